@@ -1,0 +1,5 @@
+// The entry function of the engine executable.
+int main(int argc, char **argv)
+{
+    return 0;
+}

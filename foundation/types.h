@@ -56,6 +56,10 @@ typedef __ZVList *ZVListRef;
 typedef __ZVSet *ZVSetRef;
 typedef __ZVCustomValue *ZVCustomValueRef;
 
+// Locales are records of their own, not values.
+struct __ZVLocale;
+typedef __ZVLocale *ZVLocaleRef;
+
 // UTF-16 code unit and native (Windows-1252) character.
 typedef uint16_t unichar_t;
 typedef uint8_t char_t;

@@ -1,0 +1,63 @@
+// Associative arrays from names to values: open-addressing hash tables with linear probing
+// over the shared capacity tables, looked up with or without regard to the case of the key,
+// with immutable, mutable and indirect (copy-on-write) forms and operations on paths of keys
+// into nested arrays. Iteration runs in slot order, which is neither insertion nor sorted.
+#pragma once
+
+#include "foundation/types.h"
+
+// The shared empty immutable array; readers borrow it.
+extern ZVArrayRef ZVEmptyArray;
+
+// Library steps (from the library's initialise and finalise).
+bool ZVArrayInitialize();
+void ZVArrayFinalize();
+// The kind's teardown, called when the last reference goes.
+void __ZVArrayDestroy(ZVArrayRef array);
+
+bool ZVArrayCreateMutable(ZVArrayRef &array);
+// An immutable array of the pairs; a key given twice keeps the later value.
+bool ZVArrayCreateWithKeysAndValues(bool case_sensitive, const ZVNameRef *keys, const ZVValueRef *values,
+                                    uint32_t count, ZVArrayRef &array);
+
+uint32_t ZVArrayGetCount(ZVArrayRef array);
+bool ZVArrayIsEmpty(ZVArrayRef array);
+bool ZVArrayIsMutable(ZVArrayRef array);
+
+// Fetched values are borrowed.
+bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value);
+bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value);
+bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef &value);
+
+// The first live slot at or after the position; the position moves past it. Borrowed key and
+// value.
+bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVValueRef &value);
+typedef bool (*ZVArrayApplyCallback)(void *context, ZVArrayRef array, ZVNameRef key, ZVValueRef value);
+bool ZVArrayApply(ZVArrayRef array, ZVArrayApplyCallback callback, void *context);
+
+// Same count, and every key of a holds the very same value record in b.
+bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b);
+
+// Changes of a mutable array; the stored value is retained.
+bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef value);
+bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef value);
+bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef value);
+bool ZVArrayRemoveElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key);
+bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count);
+
+// Copies; the AndRelease forms consume the caller's reference on every path.
+bool ZVArrayCopy(ZVArrayRef array, ZVArrayRef &copy);
+bool ZVArrayCopyAndRelease(ZVArrayRef array, ZVArrayRef &copy);
+bool ZVArrayMutableCopy(ZVArrayRef array, ZVArrayRef &copy);
+bool ZVArrayMutableCopyAndRelease(ZVArrayRef array, ZVArrayRef &copy);
+
+template <typename T> inline bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, T *value)
+{
+    return ZVArrayStoreElement(array, case_sensitive, key, reinterpret_cast<ZVValueRef>(value));
+}
+template <typename T> inline bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, T *value)
+{
+    return ZVArrayStoreElementWithIndex(array, index, reinterpret_cast<ZVValueRef>(value));
+}

@@ -1,0 +1,49 @@
+// The native character set, Windows-1252: its tables to and from Unicode, its case tables, the
+// byte-wise comparison, prefix, suffix and hash primitives that string operations use when both
+// sides are native, and the UTF-8 encoder and decoder used by the string encodings.
+#pragma once
+
+#include <cstdarg>
+
+#include "foundation/types.h"
+
+unichar_t ZVNativeCharToUnicode(char_t c);
+// Converts count bytes into units (room for count); returns count.
+uint32_t ZVNativeCharsToUnicode(const char_t *chars, uint32_t count, unichar_t *units);
+
+// False when the unit has no native form.
+bool ZVUnicodeCharToNative(unichar_t unit, char_t &c);
+char_t ZVUnicodeCharToNativeOrQuestion(unichar_t unit);
+// Writes count bytes (the replacement byte for units without a native form) and stores count;
+// true when no replacement was needed.
+bool ZVUnicodeCharsToNative(const unichar_t *units, uint32_t count, char_t *chars, uint32_t &written, char_t replacement);
+// Only the 27 characters above U+00FF that Windows-1252 places in 0x80-0x9F.
+bool ZVUnicodeCharToNativeSpecial(codepoint_t codepoint, char_t &c);
+// The native letter whose decomposition is base followed by mark.
+bool ZVNativeCompose(codepoint_t base, codepoint_t mark, char_t &c);
+
+char_t ZVNativeLowercaseChar(char_t c);
+char_t ZVNativeUppercaseChar(char_t c);
+void ZVNativeLowercaseChars(char_t *chars, uint32_t count);
+void ZVNativeUppercaseChars(char_t *chars, uint32_t count);
+
+int32_t ZVNativeCompare(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+bool ZVNativeIsEqual(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+uint32_t ZVNativeSharedPrefix(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+uint32_t ZVNativeSharedSuffix(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+int32_t ZVNativeCompareCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+bool ZVNativeIsEqualCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+uint32_t ZVNativeSharedPrefixCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+uint32_t ZVNativeSharedSuffixCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+
+// FNV-1a over each byte's UTF-16 unit (lower-cased for options 2 and 3), so that native and
+// UTF-16 text of the same characters hash alike.
+uint32_t ZVNativeHash(const char_t *chars, uint32_t count, ZVStringCompareOptions options);
+
+// A capacity of 0 only counts. Results are the units (bytes) produced, or needed.
+uint32_t ZVUTF8Decode(const uint8_t *bytes, uint32_t count, unichar_t *units, uint32_t capacity);
+uint32_t ZVUTF8Encode(const unichar_t *units, uint32_t count, uint8_t *bytes, uint32_t capacity);
+
+// A buffer of length + 1 bytes, from the library's memory functions, holding the formatted text.
+bool ZVNativeCStringFormatV(char *&buffer, uint32_t &length, const char *format, va_list args);
+bool ZVNativeBufferAllocate(size_t size, char_t *&buffer);

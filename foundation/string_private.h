@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/string.h"
+#include "foundation/value.h"
 
 typedef uint32_t ZVStringFlags;
 enum : ZVStringFlags
@@ -24,9 +25,8 @@ enum : ZVStringFlags
     kZVStringFlagFacts = kZVStringFlagSimple | kZVStringFlagUncombined | kZVStringFlagCanBeNative,
 };
 
-struct __ZVString
+struct __ZVString : __ZVValue
 {
-    __ZVValue header;
     union
     {
         uint32_t length;    // code units, not counting the terminator
@@ -48,23 +48,22 @@ struct __ZVString
     char_t *rendering;
 };
 
-// Teardown of the kind, called when the last reference goes: releases the target of an
-// indirect string, frees the buffers of a direct one. The record itself is the caller's.
-void ZVStringDestroy(ZVStringRef string);
+// The kind's teardown is __ZVStringDestroy (foundation/value.h): an indirect string releases its
+// target, a direct one frees its buffers.
 
-inline ZVStringFlags ZVStringGetFlags(ZVStringRef string) { return string->header.flags & kZVValueFlagKindMask; }
-inline bool ZVStringHasFlag(ZVStringRef string, ZVStringFlags flag) { return (string->header.flags & flag) != 0; }
-inline void ZVStringSetFlags(ZVStringRef string, ZVStringFlags set) { string->header.flags |= set; }
-inline void ZVStringClearFlags(ZVStringRef string, ZVStringFlags clear) { string->header.flags &= ~clear; }
+inline ZVStringFlags ZVStringGetFlags(ZVStringRef string) { return string->flags & kZVValueFlagKindMask; }
+inline bool ZVStringHasFlag(ZVStringRef string, ZVStringFlags flag) { return (string->flags & flag) != 0; }
+inline void ZVStringSetFlags(ZVStringRef string, ZVStringFlags set) { string->flags |= set; }
+inline void ZVStringClearFlags(ZVStringRef string, ZVStringFlags clear) { string->flags &= ~clear; }
 
 // The string that holds the text: the target of an indirect string, else the string itself.
 inline ZVStringRef ZVStringResolve(ZVStringRef string)
 {
-    return (string->header.flags & kZVStringFlagIndirect) != 0 ? string->target : string;
+    return (string->flags & kZVStringFlagIndirect) != 0 ? string->target : string;
 }
 
 // Fast reads of a resolved string (the result of ZVStringResolve).
-inline bool ZVStringStorageIsNative(ZVStringRef text) { return (text->header.flags & kZVStringFlagUnicode) == 0; }
+inline bool ZVStringStorageIsNative(ZVStringRef text) { return (text->flags & kZVStringFlagUnicode) == 0; }
 inline uint32_t ZVStringStorageLength(ZVStringRef text) { return text->length; }
 inline const char_t *ZVStringStorageNative(ZVStringRef text) { return text->native; }
 inline const unichar_t *ZVStringStorageChars(ZVStringRef text) { return text->chars; }

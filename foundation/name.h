@@ -1,0 +1,37 @@
+// Unique names: one record per exact text, compared by identity. Names whose texts are equal
+// when case and canonical form are ignored form a caseless group and share a group key (the
+// group's first-created name), so a caseless comparison of two names compares their keys.
+#pragma once
+
+#include "foundation/types.h"
+
+// The name of the empty string; creating a name of any empty string gives it.
+extern ZVNameRef ZVEmptyName;
+
+bool ZVNameInitialize(void);
+void ZVNameFinalize(void);
+
+bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name);
+bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name);
+bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name);
+bool ZVNameCreateWithChars(const unichar_t *chars, uint32_t count, ZVNameRef &r_name);
+// The name of a C-string literal; never released by the caller, lives to the end.
+ZVNameRef ZVNameLookupCString(const char *cstring);
+// The key of the string's caseless group, or nullptr; creates nothing.
+ZVNameRef ZVNameFind(ZVStringRef string);
+
+ZVNameRef ZVNameGetKey(ZVNameRef name);
+ZVStringRef ZVNameGetString(ZVNameRef name);
+bool ZVNameIsEmpty(ZVNameRef name);
+bool ZVNameIsIdentical(ZVNameRef a, ZVNameRef b);
+bool ZVNameIsEqualToCaseless(ZVNameRef a, ZVNameRef b);
+
+// Value operations for the value core's dispatch.
+uint32_t __ZVNameHash(ZVNameRef name);
+bool __ZVNameCopyDescription(ZVNameRef name, ZVStringRef &r_string);
+// Teardown when the last reference goes: unlinks the name and releases its string and key.
+void __ZVNameDestroy(ZVNameRef name);
+
+// The table's size, for tests and diagnostics.
+uint32_t __ZVNameTableGetCapacity(void);
+uint32_t __ZVNameTableGetGroupCount(void);

@@ -1,0 +1,26 @@
+// Read-only views of whole files that are safe against truncation: when another process cuts
+// the file while it is mapped, the pages past the new end read as zeros instead of raising
+// SIGBUS, and the view remembers that it happened, so the reader can report the file as
+// damaged. The guard is a SIGBUS handler installed with the first view; faults outside every
+// view go on to the handler that was there before.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file.h"
+
+struct ZVPlatformMappedFile;
+
+// Maps the whole file behind an open handle (which the caller may close afterwards). An empty
+// file cannot be mapped (EINVAL), nor can anything but a regular file (ENODEV).
+bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&r_file);
+bool ZVPlatformMappedFileOpen(const char *path, ZVPlatformMappedFile *&r_file);
+// Unmaps the view and frees the record; null is ignored.
+void ZVPlatformMappedFileClose(ZVPlatformMappedFile *file);
+
+const uint8_t *ZVPlatformMappedFileGetBytes(const ZVPlatformMappedFile *file);
+// The length when the view was made.
+uint64_t ZVPlatformMappedFileGetLength(const ZVPlatformMappedFile *file);
+// True once a read fell past the end of a file that has been truncated since the view was
+// made (those bytes read as zeros).
+bool ZVPlatformMappedFileWasTruncated(const ZVPlatformMappedFile *file);

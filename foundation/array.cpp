@@ -1,0 +1,615 @@
+// Associative arrays: open-addressing tables of {name, value} slots with linear probing, sized
+// by the shared capacity tables. A mutable array owns its table (direct) or shows an immutable
+// target's table (indirect) until its next change, so copies cost nothing until one side
+// changes; immutable arrays hold only immutable values, so sharing one never exposes a value
+// that can change underneath.
+
+#include "foundation/array.h"
+
+#include <cstdio>
+
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/value.h"
+
+struct ZVArrayEntry
+{
+    ZVNameRef key;
+    ZVValueRef value;
+};
+
+struct __ZVArray : __ZVValue
+{
+    union
+    {
+        ZVArrayEntry *entries; // direct
+        __ZVArray *target;     // indirect: the immutable array shown (one reference)
+    };
+    uint32_t count;
+};
+
+enum : uint32_t
+{
+    kZVArrayFlagCapacityIndexMask = 0x3F,
+    kZVArrayFlagMutable = 1u << 6,
+    kZVArrayFlagIndirect = 1u << 7,
+};
+
+ZVArrayRef ZVEmptyArray = nullptr;
+
+// A removed slot: no key and the all-ones value.
+static const ZVValueRef kRemovedValue = reinterpret_cast<ZVValueRef>(~uintptr_t(0));
+
+static inline bool IsLive(const ZVArrayEntry &entry) { return entry.value != nullptr && entry.value != kRemovedValue; }
+static inline bool IsIndirect(ZVArrayRef array) { return (array->flags & kZVArrayFlagIndirect) != 0; }
+static inline bool IsMutableFlag(ZVArrayRef array) { return (array->flags & kZVArrayFlagMutable) != 0; }
+static inline uint32_t GetIndex(ZVArrayRef array) { return array->flags & kZVArrayFlagCapacityIndexMask; }
+static inline void SetIndex(ZVArrayRef array, uint32_t index)
+{
+    array->flags = (array->flags & ~kZVArrayFlagCapacityIndexMask) | index;
+}
+static inline uint32_t GetCapacity(ZVArrayRef array) { return ZVHashTableCapacities[GetIndex(array)]; }
+// The array whose table holds the elements.
+static inline ZVArrayRef Direct(ZVArrayRef array) { return IsIndirect(array) ? array->target : array; }
+
+static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVValueRef>(array); }
+
+// ---- Lookup and resizing ----------------------------------------------------------------
+
+// Finds the key in a direct array. When absent, slot is the empty slot that ended the probe,
+// else the first removed slot passed, else -1.
+static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t &slot)
+{
+    uint32_t capacity = GetCapacity(array);
+    if (capacity == 0 || array->entries == nullptr)
+    {
+        slot = -1;
+        return false;
+    }
+
+    uint32_t i = __ZVNameHash(key) % capacity;
+    int64_t removed = -1;
+    for (uint32_t visited = 0; visited < capacity; visited++)
+    {
+        ZVArrayEntry &entry = array->entries[i];
+        if (entry.value == nullptr)
+        {
+            slot = i;
+            return false;
+        }
+        if (entry.value == kRemovedValue)
+        {
+            if (removed < 0)
+                removed = i;
+        }
+        else if (entry.key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry.key, key)))
+        {
+            slot = i;
+            return true;
+        }
+        i = i + 1 == capacity ? 0 : i + 1;
+    }
+    slot = removed;
+    return false;
+}
+
+// Rebuilds the table of a direct array for `target` entries, dropping removed slots.
+static bool Resize(ZVArrayRef array, uint32_t target)
+{
+    uint32_t index = 0;
+    while (index < kZVHashTableCapacityCount && ZVHashTableThresholds[index] < target)
+        index++;
+    if (index == kZVHashTableCapacityCount)
+        return ZVErrorReport(kZVErrorOutOfMemory);
+
+    ZVArrayEntry *entries = nullptr;
+    if (ZVHashTableCapacities[index] != 0 && !ZVMemoryNewArray(ZVHashTableCapacities[index], entries))
+        return false;
+
+    ZVArrayEntry *old_entries = array->entries;
+    uint32_t old_capacity = GetCapacity(array);
+    SetIndex(array, index);
+    array->entries = entries;
+    for (uint32_t i = 0; old_entries != nullptr && i < old_capacity; i++)
+    {
+        if (!IsLive(old_entries[i]))
+            continue;
+        int64_t slot;
+        Lookup(array, true, old_entries[i].key, slot);
+        // A table sized by the thresholds always has an empty slot for every live entry.
+        entries[slot] = old_entries[i];
+    }
+    ZVMemoryDeleteArray(old_entries);
+    return true;
+}
+
+// ---- Copy-on-write forms ----------------------------------------------------------------
+
+// Replaces every live value of a direct array by its immutable copy.
+static bool FreezeValues(ZVArrayRef array)
+{
+    uint32_t capacity = GetCapacity(array);
+    for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
+    {
+        ZVArrayEntry &entry = array->entries[i];
+        if (!IsLive(entry))
+            continue;
+        // The non-consuming copy leaves the slot intact should it fail; an immutable value
+        // comes back as itself.
+        ZVValueRef copy;
+        if (!ZVValueCopy(entry.value, copy))
+            return false;
+        ZVValueRelease(entry.value);
+        entry.value = copy;
+    }
+    return true;
+}
+
+// Moves the table of a mutable direct array into a new immutable array that the array then
+// shows.
+static bool MakeIndirect(ZVArrayRef array)
+{
+    ZVArrayRef target;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, target))
+        return false;
+    SetIndex(target, GetIndex(array));
+    target->entries = array->entries;
+    target->count = array->count;
+    array->target = target;
+    array->count = 0;
+    SetIndex(array, 0);
+    array->flags |= kZVArrayFlagIndirect;
+    return true;
+}
+
+// Makes an indirect array direct again before a change.
+static bool Resolve(ZVArrayRef array)
+{
+    if (!IsIndirect(array))
+        return true;
+    ZVArrayRef target = array->target;
+    uint32_t index = GetIndex(target);
+    uint32_t count = target->count;
+    ZVArrayEntry *entries = nullptr;
+    if (target->references == 1)
+    {
+        entries = target->entries;
+        target->entries = nullptr;
+        target->count = 0;
+        SetIndex(target, 0);
+    }
+    else
+    {
+        uint32_t capacity = ZVHashTableCapacities[index];
+        if (capacity != 0)
+        {
+            if (!ZVMemoryNewArray(capacity, entries))
+                return false;
+            for (uint32_t i = 0; i < capacity; i++)
+            {
+                entries[i] = target->entries[i];
+                if (IsLive(entries[i]))
+                {
+                    ZVValueRetain(entries[i].key);
+                    ZVValueRetain(entries[i].value);
+                }
+            }
+        }
+    }
+    array->entries = entries;
+    array->count = count;
+    array->flags &= ~kZVArrayFlagIndirect;
+    SetIndex(array, index);
+    ZVValueRelease(target);
+    return true;
+}
+
+// A new mutable array showing an immutable target.
+static bool CreateIndirectOver(ZVArrayRef target, ZVArrayRef &copy)
+{
+    ZVArrayRef array;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, array))
+        return false;
+    array->flags |= kZVArrayFlagMutable | kZVArrayFlagIndirect;
+    array->target = ZVValueRetain(target);
+    copy = array;
+    return true;
+}
+
+// Only a caller's own reference to a record outside the unique table may be changed in place.
+static inline bool HeldOnlyByCaller(ZVArrayRef array)
+{
+    return array->references == 1 && (array->flags & kZVValueFlagInterned) == 0;
+}
+
+// ---- Library steps ----------------------------------------------------------------------
+
+bool ZVArrayInitialize()
+{
+    if (ZVEmptyArray != nullptr)
+        return true;
+    return ZVValueCreate(kZVValueTypeCodeArray, ZVEmptyArray);
+}
+
+void ZVArrayFinalize()
+{
+    ZVValueRelease(ZVEmptyArray);
+    ZVEmptyArray = nullptr;
+}
+
+void __ZVArrayDestroy(ZVArrayRef array)
+{
+    if (IsIndirect(array))
+    {
+        ZVValueRelease(array->target);
+        return;
+    }
+    uint32_t capacity = GetCapacity(array);
+    for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
+    {
+        if (!IsLive(array->entries[i]))
+            continue;
+        ZVValueRelease(array->entries[i].key);
+        ZVValueRelease(array->entries[i].value);
+    }
+    ZVMemoryDeleteArray(array->entries);
+    array->entries = nullptr;
+}
+
+// ---- Creation and queries ---------------------------------------------------------------
+
+bool ZVArrayCreateMutable(ZVArrayRef &array)
+{
+    ZVArrayRef created;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, created))
+        return false;
+    created->flags |= kZVArrayFlagMutable;
+    array = created;
+    return true;
+}
+
+bool ZVArrayCreateWithKeysAndValues(bool case_sensitive, const ZVNameRef *keys, const ZVValueRef *values,
+                                    uint32_t count, ZVArrayRef &array)
+{
+    ZVArrayRef created;
+    if (!ZVArrayCreateMutable(created))
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        if (!ZVArrayStoreElementOnPath(created, case_sensitive, &keys[i], 1, values[i]))
+        {
+            ZVValueRelease(created);
+            return false;
+        }
+    }
+    return ZVArrayCopyAndRelease(created, array);
+}
+
+uint32_t ZVArrayGetCount(ZVArrayRef array) { return Direct(array)->count; }
+
+bool ZVArrayIsEmpty(ZVArrayRef array) { return ZVArrayGetCount(array) == 0; }
+
+bool ZVArrayIsMutable(ZVArrayRef array) { return IsMutableFlag(array); }
+
+bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)
+{
+    return ZVArrayFetchElementOnPath(array, case_sensitive, &key, 1, value);
+}
+
+// The name of the decimal text of an index, as array keys of integers are made.
+static bool CreateIndexKey(int32_t index, ZVNameRef &key)
+{
+    char text[16];
+    int length = snprintf(text, sizeof(text), "%d", index);
+    return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(length), key);
+}
+
+bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value)
+{
+    ZVNameRef key;
+    if (!CreateIndexKey(index, key))
+        return false;
+    bool found = ZVArrayFetchElementOnPath(array, true, &key, 1, value);
+    ZVValueRelease(key);
+    return found;
+}
+
+bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef &value)
+{
+    if (key_count == 0)
+        return false;
+    ZVArrayRef current = array;
+    for (uint32_t k = 0;; k++)
+    {
+        ZVArrayRef direct = Direct(current);
+        int64_t slot;
+        if (!Lookup(direct, case_sensitive, keys[k], slot))
+            return false;
+        ZVValueRef found = direct->entries[slot].value;
+        if (k + 1 == key_count)
+        {
+            value = found;
+            return true;
+        }
+        if (ZVValueGetTypeCode(found) != kZVValueTypeCodeArray)
+            return false;
+        current = reinterpret_cast<ZVArrayRef>(found);
+    }
+}
+
+bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVValueRef &value)
+{
+    ZVArrayRef direct = Direct(array);
+    uint32_t capacity = GetCapacity(direct);
+    for (uintptr_t i = position; direct->entries != nullptr && i < capacity; i++)
+    {
+        if (!IsLive(direct->entries[i]))
+            continue;
+        key = direct->entries[i].key;
+        value = direct->entries[i].value;
+        position = i + 1;
+        return true;
+    }
+    return false;
+}
+
+bool ZVArrayApply(ZVArrayRef array, ZVArrayApplyCallback callback, void *context)
+{
+    ZVArrayRef direct = Direct(array);
+    uint32_t capacity = GetCapacity(direct);
+    uint32_t visited = 0;
+    for (uint32_t i = 0; visited < direct->count && i < capacity; i++)
+    {
+        if (!IsLive(direct->entries[i]))
+            continue;
+        visited++;
+        if (!callback(context, array, direct->entries[i].key, direct->entries[i].value))
+            return false;
+    }
+    return true;
+}
+
+bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
+{
+    ZVArrayRef da = Direct(a), db = Direct(b);
+    if (da == db)
+        return true;
+    if (da->count != db->count)
+        return false;
+    uint32_t capacity = GetCapacity(da);
+    for (uint32_t i = 0; da->entries != nullptr && i < capacity; i++)
+    {
+        if (!IsLive(da->entries[i]))
+            continue;
+        int64_t slot;
+        if (!Lookup(db, true, da->entries[i].key, slot) || db->entries[slot].value != da->entries[i].value)
+            return false;
+    }
+    return true;
+}
+
+// ---- Changes ----------------------------------------------------------------------------
+
+// Makes the array value in a slot mutable so a path can continue into it.
+static bool MakeSlotArrayMutable(ZVArrayEntry &entry, ZVArrayRef &inner)
+{
+    ZVArrayRef value = reinterpret_cast<ZVArrayRef>(entry.value);
+    if (IsMutableFlag(value))
+    {
+        inner = value;
+        return true;
+    }
+    if (HeldOnlyByCaller(value))
+    {
+        value->flags |= kZVArrayFlagMutable;
+        inner = value;
+        return true;
+    }
+    ZVArrayRef copy;
+    if (!ZVArrayMutableCopy(value, copy))
+        return false;
+    ZVValueRelease(value);
+    entry.value = AsValue(copy);
+    inner = copy;
+    return true;
+}
+
+// Claims a slot for a key known to be absent, growing the table when it is full.
+static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
+{
+    if (slot < 0 || array->count >= ZVHashTableThresholds[GetIndex(array)])
+    {
+        if (!Resize(array, array->count + 1))
+            return false;
+        Lookup(array, true, key, slot);
+        if (slot < 0)
+            return ZVErrorReport(kZVErrorOutOfMemory);
+    }
+    return true;
+}
+
+bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                               ZVValueRef value)
+{
+    if (key_count == 0)
+        return false;
+    if (!Resolve(array))
+        return false;
+
+    int64_t slot;
+    bool found = Lookup(array, case_sensitive, keys[0], slot);
+    if (found && key_count == 1)
+    {
+        ZVValueRef old = array->entries[slot].value;
+        array->entries[slot].value = ZVValueRetain(value);
+        ZVValueRelease(old);
+        return true;
+    }
+    if (found && ZVValueGetTypeCode(array->entries[slot].value) == kZVValueTypeCodeArray)
+    {
+        ZVArrayRef inner;
+        if (!MakeSlotArrayMutable(array->entries[slot], inner))
+            return false;
+        return ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value);
+    }
+
+    if (!found && !ClaimSlot(array, keys[0], slot))
+        return false;
+
+    if (key_count == 1)
+    {
+        array->entries[slot].key = ZVValueRetain(keys[0]);
+        array->entries[slot].value = ZVValueRetain(value);
+        array->count++;
+        return true;
+    }
+
+    // A new inner array for the rest of the path, in place of a value that is not an array.
+    ZVArrayRef inner;
+    if (!ZVArrayCreateMutable(inner))
+        return false;
+    if (!ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value))
+    {
+        ZVValueRelease(inner);
+        return false;
+    }
+    if (found)
+    {
+        ZVValueRef old = array->entries[slot].value;
+        array->entries[slot].value = AsValue(inner);
+        ZVValueRelease(old);
+    }
+    else
+    {
+        array->entries[slot].key = ZVValueRetain(keys[0]);
+        array->entries[slot].value = AsValue(inner);
+        array->count++;
+    }
+    return true;
+}
+
+bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef value)
+{
+    return ZVArrayStoreElementOnPath(array, case_sensitive, &key, 1, value);
+}
+
+bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef value)
+{
+    ZVNameRef key;
+    if (!CreateIndexKey(index, key))
+        return false;
+    bool stored = ZVArrayStoreElementOnPath(array, true, &key, 1, value);
+    ZVValueRelease(key);
+    return stored;
+}
+
+bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count)
+{
+    if (key_count == 0)
+        return true;
+    // An absent element needs no change, so an indirect array is resolved only when found.
+    int64_t slot;
+    if (!Lookup(Direct(array), case_sensitive, keys[0], slot))
+        return true;
+    if (key_count > 1 && ZVValueGetTypeCode(Direct(array)->entries[slot].value) != kZVValueTypeCodeArray)
+        return true;
+    if (!Resolve(array))
+        return false;
+    Lookup(array, case_sensitive, keys[0], slot);
+
+    ZVArrayEntry &entry = array->entries[slot];
+    if (key_count > 1)
+    {
+        ZVArrayRef inner;
+        if (!MakeSlotArrayMutable(entry, inner))
+            return false;
+        return ZVArrayRemoveElementOnPath(inner, case_sensitive, keys + 1, key_count - 1);
+    }
+
+    ZVValueRelease(entry.key);
+    ZVValueRelease(entry.value);
+    entry.key = nullptr;
+    entry.value = kRemovedValue;
+    array->count--;
+    uint32_t index = GetIndex(array);
+    if (index > 2 && array->count < ZVHashTableThresholds[index - 2])
+        Resize(array, array->count); // a failed shrink leaves a sound, larger table
+    return true;
+}
+
+bool ZVArrayRemoveElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key)
+{
+    return ZVArrayRemoveElementOnPath(array, case_sensitive, &key, 1);
+}
+
+// ---- Copies -----------------------------------------------------------------------------
+
+bool ZVArrayCopy(ZVArrayRef array, ZVArrayRef &copy)
+{
+    if (!IsMutableFlag(array))
+    {
+        copy = ZVValueRetain(array);
+        return true;
+    }
+    if (!IsIndirect(array) && !(FreezeValues(array) && MakeIndirect(array)))
+        return false;
+    copy = ZVValueRetain(array->target);
+    return true;
+}
+
+bool ZVArrayCopyAndRelease(ZVArrayRef array, ZVArrayRef &copy)
+{
+    if (!IsMutableFlag(array))
+    {
+        copy = array;
+        return true;
+    }
+    if (IsIndirect(array))
+    {
+        copy = ZVValueRetain(array->target);
+        ZVValueRelease(array);
+        return true;
+    }
+    if (!FreezeValues(array))
+    {
+        ZVValueRelease(array);
+        return false;
+    }
+    if (HeldOnlyByCaller(array))
+    {
+        array->flags &= ~kZVArrayFlagMutable;
+        copy = array;
+        return true;
+    }
+    if (!MakeIndirect(array))
+    {
+        ZVValueRelease(array);
+        return false;
+    }
+    copy = ZVValueRetain(array->target);
+    ZVValueRelease(array);
+    return true;
+}
+
+bool ZVArrayMutableCopy(ZVArrayRef array, ZVArrayRef &copy)
+{
+    if (!IsMutableFlag(array))
+        return CreateIndirectOver(array, copy);
+    if (!IsIndirect(array) && !(FreezeValues(array) && MakeIndirect(array)))
+        return false;
+    return CreateIndirectOver(array->target, copy);
+}
+
+bool ZVArrayMutableCopyAndRelease(ZVArrayRef array, ZVArrayRef &copy)
+{
+    if (HeldOnlyByCaller(array))
+    {
+        array->flags |= kZVArrayFlagMutable;
+        copy = array;
+        return true;
+    }
+    bool copied = ZVArrayMutableCopy(array, copy);
+    ZVValueRelease(array);
+    return copied;
+}

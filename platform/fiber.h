@@ -1,6 +1,7 @@
 // Fibers: execution contexts switched by hand on one thread, each with a stack of its own.
-// A stack is reserved address space (mmap'd, committed as it is touched) with an inaccessible
-// guard page below it, so an overflow faults at once instead of overwriting memory.
+// A stack is reserved address space (mmap'd, committed as it is touched) with inaccessible
+// guard pages (64 KB) below it, so an overflow faults at once instead of overwriting memory,
+// even from a function with a large frame.
 //
 // A thread first converts itself into a fiber, which then stands for its own stack; fibers it
 // creates run when switched to. A fiber whose entry returns switches back to the fiber that
@@ -18,7 +19,7 @@ constexpr uint64_t kZVPlatformFiberDefaultStackSize = 1048576;
 // Makes the calling thread a fiber; EBUSY when it already is one.
 bool ZVPlatformFiberConvertThread(ZVPlatformFiber *&r_fiber);
 // Creates a fiber that will run entry(context) on a stack of stack_size bytes (rounded up to
-// whole pages). The calling thread must have been converted (EINVAL otherwise).
+// whole pages, at least 16 KB); it runs once a fiber of the same thread switches to it.
 bool ZVPlatformFiberCreate(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context,
                            ZVPlatformFiber *&r_fiber);
 // Switches to another fiber of this thread; returns when something switches back. False with

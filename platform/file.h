@@ -21,10 +21,12 @@ enum : uint32_t
     // Every write goes to the end of the file, wherever the position is.
     kZVPlatformFileAppend = 1u << 2,
     // Sharing: what other opens of the same file may do while this handle is open. POSIX has
-    // no mandatory sharing, so it is honoured through advisory whole-file locks between opens
-    // made by this layer (in this process or another): an open that shares nothing holds an
-    // exclusive lock, one that shares reading but not writing a shared lock, one that shares
-    // writing no lock. An open whose lock is taken fails with EBUSY.
+    // no mandatory sharing, so it is kept through advisory whole-file locks between the opens
+    // this layer makes (in this process or another): an open that shares nothing holds an
+    // exclusive lock and every other open a shared one, so an open that shares nothing fails
+    // while the file is open elsewhere, and every open fails while such an open holds it
+    // (EBUSY). Sharing only reading counts as sharing both. Programs that take no locks are not
+    // held back.
     kZVPlatformFileShareRead = 1u << 3,
     kZVPlatformFileShareWrite = 1u << 4,
     kZVPlatformFileShareAll = kZVPlatformFileShareRead | kZVPlatformFileShareWrite,
@@ -58,6 +60,8 @@ bool ZVPlatformFileClose(ZVPlatformHandle handle);
 // file, and 0 means the end. Blocks on pipes until something arrives or the writer is gone.
 bool ZVPlatformFileRead(ZVPlatformHandle handle, void *buffer, uint64_t count, uint64_t &r_read);
 // Writes all count bytes (retrying short writes); on failure r_written tells how many went.
+// A pipe whose reader is gone fails with EPIPE rather than ending the process: SIGPIPE is
+// ignored from the first write on (children start with it at its default).
 bool ZVPlatformFileWrite(ZVPlatformHandle handle, const void *buffer, uint64_t count,
                          uint64_t &r_written);
 

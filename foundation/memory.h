@@ -24,6 +24,9 @@ bool ZVMemoryNewArrayWithCount(uint32_t count, size_t element_size, void *&block
 bool ZVMemoryResizeArray(uint32_t new_count, size_t element_size, void *&block, uint32_t &count);
 void ZVMemoryDeleteArray(void *block);
 
+// Testing only: the allocation that counts this down to 0 fails (0 turns it off).
+void __ZVMemoryFailAfter(int32_t allocations);
+
 // Size arithmetic for growth steps: false when the result does not fit.
 inline bool ZVMemoryCheckedAdd(uint32_t a, uint32_t b, uint32_t &sum) { return !__builtin_add_overflow(a, b, &sum); }
 inline bool ZVMemoryCheckedMultiply(size_t a, size_t b, size_t &product) { return !__builtin_mul_overflow(a, b, &product); }
@@ -31,7 +34,7 @@ inline bool ZVMemoryCheckedMultiply(size_t a, size_t b, size_t &product) { retur
 // Typed forms, so callers need no casts.
 template <typename T> inline bool ZVMemoryAllocate(size_t size, T *&block)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryAllocate(size, b))
         return false;
     block = static_cast<T *>(b);
@@ -40,7 +43,7 @@ template <typename T> inline bool ZVMemoryAllocate(size_t size, T *&block)
 
 template <typename T> inline bool ZVMemoryAllocateCopy(const void *bytes, size_t size, T *&block)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryAllocateCopy(bytes, size, b))
         return false;
     block = static_cast<T *>(b);
@@ -49,7 +52,7 @@ template <typename T> inline bool ZVMemoryAllocateCopy(const void *bytes, size_t
 
 template <typename T> inline bool ZVMemoryReallocate(T *block, size_t size, T *&resized)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryReallocate(static_cast<void *>(block), size, b))
         return false;
     resized = static_cast<T *>(b);
@@ -59,7 +62,7 @@ template <typename T> inline bool ZVMemoryReallocate(T *block, size_t size, T *&
 // A zeroed record of one T.
 template <typename T> inline bool ZVMemoryNew(T *&block)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryNew(sizeof(T), b))
         return false;
     block = static_cast<T *>(b);
@@ -68,7 +71,7 @@ template <typename T> inline bool ZVMemoryNew(T *&block)
 
 template <typename T> inline bool ZVMemoryNewArray(uint32_t count, T *&block)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryNewArray(count, sizeof(T), b))
         return false;
     block = static_cast<T *>(b);
@@ -77,7 +80,7 @@ template <typename T> inline bool ZVMemoryNewArray(uint32_t count, T *&block)
 
 template <typename T> inline bool ZVMemoryNewArray(uint32_t count, T *&block, uint32_t &stored_count)
 {
-    void *b;
+    void *b = nullptr;
     if (!ZVMemoryNewArrayWithCount(count, sizeof(T), b, stored_count))
         return false;
     block = static_cast<T *>(b);

@@ -9,6 +9,7 @@
 
 // ---- Library ----------------------------------------------------------------------------
 
+// Initialise may be nested; only the outermost finalise tears the library down.
 bool ZVFoundationInitialize();
 void ZVFoundationFinalize();
 
@@ -161,6 +162,11 @@ template <typename T> inline bool ZVValueInterAndRelease(T *value, T *&unique)
     unique = reinterpret_cast<T *>(u);
     return true;
 }
+
+// For tests and diagnostics: records pooled for a kind, and the unique table's size.
+uint32_t __ZVValuePoolGetCount(ZVValueTypeCode code);
+uint32_t __ZVValueUniqueTableGetCapacity();
+uint32_t __ZVValueUniqueTableGetCount();
 
 // ---- Kind operations that the value core dispatches to ------------------------------------
 // Each kind's file defines its own. A teardown frees what the record owns (not the record,

@@ -14,5 +14,11 @@ __attribute__((weak)) bool __ZVNameCopyDescription(ZVNameRef name, ZVStringRef &
 __attribute__((weak)) bool ZVLocaleInitialize(void) { return true; }
 __attribute__((weak)) void ZVLocaleFinalize(void) {}
 
-// foundation/string_format.cpp
-__attribute__((weak)) bool ZVStringFormat(ZVStringRef &string, const char *format, ...) { return false; }
+
+// foundation/locale.cpp (break iterators used by foundation/string.cpp)
+#include "foundation/locale.h"
+__attribute__((weak)) ZVLocaleRef ZVDefaultLocale = nullptr;
+__attribute__((weak)) bool ZVLocaleGetBreakIterator(ZVLocaleRef locale, ZVBreakIteratorType kind, ZVBreakIteratorRef &r_iterator) { return false; }
+__attribute__((weak)) bool ZVBreakIteratorSetText(ZVBreakIteratorRef iterator, ZVStringRef string) { return false; }
+__attribute__((weak)) void ZVBreakIteratorRelease(ZVBreakIteratorRef iterator) {}
+__attribute__((weak)) int32_t ZVBreakIteratorNext(ZVBreakIteratorRef iterator) { return -1; }

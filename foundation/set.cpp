@@ -213,7 +213,7 @@ bool ZVSetIncludeBit(ZVSetRef set, uint32_t member)
         return false;
     uint32_t index = member / 32;
     if (index >= kZVSetMaximumWordCount)
-        return false;
+        return ZVErrorReport(kZVErrorOutOfMemory);
     if (index >= set->word_count && !ResizeWords(set, index + 1))
         return false;
     set->words[index] |= 1u << (member % 32);

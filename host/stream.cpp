@@ -3,9 +3,13 @@
 // their buffer stay below 4 GB because they hand their length over as 32 bits.
 #include "host/stream.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/mapped_file.h"
+#include "platform/process.h"
 
 // The engine's reset of its settings and every main-loop pass clear it; the string routines
 // set it. Weak, so the engine's own definition takes over once it exists.
@@ -246,6 +250,303 @@ private:
 ZVStreamHandle *ZVCallbackStreamCreate(const ZVStreamCallbacks *callbacks, void *context)
 {
     return new (std::nothrow) ZVCallbackStreamHandle(callbacks, context);
+}
+
+// ---- mapped files ----
+
+namespace
+{
+
+// A borrowed, read-only memory stream over a view of a whole file. The view is guarded by the
+// platform layer: pages cut off by another process read as zeros, and the stream then fails
+// every read so a reader never takes those zeros for the file's contents.
+class ZVMappedFileStreamHandle : public ZVMemoryStreamHandle
+{
+public:
+    explicit ZVMappedFileStreamHandle(ZVPlatformMappedFile *file)
+        : ZVMemoryStreamHandle(ZVPlatformMappedFileGetBytes(file), ZVPlatformMappedFileGetLength(file), false),
+          m_file(file)
+    {
+    }
+
+    void Close() override
+    {
+        ZVPlatformMappedFileClose(m_file);
+        delete this;
+    }
+
+    bool Read(void *buffer, uint32_t count, uint32_t &r_read) override
+    {
+        if (!ZVMemoryStreamHandle::Read(buffer, count, r_read))
+            return false;
+        if (ZVPlatformMappedFileWasTruncated(m_file))
+        {
+            errno = EIO;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    ZVPlatformMappedFile *m_file;
+};
+
+} // namespace
+
+ZVStreamHandle *ZVMappedFileStreamCreate(ZVPlatformHandle handle)
+{
+    ZVPlatformMappedFile *file;
+    if (!ZVPlatformMappedFileCreate(handle, file))
+        return nullptr;
+    ZVStreamHandle *stream = new (std::nothrow) ZVMappedFileStreamHandle(file);
+    if (stream == nullptr)
+        ZVPlatformMappedFileClose(file);
+    return stream;
+}
+
+// ---- system handles ----
+
+namespace
+{
+
+// No single request asks the system for more than this.
+constexpr uint32_t kSystemReadChunk = 4 * 1024 * 1024;
+
+enum class SystemStreamKind : uint8_t
+{
+    kFile,           // a file or a serial port
+    kPipe,           // a child's pipe
+    kStandardInput,
+    kStandardOutput, // standard output or error: pipes whose descriptor the process keeps
+};
+
+class ZVSystemStreamHandle : public ZVStreamHandle
+{
+public:
+    ZVSystemStreamHandle(ZVPlatformHandle handle, SystemStreamKind kind)
+        : m_handle(handle), m_put_back(-1), m_kind(kind), m_at_end(false)
+    {
+    }
+
+    void Close() override
+    {
+        if (m_handle != kZVPlatformNoHandle && !IsStandard())
+            ZVPlatformFileClose(m_handle);
+        delete this;
+    }
+
+    bool IsEOF() override { return m_at_end; }
+
+    bool Read(void *buffer, uint32_t count, uint32_t &r_read) override
+    {
+        r_read = 0;
+        if (m_handle == kZVPlatformNoHandle)
+        {
+            errno = EBADF;
+            return false;
+        }
+        if (m_kind == SystemStreamKind::kFile)
+            return ReadFile(static_cast<uint8_t *>(buffer), count, r_read);
+        return ReadPipe(static_cast<uint8_t *>(buffer), count, r_read);
+    }
+
+    bool Write(const void *buffer, uint32_t count) override
+    {
+        if (m_kind == SystemStreamKind::kStandardInput)
+            return true;
+        if (m_handle == kZVPlatformNoHandle)
+        {
+            errno = EBADF;
+            return false;
+        }
+        uint64_t written = 0;
+        return ZVPlatformFileWrite(m_handle, buffer, count, written) && written == count;
+    }
+
+    // The put-back byte and the at-end flag are left as they are.
+    bool Seek(int64_t offset, int32_t origin) override
+    {
+        ZVPlatformSeekOrigin from = origin > 0    ? ZVPlatformSeekOrigin::kStart
+                                    : origin == 0 ? ZVPlatformSeekOrigin::kCurrent
+                                                  : ZVPlatformSeekOrigin::kEnd;
+        uint64_t position;
+        return ZVPlatformFileSeek(m_handle, offset, from, position);
+    }
+
+    bool Truncate() override { return ZVPlatformFileTruncate(m_handle); }
+
+    bool Sync() override
+    {
+        uint64_t position;
+        return ZVPlatformFileTell(m_handle, position) &&
+               position <= uint64_t(INT64_MAX) &&
+               ZVPlatformFileSeek(m_handle, int64_t(position), ZVPlatformSeekOrigin::kStart, position);
+    }
+
+    bool Flush() override { return ZVPlatformFileFlush(m_handle); }
+
+    bool PutBack(char byte) override
+    {
+        if (m_put_back >= 0)
+            return false;
+        m_put_back = uint8_t(byte);
+        return true;
+    }
+
+    // The system's position: a byte held back is not subtracted.
+    int64_t Tell() override
+    {
+        uint64_t position;
+        if (!ZVPlatformFileTell(m_handle, position))
+            return 0;
+        return int64_t(position);
+    }
+
+    void *GetNativeHandle() override { return reinterpret_cast<void *>(intptr_t(m_handle)); }
+
+    int64_t GetLength() override
+    {
+        uint64_t length;
+        if (!ZVPlatformFileGetLength(m_handle, length))
+            return 0;
+        return int64_t(length);
+    }
+
+    bool TakeBuffer(void *&r_buffer, uint32_t &r_length) override { return false; }
+
+private:
+    bool IsStandard() const
+    {
+        return m_kind == SystemStreamKind::kStandardInput || m_kind == SystemStreamKind::kStandardOutput;
+    }
+
+    // Delivers the byte held back, if any, into the first place of the buffer.
+    uint32_t TakePutBack(uint8_t *buffer)
+    {
+        if (m_put_back < 0)
+            return 0;
+        buffer[0] = uint8_t(m_put_back);
+        m_put_back = -1;
+        return 1;
+    }
+
+    // Reads only what is waiting, so a pipe never blocks the engine.
+    bool ReadPipe(uint8_t *buffer, uint32_t count, uint32_t &r_read)
+    {
+        if (count == 0)
+            return true;
+        uint64_t waiting;
+        if (!ZVPlatformPipePeek(m_handle, waiting))
+        {
+            bool ended = errno == EPIPE;
+            // A byte held back is still the reader's once the writer is gone; it comes first
+            // and the end shows on the next read.
+            if (ended && m_put_back >= 0)
+            {
+                r_read = TakePutBack(buffer);
+                m_at_end = false;
+                return true;
+            }
+            m_at_end = ended;
+            return false;
+        }
+        uint64_t wanted = waiting + (m_put_back >= 0 ? 1 : 0);
+        uint32_t n = wanted < count ? uint32_t(wanted) : count;
+        uint32_t got = n > 0 ? TakePutBack(buffer) : 0;
+        if (n > got)
+        {
+            uint64_t arrived = 0;
+            bool read = ZVPlatformFileRead(m_handle, buffer + got, n - got, arrived);
+            got += uint32_t(arrived);
+            r_read = got;
+            if (!read)
+            {
+                m_at_end = errno == EPIPE;
+                return false;
+            }
+            if (arrived == 0)
+            {
+                m_at_end = true;
+                return false;
+            }
+        }
+        r_read = got;
+        m_at_end = false;
+        return true;
+    }
+
+    // Reads until count bytes have arrived, in requests of at most 4 MB.
+    bool ReadChunks(uint8_t *buffer, uint32_t count, uint32_t &r_read, bool &r_ended)
+    {
+        r_ended = false;
+        while (r_read < count)
+        {
+            uint32_t chunk = count - r_read < kSystemReadChunk ? count - r_read : kSystemReadChunk;
+            uint64_t arrived = 0;
+            if (!ZVPlatformFileRead(m_handle, buffer + r_read, chunk, arrived))
+            {
+                r_read += uint32_t(arrived);
+                return false;
+            }
+            if (arrived == 0)
+            {
+                r_ended = true;
+                return true;
+            }
+            r_read += uint32_t(arrived);
+        }
+        return true;
+    }
+
+    bool ReadFile(uint8_t *buffer, uint32_t count, uint32_t &r_read)
+    {
+        if (count == 0)
+            return true;
+        bool had_put_back = m_put_back >= 0;
+        r_read = TakePutBack(buffer);
+        bool ended;
+        if (!ReadChunks(buffer, count, r_read, ended))
+            return false;
+        // With a byte held back a short read is a failure; without, it is the end.
+        if (had_put_back && r_read < count)
+        {
+            m_at_end = true;
+            return false;
+        }
+        m_at_end = ended;
+        return true;
+    }
+
+    ZVPlatformHandle m_handle;
+    int32_t m_put_back; // 0 to 255, or -1 for none
+    SystemStreamKind m_kind;
+    bool m_at_end;
+};
+
+} // namespace
+
+ZVStreamHandle *ZVSystemStreamCreate(ZVPlatformHandle handle, bool pipe)
+{
+    ZVStreamHandle *stream = new (std::nothrow)
+        ZVSystemStreamHandle(handle, pipe ? SystemStreamKind::kPipe : SystemStreamKind::kFile);
+    if (stream == nullptr && handle != kZVPlatformNoHandle)
+        ZVPlatformFileClose(handle);
+    return stream;
+}
+
+ZVStreamHandle *ZVStandardStreamCreate(int32_t number)
+{
+    switch (number)
+    {
+    case -10:
+        return new (std::nothrow) ZVSystemStreamHandle(0, SystemStreamKind::kStandardInput);
+    case -11:
+        return new (std::nothrow) ZVSystemStreamHandle(1, SystemStreamKind::kStandardOutput);
+    case -12:
+        return new (std::nothrow) ZVSystemStreamHandle(2, SystemStreamKind::kStandardOutput);
+    default:
+        return nullptr;
+    }
 }
 
 // ---- wrappers ----

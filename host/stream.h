@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file.h"
+
 typedef uint32_t ZVStreamStatus;
 enum : ZVStreamStatus
 {
@@ -83,6 +85,22 @@ ZVStreamHandle *ZVMemoryStreamCreate(const void *bytes, uint32_t length);
 // An empty writable stream whose owned buffer grows on demand; null when out of memory.
 ZVStreamHandle *ZVMemoryStreamCreateEmpty();
 ZVStreamHandle *ZVCallbackStreamCreate(const ZVStreamCallbacks *callbacks, void *context);
+
+// A stream over a system handle, which it owns and closes (also when it cannot be made: then
+// the result is null). Pipes (the standard handles and a child's pipes) never block on a read:
+// they deliver what is waiting. Files and serial ports read until the count has arrived or
+// the end. Its native handle is the descriptor's value as a pointer.
+ZVStreamHandle *ZVSystemStreamCreate(ZVPlatformHandle handle, bool pipe);
+// The standard handle numbered -10 (input), -11 (output) or -12 (error), as a pipe stream; null
+// for another number. Closing it leaves the process's descriptor open, so later output of the
+// C library to it is not lost. Writing to the standard-input stream writes nothing and succeeds.
+ZVStreamHandle *ZVStandardStreamCreate(int32_t number);
+// A read-only stream over a view of the whole file behind the handle, of any 64-bit length;
+// the handle stays the caller's and may be closed once this succeeded. Null when the file
+// cannot be mapped (an empty file, not a regular file), so the caller reads it plainly. When
+// another process truncates the file while it is mapped, the bytes past the new end read as
+// zeros and every later read fails, rather than the engine faulting.
+ZVStreamHandle *ZVMappedFileStreamCreate(ZVPlatformHandle handle);
 
 // Set when a result cannot be made for lack of memory; while it is set the read wrappers fail.
 extern bool ZVMemoryAbortFlag;

@@ -1,14 +1,20 @@
-// Stream handles over memory and callbacks: positions, put-back, growth, statuses and
-// byte-order marks.
+// Stream handles over memory, callbacks, files, pipes, standard handles, a pseudo-terminal
+// and mapped files: positions (beyond 4 GB), put-back, growth, statuses and byte-order marks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/stream.h"
+#include "platform/file.h"
+#include "platform/process.h"
 
 namespace
 {
@@ -194,8 +200,8 @@ TEST(MemoryStream, DetectsByteOrderMarks)
         {"AB", kZVFileEncodingNative},
         {"\xFE\xFF", kZVFileEncodingUTF16BE},
         {"\xFF\xFE", kZVFileEncodingUTF16LE},
-        {"\xFF\xFE\x41\x00", kZVFileEncodingUTF16LE},
-        {"\xFE\xFF\x00\x41", kZVFileEncodingUTF16BE},
+        {std::string("\xFF\xFE\x41\x00", 4), kZVFileEncodingUTF16LE},
+        {std::string("\xFE\xFF\x00\x41", 4), kZVFileEncodingUTF16BE},
         {"\xEF\xBB\xBF", kZVFileEncodingUTF8},
         {"\xEF\xBB\xBF\x41", kZVFileEncodingUTF8},
         {"\xEF\xBB", kZVFileEncodingNative},
@@ -314,4 +320,336 @@ TEST(CallbackStream, TableWithoutRead)
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(ZVStreamSeek(stream, 0), kZVStreamStatusError);
     EXPECT_EQ(ZVStreamTell(stream), 0);
+}
+
+// ---- streams over system handles and mapped files ----
+
+namespace
+{
+
+constexpr int64_t kGiB = int64_t(1) << 30;
+
+// A temporary folder of the test's own, removed with what it holds.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/zv_stream_XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string File(const char *name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+}
+
+// A sparse file of the given length whose last bytes are the tail.
+void WriteSparseFile(const std::string &path, int64_t length, const std::string &tail)
+{
+    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, length), 0);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), length - int64_t(tail.size())), ssize_t(tail.size()));
+    close(fd);
+}
+
+ZVStreamHandle *OpenFileStream(const std::string &path, uint32_t flags = kZVPlatformFileRead)
+{
+    ZVPlatformHandle handle;
+    if (!ZVPlatformFileOpen(path.c_str(), flags | kZVPlatformFileShareAll,
+                            ZVPlatformFileCreation::kOpenExisting, handle))
+        return nullptr;
+    return ZVSystemStreamCreate(handle, false);
+}
+
+ZVStreamHandle *OpenMappedStream(const std::string &path)
+{
+    ZVPlatformHandle handle;
+    if (!ZVPlatformFileOpen(path.c_str(), kZVPlatformFileRead | kZVPlatformFileShareAll,
+                            ZVPlatformFileCreation::kOpenExisting, handle))
+        return nullptr;
+    ZVStreamHandle *stream = ZVMappedFileStreamCreate(handle);
+    ZVPlatformFileClose(handle);
+    return stream;
+}
+
+} // namespace
+
+TEST(FileStream, PutBack)
+{
+    TempFolder folder;
+    WriteFile(folder.File("f"), "ab");
+    ZVStreamHandle *stream = OpenFileStream(folder.File("f"));
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+
+    EXPECT_EQ(ZVStreamPutBack(char(0xFF), stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamPutBack('x', stream), kZVStreamStatusError);
+    uint8_t buffer[4] = {};
+    uint32_t got = 0;
+    ASSERT_TRUE(stream->Read(buffer, 1, got));
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(buffer[0], 0xFF);
+    // The held byte is not subtracted from the position.
+    EXPECT_EQ(ZVStreamTell(stream), 0);
+    ASSERT_TRUE(stream->Read(buffer, 2, got));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), got), "ab");
+}
+
+// At the end of a file a short read with a byte held back fails; without one it succeeds.
+TEST(FileStream, ShortReadsAtTheEnd)
+{
+    TempFolder folder;
+    WriteFile(folder.File("f"), "abc");
+    ZVStreamHandle *stream = OpenFileStream(folder.File("f"));
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+    uint8_t buffer[4];
+    uint32_t got = 0;
+
+    ASSERT_EQ(ZVStreamSeekFromEnd(stream, 0), kZVStreamStatusNormal);
+    ASSERT_EQ(ZVStreamPutBack('z', stream), kZVStreamStatusNormal);
+    EXPECT_FALSE(stream->Read(buffer, 2, got));
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(buffer[0], 'z');
+    EXPECT_TRUE(stream->IsEOF());
+
+    ASSERT_EQ(ZVStreamSeek(stream, 2), kZVStreamStatusNormal);
+    EXPECT_TRUE(stream->Read(buffer, 2, got));
+    EXPECT_EQ(got, 1u);
+    EXPECT_TRUE(stream->IsEOF());
+
+    ASSERT_EQ(ZVStreamSeek(stream, 0), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamRead(buffer, 3, stream, got), kZVStreamStatusNormal);
+    EXPECT_FALSE(stream->IsEOF());
+    EXPECT_EQ(ZVStreamRead(buffer, 3, stream, got), kZVStreamStatusEOF);
+    EXPECT_EQ(got, 0u);
+    ASSERT_EQ(ZVStreamSeek(stream, 1), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamReadExact(buffer, 3, stream), kZVStreamStatusError);
+}
+
+TEST(FileStream, WriteTruncateSyncAndErrors)
+{
+    TempFolder folder;
+    WriteFile(folder.File("f"), "");
+    ZVStreamHandle *stream = OpenFileStream(folder.File("f"), kZVPlatformFileRead | kZVPlatformFileWrite);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ZVStreamWrite("hello world", 1, 11, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamGetLength(stream), 11);
+    EXPECT_EQ(ZVStreamWriteAt("W", 1, 6, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamTell(stream), 11);
+    EXPECT_TRUE(ZVStreamIsAtEnd(stream));
+    ASSERT_EQ(ZVStreamSeek(stream, 5), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamTruncate(stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamSync(stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamTell(stream), 5);
+    EXPECT_EQ(ZVStreamFlush(stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamSeek(stream, -1), kZVStreamStatusError);
+    void *taken = nullptr;
+    uint32_t taken_length = 0;
+    EXPECT_EQ(ZVStreamTakeBufferAndClose(stream, taken, taken_length), kZVStreamStatusError);
+
+    stream = OpenFileStream(folder.File("f"));
+    ASSERT_NE(stream, nullptr);
+    char buffer[16];
+    uint32_t got;
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusEOF);
+    EXPECT_EQ(std::string(buffer, got), "hello");
+    // Writing through a handle opened for reading fails and says why.
+    errno = 0;
+    EXPECT_EQ(ZVStreamWrite("x", 1, 1, stream), kZVStreamStatusError);
+    EXPECT_NE(errno, 0);
+    ZVStreamRelease(stream);
+
+    // A stream without a handle fails every read with the system's error.
+    stream = ZVSystemStreamCreate(kZVPlatformNoHandle, false);
+    ASSERT_NE(stream, nullptr);
+    errno = 0;
+    EXPECT_FALSE(stream->Read(buffer, 1, got));
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(ZVStreamGetLength(stream), 0);
+    ZVStreamRelease(stream);
+}
+
+TEST(FileStream, DetectsMarksAndRestoresThePosition)
+{
+    TempFolder folder;
+    WriteFile(folder.File("f"), "\xEF\xBB\xBFtext");
+    ZVStreamHandle *stream = OpenFileStream(folder.File("f"));
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(ZVStreamSeek(stream, 4), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamDetectTextEncoding(stream), kZVFileEncodingUTF8);
+    EXPECT_EQ(ZVStreamTell(stream), 4);
+    ZVStreamRelease(stream);
+
+    WriteFile(folder.File("g"), "");
+    stream = OpenFileStream(folder.File("g"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ZVStreamDetectTextEncoding(stream), kZVFileEncodingNative);
+    ZVStreamRelease(stream);
+}
+
+// Positions and lengths beyond 4 GB are neither cut to 32 bits nor wrapped.
+TEST(FileStream, SixtyFourBitPositions)
+{
+    TempFolder folder;
+    const int64_t length = 5 * kGiB + 3;
+    WriteSparseFile(folder.File("big"), length, "\xFF\xFEtail");
+    ZVStreamHandle *stream = OpenFileStream(folder.File("big"));
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+
+    EXPECT_EQ(ZVStreamGetLength(stream), length);
+    ASSERT_EQ(ZVStreamSeekFromEnd(stream, -4), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamTell(stream), length - 4);
+    char buffer[8];
+    ASSERT_EQ(ZVStreamReadExact(buffer, 4, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, 4), "tail");
+    EXPECT_TRUE(ZVStreamIsAtEnd(stream));
+
+    // The mark of a file that starts with zeros is none; the 64-bit position comes back whole.
+    ASSERT_EQ(ZVStreamSeek(stream, 4 * kGiB + 8), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamDetectTextEncoding(stream), kZVFileEncodingNative);
+    EXPECT_EQ(ZVStreamTell(stream), 4 * kGiB + 8);
+    ASSERT_EQ(ZVStreamSeekRelative(stream, length - 6 - (4 * kGiB + 8)), kZVStreamStatusNormal);
+    ASSERT_EQ(ZVStreamReadExact(buffer, 6, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, 6), "\xFF\xFEtail");
+}
+
+TEST(MappedFileStream, MapsTheWholeFileBeyondFourGigabytes)
+{
+    TempFolder folder;
+    const int64_t length = 4 * kGiB + 4096 + 5;
+    WriteSparseFile(folder.File("big"), length, "mapped");
+    ZVStreamHandle *stream = OpenMappedStream(folder.File("big"));
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+
+    EXPECT_EQ(ZVStreamGetLength(stream), length);
+    EXPECT_NE(stream->GetNativeHandle(), nullptr);
+    ASSERT_EQ(ZVStreamSeekFromEnd(stream, -6), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamTell(stream), length - 6);
+    char buffer[8];
+    uint32_t got;
+    EXPECT_EQ(ZVStreamRead(buffer, 8, stream, got), kZVStreamStatusEOF);
+    EXPECT_EQ(std::string(buffer, got), "mapped");
+    EXPECT_EQ(ZVStreamSeek(stream, length + 1), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamWrite("x", 1, 1, stream), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamTruncate(stream), kZVStreamStatusError);
+}
+
+TEST(MappedFileStream, SmallFilesAndEmptyOnes)
+{
+    TempFolder folder;
+    WriteFile(folder.File("f"), std::string("\xFE\xFF\x00\x41", 4));
+    ZVStreamHandle *stream = OpenMappedStream(folder.File("f"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ZVStreamGetLength(stream), 4);
+    EXPECT_EQ(ZVStreamDetectTextEncoding(stream), kZVFileEncodingUTF16BE);
+    EXPECT_EQ(memcmp(stream->GetNativeHandle(), "\xFE\xFF\x00\x41", 4), 0);
+    ZVStreamRelease(stream);
+
+    // An empty file cannot be mapped: the caller reads it plainly.
+    WriteFile(folder.File("empty"), "");
+    EXPECT_EQ(OpenMappedStream(folder.File("empty")), nullptr);
+}
+
+// Another process cuts the file while it is mapped: reads fail instead of faulting.
+TEST(MappedFileStream, TruncatedByAnotherProcess)
+{
+    TempFolder folder;
+    std::string path = folder.File("cut");
+    WriteFile(path, std::string(256 * 1024, 'm'));
+    ZVStreamHandle *stream = OpenMappedStream(path);
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+
+    char buffer[16];
+    ASSERT_EQ(ZVStreamReadExact(buffer, 16, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, 16), std::string(16, 'm'));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(truncate(path.c_str(), 0) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_EQ(ZVStreamSeek(stream, 128 * 1024), kZVStreamStatusNormal);
+    uint32_t got = 0;
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamReadExact(buffer, 16, stream), kZVStreamStatusError);
+    // Who reads the view directly sees zeros, not a crash.
+    const uint8_t *bytes = static_cast<const uint8_t *>(stream->GetNativeHandle());
+    EXPECT_EQ(bytes[200 * 1024], 0);
+}
+
+TEST(PipeStream, ReadsWhatIsWaitingAndNeverBlocks)
+{
+    ZVPlatformHandle read_end, write_end;
+    ASSERT_TRUE(ZVPlatformPipeCreate(read_end, write_end));
+    ZVStreamHandle *stream = ZVSystemStreamCreate(read_end, true);
+    ASSERT_NE(stream, nullptr);
+    StreamCloser closer{stream};
+
+    char buffer[16];
+    uint32_t got = 99;
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusNormal);
+    EXPECT_EQ(got, 0u);
+
+    uint64_t written;
+    ASSERT_TRUE(ZVPlatformFileWrite(write_end, "abcdef", 6, written));
+    EXPECT_EQ(ZVStreamRead(buffer, 4, stream, got), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, got), "abcd");
+    ASSERT_EQ(ZVStreamPutBack('d', stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, got), "def");
+
+    // Once the writer is gone the read fails at the end; a byte held back still comes first.
+    ASSERT_TRUE(ZVPlatformFileWrite(write_end, "g", 1, written));
+    ASSERT_TRUE(ZVPlatformFileClose(write_end));
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, got), "g");
+    ASSERT_EQ(ZVStreamPutBack('g', stream), kZVStreamStatusNormal);
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(buffer, got), "g");
+    EXPECT_EQ(ZVStreamRead(buffer, 16, stream, got), kZVStreamStatusError);
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(stream->IsEOF());
+}
+
+TEST(StandardStream, HandlesAndTheInputStreamsWrite)
+{
+    ZVStreamHandle *input = ZVStandardStreamCreate(-10);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(ZVStreamWrite("ignored", 1, 7, input), kZVStreamStatusNormal);
+    ZVStreamRelease(input);
+    // The process keeps its descriptors after the streams over them are closed.
+    EXPECT_NE(fcntl(0, F_GETFD), -1);
+
+    ZVStreamHandle *error = ZVStandardStreamCreate(-12);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetNativeHandle(), reinterpret_cast<void *>(intptr_t(2)));
+    EXPECT_EQ(ZVStreamWrite("", 1, 0, error), kZVStreamStatusNormal);
+    ZVStreamRelease(error);
+    EXPECT_NE(fcntl(2, F_GETFD), -1);
+
+    ZVStreamHandle *output = ZVStandardStreamCreate(-11);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetNativeHandle(), reinterpret_cast<void *>(intptr_t(1)));
+    ZVStreamRelease(output);
+
+    EXPECT_EQ(ZVStandardStreamCreate(-13), nullptr);
+    EXPECT_EQ(ZVStandardStreamCreate(0), nullptr);
 }

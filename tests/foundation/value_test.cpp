@@ -1,0 +1,413 @@
+// The value core: hashes, free lists, interning, dispatch by kind, the error hook, the memory
+// functions, and finalising with values still alive.
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "value_fixture.h"
+
+namespace {
+
+class ValueTest : public ValueLibraryTest {};
+
+TEST(ValueHash, KnownValues)
+{
+    EXPECT_EQ(ZVHashInteger(5), 0x17156075u);
+    EXPECT_EQ(ZVHashInteger(-5), ZVHashInteger(5));
+    EXPECT_EQ(ZVHashInteger(INT32_MIN), 0x80000000u * 0x9E3779B1u);
+    EXPECT_EQ(ZVHashDouble(5.0), 0x17156075u);
+    EXPECT_EQ(ZVHashDouble(-5.0), 0x17156075u);
+    EXPECT_EQ(ZVHashDouble(5.5), 0x354CDA27u);
+    for (int32_t i : {0, 1, 7, 1000000, -123456, INT32_MAX})
+        EXPECT_EQ(ZVHashDouble(double(i)), ZVHashInteger(i)) << i;
+
+    // ELF hash values computed in Python.
+    struct Case { const char *text; size_t count; uint32_t hash; };
+    static const Case kCases[] = {
+        {"", 0, 0},
+        {"hello", 5, 0x6EC32F},
+        {"The quick brown fox jumps over the lazy dog", 43, 0x4280C57},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(ZVHashBytes(c.text, c.count), c.hash) << c.text;
+    uint8_t all[256];
+    for (int i = 0; i < 256; i++)
+        all[i] = uint8_t(i);
+    EXPECT_EQ(ZVHashBytes(all, 256), 0xC431B1Fu);
+}
+
+TEST_F(ValueTest, ConstantsAndRelease)
+{
+    ASSERT_NE(ZVNull, nullptr);
+    ASSERT_NE(ZVTrue, nullptr);
+    ASSERT_NE(ZVFalse, nullptr);
+    EXPECT_NE(ZVTrue, ZVFalse);
+    EXPECT_EQ(ZVNull->flags, 0u);
+    EXPECT_EQ(ZVTrue->flags, 0x10000000u);
+    EXPECT_EQ(ZVValueGetTypeCode(ZVFalse), kZVValueTypeCodeBoolean);
+    EXPECT_EQ(ZVValueHash(ZVNull), 0xDEADBEEFu);
+    EXPECT_EQ(ZVValueHash(ZVTrue), 0xFEEDBEEFu);
+    EXPECT_EQ(ZVValueHash(ZVFalse), 0xDEADFEEDu);
+    EXPECT_FALSE(ZVValueIsEqualTo(ZVTrue, ZVFalse));
+    EXPECT_TRUE(ZVValueIsEqualTo(ZVTrue, ZVTrue));
+
+    ZVValueRelease(static_cast<ZVValueRef>(nullptr));
+    ZVValueRelease(static_cast<ZVDataRef>(nullptr));
+
+    int32_t before = ZVNull->references;
+    ZVValueRetain(ZVNull);
+    EXPECT_EQ(ZVNull->references, before + 1);
+    ZVValueRelease(ZVNull);
+    EXPECT_EQ(ZVNull->references, before);
+}
+
+TEST_F(ValueTest, FreeListsHoldAtMost32Records)
+{
+    std::vector<ZVNumberRef> numbers;
+    for (int i = 0; i < 40; i++)
+    {
+        ZVNumberRef n;
+        ASSERT_TRUE(ZVNumberCreateWithInteger(i, n));
+        numbers.push_back(n);
+    }
+    uint32_t pooled = __ZVValuePoolGetCount(kZVValueTypeCodeNumber);
+    EXPECT_EQ(pooled, 0u);
+    for (ZVNumberRef n : numbers)
+        ZVValueRelease(n);
+    EXPECT_EQ(__ZVValuePoolGetCount(kZVValueTypeCodeNumber), 32u);
+
+    // A new number reuses a pooled record, zeroed.
+    ZVNumberRef reused;
+    ASSERT_TRUE(ZVNumberCreateWithReal(2.5, reused));
+    EXPECT_EQ(__ZVValuePoolGetCount(kZVValueTypeCodeNumber), 31u);
+    EXPECT_EQ(reused->references, 1);
+    EXPECT_EQ(reused->flags, (kZVValueTypeCodeNumber << 28) | kZVNumberFlagIsReal);
+    ZVValueRelease(reused);
+
+    // Sets and custom values are never pooled.
+    EXPECT_EQ(__ZVValuePoolGetCount(kZVValueTypeCodeSet), 0u);
+    EXPECT_EQ(__ZVValuePoolGetCount(kZVValueTypeCodeCustom), 0u);
+}
+
+TEST_F(ValueTest, InterningDataAndStrings)
+{
+    static const uint8_t kBytes[] = {1, 2, 3};
+    ZVDataRef immutable, mutable_data;
+    ASSERT_TRUE(ZVDataCreateWithBytes(kBytes, 3, immutable));
+    ASSERT_TRUE(ZVDataCreateMutable(0, mutable_data));
+    ASSERT_TRUE(ZVDataAppendBytes(mutable_data, kBytes, 3));
+
+    uint32_t count = __ZVValueUniqueTableGetCount();
+    ZVDataRef a, b;
+    ASSERT_TRUE(ZVValueInter(mutable_data, a));
+    ASSERT_TRUE(ZVValueInter(immutable, b));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(ZVDataIsMutable(a));
+    EXPECT_NE(a, mutable_data); // the mutable one is never entered
+    EXPECT_TRUE(ZVValueIsUnique(a));
+    EXPECT_FALSE(ZVValueIsUnique(mutable_data));
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), count + 1);
+
+    // Releasing the last reference takes the entry out; an equal value makes a new one.
+    ZVValueRelease(a);
+    ZVValueRelease(b);
+    ZVValueRelease(mutable_data);
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), count);
+    ZVDataRef c;
+    ASSERT_TRUE(ZVValueInterAndRelease(immutable, c));
+    EXPECT_EQ(c, immutable); // already immutable: the record itself is entered
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), count + 1);
+    ZVValueRelease(c);
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), count);
+
+    // Strings the same way, one of them mutable.
+    ZVStringRef text, mutable_text, x, y;
+    ASSERT_TRUE(ZVStringCreateWithCString("interned text", text));
+    ASSERT_TRUE(ZVStringCreateWithCString("interned text", mutable_text));
+    ASSERT_TRUE(ZVStringMutableCopyAndRelease(mutable_text, mutable_text));
+    ASSERT_TRUE(ZVStringIsMutable(mutable_text));
+    ASSERT_TRUE(ZVValueInter(mutable_text, x));
+    ASSERT_TRUE(ZVValueInter(text, y));
+    EXPECT_EQ(x, y);
+    EXPECT_FALSE(ZVStringIsMutable(x));
+    EXPECT_NE(x, mutable_text);
+    ZVValueRelease(x);
+    ZVValueRelease(y);
+    ZVValueRelease(text);
+    ZVValueRelease(mutable_text);
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), count);
+}
+
+TEST_F(ValueTest, InterningUniqueKindsReturnsTheArgument)
+{
+    for (ZVValueRef v : {ZVNull, ZVTrue, ZVFalse})
+    {
+        int32_t references = v->references;
+        ZVValueRef u;
+        ASSERT_TRUE(ZVValueInter(v, u));
+        EXPECT_EQ(u, v);
+        EXPECT_EQ(v->references, references + 1);
+        ZVValueRelease(u);
+    }
+}
+
+TEST_F(ValueTest, UniqueTableGrowsThroughTheCapacityTable)
+{
+    uint32_t entries = __ZVValueUniqueTableGetCount();
+    static const uint32_t kExpected[] = {3, 7, 13, 23, 41, 71, 127, 251, 631, 1087};
+    std::vector<uint32_t> seen = {__ZVValueUniqueTableGetCapacity()};
+    std::vector<ZVValueRef> held;
+    for (int i = 0; i < 700; i++)
+    {
+        ZVNumberRef n;
+        ASSERT_TRUE(ZVNumberCreateWithInteger(i * 7919, n));
+        ZVValueRef u;
+        ASSERT_TRUE(ZVValueInterAndRelease(n, u));
+        held.push_back(u);
+        if (__ZVValueUniqueTableGetCapacity() != seen.back())
+            seen.push_back(__ZVValueUniqueTableGetCapacity());
+    }
+    ASSERT_EQ(seen.size(), 10u);
+    for (size_t i = 0; i < seen.size(); i++)
+        EXPECT_EQ(seen[i], kExpected[i]);
+
+    // Every entry is found again, equal values included: the real 7919.0 is the integer 7919.
+    ZVNumberRef probe;
+    ASSERT_TRUE(ZVNumberCreateWithReal(7919.0, probe));
+    ZVValueRef found;
+    ASSERT_TRUE(ZVValueInterAndRelease(probe, found));
+    EXPECT_EQ(found, held[1]);
+    ZVValueRelease(found);
+
+    for (ZVValueRef u : held)
+        ZVValueRelease(u);
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), entries);
+}
+
+TEST_F(ValueTest, EqualityAndHashByKind)
+{
+    ZVNumberRef five, five_real;
+    ZVStringRef five_text;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(5, five));
+    ASSERT_TRUE(ZVNumberCreateWithReal(5.0, five_real));
+    ASSERT_TRUE(ZVStringCreateWithCString("5", five_text));
+    EXPECT_TRUE(ZVValueIsEqualTo(five, five_real));
+    EXPECT_EQ(ZVValueHash(five), ZVValueHash(five_real));
+    EXPECT_FALSE(ZVValueIsEqualTo(five, five_text)); // different kinds
+
+    static const uint8_t kBytes[] = {'a', 'b', 'c'};
+    ZVDataRef data, mutable_data;
+    ASSERT_TRUE(ZVDataCreateWithBytes(kBytes, 3, data));
+    ASSERT_TRUE(ZVDataMutableCopy(data, mutable_data));
+    EXPECT_TRUE(ZVValueIsEqualTo(data, mutable_data));
+    EXPECT_EQ(ZVValueHash(data), ZVHashBytes(kBytes, 3));
+    EXPECT_EQ(ZVValueHash(mutable_data), ZVHashBytes(kBytes, 3));
+
+    ZVValueRelease(five);
+    ZVValueRelease(five_real);
+    ZVValueRelease(five_text);
+    ZVValueRelease(data);
+    ZVValueRelease(mutable_data);
+}
+
+static std::string Describe(ZVValueRef value)
+{
+    ZVStringRef description;
+    if (!ZVValueCopyDescription(value, description))
+        return "(none)";
+    char *text;
+    std::string result = ZVStringConvertToCString(description, text) ? text : "(unconvertible)";
+    ZVMemoryDeallocate(text);
+    ZVValueRelease(description);
+    return result;
+}
+
+TEST_F(ValueTest, Descriptions)
+{
+    ZVNumberRef integer, real;
+    ZVStringRef text;
+    ZVDataRef data;
+    ZVArrayRef array;
+    ZVListRef list;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(-42, integer));
+    ASSERT_TRUE(ZVNumberCreateWithReal(2.5, real));
+    ASSERT_TRUE(ZVStringCreateWithCString("abc", text));
+    ASSERT_TRUE(ZVDataCreateWithBytes(nullptr, 0, data));
+    ASSERT_TRUE(ZVArrayCreateMutable(array));
+    ASSERT_TRUE(ZVListCreateMutable(',', list));
+
+    EXPECT_EQ(Describe(ZVNull), "<null>");
+    EXPECT_EQ(Describe(ZVTrue), "<true>");
+    EXPECT_EQ(Describe(ZVFalse), "<false>");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(integer)), "-42");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(real)), "2.500000");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(text)), "\"abc\"");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(data)), "(none)");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(array)), "(none)");
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(list)), "(none)");
+
+    ZVValueRelease(integer);
+    ZVValueRelease(real);
+    ZVValueRelease(text);
+    ZVValueRelease(data);
+    ZVValueRelease(array);
+    ZVValueRelease(list);
+}
+
+TEST_F(ValueTest, CopiesByKind)
+{
+    ZVNumberRef n;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(3, n));
+    ZVValueRef copy;
+    ASSERT_TRUE(ZVValueCopy(reinterpret_cast<ZVValueRef>(n), copy));
+    EXPECT_EQ(copy, reinterpret_cast<ZVValueRef>(n));
+    EXPECT_EQ(n->references, 2);
+    ZVValueRelease(copy);
+    ASSERT_TRUE(ZVValueCopyAndRelease(reinterpret_cast<ZVValueRef>(n), copy));
+    EXPECT_EQ(n->references, 1); // the caller's reference passed to the copy
+    ZVValueRelease(copy);
+
+    ZVDataRef mutable_data;
+    ASSERT_TRUE(ZVDataCreateMutable(0, mutable_data));
+    ASSERT_TRUE(ZVDataAppendByte(mutable_data, 9));
+    ASSERT_TRUE(ZVValueCopy(reinterpret_cast<ZVValueRef>(mutable_data), copy));
+    EXPECT_FALSE(ZVDataIsMutable(reinterpret_cast<ZVDataRef>(copy)));
+    EXPECT_TRUE(ZVValueIsEqualTo(copy, reinterpret_cast<ZVValueRef>(mutable_data)));
+    ZVValueRelease(copy);
+    ZVValueRelease(mutable_data);
+}
+
+// A custom type that counts its destructions and compares its int payload.
+static int s_destroyed = 0;
+static int Payload(ZVValueRef v) { return *static_cast<int *>(ZVValueCustomGetPayload(reinterpret_cast<ZVCustomValueRef>(v))); }
+static const ZVValueCustomTypeInfo kCountingType = {
+    0,
+    [](ZVValueRef) { s_destroyed++; },
+    nullptr,
+    [](ZVValueRef a, ZVValueRef b) { return Payload(a) == Payload(b); },
+    [](ZVValueRef v) { return uint32_t(Payload(v)); },
+    [](ZVValueRef, ZVStringRef &d) { return ZVStringCreateWithCString("custom", d); },
+};
+
+TEST_F(ValueTest, CustomValues)
+{
+    s_destroyed = 0;
+    ZVCustomValueRef a, b;
+    ASSERT_TRUE(ZVValueCreateCustom(&kCountingType, sizeof(int), a));
+    ASSERT_TRUE(ZVValueCreateCustom(&kCountingType, sizeof(int), b));
+    EXPECT_EQ(a->flags, 0xB0000000u);
+    *static_cast<int *>(ZVValueCustomGetPayload(a)) = 77;
+    *static_cast<int *>(ZVValueCustomGetPayload(b)) = 77;
+    EXPECT_EQ(ZVValueHash(a), 77u);
+    EXPECT_TRUE(ZVValueIsEqualTo(a, b));
+    EXPECT_EQ(Describe(reinterpret_cast<ZVValueRef>(a)), "custom");
+    EXPECT_FALSE(ZVValueIsUnique(a));
+
+    ZVCustomValueRef u1, u2;
+    ASSERT_TRUE(ZVValueInter(a, u1));
+    ASSERT_TRUE(ZVValueInter(b, u2));
+    EXPECT_EQ(u1, a);
+    EXPECT_EQ(u2, a);
+    ZVValueRelease(u1);
+    ZVValueRelease(u2);
+    ZVValueRelease(a);
+    ZVValueRelease(b);
+    EXPECT_EQ(s_destroyed, 2);
+}
+
+TEST_F(ValueTest, ErrorHook)
+{
+    static std::vector<uint32_t> s_codes;
+    s_codes.clear();
+    EXPECT_FALSE(ZVErrorIsPending());
+    ZVErrorSetHandler([](uint32_t code) { s_codes.push_back(code); });
+    EXPECT_FALSE(ZVErrorReport(1));
+    EXPECT_TRUE(ZVErrorIsPending());
+    EXPECT_EQ(ZVErrorFetch(), 1u);
+    EXPECT_FALSE(ZVErrorIsPending());
+    EXPECT_EQ(ZVErrorFetch(), 0u);
+
+    // Failed allocations report code 1 and fail; nothing is written.
+    void *block = &s_codes;
+    EXPECT_FALSE(ZVMemoryAllocate(SIZE_MAX, block));
+    EXPECT_FALSE(ZVMemoryNewArray(0x80000000u, SIZE_MAX / 4, block));
+    EXPECT_EQ(block, static_cast<void *>(&s_codes));
+    __ZVMemoryFailAfter(1);
+    ZVDataRef data = nullptr;
+    EXPECT_FALSE(ZVDataCreateWithBytes(reinterpret_cast<const uint8_t *>("xyz"), 3, data));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(s_codes, (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(ZVErrorFetch(), 1u);
+}
+
+TEST_F(ValueTest, MemoryFunctions)
+{
+    void *block;
+    ASSERT_TRUE(ZVMemoryAllocate(0, block)); // taken as 4 bytes
+    ASSERT_NE(block, nullptr);
+    ZVMemoryDeallocate(block);
+
+    uint32_t *words;
+    uint32_t count;
+    ASSERT_TRUE(ZVMemoryNewArray(3, words, count));
+    EXPECT_EQ(count, 3u);
+    words[0] = words[1] = words[2] = 7;
+    ASSERT_TRUE(ZVMemoryResizeArray(1, words, count));
+    ASSERT_TRUE(ZVMemoryResizeArray(5, words, count));
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(words[0], 7u);
+    for (uint32_t i = 1; i < 5; i++)
+        EXPECT_EQ(words[i], 0u) << i; // zeroed from the old count on
+
+    // A resize that fails keeps block and count.
+    uint32_t *before = words;
+    EXPECT_FALSE(ZVMemoryResizeArray(0xFFFFFFFFu, 1u << 31, reinterpret_cast<void *&>(words), count));
+    EXPECT_EQ(words, before);
+    EXPECT_EQ(count, 5u);
+    ZVMemoryDeleteArray(words);
+
+    char *copy;
+    ASSERT_TRUE(ZVMemoryAllocateCopy("abc", 4, copy));
+    EXPECT_STREQ(copy, "abc");
+    ASSERT_TRUE(ZVMemoryReallocate(copy, 100, copy));
+    EXPECT_STREQ(copy, "abc");
+    ZVMemoryDeallocate(copy);
+    ZVErrorFetch();
+}
+
+// Finalising with values alive: later releases must not touch the freed table.
+TEST(ValueLifecycle, ReleaseAfterFinalise)
+{
+    ASSERT_TRUE(ZVFoundationInitialize());
+    uint32_t entries_at_start = __ZVValueUniqueTableGetCount();
+    static const uint8_t kBytes[] = {4, 5, 6};
+    ZVDataRef data, unique;
+    ASSERT_TRUE(ZVDataCreateWithBytes(kBytes, 3, data));
+    ASSERT_TRUE(ZVValueInterAndRelease(data, unique));
+    ZVNumberRef n;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(1, n));
+    ZVFoundationFinalize();
+    EXPECT_EQ(ZVNull, nullptr);
+    ZVValueRelease(unique); // the table is gone: the entry is simply dropped
+    ZVValueRelease(n);
+
+    // And the library starts again cleanly.
+    ASSERT_TRUE(ZVFoundationInitialize());
+    EXPECT_EQ(__ZVValueUniqueTableGetCount(), entries_at_start);
+    ZVFoundationFinalize();
+}
+
+TEST(ValueLifecycle, NestedInitialise)
+{
+    ASSERT_TRUE(ZVFoundationInitialize());
+    ZVNullRef null = ZVNull;
+    ASSERT_TRUE(ZVFoundationInitialize());
+    EXPECT_EQ(ZVNull, null);
+    ZVFoundationFinalize();
+    EXPECT_EQ(ZVNull, null); // only the outermost finalise tears down
+    ZVFoundationFinalize();
+    EXPECT_EQ(ZVNull, nullptr);
+}
+
+} // namespace

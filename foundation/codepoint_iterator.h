@@ -32,6 +32,8 @@ public:
     virtual bool SetSource(ZVCodepointIterator *source);
 
 protected:
+    friend class ZVCodepointChain;
+
     ZVCodepointIterator *m_consumer = nullptr;
     ZVCodepointIterator *m_source = nullptr;
 };
@@ -70,7 +72,6 @@ private:
     // The number of units of the current code point (2 for a surrogate pair).
     uint32_t CurrentLength() const;
 
-    bool m_pair = false;
     int32_t m_mark = -1;
     uint32_t m_position = 0;
     const unichar_t *m_text;
@@ -120,6 +121,31 @@ private:
     uint32_t m_segment_mark_index = 0;  // the source's mark index at the segment's start
     uint32_t m_segment_length = 0;      // the source units the segment covers
     uint8_t m_backward;
+};
+
+// The same chain as ZVCodepointIteratorCreate, held in place (no allocation), for operations
+// that walk a text once and are done with it.
+class ZVCodepointChain
+{
+public:
+    ZVCodepointChain(const void *units, uint32_t count, ZVStringEncoding storage, ZVStringCompareOptions options,
+                     bool backward);
+    ~ZVCodepointChain();
+    ZVCodepointChain(const ZVCodepointChain &) = delete;
+    ZVCodepointChain &operator=(const ZVCodepointChain &) = delete;
+
+    ZVCodepointIterator *operator->() const { return m_head; }
+    ZVCodepointIterator &operator*() const { return *m_head; }
+    // The position of the current code point in units of the text (for a backward chain, units
+    // from the end).
+    uint32_t GetPosition() const;
+
+private:
+    ZVNativeCodepointIterator m_native;
+    ZVUTF16CodepointIterator m_utf16;
+    ZVFoldingCodepointFilter m_folding;
+    ZVNormalizingCodepointFilter m_normalizing;
+    ZVCodepointIterator *m_head;
 };
 
 // The head of a new chain over units in the given storage (kZVStringEncodingUTF16 for UTF-16,

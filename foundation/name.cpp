@@ -1,0 +1,296 @@
+// Unique names and the process-wide name table. There is one name record per exact text.
+// Names whose texts are equal under normalisation and case folding form a caseless group: the
+// group's first-created name is its key, every other member holds a reference on the key, and
+// a group's names stand together in their bucket chain, key first. A caseless comparison of two
+// names is then a comparison of their keys.
+
+#include "foundation/name.h"
+
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/value.h"
+
+struct __ZVName : __ZVValue
+{
+    ZVNameRef next;     // next name in the bucket chain
+    ZVNameRef key;      // the group key (the name itself for a group's first name)
+    ZVStringRef string; // immutable copy of the text
+    uint32_t hash;      // caseless hash (normalised and case-folded) of the text
+};
+
+// A name handed out by ZVNameLookupCString holds one reference that is never given back.
+static const uint32_t kNameFlagConstant = 1u << 0;
+
+static const uint32_t kInitialCapacity = 1024;
+
+static ZVNameRef *s_buckets = nullptr;
+static uint32_t s_capacity = 0;
+static uint32_t s_group_count = 0;
+
+ZVNameRef ZVEmptyName = nullptr;
+
+static inline uint32_t BucketOf(uint32_t hash, uint32_t capacity) { return hash & (capacity - 1); }
+
+// ---- Table growth -------------------------------------------------------------------------
+
+// Doubles the bucket array. Each old chain is cut into runs of entries bound for the same new
+// bucket; a run bound for the upper half moves, as a whole and in order, to the front of its
+// new bucket. A group shares one hash, so it stays together. On failure nothing changes.
+static void Double()
+{
+    uint32_t old_capacity = s_capacity;
+    uint32_t new_capacity;
+    if (!ZVMemoryCheckedAdd(old_capacity, old_capacity, new_capacity))
+        return;
+    ZVNameRef *buckets = s_buckets;
+    uint32_t count = old_capacity;
+    if (!ZVMemoryResizeArray(new_capacity, buckets, count))
+        return;
+    for (uint32_t i = 0; i < old_capacity; i++)
+    {
+        ZVNameRef *link = &buckets[i];
+        while (*link != nullptr)
+        {
+            ZVNameRef first = *link;
+            uint32_t target = BucketOf(first->hash, new_capacity);
+            ZVNameRef last = first;
+            while (last->next != nullptr && BucketOf(last->next->hash, new_capacity) == target)
+                last = last->next;
+            if (target == i)
+            {
+                link = &last->next;
+                continue;
+            }
+            *link = last->next;
+            last->next = buckets[target];
+            buckets[target] = first;
+        }
+    }
+    s_buckets = buckets;
+    s_capacity = new_capacity;
+}
+
+// Halves the bucket array: every chain of the upper half moves to the front of the bucket of
+// the lower half it now belongs to. A failed shrink keeps the larger block, which still serves.
+static void Halve()
+{
+    uint32_t half = s_capacity / 2;
+    for (uint32_t j = half; j < s_capacity; j++)
+    {
+        ZVNameRef first = s_buckets[j];
+        if (first == nullptr)
+            continue;
+        ZVNameRef last = first;
+        while (last->next != nullptr)
+            last = last->next;
+        uint32_t target = j - half;
+        last->next = s_buckets[target];
+        s_buckets[target] = first;
+        s_buckets[j] = nullptr;
+    }
+    ZVNameRef *buckets = s_buckets;
+    uint32_t count = s_capacity;
+    if (ZVMemoryResizeArray(half, buckets, count))
+        s_buckets = buckets;
+    s_capacity = half;
+}
+
+// ---- Lookup and creation ------------------------------------------------------------------
+
+// The key of the caseless group of the string, or nullptr.
+static ZVNameRef FindGroup(ZVStringRef string, uint32_t hash)
+{
+    if (s_buckets == nullptr)
+        return nullptr;
+    ZVNameRef entry = s_buckets[BucketOf(hash, s_capacity)];
+    while (entry != nullptr)
+    {
+        ZVNameRef key = entry->key;
+        if (key->hash == hash && ZVStringIsEqualTo(string, key->string, kZVStringOptionCompareFolded))
+            return key;
+        // Skip the group.
+        while (entry != nullptr && entry->key == key)
+            entry = entry->next;
+    }
+    return nullptr;
+}
+
+bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name)
+{
+    if (ZVStringGetLength(string) == 0 && ZVEmptyName != nullptr)
+    {
+        r_name = ZVValueRetain(ZVEmptyName);
+        return true;
+    }
+    if (s_buckets == nullptr)
+        return false;
+
+    uint32_t hash = ZVStringHash(string, kZVStringOptionCompareFolded);
+    ZVNameRef key = FindGroup(string, hash);
+    if (key != nullptr)
+    {
+        for (ZVNameRef name = key; name != nullptr && name->key == key; name = name->next)
+            if (ZVStringIsEqualTo(string, name->string, kZVStringOptionCompareExact))
+            {
+                r_name = ZVValueRetain(name);
+                return true;
+            }
+    }
+
+    ZVNameRef name;
+    if (!ZVValueCreate(kZVValueTypeCodeName, name))
+        return false;
+    if (!ZVStringCopy(string, name->string))
+    {
+        // Not entered yet: the teardown leaves the table alone for a name without a string.
+        ZVValueRelease(name);
+        return false;
+    }
+    name->hash = hash;
+
+    if (key != nullptr)
+    {
+        name->key = ZVValueRetain(key);
+        name->next = key->next;
+        key->next = name;
+    }
+    else
+    {
+        // A failed doubling still enters the group: the table then holds more groups than
+        // buckets, which only lengthens the chains, and the next new group tries again.
+        if (s_group_count >= s_capacity)
+            Double();
+        uint32_t bucket = BucketOf(hash, s_capacity);
+        name->key = name;
+        name->next = s_buckets[bucket];
+        s_buckets[bucket] = name;
+        s_group_count += 1;
+    }
+    r_name = name;
+    return true;
+}
+
+bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name)
+{
+    if (!ZVNameCreate(string, r_name))
+        return false;
+    ZVValueRelease(string);
+    return true;
+}
+
+bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name)
+{
+    ZVStringRef string;
+    if (!ZVStringCreateWithNativeChars(chars, count, string))
+        return false;
+    bool ok = ZVNameCreate(string, r_name);
+    ZVValueRelease(string);
+    return ok;
+}
+
+bool ZVNameCreateWithChars(const unichar_t *chars, uint32_t count, ZVNameRef &r_name)
+{
+    ZVStringRef string;
+    if (!ZVStringCreateWithChars(chars, count, string))
+        return false;
+    bool ok = ZVNameCreate(string, r_name);
+    ZVValueRelease(string);
+    return ok;
+}
+
+ZVNameRef ZVNameLookupCString(const char *cstring)
+{
+    ZVStringRef string = ZVStringConstant(cstring);
+    ZVNameRef name;
+    if (string == nullptr || !ZVNameCreate(string, name))
+        return nullptr;
+    // The first lookup keeps its reference for the rest of the program; later ones give theirs
+    // back, so that repeated lookups do not pile up references.
+    if ((name->flags & kNameFlagConstant) != 0)
+        name->references -= 1;
+    else
+        name->flags |= kNameFlagConstant;
+    return name;
+}
+
+ZVNameRef ZVNameFind(ZVStringRef string)
+{
+    return FindGroup(string, ZVStringHash(string, kZVStringOptionCompareFolded));
+}
+
+ZVNameRef ZVNameGetKey(ZVNameRef name) { return name->key; }
+ZVStringRef ZVNameGetString(ZVNameRef name) { return name->string; }
+bool ZVNameIsEmpty(ZVNameRef name) { return name == ZVEmptyName; }
+bool ZVNameIsIdentical(ZVNameRef a, ZVNameRef b) { return a == b; }
+bool ZVNameIsEqualToCaseless(ZVNameRef a, ZVNameRef b) { return a == b || a->key == b->key; }
+
+// ---- Value operations ---------------------------------------------------------------------
+
+uint32_t __ZVNameHash(ZVNameRef name) { return name->hash; }
+
+bool __ZVNameCopyDescription(ZVNameRef name, ZVStringRef &r_string) { return ZVStringCopy(name->string, r_string); }
+
+void __ZVNameDestroy(ZVNameRef name)
+{
+    if (name->string == nullptr)
+        return;
+    // After finalise the table is gone; names still alive then are not in any table.
+    if (s_buckets != nullptr)
+    {
+        ZVNameRef *link = &s_buckets[BucketOf(name->hash, s_capacity)];
+        while (*link != nullptr && *link != name)
+            link = &(*link)->next;
+        if (*link == name)
+            *link = name->next;
+    }
+    if (name->key == name)
+    {
+        if (s_group_count > 0)
+            s_group_count -= 1;
+        if (s_buckets != nullptr && s_capacity > kInitialCapacity && (uint64_t(s_group_count) * 16) / s_capacity < 5)
+            Halve();
+    }
+    else
+        ZVValueRelease(name->key);
+    ZVValueRelease(name->string);
+    name->string = nullptr;
+}
+
+// ---- Library steps ------------------------------------------------------------------------
+
+bool ZVNameInitialize(void)
+{
+    ZVNameRef *buckets;
+    if (!ZVMemoryNewArray(kInitialCapacity, buckets))
+        return false;
+    s_buckets = buckets;
+    s_capacity = kInitialCapacity;
+    s_group_count = 0;
+    ZVNameRef empty;
+    if (!ZVNameCreate(ZVEmptyString, empty))
+    {
+        ZVMemoryDeleteArray(s_buckets);
+        s_buckets = nullptr;
+        s_capacity = 0;
+        return false;
+    }
+    ZVEmptyName = empty;
+    // The empty name's group is not counted.
+    s_group_count = 0;
+    return true;
+}
+
+void ZVNameFinalize(void)
+{
+    ZVNameRef empty = ZVEmptyName;
+    ZVEmptyName = nullptr;
+    ZVValueRelease(empty);
+    ZVMemoryDeleteArray(s_buckets);
+    s_buckets = nullptr;
+    s_capacity = 0;
+    s_group_count = 0;
+}
+
+uint32_t __ZVNameTableGetCapacity(void) { return s_capacity; }
+uint32_t __ZVNameTableGetGroupCount(void) { return s_group_count; }

@@ -114,26 +114,59 @@ static bool NativeFind(const char_t *text, uint32_t count, const char_t *pattern
 
 // ---- The native-match test --------------------------------------------------------------
 
-// A UTF-16 string cannot equal native text when it holds a character without a native form
-// that the options cannot turn into one: always under exact and caseless comparison, and under
-// normalisation when the text has no combining marks to compose. The Can-be-native flag is only
-// ever a proof that the text is native-representable; a clear flag proves nothing (an edit or a
-// removal may have left only native characters), so the text itself decides.
+// Whether a unit without a native form can still compare equal to native text under the
+// options: its folded form, or the single character it composes to, may be native (the Kelvin
+// sign folds to "k", the capital sharp s to "ß", the Angstrom sign composes to "Å"), and the
+// micro sign of native text folds to the Greek mu.
+static bool UnitCanBecomeNative(unichar_t unit, ZVStringCompareOptions options)
+{
+    if (options == kZVStringOptionCompareExact || (unit >= 0xD800 && unit <= 0xDFFF))
+        return false;
+    codepoint_t c = unit;
+    if (IsCaseless(options))
+    {
+        int32_t folded = ZVUnicodeGetCodepointMapping(c, kZVUnicodePropertySimpleCaseFolding);
+        if (folded >= 0)
+            c = codepoint_t(folded);
+        if (c == 0x03BC)
+            return true;
+    }
+    if (options != kZVStringOptionCompareCaseless && c <= 0xFFFF)
+    {
+        unichar_t one = unichar_t(c);
+        unichar_t *composed;
+        uint32_t count;
+        if (ZVUnicodeNormalizeNFC(&one, 1, composed, count))
+        {
+            if (count == 1)
+                c = composed[0];
+            ZVMemoryDeallocate(composed);
+        }
+    }
+    char_t native;
+    return c <= 0xFFFF && ZVUnicodeCharToNative(unichar_t(c), native);
+}
+
+// A UTF-16 string cannot equal native text when it holds a character that has no native form
+// and that the options cannot turn into one; under normalisation only text known to hold no
+// combining marks qualifies, as marks may compose with a native base. The Can-be-native flag
+// is proof of the opposite, but a clear flag proves nothing (an edit or a removal may have left
+// only native characters), so the text itself decides.
 bool ZVStringCannotMatchNative(ZVStringRef string, ZVStringCompareOptions options)
 {
     ZVStringRef text = ZVStringResolve(string);
     if (ZVStringStorageIsNative(text) || ZVStringHasFlag(text, kZVStringFlagCanBeNative))
         return false;
-    bool unchanged_by_options = options == kZVStringOptionCompareExact || options == kZVStringOptionCompareCaseless;
+    bool normalising = options == kZVStringOptionCompareNonliteral || options == kZVStringOptionCompareFolded;
     bool known_uncombined = ZVStringHasFlag(text, kZVStringFlagChecked) && ZVStringHasFlag(text, kZVStringFlagUncombined);
-    if (!unchanged_by_options && !known_uncombined)
+    if (normalising && !known_uncombined)
         return false;
     const unichar_t *units = ZVStringStorageChars(text);
     uint32_t length = ZVStringStorageLength(text);
     for (uint32_t i = 0; i < length; i++)
     {
         char_t c;
-        if (!ZVUnicodeCharToNative(units[i], c))
+        if (!ZVUnicodeCharToNative(units[i], c) && !UnitCanBecomeNative(units[i], options))
             return true;
     }
     return false;
@@ -213,11 +246,32 @@ bool ZVStringSubstringIsEqualToSubstring(ZVStringRef a, uint32_t a_start, uint32
 
 // ---- Hashing ----------------------------------------------------------------------------
 
+// Caseless hashing folds native text through the native lower-case table, which keeps the
+// micro sign, while Unicode folding turns it into the Greek mu: UTF-16 text whose every unit
+// is native is hashed the native way, so a text hashes alike in either storage.
+static bool HashAsNative(const unichar_t *units, uint32_t count, ZVStringCompareOptions options, uint32_t &hash)
+{
+    uint32_t h = 0x811C9DC5;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        char_t c;
+        if (!ZVUnicodeCharToNative(units[i], c))
+            return false;
+        unichar_t u = ZVNativeCharToUnicode(IsCaseless(options) ? ZVNativeLowercaseChar(c) : c);
+        h = ((h ^ (u & 0xFF)) * 16777619u ^ ((u >> 8) & 0xFF)) * 16777619u;
+    }
+    hash = h;
+    return true;
+}
+
 uint32_t ZVStringHash(ZVStringRef string, ZVStringCompareOptions options)
 {
     Text text = TextOf(string);
     if (text.native)
         return ZVNativeHash(text.Native(), text.count, options);
+    uint32_t hash;
+    if (IsCaseless(options) && HashAsNative(text.Units(), text.count, options, hash))
+        return hash;
     return ZVUnicodeHash(text.Units(), text.count, options);
 }
 

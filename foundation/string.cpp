@@ -31,7 +31,7 @@ namespace
 // The longest text: its terminator's index still fits 32 bits.
 constexpr uint32_t kMaximumLength = UINT32_MAX - 1;
 
-// Held by the table of ZVStringConstant strings, which releases them at finalise.
+// Held by the table of ZVStringConstant strings, which keeps them to the end of the program.
 constexpr ZVStringFlags kFlagConstant = 1u << 8;
 
 // Flags that describe the storage and text (what moves with a buffer).
@@ -312,19 +312,8 @@ bool ZVStringInitialize()
 
 void ZVStringFinalize()
 {
-    // Later releases by other holders must not find the table.
-    ZVStringRef *constants = s_constants;
-    uint32_t count = s_constant_count;
-    s_constants = nullptr;
-    s_constant_count = 0;
-    s_constant_capacity = 0;
-    for (uint32_t i = 0; i < count; i++)
-    {
-        constants[i]->flags &= ~kFlagConstant;
-        ZVValueRelease(constants[i]);
-    }
-    ZVMemoryDeallocate(constants);
-
+    // Strings from ZVStringConstant stay: callers keep them (often in statics) to the end of
+    // the program, across a finalise and a later initialise.
     ZVStringRef *slots[] = {&ZVTabString,   &ZVNewlineString, &ZVCommaString, &ZVMixedString,
                             &ZVFalseString, &ZVTrueString,    &ZVEmptyString};
     for (ZVStringRef *slot : slots)

@@ -163,6 +163,14 @@ TEST_F(StringTest, SharedConstantsAndInternedConstants)
     ASSERT_TRUE(ZVValueInterAndRelease(equal, unique));
     EXPECT_EQ(unique, a);
     ZVValueRelease(unique);
+
+    // Constants outlive the library's finalise, so statics that keep them stay valid.
+    ZVFoundationFinalize();
+    ASSERT_TRUE(ZVFoundationInitialize());
+    EXPECT_STREQ(ZVStringGetNativeCString(a), "engine constant");
+    ZVStringRef later = ZVStringConstant("engine constant");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(ZVStringConstant("engine constant"), later);
 }
 
 TEST_F(StringTest, NativeCharsAndReleaseAdoptsTheBuffer)
@@ -297,6 +305,15 @@ TEST_F(StringTest, CopyOfAMutableStringIsUnchangedByLaterEdits)
     EXPECT_TRUE(ZVStringHasFlag(m, kZVStringFlagIndirect));
     EXPECT_EQ(m->target, copy);
     EXPECT_EQ(copy->references, 2); // the caller's and the indirect string's
+
+    // Reading the native pointer makes the mutable string direct; the copy keeps its buffer.
+    const void *text = copy->buffer;
+    ASSERT_NE(ZVStringGetNativeCharPointer(m), nullptr);
+    EXPECT_FALSE(ZVStringHasFlag(m, kZVStringFlagIndirect));
+    EXPECT_EQ(copy->buffer, text);
+    EXPECT_EQ(copy->references, 1);
+    ZVValueRelease(copy);
+    ASSERT_TRUE(ZVStringCopy(m, copy));
 
     // A second copy while indirect is the same target.
     ZVStringRef again;

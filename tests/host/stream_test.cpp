@@ -222,6 +222,28 @@ TEST(MemoryStream, DetectsByteOrderMarks)
     }
 }
 
+// Every wrapper refuses a null stream with status 2 (or an empty answer) instead of crashing.
+TEST(StreamWrappers, NullStream)
+{
+    char buffer[1];
+    void *taken = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(ZVStreamWriteAt(buffer, 1, 0, nullptr), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamPutBack('a', nullptr), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamSeek(nullptr, 0), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamSeekRelative(nullptr, 0), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamSeekFromEnd(nullptr, 0), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamFlush(nullptr), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamTruncate(nullptr), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamSync(nullptr), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamTakeBufferAndClose(nullptr, taken, length), kZVStreamStatusError);
+    EXPECT_EQ(ZVStreamTell(nullptr), 0);
+    EXPECT_EQ(ZVStreamGetLength(nullptr), 0);
+    EXPECT_FALSE(ZVStreamIsAtEnd(nullptr));
+    EXPECT_EQ(ZVStreamDetectTextEncoding(nullptr), kZVFileEncodingNative);
+    ZVStreamRelease(nullptr);
+}
+
 namespace
 {
 

@@ -158,6 +158,8 @@ TEST(MemoryStream, WriteTruncateAndTakeBuffer)
     EXPECT_EQ(ZVStreamGetLength(stream), 4);
     // A size times count that does not fit 32 bits is refused, not wrapped.
     EXPECT_EQ(ZVStreamWrite("a", 0x10000, 0x10001, stream), kZVStreamStatusError);
+    // A growth step that would pass 4 GB is refused before anything is allocated or copied.
+    EXPECT_EQ(ZVStreamWrite("a", 1, UINT32_MAX - 100, stream), kZVStreamStatusError);
     EXPECT_EQ(ZVStreamGetLength(stream), 4);
     EXPECT_EQ(ZVStreamWrite("a", 1, 1, nullptr), kZVStreamStatusError);
 

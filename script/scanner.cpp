@@ -32,15 +32,17 @@ struct CharClassTable
 {
     uint8_t classes[256];
 
+    constexpr void Set(char c, uint8_t char_class) { classes[uint8_t(c)] = char_class; }
+
     constexpr CharClassTable() : classes()
     {
         for (int c = 1; c < 32; c++)
             classes[c] = kZVCharClassIdentifier; // control codes
         classes[0] = kZVCharClassEndOfScript;
-        classes['\t'] = kZVCharClassSpace;
-        classes['\n'] = kZVCharClassEndOfLine;
-        classes['\r'] = kZVCharClassEndOfLine;
-        classes[' '] = kZVCharClassSpace;
+        Set('\t', kZVCharClassSpace);
+        Set('\n', kZVCharClassEndOfLine);
+        Set('\r', kZVCharClassEndOfLine);
+        Set(' ', kZVCharClassSpace);
         for (const char *s = "!%&*+/:<=>^|~"; *s != '\0'; s++)
             classes[uint8_t(*s)] = kZVCharClassOperator;
         for (const char *s = "$'@_`"; *s != '\0'; s++)
@@ -51,20 +53,20 @@ struct CharClassTable
             classes[c] = kZVCharClassIdentifier;
         for (int c = '0'; c <= '9'; c++)
             classes[c] = kZVCharClassNumber;
-        classes['.'] = kZVCharClassNumber;
-        classes['"'] = kZVCharClassQuote;
-        classes['#'] = kZVCharClassComment;
-        classes['-'] = kZVCharClassMinus;
-        classes['('] = kZVCharClassLeftParenthesis;
-        classes[')'] = kZVCharClassRightParenthesis;
-        classes['['] = kZVCharClassLeftBracket;
-        classes['{'] = kZVCharClassLeftBracket;
-        classes[']'] = kZVCharClassRightBracket;
-        classes['}'] = kZVCharClassRightBracket;
-        classes[','] = kZVCharClassComma;
-        classes[';'] = kZVCharClassSemicolon;
-        classes['?'] = kZVCharClassQuestionMark;
-        classes['\\'] = kZVCharClassContinuation;
+        Set('.', kZVCharClassNumber);
+        Set('"', kZVCharClassQuote);
+        Set('#', kZVCharClassComment);
+        Set('-', kZVCharClassMinus);
+        Set('(', kZVCharClassLeftParenthesis);
+        Set(')', kZVCharClassRightParenthesis);
+        Set('[', kZVCharClassLeftBracket);
+        Set('{', kZVCharClassLeftBracket);
+        Set(']', kZVCharClassRightBracket);
+        Set('}', kZVCharClassRightBracket);
+        Set(',', kZVCharClassComma);
+        Set(';', kZVCharClassSemicolon);
+        Set('?', kZVCharClassQuestionMark);
+        Set('\\', kZVCharClassContinuation);
         classes[127] = kZVCharClassIdentifier;
         for (int c = 0xA1; c <= 0xFF; c++)
             classes[c] = kZVCharClassIdentifier;

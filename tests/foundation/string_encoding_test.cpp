@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,33 @@ const Units kTexts[] = {
     {0xDE00, 0xD83D},
 };
 
+// The fixed texts, then seeded random ones over units that stress the encoders: native and
+// non-native characters, the C1 bytes, NUL, both surrogate halves and the noncharacters.
+std::vector<Units> Texts()
+{
+    std::vector<Units> texts(std::begin(kTexts), std::end(kTexts));
+    const unichar_t alphabet[] = {'A', 0, 0x7F, 0x81, 0xE9, 0xFF, 0x20AC, 0x0100, 0x07FF, 0x0800, 0x4E2D,
+                                  0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D, 0xDE00, 0xFEFF, 0xFFFD, 0xFFFF};
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; i++)
+    {
+        Units text(random() % 9);
+        for (unichar_t &unit : text)
+            unit = alphabet[random() % std::size(alphabet)];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// A high surrogate followed by a unit other than a low surrogate: UTF-32 refuses such text.
+bool HasBrokenPair(const Units &units)
+{
+    for (size_t i = 0; i + 1 < units.size(); i++)
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && !(units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF))
+            return true;
+    return false;
+}
+
 // Makes the string of a text twice: as the creators store it (native whenever possible) and in
 // UTF-16 storage, so both encoder paths are judged.
 std::vector<ZVStringRef> StringsOf(const Units &units)
@@ -232,22 +260,31 @@ std::vector<ZVStringRef> StringsOf(const Units &units)
 
 TEST_F(StringEncodingTest, EncodesEveryTextAsPythonDoes)
 {
+    std::vector<Units> texts = Texts();
     std::vector<std::string> inputs;
-    for (const Units &text : kTexts)
+    for (const Units &text : texts)
         inputs.push_back(UnitsHex(text));
     std::vector<std::vector<std::string>> expected = Judge("encode", inputs);
     ASSERT_EQ(expected.size(), inputs.size()) << "python3 did not answer";
 
     for (size_t t = 0; t < inputs.size(); t++)
-        for (ZVStringRef string : StringsOf(kTexts[t]))
+        for (ZVStringRef string : StringsOf(texts[t]))
         {
-            ASSERT_EQ(StringUnits(string), kTexts[t]);
+            ASSERT_EQ(StringUnits(string), texts[t]);
             for (size_t c = 0; c < std::size(kColumns); c++)
             {
                 SCOPED_TRACE("text " + inputs[t] + ", encoding " + std::to_string(kColumns[c].encoding) +
                              (ZVStringIsNative(string) ? ", native storage" : ", UTF-16 storage"));
                 uint8_t *bytes = nullptr;
                 uint32_t count = 0;
+                bool utf32 = kColumns[c].encoding == kZVStringEncodingUTF32LE ||
+                             kColumns[c].encoding == kZVStringEncodingUTF32BE ||
+                             kColumns[c].encoding == kZVStringEncodingUTF32;
+                if (utf32 && HasBrokenPair(texts[t]))
+                {
+                    EXPECT_FALSE(ZVStringEncode(string, kColumns[c].encoding, false, bytes, count));
+                    continue;
+                }
                 ASSERT_TRUE(ZVStringEncode(string, kColumns[c].encoding, false, bytes, count));
                 EXPECT_EQ(Hex(bytes, count), expected[t][c]);
                 ZVMemoryDeallocate(bytes);
@@ -274,7 +311,7 @@ const char *const kMalformed[] = {
 TEST_F(StringEncodingTest, DecodesEveryInputAsPythonDoes)
 {
     std::vector<std::string> inputs;
-    for (const Units &text : kTexts)
+    for (const Units &text : Texts())
         for (ZVStringRef string : StringsOf(text))
         {
             for (const EncodingColumn &column : kColumns)
@@ -291,6 +328,19 @@ TEST_F(StringEncodingTest, DecodesEveryInputAsPythonDoes)
         }
     for (const char *hex : kMalformed)
         inputs.push_back(hex);
+    // Seeded random bytes over lead, continuation and boundary bytes of UTF-8, surrogate halves
+    // of UTF-16 and values around U+10FFFF of UTF-32.
+    const uint8_t alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF,
+                                0xD8, 0xDC, 0x3D, 0x10, 0x11};
+    std::mt19937 random(5);
+    for (int i = 0; i < 400; i++)
+    {
+        Bytes bytes(random() % 13);
+        for (uint8_t &byte : bytes)
+            byte = alphabet[random() % std::size(alphabet)];
+        inputs.push_back(Hex(bytes));
+    }
     std::vector<std::vector<std::string>> expected = Judge("decode", inputs);
     ASSERT_EQ(expected.size(), inputs.size()) << "python3 did not answer";
 

@@ -1,0 +1,163 @@
+// Unique names: one record per exact text, caseless groups sharing a key, release, and the
+// table growing and shrinking with the number of groups.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/value.h"
+
+namespace
+{
+
+class Name : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(ZVFoundationInitialize()); }
+    void TearDown() override { ZVFoundationFinalize(); }
+
+    static ZVNameRef Make(const char *text)
+    {
+        ZVNameRef name = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)), name));
+        return name;
+    }
+    static ZVNameRef MakeUnicode(const std::u16string &text)
+    {
+        ZVNameRef name = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithChars(reinterpret_cast<const unichar_t *>(text.data()), uint32_t(text.size()), name));
+        return name;
+    }
+    static std::string Text(ZVNameRef name) { return ZVStringGetNativeCString(ZVNameGetString(name)); }
+};
+
+TEST_F(Name, UniquePerExactTextWithCaselessGroups)
+{
+    ZVNameRef foo = Make("Foo");
+    ZVNameRef again = Make("Foo");
+    ZVNameRef lower = Make("foo");
+    ZVNameRef upper = Make("FOO");
+    ZVNameRef other = Make("bar");
+    EXPECT_EQ(foo, again);
+    EXPECT_TRUE(ZVNameIsIdentical(foo, again));
+    EXPECT_NE(foo, lower);
+    EXPECT_EQ(ZVNameGetKey(lower), foo); // the first-created name is the key
+    EXPECT_EQ(ZVNameGetKey(foo), foo);
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(foo, upper));
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(lower, upper));
+    EXPECT_FALSE(ZVNameIsIdentical(foo, upper));
+    EXPECT_FALSE(ZVNameIsEqualToCaseless(foo, other));
+    EXPECT_EQ(Text(upper), "FOO");
+
+    ZVStringRef probe;
+    ASSERT_TRUE(ZVStringCreateWithCString("fOo", probe));
+    EXPECT_EQ(ZVNameFind(probe), foo);
+    ZVValueRelease(probe);
+    ASSERT_TRUE(ZVStringCreateWithCString("nothing", probe));
+    EXPECT_EQ(ZVNameFind(probe), nullptr);
+    ZVValueRelease(probe);
+
+    // Names equal under normalisation join the group too: é composed and decomposed.
+    ZVNameRef composed = MakeUnicode(u"Caf\u00E9");
+    ZVNameRef decomposed = MakeUnicode(u"cafe\u0301");
+    EXPECT_NE(composed, decomposed);
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(composed, decomposed));
+    EXPECT_EQ(ZVValueHash(composed), ZVValueHash(decomposed));
+
+    for (ZVNameRef n : {foo, again, lower, upper, other, composed, decomposed})
+        ZVValueRelease(n);
+}
+
+TEST_F(Name, KeyLivesWhileItsGroupDoes)
+{
+    ZVNameRef foo = Make("Foo");
+    ZVNameRef lower = Make("foo");
+    ZVValueRelease(foo); // the caller's last reference; "foo" still holds the key
+    ZVNameRef back = Make("Foo");
+    EXPECT_EQ(back, ZVNameGetKey(lower));
+    EXPECT_EQ(Text(back), "Foo");
+    ZVValueRelease(back);
+    ZVValueRelease(lower);
+
+    // With the group gone a new request starts a new group.
+    ZVNameRef fresh = Make("FOO");
+    EXPECT_EQ(ZVNameGetKey(fresh), fresh);
+    ZVValueRelease(fresh);
+}
+
+TEST_F(Name, EmptyNameConstantsAndValueOperations)
+{
+    ZVNameRef empty = Make("");
+    EXPECT_EQ(empty, ZVEmptyName);
+    EXPECT_TRUE(ZVNameIsEmpty(empty));
+    ZVValueRelease(empty);
+    ZVNameRef unicode_empty = MakeUnicode(u"");
+    EXPECT_EQ(unicode_empty, ZVEmptyName);
+    ZVValueRelease(unicode_empty);
+
+    ZVNameRef constant = ZVNameLookupCString("mouseUp");
+    EXPECT_EQ(ZVNameLookupCString("mouseUp"), constant);
+    ZVNameRef made = Make("MOUSEUP");
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(made, constant));
+    ZVValueRelease(made);
+
+    ZVStringRef description;
+    ASSERT_TRUE(ZVValueCopyDescription(constant, description));
+    EXPECT_STREQ(ZVStringGetNativeCString(description), "mouseUp");
+    ZVValueRelease(description);
+    ZVNameRef x = Make("x");
+    EXPECT_FALSE(ZVValueIsEqualTo(constant, x)); // names are equal only when identical
+    EXPECT_TRUE(ZVValueIsEqualTo(constant, constant));
+    ZVValueRelease(x);
+
+    // Interning a name gives it back unchanged.
+    ZVNameRef unique;
+    ASSERT_TRUE(ZVValueInter(constant, unique));
+    EXPECT_EQ(unique, constant);
+    ZVValueRelease(unique);
+}
+
+TEST_F(Name, TableDoublesAndHalves)
+{
+    ASSERT_EQ(__ZVNameTableGetCapacity(), 1024u);
+    uint32_t groups = __ZVNameTableGetGroupCount();
+    std::vector<ZVNameRef> names;
+    // Up to 1024 groups fit; the next group doubles the table.
+    while (__ZVNameTableGetGroupCount() < 1024)
+        names.push_back(Make(("name" + std::to_string(names.size())).c_str()));
+    EXPECT_EQ(__ZVNameTableGetCapacity(), 1024u);
+    names.push_back(Make("one more"));
+    EXPECT_EQ(__ZVNameTableGetCapacity(), 2048u);
+    EXPECT_EQ(__ZVNameTableGetGroupCount(), 1025u);
+
+    // Every name is still found after the move, with its group.
+    for (size_t i = 0; i + 1 < names.size(); i++)
+    {
+        std::string upper = "NAME" + std::to_string(i);
+        ZVNameRef same = Make(upper.c_str());
+        EXPECT_EQ(ZVNameGetKey(same), names[i]);
+        ZVValueRelease(same);
+    }
+
+    // Fewer than 640 groups halve it again.
+    while (__ZVNameTableGetGroupCount() >= 640)
+    {
+        ZVValueRelease(names.back());
+        names.pop_back();
+    }
+    EXPECT_EQ(__ZVNameTableGetCapacity(), 1024u);
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        ZVNameRef same = Make(("name" + std::to_string(i)).c_str());
+        EXPECT_EQ(same, names[i]);
+        ZVValueRelease(same);
+    }
+    for (ZVNameRef n : names)
+        ZVValueRelease(n);
+    EXPECT_EQ(__ZVNameTableGetGroupCount(), groups);
+}
+
+} // namespace

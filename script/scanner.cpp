@@ -513,8 +513,9 @@ bool TokenAsKeywordText(const ZVScriptPoint &p, char (&r_buffer)[kZVKeywordMaxWo
     return true;
 }
 
-bool Load(ZVScriptPoint &p, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler, ZVStringRef string,
-          uint16_t line, uint16_t column)
+// Starts the point afresh over a text, with both flags off.
+bool Reset(ZVScriptPoint &p, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler, ZVStringRef string,
+           uint16_t line, uint16_t column)
 {
     ZVScriptText *text;
     if (!TextCreate(string, text))
@@ -606,18 +607,18 @@ ZVScriptPoint::~ZVScriptPoint()
 bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler,
                             ZVStringRef text)
 {
-    return Load(point, object, handlers, handler, text, 0, 0);
+    return Reset(point, object, handlers, handler, text, 0, 0);
 }
 
 bool ZVScriptPointConstructForText(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers,
                                    ZVStringRef text)
 {
-    return Load(point, object, handlers, nullptr, text, 1, 1);
+    return Reset(point, object, handlers, nullptr, text, 1, 1);
 }
 
 bool ZVScriptPointSetScript(ZVScriptPoint &point, ZVStringRef text)
 {
-    return Load(point, nullptr, nullptr, nullptr, text, 0, 0);
+    return Reset(point, nullptr, nullptr, nullptr, text, 0, 0);
 }
 
 void ZVScriptPointDestroy(ZVScriptPoint &point)

@@ -117,7 +117,8 @@ inline void ZVScriptPointSetServerPageMode(ZVScriptPoint &point, bool on) { poin
 ZVParseStatus ZVScriptPointNext(ZVScriptPoint &point, ZVCharClass &r_type);
 // As next, skipping to the end of each statement while the answer is end of line.
 ZVParseStatus ZVScriptPointNextSkippingLineEnds(ZVScriptPoint &point, ZVCharClass &r_type);
-// Un-reads the current token (or, when the last scan read none, the one before). Always 1.
+// Un-reads the current token (after a scan that read none, the last token read); a second back
+// up un-reads the token before. The column goes back, the line does not. Always 1.
 ZVParseStatus ZVScriptPointBackup(ZVScriptPoint &point);
 // Consumes up to and including the next line end, ";" outside quotes or (in server-page code)
 // "?>": 3 at the end of the script, else 1.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -27,6 +28,46 @@ struct ZVPlatformProcess
     bool ended;
     int32_t exit_code;
 };
+
+// Children released while they still ran. Nothing else waits for them, so they are reaped
+// here whenever a process is started or released, and never linger as zombies.
+static pthread_mutex_t s_orphans_lock = PTHREAD_MUTEX_INITIALIZER;
+static pid_t *s_orphans = nullptr;
+static size_t s_orphan_count = 0;
+static size_t s_orphan_capacity = 0;
+
+static void ReapOrphans()
+{
+    pthread_mutex_lock(&s_orphans_lock);
+    size_t kept = 0;
+    for (size_t i = 0; i < s_orphan_count; i++)
+    {
+        pid_t reaped = waitpid(s_orphans[i], nullptr, WNOHANG);
+        if (reaped == 0 || (reaped < 0 && errno == EINTR))
+            s_orphans[kept++] = s_orphans[i];
+    }
+    s_orphan_count = kept;
+    pthread_mutex_unlock(&s_orphans_lock);
+}
+
+static void AdoptOrphan(pid_t pid)
+{
+    pthread_mutex_lock(&s_orphans_lock);
+    if (s_orphan_count == s_orphan_capacity)
+    {
+        size_t capacity = s_orphan_capacity == 0 ? 16 : s_orphan_capacity * 2;
+        void *grown = realloc(s_orphans, capacity * sizeof(pid_t));
+        if (grown != nullptr)
+        {
+            s_orphans = static_cast<pid_t *>(grown);
+            s_orphan_capacity = capacity;
+        }
+    }
+    // Without room the child stays a zombie until the engine ends; nothing else is harmed.
+    if (s_orphan_count < s_orphan_capacity)
+        s_orphans[s_orphan_count++] = pid;
+    pthread_mutex_unlock(&s_orphans_lock);
+}
 
 bool ZVPlatformPipeCreate(ZVPlatformHandle &r_read, ZVPlatformHandle &r_write)
 {
@@ -230,6 +271,7 @@ static bool Check(int result)
 
 bool ZVPlatformProcessSpawn(const ZVPlatformSpawnOptions &options, ZVPlatformProcess *&r_process)
 {
+    ReapOrphans();
     char **own_environment = nullptr;
     const char *const *environment = options.environment;
     if (environment == nullptr)
@@ -401,9 +443,10 @@ void ZVPlatformProcessRelease(ZVPlatformProcess *process)
 {
     if (process == nullptr)
         return;
-    if (!process->ended)
-        Reap(process, false);
+    if (!process->ended && !Reap(process, false))
+        AdoptOrphan(process->pid);
     if (process->pidfd >= 0)
         close(process->pidfd);
     free(process);
+    ReapOrphans();
 }

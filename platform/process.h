@@ -58,5 +58,6 @@ bool ZVPlatformProcessWait(ZVPlatformProcess *process, int64_t timeout_ms, int32
 // Sends a signal (SIGTERM, SIGKILL, ...) to the process, or to its group when it has one.
 // A process that has already ended is left alone and the call succeeds.
 bool ZVPlatformProcessKill(ZVPlatformProcess *process, int signal);
-// Frees the record; null is ignored. A process still running keeps running.
+// Frees the record; null is ignored. A process still running keeps running, and is reaped
+// without a word once it has ended.
 void ZVPlatformProcessRelease(ZVPlatformProcess *process);

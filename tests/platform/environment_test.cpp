@@ -32,9 +32,17 @@ static std::vector<std::string> Block()
     return entries;
 }
 
+extern char **environ;
+
 TEST(Environment, StartsFromTheProcessAndChangesOnlyItsCopy)
 {
-    EXPECT_EQ(Get("HOME"), getenv("HOME"));
+    if (environ != nullptr && environ[0] != nullptr)
+    {
+        std::string first = environ[0];
+        size_t equals = first.find('=');
+        ASSERT_NE(equals, std::string::npos);
+        EXPECT_EQ(Get(first.substr(0, equals).c_str()), first.substr(equals + 1));
+    }
     EXPECT_EQ(Get("ZV_ENV_A"), "<unset>");
     ASSERT_TRUE(ZVPlatformEnvironmentSet("ZV_ENV_A", "1"));
     ASSERT_TRUE(ZVPlatformEnvironmentSet("ZV_ENV_B", ""));

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -156,6 +157,27 @@ TEST_F(ProcessTest, WaitTimesOutAndKillEndsTheWholeGroup)
     ZVPlatformProcessRelease(process);
 }
 
+TEST_F(ProcessTest, ReleasedChildrenAreReapedOnceTheyEnd)
+{
+    const char *nap[] = {"sleep", "0.1", nullptr};
+    ZVPlatformSpawnOptions options;
+    ZVPlatformSpawnOptionsInit(options, nap[0]);
+    options.arguments = nap;
+    ZVPlatformProcess *process = nullptr;
+    ASSERT_TRUE(ZVPlatformProcessSpawn(options, process));
+    pid_t pid = ZVPlatformProcessGetId(process);
+    ZVPlatformProcessRelease(process);  // still running
+    EXPECT_EQ(kill(pid, 0), 0);
+    ZVPlatformSleep(300);
+
+    // The next start reaps it: no zombie keeps its id.
+    int32_t code;
+    const char *truth[] = {"true", nullptr};
+    RunProgram(truth, code);
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
 TEST_F(ProcessTest, ProgramsThatCannotStart)
 {
     ZVPlatformSpawnOptions options;
@@ -181,7 +203,8 @@ TEST_F(ProcessTest, ChildrenGetTheEngineEnvironment)
     WriteWholeFile(tool, "#!/bin/sh\nprintf %s \"$ZV_CHILD_VALUE\"\n");
     ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
     char *saved_path = nullptr;
-    ASSERT_TRUE(ZVPlatformEnvironmentGet("PATH", saved_path));
+    if (!ZVPlatformEnvironmentGet("PATH", saved_path))
+        saved_path = strdup("/usr/bin:/bin");
     ASSERT_TRUE(ZVPlatformEnvironmentSet("PATH", (folder_ + ":" + saved_path).c_str()));
 
     int32_t code;

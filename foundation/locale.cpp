@@ -30,12 +30,15 @@ struct __ZVLocale
     ZVStringRef country;
     ZVStringRef script;
     icu::BreakIterator *iterators[kZVBreakIteratorTypeCount];
+    // The text each iterator was last given (owned by the handle that gave it).
+    const icu::UnicodeString *texts[kZVBreakIteratorTypeCount];
 };
 
 struct __ZVBreakIterator
 {
     icu::BreakIterator *iterator; // the locale's
     icu::UnicodeString *text;     // the handle's own, last set on the iterator
+    const icu::UnicodeString **current; // the locale's record of the iterator's text
 };
 
 ZVLocaleRef ZVDefaultLocale = nullptr;
@@ -239,6 +242,7 @@ bool ZVLocaleGetBreakIterator(ZVLocaleRef locale, ZVBreakIteratorType kind, ZVBr
     if (!ZVMemoryNew(handle))
         return false;
     handle->iterator = locale->iterators[kind];
+    handle->current = &locale->texts[kind];
     r_iterator = handle;
     return true;
 }
@@ -249,9 +253,11 @@ bool ZVBreakIteratorSetText(ZVBreakIteratorRef iterator, ZVStringRef string)
     if (text == nullptr)
         return ZVErrorReport(kZVErrorOutOfMemory);
     ZVStringToUnicodeString(string, *text);
+    // The iterator moves to the new text before the old one is freed.
+    iterator->iterator->setText(*text);
+    *iterator->current = text;
     delete iterator->text;
     iterator->text = text;
-    iterator->iterator->setText(*text);
     return true;
 }
 
@@ -264,10 +270,11 @@ void ZVBreakIteratorRelease(ZVBreakIteratorRef iterator)
         // The shared ICU iterator keeps a reference to the text it was given; when that is this
         // handle's, it is given an empty text so that it never reads freed memory.
         static const icu::UnicodeString kNoText;
-        icu::UnicodeString current;
-        iterator->iterator->getText().getText(current);
-        if (current.getBuffer() == iterator->text->getBuffer())
+        if (*iterator->current == iterator->text)
+        {
             iterator->iterator->setText(kNoText);
+            *iterator->current = &kNoText;
+        }
         delete iterator->text;
     }
     ZVMemoryDelete(iterator);

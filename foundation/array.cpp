@@ -291,6 +291,8 @@ bool ZVArrayIsEmpty(ZVArrayRef array) { return ZVArrayGetCount(array) == 0; }
 
 bool ZVArrayIsMutable(ZVArrayRef array) { return IsMutableFlag(array); }
 
+uint32_t __ZVArrayGetCapacity(ZVArrayRef array) { return GetCapacity(Direct(array)); }
+
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)
 {
     return ZVArrayFetchElementOnPath(array, case_sensitive, &key, 1, value);

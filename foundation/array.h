@@ -14,6 +14,8 @@ bool ZVArrayInitialize();
 void ZVArrayFinalize();
 // The kind's teardown, called when the last reference goes.
 void __ZVArrayDestroy(ZVArrayRef array);
+// The number of slots of the table that holds the elements, for tests and diagnostics.
+uint32_t __ZVArrayGetCapacity(ZVArrayRef array);
 
 bool ZVArrayCreateMutable(ZVArrayRef &array);
 // An immutable array of the pairs; a key given twice keeps the later value.
@@ -56,6 +58,12 @@ bool ZVArrayMutableCopyAndRelease(ZVArrayRef array, ZVArrayRef &copy);
 template <typename T> inline bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, T *value)
 {
     return ZVArrayStoreElement(array, case_sensitive, key, reinterpret_cast<ZVValueRef>(value));
+}
+template <typename T>
+inline bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                                      T *value)
+{
+    return ZVArrayStoreElementOnPath(array, case_sensitive, keys, key_count, reinterpret_cast<ZVValueRef>(value));
 }
 template <typename T> inline bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, T *value)
 {

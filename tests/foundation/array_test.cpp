@@ -1,0 +1,356 @@
+// Arrays: caseless and exact keys, growth and shrinking along the capacity table, removed
+// slots, paths into nested arrays, identity equality, the copy-on-write forms, and a long run
+// of random stores and removals checked against a plain map.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+
+namespace
+{
+
+class ArrayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ZVErrorFetch();
+    }
+    void TearDown() override { ZVFoundationFinalize(); }
+};
+
+ZVNameRef Name(const std::string &text)
+{
+    ZVNameRef name = nullptr;
+    EXPECT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text.data()), uint32_t(text.size()), name));
+    return name;
+}
+
+ZVStringRef Str(const std::string &text)
+{
+    ZVStringRef string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithCString(text.c_str(), string));
+    return string;
+}
+
+std::string Text(ZVValueRef value)
+{
+    ZVStringRef string = ZVValueGetTypeCode(value) == kZVValueTypeCodeName ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
+                                                                          : reinterpret_cast<ZVStringRef>(value);
+    std::string text(ZVStringGetLength(string), '\0');
+    ZVStringGetNativeChars(string, 0, uint32_t(text.size()), reinterpret_cast<char_t *>(text.data()));
+    return text;
+}
+
+ZVArrayRef Mutable()
+{
+    ZVArrayRef array = nullptr;
+    EXPECT_TRUE(ZVArrayCreateMutable(array));
+    return array;
+}
+
+// Stores value text under key text.
+void Store(ZVArrayRef array, const std::string &key, const std::string &value, bool case_sensitive = false)
+{
+    ZVNameRef name = Name(key);
+    ZVStringRef string = Str(value);
+    EXPECT_TRUE(ZVArrayStoreElement(array, case_sensitive, name, string));
+    ZVValueRelease(name);
+    ZVValueRelease(string);
+}
+
+std::string Fetch(ZVArrayRef array, const std::string &key, bool case_sensitive = false)
+{
+    ZVNameRef name = Name(key);
+    ZVValueRef value = nullptr;
+    bool found = ZVArrayFetchElement(array, case_sensitive, name, value);
+    ZVValueRelease(name);
+    return found ? Text(value) : "<absent>";
+}
+
+void Remove(ZVArrayRef array, const std::string &key, bool case_sensitive = false)
+{
+    ZVNameRef name = Name(key);
+    EXPECT_TRUE(ZVArrayRemoveElement(array, case_sensitive, name));
+    ZVValueRelease(name);
+}
+
+TEST_F(ArrayTest, CaselessAndExactKeys)
+{
+    ZVArrayRef array = Mutable();
+    Store(array, "Foo", "1");
+    Store(array, "FOO", "2");
+    EXPECT_EQ(ZVArrayGetCount(array), 1u);
+    EXPECT_EQ(Fetch(array, "foo"), "2");
+    EXPECT_EQ(Fetch(array, "foo", true), "<absent>");
+    uintptr_t position = 0;
+    ZVNameRef key = nullptr;
+    ZVValueRef value = nullptr;
+    ASSERT_TRUE(ZVArrayIterate(array, position, key, value));
+    EXPECT_EQ(Text(reinterpret_cast<ZVValueRef>(key)), "Foo");
+
+    Store(array, "FOO", "3", true);
+    EXPECT_EQ(ZVArrayGetCount(array), 2u);
+    EXPECT_EQ(Fetch(array, "FOO", true), "3");
+    EXPECT_EQ(Fetch(array, "Foo", true), "2");
+    Remove(array, "fOO", true);
+    EXPECT_EQ(ZVArrayGetCount(array), 2u);
+    ZVValueRelease(array);
+}
+
+TEST_F(ArrayTest, GrowsAndShrinksAlongTheCapacities)
+{
+    ZVArrayRef array = Mutable();
+    EXPECT_EQ(__ZVArrayGetCapacity(array), 0u);
+    std::vector<uint32_t> capacities;
+    for (int i = 1; i <= 12; i++)
+    {
+        ZVStringRef value = Str("v");
+        ASSERT_TRUE(ZVArrayStoreElementWithIndex(array, i, value));
+        ZVValueRelease(value);
+        capacities.push_back(__ZVArrayGetCapacity(array));
+    }
+    EXPECT_EQ(capacities, (std::vector<uint32_t>{3, 3, 3, 7, 7, 7, 13, 13, 13, 13, 13, 23}));
+
+    // 23 slots (index 4) shrink once the count falls below the load of index 2.
+    for (int i = 12; i >= 6; i--)
+        Remove(array, std::to_string(i));
+    EXPECT_EQ(__ZVArrayGetCapacity(array), 7u);
+    EXPECT_EQ(ZVArrayGetCount(array), 5u);
+    // An array of 7 slots never shrinks.
+    for (int i = 5; i >= 2; i--)
+        Remove(array, std::to_string(i));
+    EXPECT_EQ(__ZVArrayGetCapacity(array), 7u);
+    EXPECT_EQ(Fetch(array, "1"), "v");
+    ZVValueRelease(array);
+
+    ZVArrayRef thirteen = Mutable();
+    for (int i = 0; i < 9; i++)
+        Store(thirteen, "k" + std::to_string(i), "v");
+    ASSERT_EQ(__ZVArrayGetCapacity(thirteen), 13u);
+    for (int i = 0; i < 7; i++)
+        Remove(thirteen, "k" + std::to_string(i));
+    EXPECT_EQ(__ZVArrayGetCapacity(thirteen), 3u);
+    EXPECT_EQ(Fetch(thirteen, "k8"), "v");
+    ZVValueRelease(thirteen);
+}
+
+TEST_F(ArrayTest, IndexKeysAreDecimalText)
+{
+    ZVArrayRef array = Mutable();
+    Store(array, "-3", "minus three");
+    ZVValueRef value = nullptr;
+    ASSERT_TRUE(ZVArrayFetchElementWithIndex(array, -3, value));
+    EXPECT_EQ(Text(value), "minus three");
+    EXPECT_FALSE(ZVArrayFetchElementWithIndex(array, 3, value));
+    ZVValueRelease(array);
+}
+
+TEST_F(ArrayTest, Paths)
+{
+    ZVArrayRef array = Mutable();
+    Store(array, "a", "plain");
+    ZVNameRef path[] = {Name("a"), Name("b"), Name("c")};
+    ZVStringRef deep = Str("deep");
+    ASSERT_TRUE(ZVArrayStoreElementOnPath(array, false, path, 2, deep));
+    ZVValueRef value = nullptr;
+    ASSERT_TRUE(ZVArrayFetchElementOnPath(array, false, path, 2, value));
+    EXPECT_EQ(Text(value), "deep");
+    ASSERT_TRUE(ZVArrayFetchElement(array, false, path[0], value));
+    EXPECT_EQ(ZVValueGetTypeCode(value), kZVValueTypeCodeArray);
+    // Through a value that is not an array.
+    EXPECT_FALSE(ZVArrayFetchElementOnPath(array, false, path, 3, value));
+    EXPECT_TRUE(ZVArrayRemoveElementOnPath(array, false, path, 3));
+    ASSERT_TRUE(ZVArrayStoreElementOnPath(array, false, path, 3, deep));
+    ASSERT_TRUE(ZVArrayFetchElementOnPath(array, false, path, 3, value));
+    EXPECT_EQ(Text(value), "deep");
+    ASSERT_TRUE(ZVArrayRemoveElementOnPath(array, false, path, 3));
+    EXPECT_FALSE(ZVArrayFetchElementOnPath(array, false, path, 3, value));
+    EXPECT_TRUE(ZVArrayFetchElementOnPath(array, false, path, 2, value));
+    ZVValueRelease(deep);
+    for (ZVNameRef n : path)
+        ZVValueRelease(n);
+    ZVValueRelease(array);
+}
+
+TEST_F(ArrayTest, EqualityIsByValueIdentity)
+{
+    ZVStringRef one = Str("1"), other_one = Str("1");
+    ZVNameRef key = Name("k");
+    ZVArrayRef a = Mutable(), b = Mutable(), c = Mutable();
+    ASSERT_TRUE(ZVArrayStoreElement(a, true, key, one));
+    ASSERT_TRUE(ZVArrayStoreElement(b, true, key, other_one));
+    EXPECT_FALSE(ZVArrayIsEqualTo(a, b));
+    // The same value records with another capacity.
+    for (int i = 0; i < 4; i++)
+        Store(c, "x" + std::to_string(i), "v");
+    ASSERT_TRUE(ZVArrayStoreElement(c, true, key, one));
+    for (int i = 0; i < 4; i++)
+        Remove(c, "x" + std::to_string(i));
+    EXPECT_NE(__ZVArrayGetCapacity(a), __ZVArrayGetCapacity(c));
+    EXPECT_TRUE(ZVArrayIsEqualTo(a, c));
+    EXPECT_TRUE(ZVValueIsEqualTo(a, c));
+    for (ZVValueRef v : {reinterpret_cast<ZVValueRef>(one), reinterpret_cast<ZVValueRef>(other_one),
+                         reinterpret_cast<ZVValueRef>(key), reinterpret_cast<ZVValueRef>(a),
+                         reinterpret_cast<ZVValueRef>(b), reinterpret_cast<ZVValueRef>(c)})
+        ZVValueRelease(v);
+}
+
+TEST_F(ArrayTest, CopiesAreLazyAndIndependent)
+{
+    ZVArrayRef source = Mutable();
+    Store(source, "a", "1");
+    ZVArrayRef copy = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(source, copy));
+    Store(copy, "b", "2");
+    Store(copy, "a", "changed");
+    EXPECT_EQ(Fetch(source, "a"), "1");
+    EXPECT_EQ(Fetch(source, "b"), "<absent>");
+    EXPECT_EQ(Fetch(copy, "a"), "changed");
+
+    // An immutable copy is unchanged by later stores into its source.
+    ZVArrayRef frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(source, frozen));
+    EXPECT_FALSE(ZVArrayIsMutable(frozen));
+    Store(source, "a", "later");
+    EXPECT_EQ(Fetch(frozen, "a"), "1");
+    ZVArrayRef again = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(frozen, again));
+    EXPECT_EQ(again, frozen);
+    ZVValueRelease(again);
+
+    // Nested arrays are copied only along the changed path.
+    ZVNameRef path[] = {Name("inner"), Name("x")};
+    ZVStringRef v = Str("v");
+    ASSERT_TRUE(ZVArrayStoreElementOnPath(source, false, path, 2, v));
+    ZVArrayRef nested = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(source, nested));
+    ZVStringRef w = Str("w");
+    ASSERT_TRUE(ZVArrayStoreElementOnPath(nested, false, path, 2, w));
+    ZVValueRef value = nullptr;
+    ASSERT_TRUE(ZVArrayFetchElementOnPath(source, false, path, 2, value));
+    EXPECT_EQ(Text(value), "v");
+    ASSERT_TRUE(ZVArrayFetchElementOnPath(nested, false, path, 2, value));
+    EXPECT_EQ(Text(value), "w");
+    for (ZVNameRef n : path)
+        ZVValueRelease(n);
+    ZVValueRelease(v);
+    ZVValueRelease(w);
+
+    // A copy that consumes a sole reference freezes in place, values included.
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutable(0, text));
+    ASSERT_TRUE(ZVStringAppendNativeChars(text, reinterpret_cast<const char_t *>("abc"), 3));
+    ZVArrayRef sole = Mutable();
+    ZVNameRef key = Name("t");
+    ASSERT_TRUE(ZVArrayStoreElement(sole, false, key, text));
+    ZVArrayRef result = nullptr;
+    ASSERT_TRUE(ZVArrayCopyAndRelease(sole, result));
+    EXPECT_EQ(result, sole);
+    EXPECT_FALSE(ZVArrayIsMutable(result));
+    ASSERT_TRUE(ZVArrayFetchElement(result, false, key, value));
+    EXPECT_FALSE(ZVStringIsMutable(reinterpret_cast<ZVStringRef>(value)));
+    ASSERT_TRUE(ZVStringAppendNativeChars(text, reinterpret_cast<const char_t *>("def"), 3));
+    EXPECT_EQ(Text(value), "abc");
+    ZVArrayRef reopened = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopyAndRelease(result, reopened));
+    EXPECT_EQ(reopened, sole);
+    EXPECT_TRUE(ZVArrayIsMutable(reopened));
+    ZVValueRelease(reopened);
+    ZVValueRelease(text);
+    ZVValueRelease(key);
+
+    for (ZVArrayRef a : {source, copy, frozen, nested})
+        ZVValueRelease(a);
+}
+
+TEST_F(ArrayTest, CreationIterationAndApply)
+{
+    ZVNameRef keys[] = {Name("a"), Name("B"), Name("b")};
+    ZVStringRef one = Str("1"), two = Str("2"), three = Str("3");
+    ZVValueRef values[] = {reinterpret_cast<ZVValueRef>(one), reinterpret_cast<ZVValueRef>(two),
+                           reinterpret_cast<ZVValueRef>(three)};
+    ZVArrayRef array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateWithKeysAndValues(false, keys, values, 3, array));
+    EXPECT_FALSE(ZVArrayIsMutable(array));
+    EXPECT_EQ(ZVArrayGetCount(array), 2u);
+    EXPECT_EQ(Fetch(array, "b"), "3");
+
+    std::map<std::string, std::string> seen;
+    uintptr_t position = 0;
+    ZVNameRef key = nullptr;
+    ZVValueRef value = nullptr;
+    while (ZVArrayIterate(array, position, key, value))
+        seen[Text(reinterpret_cast<ZVValueRef>(key))] = Text(value);
+    EXPECT_EQ(seen, (std::map<std::string, std::string>{{"a", "1"}, {"B", "3"}}));
+
+    int calls = 0;
+    EXPECT_FALSE(ZVArrayApply(
+        array, [](void *context, ZVArrayRef, ZVNameRef, ZVValueRef) { return ++*static_cast<int *>(context) < 1; },
+        &calls));
+    EXPECT_EQ(calls, 1);
+    calls = 0;
+    EXPECT_TRUE(ZVArrayApply(
+        array, [](void *context, ZVArrayRef, ZVNameRef, ZVValueRef) { return ++*static_cast<int *>(context) > 0; },
+        &calls));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(ZVArrayIsEmpty(ZVEmptyArray));
+    for (ZVNameRef n : keys)
+        ZVValueRelease(n);
+    for (ZVStringRef s : {one, two, three})
+        ZVValueRelease(s);
+    ZVValueRelease(array);
+}
+
+// Random stores and removals, with copies taken along the way, against a plain map.
+TEST_F(ArrayTest, RandomOperationsMatchAMap)
+{
+    std::mt19937 random(1234);
+    ZVArrayRef array = Mutable();
+    std::map<std::string, std::string> model;
+    std::vector<std::pair<ZVArrayRef, std::map<std::string, std::string>>> snapshots;
+    for (int step = 0; step < 4000; step++)
+    {
+        std::string key = "key" + std::to_string(random() % 300);
+        int action = random() % 10;
+        if (action < 6)
+        {
+            std::string value = std::to_string(step);
+            Store(array, key, value, true);
+            model[key] = value;
+        }
+        else if (action < 9)
+        {
+            Remove(array, key, true);
+            model.erase(key);
+        }
+        else if (snapshots.size() < 8)
+        {
+            ZVArrayRef copy = nullptr;
+            ASSERT_TRUE(step % 2 ? ZVArrayCopy(array, copy) : ZVArrayMutableCopy(array, copy));
+            snapshots.emplace_back(copy, model);
+        }
+        ASSERT_EQ(ZVArrayGetCount(array), model.size());
+    }
+    for (int i = 0; i < 300; i++)
+    {
+        std::string key = "key" + std::to_string(i);
+        auto it = model.find(key);
+        EXPECT_EQ(Fetch(array, key, true), it == model.end() ? "<absent>" : it->second);
+    }
+    for (auto &[copy, expected] : snapshots)
+    {
+        ASSERT_EQ(ZVArrayGetCount(copy), expected.size());
+        for (auto &[key, value] : expected)
+            EXPECT_EQ(Fetch(copy, key, true), value);
+        ZVValueRelease(copy);
+    }
+    ZVValueRelease(array);
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "host/stream.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/serial.h"
 
 namespace
 {
@@ -676,4 +677,36 @@ TEST(StandardStream, HandlesAndTheInputStreamsWrite)
 
     EXPECT_EQ(ZVStandardStreamCreate(-13), nullptr);
     EXPECT_EQ(ZVStandardStreamCreate(0), nullptr);
+}
+// A pseudo-terminal stands in for a serial port: a file-like stream that reads what arrived.
+TEST(SerialStream, ReadsAndWritesThroughAPseudoTerminal)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    ZVPlatformHandle port;
+    ASSERT_TRUE(ZVPlatformSerialOpen(ptsname(master), port));
+    ZVStreamHandle *stream = ZVSystemStreamCreate(port, false);
+    ASSERT_NE(stream, nullptr);
+
+    ASSERT_EQ(write(master, "ping", 4), 4);
+    ASSERT_TRUE(ZVPlatformHandleWaitReadable(port, 5000));
+    char buffer[16];
+    uint32_t got = 0;
+    ASSERT_TRUE(stream->Read(buffer, 4, got));
+    EXPECT_EQ(std::string(buffer, got), "ping");
+
+    EXPECT_EQ(ZVStreamWrite("pong", 1, 4, stream), kZVStreamStatusNormal);
+    char echo[4];
+    size_t have = 0;
+    while (have < 4)
+    {
+        ssize_t n = read(master, echo + have, 4 - have);
+        ASSERT_GT(n, 0);
+        have += size_t(n);
+    }
+    EXPECT_EQ(std::string(echo, 4), "pong");
+    ZVStreamRelease(stream);
+    close(master);
 }

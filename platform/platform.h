@@ -7,6 +7,7 @@
 #include "platform/fiber.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/local_socket.h"
 #include "platform/mapped_file.h"
 #include "platform/module.h"
 #include "platform/process.h"

@@ -439,6 +439,16 @@ bool ZVPlatformProcessKill(ZVPlatformProcess *process, int signal)
     return errno == ESRCH;
 }
 
+int32_t ZVPlatformProcessGetCurrentId()
+{
+    return getpid();
+}
+
+int32_t ZVPlatformProcessGetParentId()
+{
+    return getppid();
+}
+
 void ZVPlatformProcessRelease(ZVPlatformProcess *process)
 {
     if (process == nullptr)

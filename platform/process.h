@@ -58,6 +58,10 @@ bool ZVPlatformProcessWait(ZVPlatformProcess *process, int64_t timeout_ms, int32
 // Sends a signal (SIGTERM, SIGKILL, ...) to the process, or to its group when it has one.
 // A process that has already ended is left alone and the call succeeds.
 bool ZVPlatformProcessKill(ZVPlatformProcess *process, int signal);
+// The ids of this process and of the process that started it.
+int32_t ZVPlatformProcessGetCurrentId();
+int32_t ZVPlatformProcessGetParentId();
+
 // Frees the record; null is ignored. A process still running keeps running, and is reaped
 // without a word once it has ended.
 void ZVPlatformProcessRelease(ZVPlatformProcess *process);

@@ -1001,26 +1001,11 @@ bool ZVStringResolvesLeftToRight(ZVStringRef string)
     return ZVStringGetFirstStrongDirection(string, 0) != 1;
 }
 
-// The cached number sits at the first multiple of 8 past the text and its terminator.
-static size_t CachedNumberOffset(ZVStringRef string)
-{
-    size_t end = ZVStringStorageIsNative(string) ? size_t(string->length) + 1 : 2 * size_t(string->length) + 1;
-    return (end + 7) & ~size_t(7);
-}
-
 bool ZVStringSetCachedNumber(ZVStringRef string, double number)
 {
     if ((string->flags & kZVStringFlagMutable) != 0)
         return false;
-    size_t offset = CachedNumberOffset(string);
-    if ((string->flags & kZVStringFlagCachedNumber) == 0)
-    {
-        void *buffer;
-        if (!ZVMemoryReallocate(string->buffer, offset + sizeof(double), buffer))
-            return false;
-        string->buffer = buffer;
-    }
-    memcpy(static_cast<char *>(string->buffer) + offset, &number, sizeof(double));
+    string->number = number;
     string->flags |= kZVStringFlagCachedNumber;
     return true;
 }
@@ -1030,7 +1015,7 @@ bool ZVStringGetCachedNumber(ZVStringRef string, double &r_number)
     ZVStringRef text = ZVStringResolve(string);
     if ((text->flags & kZVStringFlagCachedNumber) == 0)
         return false;
-    memcpy(&r_number, static_cast<const char *>(text->buffer) + CachedNumberOffset(text), sizeof(double));
+    r_number = text->number;
     return true;
 }
 

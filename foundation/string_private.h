@@ -20,7 +20,7 @@ enum : ZVStringFlags
     kZVStringFlagSimple = 1u << 3,       // no surrogate pair
     kZVStringFlagChecked = 1u << 4,      // a whole-text walk established Simple and Uncombined
     kZVStringFlagUncombined = 1u << 5,   // no non-zero canonical combining class
-    kZVStringFlagCachedNumber = 1u << 6, // a double follows the text (immutable only)
+    kZVStringFlagCachedNumber = 1u << 6, // the record holds a parsed number (immutable only)
     kZVStringFlagCanBeNative = 1u << 7,  // every character has a native form
     kZVStringFlagFacts = kZVStringFlagSimple | kZVStringFlagUncombined | kZVStringFlagCanBeNative,
 };
@@ -46,6 +46,9 @@ struct __ZVString : __ZVValue
     // their own storage is never converted lossily in place.
     uint32_t rendering_length;
     char_t *rendering;
+    // With flag CachedNumber: the number parsed from the text. It is kept in the record rather
+    // than after the text so that caching it never moves a buffer other holders may be reading.
+    double number;
 };
 
 // The kind's teardown is __ZVStringDestroy (foundation/value.h): an indirect string releases its

@@ -2,6 +2,11 @@
 // value-level hash, equality and description.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +238,36 @@ TEST_F(SetTest, CreationFailsRatherThanDropMembers)
     EXPECT_EQ(Members(mutable_set), (std::vector<uint32_t>{9}));
     EXPECT_EQ(ZVErrorFetch(), kZVErrorOutOfMemory);
     ZVValueRelease(mutable_set);
+}
+
+// In a child process whose address space is capped, a set whose words cannot be allocated is
+// not made (rather than made without the member that did not fit).
+TEST_F(SetTest, CreationFailsWhenMemoryRunsOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator does not live with an address-space limit";
+#else
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        // The second member needs 256 MB of words.
+        const uint32_t members[] = {1, 0x7FFFFFFFu};
+        ZVSetRef set = nullptr;
+        bool created = ZVSetCreateWithBits(members, 2, set);
+        _exit(!created && set == nullptr && ZVErrorFetch() == kZVErrorOutOfMemory ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST_F(SetTest, CopyForms)

@@ -80,11 +80,12 @@ bool ZVPlatformFileOpen(const char *path, uint32_t flags, ZVPlatformFileCreation
     do
         locked = flock(fd, lock | LOCK_NB);
     while (locked != 0 && errno == EINTR);
-    if (locked != 0)
+    // Only a lock held elsewhere refuses the open; a file system that keeps no locks (some
+    // network mounts) leaves sharing unchecked, as it would be for programs that take none.
+    if (locked != 0 && errno == EWOULDBLOCK)
     {
-        int cause = errno;
         close(fd);
-        errno = cause == EWOULDBLOCK ? EBUSY : cause;
+        errno = EBUSY;
         return false;
     }
 

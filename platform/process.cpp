@@ -434,6 +434,9 @@ bool ZVPlatformProcessKill(ZVPlatformProcess *process, int signal)
     // process yet.
     if (process->ended || Reap(process, false))
         return true;
+    // Reaped elsewhere (a SIGCHLD set to be ignored): the id may be taken by now.
+    if (errno != 0)
+        return false;
     if (kill(process->group ? -process->pid : process->pid, signal) == 0)
         return true;
     return errno == ESRCH;

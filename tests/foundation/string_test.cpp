@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/name.h"
 #include "foundation/string_private.h"
 
 namespace
@@ -497,6 +498,27 @@ TEST_F(StringTest, NativeCStringOfASharedStringLeavesItsTextAlone)
     EXPECT_STREQ(ZVStringGetNativeCString(unique), "x?");
     EXPECT_EQ(TextOf(unique), (std::vector<unichar_t>{'x', 0x3A9}));
     ZVValueRelease(unique);
+
+    // A name's text, read through the borrowed string.
+    const unichar_t greek[] = {'p', 0x3C0};
+    ZVNameRef name;
+    ASSERT_TRUE(ZVNameCreateWithChars(greek, 2, name));
+    EXPECT_STREQ(ZVStringGetNativeCString(ZVNameGetString(name)), "p?");
+    EXPECT_EQ(TextOf(ZVNameGetString(name)), (std::vector<unichar_t>{'p', 0x3C0}));
+    ZVNameRef again_name;
+    ASSERT_TRUE(ZVNameCreateWithChars(greek, 2, again_name));
+    EXPECT_EQ(again_name, name);
+    ZVValueRelease(again_name);
+    ZVValueRelease(name);
+
+    // A mutable copy is made direct and converted; its shared target keeps its text.
+    ZVStringRef shared = Units({'q', 0x3A9}), indirect;
+    ASSERT_TRUE(ZVStringMutableCopy(shared, indirect));
+    EXPECT_STREQ(ZVStringGetNativeCString(indirect), "q?");
+    EXPECT_TRUE(ZVStringIsNative(indirect));
+    EXPECT_EQ(TextOf(shared), (std::vector<unichar_t>{'q', 0x3A9}));
+    ZVValueRelease(indirect);
+    ZVValueRelease(shared);
 
     // A mutable string is the caller's own: it is converted in place.
     ZVStringRef m;

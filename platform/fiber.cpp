@@ -11,9 +11,16 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+// GCC says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
 #define ZV_FIBER_ANNOTATE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_FIBER_ANNOTATE 1
+#endif
+#endif
+#if defined(ZV_FIBER_ANNOTATE)
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 struct ZVPlatformFiber

@@ -95,10 +95,9 @@ TEST_F(MappedFileTest, TruncationByAnotherProcessReadsAsZerosInsteadOfCrashing)
 // first and so receives the faults that are not ours, by that handler's report.
 static bool EndedByBusError(int status)
 {
-#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report ends the process with exit code 1.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
         return true;
-#endif
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
 }
 

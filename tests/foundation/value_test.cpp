@@ -398,6 +398,24 @@ TEST(ValueLifecycle, ReleaseAfterFinalise)
     ZVFoundationFinalize();
 }
 
+// Initialise makes every shared constant of the library; finalise releases them all (the
+// sanitizer build then finds nothing leaked).
+TEST(ValueLifecycle, ConstantsLiveFromInitialiseToFinalise)
+{
+    ASSERT_TRUE(ZVFoundationInitialize());
+    const void *constants[] = {ZVNull, ZVTrue, ZVFalse, ZVEmptyString, ZVTrueString, ZVFalseString, ZVMixedString,
+                               ZVCommaString, ZVNewlineString, ZVTabString, ZVEmptyName, ZVEmptyArray, ZVEmptyList,
+                               ZVEmptySet, ZVEmptyData, ZVDefaultLocale};
+    for (const void *c : constants)
+        EXPECT_NE(c, nullptr);
+    EXPECT_EQ(ZVValueGetTypeCode(ZVEmptyData), kZVValueTypeCodeData);
+    EXPECT_EQ(ZVValueGetTypeCode(ZVEmptyName), kZVValueTypeCodeName);
+    ZVFoundationFinalize();
+    EXPECT_EQ(ZVNull, nullptr);
+    EXPECT_EQ(ZVEmptyData, nullptr);
+    EXPECT_EQ(ZVEmptyString, nullptr);
+}
+
 TEST(ValueLifecycle, NestedInitialise)
 {
     ASSERT_TRUE(ZVFoundationInitialize());

@@ -20,6 +20,7 @@
 #endif
 #endif
 #if defined(ZV_FIBER_ANNOTATE)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -219,6 +220,12 @@ bool ZVPlatformFiberDelete(ZVPlatformFiber *fiber)
         errno = EBUSY;
         return false;
     }
+#if defined(ZV_FIBER_ANNOTATE)
+    // A fiber discarded mid-run leaves its frames' red zones behind; the next mapping at
+    // these addresses must not inherit them.
+    __asan_unpoison_memory_region(reinterpret_cast<void *>(fiber->stack_low),
+                                  fiber->stack_high - fiber->stack_low);
+#endif
     munmap(fiber->mapping, fiber->mapping_size);
     free(fiber);
     return true;

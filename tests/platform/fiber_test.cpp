@@ -115,6 +115,30 @@ TEST_F(FiberTest, DeepRecursionStaysWithinItsStack)
     EXPECT_TRUE(here > low && here < high);
 }
 
+void DeepThenBack(void *context)
+{
+    Recursion *state = static_cast<Recursion *>(context);
+    Descend(state, 0);
+    ZVPlatformFiberSwitch(state->main);
+    ADD_FAILURE() << "a discarded fiber ran again";
+}
+
+// The engine replaces its fiber between passes: the old one is deleted mid-run, and new ones
+// of other sizes are made at once.
+TEST_F(FiberTest, FibersDiscardedMidRunAreReplacedCleanly)
+{
+    for (uint64_t size : {256u * 1024, 64u * 1024, 512u * 1024, 256u * 1024})
+    {
+        Recursion state = {};
+        state.main = main_;
+        ASSERT_TRUE(ZVPlatformFiberCreate(size, DeepThenBack, &state, state.self));
+        ASSERT_TRUE(ZVPlatformFiberGetStack(state.self, state.low, state.high));
+        ASSERT_TRUE(ZVPlatformFiberSwitch(state.self));
+        EXPECT_GT(state.depth, 10);
+        EXPECT_TRUE(ZVPlatformFiberDelete(state.self));
+    }
+}
+
 TEST(Fiber, RefusalsWithoutConversion)
 {
     ZVPlatformFiber *fiber = nullptr;

@@ -1,0 +1,72 @@
+// The binary patch: builds a new file from a base file and a patch made of control triples
+// (add length, copy length, seek offset), a diff block added byte by byte to a moving window
+// of the base, and an extra block copied unchanged. The patch comes from outside, so every
+// size in it is checked against what remains, in 64-bit arithmetic, before it is used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ZVStreamHandle;
+
+// Where the patch and the base are read from.
+class ZVBinaryPatchInput
+{
+public:
+    virtual bool GetSize(uint32_t &r_size) = 0;
+    // Exactly count bytes; fails when fewer remain.
+    virtual bool Read(void *bytes, uint32_t count) = 0;
+    // One 32-bit big-endian word; fails when fewer than 4 bytes remain.
+    virtual bool ReadUInt32(uint32_t &r_value) = 0;
+
+protected:
+    ~ZVBinaryPatchInput() {}
+};
+
+// Where the new file goes.
+class ZVBinaryPatchOutput
+{
+public:
+    virtual bool Rewind() = 0;
+    virtual bool Write(const void *bytes, uint32_t count) = 0;
+    virtual bool WriteByte(uint8_t byte) = 0;
+
+protected:
+    ~ZVBinaryPatchOutput() {}
+};
+
+// An input over a block it does not own.
+class ZVBinaryPatchMemoryInput : public ZVBinaryPatchInput
+{
+public:
+    ZVBinaryPatchMemoryInput(const uint8_t *bytes, uint32_t size) : m_bytes(bytes), m_size(size), m_position(0) {}
+    bool GetSize(uint32_t &r_size) override;
+    bool Read(void *bytes, uint32_t count) override;
+    bool ReadUInt32(uint32_t &r_value) override;
+
+private:
+    const uint8_t *m_bytes;
+    uint32_t m_size;
+    uint32_t m_position;
+};
+
+// An output over a stream the caller owns.
+class ZVBinaryPatchStreamOutput : public ZVBinaryPatchOutput
+{
+public:
+    explicit ZVBinaryPatchStreamOutput(ZVStreamHandle *stream) : m_stream(stream) {}
+    bool Rewind() override;
+    bool Write(const void *bytes, uint32_t count) override;
+    bool WriteByte(uint8_t byte) override;
+
+private:
+    ZVStreamHandle *m_stream;
+};
+
+// True when the new file was built and written; nothing is written unless the whole new file
+// was built, and then it is written in one call.
+bool ZVBinaryPatchApply(ZVBinaryPatchInput &patch, ZVBinaryPatchInput &base, ZVBinaryPatchOutput &output);
+
+// A zero-filled block of count bytes (a count of 0 gives a block all the same), freed with
+// ZVMemoryDeallocate.
+bool ZVMemoryAllocateBytes(size_t count, uint8_t *&r_bytes);

@@ -340,3 +340,73 @@ ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformEvent *event)
 {
     return event->fd;
 }
+
+struct ZVPlatformTimer
+{
+    uint64_t period_ms;
+    ZVPlatformTimerCallback callback;
+    void *context;
+    ZVPlatformEvent *stop;
+    ZVPlatformThread *thread;
+};
+
+static void RunTimer(void *record)
+{
+    ZVPlatformTimer *timer = static_cast<ZVPlatformTimer *>(record);
+    uint64_t next = ZVPlatformClockGetMilliseconds() + timer->period_ms;
+    for (;;)
+    {
+        uint64_t now = ZVPlatformClockGetMilliseconds();
+        if (ZVPlatformEventWait(timer->stop, next > now ? int64_t(next - now) : 0))
+            return;
+        timer->callback(timer->context);
+        next += timer->period_ms;
+        now = ZVPlatformClockGetMilliseconds();
+        if (next <= now)
+            next = now + timer->period_ms;
+    }
+}
+
+bool ZVPlatformTimerCreate(uint64_t period_ms, ZVPlatformTimerCallback callback, void *context,
+                           ZVPlatformTimer *&r_timer)
+{
+    if (period_ms == 0 || period_ms > uint64_t(INT64_MAX) / 2 || callback == nullptr)
+    {
+        errno = EINVAL;
+        return false;
+    }
+    ZVPlatformTimer *timer = static_cast<ZVPlatformTimer *>(malloc(sizeof(ZVPlatformTimer)));
+    if (timer == nullptr)
+    {
+        errno = ENOMEM;
+        return false;
+    }
+    timer->period_ms = period_ms;
+    timer->callback = callback;
+    timer->context = context;
+    if (!ZVPlatformEventCreate(true, false, timer->stop))
+    {
+        free(timer);
+        return false;
+    }
+    if (!ZVPlatformThreadCreate(RunTimer, timer, 64 * 1024, timer->thread))
+    {
+        int saved = errno;
+        ZVPlatformEventDelete(timer->stop);
+        free(timer);
+        errno = saved;
+        return false;
+    }
+    r_timer = timer;
+    return true;
+}
+
+void ZVPlatformTimerDelete(ZVPlatformTimer *timer)
+{
+    if (timer == nullptr)
+        return;
+    ZVPlatformEventSet(timer->stop);
+    ZVPlatformThreadJoin(timer->thread);
+    ZVPlatformEventDelete(timer->stop);
+    free(timer);
+}

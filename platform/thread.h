@@ -50,3 +50,14 @@ bool ZVPlatformEventWait(ZVPlatformEvent *event, int64_t timeout_ms);
 // The descriptor that polls readable while the event is set; after poll() reports it, call
 // ZVPlatformEventWait with time-out 0 to take the event (another waiter may have been first).
 ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformEvent *event);
+
+// Periodic timers: a callback run every period on a thread of the timer's own (the callback
+// must be safe to run there; setting a flag that another thread reads is the usual use).
+struct ZVPlatformTimer;
+typedef void (*ZVPlatformTimerCallback)(void *context);
+// A period of 0 is refused (EINVAL). Late ticks are not made up: after a delay the timer
+// goes on one period from then.
+bool ZVPlatformTimerCreate(uint64_t period_ms, ZVPlatformTimerCallback callback, void *context,
+                           ZVPlatformTimer *&r_timer);
+// Stops the timer; when it returns no callback runs or will run. Null is ignored.
+void ZVPlatformTimerDelete(ZVPlatformTimer *timer);

@@ -154,6 +154,25 @@ TEST(Event, ManualResetStaysSetAndPollsReadable)
     ZVPlatformEventDelete(event);
 }
 
+TEST(Timer, TicksPeriodicallyUntilDeleted)
+{
+    static std::atomic<int> ticks;
+    ticks = 0;
+    ZVPlatformTimer *timer = nullptr;
+    EXPECT_FALSE(ZVPlatformTimerCreate(0, [](void *) {}, nullptr, timer));
+    EXPECT_EQ(errno, EINVAL);
+    ASSERT_TRUE(ZVPlatformTimerCreate(10, [](void *) { ticks++; }, nullptr, timer));
+    uint64_t start = ZVPlatformClockGetMilliseconds();
+    while (ticks.load() < 5 && ZVPlatformClockGetMilliseconds() - start < 5000)
+        ZVPlatformSleep(5);
+    EXPECT_GE(ZVPlatformClockGetMilliseconds() - start, 40u);  // five ticks take four periods at least
+    ZVPlatformTimerDelete(timer);
+    int stopped_at = ticks.load();
+    EXPECT_GE(stopped_at, 5);
+    ZVPlatformSleep(30);
+    EXPECT_EQ(ticks.load(), stopped_at);
+}
+
 TEST(Clock, MonotonicMillisecondsAndWallTime)
 {
     uint64_t start = ZVPlatformClockGetMilliseconds();

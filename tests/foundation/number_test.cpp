@@ -254,27 +254,36 @@ TEST_F(NumberTest, AgreesWithStrtodOnDecimalTexts)
     freelocale(c_locale);
 }
 
-// Makes a locale whose decimal separator is a comma, in a temporary folder when the system has
-// none compiled.
-static bool UseCommaLocale()
+// Makes a locale whose decimal separator is a comma, compiled into a temporary folder of this
+// process when the system has none; answers the folder to remove afterwards ("" when none).
+static bool UseCommaLocale(std::string &folder)
 {
     static const char *kNames[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
     for (const char *name : kNames)
-        if (setlocale(LC_ALL, name) != nullptr)
+        if (setlocale(LC_NUMERIC, name) != nullptr)
             return true;
-    std::string folder = std::string(testing::TempDir()) + "zv_locales";
+    folder = std::string(testing::TempDir()) + "zv_locales_" + std::to_string(getpid());
     std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
                           "/de_DE.UTF-8' >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
         return false;
     setenv("LOCPATH", folder.c_str(), 1);
-    return setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
 TEST_F(NumberTest, ParsingAndPrintingIgnoreTheProcessLocale)
 {
-    if (!UseCommaLocale())
+    std::string folder;
+    bool usable = UseCommaLocale(folder);
+    auto remove_folder = [&folder] {
+        if (!folder.empty())
+            (void)system(("rm -rf '" + folder + "'").c_str());
+    };
+    if (!usable)
+    {
+        remove_folder();
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    }
     char probe[16];
     snprintf(probe, sizeof probe, "%.1f", 1.5);
     bool comma = strcmp(probe, "1,5") == 0;
@@ -286,8 +295,9 @@ TEST_F(NumberTest, ParsingAndPrintingIgnoreTheProcessLocale)
     char *text = nullptr;
     bool converted = made && ZVStringConvertToCString(description, text);
     std::string printed = converted ? text : "";
-    setlocale(LC_ALL, "C");
+    setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
+    remove_folder();
 
     ASSERT_TRUE(comma) << "the locale did not take effect";
     EXPECT_EQ(dot.kind, kReal);

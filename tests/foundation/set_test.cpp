@@ -347,6 +347,20 @@ TEST_F(SetTest, CopyForms)
         ZVValueRelease(keeper);
     }
 
+    // An interned set is never made mutable in place, even when held once: the set would keep
+    // its unique mark and interning would hand out a set that changes.
+    ZVSetRef unique;
+    ASSERT_TRUE(ZVValueInterAndRelease(Make({6}), unique));
+    ZVSetRef changed;
+    ASSERT_TRUE(ZVSetMutableCopyAndRelease(unique, changed));
+    ASSERT_TRUE(ZVSetIncludeBit(changed, 7));
+    ZVSetRef again;
+    ASSERT_TRUE(ZVValueInter(changed, again));
+    EXPECT_NE(again, changed);
+    EXPECT_FALSE(IsMutable(again));
+    ZVValueRelease(again);
+    ZVValueRelease(changed);
+
     // The value-level copy of a mutable set is an immutable copy.
     ZVSetRef set = MakeMutable({4});
     ZVValueRef copy;

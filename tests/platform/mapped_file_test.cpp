@@ -92,13 +92,13 @@ TEST_F(MappedFileTest, TruncationByAnotherProcessReadsAsZerosInsteadOfCrashing)
 }
 
 // Ended by the bus error: killed by SIGBUS, or, when a sanitizer's handler was installed
-// first and so receives the faults that are not ours, by that handler's report.
+// first and so receives the faults that are not ours, by that handler's report (a failing
+// exit code). Surviving, or failing to set up, exits with 0.
 static bool EndedByBusError(int status)
 {
-    // A sanitizer's report ends the process with exit code 1.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
-        return true;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGBUS;
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 }
 
 TEST(MappedFileGuard, OtherBusErrorsStillEndTheProcess)
@@ -119,11 +119,11 @@ TEST(MappedFileGuard, OtherBusErrorsStillEndTheProcess)
         char other[] = "/tmp/zv-guard-XXXXXX";
         int raw = mkstemp(other);
         if (raw < 0 || ftruncate(raw, 8192) != 0)
-            _exit(3);
+            _exit(0);
         void *view = mmap(nullptr, 8192, PROT_READ, MAP_SHARED, raw, 0);
         unlink(other);
         if (view == MAP_FAILED || ftruncate(raw, 0) != 0)
-            _exit(3);
+            _exit(0);
         _exit(static_cast<volatile uint8_t *>(view)[4096]);
     };
     EXPECT_EXIT(fault_outside_views(), EndedByBusError, "");

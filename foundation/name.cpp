@@ -28,6 +28,11 @@ static ZVNameRef *s_buckets = nullptr;
 static uint32_t s_capacity = 0;
 static uint32_t s_group_count = 0;
 
+// The names handed out by ZVNameLookupCString, each holding its one kept reference.
+static ZVNameRef *s_constants = nullptr;
+static uint32_t s_constant_count = 0;
+static uint32_t s_constant_capacity = 0;
+
 ZVNameRef ZVEmptyName = nullptr;
 
 static inline uint32_t BucketOf(uint32_t hash, uint32_t capacity) { return hash & (capacity - 1); }
@@ -205,12 +210,27 @@ ZVNameRef ZVNameLookupCString(const char *cstring)
     ZVNameRef name;
     if (string == nullptr || !ZVNameCreate(string, name))
         return nullptr;
-    // The first lookup keeps its reference for the rest of the program; later ones give theirs
-    // back, so that repeated lookups do not pile up references.
+    // The first lookup keeps its reference until the library is finalised; later ones give
+    // theirs back, so that repeated lookups do not pile up references.
     if ((name->flags & kNameFlagConstant) != 0)
+    {
         name->references -= 1;
-    else
-        name->flags |= kNameFlagConstant;
+        return name;
+    }
+    name->flags |= kNameFlagConstant;
+    if (s_constant_count == s_constant_capacity)
+    {
+        uint32_t capacity = s_constant_capacity;
+        ZVNameRef *constants = s_constants;
+        if (ZVMemoryResizeArray(capacity == 0 ? 64 : capacity * 2, constants, capacity))
+        {
+            s_constants = constants;
+            s_constant_capacity = capacity;
+        }
+    }
+    // Without room the name simply stays alive.
+    if (s_constant_count < s_constant_capacity)
+        s_constants[s_constant_count++] = name;
     return name;
 }
 
@@ -283,6 +303,16 @@ bool ZVNameInitialize(void)
 
 void ZVNameFinalize(void)
 {
+    for (uint32_t i = 0; i < s_constant_count; i++)
+    {
+        s_constants[i]->flags &= ~kNameFlagConstant;
+        ZVValueRelease(s_constants[i]);
+    }
+    ZVMemoryDeleteArray(s_constants);
+    s_constants = nullptr;
+    s_constant_count = 0;
+    s_constant_capacity = 0;
+
     ZVNameRef empty = ZVEmptyName;
     ZVEmptyName = nullptr;
     ZVValueRelease(empty);

@@ -147,7 +147,10 @@ TEST_F(StringCompareTest, NativeEqualityAndOrdering)
     EXPECT_TRUE(ZVStringIsEqualToCString(u, "caf\xC9", kZVStringOptionCompareCaseless));
     EXPECT_TRUE(ZVStringIsEqualToCString(u, "Caf\xE9", kZVStringOptionCompareExact));
 
-    EXPECT_TRUE(ZVStringSubstringIsEqualTo(abc, 1, 5, Make(u"BC", kPreferred), kZVStringOptionCompareCaseless));
+    ZVStringRef bc = Make(u"BC", kPreferred);
+    EXPECT_TRUE(ZVStringSubstringIsEqualTo(abc, 1, 5, bc, kZVStringOptionCompareCaseless));
+    EXPECT_FALSE(ZVStringSubstringIsEqualTo(abc, 1, 5, bc, kZVStringOptionCompareExact));
+    ZVValueRelease(bc);
     EXPECT_TRUE(ZVStringSubstringIsEqualToSubstring(abc, 0, 2, u, 4, 0, kZVStringOptionCompareExact) == false);
     EXPECT_TRUE(ZVStringSubstringIsEqualToSubstring(abc, 2, 1, u, 0, 1, kZVStringOptionCompareCaseless));
     for (ZVStringRef s : {abc, ABC, b, a, ab, u})

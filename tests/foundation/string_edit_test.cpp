@@ -4,6 +4,7 @@
 // splitting.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,10 +289,14 @@ TEST_F(StringEditTest, Division)
     ZVValueRelease(pair);
 }
 
-std::u16string ElementText(ZVArrayRef array, ZVNameRef key)
+std::u16string ElementText(ZVArrayRef array, const char *key_text)
 {
+    ZVNameRef key = nullptr;
+    EXPECT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(key_text), uint32_t(strlen(key_text)), key));
     ZVValueRef value = nullptr;
-    if (!ZVArrayFetchElement(array, true, key, value))
+    bool found = ZVArrayFetchElement(array, true, key, value);
+    ZVValueRelease(key);
+    if (!found)
         return u"<absent>";
     return UnitsOf(reinterpret_cast<ZVStringRef>(value));
 }
@@ -329,15 +334,14 @@ TEST_F(StringEditTest, Split)
 
     ZVStringRef pairs = Immutable(u"x=1,y=2,z,X=3");
     ASSERT_TRUE(ZVStringSplit(pairs, comma, equals, kZVStringOptionCompareCaseless, array));
-    ZVNameRef x = ZVNameLookupCString("x"), y = ZVNameLookupCString("y"), z = ZVNameLookupCString("z");
     EXPECT_EQ(ZVArrayGetCount(array), 3u);
-    EXPECT_EQ(ElementText(array, x), u"3");
-    EXPECT_EQ(ElementText(array, y), u"2");
-    EXPECT_EQ(ElementText(array, z), u"");
+    EXPECT_EQ(ElementText(array, "x"), u"3");
+    EXPECT_EQ(ElementText(array, "y"), u"2");
+    EXPECT_EQ(ElementText(array, "z"), u"");
     ZVValueRelease(array);
     ASSERT_TRUE(ZVStringSplit(pairs, comma, equals, kZVStringOptionCompareExact, array));
     EXPECT_EQ(ZVArrayGetCount(array), 4u);
-    EXPECT_EQ(ElementText(array, x), u"1");
+    EXPECT_EQ(ElementText(array, "x"), u"1");
     ZVValueRelease(array);
     ZVValueRelease(pairs);
 
@@ -345,8 +349,8 @@ TEST_F(StringEditTest, Split)
     ZVStringRef arrow = Immutable(u"->"), separator = Immutable(u"\u2016\u2016");
     ZVStringRef wide = Immutable(u"k->\u6F22\u2016\u2016j->v");
     ASSERT_TRUE(ZVStringSplit(wide, separator, arrow, 0, array));
-    EXPECT_EQ(ElementText(array, ZVNameLookupCString("k")), u"\u6F22");
-    EXPECT_EQ(ElementText(array, ZVNameLookupCString("j")), u"v");
+    EXPECT_EQ(ElementText(array, "k"), u"\u6F22");
+    EXPECT_EQ(ElementText(array, "j"), u"v");
     ZVValueRelease(array);
     ZVValueRelease(wide);
 

@@ -1,0 +1,35 @@
+// What the system interface needs from the rest of the engine: the result variable, the secure
+// mode's disk test, path normalisation, line-ending conversion, the file-encoding mapping, URL
+// encoding, the default stack's file name and the execution-error list. Their owners declare
+// them in their own headers; this one names them for the system files until every header is
+// there, so the declarations must stay word for word the same as the owners'.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "host/stream.h"
+
+// The script-visible result variable: a text into it (null or "" empties it).
+bool ZVResultSetCString(const char *text);
+
+// False when scripts may not touch the disk.
+bool ZVSecureModeCanAccessDisk();
+
+// The engine's path normalisation: "/./" dropped, "/../" taken back with the component before,
+// doubled "/" collapsed except at the start.
+bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
+
+// Line endings of text files: CR LF, LF CR and lone CR become LF when read; LF becomes the
+// platform's line end when written.
+bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
+bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
+
+// The string encoding that a byte-order mark found in a file stands for; none gives native.
+ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
+
+// URL encoding of native text, as the long folder listings show names.
+bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded);
+
+// The file name (engine path) of the default stack; false when there is none.
+bool ZVDefaultStackGetFileName(ZVStringRef &r_file_name);

@@ -112,6 +112,40 @@ static bool NativeFind(const char_t *text, uint32_t count, const char_t *pattern
     return false;
 }
 
+// Exact comparison of UTF-16 text compares code units, so an exact search of UTF-16 text needs
+// no code-point iteration: the pattern's units (native patterns mapped) are searched directly.
+static bool UnitFind(Text text, Text pattern, uint32_t &offset)
+{
+    unichar_t mapped[256];
+    const unichar_t *units = pattern.Units();
+    if (pattern.native)
+    {
+        if (pattern.count > 256)
+            return false;
+        ZVNativeCharsToUnicode(pattern.Native(), pattern.count, mapped);
+        units = mapped;
+    }
+    if (pattern.count == 0 || pattern.count > text.count)
+        return false;
+    const unichar_t *chars = text.Units();
+    uint32_t last = text.count - pattern.count;
+    unichar_t first = units[0];
+    for (uint32_t p = 0; p <= last; p++)
+    {
+        if (chars[p] == first && memcmp(chars + p, units, size_t(pattern.count) * sizeof(unichar_t)) == 0)
+        {
+            offset = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+static inline bool CanUnitFind(Text text, Text pattern, ZVStringCompareOptions options)
+{
+    return options == kZVStringOptionCompareExact && !text.native && (!pattern.native || pattern.count <= 256);
+}
+
 // ---- The native-match test --------------------------------------------------------------
 
 // Whether a unit without a native form can still compare equal to native text under the
@@ -378,6 +412,29 @@ static bool FindIn(Text text, ZVStringRef pattern_string, ZVStringCompareOptions
     }
     if (text.native && ZVStringCannotMatchNative(pattern_string, options))
         return false;
+    if (CanUnitFind(text, pattern, options))
+    {
+        uint32_t offset;
+        if (!UnitFind(text, pattern, offset))
+            return false;
+        match = ZVRange{offset, pattern.count};
+        return true;
+    }
+    // Folding alone keeps code points where they are: the one-walk search finds the start, and
+    // the shared prefix there gives the length.
+    if (options == kZVStringOptionCompareCaseless)
+    {
+        uint32_t offset;
+        if (!ZVUnicodeFirstIndexOf(text.chars, text.count, text.native, pattern.chars, pattern.count, pattern.native,
+                                   options, offset))
+            return false;
+        Text rest = text.Sub(offset, text.count - offset);
+        uint32_t in_text, in_pattern;
+        ZVUnicodeSharedPrefix(rest.chars, rest.count, rest.native, pattern.chars, pattern.count, pattern.native, options,
+                              in_text, in_pattern);
+        match = ZVRange{offset, in_text};
+        return true;
+    }
     return ZVUnicodeFind(text.chars, text.count, text.native, pattern.chars, pattern.count, pattern.native, options,
                          match);
 }
@@ -430,6 +487,13 @@ bool ZVStringFirstIndexOf(ZVStringRef string, ZVStringRef pattern, uint32_t afte
         return false;
     Text rest = text.Sub(after, text.count - after);
     uint32_t found;
+    if (CanUnitFind(rest, p, options))
+    {
+        if (!UnitFind(rest, p, found))
+            return false;
+        offset = found + after;
+        return true;
+    }
     if (!ZVUnicodeFirstIndexOf(rest.chars, rest.count, rest.native, p.chars, p.count, p.native, options, found))
         return false;
     offset = found + after;

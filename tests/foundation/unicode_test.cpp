@@ -278,6 +278,15 @@ TEST_F(Unicode, PrefixAndSuffix)
     EXPECT_EQ(b_length, 5u);
     EXPECT_TRUE(ZVUnicodeEndsWith(U(c), uint32_t(c.size()), false, U(d), uint32_t(d.size()), false,
                                   kZVStringOptionCompareCaseless));
+    // Backward chains normalise too: the suffix covers both units of the decomposed letter.
+    const std::u16string cafe = u"cafe\u0301", acute = u"\u00E9";
+    ZVUnicodeSharedSuffix(U(cafe), 5, false, U(acute), 1, false, kZVStringOptionCompareNonliteral, a_length, b_length);
+    EXPECT_EQ(a_length, 2u);
+    EXPECT_EQ(b_length, 1u);
+    const std::u16string text = u"xe\u0301y";
+    uint32_t offset;
+    ASSERT_TRUE(ZVUnicodeLastIndexOf(U(text), 4, false, U(acute), 1, false, kZVStringOptionCompareNonliteral, offset));
+    EXPECT_EQ(offset, 1u);
     ZVUnicodeSharedPrefix(U(c), 0, false, U(d), uint32_t(d.size()), false, 0, a_length, b_length);
     EXPECT_EQ(a_length, 0u);
     EXPECT_EQ(b_length, 0u);

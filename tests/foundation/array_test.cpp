@@ -140,6 +140,68 @@ TEST_F(ArrayTest, GrowsAndShrinksAlongTheCapacities)
     ZVValueRelease(thirteen);
 }
 
+// The slot a key occupies: the iteration position just past it.
+int64_t SlotOf(ZVArrayRef array, ZVNameRef key)
+{
+    uintptr_t position = 0;
+    ZVNameRef found = nullptr;
+    ZVValueRef value = nullptr;
+    while (ZVArrayIterate(array, position, found, value))
+        if (found == key)
+            return int64_t(position) - 1;
+    return -1;
+}
+
+TEST_F(ArrayTest, ProbesPassRemovedSlotsAndUseTheEmptyOne)
+{
+    // Keys named k0, k1, ... sorted by their home slot in a table of 7.
+    std::vector<std::vector<ZVNameRef>> by_home(7);
+    for (int i = 0; i < 200; i++)
+    {
+        ZVNameRef name = Name("k" + std::to_string(i));
+        by_home[__ZVNameHash(name) % 7].push_back(name);
+    }
+    uint32_t h = 0;
+    while (by_home[h].size() < 3)
+        h++;
+    ZVNameRef a = by_home[h][0], b = by_home[h][1], c = by_home[h][2];
+    ZVArrayRef array = Mutable();
+    // Four fillers at the four homes outside h, h + 1 and h + 2.
+    std::vector<ZVNameRef> fillers;
+    for (uint32_t home = 0; home < 7; home++)
+        if ((home + 7 - h) % 7 > 2)
+        {
+            ASSERT_FALSE(by_home[home].empty());
+            fillers.push_back(by_home[home][0]);
+            ASSERT_TRUE(ZVArrayStoreElement(array, true, by_home[home][0], ZVTrue));
+        }
+    ASSERT_EQ(__ZVArrayGetCapacity(array), 7u);
+    ASSERT_TRUE(ZVArrayStoreElement(array, true, a, ZVTrue));
+    ASSERT_TRUE(ZVArrayStoreElement(array, true, b, ZVTrue));
+    EXPECT_EQ(SlotOf(array, a), int64_t(h));
+    EXPECT_EQ(SlotOf(array, b), int64_t((h + 1) % 7));
+
+    ASSERT_TRUE(ZVArrayRemoveElement(array, true, a));
+    ASSERT_TRUE(ZVArrayStoreElement(array, true, c, ZVFalse));
+    EXPECT_EQ(SlotOf(array, c), int64_t((h + 2) % 7));
+    EXPECT_EQ(__ZVArrayGetCapacity(array), 7u);
+    ZVValueRef value = nullptr;
+    EXPECT_FALSE(ZVArrayFetchElement(array, true, a, value));
+    ASSERT_TRUE(ZVArrayFetchElement(array, true, c, value));
+    EXPECT_EQ(value, ZVFalse);
+
+    // The next store reaches the maximum load: the table grows and the removed slot is gone.
+    ASSERT_TRUE(ZVArrayStoreElement(array, true, a, ZVTrue));
+    EXPECT_EQ(__ZVArrayGetCapacity(array), 13u);
+    EXPECT_EQ(ZVArrayGetCount(array), 7u);
+    for (ZVNameRef key : fillers)
+        EXPECT_TRUE(ZVArrayFetchElement(array, true, key, value));
+    ZVValueRelease(array);
+    for (auto &names : by_home)
+        for (ZVNameRef name : names)
+            ZVValueRelease(name);
+}
+
 TEST_F(ArrayTest, IndexKeysAreDecimalText)
 {
     ZVArrayRef array = Mutable();

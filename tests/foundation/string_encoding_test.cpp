@@ -3,6 +3,7 @@
 // sequence of a second table (well-formed and ill-formed) is decoded and compared with Python's
 // decoding of it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,8 @@ Units StringUnits(ZVStringRef string)
 // Runs a Python program with the arguments; answers its standard output split into lines.
 std::vector<std::string> RunPython(const std::string &program, const std::vector<std::string> &args)
 {
-    std::string path = ::testing::TempDir() + "zv_encoding_judge.py";
+    // One file per process: the tests run in parallel, in several builds at once.
+    std::string path = ::testing::TempDir() + "zv_encoding_judge_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream file(path);
         file << program;

@@ -162,6 +162,12 @@ static bool MakeIndirect(ZVArrayRef array)
     return true;
 }
 
+// Only a caller's own reference to a record outside the unique table may be changed in place.
+static inline bool HeldOnlyByCaller(ZVArrayRef array)
+{
+    return array->references == 1 && (array->flags & kZVValueFlagInterned) == 0;
+}
+
 // Makes an indirect array direct again before a change.
 static bool Resolve(ZVArrayRef array)
 {
@@ -171,7 +177,7 @@ static bool Resolve(ZVArrayRef array)
     uint32_t index = GetIndex(target);
     uint32_t count = target->count;
     ZVArrayEntry *entries = nullptr;
-    if (target->references == 1)
+    if (HeldOnlyByCaller(target))
     {
         entries = target->entries;
         target->entries = nullptr;
@@ -214,12 +220,6 @@ static bool CreateIndirectOver(ZVArrayRef target, ZVArrayRef &copy)
     array->target = ZVValueRetain(target);
     copy = array;
     return true;
-}
-
-// Only a caller's own reference to a record outside the unique table may be changed in place.
-static inline bool HeldOnlyByCaller(ZVArrayRef array)
-{
-    return array->references == 1 && (array->flags & kZVValueFlagInterned) == 0;
 }
 
 // ---- Library steps ----------------------------------------------------------------------
@@ -434,7 +434,8 @@ static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
 bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef value)
 {
-    if (key_count == 0)
+    // An immutable array may be shared: it never changes.
+    if (key_count == 0 || !IsMutableFlag(array))
         return false;
     if (!Resolve(array))
         return false;
@@ -508,6 +509,8 @@ bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef va
 
 bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count)
 {
+    if (!IsMutableFlag(array))
+        return false;
     if (key_count == 0)
         return true;
     // An absent element needs no change, so an indirect array is resolved only when found.

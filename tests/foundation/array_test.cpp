@@ -342,6 +342,10 @@ TEST_F(ArrayTest, CreationIterationAndApply)
     EXPECT_FALSE(ZVArrayIsMutable(array));
     EXPECT_EQ(ZVArrayGetCount(array), 2u);
     EXPECT_EQ(Fetch(array, "b"), "3");
+    // An immutable array is never changed.
+    EXPECT_FALSE(ZVArrayStoreElement(array, false, keys[0], two));
+    EXPECT_FALSE(ZVArrayRemoveElement(array, false, keys[0]));
+    EXPECT_EQ(Fetch(array, "a"), "1");
 
     std::map<std::string, std::string> seen;
     uintptr_t position = 0;

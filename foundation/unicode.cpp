@@ -17,8 +17,6 @@
 #include "foundation/locale.h"
 #include "foundation/memory.h"
 
-bool ZVUnicodeInitialize(void) { return true; }
-void ZVUnicodeFinalize(void) {}
 
 // ---- Surrogates ---------------------------------------------------------------------------
 
@@ -165,6 +163,14 @@ static const unichar_t *SetStringProperty(const unichar_t *units, uint32_t count
     buffer[count] = 0;
     s_string_property = buffer;
     return buffer;
+}
+
+bool ZVUnicodeInitialize(void) { return true; }
+
+void ZVUnicodeFinalize(void)
+{
+    ZVMemoryDeallocate(s_string_property);
+    s_string_property = nullptr;
 }
 
 const unichar_t *ZVUnicodeGetStringProperty(codepoint_t c, ZVUnicodeProperty property)

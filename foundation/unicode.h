@@ -107,7 +107,7 @@ enum : uint32_t
     kZVUnicodeLineBreakGlue = 3,      // no-break spaces, joiners
 };
 
-// Library steps (nothing to set up).
+// Library steps: nothing to set up; finalising frees the string-property result.
 bool ZVUnicodeInitialize(void);
 void ZVUnicodeFinalize(void);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/codepoint_iterator.h"
+#include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
 
@@ -170,6 +171,15 @@ TEST_F(CodepointIterator, ChainsAndLinks)
     EXPECT_EQ(Codepoints(Walk(it)), (std::vector<codepoint_t>{'h', 'i'}));
     ZVCodepointIteratorDelete(it);
     ZVValueRelease(string);
+
+    // Over a data value's bytes, read as UTF-16 units.
+    ZVDataRef data;
+    const uint16_t units[] = {'O', 'k'};
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const uint8_t *>(units), 4, data));
+    it = ZVCodepointIteratorCreateForData(data, kZVStringEncodingUTF16, kZVStringOptionCompareCaseless);
+    EXPECT_EQ(Codepoints(Walk(it)), (std::vector<codepoint_t>{'o', 'k'}));
+    ZVCodepointIteratorDelete(it);
+    ZVValueRelease(data);
 
     ZVCodepointChain chain(text.data(), 3, kZVStringEncodingUTF16, kZVStringOptionCompareCaseless, true);
     EXPECT_EQ(chain->GetCodepoint(), 'c');

@@ -186,6 +186,8 @@ const FindCase kFindCases[] = {
     {u"\u0130stanbul", u"i", 3, -1, 0, 0},
     {u"\u0130stanbul", u"\u0130S", 3, 0, 2, 1},
     {u"\u212Aelvin", u"k", 3, 0, 1, 1},
+    {u"kelvin", u"\u212A", 3, 0, 1, 1},
+    {u"kelvin", u"\u212A", 0, -1, 0, 0},
     {u"caf\u00E9\u00E9", u"E\u0301", 2, 3, 1, 2},
 };
 

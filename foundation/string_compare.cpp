@@ -392,6 +392,8 @@ bool ZVStringSubstringEndsWith(ZVStringRef string, uint32_t start, uint32_t coun
 // loops that continue after a match always advance.
 static bool FindIn(Text text, ZVStringRef pattern_string, ZVStringCompareOptions options, ZVRange &match)
 {
+    if (pattern_string == nullptr)
+        return false;
     Text pattern = TextOf(pattern_string);
     if (pattern.count == 0 || text.count == 0)
         return false;
@@ -478,6 +480,8 @@ bool ZVStringSubstringContains(ZVStringRef string, uint32_t start, uint32_t coun
 bool ZVStringFirstIndexOf(ZVStringRef string, ZVStringRef pattern, uint32_t after, ZVStringCompareOptions options,
                           uint32_t &offset)
 {
+    if (pattern == nullptr)
+        return false;
     Text text = TextOf(string), p = TextOf(pattern);
     if (after > text.count || p.count == 0)
         return false;
@@ -503,6 +507,8 @@ bool ZVStringFirstIndexOf(ZVStringRef string, ZVStringRef pattern, uint32_t afte
 bool ZVStringLastIndexOf(ZVStringRef string, ZVStringRef pattern, uint32_t before, ZVStringCompareOptions options,
                          uint32_t &offset)
 {
+    if (pattern == nullptr)
+        return false;
     Text text = TextOf(string), p = TextOf(pattern);
     uint32_t limit = before < text.count ? before : text.count;
     if (p.count == 0 || limit == 0)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/array.h"
+#include "foundation/locale.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/native_chars.h"
@@ -441,8 +442,10 @@ bool ZVStringFindAndReplace(ZVStringRef string, ZVStringRef pattern, ZVStringRef
     if (!PrepareForChange(string))
         return false;
     // An empty pattern matches nowhere: nothing to replace.
-    if (ZVStringGetLength(pattern) == 0)
+    if (pattern == nullptr || ZVStringGetLength(pattern) == 0)
         return true;
+    if (replacement == nullptr)
+        replacement = ZVEmptyString;
 
     // Pattern and replacement are read while the string's text is rebuilt: the string itself
     // is read through an immutable copy.
@@ -534,6 +537,8 @@ static bool MapCase(ZVStringRef string, ZVLocaleRef locale, bool upper)
         return true;
     }
     CaseMapper mapper = upper ? ZVUnicodeUppercase : ZVUnicodeLowercase;
+    if (locale == nullptr)
+        locale = ZVDefaultLocale;
     unichar_t *units;
     uint32_t count;
     if (!mapper(locale, string->chars, length, units, count))

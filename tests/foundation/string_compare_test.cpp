@@ -217,6 +217,30 @@ TEST_F(StringCompareTest, FindCountAndContainOverEveryStorage)
             }
 }
 
+TEST_F(StringCompareTest, LastIndexOverEveryStorage)
+{
+    struct Case { const char16_t *text; const char16_t *pattern; ZVStringCompareOptions options; int32_t offset; };
+    const Case cases[] = {
+        {u"CAF\u00C9 caf\u00E9", u"\u00E9", 3, 8},  {u"CAF\u00C9 caf\u00E9", u"\u00C9", 0, 3},
+        {u"CAF\u00C9 caf\u00E9", u"x", 3, -1},        {u"cafe\u0301 cafe\u0301", u"\u00E9", 1, 9},
+        {u"cafe\u0301 cafe\u0301", u"\u00C9", 2, 9}, {u"cafe\u0301 cafe\u0301", u"\u00E9", 0, -1},
+        {u"a\U0001F600a\U0001F600", u"\U0001F600", 0, 4}, {u"abcabc", u"", 0, -1},
+    };
+    for (const Case &c : cases)
+        for (Storage st : kStorages)
+            for (Storage sp : {kPreferred, kUnicode})
+            {
+                ZVStringRef text = Make(c.text, st), pattern = Make(c.pattern, sp);
+                uint32_t offset = 999;
+                EXPECT_EQ(ZVStringLastIndexOf(text, pattern, UINT32_MAX, c.options, offset), c.offset >= 0)
+                    << (&c - cases) << " " << st << "/" << sp;
+                if (c.offset >= 0)
+                    EXPECT_EQ(offset, uint32_t(c.offset)) << (&c - cases) << " " << st << "/" << sp;
+                ZVValueRelease(text);
+                ZVValueRelease(pattern);
+            }
+}
+
 TEST_F(StringCompareTest, SearchPositionsAndLimits)
 {
     ZVStringRef abcc = Make(u"abcc", kPreferred), c = Make(u"c", kPreferred);

@@ -9,9 +9,7 @@
 
 #include "foundation/types.h"
 #include "host/stream.h"
-
-// The script-visible result variable: a text into it (null or "" empties it).
-bool ZVResultSetCString(const char *text);
+#include "script/exec_context.h"
 
 // False when scripts may not touch the disk.
 bool ZVSecureModeCanAccessDisk();

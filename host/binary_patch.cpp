@@ -9,6 +9,7 @@
 
 #include "foundation/memory.h"
 #include "host/stream.h"
+#include "host/zip_archive.h"
 
 bool ZVMemoryAllocateBytes(size_t count, uint8_t *&r_bytes)
 {
@@ -52,6 +53,21 @@ bool ZVBinaryPatchStreamOutput::Write(const void *bytes, uint32_t count)
 }
 
 bool ZVBinaryPatchStreamOutput::WriteByte(uint8_t byte) { return Write(&byte, 1); }
+
+bool ZVBinaryPatchFileOutput::Write(const void *bytes, uint32_t count)
+{
+    ZVPlatformHandle handle;
+    char *temporary_path;
+    if (!ZVReplacementFileCreate(m_path, handle, temporary_path))
+        return false;
+    uint64_t written;
+    if (!ZVPlatformFileWrite(handle, bytes, count, written))
+    {
+        ZVReplacementFileDiscard(handle, temporary_path);
+        return false;
+    }
+    return ZVReplacementFileCommit(m_path, handle, temporary_path);
+}
 
 namespace
 {

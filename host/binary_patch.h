@@ -63,6 +63,21 @@ private:
     ZVStreamHandle *m_stream;
 };
 
+// An output that replaces the file at a path (native, kept by the caller) with what each
+// Write gives: the bytes go to a new file beside it that is renamed over it only when all of
+// them were written, so a patch that fails, which writes nothing, leaves the file as it was.
+class ZVBinaryPatchFileOutput : public ZVBinaryPatchOutput
+{
+public:
+    explicit ZVBinaryPatchFileOutput(const char *path) : m_path(path) {}
+    bool Rewind() override { return true; }
+    bool Write(const void *bytes, uint32_t count) override;
+    bool WriteByte(uint8_t byte) override { return Write(&byte, 1); }
+
+private:
+    const char *m_path;
+};
+
 // True when the new file was built and written; nothing is written unless the whole new file
 // was built, and then it is written in one call.
 bool ZVBinaryPatchApply(ZVBinaryPatchInput &patch, ZVBinaryPatchInput &base, ZVBinaryPatchOutput &output);

@@ -430,44 +430,61 @@ static bool ZipPathGetFolder(const char *path, char *&r_folder)
     return true;
 }
 
-bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,
-                               ZVZipConsumer progress, void *context)
+bool ZVReplacementFileCreate(const char *target, ZVPlatformHandle &r_handle, char *&r_temporary_path)
 {
     char *folder;
-    if (!ZipPathGetFolder(native_path, folder))
-        return ZipFail(kZVZipErrorOutOfMemory);
-    ZipFileTarget target = {kZVPlatformNoHandle, progress, context};
-    char *temporary_path = nullptr;
-    bool made = ZVPlatformTemporaryFileCreate(folder, ".zvextract", target.handle, temporary_path);
+    if (!ZipPathGetFolder(target, folder))
+        return false;
+    bool made = ZVPlatformTemporaryFileCreate(folder, ".zvnew", r_handle, r_temporary_path);
     ZVMemoryDeallocate(folder);
-    if (!made)
-        return ZipFail(kZVZipErrorCannotOpenFile);
+    return made;
+}
 
-    bool success = ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target);
-    if (!ZVPlatformFileClose(target.handle) && success)
-        success = ZipFail(kZVZipErrorCannotWriteFile);
-    if (success)
+bool ZVReplacementFileCommit(const char *target, ZVPlatformHandle handle, char *temporary_path)
+{
+    bool success = ZVPlatformFileClose(handle);
+    // The new file is private to its owner until here; it gets the permissions of the file it
+    // replaces, or those of a new file.
+    ZVPlatformPathInfo info;
+    uint32_t permissions;
+    if (ZVPlatformPathGetInfo(target, info) && info.kind == ZVPlatformPathKind::kFile)
+        permissions = info.permissions;
+    else
     {
-        // The temporary file is private to its owner; the extracted file gets the permissions
-        // of the file it replaces, or those of a new file.
-        ZVPlatformPathInfo info;
-        uint32_t permissions;
-        if (ZVPlatformPathGetInfo(native_path, info) && info.kind == ZVPlatformPathKind::kFile)
-            permissions = info.permissions;
-        else
-        {
-            uint32_t mask = ZVPlatformFileSetCreationMask(022);
-            ZVPlatformFileSetCreationMask(mask);
-            permissions = 0666 & ~mask;
-        }
-        if (!ZVPlatformPathSetPermissions(temporary_path, permissions) ||
-            !ZVPlatformFileRename(temporary_path, native_path, true))
-            success = ZipFail(kZVZipErrorCannotOpenFile);
+        uint32_t mask = ZVPlatformFileSetCreationMask(022);
+        ZVPlatformFileSetCreationMask(mask);
+        permissions = 0666 & ~mask;
     }
+    success = success && ZVPlatformPathSetPermissions(temporary_path, permissions) &&
+              ZVPlatformFileRename(temporary_path, target, true);
     if (!success)
         ZVPlatformFileDelete(temporary_path);
     free(temporary_path);
     return success;
+}
+
+void ZVReplacementFileDiscard(ZVPlatformHandle handle, char *temporary_path)
+{
+    ZVPlatformFileClose(handle);
+    ZVPlatformFileDelete(temporary_path);
+    free(temporary_path);
+}
+
+bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,
+                               ZVZipConsumer progress, void *context)
+{
+    ZipFileTarget target = {kZVPlatformNoHandle, progress, context};
+    char *temporary_path;
+    if (!ZVReplacementFileCreate(native_path, target.handle, temporary_path))
+        return ZipFail(kZVZipErrorCannotOpenFile);
+    if (!ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target))
+    {
+        ZVReplacementFileDiscard(target.handle, temporary_path);
+        return false;
+    }
+    if (!ZVReplacementFileCommit(native_path, target.handle, temporary_path))
+        return ZipFail(kZVZipErrorCannotWriteFile);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "platform/file.h"
 
 struct ZVZipMember
 {
@@ -56,7 +57,8 @@ enum : int
     kZVZipErrorUnsupportedMethod = 13,
     // The size a member came out at differs from the size its directory entry declares.
     kZVZipErrorSizeMismatch = 14,
-    // Extraction to a file: the file beside the target could not be made or renamed into place.
+    // Extraction to a file: the file beside the target could not be made (15), or written or
+    // renamed into place (16).
     kZVZipErrorCannotOpenFile = 15,
     kZVZipErrorCannotWriteFile = 16,
 };
@@ -93,6 +95,16 @@ bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_
 // extraction. A file that cannot be made is error 15, so the caller can tell it apart.
 bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,
                                ZVZipConsumer progress, void *context);
+
+// Replacing a file without losing it on failure: a new file made in the target's folder (so
+// the rename cannot cross file systems) that takes the target's place only when committed.
+bool ZVReplacementFileCreate(const char *target, ZVPlatformHandle &r_handle, char *&r_temporary_path);
+// Closes the handle and renames the new file over the target, with the target's permissions
+// (those of a new file when there is none); on failure the new file is deleted. The path is
+// freed in every case.
+bool ZVReplacementFileCommit(const char *target, ZVPlatformHandle handle, char *temporary_path);
+// Closes and deletes the new file and frees the path; the target stays as it was.
+void ZVReplacementFileDiscard(ZVPlatformHandle handle, char *temporary_path);
 
 int ZVZipGetLastError();
 void ZVZipSetError(int code);

@@ -269,4 +269,31 @@ TEST_F(RealPatch, ScatteredChanges)
     Check(old_path, new_path);
 }
 
+// The file output replaces its target only with a whole new file: a failing patch writes
+// nothing and leaves the old file, and nothing is left beside it.
+TEST_F(RealPatch, FileOutputReplacesTheTargetOnlyOnSuccess)
+{
+    std::string target = m_folder + "/out/target";
+    ASSERT_EQ(std::system(("mkdir '" + m_folder + "/out' && printf old > '" + target + "'").c_str()), 0);
+    ZVBinaryPatchFileOutput output(target.c_str());
+    Bytes bad = MakePatch({1, 0, 0}, {1}, {}, 2);
+    ZVBinaryPatchMemoryInput bad_input(bad.data(), uint32_t(bad.size()));
+    ZVBinaryPatchMemoryInput base_input(kBase.data(), uint32_t(kBase.size()));
+    EXPECT_FALSE(ZVBinaryPatchApply(bad_input, base_input, output));
+    EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
+
+    Bytes good = MakePatch({3, 2, 0}, {1, 1, 1}, {7, 8}, 5);
+    ZVBinaryPatchMemoryInput good_input(good.data(), uint32_t(good.size()));
+    ZVBinaryPatchMemoryInput base_again(kBase.data(), uint32_t(kBase.size()));
+    ASSERT_TRUE(ZVBinaryPatchApply(good_input, base_again, output));
+    EXPECT_EQ(ReadFile(target), (Bytes{11, 21, 31, 7, 8}));
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + m_folder + "/out')\" = target").c_str()), 0);
+
+    std::string missing = m_folder + "/missing/target";
+    ZVBinaryPatchFileOutput nowhere(missing.c_str());
+    ZVBinaryPatchMemoryInput again(good.data(), uint32_t(good.size()));
+    ZVBinaryPatchMemoryInput base_third(kBase.data(), uint32_t(kBase.size()));
+    EXPECT_FALSE(ZVBinaryPatchApply(again, base_third, nowhere));
+}
+
 } // namespace

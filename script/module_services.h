@@ -1,6 +1,6 @@
 // What the script core needs of the script modules and of the text layer, both built above it:
 // the records that describe script-visible enumerations, word sets and custom types (the
-// property conversions read them), the descriptors that name module routines, the engine-wide
+// property conversions read them), the engine-wide
 // flags the parsers consult ("explicitvariables", "preservevariables"), and the few field
 // operations the property path calls. The modules declare their own records with these shapes;
 // the text layer fills the field table when it starts. Until then a field operation answers
@@ -61,13 +61,8 @@ struct ZVExecCustomTypeInfo
     ZVExecCustomTypeFreeCallback free;
 };
 
-// The descriptor of a module routine: module, dot, method ("Math.Abs"), and an arity that
-// counts the operands and the result. Only the syntax trace reads it.
-struct ZVExecMethodInfo
-{
-    const char *name;
-    int32_t arity;
-};
+// The descriptors of module routines (ZVExecMethodInfo) are declared with the factories, in
+// script/syntax_services.h.
 
 // ---- Engine-wide flags the parsers read -----------------------------------------------------
 

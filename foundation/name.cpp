@@ -21,6 +21,9 @@ struct __ZVName : __ZVValue
 
 // A name handed out by ZVNameLookupCString holds one reference that is never given back.
 static const uint32_t kNameFlagConstant = 1u << 0;
+// The name stands in the current table. Names that outlive a finalise are no longer in any
+// table: their teardown then leaves the table alone.
+static const uint32_t kNameFlagLinked = 1u << 1;
 
 static const uint32_t kInitialCapacity = 1024;
 
@@ -28,7 +31,9 @@ static ZVNameRef *s_buckets = nullptr;
 static uint32_t s_capacity = 0;
 static uint32_t s_group_count = 0;
 
-// The names handed out by ZVNameLookupCString, each holding its one kept reference.
+// The names handed out by ZVNameLookupCString, each holding its one kept reference. Callers
+// keep them (often in statics) to the end of the program, across a finalise and a later
+// initialise, which enters them into the new table again.
 static ZVNameRef *s_constants = nullptr;
 static uint32_t s_constant_count = 0;
 static uint32_t s_constant_capacity = 0;
@@ -103,6 +108,28 @@ static void Halve()
 
 // ---- Lookup and creation ------------------------------------------------------------------
 
+// Puts a new group's key at the front of its bucket. A failed doubling still enters the group:
+// the table then holds more groups than buckets, which only lengthens the chains, and the next
+// new group tries again.
+static void EnterKey(ZVNameRef key)
+{
+    if (s_group_count >= s_capacity)
+        Double();
+    uint32_t bucket = BucketOf(key->hash, s_capacity);
+    key->next = s_buckets[bucket];
+    s_buckets[bucket] = key;
+    key->flags |= kNameFlagLinked;
+    s_group_count += 1;
+}
+
+// Puts a name directly after its group's key, which is in the table.
+static void EnterMember(ZVNameRef name)
+{
+    name->next = name->key->next;
+    name->key->next = name;
+    name->flags |= kNameFlagLinked;
+}
+
 // The key of the caseless group of the string, or nullptr.
 static ZVNameRef FindGroup(ZVStringRef string, uint32_t hash)
 {
@@ -157,20 +184,12 @@ bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name)
     if (key != nullptr)
     {
         name->key = ZVValueRetain(key);
-        name->next = key->next;
-        key->next = name;
+        EnterMember(name);
     }
     else
     {
-        // A failed doubling still enters the group: the table then holds more groups than
-        // buckets, which only lengthens the chains, and the next new group tries again.
-        if (s_group_count >= s_capacity)
-            Double();
-        uint32_t bucket = BucketOf(hash, s_capacity);
         name->key = name;
-        name->next = s_buckets[bucket];
-        s_buckets[bucket] = name;
-        s_group_count += 1;
+        EnterKey(name);
     }
     r_name = name;
     return true;
@@ -210,6 +229,12 @@ ZVNameRef ZVNameLookupCString(const char *cstring)
     ZVNameRef name;
     if (string == nullptr || !ZVNameCreate(string, name))
         return nullptr;
+    // The empty name is the library's own constant.
+    if (name == ZVEmptyName)
+    {
+        name->references -= 1;
+        return name;
+    }
     // The first lookup keeps its reference until the library is finalised; later ones give
     // theirs back, so that repeated lookups do not pile up references.
     if ((name->flags & kNameFlagConstant) != 0)
@@ -255,8 +280,8 @@ void __ZVNameDestroy(ZVNameRef name)
 {
     if (name->string == nullptr)
         return;
-    // After finalise the table is gone; names still alive then are not in any table.
-    if (s_buckets != nullptr)
+    bool linked = (name->flags & kNameFlagLinked) != 0 && s_buckets != nullptr;
+    if (linked)
     {
         ZVNameRef *link = &s_buckets[BucketOf(name->hash, s_capacity)];
         while (*link != nullptr && *link != name)
@@ -266,10 +291,13 @@ void __ZVNameDestroy(ZVNameRef name)
     }
     if (name->key == name)
     {
-        if (s_group_count > 0)
-            s_group_count -= 1;
-        if (s_buckets != nullptr && s_capacity > kInitialCapacity && (uint64_t(s_group_count) * 16) / s_capacity < 5)
-            Halve();
+        if (linked)
+        {
+            if (s_group_count > 0)
+                s_group_count -= 1;
+            if (s_capacity > kInitialCapacity && (uint64_t(s_group_count) * 16) / s_capacity < 5)
+                Halve();
+        }
     }
     else
         ZVValueRelease(name->key);
@@ -298,24 +326,34 @@ bool ZVNameInitialize(void)
     ZVEmptyName = empty;
     // The empty name's group is not counted.
     s_group_count = 0;
+
+    // Names looked up from C strings before a finalise come back into the table, each after
+    // its key (which it holds, so the key is alive too).
+    for (uint32_t i = 0; i < s_constant_count; i++)
+    {
+        ZVNameRef name = s_constants[i];
+        if ((name->key->flags & kNameFlagLinked) == 0)
+            EnterKey(name->key);
+        if ((name->flags & kNameFlagLinked) == 0)
+            EnterMember(name);
+    }
     return true;
 }
 
 void ZVNameFinalize(void)
 {
-    for (uint32_t i = 0; i < s_constant_count; i++)
-    {
-        s_constants[i]->flags &= ~kNameFlagConstant;
-        ZVValueRelease(s_constants[i]);
-    }
-    ZVMemoryDeleteArray(s_constants);
-    s_constants = nullptr;
-    s_constant_count = 0;
-    s_constant_capacity = 0;
-
     ZVNameRef empty = ZVEmptyName;
     ZVEmptyName = nullptr;
     ZVValueRelease(empty);
+    // Names still held elsewhere leave the table that goes.
+    for (uint32_t i = 0; s_buckets != nullptr && i < s_capacity; i++)
+        for (ZVNameRef name = s_buckets[i]; name != nullptr;)
+        {
+            ZVNameRef next = name->next;
+            name->next = nullptr;
+            name->flags &= ~kNameFlagLinked;
+            name = next;
+        }
     ZVMemoryDeleteArray(s_buckets);
     s_buckets = nullptr;
     s_capacity = 0;

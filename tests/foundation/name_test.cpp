@@ -120,6 +120,35 @@ TEST_F(Name, EmptyNameConstantsAndValueOperations)
     ZVValueRelease(unique);
 }
 
+// Callers keep looked-up names in statics, so they outlive a finalise and stay the names of
+// their texts in the next run of the library; other survivors leave the table alone.
+TEST_F(Name, LookedUpNamesSurviveReinitialisation)
+{
+    ZVNameRef kept = ZVNameLookupCString("openCard");
+    ZVNameRef member = ZVNameLookupCString("OPENCARD");
+    ZVNameRef held = Make("closeCard");
+    EXPECT_EQ(ZVNameLookupCString(""), ZVEmptyName);
+    ZVFoundationFinalize();
+
+    ASSERT_TRUE(ZVFoundationInitialize());
+    uint32_t groups = __ZVNameTableGetGroupCount();
+    EXPECT_EQ(ZVNameLookupCString("openCard"), kept);
+    EXPECT_EQ(ZVNameLookupCString("OPENCARD"), member);
+    EXPECT_EQ(ZVNameGetKey(member), kept);
+    ZVNameRef again = Make("OpenCard");
+    EXPECT_EQ(ZVNameGetKey(again), kept);
+    ZVValueRelease(again);
+
+    // A name from the earlier run is not in this table: a new one is made for its text, and
+    // releasing the old one changes nothing here.
+    ZVNameRef fresh = Make("closeCard");
+    EXPECT_NE(fresh, held);
+    ZVValueRelease(held);
+    EXPECT_EQ(__ZVNameTableGetGroupCount(), groups + 1);
+    ZVValueRelease(fresh);
+    EXPECT_EQ(__ZVNameTableGetGroupCount(), groups);
+}
+
 TEST_F(Name, TableDoublesAndHalves)
 {
     ASSERT_EQ(__ZVNameTableGetCapacity(), 1024u);

@@ -7,6 +7,7 @@ import os
 import struct
 import sys
 import zipfile
+import zlib
 
 
 def archive(members, comment=b"", compression=zipfile.ZIP_DEFLATED, seekable=True):
@@ -21,9 +22,19 @@ def archive(members, comment=b"", compression=zipfile.ZIP_DEFLATED, seekable=Tru
 
     with zipfile.ZipFile(raw if seekable else Unseekable(), "w", compression) as z:
         for name, data in members:
-            z.writestr(name, data)
+            # A fixed time, so the seeds come out the same on every run.
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            z.writestr(info, data, compress_type=compression)
         z.comment = comment
     return raw.getvalue()
+
+
+def member(data):
+    # The target's second reading: a method byte (odd: deflated), the CRC-32 and the size,
+    # then the raw deflate stream of one member.
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+    stream = compressor.compress(data) + compressor.flush()
+    return struct.pack("<BII", 1, zlib.crc32(data), len(data)) + stream
 
 
 def patch(base, control, diff, extra, new_size):
@@ -38,6 +49,7 @@ def main(root):
             "stored": archive([("a", b"abc"), ("b", b"")], compression=zipfile.ZIP_STORED),
             "deflated": archive([("manifest.txt", b"line\tone\n" * 40), ("x/y", bytes(range(256)))]),
             "descriptor": archive([("a", b"hello hello hello")], seekable=False),
+            "member": member(b"the payload member, " * 30),
             "comment": archive([("M", b"m" * 100)], comment=b"PK\5\6 note"),
         },
         "fuzz_binary_patch": {

@@ -10,6 +10,7 @@
 #include "foundation/types.h"
 #include "host/stream.h"
 #include "script/exec_context.h"
+#include "script/object_services.h"
 
 // False when scripts may not touch the disk.
 bool ZVSecureModeCanAccessDisk();
@@ -23,11 +24,5 @@ bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
 bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
 bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
 
-// The string encoding that a byte-order mark found in a file stands for; none gives native.
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
-
 // URL encoding of native text, as the long folder listings show names.
 bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded);
-
-// The file name (engine path) of the default stack; false when there is none.
-bool ZVDefaultStackGetFileName(ZVStringRef &r_file_name);

@@ -718,3 +718,36 @@ TEST(SerialPorts, ControlStringsSetTheLine)
     }
     ZVFoundationFinalize();
 }
+
+TEST_F(SystemTest, SerialPortsTakeTheControlString)
+{
+    ZVPlatformHandle probe;
+    if (!ZVPlatformSerialOpen("/dev/ttyS0", probe))
+        GTEST_SKIP() << "no first serial port here";
+    ZVPlatformFileClose(probe);
+
+    ASSERT_TRUE(ZVStringCreateWithCString("baud=19200 parity=E data=7 stop=2", ZVSerialControlString));
+    Text port("com1:");
+    ZVStreamHandle *stream = System().OpenFile(port, 2);
+    ASSERT_NE(stream, nullptr);
+    ZVPlatformSerialSettings settings;
+    ASSERT_TRUE(ZVPlatformSerialGetSettings(ZVPlatformHandle(reinterpret_cast<intptr_t>(stream->GetNativeHandle())),
+                                            settings));
+    EXPECT_EQ(settings.baud, 19200u);
+    EXPECT_EQ(settings.parity, 'E');
+    EXPECT_EQ(settings.data_bits, 7);
+    EXPECT_EQ(settings.stop_bits, 2);
+    ZVStreamRelease(stream);
+    ZVValueRelease(ZVSerialControlString);
+
+    // Settings the port cannot take leave it closed.
+    ASSERT_TRUE(ZVStringCreateWithCString("baud=fast", ZVSerialControlString));
+    EXPECT_EQ(System().OpenFile(port, 2), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    ZVValueRelease(ZVSerialControlString);
+    ZVSerialControlString = nullptr;
+    // The default settings once more, and the port is free again.
+    stream = System().OpenFile(port, 0);
+    ASSERT_NE(stream, nullptr);
+    ZVStreamRelease(stream);
+}

@@ -263,4 +263,94 @@ TEST(BidiConformance, BidiCharacterTest)
     EXPECT_EQ(failed, 0u);
 }
 
+// BidiTest.txt gives sequences of classes; each class is played by one character of it that
+// is not a bracket, so bracket pairs play no part here.
+TEST(BidiConformance, BidiTest)
+{
+    const char *const path = "/usr/share/unicode/BidiTest.txt";
+    std::ifstream file(path);
+    if (!file)
+        GTEST_SKIP() << path << " is missing (Debian package unicode-data)";
+    ASSERT_TRUE(ZVFoundationInitialize());
+
+    const std::map<std::string, uint32_t> representatives = {
+        {"L", 0x61},     {"R", 0x05D0},   {"EN", 0x31},    {"ES", 0x2B},    {"ET", 0x24},    {"AN", 0x0660},
+        {"CS", 0x2C},    {"B", 0x2029},   {"S", 0x09},     {"WS", 0x20},    {"ON", 0x21},    {"LRE", 0x202A},
+        {"LRO", 0x202D}, {"AL", 0x0627},  {"RLE", 0x202B}, {"RLO", 0x202E}, {"PDF", 0x202C}, {"NSM", 0x0300},
+        {"BN", 0x00AD},  {"FSI", 0x2068}, {"LRI", 0x2066}, {"RLI", 0x2067}, {"PDI", 0x2069},
+    };
+    uint32_t cases = 0, passed = 0, failed = 0;
+    std::map<std::string, uint32_t> skipped;
+    std::vector<std::string> expected;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.compare(0, 8, "@Levels:") == 0)
+        {
+            expected.clear();
+            std::istringstream in(line.substr(8));
+            std::string level;
+            while (in >> level)
+                expected.push_back(level);
+            continue;
+        }
+        if (line[0] == '@')
+            continue;
+        size_t semicolon = line.find(';');
+        ASSERT_NE(semicolon, std::string::npos) << line;
+        std::vector<uint32_t> points;
+        std::istringstream in(line.substr(0, semicolon));
+        std::string name;
+        while (in >> name)
+            points.push_back(representatives.at(name));
+        ASSERT_EQ(points.size(), expected.size()) << line;
+        int paragraphs = std::stoi(line.substr(semicolon + 1));
+
+        std::u16string text;
+        for (uint32_t c : points)
+            text += char16_t(c);
+        // Bit 0 auto, bit 1 left to right, bit 2 right to left.
+        for (int bit = 0; bit < 3; bit++)
+        {
+            if ((paragraphs & (1 << bit)) == 0)
+                continue;
+            cases += 1;
+            int32_t requested = bit == 0 ? -1 : bit - 1;
+            uint8_t paragraph = bit == 0 ? FirstStrong(text) : uint8_t(requested);
+            std::vector<int> levels = Levels(text, requested);
+            ApplyL1(points, paragraph, levels);
+            bool same = true;
+            for (size_t i = 0; i < points.size() && same; i++)
+                if (expected[i] != "x" && std::stoi(expected[i]) != levels[i])
+                    same = false;
+            if (same)
+            {
+                passed += 1;
+                continue;
+            }
+            if (const char *why = Deviation(points))
+            {
+                skipped[why] += 1;
+                continue;
+            }
+            if (++failed <= 10)
+            {
+                std::string got;
+                for (int l : levels)
+                    got += std::to_string(l) + " ";
+                ADD_FAILURE() << "case " << line << " (paragraph " << requested << ")\n  got levels " << got;
+            }
+        }
+    }
+    ZVFoundationFinalize();
+
+    std::printf("BidiTest.txt: %u cases, %u pass, %u fail\n", cases, passed, failed);
+    for (const auto &entry : skipped)
+        std::printf("  skipped %u cases: %s\n", entry.second, entry.first.c_str());
+    EXPECT_GT(cases, 400000u);
+    EXPECT_EQ(failed, 0u);
+}
+
 } // namespace

@@ -707,13 +707,18 @@ static ZVStreamHandle *OpenSerialPort(ZVStringRef device)
     bool made_control = false;
     if (control == nullptr)
         made_control = ZVStringCreateWithCString(kDefaultSerialControl, control);
-    bool set = control != nullptr && ZVPlatformSerialGetSettings(handle, settings) &&
-               ZVSerialControlStringApply(control, settings) && ZVPlatformSerialSetSettings(handle, settings);
+    bool set = control != nullptr && ZVPlatformSerialGetSettings(handle, settings);
+    if (set && !ZVSerialControlStringApply(control, settings))
+    {
+        errno = EINVAL;
+        set = false;
+    }
+    set = set && ZVPlatformSerialSetSettings(handle, settings);
     if (made_control)
         ZVValueRelease(control);
     if (!set)
     {
-        int saved = errno != 0 ? errno : EINVAL;
+        int saved = errno;
         ZVPlatformFileClose(handle);
         ZVResultSetCString("SetCommState error");
         errno = saved;

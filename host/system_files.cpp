@@ -71,6 +71,8 @@ public:
     }
     bool IsValid() const { return m_ok; }
     const char *Get() const { return m_text; }
+    // The text itself, for trimming in place.
+    char *GetMutable() { return m_text; }
 
 private:
     char *m_text = nullptr;
@@ -538,9 +540,10 @@ static bool PathInfo(ZVStringRef path, ZVPlatformPathInfo &r_info)
     NativePath native(path);
     if (!native.IsValid())
         return false;
-    size_t length = strlen(native.Get());
-    if (length > 1 && native.Get()[length - 1] == '/')
-        const_cast<char *>(native.Get())[length - 1] = '\0';
+    char *text = native.GetMutable();
+    size_t length = strlen(text);
+    if (length > 1 && text[length - 1] == '/')
+        text[length - 1] = '\0';
     return ZVPlatformPathGetInfo(native.Get(), r_info);
 }
 

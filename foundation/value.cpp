@@ -3,6 +3,7 @@
 // call; hash, equality, description and copy dispatch on the type code; interned values live in
 // one open-addressing table that holds no references of its own.
 #include "foundation/value.h"
+#include "foundation/unicode.h"
 
 #include <cmath>
 #include <cstring>
@@ -600,7 +601,7 @@ bool ZVFoundationInitialize()
         s_initialize_depth += 1;
         return true;
     }
-    if (!ZVValueInitialize() || !ZVStringInitialize() || !ZVNameInitialize() || !ZVArrayInitialize() ||
+    if (!ZVUnicodeInitialize() || !ZVValueInitialize() || !ZVStringInitialize() || !ZVNameInitialize() || !ZVArrayInitialize() ||
         !ZVListInitialize() || !ZVSetInitialize() || !ZVDataInitialize() || !ZVLocaleInitialize())
         return false;
     s_initialize_depth = 1;
@@ -622,4 +623,5 @@ void ZVFoundationFinalize()
     ZVStringFinalize();
     ZVDataFinalize();
     ZVValueFinalize();
+    ZVUnicodeFinalize();
 }

@@ -69,36 +69,6 @@ __attribute__((weak)) bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStrin
     return ZVStringCopy(string, r_string);
 }
 
-// ---- script/object_services.cpp ----
-
-__attribute__((weak)) ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding)
-{
-    switch (encoding)
-    {
-    case kZVFileEncodingUTF8:
-        return kZVStringEncodingUTF8;
-    case kZVFileEncodingUTF16:
-        return kZVStringEncodingUTF16;
-    case kZVFileEncodingUTF16LE:
-        return kZVStringEncodingUTF16LE;
-    case kZVFileEncodingUTF16BE:
-        return kZVStringEncodingUTF16BE;
-    case kZVFileEncodingUTF32:
-        return kZVStringEncodingUTF32;
-    case kZVFileEncodingUTF32LE:
-        return kZVStringEncodingUTF32LE;
-    case kZVFileEncodingUTF32BE:
-        return kZVStringEncodingUTF32BE;
-    default:
-        return kZVStringEncodingNative;
-    }
-}
-
-__attribute__((weak)) bool ZVDefaultStackGetFileName(ZVStringRef &r_file_name)
-{
-    return false;
-}
-
 // ---- script/module_services.cpp (the Filters module) ----
 
 __attribute__((weak)) bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded)

@@ -5,6 +5,8 @@
 #include "system_fixture.h"
 
 #include <climits>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <map>
 #include <set>
 #include <sys/statvfs.h>
@@ -750,4 +752,56 @@ TEST_F(SystemTest, SerialPortsTakeTheControlString)
     stream = System().OpenFile(port, 0);
     ASSERT_NE(stream, nullptr);
     ZVStreamRelease(stream);
+}
+
+// Run by the test below from a copy of this program in a deep folder; skipped otherwise.
+TEST(ExecutablePathChild, ReportsItsWholePath)
+{
+    const char *expected = getenv("ZV_EXPECTED_EXECUTABLE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "run only from a copy of the program";
+    ASSERT_TRUE(ZVFoundationInitialize());
+    ZVStringRef path;
+    ASSERT_TRUE(ZVWindowsSystemGetExecutablePath(path));
+    EXPECT_EQ(Utf8AndRelease(path), expected);
+    ZVFoundationFinalize();
+}
+
+TEST(ExecutablePath, IsNotCutAt261Characters)
+{
+    char root[] = "/tmp/zv-system-XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    std::string folder = root;
+    std::vector<std::string> made;
+    while (folder.size() < 320)
+    {
+        folder += "/" + std::string(40, 'd') + std::to_string(made.size());
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        made.push_back(folder);
+    }
+    std::string program = folder + "/host tests \xC3\xA9";
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    if (link(self, program.c_str()) != 0)
+    {
+        std::string bytes = ReadBytes(self);
+        WriteBytes(program, bytes);
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    }
+    std::string variable = "ZV_EXPECTED_EXECUTABLE=" + program;
+    const char *arguments[] = {program.c_str(), "--gtest_filter=ExecutablePathChild.*", nullptr};
+    const char *environment[] = {variable.c_str(), nullptr};
+    pid_t child;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, const_cast<char **>(arguments),
+                          const_cast<char **>(environment)),
+              0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    unlink(program.c_str());
+    for (auto folder_made = made.rbegin(); folder_made != made.rend(); ++folder_made)
+        rmdir(folder_made->c_str());
+    rmdir(root);
 }

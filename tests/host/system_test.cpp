@@ -6,6 +6,7 @@
 #include "system_fixture.h"
 
 #include "host/system_files.h"
+#include "script/object_services.h"
 
 #include <cmath>
 #include <regex>
@@ -420,11 +421,47 @@ TEST_F(SystemTest, FileOperationsThroughEnginePaths)
     unlink(name.c_str());
 }
 
+namespace
+{
+
+const char *s_stack_file_name = nullptr;
+
+bool StackFileName(ZVStack *stack, ZVStringRef &r_file_name)
+{
+    return s_stack_file_name != nullptr && ZVStringCreateWithCString(s_stack_file_name, r_file_name);
+}
+
+} // namespace
+
 TEST_F(SystemTest, ResourcesFolderAndTheAbsentExtras)
 {
     ZVStringRef folder;
     ASSERT_TRUE(ZVSystemGetResourcesFolder(true, folder));
     EXPECT_EQ(Utf8AndRelease(folder), "");
+
+    // Otherwise the default stack's folder, or nothing without one.
+    ZVStackServices services = {};
+    services.get_file_name = StackFileName;
+    ZVStackServicesInstall(&services);
+    ZVStack *saved = ZVDefaultStack;
+    ZVDefaultStack = reinterpret_cast<ZVStack *>(&services);
+    struct Case
+    {
+        const char *file_name;
+        const char *folder;
+    };
+    const Case cases[] = {{"C:/x/y.tmb", "C:/x"}, {"plain.tmb", "plain.tmb"}, {"/top.tmb", ""}, {nullptr, ""}};
+    for (const Case &row : cases)
+    {
+        s_stack_file_name = row.file_name;
+        ASSERT_TRUE(ZVSystemGetResourcesFolder(false, folder));
+        EXPECT_EQ(Utf8AndRelease(folder), row.folder) << (row.file_name ? row.file_name : "none");
+    }
+    ZVDefaultStack = nullptr;
+    ASSERT_TRUE(ZVSystemGetResourcesFolder(false, folder));
+    EXPECT_EQ(Utf8AndRelease(folder), "");
+    ZVDefaultStack = saved;
+    ZVStackServicesInstall(nullptr);
 
     uint32_t type = 0;
     EXPECT_TRUE(ZVSystemGetProcessType(type));

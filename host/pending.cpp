@@ -283,3 +283,12 @@ __attribute__((weak)) bool ZVWindowsSystemListRegistry(ZVStringRef key, ZVListRe
 __attribute__((weak)) void ZVWindowsSystemResetTime()
 {
 }
+
+// ---- script/exec_context.cpp (raising execution errors; asked by the mode hooks) ----
+
+#include "script/exec_context.h"
+
+__attribute__((weak)) void ZVExecContextLegacyThrow(ZVExecContext &ctxt, int32_t code, ZVValueRef hint)
+{
+    ctxt.status = kZVExecStatusError;
+}

@@ -115,6 +115,18 @@ ZV_CONVERSION_OVERLOAD(ZVExecContextConvertToColor, ZVColor &)
 ZV_CONVERSION_OVERLOAD(ZVExecContextConvertToPoint, ZVPoint &)
 ZV_CONVERSION_OVERLOAD(ZVExecContextConvertToRectangle, ZVRectangle &)
 #undef ZV_CONVERSION_OVERLOAD
+#define ZV_TRY_CONVERSION_OVERLOAD(function, result_type)                                                          \
+    template <typename T>                                                                                          \
+    inline bool function(ZVExecContext &ctxt, T *value, bool &r_converted, result_type r_result)                   \
+    {                                                                                                              \
+        return function(ctxt, reinterpret_cast<ZVValueRef>(value), r_converted, r_result);                         \
+    }
+ZV_TRY_CONVERSION_OVERLOAD(ZVExecContextTryConvertToUnsignedInteger, uint32_t &)
+ZV_TRY_CONVERSION_OVERLOAD(ZVExecContextTryConvertToDouble, double &)
+ZV_TRY_CONVERSION_OVERLOAD(ZVExecContextTryConvertToColor, ZVColor &)
+ZV_TRY_CONVERSION_OVERLOAD(ZVExecContextTryConvertToPoint, ZVPoint &)
+ZV_TRY_CONVERSION_OVERLOAD(ZVExecContextTryConvertToRectangle, ZVRectangle &)
+#undef ZV_TRY_CONVERSION_OVERLOAD
 template <typename T>
 inline bool ZVExecContextConvertToArray(ZVExecContext &ctxt, T *value, ZVArrayRef &r_array, bool strict)
 {

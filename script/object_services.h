@@ -21,7 +21,7 @@ class ZVCard;
 class ZVGroup;
 class ZVHandler;
 class ZVObjectHandle;
-class ZVParameter;
+struct ZVParameter;
 struct ZVParentScriptUse;
 struct ZVParentScript;
 struct ZVVariable;

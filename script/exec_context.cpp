@@ -1,0 +1,149 @@
+// The execution context record, the raising of execution errors from it and the secure-mode
+// checks in context form.
+#include "script/exec_context.h"
+
+#include "foundation/foundation.h"
+
+// The secure mode's checking tests (host/secure_mode.h): each records its error at the given
+// position and answers false when the facility is forbidden. Named here until that header is
+// there; the declarations must stay word for word the same as the owner's.
+bool ZVSecureModeCheckDiskAccess(uint16_t line, uint16_t column);
+bool ZVSecureModeCheckNetworkAccess(uint16_t line, uint16_t column);
+bool ZVSecureModeCheckProcessAccess(uint16_t line, uint16_t column);
+bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column);
+bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column);
+
+ZVExecContext *ZVCurrentExecContext = nullptr;
+
+void ZVExecContextInit(ZVExecContext &ctxt, ZVObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
+{
+    ctxt = ZVExecContext{};
+    ctxt.status = kZVExecStatusNormal;
+    ctxt.object = object;
+    ctxt.handler_list = handler_list;
+    ctxt.handler = handler;
+    ctxt.number_format_width = kZVNumberFormatDefaultWidth;
+    ctxt.number_format_maximum = kZVNumberFormatDefaultMaximum;
+    ctxt.number_format_minimum = kZVNumberFormatDefaultMinimum;
+    ctxt.century_cutoff = kZVCenturyCutoffDefault;
+    ctxt.item_delimiter = ZVValueRetain(ZVCommaString);
+    ctxt.column_delimiter = ZVValueRetain(ZVTabString);
+    ctxt.line_delimiter = ZVValueRetain(ZVNewlineString);
+    ctxt.row_delimiter = ZVValueRetain(ZVNewlineString);
+}
+
+void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
+{
+    ctxt = source;
+    ZVValueRetain(ctxt.item_delimiter);
+    ZVValueRetain(ctxt.column_delimiter);
+    ZVValueRetain(ctxt.line_delimiter);
+    ZVValueRetain(ctxt.row_delimiter);
+}
+
+void ZVExecContextDestroy(ZVExecContext &ctxt)
+{
+    ZVValueRelease(ctxt.item_delimiter);
+    ZVValueRelease(ctxt.column_delimiter);
+    ZVValueRelease(ctxt.line_delimiter);
+    ZVValueRelease(ctxt.row_delimiter);
+    ctxt.item_delimiter = ctxt.column_delimiter = ctxt.line_delimiter = ctxt.row_delimiter = nullptr;
+}
+
+// Retains the new delimiter before releasing the old, so setting a delimiter to itself is safe.
+static void ReplaceDelimiter(ZVStringRef &slot, ZVStringRef delimiter)
+{
+    ZVValueRetain(delimiter);
+    ZVValueRelease(slot);
+    slot = delimiter;
+}
+
+void ZVExecContextSetItemDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
+{
+    ReplaceDelimiter(ctxt.item_delimiter, delimiter);
+}
+
+void ZVExecContextSetColumnDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
+{
+    ReplaceDelimiter(ctxt.column_delimiter, delimiter);
+}
+
+void ZVExecContextSetLineDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
+{
+    ReplaceDelimiter(ctxt.line_delimiter, delimiter);
+}
+
+void ZVExecContextSetRowDelimiter(ZVExecContext &ctxt, ZVStringRef delimiter)
+{
+    ReplaceDelimiter(ctxt.row_delimiter, delimiter);
+}
+
+ZVStringCompareOptions ZVExecContextGetCaseSensitivity(const ZVExecContext &ctxt)
+{
+    bool case_sensitive = ctxt.case_sensitive == 1;
+    bool form_sensitive = ctxt.form_sensitive == 1;
+    if (case_sensitive && form_sensitive)
+        return kZVStringOptionCompareExact;
+    if (case_sensitive)
+        return kZVStringOptionCompareNonliteral;
+    if (form_sensitive)
+        return kZVStringOptionCompareCaseless;
+    return kZVStringOptionCompareFolded;
+}
+
+// ---- Raising execution errors -----------------------------------------------------------------
+
+void ZVExecContextLegacyThrow(ZVExecContext &ctxt, int32_t code, ZVValueRef hint)
+{
+    ZVErrorListAdd(ZVExecutionErrorList, uint16_t(code), ctxt.line, ctxt.column, hint);
+    ctxt.status = kZVExecStatusError;
+}
+
+void ZVExecContextThrowWithNumber(ZVExecContext &ctxt, int32_t code, uint32_t number)
+{
+    ZVErrorListAddWithUInt(ZVExecutionErrorList, uint16_t(code), ctxt.line, ctxt.column, number);
+    ctxt.status = kZVExecStatusError;
+}
+
+void ZVExecContextUserThrow(ZVExecContext &ctxt, ZVStringRef text)
+{
+    ZVErrorListSetText(ZVExecutionErrorList, text, true);
+    ctxt.status = kZVExecStatusError;
+}
+
+// ---- Secure-mode checks -----------------------------------------------------------------------
+// The error is recorded at the running statement's position, where a script's author looks for
+// it.
+
+static bool EnsureAllowed(ZVExecContext &ctxt, bool (*check)(uint16_t, uint16_t))
+{
+    if (check(ctxt.line, ctxt.column))
+        return true;
+    ctxt.status = kZVExecStatusError;
+    return false;
+}
+
+bool ZVExecContextEnsureDiskAccessAllowed(ZVExecContext &ctxt)
+{
+    return EnsureAllowed(ctxt, ZVSecureModeCheckDiskAccess);
+}
+
+bool ZVExecContextEnsureNetworkAccessAllowed(ZVExecContext &ctxt)
+{
+    return EnsureAllowed(ctxt, ZVSecureModeCheckNetworkAccess);
+}
+
+bool ZVExecContextEnsureProcessAllowed(ZVExecContext &ctxt)
+{
+    return EnsureAllowed(ctxt, ZVSecureModeCheckProcessAccess);
+}
+
+bool ZVExecContextEnsurePrintingAllowed(ZVExecContext &ctxt)
+{
+    return EnsureAllowed(ctxt, ZVSecureModeCheckPrinting);
+}
+
+bool ZVExecContextEnsurePrivacyAllowed(ZVExecContext &ctxt)
+{
+    return EnsureAllowed(ctxt, ZVSecureModeCheckPrivacy);
+}

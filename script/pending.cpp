@@ -1,0 +1,133 @@
+// Temporary weak definitions of engine functions whose owners have not defined them yet, so
+// that everything links meanwhile. Each stub does the simplest sound thing; the owner's strong
+// definition replaces it, and the stub is deleted in the same change.
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "script/number_format.h"
+
+// ---- host/secure_mode.cpp (the checking tests) ----
+
+__attribute__((weak)) bool ZVSecureModeCheckDiskAccess(uint16_t line, uint16_t column)
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVSecureModeCheckNetworkAccess(uint16_t line, uint16_t column)
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVSecureModeCheckProcessAccess(uint16_t line, uint16_t column)
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column)
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column)
+{
+    return true;
+}
+
+// ---- script/number_format.cpp ----
+
+__attribute__((weak)) bool ZVStringToReal(ZVStringRef value, double &r_double, bool convert_octals)
+{
+    // Blanks around the number are allowed.
+    uint32_t start = 0, end = ZVStringGetLength(value);
+    while (start < end && (ZVStringGetCharAtIndex(value, start) == ' ' || ZVStringGetCharAtIndex(value, start) == '\t'))
+        start++;
+    while (end > start && (ZVStringGetCharAtIndex(value, end - 1) == ' ' || ZVStringGetCharAtIndex(value, end - 1) == '\t'))
+        end--;
+    if (convert_octals && end - start > 1 && ZVStringGetCharAtIndex(value, start) == '0')
+    {
+        double octal = 0;
+        uint32_t i = start;
+        while (i < end && ZVStringGetCharAtIndex(value, i) >= '0' && ZVStringGetCharAtIndex(value, i) <= '7')
+            octal = octal * 8 + (ZVStringGetCharAtIndex(value, i++) - '0');
+        if (i == end)
+        {
+            r_double = octal;
+            return true;
+        }
+    }
+    ZVNumberRef number;
+    if (start == end || !ZVNumberParseRange(value, start, end - start, number))
+        return false;
+    r_double = ZVNumberGetDouble(number);
+    ZVValueRelease(number);
+    return true;
+}
+
+__attribute__((weak)) bool ZVStringToPoint(ZVStringRef value, int16_t &r_x, int16_t &r_y)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVStringToRectangle(ZVStringRef value, int16_t &r_left, int16_t &r_top, int16_t &r_right,
+                                               int16_t &r_bottom)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVStringFormatNumber(double x, uint16_t width, uint16_t maximum, uint16_t minimum,
+                                                ZVStringRef &r_string)
+{
+    if (x >= -2.220446049250313e-15 && x < 0)
+        x = 0;
+    char buffer[384];
+    int length = snprintf(buffer, sizeof(buffer), "%0*.*f", int(width), int(maximum), x);
+    if (length < 0 || size_t(length) >= sizeof(buffer))
+        return false;
+    if (maximum != 0)
+    {
+        const char *point = strchr(buffer, '.');
+        if (point != nullptr)
+        {
+            int keep = int(point - buffer) + 1 + int(minimum);
+            while (length > keep && buffer[length - 1] == '0')
+                length--;
+            if (buffer[length - 1] == '.')
+                length--;
+        }
+    }
+    buffer[length] = 0;
+    const char *text = buffer;
+    if (buffer[0] == '-' && strspn(buffer + 1, "0.") == size_t(length - 1))
+        text += 1;
+    return ZVStringCreateWithCString(text, r_string);
+}
+
+// ---- script/number_format.cpp (the integer reading of number lists) ----
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "script/utilities.h"
+
+
+__attribute__((weak)) bool ZVStringToInteger(ZVStringRef value, int32_t &r_integer)
+{
+    const char *text = ZVStringGetNativeCString(value);
+    if (text == nullptr || *text == '\0')
+        return false;
+    char *end = nullptr;
+    long long number = strtoll(text, &end, 0);
+    if (end == text || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    r_integer = int32_t(number);
+    return true;
+}
+
+// ---- script/utilities.cpp (the lenient point-list reading) ----
+
+__attribute__((weak)) bool ZVPointsParse(ZVPoint *&x_points, uint32_t &x_count, ZVStringRef text)
+{
+    x_count = 0;
+    return false;
+}

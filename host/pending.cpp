@@ -7,6 +7,7 @@
 
 #include "foundation/foundation.h"
 #include "host/system_externals.h"
+#include "host/system_files.h"
 #include "host/system_interface.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -158,25 +159,63 @@ __attribute__((weak)) void ZVWindowsSystemSleep(double seconds)
 
 __attribute__((weak)) void ZVWindowsSystemSetEnv(ZVStringRef name, ZVStringRef value)
 {
+    char *name_text;
+    if (!ZVSystemPathToCString(name, name_text))
+        return;
+    char *value_text;
+    if (value == nullptr)
+        ZVPlatformEnvironmentUnset(name_text);
+    else if (ZVSystemPathToCString(value, value_text))
+    {
+        ZVPlatformEnvironmentSet(name_text, value_text);
+        ZVMemoryDeallocate(value_text);
+    }
+    ZVMemoryDeallocate(name_text);
 }
 
+// A missing or empty variable gives false.
 __attribute__((weak)) bool ZVWindowsSystemGetEnv(ZVStringRef name, ZVStringRef &r_value)
 {
-    return false;
+    char *name_text;
+    if (!ZVSystemPathToCString(name, name_text))
+        return false;
+    char *value;
+    bool found = ZVPlatformEnvironmentGet(name_text, value);
+    ZVMemoryDeallocate(name_text);
+    if (!found)
+        return false;
+    found = value[0] != '\0' && ZVSystemStringFromCString(value, r_value);
+    free(value);
+    return found;
 }
 
 __attribute__((weak)) ZVSystemModuleRef ZVWindowsSystemLoadModule(ZVStringRef path)
 {
-    return nullptr;
+    char *text;
+    if (!ZVSystemPathToCString(path, text))
+        return nullptr;
+    ZVPlatformModule *module = nullptr;
+    if (!ZVPlatformModuleLoad(text, module))
+        module = nullptr;
+    ZVMemoryDeallocate(text);
+    return module;
 }
 
 __attribute__((weak)) void *ZVWindowsSystemResolveModuleSymbol(ZVSystemModuleRef module, ZVStringRef name)
 {
-    return nullptr;
+    char *text;
+    if (module == nullptr || !ZVSystemPathToCString(name, text))
+        return nullptr;
+    void *address = nullptr;
+    if (!ZVPlatformModuleFindSymbol(module, text, address))
+        address = nullptr;
+    ZVMemoryDeallocate(text);
+    return address;
 }
 
 __attribute__((weak)) void ZVWindowsSystemUnloadModule(ZVSystemModuleRef module)
 {
+    ZVPlatformModuleUnload(module);
 }
 
 __attribute__((weak)) uint32_t ZVWindowsSystemTextConvert(const void *input, uint32_t input_length, void *output,
@@ -282,13 +321,4 @@ __attribute__((weak)) bool ZVWindowsSystemListRegistry(ZVStringRef key, ZVListRe
 
 __attribute__((weak)) void ZVWindowsSystemResetTime()
 {
-}
-
-// ---- script/exec_context.cpp (raising execution errors; asked by the mode hooks) ----
-
-#include "script/exec_context.h"
-
-__attribute__((weak)) void ZVExecContextLegacyThrow(ZVExecContext &ctxt, int32_t code, ZVValueRef hint)
-{
-    ctxt.status = kZVExecStatusError;
 }

@@ -435,7 +435,7 @@ static ZVStreamHandle *OpenWholeFile(ZVStringRef path, uint32_t mode)
 static bool ReadWholeStream(ZVStreamHandle *stream, uint8_t *&r_bytes, uint32_t &r_count)
 {
     int64_t length = ZVStreamGetLength(stream);
-    if (length < 0 || length > int64_t(UINT32_MAX - 4))
+    if (length < 0 || length > int64_t(UINT32_MAX))
     {
         errno = EFBIG;
         return false;

@@ -478,3 +478,21 @@ TEST_F(SystemTest, ResourcesFolderAndTheAbsentExtras)
     EXPECT_NE(access(Path("x").c_str(), F_OK), 0);
     ZVSystemCopyResourceFork(path, path);
 }
+
+TEST_F(SystemTest, EnvironmentThroughTheForwarders)
+{
+    Text name("ZV_SYSTEM_TEST_VARIABLE");
+    Text value("a b \xC3\xA9");
+    Text empty("");
+    ZVStringRef read = nullptr;
+    ZVSystemUnsetEnvironmentVariable(name);
+    EXPECT_FALSE(ZVSystemGetEnvironmentVariable(name, read));
+    ZVSystemSetEnvironmentVariable(name, value);
+    ASSERT_TRUE(ZVSystemGetEnvironmentVariable(name, read));
+    EXPECT_EQ(Utf8AndRelease(read), "a b \xC3\xA9");
+    // An empty variable counts as missing.
+    ZVSystemSetEnvironmentVariable(name, empty);
+    EXPECT_FALSE(ZVSystemGetEnvironmentVariable(name, read));
+    ZVSystemUnsetEnvironmentVariable(name);
+    EXPECT_FALSE(ZVSystemGetEnvironmentVariable(name, read));
+}

@@ -773,13 +773,6 @@ ZVStreamHandle *ZVWindowsSystemOpenFileWithOptions(ZVStringRef path, uint32_t mo
         creation = ZVPlatformFileCreation::kOpenAlways;
         break;
     }
-    // Devices are opened only when they exist, and for this handle alone.
-    if (strncmp(native.Get(), "/dev/", 5) == 0)
-    {
-        flags &= ~kZVPlatformFileShareAll;
-        creation = ZVPlatformFileCreation::kOpenExisting;
-    }
-
     ZVPlatformHandle handle;
     if (!ZVPlatformFileOpen(native.Get(), flags, creation, handle))
         return nullptr;

@@ -545,6 +545,15 @@ TEST_F(SystemTest, OpenModes)
     Text folder(folder_);
     EXPECT_EQ(System().OpenFile(folder, 0), nullptr);
     EXPECT_EQ(System().OpenFile(folder, 1), nullptr);
+
+    // Other devices than serial ports open like files, shared.
+    Text null_device("/dev/null");
+    ZVStreamHandle *first = System().OpenFile(null_device, 1);
+    ZVStreamHandle *second = System().OpenFile(null_device, 1);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    ZVStreamRelease(first);
+    ZVStreamRelease(second);
 }
 
 TEST_F(SystemTest, MappedOpensAreWholeAnd64Bit)

@@ -1,0 +1,902 @@
+// The statement loop, the handler call and the control operations. See handler_call.h for the
+// interfaces; the comments here say why each step comes where it does.
+#include "script/handler_call.h"
+
+#include <cmath>
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/conversions.h"
+#include "script/evaluate.h"
+#include "script/expression.h"
+#include "script/handler.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "script/statement.h"
+#include "script/variable.h"
+
+bool ZVExecAbort = false;
+bool ZVDebugTraceFlag = false;
+uint16_t ZVDebugBreakpointCount = 0;
+uint16_t ZVExecTryDepth = 0;
+bool ZVLockErrorDialogs = false;
+bool ZVScreenUpdatePending = false;
+bool ZVDynamicPathFlag = false;
+ZVObject *ZVDynamicPathCard = nullptr;
+ZVContextStack ZVExecContextStack = {};
+
+// ---- The statement loop ------------------------------------------------------------------------
+
+// Runs one statement at its own position and answers its status; the context's status is set back
+// to 1 so that the next statement starts clean.
+static ZVExecStatus RunOne(ZVExecContext &ctxt, ZVStatement *statement)
+{
+    ctxt.line = statement->line;
+    ctxt.column = statement->column;
+    statement->exec(ctxt);
+    ZVExecStatus status = ctxt.status;
+    ctxt.status = kZVExecStatusNormal;
+    if (ZVScreenUpdatePending)
+        ZVRedrawUpdateScreen();
+    return status;
+}
+
+// Offers a failed statement to the debugger and runs it again while the debugger asks for it;
+// answers the status of the last run (0 when the error stands).
+static ZVExecStatus RetryUnderDebugger(ZVExecContext &ctxt, ZVStatement *statement, uint16_t code)
+{
+    ZVExecStatus status = kZVExecStatusError;
+    while (ZVDebugTraceError(ctxt, statement->line, statement->column, code))
+    {
+        ctxt.status = kZVExecStatusNormal;
+        status = RunOne(ctxt, statement);
+        if (status != kZVExecStatusError || !ZVDebugIsActive())
+            break;
+    }
+    return status;
+}
+
+static bool DebuggerMayRetry() { return ZVDebugIsActive() && ZVExecTryDepth == 0 && !ZVLockErrorDialogs; }
+
+ZVExecStatus ZVExecRunStatements(ZVExecContext &ctxt, ZVStatement *first, uint16_t list_code)
+{
+    ZVExecStatus answer = kZVExecStatusNormal;
+    for (ZVStatement *statement = first; statement != nullptr; statement = statement->next)
+    {
+        if (ZVDebugIsActive())
+        {
+            ZVDebugStatementHook(ctxt, statement->line, statement->column);
+            if (ZVExecAbort)
+                return answer;
+        }
+
+        ZVExecStatus status = RunOne(ctxt, statement);
+        if (status == kZVExecStatusError)
+        {
+            if (DebuggerMayRetry())
+                status = RetryUnderDebugger(ctxt, statement, list_code);
+            if (status == kZVExecStatusError)
+            {
+                if (ZVExecAbort)
+                    return kZVExecStatusNormal;
+                ZVErrorListAddCode(ZVExecutionErrorList, list_code, ctxt.line, ctxt.column);
+                return kZVExecStatusError;
+            }
+        }
+        if (status != kZVExecStatusNormal)
+            return status;
+        if (ZVExecAbort)
+            return kZVExecStatusNormal;
+        answer = status;
+    }
+    return answer;
+}
+
+// ---- The handler call ----------------------------------------------------------------------------
+
+// Evaluates the arguments in the caller's context: a plain variable reference is passed as its
+// container, so that a by-reference parameter can bind it; anything else as its value. Records
+// made at run time (no expression) keep what they hold.
+static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint16_t code)
+{
+    for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
+    {
+        ZVExpression *expression = parameter->expression;
+        if (expression == nullptr)
+            continue;
+        ZVParameterClear(parameter);
+        if (expression->getrootvariablereference() == expression)
+        {
+            ZVContainer *container;
+            if (!expression->evalcontainer(ctxt, container))
+            {
+                ZVExecContextLegacyThrow(ctxt, code);
+                return false;
+            }
+            ZVParameterSetContainer(parameter, container);
+            continue;
+        }
+        ZVExecValue value = {};
+        if (!ZVParameterEvalExecValue(parameter, ctxt, value))
+        {
+            ZVExecValueFree(value);
+            ZVExecContextLegacyThrow(ctxt, code);
+            return false;
+        }
+        ZVParameterSetExecValue(parameter, value);
+    }
+    return true;
+}
+
+static void ClearArguments(ZVParameter *parameters)
+{
+    for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
+        if (parameter->expression != nullptr)
+            ZVParameterClear(parameter);
+}
+
+// The object whose script the running handler belongs to.
+static ZVObject *CallingObject(ZVExecContext &ctxt)
+{
+    if (ctxt.parent_script_use != nullptr)
+    {
+        ZVParentScript *parent = ZVParentScriptUseGetParent(ctxt.parent_script_use);
+        if (parent != nullptr)
+            return ZVParentScriptGetObject(parent);
+    }
+    return ctxt.object;
+}
+
+void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
+                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function)
+{
+    if (ZVDisplayCheckAbortKey())
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorHandlerAbort);
+        return;
+    }
+
+    uint32_t kind = is_function ? kZVHandlerLookupFunction : kZVHandlerLookupMessage;
+    ZVHandler *direct = resolved ? x_handler : nullptr;
+    if (!resolved)
+    {
+        ZVObject *calling = CallingObject(ctxt);
+        if (calling != nullptr)
+        {
+            ZVHandler *found = ZVObjectFindHandler(calling, kind, name);
+            if (found != nullptr && found->is_private)
+            {
+                x_handler = found;
+                direct = found;
+            }
+        }
+    }
+
+    if (is_function)
+        ZVExecAbort = false;
+
+    if (!EvaluateArguments(ctxt, parameters,
+                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument))
+    {
+        ClearArguments(parameters);
+        return;
+    }
+
+    ZVExecContext *previous = ZVCurrentExecContext;
+    ZVCurrentExecContext = &ctxt;
+    bool pushed = false;
+    if (ZVExecContextStack.depth < kZVContextStackSize)
+    {
+        ctxt.line = line;
+        ctxt.column = column;
+        ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
+        pushed = true;
+    }
+
+    uint16_t not_handled_code = is_function ? kZVExecErrorFunctionNotHandled : kZVExecErrorCommandNotHandled;
+    ZVExecStatus outcome;
+    if (to_nowhere)
+        outcome = kZVExecStatusNotHandled;
+    else if (direct != nullptr)
+    {
+        outcome = ZVObjectExecuteHandler(ctxt.object, direct, parameters, ctxt.parent_script_use);
+        if (outcome == kZVExecStatusError || outcome == kZVExecStatusPass)
+        {
+            ZVExecContextLegacyThrow(ctxt, not_handled_code, ZVHandlerGetName(direct));
+            if (ZVErrorObject == nullptr)
+                ZVErrorObject = ctxt.object;
+            outcome = kZVExecStatusError;
+        }
+        else if (outcome == kZVExecStatusExitHandler)
+            outcome = kZVExecStatusNormal;
+    }
+    else
+    {
+        ZVExecStatus front = ZVFrontScriptsHandle(kind, name, parameters);
+        outcome = front;
+        if (front == kZVExecStatusPass || front == kZVExecStatusNotHandled)
+        {
+            bool saved_dynamic_path = ZVDynamicPathFlag;
+            ZVDynamicPathFlag = ZVDynamicPathCard != nullptr;
+            outcome = ZVObjectHandleMessage(ctxt.object, kind, name, parameters, ctxt.object);
+            ZVDynamicPathFlag = saved_dynamic_path;
+            if (!is_function)
+            {
+                if (outcome == kZVExecStatusError || outcome == kZVExecStatusPass ||
+                    outcome == kZVExecStatusNotHandled || outcome == kZVExecStatusFurtherFailure)
+                {
+                    ZVExecContextLegacyThrow(ctxt, kZVExecErrorCommandNotHandled, name);
+                    outcome = kZVExecStatusError;
+                }
+                else if (outcome == kZVExecStatusExitHandler)
+                    outcome = kZVExecStatusNormal;
+            }
+            else if (front == kZVExecStatusPass && outcome == kZVExecStatusNotHandled)
+                outcome = kZVExecStatusPass;
+        }
+    }
+
+    ZVCurrentExecContext = previous;
+    if (pushed)
+        ZVExecContextStack.depth--;
+
+    if (outcome == kZVExecStatusNormal || outcome == kZVExecStatusExitHandler || outcome == kZVExecStatusPass)
+        ctxt.status = kZVExecStatusNormal;
+    else
+        ctxt.status = outcome;
+
+    ClearArguments(parameters);
+}
+
+// ---- if ---------------------------------------------------------------------------------------------
+
+void ZVIfExec(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *then_list, ZVStatement *else_list,
+              uint16_t line, uint16_t column)
+{
+    bool value;
+    if (!ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorIfCondition, value))
+        return;
+    ctxt.status = ZVExecRunStatements(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
+}
+
+// ---- repeat -----------------------------------------------------------------------------------------
+
+// Errors the loop itself raises stand at the repeat statement, not at the body's last statement.
+static void AtRepeat(ZVExecContext &ctxt, uint16_t line, uint16_t column)
+{
+    ctxt.line = line;
+    ctxt.column = column;
+}
+
+bool ZVRepeatRunBody(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint16_t column)
+{
+    ZVExecStatus status = ZVExecRunStatements(ctxt, body, kZVExecErrorRepeatStatements);
+    switch (status)
+    {
+    case kZVExecStatusNormal:
+    case kZVExecStatusNextRepeat:
+        if (ZVExecAbort)
+        {
+            ctxt.status = kZVExecStatusNormal;
+            return false;
+        }
+        if (ZVDisplayCheckAbortKey())
+        {
+            AtRepeat(ctxt, line, column);
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);
+            return false;
+        }
+        if (ZVDebugIsActive())
+        {
+            ZVDebugStatementHook(ctxt, line, column);
+            if (ZVExecAbort)
+            {
+                ctxt.status = kZVExecStatusNormal;
+                return false;
+            }
+        }
+        ctxt.status = kZVExecStatusNormal;
+        return true;
+    case kZVExecStatusExitRepeat:
+        ctxt.status = kZVExecStatusNormal;
+        return false;
+    default:
+        ctxt.status = status;
+        return false;
+    }
+}
+
+void ZVRepeatExecForever(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint16_t column)
+{
+    while (ZVRepeatRunBody(ctxt, body, line, column))
+    {
+    }
+}
+
+static void RepeatWhileOrUntil(ZVExecContext &ctxt, ZVExpression *condition, bool stop_when, ZVStatement *body,
+                               uint16_t line, uint16_t column)
+{
+    for (;;)
+    {
+        AtRepeat(ctxt, line, column);
+        bool value;
+        if (!ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorRepeatCondition, value))
+            return;
+        if (value == stop_when)
+        {
+            ctxt.status = kZVExecStatusNormal;
+            return;
+        }
+        if (!ZVRepeatRunBody(ctxt, body, line, column))
+            return;
+    }
+}
+
+void ZVRepeatExecUntil(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *body, uint16_t line,
+                       uint16_t column)
+{
+    RepeatWhileOrUntil(ctxt, condition, true, body, line, column);
+}
+
+void ZVRepeatExecWhile(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *body, uint16_t line,
+                       uint16_t column)
+{
+    RepeatWhileOrUntil(ctxt, condition, false, body, line, column);
+}
+
+static bool StoreNumber(ZVExecContext &ctxt, ZVVariableReference *variable, double number)
+{
+    ZVExecValue value = {};
+    value.type = kZVExecValueTagDouble;
+    value.double_value = number;
+    if (ZVVariableReferenceStore(variable, ctxt, value, kZVVariableStoreInto))
+        return true;
+    ZVExecValueFree(value);
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatVariable);
+    return false;
+}
+
+void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpression *start, ZVExpression *end,
+                     ZVExpression *step, double default_step, ZVStatement *body, uint16_t line, uint16_t column)
+{
+    double step_value = default_step;
+    if (step != nullptr)
+    {
+        if (!ZVExecContextEvalExprKind11(ctxt, step, kZVExecErrorRepeatStep, step_value))
+            return;
+        if (step_value == 0 || std::isnan(step_value))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatStep);
+            return;
+        }
+    }
+
+    double start_value, end_value;
+    if (!ZVExecContextEvalExprKind11(ctxt, start, kZVExecErrorRepeatBound, start_value))
+        return;
+    if (!StoreNumber(ctxt, variable, start_value - step_value))
+        return;
+    if (!ZVExecContextEvalExprKind11(ctxt, end, kZVExecErrorRepeatBound, end_value))
+        return;
+
+    // The value the body would see next is tested against the end, so that the loop never runs
+    // with a value past it (1 to 4 step 2 runs 1 and 3; 1 to 2.5 runs 1 and 2). The variable is
+    // read back each time because the body may change it.
+    for (;;)
+    {
+        AtRepeat(ctxt, line, column);
+        double current;
+        if (!ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
+            return;
+        double next = current + step_value;
+        if (step_value > 0 ? !(next <= end_value) : !(next >= end_value))
+        {
+            ctxt.status = kZVExecStatusNormal;
+            return;
+        }
+        if (!StoreNumber(ctxt, variable, next))
+            return;
+        if (!ZVRepeatRunBody(ctxt, body, line, column))
+            return;
+    }
+}
+
+// ---- repeat for each ----------------------------------------------------------------------------------
+
+static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVValueRef value)
+{
+    if (ZVVariableReferenceStoreWithMode(variable, ctxt, value, kZVVariableStoreInto))
+        return true;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatVariable);
+    return false;
+}
+
+// Walks the pieces of a text by unit, with the context's delimiters.
+struct TextWalk
+{
+    ZVStringRef text;
+    ZVRepeatUnit unit;
+    ZVStringRef delimiter; // items and lines
+    uint32_t offset;
+    uint32_t length;
+};
+
+static bool IsWordSpace(unichar_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+static bool TextWalkNext(ZVExecContext &ctxt, TextWalk &walk, uint32_t &r_start, uint32_t &r_count)
+{
+    if (walk.offset >= walk.length)
+        return false;
+    switch (walk.unit)
+    {
+    case kZVRepeatUnitCodeunit:
+        r_start = walk.offset;
+        r_count = 1;
+        break;
+    case kZVRepeatUnitItem:
+    case kZVRepeatUnitLine:
+    case kZVRepeatUnitParagraph:
+    {
+        // A delimiter at the very end ends the last piece and starts none.
+        uint32_t found;
+        uint32_t delimiter_length = ZVStringGetLength(walk.delimiter);
+        r_start = walk.offset;
+        if (delimiter_length != 0 &&
+            ZVStringFirstIndexOf(walk.text, walk.delimiter, walk.offset, ZVExecContextGetCaseSensitivity(ctxt),
+                                 found))
+        {
+            r_count = found - walk.offset;
+            walk.offset = found + delimiter_length;
+            return true;
+        }
+        r_count = walk.length - walk.offset;
+        walk.offset = walk.length;
+        return true;
+    }
+    case kZVRepeatUnitToken:
+    case kZVRepeatUnitSentence:
+    case kZVRepeatUnitWord:
+    case kZVRepeatUnitTrueword:
+    {
+        uint32_t i = walk.offset;
+        while (i < walk.length && IsWordSpace(ZVStringGetCharAtIndex(walk.text, i)))
+            i++;
+        if (i >= walk.length)
+        {
+            walk.offset = walk.length;
+            return false;
+        }
+        uint32_t j = i;
+        while (j < walk.length && !IsWordSpace(ZVStringGetCharAtIndex(walk.text, j)))
+            j++;
+        r_start = i;
+        r_count = j - i;
+        walk.offset = j;
+        return true;
+    }
+    default:
+    {
+        // Characters and code points: a surrogate pair stays together.
+        r_start = walk.offset;
+        r_count = 1;
+        unichar_t c = ZVStringGetCharAtIndex(walk.text, walk.offset);
+        if (c >= 0xD800 && c < 0xDC00 && walk.offset + 1 < walk.length)
+        {
+            unichar_t d = ZVStringGetCharAtIndex(walk.text, walk.offset + 1);
+            if (d >= 0xDC00 && d < 0xE000)
+                r_count = 2;
+        }
+        break;
+    }
+    }
+    walk.offset += r_count;
+    return true;
+}
+
+static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableReference *variable, ZVValueRef value,
+                           ZVStatement *body, uint16_t line, uint16_t column)
+{
+    ZVStringRef text;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
+    TextWalk walk = {text, unit, ctxt.item_delimiter, 0, ZVStringGetLength(text)};
+    if (unit == kZVRepeatUnitLine || unit == kZVRepeatUnitParagraph)
+        walk.delimiter = ctxt.line_delimiter;
+    ZVStringRef delimiter = ZVValueRetain(walk.delimiter);
+
+    ZVStringRef last = nullptr;
+    bool completed = true;
+    uint32_t start, count;
+    while (TextWalkNext(ctxt, walk, start, count))
+    {
+        ZVStringRef piece;
+        if (!ZVStringCopySubstring(text, start, count, piece))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+            completed = false;
+            break;
+        }
+        ZVValueRelease(last);
+        last = piece;
+        AtRepeat(ctxt, line, column);
+        if (!StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(piece)) ||
+            !ZVRepeatRunBody(ctxt, body, line, column))
+        {
+            completed = false;
+            break;
+        }
+    }
+    // After the last piece the variable holds it again, whatever the body stored.
+    if (completed && last != nullptr)
+    {
+        AtRepeat(ctxt, line, column);
+        StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
+    }
+    ZVValueRelease(last);
+    ZVValueRelease(delimiter);
+    ZVValueRelease(text);
+}
+
+static void RepeatOverBytes(ZVExecContext &ctxt, ZVVariableReference *variable, ZVValueRef value, ZVStatement *body,
+                            uint16_t line, uint16_t column)
+{
+    ZVDataRef data;
+    if (!ZVExecContextConvertToData(ctxt, value, data))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
+    uint32_t count = ZVDataGetByteCount(data);
+    ZVDataRef last = nullptr;
+    bool completed = true;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        ZVDataRef piece;
+        if (!ZVDataCreateWithBytes(ZVDataGetBytePointer(data) + i, 1, piece))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+            completed = false;
+            break;
+        }
+        ZVValueRelease(last);
+        last = piece;
+        AtRepeat(ctxt, line, column);
+        if (!StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(piece)) ||
+            !ZVRepeatRunBody(ctxt, body, line, column))
+        {
+            completed = false;
+            break;
+        }
+    }
+    if (completed && last != nullptr)
+    {
+        AtRepeat(ctxt, line, column);
+        StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
+    }
+    ZVValueRelease(last);
+    ZVValueRelease(data);
+}
+
+// Whether the keys are exactly the integers 1 to the count.
+static bool ArrayIsSequence(ZVArrayRef array)
+{
+    uint32_t count = ZVArrayGetCount(array);
+    for (uint32_t i = 1; i <= count; i++)
+    {
+        ZVValueRef element;
+        if (!ZVArrayFetchElementWithIndex(array, int32_t(i), element))
+            return false;
+    }
+    return true;
+}
+
+static void RepeatOverArray(ZVExecContext &ctxt, bool keys, ZVVariableReference *variable, ZVValueRef value,
+                            ZVStatement *body, uint16_t line, uint16_t column)
+{
+    ZVArrayRef array;
+    if (!ZVExecContextConvertToArray(ctxt, value, array, false))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
+
+    // The keys and values are taken before the body runs, so that a body changing the array (or
+    // the variable it came from) cannot disturb the walk.
+    uint32_t count = ZVArrayGetCount(array);
+    ZVValueRef *pieces = nullptr;
+    if (count != 0 && !ZVMemoryNewArray(count, pieces))
+    {
+        ZVValueRelease(array);
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
+    uint32_t taken = 0;
+    if (!keys && ArrayIsSequence(array))
+    {
+        for (uint32_t i = 1; i <= count; i++)
+        {
+            ZVValueRef element;
+            if (ZVArrayFetchElementWithIndex(array, int32_t(i), element))
+                pieces[taken++] = ZVValueRetain(element);
+        }
+    }
+    else
+    {
+        uintptr_t position = 0;
+        ZVNameRef key;
+        ZVValueRef element;
+        while (taken < count && ZVArrayIterate(array, position, key, element))
+            pieces[taken++] = keys ? ZVValueRetain(reinterpret_cast<ZVValueRef>(key)) : ZVValueRetain(element);
+    }
+    ZVValueRelease(array);
+
+    for (uint32_t i = 0; i < taken; i++)
+    {
+        AtRepeat(ctxt, line, column);
+        if (!StoreValue(ctxt, variable, pieces[i]) || !ZVRepeatRunBody(ctxt, body, line, column))
+            break;
+    }
+    for (uint32_t i = 0; i < taken; i++)
+        ZVValueRelease(pieces[i]);
+    ZVMemoryDeleteArray(pieces);
+}
+
+void ZVRepeatExecForEach(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableReference *variable,
+                         ZVExpression *container, ZVStatement *body, uint16_t line, uint16_t column)
+{
+    if (variable == nullptr)
+    {
+        // A count that is not a number is an error, not a loop that silently runs nothing.
+        double count;
+        if (!ZVExecContextEvalExprKind11(ctxt, container, kZVExecErrorRepeatValue, count))
+            return;
+        if (std::isnan(count))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+            return;
+        }
+        double limit = std::trunc(count);
+        for (double i = 0; i < limit; i++)
+            if (!ZVRepeatRunBody(ctxt, body, line, column))
+                return;
+        ctxt.status = kZVExecStatusNormal;
+        return;
+    }
+
+    ZVValueRef value;
+    if (!ZVExecContextEvalExprKind1(ctxt, container, kZVExecErrorRepeatValue, value))
+        return;
+    switch (unit)
+    {
+    case kZVRepeatUnitByte:
+        RepeatOverBytes(ctxt, variable, value, body, line, column);
+        break;
+    case kZVRepeatUnitElement:
+    case kZVRepeatUnitKey:
+        RepeatOverArray(ctxt, unit == kZVRepeatUnitKey, variable, value, body, line, column);
+        break;
+    default:
+        RepeatOverText(ctxt, unit, variable, value, body, line, column);
+        break;
+    }
+    ZVValueRelease(value);
+}
+
+// ---- exit, throw --------------------------------------------------------------------------------------
+
+ZVExecStatus ZVExecExitStatus(ZVExecStatus kind)
+{
+    if (kind == kZVExecStatusExitAllHandlers)
+    {
+        ZVExecAbort = true;
+        return kZVExecStatusNormal;
+    }
+    return kind;
+}
+
+void ZVExecThrow(ZVExecContext &ctxt, ZVStringRef text) { ZVExecContextUserThrow(ctxt, text); }
+
+// ---- switch --------------------------------------------------------------------------------------------
+
+void ZVSwitchExec(ZVExecContext &ctxt, ZVExpression *value, ZVExpression **cases, uint16_t case_count,
+                  const uint16_t *case_starts, int16_t default_index, ZVStatement *list, uint16_t line,
+                  uint16_t column)
+{
+    ZVStringRef switch_value;
+    if (value != nullptr)
+    {
+        if (!ZVExecContextEvalExpr(ctxt, value, kZVExecErrorSwitchValue, switch_value))
+            return;
+    }
+    else if (!ZVStringCreateWithCString("true", switch_value))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorSwitchValue);
+        return;
+    }
+
+    int32_t start = -1;
+    for (uint16_t i = 0; i < case_count; i++)
+    {
+        ctxt.line = line;
+        ctxt.column = column;
+        ZVStringRef case_value;
+        if (!ZVExecContextEvalExpr(ctxt, cases[i], kZVExecErrorSwitchCase, case_value))
+        {
+            ZVValueRelease(switch_value);
+            return;
+        }
+        bool equal = ZVStringIsEqualTo(switch_value, case_value, ZVExecContextGetCaseSensitivity(ctxt));
+        ZVValueRelease(case_value);
+        if (equal)
+        {
+            start = case_starts[i];
+            break;
+        }
+    }
+    ZVValueRelease(switch_value);
+    if (start < 0)
+        start = default_index;
+    if (start < 0)
+    {
+        ctxt.status = kZVExecStatusNormal;
+        return;
+    }
+
+    ZVStatement *first = list;
+    for (int32_t i = 0; i < start && first != nullptr; i++)
+        first = first->next;
+    ZVExecStatus status = ZVExecRunStatements(ctxt, first, kZVExecErrorSwitchStatements);
+    ctxt.status = status == kZVExecStatusExitSwitch ? kZVExecStatusNormal : status;
+}
+
+// ---- try -----------------------------------------------------------------------------------------------
+
+// The text of the execution-error list into the catch variable.
+static void StoreCaughtError(ZVExecContext &ctxt, ZVVariableReference *catch_variable)
+{
+    ZVStringRef text;
+    if (!ZVErrorListCopyText(ZVExecutionErrorList, text))
+        return;
+    ZVVariableReferenceStoreWithMode(catch_variable, ctxt, reinterpret_cast<ZVValueRef>(text), kZVVariableStoreInto);
+    ZVValueRelease(text);
+    ctxt.status = kZVExecStatusNormal;
+}
+
+// "pass" in the catch list raises the caught error again: the catch variable's text becomes the
+// list's text and 603 follows it at the try statement.
+static void Rethrow(ZVExecContext &ctxt, ZVVariableReference *catch_variable, uint16_t line, uint16_t column)
+{
+    ZVStringRef text = nullptr;
+    if (catch_variable != nullptr)
+    {
+        ZVValueRef value;
+        ctxt.status = kZVExecStatusNormal;
+        if (ZVExecContextEvalExprKind1(ctxt, catch_variable, kZVExecErrorTryRethrow, value))
+        {
+            if (!ZVExecContextConvertToString(ctxt, value, text))
+                text = nullptr;
+            ZVValueRelease(value);
+        }
+    }
+    ZVErrorListClear(ZVExecutionErrorList);
+    if (text != nullptr)
+    {
+        ZVErrorListSetText(ZVExecutionErrorList, text, false);
+        ZVValueRelease(text);
+    }
+    ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorTryRethrow, line, column);
+    ctxt.status = kZVExecStatusNormal;
+}
+
+void ZVTryExec(ZVExecContext &ctxt, ZVStatement *try_list, ZVStatement *catch_list, ZVStatement *finally_list,
+               ZVVariableReference *catch_variable, uint16_t line, uint16_t column)
+{
+    if (try_list == nullptr)
+    {
+        ctxt.status = kZVExecStatusNormal;
+        return;
+    }
+
+    enum Part { kTry, kCatch, kFinally };
+    ZVExecTryDepth++;
+    ZVExecStatus remembered = kZVExecStatusNormal;
+    Part part = kTry;
+    ZVStatement *statement = try_list;
+    for (;;)
+    {
+        if (statement == nullptr)
+        {
+            if (part == kFinally)
+                break;
+            if (part == kCatch)
+                ZVErrorListClear(ZVExecutionErrorList);
+            part = kFinally;
+            statement = finally_list;
+            continue;
+        }
+
+        if (ZVDebugIsActive())
+            ZVDebugStatementHook(ctxt, statement->line, statement->column);
+        ZVExecStatus status = RunOne(ctxt, statement);
+
+        // A statement that failed inside catch or finally may be retried under the debugger;
+        // otherwise the try statement ends at once and the failure travels on as an error.
+        if (status == kZVExecStatusError && part != kTry)
+        {
+            if (ZVDebugIsActive() && !ZVLockErrorDialogs)
+                status = RetryUnderDebugger(ctxt, statement, kZVExecErrorTryRethrow);
+            if (status == kZVExecStatusError && !ZVExecAbort)
+            {
+                remembered = kZVExecStatusError;
+                break;
+            }
+        }
+
+        // exit to top (or the debugger's abort) ends the list it is in as if it had ended; the
+        // finally list is entered and stops after its first statement.
+        if (ZVExecAbort)
+        {
+            remembered = kZVExecStatusNormal;
+            if (part == kFinally)
+                break;
+            if (part == kCatch)
+                ZVErrorListClear(ZVExecutionErrorList);
+            part = kFinally;
+            statement = finally_list;
+            continue;
+        }
+
+        if (status == kZVExecStatusNormal)
+        {
+            statement = statement->next;
+            continue;
+        }
+
+        if (part == kTry)
+        {
+            if (status == kZVExecStatusError)
+            {
+                if (catch_variable != nullptr)
+                    StoreCaughtError(ctxt, catch_variable);
+                ZVErrorListClear(ZVExecutionErrorList);
+                ZVErrorListClear(ZVParseErrorList);
+                if (catch_list != nullptr)
+                {
+                    part = kCatch;
+                    statement = catch_list;
+                }
+                else
+                {
+                    part = kFinally;
+                    statement = finally_list;
+                }
+                continue;
+            }
+            remembered = status;
+        }
+        else if (part == kCatch)
+        {
+            if (status == kZVExecStatusPass)
+            {
+                Rethrow(ctxt, catch_variable, line, column);
+                remembered = kZVExecStatusError;
+            }
+            else
+                remembered = status;
+        }
+        else
+        {
+            // exit, return, pass and the like inside finally end the try statement normally.
+            ZVErrorListClear(ZVExecutionErrorList);
+            remembered = kZVExecStatusNormal;
+            break;
+        }
+        part = kFinally;
+        statement = finally_list;
+    }
+    ZVExecTryDepth--;
+    ctxt.status = remembered;
+}

@@ -103,8 +103,8 @@ bool ZVExecContextTryToEvalParameter(ZVExecContext &ctxt, ZVParameter *parameter
 bool ZVExecContextTryToStore(ZVExecContext &ctxt, ZVVariableReference *reference, uint16_t line, uint16_t column,
                              int32_t code, ZVExecValue &x_value);
 
-// What the retry asks of the debugger and the statement loop. The defaults answer that no
-// debugger is active; the debugger fills the table when it starts.
+// What the retry asks of the debugger and the statement loop. The defaults read the interpreter
+// state of the statement loop and offer the error through ZVDebugTraceError; tests replace them.
 struct ZVEvaluationRetryHooks
 {
     // The debugger is active (tracing or breakpoints), no try statement is running and no

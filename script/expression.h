@@ -335,6 +335,19 @@ public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
 };
 
+// ---- Shared by the operator classes ---------------------------------------------------------------
+
+// Equality as "=" and "is" see it: numbers (and texts that read as numbers) as numbers, arrays
+// element by element, everything else as text under the context's case sensitivity.
+bool ZVExpressionValuesAreEqual(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b);
+// An arithmetic operand as a double (tag 11) or an array (tag 6); a missing operand is 0. On
+// failure the code is added.
+bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, int32_t code, ZVExecValue &r_value);
+// Element-wise arithmetic: each element of a with the number b, or with the element of the array
+// b under the same key (both arrays must have the same keys). The code is added on failure.
+bool ZVArithmeticOnArrays(ZVExecContext &ctxt, ZVArrayRef a, const ZVExecValue &b, double (*op)(double, double),
+                          int32_t code, ZVArrayRef &r_result);
+
 // ---- Operands parsed by other parts of the core ------------------------------------------------
 // Defined with the chunk and property classes; each makes an unparsed node (none when memory runs
 // out), which the parser then parses from the backed-up word with the "the" flag.

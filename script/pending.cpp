@@ -131,3 +131,51 @@ __attribute__((weak)) bool ZVPointsParse(ZVPoint *&x_points, uint32_t &x_count, 
     x_count = 0;
     return false;
 }
+
+// ---- script/chunk.cpp and script/property_expression.cpp (operands of expressions) ----
+
+#include "script/expression.h"
+
+__attribute__((weak)) ZVExpression *ZVChunkCreateExpression()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVExpression *ZVPropertyCreateExpression()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) bool ZVChunkEvalThereIsObject(ZVExpression *chunk, ZVExecContext &ctxt, bool &r_exists)
+{
+    r_exists = false;
+    return true;
+}
+
+// ---- the debugger (watched variables, the message box, error offers) ----
+
+__attribute__((weak)) void ZVDebuggerSendUpdateVariable(ZVExecContext &ctxt, ZVValueRef value,
+                                                        ZVNameRef variable_name)
+{
+}
+
+// Without a user interface the message box is the standard output.
+__attribute__((weak)) void ZVMessageBoxShow(ZVValueRef value)
+{
+    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
+        return;
+    char *text = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToUTF8(reinterpret_cast<ZVStringRef>(value), text, count))
+        return;
+    fwrite(text, 1, count, stdout);
+    if (count == 0 || text[count - 1] != '\n')
+        fputc('\n', stdout);
+    fflush(stdout);
+    ZVMemoryDeallocate(text);
+}
+
+__attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line, uint16_t column, uint16_t code)
+{
+    return false;
+}

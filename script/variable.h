@@ -216,9 +216,20 @@ ZVParseStatus ZVScriptPointFindVariable(ZVScriptPoint &sp, ZVNameRef name, ZVVar
 ZVParseStatus ZVScriptPointFindOrCreateVariable(ZVScriptPoint &sp, ZVNameRef name, ZVValueRef initial,
                                                 ZVVariableReference *&r_reference);
 
-// ---- What references need of the handlers and the object model ------------------------------------
-// Defined with the handler (the running call's frame), the handler list and the parent-script uses.
+// ---- Making locals ---------------------------------------------------------------------------------
+// For the handler and handler-list parsers.
 
+// A handler local: the initial value, or, without one, its own name and the unset mark.
+bool ZVVariableCreateLocal(ZVNameRef name, ZVValueRef initial, ZVVariable *&r_variable);
+// A script local. One declared by a "local" line without a value is empty (not unset), so every
+// handler of the script sees it; one made implicitly is made as a handler local is.
+bool ZVVariableCreateScriptLocal(ZVNameRef name, ZVValueRef initial, bool declared, ZVVariable *&r_variable);
+
+// ---- What references need of the handlers and the object model ------------------------------------
+// Defined with the handler (the running call's frame) and the handler list; a parent-script use's
+// copies of script locals come from the object services (script/object_services.h).
+
+ZVNameRef ZVHandlerGetName(ZVHandler *handler);
 // The running call's local variable at the index; none when the handler is not running.
 ZVVariable *ZVHandlerGetLocalVariable(ZVHandler *handler, uint16_t index);
 // The running call's parameter at the index, as a container.
@@ -233,8 +244,6 @@ bool ZVHandlerlistNewScriptLocal(ZVHandlerlist *list, ZVNameRef name, ZVValueRef
 // Declared constants as string literals: 1 found, 4 not.
 ZVParseStatus ZVHandlerFindConstant(ZVHandler *handler, ZVNameRef name, ZVExpression *&r_literal);
 ZVParseStatus ZVHandlerlistFindConstant(ZVHandlerlist *list, ZVNameRef name, ZVExpression *&r_literal);
-// That use's own copy of the parent script's script local at the index.
-ZVVariable *ZVParentScriptUseGetLocal(ZVParentScriptUse *use, uint16_t index);
 
 // ---- The watched variables and the message box -----------------------------------------------------
 

@@ -1,0 +1,1440 @@
+// Script variables, the global list, key paths, script stores with their side effects,
+// containers and variable references. Variables are used on the engine thread only; nothing here
+// locks. Environment writes go to the engine's own copy of the environment (platform layer),
+// never to the process environment, so threads reading the environment meanwhile are safe and
+// child processes get their block from that copy.
+
+#include "script/variable.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/array.h"
+#include "foundation/data.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+#include "foundation/string_encoding.h"
+#include "foundation/value.h"
+#include "platform/environment.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/evaluate.h"
+#include "script/object_services.h"
+
+ZVVariable *ZVGlobalVariables = nullptr;
+ZVWatchedVariable *ZVWatchedVariableTable = nullptr;
+uint32_t ZVWatchedVariableCount = 0;
+
+namespace
+{
+
+// A context of default settings for conversions that need one but have none of the caller's.
+struct ScratchContext
+{
+    ZVExecContext ctxt;
+    ScratchContext() { ZVExecContextInit(ctxt, nullptr, nullptr, nullptr); }
+    ~ScratchContext() { ZVExecContextDestroy(ctxt); }
+};
+
+void FreeValue(ZVVariable *variable)
+{
+    ZVExecValueFree(variable->value);
+    variable->value = ZVExecValue{};
+    variable->value.type = kZVExecValueTagNone;
+}
+
+// Takes over the reference as the variable's value, tagged by kind.
+void TakeValue(ZVVariable *variable, ZVValueRef value)
+{
+    FreeValue(variable);
+    ZVExecValueSetValue(variable->value, value);
+}
+
+// The value of an execution value record without changing it (borrowed); none for plain tags.
+ZVValueRef HeldValue(const ZVExecValue &value)
+{
+    if (ZVExecValueIsValueTag(value.type))
+        return value.valueref_value;
+    if (value.type == kZVExecValueTagNone)
+        return value.valueref_value != nullptr ? value.valueref_value : ZVNull;
+    return nullptr;
+}
+
+bool IsTextValue(ZVValueRef value)
+{
+    ZVValueTypeCode code = ZVValueGetTypeCode(value);
+    return code == kZVValueTypeCodeString || code == kZVValueTypeCodeName;
+}
+
+bool TextIsNative(ZVValueRef value)
+{
+    ZVStringRef string = ZVValueGetTypeCode(value) == kZVValueTypeCodeName
+                             ? ZVNameGetString(reinterpret_cast<ZVNameRef>(value))
+                             : reinterpret_cast<ZVStringRef>(value);
+    return ZVStringCanBeNative(string);
+}
+
+bool IsFailureStatus(const ZVExecContext &ctxt) { return ZVExecStatusIsError(ctxt.status); }
+
+bool ArrayFetchPath(ZVVariable *variable, const ZVNameRef *keys, uint32_t count, bool case_sensitive,
+                    ZVValueRef &r_element)
+{
+    if (variable->value.type != kZVExecValueTagArrayRef)
+        return false;
+    return ZVArrayFetchElementOnPath(variable->value.arrayref_value, case_sensitive, keys, count, r_element);
+}
+
+// The element at the path, borrowed; the empty string when missing or without an array.
+ZVValueRef FetchElement(ZVVariable *variable, const ZVNameRef *keys, uint32_t count, bool case_sensitive)
+{
+    ZVValueRef element;
+    if (!ArrayFetchPath(variable, keys, count, case_sensitive, element))
+        return reinterpret_cast<ZVValueRef>(ZVEmptyString);
+    return element;
+}
+
+// Whether the name's text begins with "$" and so names an environment global.
+bool NameIsEnvironmentName(ZVNameRef name)
+{
+    ZVStringRef string = ZVNameGetString(name);
+    return ZVStringGetLength(string) > 1 && ZVStringGetCharAtIndex(string, 0) == '$';
+}
+
+// The environment variable's name (UTF-8, heap) for a "$" global that may touch the environment:
+// the argument globals "$0", "$1", ... and "$#" never do.
+bool EnvironmentNameOf(ZVVariable *variable, char *&r_name)
+{
+    if ((variable->flags & kZVVariableFlagEnvironment) == 0 || variable->name == nullptr)
+        return false;
+    ZVStringRef string = ZVNameGetString(variable->name);
+    uint32_t length = ZVStringGetLength(string);
+    if (length < 2)
+        return false;
+    unichar_t after = ZVStringGetCharAtIndex(string, 1);
+    if ((after >= '0' && after <= '9') || after == '#')
+        return false;
+    ZVStringRef rest;
+    if (!ZVStringCopySubstring(string, 1, length - 1, rest))
+        return false;
+    bool made = ZVStringConvertToUTF8String(rest, r_name);
+    ZVValueRelease(rest);
+    return made;
+}
+
+// The whole value as text for the environment and the message box; an array gives empty.
+bool ValueAsText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef &r_text)
+{
+    ZVValueRef value = ZVVariableGetValue(variable);
+    if (value == nullptr)
+        return false;
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeArray)
+    {
+        r_text = ZVValueRetain(ZVEmptyString);
+        return true;
+    }
+    return ZVExecContextConvertToString(ctxt, value, r_text) && !IsFailureStatus(ctxt);
+}
+
+bool EnsureMutableArray(ZVVariable *variable)
+{
+    if (variable->value.type != kZVExecValueTagArrayRef)
+    {
+        ZVArrayRef array;
+        if (!ZVArrayCreateMutable(array))
+            return false;
+        TakeValue(variable, reinterpret_cast<ZVValueRef>(array));
+        return true;
+    }
+    if (ZVArrayIsMutable(variable->value.arrayref_value))
+        return true;
+    ZVArrayRef copy;
+    if (!ZVArrayMutableCopyAndRelease(variable->value.arrayref_value, copy))
+    {
+        // The reference was consumed only on success; the variable keeps its array.
+        return false;
+    }
+    variable->value.arrayref_value = copy;
+    return true;
+}
+
+// Makes the variable hold mutable text, converting what it holds; a conversion that fails
+// restarts it as empty text with the status back to normal.
+bool EnsureMutableString(ZVVariable *variable, ZVExecContext &ctxt)
+{
+    if (variable->value.type != kZVExecValueTagStringRef)
+    {
+        ZVStringRef string = nullptr;
+        bool converted = false;
+        if (variable->value.type != kZVExecValueTagNone || variable->value.valueref_value != nullptr)
+        {
+            ZVExecValue old = variable->value;
+            variable->value = ZVExecValue{};
+            variable->value.type = kZVExecValueTagNone;
+            ZVExecValueTag tag = old.type == kZVExecValueTagNone ? kZVExecValueTagValueRef : old.type;
+            converted = ZVExecValueConvert(ctxt, tag, &old, kZVExecValueTagStringRef, &string) &&
+                        !IsFailureStatus(ctxt);
+            if (!converted && string != nullptr)
+                ZVValueRelease(string);
+        }
+        if (!converted)
+        {
+            ctxt.status = kZVExecStatusNormal;
+            if (!ZVStringCreateMutable(0, string))
+                return false;
+        }
+        FreeValue(variable);
+        variable->value.stringref_value = string;
+        variable->value.type = kZVExecValueTagStringRef;
+    }
+    if (ZVStringIsMutable(variable->value.stringref_value))
+        return true;
+    ZVStringRef copy;
+    if (!ZVStringMutableCopyAndRelease(variable->value.stringref_value, copy))
+        return false;
+    variable->value.stringref_value = copy;
+    return true;
+}
+
+bool EnsureMutableData(ZVVariable *variable, ZVExecContext &ctxt)
+{
+    if (variable->value.type != kZVExecValueTagDataRef)
+    {
+        ZVDataRef data = nullptr;
+        bool made = false;
+        if (variable->value.type != kZVExecValueTagNone || variable->value.valueref_value != nullptr)
+        {
+            ZVExecValue old = variable->value;
+            variable->value = ZVExecValue{};
+            variable->value.type = kZVExecValueTagNone;
+            ZVExecValueTag tag = old.type == kZVExecValueTagNone ? kZVExecValueTagValueRef : old.type;
+            ZVStringRef text = nullptr;
+            if (ZVExecValueConvert(ctxt, tag, &old, kZVExecValueTagStringRef, &text) && !IsFailureStatus(ctxt))
+            {
+                bool ok = ZVExecContextConvertToData(ctxt, text, data);
+                ZVValueRelease(text);
+                if (!ok)
+                    return false;
+                made = true;
+            }
+            else
+                ZVValueRelease(text);
+        }
+        if (!made)
+        {
+            ctxt.status = kZVExecStatusNormal;
+            if (!ZVDataCreateMutable(0, data))
+                return false;
+        }
+        FreeValue(variable);
+        variable->value.dataref_value = data;
+        variable->value.type = kZVExecValueTagDataRef;
+    }
+    if (ZVDataIsMutable(variable->value.dataref_value))
+        return true;
+    ZVDataRef copy;
+    if (!ZVDataMutableCopyAndRelease(variable->value.dataref_value, copy))
+        return false;
+    variable->value.dataref_value = copy;
+    return true;
+}
+
+// Joins the text to the mutable text in place.
+bool Combine(ZVStringRef target, ZVStringRef text, ZVVariableStoreMode mode)
+{
+    return mode == kZVVariableStoreAfter ? ZVStringAppend(target, text) : ZVStringPrepend(target, text);
+}
+
+bool CombineBytes(ZVDataRef target, ZVDataRef data, ZVVariableStoreMode mode)
+{
+    return mode == kZVVariableStoreAfter ? ZVDataAppend(target, data) : ZVDataPrepend(target, data);
+}
+
+} // namespace
+
+// ---- Records -------------------------------------------------------------------------------------
+
+bool ZVVariableCreate(ZVVariable *&r_variable)
+{
+    ZVVariable *variable;
+    if (!ZVMemoryNew(variable))
+        return false;
+    variable->name = nullptr;
+    variable->value = ZVExecValue{};
+    variable->value.type = kZVExecValueTagNone;
+    variable->next = nullptr;
+    variable->flags = 0;
+    r_variable = variable;
+    return true;
+}
+
+bool ZVVariableCreateWithName(ZVNameRef name, ZVVariable *&r_variable)
+{
+    if (!ZVVariableCreate(r_variable))
+        return false;
+    r_variable->name = name != nullptr ? ZVValueRetain(name) : nullptr;
+    return true;
+}
+
+void ZVVariableDestruct(ZVVariable *variable)
+{
+    if (variable == nullptr)
+        return;
+    ZVValueRelease(variable->name);
+    variable->name = nullptr;
+    FreeValue(variable);
+}
+
+void ZVVariableDelete(ZVVariable *variable)
+{
+    if (variable == nullptr)
+        return;
+    ZVVariableDestruct(variable);
+    ZVMemoryDelete(variable);
+}
+
+void ZVVariableClear(ZVVariable *variable) { FreeValue(variable); }
+
+bool ZVVariableSetOldStringChecked(ZVVariable *variable, const char_t *chars, uint32_t count)
+{
+    ZVStringRef string;
+    if (!ZVStringCreateWithNativeChars(chars, count, string))
+        return false;
+    TakeValue(variable, reinterpret_cast<ZVValueRef>(string));
+    return true;
+}
+
+bool ZVVariableSetOldString(ZVVariable *variable, const char_t *chars, uint32_t count)
+{
+    ZVVariableSetOldStringChecked(variable, chars, count);
+    return true;
+}
+
+void ZVVariableSetOldStringAndRelease(ZVVariable *variable, char_t *buffer, uint32_t count)
+{
+    ZVVariableSetOldStringChecked(variable, buffer, count);
+    ZVMemoryDeallocate(buffer);
+}
+
+void ZVVariableSetDouble(ZVVariable *variable, double value)
+{
+    FreeValue(variable);
+    variable->value.double_value = value;
+    variable->value.type = kZVExecValueTagDouble;
+}
+
+bool ZVVariableSetValue(ZVVariable *variable, ZVValueRef value)
+{
+    ZVValueRef copy;
+    if (!ZVValueCopy(value != nullptr ? value : ZVNull, copy))
+        return false;
+    TakeValue(variable, copy);
+    return true;
+}
+
+bool ZVVariableCopyExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    if (!ZVExecValueCopy(variable->value, r_value))
+    {
+        r_value = ZVExecValue{};
+        r_value.type = kZVExecValueTagNone;
+        return false;
+    }
+    return true;
+}
+
+ZVValueRef ZVVariableGetValue(ZVVariable *variable)
+{
+    if (ZVVariableIsUnset(variable) && variable->name != nullptr)
+        return reinterpret_cast<ZVValueRef>(variable->name);
+    if (!ZVExecValueIsValueTag(variable->value.type))
+    {
+        ZVValueRef value;
+        if (variable->value.type == kZVExecValueTagNone)
+            value = ZVValueRetain(HeldValue(variable->value));
+        else
+        {
+            ScratchContext scratch;
+            ZVExecValue plain = variable->value;
+            if (!ZVExecValueToValue(scratch.ctxt, plain.type, &plain, value))
+                return reinterpret_cast<ZVValueRef>(ZVEmptyString);
+        }
+        ZVExecValueFree(variable->value);
+        variable->value = ZVExecValue{};
+        variable->value.valueref_value = value;
+        variable->value.type = kZVExecValueTagValueRef;
+    }
+    return variable->value.valueref_value;
+}
+
+bool ZVVariableCopyValue(ZVVariable *variable, ZVValueRef &r_value)
+{
+    return ZVValueCopy(ZVVariableGetValue(variable), r_value);
+}
+
+bool ZVVariableCopyValue(ZVVariable *variable, ZVExecContext &, ZVValueRef &r_value)
+{
+    return ZVVariableCopyValue(variable, r_value);
+}
+
+void ZVVariableClearUnset(ZVVariable *variable)
+{
+    if (!ZVVariableIsUnset(variable))
+        return;
+    ZVValueRef held = HeldValue(variable->value);
+    if (held != nullptr && variable->name != nullptr && ZVValueGetTypeCode(held) == kZVValueTypeCodeName &&
+        ZVNameIsEqualToCaseless(reinterpret_cast<ZVNameRef>(held), variable->name))
+        FreeValue(variable);
+    variable->flags &= ~kZVVariableFlagUnset;
+}
+
+bool ZVVariableIsByteCompatible(ZVVariable *variable, ZVExecContext &, const ZVNameRef *keys, uint32_t count)
+{
+    if (count == 0)
+    {
+        if (!ZVExecValueIsValueTag(variable->value.type))
+            return true; // nothing or a plain kind
+        ZVValueRef value = variable->value.valueref_value;
+        return !IsTextValue(value) || TextIsNative(value);
+    }
+    ZVValueRef element = FetchElement(variable, keys, count, false);
+    return !IsTextValue(element) || TextIsNative(element);
+}
+
+// ---- Globals ---------------------------------------------------------------------------------------
+
+ZVVariable *ZVVariableLookupGlobal(ZVNameRef name)
+{
+    for (ZVVariable *v = ZVGlobalVariables; v != nullptr; v = v->next)
+        if (v->name != nullptr && ZVNameIsEqualToCaseless(v->name, name))
+            return v;
+    return nullptr;
+}
+
+ZVVariable *ZVVariableLookupGlobalWithCString(const char *chars)
+{
+    ZVNameRef name = ZVNameLookupCString(chars);
+    if (name == nullptr)
+        return nullptr;
+    return ZVVariableLookupGlobal(name);
+}
+
+bool ZVVariableEnsureGlobal(ZVNameRef name, ZVVariable *&r_variable)
+{
+    ZVVariable *variable = ZVVariableLookupGlobal(name);
+    if (variable != nullptr)
+    {
+        r_variable = variable;
+        return true;
+    }
+    if (!ZVVariableCreateWithName(name, variable))
+        return false;
+    if (NameIsEnvironmentName(name))
+    {
+        variable->flags |= kZVVariableFlagEnvironment;
+        char *env_name = nullptr;
+        ZVStringRef string = ZVNameGetString(name);
+        ZVStringRef rest;
+        if (ZVStringCopySubstring(string, 1, ZVStringGetLength(string) - 1, rest))
+        {
+            if (ZVStringConvertToUTF8String(rest, env_name))
+            {
+                char *env_value;
+                if (ZVPlatformEnvironmentGet(env_name, env_value))
+                {
+                    ZVStringRef text;
+                    if (ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(env_value),
+                                                uint32_t(strlen(env_value)), kZVStringEncodingUTF8, false, text))
+                        TakeValue(variable, reinterpret_cast<ZVValueRef>(text));
+                    free(env_value);
+                }
+                ZVMemoryDeallocate(env_name);
+            }
+            ZVValueRelease(rest);
+        }
+    }
+    variable->flags |= kZVVariableFlagGlobal;
+    variable->next = ZVGlobalVariables;
+    ZVGlobalVariables = variable;
+    r_variable = variable;
+    return true;
+}
+
+void ZVVariableDeleteGlobals()
+{
+    while (ZVGlobalVariables != nullptr)
+    {
+        ZVVariable *v = ZVGlobalVariables;
+        ZVGlobalVariables = v->next;
+        ZVVariableDelete(v);
+    }
+}
+
+// ---- Paths ---------------------------------------------------------------------------------------
+
+bool ZVVariableStoreOnPath(ZVVariable *variable, const ZVNameRef *keys, uint32_t count, bool case_sensitive,
+                           ZVValueRef value)
+{
+    if (count == 0)
+        return ZVVariableSetValue(variable, value);
+    ZVValueRef copy;
+    if (!ZVValueCopy(value != nullptr ? value : ZVNull, copy))
+        return false;
+    bool stored = EnsureMutableArray(variable) &&
+                  ZVArrayStoreElementOnPath(variable->value.arrayref_value, case_sensitive, keys, count, copy);
+    ZVValueRelease(copy);
+    return stored;
+}
+
+bool ZVVariableCopyElement(ZVVariable *variable, const ZVNameRef *keys, uint32_t count, bool case_sensitive,
+                           ZVValueRef &r_value)
+{
+    if (count == 0)
+        return ZVValueCopy(ZVVariableGetValue(variable), r_value);
+    return ZVValueCopy(FetchElement(variable, keys, count, case_sensitive), r_value);
+}
+
+bool ZVVariableEvalPath(ZVVariable *variable, ZVExecContext &ctxt, const ZVNameRef *keys, uint32_t count,
+                        ZVExecValue &r_value)
+{
+    if (count == 0)
+        return ZVVariableCopyExecValue(variable, ctxt, r_value);
+    ZVValueRef element;
+    if (!ZVVariableCopyElement(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt), element))
+        return false;
+    r_value = ZVExecValue{};
+    r_value.valueref_value = element;
+    r_value.type = kZVExecValueTagValueRef;
+    return true;
+}
+
+bool ZVVariableRemove(ZVVariable *variable, ZVExecContext &ctxt, const ZVNameRef *keys, uint32_t count)
+{
+    if (count == 0)
+    {
+        FreeValue(variable);
+        char *env_name;
+        if (EnvironmentNameOf(variable, env_name))
+        {
+            ZVPlatformEnvironmentUnset(env_name);
+            ZVMemoryDeallocate(env_name);
+        }
+        return true;
+    }
+    if (variable->value.type != kZVExecValueTagArrayRef)
+        return true;
+    if (!EnsureMutableArray(variable))
+        return false;
+    ZVArrayRemoveElementOnPath(variable->value.arrayref_value, ZVExecContextIsCaseSensitive(ctxt), keys, count);
+    return true;
+}
+
+// ---- Script stores -------------------------------------------------------------------------------
+
+bool ZVVariableStore(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRef value, const ZVNameRef *keys,
+                     uint32_t count, ZVVariableStoreMode mode)
+{
+    if (mode == kZVVariableStoreAfter || mode == kZVVariableStoreBefore)
+        return ZVVariableCombineValue(variable, ctxt, value, keys, count, mode);
+    if (mode != kZVVariableStoreInto)
+        return false;
+    if (!ZVVariableStoreOnPath(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt), value))
+        return false;
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableStoreValueWithMode(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRef value,
+                                  ZVVariableStoreMode mode)
+{
+    return ZVVariableStore(variable, ctxt, value, nullptr, 0, mode);
+}
+
+bool ZVVariableStoreExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
+                              ZVVariableStoreMode mode)
+{
+    if (mode == kZVVariableStoreAfter || mode == kZVVariableStoreBefore)
+        return ZVVariableCombineExecValue(variable, ctxt, x_value, nullptr, 0, mode);
+    if (mode != kZVVariableStoreInto)
+    {
+        ZVExecValueFree(x_value);
+        return false;
+    }
+    if (ZVExecValueIsValueTag(x_value.type) || x_value.type == kZVExecValueTagNone)
+    {
+        bool stored = ZVVariableSetValue(variable, HeldValue(x_value));
+        ZVExecValueFree(x_value);
+        if (!stored)
+            return false;
+    }
+    else
+    {
+        FreeValue(variable);
+        variable->value = x_value;
+        x_value = ZVExecValue{};
+        x_value.type = kZVExecValueTagNone;
+    }
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableStoreExecValueOnPath(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
+                                    const ZVNameRef *keys, uint32_t count, ZVVariableStoreMode mode)
+{
+    if (mode == kZVVariableStoreAfter || mode == kZVVariableStoreBefore)
+        return ZVVariableCombineExecValue(variable, ctxt, x_value, keys, count, mode);
+    if (count == 0)
+        return ZVVariableStoreExecValue(variable, ctxt, x_value, mode);
+    if (mode != kZVVariableStoreInto)
+    {
+        ZVExecValueFree(x_value);
+        return false;
+    }
+    ZVValueRef value;
+    ZVExecValue taken = x_value;
+    x_value = ZVExecValue{};
+    x_value.type = kZVExecValueTagNone;
+    if (taken.type == kZVExecValueTagNone)
+        value = ZVValueRetain(HeldValue(taken));
+    else if (!ZVExecValueToValue(ctxt, taken.type, &taken, value))
+        return false;
+    bool stored = ZVVariableStoreOnPath(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt), value);
+    ZVValueRelease(value);
+    if (!stored)
+        return false;
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableCombineValue(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRef value, const ZVNameRef *keys,
+                            uint32_t count, ZVVariableStoreMode mode)
+{
+    if (value != nullptr && ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
+        ZVVariableIsByteCompatible(variable, ctxt, keys, count))
+        return ZVVariableCombineData(variable, ctxt, reinterpret_cast<ZVDataRef>(value), keys, count, mode);
+    ZVStringRef text;
+    if (!ZVExecContextConvertToString(ctxt, value != nullptr ? value : ZVNull, text))
+        return false;
+    bool combined = ZVVariableCombineString(variable, ctxt, text, keys, count, mode);
+    ZVValueRelease(text);
+    return combined;
+}
+
+bool ZVVariableCombineExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
+                                const ZVNameRef *keys, uint32_t count, ZVVariableStoreMode mode)
+{
+    ZVExecValue taken = x_value;
+    x_value = ZVExecValue{};
+    x_value.type = kZVExecValueTagNone;
+    ZVExecValueTag from = taken.type == kZVExecValueTagNone ? kZVExecValueTagValueRef : taken.type;
+    if (taken.type == kZVExecValueTagNone && taken.valueref_value == nullptr)
+        taken.valueref_value = ZVValueRetain(ZVNull);
+    bool as_data = taken.type == kZVExecValueTagDataRef && ZVVariableIsByteCompatible(variable, ctxt, keys, count);
+    if (as_data)
+    {
+        ZVDataRef data = taken.dataref_value;
+        bool combined = ZVVariableCombineData(variable, ctxt, data, keys, count, mode);
+        ZVValueRelease(data);
+        return combined;
+    }
+    ZVStringRef text = nullptr;
+    if (!ZVExecValueConvert(ctxt, from, &taken, kZVExecValueTagStringRef, &text) || IsFailureStatus(ctxt))
+    {
+        if (IsFailureStatus(ctxt))
+            ctxt.status = kZVExecStatusNormal;
+        return false;
+    }
+    bool combined = ZVVariableCombineString(variable, ctxt, text, keys, count, mode);
+    ZVValueRelease(text);
+    return combined;
+}
+
+bool ZVVariableCombineString(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef string, const ZVNameRef *keys,
+                             uint32_t count, ZVVariableStoreMode mode)
+{
+    if (mode != kZVVariableStoreAfter && mode != kZVVariableStoreBefore)
+        return false;
+    if (count == 0)
+    {
+        if (!EnsureMutableString(variable, ctxt) || !Combine(variable->value.stringref_value, string, mode))
+            return false;
+    }
+    else
+    {
+        bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+        ZVStringRef text, mutable_text;
+        if (!ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive), text))
+            return false;
+        if (!ZVStringMutableCopyAndRelease(text, mutable_text))
+        {
+            ZVValueRelease(text);
+            return false;
+        }
+        bool stored = Combine(mutable_text, string, mode) &&
+                      ZVVariableStoreOnPath(variable, keys, count, case_sensitive,
+                                            reinterpret_cast<ZVValueRef>(mutable_text));
+        ZVValueRelease(mutable_text);
+        if (!stored)
+            return false;
+    }
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableCombineData(ZVVariable *variable, ZVExecContext &ctxt, ZVDataRef data, const ZVNameRef *keys,
+                           uint32_t count, ZVVariableStoreMode mode)
+{
+    if (mode != kZVVariableStoreAfter && mode != kZVVariableStoreBefore)
+        return false;
+    if (count == 0)
+    {
+        if (!EnsureMutableData(variable, ctxt) || !CombineBytes(variable->value.dataref_value, data, mode))
+            return false;
+    }
+    else
+    {
+        bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+        ZVDataRef bytes, mutable_bytes;
+        if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive), bytes))
+            return false;
+        if (!ZVDataMutableCopyAndRelease(bytes, mutable_bytes))
+        {
+            ZVValueRelease(bytes);
+            return false;
+        }
+        bool stored = CombineBytes(mutable_bytes, data, mode) &&
+                      ZVVariableStoreOnPath(variable, keys, count, case_sensitive,
+                                            reinterpret_cast<ZVValueRef>(mutable_bytes));
+        ZVValueRelease(mutable_bytes);
+        if (!stored)
+            return false;
+    }
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableReplaceRange(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRef value, uint32_t start,
+                            uint32_t length, const ZVNameRef *keys, uint32_t count)
+{
+    bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    bool bytes = value != nullptr && ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
+                 ZVVariableIsByteCompatible(variable, ctxt, keys, count);
+    if (bytes)
+    {
+        ZVDataRef data = reinterpret_cast<ZVDataRef>(value);
+        if (count == 0)
+        {
+            if (!EnsureMutableData(variable, ctxt) ||
+                !ZVDataReplaceRange(variable->value.dataref_value, start, length, data))
+                return false;
+        }
+        else
+        {
+            ZVDataRef element, mutable_element;
+            if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive), element))
+                return false;
+            if (!ZVDataMutableCopyAndRelease(element, mutable_element))
+            {
+                ZVValueRelease(element);
+                return false;
+            }
+            bool stored = ZVDataReplaceRange(mutable_element, start, length, data) &&
+                          ZVVariableStoreOnPath(variable, keys, count, case_sensitive,
+                                                reinterpret_cast<ZVValueRef>(mutable_element));
+            ZVValueRelease(mutable_element);
+            if (!stored)
+                return false;
+        }
+    }
+    else
+    {
+        ZVStringRef text;
+        if (!ZVExecContextConvertToString(ctxt, value != nullptr ? value : ZVNull, text))
+            return false;
+        bool done;
+        if (count == 0)
+            done = EnsureMutableString(variable, ctxt) &&
+                   ZVStringReplaceRange(variable->value.stringref_value, start, length, text);
+        else
+        {
+            ZVStringRef element, mutable_element;
+            done = ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive), element);
+            if (done)
+            {
+                if (!ZVStringMutableCopyAndRelease(element, mutable_element))
+                {
+                    ZVValueRelease(element);
+                    done = false;
+                }
+                else
+                {
+                    done = ZVStringReplaceRange(mutable_element, start, length, text) &&
+                           ZVVariableStoreOnPath(variable, keys, count, case_sensitive,
+                                                 reinterpret_cast<ZVValueRef>(mutable_element));
+                    ZVValueRelease(mutable_element);
+                }
+            }
+        }
+        ZVValueRelease(text);
+        if (!done)
+            return false;
+    }
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableDeleteRange(ZVVariable *variable, ZVExecContext &ctxt, uint32_t start, uint32_t length)
+{
+    bool done;
+    if (variable->value.type == kZVExecValueTagDataRef)
+        done = EnsureMutableData(variable, ctxt) && ZVDataRemoveRange(variable->value.dataref_value, start, length);
+    else
+        done = EnsureMutableString(variable, ctxt) &&
+               ZVStringRemoveRange(variable->value.stringref_value, start, length);
+    if (!done)
+        return false;
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+bool ZVVariableDeleteRangeOnPath(ZVVariable *variable, ZVExecContext &ctxt, uint32_t start, uint32_t length,
+                                 const ZVNameRef *keys, uint32_t count)
+{
+    if (count == 0)
+        return ZVVariableDeleteRange(variable, ctxt, start, length);
+    ZVValueRef element = FetchElement(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt));
+    ZVValueRef empty = ZVValueGetTypeCode(element) == kZVValueTypeCodeData
+                           ? reinterpret_cast<ZVValueRef>(ZVEmptyData)
+                           : reinterpret_cast<ZVValueRef>(ZVEmptyString);
+    return ZVVariableReplaceRange(variable, ctxt, empty, start, length, keys, count);
+}
+
+void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
+{
+    char *env_name;
+    if ((variable->flags & kZVVariableFlagEnvironment) != 0)
+    {
+        if (EnvironmentNameOf(variable, env_name))
+        {
+            ZVStringRef text;
+            if (ValueAsText(variable, ctxt, text))
+            {
+                char *utf8;
+                if (ZVStringConvertToUTF8String(text, utf8))
+                {
+                    ZVPlatformEnvironmentSet(env_name, utf8);
+                    ZVMemoryDeallocate(utf8);
+                }
+                ZVValueRelease(text);
+            }
+            ZVMemoryDeallocate(env_name);
+        }
+    }
+    else if ((variable->flags & kZVVariableFlagMessageBox) != 0)
+    {
+        ZVStringRef text;
+        if (ValueAsText(variable, ctxt, text))
+        {
+            ZVMessageBoxShow(reinterpret_cast<ZVValueRef>(text));
+            ZVValueRelease(text);
+        }
+    }
+
+    if (ZVWatchedVariableCount == 0 || variable->name == nullptr)
+        return;
+    ZVNameRef handler_name = ctxt.handler != nullptr ? ZVHandlerGetName(ctxt.handler) : nullptr;
+    for (uint32_t i = 0; i < ZVWatchedVariableCount; ++i)
+    {
+        const ZVWatchedVariable &entry = ZVWatchedVariableTable[i];
+        if (entry.object != nullptr && entry.object != ctxt.object)
+            continue;
+        if (entry.handler != nullptr &&
+            (handler_name == nullptr || !ZVNameIsEqualToCaseless(entry.handler, handler_name)))
+            continue;
+        if (entry.variable == nullptr || !ZVNameIsEqualToCaseless(entry.variable, variable->name))
+            continue;
+        if (entry.object == nullptr && entry.handler == nullptr && (variable->flags & kZVVariableFlagGlobal) == 0)
+            continue;
+        // The first entry that applies decides.
+        bool send = true;
+        if (entry.condition != nullptr && !ZVStringIsEmpty(entry.condition))
+        {
+            send = false;
+            ZVValueRef result;
+            if (ctxt.handler != nullptr && ZVHandlerEvalExpression(ctxt.handler, ctxt, entry.condition, result))
+            {
+                uint8_t truth = 0;
+                send = ZVExecContextConvertToBool(ctxt, result, truth) && truth != 0;
+                ZVValueRelease(result);
+            }
+            if (IsFailureStatus(ctxt))
+                ctxt.status = kZVExecStatusNormal;
+        }
+        if (send)
+            ZVDebuggerSendUpdateVariable(ctxt, ZVVariableGetValue(variable), variable->name);
+        return;
+    }
+}
+
+// ---- Containers ----------------------------------------------------------------------------------
+
+bool ZVContainerCreateWithPath(ZVVariable *variable, ZVNameRef *keys, uint32_t count, ZVContainer *&r_container)
+{
+    ZVContainer *container;
+    if (!ZVMemoryNew(container))
+        return false;
+    container->variable = variable;
+    container->keys = keys;
+    container->key_count = count;
+    container->case_sensitive = 0;
+    r_container = container;
+    return true;
+}
+
+bool ZVContainerCreate(ZVVariable *variable, ZVContainer *&r_container)
+{
+    return ZVContainerCreateWithPath(variable, nullptr, 0, r_container);
+}
+
+void ZVContainerRelease(ZVContainer *container)
+{
+    if (container == nullptr)
+        return;
+    for (uint32_t i = 0; i < container->key_count; ++i)
+        ZVValueRelease(container->keys[i]);
+    ZVMemoryDeleteArray(container->keys);
+    ZVMemoryDelete(container);
+}
+
+bool ZVContainerEval(ZVContainer *container, ZVExecContext &ctxt, ZVValueRef &r_value)
+{
+    return ZVVariableCopyElement(container->variable, container->keys, container->key_count,
+                                 ZVExecContextIsCaseSensitive(ctxt), r_value);
+}
+
+bool ZVContainerEvalExecValue(ZVContainer *container, ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    return ZVVariableEvalPath(container->variable, ctxt, container->keys, container->key_count, r_value);
+}
+
+ZVValueRef ZVContainerFetch(ZVContainer *container)
+{
+    if (container->key_count == 0)
+        return ZVVariableGetValue(container->variable);
+    return FetchElement(container->variable, container->keys, container->key_count, container->case_sensitive == 1);
+}
+
+bool ZVContainerStore(ZVContainer *container, ZVValueRef value)
+{
+    return ZVVariableStoreOnPath(container->variable, container->keys, container->key_count,
+                                 container->case_sensitive == 1, value);
+}
+
+bool ZVContainerStoreWithMode(ZVContainer *container, ZVExecContext &ctxt, ZVValueRef value,
+                              ZVVariableStoreMode mode)
+{
+    return ZVVariableStore(container->variable, ctxt, value, container->keys, container->key_count, mode);
+}
+
+bool ZVContainerStoreExecValue(ZVContainer *container, ZVExecContext &ctxt, ZVExecValue &x_value,
+                               ZVVariableStoreMode mode)
+{
+    return ZVVariableStoreExecValueOnPath(container->variable, ctxt, x_value, container->keys,
+                                          container->key_count, mode);
+}
+
+// ---- References ----------------------------------------------------------------------------------
+
+ZVVariableReference::~ZVVariableReference()
+{
+    ZVExpressionDeleteArray(keys, key_count);
+    ZVMemoryDeleteArray(keys);
+}
+
+ZVVariableReference *ZVVariableCreateReference(ZVVariable *variable)
+{
+    ZVVariableReference *reference = new (std::nothrow) ZVVariableReference();
+    if (reference != nullptr)
+        reference->variable = variable;
+    return reference;
+}
+
+ZVVariableReference *ZVVariableCreateLocalReference(ZVHandler *handler, uint16_t index, bool parameter)
+{
+    ZVVariableReference *reference = new (std::nothrow) ZVVariableReference();
+    if (reference != nullptr)
+    {
+        reference->handler = handler;
+        reference->index = index;
+        reference->flags = parameter ? kZVVariableReferenceParameter : 0;
+    }
+    return reference;
+}
+
+ZVVariableReference *ZVVariableCreateScriptLocalReference(ZVVariable *variable, uint16_t index)
+{
+    ZVVariableReference *reference = ZVVariableCreateReference(variable);
+    if (reference != nullptr)
+    {
+        reference->index = index;
+        reference->flags = kZVVariableReferenceScriptLocal;
+    }
+    return reference;
+}
+
+bool ZVVariableReferenceParseKeys(ZVVariableReference *reference, ZVScriptPoint &sp)
+{
+    for (;;)
+    {
+        ZVCharClass type;
+        if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+            return true;
+        if (type != kZVCharClassLeftBracket)
+        {
+            ZVScriptPointBackup(sp);
+            return true;
+        }
+        ZVExpression *key = nullptr;
+        if (reference->key_count >= kZVVariableReferenceMaximumKeys ||
+            ZVScriptPointParseExpression(sp, false, true, key) != kZVParseStatusNormal)
+        {
+            delete key;
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList, 442, sp);
+            return false;
+        }
+        if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || type != kZVCharClassRightBracket)
+        {
+            delete key;
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList, 443, sp);
+            return false;
+        }
+        uint32_t count = reference->key_count;
+        if (!ZVMemoryResizeArray(count + 1, reference->keys, count))
+        {
+            delete key;
+            return false;
+        }
+        reference->keys[reference->key_count++] = key;
+    }
+}
+
+ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    if ((reference->flags & kZVVariableReferenceScriptLocal) != 0 && ctxt.parent_script_use != nullptr)
+        return ZVParentScriptUseGetLocal(ctxt.parent_script_use, reference->index);
+    if (reference->variable != nullptr)
+        return reference->variable;
+    if (reference->handler == nullptr)
+        return nullptr;
+    if ((reference->flags & kZVVariableReferenceParameter) != 0)
+    {
+        ZVContainer *container = ZVHandlerGetParameterContainer(reference->handler, reference->index);
+        return container != nullptr ? container->variable : nullptr;
+    }
+    return ZVHandlerGetLocalVariable(reference->handler, reference->index);
+}
+
+namespace
+{
+
+bool AppendKey(ZVNameRef *&x_keys, uint32_t &x_count, uint32_t &x_capacity, ZVNameRef key)
+{
+    if (x_count == x_capacity)
+    {
+        uint32_t capacity = x_capacity;
+        if (!ZVMemoryResizeArray(x_capacity == 0 ? 4 : x_capacity * 2, x_keys, capacity))
+        {
+            ZVValueRelease(key);
+            return false;
+        }
+        x_capacity = capacity;
+    }
+    x_keys[x_count++] = key;
+    return true;
+}
+
+// Whether the array's keys are exactly 1 to n.
+bool ArrayIsSequence(ZVArrayRef array)
+{
+    uint32_t n = ZVArrayGetCount(array);
+    if (n == 0 || n > INT32_MAX)
+        return false;
+    for (uint32_t i = 1; i <= n; ++i)
+    {
+        ZVValueRef element;
+        if (!ZVArrayFetchElementWithIndex(array, int32_t(i), element))
+            return false;
+    }
+    return true;
+}
+
+// Adds the keys one key expression gives; false (with 620 raised) when it gives none.
+bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, ZVNameRef *&x_keys, uint32_t &x_count,
+             uint32_t &x_capacity)
+{
+    ZVValueRef value;
+    if (!ZVExecContextEvalExprKind1(ctxt, expression, 620, value))
+        return false;
+    bool ok = true;
+    ZVArrayRef array = nullptr;
+    bool is_array = ZVValueGetTypeCode(value) == kZVValueTypeCodeArray;
+    if (is_array && !ZVArrayIsEmpty(reinterpret_cast<ZVArrayRef>(value)))
+    {
+        array = reinterpret_cast<ZVArrayRef>(value);
+        if (!ArrayIsSequence(array))
+        {
+            ZVExecContextLegacyThrow(ctxt, 620);
+            ok = false;
+        }
+        else
+        {
+            uint32_t n = ZVArrayGetCount(array);
+            for (uint32_t i = 1; ok && i <= n; ++i)
+            {
+                ZVValueRef element;
+                ZVNameRef name;
+                ZVArrayFetchElementWithIndex(array, int32_t(i), element);
+                if (!ZVExecContextConvertToName(ctxt, element, name))
+                {
+                    ZVExecContextLegacyThrow(ctxt, 620);
+                    ok = false;
+                }
+                else
+                    ok = AppendKey(x_keys, x_count, x_capacity, name);
+            }
+        }
+    }
+    else
+    {
+        ZVNameRef name;
+        if (!ZVExecContextConvertToName(ctxt, value, name))
+        {
+            ZVExecContextLegacyThrow(ctxt, 620);
+            ok = false;
+        }
+        else
+            ok = AppendKey(x_keys, x_count, x_capacity, name);
+    }
+    ZVValueRelease(value);
+    if (!ok && !IsFailureStatus(ctxt))
+        ctxt.status = kZVExecStatusError;
+    return ok;
+}
+
+} // namespace
+
+bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
+                                      ZVContainer *&r_container)
+{
+    ZVVariable *variable;
+    ZVNameRef *keys = nullptr;
+    uint32_t count = 0, capacity = 0;
+    if ((reference->flags & kZVVariableReferenceParameter) != 0)
+    {
+        ZVContainer *parameter = reference->handler != nullptr
+                                     ? ZVHandlerGetParameterContainer(reference->handler, reference->index)
+                                     : nullptr;
+        if (parameter == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        variable = parameter->variable;
+        for (uint32_t i = 0; i < parameter->key_count; ++i)
+            if (!AppendKey(keys, count, capacity, ZVValueRetain(parameter->keys[i])))
+                goto failed;
+    }
+    else
+    {
+        variable = ZVVariableReferenceResolve(reference, ctxt);
+        if (variable == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+    }
+    for (uint32_t i = 0; i < reference->key_count && !IsFailureStatus(ctxt); ++i)
+        if (!EvalKey(ctxt, reference->keys[i], keys, count, capacity))
+            break;
+    if (IsFailureStatus(ctxt))
+        goto failed;
+    if (!ZVContainerCreateWithPath(variable, keys, count, r_container))
+        goto failed;
+    return true;
+
+failed:
+    for (uint32_t i = 0; i < count; ++i)
+        ZVValueRelease(keys[i]);
+    ZVMemoryDeleteArray(keys);
+    if (!IsFailureStatus(ctxt))
+        ctxt.status = kZVExecStatusError;
+    return false;
+}
+
+static bool IsPlain(ZVVariableReference *reference)
+{
+    return reference->key_count == 0 && (reference->flags & kZVVariableReferenceParameter) == 0;
+}
+
+void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    if (IsPlain(this))
+    {
+        ZVVariable *resolved = ZVVariableReferenceResolve(this, ctxt);
+        if (resolved == nullptr || !ZVVariableCopyExecValue(resolved, ctxt, r_value))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ZVContainer *container;
+    if (!ZVVariableReferenceEvalContainer(this, ctxt, container))
+        return;
+    if (!ZVVariableEvalPath(container->variable, ctxt, container->keys, container->key_count, r_value))
+        ctxt.status = kZVExecStatusError;
+    ZVContainerRelease(container);
+}
+
+bool ZVVariableReference::evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container)
+{
+    if (IsPlain(this))
+    {
+        ZVVariable *resolved = ZVVariableReferenceResolve(this, ctxt);
+        if (resolved == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        return ZVContainerCreate(resolved, r_container);
+    }
+    return ZVVariableReferenceEvalContainer(this, ctxt, r_container);
+}
+
+ZVVariable *ZVVariableReference::getvariable(ZVExecContext &ctxt)
+{
+    return IsPlain(this) ? ZVVariableReferenceResolve(this, ctxt) : nullptr;
+}
+
+ZVVariableReference *ZVVariableReference::getrootvariablereference() { return this; }
+
+bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariableReference *other)
+{
+    if (reference == other)
+        return true;
+    if (other->variable != nullptr)
+        return reference->variable == other->variable;
+    return reference->variable == nullptr && reference->handler == other->handler &&
+           reference->index == other->index &&
+           (reference->flags & kZVVariableReferenceParameter) == (other->flags & kZVVariableReferenceParameter);
+}
+
+bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctxt, ZVExecValue &x_value,
+                              ZVVariableStoreMode mode)
+{
+    if (IsPlain(reference))
+    {
+        ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+        if (resolved == nullptr)
+        {
+            ZVExecValueFree(x_value);
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        return ZVVariableStoreExecValue(resolved, ctxt, x_value, mode);
+    }
+    ZVContainer *container;
+    if (!ZVVariableReferenceEvalContainer(reference, ctxt, container))
+    {
+        ZVExecValueFree(x_value);
+        return false;
+    }
+    bool stored = ZVContainerStoreExecValue(container, ctxt, x_value, mode);
+    ZVContainerRelease(container);
+    return stored;
+}
+
+// Runs the operation on the plain variable or on the evaluated container.
+template <typename Plain, typename Keyed>
+static bool ReferenceOperation(ZVVariableReference *reference, ZVExecContext &ctxt, Plain plain, Keyed keyed)
+{
+    if (IsPlain(reference))
+    {
+        ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+        if (resolved == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        return plain(resolved);
+    }
+    ZVContainer *container;
+    if (!ZVVariableReferenceEvalContainer(reference, ctxt, container))
+        return false;
+    bool done = keyed(container);
+    ZVContainerRelease(container);
+    return done;
+}
+
+bool ZVVariableReferenceStoreWithMode(ZVVariableReference *reference, ZVExecContext &ctxt, ZVValueRef value,
+                                      ZVVariableStoreMode mode)
+{
+    return ReferenceOperation(
+        reference, ctxt, [&](ZVVariable *v) { return ZVVariableStoreValueWithMode(v, ctxt, value, mode); },
+        [&](ZVContainer *c) { return ZVVariableStore(c->variable, ctxt, value, c->keys, c->key_count, mode); });
+}
+
+bool ZVVariableReferenceReplaceRange(ZVVariableReference *reference, ZVExecContext &ctxt, ZVValueRef value,
+                                     uint32_t start, uint32_t length)
+{
+    return ReferenceOperation(
+        reference, ctxt,
+        [&](ZVVariable *v) { return ZVVariableReplaceRange(v, ctxt, value, start, length, nullptr, 0); },
+        [&](ZVContainer *c) {
+            return ZVVariableReplaceRange(c->variable, ctxt, value, start, length, c->keys, c->key_count);
+        });
+}
+
+bool ZVVariableReferenceDeleteRange(ZVVariableReference *reference, ZVExecContext &ctxt, uint32_t start,
+                                    uint32_t length)
+{
+    return ReferenceOperation(
+        reference, ctxt, [&](ZVVariable *v) { return ZVVariableDeleteRange(v, ctxt, start, length); },
+        [&](ZVContainer *c) {
+            return ZVVariableDeleteRangeOnPath(c->variable, ctxt, start, length, c->keys, c->key_count);
+        });
+}
+
+bool ZVVariableReferenceRemove(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    return ReferenceOperation(
+        reference, ctxt, [&](ZVVariable *v) { return ZVVariableRemove(v, ctxt, nullptr, 0); },
+        [&](ZVContainer *c) { return ZVVariableRemove(c->variable, ctxt, c->keys, c->key_count); });
+}
+
+void ZVVariableReferenceClearUnset(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    ZVVariable *variable = reference->variable;
+    if (variable == nullptr && reference->handler != nullptr)
+    {
+        if ((reference->flags & kZVVariableReferenceParameter) != 0)
+        {
+            ZVContainer *container = ZVHandlerGetParameterContainer(reference->handler, reference->index);
+            variable = container != nullptr ? container->variable : nullptr;
+        }
+        else
+            variable = ZVHandlerGetLocalVariable(reference->handler, reference->index);
+    }
+    (void)ctxt;
+    if (variable != nullptr)
+        ZVVariableClearUnset(variable);
+}
+
+// ---- Name lookups for parsers ------------------------------------------------------------------------
+
+ZVParseStatus ZVScriptPointFindVariable(ZVScriptPoint &sp, ZVNameRef name, ZVVariableReference *&r_reference)
+{
+    ZVParseStatus status = kZVParseStatusNoMatch;
+    if (sp.handler != nullptr)
+        status = ZVHandlerFindVariable(sp.handler, name, r_reference);
+    else if (sp.handlers != nullptr)
+        status = ZVHandlerlistFindVariable(sp.handlers, name, false, r_reference);
+    if (status == kZVParseStatusNormal)
+        return status;
+    // "$" names are globals visible from everywhere, also where no handler is parsed.
+    if (NameIsEnvironmentName(name))
+    {
+        ZVVariable *global;
+        if (!ZVVariableEnsureGlobal(name, global))
+            return kZVParseStatusError;
+        r_reference = ZVVariableCreateReference(global);
+        return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+    }
+    return kZVParseStatusNoMatch;
+}
+
+ZVParseStatus ZVScriptPointFindOrCreateVariable(ZVScriptPoint &sp, ZVNameRef name, ZVValueRef initial,
+                                                ZVVariableReference *&r_reference)
+{
+    ZVParseStatus status = ZVScriptPointFindVariable(sp, name, r_reference);
+    if (status != kZVParseStatusNoMatch)
+        return status;
+    if (sp.handler != nullptr)
+        return ZVHandlerNewLocal(sp.handler, name, initial, r_reference) ? kZVParseStatusNormal
+                                                                          : kZVParseStatusError;
+    if (sp.handlers != nullptr)
+        return ZVHandlerlistNewScriptLocal(sp.handlers, name, initial, false, r_reference) ? kZVParseStatusNormal
+                                                                                           : kZVParseStatusError;
+    return kZVParseStatusNoMatch;
+}
+
+// ---- Making locals ---------------------------------------------------------------------------------
+
+bool ZVVariableCreateLocal(ZVNameRef name, ZVValueRef initial, ZVVariable *&r_variable)
+{
+    ZVVariable *variable;
+    if (!ZVVariableCreateWithName(name, variable))
+        return false;
+    if (initial != nullptr)
+    {
+        if (!ZVVariableSetValue(variable, initial))
+        {
+            ZVVariableDelete(variable);
+            return false;
+        }
+    }
+    else
+    {
+        TakeValue(variable, reinterpret_cast<ZVValueRef>(ZVValueRetain(name)));
+        variable->flags |= kZVVariableFlagUnset;
+    }
+    r_variable = variable;
+    return true;
+}
+
+bool ZVVariableCreateScriptLocal(ZVNameRef name, ZVValueRef initial, bool declared, ZVVariable *&r_variable)
+{
+    if (!declared || initial != nullptr)
+        return ZVVariableCreateLocal(name, initial, r_variable);
+    // A script local declared without a value is an ordinary empty variable, so every handler of
+    // the script sees it and what one handler puts into it.
+    return ZVVariableCreateWithName(name, r_variable);
+}
+
+// ---- Small utilities -----------------------------------------------------------------------------
+
+uint32_t ZVCharFoldCase(uint32_t code)
+{
+    if ((code >> 24) == 1)
+    {
+        uint8_t c = uint8_t(code);
+        if (isupper(c))
+            c = uint8_t(tolower(c));
+        return (1u << 24) | c;
+    }
+    if (code < 128)
+        return uint32_t(tolower(int(code)));
+    return code;
+}
+
+ZVRectangle ZVRectanglePack(int16_t x, int16_t y, uint16_t width, uint16_t height)
+{
+    ZVRectangle r;
+    r.x = x;
+    r.y = y;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+bool ZVPointerArrayResize(uint32_t *&x_array, uint32_t &x_count, uint32_t count)
+{
+    uint32_t stored = x_count;
+    uint32_t *array = x_array;
+    if (!ZVMemoryResizeArray(count, array, stored))
+        return false;
+    x_array = array;
+    x_count = stored;
+    return true;
+}

@@ -1,0 +1,98 @@
+// The three factories of the syntax layer: statements from command tokens, functions and
+// operators from the tokens of the factor table. Tokens without a class of their own ask the
+// mode hooks; a function token without a class gives none, an operator token outside 1-29 a
+// bare node, a command token a bare statement.
+
+#include <new>
+
+#include "host/mode_hooks.h"
+#include "script/statement.h"
+#include "script/syntax_services.h"
+#include "syntax/declarations.h"
+#include "syntax/functions.h"
+#include "syntax/operators.h"
+
+ZVStatement *ZVNewStatement(int32_t token)
+{
+    switch (token)
+    {
+    case kZVCommandTokenConstant:
+        return new (std::nothrow) ZVLocalStatement(true);
+    case kZVCommandTokenGlobal:
+        return new (std::nothrow) ZVGlobalStatement();
+    case kZVCommandTokenLocal:
+        return new (std::nothrow) ZVLocalStatement(false);
+    default:
+        break;
+    }
+    ZVStatement *statement = ZVModeCreateStatement(uint32_t(token));
+    if (statement != nullptr)
+        return statement;
+    return new (std::nothrow) ZVStatement();
+}
+
+ZVExpression *ZVNewFunction(int32_t token)
+{
+    ZVExpression *function = ZVOneParameterFunctionCreate(token);
+    if (function != nullptr)
+        return function;
+    return ZVModeCreateFunction(uint32_t(token));
+}
+
+ZVExpression *ZVNewOperator(int32_t token)
+{
+    switch (token)
+    {
+    case kZVOperatorGrouping:
+        return new (std::nothrow) ZVGroupingOperator();
+    case kZVOperatorNot:
+        return new (std::nothrow) ZVNotOperator();
+    case kZVOperatorBitNot:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceUnary);
+    case kZVOperatorPower:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedencePower);
+    case kZVOperatorThere:
+        return new (std::nothrow) ZVThereIsOperator();
+    case kZVOperatorTimes:
+    case kZVOperatorOver:
+    case kZVOperatorDiv:
+    case kZVOperatorMod:
+    case kZVOperatorWrap:
+        return new (std::nothrow) ZVArithmeticOperator(token, kZVPrecedenceMultiplication);
+    case kZVOperatorPlus:
+        return new (std::nothrow) ZVArithmeticOperator(token, kZVPrecedenceAddition);
+    case kZVOperatorMinus:
+        return new (std::nothrow) ZVMinusOperator();
+    case kZVOperatorConcat:
+        return new (std::nothrow) ZVConcatOperator();
+    case kZVOperatorConcatSpace:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceConcat);
+    case kZVOperatorLessThan:
+    case kZVOperatorLessOrEqual:
+    case kZVOperatorGreaterOrEqual:
+    case kZVOperatorGreaterThan:
+    case kZVOperatorContains:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceComparison);
+    case kZVOperatorNotEqual:
+    case kZVOperatorEqual:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceEquality);
+    case kZVOperatorIs:
+        return new (std::nothrow) ZVIsOperator();
+    case kZVOperatorBitAnd:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceBitAnd);
+    case kZVOperatorBitXor:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceBitXor);
+    case kZVOperatorBitOr:
+        return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceBitOr);
+    case kZVOperatorAnd:
+        return new (std::nothrow) ZVAndOperator();
+    case kZVOperatorOr:
+        return new (std::nothrow) ZVOrOperator();
+    case kZVOperatorBegins:
+        return new (std::nothrow) ZVBeginsWithOperator(false);
+    case kZVOperatorEnds:
+        return new (std::nothrow) ZVBeginsWithOperator(true);
+    default:
+        return new (std::nothrow) ZVExpression();
+    }
+}

@@ -1,0 +1,855 @@
+// The control statements' parse, exec and line count. The compound statements read their
+// chains themselves and stop after their "end" line's last word, so that their caller finds
+// the line end as after any other statement.
+#include "syntax/control.h"
+
+#include <cstdio>
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/evaluate.h"
+#include "script/expression.h"
+#include "script/handler.h"
+#include "script/syntax_services.h"
+#include "script/variable.h"
+
+namespace
+{
+
+// Parse errors of the control statements.
+enum : uint16_t
+{
+    kExitBadWord = 97,
+    kExitNoWord = 98,
+    kIfBadCondition = 184,
+    kIfBadLineEnd = 185,
+    kIfBadStatement = 186,
+    kIfBadScan = 187,
+    kIfBadToken = 188,
+    kIfNoThen = 189,
+    kIfBadEnd = 190,
+    kTryBadCatch = 219,
+    kNextNoWord = 255,
+    kNextNotRepeat = 256,
+    kPassBadName = 269,
+    kRepeatBadStatement = 319,
+    kRepeatBadExpression = 320,
+    kRepeatBadHeaderEnd = 321,
+    kRepeatBadHeader = 322,
+    kRepeatBadLineEnd = 323,
+    kRepeatStructureWord = 325,
+    kRepeatNoEnd = 326,
+    kRepeatBadEndValue = 327,
+    kRepeatBadStartValue = 328,
+    kRepeatBadVariable = 330,
+    kRepeatBadDown = 331,
+    kRepeatNoEquals = 332,
+    kRepeatNoIn = 333,
+    kRepeatBadToken = 334,
+    kRepeatNotEquals = 335,
+    kRepeatBadDirection = 336,
+    kRepeatNoDirection = 337,
+    kRepeatNoVariable = 338,
+    kRepeatBadEnd = 339,
+    kReturnBadValue = 351,
+    kThrowBadValue = 419,
+    kTryStructureWord = 425,
+    kTryBadScan = 426,
+    kTryBadToken = 427,
+    kTryBadEnd = 428,
+    kPassInPrivate = 472,
+};
+
+// Execution errors of the simple statements.
+enum : uint16_t
+{
+    kReturnBadValueExec = 511,
+};
+
+// Ids of the exit words.
+enum : int32_t
+{
+    kExitWordTop = 1,
+    kExitWordRepeat = 2,
+    kExitWordSwitch = 3,
+    kExitWordTo = 4,
+};
+
+void AddError(uint16_t code, const ZVScriptPoint &sp) { ZVErrorListAddAtScriptPoint(ZVParseErrorList, code, sp); }
+
+bool Lookup(ZVScriptPoint &sp, uint32_t table, const ZVKeywordEntry *&r_row)
+{
+    return ZVScriptPointLookup(sp, table, r_row) == kZVParseStatusNormal;
+}
+
+bool FactorClass(ZVScriptPoint &sp, ZVTokenClass token_class, int32_t id)
+{
+    const ZVKeywordEntry *row;
+    return Lookup(sp, kZVKeywordTableFactor, row) && row->token_class == token_class &&
+           (id == 0 || row->token_id == id);
+}
+
+// What a line's first token is in a chain.
+enum ChainToken
+{
+    kChainStatement, // a statement was made, not yet parsed
+    kChainStructure, // a structure word of the command table (r_row)
+    kChainOther,     // a token that can begin no statement
+};
+
+ChainToken ClassifyChainToken(ZVScriptPoint &sp, ZVCharClass type, const ZVKeywordEntry *&r_row,
+                              ZVStatement *&r_statement)
+{
+    r_statement = nullptr;
+    if (type != kZVCharClassIdentifier)
+        return kChainOther;
+    if (Lookup(sp, kZVKeywordTableCommand, r_row))
+    {
+        if (r_row->token_class != kZVTokenClassCommand)
+            return kChainStructure;
+        r_statement = ZVNewStatement(r_row->token_id);
+    }
+    else
+        r_statement = new (std::nothrow) ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));
+    return kChainStatement;
+}
+
+// After a statement of a chain only the line end (or the script's end) may follow.
+bool StatementEndsLine(ZVScriptPoint &sp)
+{
+    ZVCharClass type;
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    return status == kZVParseStatusEndOfLine || status == kZVParseStatusEndOfScript;
+}
+
+// A name token for a loop or catch variable: not a built-in constant, found or made as a
+// variable with an empty initial value.
+bool ParseVariableName(ZVScriptPoint &sp, ZVVariableReference *&r_variable)
+{
+    const ZVScriptConstant *constant;
+    if (ZVScriptPointLookupConstant(sp, constant) == kZVParseStatusNormal)
+        return false;
+    return ZVScriptPointFindOrCreateVariable(sp, ZVScriptPointGetTokenName(sp),
+                                             reinterpret_cast<ZVValueRef>(ZVEmptyString),
+                                             r_variable) == kZVParseStatusNormal;
+}
+
+} // namespace
+
+ZVStatement *ZVControlStatementCreate(int32_t token)
+{
+    switch (token)
+    {
+    case kZVCommandTokenBreak:
+        return new (std::nothrow) ZVBreakStatement();
+    case kZVCommandTokenExit:
+        return new (std::nothrow) ZVExitStatement();
+    case kZVCommandTokenIf:
+        return new (std::nothrow) ZVIfStatement();
+    case kZVCommandTokenNext:
+        return new (std::nothrow) ZVNextStatement();
+    case kZVCommandTokenPass:
+        return new (std::nothrow) ZVPassStatement();
+    case kZVCommandTokenRepeat:
+        return new (std::nothrow) ZVRepeatStatement();
+    case kZVCommandTokenReturn:
+        return new (std::nothrow) ZVReturnStatement();
+    case kZVCommandTokenThrow:
+        return new (std::nothrow) ZVThrowStatement();
+    case kZVCommandTokenTry:
+        return new (std::nothrow) ZVTryStatement();
+    default:
+        return nullptr;
+    }
+}
+
+// ---- if --------------------------------------------------------------------------------------------
+
+ZVIfStatement::~ZVIfStatement()
+{
+    delete condition;
+    ZVStatementListDelete(then_statements);
+    ZVStatementListDelete(else_statements);
+}
+
+ZVParseStatus ZVIfStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    if (ZVScriptPointParseExpression(sp, false, true, condition) != kZVParseStatusNormal)
+    {
+        AddError(kIfBadCondition, sp);
+        return kZVParseStatusError;
+    }
+
+    // The layout so far: A still on the "if" line, B one statement after "then" on its line, C
+    // the then part complete on its lines, D a then block, E an else block.
+    enum Part { kNone, kThen, kElse };
+    enum Layout { A, B, C, D, E };
+    Part part = kNone;
+    Layout layout = A;
+    bool expected = false;
+    ZVStatement *then_last = nullptr, *else_last = nullptr;
+
+    // When the if ends at a word that begins the next statement, the script point goes back to
+    // the first line end read since the if's last part, so the caller sees a line end.
+    ZVScriptPoint line_end;
+    bool have_line_end = false;
+    for (;;)
+    {
+        ZVScriptPoint before;
+        ZVScriptPointSave(sp, before);
+        ZVCharClass type;
+        ZVParseStatus status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusError)
+        {
+            AddError(kIfBadScan, sp);
+            return kZVParseStatusError;
+        }
+        if (status == kZVParseStatusEndOfScript)
+            return kZVParseStatusNormal;
+        if (status == kZVParseStatusEndOfLine)
+        {
+            switch (layout)
+            {
+            case A:
+                layout = part == kThen ? D : C;
+                break;
+            case B:
+                if (part == kElse)
+                    return kZVParseStatusNormal;
+                layout = C;
+                expected = false;
+                break;
+            case C:
+                layout = part == kElse ? E : D;
+                break;
+            case D:
+                if (part == kElse)
+                    layout = E;
+                break;
+            case E:
+                break;
+            }
+            if (!have_line_end)
+            {
+                ZVScriptPointSave(sp, line_end);
+                have_line_end = true;
+            }
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            {
+                AddError(kIfBadLineEnd, sp);
+                return kZVParseStatusError;
+            }
+            continue;
+        }
+
+        const ZVKeywordEntry *row = nullptr;
+        ZVStatement *statement = nullptr;
+        ChainToken kind = ClassifyChainToken(sp, type, row, statement);
+        if (kind == kChainStructure)
+        {
+            switch (row->token_class)
+            {
+            case kZVTokenClassThen:
+                part = kThen;
+                expected = true;
+                have_line_end = false;
+                continue;
+            case kZVTokenClassElse:
+                part = kElse;
+                expected = true;
+                have_line_end = false;
+                continue;
+            case kZVTokenClassEnd:
+                if (expected)
+                {
+                    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || !ZVScriptPointTokenIs(sp, "if"))
+                    {
+                        AddError(kIfBadEnd, sp);
+                        return kZVParseStatusError;
+                    }
+                    return kZVParseStatusNormal;
+                }
+                break;
+            default:
+                if (expected)
+                {
+                    AddError(kIfBadEnd, sp);
+                    return kZVParseStatusError;
+                }
+                break;
+            }
+            ZVScriptPointRestore(sp, have_line_end ? line_end : before);
+            return kZVParseStatusNormal;
+        }
+
+        if (!expected)
+        {
+            delete statement;
+            if (part == kNone)
+            {
+                AddError(kIfNoThen, sp);
+                return kZVParseStatusError;
+            }
+            ZVScriptPointRestore(sp, have_line_end ? line_end : before);
+            return kZVParseStatusNormal;
+        }
+        if (kind == kChainOther)
+        {
+            AddError(kIfBadToken, sp);
+            return kZVParseStatusError;
+        }
+        if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal)
+        {
+            delete statement;
+            AddError(kIfBadStatement, sp);
+            return kZVParseStatusError;
+        }
+        have_line_end = false;
+        if (part == kThen)
+        {
+            ZVStatementListAppend(then_statements, then_last, statement);
+            if (layout == A)
+            {
+                layout = B;
+                expected = false;
+            }
+            else if (layout == C)
+                expected = false;
+            else if (layout != D)
+                return kZVParseStatusError;
+        }
+        else
+        {
+            ZVStatementListAppend(else_statements, else_last, statement);
+            if (layout != E)
+                return kZVParseStatusNormal;
+        }
+    }
+}
+
+void ZVIfStatement::exec(ZVExecContext &ctxt)
+{
+    ZVIfExec(ctxt, condition, then_statements, else_statements, line, column);
+}
+
+uint32_t ZVIfStatement::linecount()
+{
+    return ZVStatementListLineCount(then_statements) + ZVStatementListLineCount(else_statements);
+}
+
+// ---- repeat ------------------------------------------------------------------------------------------
+
+ZVRepeatStatement::~ZVRepeatStatement()
+{
+    delete start;
+    delete end;
+    delete step;
+    delete variable;
+    ZVStatementListDelete(statements);
+}
+
+ZVParseStatus ZVRepeatStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+
+    ZVCharClass type;
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    if (status == kZVParseStatusError || status == kZVParseStatusEndOfScript)
+    {
+        AddError(kRepeatBadHeader, sp);
+        return kZVParseStatusError;
+    }
+    if (status == kZVParseStatusNormal)
+    {
+        const ZVKeywordEntry *row;
+        if (!Lookup(sp, kZVKeywordTableRepeat, row))
+        {
+            ZVScriptPointBackup(sp);
+            form = kZVRepeatFormFor;
+            if (ZVScriptPointParseExpression(sp, false, true, end) != kZVParseStatusNormal)
+            {
+                AddError(kRepeatBadExpression, sp);
+                return kZVParseStatusError;
+            }
+        }
+        else
+        {
+            switch (row->token_id)
+            {
+            case kZVRepeatFormFor:
+                form = kZVRepeatFormFor;
+                if (ZVScriptPointSkipToken(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kZVRepeatFormEach) ==
+                    kZVParseStatusNormal)
+                {
+                    const ZVKeywordEntry *unit_row;
+                    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal ||
+                        !Lookup(sp, kZVKeywordTableUnit, unit_row) ||
+                        ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+                    {
+                        AddError(kRepeatBadExpression, sp);
+                        return kZVParseStatusError;
+                    }
+                    unit = ZVRepeatUnit(unit_row->token_id);
+                    if (!ParseVariableName(sp, variable))
+                    {
+                        AddError(kRepeatBadVariable, sp);
+                        return kZVParseStatusError;
+                    }
+                    if (ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassIn, 0) != kZVParseStatusNormal)
+                    {
+                        AddError(kRepeatNoIn, sp);
+                        return kZVParseStatusError;
+                    }
+                }
+                if (ZVScriptPointParseExpression(sp, false, true, end) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatBadExpression, sp);
+                    return kZVParseStatusError;
+                }
+                break;
+            case kZVRepeatFormForever:
+                form = kZVRepeatFormForever;
+                break;
+            case kZVRepeatFormUntil:
+            case kZVRepeatFormWhile:
+                form = ZVRepeatForm(row->token_id);
+                if (ZVScriptPointParseExpression(sp, false, true, end) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatBadExpression, sp);
+                    return kZVParseStatusError;
+                }
+                break;
+            case kZVRepeatFormWith:
+            {
+                form = kZVRepeatFormWith;
+                if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatNoVariable, sp);
+                    return kZVParseStatusError;
+                }
+                if (!ParseVariableName(sp, variable))
+                {
+                    AddError(kRepeatBadVariable, sp);
+                    return kZVParseStatusError;
+                }
+                if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatNoEquals, sp);
+                    return kZVParseStatusError;
+                }
+                if (!FactorClass(sp, kZVTokenClassBinaryOperator, kZVOperatorEqual))
+                {
+                    AddError(kRepeatNotEquals, sp);
+                    return kZVParseStatusError;
+                }
+                if (ZVScriptPointParseExpression(sp, false, true, start) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatBadStartValue, sp);
+                    return kZVParseStatusError;
+                }
+                if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatNoDirection, sp);
+                    return kZVParseStatusError;
+                }
+                const ZVKeywordEntry *factor;
+                if (FactorClass(sp, kZVTokenClassTo, 0))
+                    step_value = 1.0;
+                else if (ZVScriptPointTokenIs(sp, "down"))
+                {
+                    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || !FactorClass(sp, kZVTokenClassTo, 0))
+                    {
+                        AddError(kRepeatBadDown, sp);
+                        return kZVParseStatusError;
+                    }
+                    step_value = -1.0;
+                }
+                else if (Lookup(sp, kZVKeywordTableFactor, factor))
+                {
+                    AddError(kRepeatBadDirection, sp);
+                    return kZVParseStatusError;
+                }
+                else
+                {
+                    AddError(kRepeatNoDirection, sp);
+                    return kZVParseStatusError;
+                }
+                if (ZVScriptPointParseExpression(sp, false, true, end) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatBadEndValue, sp);
+                    return kZVParseStatusError;
+                }
+                if (ZVScriptPointSkipToken(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kZVRepeatFormStep) ==
+                        kZVParseStatusNormal &&
+                    ZVScriptPointParseExpression(sp, false, true, step) != kZVParseStatusNormal)
+                {
+                    AddError(kRepeatBadStartValue, sp);
+                    return kZVParseStatusError;
+                }
+                break;
+            }
+            default:
+                fprintf(stderr, "Repeat: ERROR bad control form\n");
+                return kZVParseStatusError;
+            }
+        }
+    }
+    // Words after a complete header ("times" in "repeat 5 times") go with the rest of the line.
+    if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+    {
+        AddError(status == kZVParseStatusEndOfLine ? kRepeatBadHeaderEnd : kRepeatBadLineEnd, sp);
+        return kZVParseStatusError;
+    }
+
+    ZVStatement *last = nullptr;
+    for (;;)
+    {
+        status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusError || status == kZVParseStatusEndOfScript)
+        {
+            AddError(kRepeatNoEnd, sp);
+            return kZVParseStatusError;
+        }
+        if (status == kZVParseStatusEndOfLine)
+        {
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            {
+                AddError(kRepeatBadEnd, sp);
+                return kZVParseStatusError;
+            }
+            continue;
+        }
+        const ZVKeywordEntry *row = nullptr;
+        ZVStatement *statement = nullptr;
+        ChainToken kind = ClassifyChainToken(sp, type, row, statement);
+        if (kind == kChainOther)
+        {
+            AddError(kRepeatBadToken, sp);
+            return kZVParseStatusError;
+        }
+        if (kind == kChainStructure)
+        {
+            if (row->token_class != kZVTokenClassEnd)
+            {
+                AddError(kRepeatStructureWord, sp);
+                return kZVParseStatusError;
+            }
+            if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || !ZVScriptPointTokenIs(sp, "repeat"))
+            {
+                AddError(kRepeatBadEnd, sp);
+                return kZVParseStatusError;
+            }
+            return kZVParseStatusNormal;
+        }
+        if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal || !StatementEndsLine(sp))
+        {
+            delete statement;
+            AddError(kRepeatBadStatement, sp);
+            return kZVParseStatusError;
+        }
+        ZVStatementListAppend(statements, last, statement);
+        if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+        {
+            AddError(kRepeatNoEnd, sp);
+            return kZVParseStatusError;
+        }
+    }
+}
+
+void ZVRepeatStatement::exec(ZVExecContext &ctxt)
+{
+    switch (form)
+    {
+    case kZVRepeatFormFor:
+        ZVRepeatExecForEach(ctxt, unit, variable, end, statements, line, column);
+        break;
+    case kZVRepeatFormForever:
+        ZVRepeatExecForever(ctxt, statements, line, column);
+        break;
+    case kZVRepeatFormUntil:
+        ZVRepeatExecUntil(ctxt, end, statements, line, column);
+        break;
+    case kZVRepeatFormWhile:
+        ZVRepeatExecWhile(ctxt, end, statements, line, column);
+        break;
+    case kZVRepeatFormWith:
+        ZVRepeatExecFor(ctxt, variable, start, end, step, step_value, statements, line, column);
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t ZVRepeatStatement::linecount() { return ZVStatementListLineCount(statements); }
+
+// ---- try -------------------------------------------------------------------------------------------
+
+ZVTryStatement::~ZVTryStatement()
+{
+    ZVStatementListDelete(try_statements);
+    ZVStatementListDelete(catch_statements);
+    ZVStatementListDelete(finally_statements);
+    delete error_variable;
+}
+
+ZVParseStatus ZVTryStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+    {
+        AddError(kTryBadEnd, sp);
+        return kZVParseStatusError;
+    }
+
+    ZVStatement **first = &try_statements;
+    ZVStatement *last = nullptr;
+    bool in_catch = false;
+    for (;;)
+    {
+        ZVCharClass type;
+        ZVParseStatus status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusError)
+        {
+            AddError(kTryBadScan, sp);
+            return kZVParseStatusError;
+        }
+        if (status == kZVParseStatusEndOfScript)
+            return kZVParseStatusNormal;
+        if (status == kZVParseStatusEndOfLine)
+        {
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            {
+                AddError(kTryBadEnd, sp);
+                return kZVParseStatusError;
+            }
+            continue;
+        }
+        const ZVKeywordEntry *row = nullptr;
+        ZVStatement *statement = nullptr;
+        ChainToken kind = ClassifyChainToken(sp, type, row, statement);
+        if (kind == kChainOther)
+        {
+            AddError(kTryBadToken, sp);
+            return kZVParseStatusError;
+        }
+        if (kind == kChainStructure)
+        {
+            switch (row->token_class)
+            {
+            case kZVTokenClassCatch:
+            {
+                const ZVKeywordEntry *factor;
+                if (in_catch || error_variable != nullptr || ZVScriptPointNext(sp, type) != kZVParseStatusNormal ||
+                    type != kZVCharClassIdentifier || Lookup(sp, kZVKeywordTableFactor, factor) ||
+                    !ParseVariableName(sp, error_variable))
+                {
+                    AddError(kTryBadCatch, sp);
+                    return kZVParseStatusError;
+                }
+                in_catch = true;
+                first = &catch_statements;
+                last = nullptr;
+                continue;
+            }
+            case kZVTokenClassFinally:
+                first = &finally_statements;
+                last = nullptr;
+                continue;
+            case kZVTokenClassEnd:
+                if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || !ZVScriptPointTokenIs(sp, "try"))
+                {
+                    AddError(kTryBadEnd, sp);
+                    return kZVParseStatusError;
+                }
+                return kZVParseStatusNormal;
+            default:
+                AddError(kTryStructureWord, sp);
+                return kZVParseStatusError;
+            }
+        }
+        if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal || !StatementEndsLine(sp))
+        {
+            delete statement;
+            AddError(kTryStructureWord, sp);
+            return kZVParseStatusError;
+        }
+        ZVStatementListAppend(*first, last, statement);
+        if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            return kZVParseStatusNormal;
+    }
+}
+
+void ZVTryStatement::exec(ZVExecContext &ctxt)
+{
+    ZVTryExec(ctxt, try_statements, catch_statements, finally_statements, error_variable, line, column);
+}
+
+uint32_t ZVTryStatement::linecount()
+{
+    return ZVStatementListLineCount(try_statements) + ZVStatementListLineCount(catch_statements) +
+           ZVStatementListLineCount(finally_statements);
+}
+
+// ---- throw -----------------------------------------------------------------------------------------
+
+ZVThrowStatement::~ZVThrowStatement() { delete value; }
+
+ZVParseStatus ZVThrowStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal)
+    {
+        AddError(kThrowBadValue, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVThrowStatement::exec(ZVExecContext &ctxt)
+{
+    ZVStringRef text;
+    if (!ZVExecContextEvalExpr(ctxt, value, kZVExecErrorThrowValue, text))
+        return;
+    ZVExecThrow(ctxt, text);
+    ZVValueRelease(text);
+}
+
+// ---- exit, next, pass, break -------------------------------------------------------------------------
+
+ZVParseStatus ZVExitStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+    {
+        AddError(kExitBadWord, sp);
+        return kZVParseStatusError;
+    }
+    const ZVKeywordEntry *row;
+    if (Lookup(sp, kZVKeywordTableExit, row))
+    {
+        switch (row->token_id)
+        {
+        case kExitWordTop:
+            kind = kZVExecStatusExitAllHandlers;
+            return kZVParseStatusNormal;
+        case kExitWordRepeat:
+            kind = kZVExecStatusExitRepeat;
+            return kZVParseStatusNormal;
+        case kExitWordSwitch:
+            kind = kZVExecStatusExitSwitch;
+            return kZVParseStatusNormal;
+        default:
+            if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+            {
+                AddError(kExitNoWord, sp);
+                return kZVParseStatusError;
+            }
+            if (!Lookup(sp, kZVKeywordTableExit, row) || row->token_id != kExitWordTop)
+            {
+                AddError(kExitBadWord, sp);
+                return kZVParseStatusError;
+            }
+            kind = kZVExecStatusExitAllHandlers;
+            return kZVParseStatusNormal;
+        }
+    }
+    if (sp.handler != nullptr && ZVNameIsEqualToCaseless(ZVScriptPointGetTokenName(sp), ZVHandlerGetName(sp.handler)))
+    {
+        kind = kZVExecStatusExitHandler;
+        return kZVParseStatusNormal;
+    }
+    AddError(kExitBadWord, sp);
+    return kZVParseStatusError;
+}
+
+void ZVExitStatement::exec(ZVExecContext &ctxt) { ctxt.status = ZVExecExitStatus(kind); }
+
+ZVParseStatus ZVNextStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+    {
+        AddError(kNextNoWord, sp);
+        return kZVParseStatusError;
+    }
+    const ZVKeywordEntry *row;
+    if (!Lookup(sp, kZVKeywordTableExit, row) || row->token_id != kExitWordRepeat)
+    {
+        AddError(kNextNotRepeat, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVNextStatement::exec(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusNextRepeat; }
+
+ZVParseStatus ZVPassStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || sp.handler == nullptr ||
+        !ZVNameIsEqualToCaseless(ZVScriptPointGetTokenName(sp), ZVHandlerGetName(sp.handler)))
+    {
+        AddError(kPassBadName, sp);
+        return kZVParseStatusError;
+    }
+    if (ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassTo, 0) == kZVParseStatusNormal)
+    {
+        if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+        {
+            AddError(kPassBadName, sp);
+            return kZVParseStatusError;
+        }
+        to_top = 1;
+    }
+    if (sp.handler->is_private)
+    {
+        AddError(kPassInPrivate, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVPassStatement::exec(ZVExecContext &ctxt)
+{
+    ctxt.status = to_top ? kZVExecStatusPassAll : kZVExecStatusPass;
+}
+
+void ZVBreakStatement::exec(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusExitSwitch; }
+
+// ---- return ------------------------------------------------------------------------------------------
+
+ZVReturnStatement::~ZVReturnStatement() { delete value; }
+
+ZVParseStatus ZVReturnStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal ||
+        ZVScriptPointSkipToken(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kZVRepeatFormWith) ==
+            kZVParseStatusNormal)
+    {
+        AddError(kReturnBadValue, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVReturnStatement::exec(ZVExecContext &ctxt)
+{
+    ZVValueRef result;
+    if (!ZVExecContextEvalExprKind1(ctxt, value, kReturnBadValueExec, result))
+        return;
+    bool stored = ZVResultSetValue(result);
+    ZVValueRelease(result);
+    if (!stored)
+    {
+        ZVExecContextLegacyThrow(ctxt, kReturnBadValueExec);
+        return;
+    }
+    if (ctxt.status != kZVExecStatusError && ctxt.status != kZVExecStatusNotHandled &&
+        ctxt.status != kZVExecStatusFurtherFailure)
+        ctxt.status = kZVExecStatusReturn;
+}

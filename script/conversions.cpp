@@ -17,6 +17,18 @@ static bool CacheNumberAndFinish(ZVStringRef text, double number, ZVStringRef &r
     ZVStringRef frozen;
     if (!ZVStringCopyAndRelease(text, frozen))
         return false;
+    // A text shared with others must not take this number's cache: give it a record of its own.
+    if (reinterpret_cast<ZVValueRef>(frozen)->references > 1)
+    {
+        uint32_t length;
+        const char_t *chars = ZVStringNativizeAndGetChars(frozen, length);
+        ZVStringRef own = nullptr;
+        bool made = chars != nullptr && ZVStringCreateWithNativeChars(chars, length, own);
+        ZVValueRelease(frozen);
+        if (!made)
+            return false;
+        frozen = own;
+    }
     if (!ZVStringSetCachedNumber(frozen, number))
     {
         ZVValueRelease(frozen);

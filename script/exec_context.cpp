@@ -2,7 +2,11 @@
 // checks in context form.
 #include "script/exec_context.h"
 
+#include <cstring>
+
 #include "foundation/foundation.h"
+#include "script/handler.h"
+#include "script/variable.h"
 
 // The secure mode's checking tests (host/secure_mode.h): each records its error at the given
 // position and answers false when the facility is forbidden. Named here until that header is
@@ -14,6 +18,7 @@ bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column);
 bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column);
 
 ZVExecContext *ZVCurrentExecContext = nullptr;
+ZVVariable *ZVresult = nullptr;
 
 void ZVExecContextInit(ZVExecContext &ctxt, ZVObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
 {
@@ -146,4 +151,135 @@ bool ZVExecContextEnsurePrintingAllowed(ZVExecContext &ctxt)
 bool ZVExecContextEnsurePrivacyAllowed(ZVExecContext &ctxt)
 {
     return EnsureAllowed(ctxt, ZVSecureModeCheckPrivacy);
+}
+
+// ---- The result variable ----------------------------------------------------------------------
+
+// The variable itself is never cached here, so deleting the globals leaves nothing dangling.
+static ZVVariable *ResultVariable()
+{
+    if (ZVresult != nullptr)
+        return ZVresult;
+    ZVVariable *variable = ZVVariableLookupGlobalWithCString("ZVresult");
+    if (variable != nullptr)
+        return variable;
+    ZVNameRef name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("ZVresult"), 8, name))
+        return nullptr;
+    if (!ZVVariableEnsureGlobal(name, variable))
+        variable = nullptr;
+    ZVValueRelease(name);
+    return variable;
+}
+
+void ZVExecContextClearResult(ZVExecContext &ctxt)
+{
+    ZVVariable *result = ResultVariable();
+    if (result != nullptr)
+        ZVVariableClear(result);
+}
+
+bool ZVResultSetValue(ZVValueRef value)
+{
+    ZVVariable *result = ResultVariable();
+    return result != nullptr && ZVVariableSetValue(result, value);
+}
+
+bool ZVResultSetCString(const char *text)
+{
+    ZVVariable *result = ResultVariable();
+    if (result == nullptr)
+        return true;
+    size_t length = text == nullptr ? 0 : strlen(text);
+    return ZVVariableSetOldString(result, reinterpret_cast<const char_t *>(length == 0 ? "" : text),
+                                  uint32_t(length));
+}
+
+bool ZVResultSetCStringChecked(const char *text)
+{
+    ZVVariable *result = ResultVariable();
+    if (result == nullptr)
+        return false;
+    size_t length = text == nullptr ? 0 : strlen(text);
+    if (length > UINT32_MAX)
+        return false;
+    return ZVVariableSetOldStringChecked(result, reinterpret_cast<const char_t *>(length == 0 ? "" : text),
+                                         uint32_t(length));
+}
+
+void ZVResultSetCStringAndRelease(char *text)
+{
+    ZVVariable *result = ResultVariable();
+    if (result == nullptr || text == nullptr)
+    {
+        ZVMemoryDeallocate(text);
+        if (result != nullptr)
+            ZVVariableClear(result);
+        return;
+    }
+    ZVVariableSetOldStringAndRelease(result, reinterpret_cast<char_t *>(text), uint32_t(strlen(text)));
+}
+
+void ZVResultSetDouble(double value)
+{
+    ZVVariable *result = ResultVariable();
+    if (result != nullptr)
+        ZVVariableSetDouble(result, value);
+}
+
+void ZVResultSetBoolean(bool value)
+{
+    ZVResultSetValue(value ? ZVTrueString : ZVFalseString);
+}
+
+// ---- The variable it and variable lookup --------------------------------------------------------
+
+ZVExpression *ZVExecContextGetItReference(ZVExecContext &ctxt)
+{
+    if (ctxt.handler == nullptr)
+        return nullptr;
+    return ZVHandlerGetItReference(ctxt.handler);
+}
+
+bool ZVExecContextSetIt(ZVExecContext &ctxt, ZVValueRef value)
+{
+    // Without a running handler there is no "it" to store into: that is a failure, not a
+    // silent success.
+    ZVExpression *it = ZVExecContextGetItReference(ctxt);
+    if (it == nullptr)
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVContainer *container = nullptr;
+    if (!it->evalcontainer(ctxt, container) || container == nullptr)
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVValueRef copy;
+    bool stored = ZVValueCopy(value, copy);
+    if (stored)
+    {
+        stored = ZVContainerStore(container, copy);
+        ZVValueRelease(copy);
+    }
+    ZVContainerRelease(container);
+    if (!stored)
+        ctxt.status = kZVExecStatusError;
+    return stored;
+}
+
+bool ZVExecContextClearIt(ZVExecContext &ctxt)
+{
+    return ZVExecContextSetIt(ctxt, ZVEmptyString);
+}
+
+ZVParseStatus ZVExecContextFindVariable(ZVExecContext &ctxt, ZVNameRef name, ZVVariableReference *&r_reference)
+{
+    if (ctxt.handler != nullptr)
+        return ZVHandlerFindVariable(ctxt.handler, name, r_reference);
+    if (ctxt.handler_list != nullptr)
+        return ZVHandlerlistFindVariable(ctxt.handler_list, name, false, r_reference);
+    return kZVParseStatusError;
 }

@@ -104,7 +104,12 @@ void ZVExecContextThrowWithNumber(ZVExecContext &ctxt, int32_t code, uint32_t nu
 void ZVExecContextUserThrow(ZVExecContext &ctxt, ZVStringRef text);
 
 // ---- The result variable ----------------------------------------------------------------------
-// None of these reads the context; the variable is the global result variable.
+// None of these reads the context; the variable is the global result variable. Engine open may
+// set ZVresult to it (and engine close must clear it); while it is none, the global named
+// "ZVresult" is found, or made, on each use.
+
+struct ZVVariable;
+extern ZVVariable *ZVresult;
 
 void ZVExecContextClearResult(ZVExecContext &ctxt);
 bool ZVResultSetValue(ZVValueRef value);

@@ -9,6 +9,8 @@
 #include "script/conversions.h"
 #include "script/exec_value.h"
 #include "script/name_constants.h"
+#include "script/object_services.h"
+#include "script/variable.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,51 @@ TEST_F(ExecContextTest, AllowedFacilitiesPassTheSecureChecks)
     EXPECT_TRUE(ZVExecContextEnsurePrivacyAllowed(ctxt));
     EXPECT_EQ(ctxt.status, kZVExecStatusNormal);
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList));
+}
+
+TEST_F(ExecContextTest, ResultVariableTakesTextsNumbersAndValues)
+{
+    // Without engine open the global is made on first use and found by name afterwards.
+    ASSERT_TRUE(ZVResultSetCString("can't open file"));
+    ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "can't open file");
+
+    ASSERT_TRUE(ZVResultSetCStringChecked(""));
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "");
+    ASSERT_TRUE(ZVResultSetCString(nullptr));
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "");
+
+    ZVResultSetBoolean(true);
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "true");
+    ZVResultSetDouble(2.5);
+    EXPECT_EQ(result->value.type, kZVExecValueTagDouble);
+    EXPECT_EQ(result->value.double_value, 2.5);
+
+    char *heap;
+    ASSERT_TRUE(ZVMemoryAllocateCopy("extract failed", 15, heap));
+    ZVResultSetCStringAndRelease(heap);
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "extract failed");
+
+    ZVStringRef value = MakeString("x");
+    ASSERT_TRUE(ZVResultSetValue(value));
+    EXPECT_EQ(Text(ZVVariableGetValue(result)), "x");
+    ZVValueRelease(value);
+
+    ZVExecContextClearResult(ctxt);
+    EXPECT_TRUE(ZVVariableIsEmpty(result));
+    EXPECT_EQ(ZVVariableLookupGlobalWithCString("ZVresult"), result);
+    ZVVariableDeleteGlobals();
+}
+
+TEST_F(ExecContextTest, NoHandlerMeansNoItAndNoVariables)
+{
+    EXPECT_EQ(ZVExecContextGetItReference(ctxt), nullptr);
+    EXPECT_FALSE(ZVExecContextSetIt(ctxt, ZVTrue));
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    ZVVariableReference *reference = nullptr;
+    EXPECT_EQ(ZVExecContextFindVariable(ctxt, ZVEmptyName, reference), kZVParseStatusError);
+    EXPECT_EQ(reference, nullptr);
 }
 
 // ---- Execution values ---------------------------------------------------------------------------
@@ -450,6 +497,85 @@ TEST_F(ExecContextTest, ConvertsThroughTheValueForm)
     uint8_t b = 0;
     ASSERT_TRUE(ZVExecValueConvert(ctxt, kZVExecValueTagStringRef, &s, kZVExecValueTagBool, &b));
     EXPECT_EQ(b, 1);
+}
+
+// ---- Services of the layers above ------------------------------------------------------------------
+
+ZVObjectType TypeIsStack(ZVObject *) { return kZVObjectTypeStack; }
+
+TEST_F(ExecContextTest, ServicesAnswerCleanlyUntilALayerInstallsItsOwn)
+{
+    ZVObject *object = reinterpret_cast<ZVObject *>(&ctxt); // never dereferenced by the defaults
+    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeNone);
+    EXPECT_EQ(ZVObjectMessage(object, ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
+    EXPECT_EQ(ZVObjectFindHandler(object, kZVHandlerLookupMessage, ZVEmptyName), nullptr);
+    EXPECT_FALSE(ZVObjectHasHandler(object, kZVHandlerLookupFunction, ZVEmptyName));
+    EXPECT_EQ(ZVObjectHandleGetObject(nullptr), nullptr);
+    EXPECT_FALSE(ZVDisplayCheckAbortKey());
+    EXPECT_FALSE(ZVDisplayWait(0, true, true));
+    EXPECT_TRUE(ZVStacklistIsEmpty());
+    ZVStringRef file_name;
+    EXPECT_FALSE(ZVDefaultStackGetFileName(file_name));
+
+    // A property without an object model has no row: 348 on get, 361 on set.
+    ctxt.line = 4;
+    ctxt.column = 9;
+    ZVExecValue value{};
+    EXPECT_FALSE(ZVObjectGetProperty(object, ctxt, 0, 1, nullptr, false, value));
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_FALSE(ZVObjectSetProperty(object, ctxt, 0, 1, nullptr, false, value));
+    EXPECT_EQ(ErrorText(), "348,4,9\n361,4,9");
+
+    // An installed table replaces only the entries it fills; none restores the defaults.
+    ZVObjectServices services{};
+    services.get_type = TypeIsStack;
+    ZVObjectServicesInstall(&services);
+    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeStack);
+    EXPECT_EQ(ZVObjectMessage(object, ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
+    ZVObjectServicesInstall(nullptr);
+    EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeNone);
+}
+
+TEST_F(ExecContextTest, DefaultDisplayReadsThreeChannels)
+{
+    struct Case { const char *text; bool parses; uint16_t red, green, blue; };
+    static const Case kCases[] = {
+        {"255,128,0", true, 65535, 32896, 0},
+        {" 1 , 2 , 3 ", true, 257, 514, 771},
+        {"256,0,0", false, 0, 0, 0},
+        {"1,2", false, 0, 0, 0},
+        {"1,2,3,4", false, 0, 0, 0},
+        {"red", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"-1,0,0", false, 0, 0, 0},
+    };
+    for (const Case &c : kCases)
+    {
+        ZVStringRef text = MakeString(c.text);
+        ZVColor color{};
+        EXPECT_EQ(ZVDisplayParseColor(text, color), c.parses) << c.text;
+        if (c.parses)
+        {
+            EXPECT_EQ(color.red, c.red) << c.text;
+            EXPECT_EQ(color.green, c.green) << c.text;
+            EXPECT_EQ(color.blue, c.blue) << c.text;
+        }
+        ZVValueRelease(text);
+    }
+}
+
+TEST_F(ExecContextTest, FileEncodingsMapToStringEncodings)
+{
+    struct Case { ZVFileEncoding file; ZVStringEncoding text; };
+    static const Case kCases[] = {
+        {2, kZVStringEncodingUTF8},    {3, kZVStringEncodingUTF16},   {4, kZVStringEncodingUTF16LE},
+        {5, kZVStringEncodingUTF16BE}, {6, kZVStringEncodingUTF32},   {7, kZVStringEncodingUTF32LE},
+        {8, kZVStringEncodingUTF32BE}, {1, kZVStringEncodingNative},  {0, kZVStringEncodingNative},
+        {99, kZVStringEncodingNative},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(ZVFileEncodingToTextEncoding(c.file), c.text) << c.file;
 }
 
 // ---- Name constants -----------------------------------------------------------------------------

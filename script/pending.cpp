@@ -7,33 +7,6 @@
 #include "foundation/foundation.h"
 #include "script/number_format.h"
 
-// ---- host/secure_mode.cpp (the checking tests) ----
-
-__attribute__((weak)) bool ZVSecureModeCheckDiskAccess(uint16_t line, uint16_t column)
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVSecureModeCheckNetworkAccess(uint16_t line, uint16_t column)
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVSecureModeCheckProcessAccess(uint16_t line, uint16_t column)
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column)
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column)
-{
-    return true;
-}
-
 // ---- script/number_format.cpp ----
 
 __attribute__((weak)) bool ZVStringToReal(ZVStringRef value, double &r_double, bool convert_octals)

@@ -1,0 +1,932 @@
+// Handlers: parsing a handler's header and body, the names a handler declares (locals,
+// parameters, globals, constants) and how parsers find them, running a handler with its
+// parameters bound and a fresh frame of locals per call, and the "value" and "do" texts that
+// run with the handler's names visible.
+
+#include "script/handler.h"
+
+#include "foundation/foundation.h"
+#include "script/expression.h"
+#include "script/handler_list.h"
+#include "script/module_services.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "script/statement.h"
+#include "script/syntax_services.h"
+#include "script/variable.h"
+
+#include <cstring>
+
+bool ZVHandlerPassed = false;
+
+namespace
+{
+
+// The command token of the statement that outputs server-page literal text (it has no word).
+constexpr int32_t kEchoStatementToken = 34;
+
+void AddParseError(uint16_t code, const ZVScriptPoint &sp)
+{
+    ZVErrorListAddAtScriptPoint(ZVParseErrorList, code, sp);
+}
+
+// Grows an array of records by one; false (array unchanged) when memory runs out or the
+// 16-bit count is full.
+template <typename T> bool Append(T *&x_array, uint16_t &x_count, const T &element)
+{
+    if (x_count == UINT16_MAX)
+        return false;
+    uint32_t count = x_count;
+    if (!ZVMemoryResizeArray(count + 1, x_array, count))
+        return false;
+    x_array[x_count] = element;
+    x_count = uint16_t(count);
+    return true;
+}
+
+bool NameStartsWithDollar(ZVNameRef name)
+{
+    ZVStringRef string = ZVNameGetString(name);
+    return ZVStringGetLength(string) > 1 && ZVStringGetCharAtIndex(string, 0) == '$';
+}
+
+// A copy that a declaration may keep (none stays none).
+bool CopyValue(ZVValueRef value, ZVValueRef &r_copy)
+{
+    if (value == nullptr)
+    {
+        r_copy = nullptr;
+        return true;
+    }
+    return ZVValueCopy(value, r_copy);
+}
+
+// The word at the script point is a function word of the factor table.
+bool IsFunctionWord(ZVScriptPoint &sp)
+{
+    const ZVKeywordEntry *row;
+    return ZVScriptPointLookup(sp, kZVKeywordTableFactor, row) == kZVParseStatusNormal &&
+           row->token_class == kZVTokenClassFunction;
+}
+
+// Consumes the line end after a statement; the line must end there.
+ZVParseStatus SkipStatementEnd(ZVScriptPoint &sp)
+{
+    ZVCharClass type;
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    if (status == kZVParseStatusEndOfLine)
+        return ZVScriptPointSkipLine(sp) == kZVParseStatusNormal ? kZVParseStatusNormal : kZVParseStatusEndOfScript;
+    if (status == kZVParseStatusEndOfScript)
+        return kZVParseStatusEndOfScript;
+    return kZVParseStatusError;
+}
+
+} // namespace
+
+// ---- Records ----------------------------------------------------------------------------------
+
+ZVHandler::ZVHandler(ZVHandlerKind p_kind, bool p_private)
+    : is_property(p_kind == kZVHandlerKindGetProp || p_kind == kZVHandlerKindSetProp ? 1 : 0),
+      is_private(p_private ? 1 : 0), kind(p_kind)
+{
+}
+
+ZVHandler::~ZVHandler()
+{
+    ZVStatementListDelete(statements);
+    delete it;
+    for (uint16_t i = 0; i < local_count; i++)
+    {
+        ZVValueRelease(locals[i].name);
+        ZVValueRelease(locals[i].initial);
+    }
+    for (uint16_t i = 0; i < parameter_count; i++)
+        ZVValueRelease(parameters[i].name);
+    for (uint16_t i = 0; i < constant_count; i++)
+    {
+        ZVValueRelease(constants[i].name);
+        ZVValueRelease(constants[i].value);
+    }
+    ZVMemoryDeleteArray(locals);
+    ZVMemoryDeleteArray(parameters);
+    ZVMemoryDeleteArray(constants);
+    ZVMemoryDeleteArray(globals);
+    ZVValueRelease(name);
+}
+
+ZVNameRef ZVHandlerGetName(ZVHandler *handler) { return handler->name; }
+
+// ---- Names ------------------------------------------------------------------------------------
+
+ZVParseStatus ZVHandlerFindVariable(ZVHandler *handler, ZVNameRef name, ZVVariableReference *&r_reference)
+{
+    for (uint16_t i = 0; i < handler->local_count; i++)
+        if (ZVNameIsEqualToCaseless(handler->locals[i].name, name))
+        {
+            r_reference = ZVVariableCreateLocalReference(handler, i, false);
+            return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+        }
+    for (uint16_t i = 0; i < handler->parameter_count; i++)
+        if (ZVNameIsEqualToCaseless(handler->parameters[i].name, name))
+        {
+            r_reference = ZVVariableCreateLocalReference(handler, i, true);
+            return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+        }
+    for (uint16_t i = 0; i < handler->global_count; i++)
+        if (ZVNameIsEqualToCaseless(handler->globals[i]->name, name))
+        {
+            r_reference = ZVVariableCreateReference(handler->globals[i]);
+            return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+        }
+    if (NameStartsWithDollar(name))
+    {
+        ZVVariable *global;
+        if (!ZVVariableEnsureGlobal(name, global))
+            return kZVParseStatusError;
+        r_reference = ZVVariableCreateReference(global);
+        return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+    }
+    if (handler->handler_list != nullptr)
+        return ZVHandlerlistFindVariable(handler->handler_list, name, true, r_reference);
+    return kZVParseStatusNoMatch;
+}
+
+bool ZVHandlerNewLocal(ZVHandler *handler, ZVNameRef name, ZVValueRef initial, ZVVariableReference *&r_reference)
+{
+    ZVValueRef initial_copy;
+    if (!CopyValue(initial, initial_copy))
+        return false;
+    ZVHandlerLocal local = {ZVValueRetain(name), initial_copy};
+    if (!Append(handler->locals, handler->local_count, local))
+    {
+        ZVValueRelease(local.name);
+        ZVValueRelease(local.initial);
+        return false;
+    }
+    uint16_t index = uint16_t(handler->local_count - 1);
+    // A local declared while the handler runs (by "local" in a "do" text) exists at once.
+    if (handler->executing > 0 && handler->variable_count == index)
+    {
+        ZVVariable *variable;
+        if (!ZVVariableCreateLocal(name, initial, variable))
+            return false;
+        if (!Append(handler->variables, handler->variable_count, variable))
+        {
+            ZVVariableDelete(variable);
+            return false;
+        }
+    }
+    r_reference = ZVVariableCreateLocalReference(handler, index, false);
+    return r_reference != nullptr;
+}
+
+ZVParseStatus ZVHandlerFindConstant(ZVHandler *handler, ZVNameRef name, ZVExpression *&r_literal)
+{
+    for (uint16_t i = 0; i < handler->constant_count; i++)
+        if (ZVNameIsEqualToCaseless(handler->constants[i].name, name))
+        {
+            r_literal = new ZVStringLiteral(ZVValueRetain(handler->constants[i].value));
+            return kZVParseStatusNormal;
+        }
+    if (handler->handler_list != nullptr)
+        return ZVHandlerlistFindConstant(handler->handler_list, name, r_literal);
+    return kZVParseStatusNoMatch;
+}
+
+bool ZVHandlerAddConstant(ZVHandler *handler, ZVNameRef name, ZVValueRef value)
+{
+    ZVValueRef copy;
+    if (!CopyValue(value != nullptr ? value : reinterpret_cast<ZVValueRef>(ZVEmptyString), copy))
+        return false;
+    ZVHandlerConstant constant = {ZVValueRetain(name), copy};
+    if (Append(handler->constants, handler->constant_count, constant))
+        return true;
+    ZVValueRelease(constant.name);
+    ZVValueRelease(constant.value);
+    return false;
+}
+
+bool ZVHandlerAddGlobal(ZVHandler *handler, ZVNameRef name)
+{
+    ZVVariable *global;
+    if (!ZVVariableEnsureGlobal(name, global))
+        return false;
+    for (uint16_t i = 0; i < handler->global_count; i++)
+        if (handler->globals[i] == global)
+            return true;
+    return Append(handler->globals, handler->global_count, global);
+}
+
+bool ZVHandlerAddParameter(ZVHandler *handler, ZVScriptPoint &sp)
+{
+    ZVCharClass type;
+    const ZVKeywordEntry *row;
+    const ZVScriptConstant *constant;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || type != kZVCharClassIdentifier ||
+        ZVScriptPointLookup(sp, kZVKeywordTableFactor, row) == kZVParseStatusNormal ||
+        ZVScriptPointLookupConstant(sp, constant) == kZVParseStatusNormal)
+    {
+        AddParseError(kZVParseErrorHandlerBadParameter, sp);
+        return false;
+    }
+    ZVStringRef token = ZVScriptPointGetTokenString(sp);
+    uint8_t flags = 0;
+    ZVNameRef name;
+    if (ZVStringGetLength(token) > 1 && ZVStringGetCharAtIndex(token, 0) == '@')
+    {
+        flags = kZVHandlerParameterByReference;
+        ZVStringRef rest;
+        if (!ZVStringCopySubstring(token, 1, UINT32_MAX, rest) || !ZVNameCreateAndRelease(rest, name))
+            return false;
+    }
+    else
+        name = ZVValueRetain(ZVScriptPointGetTokenName(sp));
+    for (uint16_t i = 0; i < handler->parameter_count; i++)
+        if (ZVNameIsEqualToCaseless(handler->parameters[i].name, name))
+        {
+            ZVValueRelease(name);
+            AddParseError(kZVParseErrorHandlerDuplicateParameter, sp);
+            return false;
+        }
+    ZVHandlerParameterInfo parameter = {name, flags};
+    if (Append(handler->parameters, handler->parameter_count, parameter))
+        return true;
+    ZVValueRelease(name);
+    return false;
+}
+
+ZVVariableReference *ZVHandlerGetItReference(ZVHandler *handler) { return handler != nullptr ? handler->it : nullptr; }
+
+// ---- Parsing ----------------------------------------------------------------------------------
+
+namespace
+{
+
+ZVParseStatus ParseHeader(ZVHandler *handler, ZVScriptPoint &sp, bool is_property)
+{
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+    {
+        AddParseError(kZVParseErrorHandlerNoName, sp);
+        return kZVParseStatusError;
+    }
+    const ZVKeywordEntry *row;
+    if (type != kZVCharClassIdentifier || ZVScriptPointLookup(sp, kZVKeywordTableCommand, row) == kZVParseStatusNormal ||
+        IsFunctionWord(sp))
+    {
+        AddParseError(kZVParseErrorHandlerBadName, sp);
+        return kZVParseStatusError;
+    }
+    handler->name = ZVValueRetain(ZVScriptPointGetTokenName(sp));
+
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    if (is_property && status == kZVParseStatusNormal && type == kZVCharClassLeftBracket)
+    {
+        if (!ZVHandlerAddParameter(handler, sp))
+            return kZVParseStatusError;
+        if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || type != kZVCharClassRightBracket)
+        {
+            AddParseError(kZVParseErrorHandlerBadParameter, sp);
+            return kZVParseStatusError;
+        }
+        handler->has_key_parameter = 1;
+        status = ZVScriptPointNext(sp, type);
+    }
+
+    // The parameters up to the end of the line.
+    while (status == kZVParseStatusNormal)
+    {
+        if (type != kZVCharClassComma)
+        {
+            ZVScriptPointBackup(sp);
+            if (!ZVHandlerAddParameter(handler, sp))
+                return kZVParseStatusError;
+        }
+        status = ZVScriptPointNext(sp, type);
+    }
+    if (status == kZVParseStatusError)
+        return kZVParseStatusError;
+
+    // "it": a parameter of that name, else a local of the handler's own.
+    for (uint16_t i = 0; i < handler->parameter_count; i++)
+        if (ZVStringIsEqualToCString(ZVNameGetString(handler->parameters[i].name), "it",
+                                     kZVStringOptionCompareFolded))
+            handler->it = ZVVariableCreateLocalReference(handler, i, true);
+    if (handler->it == nullptr &&
+        !ZVHandlerNewLocal(handler, ZVNameLookupCString("it"), reinterpret_cast<ZVValueRef>(ZVEmptyString),
+                           handler->it))
+        return kZVParseStatusError;
+
+    if (status == kZVParseStatusEndOfScript || ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+    {
+        AddParseError(kZVParseErrorHandlerBadHeader, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+// Makes the statement a line begins with: a command's statement, or a call of a user handler.
+// 0 with the code to report, or 1.
+ZVParseStatus MakeStatement(ZVScriptPoint &sp, ZVCharClass type, uint16_t &r_error, ZVStatement *&r_statement)
+{
+    if (type == kZVCharClassLiteral)
+    {
+        // Literal text of a server page is output as it stands; its statement reads the
+        // current token.
+        r_statement = ZVNewStatement(kEchoStatementToken);
+        return r_statement != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+    }
+    if (type != kZVCharClassIdentifier)
+    {
+        r_error = kZVParseErrorHandlerBadCommand;
+        return kZVParseStatusError;
+    }
+    const ZVKeywordEntry *row;
+    if (ZVScriptPointLookup(sp, kZVKeywordTableCommand, row) == kZVParseStatusNormal)
+    {
+        if (row->token_class != kZVTokenClassCommand)
+        {
+            r_error = kZVParseErrorHandlerStructureWord;
+            return kZVParseStatusError;
+        }
+        r_statement = ZVNewStatement(row->token_id);
+    }
+    else
+        r_statement = new ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));
+    return r_statement != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+}
+
+} // namespace
+
+ZVParseStatus ZVHandlerParse(ZVHandler *handler, ZVScriptPoint &sp, bool is_property)
+{
+    handler->first_line = sp.line;
+    handler->handler_list = sp.handlers;
+    if (ParseHeader(handler, sp, is_property) != kZVParseStatusNormal)
+        return kZVParseStatusError;
+
+    // Names in the body resolve against this handler.
+    ZVHandler *outer = sp.handler;
+    sp.handler = handler;
+    ZVStatement *last = nullptr;
+    ZVParseStatus result = kZVParseStatusError;
+    for (;;)
+    {
+        ZVCharClass type;
+        ZVParseStatus status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusError)
+            break;
+        if (status == kZVParseStatusEndOfScript)
+        {
+            AddParseError(kZVParseErrorHandlerBadCommand, sp);
+            break;
+        }
+        if (status == kZVParseStatusEndOfLine)
+        {
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            {
+                AddParseError(kZVParseErrorHandlerBadLineEnd, sp);
+                break;
+            }
+            continue;
+        }
+
+        const ZVKeywordEntry *row;
+        if (type == kZVCharClassIdentifier &&
+            ZVScriptPointLookup(sp, kZVKeywordTableCommand, row) == kZVParseStatusNormal &&
+            row->token_class == kZVTokenClassEnd)
+        {
+            if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || type != kZVCharClassIdentifier)
+            {
+                AddParseError(kZVParseErrorHandlerEndNoName, sp);
+                break;
+            }
+            if (!ZVNameIsEqualToCaseless(ZVScriptPointGetTokenName(sp), handler->name))
+            {
+                AddParseError(kZVParseErrorHandlerEndName, sp);
+                break;
+            }
+            handler->end_line = sp.line;
+            ZVScriptPointSkipLine(sp);
+            result = kZVParseStatusNormal;
+            break;
+        }
+
+        uint16_t error = kZVParseErrorHandlerBadStatement;
+        ZVStatement *statement = nullptr;
+        if (MakeStatement(sp, type, error, statement) != kZVParseStatusNormal)
+        {
+            AddParseError(error, sp);
+            break;
+        }
+        if (statement->parse(sp) != kZVParseStatusNormal)
+        {
+            delete statement;
+            AddParseError(kZVParseErrorHandlerBadStatement, sp);
+            break;
+        }
+        ZVStatementListAppend(handler->statements, last, statement);
+        ZVParseStatus end = SkipStatementEnd(sp);
+        if (end == kZVParseStatusError)
+        {
+            AddParseError(kZVParseErrorHandlerBadLineEnd, sp);
+            break;
+        }
+    }
+    sp.handler = outer;
+    return result;
+}
+
+// ---- The running frame ----------------------------------------------------------------------------
+
+ZVVariable *ZVHandlerGetLocalVariable(ZVHandler *handler, uint16_t index)
+{
+    if (handler == nullptr || index >= handler->variable_count)
+        return nullptr;
+    return handler->variables[index];
+}
+
+ZVContainer *ZVHandlerGetParameterContainer(ZVHandler *handler, uint16_t index)
+{
+    if (handler == nullptr || index >= handler->parameter_container_count)
+        return nullptr;
+    return handler->parameter_containers[index];
+}
+
+namespace
+{
+
+// The running state a recursive call saves and restores.
+struct Frame
+{
+    ZVVariable **variables;
+    ZVContainer **parameter_containers;
+    uint8_t *parameter_borrowed;
+    uint16_t variable_count;
+    uint16_t parameter_container_count;
+    uint16_t passed_count;
+};
+
+void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t count)
+{
+    for (uint16_t i = 0; i < count; i++)
+    {
+        if (containers[i] == nullptr || borrowed[i])
+            continue;
+        ZVVariable *variable = containers[i]->variable;
+        ZVContainerRelease(containers[i]);
+        ZVVariableDelete(variable);
+    }
+    ZVMemoryDeleteArray(containers);
+    ZVMemoryDeleteArray(borrowed);
+}
+
+void DeleteVariables(ZVVariable **variables, uint16_t count)
+{
+    for (uint16_t i = 0; i < count; i++)
+        if (variables[i] != nullptr)
+            ZVVariableDelete(variables[i]);
+    ZVMemoryDeleteArray(variables);
+}
+
+// A new variable holding the argument's value (or empty), as an owned container.
+bool MakeValueParameter(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argument, ZVContainer *&r_container)
+{
+    ZVVariable *variable;
+    if (!(name != nullptr ? ZVVariableCreateWithName(name, variable) : ZVVariableCreate(variable)))
+        return false;
+    if (argument != nullptr)
+    {
+        ZVExecValue value = {};
+        if (!ZVParameterCopyExecValue(argument, ctxt, value))
+        {
+            ZVVariableDelete(variable);
+            return false;
+        }
+        ZVExecValueFree(variable->value);
+        variable->value = value;
+    }
+    if (!ZVContainerCreate(variable, r_container))
+    {
+        ZVVariableDelete(variable);
+        return false;
+    }
+    return true;
+}
+
+// The caller's variable the argument names: a container it already holds is borrowed; one made
+// here from its variable or expression is owned.
+bool MakeReferenceParameter(ZVExecContext &ctxt, ZVParameter *argument, ZVContainer *&r_container, uint8_t &r_borrowed)
+{
+    if (argument->container != nullptr)
+    {
+        r_container = argument->container;
+        r_borrowed = 1;
+        return true;
+    }
+    r_borrowed = 1;
+    if (argument->variable == nullptr && argument->expression == nullptr)
+        return false;
+    ZVExecContext probe;
+    ZVExecContextCopy(probe, ctxt);
+    bool made;
+    if (argument->variable != nullptr)
+        made = ZVContainerCreate(argument->variable, r_container);
+    else
+        made = ZVParameterEvalContainer(argument, probe, r_container) && !ZVExecContextHasError(probe);
+    ZVExecContextDestroy(probe);
+    if (!made)
+        return false;
+    // The container is this call's, its variable the caller's: only the record is released.
+    r_borrowed = 2;
+    return true;
+}
+
+} // namespace
+
+ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter *parameters)
+{
+    // A property handler without a key parameter does not bind the property's key part.
+    ZVParameter *first = parameters;
+    if (handler->is_property && !handler->has_key_parameter && first != nullptr)
+        first = first->next;
+    uint32_t passed = 0;
+    for (ZVParameter *p = first; p != nullptr; p = p->next)
+        passed++;
+    uint32_t count = passed > handler->parameter_count ? passed : handler->parameter_count;
+    if (count > UINT16_MAX)
+        count = UINT16_MAX;
+
+    ZVContainer **containers = nullptr;
+    uint8_t *borrowed = nullptr;
+    bool bound = ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed);
+    ZVParameter *argument = first;
+    for (uint32_t i = 0; bound && i < count; i++)
+    {
+        bool by_reference =
+            i < handler->parameter_count && (handler->parameters[i].flags & kZVHandlerParameterByReference) != 0;
+        ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
+        if (by_reference)
+            bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
+        else
+            bound = MakeValueParameter(ctxt, name, argument, containers[i]);
+        if (argument != nullptr)
+            argument = argument->next;
+    }
+    if (!bound)
+    {
+        if (containers != nullptr && borrowed != nullptr)
+        {
+            // Containers made here over the caller's variables release only the record.
+            for (uint32_t i = 0; i < count; i++)
+                if (borrowed[i] == 2)
+                {
+                    ZVContainerRelease(containers[i]);
+                    containers[i] = nullptr;
+                }
+            DeleteParameters(containers, borrowed, uint16_t(count));
+        }
+        else
+        {
+            ZVMemoryDeleteArray(containers);
+            ZVMemoryDeleteArray(borrowed);
+        }
+        uint16_t line = handler->first_line > 0 ? uint16_t(handler->first_line - 1) : 0;
+        ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerBadParameters, line, 1, handler->name);
+        ctxt.status = kZVExecStatusError;
+        return kZVExecStatusError;
+    }
+
+    Frame saved = {handler->variables,      handler->parameter_containers,      handler->parameter_borrowed,
+                   handler->variable_count, handler->parameter_container_count, handler->passed_count};
+    uint16_t declared_locals = handler->local_count;
+    handler->parameter_containers = containers;
+    handler->parameter_borrowed = borrowed;
+    handler->parameter_container_count = uint16_t(count);
+    handler->passed_count = uint16_t(passed > UINT16_MAX ? UINT16_MAX : passed);
+    handler->variables = nullptr;
+    handler->variable_count = 0;
+
+    ZVExecStatus result = kZVExecStatusNormal;
+    bool framed = ZVMemoryNewArray(declared_locals, handler->variables);
+    for (uint16_t i = 0; framed && i < declared_locals; i++)
+    {
+        framed = ZVVariableCreateLocal(handler->locals[i].name, handler->locals[i].initial, handler->variables[i]);
+        if (framed)
+            handler->variable_count = uint16_t(i + 1);
+    }
+    if (!framed)
+    {
+        ctxt.status = kZVExecStatusError;
+        result = kZVExecStatusError;
+    }
+
+    handler->executing++;
+    if (handler->handler_list != nullptr)
+        handler->handler_list->in_use++;
+    for (ZVStatement *statement = handler->statements; framed && statement != nullptr; statement = statement->next)
+    {
+        ctxt.line = statement->line;
+        ctxt.column = statement->column;
+        ctxt.status = kZVExecStatusNormal;
+        statement->exec(ctxt);
+        ZVExecStatus status = ctxt.status;
+        if (status == kZVExecStatusNormal)
+            continue;
+        if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
+        {
+            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerStatementFailed, statement->line,
+                           statement->column, handler->name);
+            result = kZVExecStatusError;
+        }
+        else if (status == kZVExecStatusExitHandler || status == kZVExecStatusExitSwitch ||
+                 status == kZVExecStatusReturn)
+            result = kZVExecStatusNormal;
+        else
+            result = status;
+        break;
+    }
+    handler->executing--;
+    if (handler->handler_list != nullptr)
+        handler->handler_list->in_use--;
+
+    // The frame goes; so do locals a "do" text declared while the handler ran.
+    DeleteVariables(handler->variables, handler->variable_count);
+    for (uint32_t i = 0; i < count; i++)
+        if (borrowed[i] == 2)
+        {
+            ZVContainerRelease(containers[i]);
+            containers[i] = nullptr;
+        }
+    DeleteParameters(containers, borrowed, uint16_t(count));
+    while (handler->local_count > declared_locals)
+    {
+        handler->local_count--;
+        ZVValueRelease(handler->locals[handler->local_count].name);
+        ZVValueRelease(handler->locals[handler->local_count].initial);
+    }
+    handler->variables = saved.variables;
+    handler->variable_count = saved.variable_count;
+    handler->parameter_containers = saved.parameter_containers;
+    handler->parameter_borrowed = saved.parameter_borrowed;
+    handler->parameter_container_count = saved.parameter_container_count;
+    handler->passed_count = saved.passed_count;
+
+    if (result == kZVExecStatusPass)
+        ZVHandlerPassed = true;
+    ctxt.status = result;
+    return result;
+}
+
+// ---- "value" and "do" ---------------------------------------------------------------------------
+
+bool ZVHandlerEvalExpressionAsExecValue(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text,
+                                        ZVExecValue &r_value)
+{
+    if (handler == nullptr)
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVScriptPoint sp;
+    if (!ZVScriptPointConstruct(sp, ctxt.object, handler->handler_list, handler, text))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVExpression *expression = nullptr;
+    ZVCharClass type;
+    if (ZVScriptPointParseExpression(sp, false, true, expression) != kZVParseStatusNormal ||
+        ZVScriptPointNext(sp, type) != kZVParseStatusEndOfScript)
+    {
+        // The parse errors say what was wrong; the caller adds its own code.
+        delete expression;
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVExecValue value = {};
+    ctxt.status = kZVExecStatusNormal;
+    expression->eval(ctxt, value);
+    delete expression;
+    if (ZVExecContextHasError(ctxt))
+    {
+        ZVExecValueFree(value);
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorValueFailed);
+        return false;
+    }
+    r_value = value;
+    return true;
+}
+
+bool ZVHandlerEvalExpression(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text, ZVValueRef &r_value)
+{
+    ZVExecValue value = {};
+    if (!ZVHandlerEvalExpressionAsExecValue(handler, ctxt, text, value))
+        return false;
+    return ZVExecValueToValue(ctxt, value.type, &value, r_value);
+}
+
+void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
+{
+    if (handler == nullptr)
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ZVScriptPoint sp;
+    if (!ZVScriptPointConstruct(sp, ctxt.object, handler->handler_list, handler, text))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    sp.line = line > 0 ? uint16_t(line - 1) : 0;
+
+    // Names a "do" text uses need no declaration, whatever the script's own setting.
+    uint8_t explicit_variables = ZVExplicitVariables;
+    ZVExplicitVariables = 0;
+    ZVStatement *first = nullptr, *last = nullptr;
+    bool parsed = true;
+    for (;;)
+    {
+        ZVCharClass type;
+        ZVParseStatus status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusEndOfScript)
+            break;
+        if (status == kZVParseStatusError)
+        {
+            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDoBadStatement, line, column, text);
+            parsed = false;
+            break;
+        }
+        if (status == kZVParseStatusEndOfLine)
+        {
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+                break;
+            continue;
+        }
+        ZVStatement *statement = nullptr;
+        const ZVKeywordEntry *row;
+        if (type != kZVCharClassIdentifier)
+        {
+            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDoBadToken, line, column, ZVScriptPointGetTokenString(sp));
+            parsed = false;
+            break;
+        }
+        if (ZVScriptPointLookup(sp, kZVKeywordTableCommand, row) == kZVParseStatusNormal)
+        {
+            if (row->token_class != kZVTokenClassCommand)
+            {
+                ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDoStructureWord, line, column,
+                               ZVScriptPointGetTokenString(sp));
+                parsed = false;
+                break;
+            }
+            statement = ZVNewStatement(row->token_id);
+        }
+        else
+            statement = new ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));
+        if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal)
+        {
+            delete statement;
+            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDoBadStatement, line, column, text);
+            parsed = false;
+            break;
+        }
+        ZVStatementListAppend(first, last, statement);
+        if (SkipStatementEnd(sp) == kZVParseStatusError)
+        {
+            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorDoBadLineEnd, line, column, nullptr);
+            parsed = false;
+            break;
+        }
+    }
+    ZVExplicitVariables = explicit_variables;
+    if (!parsed)
+    {
+        ZVStatementListDelete(first);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+
+    ZVExecContext inner;
+    ZVExecContextCopy(inner, ctxt);
+    ZVExecStatus status = kZVExecStatusNormal;
+    for (ZVStatement *statement = first; statement != nullptr; statement = statement->next)
+    {
+        inner.line = statement->line;
+        inner.column = statement->column;
+        inner.status = kZVExecStatusNormal;
+        statement->exec(inner);
+        status = inner.status;
+        if (status != kZVExecStatusNormal)
+            break;
+    }
+    ZVExecContextDestroy(inner);
+    ZVStatementListDelete(first);
+    if (status == kZVExecStatusError)
+    {
+        ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorDoStatementFailed, line, column);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    if (status == kZVExecStatusNormal && ZVDisplayCheckAbortKey())
+    {
+        ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorDoAbort, line, column);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ctxt.status = status;
+}
+
+// ---- Descriptions -------------------------------------------------------------------------------
+
+namespace
+{
+
+template <typename GetName>
+bool JoinNames(uint32_t count, GetName get_name, ZVStringRef &r_names)
+{
+    ZVListRef list;
+    if (!ZVListCreateMutable(',', list))
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        ZVNameRef name = get_name(i);
+        if (name != nullptr && !ZVListAppend(list, reinterpret_cast<ZVValueRef>(ZVNameGetString(name))))
+        {
+            ZVValueRelease(list);
+            return false;
+        }
+    }
+    if (ZVListCopyAsStringAndRelease(list, r_names))
+        return true;
+    ZVValueRelease(list);
+    return false;
+}
+
+} // namespace
+
+bool ZVHandlerGetParameterNames(ZVHandler *handler, ZVStringRef &r_names)
+{
+    return JoinNames(handler->parameter_count, [&](uint32_t i) { return handler->parameters[i].name; }, r_names);
+}
+
+bool ZVHandlerGetLocalNames(ZVHandler *handler, ZVStringRef &r_names)
+{
+    return JoinNames(handler->local_count, [&](uint32_t i) { return handler->locals[i].name; }, r_names);
+}
+
+bool ZVHandlerGetGlobalNames(ZVHandler *handler, ZVStringRef &r_names)
+{
+    return JoinNames(handler->global_count, [&](uint32_t i) { return handler->globals[i]->name; }, r_names);
+}
+
+bool ZVHandlerGetVariableNames(ZVHandler *handler, bool with_globals, ZVStringRef &r_names)
+{
+    ZVStringRef parts[4] = {nullptr, nullptr, nullptr, nullptr};
+    ZVHandlerlist *list = handler->handler_list;
+    bool made = ZVHandlerGetParameterNames(handler, parts[0]) && ZVHandlerGetLocalNames(handler, parts[1]) &&
+                (list != nullptr ? ZVHandlerlistGetLocalNames(list, parts[2])
+                                 : (parts[2] = ZVValueRetain(ZVEmptyString)) != nullptr);
+    if (made && with_globals)
+    {
+        // The handler's globals, then the script's globals that are not among them.
+        uint32_t script_count = list != nullptr ? list->global_count : 0;
+        made = JoinNames(
+            handler->global_count + script_count,
+            [&](uint32_t i) -> ZVNameRef {
+                if (i < handler->global_count)
+                    return handler->globals[i]->name;
+                ZVVariable *global = list->globals[i - handler->global_count];
+                for (uint16_t j = 0; j < handler->global_count; j++)
+                    if (handler->globals[j] == global)
+                        return nullptr;
+                return global->name;
+            },
+            parts[3]);
+    }
+    else if (made)
+        parts[3] = ZVValueRetain(ZVEmptyString);
+    if (made)
+        made = ZVStringFormat(r_names, "%@\n%@\n%@\n%@", parts[0], parts[1], parts[2], parts[3]);
+    for (ZVStringRef part : parts)
+        ZVValueRelease(part);
+    return made;
+}
+
+bool ZVHandlerGetParameter(ZVHandler *handler, ZVExecContext &ctxt, uint32_t index, ZVValueRef &r_value)
+{
+    if (index == 0)
+    {
+        r_value = reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVNameGetString(handler->name)));
+        return true;
+    }
+    if (index > handler->parameter_container_count)
+    {
+        r_value = reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        return true;
+    }
+    return ZVContainerEval(handler->parameter_containers[index - 1], ctxt, r_value);
+}
+
+uint32_t ZVHandlerGetLineCount(ZVHandler *handler) { return ZVStatementListLineCount(handler->statements); }

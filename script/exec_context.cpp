@@ -5,17 +5,9 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
+#include "host/secure_mode.h"
 #include "script/handler.h"
 #include "script/variable.h"
-
-// The secure mode's checking tests (host/secure_mode.h): each records its error at the given
-// position and answers false when the facility is forbidden. Named here until that header is
-// there; the declarations must stay word for word the same as the owner's.
-bool ZVSecureModeCheckDiskAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckNetworkAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckProcessAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column);
 
 ZVExecContext *ZVCurrentExecContext = nullptr;
 ZVVariable *ZVresult = nullptr;

@@ -6,6 +6,7 @@
 #include "script/exec_context.h"
 
 #include "foundation/foundation.h"
+#include "host/secure_mode.h"
 #include "script/conversions.h"
 #include "script/exec_value.h"
 #include "script/name_constants.h"
@@ -220,6 +221,35 @@ TEST_F(ExecContextTest, NoHandlerMeansNoItAndNoVariables)
     ZVVariableReference *reference = nullptr;
     EXPECT_EQ(ZVExecContextFindVariable(ctxt, ZVEmptyName, reference), kZVParseStatusError);
     EXPECT_EQ(reference, nullptr);
+}
+
+TEST_F(ExecContextTest, ForbiddenFacilitiesRecordTheirErrorAtTheStatement)
+{
+    struct Case { bool (*ensure)(ZVExecContext &); const char *error; };
+    static const Case kCases[] = {
+        {ZVExecContextEnsureDiskAccessAllowed, "679,12,3"},
+        {ZVExecContextEnsureNetworkAccessAllowed, "680,12,3"},
+        {ZVExecContextEnsureProcessAllowed, "681,12,3"},
+        {ZVExecContextEnsurePrintingAllowed, "684,12,3"},
+        {ZVExecContextEnsurePrivacyAllowed, "685,12,3"},
+    };
+    ZVSecureModeFlags = kZVSecureModeAll;
+    ctxt.line = 12;
+    ctxt.column = 3;
+    for (const Case &c : kCases)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ctxt.status = kZVExecStatusNormal;
+        EXPECT_FALSE(c.ensure(ctxt)) << c.error;
+        EXPECT_EQ(ctxt.status, kZVExecStatusError);
+        EXPECT_EQ(ErrorText(), c.error);
+    }
+    // Only the process bit: disk access stays allowed.
+    ZVSecureModeFlags = kZVSecureModeProcess;
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_TRUE(ZVExecContextEnsureDiskAccessAllowed(ctxt));
+    EXPECT_FALSE(ZVExecContextEnsureProcessAllowed(ctxt));
+    ZVSecureModeFlags = 0;
 }
 
 // ---- Execution values ---------------------------------------------------------------------------

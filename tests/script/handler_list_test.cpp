@@ -520,3 +520,135 @@ TEST_F(HandlerListTest, DoTextsThatDoNotParse)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(HandlerListTest, ScriptDeclarationsParse)
+{
+    ASSERT_TRUE(Parse("local sCount, sName = \"x\"\n"
+                      "global gShared\n"
+                      "constant kLimit = 5\n"
+                      "on a\n"
+                      "  local tInner\n"
+                      "end a\n"))
+        << ListText(ZVParseErrorList);
+    EXPECT_EQ(list.local_count, 2);
+    EXPECT_EQ(list.global_count, 1);
+    EXPECT_EQ(list.constant_count, 1);
+    // Declared without a value: empty, and visible from every handler.
+    EXPECT_EQ(ValueOf(ZVHandlerlistGetScriptLocal(&list, 0)), "");
+    EXPECT_EQ(ValueOf(ZVHandlerlistGetScriptLocal(&list, 1)), "x");
+    ZVHandler *handler = Find(kZVHandlerKindMessage, "a");
+    ASSERT_NE(handler, nullptr);
+    ZVVariableReference *reference = nullptr;
+    ASSERT_EQ(ZVHandlerFindVariable(handler, ZVNameLookupCString("scount"), reference), kZVParseStatusNormal);
+    EXPECT_EQ(reference->variable, ZVHandlerlistGetScriptLocal(&list, 0));
+    delete reference;
+    // "it" and the handler's own local.
+    ZVStringRef names;
+    ASSERT_TRUE(ZVHandlerGetLocalNames(handler, names));
+    EXPECT_EQ(Text(names), "it,tInner");
+    ZVValueRelease(names);
+    ASSERT_TRUE(ZVHandlerGetVariableNames(handler, true, names));
+    EXPECT_EQ(Text(names), "\nit,tInner\nsCount,sName\ngShared");
+    ZVValueRelease(names);
+
+    // A declaration that does not parse stops the script with 172.
+    EXPECT_FALSE(Parse("local 12\non a\nend a\n"));
+    EXPECT_NE(ListText(ZVParseErrorList).find("172,"), std::string::npos) << ListText(ZVParseErrorList);
+}
+
+TEST_F(HandlerListTest, ValueTexts)
+{
+    ASSERT_TRUE(Parse("constant kBase = 40\non a\nend a\n"));
+    ZVHandler *handler = Find(kZVHandlerKindMessage, "a");
+    ASSERT_NE(handler, nullptr);
+    struct Case
+    {
+        const char *text;
+        const char *value; // none: the text does not parse
+    };
+    static const Case kCases[] = {
+        {"1 + 2", "3"}, {"kBase", "40"}, {"\"a\" & \"b\"", "ab"}, {"1 +", nullptr}, {"1 2", nullptr},
+    };
+    for (const Case &c : kCases)
+    {
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.text, text));
+        ctxt.status = kZVExecStatusNormal;
+        ZVValueRef value = nullptr;
+        bool ok = ZVHandlerEvalExpression(handler, ctxt, text, value);
+        EXPECT_EQ(ok, c.value != nullptr) << c.text;
+        if (ok)
+        {
+            ZVStringRef string;
+            ASSERT_TRUE(ZVValueCopyDescription(value, string));
+            std::string shown = Text(string);
+            ZVValueRelease(string);
+            EXPECT_NE(shown.find(c.value), std::string::npos) << c.text << " gave " << shown;
+        }
+        else
+        {
+            EXPECT_EQ(ctxt.status, kZVExecStatusError) << c.text;
+            // A text that does not parse leaves its errors in the parse-error list only.
+            EXPECT_EQ(ListText(ZVExecutionErrorList), "") << c.text;
+        }
+        ZVValueRelease(value);
+        ZVValueRelease(text);
+        ZVErrorListClear(ZVParseErrorList);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(HandlerListTest, DoTextsRunInTheRunningHandler)
+{
+    ASSERT_TRUE(Parse("on run\nend run\n"));
+    ZVHandler *handler = Find(kZVHandlerKindMessage, "run");
+    ASSERT_NE(handler, nullptr);
+    uint16_t declared = handler->local_count;
+    std::string seen;
+    ZVExecStatus failed_status = kZVExecStatusNormal;
+    std::string failed_errors;
+    AddProbe(handler, [&](ZVExecContext &run) {
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithCString("local tX = 5", text));
+        ZVHandlerDoScript(handler, run, text, 3, 2);
+        ZVValueRelease(text);
+        EXPECT_EQ(run.status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList) << ListText(ZVParseErrorList);
+        ZVValueRef value = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("tX", text));
+        if (ZVHandlerEvalExpression(handler, run, text, value))
+        {
+            ZVStringRef string;
+            if (ZVValueCopyDescription(value, string))
+                seen = Text(string);
+            ZVValueRelease(string);
+        }
+        ZVValueRelease(value);
+        ZVValueRelease(text);
+
+        // A statement that fails stops the text with 162 at the "do" statement's position.
+        ASSERT_TRUE(ZVStringCreateWithCString("noSuchHandlerAnywhere", text));
+        run.status = kZVExecStatusNormal;
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerDoScript(handler, run, text, 3, 2);
+        failed_status = run.status;
+        failed_errors = ListText(ZVExecutionErrorList);
+        ZVValueRelease(text);
+        ZVErrorListClear(ZVExecutionErrorList);
+        run.status = kZVExecStatusNormal;
+    });
+    EXPECT_EQ(ZVHandlerExec(handler, ctxt, nullptr), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_NE(seen.find('5'), std::string::npos) << seen;
+    EXPECT_EQ(failed_status, kZVExecStatusError);
+    EXPECT_NE(failed_errors.find("162,3,2"), std::string::npos) << failed_errors;
+    // The local a "do" text declared is forgotten when the call ends.
+    EXPECT_EQ(handler->local_count, declared);
+}
+
+} // namespace

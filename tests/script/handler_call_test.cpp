@@ -1,0 +1,435 @@
+// The statement loop, the handler call and the control statements, run from handler texts: an
+// object stand-in handles messages through the object services, runs handlers of one parsed
+// script and collects what the command "collect" is given, so each case reads as script in,
+// collected values and error codes out.
+
+#include "script/handler_call.h"
+
+#include "foundation/foundation.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "script/statement.h"
+#include "script/variable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+std::string Text(ZVStringRef string)
+{
+    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
+    return c == nullptr ? "<none>" : c;
+}
+
+std::string ListText(ZVErrorList *list)
+{
+    ZVStringRef text;
+    if (!ZVErrorListCopyText(list, text))
+        return "<failed>";
+    std::string result = Text(text);
+    ZVValueRelease(text);
+    return result;
+}
+
+// The codes of the list's entries, innermost first, joined by ",".
+std::string Codes(ZVErrorList *list)
+{
+    std::string text = ListText(list), codes;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        if (!codes.empty())
+            codes += ",";
+        codes += entry.substr(0, entry.find(','));
+        start = end + 1;
+    }
+    return codes;
+}
+
+ZVHandlerlist *s_list = nullptr;
+std::string s_recorded;
+int s_messages = 0;
+
+ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
+
+ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
+
+ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_list, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+// The message path of one object: its own handlers that are not private; "collect" appends its
+// arguments to the collect; anything else is not handled.
+ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                           ZVObject *pass_from)
+{
+    s_messages++;
+    ZVHandler *handler = Lookup(kind, message);
+    if (handler != nullptr && !handler->is_private)
+        return ExecuteHandler(object, handler, parameters, nullptr);
+    if (kind == kZVHandlerLookupMessage && ZVStringIsEqualToCString(ZVNameGetString(message), "collect",
+                                                                    kZVStringOptionCompareCaseless))
+    {
+        for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
+        {
+            ZVValueRef value;
+            ZVStringRef string;
+            if (!ZVParameterCopyValue(parameter, *ZVCurrentExecContext, value))
+                return kZVExecStatusError;
+            bool ok = ZVExecContextConvertToString(*ZVCurrentExecContext, value, string);
+            ZVValueRelease(value);
+            if (!ok)
+                return kZVExecStatusError;
+            if (!s_recorded.empty())
+                s_recorded += ",";
+            s_recorded += Text(string);
+            ZVValueRelease(string);
+        }
+        return kZVExecStatusNormal;
+    }
+    return handler != nullptr ? kZVExecStatusNotHandled : kZVExecStatusNotHandled;
+}
+
+class HandlerCallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVVariable *result;
+        ZVNameRef name;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("ZVresult"), 8, name));
+        ASSERT_TRUE(ZVVariableEnsureGlobal(name, result));
+        ZVValueRelease(name);
+        s_list = &list;
+        s_recorded.clear();
+        s_messages = 0;
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = ExecuteHandler;
+        services.handle_message = HandleMessage;
+        ZVObjectServicesInstall(&services);
+        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVExecAbort = false;
+        ZVObjectServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_list = nullptr;
+        ZVExecContextDestroy(ctxt);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    bool Parse(const std::string &script)
+    {
+        ZVStringRef text;
+        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
+        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
+        ZVValueRelease(text);
+        return ok;
+    }
+
+    // Sends the command to the object as a script's top level would; answers the status.
+    ZVExecStatus Send(const char *message)
+    {
+        ZVHandler *handler = nullptr;
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
+        return ctxt.status;
+    }
+
+    // Parses "on test" with the body and runs it.
+    ZVExecStatus RunBody(const std::string &body, const std::string &more = "")
+    {
+        std::string script = "on test\n" + body + "\nend test\n" + more;
+        if (!Parse(script))
+        {
+            ADD_FAILURE() << "does not parse: " << script << "\n" << ListText(ZVParseErrorList);
+            return kZVExecStatusError;
+        }
+        return Send("test");
+    }
+
+    std::string Result()
+    {
+        ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
+        ZVValueRef value = result != nullptr ? ZVVariableGetValue(result) : nullptr;
+        ZVStringRef string;
+        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
+            return "<none>";
+        std::string text = Text(string);
+        ZVValueRelease(string);
+        return text;
+    }
+
+    ZVHandlerlist list;
+    ZVExecContext ctxt;
+};
+
+struct Case
+{
+    const char *body;
+    const char *collected;
+};
+
+// ---- repeat ----------------------------------------------------------------------------------------
+
+const Case kRepeatCases[] = {
+    {"repeat with i = 1 to 3\ncollect i\nend repeat", "1,2,3"},
+    // The loop never runs with a value past the end, whatever the step.
+    {"repeat with i = 1 to 4 step 2\ncollect i\nend repeat", "1,3"},
+    {"repeat with i = 1 to 2.5\ncollect i\nend repeat", "1,2"},
+    {"repeat with i = 3 down to 1\ncollect i\nend repeat", "3,2,1"},
+    {"repeat with i = 5 down to 0.5 step -2\ncollect i\nend repeat", "5,3,1"},
+    {"repeat with i = 0.5 to 2\ncollect i\nend repeat", "0.5,1.5"},
+    {"repeat with i = 1 to 0\ncollect i\nend repeat", ""},
+    {"repeat with i = 1 to 3\nend repeat\ncollect i", "3"},
+    {"repeat 3 times\ncollect \"x\"\nend repeat", "x,x,x"},
+    {"repeat for 2 times\ncollect \"y\"\nend repeat", "y,y"},
+    {"repeat 0\ncollect \"x\"\nend repeat", ""},
+    {"repeat -2\ncollect \"x\"\nend repeat", ""},
+    {"repeat for each item x in \"a,b,c\"\ncollect x\nend repeat", "a,b,c"},
+    {"repeat for each item x in \"a,,b,\"\ncollect \"[\" & x & \"]\"\nend repeat", "[a],[],[b]"},
+    {"repeat for each word w in \" one  two three \"\ncollect w\nend repeat", "one,two,three"},
+    {"repeat for each char c in \"abc\"\ncollect c\nend repeat", "a,b,c"},
+    {"repeat for each line l in (\"p\" & return & \"q\")\ncollect l\nend repeat", "p,q"},
+    {"repeat for each item x in \"\"\ncollect x\nend repeat", ""},
+    {"repeat for each item x in \"a,b\"\nend repeat\ncollect x", "b"},
+    {"repeat while false\ncollect 1\nend repeat", ""},
+    {"repeat until true\ncollect 1\nend repeat", ""},
+    {"repeat with i = 1 to 5\nif i = 2 then next repeat\nif i = 4 then exit repeat\ncollect i\nend repeat\ncollect \"done\"",
+     "1,3,done"},
+    {"repeat forever\ncollect 1\nexit repeat\nend repeat\ncollect 2", "1,2"},
+    {"repeat forever\ncollect 1\nexit test\nend repeat\ncollect 2", "1"},
+    {"repeat with i = 1 to 2\nrepeat with j = 1 to 2\nif j = 2 then exit repeat\ncollect i & j\nend repeat\nend "
+     "repeat",
+     "11,21"},
+};
+
+TEST_F(HandlerCallTest, RepeatFormsRunTheirIterations)
+{
+    for (const Case &c : kRepeatCases)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        EXPECT_EQ(RunBody(c.body), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_recorded, c.collected);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+struct ErrorCase
+{
+    const char *body;
+    const char *collected;
+    const char *first_code; // innermost execution error
+};
+
+const ErrorCase kRepeatErrors[] = {
+    // A count or container that does not convert is an error, not a loop that runs nothing.
+    {"repeat \"abc\" times\ncollect 1\nend repeat\ncollect 2", "", "489"},
+    {"repeat with i = 1 to 3 step 0\ncollect i\nend repeat", "", "495"},
+    {"repeat with i = \"x\" to 3\ncollect i\nend repeat", "", "494"},
+    {"repeat with i = 1 to \"y\"\ncollect i\nend repeat", "", "494"},
+    {"repeat with i = 1 to 3\ncollect i\nnosuchcommand\nend repeat", "1", "573"},
+    {"repeat with i = 1 to 3\nif i = 2 then foo i\ncollect i\nend repeat", "1", "573"},
+};
+
+TEST_F(HandlerCallTest, RepeatErrorsStopTheHandler)
+{
+    for (const ErrorCase &c : kRepeatErrors)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        EXPECT_EQ(RunBody(c.body), kZVExecStatusError);
+        EXPECT_EQ(s_recorded, c.collected);
+        std::string codes = Codes(ZVExecutionErrorList);
+        EXPECT_EQ(codes.substr(0, codes.find(',')), c.first_code) << codes;
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+TEST_F(HandlerCallTest, FailingBodyAddsTheRepeatCodeOnTop)
+{
+    EXPECT_EQ(RunBody("repeat 2\nnosuchcommand\nend repeat"), kZVExecStatusError);
+    // The command, the body list, the handler.
+    EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 7), "573,490");
+}
+
+TEST_F(HandlerCallTest, ExitToTopStopsEveryLoopAndLeavesNormal)
+{
+    EXPECT_EQ(RunBody("collect 1\nrepeat forever\nrepeat forever\ncollect \"in\"\nexit to top\nend repeat\n"
+                      "collect \"no\"\nend repeat"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "1,in");
+    EXPECT_TRUE(ZVExecAbort);
+}
+
+TEST_F(HandlerCallTest, ReturnEndsTheHandlerWithItsValueInTheResult)
+{
+    EXPECT_EQ(RunBody("repeat with i = 1 to 3\nif i = 2 then return i * 10\ncollect i\nend repeat\ncollect 9"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "1");
+    EXPECT_EQ(Result(), "20");
+}
+
+// ---- try ------------------------------------------------------------------------------------------
+
+const ErrorCase kTryCases[] = {
+    {"try\nthrow \"boom\"\ncollect \"no\"\ncatch e\ncollect e\nfinally\ncollect \"fin\"\nend try\ncollect \"after\"",
+     "boom,fin,after", ""},
+    {"try\ncollect 1\ncatch e\ncollect \"no\"\nfinally\ncollect \"fin\"\nend try", "1,fin", ""},
+    {"try\nnosuchcommand\ncatch e\ncollect e\nend try", "573,3,1,nosuchcommand", ""},
+    {"try\nend try\ncollect 1", "1", ""},
+    // A failing statement in catch or finally ends the try statement with an error, and the
+    // finally list does not run after a failing catch.
+    {"try\nthrow \"a\"\ncatch e\nnosuchcommand\ncollect \"no\"\nfinally\ncollect \"fin\"\nend try\ncollect \"after\"",
+     "", "573"},
+    {"try\ncollect 1\nfinally\nnosuchcommand\ncollect \"no\"\nend try\ncollect \"after\"", "1", "573"},
+    // pass in catch raises the caught error again after the finally list.
+    {"try\nthrow \"x\"\ncatch e\npass test\nfinally\ncollect \"fin\"\nend try\ncollect \"after\"", "fin", "x"},
+};
+
+TEST_F(HandlerCallTest, TryCatchFinallySteerTheStatus)
+{
+    for (const ErrorCase &c : kTryCases)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        ZVExecStatus status = RunBody(c.body);
+        EXPECT_EQ(status, *c.first_code == 0 ? kZVExecStatusNormal : kZVExecStatusError);
+        EXPECT_EQ(s_recorded, c.collected);
+        std::string codes = Codes(ZVExecutionErrorList);
+        EXPECT_EQ(codes.substr(0, codes.find(',')), c.first_code) << codes;
+        EXPECT_EQ(ZVExecTryDepth, 0);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+TEST_F(HandlerCallTest, RethrowAddsItsCodeAtTheTryStatement)
+{
+    EXPECT_EQ(RunBody("try\nthrow \"x\"\ncatch e\npass test\nend try"), kZVExecStatusError);
+    std::string text = ListText(ZVExecutionErrorList);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "x");
+    EXPECT_NE(text.find("\n603,2,1"), std::string::npos) << text;
+}
+
+TEST_F(HandlerCallTest, ExitAndReturnInsideTryRunTheFinallyList)
+{
+    EXPECT_EQ(RunBody("try\ncollect 1\nexit test\ncatch e\nfinally\ncollect \"fin\"\nend try\ncollect 2"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "1,fin");
+}
+
+// ---- handler calls --------------------------------------------------------------------------------
+
+TEST_F(HandlerCallTest, HandlersCallOneAnotherWithArguments)
+{
+    EXPECT_EQ(RunBody("helper 1, \"two\"\ncollect twice(4)",
+                      "on helper a, b\ncollect b, a\nend helper\nfunction twice x\nreturn x * 2\nend twice"),
+              kZVExecStatusNormal)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(s_recorded, "two,1,8");
+}
+
+TEST_F(HandlerCallTest, UnhandledCallsAreErrorsWithTheName)
+{
+    EXPECT_EQ(RunBody("nosuchcommand 1"), kZVExecStatusError);
+    std::string text = ListText(ZVExecutionErrorList);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "573,2,1,nosuchcommand");
+    ZVErrorListClear(ZVExecutionErrorList);
+    ZVHandlerlistDestruct(&list);
+
+    EXPECT_EQ(RunBody("collect nosuchfunction(1)"), kZVExecStatusError);
+    text = ListText(ZVExecutionErrorList);
+    EXPECT_EQ(text.substr(0, 3), "219") << text;
+}
+
+TEST_F(HandlerCallTest, PrivateHandlersAreCalledDirectly)
+{
+    // The stand-in's message path never offers a message to a private handler.
+    EXPECT_EQ(RunBody("secret 3", "private command secret x\ncollect \"s\" & x\nend secret"), kZVExecStatusNormal)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(s_recorded, "s3");
+    int messages = s_messages;
+    ZVHandlerlistDestruct(&list);
+
+    EXPECT_EQ(RunBody("collect mysecret(7)", "private function mysecret x\nreturn x\nend mysecret"), kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "s3,7");
+    EXPECT_EQ(s_messages - messages, 2); // "test" and "collect" only
+}
+
+TEST_F(HandlerCallTest, PassToTheEndOfThePathIsNotHandledForACommand)
+{
+    EXPECT_EQ(RunBody("other", "on other\ncollect 1\npass other\nend other"), kZVExecStatusError);
+    EXPECT_EQ(s_recorded, "1");
+    EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "573");
+}
+
+TEST_F(HandlerCallTest, DeepRecursionRunsBeyondTheContextStack)
+{
+    EXPECT_EQ(RunBody("deep 150\ncollect \"done\"", "on deep n\nif n > 0 then deep n - 1\nend deep"),
+              kZVExecStatusNormal)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(s_recorded, "done");
+    EXPECT_EQ(ZVExecContextStack.depth, 0);
+}
+
+TEST_F(HandlerCallTest, ToNowhereIsNotHandled)
+{
+    ZVHandler *handler = nullptr;
+    ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString("collect"), 1, 1, true, false);
+    EXPECT_EQ(ctxt.status, kZVExecStatusNotHandled);
+    EXPECT_EQ(s_messages, 0);
+}
+
+// ---- the statement loop itself ---------------------------------------------------------------------
+
+TEST_F(HandlerCallTest, EmptyListAnswersNormal)
+{
+    EXPECT_EQ(ZVExecRunStatements(ctxt, nullptr, 253), kZVExecStatusNormal);
+}
+
+TEST_F(HandlerCallTest, ExitStatuses)
+{
+    EXPECT_EQ(ZVExecExitStatus(kZVExecStatusExitRepeat), kZVExecStatusExitRepeat);
+    EXPECT_EQ(ZVExecExitStatus(kZVExecStatusExitHandler), kZVExecStatusExitHandler);
+    EXPECT_EQ(ZVExecExitStatus(kZVExecStatusExitSwitch), kZVExecStatusExitSwitch);
+    EXPECT_FALSE(ZVExecAbort);
+    EXPECT_EQ(ZVExecExitStatus(kZVExecStatusExitAllHandlers), kZVExecStatusNormal);
+    EXPECT_TRUE(ZVExecAbort);
+}
+
+} // namespace

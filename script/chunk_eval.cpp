@@ -1,0 +1,937 @@
+// Running chunk expressions: the object part is resolved through the object model's lookups
+// (a table the object model fills), the text parts narrow one marked range level by level from
+// coarse to fine, and stores, deletes, property accesses and counts act on the result.
+#include "script/chunk_eval.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/evaluate.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "script/scanner.h"
+
+// ---- The object model's lookups ---------------------------------------------------------------
+
+static ZVChunkObjectServices s_services = {};
+
+void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services)
+{
+    s_services = services != nullptr ? *services : ZVChunkObjectServices{};
+}
+
+void ZVObjectChunkDestroy(ZVObjectChunk &chunk)
+{
+    ZVMarkedTextDestroy(chunk.mark);
+}
+
+void ZVValueChunkDestroy(ZVValueChunk &chunk)
+{
+    ZVMarkedTextDestroy(chunk.mark);
+    ZVValueRelease(chunk.url);
+    chunk.url = nullptr;
+}
+
+namespace
+{
+
+// An error at the chunk's own position.
+void ThrowAtChunk(ZVChunk *chunk, ZVExecContext &ctxt, uint16_t code)
+{
+    ZVErrorListAddCode(ZVExecutionErrorList, code, chunk->line, chunk->column);
+    ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+}
+
+bool IsControlType(ZVObjectType type)
+{
+    return type == kZVObjectTypeAudioClip || type == kZVObjectTypeVideoClip ||
+           (type >= kZVObjectTypeControl && type <= kZVObjectTypeField);
+}
+
+// One object part: by ordinal, id or name, failing with the code when the form or value does
+// not fit or the lookup finds nothing.
+bool ApplyPart(ZVExecContext &ctxt, ZVChunk *chunk, ZVChunkPart *part, ZVObject *&x_object, uint32_t &x_part,
+               int32_t code, bool whole_stack)
+{
+    bool marked = (chunk->flags & kZVChunkFlagMarked) != 0;
+    bool found = false;
+    if (ZVChunkFormIsOrdinal(part->form))
+        found = s_services.object_by_ordinal != nullptr &&
+                s_services.object_by_ordinal(ctxt, x_object, x_part, part->type, part->qualifier, part->form, marked);
+    else if (part->form == kZVChunkFormId)
+    {
+        uint32_t id;
+        if (!ZVExecContextEvalExprKind8(ctxt, part->start, code, id))
+            return false;
+        found = s_services.object_by_id != nullptr &&
+                s_services.object_by_id(ctxt, x_object, x_part, part->type, part->qualifier, id, whole_stack);
+    }
+    else if (part->form == kZVChunkFormExpression)
+    {
+        ZVNameRef name;
+        if (!ZVExecContextEvalExprKind4(ctxt, part->start, code, name))
+            return false;
+        found = s_services.object_by_name != nullptr &&
+                s_services.object_by_name(ctxt, x_object, x_part, part->type, part->qualifier, name, marked);
+        ZVValueRelease(name);
+    }
+    if (!found)
+    {
+        ZVExecContextLegacyThrow(ctxt, code);
+        return false;
+    }
+    return true;
+}
+
+bool ApplyStackPart(ZVExecContext &ctxt, ZVChunkPart *part, ZVObject *&x_object, uint32_t &x_part)
+{
+    if (part->form == kZVChunkTypeThis)
+        return true;
+    bool found = false;
+    if (part->form == kZVChunkFormId)
+    {
+        uint32_t id;
+        if (!ZVExecContextEvalExprKind8(ctxt, part->start, 72, id))
+            return false;
+        found = s_services.stack_by_id != nullptr && s_services.stack_by_id(ctxt, x_object, x_part, id);
+    }
+    else if (part->form == kZVChunkFormExpression)
+    {
+        ZVNameRef name;
+        if (!ZVExecContextEvalExprKind4(ctxt, part->start, 72, name))
+            return false;
+        found = s_services.stack_by_name != nullptr && s_services.stack_by_name(ctxt, x_object, x_part, name);
+        ZVValueRelease(name);
+    }
+    if (!found)
+    {
+        ZVExecContextLegacyThrow(ctxt, 72);
+        return false;
+    }
+    return true;
+}
+
+// Moves the text parts of a chunk parsed from a value into this one.
+void TakeTextParts(ZVChunk *chunk, ZVChunk *from)
+{
+    for (uint32_t slot = 0; slot < kZVChunkSlotCount; slot++)
+        if (from->text[slot] != nullptr)
+        {
+            delete chunk->text[slot];
+            chunk->text[slot] = from->text[slot];
+            from->text[slot] = nullptr;
+        }
+}
+
+// A variable or expression root whose value describes a chunk ("field 1", "line 2 of button 3").
+bool ResolveValueRoot(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part)
+{
+    ZVExpression *root = chunk->kind == kZVChunkKindVariable ? static_cast<ZVExpression *>(chunk->variable)
+                                                             : chunk->source;
+    ZVStringRef text;
+    if (root == nullptr || !ZVExecContextEvalExpr(ctxt, root, 69, text))
+        return false;
+    bool ok = false;
+    ZVScriptPoint sp;
+    ZVChunk *parsed = new (std::nothrow) ZVChunk(false);
+    if (parsed != nullptr && ZVScriptPointSetScript(sp, text))
+    {
+        ZVErrorSuppressionCount++;
+        bool parsed_ok = parsed->parse(sp, false) == kZVParseStatusNormal;
+        ZVCharClass type;
+        // The whole text must be the description.
+        if (parsed_ok && ZVScriptPointNext(sp, type) == kZVParseStatusNormal)
+            parsed_ok = false;
+        if (parsed_ok && parsed->kind != kZVChunkKindExpression && parsed->kind != kZVChunkKindVariable)
+        {
+            ZVChunkObject object;
+            ZVChunkEvalObjectChunk(parsed, ctxt, object, false);
+            if (object.object != nullptr)
+            {
+                r_object = object.object;
+                r_part = object.part_id;
+                TakeTextParts(chunk, parsed);
+                ok = true;
+            }
+        }
+        ZVErrorSuppressionCount--;
+    }
+    delete parsed;
+    if (!ok)
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusNormal);
+        ZVExecContextLegacyThrow(ctxt, 69, text);
+    }
+    ZVValueRelease(text);
+    return ok;
+}
+
+} // namespace
+
+void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &r_object, bool read_values)
+{
+    r_object = ZVChunkObject();
+    ZVObject *object = nullptr;
+    uint32_t part = 0;
+    switch (chunk->kind)
+    {
+    case kZVChunkKindObject:
+    case kZVChunkKindDestination:
+        if (!chunk->HasObjectPart())
+            return;
+        if (chunk->url != nullptr)
+        {
+            // Stacks made from a URL's data are the stack-file reader's; not available here.
+            ZVExecContextLegacyThrow(ctxt, 72);
+            return;
+        }
+        object = reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        if (object == nullptr)
+        {
+            ZVExecContextLegacyThrow(ctxt, 91);
+            return;
+        }
+        break;
+    case kZVChunkKindVariable:
+    case kZVChunkKindExpression:
+        if (!read_values || !ResolveValueRoot(chunk, ctxt, object, part))
+            return;
+        break;
+    case kZVChunkKindMe:
+        object = ctxt.parent_script_use != nullptr && ctxt.object != nullptr ? ctxt.object : chunk->object;
+        break;
+    case kZVChunkKindThisMe:
+        object = chunk->object;
+        break;
+    case kZVChunkKindOwner: {
+        ZVChunkObject inner;
+        ZVChunkEvalObjectChunk(static_cast<ZVChunk *>(chunk->source), ctxt, inner, true);
+        if (inner.object == nullptr || s_services.owner == nullptr ||
+            !s_services.owner(ctxt, inner.object, inner.part_id, object, part))
+        {
+            ZVExecContextLegacyThrow(ctxt, 69);
+            return;
+        }
+        break;
+    }
+    default:
+        if (s_services.root_object == nullptr ||
+            !s_services.root_object(ctxt, chunk->kind, chunk->function, object, part))
+            object = nullptr;
+        break;
+    }
+    if (chunk->kind != kZVChunkKindObject && chunk->kind != kZVChunkKindDestination)
+    {
+        if (object == nullptr)
+        {
+            ZVExecContextLegacyThrow(ctxt, 92);
+            return;
+        }
+        ZVObjectType type = ZVObjectGetType(object);
+        if (IsControlType(type))
+        {
+            // A control is the answer itself; the object parts are not applied.
+            r_object.object = object;
+            r_object.part_id = part;
+            return;
+        }
+    }
+
+    bool stack_given = chunk->stacks != nullptr;
+    if (chunk->stacks != nullptr)
+    {
+        ZVStack *stack = ZVObjectGetStack(object);
+        if (stack != nullptr)
+            object = reinterpret_cast<ZVObject *>(stack);
+        for (ZVChunkPart *p = chunk->stacks; p != nullptr; p = p->next)
+            if (!ApplyStackPart(ctxt, p, object, part))
+                return;
+    }
+    if (chunk->controls != nullptr &&
+        (chunk->controls->type == kZVChunkTypeAudioClip || chunk->controls->type == kZVChunkTypeVideoClip))
+    {
+        ZVStack *stack = ZVObjectGetStack(object);
+        if (stack != nullptr)
+            object = reinterpret_cast<ZVObject *>(stack);
+        if (ApplyPart(ctxt, chunk, chunk->controls, object, part, 69, true))
+        {
+            r_object.object = object;
+            r_object.part_id = part;
+        }
+        return;
+    }
+    if (chunk->background != nullptr && !ApplyPart(ctxt, chunk, chunk->background, object, part, 62, false))
+        return;
+    if (chunk->card != nullptr)
+    {
+        if (!ApplyPart(ctxt, chunk, chunk->card, object, part, 63, false))
+            return;
+    }
+    else if ((chunk->groups != nullptr || chunk->controls != nullptr) &&
+             ZVObjectGetType(object) == kZVObjectTypeStack)
+    {
+        ZVCard *card = ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(object));
+        if (card == nullptr)
+        {
+            ZVExecContextLegacyThrow(ctxt, 63);
+            return;
+        }
+        object = reinterpret_cast<ZVObject *>(card);
+    }
+    bool whole_stack = stack_given && chunk->card == nullptr;
+    for (ZVChunkPart *p = chunk->groups; p != nullptr; p = p->next)
+        if (!ApplyPart(ctxt, chunk, p, object, part, 62, whole_stack))
+            return;
+    for (ZVChunkPart *p = chunk->controls; p != nullptr; p = p->next)
+        if (!ApplyPart(ctxt, chunk, p, object, part, 69, whole_stack))
+            return;
+    if (ZVExecContextHasError(ctxt))
+        return;
+    r_object.object = object;
+    r_object.part_id = part;
+}
+
+bool ZVChunkEvalObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &r_object, bool read_values)
+{
+    ZVChunkEvalObjectChunk(chunk, ctxt, r_object, read_values);
+    if (r_object.object == nullptr)
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    return true;
+}
+
+bool ZVChunkEvalObjectWithPart(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part,
+                               bool read_values)
+{
+    ZVChunkObject object;
+    if (!ZVChunkEvalObject(chunk, ctxt, object, read_values))
+        return false;
+    r_object = object.object;
+    r_part = object.part_id;
+    return true;
+}
+
+namespace
+{
+
+// The value as text, or as data for a byte-only chunk.
+bool ConvertSource(ZVExecContext &ctxt, ZVValueRef value, bool as_data, ZVValueRef &r_result)
+{
+    if (as_data)
+    {
+        ZVDataRef data;
+        if (!ZVExecContextConvertToData(ctxt, value, data))
+            return false;
+        r_result = reinterpret_cast<ZVValueRef>(data);
+        return true;
+    }
+    ZVStringRef text;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+        return false;
+    r_result = reinterpret_cast<ZVValueRef>(text);
+    return true;
+}
+
+} // namespace
+
+// ---- Marking ----------------------------------------------------------------------------------
+
+bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
+{
+    static const ZVChunkType order[] = {kZVChunkTypeLine,     kZVChunkTypeParagraph, kZVChunkTypeSentence,
+                                        kZVChunkTypeItem,     kZVChunkTypeWord,      kZVChunkTypeTrueWord,
+                                        kZVChunkTypeToken,    kZVChunkTypeChar,      kZVChunkTypeCodepoint,
+                                        kZVChunkTypeCodeunit, kZVChunkTypeByte};
+    auto any = [&](std::initializer_list<ZVChunkType> types) {
+        for (ZVChunkType t : types)
+            if (chunk->GetTextPart(t) != nullptr)
+                return true;
+        return false;
+    };
+    x_mark.inserted_length = 0;
+    bool flag = false;
+    for (ZVChunkType type : order)
+    {
+        ZVChunkPart *part = chunk->GetTextPart(type);
+        // The finer-parts flag: whether a finer level follows, so that a delete at this level
+        // leaves the separators to the finer one.
+        switch (type)
+        {
+        case kZVChunkTypeLine:
+            flag = any({kZVChunkTypeParagraph, kZVChunkTypeSentence, kZVChunkTypeItem, kZVChunkTypeWord,
+                        kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
+                        kZVChunkTypeByte});
+            break;
+        case kZVChunkTypeParagraph:
+            flag = any({kZVChunkTypeSentence, kZVChunkTypeItem, kZVChunkTypeWord, kZVChunkTypeTrueWord,
+                        kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte});
+            break;
+        case kZVChunkTypeSentence:
+        case kZVChunkTypeItem:
+            flag = any({kZVChunkTypeWord, kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint,
+                        kZVChunkTypeCodeunit, kZVChunkTypeByte}) ||
+                   (type == kZVChunkTypeSentence && chunk->GetTextPart(kZVChunkTypeItem) != nullptr);
+            break;
+        case kZVChunkTypeWord:
+            flag = any({kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
+                        kZVChunkTypeByte});
+            break;
+        case kZVChunkTypeTrueWord:
+            flag = any({kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte});
+            break;
+        default:
+            break; // the finer levels keep the flag of the nearest level before them
+        }
+        if (part == nullptr)
+            continue;
+        bool ok;
+        if (ZVChunkFormIsOrdinal(part->form))
+            ok = type == kZVChunkTypeByte
+                     ? ZVTextMarkBytesByOrdinal(ctxt, part->form, x_mark)
+                     : ZVTextMarkChunkByOrdinal(ctxt, type, part->form, store, remove, flag, x_mark);
+        else
+        {
+            int32_t first, last;
+            if (!ZVExecContextEvalExprKind9(ctxt, part->start, 71, first))
+                return false;
+            last = first;
+            if (part->form == kZVChunkFormRange && !ZVExecContextEvalExprKind9(ctxt, part->end, 70, last))
+                return false;
+            ok = type == kZVChunkTypeByte ? ZVTextMarkBytesByRange(ctxt, first, last, x_mark)
+                                          : ZVTextMarkChunkByRange(ctxt, type, first, last, store, remove, flag,
+                                                                   x_mark);
+        }
+        if (!ok)
+            return false;
+    }
+    return !ZVExecContextHasError(ctxt);
+}
+
+bool ZVChunkMarkObject(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool store, ZVObjectChunk &r_chunk)
+{
+    r_chunk = ZVObjectChunk();
+    ZVChunkObject object;
+    ZVChunkEvalObjectChunk(chunk, ctxt, object, true);
+    if (object.object == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, 77);
+        return false;
+    }
+    r_chunk.object = object.object;
+    r_chunk.part_id = object.part_id;
+    if (!ZVChunkHasAnyTextPart(chunk))
+    {
+        r_chunk.chunk_type = kZVChunkTypeNone;
+        r_chunk.mark.finish = 2147483647;
+        return true;
+    }
+    ZVValueRef text = nullptr;
+    if (s_services.get_text == nullptr || !s_services.get_text(ctxt, object.object, object.part_id, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, 83);
+        return false;
+    }
+    ZVMarkedTextInit(r_chunk.mark, text);
+    r_chunk.chunk_type = ZVChunkFinestTextType(chunk);
+    if (!ZVChunkMarkText(chunk, ctxt, store, remove, r_chunk.mark))
+    {
+        ZVExecContextLegacyThrow(ctxt, 83);
+        ZVObjectChunkDestroy(r_chunk);
+        return false;
+    }
+    return true;
+}
+
+bool ZVChunkMarkVariable(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool store, ZVValueChunk &r_chunk)
+{
+    r_chunk = ZVValueChunk();
+    r_chunk.variable = chunk->variable;
+    r_chunk.chunk_type = ZVChunkFinestTextType(chunk);
+    if (!ZVChunkHasAnyTextPart(chunk))
+        return true;
+    ZVValueRef value;
+    if (!ZVExecContextEvalExprKind1(ctxt, chunk->variable, 79, value))
+        return false;
+    ZVValueRef text = nullptr;
+    bool ok = ConvertSource(ctxt, value,
+                            chunk->GetTextPart(kZVChunkTypeByte) != nullptr && !ZVChunkHasTextParts(chunk), text);
+    ZVValueRelease(value);
+    if (!ok)
+    {
+        ZVExecContextLegacyThrow(ctxt, 83);
+        return false;
+    }
+    ZVMarkedTextInit(r_chunk.mark, text);
+    if (!ZVChunkMarkText(chunk, ctxt, store, remove, r_chunk.mark))
+    {
+        ZVExecContextLegacyThrow(ctxt, 83);
+        ZVValueChunkDestroy(r_chunk);
+        return false;
+    }
+    return true;
+}
+
+// ---- Value ------------------------------------------------------------------------------------
+
+void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    r_value = ZVExecValue();
+    r_value.type = kZVExecValueTagNone;
+    ZVValueRef whole = nullptr;
+    if (source != nullptr && url == nullptr && !HasObjectPart())
+    {
+        if (kind == kZVChunkKindOwner)
+        {
+            // The owner's name is the object model's; without it the owner does not resolve.
+            ZVChunkObject owner;
+            ZVChunkEvalObjectChunk(this, ctxt, owner, true);
+            ZVStringRef name;
+            if (owner.object == nullptr || !ZVObjectGetNameOfKind(owner.object, 0, name))
+            {
+                ZVExecContextLegacyThrow(ctxt, 69);
+                return;
+            }
+            ZVExecValueSetValue(r_value, name);
+            return;
+        }
+        ZVExecValue value;
+        if (!ZVExecContextEvalExprAsIs(ctxt, source, 81, value))
+            return;
+        if (!ZVChunkHasAnyTextPart(this))
+        {
+            r_value = value;
+            return;
+        }
+        if (!ZVExecValueToValue(ctxt, value.type, &value, whole))
+            return;
+    }
+    else if (kind == kZVChunkKindVariable)
+    {
+        ZVExecValue value;
+        if (!ZVExecContextEvalExprAsIs(ctxt, variable, 79, value))
+            return;
+        if (!ZVChunkHasAnyTextPart(this))
+        {
+            r_value = value;
+            return;
+        }
+        if (!ZVExecValueToValue(ctxt, value.type, &value, whole))
+            return;
+    }
+    else
+    {
+        ZVChunkObject object;
+        ZVChunkEvalObjectChunk(this, ctxt, object, true);
+        if (object.object == nullptr || s_services.get_text == nullptr ||
+            !s_services.get_text(ctxt, object.object, object.part_id, whole))
+        {
+            if (!ZVExecContextHasError(ctxt) || object.object != nullptr)
+                ZVExecContextLegacyThrow(ctxt, 77);
+            else
+                ZVExecContextLegacyThrow(ctxt, 77);
+            return;
+        }
+        if (!ZVChunkHasAnyTextPart(this))
+        {
+            ZVExecValueSetValue(r_value, whole);
+            r_value.type = kZVExecValueTagValueRef;
+            return;
+        }
+    }
+
+    // Text parts: only a byte part makes the source data.
+    bool bytes = GetTextPart(kZVChunkTypeByte) != nullptr;
+    ZVValueRef text = nullptr;
+    bool ok = ConvertSource(ctxt, whole, bytes && !ZVChunkHasTextParts(this), text);
+    ZVValueRelease(whole);
+    if (!ok)
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return;
+    }
+    ZVMarkedText mark;
+    ZVMarkedTextInit(mark, text);
+    if (!ZVChunkMarkText(this, ctxt, false, false, mark))
+    {
+        ZVMarkedTextDestroy(mark);
+        return;
+    }
+    if (ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeData)
+    {
+        ZVDataRef range;
+        if (ZVDataCopyRange(reinterpret_cast<ZVDataRef>(mark.value), uint32_t(mark.start),
+                            uint32_t(mark.finish - mark.start), range))
+            ZVExecValueSetValue(r_value, range);
+        else
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+    }
+    else
+    {
+        ZVStringRef range;
+        if (ZVStringCopySubstring(reinterpret_cast<ZVStringRef>(mark.value), uint32_t(mark.start),
+                                  uint32_t(mark.finish - mark.start), range))
+            ZVExecValueSetValue(r_value, range);
+        else
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+    }
+    ZVMarkedTextDestroy(mark);
+}
+
+// ---- Stores -----------------------------------------------------------------------------------
+
+namespace
+{
+
+// The marked value with the range replaced by the new text (into), or the text inserted at
+// the range's start (before) or end (after).
+bool Splice(ZVExecContext &ctxt, ZVMarkedText &mark, ZVValueRef value, ZVPutMode mode, ZVValueRef &r_result)
+{
+    uint32_t start = uint32_t(mark.start), finish = uint32_t(mark.finish);
+    if (mode == kZVPutModeBefore)
+        finish = start;
+    else if (mode == kZVPutModeAfter)
+        start = finish;
+    if (ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeData)
+    {
+        ZVDataRef bytes, copy;
+        if (!ZVExecContextConvertToData(ctxt, value, bytes))
+            return false;
+        bool ok = ZVDataMutableCopy(reinterpret_cast<ZVDataRef>(mark.value), copy);
+        if (ok && !ZVDataReplaceRange(copy, start, finish - start, bytes))
+        {
+            ZVValueRelease(copy);
+            ok = false;
+        }
+        ZVValueRelease(bytes);
+        if (ok)
+            r_result = reinterpret_cast<ZVValueRef>(copy);
+        return ok;
+    }
+    ZVStringRef text, copy;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+        return false;
+    bool ok = ZVStringMutableCopy(reinterpret_cast<ZVStringRef>(mark.value), copy);
+    if (ok && !ZVStringReplaceRange(copy, start, finish - start, text))
+    {
+        ZVValueRelease(copy);
+        ok = false;
+    }
+    ZVValueRelease(text);
+    if (ok)
+        r_result = reinterpret_cast<ZVValueRef>(copy);
+    return ok;
+}
+
+ZVVariableStoreMode VariableMode(ZVPutMode mode)
+{
+    return mode == kZVPutModeBefore ? kZVVariableStoreBefore
+           : mode == kZVPutModeAfter ? kZVVariableStoreAfter
+                                     : kZVVariableStoreInto;
+}
+
+bool StoreIntoVariable(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool remove)
+{
+    if (!ZVChunkHasAnyTextPart(chunk))
+    {
+        if (remove)
+            value = reinterpret_cast<ZVValueRef>(ZVEmptyString);
+        return ZVVariableReferenceStoreWithMode(chunk->variable, ctxt, value, remove ? kZVVariableStoreInto
+                                                                                    : VariableMode(mode));
+    }
+    ZVValueChunk marked;
+    if (!ZVChunkMarkVariable(chunk, ctxt, remove, !remove, marked))
+        return false;
+    ZVValueRef result = nullptr;
+    bool ok = Splice(ctxt, marked.mark, value, remove ? kZVPutModeInto : mode, result);
+    if (ok)
+        ok = ZVVariableReferenceStoreWithMode(chunk->variable, ctxt, result, kZVVariableStoreInto);
+    else
+        ZVExecContextLegacyThrow(ctxt, 85);
+    ZVValueRelease(result);
+    ZVValueChunkDestroy(marked);
+    return ok && !ZVExecContextHasError(ctxt);
+}
+
+bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool unicode,
+                     bool remove)
+{
+    ZVObjectChunk marked;
+    if (!ZVChunkMarkObject(chunk, ctxt, remove, !remove, marked))
+        return false;
+    ZVObjectType type = ZVObjectGetType(marked.object);
+    bool ok = false;
+    if (unicode && type != kZVObjectTypeField)
+        ZVExecContextLegacyThrow(ctxt, 766);
+    else if (type != kZVObjectTypeField && type != kZVObjectTypeButton && type != kZVObjectTypeImage &&
+             type != kZVObjectTypeAudioClip && type != kZVObjectTypeVideoClip)
+        ZVExecContextLegacyThrow(ctxt, 97);
+    else
+    {
+        ZVStringRef text;
+        if (!ZVExecContextConvertToString(ctxt, value, text))
+            ZVExecContextLegacyThrow(ctxt, unicode ? 766 : 85);
+        else
+        {
+            ZVValueRef whole = nullptr;
+            int32_t start = marked.mark.start, finish = marked.mark.finish;
+            if (marked.chunk_type != kZVChunkTypeNone)
+            {
+                // The text with its inserted delimiters goes back whole, then the new piece.
+                ok = Splice(ctxt, marked.mark, reinterpret_cast<ZVValueRef>(text), remove ? kZVPutModeInto : mode,
+                            whole);
+                if (ok)
+                    ok = s_services.put_text != nullptr &&
+                         s_services.put_text(ctxt, marked.object, marked.part_id,
+                                             reinterpret_cast<ZVStringRef>(whole), 0, 2147483647);
+            }
+            else
+            {
+                if (mode == kZVPutModeBefore)
+                    finish = start = 0;
+                else if (mode == kZVPutModeAfter)
+                    start = finish;
+                ok = s_services.put_text != nullptr &&
+                     s_services.put_text(ctxt, marked.object, marked.part_id, text, start, finish);
+            }
+            if (!ok && !ZVExecContextHasError(ctxt))
+                ZVExecContextLegacyThrow(ctxt, 97);
+            ZVValueRelease(whole);
+            ZVValueRelease(text);
+        }
+    }
+    ZVObjectChunkDestroy(marked);
+    return ok && !ZVExecContextHasError(ctxt);
+}
+
+} // namespace
+
+bool ZVChunkStoreValue(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool unicode)
+{
+    if (chunk->variable != nullptr)
+        return StoreIntoVariable(chunk, ctxt, value, mode, false);
+    if (chunk->url != nullptr)
+    {
+        // URL content is loaded and written by the URL services, which are not in the core.
+        ZVExecContextLegacyThrow(ctxt, 79);
+        return false;
+    }
+    return StoreIntoObject(chunk, ctxt, value, mode, unicode, false);
+}
+
+bool ZVChunkStoreExecValue(ZVChunk *chunk, ZVExecContext &ctxt, ZVExecValue &x_value, ZVPutMode mode, bool unicode)
+{
+    if (chunk->variable != nullptr && !ZVChunkHasAnyTextPart(chunk))
+        return ZVVariableReferenceStore(chunk->variable, ctxt, x_value, VariableMode(mode));
+    ZVValueRef value;
+    if (!ZVExecValueToValue(ctxt, x_value.type, &x_value, value))
+        return false;
+    x_value.type = kZVExecValueTagNone;
+    bool ok = ZVChunkStoreValue(chunk, ctxt, value, mode, unicode);
+    ZVValueRelease(value);
+    return ok;
+}
+
+bool ZVChunkDeleteText(ZVChunk *chunk, ZVExecContext &ctxt)
+{
+    ZVValueRef empty = reinterpret_cast<ZVValueRef>(ZVEmptyString);
+    if (chunk->variable != nullptr)
+        return StoreIntoVariable(chunk, ctxt, empty, kZVPutModeInto, true);
+    return StoreIntoObject(chunk, ctxt, empty, kZVPutModeInto, false, true);
+}
+
+// ---- Properties -------------------------------------------------------------------------------
+
+bool ZVChunkGetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, ZVNameRef index, bool effective,
+                        ZVExecValue &r_value)
+{
+    ZVObjectChunk marked;
+    if (!ZVChunkMarkObject(chunk, ctxt, false, false, marked))
+        return false;
+    bool ok;
+    if (marked.chunk_type == kZVChunkTypeNone)
+        ok = ZVObjectGetProperty(marked.object, ctxt, marked.part_id, property, index, effective, r_value);
+    else
+    {
+        ZVObjectType type = ZVObjectGetType(marked.object);
+        if (type != kZVObjectTypeField && type != kZVObjectTypeButton)
+            ThrowAtChunk(chunk, ctxt, 65);
+        else
+            // The text properties of fields and buttons are the text layer's rows.
+            ThrowAtChunk(chunk, ctxt, kZVExecErrorPropertyNotFound);
+        ok = false;
+    }
+    ZVObjectChunkDestroy(marked);
+    return ok && !ZVExecContextHasError(ctxt);
+}
+
+bool ZVChunkSetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, ZVNameRef index, bool effective,
+                        ZVExecValue &x_value)
+{
+    ZVObjectChunk marked;
+    if (!ZVChunkMarkObject(chunk, ctxt, false, false, marked))
+    {
+        ZVExecValueFree(x_value);
+        return false;
+    }
+    bool ok;
+    if (marked.chunk_type == kZVChunkTypeNone)
+    {
+        ok = ZVObjectSetProperty(marked.object, ctxt, marked.part_id, property, index, effective, x_value);
+        if (ok && !ZVExecContextHasError(ctxt))
+            ZVObjectNotePropertyChanged(marked.object, property);
+    }
+    else
+    {
+        ZVObjectType type = ZVObjectGetType(marked.object);
+        ThrowAtChunk(chunk, ctxt,
+                     type != kZVObjectTypeField && type != kZVObjectTypeButton ? 65 : kZVExecErrorPropertyCannotSet);
+        ZVExecValueFree(x_value);
+        ok = false;
+    }
+    ZVObjectChunkDestroy(marked);
+    return ok && !ZVExecContextHasError(ctxt);
+}
+
+bool ZVChunkGetCustomPropertyTarget(ZVChunk *chunk, ZVExecContext &ctxt, ZVObject *&r_object, uint32_t &r_part)
+{
+    if (!ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true))
+    {
+        ThrowAtChunk(chunk, ctxt, 77);
+        return false;
+    }
+    if (ZVChunkIsTextChunk(chunk))
+    {
+        ThrowAtChunk(chunk, ctxt, 90);
+        return false;
+    }
+    return true;
+}
+
+// ---- Counting ---------------------------------------------------------------------------------
+
+bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t qualifier, uint32_t &r_count)
+{
+    r_count = 0;
+    if (type <= kZVChunkTypeField || type == kZVChunkTypeMarked)
+    {
+        ZVChunkObject resolved;
+        ZVChunkEvalObjectChunk(chunk, ctxt, resolved, true);
+        ZVObject *object = resolved.object;
+        if (object == nullptr)
+        {
+            // Only a chunk that names no container at all counts in the default stack; a named
+            // container that does not resolve is an error, not the current card's count.
+            bool names_container = chunk->HasObjectPart() || chunk->url != nullptr ||
+                                   (chunk->kind != kZVChunkKindObject && chunk->kind != kZVChunkKindDestination);
+            if (names_container || ZVExecContextHasError(ctxt))
+            {
+                if (!ZVExecContextHasError(ctxt))
+                    ZVExecContextLegacyThrow(ctxt, 77);
+                return false;
+            }
+            object = reinterpret_cast<ZVObject *>(ZVDefaultStack);
+            if (object == nullptr)
+            {
+                ZVExecContextLegacyThrow(ctxt, 91);
+                return false;
+            }
+            if (type != kZVChunkTypeMarked && type != kZVChunkTypeCard && type != kZVChunkTypeBackground &&
+                type != kZVChunkTypeStack && type != kZVChunkTypeAudioClip && type != kZVChunkTypeVideoClip)
+            {
+                ZVCard *card = ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(object));
+                if (card != nullptr)
+                    object = reinterpret_cast<ZVObject *>(card);
+            }
+        }
+        ZVExecContextSetStatus(ctxt, kZVExecStatusNormal);
+        ZVObjectType object_type = ZVObjectGetType(object);
+        if (type == kZVChunkTypeMarked)
+        {
+            ZVStack *stack = ZVObjectGetStack(object);
+            if (object_type == kZVObjectTypeGroup)
+                ZVGroupCountChildren(reinterpret_cast<ZVGroup *>(object), kZVChunkTypeCard, nullptr, r_count);
+            else if (stack != nullptr)
+            {
+                ZVStackSetMarkedFilter(stack);
+                ZVStackCountChildren(stack, kZVChunkTypeCard, 0, nullptr, r_count);
+                ZVStackClearMarkedFilter(stack);
+            }
+        }
+        else if (object_type == kZVObjectTypeStack)
+            ZVStackCountChildren(reinterpret_cast<ZVStack *>(object), uint32_t(type), uint32_t(qualifier), nullptr,
+                                 r_count);
+        else if (object_type == kZVObjectTypeCard)
+            ZVCardCountObjects(reinterpret_cast<ZVCard *>(object), uint32_t(type), uint32_t(qualifier), nullptr,
+                               r_count, true);
+        else if (object_type == kZVObjectTypeGroup)
+        {
+            ZVGroupCountChildren(reinterpret_cast<ZVGroup *>(object), uint32_t(type), nullptr, r_count);
+            // A group does not count itself among its groups or controls.
+            if ((type == kZVChunkTypeGroup || type == kZVChunkTypeControl) && r_count > 0)
+                r_count--;
+        }
+        return true;
+    }
+
+    ZVExecValue value;
+    chunk->eval(ctxt, value);
+    if (ZVExecContextHasError(ctxt))
+    {
+        ZVExecContextLegacyThrow(ctxt, 66);
+        return false;
+    }
+    ZVValueRef whole;
+    if (!ZVExecValueToValue(ctxt, value.type, &value, whole))
+    {
+        ZVExecContextLegacyThrow(ctxt, 66);
+        return false;
+    }
+    bool ok = true;
+    if (type == kZVChunkTypeByte)
+    {
+        ZVDataRef data;
+        ok = ZVExecContextConvertToData(ctxt, whole, data);
+        if (ok)
+        {
+            r_count = ZVDataGetByteCount(data);
+            ZVValueRelease(data);
+        }
+    }
+    else if (type == kZVChunkTypeElement)
+        r_count = ZVValueGetTypeCode(whole) == kZVValueTypeCodeArray ? ZVArrayGetCount(reinterpret_cast<ZVArrayRef>(whole))
+                                                                     : 0;
+    else
+    {
+        ZVStringRef text;
+        ok = ZVExecContextConvertToString(ctxt, whole, text);
+        if (ok)
+        {
+            r_count = ZVTextCountChunks(ctxt, type, text);
+            ZVValueRelease(text);
+        }
+    }
+    ZVValueRelease(whole);
+    if (!ok)
+        ZVExecContextLegacyThrow(ctxt, 66);
+    return ok;
+}
+
+// ---- "there is" -------------------------------------------------------------------------------
+
+bool ZVChunkEvalThereIsObject(ZVExpression *expression, ZVExecContext &ctxt, bool &r_exists)
+{
+    // The node was made by ZVChunkCreateExpression.
+    ZVChunk *chunk = static_cast<ZVChunk *>(expression);
+    ZVChunkObject object;
+    ZVErrorSuppressionCount++;
+    ZVChunkEvalObjectChunk(chunk, ctxt, object, true);
+    ZVErrorSuppressionCount--;
+    r_exists = object.object != nullptr;
+    ZVExecContextSetStatus(ctxt, kZVExecStatusNormal);
+    return true;
+}

@@ -1,0 +1,757 @@
+// The text chunk iterator, whole-chunk matching, the wildcard matcher and the marking of chunk
+// ranges in a text. Delimited chunks (lines, items, paragraphs, words, code units) are found one
+// at a time without copying; only sentences, true words and the characters of text with
+// surrogate pairs or combining marks are cut by the locale's break iterators, once per iterator.
+#include "script/text_chunks.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "script/error_list.h"
+#include "script/conversions.h"
+#include "script/exec_context.h"
+#include "script/scanner.h"
+
+// ---- The iterator -----------------------------------------------------------------------------
+
+static bool IsWordSpace(unichar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
+           (c >= 0x80 && ZVUnicodeIsWhitespace(c));
+}
+
+// Cuts [origin, origin + count) of the text with a break iterator of the engine's locale.
+static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t count)
+{
+    ZVStringRef range_text;
+    if (!ZVStringCopySubstring(it.text, origin, count, range_text))
+        return false;
+    std::vector<ZVTextChunkRange> ranges;
+    ZVBreakIteratorRef breaker;
+    ZVBreakIteratorType kind = it.chunk_type == kZVChunkTypeSentence   ? kZVBreakIteratorTypeSentence
+                               : it.chunk_type == kZVChunkTypeTrueWord ? kZVBreakIteratorTypeWord
+                                                                       : kZVBreakIteratorTypeCharacter;
+    bool ok = ZVLocaleGetBreakIterator(ZVDefaultLocale, kind, breaker);
+    if (ok)
+    {
+        ok = ZVBreakIteratorSetText(breaker, range_text);
+        if (ok && it.chunk_type == kZVChunkTypeTrueWord)
+        {
+            ZVRange range = ZVRangeMake(0, 0);
+            while (ZVBreakIteratorNextWordRange(range_text, breaker, range))
+                ranges.push_back({int32_t(origin + range.offset), int32_t(range.length)});
+        }
+        else if (ok)
+        {
+            int32_t previous = 0;
+            for (int32_t boundary = ZVBreakIteratorNext(breaker); boundary > previous && boundary <= int32_t(count);
+                 boundary = ZVBreakIteratorNext(breaker))
+            {
+                ranges.push_back({int32_t(origin) + previous, boundary - previous});
+                previous = boundary;
+            }
+        }
+        ZVBreakIteratorRelease(breaker);
+    }
+    ZVValueRelease(range_text);
+    if (!ok)
+        return false;
+    if (!ranges.empty())
+    {
+        if (!ZVMemoryAllocate(ranges.size() * sizeof(ZVTextChunkRange), it.ranges))
+            return false;
+        for (size_t i = 0; i < ranges.size(); i++)
+            it.ranges[i] = ranges[i];
+    }
+    it.range_count = uint32_t(ranges.size());
+    return true;
+}
+
+bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &it, ZVChunkType type, ZVStringRef text, uint32_t start,
+                                         int32_t length)
+{
+    it = ZVTextChunkIterator();
+    uint32_t text_length = ZVStringGetLength(text);
+    if (start > text_length)
+        start = text_length;
+    uint32_t count = length < 0 || uint32_t(length) > text_length - start ? text_length - start : uint32_t(length);
+
+    it.chunk_type = type;
+    it.first = 1;
+    it.last = count == 0 ? 1 : 0;
+    it.start = int32_t(start);
+    it.end = start + count;
+    it.origin = start;
+    it.delimiter_length =
+        type == kZVChunkTypeLine || type == kZVChunkTypeParagraph || type == kZVChunkTypeItem ? 1 : 0;
+
+    if (type == kZVChunkTypeToken)
+    {
+        // The scanner walks a copy of the range alone; offsets are moved back by the origin.
+        if (!ZVStringCopySubstring(text, start, count, it.text))
+            return false;
+        it.scanner = new (std::nothrow) ZVScriptPoint();
+        if (it.scanner == nullptr || !ZVScriptPointSetScript(*it.scanner, it.text))
+        {
+            ZVTextChunkIteratorDestruct(it);
+            return false;
+        }
+        return true;
+    }
+    if (!ZVStringCopy(text, it.text))
+        return false;
+    if (type == kZVChunkTypeChar && (ZVStringIsNative(it.text) ||
+                                     (ZVStringIsSimple(it.text) && ZVStringIsUncombined(it.text))))
+        it.chunk_type = kZVChunkTypeCodeunit; // every code unit is a character
+    if (it.chunk_type == kZVChunkTypeSentence || it.chunk_type == kZVChunkTypeTrueWord ||
+        it.chunk_type == kZVChunkTypeChar)
+    {
+        if (!PrecomputeRanges(it, start, count))
+        {
+            ZVTextChunkIteratorDestruct(it);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZVTextChunkIteratorConstruct(ZVTextChunkIterator &it, ZVChunkType type, ZVStringRef text)
+{
+    return ZVTextChunkIteratorConstructInRange(it, type, text, 0, -1);
+}
+
+void ZVTextChunkIteratorDestruct(ZVTextChunkIterator &it)
+{
+    ZVValueRelease(it.text);
+    delete it.scanner;
+    ZVMemoryDeallocate(it.ranges);
+    it = ZVTextChunkIterator();
+}
+
+bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
+{
+    switch (it.chunk_type)
+    {
+    case kZVChunkTypeSentence:
+    case kZVChunkTypeTrueWord:
+    case kZVChunkTypeChar:
+        if (it.range_index >= it.range_count)
+            return false;
+        it.start = it.ranges[it.range_index].start;
+        it.length = it.ranges[it.range_index].length;
+        it.range_index++;
+        it.first = 0;
+        it.last = it.range_index == it.range_count ? 1 : 0;
+        return true;
+    case kZVChunkTypeToken: {
+        ZVCharClass type;
+        ZVErrorSuppressionCount++;
+        ZVParseStatus status = ZVScriptPointNextSkippingLineEnds(*it.scanner, type);
+        ZVErrorSuppressionCount--;
+        if (status != kZVParseStatusNormal)
+            return false;
+        it.start = int32_t(it.origin + it.scanner->token_start);
+        it.length = it.scanner->token_length;
+        it.first = 0;
+        return true;
+    }
+    default:
+        break;
+    }
+
+    uint32_t next = uint32_t(it.start) + (it.first ? 0 : uint32_t(it.length) + it.delimiter_length);
+    if (next >= it.end)
+        return false;
+    it.first = 0;
+    it.start = int32_t(next);
+    switch (it.chunk_type)
+    {
+    case kZVChunkTypeLine:
+    case kZVChunkTypeItem: {
+        ZVStringRef delimiter = it.chunk_type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
+        ZVRange found;
+        if (ZVStringGetLength(delimiter) != 0 &&
+            ZVStringFind(it.text, next, it.end - next, delimiter, ZVExecContextGetCaseSensitivity(ctxt), found) &&
+            found.length != 0)
+        {
+            it.length = int32_t(found.offset - next);
+            it.delimiter_length = found.length;
+            it.last = 0;
+        }
+        else
+        {
+            it.length = int32_t(it.end - next);
+            it.last = 1;
+        }
+        return true;
+    }
+    case kZVChunkTypeParagraph: {
+        uint32_t i = next;
+        while (i < it.end && ZVStringGetCharAtIndex(it.text, i) != '\n')
+            i++;
+        it.length = int32_t(i - next);
+        it.last = i == it.end ? 1 : 0;
+        return true;
+    }
+    case kZVChunkTypeWord: {
+        uint32_t i = next;
+        while (i < it.end && IsWordSpace(ZVStringGetCharAtIndex(it.text, i)))
+            i++;
+        if (i == it.end)
+            return false;
+        it.start = int32_t(i);
+        // A word that begins with a double quote runs to the closing quote.
+        if (ZVStringGetCharAtIndex(it.text, i) == '"')
+        {
+            i++;
+            while (i < it.end && ZVStringGetCharAtIndex(it.text, i) != '"')
+                i++;
+            if (i < it.end)
+                i++;
+        }
+        while (i < it.end && !IsWordSpace(ZVStringGetCharAtIndex(it.text, i)))
+            i++;
+        it.length = int32_t(i - uint32_t(it.start));
+        uint32_t rest = i;
+        while (rest < it.end && IsWordSpace(ZVStringGetCharAtIndex(it.text, rest)))
+            rest++;
+        it.last = rest == it.end ? 1 : 0;
+        return true;
+    }
+    case kZVChunkTypeCodepoint:
+        it.length = next + 1 < it.end && ZVStringIsSurrogatePairAt(it.text, next) ? 2 : 1;
+        it.last = next + it.length >= it.end ? 1 : 0;
+        return true;
+    default: // code units and bytes
+        it.length = 1;
+        it.last = next + 1 == it.end ? 1 : 0;
+        return true;
+    }
+}
+
+uint32_t ZVTextChunkIteratorCount(ZVTextChunkIterator &it, ZVExecContext &ctxt)
+{
+    uint32_t count = 0;
+    while (ZVTextChunkIteratorNext(it, ctxt))
+        count++;
+    return count;
+}
+
+bool ZVTextChunkIteratorCopyCurrent(ZVTextChunkIterator &it, ZVStringRef &r_string)
+{
+    uint32_t start = uint32_t(it.start);
+    if (it.chunk_type == kZVChunkTypeToken)
+        start -= it.origin;
+    return ZVStringCopySubstring(it.text, start, uint32_t(it.length), r_string);
+}
+
+static bool ChunkEquals(ZVTextChunkIterator &it, ZVStringRef target, ZVStringCompareOptions options)
+{
+    uint32_t start = uint32_t(it.start) - (it.chunk_type == kZVChunkTypeToken ? it.origin : 0);
+    return ZVStringSubstringIsEqualTo(it.text, start, uint32_t(it.length), target, options);
+}
+
+static bool ChunkContains(ZVTextChunkIterator &it, ZVStringRef target, ZVStringCompareOptions options)
+{
+    uint32_t start = uint32_t(it.start) - (it.chunk_type == kZVChunkTypeToken ? it.origin : 0);
+    return ZVStringSubstringContains(it.text, start, uint32_t(it.length), target, options);
+}
+
+static bool IsDelimitedType(ZVChunkType type)
+{
+    return type == kZVChunkTypeLine || type == kZVChunkTypeParagraph || type == kZVChunkTypeItem;
+}
+
+bool ZVTextChunkIteratorIsAmong(ZVTextChunkIterator &it, ZVExecContext &ctxt, ZVStringRef target)
+{
+    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
+    bool empty = ZVStringGetLength(target) == 0;
+    if (IsDelimitedType(it.chunk_type) && !empty)
+    {
+        if (it.chunk_type == kZVChunkTypeParagraph)
+            return ZVTextFindWholeParagraph(ctxt, it.text, target, options, uint32_t(it.start), it.end);
+        return ZVTextFindWholeChunk(ctxt, it.text, target, it.chunk_type, options, uint32_t(it.start), it.end);
+    }
+    if (!IsDelimitedType(it.chunk_type) && empty)
+        return false;
+    while (ZVTextChunkIteratorNext(it, ctxt))
+        if (ChunkEquals(it, target, options))
+            return true;
+    // A text that ends with a delimiter has an empty chunk after it.
+    return empty && !it.last;
+}
+
+// The first occurrence of the target in [from, to) that is bounded on both sides by the
+// delimiter or the ends of the range. Each occurrence that does not count restarts the search
+// one unit after its start, so a target that holds the delimiter itself, or that overlaps a
+// longer chunk ("ab" in "xab,ab"), is still found where it stands whole.
+static bool FindWhole(ZVStringRef text, ZVStringRef target, ZVStringRef delimiter, ZVStringCompareOptions options,
+                      uint32_t from, uint32_t to, uint32_t &r_offset)
+{
+    uint32_t length = ZVStringGetLength(text);
+    if (to > length)
+        to = length;
+    uint32_t at = from;
+    while (at < to)
+    {
+        ZVRange found;
+        if (!ZVStringFind(text, at, to - at, target, options, found) || found.length == 0)
+            return false;
+        uint32_t end = found.offset + found.length;
+        uint32_t matched;
+        bool before = found.offset == from || found.offset == 0 ||
+                      ZVStringSubstringEndsWith(text, from, found.offset - from, delimiter, options, matched);
+        bool after = end >= to || ZVStringSubstringBeginsWith(text, end, to - end, delimiter, options, matched);
+        if (before && after)
+        {
+            r_offset = found.offset;
+            return true;
+        }
+        at = found.offset + 1;
+    }
+    return false;
+}
+
+bool ZVTextFindWholeChunk(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef target, ZVChunkType type,
+                          ZVStringCompareOptions options, uint32_t from, uint32_t to)
+{
+    uint32_t offset;
+    ZVStringRef delimiter = type == kZVChunkTypeItem ? ctxt.item_delimiter : ctxt.line_delimiter;
+    return FindWhole(text, target, delimiter, options, from, to, offset);
+}
+
+bool ZVTextFindWholeParagraph(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef target,
+                              ZVStringCompareOptions options, uint32_t from, uint32_t to)
+{
+    uint32_t offset;
+    return FindWhole(text, target, ZVStringConstant("\n"), options, from, to, offset);
+}
+
+static bool FindFirst(ZVStringRef text, ZVStringRef target, ZVStringCompareOptions options, uint32_t from,
+                      uint32_t to, uint32_t &r_offset)
+{
+    ZVRange found;
+    uint32_t length = ZVStringGetLength(text);
+    if (to > length)
+        to = length;
+    if (from >= to || !ZVStringFind(text, from, to - from, target, options, found) || found.length == 0)
+        return false;
+    r_offset = found.offset;
+    return true;
+}
+
+bool ZVTextFindWholeChunkOffset(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef target, ZVChunkType type,
+                                ZVStringCompareOptions options, uint32_t from, uint32_t to, uint32_t &r_offset)
+{
+    if (ctxt.whole_matches != 1)
+        return FindFirst(text, target, options, from, to, r_offset);
+    ZVStringRef delimiter = type == kZVChunkTypeItem ? ctxt.item_delimiter : ctxt.line_delimiter;
+    return FindWhole(text, target, delimiter, options, from, to, r_offset);
+}
+
+bool ZVTextFindWholeParagraphOffset(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef target,
+                                    ZVStringCompareOptions options, uint32_t from, uint32_t to,
+                                    uint32_t &r_offset)
+{
+    if (ctxt.whole_matches != 1)
+        return FindFirst(text, target, options, from, to, r_offset);
+    return FindWhole(text, target, ZVStringConstant("\n"), options, from, to, r_offset);
+}
+
+uint32_t ZVTextChunkIteratorOffset(ZVTextChunkIterator &it, ZVExecContext &ctxt, ZVStringRef target, uint32_t skip)
+{
+    for (uint32_t i = 0; i <= skip; i++)
+        if (!ZVTextChunkIteratorNext(it, ctxt))
+            return 0;
+    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
+    if (IsDelimitedType(it.chunk_type) && ZVStringGetLength(target) != 0)
+    {
+        uint32_t offset;
+        bool found = it.chunk_type == kZVChunkTypeParagraph
+                         ? ZVTextFindWholeParagraphOffset(ctxt, it.text, target, options, uint32_t(it.start),
+                                                          it.end, offset)
+                         : ZVTextFindWholeChunkOffset(ctxt, it.text, target, it.chunk_type, options,
+                                                      uint32_t(it.start), it.end, offset);
+        if (!found)
+            return 0;
+        ZVStringRef delimiter = it.chunk_type == kZVChunkTypeParagraph ? ZVStringConstant("\n")
+                                : it.chunk_type == kZVChunkTypeItem    ? ctxt.item_delimiter
+                                                                       : ctxt.line_delimiter;
+        return 1 + ZVStringCountOccurrences(it.text, uint32_t(it.start), offset - uint32_t(it.start), delimiter,
+                                            options);
+    }
+    uint32_t index = 1;
+    do
+    {
+        if (ctxt.whole_matches == 1 ? ChunkEquals(it, target, options) : ChunkContains(it, target, options))
+            return index;
+        index++;
+    } while (ZVTextChunkIteratorNext(it, ctxt));
+    return 0;
+}
+
+// ---- The wildcard matcher ---------------------------------------------------------------------
+
+ZVPatternMatcher::ZVPatternMatcher(ZVStringRef p_pattern, ZVStringRef p_subject, ZVStringCompareOptions p_options)
+    : pattern(ZVValueRetain(p_pattern)), subject(ZVValueRetain(p_subject)), options(p_options)
+{
+}
+
+ZVPatternMatcher::~ZVPatternMatcher()
+{
+    ZVValueRelease(pattern);
+    ZVValueRelease(subject);
+}
+
+namespace
+{
+
+class WildcardMatcher : public ZVPatternMatcher
+{
+public:
+    using ZVPatternMatcher::ZVPatternMatcher;
+    bool prepare(ZVStringRef &r_error) override { return true; }
+    bool match(uint32_t start, uint32_t count) override
+    {
+        return ZVStringWildcardMatch(subject, start, count, pattern, options);
+    }
+};
+
+} // namespace
+
+ZVPatternMatcher *ZVPatternMatcherCreateWildcard(ZVStringRef pattern, ZVStringRef subject,
+                                                 ZVStringCompareOptions options)
+{
+    return new (std::nothrow) WildcardMatcher(pattern, subject, options);
+}
+
+// ---- Marking ----------------------------------------------------------------------------------
+
+void ZVMarkedTextInit(ZVMarkedText &mark, ZVValueRef value)
+{
+    mark.value = value;
+    mark.start = 0;
+    mark.inserted_length = 0;
+    if (value == nullptr)
+        mark.finish = 0;
+    else if (ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+        mark.finish = int32_t(ZVDataGetByteCount(reinterpret_cast<ZVDataRef>(value)));
+    else
+        mark.finish = int32_t(ZVStringGetLength(reinterpret_cast<ZVStringRef>(value)));
+}
+
+void ZVMarkedTextDestroy(ZVMarkedText &mark)
+{
+    ZVValueRelease(mark.value);
+    mark.value = nullptr;
+}
+
+namespace
+{
+
+// One chunk of the marked range with the length of the delimiter that follows it (0 for none).
+struct Field
+{
+    uint32_t start;
+    uint32_t length;
+    uint32_t delimiter;
+};
+
+// The chunks of the marked range. For delimited types an empty field follows a final
+// delimiter (and stands for an empty range), so that stores can address it; count is the
+// number of chunks the iterator yields, which negative positions count from.
+bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, std::vector<Field> &r_fields,
+                   uint32_t &r_count)
+{
+    r_fields.clear();
+    ZVTextChunkIterator it;
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(mark.value);
+    if (!ZVTextChunkIteratorConstructInRange(it, type, text, uint32_t(mark.start), mark.finish - mark.start))
+        return false;
+    while (ZVTextChunkIteratorNext(it, ctxt))
+        r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
+    r_count = uint32_t(r_fields.size());
+    if (IsDelimitedType(type))
+    {
+        if (r_fields.empty())
+            r_fields.push_back({uint32_t(mark.start), 0, 0});
+        else if (r_fields.back().delimiter != 0)
+            r_fields.push_back({uint32_t(mark.finish), 0, 0});
+        // A paragraph's delimiter is always one LF; the iterator keeps 1 for it.
+    }
+    ZVTextChunkIteratorDestruct(it);
+    return true;
+}
+
+bool MakeMutable(ZVMarkedText &mark)
+{
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(mark.value);
+    if (ZVStringIsMutable(text))
+        return true;
+    ZVStringRef copy;
+    if (!ZVStringMutableCopyAndRelease(text, copy))
+    {
+        mark.value = nullptr;
+        return false;
+    }
+    mark.value = reinterpret_cast<ZVValueRef>(copy);
+    return true;
+}
+
+bool EnsureText(ZVExecContext &ctxt, ZVMarkedText &mark)
+{
+    if (mark.value == nullptr)
+    {
+        mark.value = reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        mark.start = mark.finish = 0;
+    }
+    if (ZVValueGetTypeCode(mark.value) != kZVValueTypeCodeString)
+    {
+        ZVStringRef text;
+        if (!ZVExecContextConvertToString(ctxt, mark.value, text))
+            return false;
+        ZVValueRelease(mark.value);
+        mark.value = reinterpret_cast<ZVValueRef>(text);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first, int32_t last, bool store,
+                            bool remove, bool finer, ZVMarkedText &x_mark)
+{
+    if (!EnsureText(ctxt, x_mark))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    std::vector<Field> fields;
+    uint32_t count;
+    if (!CollectFields(ctxt, type, x_mark, fields, count))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    int64_t f = first, l = last;
+    if (f < 0)
+        f += int64_t(count) + 1;
+    if (l < 0)
+        l += int64_t(count) + 1;
+    if (l < 1)
+    {
+        // Wholly before the first chunk: the empty range at the start.
+        x_mark.finish = x_mark.start;
+        return true;
+    }
+    if (f < 1)
+        f = 1;
+    if (l < f)
+        l = f;
+
+    if (store && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) && l > int64_t(fields.size()))
+    {
+        // Make the missing lines or items by adding delimiters at the end of the range.
+        ZVStringRef delimiter = type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
+        uint64_t missing = uint64_t(l) - fields.size();
+        uint64_t added = missing * ZVStringGetLength(delimiter);
+        if (added > uint64_t(INT32_MAX - x_mark.finish) || !MakeMutable(x_mark))
+        {
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+            return false;
+        }
+        if (!ZVStringInsertRepeated(reinterpret_cast<ZVStringRef>(x_mark.value), uint32_t(x_mark.finish),
+                                    uint32_t(missing), delimiter))
+        {
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+            return false;
+        }
+        x_mark.finish += int32_t(added);
+        x_mark.inserted_length += int32_t(added);
+        if (!CollectFields(ctxt, type, x_mark, fields, count))
+        {
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+            return false;
+        }
+    }
+
+    if (f > int64_t(fields.size()))
+    {
+        // Past the last chunk: the empty range at the end.
+        x_mark.start = x_mark.finish;
+        return true;
+    }
+    if (l > int64_t(fields.size()))
+        l = int64_t(fields.size());
+    const Field &head = fields[size_t(f - 1)];
+    const Field &tail = fields[size_t(l - 1)];
+    uint32_t start = head.start;
+    uint32_t finish = tail.start + tail.length;
+
+    if (remove && !finer)
+    {
+        ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
+        if (IsDelimitedType(type))
+        {
+            // Take the following delimiter, or, for the last chunk, the one before it.
+            if (tail.delimiter != 0 && size_t(l) < fields.size())
+                finish += tail.delimiter;
+            else if (f > 1)
+                start -= fields[size_t(f - 2)].delimiter;
+        }
+        else if (type == kZVChunkTypeWord || type == kZVChunkTypeTrueWord || type == kZVChunkTypeToken)
+        {
+            uint32_t after = finish;
+            while (after < uint32_t(x_mark.finish) && IsWordSpace(ZVStringGetCharAtIndex(text, after)))
+                after++;
+            if (after < uint32_t(x_mark.finish))
+                finish = after;
+            else
+            {
+                while (start > uint32_t(x_mark.start) && IsWordSpace(ZVStringGetCharAtIndex(text, start - 1)))
+                    start--;
+                finish = after;
+            }
+        }
+    }
+    x_mark.start = int32_t(start);
+    x_mark.finish = int32_t(finish);
+    return true;
+}
+
+static bool OrdinalIndex(ZVChunkType ordinal, uint32_t count, int32_t &r_index)
+{
+    if (ordinal >= kZVChunkTypeFirst && ordinal <= kZVChunkTypeTenth)
+        r_index = ordinal - kZVChunkTypeFirst + 1;
+    else if (ordinal == kZVChunkTypeLast)
+        r_index = -1;
+    else if (ordinal == kZVChunkTypeMiddle)
+        r_index = int32_t(count / 2 + 1);
+    else if (ordinal == kZVChunkTypeAny)
+        r_index = count == 0 ? 1 : int32_t(uint32_t(random()) % count + 1);
+    else
+        return false;
+    return true;
+}
+
+bool ZVTextMarkChunkByOrdinal(ZVExecContext &ctxt, ZVChunkType type, ZVChunkType ordinal, bool store, bool remove,
+                              bool finer, ZVMarkedText &x_mark)
+{
+    uint32_t count = 0;
+    if (ordinal == kZVChunkTypeMiddle || ordinal == kZVChunkTypeAny)
+    {
+        if (!EnsureText(ctxt, x_mark))
+        {
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+            return false;
+        }
+        std::vector<Field> fields;
+        if (!CollectFields(ctxt, type, x_mark, fields, count))
+        {
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+            return false;
+        }
+    }
+    int32_t index;
+    if (!OrdinalIndex(ordinal, count, index))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    return ZVTextMarkChunkByRange(ctxt, type, index, index, store, remove, finer, x_mark);
+}
+
+static bool EnsureData(ZVExecContext &ctxt, ZVMarkedText &x_mark)
+{
+    if (x_mark.value != nullptr && ZVValueGetTypeCode(x_mark.value) == kZVValueTypeCodeData)
+        return true;
+    ZVDataRef data;
+    if (x_mark.value == nullptr)
+    {
+        if (!ZVDataCreateWithBytes(nullptr, 0, data))
+            return false;
+        x_mark.start = x_mark.finish = 0;
+    }
+    else if (ZVValueGetTypeCode(x_mark.value) == kZVValueTypeCodeString)
+    {
+        // Native text has one byte per code unit, so the marked range stays where it is.
+        if (!ZVDataCreateWithNativeText(reinterpret_cast<ZVStringRef>(x_mark.value), data))
+            return false;
+    }
+    else if (!ZVExecContextConvertToData(ctxt, x_mark.value, data))
+        return false;
+    ZVValueRelease(x_mark.value);
+    x_mark.value = reinterpret_cast<ZVValueRef>(data);
+    int32_t length = int32_t(ZVDataGetByteCount(data));
+    if (x_mark.finish > length)
+        x_mark.finish = length;
+    if (x_mark.start > x_mark.finish)
+        x_mark.start = x_mark.finish;
+    return true;
+}
+
+bool ZVTextMarkBytesByRange(ZVExecContext &ctxt, int32_t first, int32_t last, ZVMarkedText &x_mark)
+{
+    if (!EnsureData(ctxt, x_mark))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    int64_t count = x_mark.finish - x_mark.start;
+    int64_t f = first < 0 ? first + count + 1 : first;
+    int64_t l = last < 0 ? last + count + 1 : last;
+    if (l < 1)
+    {
+        x_mark.finish = x_mark.start;
+        return true;
+    }
+    if (f < 1)
+        f = 1;
+    if (l < f)
+        l = f;
+    if (f > count)
+    {
+        x_mark.start = x_mark.finish;
+        return true;
+    }
+    if (l > count)
+        l = count;
+    x_mark.finish = x_mark.start + int32_t(l);
+    x_mark.start += int32_t(f - 1);
+    return true;
+}
+
+bool ZVTextMarkBytesByOrdinal(ZVExecContext &ctxt, ZVChunkType ordinal, ZVMarkedText &x_mark)
+{
+    if (!EnsureData(ctxt, x_mark))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    int32_t index;
+    if (!OrdinalIndex(ordinal, uint32_t(x_mark.finish - x_mark.start), index))
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return false;
+    }
+    return ZVTextMarkBytesByRange(ctxt, index, index, x_mark);
+}
+
+uint32_t ZVTextCountChunks(ZVExecContext &ctxt, ZVChunkType type, ZVStringRef text)
+{
+    uint32_t length = ZVStringGetLength(text);
+    if (length == 0)
+        return 0;
+    if (type == kZVChunkTypeCodeunit || type == kZVChunkTypeByte ||
+        ((type == kZVChunkTypeChar || type == kZVChunkTypeCodepoint) &&
+         (ZVStringIsNative(text) || (ZVStringIsSimple(text) && ZVStringIsUncombined(text)))))
+        return length;
+    ZVTextChunkIterator it;
+    if (!ZVTextChunkIteratorConstruct(it, type, text))
+        return 0;
+    uint32_t count = ZVTextChunkIteratorCount(it, ctxt);
+    ZVTextChunkIteratorDestruct(it);
+    return count;
+}

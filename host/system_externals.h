@@ -8,12 +8,10 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "host/secure_mode.h"
 #include "host/stream.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-
-// False when scripts may not touch the disk.
-bool ZVSecureModeCanAccessDisk();
 
 // The engine's path normalisation: "/./" dropped, "/../" taken back with the component before,
 // doubled "/" collapsed except at the start.

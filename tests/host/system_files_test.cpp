@@ -496,6 +496,7 @@ TEST_F(SystemTest, AliasesAreSymbolicLinks)
     EXPECT_FALSE(System().CreateAlias(folder_target, alias));
     Text plain(Path("target file \xC3\xA9"));
     EXPECT_FALSE(System().ResolveAlias(plain, target));
+    EXPECT_EQ(Result(), "can't get");
     Text missing(Path("missing"));
     EXPECT_FALSE(System().ResolveAlias(missing, target));
 }
@@ -755,6 +756,7 @@ TEST_F(SystemTest, SerialPortsTakeTheControlString)
     ASSERT_TRUE(ZVStringCreateWithCString("baud=fast", ZVSerialControlString));
     EXPECT_EQ(System().OpenFile(port, 2), nullptr);
     EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(Result(), "SetCommState error");
     ZVValueRelease(ZVSerialControlString);
     ZVSerialControlString = nullptr;
     // The default settings once more, and the port is free again.

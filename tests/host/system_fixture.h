@@ -16,6 +16,8 @@
 #include "foundation/foundation.h"
 #include "host/system.h"
 #include "host/system_interface.h"
+#include "script/exec_context.h"
+#include "script/variable.h"
 
 class SystemTest : public ::testing::Test
 {
@@ -35,6 +37,8 @@ protected:
         folder_ = root_ + "/dossier \xC3\xA9t\xC3\xA9";
         ASSERT_EQ(mkdir(folder_.c_str(), 0777), 0);
         ASSERT_EQ(chdir(folder_.c_str()), 0);
+        ASSERT_TRUE(ZVVariableCreate(result_));
+        ZVresult = result_;
     }
 
     void TearDown() override
@@ -48,14 +52,22 @@ protected:
                  [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
                  FTW_DEPTH | FTW_PHYS);
         }
+        ZVresult = nullptr;
+        if (result_ != nullptr)
+            ZVVariableDelete(result_);
         ZVFoundationFinalize();
     }
+
+    // The text of the result variable ("" when it is empty).
+    std::string Result() const;
+    void SetResult(const char *text) const { ZVResultSetCString(text); }
 
     std::string Path(const std::string &name) const { return folder_ + "/" + name; }
 
     std::string folder_;
     std::string root_;
     std::string saved_folder_;
+    ZVVariable *result_ = nullptr;
 };
 
 // A string value of UTF-8 text, released at the end of the scope.
@@ -92,6 +104,18 @@ inline std::string Utf8AndRelease(ZVStringRef string)
     }
     ZVValueRelease(string);
     return text;
+}
+
+inline std::string SystemTest::Result() const
+{
+    ZVValueRef value = ZVVariableGetValue(result_);
+    if (value == nullptr)
+        return "";
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeName)
+        return Utf8AndRelease(ZVValueRetain(ZVNameGetString(reinterpret_cast<ZVNameRef>(value))));
+    if (ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
+        return "<not a string>";
+    return Utf8AndRelease(ZVValueRetain(reinterpret_cast<ZVStringRef>(value)));
 }
 
 inline void WriteBytes(const std::string &path, const std::string &bytes)

@@ -164,7 +164,9 @@ TEST_F(SystemTest, OpenFileStartsAtTheOffsetOrTheEnd)
     ZVMemoryMapEnabled = true;
 
     Text missing(Path("missing"));
+    SetResult("untouched");
     EXPECT_EQ(ZVSystemOpenFile(missing, 0), nullptr);
+    EXPECT_EQ(Result(), "untouched");
 }
 
 TEST_F(SystemTest, WholeTextFilesAreDecoded)
@@ -191,14 +193,19 @@ TEST_F(SystemTest, WholeTextFilesAreDecoded)
         WriteBytes(Path(name), row.bytes);
         Text path(Path(name));
         ZVStringRef text = nullptr;
+        SetResult("stale");
         ASSERT_TRUE(ZVSystemReadTextFile(path, text)) << name;
         EXPECT_EQ(UnitsAndRelease(text), row.text) << name;
+        EXPECT_EQ(Result(), "") << name;  // a read clears the result
     }
     Text missing(Path("missing"));
     ZVStringRef text = nullptr;
     EXPECT_FALSE(ZVSystemReadTextFile(missing, text));
+    EXPECT_EQ(Result(), "can't open file");
     Text folder(folder_);
+    SetResult("");
     EXPECT_FALSE(ZVSystemReadTextFile(folder, text));
+    EXPECT_EQ(Result(), "can't open file");
 }
 
 TEST_F(SystemTest, WholeBinaryFilesAreExact)
@@ -215,8 +222,11 @@ TEST_F(SystemTest, WholeBinaryFilesAreExact)
 
     Text copy(Path("sub folder/copy \xC3\xA9.bin"));
     EXPECT_FALSE(ZVSystemWriteBinaryFile(copy, data));  // the folder is missing
+    EXPECT_EQ(Result(), "can't open file");
     ASSERT_EQ(mkdir(Path("sub folder").c_str(), 0777), 0);
+    SetResult("kept");
     ASSERT_TRUE(ZVSystemWriteBinaryFile(copy, data));
+    EXPECT_EQ(Result(), "kept");  // a write leaves the result as it was
     EXPECT_EQ(ReadBytes(Path("sub folder/copy \xC3\xA9.bin")), bytes);
     ZVValueRelease(data);
 
@@ -239,8 +249,11 @@ TEST_F(SystemTest, FilesOf4GBOrMoreAreNotReadAsSmallOnes)
     Text path(Path("huge"));
     ZVDataRef data = nullptr;
     EXPECT_FALSE(ZVSystemReadBinaryFile(path, data));
+    EXPECT_EQ(Result(), "error reading file");
     ZVStringRef text = nullptr;
+    SetResult("");
     EXPECT_FALSE(ZVSystemReadTextFile(path, text));
+    EXPECT_EQ(Result(), "error reading file");
 }
 
 TEST_F(SystemTest, WholeTextFilesAreWrittenNative)
@@ -333,21 +346,25 @@ TEST_F(SystemTest, ShellGivesTheOutputWithEngineLineEnds)
     {
         const char *command;
         const char *output;
+        const char *result;  // the exit code when not 0
     };
     const Case cases[] = {
-        {"printf 'a\\r\\nb\\n'", "a\nb\n"},
-        {"true", ""},
-        {"echo out; echo err >&2; exit 3", "out\nerr\n"},
-        {"cat", ""},  // input is at its end at once
-        {"printf 'caf\\351'", "caf\xC3\xA9"},
-        {"ls", "file \xC3\xA9\n"},  // runs in the current folder
+        {"printf 'a\\r\\nb\\n'", "a\nb\n", ""},
+        {"true", "", ""},
+        {"echo out; echo err >&2; exit 3", "out\nerr\n", "3"},
+        {"cat", "", ""},  // input is at its end at once
+        {"printf 'caf\\351'", "caf\xC3\xA9", ""},
+        {"ls", "file \xC3\xA9\n", ""},  // runs in the current folder
+        {"kill -9 $$", "", "137"},
     };
     WriteBytes(Path("file \xC3\xA9"), "");
     for (const Case &row : cases)
     {
         Text command(row.command);
         ZVStringRef output = nullptr;
+        SetResult("stale");
         ASSERT_EQ(ZVSystemShell(command, output), kZVStreamStatusNormal) << row.command;
+        EXPECT_EQ(Result(), row.result) << row.command;
         if (strcmp(row.command, "ls") == 0)
         {
             // The name's bytes come back as native text.
@@ -466,6 +483,7 @@ TEST_F(SystemTest, ResourcesFolderAndTheAbsentExtras)
     uint32_t type = 0;
     EXPECT_TRUE(ZVSystemGetProcessType(type));
     EXPECT_EQ(type, 1u);
+    EXPECT_EQ(Result(), "not supported");
     EXPECT_TRUE(ZVSystemSetProcessType(2));
     ZVStringRef error = nullptr;
     Text path(Path("x"));

@@ -13,20 +13,6 @@
 #include "platform/environment.h"
 #include "platform/module.h"
 
-// ---- script/exec_context.cpp (the result variable) ----
-
-__attribute__((weak)) bool ZVResultSetCString(const char *text)
-{
-    return true;
-}
-
-// ---- host/secure_mode.cpp ----
-
-__attribute__((weak)) bool ZVSecureModeCanAccessDisk()
-{
-    return true;
-}
-
 // ---- script/url.cpp (paths) ----
 
 __attribute__((weak)) bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path)

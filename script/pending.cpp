@@ -152,3 +152,53 @@ __attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line,
 {
     return false;
 }
+
+// ---- script/chunk.cpp, the syntax trace, the debugger and the front scripts (as the statements
+// and the handler call need them) ----
+
+#include "script/handler_call.h"
+#include "script/statement.h"
+
+__attribute__((weak)) ZVChunk *ZVChunkCreate(bool destination)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVParseStatus ZVChunkParse(ZVChunk *chunk, ZVScriptPoint &sp)
+{
+    return kZVParseStatusError;
+}
+
+__attribute__((weak)) void ZVChunkDelete(ZVChunk *chunk)
+{
+}
+
+__attribute__((weak)) ZVChunk *ZVChunkGetNext(ZVChunk *chunk)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) void ZVChunkSetNext(ZVChunk *chunk, ZVChunk *next)
+{
+}
+
+__attribute__((weak)) void ZVTraceBeginStatement(ZVSyntaxTrace &trace, uint16_t line, uint16_t column)
+{
+}
+
+__attribute__((weak)) void ZVTraceExecUnimplemented(ZVSyntaxTrace &trace)
+{
+}
+
+__attribute__((weak)) void ZVTraceEndStatement(ZVSyntaxTrace &trace)
+{
+}
+
+__attribute__((weak)) void ZVDebugStatementHook(ZVExecContext &ctxt, uint16_t line, uint16_t column)
+{
+}
+
+__attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    return kZVExecStatusNotHandled;
+}

@@ -30,7 +30,6 @@
 #include "script/syntax_services.h"
 #include "script/variable.h"
 
-uint8_t ZVExplicitVariables = 0;
 
 // ---- The base --------------------------------------------------------------------------------------
 
@@ -1535,6 +1534,26 @@ struct ExpressionParser
             {
                 delete property;
                 sp = after;
+                // A property word followed by "(" calls the user function of that name, as any
+                // other word does: handler names may be property words.
+                ZVCharClass next_type = 0;
+                bool call = !with_the && ZVScriptPointNext(sp, next_type) == kZVParseStatusNormal &&
+                            next_type == kZVCharClassLeftParenthesis;
+                sp = after;
+                if (call)
+                {
+                    ZVHandlerCallExpression *node = new (std::nothrow) ZVHandlerCallExpression();
+                    if (node == nullptr)
+                        return kZVParseStatusError;
+                    if (node->parse(sp, false) != kZVParseStatusNormal)
+                    {
+                        delete node;
+                        return Fail(117);
+                    }
+                    Attach(node);
+                    expecting = false;
+                    return kZVParseStatusNormal;
+                }
                 if (ZVExplicitVariables)
                     return Fail(118);
                 property = WordLiteral(sp);
@@ -1599,6 +1618,9 @@ struct ExpressionParser
             [[fallthrough]];
         case kZVTokenClassUnaryOperator:
         {
+            // A prefix operator cannot follow a complete operand.
+            if (!expecting)
+                return Fail(113);
             ZVExpression *op = ZVNewOperator(row->token_id);
             if (op == nullptr)
                 return kZVParseStatusError;

@@ -120,8 +120,8 @@ void ZVExpressionDeleteArray(ZVExpression **nodes, uint32_t count);
 // On failure the partly built tree is still handed out: the caller deletes it.
 ZVParseStatus ZVScriptPointParseExpression(ZVScriptPoint &sp, bool single_factor, bool items, ZVExpression *&r_root);
 
-// The "explicitvariables" property: names that are not declared are errors rather than new
-// variables or unquoted literals.
+// The "explicitvariables" property (kept with the module services): names that are not declared
+// are errors rather than new variables or unquoted literals.
 extern uint8_t ZVExplicitVariables;
 
 // ---- Argument lists of built-in functions --------------------------------------------------------

@@ -330,7 +330,18 @@ ZVParseStatus ZVHandlerlistFindVariable(ZVHandlerlist *list, ZVNameRef name, boo
             r_reference = ZVVariableCreateReference(list->globals[i]);
             return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
         }
+    // The message box's "msg" and the sort key's "each" are engine globals every script sees.
     ZVStringRef string = ZVNameGetString(name);
+    if (ZVStringIsEqualToCString(string, "msg", kZVStringOptionCompareFolded) ||
+        ZVStringIsEqualToCString(string, "each", kZVStringOptionCompareFolded))
+    {
+        ZVVariable *global = ZVVariableLookupGlobal(name);
+        if (global != nullptr)
+        {
+            r_reference = ZVVariableCreateReference(global);
+            return r_reference != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
+        }
+    }
     if (ZVStringGetLength(string) > 1 && ZVStringGetCharAtIndex(string, 0) == '$')
     {
         ZVVariable *global;

@@ -338,6 +338,14 @@ TEST_F(HandlerListTest, ScriptLocalsGlobalsAndConstants)
     // "$" names are the environment's globals.
     ASSERT_EQ(ZVHandlerFindVariable(handler, ZVNameLookupCString("$HOME"), reference), kZVParseStatusNormal);
     delete reference;
+
+    // "msg" is the engine's global once it exists, even undeclared.
+    EXPECT_EQ(ZVHandlerFindVariable(handler, ZVNameLookupCString("msg"), reference), kZVParseStatusNoMatch);
+    ZVVariable *msg;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), msg));
+    ASSERT_EQ(ZVHandlerFindVariable(handler, ZVNameLookupCString("MSG"), reference), kZVParseStatusNormal);
+    EXPECT_EQ(reference->variable, msg);
+    delete reference;
 }
 
 TEST_F(HandlerListTest, PreservedScriptLocalsKeepTheirValues)

@@ -5,6 +5,7 @@
 // optional interfaces.
 #include "system_fixture.h"
 
+#include "host/secure_mode.h"
 #include "host/system_files.h"
 #include "script/object_services.h"
 
@@ -513,4 +514,26 @@ TEST_F(SystemTest, EnvironmentThroughTheForwarders)
     EXPECT_FALSE(ZVSystemGetEnvironmentVariable(name, read));
     ZVSystemUnsetEnvironmentVariable(name);
     EXPECT_FALSE(ZVSystemGetEnvironmentVariable(name, read));
+}
+
+TEST_F(SystemTest, WholeFilesNeedDiskAccess)
+{
+    WriteBytes(Path("secret"), "s");
+    Text path(Path("secret"));
+    uint32_t saved = ZVSecureModeFlags;
+    ZVSecureModeFlags |= kZVSecureModeDisk;
+    ZVStringRef text = nullptr;
+    ZVDataRef data = nullptr;
+    EXPECT_FALSE(ZVSystemReadTextFile(path, text));
+    EXPECT_EQ(Result(), "can't open file");
+    SetResult("");
+    EXPECT_FALSE(ZVSystemReadBinaryFile(path, data));
+    EXPECT_EQ(Result(), "can't open file");
+    SetResult("");
+    EXPECT_FALSE(ZVSystemWriteBinaryFile(path, ZVEmptyData));
+    EXPECT_EQ(Result(), "can't open file");
+    EXPECT_EQ(ReadBytes(Path("secret")), "s");  // nothing was emptied
+    ZVSecureModeFlags = saved;
+    ASSERT_TRUE(ZVSystemReadBinaryFile(path, data));
+    ZVValueRelease(data);
 }

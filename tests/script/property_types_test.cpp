@@ -669,3 +669,92 @@ TEST_F(PropertyTypesTest, StackFileVersions)
 }
 
 } // namespace
+
+namespace
+{
+
+void GetColor(ZVExecContext &, void *, ZVColor &r_color) { r_color = ZVColor{0, 0xFFFF, 0x8080, 0, 7}; }
+void SetColor(ZVExecContext &, void *, ZVColor color)
+{
+    g_probe->calls++;
+    g_probe->uint_value = uint32_t(color.red >> 8) << 16 | uint32_t(color.green >> 8) << 8 | (color.blue >> 8);
+}
+void GetRectangle(ZVExecContext &, void *, ZVRectangle &r_rectangle) { r_rectangle = ZVRectangle{10, 20, 30, 40}; }
+void GetWideRectangle(ZVExecContext &, void *, int32_t *r_numbers)
+{
+    const int32_t numbers[4] = {-5, 100000, 7, 2000000};
+    memcpy(r_numbers, numbers, sizeof numbers);
+}
+void SetWideRectangle(ZVExecContext &, void *, int32_t *numbers)
+{
+    g_probe->calls++;
+    g_probe->integers.assign(numbers, numbers + 4);
+}
+
+TEST_F(PropertyTypesTest, ColoursAndRectanglesInTheirTypedForms)
+{
+    ZVPropertyInfo color = Row(kZVPropertyTypeColor, ZVPropertyAccessorCast(GetColor), ZVPropertyAccessorCast(SetColor));
+    ZVExecValue value = {};
+    ZVPropertyInfoGetValue(ctxt, &color, nullptr, value);
+    EXPECT_EQ(value.type, kZVExecValueTagColor);
+    EXPECT_EQ(ValueText(value), "255,128,0");
+    ZVPropertyInfoSetValue(ctxt, &color, nullptr, String("1,2,3"));
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.uint_value, 0x010203u);
+
+    ZVPropertyInfo rectangle = Row(kZVPropertyTypeRectangle, ZVPropertyAccessorCast(GetRectangle), nullptr);
+    ZVPropertyInfoGetValue(ctxt, &rectangle, nullptr, value);
+    EXPECT_EQ(value.type, kZVExecValueTagRectangle);
+    EXPECT_EQ(value.rectangle_value.width, 30);
+    ZVExecValueFree(value);
+
+    // 32-bit rectangles travel as text; the wide reading takes values beyond 16 bits.
+    Reset();
+    ZVPropertyInfo wide = Row(kZVPropertyTypeInt32RectangleWide, ZVPropertyAccessorCast(GetWideRectangle),
+                              ZVPropertyAccessorCast(SetWideRectangle));
+    ZVPropertyInfoGetValue(ctxt, &wide, nullptr, value);
+    EXPECT_EQ(ValueText(value), "-5,100000,7,2000000");
+    ZVPropertyInfoSetValue(ctxt, &wide, nullptr, String("1, 70000,-3,4"));
+    EXPECT_EQ(probe.integers, (std::vector<int32_t>{1, 70000, -3, 4}));
+    static const char *const kBad[] = {"1,2,3", "1,2,3,4,5", "a,b,c,d", "1,2,3,99999999999", ""};
+    for (const char *text : kBad)
+    {
+        Reset();
+        ZVPropertyInfoSetValue(ctxt, &wide, nullptr, String(text));
+        EXPECT_EQ(probe.calls, 0) << text;
+        EXPECT_EQ(Errors(), "853,0,0") << text;
+    }
+}
+
+// The last characters of a text value go to the end of the field before a property is
+// applied to a range past its end.
+std::string g_field_text;
+bool SetTextRange(ZVObject *, ZVObject *, uint32_t start, uint32_t end, ZVStringRef text, uint8_t)
+{
+    if (start != kZVFieldTextEnd || end != kZVFieldTextEnd)
+        return false;
+    g_field_text += Text(text);
+    return true;
+}
+
+TEST_F(PropertyTypesTest, FieldRangesPastTheEndGetTheMissingText)
+{
+    ZVFieldServices fields = {};
+    fields.set_text_range = SetTextRange;
+    ZVFieldServicesInstall(&fields);
+    g_field_text = "abc";
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateWithCString("abcdef", text));
+    uint32_t start = 0, end = 0;
+    ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 0, start, end);
+    EXPECT_EQ(g_field_text, "abc");
+    ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 3, start, end);
+    EXPECT_EQ(g_field_text, "abcdef");
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 6u);
+    ZVValueRelease(text);
+    ZVFieldServicesInstall(nullptr);
+    EXPECT_FALSE(ZVFieldSetTextRange(nullptr, nullptr, 0, 0, ZVEmptyString, 0));
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 #include "host/mode_hooks.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
+#include "syntax/control.h"
+#include "syntax/control.h"
 #include "syntax/declarations.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
@@ -25,6 +27,9 @@ ZVStatement *ZVNewStatement(int32_t token)
     default:
         break;
     }
+    ZVStatement *control = ZVControlStatementCreate(token);
+    if (control != nullptr)
+        return control;
     ZVStatement *statement = ZVModeCreateStatement(uint32_t(token));
     if (statement != nullptr)
         return statement;

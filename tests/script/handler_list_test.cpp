@@ -10,6 +10,7 @@
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/module_services.h"
+#include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/statement.h"
 #include "script/variable.h"
@@ -657,6 +658,62 @@ TEST_F(HandlerListTest, DoTextsRunInTheRunningHandler)
     EXPECT_NE(failed_errors.find("162,3,2"), std::string::npos) << failed_errors;
     // The local a "do" text declared is forgotten when the call ends.
     EXPECT_EQ(handler->local_count, declared);
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<int32_t> g_remap;
+uint32_t g_remap_new_count = 0;
+int g_resets = 0;
+uint8_t ParentFlags(ZVObject *) { return 2; }
+void RemapLocals(ZVObject *, const int32_t *map, uint32_t map_count, ZVVariable **, uint32_t new_count)
+{
+    g_remap.assign(map, map + map_count);
+    g_remap_new_count = new_count;
+}
+void ResetLocals(ZVObject *) { g_resets++; }
+
+TEST_F(HandlerListTest, PreservedScriptLocalsCarryOverToParentScriptUses)
+{
+    ZVObjectServices services = {};
+    services.get_parent_script_flags = ParentFlags;
+    services.parent_script_remap_locals = RemapLocals;
+    services.parent_script_reset_locals = ResetLocals;
+    ZVObjectServicesInstall(&services);
+    ZVObject *object = reinterpret_cast<ZVObject *>(&services); // never dereferenced by the list
+    auto parse = [&](const char *script) {
+        ZVStringRef text;
+        EXPECT_TRUE(ZVStringCreateWithCString(script, text));
+        bool ok = ZVHandlerlistParse(&list, object, text);
+        ZVValueRelease(text);
+        return ok;
+    };
+
+    ZVPreserveVariables = 1;
+    ASSERT_TRUE(parse("local sGone, sKeep\non a\nend a\n"));
+    ZVStringRef value;
+    ASSERT_TRUE(ZVStringCreateWithCString("kept", value));
+    ASSERT_TRUE(ZVVariableSetValue(ZVHandlerlistGetScriptLocal(&list, 1), value));
+    ZVValueRelease(value);
+
+    g_resets = 0;
+    ASSERT_TRUE(parse("local sNew\nlocal SKEEP\non a\nend a\n"));
+    EXPECT_EQ(ValueOf(ZVHandlerlistGetScriptLocal(&list, 1)), "kept");
+    EXPECT_EQ(ValueOf(ZVHandlerlistGetScriptLocal(&list, 0)), "");
+    EXPECT_EQ(g_remap, (std::vector<int32_t>{-1, 1}));
+    EXPECT_EQ(g_remap_new_count, 2u);
+    EXPECT_EQ(g_resets, 0);
+
+    // A failed parse tells the uses to start again.
+    EXPECT_FALSE(parse("local sKeep\non a\nend b\n"));
+    EXPECT_EQ(g_resets, 1);
+
+    ZVPreserveVariables = 0;
+    ZVHandlerlistDestruct(&list);
+    ZVObjectServicesInstall(nullptr);
 }
 
 } // namespace

@@ -304,6 +304,39 @@ TEST_F(HandlerCallTest, ReturnEndsTheHandlerWithItsValueInTheResult)
     EXPECT_EQ(Result(), "20");
 }
 
+// ---- if ---------------------------------------------------------------------------------------------
+
+const Case kIfCases[] = {
+    {"if 1 < 2 then collect \"a\"\ncollect \"b\"", "a,b"},
+    {"if 1 > 2 then collect \"a\"\ncollect \"b\"", "b"},
+    {"if 1 > 2 then collect \"a\" else collect \"c\"\ncollect \"b\"", "c,b"},
+    {"if 1 > 2 then collect \"a\"\nelse collect \"c\"\ncollect \"b\"", "c,b"},
+    {"if 1 < 2 then\ncollect 1\ncollect 2\nelse\ncollect 3\nend if\ncollect 4", "1,2,4"},
+    {"if 1 > 2 then\ncollect 1\nelse\ncollect 3\ncollect 5\nend if\ncollect 4", "3,5,4"},
+    {"if 1 > 2\nthen collect 1\nelse collect 2\ncollect 3", "2,3"},
+    {"repeat with i = 1 to 3\nif i = 2 then\ncollect \"two\"\nelse\ncollect i\nend if\nend repeat", "1,two,3"},
+};
+
+TEST_F(HandlerCallTest, IfLayoutsChooseTheirList)
+{
+    for (const Case &c : kIfCases)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        EXPECT_EQ(RunBody(c.body), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_recorded, c.collected);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+TEST_F(HandlerCallTest, IfConditionThatIsNoBooleanIsAnError)
+{
+    EXPECT_EQ(RunBody("if \"maybe\" then collect 1\ncollect 2"), kZVExecStatusError);
+    EXPECT_EQ(s_recorded, "");
+    EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "252");
+}
+
 // ---- try ------------------------------------------------------------------------------------------
 
 const ErrorCase kTryCases[] = {

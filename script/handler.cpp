@@ -7,6 +7,7 @@
 
 #include "foundation/foundation.h"
 #include "script/expression.h"
+#include "script/handler_call.h"
 #include "script/handler_list.h"
 #include "script/module_services.h"
 #include "script/object_services.h"
@@ -624,20 +625,48 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     handler->executing++;
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use++;
+    // The debugger is told where the handler starts; it may abort the run there.
+    if (framed && ZVDebugIsActive() && handler->statements != nullptr)
+    {
+        ZVDebugStatementHook(ctxt, handler->first_line, 0);
+        if (ZVExecAbort)
+            framed = false;
+    }
     for (ZVStatement *statement = handler->statements; framed && statement != nullptr; statement = statement->next)
     {
+        if (ZVDebugIsActive())
+            ZVDebugStatementHook(ctxt, statement->line, statement->column);
         ctxt.line = statement->line;
         ctxt.column = statement->column;
         ctxt.status = kZVExecStatusNormal;
         statement->exec(ctxt);
+        if (ZVScreenUpdatePending)
+            ZVRedrawUpdateScreen();
         ZVExecStatus status = ctxt.status;
+        if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
+        {
+            // Under the debugger the failing statement may run again until it succeeds.
+            while (ZVDebugIsActive() && ZVExecTryDepth == 0 && !ZVLockErrorDialogs &&
+                   ZVDebugTraceError(ctxt, statement->line, statement->column, kZVExecErrorHandlerStatementFailed))
+            {
+                ctxt.status = kZVExecStatusNormal;
+                statement->exec(ctxt);
+                status = ctxt.status;
+                if (status == kZVExecStatusNormal || !ZVDebugTraceFlag)
+                    break;
+            }
+        }
         if (status == kZVExecStatusNormal)
+        {
+            if (ZVExecAbort)
+                break;
             continue;
+        }
         if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
         {
             ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerStatementFailed, statement->line,
                            statement->column, handler->name);
-            result = kZVExecStatusError;
+            result = ZVExecAbort ? kZVExecStatusNormal : kZVExecStatusError;
         }
         else if (status == kZVExecStatusExitHandler || status == kZVExecStatusExitSwitch ||
                  status == kZVExecStatusReturn)
@@ -646,6 +675,8 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
             result = status;
         break;
     }
+    if (framed && ZVDebugIsActive() && !ZVExecAbort)
+        ZVDebugStatementHook(ctxt, handler->end_line, 0);
     handler->executing--;
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use--;
@@ -818,7 +849,7 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
         inner.status = kZVExecStatusNormal;
         statement->exec(inner);
         status = inner.status;
-        if (status != kZVExecStatusNormal)
+        if (status != kZVExecStatusNormal || ZVExecAbort)
             break;
     }
     ZVExecContextDestroy(inner);

@@ -4,6 +4,7 @@
 // side of "do".
 
 #include "script/handler.h"
+#include "script/handler_call.h"
 #include "script/handler_list.h"
 
 #include "foundation/foundation.h"
@@ -487,6 +488,20 @@ TEST_F(HandlerListTest, StatusesEndTheBody)
         EXPECT_EQ(ZVHandlerPassed, c.status == kZVExecStatusPass);
         if (c.answer == kZVExecStatusError)
             EXPECT_EQ(ListText(ZVExecutionErrorList).substr(0, 4), "241,") << c.status;
+        ZVErrorListClear(ZVExecutionErrorList);
+    }
+
+    // An abort (exit to top, the debugger) ends the body after the statement, answering 1; an
+    // error under an abort answers 1 too.
+    static const ZVExecStatus kAborted[] = {kZVExecStatusNormal, kZVExecStatusError};
+    for (ZVExecStatus status : kAborted)
+    {
+        after = 0;
+        next = status;
+        ZVExecAbort = true;
+        EXPECT_EQ(ZVHandlerExec(handler, ctxt, nullptr), kZVExecStatusNormal) << status;
+        EXPECT_EQ(after, 0);
+        ZVExecAbort = false;
         ZVErrorListClear(ZVExecutionErrorList);
     }
 }

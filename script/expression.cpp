@@ -386,7 +386,7 @@ void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     ZVExecStatus status = ctxt.status;
     if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler || status == kZVExecStatusPass)
     {
-        ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
+        ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
         ctxt.status = kZVExecStatusNormal;
         if (result == nullptr)
         {

@@ -12,6 +12,8 @@
 #include "script/conversions.h"
 #include "script/evaluate.h"
 #include "script/handler_call.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
@@ -609,6 +611,112 @@ TEST_F(ExpressionTest, UserFunctionCallThatNobodyHandles)
     std::string text = ListText(ZVExecutionErrorList);
     EXPECT_NE(text.find("219,1,1,myFunction"), std::string::npos) << text;
     delete call;
+}
+
+} // namespace
+
+// ---- User functions called through the handler call -------------------------------------------------
+
+namespace
+{
+
+ZVHandlerlist *s_functions = nullptr;
+
+ZVObject *FunctionObject() { return reinterpret_cast<ZVObject *>(&s_functions); }
+
+ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_functions == nullptr ||
+        ZVHandlerlistFind(s_functions, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_functions, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+ZVExecStatus HandleFunction(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+{
+    ZVHandler *handler = FindFunction(object, kind, message);
+    return handler != nullptr ? RunFunction(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
+}
+
+class UserFunctionTest : public ExpressionTest
+{
+protected:
+    ZVHandlerlist list;
+
+    void SetUp() override
+    {
+        ExpressionTest::SetUp();
+        s_functions = &list;
+        ZVObjectServices services = {};
+        services.find_handler = FindFunction;
+        services.execute_handler = RunFunction;
+        services.handle_message = HandleFunction;
+        ZVObjectServicesInstall(&services);
+        ZVStringRef script = String("function setTo @v, n\n"
+                                    "repeat with v = n to n\nend repeat\n"
+                                    "return v\n"
+                                    "end setTo\n"
+                                    "function byValue v\n"
+                                    "repeat with v = 99 to 99\nend repeat\n"
+                                    "return v\n"
+                                    "end byValue\n"
+                                    "function twice x\nreturn x * 2\nend twice\n");
+        ASSERT_TRUE(ZVHandlerlistParse(&list, FunctionObject(), script)) << ListText(ZVParseErrorList);
+        ZVValueRelease(script);
+        ZVExecContextDestroy(ctxt);
+        ZVExecContextInit(ctxt, FunctionObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVObjectServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_functions = nullptr;
+        ExpressionTest::TearDown();
+    }
+
+    std::string Global(const char *name)
+    {
+        ZVVariable *v = ZVVariableLookupGlobalWithCString(name);
+        if (v == nullptr)
+            return "<none>";
+        ZVStringRef text;
+        if (!ZVExecContextConvertToString(ctxt, ZVVariableGetValue(v), text))
+            return "<failed>";
+        std::string result = Utf8(text);
+        ZVValueRelease(text);
+        return result;
+    }
+};
+
+TEST_F(UserFunctionTest, ParametersByValueAndByReference)
+{
+    EXPECT_EQ(Eval("twice(4) + 1"), "9") << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("twice(twice(3))"), "12");
+
+    EXPECT_EQ(Eval("setTo($vxTarget, 42)"), "42") << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Global("$vxTarget"), "42");
+
+    EXPECT_EQ(Eval("byValue($vxTarget)"), "99");
+    EXPECT_EQ(Global("$vxTarget"), "42");
+
+    // A by-reference parameter bound to an element writes the caller's element.
+    EXPECT_EQ(Eval("setTo($vxArray[\"k\"], 7)"), "7") << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("$vxArray[\"k\"]"), "7");
+
+    // A literal cannot be passed by reference.
+    ZVErrorListClear(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("setTo(5, 1)"), "<eval>");
+    EXPECT_NE(ListText(ZVExecutionErrorList).find("242,"), std::string::npos) << ListText(ZVExecutionErrorList);
 }
 
 } // namespace

@@ -310,6 +310,9 @@ TEST_F(SystemTest, FreeDiskSpaceIsTheFileSystems)
 
 TEST_F(SystemTest, TemporaryFilesAreMadeOnceEach)
 {
+    char *saved = nullptr;
+    if (!ZVPlatformEnvironmentGet("TMPDIR", saved))
+        saved = nullptr;
     ASSERT_TRUE(ZVPlatformEnvironmentSet("TMPDIR", folder_.c_str()));
     std::set<std::string> names;
     for (int i = 0; i < 50; i++)
@@ -328,7 +331,11 @@ TEST_F(SystemTest, TemporaryFilesAreMadeOnceEach)
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 50u);
-    ZVPlatformEnvironmentUnset("TMPDIR");
+    if (saved != nullptr)
+        ZVPlatformEnvironmentSet("TMPDIR", saved);
+    else
+        ZVPlatformEnvironmentUnset("TMPDIR");
+    free(saved);
 }
 
 namespace

@@ -3,6 +3,7 @@
 // the line end as after any other statement.
 #include "syntax/control.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -52,6 +53,12 @@ enum : uint16_t
     kRepeatNoVariable = 338,
     kRepeatBadEnd = 339,
     kReturnBadValue = 351,
+    kSwitchBadCase = 409,
+    kSwitchBadValue = 410,
+    kSwitchBadStatement = 411,
+    kSwitchBadScan = 412,
+    kSwitchBadToken = 413,
+    kSwitchBadEnd = 414,
     kThrowBadValue = 419,
     kTryStructureWord = 425,
     kTryBadScan = 426,
@@ -154,6 +161,8 @@ ZVStatement *ZVControlStatementCreate(int32_t token)
         return new (std::nothrow) ZVRepeatStatement();
     case kZVCommandTokenReturn:
         return new (std::nothrow) ZVReturnStatement();
+    case kZVCommandTokenSwitch:
+        return new (std::nothrow) ZVSwitchStatement();
     case kZVCommandTokenThrow:
         return new (std::nothrow) ZVThrowStatement();
     case kZVCommandTokenTry:
@@ -582,6 +591,142 @@ void ZVRepeatStatement::exec(ZVExecContext &ctxt)
 }
 
 uint32_t ZVRepeatStatement::linecount() { return ZVStatementListLineCount(statements); }
+
+// ---- switch ----------------------------------------------------------------------------------------
+
+ZVSwitchStatement::~ZVSwitchStatement()
+{
+    delete value;
+    ZVExpressionDeleteArray(cases, case_count);
+    ZVMemoryDeleteArray(cases);
+    ZVMemoryDeleteArray(case_starts);
+    ZVStatementListDelete(statements);
+}
+
+ZVParseStatus ZVSwitchStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    ZVCharClass type;
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    if (status == kZVParseStatusNormal)
+    {
+        ZVScriptPointBackup(sp);
+        if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal)
+        {
+            AddError(kSwitchBadValue, sp);
+            return kZVParseStatusError;
+        }
+    }
+    if (status == kZVParseStatusError || ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+    {
+        AddError(kSwitchBadEnd, sp);
+        return kZVParseStatusError;
+    }
+
+    ZVStatement *last = nullptr;
+    uint16_t statement_count = 0;
+    for (;;)
+    {
+        status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusError)
+        {
+            AddError(kSwitchBadScan, sp);
+            return kZVParseStatusError;
+        }
+        if (status == kZVParseStatusEndOfScript)
+            return kZVParseStatusNormal;
+        if (status == kZVParseStatusEndOfLine)
+        {
+            if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+                return kZVParseStatusNormal;
+            continue;
+        }
+        const ZVKeywordEntry *row = nullptr;
+        ZVStatement *statement = nullptr;
+        ChainToken kind = ClassifyChainToken(sp, type, row, statement);
+        if (kind == kChainOther)
+        {
+            AddError(kSwitchBadToken, sp);
+            return kZVParseStatusError;
+        }
+        if (kind == kChainStructure)
+        {
+            switch (row->token_class)
+            {
+            case kZVTokenClassCase:
+            {
+                if (case_count == UINT16_MAX)
+                {
+                    AddError(kSwitchBadCase, sp);
+                    return kZVParseStatusError;
+                }
+                ZVExpression **grown_cases;
+                uint16_t *grown_starts;
+                if (!ZVMemoryNewArray(case_count + 1u, grown_cases))
+                {
+                    AddError(kSwitchBadCase, sp);
+                    return kZVParseStatusError;
+                }
+                if (!ZVMemoryNewArray(case_count + 1u, grown_starts))
+                {
+                    ZVMemoryDeleteArray(grown_cases);
+                    AddError(kSwitchBadCase, sp);
+                    return kZVParseStatusError;
+                }
+                for (uint16_t i = 0; i < case_count; i++)
+                {
+                    grown_cases[i] = cases[i];
+                    grown_starts[i] = case_starts[i];
+                }
+                grown_cases[case_count] = nullptr;
+                grown_starts[case_count] = statement_count;
+                ZVMemoryDeleteArray(cases);
+                ZVMemoryDeleteArray(case_starts);
+                cases = grown_cases;
+                case_starts = grown_starts;
+                case_count++;
+                if (ZVScriptPointParseExpression(sp, false, true, cases[case_count - 1]) != kZVParseStatusNormal)
+                {
+                    AddError(kSwitchBadCase, sp);
+                    return kZVParseStatusError;
+                }
+                continue;
+            }
+            case kZVTokenClassDefault:
+                default_index = int16_t(statement_count);
+                continue;
+            case kZVTokenClassEnd:
+                if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || !ZVScriptPointTokenIs(sp, "switch"))
+                {
+                    AddError(kSwitchBadEnd, sp);
+                    return kZVParseStatusError;
+                }
+                return kZVParseStatusNormal;
+            default:
+                AddError(kSwitchBadCase, sp);
+                return kZVParseStatusError;
+            }
+        }
+        if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal || !StatementEndsLine(sp) ||
+            statement_count == INT16_MAX)
+        {
+            delete statement;
+            AddError(kSwitchBadStatement, sp);
+            return kZVParseStatusError;
+        }
+        ZVStatementListAppend(statements, last, statement);
+        statement_count++;
+        if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
+            return kZVParseStatusNormal;
+    }
+}
+
+void ZVSwitchStatement::exec(ZVExecContext &ctxt)
+{
+    ZVSwitchExec(ctxt, value, cases, case_count, case_starts, default_index, statements, line, column);
+}
+
+uint32_t ZVSwitchStatement::linecount() { return ZVStatementListLineCount(statements); }
 
 // ---- try -------------------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
-// The control statements: if, repeat, try, throw, exit, next, pass, break and return. The
+// The control statements: if, repeat, switch, try, throw, exit, next, pass, break and return. The
 // compound ones read their own statement chains line by line up to their "end" line and run
 // them through the statement loop's operations (script/handler_call.h); the simple ones only
-// leave a status. switch is not among them yet.
+// leave a status.
 #pragma once
 
 #include "script/handler_call.h"
@@ -20,6 +20,7 @@ enum : int32_t
     kZVCommandTokenPass = 72,
     kZVCommandTokenRepeat = 92,
     kZVCommandTokenReturn = 99,
+    kZVCommandTokenSwitch = 117,
     kZVCommandTokenThrow = 118,
     kZVCommandTokenTry = 121,
 };
@@ -66,6 +67,22 @@ public:
     ZVRepeatUnit unit = 0;
 
     ~ZVRepeatStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+    uint32_t linecount() override;
+};
+
+class ZVSwitchStatement : public ZVStatement
+{
+public:
+    ZVExpression *value = nullptr;  // none: the cases are conditions
+    ZVExpression **cases = nullptr; // owned, with their expressions
+    uint16_t *case_starts = nullptr; // per case, the index of its first statement
+    uint16_t case_count = 0;
+    int16_t default_index = -1;
+    ZVStatement *statements = nullptr;
+
+    ~ZVSwitchStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
     uint32_t linecount() override;

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -335,6 +337,100 @@ TEST_F(HandlerCallTest, IfConditionThatIsNoBooleanIsAnError)
     EXPECT_EQ(RunBody("if \"maybe\" then collect 1\ncollect 2"), kZVExecStatusError);
     EXPECT_EQ(s_recorded, "");
     EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "252");
+}
+
+// ---- switch ------------------------------------------------------------------------------------------
+
+const Case kSwitchCases[] = {
+    {"switch 2\ncase 1\ncollect \"one\"\ncase 2\ncollect \"two\"\ncase 3\ncollect \"three\"\nbreak\ncase 4\n"
+     "collect \"four\"\nend switch\ncollect \"after\"",
+     "two,three,after"},
+    {"switch 9\ncase 1\ncollect \"one\"\nend switch\ncollect \"after\"", "after"},
+    {"switch \"x\"\ncase \"y\"\ncollect 1\ndefault\ncollect 2\nend switch", "2"},
+    {"switch\ncase 1 > 2\ncollect 1\nbreak\ncase 2 > 1\ncollect 2\nbreak\nend switch", "2"},
+    {"switch \"ABC\"\ncase \"abc\"\ncollect 1\nexit switch\ncollect 2\nend switch", "1"},
+    // next repeat leaves the switch list and reaches the repeat.
+    {"repeat with i = 1 to 3\nswitch i\ncase 2\nnext repeat\nend switch\ncollect i\nend repeat", "1,3"},
+    {"repeat with i = 1 to 3\nswitch i\ncase 2\nexit repeat\nend switch\ncollect i\nend repeat", "1"},
+};
+
+TEST_F(HandlerCallTest, SwitchRunsFromTheMatchingCase)
+{
+    for (const Case &c : kSwitchCases)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        EXPECT_EQ(RunBody(c.body), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_recorded, c.collected);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+TEST_F(HandlerCallTest, NextRepeatOutsideARepeatIsAnErrorOfTheHandler)
+{
+    EXPECT_EQ(RunBody("collect 1\nnext repeat\ncollect 2"), kZVExecStatusError);
+    EXPECT_EQ(s_recorded, "1");
+    EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "241");
+}
+
+// ---- repeat for each over arrays and bytes ---------------------------------------------------------
+
+void SetGlobal(const char *name, ZVValueRef value)
+{
+    ZVVariable *variable;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString(name), variable));
+    ASSERT_TRUE(ZVVariableSetValue(variable, value));
+}
+
+ZVArrayRef MakeArray(const std::vector<std::pair<const char *, const char *>> &pairs)
+{
+    ZVArrayRef array;
+    EXPECT_TRUE(ZVArrayCreateMutable(array));
+    for (const auto &pair : pairs)
+    {
+        ZVStringRef value;
+        EXPECT_TRUE(ZVStringCreateWithCString(pair.second, value));
+        EXPECT_TRUE(ZVArrayStoreElement(array, false, ZVNameLookupCString(pair.first),
+                                        reinterpret_cast<ZVValueRef>(value)));
+        ZVValueRelease(value);
+    }
+    return array;
+}
+
+TEST_F(HandlerCallTest, RepeatForEachElementKeyAndByte)
+{
+    ZVArrayRef sequence = MakeArray({{"3", "c"}, {"1", "a"}, {"2", "b"}});
+    SetGlobal("gSequence", reinterpret_cast<ZVValueRef>(sequence));
+    ZVValueRelease(sequence);
+    ZVArrayRef keyed = MakeArray({{"x", "1"}, {"y", "2"}});
+    SetGlobal("gKeyed", reinterpret_cast<ZVValueRef>(keyed));
+    ZVValueRelease(keyed);
+
+    const Case cases[] = {
+        {"global gSequence\nrepeat for each element e in gSequence\ncollect e\nend repeat", "a,b,c"},
+        {"global gKeyed\nrepeat for each element e in gKeyed\ncollect e\nend repeat", "<sorted>1,2"},
+        {"global gKeyed\nrepeat for each key k in gKeyed\ncollect k\nend repeat", "<sorted>x,y"},
+        {"repeat for each byte b in \"ab\"\ncollect b\nend repeat", "a,b"},
+        {"repeat for each element e in \"\"\ncollect e\nend repeat", ""},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        s_recorded.clear();
+        EXPECT_EQ(RunBody(c.body), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        std::string expected = c.collected;
+        if (expected.rfind("<sorted>", 0) == 0)
+        {
+            expected = expected.substr(8);
+            std::string other = expected.substr(expected.find(',') + 1) + "," + expected.substr(0, expected.find(','));
+            EXPECT_TRUE(s_recorded == expected || s_recorded == other) << s_recorded;
+        }
+        else
+            EXPECT_EQ(s_recorded, expected);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVHandlerlistDestruct(&list);
+    }
 }
 
 // ---- try ------------------------------------------------------------------------------------------

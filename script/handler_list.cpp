@@ -253,10 +253,10 @@ bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef scrip
     list->old_locals = nullptr;
     list->old_local_count = 0;
 
-    if (ok)
-        for (ZVHandlerArray &array : list->handlers)
-            std::sort(array.handlers, array.handlers + array.count,
-                      [](ZVHandler *a, ZVHandler *b) { return KeyOf(a->name) < KeyOf(b->name); });
+    // A failed parse keeps what it parsed, and lookups in it are binary searches too.
+    for (ZVHandlerArray &array : list->handlers)
+        std::sort(array.handlers, array.handlers + array.count,
+                  [](ZVHandler *a, ZVHandler *b) { return KeyOf(a->name) < KeyOf(b->name); });
 
     if (is_parent)
     {

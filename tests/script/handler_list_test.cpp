@@ -281,7 +281,13 @@ TEST_F(HandlerListTest, ParseErrorsAtTheirPosition)
     }
 
     // A failed parse keeps the handlers parsed before the failure.
-    EXPECT_FALSE(Parse("on first\nend first\non second\nend third\n"));
+    std::string partial;
+    for (int i = 0; i < 20; i++)
+        partial += "on p" + std::to_string(i) + "\nend p" + std::to_string(i) + "\n";
+    partial += "on first\nend first\non second\nend third\n";
+    EXPECT_FALSE(Parse(partial.c_str()));
+    for (int i = 0; i < 20; i++)
+        EXPECT_NE(Find(kZVHandlerKindMessage, ("p" + std::to_string(i)).c_str()), nullptr) << i;
     EXPECT_NE(Find(kZVHandlerKindMessage, "first"), nullptr);
     EXPECT_EQ(Find(kZVHandlerKindMessage, "second"), nullptr);
     // The next parse starts from a clear error list.

@@ -65,6 +65,19 @@ ZVValueRef HeldValue(const ZVExecValue &value)
     return nullptr;
 }
 
+// A value held under tag 1 gets the tag of its kind, so the checks below see text as text and
+// data as data whatever form the value arrived in.
+void Retag(ZVExecValue &x_value)
+{
+    if (x_value.type == kZVExecValueTagValueRef && x_value.valueref_value != nullptr)
+    {
+        ZVValueRef held = x_value.valueref_value;
+        ZVExecValueSetValue(x_value, held);
+        if (x_value.type == kZVExecValueTagNone)
+            x_value.type = kZVExecValueTagValueRef; // the null value stays a value
+    }
+}
+
 bool IsTextValue(ZVValueRef value)
 {
     ZVValueTypeCode code = ZVValueGetTypeCode(value);
@@ -166,6 +179,7 @@ bool EnsureMutableArray(ZVVariable *variable)
 // restarts it as empty text with the status back to normal.
 bool EnsureMutableString(ZVVariable *variable, ZVExecContext &ctxt)
 {
+    Retag(variable->value);
     if (variable->value.type != kZVExecValueTagStringRef)
     {
         ZVStringRef string = nullptr;
@@ -202,6 +216,7 @@ bool EnsureMutableString(ZVVariable *variable, ZVExecContext &ctxt)
 
 bool EnsureMutableData(ZVVariable *variable, ZVExecContext &ctxt)
 {
+    Retag(variable->value);
     if (variable->value.type != kZVExecValueTagDataRef)
     {
         ZVDataRef data = nullptr;
@@ -630,6 +645,7 @@ bool ZVVariableCombineExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExe
     ZVExecValue taken = x_value;
     x_value = ZVExecValue{};
     x_value.type = kZVExecValueTagNone;
+    Retag(taken);
     ZVExecValueTag from = taken.type == kZVExecValueTagNone ? kZVExecValueTagValueRef : taken.type;
     if (taken.type == kZVExecValueTagNone && taken.valueref_value == nullptr)
         taken.valueref_value = ZVValueRetain(ZVNull);
@@ -789,6 +805,7 @@ bool ZVVariableReplaceRange(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRe
 
 bool ZVVariableDeleteRange(ZVVariable *variable, ZVExecContext &ctxt, uint32_t start, uint32_t length)
 {
+    Retag(variable->value);
     bool done;
     if (variable->value.type == kZVExecValueTagDataRef)
         done = EnsureMutableData(variable, ctxt) && ZVDataRemoveRange(variable->value.dataref_value, start, length);

@@ -213,6 +213,10 @@ const Case kResults[] = {
     {"\"z\" is not in \"abc\"", "true"},
     {"\"abc\" is an ascii string", "true"},
     {"true is a boolean", "true"},
+    {"there is a folder \"/\"", "true"},
+    {"there is a file \"/\"", "false"},
+    {"there is not a file \"/nonexistent/vx\"", "true"},
+    {"there is no directory \"/nonexistent/vx\"", "true"},
     // built-in functions
     {"abs(-3)", "3"},
     {"the abs of -5 + 3", "8"},
@@ -670,7 +674,13 @@ protected:
                                     "repeat with v = 99 to 99\nend repeat\n"
                                     "return v\n"
                                     "end byValue\n"
-                                    "function twice x\nreturn x * 2\nend twice\n");
+                                    "function twice x\nreturn x * 2\nend twice\n"
+                                    "local sCount\n"
+                                    "function bump\n"
+                                    "repeat with sCount = sCount + 1 to sCount + 1\nend repeat\n"
+                                    "return sCount\n"
+                                    "end bump\n"
+                                    "function peek\nreturn sCount\nend peek\n");
         ASSERT_TRUE(ZVHandlerlistParse(&list, FunctionObject(), script)) << ListText(ZVParseErrorList);
         ZVValueRelease(script);
         ZVExecContextDestroy(ctxt);
@@ -697,6 +707,16 @@ protected:
         return result;
     }
 };
+
+// A script local declared without a value is one empty variable that every handler of the
+// script sees; it keeps what one handler put into it for the next call and for the others.
+TEST_F(UserFunctionTest, ScriptLocalsKeepTheirValuesAcrossHandlers)
+{
+    EXPECT_EQ(Eval("peek()"), "");
+    EXPECT_EQ(Eval("bump()"), "1") << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("bump()"), "2") << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("peek()"), "2");
+}
 
 TEST_F(UserFunctionTest, ParametersByValueAndByReference)
 {

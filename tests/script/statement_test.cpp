@@ -292,6 +292,34 @@ TEST_F(StatementTest, OptionalTimeReadsItsUnit)
     EXPECT_EQ(codes.substr(codes.rfind(',') + 1), "392");
 }
 
+// ---- Chunk lists -----------------------------------------------------------------------------------
+
+TEST_F(StatementTest, ChunkListsJoinByAndAndStopBeforeTo)
+{
+    Open("hide field 1 and field 2 to 3");
+    ZVChunk *first = nullptr;
+    EXPECT_EQ(ZVStatementParseChunkList(sp, first, false), kZVParseStatusNormal) << Codes(ZVParseErrorList);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(ZVChunkGetNext(first), nullptr);
+    EXPECT_EQ(ZVChunkGetNext(ZVChunkGetNext(first)), nullptr);
+    EXPECT_EQ(NextToken(), "to");
+    ZVChunkListDelete(first);
+
+    ZVErrorListClear(ZVParseErrorList);
+    Open("hide field 1 and");
+    first = nullptr;
+    EXPECT_EQ(ZVStatementParseChunkList(sp, first, false), kZVParseStatusError);
+    EXPECT_EQ(Codes(ZVParseErrorList), "391");
+    ZVChunkListDelete(first);
+
+    ZVErrorListClear(ZVParseErrorList);
+    Open("hide field 1 or field 2");
+    first = nullptr;
+    EXPECT_EQ(ZVStatementParseChunkList(sp, first, false), kZVParseStatusError);
+    EXPECT_EQ(Codes(ZVParseErrorList), "398");
+    ZVChunkListDelete(first);
+}
+
 // ---- The _internal command ------------------------------------------------------------------------
 
 struct InternalCase

@@ -241,36 +241,6 @@ __attribute__((weak)) bool ZVWindowsSystemListDNSServers(ZVStringRef &r_servers)
     return ZVStringCopy(ZVEmptyString, r_servers);
 }
 
-// ---- host/process.cpp (processes and pipes; the shell call has its own definition) ----
-
-__attribute__((weak)) void ZVWindowsSystemCheckProcesses()
-{
-}
-
-__attribute__((weak)) bool ZVWindowsSystemStartProcess(ZVNameRef name, ZVStringRef document, uint32_t mode,
-                                                       bool elevated)
-{
-    ZVResultSetCString("not opened");
-    return false;
-}
-
-__attribute__((weak)) void ZVWindowsSystemCloseProcess(uint16_t index)
-{
-}
-
-__attribute__((weak)) void ZVWindowsSystemKill(int32_t process_id, int32_t signal)
-{
-}
-
-__attribute__((weak)) void ZVWindowsSystemKillAll()
-{
-}
-
-__attribute__((weak)) bool ZVWindowsSystemPoll(double seconds, int32_t extra_descriptor)
-{
-    return false;
-}
-
 // ---- host/registry.cpp and host/services.cpp (the extension interface) ----
 
 __attribute__((weak)) bool ZVWindowsSystemMCISendString(ZVStringRef command, ZVStringRef &r_result, bool &r_error)

@@ -433,6 +433,7 @@ TEST_F(PropertyTypesTest, PointListsThroughRows)
     EXPECT_EQ(Errors(), "848,0,0");
 
     // A separator point shows as an empty line.
+    Reset();
     probe.answer_points = {{1, 2}, {-32768, -32768}, {3, 4}};
     ZVExecValue value = {};
     ZVPropertyInfoGetValue(ctxt, &points, nullptr, value);

@@ -61,6 +61,10 @@ std::string Codes(ZVErrorList *list)
 }
 
 ZVHandlerlist *s_list = nullptr;
+// "flaky" fails this many times before it succeeds; the debugger asks for that many retries.
+int s_flaky_failures = 0;
+int s_debugger_offers = 0;
+int s_debugger_retries = 0;
 std::string s_recorded;
 int s_messages = 0;
 
@@ -91,6 +95,16 @@ ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, Z
                            ZVObject *pass_from)
 {
     s_messages++;
+    if (ZVStringIsEqualToCString(ZVNameGetString(message), "flaky", kZVStringOptionCompareCaseless))
+    {
+        if (s_flaky_failures > 0)
+        {
+            s_flaky_failures--;
+            return kZVExecStatusError;
+        }
+        s_recorded += s_recorded.empty() ? "f" : ",f";
+        return kZVExecStatusNormal;
+    }
     ZVHandler *handler = Lookup(kind, message);
     if (handler != nullptr && !handler->is_private)
         return ExecuteHandler(object, handler, parameters, nullptr);
@@ -117,6 +131,22 @@ ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, Z
     return handler != nullptr ? kZVExecStatusNotHandled : kZVExecStatusNotHandled;
 }
 
+} // namespace
+
+// The debugger's offer of an error, as the tests drive it. Weak like the engine's default, so
+// that no other test program's stand-in collides with it; it comes first in the link.
+__attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line, uint16_t column, uint16_t code)
+{
+    s_debugger_offers++;
+    if (s_debugger_retries == 0)
+        return false;
+    s_debugger_retries--;
+    return true;
+}
+
+namespace
+{
+
 class HandlerCallTest : public ::testing::Test
 {
 protected:
@@ -142,6 +172,8 @@ protected:
     void TearDown() override
     {
         ZVExecAbort = false;
+        ZVDebugTraceFlag = false;
+        s_flaky_failures = s_debugger_offers = s_debugger_retries = 0;
         ZVObjectServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
@@ -480,6 +512,30 @@ TEST_F(HandlerCallTest, ExitAndReturnInsideTryRunTheFinallyList)
     EXPECT_EQ(RunBody("try\ncollect 1\nexit test\ncatch e\nfinally\ncollect \"fin\"\nend try\ncollect 2"),
               kZVExecStatusNormal);
     EXPECT_EQ(s_recorded, "1,fin");
+}
+
+// ---- the debugger ------------------------------------------------------------------------------------
+
+TEST_F(HandlerCallTest, DebuggerRetriesAFailingStatementUntilItSucceeds)
+{
+    ZVDebugTraceFlag = true;
+    s_flaky_failures = 2;
+    s_debugger_retries = 5;
+    EXPECT_EQ(RunBody("if true then\nflaky\nend if\ncollect 2"), kZVExecStatusNormal)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(s_recorded, "f,2");
+    EXPECT_EQ(s_debugger_offers, 2);
+}
+
+TEST_F(HandlerCallTest, DebuggerIsNotOfferedErrorsInsideTry)
+{
+    ZVDebugTraceFlag = true;
+    s_flaky_failures = 1;
+    s_debugger_retries = 5;
+    EXPECT_EQ(RunBody("try\nif true then\nflaky\nend if\ncatch e\ncollect \"caught\"\nend try"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "caught");
+    EXPECT_EQ(s_debugger_offers, 0);
 }
 
 // ---- handler calls --------------------------------------------------------------------------------

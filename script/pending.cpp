@@ -2,6 +2,7 @@
 // that everything links meanwhile. Each stub does the simplest sound thing; the owner's strong
 // definition replaces it, and the stub is deleted in the same change.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/foundation.h"
@@ -37,15 +38,60 @@ __attribute__((weak)) bool ZVStringToReal(ZVStringRef value, double &r_double, b
     return true;
 }
 
+// Reads count numbers separated by "," (blanks allowed around each), each rounded half away from
+// zero and kept to its low 16 bits; nothing may follow.
+static bool ReadInt16List(ZVStringRef value, int16_t *r_numbers, int count)
+{
+    const char *text = ZVStringGetNativeCString(value);
+    if (text == nullptr)
+        return false;
+    for (int i = 0; i < count; i++)
+    {
+        if (i > 0)
+        {
+            while (*text == ' ' || *text == '\t')
+                text++;
+            if (*text++ != ',')
+                return false;
+        }
+        while (*text == ' ' || *text == '\t')
+            text++;
+        if (*text == '\0' || *text == ',')
+            return false;
+        char *end;
+        double x = strtod(text, &end);
+        if (end == text || !(x > -2147483648.0 && x < 2147483648.0))
+            return false;
+        text = end;
+        int32_t rounded = int32_t(x >= 0 ? x + 0.5 : x - 0.5);
+        r_numbers[i] = int16_t(uint16_t(uint32_t(rounded)));
+    }
+    while (*text == ' ' || *text == '\t')
+        text++;
+    return *text == '\0';
+}
+
 __attribute__((weak)) bool ZVStringToPoint(ZVStringRef value, int16_t &r_x, int16_t &r_y)
 {
-    return false;
+    int16_t numbers[2];
+    if (!ReadInt16List(value, numbers, 2))
+        return false;
+    r_x = numbers[0];
+    r_y = numbers[1];
+    return true;
 }
 
 __attribute__((weak)) bool ZVStringToRectangle(ZVStringRef value, int16_t &r_left, int16_t &r_top, int16_t &r_right,
                                                int16_t &r_bottom)
 {
-    return false;
+    int16_t numbers[4];
+    if (!ReadInt16List(value, numbers, 4))
+        return false;
+    r_left = numbers[0];
+    r_top = numbers[1];
+    r_right = numbers[2];
+    r_bottom = numbers[3];
+    return true;
 }
 
 __attribute__((weak)) bool ZVStringFormatNumber(double x, uint16_t width, uint16_t maximum, uint16_t minimum,
@@ -105,25 +151,9 @@ __attribute__((weak)) bool ZVPointsParse(ZVPoint *&x_points, uint32_t &x_count, 
     return false;
 }
 
-// ---- script/chunk.cpp and script/property_expression.cpp (operands of expressions) ----
+// ---- expression operands ----
 
 #include "script/expression.h"
-
-__attribute__((weak)) ZVExpression *ZVChunkCreateExpression()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVExpression *ZVPropertyCreateExpression()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVChunkEvalThereIsObject(ZVExpression *chunk, ZVExecContext &ctxt, bool &r_exists)
-{
-    r_exists = false;
-    return true;
-}
 
 // ---- the debugger (watched variables, the message box, error offers) ----
 
@@ -201,4 +231,20 @@ __attribute__((weak)) void ZVDebugStatementHook(ZVExecContext &ctxt, uint16_t li
 __attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
     return kZVExecStatusNotHandled;
+}
+
+// ---- modules (the server module's echo of a server page's literal text) ----
+
+#include "syntax/echo.h"
+
+// Without a page being served the text goes to the standard output.
+__attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef text)
+{
+    char *bytes = nullptr;
+    uint32_t count = 0;
+    if (text == nullptr || !ZVStringConvertToUTF8(text, bytes, count))
+        return;
+    fwrite(bytes, 1, count, stdout);
+    fflush(stdout);
+    ZVMemoryDeallocate(bytes);
 }

@@ -403,6 +403,51 @@ TEST_F(ConversionsTest, ColoursThroughTheDisplay)
     ZVValueRelease(text);
 }
 
+TEST_F(ConversionsTest, PointsAndRectangles)
+{
+    ZVStringRef text = MakeString("-5,7");
+    ZVPoint point{};
+    ASSERT_TRUE(ZVExecContextConvertToPoint(ctxt, text, point));
+    EXPECT_EQ(point.x, -5);
+    EXPECT_EQ(point.y, 7);
+    ZVValueRelease(text);
+
+    text = MakeString("1,2,3");
+    point = ZVPoint{9, 9};
+    bool converted = true;
+    ASSERT_TRUE(ZVExecContextTryConvertToPoint(ctxt, text, converted, point));
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(point.x, 9);
+    ZVValueRelease(text);
+
+    // Strictly a side that does not exceed the other gives an extent of 1; the optional form
+    // keeps the difference (-5 stored as 65531).
+    text = MakeString("10,10,5,5");
+    ZVRectangle rect{};
+    ASSERT_TRUE(ZVExecContextConvertToRectangle(ctxt, text, rect));
+    EXPECT_EQ(rect.x, 10);
+    EXPECT_EQ(rect.y, 10);
+    EXPECT_EQ(rect.width, 1);
+    EXPECT_EQ(rect.height, 1);
+    ASSERT_TRUE(ZVExecContextTryConvertToRectangle(ctxt, text, converted, rect));
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(rect.width, 65531);
+    EXPECT_EQ(rect.height, 65531);
+    ZVValueRelease(text);
+
+    text = MakeString("10,20,40,60");
+    ASSERT_TRUE(ZVExecContextConvertToRectangle(ctxt, text, rect));
+    EXPECT_EQ(rect.x, 10);
+    EXPECT_EQ(rect.y, 20);
+    EXPECT_EQ(rect.width, 30);
+    EXPECT_EQ(rect.height, 40);
+    ZVValueRelease(text);
+
+    text = MakeString("10,20,40");
+    EXPECT_FALSE(ZVExecContextConvertToRectangle(ctxt, text, rect));
+    ZVValueRelease(text);
+}
+
 TEST_F(ConversionsTest, ArrayElements)
 {
     ZVArrayRef array;

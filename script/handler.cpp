@@ -82,6 +82,17 @@ ZVParseStatus SkipStatementEnd(ZVScriptPoint &sp)
     return kZVParseStatusError;
 }
 
+// Forgets the declared locals from the index on.
+void ForgetLocalsFrom(ZVHandler *handler, uint16_t count)
+{
+    while (handler->local_count > count)
+    {
+        handler->local_count--;
+        ZVValueRelease(handler->locals[handler->local_count].name);
+        ZVValueRelease(handler->locals[handler->local_count].initial);
+    }
+}
+
 } // namespace
 
 // ---- Records ----------------------------------------------------------------------------------
@@ -690,12 +701,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
             containers[i] = nullptr;
         }
     DeleteParameters(containers, borrowed, uint16_t(count));
-    while (handler->local_count > declared_locals)
-    {
-        handler->local_count--;
-        ZVValueRelease(handler->locals[handler->local_count].name);
-        ZVValueRelease(handler->locals[handler->local_count].initial);
-    }
+    ForgetLocalsFrom(handler, declared_locals);
     handler->variables = saved.variables;
     handler->variable_count = saved.variable_count;
     handler->parameter_containers = saved.parameter_containers;
@@ -773,6 +779,7 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
     sp.line = line > 0 ? uint16_t(line - 1) : 0;
 
     // Names a "do" text uses need no declaration, whatever the script's own setting.
+    uint16_t declared_locals = handler->local_count;
     uint8_t explicit_variables = ZVExplicitVariables;
     ZVExplicitVariables = 0;
     ZVStatement *first = nullptr, *last = nullptr;
@@ -834,6 +841,8 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
     ZVExplicitVariables = explicit_variables;
     if (!parsed)
     {
+        if (handler->executing == 0)
+            ForgetLocalsFrom(handler, declared_locals);
         ZVStatementListDelete(first);
         ctxt.status = kZVExecStatusError;
         return;
@@ -854,6 +863,9 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
     }
     ZVExecContextDestroy(inner);
     ZVStatementListDelete(first);
+    // Locals a text declares outside a running call would otherwise become the handler's own.
+    if (handler->executing == 0)
+        ForgetLocalsFrom(handler, declared_locals);
     if (status == kZVExecStatusError)
     {
         ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorDoStatementFailed, line, column);

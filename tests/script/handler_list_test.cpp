@@ -738,3 +738,23 @@ TEST_F(HandlerListTest, PreservedScriptLocalsCarryOverToParentScriptUses)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(HandlerListTest, DoOutsideARunningCallLeavesNoLocals)
+{
+    ASSERT_TRUE(Parse("on run\nend run\n"));
+    ZVHandler *handler = Find(kZVHandlerKindMessage, "run");
+    ASSERT_NE(handler, nullptr);
+    uint16_t declared = handler->local_count;
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateWithCString("local tStray", text));
+    ctxt.status = kZVExecStatusNormal;
+    ZVHandlerDoScript(handler, ctxt, text, 1, 1);
+    EXPECT_EQ(ctxt.status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(handler->local_count, declared);
+    ZVValueRelease(text);
+}
+
+} // namespace

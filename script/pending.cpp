@@ -189,29 +189,6 @@ __attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line,
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-__attribute__((weak)) ZVChunk *ZVChunkCreate(bool destination)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVParseStatus ZVChunkParse(ZVChunk *chunk, ZVScriptPoint &sp)
-{
-    return kZVParseStatusError;
-}
-
-__attribute__((weak)) void ZVChunkDelete(ZVChunk *chunk)
-{
-}
-
-__attribute__((weak)) ZVChunk *ZVChunkGetNext(ZVChunk *chunk)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVChunkSetNext(ZVChunk *chunk, ZVChunk *next)
-{
-}
-
 __attribute__((weak)) void ZVTraceBeginStatement(ZVSyntaxTrace &trace, uint16_t line, uint16_t column)
 {
 }

@@ -11,6 +11,7 @@
 #include "syntax/control.h"
 #include "syntax/control.h"
 #include "syntax/declarations.h"
+#include "syntax/echo.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
 
@@ -24,6 +25,8 @@ ZVStatement *ZVNewStatement(int32_t token)
         return new (std::nothrow) ZVGlobalStatement();
     case kZVCommandTokenLocal:
         return new (std::nothrow) ZVLocalStatement(false);
+    case kZVCommandTokenEcho:
+        return new (std::nothrow) ZVEchoStatement();
     default:
         break;
     }

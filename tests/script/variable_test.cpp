@@ -464,3 +464,86 @@ TEST_F(VariableTest, SmallUtilities)
 }
 
 } // namespace
+
+namespace
+{
+
+struct DeclarationCase
+{
+    const char *script;
+    const char *codes; // the parse-error codes, innermost first; empty when the parse succeeds
+};
+
+const DeclarationCase kDeclarations[] = {
+    {"local a, b, c\n", ""},
+    {"local a,\n", ""},
+    {"global gOne, gTwo\n", ""},
+    {"constant k = -5\n", ""},
+    {"constant k = +5\n", ""},
+    {"local x = \"text\"\n", ""},
+    {"constant k = - x\n", "56,172"},
+    {"constant k\n", "57,172"},
+    {"local x = -\n", "218,172"},
+    {"local length\n", "219,172"},
+    {"global length\n", "148,172"},
+    {"local a b\n", "399,172"},
+    {"local a\nlocal a\n", "220,172"},
+    {"constant k = 1\nconstant k = 2\n", "220,172"},
+};
+
+std::string CodesOf(ZVErrorList *list)
+{
+    std::string text = ListText(list), codes;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        if (!codes.empty())
+            codes += ",";
+        codes += entry.substr(0, entry.find(','));
+        start = end + 1;
+    }
+    return codes;
+}
+
+TEST_F(VariableTest, DeclarationsAtScriptLevel)
+{
+    for (const DeclarationCase &c : kDeclarations)
+    {
+        ZVErrorListClear(ZVParseErrorList);
+        ZVHandlerlist *list = new ZVHandlerlist();
+        ZVStringRef script = String(c.script);
+        bool parsed = ZVHandlerlistParse(list, nullptr, script);
+        ZVValueRelease(script);
+        EXPECT_EQ(parsed, *c.codes == '\0') << c.script;
+        EXPECT_EQ(CodesOf(ZVParseErrorList), c.codes) << c.script;
+        delete list;
+    }
+
+    // The initial values are the tokens' own texts, a sign joined to its number.
+    ZVHandlerlist *list = new ZVHandlerlist();
+    ZVStringRef script = String("constant kNeg = -5\nlocal sWord = empty\n");
+    ASSERT_TRUE(ZVHandlerlistParse(list, nullptr, script));
+    ZVValueRelease(script);
+    ZVNameRef word = Name("sWord");
+    ZVVariableReference *reference = nullptr;
+    ASSERT_EQ(ZVHandlerlistFindVariable(list, word, true, reference), kZVParseStatusNormal);
+    EXPECT_EQ(Text(ZVVariableReferenceResolve(reference, ctxt)), "empty");
+    delete reference;
+    ZVValueRelease(word);
+    ZVNameRef neg = Name("kNeg");
+    ZVExpression *literal = nullptr;
+    ASSERT_EQ(ZVHandlerlistFindConstant(list, neg, literal), kZVParseStatusNormal);
+    ZVStringRef text;
+    ASSERT_TRUE(ZVExecContextEvalExpr(ctxt, literal, 1, text));
+    EXPECT_EQ(Utf8(text), "-5");
+    ZVValueRelease(text);
+    delete literal;
+    ZVValueRelease(neg);
+    delete list;
+}
+
+} // namespace

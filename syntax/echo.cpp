@@ -1,0 +1,17 @@
+// The literal-text statement of server pages.
+
+#include "syntax/echo.h"
+
+#include "foundation/value.h"
+
+ZVEchoStatement::~ZVEchoStatement() { ZVValueRelease(text); }
+
+ZVParseStatus ZVEchoStatement::parse(ZVScriptPoint &sp)
+{
+    initpoint(sp);
+    ZVValueRelease(text);
+    text = nullptr;
+    return ZVScriptPointCopyTokenString(sp, text) ? kZVParseStatusNormal : kZVParseStatusError;
+}
+
+void ZVEchoStatement::exec(ZVExecContext &ctxt) { ZVServerExecEcho(ctxt, text); }

@@ -65,6 +65,11 @@ ZVHandlerlist *s_list = nullptr;
 int s_flaky_failures = 0;
 int s_debugger_offers = 0;
 int s_debugger_retries = 0;
+// Set by the command "pressabort": the display then reports the abort key.
+bool s_abort_key = false;
+uint16_t s_max_depth = 0;
+
+bool CheckAbortKey() { return s_abort_key; }
 std::string s_recorded;
 int s_messages = 0;
 
@@ -95,6 +100,13 @@ ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, Z
                            ZVObject *pass_from)
 {
     s_messages++;
+    if (ZVExecContextStack.depth > s_max_depth)
+        s_max_depth = ZVExecContextStack.depth;
+    if (ZVStringIsEqualToCString(ZVNameGetString(message), "pressabort", kZVStringOptionCompareCaseless))
+    {
+        s_abort_key = true;
+        return kZVExecStatusNormal;
+    }
     if (ZVStringIsEqualToCString(ZVNameGetString(message), "flaky", kZVStringOptionCompareCaseless))
     {
         if (s_flaky_failures > 0)
@@ -167,6 +179,11 @@ protected:
         services.execute_handler = ExecuteHandler;
         services.handle_message = HandleMessage;
         ZVObjectServicesInstall(&services);
+        ZVDisplayServices display = {};
+        display.check_abort_key = CheckAbortKey;
+        ZVDisplayServicesInstall(&display);
+        s_abort_key = false;
+        s_max_depth = 0;
         ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
     void TearDown() override
@@ -175,6 +192,7 @@ protected:
         ZVDebugTraceFlag = false;
         s_flaky_failures = s_debugger_offers = s_debugger_retries = 0;
         ZVObjectServicesInstall(nullptr);
+        ZVDisplayServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
         ZVExecContextDestroy(ctxt);
@@ -336,6 +354,29 @@ TEST_F(HandlerCallTest, ReturnEndsTheHandlerWithItsValueInTheResult)
               kZVExecStatusNormal);
     EXPECT_EQ(s_recorded, "1");
     EXPECT_EQ(Result(), "20");
+}
+
+TEST_F(HandlerCallTest, AbortKeyEndsALoopWithAnError)
+{
+    EXPECT_EQ(RunBody("repeat forever\npressabort\nend repeat\ncollect 1"), kZVExecStatusError);
+    EXPECT_EQ(s_recorded, "");
+    EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "488");
+}
+
+TEST_F(HandlerCallTest, AbortKeyStopsAHandlerCall)
+{
+    s_abort_key = true;
+    EXPECT_EQ(Send("test"), kZVExecStatusError);
+    EXPECT_EQ(s_messages, 0);
+    EXPECT_EQ(Codes(ZVExecutionErrorList), "240");
+}
+
+TEST_F(HandlerCallTest, RepeatWithReadsTheVariableBackEachTime)
+{
+    // The inner loop runs no iteration but leaves i at its start minus one step: i + 2.
+    EXPECT_EQ(RunBody("repeat with i = 1 to 10\ncollect i\nrepeat with i = i + 3 to -1000\nend repeat\nend repeat"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "1,4,7,10");
 }
 
 // ---- if ---------------------------------------------------------------------------------------------
@@ -589,6 +630,8 @@ TEST_F(HandlerCallTest, DeepRecursionRunsBeyondTheContextStack)
               kZVExecStatusNormal)
         << ListText(ZVExecutionErrorList);
     EXPECT_EQ(s_recorded, "done");
+    // The calls beyond the hundredth run unrecorded.
+    EXPECT_EQ(s_max_depth, kZVContextStackSize);
     EXPECT_EQ(ZVExecContextStack.depth, 0);
 }
 

@@ -323,7 +323,8 @@ int32_t ReadBlock(ZVArrayRef array, ZVArrayInputStream &stream, uint32_t depth)
         uint32_t entry_length;
         if (!ZVArrayInputStreamReadUInt32(stream, entry_length))
             return kZVArrayEncodingEndOfData;
-        if (entry_length > ZVArrayInputStreamRemaining(stream))
+        // The length counts its own four bytes.
+        if (uint64_t(entry_length) > uint64_t(ZVArrayInputStreamRemaining(stream)) + 4)
             return kZVArrayEncodingMalformed;
 
         const uint8_t *key_start = stream.bytes + stream.position;

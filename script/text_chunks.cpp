@@ -548,7 +548,9 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     }
     if (f < 1)
         f = 1;
-    if (l < f)
+    // A reversed range ("char 3 to 1") is the empty range where its first chunk begins.
+    bool reversed = l < f;
+    if (reversed)
         l = f;
 
     if (store && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) && l > int64_t(fields.size()))
@@ -589,6 +591,11 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     const Field &tail = fields[size_t(l - 1)];
     uint32_t start = head.start;
     uint32_t finish = tail.start + tail.length;
+    if (reversed)
+    {
+        x_mark.start = x_mark.finish = int32_t(start);
+        return true;
+    }
 
     if (remove && !finer)
     {
@@ -710,7 +717,10 @@ bool ZVTextMarkBytesByRange(ZVExecContext &ctxt, int32_t first, int32_t last, ZV
     if (f < 1)
         f = 1;
     if (l < f)
-        l = f;
+    {
+        x_mark.start = x_mark.finish = x_mark.start + int32_t(f > count ? count : f - 1);
+        return true;
+    }
     if (f > count)
     {
         x_mark.start = x_mark.finish;

@@ -159,6 +159,7 @@ TEST_F(ArrayEncodingTest, MalformedNestedStreamsFail)
     EXPECT_EQ(Decode(Bytes{0, 0, 0, 1, 1, 0, 0, 0, 1, 'a'}, back), kZVArrayEncodingMalformed);
     // A stream that stops before the end marker.
     EXPECT_EQ(Decode(Bytes{0, 0, 0, 1, 1, 0, 0, 0, 6, 'a', 0}, back), kZVArrayEncodingEndOfData);
+    EXPECT_EQ(Decode(Bytes{0, 0, 0, 1, 1, 0, 0, 0, 7, 'a', 0}, back), kZVArrayEncodingMalformed);
     // Entries read before the failure stay.
     EXPECT_EQ(Decode(Bytes{0, 0, 0, 2, 1, 0, 0, 0, 6, 'a', 0, 6, 0, 0, 0, 6, 'b', 0}, back),
               kZVArrayEncodingMalformed);

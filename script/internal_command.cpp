@@ -108,6 +108,11 @@ ZVParseStatus ZVInternalCommand::parse(ZVScriptPoint &sp)
 
 void ZVInternalCommand::exec(ZVExecContext &ctxt)
 {
+    if (statement == nullptr)
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
     statement->exec(ctxt);
     if (ctxt.status != kZVExecStatusNormal)
         ctxt.status = kZVExecStatusError;

@@ -348,6 +348,15 @@ TEST_F(HandlerCallTest, ExitToTopStopsEveryLoopAndLeavesNormal)
     EXPECT_TRUE(ZVExecAbort);
 }
 
+TEST_F(HandlerCallTest, ExitToTopInACalledHandlerStopsTheCaller)
+{
+    EXPECT_EQ(RunBody("collect 1\ninner\ncollect 2",
+                      "on inner\nrepeat forever\nrepeat forever\ncollect \"in\"\nexit to top\nend repeat\nend "
+                      "repeat\nend inner"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_recorded, "1,in");
+}
+
 TEST_F(HandlerCallTest, ReturnEndsTheHandlerWithItsValueInTheResult)
 {
     EXPECT_EQ(RunBody("repeat with i = 1 to 3\nif i = 2 then return i * 10\ncollect i\nend repeat\ncollect 9"),

@@ -740,3 +740,50 @@ TEST_F(UserFunctionTest, ParametersByValueAndByReference)
 }
 
 } // namespace
+
+namespace
+{
+
+// Random soups of the language's tokens: every parse ends with an answer, a failed parse leaves
+// at least one error, and whatever parses evaluates to a value or a recorded error.
+TEST_F(ExpressionTest, RandomTokenSoupsParseAndEvaluateSafely)
+{
+    static const char *const kTokens[] = {"1",     "2.5",  "\"a\"", "(",     ")",    ",",   "+",     "-",
+                                          "*",     "/",    "^",     "&",     "&&",   "=",   "<>",    "<",
+                                          "is",    "not",  "a",     "number", "among", "the", "items", "of",
+                                          "and",   "or",   "there", "file",  "begins", "with", "abs",  "length",
+                                          "$vxR",  "[",    "]",     "in",    "mod",   "div", "empty", "pi",
+                                          "f",     "contains", "bitand", "ends", "within", "keys", "true", "0x1G"};
+    const uint32_t kCount = sizeof(kTokens) / sizeof(kTokens[0]);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        int length = 1 + int(seed % 9);
+        for (int i = 0; i < length; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            text += kTokens[(seed >> 8) % kCount];
+            text += ' ';
+        }
+        ZVErrorListClear(ZVParseErrorList);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVParseStatus status;
+        ZVExpression *root = Parse(text, (seed & 1) != 0, &status);
+        if (status != kZVParseStatusNormal)
+        {
+            EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList)) << text;
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << text;
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        root->eval(ctxt, value);
+        if (ZVExecContextHasError(ctxt))
+            EXPECT_FALSE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << text;
+        ZVExecValueFree(value);
+        delete root;
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/statement.h"
+#include "script/text_chunks.h"
 #include "script/variable.h"
 
 bool ZVExecAbort = false;
@@ -411,86 +412,33 @@ static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVVal
     return false;
 }
 
-// Walks the pieces of a text by unit, with the context's delimiters.
-struct TextWalk
+// The chunk type a text unit of repeat for each walks; the words without a text chunk of their
+// own walk characters.
+static ZVChunkType TextUnitChunkType(ZVRepeatUnit unit)
 {
-    ZVStringRef text;
-    ZVRepeatUnit unit;
-    ZVStringRef delimiter; // items and lines
-    uint32_t offset;
-    uint32_t length;
-};
-
-static bool IsWordSpace(unichar_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-static bool TextWalkNext(ZVExecContext &ctxt, TextWalk &walk, uint32_t &r_start, uint32_t &r_count)
-{
-    if (walk.offset >= walk.length)
-        return false;
-    switch (walk.unit)
+    switch (unit)
     {
+    case kZVRepeatUnitCodepoint:
+        return kZVChunkTypeCodepoint;
     case kZVRepeatUnitCodeunit:
-        r_start = walk.offset;
-        r_count = 1;
-        break;
+        return kZVChunkTypeCodeunit;
     case kZVRepeatUnitItem:
+        return kZVChunkTypeItem;
     case kZVRepeatUnitLine:
+        return kZVChunkTypeLine;
     case kZVRepeatUnitParagraph:
-    {
-        // A delimiter at the very end ends the last piece and starts none.
-        uint32_t found;
-        uint32_t delimiter_length = ZVStringGetLength(walk.delimiter);
-        r_start = walk.offset;
-        if (delimiter_length != 0 &&
-            ZVStringFirstIndexOf(walk.text, walk.delimiter, walk.offset, ZVExecContextGetCaseSensitivity(ctxt),
-                                 found))
-        {
-            r_count = found - walk.offset;
-            walk.offset = found + delimiter_length;
-            return true;
-        }
-        r_count = walk.length - walk.offset;
-        walk.offset = walk.length;
-        return true;
-    }
+        return kZVChunkTypeParagraph;
     case kZVRepeatUnitToken:
+        return kZVChunkTypeToken;
     case kZVRepeatUnitSentence:
+        return kZVChunkTypeSentence;
     case kZVRepeatUnitWord:
+        return kZVChunkTypeWord;
     case kZVRepeatUnitTrueword:
-    {
-        uint32_t i = walk.offset;
-        while (i < walk.length && IsWordSpace(ZVStringGetCharAtIndex(walk.text, i)))
-            i++;
-        if (i >= walk.length)
-        {
-            walk.offset = walk.length;
-            return false;
-        }
-        uint32_t j = i;
-        while (j < walk.length && !IsWordSpace(ZVStringGetCharAtIndex(walk.text, j)))
-            j++;
-        r_start = i;
-        r_count = j - i;
-        walk.offset = j;
-        return true;
-    }
+        return kZVChunkTypeTrueWord;
     default:
-    {
-        // Characters and code points: a surrogate pair stays together.
-        r_start = walk.offset;
-        r_count = 1;
-        unichar_t c = ZVStringGetCharAtIndex(walk.text, walk.offset);
-        if (c >= 0xD800 && c < 0xDC00 && walk.offset + 1 < walk.length)
-        {
-            unichar_t d = ZVStringGetCharAtIndex(walk.text, walk.offset + 1);
-            if (d >= 0xDC00 && d < 0xE000)
-                r_count = 2;
-        }
-        break;
+        return kZVChunkTypeChar;
     }
-    }
-    walk.offset += r_count;
-    return true;
 }
 
 static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableReference *variable, ZVValueRef value,
@@ -502,18 +450,21 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
         return;
     }
-    TextWalk walk = {text, unit, ctxt.item_delimiter, 0, ZVStringGetLength(text)};
-    if (unit == kZVRepeatUnitLine || unit == kZVRepeatUnitParagraph)
-        walk.delimiter = ctxt.line_delimiter;
-    ZVStringRef delimiter = ZVValueRetain(walk.delimiter);
+    ZVTextChunkIterator iterator;
+    bool constructed = ZVTextChunkIteratorConstruct(iterator, TextUnitChunkType(unit), text);
+    ZVValueRelease(text);
+    if (!constructed)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
 
     ZVStringRef last = nullptr;
     bool completed = true;
-    uint32_t start, count;
-    while (TextWalkNext(ctxt, walk, start, count))
+    while (ZVTextChunkIteratorNext(iterator, ctxt))
     {
         ZVStringRef piece;
-        if (!ZVStringCopySubstring(text, start, count, piece))
+        if (!ZVTextChunkIteratorCopyCurrent(iterator, piece))
         {
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
             completed = false;
@@ -536,8 +487,7 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
     }
     ZVValueRelease(last);
-    ZVValueRelease(delimiter);
-    ZVValueRelease(text);
+    ZVTextChunkIteratorDestruct(iterator);
 }
 
 static void RepeatOverBytes(ZVExecContext &ctxt, ZVVariableReference *variable, ZVValueRef value, ZVStatement *body,

@@ -249,32 +249,6 @@ __attribute__((weak)) bool ZVWindowsSystemMCISendString(ZVStringRef command, ZVS
     return ZVStringCreateWithCString("not supported", r_result);
 }
 
-__attribute__((weak)) bool ZVWindowsSystemQueryRegistry(ZVStringRef key, ZVValueRef &r_value, ZVStringRef &r_type,
-                                                        ZVStringRef &r_error)
-{
-    ZVStringCreateWithCString("not supported", r_error);
-    return false;
-}
-
-__attribute__((weak)) bool ZVWindowsSystemSetRegistry(ZVStringRef key, ZVValueRef value, uint32_t type,
-                                                      ZVStringRef &r_error)
-{
-    ZVStringCreateWithCString("not supported", r_error);
-    return false;
-}
-
-__attribute__((weak)) bool ZVWindowsSystemDeleteRegistry(ZVStringRef key, ZVStringRef &r_error)
-{
-    ZVStringCreateWithCString("not supported", r_error);
-    return false;
-}
-
-__attribute__((weak)) bool ZVWindowsSystemListRegistry(ZVStringRef key, ZVListRef &r_list, ZVStringRef &r_error)
-{
-    ZVStringCreateWithCString("not supported", r_error);
-    return false;
-}
-
 __attribute__((weak)) void ZVWindowsSystemResetTime()
 {
 }

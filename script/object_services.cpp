@@ -362,9 +362,9 @@ void ZVObjectHandleRelease(ZVObjectHandle *handle)
 }
 
 ZVExecStatus ZVObjectMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                             bool flag1, bool flag2)
+                             bool sent_by_script, bool force)
 {
-    return s_object_services.message(object, message, parameters, change_default, flag1, flag2);
+    return s_object_services.message(object, message, parameters, change_default, sent_by_script, force);
 }
 ZVExecStatus ZVObjectMessageWithValue(ZVObject *object, ZVNameRef message, ZVValueRef value)
 {

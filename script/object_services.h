@@ -92,7 +92,7 @@ struct ZVObjectServices
     void (*handle_release)(ZVObjectHandle *handle);
 
     ZVExecStatus (*message)(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                            bool flag1, bool flag2);
+                            bool sent_by_script, bool force);
     ZVExecStatus (*message_with_value)(ZVObject *object, ZVNameRef message, ZVValueRef value);
     ZVExecStatus (*handle_message)(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
                                    ZVObject *pass_from);
@@ -163,7 +163,7 @@ void ZVObjectHandleRelease(ZVObjectHandle *handle);
 
 // Messages along the message path; 10 (not handled) while nothing can receive them.
 ZVExecStatus ZVObjectMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                             bool flag1, bool flag2);
+                             bool sent_by_script, bool force);
 ZVExecStatus ZVObjectMessageWithValue(ZVObject *object, ZVNameRef message, ZVValueRef value);
 ZVExecStatus ZVObjectHandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
                                    ZVObject *pass_from);

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cxxabi.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,11 +52,6 @@ std::string FirstEntry(ZVErrorList *list)
             break;
     return text.substr(0, i);
 }
-
-// The engine is built without run-time type information, while the tests are not: a class the
-// test derives from an engine class needs the base's type record, which the engine never emits.
-// This stands in for it (weak, so other tests may do the same).
-__attribute__((weak)) __cxxabiv1::__class_type_info zv_statement_type_info asm("_ZTI11ZVStatement")("11ZVStatement");
 
 // A statement whose run the test observes.
 class ProbeStatement : public ZVStatement

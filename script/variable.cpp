@@ -407,7 +407,7 @@ void ZVVariableClearUnset(ZVVariable *variable)
     variable->flags &= ~kZVVariableFlagUnset;
 }
 
-bool ZVVariableIsByteCompatible(ZVVariable *variable, ZVExecContext &, const ZVNameRef *keys, uint32_t count)
+bool ZVVariableIsByteCompatible(ZVVariable *variable, ZVExecContext &ctxt, const ZVNameRef *keys, uint32_t count)
 {
     if (count == 0)
     {
@@ -416,7 +416,7 @@ bool ZVVariableIsByteCompatible(ZVVariable *variable, ZVExecContext &, const ZVN
         ZVValueRef value = variable->value.valueref_value;
         return !IsTextValue(value) || TextIsNative(value);
     }
-    ZVValueRef element = FetchElement(variable, keys, count, false);
+    ZVValueRef element = FetchElement(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt));
     return !IsTextValue(element) || TextIsNative(element);
 }
 

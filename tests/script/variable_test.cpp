@@ -547,3 +547,41 @@ TEST_F(VariableTest, DeclarationsAtScriptLevel)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(VariableTest, TheMessageBoxVariableShowsEachScriptChange)
+{
+    ZVVariable *msg = Global("msg");
+    msg->flags |= kZVVariableFlagMessageBox;
+    testing::internal::CaptureStdout();
+    StoreText(msg, "hello");
+    StoreText(msg, " world", kZVVariableStoreAfter);
+    // Plain setters and container stores do not show.
+    ZVVariableSetDouble(msg, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\nhello world\n");
+}
+
+TEST_F(VariableTest, NumberValuesRoundWhereLiteralsTruncate)
+{
+    ZVVariable *v = Global("$vxNumber");
+    ZVNumberRef number;
+    ASSERT_TRUE(ZVNumberCreateWithReal(1.9, number));
+    ASSERT_TRUE(ZVVariableSetValue(v, number));
+    ZVValueRelease(number);
+    ZVVariableReference *reference = ZVVariableCreateReference(v);
+    int32_t i = 0;
+    ASSERT_TRUE(ZVExecContextEvalExprKind9(ctxt, reference, 5, i));
+    EXPECT_EQ(i, 2);
+
+    // The retry store replaces the value through the reference.
+    ZVExecValue ev = {};
+    ev.double_value = 7.25;
+    ev.type = kZVExecValueTagDouble;
+    ASSERT_TRUE(ZVExecContextTryToStore(ctxt, reference, 1, 1, 600, ev));
+    EXPECT_EQ(Text(v), "7.25");
+    delete reference;
+}
+
+} // namespace

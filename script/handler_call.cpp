@@ -95,17 +95,52 @@ ZVExecStatus ZVExecRunStatements(ZVExecContext &ctxt, ZVStatement *first, uint16
 
 // ---- The handler call ----------------------------------------------------------------------------
 
-// Evaluates the arguments in the caller's context: a plain variable reference is passed as its
-// container, so that a by-reference parameter can bind it; anything else as its value. Records
-// made at run time (no expression) keep what they hold.
-static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint16_t code)
+// Evaluates the arguments in the caller's context into a chain of the call's own: a plain
+// variable reference is passed as its container, so that a by-reference parameter can bind it;
+// anything else as its value. The statement's records are not written, because a recursive call
+// through the same statement would otherwise free what an outer call's handler still uses. A
+// chain made at run time (no expressions) is passed as it stands.
+static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint16_t code, ZVParameter *&r_arguments,
+                              bool &r_owned)
 {
+    r_arguments = parameters;
+    r_owned = false;
+    bool any_expression = false;
+    for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
+        any_expression = any_expression || parameter->expression != nullptr;
+    if (!any_expression)
+        return true;
+
+    r_arguments = nullptr;
+    r_owned = true;
+    ZVParameter *last = nullptr;
     for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
     {
+        ZVParameter *argument;
+        if (!ZVParameterCreate(argument))
+        {
+            ZVExecContextLegacyThrow(ctxt, code);
+            return false;
+        }
+        argument->line = parameter->line;
+        argument->column = parameter->column;
+        if (last == nullptr)
+            r_arguments = argument;
+        else
+            last->next = argument;
+        last = argument;
+
         ZVExpression *expression = parameter->expression;
         if (expression == nullptr)
+        {
+            ZVParameterSetVariable(argument, parameter->variable);
+            if (!ZVParameterSetExecValueCopy(argument, parameter->value))
+            {
+                ZVExecContextLegacyThrow(ctxt, code);
+                return false;
+            }
             continue;
-        ZVParameterClear(parameter);
+        }
         if (expression->getrootvariablereference() == expression)
         {
             ZVContainer *container;
@@ -114,7 +149,7 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
                 ZVExecContextLegacyThrow(ctxt, code);
                 return false;
             }
-            ZVParameterSetContainer(parameter, container);
+            ZVParameterSetContainer(argument, container);
             continue;
         }
         ZVExecValue value = {};
@@ -124,16 +159,15 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             ZVExecContextLegacyThrow(ctxt, code);
             return false;
         }
-        ZVParameterSetExecValue(parameter, value);
+        ZVParameterSetExecValue(argument, value);
     }
     return true;
 }
 
-static void ClearArguments(ZVParameter *parameters)
+static void ReleaseArguments(ZVParameter *arguments, bool owned)
 {
-    for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
-        if (parameter->expression != nullptr)
-            ZVParameterClear(parameter);
+    if (owned)
+        ZVParameterDeleteChain(arguments);
 }
 
 // The object whose script the running handler belongs to.
@@ -176,10 +210,13 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     if (is_function)
         ZVExecAbort = false;
 
+    ZVParameter *arguments;
+    bool owned;
     if (!EvaluateArguments(ctxt, parameters,
-                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument))
+                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument, arguments,
+                           owned))
     {
-        ClearArguments(parameters);
+        ReleaseArguments(arguments, owned);
         return;
     }
 
@@ -200,7 +237,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         outcome = kZVExecStatusNotHandled;
     else if (direct != nullptr)
     {
-        outcome = ZVObjectExecuteHandler(ctxt.object, direct, parameters, ctxt.parent_script_use);
+        outcome = ZVObjectExecuteHandler(ctxt.object, direct, arguments, ctxt.parent_script_use);
         if (outcome == kZVExecStatusError || outcome == kZVExecStatusPass)
         {
             ZVExecContextLegacyThrow(ctxt, not_handled_code, ZVHandlerGetName(direct));
@@ -213,13 +250,13 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     }
     else
     {
-        ZVExecStatus front = ZVFrontScriptsHandle(kind, name, parameters);
+        ZVExecStatus front = ZVFrontScriptsHandle(kind, name, arguments);
         outcome = front;
         if (front == kZVExecStatusPass || front == kZVExecStatusNotHandled)
         {
             bool saved_dynamic_path = ZVDynamicPathFlag;
             ZVDynamicPathFlag = ZVDynamicPathCard != nullptr;
-            outcome = ZVObjectHandleMessage(ctxt.object, kind, name, parameters, ctxt.object);
+            outcome = ZVObjectHandleMessage(ctxt.object, kind, name, arguments, ctxt.object);
             ZVDynamicPathFlag = saved_dynamic_path;
             if (!is_function)
             {
@@ -246,7 +283,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     else
         ctxt.status = outcome;
 
-    ClearArguments(parameters);
+    ReleaseArguments(arguments, owned);
 }
 
 // ---- if ---------------------------------------------------------------------------------------------

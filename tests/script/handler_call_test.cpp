@@ -644,6 +644,15 @@ TEST_F(HandlerCallTest, DeepRecursionRunsBeyondTheContextStack)
     EXPECT_EQ(ZVExecContextStack.depth, 0);
 }
 
+TEST_F(HandlerCallTest, RecursionThroughOneStatementKeepsEachCallsArguments)
+{
+    // Every level calls through the same statement, by value and by reference.
+    EXPECT_EQ(RunBody("repeat with v = 7 to 7\ndown 3, v\nend repeat", "on down a, @b\nif a > 0 then down a - 1, b\ncollect a & b\nend down"),
+              kZVExecStatusNormal)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(s_recorded, "07,17,27,37");
+}
+
 TEST_F(HandlerCallTest, ToNowhereIsNotHandled)
 {
     ZVHandler *handler = nullptr;

@@ -661,6 +661,17 @@ TEST_F(HandlerCallTest, ToNowhereIsNotHandled)
     EXPECT_EQ(s_messages, 0);
 }
 
+TEST_F(HandlerCallTest, CompoundStatementsCountTheLinesOfTheirLists)
+{
+    ASSERT_TRUE(Parse("on test\nrepeat 2\ncollect 1\nif true then\ncollect 2\nelse\ncollect 3\nend if\nend repeat\n"
+                      "try\ncollect 4\ncatch e\nfinally\ncollect 5\nend try\nexit test\nend test"));
+    ZVHandler *handler = nullptr;
+    ASSERT_EQ(ZVHandlerlistFind(&list, kZVHandlerKindMessage, ZVNameLookupCString("test"), handler),
+              kZVParseStatusNormal);
+    // Five collect lines; repeat, if and try count only their lists, exit counts nothing.
+    EXPECT_EQ(ZVStatementListLineCount(handler->statements), 5u);
+}
+
 // ---- the statement loop itself ---------------------------------------------------------------------
 
 TEST_F(HandlerCallTest, EmptyListAnswersNormal)

@@ -150,11 +150,13 @@ void RunJob(void *argument)
 {
     JobNode *node = static_cast<JobNode *>(argument);
     node->job->Run();
+    // The signal is given under the lock: once the drain has seen the node it may finish and
+    // free the semaphore, so the worker must be done with it by then.
     ZVMutexLock(s_jobs.lock);
     node->next = s_jobs.done;
     s_jobs.done = node;
-    ZVMutexUnlock(s_jobs.lock);
     ZVSemaphoreSignal(s_jobs.semaphore);
+    ZVMutexUnlock(s_jobs.lock);
 }
 
 void FreeNodes(JobNode *node)

@@ -412,26 +412,31 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
     double start_value, end_value;
     if (!ZVExecContextEvalExprKind11(ctxt, start, kZVExecErrorRepeatBound, start_value))
         return;
-    if (!StoreNumber(ctxt, variable, start_value - step_value))
+    double before_start = start_value - step_value;
+    if (!StoreNumber(ctxt, variable, before_start))
         return;
     if (!ZVExecContextEvalExprKind11(ctxt, end, kZVExecErrorRepeatBound, end_value))
         return;
 
     // The value the body would see next is tested against the end, so that the loop never runs
     // with a value past it (1 to 4 step 2 runs 1 and 3; 1 to 2.5 runs 1 and 2). The variable is
-    // read back each time because the body may change it.
+    // read back each time because the body may change it. The first value is the start itself,
+    // not start - step + step, which rounding may move; and a step too small to change the value
+    // any more ends the loop rather than running it forever with one value.
+    bool first = true;
     for (;;)
     {
         AtRepeat(ctxt, line, column);
         double current;
         if (!ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
             return;
-        double next = current + step_value;
-        if (step_value > 0 ? !(next <= end_value) : !(next >= end_value))
+        double next = first && current == before_start ? start_value : current + step_value;
+        if ((!first && next == current) || (step_value > 0 ? !(next <= end_value) : !(next >= end_value)))
         {
             ctxt.status = kZVExecStatusNormal;
             return;
         }
+        first = false;
         if (!StoreNumber(ctxt, variable, next))
             return;
         if (!ZVRepeatRunBody(ctxt, body, line, column))

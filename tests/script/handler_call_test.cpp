@@ -264,6 +264,9 @@ const Case kRepeatCases[] = {
     {"repeat with i = 5 down to 0.5 step -2\ncollect i\nend repeat", "5,3,1"},
     {"repeat with i = 0.5 to 2\ncollect i\nend repeat", "0.5,1.5"},
     {"repeat with i = 1 to 0\ncollect i\nend repeat", ""},
+    {"repeat with i = 0.3 to 0.5 step 0.1\ncollect i\nend repeat", "0.3,0.4,0.5"},
+    // A step the value can no longer show runs once rather than forever.
+    {"repeat with i = 100000000000000000000 to 100000000000000000000 + 10\ncollect \"x\"\nend repeat", "x"},
     {"repeat with i = 1 to 3\nend repeat\ncollect i", "3"},
     {"repeat 3 times\ncollect \"x\"\nend repeat", "x,x,x"},
     {"repeat for 2 times\ncollect \"y\"\nend repeat", "y,y"},

@@ -404,7 +404,8 @@ void ZVWindowsSystemCheckProcesses()
     for (uint16_t i = 0; i < ZVProcessCount; i++)
     {
         ZVProcessEntry &entry = ZVProcessTable[i];
-        if (entry.process == nullptr && entry.process_fd < 0)
+        // A running shell command is the shell call's to reap.
+        if (entry.reader != nullptr || (entry.process == nullptr && entry.process_fd < 0))
             continue;
         if (!ProcessEnded(entry))
             continue;
@@ -439,17 +440,6 @@ void ZVProcessTableReap()
     ZVProcessCount = kept;
 }
 
-void ZVWindowsSystemCloseProcess(uint16_t index)
-{
-    if (index >= ZVProcessCount)
-        return;
-    ZVProcessEntry &entry = ZVProcessTable[index];
-    ReaderEnd(entry.reader);
-    entry.reader = nullptr;
-    ReleaseStreams(entry);
-    entry.mode = 1;
-}
-
 static void Terminate(ZVProcessEntry &x_entry)
 {
     if (x_entry.process != nullptr)
@@ -458,6 +448,20 @@ static void Terminate(ZVProcessEntry &x_entry)
         ::kill(pid_t(x_entry.process_id), SIGKILL);
     x_entry.exit_code = 0;
 }
+
+void ZVWindowsSystemCloseProcess(uint16_t index)
+{
+    if (index >= ZVProcessCount)
+        return;
+    ZVProcessEntry &entry = ZVProcessTable[index];
+    // The reader of a running shell command belongs to the shell call, which waits on it:
+    // ending the command makes the reader reach the end of its pipe.
+    if (entry.reader != nullptr)
+        Terminate(entry);
+    ReleaseStreams(entry);
+    entry.mode = 1;
+}
+
 
 void ZVWindowsSystemKill(int32_t process_id, int32_t signal)
 {
@@ -468,10 +472,9 @@ void ZVWindowsSystemKill(int32_t process_id, int32_t signal)
         ZVProcessEntry &entry = ZVProcessTable[i];
         if (entry.process_id != uint32_t(process_id))
             continue;
-        ReaderEnd(entry.reader);
-        entry.reader = nullptr;
         Terminate(entry);
-        ForgetProcess(entry);
+        if (entry.reader == nullptr)
+            ForgetProcess(entry);
         return;
     }
 }
@@ -481,9 +484,10 @@ void ZVWindowsSystemKillAll()
     for (uint16_t i = 0; i < ZVProcessCount; i++)
     {
         ZVProcessEntry &entry = ZVProcessTable[i];
-        if (entry.input != nullptr || entry.output != nullptr)
+        if (entry.input != nullptr || entry.output != nullptr || entry.reader != nullptr)
             Terminate(entry);
-        ForgetProcess(entry);
+        if (entry.reader == nullptr)
+            ForgetProcess(entry);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <pwd.h>
 #include <unistd.h>
@@ -19,7 +18,6 @@
 #include "platform/environment.h"
 #include "platform/filesystem.h"
 #include "platform/mapped_file.h"
-#include "platform/process.h"
 #include "platform/serial.h"
 
 __attribute__((weak)) ZVStringRef ZVSerialControlString = nullptr;
@@ -933,78 +931,4 @@ bool ZVWindowsSystemLongFilePath(ZVStringRef path, ZVStringRef &r_long)
 bool ZVWindowsSystemShortFilePath(ZVStringRef path, ZVStringRef &r_short)
 {
     return ExistingPath(path, false, r_short);
-}
-
-// ---- the shell call ----
-
-// Runs the command with /bin/sh -c, its output and error both collected, its input at its end
-// at once, and waits for it to end. The process code defines the engine's own form (with the
-// process table and the display's wait); this one stands until then.
-__attribute__((weak)) bool ZVWindowsSystemShell(ZVStringRef command, ZVDataRef &r_output, int32_t &r_exit_code)
-{
-    char *text;
-    if (!ZVSystemPathToCString(command, text))
-        return false;
-    ZVPlatformHandle output_read, output_write, input_read, input_write;
-    if (!ZVPlatformPipeCreate(output_read, output_write))
-    {
-        ZVMemoryDeallocate(text);
-        return false;
-    }
-    if (!ZVPlatformPipeCreate(input_read, input_write))
-    {
-        ZVPlatformFileClose(output_read);
-        ZVPlatformFileClose(output_write);
-        ZVMemoryDeallocate(text);
-        return false;
-    }
-    const char *arguments[] = {"/bin/sh", "-c", text, nullptr};
-    ZVPlatformSpawnOptions options;
-    ZVPlatformSpawnOptionsInit(options, "/bin/sh");
-    options.arguments = arguments;
-    options.input = input_read;
-    options.output = output_write;
-    options.error = output_write;
-    options.new_process_group = true;
-    ZVPlatformProcess *process = nullptr;
-    bool started = ZVPlatformProcessSpawn(options, process);
-    int saved = errno;
-    ZVPlatformFileClose(input_read);
-    ZVPlatformFileClose(input_write);
-    ZVPlatformFileClose(output_write);
-    ZVMemoryDeallocate(text);
-    if (!started)
-    {
-        ZVPlatformFileClose(output_read);
-        errno = saved;
-        return false;
-    }
-
-    ZVDataRef output = nullptr;
-    bool collected = ZVDataCreateMutable(0, output);
-    uint8_t buffer[16384];
-    while (collected)
-    {
-        uint64_t got;
-        if (!ZVPlatformFileRead(output_read, buffer, sizeof buffer, got) || got == 0)
-            break;
-        collected = ZVDataAppendBytes(output, buffer, uint32_t(got));
-        // Past 4 GB the output cannot be a data value; the command is stopped rather than
-        // the count wrapping.
-        if (collected && ZVDataGetByteCount(output) > UINT32_MAX - sizeof buffer)
-            collected = false;
-    }
-    ZVPlatformFileClose(output_read);
-    if (!collected)
-        ZVPlatformProcessKill(process, SIGKILL);
-    int32_t exit_code = 0;
-    bool ended = ZVPlatformProcessWait(process, -1, exit_code);
-    ZVPlatformProcessRelease(process);
-    if (!collected || !ended)
-    {
-        ZVValueRelease(output);
-        return false;
-    }
-    r_exit_code = exit_code;
-    return ZVDataCopyAndRelease(output, r_output);
 }

@@ -193,9 +193,8 @@ extern ZVSystemInterface *ZVSystemObject;
 ZVSystemInterface *ZVWindowsSystemCreate();
 
 // ---- Operations of processes, the environment, time, modules, the registry and the other
-// services. The system object forwards its slots to these; the process and services code
-// defines them, and until it does each answers the way an absent facility does (false, null,
-// 0, nothing, or "not supported" where the operation has a text). ----
+// services. The system object forwards its slots to these; the process, registry and services
+// code defines them. ----
 
 bool ZVWindowsSystemInitialize();
 void ZVWindowsSystemFinalize();

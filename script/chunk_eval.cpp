@@ -730,6 +730,7 @@ bool ZVChunkStoreExecValue(ZVChunk *chunk, ZVExecContext &ctxt, ZVExecValue &x_v
     ZVValueRef value;
     if (!ZVExecValueToValue(ctxt, x_value.type, &x_value, value))
         return false;
+    x_value = ZVExecValue(); // the reference went to the value; nothing is left to free
     x_value.type = kZVExecValueTagNone;
     bool ok = ZVChunkStoreValue(chunk, ctxt, value, mode, unicode);
     ZVValueRelease(value);

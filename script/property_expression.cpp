@@ -715,6 +715,7 @@ bool ZVProperty::set(ZVExecContext &ctxt, ZVExecValue &x_value)
         {
             ZVPropertyTarget target = {nullptr, 0, element ? index_name : nullptr};
             ZVPropertyInfoSetValue(ctxt, row, &target, x_value);
+            x_value = ZVExecValue(); // taken over by the setter
             x_value.type = kZVExecValueTagNone;
         }
         ZVValueRelease(index_name);

@@ -142,7 +142,7 @@ ZVStreamHandle *ZVSystemOpenFile(ZVStringRef path, uint32_t mode, bool map, bool
     if (device)
         stream = ZVSystemObject->OpenDevice(native.Get(), mode);
     else
-        stream = ZVSystemObject->OpenFileWithOptions(native.Get(), mode, map && ZVMemoryMapEnabled);
+        stream = ZVSystemObject->OpenFileWithOptions(native.Get(), mode, map && ZVMemoryMapFiles);
     if (stream == nullptr)
         return nullptr;
     if (mode == 3)

@@ -21,7 +21,7 @@
 #include "platform/serial.h"
 
 __attribute__((weak)) ZVStringRef ZVSerialControlString = nullptr;
-__attribute__((weak)) bool ZVMemoryMapEnabled = true;
+__attribute__((weak)) bool ZVMemoryMapFiles = true;
 
 static const char kDefaultSerialControl[] = "baud=9600 parity=N data=8 stop=1";
 

@@ -19,7 +19,7 @@
 // that text.
 extern ZVStringRef ZVSerialControlString;
 // The memory-map setting: on at start, off with "-mmap"; files are mapped only while it is on.
-extern bool ZVMemoryMapEnabled;
+extern bool ZVMemoryMapFiles;
 
 bool ZVWindowsSystemPathToNative(ZVStringRef path, ZVStringRef &r_native);
 bool ZVWindowsSystemPathFromNative(ZVStringRef native, ZVStringRef &r_path);

@@ -153,7 +153,7 @@ TEST_F(SystemTest, OpenFileStartsAtTheOffsetOrTheEnd)
     // Mapping is asked for and the setting allows it; without the setting the file is read.
     for (bool enabled : {true, false})
     {
-        ZVMemoryMapEnabled = enabled;
+        ZVMemoryMapFiles = enabled;
         stream = ZVSystemOpenFile(path, 0, true);
         ASSERT_NE(stream, nullptr);
         // A mapped stream hands out the view's address, a plain one its small descriptor.
@@ -162,7 +162,7 @@ TEST_F(SystemTest, OpenFileStartsAtTheOffsetOrTheEnd)
         EXPECT_EQ(mapped, enabled);
         ZVStreamRelease(stream);
     }
-    ZVMemoryMapEnabled = true;
+    ZVMemoryMapFiles = true;
 
     Text missing(Path("missing"));
     SetResult("untouched");

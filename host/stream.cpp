@@ -11,10 +11,6 @@
 #include "platform/mapped_file.h"
 #include "platform/process.h"
 
-// The engine's reset of its settings and every main-loop pass clear it; the string routines
-// set it. Weak, so the engine's own definition takes over once it exists.
-__attribute__((weak)) bool ZVMemoryAbortFlag = false;
-
 // ---- memory streams ----
 
 namespace

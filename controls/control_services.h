@@ -1,0 +1,55 @@
+// What the engine core needs of the control classes: the constructors of the template objects,
+// the tooltip, the default text font and the list of players. The controls fill the table when
+// they start; until then no control can be made (the constructors answer none) and the tooltip
+// operations do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class ZVObject;
+
+struct ZVControlServices
+{
+    ZVObject *(*button_construct)();
+    ZVObject *(*graphic_construct)();
+    ZVObject *(*scrollbar_construct)();
+    ZVObject *(*player_construct)();
+    ZVObject *(*eps_construct)();
+    // The tooltip object, named "Tool Tip".
+    ZVObject *(*tooltip_construct)();
+    // Hides the tooltip and cancels its pending show message.
+    void (*tooltip_clear)(ZVObject *tooltip);
+    // Deletes an object made by one of the constructors.
+    void (*object_delete)(ZVObject *object);
+    // Tells a player that the tool changed.
+    void (*player_tool_changed)(ZVObject *player, uint32_t argument);
+};
+
+// Installs a layer's table: every entry it leaves empty keeps its default. None restores all
+// defaults.
+void ZVControlServicesInstall(const ZVControlServices *services);
+
+ZVObject *ZVButtonConstruct();
+ZVObject *ZVGraphicConstruct();
+ZVObject *ZVScrollbarConstruct();
+ZVObject *ZVPlayerConstruct();
+ZVObject *ZVEPSConstruct();
+ZVObject *ZVTooltipConstruct();
+void ZVTooltipClear(ZVObject *tooltip);
+// Deletes a control made above; none is ignored.
+void ZVControlDelete(ZVObject *object);
+
+// The default font name and size that the controls read (the system start sets them).
+struct ZVTextFont
+{
+    ZVStringRef name; // owned; none until set
+    uint16_t size;
+};
+extern ZVTextFont ZVDefaultTextFont;
+
+// The engine's players, each told of a tool change with argument 0.
+extern ZVObject **ZVPlayerList;
+extern uint32_t ZVPlayerCount;
+void ZVPlayerListToolChanged();

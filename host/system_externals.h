@@ -1,8 +1,8 @@
-// What the system interface needs from the rest of the engine: the result variable, the secure
-// mode's disk test, path normalisation, line-ending conversion, the file-encoding mapping, URL
-// encoding, the default stack's file name and the execution-error list. Their owners declare
-// them in their own headers; this one names them for the system files until every header is
-// there, so the declarations must stay word for word the same as the owners'.
+// What the system files need from the rest of the engine: the result variable, the secure
+// mode's disk test, the file-encoding mapping and the default stack's file name come from their
+// owners' headers; path normalisation, line-ending conversion and URL encoding are named here
+// until their owners' headers declare them, so these declarations must stay word for word the
+// same as the owners'.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "host/system_files.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "platform/mapped_file.h"
 #include "platform/serial.h"
 
+// The engine's settings; these stand where the engine itself is not linked in (tests, tools).
 __attribute__((weak)) ZVStringRef ZVSerialControlString = nullptr;
 __attribute__((weak)) bool ZVMemoryMapFiles = true;
 

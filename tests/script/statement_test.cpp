@@ -15,12 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cxxabi.h>
 #include <string>
-
-// The engine is built without run-time type information, while the tests are not: a class the
-// test derives from an engine class needs the base's type record, which the engine never emits.
-__attribute__((weak)) __cxxabiv1::__class_type_info zv_statement_type_info asm("_ZTI11ZVStatement")("11ZVStatement");
 
 namespace
 {

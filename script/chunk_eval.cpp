@@ -530,10 +530,7 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         if (object.object == nullptr || s_services.get_text == nullptr ||
             !s_services.get_text(ctxt, object.object, object.part_id, whole))
         {
-            if (!ZVExecContextHasError(ctxt) || object.object != nullptr)
-                ZVExecContextLegacyThrow(ctxt, 77);
-            else
-                ZVExecContextLegacyThrow(ctxt, 77);
+            ZVExecContextLegacyThrow(ctxt, 77);
             return;
         }
         if (!ZVChunkHasAnyTextPart(this))

@@ -14,6 +14,7 @@
 #include <unicode/ucnv.h>
 
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "host/process.h"
 #include "host/system_files.h"
 #include "host/system_interface.h"
@@ -29,7 +30,6 @@ ZVStreamHandle *ZVStandardOutput = nullptr;
 ZVStreamHandle *ZVStandardError = nullptr;
 ZVStringRef ZVHttpProxy = nullptr;
 uint32_t ZVWindowsVersion = kZVWindowsVersionMajor * 256 + kZVWindowsVersionMinor;
-bool ZVLowResolutionTimer = false;
 double ZVLastSocketTime = 0;
 std::atomic<uint8_t> ZVAbortKeyCheckFlag{0};
 bool ZVNoUserInterface = false;
@@ -114,7 +114,8 @@ double ZVWindowsSystemGetCurrentTime()
 
 void ZVWindowsSystemResetTime()
 {
-    if (ZVLowResolutionTimer)
+    // The "lowresolutiontimers" setting: the clock is then the wall clock.
+    if (ZVLowResolutionTimers)
         return;
     s_base_set = false;
     ZVWindowsSystemGetCurrentTime();
@@ -498,4 +499,18 @@ bool ZVWindowsSystemMCISendString(ZVStringRef command, ZVStringRef &r_result, bo
 {
     r_error = true;
     return ZVStringCreateWithCString("The specified device is not open or is not recognized by MCI.", r_result);
+}
+
+// ---- sockets ----
+
+bool ZVWinSocketsInitialise()
+{
+    static bool s_started = false;
+    if (!s_started)
+    {
+        ZVResultSetCString("");
+        s_started = true;
+    }
+    errno = 0;
+    return true;
 }

@@ -19,8 +19,6 @@ extern ZVStreamHandle *ZVStandardError;
 extern ZVStringRef ZVHttpProxy;
 // The Windows version the engine reports, major × 256 + minor.
 extern uint32_t ZVWindowsVersion;
-// Set when the millisecond clock cannot be had; then the clock is the wall clock.
-extern bool ZVLowResolutionTimer;
 // The last time the clock computed through its base; the socket code reads it.
 extern double ZVLastSocketTime;
 // Set by the abort-check timer, read and cleared by the display's abort-key check.
@@ -40,3 +38,7 @@ uint32_t ZVCharsetCodePage(uint8_t charset);
 
 // Whether the abort-check timer runs.
 bool ZVServicesAlarmIsRunning();
+
+// Starts the sockets layer once for the process; here there is nothing to start, so it
+// clears the result and the error number and answers true.
+bool ZVWinSocketsInitialise();

@@ -212,6 +212,23 @@ TEST_F(ArrayEncodingTest, FlatArrayUsesTwoOrFourBytePrefixes)
     ZVArrayOutputStreamDestroy(out);
 }
 
+TEST_F(ArrayEncodingTest, FlatArrayPrefixWidthCountsEveryValuesText)
+{
+    // A long name (not only a long string) needs the 4-byte prefixes, or it would be cut.
+    ZVArrayRef a = NewArray();
+    Store(a, "n", reinterpret_cast<ZVValueRef>(Name(std::string(70000, 'q'))));
+    Store(a, "b", reinterpret_cast<ZVValueRef>(ZVTrue));
+    ZVArrayOutputStream out;
+    ASSERT_EQ(ZVArrayWriteFlat(a, out), kZVArrayEncodingOk);
+    EXPECT_EQ(out.bytes[0], 0x40);
+    ZVArrayRef back = NewArray();
+    ZVArrayInputStream in{out.bytes, out.length, 0};
+    ASSERT_EQ(ZVArrayReadFlat(back, in), kZVArrayEncodingOk);
+    EXPECT_EQ(Text(back, "n").size(), 70000u);
+    EXPECT_EQ(Text(back, "b"), "true");
+    ZVArrayOutputStreamDestroy(out);
+}
+
 TEST_F(ArrayEncodingTest, FlatArrayKeysLongerThanTheirPrefixFailTheWrite)
 {
     ZVArrayRef fits = NewArray();

@@ -756,12 +756,14 @@ bool ZVChunkGetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, 
     else
     {
         ZVObjectType type = ZVObjectGetType(marked.object);
+        ok = false;
         if (type != kZVObjectTypeField && type != kZVObjectTypeButton)
             ThrowAtChunk(chunk, ctxt, 65);
-        else
-            // The text properties of fields and buttons are the text layer's rows.
+        else if (s_services.get_text_property == nullptr)
             ThrowAtChunk(chunk, ctxt, kZVExecErrorPropertyNotFound);
-        ok = false;
+        else
+            ok = s_services.get_text_property(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
+                                              r_value);
     }
     ZVObjectChunkDestroy(marked);
     return ok && !ZVExecContextHasError(ctxt);
@@ -786,10 +788,22 @@ bool ZVChunkSetProperty(ZVChunk *chunk, ZVExecContext &ctxt, uint32_t property, 
     else
     {
         ZVObjectType type = ZVObjectGetType(marked.object);
-        ThrowAtChunk(chunk, ctxt,
-                     type != kZVObjectTypeField && type != kZVObjectTypeButton ? 65 : kZVExecErrorPropertyCannotSet);
-        ZVExecValueFree(x_value);
         ok = false;
+        if (type != kZVObjectTypeField && type != kZVObjectTypeButton)
+            ThrowAtChunk(chunk, ctxt, 65);
+        else if (s_services.set_text_property == nullptr)
+            ThrowAtChunk(chunk, ctxt, kZVExecErrorPropertyCannotSet);
+        else
+        {
+            // The setter takes the value over on every path.
+            ok = s_services.set_text_property(ctxt, marked, property, index, effective, ZVChunkIsWholeLine(chunk),
+                                              x_value);
+            if (ok && !ZVExecContextHasError(ctxt))
+                ZVObjectNotePropertyChanged(marked.object, property);
+            x_value = ZVExecValue();
+            x_value.type = kZVExecValueTagNone;
+        }
+        ZVExecValueFree(x_value);
     }
     ZVObjectChunkDestroy(marked);
     return ok && !ZVExecContextHasError(ctxt);

@@ -68,6 +68,13 @@ struct ZVChunkObjectServices
     bool (*get_text)(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVValueRef &r_text);
     bool (*put_text)(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef text, int32_t start,
                      int32_t finish);
+    // The text properties of a marked piece of a field's or button's text (the text layer's
+    // rows: line rows first for a whole-line chunk, else text-chunk rows, each falling back to
+    // the other). Empty: no row, execution error 348 or 361. The setter takes the value over.
+    bool (*get_text_property)(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                              bool effective, bool whole_line, ZVExecValue &r_value);
+    bool (*set_text_property)(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
+                              bool effective, bool whole_line, ZVExecValue &x_value);
 };
 
 void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services);

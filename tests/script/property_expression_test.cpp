@@ -215,6 +215,17 @@ bool PutText(ZVExecContext &, ZVObject *object, uint32_t, ZVStringRef text, int3
     return true;
 }
 
+bool g_whole_line;
+bool GetTextProperty(ZVExecContext &, ZVObjectChunk &chunk, uint32_t property, ZVNameRef, bool, bool whole_line,
+                     ZVExecValue &r_value)
+{
+    g_whole_line = whole_line;
+    std::string text = AsFake(chunk.object)->text.substr(size_t(chunk.mark.start),
+                                                         size_t(chunk.mark.finish - chunk.mark.start));
+    ZVExecValueSetValue(r_value, String("style of " + text));
+    return true;
+}
+
 // A global string row's getter.
 void GetItemDelimiter(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ctxt.item_delimiter); }
 
@@ -281,6 +292,7 @@ protected:
         lookups.root_object = RootObject;
         lookups.get_text = GetText;
         lookups.put_text = PutText;
+        lookups.get_text_property = GetTextProperty;
         ZVChunkObjectServicesInstall(&lookups);
         ZVDefaultStack = reinterpret_cast<ZVStack *>(g_stack);
 
@@ -544,6 +556,12 @@ TEST_F(PropertyExpressionTest, StoresIntoTheTextOfObjects)
     EXPECT_EQ(FirstExecutionError(), 766);
     delete chunk;
     ZVValueRelease(value);
+
+    // Text properties of a field's text go to the text layer with the marked range.
+    EXPECT_EQ(Eval("the textStyle of word 2 of field 1"), "style of X");
+    EXPECT_FALSE(g_whole_line);
+    EXPECT_EQ(Eval("the textStyle of line 1 of field 1"), "style of alpha X gammaX");
+    EXPECT_TRUE(g_whole_line);
 
     // A text property of a graphic's text is 65.
     ZVErrorListClear(ZVExecutionErrorList);

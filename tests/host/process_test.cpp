@@ -244,6 +244,11 @@ TEST_F(ProcessTest, ElevatedStartRunsTheWholeProtocol)
     EXPECT_EQ(ReadAll(index), "one \"two\" three");
 
     EXPECT_FALSE(Start("/no/such/program", nullptr, 5, true, index));
+
+    // The engine executable itself serves as the helper with the same tail.
+    ASSERT_TRUE(ZVPlatformEnvironmentSet("ZOVALIN_ELEVATED_HELPER", ZV_ZOVALIN));
+    ASSERT_TRUE(Start("printf %s", "from the engine", 3, true, index));
+    EXPECT_EQ(ReadAll(index), "from the engine");
     ZVPlatformEnvironmentUnset("LD_ZV_PROBE");
     ZVPlatformEnvironmentUnset("ZOVALIN_ELEVATED_HELPER");
     ZVPlatformEnvironmentUnset("ZOVALIN_ELEVATION");

@@ -153,6 +153,45 @@ bool ValueAsText(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef &r_text)
     return ZVExecContextConvertToString(ctxt, value, r_text) && !IsFailureStatus(ctxt);
 }
 
+// Makes the reference mutable: in place when the caller holds it alone, else through a copy.
+// On failure the caller still holds its reference (the releasing copies of the library consume
+// it on every path, so they are used only where they cannot fail).
+template <typename T, bool (*MutableCopy)(T *, T *&), bool (*MutableCopyAndRelease)(T *, T *&)>
+bool MakeMutable(T *&x_value)
+{
+    ZVValueRef header = reinterpret_cast<ZVValueRef>(x_value);
+    if (header->references == 1 && (header->flags & kZVValueFlagInterned) == 0)
+    {
+        T *same;
+        if (MutableCopyAndRelease(x_value, same))
+        {
+            x_value = same;
+            return true;
+        }
+        x_value = nullptr;
+        return false;
+    }
+    T *copy;
+    if (!MutableCopy(x_value, copy))
+        return false;
+    ZVValueRelease(x_value);
+    x_value = copy;
+    return true;
+}
+
+bool MakeMutableString(ZVStringRef &x_string)
+{
+    return MakeMutable<__ZVString, ZVStringMutableCopy, ZVStringMutableCopyAndRelease>(x_string);
+}
+bool MakeMutableData(ZVDataRef &x_data)
+{
+    return MakeMutable<__ZVData, ZVDataMutableCopy, ZVDataMutableCopyAndRelease>(x_data);
+}
+bool MakeMutableArray(ZVArrayRef &x_array)
+{
+    return MakeMutable<__ZVArray, ZVArrayMutableCopy, ZVArrayMutableCopyAndRelease>(x_array);
+}
+
 bool EnsureMutableArray(ZVVariable *variable)
 {
     if (variable->value.type != kZVExecValueTagArrayRef)
@@ -165,14 +204,11 @@ bool EnsureMutableArray(ZVVariable *variable)
     }
     if (ZVArrayIsMutable(variable->value.arrayref_value))
         return true;
-    ZVArrayRef copy;
-    if (!ZVArrayMutableCopyAndRelease(variable->value.arrayref_value, copy))
-    {
-        // The reference was consumed only on success; the variable keeps its array.
-        return false;
-    }
-    variable->value.arrayref_value = copy;
-    return true;
+    if (MakeMutableArray(variable->value.arrayref_value))
+        return true;
+    if (variable->value.arrayref_value == nullptr)
+        variable->value.type = kZVExecValueTagNone;
+    return false;
 }
 
 // Makes the variable hold mutable text, converting what it holds; a conversion that fails
@@ -207,11 +243,11 @@ bool EnsureMutableString(ZVVariable *variable, ZVExecContext &ctxt)
     }
     if (ZVStringIsMutable(variable->value.stringref_value))
         return true;
-    ZVStringRef copy;
-    if (!ZVStringMutableCopyAndRelease(variable->value.stringref_value, copy))
-        return false;
-    variable->value.stringref_value = copy;
-    return true;
+    if (MakeMutableString(variable->value.stringref_value))
+        return true;
+    if (variable->value.stringref_value == nullptr)
+        variable->value.type = kZVExecValueTagNone;
+    return false;
 }
 
 bool EnsureMutableData(ZVVariable *variable, ZVExecContext &ctxt)
@@ -251,11 +287,11 @@ bool EnsureMutableData(ZVVariable *variable, ZVExecContext &ctxt)
     }
     if (ZVDataIsMutable(variable->value.dataref_value))
         return true;
-    ZVDataRef copy;
-    if (!ZVDataMutableCopyAndRelease(variable->value.dataref_value, copy))
-        return false;
-    variable->value.dataref_value = copy;
-    return true;
+    if (MakeMutableData(variable->value.dataref_value))
+        return true;
+    if (variable->value.dataref_value == nullptr)
+        variable->value.type = kZVExecValueTagNone;
+    return false;
 }
 
 // Joins the text to the mutable text in place.
@@ -682,12 +718,12 @@ bool ZVVariableCombineString(ZVVariable *variable, ZVExecContext &ctxt, ZVString
     else
     {
         bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
-        ZVStringRef text, mutable_text;
-        if (!ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive), text))
+        ZVStringRef mutable_text;
+        if (!ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive), mutable_text))
             return false;
-        if (!ZVStringMutableCopyAndRelease(text, mutable_text))
+        if (!MakeMutableString(mutable_text))
         {
-            ZVValueRelease(text);
+            ZVValueRelease(mutable_text);
             return false;
         }
         bool stored = Combine(mutable_text, string, mode) &&
@@ -714,12 +750,12 @@ bool ZVVariableCombineData(ZVVariable *variable, ZVExecContext &ctxt, ZVDataRef 
     else
     {
         bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
-        ZVDataRef bytes, mutable_bytes;
-        if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive), bytes))
+        ZVDataRef mutable_bytes;
+        if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive), mutable_bytes))
             return false;
-        if (!ZVDataMutableCopyAndRelease(bytes, mutable_bytes))
+        if (!MakeMutableData(mutable_bytes))
         {
-            ZVValueRelease(bytes);
+            ZVValueRelease(mutable_bytes);
             return false;
         }
         bool stored = CombineBytes(mutable_bytes, data, mode) &&
@@ -750,12 +786,13 @@ bool ZVVariableReplaceRange(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRe
         }
         else
         {
-            ZVDataRef element, mutable_element;
-            if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive), element))
+            ZVDataRef mutable_element;
+            if (!ZVExecContextConvertToData(ctxt, FetchElement(variable, keys, count, case_sensitive),
+                                            mutable_element))
                 return false;
-            if (!ZVDataMutableCopyAndRelease(element, mutable_element))
+            if (!MakeMutableData(mutable_element))
             {
-                ZVValueRelease(element);
+                ZVValueRelease(mutable_element);
                 return false;
             }
             bool stored = ZVDataReplaceRange(mutable_element, start, length, data) &&
@@ -777,13 +814,14 @@ bool ZVVariableReplaceRange(ZVVariable *variable, ZVExecContext &ctxt, ZVValueRe
                    ZVStringReplaceRange(variable->value.stringref_value, start, length, text);
         else
         {
-            ZVStringRef element, mutable_element;
-            done = ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive), element);
+            ZVStringRef mutable_element;
+            done = ZVExecContextConvertToString(ctxt, FetchElement(variable, keys, count, case_sensitive),
+                                                mutable_element);
             if (done)
             {
-                if (!ZVStringMutableCopyAndRelease(element, mutable_element))
+                if (!MakeMutableString(mutable_element))
                 {
-                    ZVValueRelease(element);
+                    ZVValueRelease(mutable_element);
                     done = false;
                 }
                 else

@@ -585,3 +585,39 @@ TEST_F(VariableTest, NumberValuesRoundWhereLiteralsTruncate)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(VariableTest, RepeatedAppendsChangeOneBufferAndFailuresKeepTheValue)
+{
+    ZVVariable *v = Global("gAppend");
+    StoreText(v, "a");
+    StoreText(v, "b", kZVVariableStoreAfter);
+    ASSERT_EQ(v->value.type, kZVExecValueTagStringRef);
+    ZVStringRef buffer = v->value.stringref_value;
+    for (int i = 0; i < 50; ++i)
+        StoreText(v, "c", kZVVariableStoreAfter);
+    EXPECT_EQ(v->value.stringref_value, buffer);
+    EXPECT_EQ(ZVStringGetLength(buffer), 52u);
+
+    // Shared immutable text must be copied; when the copy cannot be made the variable keeps its
+    // value.
+    StoreText(v, "kept");
+    ZVStringRef shared = ZVValueRetain(v->value.stringref_value);
+    ZVStringRef tail = String("z");
+    __ZVMemoryFailAfter(1);
+    bool stored = ZVVariableStoreValueWithMode(v, ctxt, reinterpret_cast<ZVValueRef>(tail), kZVVariableStoreAfter);
+    __ZVMemoryFailAfter(0);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(v->value.type, kZVExecValueTagStringRef);
+    EXPECT_EQ(v->value.stringref_value, shared);
+    EXPECT_EQ(Text(v), "kept");
+    StoreText(v, "z", kZVVariableStoreAfter);
+    EXPECT_EQ(Text(v), "keptz");
+    EXPECT_EQ(Utf8(shared), "kept");
+    ZVValueRelease(tail);
+    ZVValueRelease(shared);
+}
+
+} // namespace

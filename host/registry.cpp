@@ -208,6 +208,7 @@ struct Hive
     std::string path;
     Key root;
     int lock = -1;
+    bool machine = false;
 };
 
 bool ReadFile(const std::string &path, std::string &r_bytes)
@@ -245,13 +246,13 @@ std::string HiveFolder(bool machine)
     return folder.empty() ? "/tmp/zovalin" : folder;
 }
 
-bool MakeFolders(const std::string &folder)
+bool MakeFolders(const std::string &folder, mode_t mode)
 {
     for (size_t at = 1; at <= folder.size(); at++)
         if (at == folder.size() || folder[at] == '/')
         {
             std::string part = folder.substr(0, at);
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
                 return false;
         }
     return true;
@@ -265,10 +266,12 @@ bool HiveOpen(bool machine, bool write, Hive &r_hive)
     std::string folder = HiveFolder(machine);
     r_hive.path = folder + (machine ? "/machine.registry" : "/user.registry");
     r_hive.lock = -1;
-    if (write && !MakeFolders(folder))
+    // The machine's keys are for every user to read; a user's keys for that user alone.
+    r_hive.machine = machine;
+    if (write && !MakeFolders(folder, machine ? 0755 : 0700))
         return false;
     std::string lock_path = r_hive.path + ".lock";
-    r_hive.lock = open(lock_path.c_str(), (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0600);
+    r_hive.lock = open(lock_path.c_str(), (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, machine ? 0644 : 0600);
     if (r_hive.lock >= 0)
         flock(r_hive.lock, write ? LOCK_EX : LOCK_SH);
     else if (write)
@@ -312,6 +315,8 @@ bool HiveSave(Hive &x_hive)
     int fd = mkstemp(name.data());
     if (fd < 0)
         return false;
+    if (x_hive.machine)
+        fchmod(fd, 0644);
     size_t done = 0;
     while (done < bytes.size())
     {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/foundation.h"
@@ -233,8 +234,14 @@ TEST_F(RegistryTest, ViewsApplyToEveryOperation)
     EXPECT_EQ(Query("HKEY_LOCAL_MACHINE_32\\Software\\Zv\\Narrow").error, "bad key");
     EXPECT_EQ(Query("HKEY_LOCAL_MACHINE_64\\Software\\Zv\\Wide").value, "64");
     // The machine keys are their own file.
-    EXPECT_EQ(access((folder_ + "/machine.registry").c_str(), R_OK), 0);
-    EXPECT_EQ(Query("HKEY_CURRENT_USER\\Software\\Zv\\Wide").error, "bad key");
+    // Every user reads the machine's keys; a user's own keys are that user's alone.
+    struct stat info;
+    ASSERT_EQ(stat((folder_ + "/machine.registry").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_TRUE(SetString("HKEY_CURRENT_USER\\Software\\Zv\\Mine", "1"));
+    ASSERT_EQ(stat((folder_ + "/user.registry").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Query("HKEY_CURRENT_USER\\Software\\Zv\\Wide").error, "can't find key");
 }
 
 TEST_F(RegistryTest, DeleteTakesSubKeysAndListShowsKeys)

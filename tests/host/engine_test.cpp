@@ -15,7 +15,12 @@
 #include "host/services.h"
 #include "host/stream.h"
 #include "platform/fiber.h"
+#include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_call.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
 #include "script/variable.h"
 
 namespace
@@ -698,6 +703,119 @@ TEST_F(EngineTest, DeepRecursionStopsAtTheLimit)
         EXPECT_EQ(reserve, c.stack_limit < 65536 ? 65536 : c.stack_limit);
         EXPECT_GT(stopped_at, limit);
         EXPECT_LT(stopped_at, limit + 8192);
+    }
+}
+
+// ---- Script recursion through the handler call -------------------------------------------------
+
+// An object stand-in with one parsed script whose handlers run as the object model runs them:
+// the recursion check comes before each handler.
+ZVHandlerlist *s_script = nullptr;
+int s_recursion_errors = 0;
+
+ZVObject *ScriptObject() { return reinterpret_cast<ZVObject *>(&s_script); }
+
+ZVHandler *LookupHandler(uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_script == nullptr || ZVHandlerlistFind(s_script, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVExecStatus ExecuteScriptHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+{
+    if (!ZVEngineCheckRecursion())
+    {
+        s_recursion_errors += 1;
+        ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorRecursionLimit, 1, 1);
+        return kZVExecStatusError;
+    }
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_script, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+ZVExecStatus HandleScriptMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                                 ZVObject *)
+{
+    ZVHandler *handler = LookupHandler(kind, message);
+    if (handler == nullptr)
+        return kZVExecStatusNotHandled;
+    return ExecuteScriptHandler(object, handler, parameters, nullptr);
+}
+
+ZVHandler *FindScriptHandler(ZVObject *, uint32_t kind, ZVNameRef name) { return LookupHandler(kind, name); }
+
+// A handler that calls itself without end stops with the recursion error, for the default, a
+// small and a large "stacklimit", both through the message path and through a private handler.
+TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
+{
+    struct Case { uint32_t stack_limit; uint32_t recursion_limit; const char *script; };
+    const Case cases[] = {
+        {1048576, 0, "on test\nrecurse 1\nend test\non recurse n\nrecurse n + 1\nend recurse\n"},
+        {1000, 0xFFFFFFFFu, "on test\nrecurse 1\nend test\non recurse n\nrecurse n + 1\nend recurse\n"},
+        {32 * 1048576, 24 * 1048576, "on test\nrecurse 1\nend test\non recurse n\nrecurse n + 1\nend recurse\n"},
+        {1048576, 0, "on test\nsecret 1\nend test\nprivate command secret n\nsecret n + 1\nend secret\n"},
+        {1048576, 0, "on test\ncollect deep(1)\nend test\nprivate function deep n\nreturn deep(n + 1)\nend deep\n"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.stack_limit) + " " + c.script);
+        ZVObjectServices services = {};
+        services.find_handler = FindScriptHandler;
+        services.execute_handler = ExecuteScriptHandler;
+        services.handle_message = HandleScriptMessage;
+        ZVObjectServicesInstall(&services);
+        s_recursion_errors = 0;
+        ZVExecStatus status = kZVExecStatusNormal;
+        bool parsed = false, listed = false;
+        g_keep_running = [] { return true; };
+        int pass = 0;
+        g_wait = [&] {
+            pass += 1;
+            if (pass == 1 && ZVEngineCurrentStackReserve != c.stack_limit)
+            {
+                ZVEngineSetStackLimit(c.stack_limit);
+                return;
+            }
+            if (c.recursion_limit != 0)
+                ZVEngineSetRecursionLimit(c.recursion_limit);
+            ZVHandlerlist list;
+            s_script = &list;
+            ZVStringRef text = MakeString(c.script);
+            parsed = ZVHandlerlistParse(&list, ScriptObject(), text);
+            ZVValueRelease(text);
+            if (parsed)
+            {
+                ZVExecContext ctxt;
+                ZVExecContextInit(ctxt, ScriptObject(), &list, nullptr);
+                ZVHandler *handler = nullptr;
+                ctxt.status = kZVExecStatusNormal;
+                ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString("test"), 1, 1, false, false);
+                status = ctxt.status;
+                ZVExecContextDestroy(ctxt);
+                ZVStringRef errors;
+                if (ZVErrorListCopyText(ZVExecutionErrorList, errors))
+                {
+                    const char *native = ZVStringGetNativeCString(errors);
+                    listed = native != nullptr && strncmp(native, "2,", 2) == 0;
+                    ZVValueRelease(errors);
+                }
+            }
+            ZVHandlerlistDestruct(&list);
+            s_script = nullptr;
+            ZVEngineQuit(0);
+        };
+        bool failed;
+        EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
+        ZVObjectServicesInstall(nullptr);
+        EXPECT_TRUE(parsed);
+        EXPECT_EQ(status, kZVExecStatusError);
+        EXPECT_EQ(s_recursion_errors, 1);
+        EXPECT_TRUE(listed);
     }
 }
 } // namespace

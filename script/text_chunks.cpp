@@ -270,6 +270,12 @@ bool ZVTextChunkIteratorIsAmong(ZVTextChunkIterator &it, ZVExecContext &ctxt, ZV
     bool empty = ZVStringGetLength(target) == 0;
     if (IsDelimitedType(it.chunk_type) && !empty)
     {
+        // A target that holds the delimiter spans several chunks, so it is never one of them.
+        ZVStringRef delimiter = it.chunk_type == kZVChunkTypeParagraph ? ZVNewlineString
+                                : it.chunk_type == kZVChunkTypeItem    ? ctxt.item_delimiter
+                                                                       : ctxt.line_delimiter;
+        if (ZVStringContains(target, delimiter, options))
+            return false;
         if (it.chunk_type == kZVChunkTypeParagraph)
             return ZVTextFindWholeParagraph(ctxt, it.text, target, options, uint32_t(it.start), it.end);
         return ZVTextFindWholeChunk(ctxt, it.text, target, it.chunk_type, options, uint32_t(it.start), it.end);
@@ -285,8 +291,8 @@ bool ZVTextChunkIteratorIsAmong(ZVTextChunkIterator &it, ZVExecContext &ctxt, ZV
 
 // The first occurrence of the target in [from, to) that is bounded on both sides by the
 // delimiter or the ends of the range. Each occurrence that does not count restarts the search
-// one unit after its start, so a target that holds the delimiter itself, or that overlaps a
-// longer chunk ("ab" in "xab,ab"), is still found where it stands whole.
+// one unit after its start, so a target that overlaps a longer chunk ("ab" in "xab,ab") is
+// still found where it stands whole.
 static bool FindWhole(ZVStringRef text, ZVStringRef target, ZVStringRef delimiter, ZVStringCompareOptions options,
                       uint32_t from, uint32_t to, uint32_t &r_offset)
 {

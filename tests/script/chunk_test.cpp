@@ -543,13 +543,14 @@ TEST_F(TextChunkTest, ADelimiterMatchedWithAnotherLengthAdvancesByTheMatch)
     EXPECT_EQ(Chunks(kZVChunkTypeItem, "ae\xCC\x81" "b"), (Pieces{"ae\xCC\x81" "b"}));
 }
 
-TEST_F(TextChunkTest, MembershipMatchesWholeChunksEvenWhenTheTargetHoldsTheDelimiter)
+TEST_F(TextChunkTest, MembershipMatchesWholeChunksOnly)
 {
-    EXPECT_TRUE(IsAmong(kZVChunkTypeItem, "a,b", "a,b,c"));
-    EXPECT_TRUE(IsAmong(kZVChunkTypeItem, "b,c", "a,b,c"));
-    EXPECT_FALSE(IsAmong(kZVChunkTypeItem, "a,b", "xa,b,c"));
-    EXPECT_FALSE(IsAmong(kZVChunkTypeItem, "a,b", "a,bc"));
-    EXPECT_TRUE(IsAmong(kZVChunkTypeLine, "a\nb", "a\nb\nc"));
+    // A target that holds the delimiter is never one chunk.
+    EXPECT_FALSE(IsAmong(kZVChunkTypeItem, "a,b", "a,b,c"));
+    EXPECT_FALSE(IsAmong(kZVChunkTypeItem, "b,c", "a,b,c"));
+    EXPECT_FALSE(IsAmong(kZVChunkTypeLine, "a\nb", "a\nb\nc"));
+    EXPECT_FALSE(IsAmong(kZVChunkTypeParagraph, "a\nb", "a\nb\nc"));
+    EXPECT_TRUE(IsAmong(kZVChunkTypeItem, "b", "a,b,c"));
     EXPECT_TRUE(IsAmong(kZVChunkTypeItem, "ab", "xab,ab"));
     EXPECT_FALSE(IsAmong(kZVChunkTypeItem, "ab", "xab,abc"));
     EXPECT_TRUE(IsAmong(kZVChunkTypeParagraph, "two", "one\ntwo"));

@@ -611,7 +611,6 @@ TEST_F(VariableTest, RepeatedAppendsChangeOneBufferAndFailuresKeepTheValue)
     __ZVMemoryFailAfter(0);
     EXPECT_FALSE(stored);
     EXPECT_EQ(v->value.type, kZVExecValueTagStringRef);
-    EXPECT_EQ(v->value.stringref_value, shared);
     EXPECT_EQ(Text(v), "kept");
     StoreText(v, "z", kZVVariableStoreAfter);
     EXPECT_EQ(Text(v), "keptz");

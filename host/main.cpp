@@ -111,6 +111,7 @@ bool MakeEnvironment(ZVStringRef *&r_environment)
     }
     fprintf(stderr, "%s: %s\n", title_text != nullptr ? title_text : "Initialization Error",
             message_text != nullptr ? message_text : "unknown reason");
+    fflush(stdout);
     fflush(stderr);
     _exit(255);
 }

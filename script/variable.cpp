@@ -650,7 +650,10 @@ bool ZVVariableStoreExecValueOnPath(ZVVariable *variable, ZVExecContext &ctxt, Z
     x_value = ZVExecValue{};
     x_value.type = kZVExecValueTagNone;
     if (taken.type == kZVExecValueTagNone)
+    {
         value = ZVValueRetain(HeldValue(taken));
+        ZVExecValueFree(taken);
+    }
     else if (!ZVExecValueToValue(ctxt, taken.type, &taken, value))
         return false;
     bool stored = ZVVariableStoreOnPath(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt), value);

@@ -67,6 +67,10 @@ static void ReadProxySetting()
 
 bool ZVWindowsSystemInitialize()
 {
+    // An engine opened again in the same process opens its streams afresh.
+    ZVStreamRelease(ZVStandardInput);
+    ZVStreamRelease(ZVStandardOutput);
+    ZVStreamRelease(ZVStandardError);
     ZVStandardInput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-10, 0) : ZVStandardStreamCreate(-10);
     ZVStandardOutput = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-11, 1) : ZVStandardStreamCreate(-11);
     ZVStandardError = ZVSystemObject != nullptr ? ZVSystemObject->OpenStdFile(-12, 1) : ZVStandardStreamCreate(-12);

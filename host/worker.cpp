@@ -55,6 +55,9 @@ void WorkerLoop(void *)
 
 bool ZVWorkerInitialize()
 {
+    // A second open of the engine keeps the worker it has.
+    if (s_queue.running)
+        return true;
     s_queue = WorkerQueue{};
     if (!ZVMutexCreate(s_queue.lock) || !ZVSemaphoreCreate(s_queue.semaphore))
     {
@@ -172,6 +175,8 @@ void FreeNodes(JobNode *node)
 
 bool ZVJobQueueInitialize()
 {
+    if (s_jobs.lock != nullptr)
+        return true;
     s_jobs = JobQueue{};
     if (!ZVMutexCreate(s_jobs.lock) || !ZVSemaphoreCreate(s_jobs.semaphore))
     {

@@ -28,6 +28,7 @@
 #include "script/handler_call.h"
 #include "script/parameter.h"
 #include "script/syntax_services.h"
+#include "script/text_chunks.h"
 #include "script/variable.h"
 
 
@@ -955,62 +956,6 @@ bool IsOfType(ZVExecContext &ctxt, uint8_t type, ZVValueRef value)
     }
 }
 
-// Whether the needle is one of the delimited pieces of the text.
-bool IsAmongPieces(ZVExecContext &ctxt, ZVStringRef needle, ZVStringRef text, ZVStringRef delimiter)
-{
-    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
-    uint32_t length = ZVStringGetLength(text);
-    uint32_t delimiter_length = ZVStringGetLength(delimiter);
-    uint32_t start = 0;
-    while (start <= length)
-    {
-        uint32_t found;
-        uint32_t end = length;
-        if (delimiter_length > 0 && ZVStringFirstIndexOf(text, delimiter, start, options, found))
-            end = found;
-        ZVStringRef piece;
-        if (!ZVStringCopySubstring(text, start, end - start, piece))
-            return false;
-        bool equal = ZVStringIsEqualTo(piece, needle, options);
-        ZVValueRelease(piece);
-        if (equal)
-            return true;
-        if (end == length)
-            break;
-        start = end + delimiter_length;
-    }
-    return false;
-}
-
-// Whether the needle is one of the space-separated words of the text.
-bool IsAmongWords(ZVExecContext &ctxt, ZVStringRef needle, ZVStringRef text)
-{
-    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
-    uint32_t length = ZVStringGetLength(text);
-    uint32_t i = 0;
-    while (i < length)
-    {
-        while (i < length && (ZVStringGetCharAtIndex(text, i) == ' ' || ZVStringGetCharAtIndex(text, i) == '\t' ||
-                              ZVStringGetCharAtIndex(text, i) == '\n'))
-            i++;
-        uint32_t start = i;
-        while (i < length && ZVStringGetCharAtIndex(text, i) != ' ' && ZVStringGetCharAtIndex(text, i) != '\t' &&
-               ZVStringGetCharAtIndex(text, i) != '\n')
-            i++;
-        if (i > start)
-        {
-            ZVStringRef piece;
-            if (!ZVStringCopySubstring(text, start, i - start, piece))
-                return false;
-            bool equal = ZVStringIsEqualTo(piece, needle, options);
-            ZVValueRelease(piece);
-            if (equal)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void ZVIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
@@ -1112,25 +1057,17 @@ void ZVIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         ZVStringRef a, b;
         if (!EvalTwoStrings(ctxt, left, right, 268, 269, a, b))
             return;
-        switch (unit)
+        // The chunk walk decides membership, with the context's delimiters and options.
+        ZVTextChunkIterator chunks;
+        if (!ZVTextChunkIteratorConstruct(chunks, ZVChunkType(unit), b))
         {
-        case kUnitLine:
-            result = IsAmongPieces(ctxt, a, b, ctxt.line_delimiter);
-            break;
-        case kUnitParagraph:
-            result = IsAmongPieces(ctxt, a, b, ZVStringConstant("\n"));
-            break;
-        case kUnitItem:
-            result = IsAmongPieces(ctxt, a, b, ctxt.item_delimiter);
-            break;
-        case kUnitCodepoint:
-        case kUnitCodeunit:
-            result = ZVStringGetLength(a) <= 2 && ZVStringContains(b, a, ZVExecContextGetCaseSensitivity(ctxt));
-            break;
-        default:
-            result = IsAmongWords(ctxt, a, b);
-            break;
+            ZVValueRelease(a);
+            ZVValueRelease(b);
+            ZVExecContextLegacyThrow(ctxt, 269);
+            return;
         }
+        result = ZVTextChunkIteratorIsAmong(chunks, ctxt, a);
+        ZVTextChunkIteratorDestruct(chunks);
         ZVValueRelease(a);
         ZVValueRelease(b);
         break;

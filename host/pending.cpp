@@ -20,42 +20,6 @@ __attribute__((weak)) bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path
     return ZVStringCopy(path, r_path);
 }
 
-// ---- script/support.cpp (line endings) ----
-
-__attribute__((weak)) bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string)
-{
-    uint32_t length = ZVStringGetLength(string);
-    unichar_t *units;
-    if (!ZVMemoryAllocate(size_t(length) * sizeof(unichar_t) + sizeof(unichar_t), units))
-        return false;
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < length; i++)
-    {
-        unichar_t unit = ZVStringGetCharAtIndex(string, i);
-        if (unit == '\r' || unit == '\n')
-        {
-            unichar_t next = i + 1 < length ? ZVStringGetCharAtIndex(string, i + 1) : 0;
-            if ((next == '\r' || next == '\n') && next != unit)
-                i += 1;
-            unit = '\n';
-        }
-        units[count++] = unit;
-    }
-    if (!ZVStringCreateWithChars(units, count, r_string))
-    {
-        ZVMemoryDeallocate(units);
-        return false;
-    }
-    ZVMemoryDeallocate(units);
-    return true;
-}
-
-// Text files here end their lines with LF, so writing changes nothing.
-__attribute__((weak)) bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string)
-{
-    return ZVStringCopy(string, r_string);
-}
-
 // ---- script/module_services.cpp (the Filters module) ----
 
 __attribute__((weak)) bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded)

@@ -13,13 +13,6 @@
 #include "platform/environment.h"
 #include "platform/module.h"
 
-// ---- script/url.cpp (paths) ----
-
-__attribute__((weak)) bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path)
-{
-    return ZVStringCopy(path, r_path);
-}
-
 // ---- script/module_services.cpp (the Filters module) ----
 
 __attribute__((weak)) bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded)

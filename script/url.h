@@ -1,0 +1,29 @@
+// Paths and URLs of the script core: normalisation of "." and ".." components, loading code
+// modules by name (also relative to the engine's folder), and the loading and storing of URLs:
+// "file:", "binfile:" and "resfile:" name local files; any other URL is handed to the scripts
+// through the messages "getURL" and "putURL", then to the mode's own loader.
+#pragma once
+
+#include "foundation/types.h"
+#include "host/system_interface.h"
+
+struct ZVExecContext;
+
+// "/./" dropped, "/../" taken back with the component before it, doubled "/" collapsed except
+// at the start (network paths); a trailing "/." or "/.." stays.
+bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
+
+// The module of a name: mapped through the dispatcher's library names, then loaded as it is,
+// then (unless it starts with "/") from the engine's folder. None when it cannot be loaded.
+ZVSystemModuleRef ZVModuleLoadByName(ZVStringRef name);
+ZVSystemModuleRef ZVModuleLoadByCString(const char *name);
+void *ZVModuleResolveSymbolByCString(ZVSystemModuleRef module, const char *name);
+
+// The content of a URL: a text for "file:", data for "binfile:" and "resfile:", what a
+// "getURL" handler left in ZVurlresult for other URLs. Failures are texts in the result
+// ("can't open file", "error reading file", "invalid URL: ..."); the output is then empty.
+// The context's status becomes an error only when a "getURL" handler failed.
+void ZVUrlLoad(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef &r_value);
+// Stores a value at a URL the same way: "file:" as a text file, "binfile:" as bytes, others
+// through "putURL".
+void ZVUrlStoreLocal(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef value);

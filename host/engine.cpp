@@ -617,7 +617,9 @@ bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
         ZVValueRelease(result_name);
     }
     ZVresult = temporary_result;
-    bool system = ZVSystemInitialize();
+    // The one system object lives as long as the process; an engine opened again in the same
+    // process initialises it afresh.
+    bool system = ZVSystemObject == nullptr ? ZVSystemInitialize() : ZVSystemObject->Initialize();
     ZVresult = nullptr;
     if (temporary_result != nullptr)
         ZVVariableDelete(temporary_result);

@@ -75,7 +75,17 @@ Outcome RunProgram(const std::string &program, const std::vector<std::string> &a
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         outcome.status = WEXITSTATUS(status);
     outcome.out = ReadAll(open(out_path.c_str(), O_RDONLY));
-    outcome.err = ReadAll(open(err_path.c_str(), O_RDONLY));
+    // The sanitizers' own notes (lines that begin with "==") are not the program's output.
+    std::string err = ReadAll(open(err_path.c_str(), O_RDONLY));
+    size_t start = 0;
+    while (start < err.size())
+    {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(start, 2, "==") != 0)
+            outcome.err += err.substr(start, end - start);
+        start = end;
+    }
     return outcome;
 }
 

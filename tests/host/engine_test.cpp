@@ -507,6 +507,8 @@ TEST_F(EngineTest, StartupFailureIsReportedWithoutRunningTheLoop)
     EXPECT_EQ(Run({"zovalin"}, {}, failed), -1);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(looped);
+    // The process would end here; the test closes what start-up made.
+    ZVEngineClose();
 
     // A refused option fails start-up before the start-up step runs.
     bool stepped = false;
@@ -520,6 +522,7 @@ TEST_F(EngineTest, StartupFailureIsReportedWithoutRunningTheLoop)
     EXPECT_TRUE(failed);
     EXPECT_FALSE(stepped);
     EXPECT_NE(error.find(": bad geometry\n"), std::string::npos) << error;
+    ZVEngineClose();
 }
 
 // With nothing open, the first pass quits; the exit code is the one quit gave.
@@ -631,6 +634,7 @@ TEST_F(EngineTest, FailedFiberIsRetriedSmaller)
     EXPECT_FALSE(failed);
     EXPECT_EQ(s_asked, (std::vector<uint64_t>{2560 * 1024, 1536 * 1024, kZVEngineStackFloor}));
     EXPECT_EQ(ZVEngineGetStackLimit(), 512u * 1024);
+    ZVEngineClose();
 }
 
 TEST_F(EngineTest, RecursionLimitIsClampedToTheStack)

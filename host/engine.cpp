@@ -298,6 +298,13 @@ bool ZVMemoryMapFiles = true;
 uint16_t ZVDefaultSizeUnit = 8;
 uint16_t ZVTooltipSecondDelay = 5000;
 ZVObject *ZVTooltip = nullptr;
+ZVObject *ZVTemplateButton = nullptr;
+ZVObject *ZVTemplateGraphic = nullptr;
+ZVObject *ZVTemplateScrollbar = nullptr;
+ZVObject *ZVTemplatePlayer = nullptr;
+ZVObject *ZVTemplateImage = nullptr;
+ZVObject *ZVTemplateEPS = nullptr;
+ZVStringRef ZVEngineCommandTail = nullptr;
 ZVStringRef ZVDispatchDefaultFont = nullptr;
 uint16_t ZVDispatchDefaultFontSize = 0;
 uint16_t ZVDispatchDefaultFontStyle = 0;
@@ -771,6 +778,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         if (!AddEnvironmentGlobal(envp[i]))
             return false;
 
+    ZVTemplateButton = ZVButtonConstruct();
+    ZVTemplateGraphic = ZVGraphicConstruct();
+    ZVTemplateScrollbar = ZVScrollbarConstruct();
+    ZVTemplatePlayer = ZVPlayerConstruct();
+    ZVTemplateImage = ZVImageConstruct();
     ZVTooltip = ZVTooltipConstruct();
     if (ZVTooltip != nullptr)
         ZVDispatchAddOwnedObject(ZVTooltip);
@@ -790,6 +802,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVSystemFileSelector = false;
     ZVSystemColorSelector = false;
     ZVSystemPrintSelector = false;
+    ZVTemplateEPS = ZVEPSConstruct();
 
     ZVResultSetCString("");
     return ZVEngineDispatchStartup() == 0;
@@ -800,7 +813,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 void ZVEngineRunOnce()
 {
     ZVEngineRecordStackBase();
-    if (!ZVEngineKeepRunning() && ZVSocketCount == 0)
+    if (ZVIconifiedStackCount == 0 && !ZVEngineKeepRunning() && ZVSocketCount == 0)
     {
         ZVStack *stack = ZVDefaultStack;
         if (stack != nullptr)
@@ -819,6 +832,7 @@ void ZVEngineRunOnce()
     }
     ZVEngineWait(ZVEngineWaitInterval);
     ZVMemoryAbortFlag = false;
+    ZVScriptListsPurge();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
 }
@@ -835,7 +849,17 @@ int ZVEngineClose()
         ZVControlDelete(ZVTooltip);
         ZVTooltip = nullptr;
     }
+    // The template image is a control too, deleted the same way after the paint cursors made from it.
+    ZVObject **templates[] = {&ZVTemplateButton, &ZVTemplateGraphic, &ZVTemplateEPS, &ZVTemplateScrollbar,
+                              &ZVTemplatePlayer};
+    for (ZVObject **object : templates)
+    {
+        ZVControlDelete(*object);
+        *object = nullptr;
+    }
     ZVPaintCursorsFree();
+    ZVControlDelete(ZVTemplateImage);
+    ZVTemplateImage = nullptr;
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
     for (ZVVariable **result : results)

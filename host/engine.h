@@ -104,6 +104,9 @@ extern ZVEngineStartupStep ZVEngineDispatchStartup;
 
 // ---- Engine globals set at initialisation -----------------------------------------------------
 
+// The arguments after the program name, separated by single spaces: what the relaunch of a
+// single instance hands to the running one. Made by the entry function.
+extern ZVStringRef ZVEngineCommandTail;
 extern ZVStringRef ZVEngineExecutablePath;
 // The executable path in UTF-8, the program name of option error lines.
 extern char *ZVEngineProgramName;
@@ -204,6 +207,9 @@ constexpr uint16_t kZVTooltipFontSize = 12;
 extern uint16_t ZVTooltipSecondDelay;
 // The tooltip object and the dispatcher's default font, set at engine open.
 extern ZVObject *ZVTooltip;
+// The template objects of the control classes, none while a class is not available.
+extern ZVObject *ZVTemplateButton, *ZVTemplateGraphic, *ZVTemplateScrollbar, *ZVTemplatePlayer, *ZVTemplateImage,
+    *ZVTemplateEPS;
 extern ZVStringRef ZVDispatchDefaultFont;
 extern uint16_t ZVDispatchDefaultFontSize;
 extern uint16_t ZVDispatchDefaultFontStyle;

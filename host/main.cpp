@@ -22,10 +22,6 @@ namespace
 constexpr char kElevatedPrefix[] = "-elevated-slave";
 constexpr size_t kElevatedTailLength = 23;
 
-// The command tail as the relaunch of a single instance reads it: the arguments after the
-// program name, separated by single spaces.
-ZVStringRef s_command_tail = nullptr;
-
 bool IsElevatedInvocation(int argc, char **argv)
 {
     return argc == 2 && strlen(argv[1]) == kElevatedTailLength &&
@@ -128,7 +124,7 @@ int main(int argc, char **argv)
 
     ZVStringRef *arguments = nullptr;
     ZVStringRef *environment = nullptr;
-    if (!MakeCommandTail(argc, argv, s_command_tail) || !MakeArguments(argc, argv, arguments) ||
+    if (!MakeCommandTail(argc, argv, ZVEngineCommandTail) || !MakeArguments(argc, argv, arguments) ||
         !MakeEnvironment(environment))
         return -1;
 
@@ -138,7 +134,8 @@ int main(int argc, char **argv)
         FatalErrorBox();
 
     ZVFoundationFinalize();
-    ZVValueRelease(s_command_tail);
+    ZVValueRelease(ZVEngineCommandTail);
+    ZVEngineCommandTail = nullptr;
     // The strings themselves are not released: the process ends now.
     free(arguments);
     free(environment);

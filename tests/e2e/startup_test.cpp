@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/project.h"
+
 extern char **environ;
 
 namespace
@@ -217,5 +219,26 @@ TEST_F(StartupTest, NoFilesEnvironmentStillStarts)
     Outcome outcome = Run({"-files"}, {"ZVNOFILES=yes"});
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "Initialization Error: unknown reason\n");
+}
+
+// The executable as built carries a ".project" whose length word is -1, so it reads its
+// project from "<executable>.dat".
+TEST(ExecutableTest, CarriesTheSideFileMarker)
+{
+    FILE *file = fopen(ZV_ZOVALIN, "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> image;
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        image.insert(image.end(), buffer, buffer + got);
+    fclose(file);
+    uint64_t offset = 0, size = 0;
+    ASSERT_TRUE(ZVElfFindSection(image.data(), image.size(), ".project", offset, size));
+    ASSERT_GE(size, 4u);
+    EXPECT_EQ(image[offset], 0xFF);
+    EXPECT_EQ(image[offset + 1], 0xFF);
+    EXPECT_EQ(image[offset + 2], 0xFF);
+    EXPECT_EQ(image[offset + 3], 0xFF);
 }
 } // namespace

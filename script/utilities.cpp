@@ -950,8 +950,9 @@ bool ZVPointsParse(ZVPoint *&x_points, uint32_t &x_count, ZVStringRef text)
         const char *skipped = sp;
         while (l > 0 && !IsDigit(*sp) && *sp != '-' && *sp != '+')
             sp++, l--;
-        // A blank line between pairs ends the polyline.
-        if (sp - skipped >= 2 && sp[-1] == '\n' && sp[-2] == '\n' && sp - chars > 2 && l > 0)
+        // A blank line between pairs ends the polyline. The scanner has already passed the
+        // blanks after the pair, so the characters before the next pair are looked at whole.
+        if (sp - chars > 2 && sp[-1] == '\n' && sp[-2] == '\n' && l > 0)
         {
             if (!AppendPoint(x_points, capacity, count, -32768, -32768))
             {

@@ -85,6 +85,14 @@ bool ZVEngineCheckRecursion()
     return ZVEngineStackDepth() <= ZVEngineRecursionLimit;
 }
 
+bool ZVEngineCheckRecursionAt(uint16_t line, uint16_t column)
+{
+    if (ZVEngineCheckRecursion())
+        return true;
+    ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorRecursionLimit, line, column);
+    return false;
+}
+
 uint32_t ZVEngineFiberStackSize(uint32_t request)
 {
     if (request < kZVEngineStackFloor)

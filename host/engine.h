@@ -44,6 +44,9 @@ uint32_t ZVEngineStackDepth();
 // False when the running code is deeper than the recursion limit: the caller reports
 // kZVExecErrorRecursionLimit and fails instead of going deeper.
 bool ZVEngineCheckRecursion();
+// The check as the message path makes it before running a handler: false, with the recursion
+// error added to the execution-error list at the statement's position, when it is too deep.
+bool ZVEngineCheckRecursionAt(uint16_t line, uint16_t column);
 // The global property "stacklimit": sets the request (clamped to the ceiling); the effective form
 // reads the current reserve.
 void ZVEngineSetStackLimit(uint32_t reserve);

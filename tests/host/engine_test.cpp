@@ -729,10 +729,9 @@ ZVHandler *LookupHandler(uint32_t kind, ZVNameRef name)
 
 ZVExecStatus ExecuteScriptHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
 {
-    if (!ZVEngineCheckRecursion())
+    if (!ZVEngineCheckRecursionAt(1, 1))
     {
         s_recursion_errors += 1;
-        ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorRecursionLimit, 1, 1);
         return kZVExecStatusError;
     }
     ZVExecContext ctxt;

@@ -1,8 +1,7 @@
 // What the system files need from the rest of the engine: the result variable, the secure
-// mode's disk test, the file-encoding mapping and the default stack's file name come from their
-// owners' headers; path normalisation, line-ending conversion and URL encoding are named here
-// until their owners' headers declare them, so these declarations must stay word for word the
-// same as the owners'.
+// mode's disk test, the file-encoding mapping, the default stack's file name, path normalisation
+// and line-ending conversion come from their owners' headers; URL encoding is named here until
+// its owner's header declares it, so that declaration must stay word for word the owner's.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +11,8 @@
 #include "host/stream.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-
-// The engine's path normalisation: "/./" dropped, "/../" taken back with the component before,
-// doubled "/" collapsed except at the start.
-bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
-
-// Line endings of text files: CR LF, LF CR and lone CR become LF when read; LF becomes the
-// platform's line end when written.
-bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
-bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
+#include "script/support.h"
+#include "script/url.h"
 
 // URL encoding of native text, as the long folder listings show names.
 bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded);

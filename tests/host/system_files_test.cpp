@@ -496,8 +496,7 @@ TEST_F(SystemTest, AliasesAreSymbolicLinks)
     ASSERT_EQ(symlink("../target folder/./x", Path("links/outside").c_str()), 0);
     Text outside(Path("links/outside"));
     ASSERT_TRUE(System().ResolveAlias(outside, target));
-    std::string resolved = Utf8AndRelease(target);
-    EXPECT_EQ(resolved.substr(0, Path("links/").size()), Path("links/"));
+    EXPECT_EQ(Utf8AndRelease(target), Path("target folder/x"));
 
     // An existing name is never replaced, and a plain file is no alias.
     EXPECT_FALSE(System().CreateAlias(folder_target, alias));

@@ -95,6 +95,8 @@ TEST_F(SystemTest, ResolvedPathsAreEnginePaths)
         {"C:/a/b", "/a/b"},
         {"C:", "/"},
         {"x y/z", "x y/z"},  // relative paths stay relative
+        {"C:/a/./b//c/../d", "/a/b/d"},
+        {"x/../y", "y"},
         {"", folder_},
     };
     for (const Case &row : cases)

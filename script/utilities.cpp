@@ -706,7 +706,7 @@ ZVRectangle ZVRectangleMake(int16_t x, int16_t y, uint16_t width, uint16_t heigh
 }
 
 // Stores 32-bit results into the 16-bit fields by truncation.
-static ZVRectangle Pack(int32_t x, int32_t y, int32_t width, int32_t height)
+static ZVRectangle Pack(int64_t x, int64_t y, int64_t width, int64_t height)
 {
     return ZVRectangleMake(int16_t(x), int16_t(y), uint16_t(width), uint16_t(height));
 }
@@ -744,9 +744,9 @@ ZVRectangle ZVRectangleCenter(ZVRectangle outer, ZVRectangle inner)
                 outer.y + FloorHalf(int32_t(outer.height) - inner.height), inner.width, inner.height);
 }
 
-ZVRectangle ZVRectangleMoveInside(ZVRectangle r, int32_t x, int32_t y, int32_t w, int32_t h)
+ZVRectangle ZVRectangleMoveInside(ZVRectangle r, int32_t x32, int32_t y32, int32_t w32, int32_t h32)
 {
-    int32_t left = r.x, top = r.y;
+    int64_t left = r.x, top = r.y, x = x32, y = y32, w = w32, h = h32;
     if (left + r.width > x + w)
         left = x + w - r.width;
     if (left < x)
@@ -758,9 +758,9 @@ ZVRectangle ZVRectangleMoveInside(ZVRectangle r, int32_t x, int32_t y, int32_t w
     return Pack(left, top, r.width, r.height);
 }
 
-ZVRectangle ZVRectangleClipTo(ZVRectangle r, int32_t x, int32_t y, int32_t w, int32_t h)
+ZVRectangle ZVRectangleClipTo(ZVRectangle r, int32_t x32, int32_t y32, int32_t w32, int32_t h32)
 {
-    int32_t left = r.x, top = r.y, width = r.width, height = r.height;
+    int64_t left = r.x, top = r.y, width = r.width, height = r.height, x = x32, y = y32, w = w32, h = h32;
     if (left < x)
     {
         width = width > x - left ? width - (x - left) : 0;
@@ -804,24 +804,28 @@ ZVRectangle ZVRectangleUnion(ZVRectangle a, ZVRectangle b)
     return Pack(left, top, right - left, bottom - top);
 }
 
+// Sizes and factors come from scripts, so the arithmetic is done in 64 bits (no signed
+// overflow) before the fields are truncated to 16 bits.
 ZVRectangle ZVRectangleInset(ZVRectangle r, int32_t n)
 {
-    int32_t width = int32_t(r.width) - 2 * n;
-    int32_t height = int32_t(r.height) - 2 * n;
-    return Pack(r.x + n, r.y + n, width < 0 ? 0 : width, height < 0 ? 0 : height);
+    int64_t width = int64_t(r.width) - 2 * int64_t(n);
+    int64_t height = int64_t(r.height) - 2 * int64_t(n);
+    return Pack(int32_t(int64_t(r.x) + n), int32_t(int64_t(r.y) + n), width < 0 ? 0 : int32_t(width),
+                height < 0 ? 0 : int32_t(height));
 }
 
 ZVRectangle ZVRectangleScale(ZVRectangle r, int32_t n)
 {
     if (n >= 0)
-        return Pack(int32_t(r.x) * n, int32_t(r.y) * n, int32_t(r.width) * n, int32_t(r.height) * n);
-    int32_t d = -n;
-    return Pack(r.x / d, r.y / d, r.width / d, r.height / d);
+        return Pack(int32_t(int64_t(r.x) * n), int32_t(int64_t(r.y) * n), int32_t(int64_t(r.width) * n),
+                    int32_t(int64_t(r.height) * n));
+    int64_t d = -int64_t(n);
+    return Pack(int32_t(r.x / d), int32_t(r.y / d), int32_t(r.width / d), int32_t(r.height / d));
 }
 
 ZVRectangle ZVRectangleOffset(ZVRectangle r, int32_t dx, int32_t dy)
 {
-    return Pack(r.x + dx, r.y + dy, r.width, r.height);
+    return Pack(int64_t(r.x) + dx, int64_t(r.y) + dy, r.width, r.height);
 }
 
 ZVRectangle ZVRectangleToGlobal(ZVStack *stack, ZVRectangle r)
@@ -854,11 +858,11 @@ void ZVPointsOffset(ZVPoint *points, uint32_t count, int32_t dx, int32_t dy)
 
 double ZVPointSegmentDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py)
 {
-    long double dx = x2 - x1, dy = y2 - y1;
+    long double dx = (long double)x2 - x1, dy = (long double)y2 - y1;
     long double qx = x1, qy = y1;
     if (dx != 0 || dy != 0)
     {
-        long double t = ((px - x1) * dx + (py - y1) * dy) / (dx * dx + dy * dy);
+        long double t = (((long double)px - x1) * dx + ((long double)py - y1) * dy) / (dx * dx + dy * dy);
         if (t >= 1)
             qx = x2, qy = y2;
         else if (t > 0)
@@ -867,7 +871,7 @@ double ZVPointSegmentDistanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t
             qy = std::trunc(y1 + t * dy);
         }
     }
-    long double ex = px - qx, ey = py - qy;
+    long double ex = (long double)px - qx, ey = (long double)py - qy;
     return double(ex * ex + ey * ey);
 }
 
@@ -892,8 +896,8 @@ bool ZVPointsContain(ZVPoint *points, uint32_t count, int32_t x, int32_t y)
     uint32_t crossings = 0;
     for (uint32_t i = 0; i + 1 < count; i++)
     {
-        int32_t px = points[i].x - x, py = points[i].y - y;
-        int32_t qx = points[i + 1].x - x, qy = points[i + 1].y - y;
+        int64_t px = int64_t(points[i].x) - x, py = int64_t(points[i].y) - y;
+        int64_t qx = int64_t(points[i + 1].x) - x, qy = int64_t(points[i + 1].y) - y;
         if ((py >= 0) == (qy >= 0))
             continue;
         if (px >= 1 && qx >= 1)

@@ -309,6 +309,12 @@ TEST_F(UtilitiesTest, Rectangles)
     EXPECT_TRUE(Same(ZVRectangleScale(ZVRectangleMake(-3, 4, 5, 6), 2), -6, 8, 10, 12));
     EXPECT_TRUE(Same(ZVRectangleScale(ZVRectangleMake(-3, 4, 5, 6), -2), -1, 2, 2, 3));
     EXPECT_TRUE(Same(ZVRectangleOffset(a, 3, -4), 3, -4, 10, 10));
+    // Factors and offsets from scripts may be large: the fields wrap to 16 bits, nothing overflows.
+    EXPECT_TRUE(Same(ZVRectangleScale(ZVRectangleMake(1, 2, 3, 4), 65536), 0, 0, 0, 0));
+    EXPECT_TRUE(Same(ZVRectangleScale(ZVRectangleMake(-32768, 2, 3, 4), INT32_MIN), 0, 0, 0, 0));
+    EXPECT_TRUE(Same(ZVRectangleInset(a, INT32_MAX), -1, -1, 0, 0));
+    EXPECT_TRUE(Same(ZVRectangleOffset(a, INT32_MAX, 0), -1, 0, 10, 10));
+    EXPECT_TRUE(Same(ZVRectangleMoveInside(a, INT32_MAX, 0, INT32_MAX, 100), -1, 0, 10, 10));
     EXPECT_TRUE(ZVRectangleContainsPoint(a, 0, 9));
     EXPECT_FALSE(ZVRectangleContainsPoint(a, 10, 9));
     EXPECT_TRUE(ZVRectangleWithin(ZVRectangleMake(2, 2, 8, 8), a));
@@ -341,6 +347,9 @@ TEST_F(UtilitiesTest, PointLists)
     EXPECT_FALSE(ZVPointsContain(square, 5, -1, 5));
     EXPECT_EQ(square[2].x, 10); // moved back after the test
     EXPECT_FALSE(ZVPointsContain(square, 1, 5, 5));
+    ZVPoint large[] = {{-32000, -32000}, {32000, -32000}, {32000, 32000}, {-32000, 32000}, {-32000, -32000}};
+    EXPECT_TRUE(ZVPointsContain(large, 5, 31000, -31000));
+    EXPECT_FALSE(ZVPointsContain(large, 5, 32500, 0));
     EXPECT_TRUE(ZVPointsHitPolyline(square, 5, 5, 3, 0));
     EXPECT_FALSE(ZVPointsHitPolyline(square, 5, 5, 5, 0));
     EXPECT_TRUE(ZVPointsHitPolyline(square, 5, 5, 5, 8));

@@ -45,18 +45,6 @@ __attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line,
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-__attribute__((weak)) void ZVTraceBeginStatement(ZVSyntaxTrace &trace, uint16_t line, uint16_t column)
-{
-}
-
-__attribute__((weak)) void ZVTraceExecUnimplemented(ZVSyntaxTrace &trace)
-{
-}
-
-__attribute__((weak)) void ZVTraceEndStatement(ZVSyntaxTrace &trace)
-{
-}
-
 __attribute__((weak)) void ZVDebugStatementHook(ZVExecContext &ctxt, uint16_t line, uint16_t column)
 {
 }

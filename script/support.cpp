@@ -9,7 +9,10 @@
 #include <strings.h>
 
 #include "foundation/foundation.h"
+#include "host/engine.h"
+#include "script/exec_context.h"
 #include "script/number_format.h"
+#include "script/object_services.h"
 
 // ---- C strings --------------------------------------------------------------------------------
 
@@ -832,4 +835,65 @@ uint32_t ZVUtf16ToUtf8(const unichar_t *units, uint32_t byte_count, uint8_t *r_b
         written += size;
     }
     return written;
+}
+
+// ---- Tools ------------------------------------------------------------------------------------
+
+ZVPaintTool ZVPreviousTool = kZVToolBrowse;
+
+static const char *const kToolNames[kZVToolLast + 1] = {
+    "undefined", "browse",  "brush",   "bucket",          "button",  "curve",           "dropper",
+    "eraser",    "field",   "graphic", "help",            "image",   "lasso",           "line",
+    "oval",      "pencil",  "pointer", "polygon",         "rectangle", "regular polygon", "rounded rectangle",
+    "scrollbar", "player",  "browser", "select",          "spray",   "text",
+};
+
+const char *ZVPaintToolName(ZVPaintTool tool)
+{
+    return tool <= kZVToolLast ? kToolNames[tool] : kToolNames[0];
+}
+
+void ZVChooseTool(ZVExecContext &ctxt, ZVStringRef name, ZVPaintTool tool)
+{
+    ZVPreviousTool = ZVTool;
+    if (tool == kZVToolUndefined)
+    {
+        char_t prefix[3];
+        if (name == nullptr || ZVStringGetLength(name) < 3 || ZVStringGetNativeChars(name, 0, 3, prefix) != 3)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorChooseToolName);
+            return;
+        }
+        // "browser" is never reached by name: its first three letters choose "browse".
+        bool found = false;
+        for (ZVPaintTool code = 0; code <= kZVToolLast && !found; code++)
+            if (memcmp(prefix, kToolNames[code], 3) == 0)
+            {
+                tool = code;
+                found = true;
+            }
+        if (!found)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorChooseToolName);
+            return;
+        }
+    }
+    if (tool > kZVToolLast || tool == ZVTool)
+        return;
+    ZVTool = tool;
+    ZVUndolistClear();
+    if (tool != kZVToolPointer)
+        ZVSellistClear(true);
+    if (ctxt.object != nullptr)
+    {
+        ZVStack *stack = ZVObjectGetStack(ctxt.object);
+        if (stack != nullptr)
+            ZVStackUpdateCursor(stack, true);
+    }
+    ZVStringRef tool_name;
+    if (ctxt.object != nullptr && ZVStringCreateWithCString(kToolNames[tool], tool_name))
+    {
+        ZVObjectMessageWithValue(ctxt.object, ZVNameLookupCString("newTool"), reinterpret_cast<ZVValueRef>(tool_name));
+        ZVValueRelease(tool_name);
+    }
 }

@@ -128,3 +128,29 @@ bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
 // 0x10FFFF.
 uint32_t ZVUtf8ToUtf16(const uint8_t *bytes, uint32_t byte_count, unichar_t *r_units, uint32_t capacity);
 uint32_t ZVUtf16ToUtf8(const unichar_t *units, uint32_t byte_count, uint8_t *r_bytes, uint32_t capacity);
+
+// ---- Tools ---------------------------------------------------------------------------------------
+
+struct ZVExecContext;
+
+// Tool codes; ZVTool (host/engine.h, the "tool" global property) is the current tool.
+typedef uint16_t ZVPaintTool;
+enum : ZVPaintTool
+{
+    kZVToolUndefined = 0,
+    kZVToolBrowse = 1,
+    kZVToolPointer = 16,
+    kZVToolSelect = 24,
+    kZVToolText = 26,
+    kZVToolLast = 26,
+};
+// The execution error of a tool name that names no tool.
+enum : uint16_t { kZVExecErrorChooseToolName = 61 };
+
+extern ZVPaintTool ZVPreviousTool;
+
+// The table text of a tool ("regular polygon", ...); "undefined" for a code beyond the table.
+const char *ZVPaintToolName(ZVPaintTool tool);
+// Chooses the tool given by its code, or with code 0 by the first three characters of its name
+// (compared exactly); error 61 when the name chooses none.
+void ZVChooseTool(ZVExecContext &ctxt, ZVStringRef name, ZVPaintTool tool);

@@ -352,3 +352,74 @@ TEST_F(SupportTest, CStringsAndBuffers)
 }
 
 } // namespace
+
+// ---- Tools: a fake object model records the "newTool" messages ----
+
+#include "host/engine.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+
+namespace
+{
+
+std::vector<std::string> g_new_tools;
+
+ZVExecStatus RecordMessage(ZVObject *, ZVNameRef message, ZVValueRef value)
+{
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(value);
+    g_new_tools.push_back(std::string(ZVStringGetNativeCString(ZVNameGetString(message))) + " " +
+                          ZVStringGetNativeCString(text));
+    return kZVExecStatusNotHandled;
+}
+
+TEST_F(SupportTest, ChoosingTools)
+{
+    ASSERT_TRUE(ZVErrorListsInitialize());
+    ZVObjectServices services = {};
+    services.message_with_value = RecordMessage;
+    ZVObjectServicesInstall(&services);
+    g_new_tools.clear();
+    ZVExecContext ctxt;
+    ZVObject *target = reinterpret_cast<ZVObject *>(&ctxt);
+    ZVExecContextInit(ctxt, target, nullptr, nullptr);
+    uint16_t saved_tool = ZVTool;
+    ZVTool = kZVToolBrowse;
+
+    struct Case { const char *name; ZVPaintTool code; bool error; ZVPaintTool tool; };
+    const Case kCases[] = {
+        {"rec", 0, false, 18},
+        {"re", 0, true, 18},
+        {"Browse", 0, true, 18},
+        {"browser", 0, false, kZVToolBrowse},
+        {nullptr, 5, false, 5},
+        {nullptr, 5, false, 5},
+        {"regular", 0, false, 19},
+        {"xyz", 0, true, 19},
+    };
+    for (const Case &c : kCases)
+    {
+        ZVStringRef name = nullptr;
+        if (c.name != nullptr)
+            ASSERT_TRUE(ZVStringCreateWithCString(c.name, name));
+        ZVPaintTool before = ZVTool;
+        ctxt.status = kZVExecStatusNormal;
+        ZVChooseTool(ctxt, name, c.code);
+        EXPECT_EQ(ctxt.status == kZVExecStatusError, c.error) << (c.name ? c.name : "code");
+        EXPECT_EQ(ZVTool, c.tool) << (c.name ? c.name : "code");
+        EXPECT_EQ(ZVPreviousTool, before);
+        ZVValueRelease(name);
+    }
+    // Only real changes send the message; choosing the tool in use again sends nothing.
+    EXPECT_EQ(g_new_tools, (std::vector<std::string>{"newTool rectangle", "newTool browse", "newTool curve",
+                                                     "newTool regular polygon"}));
+    EXPECT_STREQ(ZVPaintToolName(26), "text");
+    EXPECT_STREQ(ZVPaintToolName(99), "undefined");
+
+    ZVTool = saved_tool;
+    ZVExecContextDestroy(ctxt);
+    ZVObjectServicesInstall(nullptr);
+    ZVErrorListsFinalize();
+}
+
+} // namespace

@@ -20,31 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::string Utf8(ZVStringRef string)
-{
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (string == nullptr || !ZVStringConvertToUTF8(string, bytes, count))
-        return "<failed>";
-    std::string result(bytes, count);
-    ZVMemoryDeallocate(bytes);
-    return result;
-}
-
-ZVStringRef String(const std::string &utf8)
-{
-    ZVStringRef string = nullptr;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(utf8.data()), uint32_t(utf8.size()),
-                                        kZVStringEncodingUTF8, false, string));
-    return string;
-}
 
 std::string ValueText(ZVValueRef value)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,25 +35,6 @@ protected:
 };
 
 // UTF-8 test text as a string value.
-ZVStringRef String(const std::string &utf8)
-{
-    ZVStringRef string = nullptr;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(utf8.data()), uint32_t(utf8.size()),
-                                        kZVStringEncodingUTF8, false, string));
-    return string;
-}
-
-std::string Utf8(ZVStringRef string)
-{
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToUTF8(string, bytes, count))
-        return "<failed>";
-    std::string result(bytes, count);
-    ZVMemoryDeallocate(bytes);
-    return result;
-}
-
 std::string ErrorText(ZVErrorList *list)
 {
     ZVStringRef text;

@@ -13,11 +13,6 @@
 
 // ---- the debugger (watched variables, the message box, error offers) ----
 
-__attribute__((weak)) void ZVDebuggerSendUpdateVariable(ZVExecContext &ctxt, ZVValueRef value,
-                                                        ZVNameRef variable_name)
-{
-}
-
 // Without a user interface the message box is the standard output.
 __attribute__((weak)) void ZVMessageBoxShow(ZVValueRef value)
 {
@@ -34,20 +29,11 @@ __attribute__((weak)) void ZVMessageBoxShow(ZVValueRef value)
     ZVMemoryDeallocate(text);
 }
 
-__attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line, uint16_t column, uint16_t code)
-{
-    return false;
-}
-
 // ---- script/chunk.cpp, the syntax trace, the debugger and the front scripts (as the statements
 // and the handler call need them) ----
 
 #include "script/handler_call.h"
 #include "script/statement.h"
-
-__attribute__((weak)) void ZVDebugStatementHook(ZVExecContext &ctxt, uint16_t line, uint16_t column)
-{
-}
 
 __attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {

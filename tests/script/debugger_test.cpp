@@ -1,0 +1,373 @@
+// The debugger's engine side over a stand-in object model: the "debugger" is a C++ function that
+// records each message it is sent with its parameters and decides whether it handles it and
+// whether it lets the script go on; the display's wait stands for the user pressing "go".
+
+#include "script/debugger.h"
+
+#include "foundation/foundation.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler_call.h"
+#include "script/name_constants.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "script/variable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+ZVObject *const kButton1 = reinterpret_cast<ZVObject *>(uintptr_t(0x1010));
+ZVObject *const kButton2 = reinterpret_cast<ZVObject *>(uintptr_t(0x2020));
+
+std::vector<std::string> s_messages; // "name(p1|p2|...)"
+bool s_handled = true;               // the debugger handles its messages
+bool s_return_at_once = false;       // the debugger's handler sets "tracereturn" itself
+bool s_abort = false;                // the debugger sets "traceabort"
+int s_waits = 0;
+
+std::string Text(ZVValueRef value)
+{
+    if (value == nullptr)
+        return "<none>";
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeName)
+        value = reinterpret_cast<ZVValueRef>(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+        return ZVStringGetNativeCString(reinterpret_cast<ZVStringRef>(value));
+    return "<value>";
+}
+
+std::string ParameterText(const ZVParameter *parameter)
+{
+    if (parameter->value.type == kZVExecValueTagDouble)
+    {
+        char digits[32];
+        snprintf(digits, sizeof digits, "%g", parameter->value.double_value);
+        return digits;
+    }
+    return Text(parameter->value.valueref_value);
+}
+
+ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool, bool, bool)
+{
+    std::string entry = Text(reinterpret_cast<ZVValueRef>(message)) + "(";
+    for (ZVParameter *p = parameters; p != nullptr; p = p->next)
+        entry += ParameterText(p) + (p->next != nullptr ? "|" : "");
+    s_messages.push_back(entry + ")");
+    if (!s_handled)
+        return kZVExecStatusNotHandled;
+    if (s_return_at_once)
+        ZVDebugTraceReturn = true;
+    if (s_abort)
+        ZVDebugTraceAbort = true;
+    return kZVExecStatusNormal;
+}
+
+bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
+{
+    return ZVStringCreateWithCString(object == kButton1 ? "button id 1" : "button \"a,b\"", r_name);
+}
+
+bool Wait(double, bool, bool)
+{
+    s_waits++;
+    ZVDebugTraceReturn = true;
+    return false;
+}
+
+bool Resolve(ZVExecContext &, ZVStringRef text, ZVObject *&r_object)
+{
+    std::string name = ZVStringGetNativeCString(text);
+    if (name == "button id 1")
+        r_object = kButton1;
+    else if (name == "button \"a,b\"")
+        r_object = kButton2;
+    else
+        return false;
+    return true;
+}
+
+class DebuggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ASSERT_TRUE(ZVNameConstantsInitialize());
+        ZVObjectServices objects = {};
+        objects.message = Message;
+        objects.get_name_of_kind = NameOfKind;
+        ZVObjectServicesInstall(&objects);
+        ZVDisplayServices display = {};
+        display.wait = Wait;
+        ZVDisplayServicesInstall(&display);
+        ZVDebuggerServices debugger = {Resolve};
+        ZVDebuggerServicesInstall(&debugger);
+        s_messages.clear();
+        s_handled = true;
+        s_return_at_once = false;
+        s_abort = false;
+        s_waits = 0;
+        ZVDebugTraceFlag = false;
+        ZVDebugTraceUntil = kZVDebugTraceUntilAny;
+        ZVDebugTraceStack = nullptr;
+        ZVExecAbort = false;
+        ZVErrorSuppressionCount = 0;
+        ZVExecContextStack.depth = 0;
+        ZVExecContextInit(ctxt, kButton1, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVDebugClearBreakpoints(nullptr);
+        ZVDebugClearWatches();
+        ZVDebugSendDeferredTraceDone();
+        ZVExecContextDestroy(ctxt);
+        ZVObjectServicesInstall(nullptr);
+        ZVDisplayServicesInstall(nullptr);
+        ZVDebuggerServicesInstall(nullptr);
+        ZVDebugTraceFlag = false;
+        ZVExecAbort = false;
+        ZVErrorSuppressionCount = 0;
+        ZVNameConstantsFinalize();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    void SetBreakpoints(const char *text)
+    {
+        ZVStringRef string;
+        ASSERT_TRUE(ZVStringCreateWithCString(text, string));
+        ZVDebugSetBreakpoints(ctxt, string);
+        ZVValueRelease(string);
+    }
+    std::string Breakpoints()
+    {
+        ZVStringRef text;
+        if (!ZVDebugGetBreakpoints(text))
+            return "<failed>";
+        std::string result = ZVStringGetNativeCString(text);
+        ZVValueRelease(text);
+        return result;
+    }
+    void SetWatches(const char *text)
+    {
+        ZVStringRef string;
+        ASSERT_TRUE(ZVStringCreateWithCString(text, string));
+        ZVDebugSetWatches(ctxt, string);
+        ZVValueRelease(string);
+    }
+    std::string Watches()
+    {
+        ZVStringRef text;
+        if (!ZVDebugGetWatches(text))
+            return "<failed>";
+        std::string result = ZVStringGetNativeCString(text);
+        ZVValueRelease(text);
+        return result;
+    }
+    std::string ErrorText()
+    {
+        ZVStringRef text;
+        if (!ZVErrorListCopyText(ZVExecutionErrorList, text))
+            return "<failed>";
+        std::string result = ZVStringGetNativeCString(text);
+        ZVValueRelease(text);
+        return result;
+    }
+
+    ZVExecContext ctxt;
+};
+
+TEST_F(DebuggerTest, TracingSendsTraceAndWaitsUntilTheDebuggerLetsGo)
+{
+    ZVDebugTraceFlag = true;
+    ZVDebugStatementHook(ctxt, 4, 2);
+    ASSERT_EQ(s_messages.size(), 1u);
+    EXPECT_EQ(s_messages[0], "trace(|4|2)");
+    EXPECT_EQ(s_waits, 1);
+    // No trace stack: stepping ends with the message, and "traceDone" is kept for the main loop.
+    EXPECT_FALSE(ZVDebugTraceFlag);
+    ZVDebugSendDeferredTraceDone();
+    ASSERT_EQ(s_messages.size(), 2u);
+    EXPECT_EQ(s_messages[1], "traceDone()");
+    EXPECT_EQ(ZVExecContextStack.depth, 0);
+}
+
+TEST_F(DebuggerTest, TraceUntilWaitsForItsDepthThenTracesEveryStatement)
+{
+    ZVDebugTraceFlag = true;
+    ZVDebugTraceStack = reinterpret_cast<ZVStack *>(kButton2);
+    s_return_at_once = true;
+    ZVDebugTraceUntil = 2;
+    ZVExecContext *outer[2] = {&ctxt, &ctxt};
+    ZVExecContextStack.contexts[0] = outer[0];
+    ZVExecContextStack.depth = 1;
+    ZVDebugStatementHook(ctxt, 1, 1);
+    EXPECT_TRUE(s_messages.empty());
+    ZVExecContextStack.contexts[1] = outer[1];
+    ZVExecContextStack.depth = 2;
+    ZVDebugStatementHook(ctxt, 2, 1);
+    ZVExecContextStack.depth = 1;
+    ZVDebugStatementHook(ctxt, 3, 1);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"trace(|2|1)", "trace(|3|1)"}));
+    EXPECT_EQ(s_waits, 0);
+    EXPECT_TRUE(ZVDebugTraceFlag); // stepping goes on while a trace stack is set
+    ZVExecContextStack.depth = 0;
+}
+
+TEST_F(DebuggerTest, AFullContextStackIsNotPushedButTheLineStillTravels)
+{
+    ZVDebugTraceFlag = true;
+    s_return_at_once = true;
+    ZVExecContextStack.depth = kZVContextStackSize;
+    ZVDebugStatementHook(ctxt, 9, 3);
+    EXPECT_EQ(ZVExecContextStack.depth, kZVContextStackSize);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"trace(|9|3)"}));
+    ZVExecContextStack.depth = 0;
+}
+
+TEST_F(DebuggerTest, BreakpointTextsAndTheHook)
+{
+    SetBreakpoints("button id 1,4\n"
+                   "button \"a,b\",7,x > 1, y\n"
+                   "button id 1,0\n"
+                   "button id 1,-3\n"
+                   "nothing,5\n"
+                   "button id 1");
+    EXPECT_EQ(ZVDebugBreakpointCount, 2);
+    EXPECT_EQ(Breakpoints(), "button id 1,4\nbutton \"a,b\",7,x > 1, y");
+
+    s_return_at_once = true;
+    ZVDebugStatementHook(ctxt, 4, 5);
+    ZVDebugStatementHook(ctxt, 7, 1); // button 2's breakpoint: another object
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"traceBreak(|4|5)"}));
+    // Lines compare as 16-bit numbers.
+    SetBreakpoints("button id 1,65540");
+    s_messages.clear();
+    ZVDebugStatementHook(ctxt, 4, 6);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"traceBreak(|4|6)"}));
+    SetBreakpoints("button id 1,4\nbutton \"a,b\",7,x > 1, y");
+
+    ZVDebugClearBreakpoints(kButton1);
+    EXPECT_EQ(Breakpoints(), "button \"a,b\",7,x > 1, y");
+    EXPECT_EQ(ZVDebugBreakpointCount, 2); // the hook still runs
+    s_messages.clear();
+    ZVDebugStatementHook(ctxt, 4, 5);
+    EXPECT_TRUE(s_messages.empty());
+}
+
+TEST_F(DebuggerTest, WatchTexts)
+{
+    SetWatches("button id 1,doIt,tX,tX > 2, or not\n"
+               ",,gTotal,\n"
+               ",handler,tY\n"
+               "nothing,doIt,tZ,");
+    ASSERT_EQ(ZVWatchedVariableCount, 2u);
+    EXPECT_EQ(ZVWatchedVariableTable[0].object, kButton1);
+    EXPECT_EQ(Text(reinterpret_cast<ZVValueRef>(ZVWatchedVariableTable[0].condition)), "tX > 2, or not");
+    EXPECT_EQ(ZVWatchedVariableTable[1].object, nullptr);
+    EXPECT_EQ(ZVWatchedVariableTable[1].handler, nullptr);
+    EXPECT_EQ(Text(reinterpret_cast<ZVValueRef>(ZVWatchedVariableTable[1].variable)), "gTotal");
+    // The global watch has no object, so it is not listed.
+    EXPECT_EQ(Watches(), "button id 1,doIt,tX,tX > 2, or not");
+
+    // The object going takes its watches with it.
+    ZVDebugClearBreakpoints(kButton1);
+    EXPECT_EQ(ZVWatchedVariableCount, 1u);
+    EXPECT_EQ(Watches(), "");
+}
+
+TEST_F(DebuggerTest, UpdateVariableCarriesLineNameAndValue)
+{
+    s_return_at_once = true;
+    ctxt.line = 12;
+    ZVNameRef name;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("tX"), 2, name));
+    ZVStringRef value;
+    ASSERT_TRUE(ZVStringCreateWithCString("new", value));
+    ZVDebuggerSendUpdateVariable(ctxt, reinterpret_cast<ZVValueRef>(value), name);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"updateVariable(12|tX|new)"}));
+    ZVValueRelease(value);
+    ZVValueRelease(name);
+}
+
+TEST_F(DebuggerTest, TraceErrorCarriesTheErrorTextAndAStoppedStepperRetries)
+{
+    ZVDebugTraceFlag = true;
+    ZVDebugTraceStack = reinterpret_cast<ZVStack *>(kButton1);
+    ZVErrorListAddCode(ZVExecutionErrorList, 100, 3, 4);
+    EXPECT_TRUE(ZVDebugOfferError(ctxt, 3, 1, 241));
+    ASSERT_EQ(s_messages.size(), 1u);
+    EXPECT_EQ(s_messages[0], "traceError(|3|1|100,3,4\n241,3,1\n353,0,0,button id 1)");
+    EXPECT_EQ(s_waits, 1);
+    EXPECT_EQ(ErrorText(), "");
+    // A retry runs the step afresh: its errors are recorded again.
+    EXPECT_EQ(ZVErrorSuppressionCount, 0);
+}
+
+TEST_F(DebuggerTest, WithBreakpointsAloneAFailureIsNotRunAgain)
+{
+    SetBreakpoints("button id 1,40");
+    s_return_at_once = true;
+    ZVErrorListAddCode(ZVExecutionErrorList, 100, 3, 4);
+    // The statement loops retry while the offer answers true; it must not.
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 3, 1, 241));
+    EXPECT_EQ(s_messages.size(), 1u);
+    // The failure travels out without more records or offers ...
+    EXPECT_EQ(ZVErrorSuppressionCount, 1);
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 2, 1, 253));
+    EXPECT_EQ(s_messages.size(), 1u);
+    ZVDebugStatementHook(ctxt, 9, 0); // a handler's end is still the same failure
+    EXPECT_EQ(ZVErrorSuppressionCount, 1);
+    // ... until the next statement starts: later errors of the pass are recorded and offered.
+    ZVDebugStatementHook(ctxt, 10, 1);
+    EXPECT_EQ(ZVErrorSuppressionCount, 0);
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 10, 1, 241));
+    EXPECT_EQ(s_messages.size(), 2u);
+}
+
+TEST_F(DebuggerTest, ADebuggerThatDoesNotStopGetsNoRetry)
+{
+    ZVDebugTraceFlag = true;
+    ZVDebugTraceStack = reinterpret_cast<ZVStack *>(kButton1);
+    s_return_at_once = true;
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 3, 1, 241));
+    EXPECT_EQ(s_waits, 0);
+}
+
+TEST_F(DebuggerTest, AnUnhandledTraceErrorLeavesTheErrorAsItWas)
+{
+    SetBreakpoints("button id 1,40");
+    s_handled = false;
+    ZVErrorListAddCode(ZVExecutionErrorList, 100, 3, 4);
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 3, 1, 241));
+    EXPECT_EQ(ErrorText(), "100,3,4");
+    EXPECT_EQ(ZVErrorSuppressionCount, 0);
+}
+
+TEST_F(DebuggerTest, TraceAbortEndsTheStoppedScript)
+{
+    ZVDebugTraceFlag = true;
+    ZVDebugTraceStack = reinterpret_cast<ZVStack *>(kButton1);
+    s_abort = true;
+    ZVDebugStatementHook(ctxt, 2, 1);
+    EXPECT_TRUE(ZVExecAbort);
+    EXPECT_FALSE(ZVDebugTraceAbort);
+    EXPECT_FALSE(ZVDebugTraceFlag);
+}
+
+TEST_F(DebuggerTest, TheBreakpointCommandSendsTraceBreak)
+{
+    s_return_at_once = true;
+    ZVDebugBreak(ctxt, 5, 6);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"traceBreak(|5|6)"}));
+}
+
+} // namespace

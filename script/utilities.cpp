@@ -14,7 +14,10 @@
 #include "host/engine.h"
 #include "script/error_list.h"
 #include "script/handler_call.h"
+#include "host/system_interface.h"
+#include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/support.h"
 
 // ---- Interpreter state ------------------------------------------------------------------------
 
@@ -1034,6 +1037,145 @@ bool ZVOvalPoints(ZVPoint *&x_points, uint32_t &r_count, ZVRectangle bounds, uin
     }
     r_count = count;
     return true;
+}
+
+// ---- Language tables and encodings ------------------------------------------------------------
+
+static const struct
+{
+    ZVNameRef *name;
+    uint8_t code;
+} kLanguages[] = {
+    {&ZVNameAnsi, 0},        {&ZVNameArabic, 5},      {&ZVNameBulgarian, 9},  {&ZVNameChinese, 3},
+    {&ZVNameEnglish, 0},     {&ZVNameGreek, 12},      {&ZVNameHebrew, 6},     {&ZVNameJapanese, 2},
+    {&ZVNameKorean, 4},      {&ZVNameLithuanian, 16}, {&ZVNamePolish, 11},    {&ZVNameRoman, 1},
+    {&ZVNameRussian, 7},     {&ZVNameSimpleChinese, 13}, {&ZVNameThai, 14},   {&ZVNameTurkish, 8},
+    {&ZVNameUkrainian, 10},  {&ZVNameUnicode, 17},    {&ZVNameUtf8, 18},      {&ZVNameVietnamese, 15},
+    {&ZVNameW, 17},          {&ZVNameAsterisk, 0},
+};
+
+static const uint8_t kCharsetLanguages[][2] = {
+    {0, 0},   {1, 0},    {128, 2},  {136, 3},  {178, 5},  {179, 5},  {180, 5},
+    {177, 6}, {181, 6},  {161, 12}, {129, 4},  {222, 14}, {204, 7},  {134, 13},
+};
+
+ZVNameRef ZVLanguageName(uint8_t code)
+{
+    for (const auto &row : kLanguages)
+        if (row.code == code && *row.name != nullptr)
+            return *row.name;
+    return ZVEmptyName;
+}
+
+uint8_t ZVLanguageFromName(ZVNameRef name)
+{
+    if (name == nullptr)
+        return 0;
+    for (const auto &row : kLanguages)
+        if (*row.name != nullptr && ZVNameIsEqualToCaseless(*row.name, name))
+            return row.code;
+    return 0;
+}
+
+uint8_t ZVLanguageFromCharset(uint8_t charset)
+{
+    for (const auto &row : kCharsetLanguages)
+        if (row[0] == charset)
+            return row[1];
+    return 0;
+}
+
+uint8_t ZVLanguageFromValue(ZVValueRef value)
+{
+    switch (ZVValueGetTypeCode(value))
+    {
+    case kZVValueTypeCodeName:
+        return ZVLanguageFromName(reinterpret_cast<ZVNameRef>(value));
+    case kZVValueTypeCodeString:
+    {
+        ZVNameRef name;
+        if (!ZVNameCreate(reinterpret_cast<ZVStringRef>(value), name))
+            return 0;
+        uint8_t code = ZVLanguageFromName(name);
+        ZVValueRelease(name);
+        return code;
+    }
+    default:
+        return 0;
+    }
+}
+
+void ZVTextDecodeLanguage(const void *bytes, uint32_t byte_count, unichar_t *r_units, uint32_t capacity,
+                          uint32_t &r_count, uint8_t language)
+{
+    if (language == kZVLanguageUtf8)
+        r_count = ZVUtf8ToUtf16(static_cast<const uint8_t *>(bytes), byte_count, r_units, capacity);
+    else
+        r_count = ZVSystemObject != nullptr ? ZVSystemObject->TextConvert(bytes, byte_count, r_units, capacity,
+                                                                          language, kZVLanguageUnicode)
+                                            : 0;
+}
+
+void ZVTextEncodeLanguage(const unichar_t *units, uint32_t byte_count, void *r_bytes, uint32_t capacity,
+                          uint32_t &r_count, uint8_t language)
+{
+    if (language == kZVLanguageUtf8)
+        r_count = ZVUtf16ToUtf8(units, byte_count, static_cast<uint8_t *>(r_bytes), capacity);
+    else
+        r_count = ZVSystemObject != nullptr ? ZVSystemObject->TextConvert(units, byte_count, r_bytes, capacity,
+                                                                          kZVLanguageUnicode, language)
+                                            : 0;
+}
+
+// Measures, makes a buffer of that size and converts into it.
+static bool ConvertData(ZVDataRef data, uint8_t language, bool decode, ZVDataRef &r_data)
+{
+    const uint8_t *bytes = ZVDataGetBytePointer(data);
+    uint32_t count = ZVDataGetByteCount(data);
+    uint32_t needed = 0;
+    if (decode)
+        ZVTextDecodeLanguage(bytes, count, nullptr, 0, needed, language);
+    else
+        ZVTextEncodeLanguage(reinterpret_cast<const unichar_t *>(bytes), count, nullptr, 0, needed, language);
+    uint8_t *buffer;
+    if (!ZVMemoryAllocate(needed, buffer))
+        return false;
+    uint32_t made = 0;
+    if (needed > 0)
+    {
+        // UTF-16 input is read unit by unit, so a data value's bytes are copied to aligned
+        // storage first.
+        if (decode)
+            ZVTextDecodeLanguage(bytes, count, reinterpret_cast<unichar_t *>(buffer), needed, made, language);
+        else
+        {
+            unichar_t *units;
+            if (!ZVMemoryAllocate(size_t(count) + 2, units))
+            {
+                ZVMemoryDeallocate(buffer);
+                return false;
+            }
+            memcpy(units, bytes, count);
+            ZVTextEncodeLanguage(units, count, buffer, needed, made, language);
+            ZVMemoryDeallocate(units);
+        }
+    }
+    if (!ZVDataCreateWithBytesAndRelease(buffer, made, r_data))
+    {
+        ZVMemoryDeallocate(buffer);
+        return false;
+    }
+    return true;
+}
+
+bool ZVDataDecodeLanguage(ZVDataRef data, uint8_t language, ZVDataRef &r_data)
+{
+    return ConvertData(data, language, true, r_data);
+}
+
+bool ZVDataEncodeLanguage(ZVDataRef data, uint8_t language, ZVDataRef &r_data)
+{
+    return ConvertData(data, language, false, r_data);
 }
 
 // ---- Range lists ------------------------------------------------------------------------------

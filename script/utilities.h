@@ -163,6 +163,35 @@ bool ZVPointsParse(ZVPoint *&x_points, uint32_t &x_count, ZVStringRef text);
 bool ZVOvalPoints(ZVPoint *&x_points, uint32_t &r_count, ZVRectangle bounds, uint32_t radius, uint32_t start,
                   uint32_t arc, uint32_t flags);
 
+// ---- Language tables and encodings -------------------------------------------------------------
+
+// Language codes: 0 ansi (and english, "*"), 1 roman, 2 japanese, 3 chinese, 4 korean, 5 arabic,
+// 6 hebrew, 7 russian, 8 turkish, 9 bulgarian, 10 ukrainian, 11 polish, 12 greek,
+// 13 simpleChinese, 14 thai, 15 vietnamese, 16 lithuanian, 17 unicode (and "w"), 18 utf8.
+enum : uint8_t
+{
+    kZVLanguageAnsi = 0,
+    kZVLanguageUnicode = 17,
+    kZVLanguageUtf8 = 18,
+};
+// The name of a code (the first table row that has it), the empty name for others; borrowed.
+ZVNameRef ZVLanguageName(uint8_t code);
+// Names compare without regard to case; 0 for a name not in the table.
+uint8_t ZVLanguageFromName(ZVNameRef name);
+uint8_t ZVLanguageFromCharset(uint8_t charset);
+// A name or string value as a language name.
+uint8_t ZVLanguageFromValue(ZVValueRef value);
+// Bytes of the language to UTF-16 units and back; counts and capacities in bytes. With no
+// output the call only measures.
+void ZVTextDecodeLanguage(const void *bytes, uint32_t byte_count, unichar_t *r_units, uint32_t capacity,
+                          uint32_t &r_count, uint8_t language);
+void ZVTextEncodeLanguage(const unichar_t *units, uint32_t byte_count, void *r_bytes, uint32_t capacity,
+                          uint32_t &r_count, uint8_t language);
+// The whole-value forms: data of the language to data of UTF-16 units, and back. False only
+// when memory runs out.
+bool ZVDataDecodeLanguage(ZVDataRef data, uint8_t language, ZVDataRef &r_data);
+bool ZVDataEncodeLanguage(ZVDataRef data, uint8_t language, ZVDataRef &r_data);
+
 // ---- Range lists -------------------------------------------------------------------------------
 
 struct ZVRange32

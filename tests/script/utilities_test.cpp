@@ -456,3 +456,66 @@ TEST_F(UtilitiesTest, RangeLists)
 }
 
 } // namespace
+
+#include "host/system.h"
+#include "script/name_constants.h"
+
+namespace
+{
+
+TEST_F(UtilitiesTest, LanguageTablesAndEncodings)
+{
+    ASSERT_TRUE(ZVNameConstantsInitialize());
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    auto name_text = [](ZVNameRef name) { return std::string(ZVStringGetNativeCString(ZVNameGetString(name))); };
+    EXPECT_EQ(name_text(ZVLanguageName(0)), "ansi");
+    EXPECT_EQ(name_text(ZVLanguageName(17)), "unicode");
+    EXPECT_EQ(name_text(ZVLanguageName(13)), "simpleChinese");
+    EXPECT_EQ(name_text(ZVLanguageName(99)), "");
+
+    struct Case { const char *name; uint8_t code; };
+    for (Case c : {Case{"ENGLISH", 0}, Case{"Russian", 7}, Case{"w", 17}, Case{"UTF8", 18}, Case{"*", 0},
+                   Case{"klingon", 0}})
+    {
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.name, text));
+        EXPECT_EQ(ZVLanguageFromValue(reinterpret_cast<ZVValueRef>(text)), c.code) << c.name;
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(ZVLanguageFromCharset(204), 7);
+    EXPECT_EQ(ZVLanguageFromCharset(179), 5);
+    EXPECT_EQ(ZVLanguageFromCharset(99), 0);
+
+    auto data_of = [](const std::string &bytes) {
+        ZVDataRef data = nullptr;
+        EXPECT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const uint8_t *>(bytes.data()), uint32_t(bytes.size()), data));
+        return data;
+    };
+    auto bytes_of = [](ZVDataRef data) {
+        std::string bytes(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
+        ZVValueRelease(data);
+        return bytes;
+    };
+    struct Round { std::string encoded; uint8_t language; std::string utf16le; };
+    const Round kRounds[] = {
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", 18, std::string("c\0a\0f\0\xE9\0 \0\x3D\xD8\x00\xDE", 14)},
+        {"\xC0\xFF", 7, std::string("\x10\x04\x4F\x04", 4)},     // Windows-1251
+        {"\xE9\x80", 0, std::string("\xE9\x00\xAC\x20", 4)},     // Windows-1252
+        {"", 18, ""},
+    };
+    for (const Round &r : kRounds)
+    {
+        ZVDataRef input = data_of(r.encoded), decoded = nullptr, encoded = nullptr;
+        ASSERT_TRUE(ZVDataDecodeLanguage(input, r.language, decoded));
+        std::string units(reinterpret_cast<const char *>(ZVDataGetBytePointer(decoded)), ZVDataGetByteCount(decoded));
+        EXPECT_EQ(units, r.utf16le) << int(r.language);
+        ASSERT_TRUE(ZVDataEncodeLanguage(decoded, r.language, encoded));
+        EXPECT_EQ(bytes_of(encoded), r.encoded) << int(r.language);
+        ZVValueRelease(decoded);
+        ZVValueRelease(input);
+    }
+    ZVNameConstantsFinalize();
+}
+
+} // namespace

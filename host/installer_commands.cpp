@@ -123,12 +123,11 @@ public:
             ZVStringRef path;
             if (!ZVExpressionEvalAs(operands[0], ctxt, kZVExecValueTagStringRef, &path))
                 return;
-            char *native;
+            char *native = nullptr;
             bool ok = NativePath(path, native);
             ZVValueRelease(path);
             ok = ok && ZVMapFileReadOnly(native, bytes, size);
-            if (ok)
-                ZVMemoryDeallocate(native);
+            ZVMemoryDeallocate(native);
             if (!ok)
             {
                 ZVResultSetCString("could not load paylod from file");

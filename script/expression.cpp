@@ -50,8 +50,11 @@ ZVParseStatus ZVExpression::parse(ZVScriptPoint &sp, bool the)
 
 void ZVExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
+    // A node without an evaluation of its own is a fault of the engine, but one node must not
+    // end the process: the statement fails with an execution error instead.
     fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
-    abort();
+    r_value = ZVExecValue{};
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorEvalNotImplemented);
 }
 
 void ZVExpression::compile(ZVSyntaxTrace &trace) {}
@@ -1442,7 +1445,19 @@ struct ExpressionParser
             if (function == nullptr)
                 return Fail(110);
             ZVScriptPoint after = sp;
-            if (function->parse(sp, with_the) == kZVParseStatusNormal)
+            // Without "the" and without "(" the word is most likely a plain word (a variable or
+            // an unquoted literal such as "date"): the function parse is a trial that records
+            // nothing. A written call keeps its codes.
+            ZVCharClass next_type = 0;
+            bool trial = !with_the && !(ZVScriptPointNext(sp, next_type) == kZVParseStatusNormal &&
+                                        next_type == kZVCharClassLeftParenthesis);
+            sp = after;
+            if (trial)
+                ZVErrorSuppressionCount++;
+            ZVParseStatus parsed = function->parse(sp, with_the);
+            if (trial)
+                ZVErrorSuppressionCount--;
+            if (parsed == kZVParseStatusNormal)
             {
                 Attach(function);
                 expecting = false;

@@ -73,6 +73,9 @@ enum : int32_t
     kZVOperatorEnds = 29,
 };
 
+// The execution error of a node whose class has no evaluation: the routine is not available.
+constexpr int32_t kZVExecErrorEvalNotImplemented = 573;
+
 class ZVExpression
 {
 public:
@@ -92,7 +95,8 @@ public:
     virtual ~ZVExpression();
     // Records the node's position; answers 1.
     virtual ZVParseStatus parse(ZVScriptPoint &sp, bool the);
-    // A node that never overrides eval is a fault of the engine: it reports and ends the process.
+    // A node that never overrides eval is a fault of the engine: it writes a line to standard
+    // error and fails with execution error 573.
     virtual void eval(ZVExecContext &ctxt, ZVExecValue &r_value);
     virtual void compile(ZVSyntaxTrace &trace);
     virtual void compile_out(ZVSyntaxTrace &trace);

@@ -12,6 +12,7 @@
 #include "syntax/control.h"
 #include "syntax/declarations.h"
 #include "syntax/echo.h"
+#include "syntax/function_frame.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
 
@@ -41,9 +42,16 @@ ZVStatement *ZVNewStatement(int32_t token)
 
 ZVExpression *ZVNewFunction(int32_t token)
 {
-    ZVExpression *function = ZVOneParameterFunctionCreate(token);
-    if (function != nullptr)
-        return function;
+    // Each family answers only for its own tokens; the rest (the template words, tokens
+    // without a word) go to the mode hook.
+    if (token >= 1 && token <= 267)
+    {
+        ZVExpression *(*const families[])(int32_t) = {ZVOneParameterFunctionCreate, ZVParameterlessFunctionCreate,
+                                                      ZVListParameterFunctionCreate, ZVMathFunctionCreate};
+        for (ZVExpression *(*create)(int32_t) : families)
+            if (ZVExpression *function = create(token))
+                return function;
+    }
     return ZVModeCreateFunction(uint32_t(token));
 }
 

@@ -1,15 +1,26 @@
-// The one-parameter function classes built so far ("abs", "length"): the shared parse of one
-// argument and an evaluation of the operand to the kind of the row.
+// The one-parameter function classes: each member is a row naming its token, its parse error,
+// the kind its operand is evaluated to with the operand's execution error, the descriptor of
+// its routine and the kind of the result. The routines that are plain computations (the
+// mathematics, the lengths, case and character codes, "param") are computed here; the rest
+// belong to modules this build does not have yet and fail with execution error 573 and the
+// descriptor's name.
 
 #include "syntax/functions.h"
 
 #include <cmath>
 #include <new>
 
+#include "foundation/data.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "foundation/value.h"
+#include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
+#include "script/handler.h"
+#include "script/utilities.h"
+#include "syntax/function_frame.h"
 
 struct ZVOneParameterFunctionInfo
 {
@@ -18,28 +29,330 @@ struct ZVOneParameterFunctionInfo
     ZVExecValueTag operand;
     int32_t operand_error;
     ZVExecMethodInfo method;
+    ZVExecValueTag result;
+    // Fills the payload of the result's kind (or, for the any-value kind, a tagged value);
+    // failures set the status. None: the routine is not available.
     void (*compute)(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 };
 
 namespace
 {
 
-void Abs(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+// A double result; a domain error or overflow (NaN or infinity) is the operand's error.
+void Real(ZVExecContext &ctxt, double x, int32_t code, ZVExecValue &r_result)
 {
-    r_result.double_value = std::fabs(operand.double_value);
-    r_result.type = kZVExecValueTagDouble;
+    if (!std::isfinite(x))
+    {
+        ZVExecContextLegacyThrow(ctxt, code);
+        return;
+    }
+    r_result.double_value = x;
+}
+
+#define ZV_MATH_FUNCTION(name, code, expression)                                                   \
+    void name(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)                    \
+    {                                                                                              \
+        double x = operand.double_value;                                                           \
+        Real(ctxt, (expression), code, r_result);                                                  \
+    }
+
+ZV_MATH_FUNCTION(Abs, 3, std::fabs(x))
+ZV_MATH_FUNCTION(Acos, 6, std::acos(x))
+ZV_MATH_FUNCTION(Asin, 26, std::asin(x))
+ZV_MATH_FUNCTION(Atan, 34, std::atan(x))
+ZV_MATH_FUNCTION(Cos, 129, std::cos(x))
+ZV_MATH_FUNCTION(Exp, 195, std::exp(x))
+ZV_MATH_FUNCTION(Exp1, 184, std::expm1(x))
+ZV_MATH_FUNCTION(Exp10, 182, std::pow(10.0, x))
+ZV_MATH_FUNCTION(Exp2, 186, std::exp2(x))
+ZV_MATH_FUNCTION(Ln, 286, x > 0 ? std::log(x) : NAN)
+ZV_MATH_FUNCTION(Ln1, 284, x > -1 ? std::log1p(x) : NAN)
+ZV_MATH_FUNCTION(Log10, 291, x > 0 ? std::log10(x) : NAN)
+ZV_MATH_FUNCTION(Log2, 293, x > 0 ? std::log2(x) : NAN)
+ZV_MATH_FUNCTION(Sin, 548, std::sin(x))
+ZV_MATH_FUNCTION(Sqrt, 554, x >= 0 ? std::sqrt(x) : NAN)
+ZV_MATH_FUNCTION(Tan, 588, std::tan(x))
+ZV_MATH_FUNCTION(Trunc, 602, std::trunc(x))
+
+#undef ZV_MATH_FUNCTION
+
+// A whole number from 1 to the operand (below 1: error 469).
+void Random(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    double limit = std::trunc(operand.double_value);
+    if (!(limit >= 1) || limit > 4294967295.0)
+    {
+        ZVExecContextLegacyThrow(ctxt, 469);
+        return;
+    }
+    r_result.double_value = std::floor(ZVRandomNext() * limit) + 1;
 }
 
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     r_result.int_value = int32_t(ZVStringGetLength(operand.stringref_value));
-    r_result.type = kZVExecValueTagInt;
+}
+
+void IsNumber(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    bool converted = false;
+    double x;
+    ZVExecContextTryConvertToDouble(ctxt, reinterpret_cast<ZVValueRef>(operand.stringref_value), converted, x);
+    r_result.bool_value = converted ? 1 : 0;
+}
+
+// Memory is never short here.
+void HasMemory(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result) { r_result.bool_value = 1; }
+
+void ChangeCase(ZVExecContext &ctxt, ZVStringRef text, bool upper, ZVExecValue &r_result)
+{
+    ZVStringRef copy = nullptr;
+    bool ok = ZVStringMutableCopy(text, copy);
+    ok = ok && (upper ? ZVStringUppercase(copy, nullptr) : ZVStringLowercase(copy, nullptr));
+    ok = ok && ZVStringCopyAndRelease(copy, r_result.stringref_value);
+    if (!ok)
+    {
+        if (copy != nullptr)
+            ZVValueRelease(copy);
+        ZVExecContextLegacyThrow(ctxt, 1);
+    }
+}
+
+void ToLower(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ChangeCase(ctxt, operand.stringref_value, false, r_result);
+}
+
+void ToUpper(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ChangeCase(ctxt, operand.stringref_value, true, r_result);
+}
+
+// The code of the first character (or byte) as an integer; an empty text gives -1.
+void ByteToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringRef text = operand.stringref_value;
+    r_result.int_value = ZVStringGetLength(text) == 0 ? -1 : int32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)));
+}
+
+void NativeCharToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringRef text = operand.stringref_value;
+    r_result.uint_value = ZVStringGetLength(text) == 0 ? 0 : uint32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)));
+}
+
+void CodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringRef text = operand.stringref_value;
+    r_result.uint_value = ZVStringGetLength(text) == 0 ? 0 : uint32_t(ZVStringGetCodepointAtIndex(text, 0));
+}
+
+// The code of the first character: its native byte when it has one, else its code point.
+void CharToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToString(ctxt, operand.valueref_value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, 59);
+        return;
+    }
+    uint32_t code = 0;
+    if (ZVStringGetLength(text) != 0)
+        code = ZVStringIsNative(text) ? uint32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)))
+                                      : uint32_t(ZVStringGetCodepointAtIndex(text, 0));
+    ZVValueRelease(text);
+    r_result.uint_value = code;
+    r_result.type = kZVExecValueTagUInt;
+}
+
+void NumToNativeChar(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    char_t c = char_t(operand.uint_value & 0xFF);
+    if (!ZVStringCreateWithNativeChars(&c, 1, r_result.stringref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+void NumToCodepoint(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    uint32_t code = operand.uint_value;
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    {
+        ZVExecContextLegacyThrow(ctxt, 341);
+        return;
+    }
+    unichar_t units[2];
+    uint32_t count = 1;
+    if (code >= 0x10000)
+    {
+        units[0] = unichar_t(0xD800 + ((code - 0x10000) >> 10));
+        units[1] = unichar_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        count = 2;
+    }
+    else
+        units[0] = unichar_t(code);
+    if (!ZVStringCreateWithChars(units, count, r_result.stringref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+void NumToChar(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    NumToNativeChar(ctxt, operand, r_result);
+    if (!ZVExecStatusIsError(ctxt.status))
+        r_result.type = kZVExecValueTagStringRef;
+}
+
+void NumToByte(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    uint8_t byte = uint8_t(operand.int_value & 0xFF);
+    if (!ZVDataCreateWithBytes(&byte, 1, r_result.dataref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+// The n-th parameter of the running handler (0 its name); beyond the last, or without a
+// handler, the empty string.
+void Param(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVValueRef value = nullptr;
+    if (ctxt.handler != nullptr && operand.int_value >= 0)
+    {
+        if (!ZVHandlerGetParameter(ctxt.handler, ctxt, uint32_t(operand.int_value), value))
+        {
+            if (!ZVExecStatusIsError(ctxt.status))
+                ZVExecContextLegacyThrow(ctxt, 381);
+            return;
+        }
+    }
+    else
+    {
+        ZVStringRef empty = nullptr;
+        if (!ZVStringCreateWithCString("", empty))
+        {
+            ZVExecContextLegacyThrow(ctxt, 1);
+            return;
+        }
+        value = reinterpret_cast<ZVValueRef>(empty);
+    }
+    ZVExecValueSetValue(r_result, value);
 }
 
 const ZVOneParameterFunctionInfo kFunctions[] = {
-    {1, 3, kZVExecValueTagDouble, 3, {"Math.Abs", 2}, Abs},
-    {101, 213, kZVExecValueTagStringRef, 281, {"Strings.Length", 2}, Length},
+    {1, 3, kZVExecValueTagDouble, 3, {"Math.Abs", 2}, kZVExecValueTagDouble, Abs},
+    {2, 5, kZVExecValueTagDouble, 6, {"Math.Acos", 2}, kZVExecValueTagDouble, Acos},
+    {3, 9, kZVExecValueTagStringRef, 13, {"Files.AliasReference", 2}, kZVExecValueTagStringRef, nullptr},
+    {7, 18, kZVExecValueTagDouble, 26, {"Math.Asin", 2}, kZVExecValueTagDouble, Asin},
+    {8, 23, kZVExecValueTagDouble, 34, {"Math.Atan", 2}, kZVExecValueTagDouble, Atan},
+    {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, nullptr},
+    {14, 26, kZVExecValueTagDataRef, 38, {"Filters.Base64Encode", 2}, kZVExecValueTagStringRef, nullptr},
+    {15, 552, kZVExecValueTagStringRef, 842, {"Strings.BidiDirection", 2}, kZVExecValueTagStringRef, nullptr},
+    {22, 475, kZVExecValueTagStringRef, 667, {"Strings.ByteToNum", 2}, kZVExecValueTagInt, ByteToNum},
+    {23, 31, kZVExecValueTagValueRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagValueRef, CharToNum},
+    {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, nullptr},
+    {46, 64, kZVExecValueTagDouble, 129, {"Math.Cos", 2}, kZVExecValueTagDouble, Cos},
+    {49, 74, kZVExecValueTagDataRef, 140, {"Filters.Decompress", 2}, kZVExecValueTagDataRef, nullptr},
+    {59, 96, kZVExecValueTagStringRef, 180, {"Security.Encrypt", 2}, kZVExecValueTagStringRef, nullptr},
+    {62, 120, kZVExecValueTagDouble, 195, {"Math.Exp", 2}, kZVExecValueTagDouble, Exp},
+    {63, 100, kZVExecValueTagDouble, 184, {"Math.Exp1", 2}, kZVExecValueTagDouble, Exp1},
+    {64, 99, kZVExecValueTagDouble, 182, {"Math.Exp10", 2}, kZVExecValueTagDouble, Exp10},
+    {65, 101, kZVExecValueTagDouble, 186, {"Math.Exp2", 2}, kZVExecValueTagDouble, Exp2},
+    {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, nullptr},
+    {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, nullptr},
+    {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, nullptr},
+    {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, nullptr},
+    {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, nullptr},
+    {88, 177, kZVExecValueTagUInt, 244, {"Legacy.HasMemory", 2}, kZVExecValueTagBool, HasMemory},
+    {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, nullptr},
+    {91, 181, kZVExecValueTagStringRef, 248, {"Network.HostAddressToName", 2}, kZVExecValueTagStringRef, nullptr},
+    {96, 207, kZVExecValueTagStringRef, 273, {"Legacy.IsNumber", 2}, kZVExecValueTagBool, IsNumber},
+    {97, 208, kZVExecValueTagDataRef, 274, {"Filters.IsoToMac", 2}, kZVExecValueTagDataRef, nullptr},
+    {101, 213, kZVExecValueTagStringRef, 281, {"Strings.Length", 2}, kZVExecValueTagInt, Length},
+    {104, 215, kZVExecValueTagDouble, 286, {"Math.Ln", 2}, kZVExecValueTagDouble, Ln},
+    {105, 214, kZVExecValueTagDouble, 284, {"Math.Ln1", 2}, kZVExecValueTagDouble, Ln1},
+    {106, 221, kZVExecValueTagPoint, 290, {"Interface.LocalLoc", 2}, kZVExecValueTagPoint, nullptr},
+    {108, 224, kZVExecValueTagDouble, 291, {"Math.Log10", 2}, kZVExecValueTagDouble, Log10},
+    {109, 225, kZVExecValueTagDouble, 293, {"Math.Log2", 2}, kZVExecValueTagDouble, Log2},
+    {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, nullptr},
+    {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, nullptr},
+    {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, nullptr},
+    {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, nullptr},
+    {143, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, NativeCharToNum},
+    {144, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagValueRef, NumToChar},
+    {145, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, NumToNativeChar},
+    {146, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, NumToCodepoint},
+    {147, 474, kZVExecValueTagInt, 668, {"Strings.NumToByte", 2}, kZVExecValueTagDataRef, NumToByte},
+    {156, 271, kZVExecValueTagNameRef, 247, {"Network.PeerAddress", 2}, kZVExecValueTagStringRef, nullptr},
+    {158, 266, kZVExecValueTagInt, 381, {"Engine.Param", 2}, kZVExecValueTagValueRef, Param},
+    {171, 304, kZVExecValueTagDouble, 469, {"Math.Random", 2}, kZVExecValueTagDouble, Random},
+    {199, 377, kZVExecValueTagStringRef, 540, {"Files.Shell", 2}, kZVExecValueTagStringRef, nullptr},
+    {201, 378, kZVExecValueTagStringRef, 542, {"Files.ShortFilePath", 2}, kZVExecValueTagStringRef, nullptr},
+    {202, 382, kZVExecValueTagDouble, 548, {"Math.Sin", 2}, kZVExecValueTagDouble, Sin},
+    {206, 386, kZVExecValueTagStringRef, 553, {"Files.SpecialFolderPath", 2}, kZVExecValueTagStringRef, nullptr},
+    {207, 387, kZVExecValueTagDouble, 554, {"Math.Sqrt", 2}, kZVExecValueTagDouble, Sqrt},
+    {214, 415, kZVExecValueTagDouble, 588, {"Math.Tan", 2}, kZVExecValueTagDouble, Tan},
+    {234, 420, kZVExecValueTagStringRef, 597, {"Strings.ToLower", 2}, kZVExecValueTagStringRef, ToLower},
+    {235, 422, kZVExecValueTagStringRef, 599, {"Strings.ToUpper", 2}, kZVExecValueTagStringRef, ToUpper},
+    {237, 423, kZVExecValueTagArrayRef, 600, {"Arrays.TransposeMatrix", 2}, kZVExecValueTagArrayRef, nullptr},
+    {239, 424, kZVExecValueTagDouble, 602, {"Math.Trunc", 2}, kZVExecValueTagDouble, Trunc},
+    {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, CodepointToNum},
+    {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, nullptr},
+    {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, nullptr},
+    {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, nullptr},
+    {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
+    {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
+    {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, nullptr},
+    {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, nullptr},
+    {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, nullptr},
 };
+
+bool IsNumeric(ZVExecValueTag tag)
+{
+    return tag == kZVExecValueTagDouble || tag == kZVExecValueTagUInt || tag == kZVExecValueTagInt;
+}
+
+// Evaluates the operand to the row's kind; numbers with the number preference set.
+bool EvalOperand(ZVExecContext &ctxt, const ZVOneParameterFunctionInfo &info, ZVExpression *parameter,
+                 ZVExecValue &r_operand)
+{
+    r_operand = ZVExecValue{};
+    uint8_t saved = ctxt.numeric_hint;
+    if (IsNumeric(info.operand))
+        ctxt.numeric_hint = 1;
+    int32_t code = info.operand_error;
+    bool ok;
+    switch (info.operand)
+    {
+    case kZVExecValueTagDouble:
+        ok = ZVExecContextEvalExprKind11(ctxt, parameter, code, r_operand.double_value);
+        break;
+    case kZVExecValueTagUInt:
+        ok = ZVExecContextEvalExprKind8(ctxt, parameter, code, r_operand.uint_value);
+        break;
+    case kZVExecValueTagInt:
+        ok = ZVExecContextEvalExprKind9(ctxt, parameter, code, r_operand.int_value);
+        break;
+    case kZVExecValueTagStringRef:
+        ok = ZVExecContextEvalExpr(ctxt, parameter, code, r_operand.stringref_value);
+        break;
+    case kZVExecValueTagNameRef:
+        ok = ZVExecContextEvalExprKind4(ctxt, parameter, code, r_operand.nameref_value);
+        break;
+    case kZVExecValueTagDataRef:
+        ok = ZVExecContextEvalExprKind5(ctxt, parameter, code, r_operand.dataref_value);
+        break;
+    case kZVExecValueTagArrayRef:
+        ok = ZVExecContextEvalExprKind6(ctxt, parameter, code, r_operand.arrayref_value);
+        break;
+    case kZVExecValueTagPoint:
+        ok = ZVExecContextEvalExprKind14(ctxt, parameter, code, r_operand.point_value);
+        break;
+    default:
+        ok = ZVExecContextEvalExprKind1(ctxt, parameter, code, r_operand.valueref_value);
+        break;
+    }
+    ctxt.numeric_hint = saved;
+    if (ok)
+        r_operand.type = info.operand;
+    return ok;
+}
 
 } // namespace
 
@@ -61,18 +374,27 @@ ZVParseStatus ZVOneParameterFunction::parse(ZVScriptPoint &sp, bool the)
 
 void ZVOneParameterFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
-    ZVExecValue operand = {};
-    bool ok;
-    if (info->operand == kZVExecValueTagDouble)
-        ok = ZVExecContextEvalExprKind11(ctxt, parameter, info->operand_error, operand.double_value);
-    else
-        ok = ZVExecContextEvalExpr(ctxt, parameter, info->operand_error, operand.stringref_value);
-    if (!ok)
-        return;
-    operand.type = info->operand;
     r_value = ZVExecValue{};
-    info->compute(ctxt, operand, r_value);
+    ZVExecValue operand;
+    if (!EvalOperand(ctxt, *info, parameter, operand))
+        return;
+    if (info->compute == nullptr)
+    {
+        ZVExecValueFree(operand);
+        ZVFunctionRoutineNotAvailable(ctxt, info->method);
+        return;
+    }
+    ZVExecValue result = {};
+    info->compute(ctxt, operand, result);
     ZVExecValueFree(operand);
+    if (ZVExecStatusIsError(ctxt.status))
+    {
+        ZVExecValueFree(result);
+        return;
+    }
+    if (result.type == kZVExecValueTagNone && info->result != kZVExecValueTagValueRef)
+        result.type = info->result;
+    r_value = result;
 }
 
 void ZVOneParameterFunction::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }

@@ -1,0 +1,402 @@
+// The parameterless functions: each is a row naming its token, the descriptor of its routine and
+// the kind of its result. The routines that only read the running handler, the clock or the
+// engine's fixed answers are computed here; the rest belong to modules this build does not
+// have yet and fail with execution error 573 and the descriptor's name.
+
+#include "syntax/function_frame.h"
+
+#include <chrono>
+#include <new>
+#include <unistd.h>
+
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/value.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/object_services.h"
+#include "script/variable.h"
+
+struct ZVParameterlessFunctionInfo
+{
+    int32_t token;
+    ZVExecMethodInfo method;
+    ZVExecValueTag result;
+    // Fills the payload of the result's kind; none: the routine is not available.
+    void (*compute)(ZVExecContext &ctxt, ZVExecValue &r_result);
+};
+
+namespace
+{
+
+enum : int32_t
+{
+    kTokenDriverNames = 56,
+    kTokenDrives = 57,
+    kTokenMe = 120,
+    kTokenTarget = 215,
+};
+
+constexpr uint16_t kParseErrorNoArgs = 141;
+constexpr uint16_t kParseErrorDriverNames = 91;
+constexpr uint16_t kParseErrorDrives = 92;
+constexpr uint16_t kParseErrorTheMe = 242;
+
+const ZVExecMethodInfo kTargetContentsMethod = {"Engine.TargetContents", 1};
+
+// A C text as the string payload; memory failure is execution error 1.
+void SetText(ZVExecContext &ctxt, const char *text, ZVExecValue &r_result)
+{
+    if (!ZVStringCreateWithCString(text, r_result.stringref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+void SetString(ZVExecContext &ctxt, bool made, ZVStringRef string, ZVExecValue &r_result)
+{
+    if (!made)
+    {
+        ZVExecContextLegacyThrow(ctxt, 1);
+        return;
+    }
+    r_result.stringref_value = string;
+}
+
+void False(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.bool_value = 0; }
+void Zero(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.int_value = 0; }
+
+double SecondsSinceEpoch()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void Seconds(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.double_value = double(int64_t(SecondsSinceEpoch())); }
+void Milliseconds(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    r_result.double_value = double(int64_t(SecondsSinceEpoch() * 1000.0));
+}
+// Sixtieths of a second.
+void Ticks(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.double_value = double(int64_t(SecondsSinceEpoch() * 60.0)); }
+
+void Platform(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("Win32"), 5, r_result.nameref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+void Processor(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("x86"), 3, r_result.nameref_value))
+        ZVExecContextLegacyThrow(ctxt, 1);
+}
+
+void ProcessId(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.int_value = int32_t(getpid()); }
+
+void MonthNames(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    SetText(ctxt, "January\nFebruary\nMarch\nApril\nMay\nJune\nJuly\nAugust\nSeptember\nOctober\nNovember\nDecember",
+            r_result);
+}
+
+void WeekDayNames(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    SetText(ctxt, "Sunday\nMonday\nTuesday\nWednesday\nThursday\nFriday\nSaturday", r_result);
+}
+
+// The object's long id through the object services; without an object (or an object model
+// that answers nothing) the empty string.
+void ObjectName(ZVExecContext &ctxt, ZVObject *object, ZVExecValue &r_result)
+{
+    ZVStringRef name = nullptr;
+    if (object != nullptr && ZVObjectGetNameOfKind(object, kZVObjectNameKindLongId, name))
+    {
+        r_result.stringref_value = name;
+        return;
+    }
+    SetText(ctxt, "", r_result);
+}
+
+void Me(ZVExecContext &ctxt, ZVExecValue &r_result) { ObjectName(ctxt, ctxt.object, r_result); }
+// The object whose handler runs stands for the target until the message path records its own.
+void Target(ZVExecContext &ctxt, ZVExecValue &r_result) { ObjectName(ctxt, ctxt.object, r_result); }
+
+void Result(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
+    ZVValueRef value = nullptr;
+    if (result == nullptr)
+    {
+        SetText(ctxt, "", r_result);
+        r_result.type = kZVExecValueTagStringRef;
+        return;
+    }
+    if (!ZVVariableCopyValue(result, ctxt, value))
+    {
+        if (!ZVExecStatusIsError(ctxt.status))
+            ZVExecContextLegacyThrow(ctxt, 1);
+        return;
+    }
+    ZVExecValueSetValue(r_result, value);
+}
+
+void ParamCount(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    r_result.int_value = ctxt.handler != nullptr ? int32_t(ctxt.handler->passed_count) : 0;
+}
+
+void Names(ZVExecContext &ctxt, bool (*get)(ZVHandler *, ZVStringRef &), ZVExecValue &r_result)
+{
+    if (ctxt.handler == nullptr)
+    {
+        SetText(ctxt, "", r_result);
+        return;
+    }
+    ZVStringRef names = nullptr;
+    SetString(ctxt, get(ctxt.handler, names), names, r_result);
+}
+
+void LocalNames(ZVExecContext &ctxt, ZVExecValue &r_result) { Names(ctxt, ZVHandlerGetLocalNames, r_result); }
+void GlobalNames(ZVExecContext &ctxt, ZVExecValue &r_result) { Names(ctxt, ZVHandlerGetGlobalNames, r_result); }
+void VariableNames(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    if (ctxt.handler == nullptr)
+    {
+        SetText(ctxt, "", r_result);
+        return;
+    }
+    ZVStringRef names = nullptr;
+    SetString(ctxt, ZVHandlerGetVariableNames(ctxt.handler, true, names), names, r_result);
+}
+
+const ZVParameterlessFunctionInfo kFunctions[] = {
+    {4, {"Scripting.AlternateLanguages", 1}, kZVExecValueTagStringRef, nullptr},
+    {11, {"Engine.BackScripts", 1}, kZVExecValueTagStringRef, nullptr},
+    {18, {"Engine.BuildNumber", 1}, kZVExecValueTagInt, nullptr},
+    {20, {"Network.CachedUrls", 1}, kZVExecValueTagStringRef, nullptr},
+    {21, {"Interface.CapsLockKey", 1}, kZVExecValueTagNameRef, nullptr},
+    {24, {"Security.CipherNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {25, {"Interface.ClickChar", 1}, kZVExecValueTagStringRef, nullptr},
+    {26, {"Interface.ClickCharChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {27, {"Interface.ClickChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {28, {"Interface.ClickField", 1}, kZVExecValueTagStringRef, nullptr},
+    {29, {"Interface.ClickH", 1}, kZVExecValueTagInt, nullptr},
+    {30, {"Interface.ClickLine", 1}, kZVExecValueTagStringRef, nullptr},
+    {31, {"Interface.ClickLoc", 1}, kZVExecValueTagStringRef, nullptr},
+    {32, {"Interface.ClickStack", 1}, kZVExecValueTagStringRef, nullptr},
+    {33, {"Interface.ClickText", 1}, kZVExecValueTagStringRef, nullptr},
+    {34, {"Interface.ClickV", 1}, kZVExecValueTagInt, nullptr},
+    {35, {"Pasteboard.Clipboard", 1}, kZVExecValueTagNameRef, nullptr},
+    {38, {"Interface.ColorNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {39, {"Interface.CommandKey", 1}, kZVExecValueTagNameRef, nullptr},
+    {40, {"Engine.CommandNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {43, {"Engine.ConstantNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {44, {"Interface.ControlKey", 1}, kZVExecValueTagNameRef, nullptr},
+    {47, {"DateTime.Date", 1}, kZVExecValueTagStringRef, nullptr},
+    {48, {"DateTime.DateFormat", 1}, kZVExecValueTagStringRef, nullptr},
+    {51, {"Files.Directories", 1}, kZVExecValueTagStringRef, nullptr},
+    {52, {"Files.DiskSpace", 1}, kZVExecValueTagDouble, nullptr},
+    {53, {"Network.DNSServers", 1}, kZVExecValueTagStringRef, nullptr},
+    {54, {"Pasteboard.DragDestination", 1}, kZVExecValueTagStringRef, nullptr},
+    {55, {"Pasteboard.DragSource", 1}, kZVExecValueTagStringRef, nullptr},
+    {56, {"Files.DriverNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {57, {"Files.Drives", 1}, kZVExecValueTagStringRef, nullptr},
+    {58, {"Pasteboard.DropChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {60, {"Engine.Environment", 1}, kZVExecValueTagNameRef, nullptr},
+    {67, {"Files.Files", 1}, kZVExecValueTagStringRef, nullptr},
+    {69, {"Interface.FocusedObject", 1}, kZVExecValueTagStringRef, nullptr},
+    {75, {"Interface.FoundChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {76, {"Interface.FoundField", 1}, kZVExecValueTagStringRef, nullptr},
+    {77, {"Interface.FoundLine", 1}, kZVExecValueTagStringRef, nullptr},
+    {78, {"Interface.FoundLoc", 1}, kZVExecValueTagStringRef, nullptr},
+    {79, {"Interface.FoundText", 1}, kZVExecValueTagStringRef, nullptr},
+    {80, {"Engine.FrontScripts", 1}, kZVExecValueTagStringRef, nullptr},
+    {81, {"Engine.FunctionNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {86, {"Engine.GlobalNames", 1}, kZVExecValueTagStringRef, GlobalNames},
+    {89, {"Legacy.HeapSpace", 1}, kZVExecValueTagInt, nullptr},
+    {92, {"Network.HostName", 1}, kZVExecValueTagStringRef, nullptr},
+    {94, {"Engine.Interrupt", 1}, kZVExecValueTagBool, False},
+    {100, {"Interface.KeysDown", 1}, kZVExecValueTagStringRef, nullptr},
+    {107, {"Engine.LocalNames", 1}, kZVExecValueTagStringRef, LocalNames},
+    {112, {"Engine.Machine", 1}, kZVExecValueTagStringRef, nullptr},
+    {113, {"Interface.MainStacks", 1}, kZVExecValueTagStringRef, nullptr},
+    {120, {"Engine.Me", 1}, kZVExecValueTagStringRef, Me},
+    {122, {"Legacy.MenuObject", 1}, kZVExecValueTagStringRef, nullptr},
+    {123, {"Legacy.Menus", 1}, kZVExecValueTagStringRef, nullptr},
+    {125, {"DateTime.Milliseconds", 1}, kZVExecValueTagDouble, Milliseconds},
+    {127, {"DateTime.MonthNames", 1}, kZVExecValueTagStringRef, MonthNames},
+    {129, {"Interface.MouseChar", 1}, kZVExecValueTagStringRef, nullptr},
+    {130, {"Interface.MouseCharChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {131, {"Interface.MouseChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {132, {"Interface.MouseClick", 1}, kZVExecValueTagBool, False},
+    {133, {"Interface.MouseColor", 1}, kZVExecValueTagColor, nullptr},
+    {134, {"Interface.MouseControl", 1}, kZVExecValueTagStringRef, nullptr},
+    {135, {"Interface.MouseH", 1}, kZVExecValueTagInt, nullptr},
+    {136, {"Interface.MouseLine", 1}, kZVExecValueTagStringRef, nullptr},
+    {137, {"Interface.MouseLoc", 1}, kZVExecValueTagStringRef, nullptr},
+    {138, {"Interface.MouseStack", 1}, kZVExecValueTagStringRef, nullptr},
+    {139, {"Interface.MouseText", 1}, kZVExecValueTagStringRef, nullptr},
+    {140, {"Interface.MouseV", 1}, kZVExecValueTagInt, nullptr},
+    {141, {"Multimedia.Movie", 1}, kZVExecValueTagStringRef, nullptr},
+    {142, {"Interface.MovingControls", 1}, kZVExecValueTagStringRef, nullptr},
+    {149, {"Files.OpenFiles", 1}, kZVExecValueTagStringRef, nullptr},
+    {150, {"Files.OpenProcesses", 1}, kZVExecValueTagStringRef, nullptr},
+    {151, {"Files.OpenProcessesIds", 1}, kZVExecValueTagStringRef, nullptr},
+    {152, {"Network.OpenSockets", 1}, kZVExecValueTagStringRef, nullptr},
+    {153, {"Interface.OpenStacks", 1}, kZVExecValueTagStringRef, nullptr},
+    {154, {"Interface.OptionKey", 1}, kZVExecValueTagNameRef, nullptr},
+    {159, {"Engine.Params", 1}, kZVExecValueTagStringRef, nullptr},
+    {160, {"Engine.ParamCount", 1}, kZVExecValueTagInt, ParamCount},
+    {161, {"Engine.PendingMessages", 1}, kZVExecValueTagStringRef, nullptr},
+    {162, {"Engine.Platform", 1}, kZVExecValueTagNameRef, Platform},
+    {165, {"Files.ProcessId", 1}, kZVExecValueTagInt, ProcessId},
+    {166, {"Engine.Processor", 1}, kZVExecValueTagNameRef, Processor},
+    {167, {"Engine.PropertyNames", 1}, kZVExecValueTagStringRef, nullptr},
+    {168, {"Multimedia.QTEffects", 1}, kZVExecValueTagStringRef, nullptr},
+    {169, {"Multimedia.QTVersion", 1}, kZVExecValueTagStringRef, nullptr},
+    {172, {"Multimedia.RecordCompressionTypes", 1}, kZVExecValueTagStringRef, nullptr},
+    {173, {"Multimedia.RecordLoudness", 1}, kZVExecValueTagInt, nullptr},
+    {175, {"Engine.Result", 1}, kZVExecValueTagValueRef, Result},
+    {178, {"Interface.ScreenColors", 1}, kZVExecValueTagDouble, nullptr},
+    {179, {"Interface.ScreenDepth", 1}, kZVExecValueTagInt, nullptr},
+    {180, {"Interface.ScreenLoc", 1}, kZVExecValueTagStringRef, nullptr},
+    {181, {"Interface.ScreenName", 1}, kZVExecValueTagNameRef, nullptr},
+    {182, {"Interface.ScreenRect", 1}, kZVExecValueTagStringRef, nullptr},
+    {183, {"Interface.ScreenRect", 1}, kZVExecValueTagStringRef, nullptr},
+    {184, {"Legacy.ScreenType", 1}, kZVExecValueTagNameRef, nullptr},
+    {185, {"Legacy.ScreenVendor", 1}, kZVExecValueTagNameRef, nullptr},
+    {186, {"Engine.ScriptLimits", 1}, kZVExecValueTagStringRef, nullptr},
+    {187, {"DateTime.Seconds", 1}, kZVExecValueTagDouble, Seconds},
+    {190, {"Interface.SelectedField", 1}, kZVExecValueTagStringRef, nullptr},
+    {191, {"Interface.SelectedImage", 1}, kZVExecValueTagStringRef, nullptr},
+    {195, {"Interface.SelectedObject", 1}, kZVExecValueTagStringRef, nullptr},
+    {200, {"Interface.ShiftKey", 1}, kZVExecValueTagNameRef, nullptr},
+    {205, {"Multimedia.Sound", 1}, kZVExecValueTagStringRef, nullptr},
+    {208, {"Interface.Stacks", 1}, kZVExecValueTagStringRef, nullptr},
+    {209, {"Legacy.StackSpace", 1}, kZVExecValueTagInt, nullptr},
+    {212, {"Engine.SysError", 1}, kZVExecValueTagUInt, nullptr},
+    {213, {"Engine.SystemVersion", 1}, kZVExecValueTagStringRef, nullptr},
+    {215, {"Engine.Target", 1}, kZVExecValueTagStringRef, Target},
+    {216, {"Files.TempName", 1}, kZVExecValueTagStringRef, nullptr},
+    {232, {"DateTime.Ticks", 1}, kZVExecValueTagDouble, Ticks},
+    {233, {"DateTime.Time", 1}, kZVExecValueTagStringRef, nullptr},
+    {247, {"Engine.VariableNames", 1}, kZVExecValueTagStringRef, VariableNames},
+    {248, {"Engine.Version", 1}, kZVExecValueTagNameRef, nullptr},
+    {249, {"Interface.WaitDepth", 1}, kZVExecValueTagInt, Zero},
+    {250, {"DateTime.WeekDayNames", 1}, kZVExecValueTagStringRef, WeekDayNames},
+};
+
+} // namespace
+
+void ZVFunctionRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method)
+{
+    ZVStringRef hint = nullptr;
+    if (!ZVStringCreateWithCString(method.name, hint))
+        hint = nullptr;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorEvalNotImplemented, hint);
+    ZVValueRelease(hint);
+}
+
+ZVParseStatus ZVFunctionParseNoArgs(ZVExpression *function, ZVScriptPoint &sp, bool the)
+{
+    function->initpoint(sp);
+    if (the)
+        return kZVParseStatusNormal;
+    ZVExpression *arguments[kZVFunctionMaximumArguments];
+    uint32_t count = 0;
+    if (ZVFunctionParseArguments(sp, false, 0, 0, arguments, count) != kZVParseStatusNormal)
+    {
+        ZVErrorListAddAtScriptPoint(ZVParseErrorList, kParseErrorNoArgs, sp);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+ZVParameterlessFunction::~ZVParameterlessFunction() { delete argument; }
+
+ZVParseStatus ZVParameterlessFunction::parse(ZVScriptPoint &sp, bool the)
+{
+    switch (info->token)
+    {
+    case kTokenDriverNames:
+    case kTokenDrives:
+    {
+        initpoint(sp);
+        if (the)
+            return kZVParseStatusNormal;
+        ZVExpression *arguments[kZVFunctionMaximumArguments];
+        uint32_t count = 0;
+        if (ZVFunctionParseArguments(sp, false, 0, 1, arguments, count) != kZVParseStatusNormal)
+        {
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList,
+                                        info->token == kTokenDrives ? kParseErrorDrives : kParseErrorDriverNames, sp);
+            return kZVParseStatusError;
+        }
+        argument = count == 1 ? arguments[0] : nullptr;
+        return kZVParseStatusNormal;
+    }
+    case kTokenMe:
+        initpoint(sp);
+        if (the)
+        {
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList, kParseErrorTheMe, sp);
+            return kZVParseStatusError;
+        }
+        bare = true;
+        return kZVParseStatusNormal;
+    case kTokenTarget:
+    {
+        initpoint(sp);
+        if (the)
+            return kZVParseStatusNormal;
+        // "target()" is the target; the bare word its contents.
+        ZVScriptPoint after = sp;
+        ZVCharClass type = 0;
+        if (ZVScriptPointNext(sp, type) == kZVParseStatusNormal && type == kZVCharClassLeftParenthesis)
+        {
+            sp = after;
+            return ZVFunctionParseNoArgs(this, sp, false);
+        }
+        sp = after;
+        bare = true;
+        return kZVParseStatusNormal;
+    }
+    default:
+        return ZVFunctionParseNoArgs(this, sp, the);
+    }
+}
+
+void ZVParameterlessFunction::getmethodinfo(const ZVExecMethodInfo *&r_method)
+{
+    r_method = info->token == kTokenTarget && bare ? &kTargetContentsMethod : &info->method;
+}
+
+void ZVParameterlessFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    r_value = ZVExecValue{};
+    if (info->compute == nullptr)
+    {
+        const ZVExecMethodInfo *method;
+        getmethodinfo(method);
+        ZVFunctionRoutineNotAvailable(ctxt, *method);
+        return;
+    }
+    ZVExecValue result = {};
+    info->compute(ctxt, result);
+    if (ZVExecStatusIsError(ctxt.status))
+    {
+        ZVExecValueFree(result);
+        return;
+    }
+    if (result.type == kZVExecValueTagNone && info->result != kZVExecValueTagValueRef)
+        result.type = info->result;
+    r_value = result;
+}
+
+ZVExpression *ZVParameterlessFunctionCreate(int32_t token)
+{
+    for (const ZVParameterlessFunctionInfo &info : kFunctions)
+        if (info.token == token)
+            return new (std::nothrow) ZVParameterlessFunction(&info);
+    return nullptr;
+}

@@ -13,6 +13,8 @@
 #include "script/handler.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
+#include "syntax/module_routines.h"
+#include "syntax/statement_frame.h"
 
 namespace
 {
@@ -71,6 +73,13 @@ enum : uint16_t
 enum : uint16_t
 {
     kReturnBadValueExec = 511,
+};
+
+// The "url" chunk word and the "cachedurl" function word of the factor table.
+enum : int32_t
+{
+    kUrlWord = 30,
+    kCachedUrlWord = 20,
 };
 
 // Ids of the exit words.
@@ -143,35 +152,6 @@ bool ParseVariableName(ZVScriptPoint &sp, ZVVariableReference *&r_variable)
 
 } // namespace
 
-ZVStatement *ZVControlStatementCreate(int32_t token)
-{
-    switch (token)
-    {
-    case kZVCommandTokenBreak:
-        return new (std::nothrow) ZVBreakStatement();
-    case kZVCommandTokenExit:
-        return new (std::nothrow) ZVExitStatement();
-    case kZVCommandTokenIf:
-        return new (std::nothrow) ZVIfStatement();
-    case kZVCommandTokenNext:
-        return new (std::nothrow) ZVNextStatement();
-    case kZVCommandTokenPass:
-        return new (std::nothrow) ZVPassStatement();
-    case kZVCommandTokenRepeat:
-        return new (std::nothrow) ZVRepeatStatement();
-    case kZVCommandTokenReturn:
-        return new (std::nothrow) ZVReturnStatement();
-    case kZVCommandTokenSwitch:
-        return new (std::nothrow) ZVSwitchStatement();
-    case kZVCommandTokenThrow:
-        return new (std::nothrow) ZVThrowStatement();
-    case kZVCommandTokenTry:
-        return new (std::nothrow) ZVTryStatement();
-    default:
-        return nullptr;
-    }
-}
-
 // ---- if --------------------------------------------------------------------------------------------
 
 ZVIfStatement::~ZVIfStatement()
@@ -183,7 +163,7 @@ ZVIfStatement::~ZVIfStatement()
 
 ZVParseStatus ZVIfStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     if (ZVScriptPointParseExpression(sp, false, true, condition) != kZVParseStatusNormal)
     {
         AddError(kIfBadCondition, sp);
@@ -360,7 +340,7 @@ ZVRepeatStatement::~ZVRepeatStatement()
 
 ZVParseStatus ZVRepeatStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
 
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);
@@ -605,7 +585,7 @@ ZVSwitchStatement::~ZVSwitchStatement()
 
 ZVParseStatus ZVSwitchStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);
     if (status == kZVParseStatusNormal)
@@ -740,7 +720,7 @@ ZVTryStatement::~ZVTryStatement()
 
 ZVParseStatus ZVTryStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
     {
         AddError(kTryBadEnd, sp);
@@ -842,7 +822,7 @@ ZVThrowStatement::~ZVThrowStatement() { delete value; }
 
 ZVParseStatus ZVThrowStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal)
     {
         AddError(kThrowBadValue, sp);
@@ -864,7 +844,7 @@ void ZVThrowStatement::exec(ZVExecContext &ctxt)
 
 ZVParseStatus ZVExitStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     ZVCharClass type;
     if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
     {
@@ -913,7 +893,7 @@ void ZVExitStatement::exec(ZVExecContext &ctxt) { ctxt.status = ZVExecExitStatus
 
 ZVParseStatus ZVNextStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     ZVCharClass type;
     if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
     {
@@ -933,7 +913,7 @@ void ZVNextStatement::exec(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusNex
 
 ZVParseStatus ZVPassStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     ZVCharClass type;
     if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || sp.handler == nullptr ||
         !ZVNameIsEqualToCaseless(ZVScriptPointGetTokenName(sp), ZVHandlerGetName(sp.handler)))
@@ -963,18 +943,58 @@ void ZVPassStatement::exec(ZVExecContext &ctxt)
     ctxt.status = to_top ? kZVExecStatusPassAll : kZVExecStatusPass;
 }
 
+ZVParseStatus ZVBreakStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    return kZVParseStatusNormal;
+}
+
 void ZVBreakStatement::exec(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusExitSwitch; }
 
 // ---- return ------------------------------------------------------------------------------------------
 
-ZVReturnStatement::~ZVReturnStatement() { delete value; }
+ZVReturnStatement::~ZVReturnStatement()
+{
+    delete value;
+    delete url_result;
+    delete url_variable;
+}
 
 ZVParseStatus ZVReturnStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
-    if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal ||
-        ZVScriptPointSkipToken(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kZVRepeatFormWith) ==
-            kZVParseStatusNormal)
+    ZVStatementRecordPosition(this, sp);
+    if (ZVScriptPointParseExpression(sp, false, true, value) != kZVParseStatusNormal)
+    {
+        AddError(kReturnBadValue, sp);
+        return kZVParseStatusError;
+    }
+    if (ZVScriptPointSkipToken(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kZVRepeatFormWith) !=
+        kZVParseStatusNormal)
+        return kZVParseStatusNormal;
+    ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassChunk, kUrlWord);
+
+    // An existing variable names the URL result by reference; anything else is an expression.
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) == kZVParseStatusNormal)
+    {
+        ZVVariableReference *reference = nullptr;
+        if (type == kZVCharClassIdentifier &&
+            ZVScriptPointFindVariable(sp, ZVScriptPointGetTokenName(sp), reference) == kZVParseStatusNormal &&
+            reference != nullptr)
+        {
+            url_variable = reference;
+            if (!ZVVariableReferenceParseKeys(reference, sp))
+            {
+                AddError(kReturnBadValue, sp);
+                return kZVParseStatusError;
+            }
+            return kZVParseStatusNormal;
+        }
+        delete reference;
+        ZVScriptPointBackup(sp);
+    }
+    ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassFunction, kCachedUrlWord);
+    if (ZVScriptPointParseExpression(sp, false, true, url_result) != kZVParseStatusNormal)
     {
         AddError(kReturnBadValue, sp);
         return kZVParseStatusError;
@@ -987,14 +1007,20 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
     ZVValueRef result;
     if (!ZVExecContextEvalExprKind1(ctxt, value, kReturnBadValueExec, result))
         return;
-    bool stored = ZVResultSetValue(result);
-    ZVValueRelease(result);
-    if (!stored)
+    if (url_result != nullptr)
     {
-        ZVExecContextLegacyThrow(ctxt, kReturnBadValueExec);
-        return;
+        ZVValueRef url;
+        if (ZVExecContextEvalExprKind1(ctxt, url_result, kReturnBadValueExec, url))
+        {
+            ZVNetworkExecReturnValueAndUrlResult(ctxt, result, url);
+            ZVValueRelease(url);
+        }
     }
-    if (ctxt.status != kZVExecStatusError && ctxt.status != kZVExecStatusNotHandled &&
-        ctxt.status != kZVExecStatusFurtherFailure)
+    else if (url_variable != nullptr)
+        ZVNetworkExecReturnValueAndUrlResultFromVar(ctxt, result, url_variable);
+    else
+        ZVEngineExecReturnValue(ctxt, result);
+    ZVValueRelease(result);
+    if (!ZVExecStatusIsError(ctxt.status))
         ctxt.status = kZVExecStatusReturn;
 }

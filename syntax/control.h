@@ -25,9 +25,6 @@ enum : int32_t
     kZVCommandTokenTry = 121,
 };
 
-// A new control statement for the token, or none for any other token.
-ZVStatement *ZVControlStatementCreate(int32_t token);
-
 class ZVIfStatement : public ZVStatement
 {
 public:
@@ -144,15 +141,17 @@ public:
 class ZVBreakStatement : public ZVStatement
 {
 public:
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
     uint32_t linecount() override { return 0; }
 };
 
-// The value form only; "return ... with url ..." is not built yet.
 class ZVReturnStatement : public ZVStatement
 {
 public:
     ZVExpression *value = nullptr;
+    ZVExpression *url_result = nullptr;          // "with url" an expression
+    ZVVariableReference *url_variable = nullptr; // "with url" an existing variable
 
     ~ZVReturnStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;

@@ -12,6 +12,7 @@
 #include "script/handler.h"
 #include "script/handler_list.h"
 #include "script/variable.h"
+#include "syntax/statement_frame.h"
 
 namespace
 {
@@ -122,7 +123,7 @@ bool ParseInitialValue(ZVScriptPoint &sp, uint16_t code, ZVValueRef &r_value)
 
 ZVParseStatus ZVGlobalStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);
     while (status == kZVParseStatusNormal)
@@ -148,7 +149,7 @@ ZVParseStatus ZVGlobalStatement::parse(ZVScriptPoint &sp)
 
 ZVParseStatus ZVLocalStatement::parse(ZVScriptPoint &sp)
 {
-    initpoint(sp);
+    ZVStatementRecordPosition(this, sp);
     uint16_t value_code = constant ? 56 : 218;
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);

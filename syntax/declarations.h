@@ -31,3 +31,12 @@ public:
     void exec(ZVExecContext &ctxt) override {}
     uint32_t linecount() override { return 0; }
 };
+
+// The handler keywords ("on", "function", "command", "private", "getprop", "setprop") met as a
+// statement: a handler cannot begin inside another, so the parse fails and the parser that met
+// the word adds its own code.
+class ZVHandlerDefinitionStatement : public ZVStatement
+{
+public:
+    ZVParseStatus parse(ZVScriptPoint &sp) override { return kZVParseStatusError; }
+};

@@ -1,5 +1,6 @@
-// The three factories of the syntax layer: statements from command tokens, functions and
-// operators from the tokens of the factor table. Tokens without a class of their own ask the
+// The three factories of the syntax layer: statements from command tokens (through the table
+// generated from syntax/tables/commands.tsv), functions and operators from the tokens of the
+// factor table. Tokens without a class of their own ask the
 // mode hooks; a function token without a class gives none, an operator token outside 1-29 a
 // bare node, a command token a bare statement.
 
@@ -8,33 +9,18 @@
 #include "host/mode_hooks.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
-#include "syntax/control.h"
-#include "syntax/control.h"
-#include "syntax/declarations.h"
-#include "syntax/echo.h"
+#include "syntax/command_table.h"
 #include "syntax/function_frame.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
 
 ZVStatement *ZVNewStatement(int32_t token)
 {
-    switch (token)
-    {
-    case kZVCommandTokenConstant:
-        return new (std::nothrow) ZVLocalStatement(true);
-    case kZVCommandTokenGlobal:
-        return new (std::nothrow) ZVGlobalStatement();
-    case kZVCommandTokenLocal:
-        return new (std::nothrow) ZVLocalStatement(false);
-    case kZVCommandTokenEcho:
-        return new (std::nothrow) ZVEchoStatement();
-    default:
-        break;
-    }
-    ZVStatement *control = ZVControlStatementCreate(token);
-    if (control != nullptr)
-        return control;
-    ZVStatement *statement = ZVModeCreateStatement(uint32_t(token));
+    // The generated table knows every command token; it leaves the mode hook's token alone.
+    ZVStatement *statement = ZVCommandTableCreate(token);
+    if (statement != nullptr)
+        return statement;
+    statement = ZVModeCreateStatement(uint32_t(token));
     if (statement != nullptr)
         return statement;
     return new (std::nothrow) ZVStatement();

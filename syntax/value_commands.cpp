@@ -1,0 +1,380 @@
+// The value commands' parse and exec. put reads its optional server words first, then the
+// source and the preposition; the rest of its work is the chunk's store or one output routine.
+
+#include "syntax/value_commands.h"
+
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/chunk.h"
+#include "script/chunk_eval.h"
+#include "script/evaluate.h"
+#include "script/expression.h"
+#include "script/keyword_tables.h"
+#include "script/property_expression.h"
+#include "syntax/module_routines.h"
+#include "syntax/statement_frame.h"
+
+namespace
+{
+
+enum : uint16_t
+{
+    kDoBadScript = 83,
+    kDoBadLanguage = 84,
+    kGetBadValue = 147,
+    kPutBadDestination = 300,
+    kPutBadSource = 301,
+    kPutBadForm = 302,
+    kSetBadValue = 372,
+    kSetBadProperty = 373,
+    kSetBadThe = 374,
+    kSetNoTo = 375,
+    kDoBadIn = 481,
+};
+
+enum : uint16_t
+{
+    kPutExecConversion = 85,
+    kDoExecScript = 163,
+    kDoExecLanguage = 164,
+    kGetExecValue = 223,
+    kPutExecSource = 465,
+    kPutExecCookie = 467,
+    kSetExecValue = 534,
+};
+
+// Words of the cookie table (class 31 options, class 23 kinds) and of the misc table.
+enum : int32_t
+{
+    kCookieNew = 3,
+    kCookieUnicode = 4,
+    kCookieSecure = 5,
+    kCookieHttpOnly = 6,
+    kMiscBrowser = 2,
+    kMiscCaller = 18,
+    kRepeatWordFor = 2,
+    kRepeatWordUntil = 5,
+    kRepeatWordWith = 7,
+    kPrepositionAs = 2,
+    kOfOn = 9,
+    kMessageBox = 9,
+};
+
+ZVParseStatus Fail(ZVScriptPoint &sp, uint16_t code)
+{
+    ZVErrorListAddAtScriptPoint(ZVParseErrorList, code, sp);
+    return kZVParseStatusError;
+}
+
+bool Skip(ZVScriptPoint &sp, uint32_t table, ZVTokenClass token_class, int32_t id)
+{
+    return ZVScriptPointSkipToken(sp, table, token_class, id) == kZVParseStatusNormal;
+}
+
+bool Expression(ZVScriptPoint &sp, ZVExpression *&r_expression)
+{
+    return ZVScriptPointParseExpression(sp, false, true, r_expression) == kZVParseStatusNormal;
+}
+
+// A part of a cookie: one factor, a comma ending it.
+bool Factor(ZVScriptPoint &sp, ZVExpression *&r_expression)
+{
+    return ZVScriptPointParseExpression(sp, true, false, r_expression) == kZVParseStatusNormal;
+}
+
+ZVPutMode StoreMode(ZVPutKind kind)
+{
+    return kind == kZVPutKindAfter ? kZVPutModeAfter : kind == kZVPutKindBefore ? kZVPutModeBefore : kZVPutModeInto;
+}
+
+} // namespace
+
+// ---- put ---------------------------------------------------------------------------------------------
+
+ZVPutStatement::~ZVPutStatement()
+{
+    delete source;
+    delete destination;
+    delete cookie_name;
+    delete cookie_path;
+    delete cookie_domain;
+    delete cookie_expires;
+}
+
+ZVParseStatus ZVPutStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassCookieFlag, kCookieSecure))
+        secure = 1;
+    if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassCookieFlag, kCookieHttpOnly))
+        http_only = 1;
+
+    if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassPreposition, kZVPutKindCookie))
+    {
+        kind = kZVPutKindCookie;
+        if (!Factor(sp, cookie_name))
+            return Fail(sp, kPutBadSource);
+        if (Skip(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kRepeatWordFor) && !Factor(sp, cookie_path))
+            return Fail(sp, kPutBadSource);
+        if (Skip(sp, kZVKeywordTableFactor, kZVTokenClassOf, kOfOn) && !Factor(sp, cookie_domain))
+            return Fail(sp, kPutBadSource);
+        Skip(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kRepeatWordWith);
+        if (!Factor(sp, source))
+            return Fail(sp, kPutBadSource);
+        if (Skip(sp, kZVKeywordTableRepeat, kZVTokenClassWord, kRepeatWordUntil) && !Factor(sp, cookie_expires))
+            return Fail(sp, kPutBadSource);
+        return kZVParseStatusNormal;
+    }
+    if (secure || http_only)
+        return Fail(sp, kPutBadForm);
+
+    // "new header"; "new" alone begins the expression.
+    ZVScriptPoint before_new;
+    ZVScriptPointSave(sp, before_new);
+    if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassCookieFlag, kCookieNew))
+    {
+        if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassPreposition, kZVPutKindHeader))
+        {
+            kind = kZVPutKindNewHeader;
+            return Expression(sp, source) ? kZVParseStatusNormal : Fail(sp, kPutBadSource);
+        }
+        ZVScriptPointRestore(sp, before_new);
+    }
+
+    if (Skip(sp, kZVKeywordTableCookie, kZVTokenClassCookieFlag, kCookieUnicode))
+        unicode = 1;
+
+    ZVCharClass type;
+    ZVParseStatus status = ZVScriptPointNext(sp, type);
+    if (status == kZVParseStatusError)
+        return Fail(sp, kPutBadSource);
+    if (status == kZVParseStatusNormal)
+    {
+        const ZVKeywordEntry *row;
+        if (type == kZVCharClassIdentifier &&
+            ZVScriptPointLookup(sp, kZVKeywordTableCookie, row) == kZVParseStatusNormal &&
+            row->token_class == kZVTokenClassPreposition)
+        {
+            kind = ZVPutKind(row->token_id);
+            if (unicode && (kind == kZVPutKindHeader || kind == kZVPutKindBinary))
+                return Fail(sp, kPutBadForm);
+            return Expression(sp, source) ? kZVParseStatusNormal : Fail(sp, kPutBadSource);
+        }
+        ZVScriptPointBackup(sp);
+    }
+
+    if (!Expression(sp, source))
+        return Fail(sp, kPutBadSource);
+
+    status = ZVScriptPointNext(sp, type);
+    if (status != kZVParseStatusNormal)
+        return status == kZVParseStatusError ? Fail(sp, kPutBadDestination) : kZVParseStatusNormal;
+    const ZVKeywordEntry *row;
+    if (ZVScriptPointLookup(sp, kZVKeywordTableFactor, row) != kZVParseStatusNormal ||
+        row->token_class != kZVTokenClassPreposition)
+    {
+        ZVScriptPointBackup(sp);
+        return kZVParseStatusNormal;
+    }
+    if (row->token_id != kZVPutKindAfter && row->token_id != kZVPutKindBefore && row->token_id != kZVPutKindInto)
+        return Fail(sp, kPutBadForm);
+    kind = ZVPutKind(row->token_id);
+
+    if (Skip(sp, kZVKeywordTableShow, kZVTokenClassWord, kMessageBox))
+    {
+        Skip(sp, kZVKeywordTableShow, kZVTokenClassWord, kMessageBox);
+        return kZVParseStatusNormal;
+    }
+    destination = new (std::nothrow) ZVChunk(true);
+    if (destination == nullptr || destination->parse(sp, false) != kZVParseStatusNormal)
+        return Fail(sp, kPutBadDestination);
+    return kZVParseStatusNormal;
+}
+
+void ZVPutStatement::exec(ZVExecContext &ctxt)
+{
+    ZVExecValue value = {};
+    if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
+        return;
+
+    if (destination != nullptr)
+    {
+        ZVChunkStoreExecValue(destination, ctxt, value, StoreMode(kind), unicode != 0);
+        return;
+    }
+    if (ZVExecStatusIsError(ctxt.status))
+    {
+        ZVExecValueFree(value);
+        return;
+    }
+
+    bool as_data = unicode && (kind == kZVPutKindOutput || kind == kZVPutKindContent || kind == kZVPutKindMarkup);
+    as_data = as_data || kind == kZVPutKindBinary;
+    ZVExecValue text = {};
+    text.type = as_data ? kZVExecValueTagDataRef : kZVExecValueTagStringRef;
+    if (!ZVExecValueConvert(ctxt, value.type, &value, text.type, &text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kPutExecConversion);
+        return;
+    }
+
+    switch (kind)
+    {
+    case kZVPutKindOutput:
+        if (unicode)
+            ZVEngineExecPutUnicodeOutput(ctxt, text.dataref_value);
+        else
+            ZVEngineExecPutOutput(ctxt, text.stringref_value);
+        break;
+    case kZVPutKindAfter:
+    case kZVPutKindBefore:
+    case kZVPutKindInto:
+        ZVIdeExecPutIntoMessage(ctxt, text.stringref_value, kind);
+        break;
+    case kZVPutKindHeader:
+    case kZVPutKindNewHeader:
+        ZVServerExecPutHeader(ctxt, text.stringref_value, kind == kZVPutKindNewHeader);
+        break;
+    case kZVPutKindContent:
+        if (unicode)
+            ZVServerExecPutContentUnicode(ctxt, text.dataref_value);
+        else
+            ZVServerExecPutContent(ctxt, text.stringref_value);
+        break;
+    case kZVPutKindMarkup:
+        if (unicode)
+            ZVServerExecPutMarkupUnicode(ctxt, text.dataref_value);
+        else
+            ZVServerExecPutMarkup(ctxt, text.stringref_value);
+        break;
+    case kZVPutKindBinary:
+        ZVServerExecPutBinaryOutput(ctxt, text.dataref_value);
+        break;
+    case kZVPutKindCookie:
+    {
+        ZVStringRef name = nullptr, path = nullptr, domain = nullptr;
+        uint32_t expires = 0;
+        if (ZVExecContextEvalExpr(ctxt, cookie_name, kPutExecCookie, name) &&
+            ZVExecContextEvalOptionalExprOrDefault(ctxt, cookie_path, ZVEmptyString, kPutExecCookie, path) &&
+            ZVExecContextEvalOptionalExprOrDefault(ctxt, cookie_domain, ZVEmptyString, kPutExecCookie, domain) &&
+            ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, cookie_expires, 0, kPutExecCookie, expires))
+            ZVServerExecPutCookie(ctxt, name, text.stringref_value, expires, path, domain, secure != 0,
+                                  http_only != 0);
+        ZVValueRelease(name);
+        ZVValueRelease(path);
+        ZVValueRelease(domain);
+        break;
+    }
+    default:
+        break;
+    }
+    ZVExecValueFree(text);
+}
+
+// ---- get ---------------------------------------------------------------------------------------------
+
+ZVGetStatement::~ZVGetStatement() { delete value; }
+
+ZVParseStatus ZVGetStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    return Expression(sp, value) ? kZVParseStatusNormal : Fail(sp, kGetBadValue);
+}
+
+void ZVGetStatement::exec(ZVExecContext &ctxt)
+{
+    ZVValueRef result;
+    if (!ZVExecContextEvalExprKind1(ctxt, value, kGetExecValue, result))
+        return;
+    ZVEngineExecGet(ctxt, result);
+    ZVValueRelease(result);
+}
+
+// ---- set ---------------------------------------------------------------------------------------------
+
+ZVSetStatement::~ZVSetStatement()
+{
+    delete property;
+    delete value;
+}
+
+ZVParseStatus ZVSetStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    ZVParseStatus status = ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassThe, 0);
+    if (status == kZVParseStatusError)
+        return Fail(sp, kSetBadThe);
+    property = ZVPropertyCreateExpression();
+    if (property == nullptr || property->parse(sp, true) != kZVParseStatusNormal)
+        return Fail(sp, kSetBadProperty);
+    if (!Skip(sp, kZVKeywordTableFactor, kZVTokenClassTo, 0))
+        return Fail(sp, kSetNoTo);
+    return Expression(sp, value) ? kZVParseStatusNormal : Fail(sp, kSetBadValue);
+}
+
+void ZVSetStatement::exec(ZVExecContext &ctxt)
+{
+    ZVExecValue result = {};
+    if (!ZVExecContextEvalExprAsIs(ctxt, value, kSetExecValue, result))
+        return;
+    ZVExecContextClearResult(ctxt);
+    ZVEngineExecSet(ctxt, property, result);
+    ZVExecValueFree(result);
+}
+
+// ---- do and debugdo --------------------------------------------------------------------------------
+
+ZVDoStatement::~ZVDoStatement()
+{
+    delete script;
+    delete language;
+}
+
+ZVParseStatus ZVDoStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (!Expression(sp, script))
+        return Fail(sp, kDoBadScript);
+    if (Skip(sp, kZVKeywordTableFactor, kZVTokenClassIn, 0))
+    {
+        ZVCharClass type;
+        const ZVKeywordEntry *row;
+        if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal ||
+            ZVScriptPointLookup(sp, kZVKeywordTableMisc, row) != kZVParseStatusNormal ||
+            (row->token_id != kMiscBrowser && row->token_id != kMiscCaller))
+            return Fail(sp, kDoBadIn);
+        flags |= row->token_id == kMiscBrowser ? kZVDoInBrowser : kZVDoInCaller;
+    }
+    else if (Skip(sp, kZVKeywordTableFactor, kZVTokenClassPreposition, kPrepositionAs))
+    {
+        if (!Expression(sp, language))
+            return Fail(sp, kDoBadLanguage);
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVDoStatement::exec(ZVExecContext &ctxt)
+{
+    ZVStringRef text;
+    if (!ZVExecContextEvalExpr(ctxt, script, kDoExecScript, text))
+        return;
+    if ((flags & kZVDoInBrowser) != 0)
+        ZVLegacyExecDoInBrowser(ctxt, text);
+    else if (language != nullptr)
+    {
+        ZVStringRef name;
+        if (ZVExecContextEvalExpr(ctxt, language, kDoExecLanguage, name))
+        {
+            ZVScriptingExecDoAsAlternateLanguage(ctxt, text, name);
+            ZVValueRelease(name);
+        }
+    }
+    else if ((flags & kZVDoDebug) != 0)
+        ZVDebuggingExecDebugDo(ctxt, text, line, column);
+    else if ((flags & kZVDoInCaller) != 0)
+        ZVEngineExecDoInCaller(ctxt, text, line, column);
+    else
+        ZVEngineExecDo(ctxt, text, line, column);
+    ZVValueRelease(text);
+}

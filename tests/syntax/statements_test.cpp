@@ -1,0 +1,480 @@
+// The statement classes run from handler texts: each case is the body of handler "test" (or a
+// whole script when it begins with "on "), run as a command; what it puts is the text of the
+// message variable "msg" afterwards, and a failing case names one code the parse-error or the
+// execution-error list must hold.
+
+#include "foundation/foundation.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_call.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+#include "script/statement.h"
+#include "script/syntax_services.h"
+#include "script/variable.h"
+#include "syntax/command_table.h"
+#include "syntax/control.h"
+#include "syntax/declarations.h"
+#include "syntax/statement_frame.h"
+#include "syntax/value_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+std::string Text(ZVStringRef string)
+{
+    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
+    return c == nullptr ? "<none>" : c;
+}
+
+std::string ListText(ZVErrorList *list)
+{
+    ZVStringRef text;
+    if (!ZVErrorListCopyText(list, text))
+        return "<failed>";
+    std::string result = Text(text);
+    ZVValueRelease(text);
+    return result;
+}
+
+// The first field of every entry, innermost first, each followed by ",".
+std::string Codes(ZVErrorList *list)
+{
+    std::string text = ListText(list), codes;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        codes += entry.substr(0, entry.find(',')) + ",";
+        start = end + 1;
+    }
+    return codes;
+}
+
+ZVHandlerlist *s_list = nullptr;
+
+ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
+
+ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
+
+ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_list, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+// The object's own handlers that are not private; anything else is not handled.
+ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                           ZVObject *pass_from)
+{
+    ZVHandler *handler = Lookup(kind, message);
+    if (handler != nullptr && !handler->is_private)
+        return ExecuteHandler(object, handler, parameters, nullptr);
+    return kZVExecStatusNotHandled;
+}
+
+class StatementsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        s_list = &list;
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = ExecuteHandler;
+        services.handle_message = HandleMessage;
+        ZVObjectServicesInstall(&services);
+        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVExecAbort = false;
+        ZVObjectServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_list = nullptr;
+        ZVExecContextDestroy(ctxt);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    bool Parse(const std::string &script)
+    {
+        ZVStringRef text;
+        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
+        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
+        ZVValueRelease(text);
+        return ok;
+    }
+
+    ZVExecStatus Send(const char *message)
+    {
+        ZVHandler *handler = nullptr;
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
+        return ctxt.status;
+    }
+
+    std::string Output()
+    {
+        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+        ZVValueRef value = msg != nullptr ? ZVVariableGetValue(msg) : nullptr;
+        ZVStringRef string;
+        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
+            return "<none>";
+        std::string text = Text(string);
+        ZVValueRelease(string);
+        return text;
+    }
+
+    void ResetOutput()
+    {
+        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+        ASSERT_NE(msg, nullptr);
+        ASSERT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
+    }
+
+    ZVHandlerlist list;
+    ZVExecContext ctxt;
+};
+
+enum Outcome
+{
+    kRuns,       // runs to the end with status normal
+    kParseError, // the script does not parse; the code is in the parse-error list
+    kExecError,  // the handler ends with status 0; the code is in the execution-error list
+};
+
+struct Case
+{
+    const char *body;
+    const char *output;
+    Outcome outcome;
+    const char *code; // one code (or thrown text) the list must hold
+};
+
+const Case kCases[] = {
+    // put
+    {"put 5", "5", kRuns, ""},
+    {"put 1 + 2 * 3", "7", kRuns, ""},
+    {"put \"a\" into x\nput x", "a", kRuns, ""},
+    {"put \"b\" into x\nput \"a\" before x\nput x", "ab", kRuns, ""},
+    {"put \"a\" into x\nput \"c\" after x\nput x", "ac", kRuns, ""},
+    {"put \"hello\" into msg", "hello", kRuns, ""},
+    {"put \"hi\" into message box", "hi", kRuns, ""},
+    {"put \"hi\" into message", "hi", kRuns, ""},
+    {"put \"x\" into msg box\nput \"y\" after msg", "xy", kRuns, ""},
+    {"put \"y\" into msg\nput \"x\" before message box", "xy", kRuns, ""},
+    {"put \"abc\" into x\nput \"Z\" into char 2 of x\nput x", "aZc", kRuns, ""},
+    {"put \"a,b,c\" into x\nput \"B\" into item 2 of x\nput x", "a,B,c", kRuns, ""},
+    {"put \"a b\" into x\nput \"!\" after word 2 of x\nput x", "a b!", kRuns, ""},
+    {"put 2 into x\nput x * 3 into y\nput y", "6", kRuns, ""},
+    {"put new", "new", kRuns, ""},
+    {"put", "", kParseError, "301"},
+    {"put 1 into", "", kParseError, "300"},
+    {"put 1 as x", "", kParseError, "302"},
+    {"put unicode header \"x\"", "", kParseError, "302"},
+    {"put unicode binary \"x\"", "", kParseError, "302"},
+    {"put secure \"x\"", "", kParseError, "302"},
+    {"put httponly \"x\"", "", kParseError, "302"},
+    // The server forms parse; this build has no server output, which names its routine.
+    {"put header \"X-A: 1\"", "", kExecError, "573"},
+    {"put new header \"X-A: 1\"", "", kExecError, "573"},
+    {"put content \"x\"", "", kExecError, "573"},
+    {"put markup \"x\"", "", kExecError, "573"},
+    {"put secure httponly cookie \"n\" for \"/\" on \"example.org\" with \"v\" until 10", "", kExecError, "573"},
+    // get
+    {"get 3 * 4\nput it", "12", kRuns, ""},
+    {"get \"a\" & \"b\"\nput it", "ab", kRuns, ""},
+    {"put 1 into it\nget it + 1\nput it", "2", kRuns, ""},
+    {"get", "", kParseError, "147"},
+    // set
+    {"set", "", kParseError, "373"},
+    {"set the itemdelimiter \";\"", "", kParseError, "375"},
+    {"set itemdelimiter \";\"", "", kParseError, "375"},
+    {"set the itemdelimiter to", "", kParseError, "372"},
+    // do
+    {"do \"put 7\"", "7", kRuns, ""},
+    {"do \"put 1 into x\"\nput x + 1", "2", kRuns, ""},
+    {"put \"put 5 into y\" into s\ndo s\nput y", "5", kRuns, ""},
+    {"do \"get 9\" & return & \"put it\"", "9", kRuns, ""},
+    {"on test\nput 4 into x\nhelper\nend test\non helper\ndo \"put x\" in caller\nend helper", "4", kRuns, ""},
+    {"do", "", kParseError, "83"},
+    {"do \"x\" in foo", "", kParseError, "481"},
+    {"do \"x\" as", "", kParseError, "84"},
+    {"do \"put 1\" in browser", "", kExecError, "702"},
+    {"do \"put 1\" as \"vbscript\"", "", kExecError, "573"},
+    {"debugdo \"put 1\"", "", kExecError, "573"},
+    {"do \"put 1 +\"", "", kExecError, "161"},
+    {"do 1 + \"x\"", "", kExecError, "163"},
+    // if
+    {"if 1 < 2 then put \"yes\" else put \"no\"", "yes", kRuns, ""},
+    {"if 1 > 2 then put \"yes\" else put \"no\"", "no", kRuns, ""},
+    {"if 1 > 2 then put \"yes\"\nelse put \"no\"", "no", kRuns, ""},
+    {"if true then\nput 1 into x\nelse\nput 2 into x\nend if\nput x", "1", kRuns, ""},
+    {"if false\nthen put 1\nelse put 2", "2", kRuns, ""},
+    {"if \"maybe\" then put 1", "", kExecError, "252"},
+    {"if true put 1", "", kParseError, "189"},
+    {"if true then\nput 1", "", kParseError, "190"},
+    {"if ( then put 1", "", kParseError, "184"},
+    // repeat
+    {"repeat 3 times\nput \"x\" after msg\nend repeat", "xxx", kRuns, ""},
+    {"repeat for 2 times\nput \"y\" after msg\nend repeat", "yy", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i after msg\nend repeat", "123", kRuns, ""},
+    {"repeat with i = 3 down to 1\nput i after msg\nend repeat", "321", kRuns, ""},
+    {"repeat with i = 1 to 0\nput i after msg\nend repeat", "", kRuns, ""},
+    {"repeat with i = 1 to 9 step 4\nput i after msg\nend repeat", "159", kRuns, ""},
+    {"repeat for each item x in \"a,b,c\"\nput x after msg\nend repeat", "abc", kRuns, ""},
+    {"repeat for each word w in \"one two\"\nput w & \".\" after msg\nend repeat", "one.two.", kRuns, ""},
+    {"repeat for each char c in \"xyz\"\nput c before msg\nend repeat", "zyx", kRuns, ""},
+    {"put 0 into n\nrepeat while n < 3\nput n + 1 into n\nend repeat\nput n", "3", kRuns, ""},
+    {"put 0 into n\nrepeat until n >= 2\nput n + 1 into n\nend repeat\nput n", "2", kRuns, ""},
+    {"put \"\" into s\nrepeat forever\nput \"a\" after s\nif length(s) >= 3 then exit repeat\nend repeat\nput s", "aaa",
+     kRuns, ""},
+    {"repeat with i = 1 to 5\nif i = 2 then next repeat\nif i = 4 then exit repeat\nput i after msg\nend repeat", "13",
+     kRuns, ""},
+    {"repeat 2\nrepeat 2\nput \"i\" after msg\nexit to top\nend repeat\nput \"no\" after msg\nend repeat", "i", kRuns,
+     ""},
+    {"repeat with i = 1 to 3 step 0\nend repeat", "", kExecError, "495"},
+    {"repeat \"abc\"\nend repeat", "", kExecError, "489"},
+    {"on test\nrepeat 2\nput 1", "", kParseError, "326"},
+    {"repeat 2\nput 1\nend if", "", kParseError, "339"},
+    {"repeat with true = 1 to 3\nend repeat", "", kParseError, "330"},
+    {"repeat with i 1 to 3\nend repeat", "", kParseError, "335"},
+    {"repeat with i = 1 by 3\nend repeat", "", kParseError, "336"},
+    {"repeat with i = 1\nend repeat", "", kParseError, "337"},
+    {"repeat with i = 3 down 1\nend repeat", "", kParseError, "331"},
+    {"repeat for each item x \"a\"\nend repeat", "", kParseError, "333"},
+    {"repeat 2\nelse\nend repeat", "", kParseError, "325"},
+    // switch
+    {"switch 2\ncase 1\nput \"one\"\ncase 2\nput \"two\" after msg\ncase 3\nput \"three\" after msg\nbreak\ncase 4\n"
+     "put \"four\"\nend switch",
+     "twothree", kRuns, ""},
+    {"switch \"x\"\ncase \"y\"\nput 1\ndefault\nput 2\nend switch", "2", kRuns, ""},
+    {"put 5 into x\nswitch\ncase x > 10\nput \"big\"\nbreak\ncase x > 1\nput \"mid\"\nbreak\nend switch", "mid", kRuns,
+     ""},
+    {"switch \"Q\"\ncase \"q\"\nput 1\nexit switch\nput 2\nend switch", "1", kRuns, ""},
+    // A switch may end with the script; the handler around it may not.
+    {"on test\nswitch 1\ncase 1\nput 1", "", kParseError, "173"},
+    {"switch 1\nthen\nend switch", "", kParseError, "409"},
+    {"switch 1\ncase 1\nput 1\nend repeat", "", kParseError, "414"},
+    // try, throw
+    {"try\nthrow \"boom\"\ncatch e\nput e\nend try", "boom", kRuns, ""},
+    {"try\nput 1 after msg\nfinally\nput 2 after msg\nend try", "12", kRuns, ""},
+    {"try\nthrow \"a\"\nput \"no\"\ncatch e\nput \"c\" after msg\nfinally\nput \"f\" after msg\nend try", "cf", kRuns,
+     ""},
+    {"try\nend try\nput 1", "1", kRuns, ""},
+    // A failing statement in catch or finally ends the try statement with status 0, and the
+    // finally list does not run after a failing catch statement.
+    {"try\nthrow \"a\"\ncatch e\nput \"c\" after msg\nnosuchcommand\nput \"no\" after msg\nfinally\n"
+     "put \"f\" after msg\nend try\nput \"after\" after msg",
+     "c", kExecError, "573"},
+    {"try\nput \"t\" after msg\nfinally\nnosuchcommand\nput \"no\" after msg\nend try\nput \"after\" after msg", "t",
+     kExecError, "573"},
+    {"try\nthrow \"x\"\ncatch e\npass test\nfinally\nput \"f\" after msg\nend try", "f", kExecError, "603"},
+    {"try\nput 1\ncatch\nend try", "", kParseError, "219"},
+    {"try\nput 1\ncase 1\nend try", "", kParseError, "425"},
+    {"try\nput 1\nend if", "", kParseError, "428"},
+    {"throw \"oops\"", "", kExecError, "oops"},
+    {"throw", "", kParseError, "419"},
+    // exit, next, pass, return
+    {"put 1 after msg\nexit test\nput 2 after msg", "1", kRuns, ""},
+    {"exit foo", "", kParseError, "97"},
+    {"exit to", "", kParseError, "98"},
+    {"exit to nowhere", "", kParseError, "97"},
+    {"next", "", kParseError, "255"},
+    {"next foo", "", kParseError, "256"},
+    {"pass foo", "", kParseError, "269"},
+    {"on test\nput twice(3)\nend test\nfunction twice x\nreturn x * 2\nend twice", "6", kRuns, ""},
+    {"return", "", kParseError, "351"},
+    {"return 1 with url \"x\"", "", kExecError, "573"},
+    {"put 1 into v\nreturn 2 with url v", "", kExecError, "573"},
+    {"return 1 with", "", kParseError, "351"},
+    // declarations
+    {"local a, b, c\nput a & b & c", "abc", kRuns, ""},
+    {"local a,\nput 7", "7", kRuns, ""},
+    {"local x = 5\nput x", "5", kRuns, ""},
+    {"local x = foo\nput x", "foo", kRuns, ""},
+    {"constant k = -5\nput k", "-5", kRuns, ""},
+    {"constant k = \"text\"\nput k", "text", kRuns, ""},
+    {"local it\nlocal it\nput 1", "1", kRuns, ""},
+    {"global g\nput 3 into g\nput g", "3", kRuns, ""},
+    {"constant k = - x", "", kParseError, "56"},
+    {"constant k", "", kParseError, "57"},
+    {"local n\nlocal n", "", kParseError, "220"},
+    {"local x = - y", "", kParseError, "218"},
+    {"local x junk", "", kParseError, "399"},
+    {"global 5", "", kParseError, "148"},
+    // Commands whose classes are not built yet parse and name themselves when they run.
+    {"beep", "", kExecError, "573"},
+    {"answer \"hi\" with \"OK\"", "", kExecError, "573"},
+    {"if false then beep else put 1", "1", kRuns, ""},
+    {"if true then beep else put 1", "", kExecError, "573"},
+};
+
+TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
+{
+    EXPECT_GE(sizeof(kCases) / sizeof(kCases[0]), 60u);
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        ResetOutput();
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+        ZVExecAbort = false;
+        std::string body = c.body;
+        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
+        bool parsed = Parse(script);
+        if (c.outcome == kParseError)
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(Codes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
+                << ListText(ZVParseErrorList);
+        }
+        else if (!parsed)
+            ADD_FAILURE() << "does not parse:\n" << ListText(ZVParseErrorList);
+        else
+        {
+            ZVExecStatus status = Send("test");
+            if (c.outcome == kRuns)
+                EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+            else
+            {
+                EXPECT_EQ(status, kZVExecStatusError);
+                EXPECT_NE(Codes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
+                    << ListText(ZVExecutionErrorList);
+            }
+            EXPECT_EQ(Output(), c.output);
+        }
+        EXPECT_EQ(ZVExecTryDepth, 0);
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
+TEST_F(StatementsTest, StatementsRecordTheirCommandWordsPosition)
+{
+    ASSERT_TRUE(Parse("on test\nput 1\n  get 2\nif true then put 3\nend test\n"));
+    ZVHandler *handler = nullptr;
+    ASSERT_EQ(ZVHandlerlistFind(&list, kZVHandlerKindMessage, ZVNameLookupCString("test"), handler),
+              kZVParseStatusNormal);
+    ZVStatement *put = handler->statements;
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->line, 2);
+    EXPECT_EQ(put->column, 1);
+    ZVStatement *get = put->next;
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->line, 3);
+    EXPECT_EQ(get->column, 3);
+    ZVIfStatement *if_statement = static_cast<ZVIfStatement *>(get->next);
+    ASSERT_NE(if_statement, nullptr);
+    EXPECT_EQ(if_statement->line, 4);
+    ASSERT_NE(if_statement->then_statements, nullptr);
+    EXPECT_EQ(if_statement->then_statements->column, 14);
+}
+
+TEST_F(StatementsTest, ExecutionErrorsCarryTheStatementsPosition)
+{
+    ASSERT_TRUE(Parse("on test\nput 1\n   beep\nend test\n"));
+    EXPECT_EQ(Send("test"), kZVExecStatusError);
+    std::string text = ListText(ZVExecutionErrorList);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "573,3,4,beep");
+}
+
+// ---- the factory and its table ----------------------------------------------------------------
+
+TEST_F(StatementsTest, TableHasOneRowPerCommandToken)
+{
+    EXPECT_EQ(kZVCommandClassRowCount, 130u);
+    int32_t previous = 0;
+    for (uint32_t i = 0; i < kZVCommandClassRowCount; i++)
+    {
+        const ZVCommandClassRow &row = kZVCommandClassRows[i];
+        EXPECT_GT(row.token, previous);
+        previous = row.token;
+        EXPECT_NE(row.token, 89);
+        EXPECT_NE(row.token, 101);
+        EXPECT_NE(row.token, 120);
+    }
+}
+
+TEST_F(StatementsTest, EveryCommandTokenMakesAStatement)
+{
+    for (uint32_t i = 0; i < kZVCommandClassRowCount; i++)
+    {
+        ZVStatement *statement = ZVNewStatement(kZVCommandClassRows[i].token);
+        ASSERT_NE(statement, nullptr) << kZVCommandClassRows[i].class_name;
+        EXPECT_EQ(statement->line, 0);
+        EXPECT_EQ(statement->column, 0);
+        EXPECT_EQ(statement->next, nullptr);
+        delete statement;
+    }
+    // A token without a class and without the mode hook's answer is a bare statement.
+    ZVStatement *bare = ZVNewStatement(89);
+    ASSERT_NE(bare, nullptr);
+    delete bare;
+}
+
+TEST_F(StatementsTest, SharedTokensMakeTheSameClassWithTheirDefaults)
+{
+    ZVStatement *local = ZVNewStatement(kZVCommandTokenLocal);
+    ZVStatement *constant = ZVNewStatement(kZVCommandTokenConstant);
+    EXPECT_EQ(static_cast<ZVLocalStatement *>(local)->constant, 0);
+    EXPECT_EQ(static_cast<ZVLocalStatement *>(constant)->constant, 1);
+    delete local;
+    delete constant;
+    ZVStatement *doing = ZVNewStatement(kZVCommandTokenDo);
+    ZVStatement *debugging = ZVNewStatement(kZVCommandTokenDebugDo);
+    EXPECT_EQ(static_cast<ZVDoStatement *>(doing)->flags, 0);
+    EXPECT_EQ(static_cast<ZVDoStatement *>(debugging)->flags, kZVDoDebug);
+    delete doing;
+    delete debugging;
+    ZVStatement *repeat = ZVNewStatement(kZVCommandTokenRepeat);
+    EXPECT_EQ(static_cast<ZVRepeatStatement *>(repeat)->form, kZVRepeatFormForever);
+    delete repeat;
+    ZVStatement *switching = ZVNewStatement(kZVCommandTokenSwitch);
+    EXPECT_EQ(static_cast<ZVSwitchStatement *>(switching)->default_index, -1);
+    delete switching;
+}
+
+TEST_F(StatementsTest, AHandlerKeywordInsideAHandlerFailsItsParse)
+{
+    EXPECT_FALSE(Parse("on test\nput 1\non inner\nend inner\nend test\n"));
+    EXPECT_FALSE(Parse("on test\nfunction inner\nend test\n"));
+}
+
+TEST_F(StatementsTest, DeclarationsAndExitsCountNoLines)
+{
+    ASSERT_TRUE(Parse("on test\nlocal a\nglobal g\nconstant k = 1\nput 1\nget 2\nset the itemdelimiter to 3\n"
+                      "do 4\nexit test\nend test\n"));
+    ZVHandler *handler = nullptr;
+    ASSERT_EQ(ZVHandlerlistFind(&list, kZVHandlerKindMessage, ZVNameLookupCString("test"), handler),
+              kZVParseStatusNormal);
+    EXPECT_EQ(ZVStatementListLineCount(handler->statements), 4u);
+}
+
+} // namespace

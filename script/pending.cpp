@@ -11,34 +11,12 @@
 
 #include "script/expression.h"
 
-// ---- the debugger (watched variables, the message box, error offers) ----
-
-// Without a user interface the message box is the standard output.
-__attribute__((weak)) void ZVMessageBoxShow(ZVValueRef value)
-{
-    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
-        return;
-    char *text = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToUTF8(reinterpret_cast<ZVStringRef>(value), text, count))
-        return;
-    fwrite(text, 1, count, stdout);
-    if (count == 0 || text[count - 1] != '\n')
-        fputc('\n', stdout);
-    fflush(stdout);
-    ZVMemoryDeallocate(text);
-}
-
 // ---- script/chunk.cpp, the syntax trace, the debugger and the front scripts (as the statements
 // and the handler call need them) ----
 
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-__attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
-{
-    return kZVExecStatusNotHandled;
-}
 
 // ---- modules (the server module's echo of a server page's literal text) ----
 

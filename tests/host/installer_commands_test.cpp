@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -594,6 +596,36 @@ TEST_F(InstallerCommandsTest, CanDeleteFile)
               kZVExecStatusNormal);
     close(held);
     EXPECT_EQ(s_collected, "true|false|false");
+
+    // Held open by another process: a child that reads it as its standard input.
+    std::string other = work + "/other";
+    WriteFile(other, "z");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int fd = open(other.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        execl("/bin/sleep", "sleep", "30", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string fd_link = "/proc/" + std::to_string(child) + "/fd/0";
+    struct stat wanted, seen;
+    ASSERT_EQ(stat(other.c_str(), &wanted), 0);
+    for (int i = 0; i < 200; i++)
+    {
+        if (stat(fd_link.c_str(), &seen) == 0 && seen.st_ino == wanted.st_ino && seen.st_dev == wanted.st_dev)
+            break;
+        usleep(10000);
+    }
+    ClearCollected();
+    EXPECT_EQ(Run("_internal canDeleteFile " + Quoted(other) + "\ncollectresult"), kZVExecStatusNormal);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(s_collected, "false");
+    ClearCollected();
+    EXPECT_EQ(Run("_internal canDeleteFile " + Quoted(other) + "\ncollectresult"), kZVExecStatusNormal);
+    EXPECT_EQ(s_collected, "true");
 }
 
 TEST_F(InstallerCommandsTest, CanDeleteKey)

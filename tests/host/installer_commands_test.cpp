@@ -563,6 +563,42 @@ TEST_F(InstallerCommandsTest, ParseErrors)
     EXPECT_EQ(s_collected, "unchanged");
 }
 
+// An operand that cannot be evaluated adds the command's own code and ends it.
+TEST_F(InstallerCommandsTest, EvaluationErrorsCarryTheCommandsCodes)
+{
+    struct Case
+    {
+        std::string line;
+        const char *code;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"_internal payload describe 1/0", "465", "unchanged"},
+        {"_internal payload extract 1/0", "465", "unchanged"},
+        {"_internal payload extract \"big.bin\" to 1/0", "465", "unchanged"},
+        {"_internal payload patch 1/0 to \"app.old\" into \"x\"", "857", "patch failed"},
+        {"_internal payload patch \"app.patch\" to 1/0 into \"x\"", "858", "patch failed"},
+        {"_internal payload patch \"app.patch\" to \"app.old\" into 1/0", "816", "patch failed"},
+        {"_internal listTasksWithModule 1/0", "817", "unchanged"},
+        {"_internal canDeleteFile 1/0", "818", "unchanged"},
+        {"_internal canDeleteKey 1/0", "819", "unchanged"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ZVInstallerPayloadClose();
+        ASSERT_EQ(Run(Open() + "collectresult"), kZVExecStatusNormal);
+        ZVResultSetCString("unchanged");
+        ZVErrorListClear(ZVExecutionErrorList);
+        ClearCollected();
+        EXPECT_EQ(Run(c.line + "\ncollect \"not reached\""), kZVExecStatusError);
+        std::string errors = "\n" + ListText(ZVExecutionErrorList);
+        EXPECT_NE(errors.find(std::string("\n") + c.code + ","), std::string::npos) << errors;
+        EXPECT_EQ(s_collected, "");
+        EXPECT_EQ(ResultText(), c.result);
+    }
+}
+
 // ---- processes, registry keys and files ------------------------------------------------------------
 
 TEST_F(InstallerCommandsTest, ListsTheProcessesThatUseAModule)

@@ -33,3 +33,12 @@ __attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef tex
     fflush(stdout);
     ZVMemoryDeallocate(bytes);
 }
+
+// ---- the front scripts (their rings are the object model's) ----
+
+#include "script/handler_call.h"
+
+__attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    return kZVExecStatusNotHandled;
+}

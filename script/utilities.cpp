@@ -335,6 +335,10 @@ static uint32_t ScanRealText(const char *chars, uint32_t length, double &r_doubl
     }
     if (count >= 2 && (text[1] == '+' || text[1] == '-'))
         return 0;
+    // The words strtod reads as infinity or NaN ("inf", "nan(...)") are not numbers to scripts.
+    char first = Lower(text[0] == '+' || text[0] == '-' ? (count > 1 ? text[1] : '\0') : text[0]);
+    if (first == 'i' || first == 'n')
+        return 0;
     char buffer[384];
     memcpy(buffer, text, count);
     buffer[count] = '\0';
@@ -985,8 +989,8 @@ bool ZVOvalPoints(ZVPoint *&x_points, uint32_t &r_count, ZVRectangle bounds, uin
     ZVMemoryDeallocate(x_points);
     x_points = points;
     int32_t x = bounds.x, y = bounds.y, w = bounds.width, h = bounds.height;
-    int32_t rx = std::min(int32_t(radius), (w - 1) / 2);
-    int32_t ry = std::min(int32_t(radius), (h - 1) / 2);
+    int32_t rx = int32_t(std::min<int64_t>(radius, (w - 1) / 2));
+    int32_t ry = int32_t(std::min<int64_t>(radius, (h - 1) / 2));
     int32_t o = int32_t(start) + int32_t(arc) - 360;
     uint32_t count = 0;
     for (int32_t i = 0; i < 360; i++)
@@ -1222,110 +1226,6 @@ bool ZVRangeListContains(const ZVRange32 *ranges, uint32_t count, int32_t value)
             return true;
     }
     return false;
-}
-
-// ---- Front and back scripts ------------------------------------------------------------------
-
-ZVScriptListEntry *ZVFrontScripts = nullptr;
-ZVScriptListEntry *ZVBackScripts = nullptr;
-
-bool ZVScriptRingAppend(ZVScriptListEntry *&x_ring, ZVObject *object)
-{
-    ZVScriptListEntry *entry;
-    if (!ZVMemoryNew(entry))
-        return false;
-    entry->object = object;
-    entry->removed = 0;
-    if (x_ring == nullptr)
-    {
-        entry->next = entry->previous = entry;
-        x_ring = entry;
-        return true;
-    }
-    entry->next = x_ring;
-    entry->previous = x_ring->previous;
-    x_ring->previous->next = entry;
-    x_ring->previous = entry;
-    return true;
-}
-
-void ZVScriptRingMarkRemoved(ZVScriptListEntry *ring, ZVObject *object)
-{
-    ZVScriptListEntry *entry = ring;
-    if (entry == nullptr)
-        return;
-    do
-    {
-        if (entry->object == object)
-            entry->removed = 1;
-        entry = entry->next;
-    } while (entry != ring);
-}
-
-static void PurgeRing(ZVScriptListEntry *&x_ring)
-{
-    while (x_ring != nullptr)
-    {
-        // Count first: the walk must end even as entries go.
-        uint32_t count = 0;
-        ZVScriptListEntry *entry = x_ring;
-        do
-        {
-            count++;
-            entry = entry->next;
-        } while (entry != x_ring);
-        entry = x_ring;
-        for (uint32_t i = 0; i < count; i++)
-        {
-            ZVScriptListEntry *next = entry->next;
-            if (entry->removed)
-            {
-                if (entry->next == entry)
-                {
-                    ZVMemoryDelete(entry);
-                    x_ring = nullptr;
-                    return;
-                }
-                entry->previous->next = entry->next;
-                entry->next->previous = entry->previous;
-                if (x_ring == entry)
-                    x_ring = next;
-                ZVMemoryDelete(entry);
-            }
-            entry = next;
-        }
-        return;
-    }
-}
-
-void ZVScriptRingsPurge()
-{
-    PurgeRing(ZVBackScripts);
-    PurgeRing(ZVFrontScripts);
-}
-
-ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
-{
-    if (ZVFrontScripts == nullptr)
-        return kZVExecStatusNotHandled;
-    bool passed = false;
-    ZVScriptListEntry *entry = ZVFrontScripts;
-    do
-    {
-        if (!entry->removed)
-        {
-            bool saved = ZVDynamicPathFlag;
-            ZVDynamicPathFlag = ZVDynamicPathCard != nullptr;
-            ZVExecStatus status = ZVObjectHandleMessage(entry->object, kind, message, parameters, nullptr);
-            ZVDynamicPathFlag = saved;
-            if (status == kZVExecStatusPass)
-                passed = true;
-            else if (status != kZVExecStatusNotHandled)
-                return status;
-        }
-        entry = entry->next;
-    } while (entry != ZVFrontScripts);
-    return passed ? kZVExecStatusPass : kZVExecStatusNotHandled;
 }
 
 // ---- Allocation -------------------------------------------------------------------------------

@@ -206,33 +206,6 @@ struct ZVRange32
 bool ZVRangeListInclude(ZVRange32 *&x_ranges, uint32_t &x_count, int32_t first, int32_t last);
 bool ZVRangeListContains(const ZVRange32 *ranges, uint32_t count, int32_t value);
 
-// ---- Front and back scripts -------------------------------------------------------------------
-
-struct ZVParameter;
-
-// Entries of the circular doubly linked front and back rings; the ring is its head.
-struct ZVScriptListEntry
-{
-    ZVScriptListEntry *next;
-    ZVScriptListEntry *previous;
-    ZVObject *object;
-    uint8_t removed;
-};
-extern ZVScriptListEntry *ZVFrontScripts;
-extern ZVScriptListEntry *ZVBackScripts;
-
-// Links a new entry for the object at the end of the ring; false when memory runs out.
-bool ZVScriptRingAppend(ZVScriptListEntry *&x_ring, ZVObject *object);
-// Marks the object's entries removed: a message may be travelling the ring, so the entries are
-// unlinked only by the purge.
-void ZVScriptRingMarkRemoved(ZVScriptListEntry *ring, ZVObject *object);
-// Unlinks and frees every removed entry of the back ring, then of the front ring (after each
-// pass of the main loop and at shut-down).
-void ZVScriptRingsPurge();
-// Offers a message to the front scripts in ring order: the first status other than passed and
-// not handled is the answer; otherwise 8 when one passed it, else 10.
-ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters);
-
 // ---- Allocation --------------------------------------------------------------------------------
 
 // The engine's allocation operators: the C allocator, a failure yields none.

@@ -96,6 +96,12 @@ TEST_F(UtilitiesTest, ViewReadings)
         {"", false, false, 0},
         {"1 2", false, false, 0},
         {"12abc", false, false, 0},
+        // strtod's words for infinity and NaN are no numbers.
+        {"inf", false, false, 0},
+        {"-Infinity", false, false, 0},
+        {"nan", false, false, 0},
+        {" NAN(1)", false, false, 0},
+        {"1e999", false, true, HUGE_VAL},
     };
     for (const Case &c : kReals)
     {
@@ -516,71 +522,6 @@ TEST_F(UtilitiesTest, LanguageTablesAndEncodings)
         ZVValueRelease(input);
     }
     ZVNameConstantsFinalize();
-}
-
-} // namespace
-
-#include "script/object_services.h"
-
-namespace
-{
-
-// Objects of the fake model are small integers: the status each answers, and the calls seen.
-std::vector<int> g_handled;
-bool g_dynamic_seen = false;
-
-ZVExecStatus FakeHandle(ZVObject *object, uint32_t, ZVNameRef, ZVParameter *, ZVObject *)
-{
-    int id = int(reinterpret_cast<intptr_t>(object));
-    g_handled.push_back(id);
-    g_dynamic_seen = ZVDynamicPathFlag;
-    return ZVExecStatus(id / 100);
-}
-
-ZVObject *FakeObject(int status, int n) { return reinterpret_cast<ZVObject *>(intptr_t(status * 100 + n)); }
-
-TEST_F(UtilitiesTest, FrontScriptsAndTheirPurge)
-{
-    ZVObjectServices services = {};
-    services.handle_message = FakeHandle;
-    ZVObjectServicesInstall(&services);
-    EXPECT_EQ(ZVFrontScriptsHandle(1, nullptr, nullptr), kZVExecStatusNotHandled);
-
-    ASSERT_TRUE(ZVScriptRingAppend(ZVFrontScripts, FakeObject(kZVExecStatusNotHandled, 1)));
-    ASSERT_TRUE(ZVScriptRingAppend(ZVFrontScripts, FakeObject(kZVExecStatusPass, 2)));
-    ASSERT_TRUE(ZVScriptRingAppend(ZVFrontScripts, FakeObject(kZVExecStatusNotHandled, 3)));
-    g_handled.clear();
-    EXPECT_EQ(ZVFrontScriptsHandle(1, nullptr, nullptr), kZVExecStatusPass);
-    EXPECT_EQ(g_handled, (std::vector<int>{1001, 802, 1003}));
-
-    // The first status other than passed or not handled ends the offer; removed entries are
-    // skipped at once and unlinked by the purge.
-    ASSERT_TRUE(ZVScriptRingAppend(ZVFrontScripts, FakeObject(kZVExecStatusNormal, 4)));
-    ASSERT_TRUE(ZVScriptRingAppend(ZVFrontScripts, FakeObject(kZVExecStatusNotHandled, 5)));
-    ZVScriptRingMarkRemoved(ZVFrontScripts, FakeObject(kZVExecStatusNotHandled, 1));
-    ZVObject *card = FakeObject(0, 7);
-    ZVDynamicPathCard = card;
-    ZVDynamicPathFlag = false;
-    g_handled.clear();
-    EXPECT_EQ(ZVFrontScriptsHandle(1, nullptr, nullptr), kZVExecStatusNormal);
-    EXPECT_EQ(g_handled, (std::vector<int>{802, 1003, 104}));
-    EXPECT_TRUE(g_dynamic_seen);
-    EXPECT_FALSE(ZVDynamicPathFlag);
-    ZVDynamicPathCard = nullptr;
-
-    ZVScriptRingMarkRemoved(ZVFrontScripts, FakeObject(kZVExecStatusNormal, 4));
-    ZVScriptRingsPurge();
-    g_handled.clear();
-    EXPECT_EQ(ZVFrontScriptsHandle(1, nullptr, nullptr), kZVExecStatusPass);
-    EXPECT_EQ(g_handled, (std::vector<int>{802, 1003, 1005}));
-    ASSERT_NE(ZVFrontScripts, nullptr);
-    EXPECT_EQ(ZVFrontScripts->object, FakeObject(kZVExecStatusPass, 2));
-
-    for (int n : {2, 3, 5})
-        ZVScriptRingMarkRemoved(ZVFrontScripts, FakeObject(n == 2 ? kZVExecStatusPass : kZVExecStatusNotHandled, n));
-    ZVScriptRingsPurge();
-    EXPECT_EQ(ZVFrontScripts, nullptr);
-    ZVObjectServicesInstall(nullptr);
 }
 
 } // namespace

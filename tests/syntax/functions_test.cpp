@@ -1,0 +1,294 @@
+// The function classes: their forms with "the", "of" and parentheses, the parse errors of
+// malformed calls and operators, function words read as plain words, the parameterless
+// functions with and without routines, the statistics over lists and arrays, the matrix
+// product, the arithmetic operators over arrays, and a node without an evaluation.
+
+#include "tests/syntax/expression_fixture.h"
+
+#include "foundation/array.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "script/syntax_services.h"
+#include "syntax/function_frame.h"
+
+namespace
+{
+
+struct BadCase
+{
+    const char *expression;
+    std::vector<int> codes;
+    bool parses; // a written call that fails keeps its codes and the word is read again as a word
+};
+
+const BadCase kMalformed[] = {
+    // parameterless functions
+    {"date", {}, true},
+    {"ticks & \"x\"", {}, true},
+    {"date(1)", {141}, true},
+    {"date(", {114, 122, 141}, true},
+    {"the me", {242, 110}, false},
+    {"drives(", {114, 122, 92}, true},
+    // one-parameter functions
+    {"abs(1, 2)", {3}, true},
+    {"the abs", {123, 3, 110}, false},
+    {"the sqrt 4", {123, 387, 110}, false},
+    {"sqrt()", {387}, true},
+    {"toUpper(\"a\" \"b\")", {126, 422}, true},
+    // list-parameter functions
+    {"the max of 1, 2", {124, 239, 110}, false},
+    {"max(1 2)", {126, 239}, true},
+    {"sum(1, +)", {114, 122, 408}, true},
+    {"average(1", {125, 24}, true},
+    // mathematics functions
+    {"round()", {354}, true},
+    {"round(1, 2, 3)", {354}, true},
+    {"atan2(1)", {22}, true},
+    {"annuity(1)", {10}, true},
+    {"compound(1, 2, 3)", {55}, true},
+    {"matrixMultiply(1)", {238}, true},
+    // operators
+    {"* 2", {112}, false},
+    {"1 +", {114}, false},
+    {"\"a\" begins \"a\"", {473}, false},
+    {"(1 + 2", {116}, false},
+    // a template word has no class
+    {"templateButton()", {110}, false},
+};
+
+TEST_F(SyntaxExpressionTest, MalformedExpressionsAndTheirCodes)
+{
+    for (const BadCase &c : kMalformed)
+    {
+        ClearErrors();
+        ZVParseStatus status;
+        ZVExpression *root = Parse(c.expression, &status);
+        EXPECT_EQ(root != nullptr, c.parses) << c.expression;
+        delete root;
+        EXPECT_EQ(SyntaxTestCodes(ZVParseErrorList), c.codes)
+            << c.expression << ": " << SyntaxTestListText(ZVParseErrorList);
+    }
+}
+
+// Both written forms make the same object, and "date" alone is a plain word.
+TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
+{
+    EXPECT_EQ(Eval("date & \"x\""), "datex");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList)) << SyntaxTestListText(ZVParseErrorList);
+
+    // A routine this build does not have fails the evaluation with 573 naming its descriptor.
+    EXPECT_EQ(Eval("the date"), "<eval>");
+    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,DateTime.Date"), std::string::npos)
+        << SyntaxTestListText(ZVExecutionErrorList);
+    ClearErrors();
+    EXPECT_EQ(Eval("date()"), "<eval>");
+    EXPECT_EQ(Eval("the mouseLoc"), "<eval>");
+    ClearErrors();
+
+    EXPECT_EQ(Eval("the platform"), "Win32");
+    EXPECT_EQ(Eval("platform()"), "Win32");
+    EXPECT_EQ(Eval("the paramCount"), "0");
+    EXPECT_EQ(Eval("line 2 of the monthNames"), "February");
+    EXPECT_EQ(Eval("the weekdayNames contains \"Monday\""), "true");
+    // No object runs: "me" and "the target" answer what the object services answer by default.
+    EXPECT_EQ(Eval("me"), "");
+    EXPECT_EQ(Eval("the target"), "");
+    EXPECT_EQ(Eval("target"), "");
+    EXPECT_EQ(Eval("the result"), "");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
+
+    // The clocks move forward and agree with each other.
+    ZVExpression *seconds = Parse("the seconds");
+    ZVExpression *ticks = Parse("ticks()");
+    ASSERT_NE(seconds, nullptr);
+    ASSERT_NE(ticks, nullptr);
+    double s = 0, t = 0;
+    EXPECT_TRUE(ZVExecContextEvalExprKind11(ctxt, seconds, 1, s));
+    EXPECT_TRUE(ZVExecContextEvalExprKind11(ctxt, ticks, 1, t));
+    EXPECT_GT(s, 1.7e9);
+    EXPECT_NEAR(t / 60, s, 2);
+    delete seconds;
+    delete ticks;
+}
+
+// "drives(1/0)" parses and never evaluates its argument.
+TEST_F(SyntaxExpressionTest, DrivesKeepsItsArgumentUnevaluated)
+{
+    ZVExpression *root = Parse("drives(1/0)");
+    ASSERT_NE(root, nullptr) << SyntaxTestListText(ZVParseErrorList);
+    ZVExecValue value = {};
+    root->eval(ctxt, value);
+    // The routine is missing; the division by zero was never reached.
+    std::string errors = SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(errors.find("375"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Files.Drives"), std::string::npos) << errors;
+    delete root;
+}
+
+ZVArrayRef Array(std::initializer_list<std::pair<const char *, double>> elements)
+{
+    ZVArrayRef array = nullptr;
+    EXPECT_TRUE(ZVArrayCreateMutable(array));
+    for (const auto &element : elements)
+    {
+        ZVNumberRef number = nullptr;
+        EXPECT_TRUE(ZVNumberCreateWithReal(element.second, number));
+        EXPECT_TRUE(ZVArrayStoreElement(array, false, ZVNameLookupCString(element.first),
+                                        reinterpret_cast<ZVValueRef>(number)));
+        ZVValueRelease(number);
+    }
+    return array;
+}
+
+class ArrayExpressionTest : public SyntaxExpressionTest
+{
+protected:
+    void SetUp() override
+    {
+        SyntaxExpressionTest::SetUp();
+        ZVArrayRef a = Array({{"1", 3}, {"2", 1}, {"3", 2}});
+        SetGlobal("$tList", reinterpret_cast<ZVValueRef>(a));
+        ZVValueRelease(a);
+        ZVArrayRef m = Array({{"1,1", 1}, {"1,2", 2}, {"2,1", 3}, {"2,2", 4}});
+        SetGlobal("$tMatrix", reinterpret_cast<ZVValueRef>(m));
+        ZVValueRelease(m);
+        ZVArrayRef v = Array({{"1,1", 5}, {"2,1", 6}});
+        SetGlobal("$tColumn", reinterpret_cast<ZVValueRef>(v));
+        ZVValueRelease(v);
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("1,,3", text));
+        SetGlobal("$tText", reinterpret_cast<ZVValueRef>(text));
+        ZVValueRelease(text);
+    }
+
+    // The elements of an array-valued expression as "key=value" lines sorted by key.
+    std::string Elements(const char *expression)
+    {
+        ZVExpression *root = Parse(expression);
+        if (root == nullptr)
+            return "<parse>";
+        ZVArrayRef array = nullptr;
+        bool ok = ZVExecContextEvalExprKind6(ctxt, root, 1, array);
+        delete root;
+        if (!ok)
+            return "<eval>";
+        std::vector<std::string> lines;
+        uintptr_t position = 0;
+        ZVNameRef key;
+        ZVValueRef value;
+        while (ZVArrayIterate(array, position, key, value))
+        {
+            ZVStringRef text = nullptr;
+            EXPECT_TRUE(ZVExecContextConvertToString(ctxt, value, text));
+            lines.push_back(SyntaxTestUtf8(ZVNameGetString(key)) + "=" + SyntaxTestUtf8(text));
+            ZVValueRelease(text);
+        }
+        ZVValueRelease(array);
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string &line : lines)
+            out += (out.empty() ? "" : " ") + line;
+        return out;
+    }
+};
+
+TEST_F(ArrayExpressionTest, StatisticsOverArraysAndText)
+{
+    EXPECT_EQ(Eval("max($tList)"), "3");
+    EXPECT_EQ(Eval("sum($tList)"), "6");
+    EXPECT_EQ(Eval("median($tList)"), "2");
+    EXPECT_EQ(Eval("sum($tText)"), "4");
+    EXPECT_EQ(Eval("average($tText)"), "1.333333");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
+
+    // A text that is no number among several parameters: 220 from the list, then the class's.
+    EXPECT_EQ(Eval("sum(1, \"a\")"), "<eval>");
+    std::vector<int> codes = SyntaxTestCodes(ZVExecutionErrorList);
+    ASSERT_GE(codes.size(), 2u) << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(codes[0], 220);
+    EXPECT_EQ(codes[1], 584);
+}
+
+TEST_F(ArrayExpressionTest, ArithmeticWithArrays)
+{
+    EXPECT_EQ(Elements("$tList + 1"), "1=4 2=2 3=3");
+    EXPECT_EQ(Elements("1 + $tList"), "1=4 2=2 3=3");
+    EXPECT_EQ(Elements("2 * $tList"), "1=6 2=2 3=4");
+    EXPECT_EQ(Elements("$tList / 2"), "1=1.5 2=0.5 3=1");
+    EXPECT_EQ(Elements("$tList - 1"), "1=2 2=0 3=1");
+    EXPECT_EQ(Elements("$tList * $tList"), "1=9 2=1 3=4");
+    EXPECT_EQ(Elements("$tList mod 2"), "1=1 2=1 3=0");
+    EXPECT_EQ(Elements("$tList wrap 2"), "1=1 2=1 3=2");
+    EXPECT_EQ(Elements("$tList div 2"), "1=1 2=0 3=1");
+    ClearErrors();
+    // A number divided by an array is the mixed-operand error.
+    EXPECT_EQ(Eval("1 / $tList"), "<eval>");
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 377) << SyntaxTestListText(ZVExecutionErrorList);
+    ClearErrors();
+    EXPECT_EQ(Eval("1 mod $tList"), "<eval>");
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 320);
+}
+
+TEST_F(ArrayExpressionTest, MatrixProduct)
+{
+    EXPECT_EQ(Elements("matrixMultiply($tMatrix, $tColumn)"), "1,1=17 2,1=39");
+    EXPECT_EQ(Elements("matrixMultiply($tMatrix, $tMatrix)"), "1,1=7 1,2=10 2,1=15 2,2=22");
+    ClearErrors();
+    // Extents that do not fit, and a list that is no matrix.
+    EXPECT_EQ(Eval("matrixMultiply($tColumn, $tColumn)"), "<eval>");
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 304);
+    ClearErrors();
+    EXPECT_EQ(Eval("matrixMultiply($tList, $tMatrix)"), "<eval>");
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 304);
+}
+
+// A class that never gave an evaluation fails with an execution error instead of ending the
+// process.
+TEST_F(SyntaxExpressionTest, NodeWithoutEvaluationReportsAnError)
+{
+    ZVExpression *bare = ZVNewOperator(99);
+    ASSERT_NE(bare, nullptr);
+    ZVExecValue value = {};
+    bare->eval(ctxt, value);
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    EXPECT_EQ(value.type, kZVExecValueTagNone);
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList), std::vector<int>{573});
+    delete bare;
+}
+
+// Every function token with a word makes an object of its family or goes to the mode hook.
+TEST_F(SyntaxExpressionTest, FactoryCoversTheFunctionTokens)
+{
+    int made = 0;
+    for (int32_t token = -1; token <= 300; token++)
+    {
+        ZVExpression *function = ZVNewFunction(token);
+        if (function != nullptr)
+        {
+            made++;
+            EXPECT_EQ(function->precedence, kZVPrecedenceFactor) << token;
+        }
+        delete function;
+    }
+    // 65 one-parameter, 114 parameterless, 12 list-parameter and 6 mathematics classes.
+    EXPECT_GE(made, 65 + 114 + 12 + 6);
+    for (int32_t token = 217; token <= 228; token++)
+        EXPECT_EQ(ZVNewFunction(token), nullptr) << token;
+    EXPECT_EQ(ZVNewFunction(177), nullptr);
+    EXPECT_EQ(ZVNewFunction(251), nullptr);
+}
+
+TEST_F(SyntaxExpressionTest, OperatorPrecedencesFromTheFactory)
+{
+    const int kPrecedence[30] = {0, 1, 13, 13, 12, 13, 11, 11, 11, 11, 10, 10, 9, 9, 8,
+                                 8, 8, 8, 8, 7, 7, 7, 6, 5, 4, 3, 2, 11, 8, 8};
+    for (int32_t token = 1; token <= 29; token++)
+    {
+        ZVExpression *op = ZVNewOperator(token);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->precedence, kPrecedence[token]) << token;
+        delete op;
+    }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 // The module routines the statements of the value commands and of return call, with their
-// method descriptors. The script modules define the routines; until one is built, its default
+// method descriptors. The Engine routines are declared as modules/engine_exec.h declares them
+// (that header's time units collide with the statements', so it is not included here); the
+// message box's routine is host/message_box.h's. The script modules define the routines; until one is built, its default
 // (syntax/pending.cpp) either does the small thing the command needs (store into "it", into the
 // result, into the message box, run "do" text in the handler) or, for a service this build does
 // not have yet, answers execution error 573 with the descriptor's name as hint, so that a script
@@ -60,15 +62,13 @@ void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value);
 
 // ---- Ide ----
 
-// The preposition codes of the message box: 7 into, 1 after, 4 before.
+// The preposition codes the message box takes (host/message_box.h: ZVIdeExecPutIntoMessage).
 enum : uint32_t
 {
     kZVPutPrepositionAfter = 1,
     kZVPutPrepositionBefore = 4,
     kZVPutPrepositionInto = 7,
 };
-// Puts the text into, after or before the message box's text; 467 when refused.
-void ZVIdeExecPutIntoMessage(ZVExecContext &ctxt, ZVStringRef text, uint32_t preposition);
 
 // ---- Server ----
 

@@ -114,17 +114,6 @@ __attribute__((weak)) void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueR
         ZVExecContextLegacyThrow(ctxt, 511);
 }
 
-// ---- host: the installer mode's message box ----
-
-__attribute__((weak)) void ZVIdeExecPutIntoMessage(ZVExecContext &ctxt, ZVStringRef text, uint32_t preposition)
-{
-    ZVVariableStoreMode mode = preposition == kZVPutPrepositionAfter    ? kZVVariableStoreAfter
-                               : preposition == kZVPutPrepositionBefore ? kZVVariableStoreBefore
-                                                                        : kZVVariableStoreInto;
-    if (!StoreMessage(ctxt, reinterpret_cast<ZVValueRef>(text), mode))
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutputRefused);
-}
-
 // ---- modules: services this build does not have yet ----
 
 __attribute__((weak)) void ZVServerExecPutHeader(ZVExecContext &ctxt, ZVStringRef header, bool new_header)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "host/message_box.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -230,7 +231,7 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
     case kZVPutKindAfter:
     case kZVPutKindBefore:
     case kZVPutKindInto:
-        ZVIdeExecPutIntoMessage(ctxt, text.stringref_value, kind);
+        ZVIdeExecPutIntoMessage(ctxt, reinterpret_cast<ZVValueRef>(text.stringref_value), kind);
         break;
     case kZVPutKindHeader:
     case kZVPutKindNewHeader:

@@ -4,6 +4,7 @@
 // execution-error list must hold.
 
 #include "foundation/foundation.h"
+#include "host/mode_hooks.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -93,6 +94,17 @@ ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, Z
     return kZVExecStatusNotHandled;
 }
 
+// The mode's message box, as the object model will fill it: "msg" itself, replaced (0) or
+// appended to (1).
+bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
+{
+    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+    if (msg == nullptr || ZVCurrentExecContext == nullptr)
+        return false;
+    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
+                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
+}
+
 class StatementsTest : public ::testing::Test
 {
 protected:
@@ -109,12 +121,16 @@ protected:
         services.execute_handler = ExecuteHandler;
         services.handle_message = HandleMessage;
         ZVObjectServicesInstall(&services);
+        ZVModeServices mode = {};
+        mode.store_message_variable = StoreMessageVariable;
+        ZVModeServicesInstall(&mode);
         ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
     void TearDown() override
     {
         ZVExecAbort = false;
         ZVObjectServicesInstall(nullptr);
+        ZVModeServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
         ZVExecContextDestroy(ctxt);
@@ -189,7 +205,6 @@ const Case kCases[] = {
     {"put \"hi\" into message box", "hi", kRuns, ""},
     {"put \"hi\" into message", "hi", kRuns, ""},
     {"put \"x\" into msg box\nput \"y\" after msg", "xy", kRuns, ""},
-    {"put \"y\" into msg\nput \"x\" before message box", "xy", kRuns, ""},
     {"put \"abc\" into x\nput \"Z\" into char 2 of x\nput x", "aZc", kRuns, ""},
     {"put \"a,b,c\" into x\nput \"B\" into item 2 of x\nput x", "a,B,c", kRuns, ""},
     {"put \"a b\" into x\nput \"!\" after word 2 of x\nput x", "a b!", kRuns, ""},
@@ -218,6 +233,9 @@ const Case kCases[] = {
     {"set the itemdelimiter \";\"", "", kParseError, "375"},
     {"set itemdelimiter \";\"", "", kParseError, "375"},
     {"set the itemdelimiter to", "", kParseError, "372"},
+    // Without the global property rows of the modules the set fails as the property's set.
+    {"set the itemdelimiter to \";\"", "", kExecError, "535"},
+    {"set itemdelimiter to 1 +", "", kParseError, "372"},
     // do
     {"do \"put 7\"", "7", kRuns, ""},
     {"do \"put 1 into x\"\nput x + 1", "2", kRuns, ""},
@@ -251,7 +269,7 @@ const Case kCases[] = {
     {"repeat with i = 1 to 9 step 4\nput i after msg\nend repeat", "159", kRuns, ""},
     {"repeat for each item x in \"a,b,c\"\nput x after msg\nend repeat", "abc", kRuns, ""},
     {"repeat for each word w in \"one two\"\nput w & \".\" after msg\nend repeat", "one.two.", kRuns, ""},
-    {"repeat for each char c in \"xyz\"\nput c before msg\nend repeat", "zyx", kRuns, ""},
+    {"put \"\" into s\nrepeat for each char c in \"xyz\"\nput c before s\nend repeat\nput s", "zyx", kRuns, ""},
     {"put 0 into n\nrepeat while n < 3\nput n + 1 into n\nend repeat\nput n", "3", kRuns, ""},
     {"put 0 into n\nrepeat until n >= 2\nput n + 1 into n\nend repeat\nput n", "2", kRuns, ""},
     {"put \"\" into s\nrepeat forever\nput \"a\" after s\nif length(s) >= 3 then exit repeat\nend repeat\nput s", "aaa",

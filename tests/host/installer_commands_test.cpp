@@ -215,6 +215,7 @@ void MakeFixtures()
     char folder[] = "/tmp/zv-installer-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     s_folder = folder;
+    atexit([] { (void)system(("rm -rf " + s_folder).c_str()); });
     std::string script = s_folder + "/make.py";
     WriteFile(script, R"PY(
 import os, random, subprocess, sys, zipfile

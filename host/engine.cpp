@@ -15,6 +15,7 @@
 #include "foundation/foundation.h"
 #include "host/command_line.h"
 #include "host/dates.h"
+#include "host/installer_commands.h"
 #include "host/mode_hooks.h"
 #include "host/process.h"
 #include "host/project.h"
@@ -31,9 +32,11 @@
 #include "script/exec_context.h"
 #include "script/expression.h"
 #include "script/handler_call.h"
+#include "script/internal_command.h"
 #include "script/module_services.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/utilities.h"
 #include "script/variable.h"
 
 // Set by string concatenation when its result cannot be made; cleared at every pass.
@@ -766,8 +769,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         !MakeResultVariable("ZVdialogdata", ZVdialogdata))
         return false;
 
-    // The random seed comes from the clock and the process, so two runs differ.
-    ZVRandomSeed = uint32_t(time(nullptr)) ^ (uint32_t(getpid()) << 16);
+    // The sine table, and the random seed from the clock and the process so two runs differ.
+    ZVEngineUtilitiesInitialize();
 
     ZVSecurityMarkUnloaded();
     if (!ZVWorkerInitialize() || !ZVJobQueueInitialize() || !ZVNotifyInitialize())
@@ -812,6 +815,13 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVSystemPrintSelector = false;
     ZVTemplateEPS = ZVEPSConstruct();
 
+    // The installer's `_internal` commands are part of the language in this build.
+    ZVModeServices services = ZVModeServicesGet();
+    services.create_internal_statement = ZVInternalCommandCreate;
+    ZVModeServicesInstall(&services);
+    if (!ZVInstallerCommandsRegister())
+        return false;
+
     ZVResultSetCString("");
     return ZVEngineDispatchStartup() == 0;
 }
@@ -849,6 +859,8 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
+    ZVInstallerPayloadClose();
+    ZVInternalCommandsClear();
     ZVLockMessages = true;
     ZVSocketsDeleteAll();
     if (ZVTooltip != nullptr)

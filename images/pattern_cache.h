@@ -1,0 +1,24 @@
+// The pattern cache as objects use it: a pattern id (an image id) resolved relative to an
+// object gives a counted cache entry, held while the object is open. The image layer fills the
+// table when it starts; until then no pattern can be resolved.
+#pragma once
+
+#include <cstdint>
+
+class ZVObject;
+struct ZVPatternCacheEntry;
+typedef ZVPatternCacheEntry *ZVPatternRef;
+
+struct ZVPatternCacheServices
+{
+    // Finds or builds the pattern of the image id relative to the object and counts one use.
+    ZVPatternRef (*acquire)(uint32_t pattern_id, ZVObject *object);
+    // Drops one use; the entry goes at zero.
+    void (*release)(ZVPatternRef pattern);
+};
+
+void ZVPatternCacheServicesInstall(const ZVPatternCacheServices *services);
+
+ZVPatternRef ZVPatternCacheAcquire(uint32_t pattern_id, ZVObject *object);
+// Drops one use and clears the handle; nothing for none.
+void ZVPatternCacheRelease(ZVPatternRef &x_pattern);

@@ -1,0 +1,776 @@
+// The object base class: construction and copy, the open and close counting, the destroy step
+// that runs before deletion, the deferred deletion ring the main loop empties, and the base
+// behaviour of the virtual operations.
+#include "objects/object.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "display/display_colors.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "images/pattern_cache.h"
+#include "objects/object_handle.h"
+#include "objects/object_script.h"
+#include "objects/parent_scripts.h"
+#include "script/debugger.h"
+#include "script/handler_list.h"
+#include "script/utilities.h"
+#include "stacks/stack_object_services.h"
+
+bool ZVObjectScriptFreeing = true;
+ZVObject *ZVDragSource = nullptr;
+ZVObject *ZVDragDestination = nullptr;
+ZVScriptRingEntry *ZVFrontScripts = nullptr;
+ZVScriptRingEntry *ZVBackScripts = nullptr;
+const ZVPropertyInfo *ZVObjectPropertyTable = nullptr;
+uint32_t ZVObjectPropertyTableCount = 0;
+
+namespace
+{
+void NoSelectionRemove(ZVObject *, bool) {}
+void NoObjectHook(ZVObject *) {}
+ZVFontRecord *NoFontResolve(ZVObject *) { return nullptr; }
+void NoFontRelease(ZVFontRecord *) {}
+void NoPropsetsCopy(ZVObject *, ZVObject *) {}
+
+const ZVObjectLifecycleHooks kNoHooks = {NoSelectionRemove, NoObjectHook, NoObjectHook, NoFontResolve,
+                                         NoFontRelease,     NoPropsetsCopy, NoObjectHook};
+ZVObjectLifecycleHooks s_hooks = kNoHooks;
+
+// The objects waiting for the main loop to free them.
+ZVObject *s_deletion_ring = nullptr;
+
+// The stack an object belongs to, for the id cache: its own answer, else the default stack.
+ZVStack *StackOf(ZVObject *object)
+{
+    ZVStack *stack = object->getstack();
+    return stack != nullptr ? stack : ZVDefaultStack;
+}
+
+void PrintProgrammingFault(const char *format, ZVObject *object)
+{
+    char *text = nullptr;
+    uint32_t count = 0;
+    if (object->name == nullptr || !ZVStringConvertToUTF8(ZVNameGetString(object->name), text, count))
+        text = nullptr;
+    fprintf(stderr, format, text != nullptr ? text : "");
+    ZVMemoryDeallocate(text);
+}
+} // namespace
+
+void ZVObjectLifecycleHooksInstall(const ZVObjectLifecycleHooks *hooks)
+{
+    s_hooks = kNoHooks;
+    if (hooks == nullptr)
+        return;
+    if (hooks->selection_remove != nullptr)
+        s_hooks.selection_remove = hooks->selection_remove;
+    if (hooks->sockets_close_owned != nullptr)
+        s_hooks.sockets_close_owned = hooks->sockets_close_owned;
+    if (hooks->undo_remove != nullptr)
+        s_hooks.undo_remove = hooks->undo_remove;
+    if (hooks->font_resolve != nullptr)
+        s_hooks.font_resolve = hooks->font_resolve;
+    if (hooks->font_release != nullptr)
+        s_hooks.font_release = hooks->font_release;
+    if (hooks->propsets_copy != nullptr)
+        s_hooks.propsets_copy = hooks->propsets_copy;
+    if (hooks->propsets_free != nullptr)
+        s_hooks.propsets_free = hooks->propsets_free;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+ZVObject::ZVObject()
+    : id(0), owner(nullptr), name(ZVValueRetain(ZVEmptyName)), flags(kZVObjectFlagsDefault), rect{0, 0, 0, 0},
+      colors(nullptr), colornames(nullptr), script(ZVValueRetain(ZVEmptyString)), patterns(nullptr),
+      handlerlist(nullptr), propsets(nullptr), state(0), textheight(0), slotbits(0), colorcount(0),
+      patterncount(0), altid(0), handledbits(0), inusecount(0), borderwidth(2), shadowoffset(4), ink(3),
+      moreflags(0), blendlevel(100), fontattrflags(0), cacheflags(0), behaviorflags(0),
+      tooltip(ZVValueRetain(ZVEmptyString)), parentscript(nullptr), weakhandle(nullptr), opened(0), font(nullptr),
+      fontattrs(nullptr)
+{
+}
+
+ZVObject::ZVObject(const ZVObject &source)
+    : ZVDLList(), id(0), owner(source.owner != nullptr ? source.owner : reinterpret_cast<ZVObject *>(ZVDefaultStack)),
+      name(ZVValueRetain(source.name)), flags(source.flags), rect(source.rect), colors(nullptr), colornames(nullptr),
+      script(ZVValueRetain(source.script)), patterns(nullptr), handlerlist(nullptr), propsets(nullptr),
+      state(source.state & ~kZVObjectStateSelected), textheight(source.textheight), slotbits(source.slotbits),
+      colorcount(0), patterncount(0), altid(source.altid), handledbits(0), inusecount(0),
+      borderwidth(source.borderwidth), shadowoffset(source.shadowoffset), ink(source.ink),
+      moreflags(source.moreflags), blendlevel(source.blendlevel), fontattrflags(source.fontattrflags), cacheflags(0),
+      behaviorflags(0), tooltip(ZVValueRetain(source.tooltip)), parentscript(nullptr), weakhandle(nullptr), opened(0),
+      font(nullptr), fontattrs(nullptr)
+{
+    // The colour records are copied and their names shared; a copy that cannot get its arrays
+    // has no colours rather than half of them.
+    if (source.colorcount > 0 && ZVMemoryNewArray(source.colorcount, colors) &&
+        ZVMemoryNewArray(source.colorcount, colornames))
+    {
+        colorcount = source.colorcount;
+        for (uint32_t i = 0; i < colorcount; i++)
+        {
+            colors[i] = source.colors[i];
+            colornames[i] = source.colornames != nullptr && source.colornames[i] != nullptr ? ZVValueRetain(source.colornames[i]) : nullptr;
+        }
+    }
+    else if (source.colorcount > 0)
+    {
+        ZVMemoryDeleteArray(colors);
+        colors = nullptr;
+        slotbits &= 0xff00;
+    }
+    // Pattern ids only: the resolved patterns are taken again when the copy opens.
+    if (source.patterncount > 0 && ZVMemoryNewArray(source.patterncount, patterns))
+    {
+        patterncount = source.patterncount;
+        for (uint32_t i = 0; i < patterncount; i++)
+            patterns[i].id = source.patterns[i].id;
+    }
+    else if (source.patterncount > 0)
+        slotbits &= 0x00ff;
+
+    s_hooks.propsets_copy(const_cast<ZVObject *>(&source), this);
+    if (source.parentscript != nullptr)
+        parentscript = ZVParentScriptUseClone(source.parentscript, this);
+
+    fontattrflags = source.fontattrflags;
+    if ((source.fontattrflags & 7) != 0 && source.fontattrs != nullptr && ZVMemoryNew(fontattrs))
+    {
+        if ((source.fontattrflags & kZVObjectFontAttrName) != 0 && source.fontattrs->name != nullptr)
+            fontattrs->name = ZVValueRetain(source.fontattrs->name);
+        if ((source.fontattrflags & kZVObjectFontAttrStyle) != 0)
+            fontattrs->style = source.fontattrs->style;
+        if ((source.fontattrflags & kZVObjectFontAttrSize) != 0)
+            fontattrs->size = source.fontattrs->size;
+    }
+    else
+        fontattrflags &= uint8_t(~7);
+}
+
+// ---- Destruction ----------------------------------------------------------------------------------
+
+void ZVObjectDestruct(ZVObject *object)
+{
+    if (object->destroyed)
+        return;
+    object->destroyed = true;
+
+    // The class's own close runs as long as the object is open; a close that does not count
+    // down is finished by the base's.
+    while (object->opened > 0)
+    {
+        uint32_t before = object->opened;
+        object->close();
+        if (object->opened >= before)
+            ZVObjectBaseClose(object);
+    }
+
+    if (object->fontattrs != nullptr)
+    {
+        ZVValueRelease(object->fontattrs->name);
+        ZVMemoryDelete(object->fontattrs);
+        object->fontattrs = nullptr;
+    }
+    object->fontattrflags &= uint8_t(~7);
+
+    ZVObjectHandleDetach(object);
+
+    if (object->parentscript != nullptr)
+    {
+        ZVParentScriptUseFree(object->parentscript);
+        object->parentscript = nullptr;
+    }
+
+    ZVDebugClearBreakpoints(object);
+    if (ZVErrorObject == object)
+        ZVErrorObject = nullptr;
+    // Globals that remember the object must not outlive it.
+    if (ZVErrorLockObject == object)
+        ZVErrorLockObject = nullptr;
+    if (ZVTarget == object)
+        ZVTarget = nullptr;
+    if (ZVDragSource == object)
+        ZVDragSource = nullptr;
+    if (ZVDragDestination == object)
+        ZVDragDestination = nullptr;
+
+    if ((object->state & kZVObjectStateSelected) != 0)
+    {
+        s_hooks.selection_remove(object, true);
+        object->state &= ~kZVObjectStateSelected;
+    }
+    s_hooks.sockets_close_owned(object);
+    ZVDisplayCancelMessage(object, nullptr);
+    ZVScriptRingMarkDead(ZVFrontScripts, object);
+    ZVScriptRingMarkDead(ZVBackScripts, object);
+    s_hooks.undo_remove(object);
+
+    if (object->handlerlist != nullptr)
+    {
+        delete object->handlerlist;
+        object->handlerlist = nullptr;
+    }
+    ZVValueRelease(object->name);
+    object->name = nullptr;
+    for (uint32_t i = 0; object->colornames != nullptr && i < object->colorcount; i++)
+        ZVValueRelease(object->colornames[i]);
+    ZVValueRelease(object->script);
+    object->script = nullptr;
+    ZVMemoryDeleteArray(object->colors);
+    ZVMemoryDeleteArray(object->colornames);
+    ZVMemoryDeleteArray(object->patterns);
+    object->colors = nullptr;
+    object->colornames = nullptr;
+    object->patterns = nullptr;
+    object->colorcount = 0;
+    object->patterncount = 0;
+    object->slotbits = 0;
+    s_hooks.propsets_free(object);
+    object->propsets = nullptr;
+    ZVValueRelease(object->tooltip);
+    object->tooltip = nullptr;
+
+    if ((object->cacheflags & kZVObjectCacheFlagInIdCache) != 0)
+    {
+        ZVStackDropFromIdCache(StackOf(object), object);
+        object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
+    }
+    if ((object->behaviorflags & kZVObjectBehaviorFlagIsParentScript) != 0)
+    {
+        ZVParentScriptReleaseObject(object);
+        object->behaviorflags &= uint8_t(~kZVObjectBehaviorFlagIsParentScript);
+    }
+    // The node unlinks itself from its ring in its own destructor.
+}
+
+void ZVObject::destroy() { ZVObjectDestruct(this); }
+
+ZVObject::~ZVObject()
+{
+    // Reached without ZVObjectDelete only the base's part can run here.
+    ZVObjectDestruct(this);
+}
+
+void ZVObjectDelete(ZVObject *object)
+{
+    if (object == nullptr)
+        return;
+    if (!object->destroyed)
+        object->destroy();
+    delete object;
+}
+
+// ---- Deferred deletion ------------------------------------------------------------------------------
+
+void ZVObjectScheduleDelete(ZVObject *object)
+{
+    if (object == nullptr || ZVObjectIsScheduledForDelete(object))
+        return;
+    // A node still linked elsewhere would join two rings into one.
+    if (object->next != object)
+    {
+        ZVDLList *alone = object;
+        ZVDLListRemove(alone, alone);
+    }
+    ZVDLListAppendTo(object, s_deletion_ring);
+    ZVObjectHandleDetach(object);
+    if ((object->cacheflags & kZVObjectCacheFlagInIdCache) != 0)
+    {
+        ZVStackDropFromIdCache(StackOf(object), object);
+        object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
+    }
+}
+
+bool ZVObjectIsScheduledForDelete(ZVObject *object)
+{
+    if (s_deletion_ring == nullptr)
+        return false;
+    ZVObject *node = s_deletion_ring;
+    do
+    {
+        if (node == object)
+            return true;
+        node = ZVDLListNext(node);
+    } while (node != s_deletion_ring);
+    return false;
+}
+
+void ZVObjectFreeScheduled()
+{
+    // Destructors may schedule more objects: those wait for the next pass.
+    ZVObject *ring = s_deletion_ring;
+    s_deletion_ring = nullptr;
+    while (ring != nullptr)
+    {
+        ZVObject *object = ZVDLListRemove(ring, ring);
+        ZVObjectDelete(object);
+    }
+}
+
+// ---- Opening and closing ----------------------------------------------------------------------------
+
+void ZVObjectBaseOpen(ZVObject *object)
+{
+    if (object->opened++ != 0)
+        return;
+    if (object->id == 0 && object->owner != nullptr)
+        object->id = ZVStackNewId(object->getstack());
+    if (object->font == nullptr)
+        object->font = s_hooks.font_resolve(object);
+    for (uint32_t i = 0; i < object->colorcount; i++)
+        ZVColorPack(object->colors[i]);
+    for (uint32_t i = 0; i < object->patterncount; i++)
+        if (object->patterns[i].pattern == nullptr)
+            object->patterns[i].pattern = ZVPatternCacheAcquire(object->patterns[i].id, object);
+}
+
+void ZVObjectBaseClose(ZVObject *object)
+{
+    if (object->opened == 0 || --object->opened != 0)
+        return;
+    if ((object->state & kZVObjectStateMenuOpen) != 0)
+        object->closemenu(false, true);
+    for (uint32_t i = 0; i < object->patterncount; i++)
+        ZVPatternCacheRelease(object->patterns[i].pattern);
+    if (object->font != nullptr)
+    {
+        s_hooks.font_release(object->font);
+        object->font = nullptr;
+    }
+    if ((object->state & kZVObjectStateSelected) != 0)
+    {
+        s_hooks.selection_remove(object, true);
+        object->state &= ~kZVObjectStateSelected;
+    }
+    if (ZVDragSource == object)
+        ZVDragSource = nullptr;
+    if (ZVDragDestination == object)
+        ZVDragDestination = nullptr;
+    if (ZVObjectScriptFreeing && object->inusecount == 0 && object->handlerlist != nullptr &&
+        object->handlerlist->in_use == 0)
+    {
+        delete object->handlerlist;
+        object->handlerlist = nullptr;
+    }
+}
+
+void ZVObjectRetainInUse(ZVObject *object)
+{
+    if (object->inusecount >= 254)
+    {
+        // The count cannot follow any further: parsed scripts are no longer freed on close.
+        ZVObjectScriptFreeing = false;
+        return;
+    }
+    object->inusecount++;
+}
+
+void ZVObjectReleaseInUse(ZVObject *object)
+{
+    if (object->inusecount > 0 && object->inusecount < 254)
+        object->inusecount--;
+    else if (object->inusecount == 254 && ZVObjectScriptFreeing)
+        object->inusecount--;
+}
+
+// ---- The virtual operations' base behaviour ------------------------------------------------------------
+
+ZVObjectType ZVObject::gettype() { return kZVObjectTypeNone; }
+const char *ZVObject::gettypename() { return "control"; }
+const ZVPropertyInfo *ZVObject::getpropertytable(uint32_t &r_count)
+{
+    r_count = ZVObjectPropertyTableCount;
+    return ZVObjectPropertyTable;
+}
+const ZVPropertyInfo *ZVObject::getextrapropertytable(uint32_t &r_count)
+{
+    r_count = 0;
+    return nullptr;
+}
+bool ZVObject::visit(uint32_t, uint32_t, ZVObjectVisitor *visitor) { return visitor->OnObject(this); }
+// The object record's readers and writers come with the stack file.
+uint32_t ZVObject::save(ZVStreamHandle *, uint32_t, bool) { return kZVStreamStatusError; }
+uint32_t ZVObject::saveextended(ZVStreamHandle *, uint32_t) { return kZVStreamStatusNormal; }
+uint32_t ZVObject::load(ZVStreamHandle *, uint32_t) { return kZVStreamStatusError; }
+uint32_t ZVObject::loadextended(ZVStreamHandle *, uint32_t, uint32_t) { return kZVStreamStatusNormal; }
+void ZVObject::open() { ZVObjectBaseOpen(this); }
+void ZVObject::close() { ZVObjectBaseClose(this); }
+void ZVObject::focusin() {}
+bool ZVObject::focusnext(bool)
+{
+    return (flags & kZVObjectFlagTraversalOn) != 0 && (state & kZVObjectStateFocused) == 0 &&
+           ((flags & kZVObjectFlagVisible) != 0 || ZVShowInvisibles) && (flags & kZVObjectFlagDisabled) == 0;
+}
+bool ZVObject::focusprevious(bool bottom) { return ZVObject::focusnext(bottom); }
+void ZVObject::focusout() {}
+// The input events' base behaviour comes with the input layer.
+bool ZVObject::keydown(ZVStringRef, uint32_t) { return false; }
+bool ZVObject::keyup(ZVStringRef, uint32_t) { return false; }
+bool ZVObject::mousemove(int16_t, int16_t) { return false; }
+void ZVObject::takemousefocus(ZVObject *child)
+{
+    if (owner != nullptr)
+        owner->takemousefocus(child);
+}
+void ZVObject::mouseleave() {}
+void ZVObject::dragstart() {}
+bool ZVObject::mousedown(uint16_t) { return false; }
+bool ZVObject::mouseup(uint16_t, bool) { return false; }
+bool ZVObject::doubledown(uint16_t) { return false; }
+bool ZVObject::doubleup(uint16_t) { return false; }
+void ZVObject::timer(ZVNameRef, ZVParameter *) {}
+uint16_t ZVObject::getfocusborderwidth() { return 0; }
+void ZVObject::applyrect(const ZVRectangle &p_rect) { rect = p_rect; }
+void ZVObject::select() { state |= kZVObjectStateSelected; }
+void ZVObject::deselect() { state &= ~kZVObjectStateSelected; }
+bool ZVObject::deleteobject()
+{
+    if ((behaviorflags & kZVObjectBehaviorFlagIsParentScript) != 0)
+    {
+        ZVParentScriptReleaseObject(this);
+        behaviorflags &= uint8_t(~kZVObjectBehaviorFlagIsParentScript);
+    }
+    return true;
+}
+void ZVObject::paste() { PrintProgrammingFault("Object: ERROR tried to paste %s\n", this); }
+void ZVObject::undo(ZVUndoRecord *) { PrintProgrammingFault("Object: ERROR tried to undo %s\n", this); }
+void ZVObject::discardundo(ZVUndoRecord *) {}
+ZVStack *ZVObject::getstack() { return owner != nullptr ? owner->getstack() : ZVDefaultStack; }
+
+// The object's own step of the message path: its script's handler of the message. The full
+// path (parent scripts, before and after handlers, owners) is the message handler's.
+ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+{
+    if (kind < kZVHandlerKindMessage || kind > kZVHandlerKindCount)
+        return kZVExecStatusNotHandled;
+    ZVHandler *handler = ZVObjectLookupHandler(this, ZVHandlerKind(kind), message);
+    if (handler == nullptr || handler->is_private)
+        return kZVExecStatusNotHandled;
+    return ZVObjectRunHandler(this, handler, parameters, nullptr);
+}
+void ZVObject::closemenu(bool, bool) { state &= ~(kZVObjectStateMenuOpen | kZVObjectStateMenuMouseDown); }
+void ZVObject::recompute() {}
+bool ZVObject::getshape(ZVObjectShape &r_shape)
+{
+    r_shape.type = kZVObjectShapeRectangle;
+    r_shape.bounds = rect;
+    r_shape.clip = rect;
+    r_shape.mask = nullptr;
+    return true;
+}
+void ZVObject::releaseshape(ZVObjectShape &) {}
+bool ZVObject::setinheritedfont(ZVFontRecord *) { return false; }
+ZVRectangle ZVObject::getrect(bool effective)
+{
+    if (!effective)
+        return rect;
+    int32_t inset = getfocusborderwidth();
+    ZVRectangle r = rect;
+    r.x = int16_t(r.x + inset);
+    r.y = int16_t(r.y + inset);
+    r.width = uint16_t(int32_t(r.width) > 2 * inset ? r.width - 2 * inset : 0);
+    r.height = uint16_t(int32_t(r.height) > 2 * inset ? r.height - 2 * inset : 0);
+    return r;
+}
+void ZVObject::relayerchild(ZVObject *, ZVObject *) {}
+void ZVObject::removechild(ZVObject *) {}
+void ZVObject::insertchild(ZVObject *, ZVObject *) {}
+bool ZVObject::imagechanged(ZVObject *, bool) { return false; }
+
+// Binds the parent script by its stack name and button id. A chain that leads back to the
+// object (A uses B, B uses A) is refused here with the cycle error, so that neither the
+// binding nor any later walk of the chain goes round without end.
+bool ZVObject::resolveparentscript()
+{
+    if (parentscript == nullptr)
+        return true;
+    ZVParentScript *entry = parentscript->entry;
+    if (entry->object != nullptr || entry->blocked)
+        return true;
+    ZVStack *stack = ZVStackFindStackByName(getstack(), entry->stack_name);
+    ZVObject *found = nullptr;
+    if (stack != nullptr)
+        found = entry->object_id == 0 ? reinterpret_cast<ZVObject *>(stack)
+                                      : ZVStackFindObjectById(stack, kZVObjectTypeButton, entry->object_id, false);
+    if (found == nullptr || found == this)
+    {
+        ZVParentScriptMarkBlocked(entry);
+        return true;
+    }
+    if (ZVParentScriptChainReaches(found, this))
+    {
+        ZVParentScriptMarkBlocked(entry);
+        ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorParentScriptCycle, 0, 0);
+        return false;
+    }
+    ZVParentScriptSetObject(entry, found);
+    bool resolved = found->resolveparentscript();
+    bool rebound = ZVParentScriptUseRebind(parentscript);
+    return resolved && rebound;
+}
+
+// ---- Non-virtual operations -------------------------------------------------------------------------
+
+bool ZVObjectHasName(ZVObject *object, ZVNameRef p_name) { return ZVNameIsEqualToCaseless(object->name, p_name); }
+
+bool ZVObjectSetName(ZVObject *object, ZVNameRef p_name)
+{
+    ZVNameRef old = object->name;
+    object->name = ZVValueRetain(p_name != nullptr ? p_name : ZVEmptyName);
+    ZVValueRelease(old);
+    return true;
+}
+
+bool ZVObjectSetNameFromCString(ZVObject *object, const char *text)
+{
+    ZVNameRef new_name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)), new_name))
+        return false;
+    ZVValueRelease(object->name);
+    object->name = new_name;
+    return true;
+}
+
+bool ZVObjectChangeFlag(ZVObject *object, bool set, uint32_t bits)
+{
+    if (set ? (object->flags & bits) != 0 : (object->flags & bits) == 0)
+        return false;
+    ZVObjectSetFlag(object, set, bits);
+    return true;
+}
+void ZVObjectSetFlag(ZVObject *object, bool set, uint32_t bits)
+{
+    object->flags = set ? object->flags | bits : object->flags & ~bits;
+}
+bool ZVObjectChangeStateFlag(ZVObject *object, bool set, uint32_t bits)
+{
+    if (set ? (object->state & bits) != 0 : (object->state & bits) == 0)
+        return false;
+    ZVObjectSetStateFlag(object, set, bits);
+    return true;
+}
+void ZVObjectSetStateFlag(ZVObject *object, bool set, uint32_t bits)
+{
+    object->state = set ? object->state | bits : object->state & ~bits;
+}
+bool ZVObjectChangeMoreFlag(ZVObject *object, bool set, uint8_t bits)
+{
+    if (set ? (object->moreflags & bits) != 0 : (object->moreflags & bits) == 0)
+        return false;
+    ZVObjectSetMoreFlag(object, set, bits);
+    return true;
+}
+void ZVObjectSetMoreFlag(ZVObject *object, bool set, uint8_t bits)
+{
+    object->moreflags = uint8_t(set ? object->moreflags | bits : object->moreflags & ~bits);
+}
+
+bool ZVObjectIsVisibleInGroups(ZVObject *object)
+{
+    if ((object->flags & kZVObjectFlagVisible) == 0)
+        return false;
+    for (ZVObject *group = object->owner; group != nullptr && group->gettype() == kZVObjectTypeGroup;
+         group = group->owner)
+        if ((group->flags & kZVObjectFlagVisible) == 0)
+            return false;
+    return true;
+}
+
+bool ZVObjectUpdateParentGroup(ZVObject *object)
+{
+    if (object->owner == nullptr || object->owner->gettype() != kZVObjectTypeGroup)
+        return false;
+    return ZVGroupComputeBounds(reinterpret_cast<ZVGroup *>(object->owner),
+                                (object->state & kZVObjectStateEditMoving) != 0);
+}
+
+void ZVObjectAlignToRect(ZVObject *object, const ZVRectangle &r, uint32_t horizontal, uint32_t vertical)
+{
+    ZVRectangle moved = object->rect;
+    int32_t width = object->rect.width, height = object->rect.height;
+    switch (horizontal)
+    {
+    case 1: moved.x = int16_t(r.x - width); break;
+    case 2: moved.x = r.x; break;
+    case 3: moved.x = int16_t(r.x - ((width - int32_t(r.width)) >> 1)); break;
+    case 4: moved.x = int16_t(r.x + int32_t(r.width) - width); break;
+    case 5: moved.x = int16_t(r.x + int32_t(r.width)); break;
+    default: break;
+    }
+    switch (vertical)
+    {
+    case 6: moved.y = int16_t(r.y - height); break;
+    case 7: moved.y = r.y; break;
+    case 8: moved.y = int16_t(r.y - ((height - int32_t(r.height)) >> 1)); break;
+    case 9: moved.y = int16_t(r.y + int32_t(r.height) - height); break;
+    case 10: moved.y = int16_t(r.y + int32_t(r.height)); break;
+    default: break;
+    }
+    object->applyrect(moved);
+}
+
+bool ZVObjectIsSelectable(ZVObject *object, bool own_only)
+{
+    if (own_only)
+        return (object->moreflags & kZVObjectMoreFlagCantSelect) == 0;
+    for (ZVObject *o = object; o != nullptr; o = o->owner)
+    {
+        if ((o->moreflags & kZVObjectMoreFlagCantSelect) != 0)
+            return false;
+        if (o->gettype() <= kZVObjectTypeCard)
+            break;
+        if (o->owner == nullptr || o->owner->gettype() < kZVObjectTypeBackground)
+            break;
+    }
+    return true;
+}
+
+ZVCard *ZVObjectFindCard(ZVObject *object, uint32_t part_id)
+{
+    ZVStack *stack = object->getstack();
+    if (stack == nullptr)
+        return nullptr;
+    if (part_id != 0)
+        return ZVStackFindCardById(stack, part_id);
+    return ZVStackGetCurrentCard(stack);
+}
+
+ZVParentScript *ZVObjectGetParentScript(ZVObject *object)
+{
+    return object->parentscript != nullptr ? object->parentscript->entry : nullptr;
+}
+
+// ---- Colour and pattern slots -----------------------------------------------------------------------
+
+static uint32_t SlotIndex(uint16_t bits, uint32_t slot)
+{
+    return uint32_t(__builtin_popcount(uint32_t(bits) & ((1u << slot) - 1)));
+}
+
+ZVColor *ZVObjectGetColorSlot(ZVObject *object, uint32_t slot)
+{
+    if (slot >= kZVColorSlotCount || (object->slotbits & (1u << slot)) == 0)
+        return nullptr;
+    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
+    return index < object->colorcount ? &object->colors[index] : nullptr;
+}
+
+ZVObjectPattern *ZVObjectGetPatternSlot(ZVObject *object, uint32_t slot)
+{
+    if (slot >= kZVColorSlotCount || (object->slotbits & (0x100u << slot)) == 0)
+        return nullptr;
+    uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
+    return index < object->patterncount ? &object->patterns[index] : nullptr;
+}
+
+static void RemovePatternSlot(ZVObject *object, uint32_t slot)
+{
+    if ((object->slotbits & (0x100u << slot)) == 0)
+        return;
+    uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
+    ZVPatternCacheRelease(object->patterns[index].pattern);
+    for (uint32_t i = index + 1; i < object->patterncount; i++)
+        object->patterns[i - 1] = object->patterns[i];
+    object->patterncount--;
+    object->slotbits &= uint16_t(~(0x100u << slot));
+}
+
+static void RemoveColorSlot(ZVObject *object, uint32_t slot)
+{
+    if ((object->slotbits & (1u << slot)) == 0)
+        return;
+    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
+    ZVValueRelease(object->colornames[index]);
+    for (uint32_t i = index + 1; i < object->colorcount; i++)
+    {
+        object->colors[i - 1] = object->colors[i];
+        object->colornames[i - 1] = object->colornames[i];
+    }
+    object->colorcount--;
+    object->slotbits &= uint16_t(~(1u << slot));
+}
+
+bool ZVObjectSetColorSlot(ZVObject *object, uint32_t slot, const ZVColor *color, ZVStringRef color_name)
+{
+    if (slot >= kZVColorSlotCount)
+        return false;
+    if (color == nullptr)
+    {
+        RemoveColorSlot(object, slot);
+        return true;
+    }
+    if ((object->slotbits & (1u << slot)) == 0)
+    {
+        uint32_t count = object->colorcount, names = object->colorcount;
+        if (!ZVMemoryResizeArray(count + 1, object->colors, count) ||
+            !ZVMemoryResizeArray(names + 1, object->colornames, names))
+            return false;
+        uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
+        for (uint32_t i = object->colorcount; i > index; i--)
+        {
+            object->colors[i] = object->colors[i - 1];
+            object->colornames[i] = object->colornames[i - 1];
+        }
+        object->colornames[index] = nullptr;
+        object->colorcount++;
+        object->slotbits |= uint16_t(1u << slot);
+    }
+    // A slot holds a colour or a pattern, never both.
+    RemovePatternSlot(object, slot);
+    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
+    object->colors[index] = *color;
+    if (object->opened > 0)
+        ZVColorPack(object->colors[index]);
+    ZVValueRelease(object->colornames[index]);
+    object->colornames[index] = color_name != nullptr ? ZVValueRetain(color_name) : nullptr;
+    return true;
+}
+
+bool ZVObjectSetPatternSlot(ZVObject *object, uint32_t slot, uint32_t pattern_id)
+{
+    if (slot >= kZVColorSlotCount)
+        return false;
+    if (pattern_id == 0)
+    {
+        RemovePatternSlot(object, slot);
+        return true;
+    }
+    if ((object->slotbits & (0x100u << slot)) == 0)
+    {
+        uint32_t count = object->patterncount;
+        if (!ZVMemoryResizeArray(count + 1, object->patterns, count))
+            return false;
+        uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
+        for (uint32_t i = object->patterncount; i > index; i--)
+            object->patterns[i] = object->patterns[i - 1];
+        object->patterns[index] = ZVObjectPattern{0, nullptr};
+        object->patterncount++;
+        object->slotbits |= uint16_t(0x100u << slot);
+    }
+    RemoveColorSlot(object, slot);
+    ZVObjectPattern *entry = ZVObjectGetPatternSlot(object, slot);
+    ZVPatternCacheRelease(entry->pattern);
+    entry->id = pattern_id;
+    if (object->opened > 0)
+        entry->pattern = ZVPatternCacheAcquire(pattern_id, object);
+    return true;
+}
+
+// ---- Script rings ------------------------------------------------------------------------------------
+
+void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object)
+{
+    if (head == nullptr)
+        return;
+    ZVScriptRingEntry *entry = head;
+    do
+    {
+        if (entry->object == object)
+            entry->dead = true;
+        entry = ZVDLListNext(entry);
+    } while (entry != head);
+}

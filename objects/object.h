@@ -1,0 +1,406 @@
+// The object base class: the record every engine object shares (identity, owner, name, flags,
+// rectangle, colours and patterns, script and parsed handlers, font attributes, parent-script
+// use, weak handle, open count) and the virtual operations, in their fixed order, through which
+// the rest of the engine treats any object alike. An object's kind is its type code (gettype);
+// nothing uses run-time type information.
+//
+// Life: constructed (or copied), linked into its owner's ring, opened and closed as often as it
+// is shown (the count nests), then either scheduled for deletion (queued on the deletion ring,
+// freed by the main loop) or deleted with its owner. Deletion always goes through
+// ZVObjectDelete, which runs the object's own destroy step first: a virtual call from a base
+// destructor reaches only the base, so each class's close work must run before the destructor.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "host/stream.h"
+#include "objects/dllist.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/exec_value.h"
+#include "script/object_services.h"
+
+class ZVObject;
+class ZVHandlerlist;
+class ZVObjectHandle;
+class ZVStack;
+class ZVCard;
+class ZVGroup;
+struct ZVParameter;
+struct ZVParentScriptUse;
+struct ZVParentScript;
+struct ZVPropertyInfo;
+struct ZVPatternCacheEntry;
+struct ZVFontRecord;
+struct ZVUndoRecord;
+struct ZVObjectPropertySet;
+
+// The flags word.
+enum : uint32_t
+{
+    kZVObjectFlagShowBorder = 0x20,
+    kZVObjectFlagOpaque = 0x40,
+    kZVObjectFlagShadow = 0x80,
+    kZVObjectFlagThreeD = 0x100,
+    kZVObjectFlagTextAlign = 0x600,
+    kZVObjectFlagVisible = 0x800,
+    kZVObjectFlagDisabled = 0x1000,
+    kZVObjectFlagTraversalOn = 0x2000,
+    kZVObjectFlagLockLocation = 0x8000000,
+    kZVObjectFlagsDefault = 0x960,
+};
+
+// The state word.
+enum : uint32_t
+{
+    kZVObjectStateInternal = 0x1,
+    kZVObjectStateSelected = 0x8,
+    kZVObjectStateFocused = 0x10,
+    kZVObjectStateMenuMouseDown = 0x20,
+    kZVObjectStateEditMoving = 0xf80,
+    kZVObjectStateMenuOpen = 0x80000000u,
+};
+
+// Handled-message bits, computed when the script is parsed.
+enum : uint8_t
+{
+    kZVHandledIdle = 0x1,
+    kZVHandledMouseWithin = 0x2,
+    kZVHandledMouseStillDown = 0x4,
+    kZVHandledParseFailed = 0x8,
+    kZVHandledOpenControl = 0x10,
+    kZVHandledPreOpenControl = 0x20,
+    kZVHandledResizeControl = 0x40,
+    kZVHandledCloseControl = 0x80,
+};
+
+enum : uint8_t
+{
+    kZVObjectMoreFlagCantSelect = 0x1,
+    kZVObjectMoreFlagNoFocusBorder = 0x4,
+    kZVObjectFontAttrName = 0x1,
+    kZVObjectFontAttrStyle = 0x2,
+    kZVObjectFontAttrSize = 0x4,
+    kZVObjectFontAttrUnicode = 0x40,
+    kZVObjectFontAttrUnicodeTable = 0x80,
+    kZVObjectCacheFlagInIdCache = 0x80,
+    kZVObjectBehaviorFlagIsParentScript = 0x2,
+};
+
+// Colour and pattern slots.
+enum : uint32_t
+{
+    kZVColorSlotFore = 0,
+    kZVColorSlotBack = 1,
+    kZVColorSlotHilite = 2,
+    kZVColorSlotBorder = 3,
+    kZVColorSlotTop = 4,
+    kZVColorSlotBottom = 5,
+    kZVColorSlotShadow = 6,
+    kZVColorSlotFocus = 7,
+    kZVColorSlotCount = 8,
+};
+
+struct ZVObjectPattern
+{
+    uint32_t id;
+    ZVPatternCacheEntry *pattern; // held only while the object is open
+};
+
+struct ZVObjectFontAttrs
+{
+    ZVNameRef name; // owned
+    uint16_t style;
+    uint16_t size;
+};
+
+// What getshape reports.
+typedef uint32_t ZVObjectShapeType;
+enum : ZVObjectShapeType
+{
+    kZVObjectShapeNone = 0,
+    kZVObjectShapeRectangle = 1,
+    kZVObjectShapeRectangleWithClip = 2,
+    kZVObjectShapeMask = 3,
+};
+struct ZVObjectShape
+{
+    ZVObjectShapeType type;
+    ZVRectangle bounds;
+    ZVRectangle clip;
+    void *mask; // the subclass's own pixel mask for type 3
+};
+
+// The walk of an object tree. A false answer stops the walk.
+class ZVObjectVisitor
+{
+public:
+    virtual ~ZVObjectVisitor() {}
+    virtual bool OnObject(ZVObject *object) { (void)object; return true; }
+    virtual bool OnControl(ZVObject *control) { return OnObject(control); }
+    virtual bool OnStack(ZVObject *stack) { return OnObject(stack); }
+    virtual bool OnAudioClip(ZVObject *clip) { return OnObject(clip); }
+    virtual bool OnVideoClip(ZVObject *clip) { return OnObject(clip); }
+    virtual bool OnCard(ZVObject *card) { return OnObject(card); }
+    virtual bool OnGroup(ZVObject *group) { return OnControl(group); }
+    virtual bool OnField(ZVObject *field) { return OnControl(field); }
+    virtual bool OnButton(ZVObject *button) { return OnControl(button); }
+    virtual bool OnImage(ZVObject *image) { return OnControl(image); }
+    virtual bool OnScrollbar(ZVObject *scrollbar) { return OnControl(scrollbar); }
+    virtual bool OnPlayer(ZVObject *player) { return OnControl(player); }
+    virtual bool OnParagraph(void *paragraph) { (void)paragraph; return true; }
+    virtual bool OnTextBlock(void *block) { (void)block; return true; }
+    virtual bool OnStyledText(ZVObject *text) { return OnObject(text); }
+};
+
+// The base operations of the visitor are its class's own; nothing to install.
+inline void ZVObjectVisitorInit(ZVObjectVisitor &) {}
+
+class ZVObject : public ZVDLList
+{
+public:
+    uint32_t id;
+    ZVObject *owner; // not owned
+    ZVNameRef name;  // owned
+    uint32_t flags;
+    ZVRectangle rect;
+    ZVColor *colors;         // colorcount entries, in slot order
+    ZVStringRef *colornames; // parallel to colors; each none or owned
+    ZVStringRef script;      // owned
+    ZVObjectPattern *patterns;
+    ZVHandlerlist *handlerlist; // owned
+    ZVObjectPropertySet *propsets;
+    uint32_t state;
+    uint16_t textheight;
+    uint16_t slotbits;
+    uint16_t colorcount;
+    uint16_t patterncount;
+    uint16_t altid;
+    uint8_t handledbits;
+    uint8_t inusecount;
+    uint8_t borderwidth;
+    int8_t shadowoffset;
+    uint8_t ink;
+    uint8_t moreflags;
+    uint8_t blendlevel;
+    uint8_t fontattrflags;
+    uint8_t cacheflags;
+    uint8_t behaviorflags;
+    ZVStringRef tooltip;              // owned
+    ZVParentScriptUse *parentscript;  // owned
+    ZVObjectHandle *weakhandle;
+    uint32_t opened;
+    ZVFontRecord *font;               // held while open
+    ZVObjectFontAttrs *fontattrs;     // owned
+
+    ZVObject();
+    ZVObject(const ZVObject &source);
+    ZVObject &operator=(const ZVObject &) = delete;
+    // Releases what the destroy step left (the step runs first when nobody ran it).
+    ~ZVObject() override;
+
+    // ---- The virtual operations, in their fixed order ----
+    virtual ZVObjectType gettype();
+    virtual const char *gettypename();
+    virtual const ZVPropertyInfo *getpropertytable(uint32_t &r_count);
+    virtual const ZVPropertyInfo *getextrapropertytable(uint32_t &r_count);
+    virtual bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor);
+    virtual uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended);
+    virtual uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id);
+    virtual uint32_t load(ZVStreamHandle *stream, uint32_t version);
+    virtual uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length);
+    virtual void open();
+    virtual void close();
+    virtual void focusin();
+    virtual bool focusnext(bool top);
+    virtual bool focusprevious(bool bottom);
+    virtual void focusout();
+    virtual bool keydown(ZVStringRef text, uint32_t key);
+    virtual bool keyup(ZVStringRef text, uint32_t key);
+    virtual bool mousemove(int16_t x, int16_t y);
+    virtual void takemousefocus(ZVObject *child);
+    virtual void mouseleave();
+    virtual void dragstart();
+    virtual bool mousedown(uint16_t button);
+    virtual bool mouseup(uint16_t button, bool released);
+    virtual bool doubledown(uint16_t button);
+    virtual bool doubleup(uint16_t button);
+    virtual void timer(ZVNameRef message, ZVParameter *parameters);
+    virtual uint16_t getfocusborderwidth();
+    virtual void applyrect(const ZVRectangle &rect);
+    virtual void select();
+    virtual void deselect();
+    virtual bool deleteobject();
+    virtual void paste();
+    virtual void undo(ZVUndoRecord *record);
+    virtual void discardundo(ZVUndoRecord *record);
+    virtual ZVStack *getstack();
+    virtual ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from);
+    virtual void closemenu(bool lose_focus, bool pass_on);
+    virtual void recompute();
+    virtual bool getshape(ZVObjectShape &r_shape);
+    virtual void releaseshape(ZVObjectShape &shape);
+    virtual bool setinheritedfont(ZVFontRecord *font);
+    virtual ZVRectangle getrect(bool effective);
+    virtual void relayerchild(ZVObject *child, ZVObject *before);
+    virtual void removechild(ZVObject *child);
+    virtual void insertchild(ZVObject *child, ZVObject *before);
+    virtual bool resolveparentscript();
+    virtual bool imagechanged(ZVObject *image, bool deleted);
+
+    // The property setters of the object property table (defined with the property rows).
+    virtual bool setid(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setname(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setforepixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbackpixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool sethilitepixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setborderpixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settoppixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbottompixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshadowpixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setfocuspixel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setforecolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbackcolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool sethilitecolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbordercolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settopcolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbottomcolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshadowcolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setfocuscolor(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setforepattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbackpattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool sethilitepattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setborderpattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settoppattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setbottompattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshadowpattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setfocuspattern(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settextheight(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settextfont(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settextsize(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool settextstyle(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshowborder(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshowfocusborder(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setborderwidth(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setopaque(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setshadow(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setthreed(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setvisible(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setinvisible(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setenabled(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setdisabled(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setink(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setcantselect(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setblendlevel(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setwidth(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool seteffectivewidth(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setheight(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool seteffectiveheight(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool setrect(ZVExecContext &ctxt, ZVValueRef value);
+    virtual bool seteffectiverect(ZVExecContext &ctxt, ZVValueRef value);
+
+    // ---- Destruction ----
+    // The explicit destroy step that runs before deletion: each class overrides it to do its
+    // own close work, then calls its base's destroy. It runs once (destroyed is set first).
+    virtual void destroy();
+    bool destroyed = false;
+};
+
+// The rows of the object property table; its owner fills them.
+extern const ZVPropertyInfo *ZVObjectPropertyTable;
+extern uint32_t ZVObjectPropertyTableCount;
+
+// ---- Construction, destruction and deletion ---------------------------------------------------
+
+// The base constructor and copy constructor do all of ZVObjectConstruct and
+// ZVObjectCopyConstruct; the destroy step is ZVObjectDestruct.
+void ZVObjectDestruct(ZVObject *object);
+// Runs the object's destroy step (its class's first) and deletes it. None is allowed.
+void ZVObjectDelete(ZVObject *object);
+// Queues the object (already out of its owner's ring) for the main loop: its weak handle
+// reports it gone at once, and it leaves its stack's id cache.
+void ZVObjectScheduleDelete(ZVObject *object);
+// The main loop's step: deletes every queued object. Objects queued meanwhile wait for the
+// next pass.
+void ZVObjectFreeScheduled();
+// Whether the object is waiting on the deletion ring.
+bool ZVObjectIsScheduledForDelete(ZVObject *object);
+
+// The base open and close (the count nests; resources come with the first open and go with
+// the last close). ZVObjectClose, the call through the object services, runs the virtual one.
+void ZVObjectBaseOpen(ZVObject *object);
+void ZVObjectBaseClose(ZVObject *object);
+
+// While on (at start), closing an object frees its parsed script; off for good once an
+// object's in-use count would pass 254.
+extern bool ZVObjectScriptFreeing;
+// Counts one more running handler of the object (and turns script freeing off when the count
+// would pass 254), and one less.
+void ZVObjectRetainInUse(ZVObject *object);
+void ZVObjectReleaseInUse(ZVObject *object);
+
+// The current drag source and destination; closing such an object clears them.
+extern ZVObject *ZVDragSource;
+extern ZVObject *ZVDragDestination;
+
+// ---- Non-virtual operations -------------------------------------------------------------------
+
+bool ZVObjectHasName(ZVObject *object, ZVNameRef name);
+// Stores the name (a new reference); no message, no redraw.
+bool ZVObjectSetName(ZVObject *object, ZVNameRef name);
+bool ZVObjectSetNameFromCString(ZVObject *object, const char *text);
+inline const ZVRectangle &ZVObjectGetStoredRect(ZVObject *object) { return object->rect; }
+
+// False, with nothing changed, when setting bits that overlap set bits or clearing bits none of
+// which is set.
+bool ZVObjectChangeFlag(ZVObject *object, bool set, uint32_t bits);
+void ZVObjectSetFlag(ZVObject *object, bool set, uint32_t bits);
+bool ZVObjectChangeStateFlag(ZVObject *object, bool set, uint32_t bits);
+void ZVObjectSetStateFlag(ZVObject *object, bool set, uint32_t bits);
+bool ZVObjectChangeMoreFlag(ZVObject *object, bool set, uint8_t bits);
+void ZVObjectSetMoreFlag(ZVObject *object, bool set, uint8_t bits);
+
+// True when the object and every enclosing group are visible.
+bool ZVObjectIsVisibleInGroups(ZVObject *object);
+// Asks a group owner to recompute its bounds; true when they changed.
+bool ZVObjectUpdateParentGroup(ZVObject *object);
+// Horizontal modes 1-5, vertical 6-10; other modes leave that axis alone.
+void ZVObjectAlignToRect(ZVObject *object, const ZVRectangle &rect, uint32_t horizontal, uint32_t vertical);
+bool ZVObjectIsSelectable(ZVObject *object, bool own_only);
+// The card by id in the object's stack, or with 0 the stack's current card.
+ZVCard *ZVObjectFindCard(ZVObject *object, uint32_t part_id);
+// The parent-script entry of the object's use, or none.
+ZVParentScript *ZVObjectGetParentScript(ZVObject *object);
+
+// The colour and pattern of a slot (by the presence bits below it); none when the slot is not set.
+ZVColor *ZVObjectGetColorSlot(ZVObject *object, uint32_t slot);
+ZVObjectPattern *ZVObjectGetPatternSlot(ZVObject *object, uint32_t slot);
+// Sets a slot's colour (dropping a pattern there) or clears it; false when memory runs out.
+bool ZVObjectSetColorSlot(ZVObject *object, uint32_t slot, const ZVColor *color, ZVStringRef color_name);
+bool ZVObjectSetPatternSlot(ZVObject *object, uint32_t slot, uint32_t pattern_id);
+
+// The entries of the front-scripts and back-scripts rings.
+class ZVScriptRingEntry : public ZVDLList
+{
+public:
+    ZVObject *object = nullptr; // not owned
+    bool dead = false;          // skipped; the entry stays in the ring until purged
+};
+extern ZVScriptRingEntry *ZVFrontScripts;
+extern ZVScriptRingEntry *ZVBackScripts;
+void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object);
+
+// The hooks of neighbours that the destroy step calls: the selection, the open sockets, the
+// undo list, the font. Until their layers install them they do nothing.
+struct ZVObjectLifecycleHooks
+{
+    void (*selection_remove)(ZVObject *object, bool send_message);
+    void (*sockets_close_owned)(ZVObject *object);
+    void (*undo_remove)(ZVObject *object);
+    ZVFontRecord *(*font_resolve)(ZVObject *object);
+    void (*font_release)(ZVFontRecord *font);
+    void (*propsets_copy)(ZVObject *source, ZVObject *copy);
+    void (*propsets_free)(ZVObject *object);
+};
+void ZVObjectLifecycleHooksInstall(const ZVObjectLifecycleHooks *hooks);

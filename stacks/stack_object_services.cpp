@@ -1,0 +1,70 @@
+// The table of stack operations the object base class calls, with its defaults.
+#include "stacks/stack_object_services.h"
+
+#include <cstring>
+
+namespace
+{
+uint32_t DefaultNewId(ZVStack *) { return 0; }
+void DefaultDropFromIdCache(ZVStack *, ZVObject *) {}
+ZVObject *DefaultFindObjectById(ZVStack *, ZVObjectType, uint32_t, bool) { return nullptr; }
+ZVCard *DefaultFindCardById(ZVStack *, uint32_t) { return nullptr; }
+ZVWindowRef DefaultGetWindow(ZVStack *) { return nullptr; }
+bool DefaultHasMark(ZVStack *) { return false; }
+void DefaultSetMark(ZVStack *, bool) {}
+bool DefaultIsMainStack(ZVStack *) { return false; }
+bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
+
+const ZVStackObjectServices kDefaults = {
+    DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
+    DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds,
+};
+
+ZVStackObjectServices s_services = kDefaults;
+} // namespace
+
+void ZVStackObjectServicesInstall(const ZVStackObjectServices *services)
+{
+    s_services = kDefaults;
+    if (services == nullptr)
+        return;
+    // Every entry the layer leaves empty keeps its default.
+    typedef void (*Entry)();
+    static_assert(sizeof(ZVStackObjectServices) % sizeof(Entry) == 0, "function pointers only");
+    const uint8_t *given = reinterpret_cast<const uint8_t *>(services);
+    uint8_t *target = reinterpret_cast<uint8_t *>(&s_services);
+    for (size_t offset = 0; offset < sizeof(ZVStackObjectServices); offset += sizeof(Entry))
+    {
+        Entry entry;
+        memcpy(&entry, given + offset, sizeof(Entry));
+        if (entry != nullptr)
+            memcpy(target + offset, &entry, sizeof(Entry));
+    }
+}
+
+uint32_t ZVStackNewId(ZVStack *stack) { return stack == nullptr ? 0 : s_services.new_id(stack); }
+void ZVStackDropFromIdCache(ZVStack *stack, ZVObject *object)
+{
+    if (stack != nullptr)
+        s_services.drop_from_id_cache(stack, object);
+}
+ZVObject *ZVStackFindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool flag)
+{
+    return stack == nullptr ? nullptr : s_services.find_object_by_id(stack, type, id, flag);
+}
+ZVCard *ZVStackFindCardById(ZVStack *stack, uint32_t id)
+{
+    return stack == nullptr ? nullptr : s_services.find_card_by_id(stack, id);
+}
+ZVWindowRef ZVStackGetWindow(ZVStack *stack) { return stack == nullptr ? nullptr : s_services.get_window(stack); }
+bool ZVStackHasParentScriptMark(ZVStack *stack) { return stack != nullptr && s_services.has_parent_script_mark(stack); }
+void ZVStackSetParentScriptMark(ZVStack *stack, bool mark)
+{
+    if (stack != nullptr)
+        s_services.set_parent_script_mark(stack, mark);
+}
+bool ZVStackIsMainStack(ZVStack *stack) { return stack != nullptr && s_services.is_main_stack(stack); }
+bool ZVGroupComputeBounds(ZVGroup *group, bool dragging)
+{
+    return group != nullptr && s_services.group_compute_bounds(group, dragging);
+}

@@ -1,0 +1,43 @@
+// What the object base class needs of stacks, cards and groups before their classes exist: new
+// object ids, the id cache, lookups by id, the stack's parent-script mark and the group's
+// bounds. The stack layer fills the table when it starts; until then every entry answers
+// cleanly (id 0 stays 0, nothing is cached or found, no mark is kept).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/object_services.h"
+
+struct ZVStackObjectServices
+{
+    // The next object id of the stack (its id counter moves on).
+    uint32_t (*new_id)(ZVStack *stack);
+    // Removes the object from the stack's id cache (under the cache's lock).
+    void (*drop_from_id_cache)(ZVStack *stack, ZVObject *object);
+    // An object of the type (48 any control, 49 button, ...) with the id in the stack.
+    ZVObject *(*find_object_by_id)(ZVStack *stack, ZVObjectType type, uint32_t id, bool flag);
+    // The card with the id (id cache first, then the ring of cards).
+    ZVCard *(*find_card_by_id)(ZVStack *stack, uint32_t id);
+    // The stack's platform window, or none.
+    ZVWindowRef (*get_window)(ZVStack *stack);
+    // The stack's parent-script mark (set while an object inside serves as a parent script).
+    bool (*has_parent_script_mark)(ZVStack *stack);
+    void (*set_parent_script_mark)(ZVStack *stack, bool mark);
+    // Whether the stack is one of the dispatcher's main stacks.
+    bool (*is_main_stack)(ZVStack *stack);
+    // A group recomputes its rectangle from its children; true when it changed.
+    bool (*group_compute_bounds)(ZVGroup *group, bool dragging);
+};
+
+void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
+
+uint32_t ZVStackNewId(ZVStack *stack);
+void ZVStackDropFromIdCache(ZVStack *stack, ZVObject *object);
+ZVObject *ZVStackFindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool flag);
+ZVCard *ZVStackFindCardById(ZVStack *stack, uint32_t id);
+ZVWindowRef ZVStackGetWindow(ZVStack *stack);
+bool ZVStackHasParentScriptMark(ZVStack *stack);
+void ZVStackSetParentScriptMark(ZVStack *stack, bool mark);
+bool ZVStackIsMainStack(ZVStack *stack);
+bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);

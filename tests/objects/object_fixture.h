@@ -1,0 +1,206 @@
+// A small object world for the object tests: a test object class whose type and close work
+// the test chooses, a stack class that hands out ids and finds its objects by id and its
+// substacks by name, and the fixture that starts the foundation and the error lists.
+#pragma once
+
+#include "objects/object.h"
+#include "objects/object_handle.h"
+#include "objects/object_script.h"
+#include "objects/object_services_install.h"
+#include "objects/parent_scripts.h"
+#include "stacks/stack_object_services.h"
+
+#include "foundation/foundation.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/variable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace objtest
+{
+
+template <typename T> inline std::string Text(T *typed)
+{
+    ZVValueRef value = reinterpret_cast<ZVValueRef>(typed);
+    if (value == nullptr)
+        return "<none>";
+    ZVStringRef string = nullptr;
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeName)
+        string = ZVNameGetString(reinterpret_cast<ZVNameRef>(value));
+    else if (ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+        string = reinterpret_cast<ZVStringRef>(value);
+    if (string == nullptr)
+        return "<not text>";
+    char *utf8 = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToUTF8(string, utf8, count))
+        return "<failed>";
+    std::string result(utf8, count);
+    ZVMemoryDeallocate(utf8);
+    return result;
+}
+
+inline ZVStringRef Str(const char *text)
+{
+    ZVStringRef string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithCString(text, string));
+    return string;
+}
+
+inline ZVNameRef Name(const char *text) { return ZVNameLookupCString(text); }
+
+// Records what the destroy steps and closes ran, in order.
+inline std::vector<std::string> &Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class TestObject : public ZVObject
+{
+public:
+    ZVObjectType type = 49;
+    std::string tag;
+    TestObject() = default;
+    TestObject(const TestObject &source) : ZVObject(source), type(source.type), tag(source.tag) {}
+    ZVObjectType gettype() override { return type; }
+    void close() override
+    {
+        if (opened == 1)
+            Log().push_back(tag + ":close");
+        ZVObjectBaseClose(this);
+    }
+    void destroy() override
+    {
+        Log().push_back(tag + ":destroy");
+        ZVObjectDestruct(this);
+    }
+};
+
+// A stack: its objects are the test's, found by id; its substacks by name.
+class TestStack : public ZVObject
+{
+public:
+    uint32_t next_id = 1;
+    bool parent_mark = false;
+    std::vector<ZVObject *> objects;
+    std::vector<TestStack *> substacks;
+    ZVObjectType gettype() override { return kZVObjectTypeStack; }
+    ZVStack *getstack() override { return reinterpret_cast<ZVStack *>(this); }
+};
+
+inline TestStack *AsTestStack(ZVStack *stack) { return reinterpret_cast<TestStack *>(stack); }
+
+inline std::vector<TestStack *> &OpenStacks()
+{
+    static std::vector<TestStack *> stacks;
+    return stacks;
+}
+
+inline uint32_t NewId(ZVStack *stack) { return AsTestStack(stack)->next_id++; }
+inline ZVObject *FindById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
+{
+    for (ZVObject *object : AsTestStack(stack)->objects)
+        if (object->id == id && (type == kZVObjectTypeControl ? object->gettype() > 46 : object->gettype() == type))
+            return object;
+    return nullptr;
+}
+inline ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
+{
+    if (stack != nullptr)
+        for (TestStack *sub : AsTestStack(stack)->substacks)
+            if (ZVObjectHasName(sub, name))
+                return reinterpret_cast<ZVStack *>(sub);
+    for (TestStack *open : OpenStacks())
+        if (ZVObjectHasName(open, name))
+            return reinterpret_cast<ZVStack *>(open);
+    return nullptr;
+}
+inline bool HasMark(ZVStack *stack) { return AsTestStack(stack)->parent_mark; }
+inline void SetMark(ZVStack *stack, bool mark) { AsTestStack(stack)->parent_mark = mark; }
+
+class ObjectFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVObjectModelInstallServices();
+        ZVStackObjectServices stacks = {};
+        stacks.new_id = NewId;
+        stacks.find_object_by_id = FindById;
+        stacks.has_parent_script_mark = HasMark;
+        stacks.set_parent_script_mark = SetMark;
+        ZVStackObjectServicesInstall(&stacks);
+        ZVStackServices lookups = ZVStackServicesGet();
+        lookups.find_stack_by_name = FindStackByName;
+        ZVStackServicesInstall(&lookups);
+        Log().clear();
+        OpenStacks().clear();
+    }
+    void TearDown() override
+    {
+        ZVObjectFreeScheduled();
+        for (ZVObject *object : made)
+            ZVObjectDelete(object);
+        made.clear();
+        OpenStacks().clear();
+        ZVParentScriptTableFree();
+        ZVStackObjectServicesInstall(nullptr);
+        ZVStackServicesInstall(nullptr);
+        ZVObjectServicesInstall(nullptr);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    // A stack the fixture deletes at the end, registered as open under the name.
+    TestStack *MakeStack(const char *name)
+    {
+        TestStack *stack = new TestStack();
+        ZVObjectSetNameFromCString(stack, name);
+        OpenStacks().push_back(stack);
+        made.push_back(stack);
+        return stack;
+    }
+    // An object of the stack (owned by it), with an id of its own.
+    TestObject *MakeObject(TestStack *stack, const char *tag, ZVObjectType type = 49)
+    {
+        TestObject *object = new TestObject();
+        object->tag = tag;
+        object->type = type;
+        object->owner = stack;
+        if (stack != nullptr)
+        {
+            object->id = stack->next_id++;
+            stack->objects.push_back(object);
+        }
+        made.insert(made.begin(), object);
+        return object;
+    }
+    void Forget(ZVObject *object)
+    {
+        for (size_t i = 0; i < made.size(); i++)
+            if (made[i] == object)
+            {
+                made.erase(made.begin() + long(i));
+                break;
+            }
+        for (TestStack *stack : OpenStacks())
+            for (size_t i = 0; i < stack->objects.size(); i++)
+                if (stack->objects[i] == object)
+                {
+                    stack->objects.erase(stack->objects.begin() + long(i));
+                    break;
+                }
+    }
+
+    std::vector<ZVObject *> made;
+};
+
+} // namespace objtest

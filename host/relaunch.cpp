@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "host/digest.h"
 #include "host/engine.h"
+#include "host/mode_hooks.h"
 #include "host/system_files.h"
 #include "host/worker.h"
 #include "platform/clock.h"
@@ -573,4 +574,14 @@ uint32_t ZVRelaunchReceiveDefault(ZVStringRef command_tail)
     ZVParameterDeleteChain(first);
     ZVResultSetCString("");
     return answer;
+}
+
+bool ZVRelaunchTryHandOver()
+{
+    ZVStringRef name;
+    if (!ZVModeHasRelaunchHandler(name))
+        return false;
+    bool taken = ZVRelaunchForward(name);
+    ZVValueRelease(name);
+    return taken;
 }

@@ -65,3 +65,8 @@ uint32_t ZVRelaunchReceiveDefault(ZVStringRef command_tail);
 // The words of a command text: split at blanks, backslashes made slashes, double-quoted words
 // keep their blanks without the quotes. The words are owned by the caller.
 bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_count);
+
+// The hand-over as start-up tries it once the project is loaded: when the default stack's
+// script handles "relaunch", offers this start to a running copy. True when a copy took it: the
+// caller then ends the process with exit code 0.
+bool ZVRelaunchTryHandOver();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +225,39 @@ TEST_F(RelaunchTest, AnotherApplicationOrAStaleFileIsNotHandedTo)
     waitpid(running, &status, 0);
     for (int fd : {ready[0], ready[1], report[0], report[1]})
         close(fd);
+}
+
+TEST_F(RelaunchTest, ACopyThatNeverAnswersHoldsTheSenderOnlyAFewSeconds)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    fflush(nullptr);
+    pid_t silent = fork();
+    if (silent == 0)
+    {
+        // Registers, then never runs its notification queue: requests stay unanswered.
+        if (!ZVNotifyInitialize())
+            _exit(10);
+        ZVStringRef name = String("Installer");
+        ZVRelaunchForward(name);
+        char byte = 'R';
+        if (write(ready[1], &byte, 1) != 1)
+            _exit(11);
+        ZVPlatformSleep(20000);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    uint64_t started = ZVPlatformClockGetMilliseconds();
+    EXPECT_EQ(SecondStart("Installer", "x"), 1);
+    uint64_t waited = ZVPlatformClockGetMilliseconds() - started;
+    EXPECT_GE(waited, uint64_t(kZVRelaunchAnswerTimeout) - 100);
+    EXPECT_LT(waited, uint64_t(kZVRelaunchAnswerTimeout) + 3000);
+    kill(silent, SIGKILL);
+    int status = 0;
+    waitpid(silent, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(RelaunchTest, CommandWords)

@@ -103,6 +103,11 @@ __attribute__((weak)) void ZVEngineExecDoInCaller(ZVExecContext &ctxt, ZVStringR
         return;
     }
     ZVExecContext *caller = ZVExecContextStack.contexts[ZVExecContextStack.depth - 2];
+    if (caller->handler == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, 778);
+        return;
+    }
     caller->status = kZVExecStatusNormal;
     ZVHandlerDoScript(caller->handler, *caller, text, line, column);
     ctxt.status = caller->status;

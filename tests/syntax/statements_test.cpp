@@ -242,6 +242,9 @@ const Case kCases[] = {
     {"put \"put 5 into y\" into s\ndo s\nput y", "5", kRuns, ""},
     {"do \"get 9\" & return & \"put it\"", "9", kRuns, ""},
     {"on test\nput 4 into x\nhelper\nend test\non helper\ndo \"put x\" in caller\nend helper", "4", kRuns, ""},
+    // The handler that sent "test" runs no handler of its own.
+    {"do \"put 1\" in caller", "", kExecError, "778"},
+    {"put unicode \"abc\" into x\nput x", "abc", kRuns, ""},
     {"do", "", kParseError, "83"},
     {"do \"x\" in foo", "", kParseError, "481"},
     {"do \"x\" as", "", kParseError, "84"},

@@ -63,7 +63,7 @@ def main():
     for header in sorted(headers):
         with open(header, encoding='utf-8') as f:
             text = f.read()
-        for name in re.findall(r'^class\s+(ZV\w+)\s*(?::|$)', text, re.M):
+        for name in re.findall(r'^class\s+(ZV\w+)(?:\s+final)?\s*(?::|$)', text, re.M):
             declared.setdefault(name, os.path.relpath(header, root))
 
     includes = sorted({declared[cls] for _, _, cls, arg in rows if cls in declared and arg != 'mode'})

@@ -273,10 +273,10 @@ void ZVObjectEvalExpression(ZVObject *object, ZVExecContext &ctxt, ZVStringRef t
 
     // The wrapper's return goes through the result variable; the caller's result is kept and
     // put back, so the evaluation leaves "the result" as it found it.
-    ZVVariable *result = ZVresult;
+    ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
     if (result == nullptr)
     {
-        ZVExecContextClearResult(ctxt); // makes the global result variable when there is none
+        ZVExecContextClearResult(ctxt); // makes the global result variable, empty
         result = ZVVariableLookupGlobalWithCString("ZVresult");
     }
     ZVExecValue saved_result = {};
@@ -357,7 +357,7 @@ void ZVObjectNotifyMessageHandled(ZVObject *object, ZVHandlerKind kind, ZVNameRe
     if (!ZVMessageMessages)
         return;
     ZVMessageMessages = false;
-    ZVVariable *result = ZVresult;
+    ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
     ZVExecValue saved = {};
     bool kept = result != nullptr && ZVExecValueCopy(result->value, saved);
 

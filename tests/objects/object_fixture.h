@@ -12,6 +12,7 @@
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"
+#include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/variable.h"
 
@@ -33,14 +34,25 @@ template <typename T> inline std::string Text(T *typed)
         string = ZVNameGetString(reinterpret_cast<ZVNameRef>(value));
     else if (ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
         string = reinterpret_cast<ZVStringRef>(value);
+    ZVStringRef converted = nullptr;
     if (string == nullptr)
-        return "<not text>";
+    {
+        // Other kinds read as the language reads them.
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+        bool done = ZVExecContextConvertToString(ctxt, value, converted);
+        ZVExecContextDestroy(ctxt);
+        if (!done)
+            return "<not text>";
+        string = converted;
+    }
     char *utf8 = nullptr;
     uint32_t count = 0;
     if (!ZVStringConvertToUTF8(string, utf8, count))
         return "<failed>";
     std::string result(utf8, count);
     ZVMemoryDeallocate(utf8);
+    ZVValueRelease(converted);
     return result;
 }
 

@@ -1,0 +1,183 @@
+// Object scripts: parsing on demand with the handled-message bits, a failed parse remembered
+// and reported once, templates never parsed, the "on message" wrapper running statements and
+// the "on eval" wrapper evaluating expressions, neither of which lets a text with line ends add
+// handlers of its own, and an evaluation that leaves "the result" as it found it.
+#include "object_fixture.h"
+
+#include "script/handler_list.h"
+
+using namespace objtest;
+
+namespace
+{
+
+std::vector<std::string> &Sent()
+{
+    static std::vector<std::string> sent;
+    return sent;
+}
+
+ZVExecStatus RecordSend(ZVObject *, ZVNameRef message, ZVValueRef)
+{
+    Sent().push_back(Text(message));
+    return kZVExecStatusNormal;
+}
+
+class ObjectScriptTest : public ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        Sent().clear();
+        ZVObjectSendWithValueHook = RecordSend;
+        stack = MakeStack("s");
+        object = MakeObject(stack, "o");
+    }
+    void TearDown() override
+    {
+        ZVObjectSendWithValueHook = [](ZVObject *o, ZVNameRef m, ZVValueRef v) {
+            return ZVObjectMessageWithValue(o, m, v);
+        };
+        ObjectFixture::TearDown();
+    }
+    void SetScript(ZVObject *target, const char *text)
+    {
+        ZVStringRef script = Str(text);
+        ZVObjectSetScriptText(target, script);
+        ZVValueRelease(script);
+    }
+    std::string Global(const char *name)
+    {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString(name);
+        return variable == nullptr ? "<none>" : Text(ZVVariableGetValue(variable));
+    }
+    std::string Eval(const char *text, ZVExecStatus &r_status)
+    {
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, object, nullptr, nullptr);
+        ZVStringRef expression = Str(text);
+        ZVValueRef value = nullptr;
+        ZVObjectEvalExpression(object, ctxt, expression, value);
+        ZVValueRelease(expression);
+        r_status = ctxt.status;
+        ZVExecContextDestroy(ctxt);
+        std::string result = Text(value);
+        ZVValueRelease(value);
+        return result;
+    }
+
+    TestStack *stack = nullptr;
+    TestObject *object = nullptr;
+};
+
+TEST_F(ObjectScriptTest, ParseOnDemandComputesTheHandledBits)
+{
+    SetScript(object, "on idle\nend idle\non mouseWithin\nend mouseWithin\nbefore openControl\nend openControl\n"
+                      "function closeControl\nend closeControl\n");
+    EXPECT_EQ(object->handlerlist, nullptr);
+    ZVHandler *handler = ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("IDLE"));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_NE(object->handlerlist, nullptr);
+    // A function handler does not count as handling the message.
+    EXPECT_EQ(object->handledbits, kZVHandledIdle | kZVHandledMouseWithin | kZVHandledOpenControl);
+    EXPECT_TRUE(ZVObjectHasHandlerInChain(object, Name("mousewithin")));
+    EXPECT_FALSE(ZVObjectHasHandlerInChain(object, Name("mouseUp")));
+}
+
+TEST_F(ObjectScriptTest, FailedParseIsReportedOnceAndNotRepeated)
+{
+    SetScript(object, "on mouseUp\nend mouseDown\n");
+    EXPECT_FALSE(ZVObjectParseScript(object, true, false));
+    EXPECT_NE(object->handledbits & kZVHandledParseFailed, 0);
+    EXPECT_EQ(object->handlerlist, nullptr);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0], "scriptParsingError");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList));
+    EXPECT_FALSE(ZVObjectParseScript(object, true, false));
+    EXPECT_EQ(ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+    EXPECT_EQ(Sent().size(), 1u);
+    // A forced parse of a mended script succeeds.
+    SetScript(object, "on mouseUp\nend mouseUp\n");
+    EXPECT_TRUE(ZVObjectParseScript(object, true, true));
+    EXPECT_NE(ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+}
+
+TEST_F(ObjectScriptTest, TemplateIsNeverParsed)
+{
+    TestObject *template_object = MakeObject(nullptr, "t");
+    SetScript(template_object, "on idle\nend idle\n");
+    EXPECT_TRUE(ZVObjectParseScript(template_object, true, true));
+    EXPECT_EQ(template_object->handlerlist, nullptr);
+    EXPECT_EQ(template_object->handledbits, 0);
+}
+
+TEST_F(ObjectScriptTest, MessageWrapperRunsStatements)
+{
+    ZVStringRef text = Str("global gRan\nput 40 + 2 into gRan");
+    EXPECT_TRUE(ZVObjectRunMessage(object, text));
+    ZVValueRelease(text);
+    EXPECT_EQ(Global("gRan"), "42");
+    // The call through the object services answers the status.
+    text = Str("global gRan\nput \"again\" into gRan");
+    EXPECT_EQ(ZVObjectDoMessage(object, text), kZVExecStatusNormal);
+    ZVValueRelease(text);
+    EXPECT_EQ(Global("gRan"), "again");
+    text = Str("put");
+    EXPECT_FALSE(ZVObjectRunMessage(object, text));
+    ZVValueRelease(text);
+}
+
+TEST_F(ObjectScriptTest, MessageWrapperRefusesTextThatClosesIt)
+{
+    ZVStringRef text = Str("global gInjected\nput 1 into gInjected\nend message\non mouseUp\nglobal gInjected\n"
+                           "put 2 into gInjected");
+    EXPECT_FALSE(ZVObjectRunMessage(object, text));
+    ZVValueRelease(text);
+    // Nothing ran: the global the parse declared holds no value.
+    std::string value = Global("gInjected");
+    EXPECT_NE(value, "1");
+    EXPECT_NE(value, "2");
+}
+
+struct EvalCase
+{
+    const char *text;
+    const char *expected;
+    ZVExecStatus status;
+};
+const EvalCase kEvalCases[] = {
+    {"2 * 3", "6", kZVExecStatusNormal},
+    {"\"a\" & \"b\"", "ab", kZVExecStatusNormal},
+    {"1 +", "Error parsing expression\n", kZVExecStatusError},
+    // A line end would let the text end the wrapper and add handlers.
+    {"1\nend eval\non mouseUp\nreturn 2", "Error parsing expression\n", kZVExecStatusError},
+    {"1\rend eval", "Error parsing expression\n", kZVExecStatusError},
+};
+
+TEST_F(ObjectScriptTest, EvalWrapperEvaluatesExpressions)
+{
+    for (const EvalCase &c : kEvalCases)
+    {
+        ZVExecStatus status = kZVExecStatusNormal;
+        EXPECT_EQ(Eval(c.text, status), c.expected) << c.text;
+        EXPECT_EQ(status, c.status) << c.text;
+    }
+}
+
+TEST_F(ObjectScriptTest, EvalLeavesTheResultAsItWas)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, nullptr, nullptr);
+    ZVStringRef kept = Str("kept");
+    ZVResultSetValue(kept);
+    ZVValueRelease(kept);
+    ZVExecStatus status;
+    EXPECT_EQ(Eval("5 * 5", status), "25");
+    EXPECT_EQ(Global("ZVresult"), "kept");
+    EXPECT_EQ(Eval("1 +", status), "Error parsing expression\n");
+    EXPECT_EQ(Global("ZVresult"), "kept");
+    ZVExecContextDestroy(ctxt);
+}
+
+} // namespace

@@ -426,6 +426,17 @@ TEST_F(StatementsTest, ExecutionErrorsCarryTheStatementsPosition)
     EXPECT_EQ(text.substr(0, text.find('\n')), "573,3,4,beep");
 }
 
+TEST_F(StatementsTest, AFailedOperandAddsOneCodeOfTheStatementOnTopOfTheExpressions)
+{
+    EXPECT_FALSE(Parse("on test\nget 1 +\nend test\n"));
+    std::string codes = Codes(ZVParseErrorList);
+    size_t first = codes.find("147,");
+    ASSERT_NE(first, std::string::npos) << codes;
+    EXPECT_EQ(codes.find("147,", first + 1), std::string::npos) << codes;
+    // The expression's own code comes first: the list reads from the innermost failure out.
+    EXPECT_GT(first, 0u) << codes;
+}
+
 // ---- the factory and its table ----------------------------------------------------------------
 
 TEST_F(StatementsTest, TableHasOneRowPerCommandToken)

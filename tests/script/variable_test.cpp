@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
+#include "host/services.h"
 
 #include <cstdlib>
 #include <string>
@@ -536,6 +537,9 @@ namespace
 
 TEST_F(VariableTest, TheMessageBoxVariableShowsEachScriptChange)
 {
+    // Without a user interface the message box is standard output.
+    bool had_ui = !ZVNoUserInterface;
+    ZVNoUserInterface = true;
     ZVVariable *msg = Global("msg");
     msg->flags |= kZVVariableFlagMessageBox;
     testing::internal::CaptureStdout();
@@ -544,6 +548,7 @@ TEST_F(VariableTest, TheMessageBoxVariableShowsEachScriptChange)
     // Plain setters and container stores do not show.
     ZVVariableSetDouble(msg, 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\nhello world\n");
+    ZVNoUserInterface = !had_ui;
 }
 
 TEST_F(VariableTest, NumberValuesRoundWhereLiteralsTruncate)

@@ -52,6 +52,7 @@ void SetText(ZVExecContext &ctxt, const char *text, ZVExecValue &r_result)
         ZVExecContextLegacyThrow(ctxt, 1);
 }
 
+// Call the maker first: the string is read only after it made it.
 void SetString(ZVExecContext &ctxt, bool made, ZVStringRef string, ZVExecValue &r_result)
 {
     if (!made)
@@ -153,7 +154,8 @@ void Names(ZVExecContext &ctxt, bool (*get)(ZVHandler *, ZVStringRef &), ZVExecV
         return;
     }
     ZVStringRef names = nullptr;
-    SetString(ctxt, get(ctxt.handler, names), names, r_result);
+    bool made = get(ctxt.handler, names);
+    SetString(ctxt, made, names, r_result);
 }
 
 void LocalNames(ZVExecContext &ctxt, ZVExecValue &r_result) { Names(ctxt, ZVHandlerGetLocalNames, r_result); }
@@ -166,12 +168,30 @@ void VariableNames(ZVExecContext &ctxt, ZVExecValue &r_result)
         return;
     }
     ZVStringRef names = nullptr;
-    SetString(ctxt, ZVHandlerGetVariableNames(ctxt.handler, true, names), names, r_result);
+    bool made = ZVHandlerGetVariableNames(ctxt.handler, true, names);
+    SetString(ctxt, made, names, r_result);
 }
+
+ZVScriptListReader s_script_list_reader = nullptr;
+
+void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
+{
+    if (s_script_list_reader == nullptr)
+    {
+        SetText(ctxt, "", r_result);
+        return;
+    }
+    ZVStringRef list = nullptr;
+    bool made = s_script_list_reader(front, list);
+    SetString(ctxt, made, list, r_result);
+}
+
+void BackScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, false, r_result); }
+void FrontScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, true, r_result); }
 
 const ZVParameterlessFunctionInfo kFunctions[] = {
     {4, {"Scripting.AlternateLanguages", 1}, kZVExecValueTagStringRef, nullptr},
-    {11, {"Engine.BackScripts", 1}, kZVExecValueTagStringRef, nullptr},
+    {11, {"Engine.BackScripts", 1}, kZVExecValueTagStringRef, BackScripts},
     {18, {"Engine.BuildNumber", 1}, kZVExecValueTagInt, nullptr},
     {20, {"Network.CachedUrls", 1}, kZVExecValueTagStringRef, nullptr},
     {21, {"Interface.CapsLockKey", 1}, kZVExecValueTagNameRef, nullptr},
@@ -210,7 +230,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {77, {"Interface.FoundLine", 1}, kZVExecValueTagStringRef, nullptr},
     {78, {"Interface.FoundLoc", 1}, kZVExecValueTagStringRef, nullptr},
     {79, {"Interface.FoundText", 1}, kZVExecValueTagStringRef, nullptr},
-    {80, {"Engine.FrontScripts", 1}, kZVExecValueTagStringRef, nullptr},
+    {80, {"Engine.FrontScripts", 1}, kZVExecValueTagStringRef, FrontScripts},
     {81, {"Engine.FunctionNames", 1}, kZVExecValueTagStringRef, nullptr},
     {86, {"Engine.GlobalNames", 1}, kZVExecValueTagStringRef, GlobalNames},
     {89, {"Legacy.HeapSpace", 1}, kZVExecValueTagInt, nullptr},
@@ -296,6 +316,8 @@ void ZVFunctionRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &
     ZVExecContextLegacyThrow(ctxt, kZVExecErrorEvalNotImplemented, hint);
     ZVValueRelease(hint);
 }
+
+void ZVScriptListReaderInstall(ZVScriptListReader reader) { s_script_list_reader = reader; }
 
 ZVParseStatus ZVFunctionParseNoArgs(ZVExpression *function, ZVScriptPoint &sp, bool the)
 {

@@ -111,6 +111,25 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     delete ticks;
 }
 
+bool FakeScriptLists(bool front, ZVStringRef &r_list)
+{
+    return ZVStringCreateWithCString(front ? "stack \"Front\"" : "stack \"Back1\"\nstack \"Back2\"", r_list);
+}
+
+// The script lists come from the object model's reader; without one they are empty.
+TEST_F(SyntaxExpressionTest, ScriptListsThroughTheObjectModelsReader)
+{
+    EXPECT_EQ(Eval("the frontScripts"), "");
+    EXPECT_EQ(Eval("backScripts()"), "");
+    ZVScriptListReaderInstall(FakeScriptLists);
+    EXPECT_EQ(Eval("the frontScripts"), "stack \"Front\"") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("frontScripts() & \"!\""), "stack \"Front\"!");
+    EXPECT_EQ(Eval("line 2 of the backScripts"), "stack \"Back2\"");
+    ZVScriptListReaderInstall(nullptr);
+    EXPECT_EQ(Eval("the backScripts"), "");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
+}
+
 // "drives(1/0)" parses and never evaluates its argument.
 TEST_F(SyntaxExpressionTest, DrivesKeepsItsArgumentUnevaluated)
 {

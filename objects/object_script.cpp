@@ -394,3 +394,16 @@ ZVExecStatus ZVObjectSendDirect(ZVObject *object, uint32_t kind, ZVNameRef messa
     ZVDynamicPathFlag = saved_dynamic;
     return status;
 }
+
+bool ZVObjectSetPropertyValue(ZVObject *object, uint32_t property_id, ZVStringRef value)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, nullptr, nullptr);
+    ZVExecValue given = {};
+    ZVExecValueSetValue(given, ZVValueRetain(value != nullptr ? value : ZVEmptyString));
+    // The property path takes the value over, as for every set.
+    ZVObjectSetProperty(object, ctxt, 0, property_id, nullptr, false, given);
+    bool done = !ZVExecStatusIsError(ctxt.status);
+    ZVExecContextDestroy(ctxt);
+    return done;
+}

@@ -32,6 +32,9 @@ void ZVObjectReportScriptError(ZVObject *object);
 void ZVObjectNotifyMessageHandled(ZVObject *object, ZVHandlerKind kind, ZVNameRef message, bool handled);
 // The front scripts first, then the object's handle.
 ZVExecStatus ZVObjectSendDirect(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters);
+// Sets one property from a string through the object property path in a fresh context; true
+// unless the context ends in failure (0, 10 or 11).
+bool ZVObjectSetPropertyValue(ZVObject *object, uint32_t property_id, ZVStringRef value);
 // Runs one handler of the object (or of a parent script through the use) in a fresh context.
 ZVExecStatus ZVObjectRunHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
                                 ZVParentScriptUse *use);

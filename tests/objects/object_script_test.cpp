@@ -5,6 +5,7 @@
 #include "object_fixture.h"
 
 #include "script/handler_list.h"
+#include "script/utilities.h"
 
 using namespace objtest;
 
@@ -178,6 +179,82 @@ TEST_F(ObjectScriptTest, EvalLeavesTheResultAsItWas)
     EXPECT_EQ(Eval("1 +", status), "Error parsing expression\n");
     EXPECT_EQ(Global("ZVresult"), "kept");
     ZVExecContextDestroy(ctxt);
+}
+
+std::vector<std::string> &Delayed()
+{
+    static std::vector<std::string> delayed;
+    return delayed;
+}
+
+TEST_F(ObjectScriptTest, OpenObjectWithAnIdleHandlerGetsIdleScheduled)
+{
+    ZVDisplayServices display = ZVDisplayServicesGet();
+    display.delay_message = [](ZVObject *, ZVNameRef message, uint32_t) { Delayed().push_back(Text(message)); };
+    ZVDisplayServicesInstall(&display);
+    Delayed().clear();
+    SetScript(object, "on idle\nend idle\n");
+    object->open();
+    EXPECT_TRUE(ZVObjectParseScript(object, false, false));
+    ASSERT_EQ(Delayed().size(), 1u);
+    EXPECT_EQ(Delayed()[0], "idle");
+    object->close();
+    ZVDisplayServicesInstall(nullptr);
+}
+
+struct Queued
+{
+    ZVObject *target;
+    std::string message;
+    std::string first;
+};
+std::vector<Queued> &QueuedMessages()
+{
+    static std::vector<Queued> queued;
+    return queued;
+}
+
+TEST_F(ObjectScriptTest, ReportGoesToTheObjectTheLockErrorsCommandRemembers)
+{
+    ZVObjectQueueMessageHook saved = ZVObjectQueueMessage;
+    ZVObjectQueueMessage = [](ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef) {
+        QueuedMessages().push_back({target, Text(message), Text(first)});
+    };
+    QueuedMessages().clear();
+    TestObject *locker = MakeObject(stack, "locker");
+    ZVErrorListAddCode(ZVExecutionErrorList, 241, 3, 4);
+    ZVErrorLockObject = locker;
+    ZVObjectReportScriptError(object);
+    ZVErrorLockObject = nullptr;
+    ASSERT_EQ(QueuedMessages().size(), 1u);
+    EXPECT_EQ(QueuedMessages()[0].target, locker);
+    EXPECT_EQ(QueuedMessages()[0].message, "errorDialog");
+    EXPECT_EQ(QueuedMessages()[0].first.substr(0, 7), "241,3,4");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList));
+    EXPECT_EQ(ZVErrorObject, nullptr);
+
+    // Without a remembered object the failing one gets it.
+    ZVErrorListAddCode(ZVExecutionErrorList, 241, 1, 1);
+    ZVObjectReportScriptError(object);
+    ASSERT_EQ(QueuedMessages().size(), 2u);
+    EXPECT_EQ(QueuedMessages()[1].target, object);
+    ZVObjectQueueMessage = saved;
+}
+
+TEST_F(ObjectScriptTest, NoticeTurnsTheWatchOffWhileItRuns)
+{
+    static bool watch_during_send;
+    ZVObjectSendWithValueHook = [](ZVObject *, ZVNameRef message, ZVValueRef value) -> ZVExecStatus {
+        watch_during_send = ZVMessageMessages;
+        Sent().push_back(Text(message) + ":" + Text(value));
+        return kZVExecStatusNormal;
+    };
+    ZVMessageMessages = true;
+    ZVObjectNotifyMessageHandled(object, kZVHandlerKindFunction, Name("doIt"), true);
+    ZVMessageMessages = false;
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0], "messageHandled:function,doIt");
+    EXPECT_FALSE(watch_during_send);
 }
 
 } // namespace

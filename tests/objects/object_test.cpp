@@ -4,6 +4,7 @@
 #include "object_fixture.h"
 
 #include "host/stream.h"
+#include "images/pattern_cache.h"
 
 using namespace objtest;
 
@@ -77,23 +78,39 @@ TEST_F(ObjectTest, CopyBelongsToTheDefaultStackIsNotSelectedAndHasNoId)
     ZVDefaultStack = nullptr;
 }
 
+int g_patterns_held = 0;
+
 TEST_F(ObjectTest, NestedOpenKeepsResourcesUntilTheLastClose)
 {
+    ZVPatternCacheServices cache = {
+        [](uint32_t, ZVObject *) {
+            g_patterns_held++;
+            return reinterpret_cast<ZVPatternRef>(&g_patterns_held);
+        },
+        [](ZVPatternRef) { g_patterns_held--; },
+    };
+    ZVPatternCacheServicesInstall(&cache);
+    g_patterns_held = 0;
     TestObject *object = MakeObject(nullptr, "o");
+    ASSERT_TRUE(ZVObjectSetPatternSlot(object, kZVColorSlotBack, 500));
     ZVColor color = {0, 0x1200, 0x3400, 0x5600, 0};
     ASSERT_TRUE(ZVObjectSetColorSlot(object, kZVColorSlotFore, &color, nullptr));
     object->open();
     object->open();
     EXPECT_EQ(ZVObjectGetColorSlot(object, kZVColorSlotFore)->pixel, 0x123456u);
+    EXPECT_EQ(g_patterns_held, 1);
     object->close();
     EXPECT_EQ(object->opened, 1u);
+    EXPECT_EQ(g_patterns_held, 1);
     EXPECT_TRUE(Log().empty());
     object->close();
     EXPECT_EQ(object->opened, 0u);
+    EXPECT_EQ(g_patterns_held, 0);
     ASSERT_EQ(Log().size(), 1u);
     // Closing a closed object does nothing.
     object->close();
     EXPECT_EQ(object->opened, 0u);
+    ZVPatternCacheServicesInstall(nullptr);
 }
 
 // The destroy step runs the class's own close before the base's teardown: a virtual call from

@@ -27,7 +27,7 @@ enum : int32_t
     kZVExecErrorNoSuchStack = 568,
     kZVExecErrorTooManyStacks = 571,
     kZVExecErrorSendNotStatement = 573,
-    kZVExecErrorValueFailed = 618,
+    kZVExecErrorValueOfTextFailed = 618,
     kZVExecErrorWaitAborted = 624,
     kZVExecErrorWaitCondition = 625,
     kZVExecErrorDispatchFailed = 675,
@@ -45,8 +45,8 @@ enum : uint32_t
     kZVTimeUnitTicks = 232,
 };
 
-// Module globals.
-extern bool ZVEngineLockMessagesFlag;
+// Module globals. The lock-messages flag is the engine's ZVLockMessages (host/engine.h); the
+// lock-errors object is ZVErrorLockObject (script/utilities.h).
 extern bool ZVEngineLockErrorsFlag;
 extern ZVObject *ZVEngineLockErrorsObject;
 constexpr uint32_t kZVEngineStacksInUseLimit = 50;

@@ -1,0 +1,674 @@
+// The Engine module's execution routines. Sending and calling deliver even while messages are
+// locked and put the lock back afterwards; a sent message that nobody handles is tried as a
+// statement whose parameter is written as a quoted literal, so its text is data and never
+// code. Waiting goes through the display's wait; quitting asks "shutDownRequest" first.
+
+#include "modules/engine_exec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "script/conversions.h"
+#include "script/evaluate.h"
+#include "script/handler.h"
+#include "script/handler_call.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "script/property_expression.h"
+#include "script/scanner.h"
+#include "script/utilities.h"
+#include "script/variable.h"
+
+bool ZVEngineLockErrorsFlag = false;
+ZVObject *ZVEngineLockErrorsObject = nullptr;
+
+namespace
+{
+
+// Pushes the context on the context stack for the duration (deeper calls run unrecorded).
+struct ContextPush
+{
+    bool pushed;
+    explicit ContextPush(ZVExecContext &ctxt) : pushed(ZVExecContextStack.depth < kZVContextStackSize)
+    {
+        if (pushed)
+            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
+    }
+    ~ContextPush()
+    {
+        if (pushed)
+            ZVExecContextStack.depth--;
+    }
+};
+
+ZVStack *gStacksInUse[kZVEngineStacksInUseLimit];
+uint32_t gStacksInUseCount = 0;
+
+struct RingEntry
+{
+    ZVObject *object;
+    bool removed;
+};
+// Head first: index 0 is offered messages first.
+RingEntry gRings[2][kZVEngineScriptRingLimit * 2];
+uint32_t gRingCounts[2] = {0, 0};
+
+void RingRemove(uint32_t ring, ZVObject *object)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
+        if (gRings[ring][i].object != object && !gRings[ring][i].removed)
+            gRings[ring][kept++] = gRings[ring][i];
+    gRingCounts[ring] = kept;
+}
+
+void ThrowWithText(ZVExecContext &ctxt, int32_t code, ZVStringRef text) { ZVExecContextLegacyThrow(ctxt, code, text); }
+void ThrowWithName(ZVExecContext &ctxt, int32_t code, ZVNameRef name)
+{
+    ZVExecContextLegacyThrow(ctxt, code, reinterpret_cast<ZVValueRef>(name));
+}
+
+bool IsSpace(unichar_t c) { return ZVScriptGetCharClass(c) == kZVCharClassSpace; }
+
+// Appends the text as a literal of the language: quotes and line ends become constants joined
+// with "&", so that no part of it is read as code.
+bool AppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
+{
+    uint32_t length = ZVStringGetLength(text);
+    bool ok = ZVStringAppendNativeChar(out, '"');
+    for (uint32_t i = 0; ok && i < length; i++)
+    {
+        unichar_t c = ZVStringGetCharAtIndex(text, i);
+        const char *constant = nullptr;
+        if (c == '"')
+            constant = "\" & quote & \"";
+        else if (c == '\n')
+            constant = "\" & lf & \"";
+        else if (c == '\r')
+            constant = "\" & numToChar(13) & \"";
+        if (constant != nullptr)
+            ok = ZVStringAppendNativeChars(out, reinterpret_cast<const char_t *>(constant),
+                                           uint32_t(std::strlen(constant)));
+        else
+            ok = ZVStringAppendChar(out, c);
+    }
+    return ok && ZVStringAppendNativeChar(out, '"');
+}
+
+bool IsFailureStatus(ZVExecStatus status) { return ZVExecStatusIsError(status); }
+
+} // namespace
+
+// ---- Running text -----------------------------------------------------------------------------
+
+void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
+{
+    ContextPush push(ctxt);
+    ctxt.line = line;
+    ctxt.column = column;
+    ZVHandlerDoScript(ctxt.handler, ctxt, text, line, column);
+}
+
+void ZVEngineExecDoInCaller(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
+{
+    ContextPush push(ctxt);
+    if (!push.pushed || ZVExecContextStack.depth < 2)
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDoInCallerNone);
+    ZVExecContext *caller = ZVExecContextStack.contexts[ZVExecContextStack.depth - 2];
+    if (caller->handler == nullptr)
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDoInCallerNone);
+    ZVExecStatus saved = caller->status;
+    caller->status = kZVExecStatusNormal;
+    ZVHandlerDoScript(caller->handler, *caller, text, line, column);
+    ctxt.status = caller->status;
+    caller->status = saved;
+}
+
+void ZVEngineEvalValue(ZVExecContext &ctxt, ZVStringRef text, ZVValueRef &r_value)
+{
+    if (ZVStringIsEmpty(text))
+    {
+        r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+        return;
+    }
+    ZVValueRef value = nullptr;
+    bool ok = ctxt.handler != nullptr && ZVHandlerEvalExpression(ctxt.handler, ctxt, text, value);
+    if (!ok || IsFailureStatus(ctxt.status))
+    {
+        ZVValueRelease(value);
+        return ThrowWithText(ctxt, kZVExecErrorValueOfTextFailed, text);
+    }
+    r_value = value;
+}
+
+void ZVEngineEvalValueWithObject(ZVExecContext &ctxt, ZVStringRef text, ZVObject *object, ZVValueRef &r_value)
+{
+    if (ZVStringIsEmpty(text))
+    {
+        r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+        return;
+    }
+    // Until the object model offers evaluation in an object's own script, the text runs in the
+    // running handler with the object as the context's object.
+    ZVExecContext copy;
+    ZVExecContextCopy(copy, ctxt);
+    copy.object = object;
+    copy.status = kZVExecStatusNormal;
+    ZVValueRef value = nullptr;
+    bool ok = copy.handler != nullptr && ZVHandlerEvalExpression(copy.handler, copy, text, value);
+    ok = ok && !IsFailureStatus(copy.status);
+    ZVExecContextDestroy(copy);
+    if (!ok)
+    {
+        ZVValueRelease(value);
+        return ThrowWithText(ctxt, kZVExecErrorValueOfTextFailed, text);
+    }
+    r_value = value;
+}
+
+// ---- Setting, getting, output -----------------------------------------------------------------
+
+void ZVEngineExecGet(ZVExecContext &ctxt, ZVValueRef value) { ZVExecContextSetIt(ctxt, value); }
+
+void ZVEngineExecSet(ZVExecContext &ctxt, ZVExpression *property, ZVExecValue &x_value)
+{
+    if (!ZVPropertySet(property, ctxt, x_value) || IsFailureStatus(ctxt.status))
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertySet);
+}
+
+void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value)
+{
+    if (!ZVResultSetValue(value))
+        ctxt.status = kZVExecStatusError;
+}
+
+void ZVEngineExecPutOutput(ZVExecContext &ctxt, ZVStringRef text)
+{
+    ZVVariable *variable = ZVVariableLookupGlobalWithCString("msg");
+    if ((variable == nullptr && !ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable)) ||
+        !ZVVariableStoreValueWithMode(variable, ctxt, reinterpret_cast<ZVValueRef>(text), kZVVariableStoreInto))
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPutOutput);
+}
+
+void ZVEngineExecPutOutputBinary(ZVExecContext &ctxt, ZVDataRef data)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(ZVDataGetBytePointer(data)),
+                                       ZVDataGetByteCount(data), text))
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorPutOutput);
+    ZVEngineExecPutOutput(ctxt, text);
+    ZVValueRelease(text);
+}
+
+bool ZVEnginePutIntoValueChunk(ZVExecContext &ctxt, ZVValueRef current, uint32_t preposition, uint32_t start,
+                               uint32_t end, ZVValueRef value, ZVValueRef &r_changed)
+{
+    if (end < start)
+        end = start;
+    uint32_t from = preposition == 1 ? end : start, to = preposition == 7 ? end : from;
+    if (current != nullptr && value != nullptr && ZVValueGetTypeCode(current) == kZVValueTypeCodeData &&
+        ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+    {
+        ZVDataRef a = reinterpret_cast<ZVDataRef>(current), b = reinterpret_cast<ZVDataRef>(value);
+        uint32_t n = ZVDataGetByteCount(a), m = ZVDataGetByteCount(b);
+        if (to > n)
+            to = n;
+        if (from > to)
+            from = to;
+        uint8_t *bytes = nullptr;
+        if (uint64_t(n) - (to - from) + m > 0xFFFFFFFFu || !ZVMemoryAllocate(size_t(n) - (to - from) + m + 1, bytes))
+            return false;
+        const uint8_t *p = ZVDataGetBytePointer(a);
+        std::memcpy(bytes, p, from);
+        if (m > 0)
+            std::memcpy(bytes + from, ZVDataGetBytePointer(b), m);
+        std::memcpy(bytes + from + m, p + to, n - to);
+        ZVDataRef result;
+        if (!ZVDataCreateWithBytesAndRelease(bytes, n - (to - from) + m, result))
+            return false;
+        r_changed = reinterpret_cast<ZVValueRef>(result);
+        return true;
+    }
+    ZVStringRef text = nullptr, piece = nullptr;
+    if (!ZVExecContextConvertToMutableString(ctxt, current != nullptr ? current : reinterpret_cast<ZVValueRef>(ZVEmptyString), text) ||
+        !ZVExecContextConvertToString(ctxt, value != nullptr ? value : reinterpret_cast<ZVValueRef>(ZVEmptyString), piece))
+    {
+        ZVValueRelease(text);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    uint32_t n = ZVStringGetLength(text);
+    if (to > n)
+        to = n;
+    if (from > to)
+        from = to;
+    bool ok = ZVStringReplaceRange(text, from, to - from, piece);
+    ZVValueRelease(piece);
+    if (!ok)
+    {
+        ZVValueRelease(text);
+        return false;
+    }
+    r_changed = reinterpret_cast<ZVValueRef>(text);
+    return true;
+}
+
+// ---- Messages ---------------------------------------------------------------------------------
+
+bool ZVEngineParseMessageText(ZVExecContext &ctxt, ZVStringRef text, ZVNameRef &r_name, ZVParameter *&r_parameters)
+{
+    uint32_t length = ZVStringGetLength(text);
+    uint32_t space = 0;
+    while (space < length && !IsSpace(ZVStringGetCharAtIndex(text, space)))
+        space++;
+    ZVStringRef name_text = nullptr;
+    if (!ZVStringCopySubstring(text, 0, space, name_text) || !ZVNameCreateAndRelease(name_text, r_name))
+        return false;
+    r_parameters = nullptr;
+    if (space >= length)
+        return true;
+    ZVParameter *last = nullptr;
+    uint32_t start = space + 1;
+    bool quoted = false;
+    bool ok = true;
+    for (uint32_t i = start; ok && i <= length; i++)
+    {
+        unichar_t c = i < length ? ZVStringGetCharAtIndex(text, i) : ',';
+        if (c == '"')
+            quoted = !quoted;
+        if (i < length && (c != ',' || quoted))
+            continue;
+        ZVStringRef piece = nullptr;
+        ZVParameter *parameter = nullptr;
+        ok = ZVStringCopySubstring(text, start, i - start, piece) && ZVParameterCreate(parameter);
+        if (ok)
+        {
+            ZVExecContext copy;
+            ZVExecContextCopy(copy, ctxt);
+            copy.status = kZVExecStatusNormal;
+            ZVValueRef value = nullptr;
+            ZVErrorSuppressionCount++;
+            bool evaluated = copy.handler != nullptr && ZVHandlerEvalExpression(copy.handler, copy, piece, value) &&
+                             !IsFailureStatus(copy.status);
+            ZVErrorSuppressionCount--;
+            ZVExecContextDestroy(copy);
+            // A piece that does not evaluate is passed as its own text.
+            ZVParameterSetValue(parameter, evaluated ? value : reinterpret_cast<ZVValueRef>(piece));
+            ZVValueRelease(value);
+            if (last == nullptr)
+                r_parameters = parameter;
+            else
+                last->next = parameter;
+            last = parameter;
+        }
+        ZVValueRelease(piece);
+        start = i + 1;
+    }
+    if (!ok)
+    {
+        ZVParameterDeleteChain(r_parameters);
+        r_parameters = nullptr;
+        ZVValueRelease(r_name);
+        return false;
+    }
+    return true;
+}
+
+bool ZVEngineBuildMessageStatement(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *parameters,
+                                   ZVStringRef &r_statement)
+{
+    ZVStringRef statement = nullptr;
+    if (!ZVStringMutableCopy(ZVNameGetString(name), statement))
+        return false;
+    bool ok = true;
+    if (parameters != nullptr)
+    {
+        ZVValueRef value = nullptr;
+        ZVStringRef text = nullptr;
+        ok = ZVParameterEval(parameters, ctxt, value) && ZVExecContextConvertToString(ctxt, value, text) &&
+             ZVStringAppendNativeChar(statement, ' ') && AppendQuotedLiteral(statement, text);
+        ZVValueRelease(text);
+        ZVValueRelease(value);
+    }
+    if (!ok || !ZVStringCopyAndRelease(statement, r_statement))
+    {
+        if (!ok)
+            ZVValueRelease(statement);
+        return false;
+    }
+    return true;
+}
+
+void ZVEngineSendOrCall(ZVExecContext &ctxt, bool change_default, ZVStringRef message, ZVObject *target)
+{
+    ZVNameRef name = nullptr;
+    ZVParameter *parameters = nullptr;
+    if (!ZVEngineParseMessageText(ctxt, message, name, parameters))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    if (target == nullptr)
+        target = ctxt.object;
+    bool saved_lock = ZVLockMessages;
+    ZVLockMessages = false;
+    {
+        ContextPush push(ctxt);
+        ZVExecStatus status = ZVObjectMessage(target, name, parameters, change_default, true, false);
+        if (status == kZVExecStatusNotHandled)
+        {
+            ZVHandler *handler = target != nullptr ? ZVObjectFindHandler(target, kZVHandlerKindMessage, name) : nullptr;
+            ZVStringRef statement = nullptr;
+            if (handler != nullptr && handler->is_private)
+                ThrowWithName(ctxt, kZVExecErrorSendFailed, name);
+            else if (target == nullptr || !ZVEngineBuildMessageStatement(ctxt, name, parameters, statement) ||
+                     IsFailureStatus(ZVObjectDoMessage(target, statement)))
+                ThrowWithName(ctxt, kZVExecErrorSendNotStatement, name);
+            ZVValueRelease(statement);
+        }
+        else if (status == kZVExecStatusError)
+            ThrowWithName(ctxt, kZVExecErrorSendFailed, name);
+    }
+    ZVParameterDeleteChain(parameters);
+    ZVValueRelease(name);
+    ZVLockMessages = saved_lock;
+}
+
+void ZVEngineExecSend(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target)
+{
+    ZVEngineSendOrCall(ctxt, true, message, target);
+}
+
+void ZVEngineExecCall(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target)
+{
+    ZVEngineSendOrCall(ctxt, false, message, target);
+}
+
+double ZVEngineDelayToSeconds(double amount, uint32_t unit)
+{
+    switch (unit)
+    {
+    case kZVTimeUnitMilliseconds:
+        return amount / 1000;
+    case kZVTimeUnitSeconds:
+        return amount;
+    default:
+        return amount / 60;
+    }
+}
+
+void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target, double delay, uint32_t unit)
+{
+    static uint32_t s_next_id = 0;
+    ZVNameRef name = nullptr;
+    ZVParameter *parameters = nullptr;
+    if (!ZVEngineParseMessageText(ctxt, message, name, parameters))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    double seconds = ZVEngineDelayToSeconds(delay, unit);
+    if (ZVDisplayGetPendingMessageCount() > 65535 || !(seconds < 4294967.0))
+        ThrowWithText(ctxt, kZVExecErrorSendInTime, message);
+    else
+    {
+        // The display's queue keeps the target and the name; the fire time is measured from now.
+        ZVDisplayDelayMessage(target != nullptr ? target : ctxt.object, name,
+                              seconds > 0 ? uint32_t(std::lround(seconds * 1000)) : 0);
+        char id[16];
+        std::snprintf(id, sizeof(id), "%u", ++s_next_id);
+        ZVResultSetCString(id);
+    }
+    ZVParameterDeleteChain(parameters);
+    ZVValueRelease(name);
+}
+
+void ZVEngineExecCancelMessage(ZVExecContext &ctxt, uint32_t id)
+{
+    // Ids the display does not know are ignored.
+}
+
+void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message, ZVObject *target,
+                          ZVParameter *parameters)
+{
+    if (ZVDisplayCheckAbortKey())
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDispatchAbort);
+    if (target == nullptr)
+        target = ctxt.object;
+    ZVStack *saved_default = ZVDefaultStack;
+    bool saved_lock = ZVLockMessages;
+    ZVStack *target_stack = target != nullptr ? ZVObjectGetStack(target) : nullptr;
+    if (target_stack != nullptr)
+        ZVDefaultStack = target_stack;
+    ZVLockMessages = false;
+    ZVExecStatus status;
+    {
+        ContextPush push(ctxt);
+        status = ZVFrontScriptsHandle(kind, message, parameters);
+        if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+        {
+            status = ZVObjectHandleMessage(target, kind, message, parameters, nullptr);
+            if (status == kZVExecStatusError)
+                ThrowWithName(ctxt, kZVExecErrorDispatchFailed, message);
+        }
+    }
+    const char *it = "";
+    if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler)
+        it = "handled";
+    else if (status == kZVExecStatusPass)
+        it = "passed";
+    else if (status == kZVExecStatusNotHandled || status == kZVExecStatusFurtherFailure)
+        it = "unhandled";
+    ZVExecStatus saved_status = ctxt.status;
+    ZVExecContextSetIt(ctxt, ZVStringConstant(it));
+    ctxt.status = saved_status;
+    if (ZVDefaultStack == target_stack)
+        ZVDefaultStack = saved_default;
+    ZVLockMessages = saved_lock;
+}
+
+// ---- Waiting ----------------------------------------------------------------------------------
+
+void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages)
+{
+    double seconds = ZVEngineDelayToSeconds(amount, unit);
+    if (!(seconds >= 0))
+        seconds = 0;
+    if (ZVDisplayWait(seconds, with_messages, false))
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
+}
+
+static void WaitOnCondition(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages, bool until)
+{
+    for (;;)
+    {
+        bool value = false;
+        if (!ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorWaitCondition, value))
+            return;
+        if (value == until)
+            return;
+        if (ZVDisplayWait(0.25, with_messages, true))
+            return ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
+    }
+}
+
+void ZVEngineExecWaitUntil(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages)
+{
+    WaitOnCondition(ctxt, condition, with_messages, true);
+}
+
+void ZVEngineExecWaitWhile(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages)
+{
+    WaitOnCondition(ctxt, condition, with_messages, false);
+}
+
+// ---- Quitting ---------------------------------------------------------------------------------
+
+void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
+{
+    ZVObject *card = ZVDefaultStack != nullptr ? reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(ZVDefaultStack))
+                                               : nullptr;
+    if (card != nullptr)
+    {
+        ZVExecStatus status = ZVObjectMessage(card, ZVNameLookupCString("shutDownRequest"), nullptr, true, false, false);
+        if (status != kZVExecStatusPass && status != kZVExecStatusNotHandled)
+            return;
+        ZVObjectMessage(card, ZVNameLookupCString("shutDown"), nullptr, true, false, false);
+    }
+    ZVEngineQuit(exit_code);
+    // The running scripts end and no further message is delivered.
+    ctxt.status = kZVExecStatusExitAllHandlers;
+}
+
+// ---- Library stacks and script rings ------------------------------------------------------------
+
+void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < gStacksInUseCount; i++)
+        if (gStacksInUse[i] != stack)
+            gStacksInUse[kept++] = gStacksInUse[i];
+    gStacksInUseCount = kept;
+    if (gStacksInUseCount >= kZVEngineStacksInUseLimit)
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyStacks);
+    gStacksInUse[gStacksInUseCount++] = stack;
+    if (ZVObjectMessage(reinterpret_cast<ZVObject *>(stack), ZVNameLookupCString("libraryStack"), nullptr, true,
+                        false, false) == kZVExecStatusError)
+        ctxt.status = kZVExecStatusError;
+}
+
+void ZVEngineExecStartUsingStackByName(ZVExecContext &ctxt, ZVStringRef name)
+{
+    ZVNameRef key = nullptr;
+    ZVStack *stack = nullptr;
+    if (ZVNameCreate(name, key))
+        stack = ZVStackFindStackByName(ZVDefaultStack, key);
+    ZVValueRelease(key);
+    if (stack == nullptr)
+        return ThrowWithText(ctxt, kZVExecErrorNoSuchStack, name);
+    ZVEngineExecStartUsingStack(ctxt, stack);
+}
+
+void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < gStacksInUseCount; i++)
+        if (gStacksInUse[i] != stack)
+            gStacksInUse[kept++] = gStacksInUse[i];
+    gStacksInUseCount = kept;
+    ZVObjectMessage(reinterpret_cast<ZVObject *>(stack), ZVNameLookupCString("releaseStack"), nullptr, true, false,
+                    false);
+}
+
+void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name)
+{
+    ZVNameRef key = nullptr;
+    ZVStack *stack = nullptr;
+    if (ZVNameCreate(name, key))
+        stack = ZVStackFindStackByName(ZVDefaultStack, key);
+    ZVValueRelease(key);
+    if (stack == nullptr)
+        return ThrowWithText(ctxt, kZVExecErrorNoSuchStack, name);
+    ZVEngineExecStopUsingStack(ctxt, stack);
+}
+
+uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks)
+{
+    r_stacks = gStacksInUse;
+    return gStacksInUseCount;
+}
+
+void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front)
+{
+    uint32_t ring = front ? 0 : 1;
+    RingRemove(ring, object);
+    if (gRingCounts[ring] >= kZVEngineScriptRingLimit)
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyScripts);
+    for (uint32_t i = gRingCounts[ring]; i > 0; i--)
+        gRings[ring][i] = gRings[ring][i - 1];
+    gRings[ring][0] = RingEntry{object, false};
+    gRingCounts[ring]++;
+}
+
+void ZVEngineExecRemoveScriptOfObjectFrom(ZVExecContext &ctxt, ZVObject *object, bool front)
+{
+    RingRemove(front ? 0 : 1, object);
+}
+
+void ZVEngineExecRemoveAllScriptsFrom(ZVExecContext &ctxt, bool front)
+{
+    uint32_t ring = front ? 0 : 1;
+    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
+        gRings[ring][i].removed = true;
+}
+
+uint32_t ZVEngineGetScriptRing(bool front, ZVObject **r_objects)
+{
+    uint32_t ring = front ? 0 : 1, count = 0;
+    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
+        if (!gRings[ring][i].removed)
+            r_objects[count++] = gRings[ring][i].object;
+    return count;
+}
+
+// ---- Locks ------------------------------------------------------------------------------------
+
+void ZVEngineExecLockMessages(ZVExecContext &ctxt) { ZVLockMessages = true; }
+void ZVEngineExecUnlockMessages(ZVExecContext &ctxt) { ZVLockMessages = false; }
+
+void ZVEngineExecLockErrors(ZVExecContext &ctxt)
+{
+    ZVEngineLockErrorsFlag = true;
+    ZVEngineLockErrorsObject = ctxt.object;
+    ZVErrorLockObject = ctxt.object;
+}
+
+void ZVEngineExecUnlockErrors(ZVExecContext &ctxt) { ZVEngineLockErrorsFlag = false; }
+
+// ---- Execution-context properties ---------------------------------------------------------------
+
+#define ZV_ENGINE_BOOLEAN(Name, field)                                                  \
+    void ZVEngineGet##Name(ZVExecContext &ctxt, bool &r_value) { r_value = ctxt.field == 1; } \
+    void ZVEngineSet##Name(ZVExecContext &ctxt, bool value) { ctxt.field = value ? 1 : 0; }
+ZV_ENGINE_BOOLEAN(CaseSensitive, case_sensitive)
+ZV_ENGINE_BOOLEAN(FormSensitive, form_sensitive)
+ZV_ENGINE_BOOLEAN(ConvertOctals, convert_octals)
+ZV_ENGINE_BOOLEAN(WholeMatches, whole_matches)
+ZV_ENGINE_BOOLEAN(UseSystemDate, use_system_date)
+ZV_ENGINE_BOOLEAN(UseUnicode, use_unicode)
+#undef ZV_ENGINE_BOOLEAN
+
+void ZVEngineGetCenturyCutOff(ZVExecContext &ctxt, int32_t &r_value) { r_value = int16_t(ctxt.century_cutoff); }
+void ZVEngineSetCenturyCutOff(ZVExecContext &ctxt, int32_t value) { ctxt.century_cutoff = uint16_t(int16_t(value)); }
+
+#define ZV_ENGINE_DELIMITER(Name, field)                                                                   \
+    void ZVEngineGet##Name##Delimiter(ZVExecContext &ctxt, ZVStringRef &r_value)                           \
+    {                                                                                                      \
+        r_value = reinterpret_cast<ZVStringRef>(ZVValueRetain(reinterpret_cast<ZVValueRef>(ctxt.field)));  \
+    }                                                                                                      \
+    void ZVEngineSet##Name##Delimiter(ZVExecContext &ctxt, ZVStringRef value)                              \
+    {                                                                                                      \
+        ZVExecContextSet##Name##Delimiter(ctxt, value);                                                    \
+    }
+ZV_ENGINE_DELIMITER(Item, item_delimiter)
+ZV_ENGINE_DELIMITER(Line, line_delimiter)
+ZV_ENGINE_DELIMITER(Column, column_delimiter)
+ZV_ENGINE_DELIMITER(Row, row_delimiter)
+#undef ZV_ENGINE_DELIMITER
+
+void ZVEngineGetNumberFormat(ZVExecContext &ctxt, ZVNumberFormatRecord &r_format)
+{
+    r_format = ZVNumberFormatRecord{ctxt.number_format_width, ctxt.number_format_maximum, ctxt.number_format_minimum};
+}
+
+void ZVEngineSetNumberFormat(ZVExecContext &ctxt, const ZVNumberFormatRecord &format)
+{
+    ctxt.number_format_width = format.width;
+    ctxt.number_format_maximum = format.maximum;
+    ctxt.number_format_minimum = format.minimum;
+}

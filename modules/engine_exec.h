@@ -60,6 +60,8 @@ void ZVEngineEvalValueWithObject(ZVExecContext &ctxt, ZVStringRef text, ZVObject
 
 // ---- Setting, getting, output ----
 void ZVEngineExecGet(ZVExecContext &ctxt, ZVValueRef value);
+// "set": the property expression takes the value over; 535 when it cannot be set.
+void ZVEngineExecSet(ZVExecContext &ctxt, ZVExpression *property, ZVExecValue &x_value);
 void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value);
 void ZVEngineExecPutOutput(ZVExecContext &ctxt, ZVStringRef text);
 void ZVEngineExecPutOutputBinary(ZVExecContext &ctxt, ZVDataRef data);

@@ -774,3 +774,34 @@ void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object)
         entry = ZVDLListNext(entry);
     } while (entry != head);
 }
+
+static void PurgeRing(ZVScriptRingEntry *&x_head)
+{
+    if (x_head == nullptr)
+        return;
+    // Each live entry is visited once; dead ones leave the ring and are freed.
+    ZVScriptRingEntry *entry = x_head;
+    uint32_t remaining = 0;
+    do
+    {
+        remaining++;
+        entry = ZVDLListNext(entry);
+    } while (entry != x_head);
+    entry = x_head;
+    while (remaining-- > 0)
+    {
+        ZVScriptRingEntry *following = ZVDLListNext(entry);
+        if (entry->dead)
+        {
+            ZVDLListRemove(entry, x_head);
+            delete entry;
+        }
+        entry = following;
+    }
+}
+
+void ZVScriptRingsPurge()
+{
+    PurgeRing(ZVFrontScripts);
+    PurgeRing(ZVBackScripts);
+}

@@ -390,6 +390,8 @@ public:
 extern ZVScriptRingEntry *ZVFrontScripts;
 extern ZVScriptRingEntry *ZVBackScripts;
 void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object);
+// Frees the dead entries of both rings (once per main-loop pass, when no script runs).
+void ZVScriptRingsPurge();
 
 // The hooks of neighbours that the destroy step calls: the selection, the open sockets, the
 // undo list, the font. Until their layers install them they do nothing.

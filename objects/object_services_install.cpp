@@ -93,6 +93,7 @@ void ZVObjectModelFillServices(ZVObjectServices &x_table)
     x_table.parent_script_use_get_local = UseGetLocal;
     x_table.parent_script_remap_locals = RemapLocals;
     x_table.parent_script_reset_locals = ResetLocals;
+    x_table.script_lists_purge = ZVScriptRingsPurge;
 }
 
 void ZVObjectModelInstallServices()

@@ -191,6 +191,27 @@ TEST_F(ObjectTest, RingOperations)
     ZVDLListRemove<ZVObject>(c, head);
 }
 
+TEST_F(ObjectTest, DestroyedObjectsScriptRingEntriesAreSkippedThenPurged)
+{
+    TestObject *kept = MakeObject(nullptr, "kept");
+    TestObject *gone = MakeObject(nullptr, "gone");
+    ZVScriptRingEntry *first = new ZVScriptRingEntry();
+    first->object = gone;
+    ZVScriptRingEntry *second = new ZVScriptRingEntry();
+    second->object = kept;
+    ZVDLListAppendTo(first, ZVFrontScripts);
+    ZVDLListAppendTo(second, ZVFrontScripts);
+    Forget(gone);
+    ZVObjectDelete(gone);
+    EXPECT_TRUE(first->dead);
+    EXPECT_FALSE(second->dead);
+    ZVScriptListsPurge();
+    ASSERT_EQ(ZVFrontScripts, second);
+    EXPECT_EQ(second->next, second);
+    ZVDLListRemove(second, ZVFrontScripts);
+    delete second;
+}
+
 TEST_F(ObjectTest, CardReferencesResolveByIdAndSaveAsFiveBytes)
 {
     TestStack *stack = MakeStack("s");

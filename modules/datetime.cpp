@@ -27,7 +27,7 @@ static const char *const kEnglishNames[kZVDateNameCount] = {
     "AM", "PM",
 };
 
-static ZVDateNames sEnglish;
+static ZVDateNameTable sEnglish;
 static bool sEnglishMade = false;
 
 bool ZVDateNamesInitialise()
@@ -57,23 +57,23 @@ void ZVDateNamesRelease()
     sEnglishMade = false;
 }
 
-const ZVDateNames *ZVDateNamesEnglish()
+const ZVDateNameTable *ZVDateNameTableEnglish()
 {
     if (!ZVDateNamesInitialise())
         return nullptr;
     return &sEnglish;
 }
 
-const ZVDateNames *ZVDateNamesSystem()
+const ZVDateNameTable *ZVDateNameTableSystem()
 {
-    static_assert(sizeof(ZVDateNames) == sizeof(ZVSystemDateLocale), "the two tables share their layout");
+    static_assert(sizeof(ZVDateNameTable) == sizeof(ZVSystemDateLocale), "the two tables share their layout");
     const ZVSystemDateLocale *system = ZVDateTimeGetSystemDateLocale();
     if (system == nullptr)
-        return ZVDateNamesEnglish();
+        return ZVDateNameTableEnglish();
     for (ZVStringRef s : system->strings)
         if (s == nullptr)
-            return ZVDateNamesEnglish();
-    return reinterpret_cast<const ZVDateNames *>(system);
+            return ZVDateNameTableEnglish();
+    return reinterpret_cast<const ZVDateNameTable *>(system);
 }
 
 static bool FormIsSystem(const ZVExecContext &ctxt, int32_t form)
@@ -94,9 +94,9 @@ static int32_t FormBase(int32_t form)
     return form;
 }
 
-const ZVDateNames *ZVDateNamesForForm(const ZVExecContext &ctxt, int32_t form)
+const ZVDateNameTable *ZVDateNameTableForForm(const ZVExecContext &ctxt, int32_t form)
 {
-    return FormIsSystem(ctxt, form) ? ZVDateNamesSystem() : ZVDateNamesEnglish();
+    return FormIsSystem(ctxt, form) ? ZVDateNameTableSystem() : ZVDateNameTableEnglish();
 }
 
 // ---- Calendar ----------------------------------------------------------------------------------
@@ -179,7 +179,7 @@ bool ZVDateIsValid(const ZVDateRecord &record)
 
 // ---- Formatting ----------------------------------------------------------------------------------
 
-bool ZVDateFormatWithFormat(const ZVDateNames &names, const ZVDateRecord &record, const char *format,
+bool ZVDateFormatWithFormat(const ZVDateNameTable &names, const ZVDateRecord &record, const char *format,
                             ZVStringRef &r_text)
 {
     ZVStringRef out;
@@ -248,7 +248,7 @@ bool ZVDateFormatWithFormat(const ZVDateNames &names, const ZVDateRecord &record
     return ZVStringCopyAndRelease(out, r_text);
 }
 
-const char *ZVDateFormatForForm(int32_t form, const ZVDateNames &names)
+const char *ZVDateFormatForForm(int32_t form, const ZVDateNameTable &names)
 {
     (void)names;
     switch (FormBase(form))
@@ -264,7 +264,7 @@ const char *ZVDateFormatForForm(int32_t form, const ZVDateNames &names)
 }
 
 // The table's template for a form; none for seconds.
-static ZVStringRef TemplateForForm(int32_t form, const ZVDateNames &names)
+static ZVStringRef TemplateForForm(int32_t form, const ZVDateNameTable &names)
 {
     switch (FormBase(form))
     {
@@ -286,9 +286,9 @@ static ZVStringRef TemplateForForm(int32_t form, const ZVDateNames &names)
 static bool FormatLocal(ZVExecContext &ctxt, const ZVDateRecord &local, int32_t form, ZVStringRef out)
 {
     int32_t base = FormBase(form);
-    const ZVDateNames *names = ZVDateNamesForForm(ctxt, form);
+    const ZVDateNameTable *names = ZVDateNameTableForForm(ctxt, form);
     if (base == kZVDateFormInternet || base == kZVDateFormInternetDate)
-        names = ZVDateNamesEnglish();
+        names = ZVDateNameTableEnglish();
     if (names == nullptr)
         return false;
     ZVStringRef text;
@@ -386,7 +386,7 @@ static bool ReadInteger(ZVStringRef text, uint32_t &x_pos, int32_t &r_value, uin
 }
 
 // The longest of the names (first, first + count) that begins the text at the position.
-static bool ReadName(ZVStringRef text, uint32_t &x_pos, const ZVDateNames &names, uint32_t first, uint32_t count,
+static bool ReadName(ZVStringRef text, uint32_t &x_pos, const ZVDateNameTable &names, uint32_t first, uint32_t count,
                      int32_t &r_index)
 {
     uint32_t length = ZVStringGetLength(text), best = 0;
@@ -425,7 +425,7 @@ static bool IsLastConversion(const char *p)
     return conversions == 1;
 }
 
-static bool ParseWithFormat(ZVExecContext &ctxt, const ZVDateNames &names, const char *format, ZVStringRef text,
+static bool ParseWithFormat(ZVExecContext &ctxt, const ZVDateNameTable &names, const char *format, ZVStringRef text,
                             uint32_t &x_pos, bool lenient, ParsedDate &x_date)
 {
     const char *p = format;
@@ -617,13 +617,13 @@ static bool FinishLocal(ParsedDate &date, ZVDateRecord &r_record)
     return true;
 }
 
-static bool ParseTimeFormats(ZVExecContext &ctxt, const ZVDateNames &names, ZVStringRef text, uint32_t &x_pos,
+static bool ParseTimeFormats(ZVExecContext &ctxt, const ZVDateNameTable &names, ZVStringRef text, uint32_t &x_pos,
                              ParsedDate &x_date)
 {
-    const ZVDateNames *tables[2] = {ZVDateNamesEnglish(), &names};
+    const ZVDateNameTable *tables[2] = {ZVDateNameTableEnglish(), &names};
     static const uint32_t kOrder[4] = {kZVDateNameLongTime12, kZVDateNameShortTime12, kZVDateNameLongTime24,
                                        kZVDateNameShortTime24};
-    for (const ZVDateNames *table : tables)
+    for (const ZVDateNameTable *table : tables)
     {
         if (table == nullptr)
             continue;
@@ -646,7 +646,7 @@ static bool ParseTimeFormats(ZVExecContext &ctxt, const ZVDateNames &names, ZVSt
 
 static bool ParseForm(ZVExecContext &ctxt, int32_t form, ZVStringRef text, uint32_t &x_pos, ParsedDate &x_date)
 {
-    const ZVDateNames *names = ZVDateNamesForForm(ctxt, form);
+    const ZVDateNameTable *names = ZVDateNameTableForForm(ctxt, form);
     if (names == nullptr)
         return false;
     SkipBlanks(text, x_pos);
@@ -661,7 +661,7 @@ static bool ParseDateItems(ZVExecContext &ctxt, ZVStringRef text, ZVDateRecord &
 {
     ParsedDate date = {};
     uint32_t pos = 0;
-    const ZVDateNames *names = ZVDateNamesEnglish();
+    const ZVDateNameTable *names = ZVDateNameTableEnglish();
     if (names == nullptr || ZVStringGetLength(text) == 0)
         return false;
     // Seven integers separated by commas; the weekday is read and not used.
@@ -691,7 +691,7 @@ static bool ParseDateItems(ZVExecContext &ctxt, ZVStringRef text, ZVDateRecord &
 
 static bool ParseInternet(ZVExecContext &ctxt, ZVStringRef text, ZVDateRecord &r_record)
 {
-    const ZVDateNames *names = ZVDateNamesEnglish();
+    const ZVDateNameTable *names = ZVDateNameTableEnglish();
     ParsedDate date = {};
     uint32_t pos = 0;
     SkipBlanks(text, pos);
@@ -867,7 +867,7 @@ static void FormatWithoutPrefix(ZVExecContext &ctxt, ZVStringRef format, ZVStrin
 
 void ZVDateTimeEvalDateFormat(ZVExecContext &ctxt, ZVStringRef &r_result)
 {
-    const ZVDateNames *names = ZVDateNamesSystem();
+    const ZVDateNameTable *names = ZVDateNameTableSystem();
     if (names == nullptr)
         return SetError(ctxt);
     FormatWithoutPrefix(ctxt, names->strings[kZVDateNameShortDate], r_result);
@@ -875,7 +875,7 @@ void ZVDateTimeEvalDateFormat(ZVExecContext &ctxt, ZVStringRef &r_result)
 
 void ZVDateTimeEvalGetDateFormat(ZVExecContext &ctxt, int32_t form, ZVStringRef &r_result)
 {
-    const ZVDateNames *names = form > 1000 && form <= 2000 ? ZVDateNamesEnglish() : ZVDateNamesSystem();
+    const ZVDateNameTable *names = form > 1000 && form <= 2000 ? ZVDateNameTableEnglish() : ZVDateNameTableSystem();
     if (names == nullptr)
         return SetError(ctxt);
     int32_t base = FormBase(form);
@@ -885,7 +885,7 @@ void ZVDateTimeEvalGetDateFormat(ZVExecContext &ctxt, int32_t form, ZVStringRef 
     FormatWithoutPrefix(ctxt, names->strings[index], r_result);
 }
 
-static void JoinNames(ZVExecContext &ctxt, const ZVDateNames *names, uint32_t first, uint32_t count, bool numbers,
+static void JoinNames(ZVExecContext &ctxt, const ZVDateNameTable *names, uint32_t first, uint32_t count, bool numbers,
                       ZVStringRef &r_result)
 {
     ZVStringRef out;
@@ -909,18 +909,18 @@ static void JoinNames(ZVExecContext &ctxt, const ZVDateNames *names, uint32_t fi
 
 void ZVDateTimeEvalMonthNames(ZVExecContext &ctxt, ZVStringRef &r_result)
 {
-    JoinNames(ctxt, ZVDateNamesForForm(ctxt, 0), kZVDateNameMonths, 12, false, r_result);
+    JoinNames(ctxt, ZVDateNameTableForForm(ctxt, 0), kZVDateNameMonths, 12, false, r_result);
 }
 
 void ZVDateTimeEvalWeekDayNames(ZVExecContext &ctxt, ZVStringRef &r_result)
 {
-    JoinNames(ctxt, ZVDateNamesForForm(ctxt, 0), kZVDateNameWeekdays, 7, false, r_result);
+    JoinNames(ctxt, ZVDateNameTableForForm(ctxt, 0), kZVDateNameWeekdays, 7, false, r_result);
 }
 
 static void GetNames(ZVExecContext &ctxt, int32_t form, bool months, ZVStringRef &r_result)
 {
     int32_t base = FormBase(form);
-    const ZVDateNames *names = ZVDateNamesForForm(ctxt, form);
+    const ZVDateNameTable *names = ZVDateNameTableForForm(ctxt, form);
     uint32_t count = months ? 12 : 7;
     uint32_t first = months ? (base == kZVDateFormAbbreviated ? kZVDateNameAbbreviatedMonths : kZVDateNameMonths)
                             : (base == kZVDateFormAbbreviated ? kZVDateNameAbbreviatedWeekdays : kZVDateNameWeekdays);

@@ -9,6 +9,7 @@
 
 #include "foundation/types.h"
 #include "host/dates.h"
+#include "host/engine.h"
 #include "script/exec_context.h"
 
 // Year, month, day, hour, minute, second, zone offset in minutes.
@@ -16,7 +17,6 @@ typedef ZVDateTime ZVDateRecord;
 
 enum : uint32_t
 {
-    kZVDateNameCount = 47,
     kZVDateNameWeekdays = 0,
     kZVDateNameAbbreviatedWeekdays = 7,
     kZVDateNameMonths = 14,
@@ -32,7 +32,8 @@ enum : uint32_t
     kZVDateNameAfternoon = 46,
 };
 
-struct ZVDateNames
+// One table of the 47 names and formats (English or the system's).
+struct ZVDateNameTable
 {
     ZVStringRef strings[kZVDateNameCount];
 };
@@ -70,11 +71,11 @@ extern bool ZVTwelveHourTime;
 // first use.
 bool ZVDateNamesInitialise();
 void ZVDateNamesRelease();
-const ZVDateNames *ZVDateNamesEnglish();
+const ZVDateNameTable *ZVDateNameTableEnglish();
 // The system's table (the English one when the system's cannot be had).
-const ZVDateNames *ZVDateNamesSystem();
+const ZVDateNameTable *ZVDateNameTableSystem();
 // The table a form code chooses under the context.
-const ZVDateNames *ZVDateNamesForForm(const ZVExecContext &ctxt, int32_t form);
+const ZVDateNameTable *ZVDateNameTableForForm(const ZVExecContext &ctxt, int32_t form);
 
 bool ZVDateIsLeapYear(int32_t year);
 int32_t ZVDateDaysInMonth(int32_t year, int32_t month);
@@ -85,10 +86,10 @@ void ZVDateNormalise(ZVDateRecord &x_record);
 bool ZVDateIsValid(const ZVDateRecord &record);
 
 // The record in the format, with the names of the table.
-bool ZVDateFormatWithFormat(const ZVDateNames &names, const ZVDateRecord &record, const char *format,
+bool ZVDateFormatWithFormat(const ZVDateNameTable &names, const ZVDateRecord &record, const char *format,
                             ZVStringRef &r_text);
 // The format of a form (without the English / system part), from the table.
-const char *ZVDateFormatForForm(int32_t form, const ZVDateNames &names);
+const char *ZVDateFormatForForm(int32_t form, const ZVDateNameTable &names);
 
 // Parses the value in a form (0: any date) and optional second form into a universal record.
 bool ZVDateParse(ZVExecContext &ctxt, ZVValueRef value, int32_t form, int32_t second_form, ZVDateRecord &r_record);

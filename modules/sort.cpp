@@ -1,0 +1,666 @@
+// The sort core (keys by kind, a stable top-down merge sort) and the splitting and combining of
+// texts and arrays.
+#include "modules/sort.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "modules/datetime.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/expression.h"
+#include "script/variable.h"
+
+static ZVLocaleRef CurrentLocale() { return ZVEngineSystemLocale != nullptr ? ZVEngineSystemLocale : ZVDefaultLocale; }
+
+static ZVValueRef NumberKey(double x)
+{
+    ZVNumberRef number;
+    if (!ZVNumberCreateWithReal(x, number))
+        return nullptr;
+    return reinterpret_cast<ZVValueRef>(number);
+}
+
+// The number at the start of a text that does not convert as a whole: after leading white space,
+// the longest run of digits, "+", "-" and ".".
+static bool LeadingNumber(ZVStringRef text, double &r_number)
+{
+    uint32_t length = ZVStringGetLength(text), start = 0;
+    while (start < length)
+    {
+        unichar_t c = ZVStringGetCharAtIndex(text, start);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+            break;
+        start++;
+    }
+    uint32_t end = start;
+    while (end < length)
+    {
+        unichar_t c = ZVStringGetCharAtIndex(text, end);
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            break;
+        end++;
+    }
+    if (end == start)
+        return false;
+    ZVNumberRef number;
+    if (!ZVNumberParseRange(text, start, end - start, number))
+        return false;
+    r_number = ZVNumberGetDouble(number);
+    ZVValueRelease(number);
+    return true;
+}
+
+static ZVValueRef MakeKey(ZVExecContext &ctxt, ZVSortKind kind, ZVValueRef value)
+{
+    switch (kind)
+    {
+    case kZVSortKindBinary:
+    {
+        ZVDataRef data;
+        if (value == nullptr || !ZVExecContextConvertToData(ctxt, value, data))
+            data = ZVValueRetain(ZVEmptyData);
+        return reinterpret_cast<ZVValueRef>(data);
+    }
+    case kZVSortKindNumeric:
+    {
+        double x = kZVSortFallbackNumericKey;
+        ZVStringRef text;
+        if (value != nullptr && !(ZVValueGetTypeCode(value) == kZVValueTypeCodeString &&
+                                  ZVStringGetLength(reinterpret_cast<ZVStringRef>(value)) == 0))
+        {
+            if (!ZVExecContextConvertToDoubleValue(ctxt, value, x))
+            {
+                x = kZVSortFallbackNumericKey;
+                if (ZVExecContextConvertToString(ctxt, value, text))
+                {
+                    if (ZVStringGetLength(text) != 0 && !LeadingNumber(text, x))
+                        x = kZVSortFallbackNumericKey;
+                    ZVValueRelease(text);
+                }
+            }
+        }
+        return NumberKey(x);
+    }
+    case kZVSortKindDateTime:
+    {
+        double x;
+        if (value == nullptr || !ZVDateToSeconds(ctxt, value, x))
+            x = kZVSortFallbackNumericKey;
+        return NumberKey(x);
+    }
+    default:
+    {
+        ZVStringRef text;
+        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, text))
+            return reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        if (ZVExecContextIsCaseSensitive(ctxt))
+            return reinterpret_cast<ZVValueRef>(text);
+        ZVStringRef lower;
+        if (!ZVStringMutableCopyAndRelease(text, lower))
+            return reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        ZVStringRef frozen;
+        if (!ZVStringLowercase(lower, CurrentLocale()))
+        {
+            ZVValueRelease(lower);
+            return reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        }
+        if (!ZVStringCopyAndRelease(lower, frozen))
+            return reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString));
+        return reinterpret_cast<ZVValueRef>(frozen);
+    }
+    }
+}
+
+void ZVSortEvaluateKeys(ZVExecContext &ctxt, ZVSortRecord *records, uint32_t &x_index, ZVSortKind kind,
+                        ZVValueRef item, ZVExpression *key)
+{
+    ZVValueRef value = nullptr;
+    if (key == nullptr)
+        value = item != nullptr ? ZVValueRetain(item) : nullptr;
+    else
+    {
+        if (item != nullptr)
+        {
+            ZVVariable *each = ZVVariableLookupGlobalWithCString("each");
+            if (each != nullptr)
+                ZVVariableSetValue(each, item);
+        }
+        // Errors inside key expressions are not recorded; a failing key gets the fallback.
+        ZVErrorSuppressionCount++;
+        ZVExecValue result = {};
+        ZVExecStatus status = ctxt.status;
+        ctxt.status = kZVExecStatusNormal;
+        key->eval(ctxt, result);
+        if (ZVExecContextHasError(ctxt) || !ZVExecValueToValue(ctxt, result.type, &result, value))
+        {
+            ZVExecValueFree(result);
+            value = nullptr;
+        }
+        ctxt.status = status;
+        ZVErrorSuppressionCount--;
+    }
+    records[x_index].key = MakeKey(ctxt, kind, value);
+    ZVValueRelease(value);
+    x_index++;
+}
+
+// -1, 0 or 1.
+static int32_t CompareKeys(ZVValueRef a, ZVValueRef b, ZVSortKind kind, ZVStringCompareOptions options)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b ? 0 : (a == nullptr ? -1 : 1);
+    switch (kind)
+    {
+    case kZVSortKindNumeric:
+    case kZVSortKindDateTime:
+    {
+        double x = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(a));
+        double y = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(b));
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case kZVSortKindBinary:
+    {
+        ZVDataRef x = reinterpret_cast<ZVDataRef>(a), y = reinterpret_cast<ZVDataRef>(b);
+        uint32_t n = ZVDataGetByteCount(x), m = ZVDataGetByteCount(y);
+        int c = n != 0 && m != 0 ? memcmp(ZVDataGetBytePointer(x), ZVDataGetBytePointer(y), n < m ? n : m) : 0;
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return n < m ? -1 : n > m ? 1 : 0;
+    }
+    case kZVSortKindInternational:
+    {
+        ZVStringRef x = reinterpret_cast<ZVStringRef>(a), y = reinterpret_cast<ZVStringRef>(b);
+        const unichar_t *xs = ZVStringGetCharPointer(x), *ys = ZVStringGetCharPointer(y);
+        if (xs == nullptr || ys == nullptr)
+            return ZVStringCompareTo(x, y, kZVStringOptionCompareExact);
+        int32_t c = ZVCollateCompare(CurrentLocale(), ZVCollateOptionsForCompareOptions(options), xs,
+                                     ZVStringGetLength(x), ys, ZVStringGetLength(y));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    default:
+    {
+        int32_t c = ZVStringCompareTo(reinterpret_cast<ZVStringRef>(a), reinterpret_cast<ZVStringRef>(b),
+                                      kZVStringOptionCompareExact);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    }
+}
+
+void ZVSortMergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, ZVSortKind kind,
+                        bool descending, ZVStringCompareOptions options)
+{
+    if (count < 2)
+        return;
+    uint32_t half = count / 2;
+    ZVSortMergeRecords(records, half, scratch, kind, descending, options);
+    ZVSortMergeRecords(records + half, count - half, scratch, kind, descending, options);
+    uint32_t l = 0, r = half, out = 0;
+    while (l < half && r < count)
+    {
+        int32_t c = CompareKeys(records[l].key, records[r].key, kind, options);
+        bool take_left = descending ? c >= 0 : c <= 0;
+        ZVSortRecord &taken = take_left ? records[l++] : records[r++];
+        ZVValueRelease(scratch[out].key);
+        scratch[out] = taken;
+        if (scratch[out].key != nullptr)
+            ZVValueRetain(scratch[out].key);
+        out++;
+    }
+    while (l < half)
+    {
+        ZVValueRelease(scratch[out].key);
+        scratch[out] = records[l++];
+        if (scratch[out].key != nullptr)
+            ZVValueRetain(scratch[out].key);
+        out++;
+    }
+    // The right records not taken are already in place.
+    memcpy(records, scratch, sizeof(ZVSortRecord) * out);
+}
+
+void ZVSortRecords(ZVSortRecord *records, uint32_t count, int32_t direction, ZVSortKind kind,
+                   ZVStringCompareOptions options)
+{
+    if (count < 2)
+        return;
+    ZVSortRecord *scratch;
+    if (!ZVMemoryNewArray(count, scratch))
+        return;
+    ZVSortMergeRecords(records, count, scratch, kind, direction == kZVSortDirectionDescending, options);
+    for (uint32_t i = 0; i < count; i++)
+        ZVValueRelease(scratch[i].key);
+    ZVMemoryDeleteArray(scratch);
+}
+
+bool ZVSortValuesByKey(ZVExecContext &ctxt, int32_t direction, ZVSortKind kind, const ZVValueRef *items,
+                       uint32_t count, ZVExpression *key, ZVValueRef *&r_items, uint32_t &r_count)
+{
+    if (count == 0)
+    {
+        r_items = nullptr;
+        r_count = 0;
+        return true;
+    }
+    ZVSortRecord *records;
+    if (!ZVMemoryNewArray(count, records))
+        return false;
+    ZVValueRef *sorted;
+    if (!ZVMemoryAllocate(sizeof(ZVValueRef) * size_t(count), sorted))
+    {
+        ZVMemoryDeleteArray(records);
+        return false;
+    }
+    uint32_t index = 0;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        records[index].item = items[i];
+        ZVSortEvaluateKeys(ctxt, records, index, kind, items[i], key);
+    }
+    ZVSortRecords(records, count, direction, kind, ZVExecContextGetCaseSensitivity(ctxt));
+    for (uint32_t i = 0; i < count; i++)
+    {
+        sorted[i] = ZVValueRetain(records[i].item);
+        ZVValueRelease(records[i].key);
+    }
+    ZVMemoryDeleteArray(records);
+    r_items = sorted;
+    r_count = count;
+    return true;
+}
+
+void ZVSortValuesRelease(ZVValueRef *items, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+        ZVValueRelease(items[i]);
+    ZVMemoryDeallocate(items);
+}
+
+// ---- Plain splitters --------------------------------------------------------------------------
+
+void ZVStringArrayRelease(ZVStringRef *pieces, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+        ZVValueRelease(pieces[i]);
+    ZVMemoryDeallocate(pieces);
+}
+
+static bool SplitAt(ZVStringRef text, ZVStringRef delimiter, unichar_t unit, ZVStringRef *&r_pieces, uint32_t &r_count)
+{
+    uint32_t length = ZVStringGetLength(text);
+    uint32_t step = delimiter != nullptr ? ZVStringGetLength(delimiter) : 1;
+    // First count the pieces, so that one array holds them.
+    uint32_t count = 1;
+    for (uint32_t p = 0; step != 0 && p + step <= length;)
+    {
+        bool at = delimiter != nullptr
+                      ? ZVStringSubstringIsEqualTo(text, p, step, delimiter, kZVStringOptionCompareExact)
+                      : ZVStringGetCharAtIndex(text, p) == unit;
+        if (at)
+            count++, p += step;
+        else
+            p++;
+    }
+    ZVStringRef *pieces;
+    if (!ZVMemoryAllocate(sizeof(ZVStringRef) * size_t(count), pieces))
+        return false;
+    uint32_t made = 0, start = 0;
+    for (uint32_t p = 0; made + 1 < count;)
+    {
+        bool at = delimiter != nullptr
+                      ? ZVStringSubstringIsEqualTo(text, p, step, delimiter, kZVStringOptionCompareExact)
+                      : ZVStringGetCharAtIndex(text, p) == unit;
+        if (!at)
+        {
+            p++;
+            continue;
+        }
+        if (!ZVStringCopySubstring(text, start, p - start, pieces[made]))
+        {
+            ZVStringArrayRelease(pieces, made);
+            return false;
+        }
+        made++;
+        p += step;
+        start = p;
+    }
+    if (!ZVStringCopySubstring(text, start, length - start, pieces[made]))
+    {
+        ZVStringArrayRelease(pieces, made);
+        return false;
+    }
+    r_pieces = pieces;
+    r_count = count;
+    return true;
+}
+
+bool ZVStringSplitToArray(ZVStringRef text, unichar_t delimiter, ZVStringRef *&r_pieces, uint32_t &r_count)
+{
+    return SplitAt(text, nullptr, delimiter, r_pieces, r_count);
+}
+
+bool ZVStringSplitByStringToArray(ZVStringRef text, ZVStringRef delimiter, ZVStringRef *&r_pieces, uint32_t &r_count)
+{
+    return SplitAt(text, delimiter, 0, r_pieces, r_count);
+}
+
+// ---- Split ------------------------------------------------------------------------------------
+
+static void SetError(ZVExecContext &ctxt) { ZVExecContextSetStatus(ctxt, kZVExecStatusError); }
+
+void ZVArraysExecSplit(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef delimiter, ZVStringRef key_delimiter,
+                       ZVArrayRef &r_array)
+{
+    if (ZVStringGetLength(text) == 0)
+    {
+        r_array = ZVValueRetain(ZVEmptyArray);
+        return;
+    }
+    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
+    // A delimiter at the very end adds no empty element.
+    ZVStringRef source = text;
+    uint32_t matched = 0;
+    bool trimmed = false;
+    if (ZVStringGetLength(delimiter) != 0 &&
+        ZVStringSubstringEndsWith(text, 0, UINT32_MAX, delimiter, options, matched) && matched != 0)
+    {
+        if (!ZVStringCopySubstring(text, 0, ZVStringGetLength(text) - matched, source))
+            return SetError(ctxt);
+        trimmed = true;
+    }
+    if (ZVStringGetLength(source) == 0)
+        r_array = ZVValueRetain(ZVEmptyArray);
+    else if (!ZVStringSplit(source, delimiter, key_delimiter, options, r_array))
+        SetError(ctxt);
+    if (trimmed)
+        ZVValueRelease(source);
+}
+
+void ZVArraysExecSplitAsSet(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef delimiter, ZVArrayRef &r_array)
+{
+    ZVArrayRef pieces;
+    ZVArraysExecSplit(ctxt, text, delimiter, nullptr, pieces);
+    if (ZVExecContextHasError(ctxt))
+        return;
+    ZVArrayRef set;
+    if (!ZVArrayCreateMutable(set))
+    {
+        ZVValueRelease(pieces);
+        return SetError(ctxt);
+    }
+    bool ok = true, case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
+    uintptr_t position = 0;
+    ZVNameRef key;
+    ZVValueRef value;
+    while (ok && ZVArrayIterate(pieces, position, key, value))
+    {
+        ZVNameRef name;
+        ok = ZVExecContextConvertToName(ctxt, value, name);
+        if (ok)
+        {
+            ok = ZVArrayStoreElement(set, case_sensitive, name, ZVTrue);
+            ZVValueRelease(name);
+        }
+    }
+    ZVValueRelease(pieces);
+    if (!ok || !ZVArrayCopyAndRelease(set, r_array))
+    {
+        if (!ok)
+            ZVValueRelease(set);
+        SetError(ctxt);
+    }
+}
+
+static bool StoreIndexed(ZVArrayRef array, uint32_t index, ZVStringRef value)
+{
+    return ZVArrayStoreElementWithIndex(array, int32_t(index), value);
+}
+
+void ZVArraysExecSplitByColumn(ZVExecContext &ctxt, ZVStringRef text, ZVArrayRef &r_array)
+{
+    ZVStringCompareOptions options = ZVExecContextGetCaseSensitivity(ctxt);
+    ZVStringRef row_delimiter = ctxt.row_delimiter, column_delimiter = ctxt.column_delimiter;
+    uint32_t length = ZVStringGetLength(text);
+    if (length == 0)
+    {
+        r_array = ZVValueRetain(ZVEmptyArray);
+        return;
+    }
+    ZVStringRef *columns = nullptr;
+    uint32_t column_count = 0, rows = 0;
+    bool ok = true;
+    uint32_t row_start = 0;
+    while (ok && row_start <= length)
+    {
+        ZVRange row_found;
+        bool more_rows = ZVStringGetLength(row_delimiter) != 0 &&
+                         ZVStringFind(text, row_start, UINT32_MAX, row_delimiter, options, row_found);
+        uint32_t row_end = more_rows ? row_found.offset : length;
+        if (!more_rows && row_start == length && rows != 0)
+            break; // a row delimiter at the very end opens no row
+        uint32_t cell_start = row_start, column = 0;
+        for (;;)
+        {
+            ZVRange cell_found;
+            bool more_cells = ZVStringGetLength(column_delimiter) != 0 &&
+                              ZVStringFind(text, cell_start, row_end - cell_start, column_delimiter, options,
+                                           cell_found);
+            uint32_t cell_end = more_cells ? cell_found.offset : row_end;
+            if (column == column_count)
+            {
+                uint32_t grown = column_count;
+                if (!ZVMemoryResizeArray(column_count + 1, columns, grown) ||
+                    !ZVStringCreateMutable(0, columns[column_count]))
+                {
+                    ok = false;
+                    break;
+                }
+                column_count = grown;
+                // A column that first shows up now gets one row delimiter per earlier row.
+                for (uint32_t r = 0; ok && r < rows; r++)
+                    ok = ZVStringAppend(columns[column], row_delimiter);
+            }
+            if (rows != 0 && ok)
+                ok = ZVStringAppend(columns[column], row_delimiter);
+            ok = ok && ZVStringAppendSubstring(columns[column], text, cell_start, cell_end - cell_start);
+            column++;
+            if (!more_cells || !ok)
+                break;
+            cell_start = cell_found.offset + cell_found.length;
+        }
+        // Columns this row does not reach get only the row delimiter.
+        for (uint32_t c = column; ok && c < column_count; c++)
+            if (rows != 0)
+                ok = ZVStringAppend(columns[c], row_delimiter);
+        rows++;
+        if (!more_rows)
+            break;
+        row_start = row_found.offset + row_found.length;
+    }
+    ZVArrayRef array = nullptr;
+    ok = ok && ZVArrayCreateMutable(array);
+    for (uint32_t c = 0; ok && c < column_count; c++)
+        ok = StoreIndexed(array, c + 1, columns[c]);
+    for (uint32_t c = 0; c < column_count; c++)
+        ZVValueRelease(columns[c]);
+    ZVMemoryDeleteArray(columns);
+    if (!ok || !ZVArrayCopyAndRelease(array, r_array))
+    {
+        if (!ok)
+            ZVValueRelease(array);
+        SetError(ctxt);
+    }
+}
+
+// ---- Combine ----------------------------------------------------------------------------------
+
+struct KeyedValue
+{
+    ZVNameRef key;
+    ZVValueRef value;
+};
+
+static int CompareKeyText(const void *a, const void *b)
+{
+    return ZVStringCompareTo(ZVNameGetString(static_cast<const KeyedValue *>(a)->key),
+                             ZVNameGetString(static_cast<const KeyedValue *>(b)->key), kZVStringOptionCompareExact);
+}
+
+// The elements (borrowed) in the exact text order of their keys.
+static bool SortedElements(ZVArrayRef array, KeyedValue *&r_elements, uint32_t &r_count)
+{
+    uint32_t count = ZVArrayGetCount(array);
+    KeyedValue *elements;
+    if (!ZVMemoryNewArray(count == 0 ? 1 : count, elements))
+        return false;
+    uintptr_t position = 0;
+    uint32_t n = 0;
+    ZVNameRef key;
+    ZVValueRef value;
+    while (n < count && ZVArrayIterate(array, position, key, value))
+        elements[n++] = KeyedValue{key, value};
+    qsort(elements, n, sizeof *elements, CompareKeyText);
+    r_elements = elements;
+    r_count = n;
+    return true;
+}
+
+static bool AppendValue(ZVExecContext &ctxt, ZVStringRef out, ZVValueRef value)
+{
+    ZVStringRef text;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+        return false;
+    bool ok = ZVStringAppend(out, text);
+    ZVValueRelease(text);
+    return ok;
+}
+
+static void Finish(ZVExecContext &ctxt, bool ok, ZVStringRef out, ZVStringRef &r_text)
+{
+    if (!ok)
+    {
+        ZVValueRelease(out);
+        return SetError(ctxt);
+    }
+    if (!ZVStringCopyAndRelease(out, r_text))
+        SetError(ctxt);
+}
+
+void ZVArraysExecCombine(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef delimiter, ZVStringRef key_delimiter,
+                         ZVStringRef &r_text)
+{
+    KeyedValue *elements;
+    uint32_t count;
+    ZVStringRef out;
+    if (!ZVStringCreateMutable(0, out))
+        return SetError(ctxt);
+    if (!SortedElements(array, elements, count))
+        return Finish(ctxt, false, out, r_text);
+    bool ok = true;
+    for (uint32_t i = 0; ok && i < count; i++)
+    {
+        if (i != 0)
+            ok = ZVStringAppend(out, delimiter);
+        if (ok && key_delimiter != nullptr)
+            ok = ZVStringAppend(out, ZVNameGetString(elements[i].key)) && ZVStringAppend(out, key_delimiter);
+        ok = ok && AppendValue(ctxt, out, elements[i].value);
+    }
+    ZVMemoryDeleteArray(elements);
+    Finish(ctxt, ok, out, r_text);
+}
+
+void ZVArraysExecCombineByRow(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef &r_text)
+{
+    ZVArraysExecCombine(ctxt, array, ctxt.row_delimiter, nullptr, r_text);
+}
+
+void ZVArraysExecCombineByColumn(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef &r_text)
+{
+    uint32_t count = ZVArrayGetCount(array);
+    ZVStringRef out;
+    if (!ZVStringCreateMutable(0, out))
+        return SetError(ctxt);
+    // Every column's cells; the keys must be exactly 1 to count, else the result is empty.
+    struct Column
+    {
+        ZVStringRef *cells;
+        uint32_t count;
+    };
+    Column *columns;
+    if (!ZVMemoryNewArray(count == 0 ? 1 : count, columns))
+        return Finish(ctxt, false, out, r_text);
+    bool ok = true, consecutive = true;
+    uint32_t made = 0, rows = 0;
+    for (uint32_t i = 0; ok && consecutive && i < count; i++)
+    {
+        ZVValueRef value;
+        ZVStringRef text;
+        if (!ZVArrayFetchElementWithIndex(array, int32_t(i + 1), value))
+        {
+            consecutive = false;
+            break;
+        }
+        ok = ZVExecContextConvertToString(ctxt, value, text);
+        if (!ok)
+            break;
+        if (ZVStringGetLength(text) == 0)
+            columns[i] = Column{nullptr, 0};
+        else
+        {
+            ok = ZVStringSplitByStringToArray(text, ctxt.row_delimiter, columns[i].cells, columns[i].count);
+            // A row delimiter at the end closes the last cell rather than opening one.
+            if (ok && columns[i].count > 1 && ZVStringGetLength(columns[i].cells[columns[i].count - 1]) == 0)
+                ZVValueRelease(columns[i].cells[--columns[i].count]);
+        }
+        ZVValueRelease(text);
+        if (ok)
+        {
+            made++;
+            if (columns[i].count > rows)
+                rows = columns[i].count;
+        }
+    }
+    for (uint32_t r = 0; ok && consecutive && r < rows; r++)
+    {
+        if (r != 0)
+            ok = ZVStringAppend(out, ctxt.row_delimiter);
+        for (uint32_t c = 0; ok && c < count; c++)
+        {
+            if (c != 0)
+                ok = ZVStringAppend(out, ctxt.column_delimiter);
+            if (ok && r < columns[c].count)
+                ok = ZVStringAppend(out, columns[c].cells[r]);
+        }
+    }
+    for (uint32_t i = 0; i < made; i++)
+        ZVStringArrayRelease(columns[i].cells, columns[i].count);
+    ZVMemoryDeleteArray(columns);
+    if (ok && !consecutive)
+    {
+        ZVValueRelease(out);
+        r_text = ZVValueRetain(ZVEmptyString);
+        return;
+    }
+    Finish(ctxt, ok, out, r_text);
+}
+
+void ZVArraysExecCombineAsSet(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef delimiter, ZVStringRef &r_text)
+{
+    ZVStringRef out;
+    if (!ZVStringCreateMutable(0, out))
+        return SetError(ctxt);
+    bool ok = true, first = true;
+    uintptr_t position = 0;
+    ZVNameRef key;
+    ZVValueRef value;
+    while (ok && ZVArrayIterate(array, position, key, value))
+    {
+        if (!first)
+            ok = ZVStringAppend(out, delimiter);
+        first = false;
+        ok = ok && ZVStringAppend(out, ZVNameGetString(key));
+    }
+    Finish(ctxt, ok, out, r_text);
+}

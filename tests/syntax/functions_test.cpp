@@ -311,3 +311,87 @@ TEST_F(SyntaxExpressionTest, OperatorPrecedencesFromTheFactory)
 }
 
 } // namespace
+
+// ---- Functions that read the running handler ---------------------------------------------------
+
+#include "script/handler.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+
+namespace
+{
+
+ZVHandlerlist *s_functions = nullptr;
+
+ZVObject *FunctionObject() { return reinterpret_cast<ZVObject *>(&s_functions); }
+
+ZVHandler *FindFunction(ZVObject *, uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_functions == nullptr ||
+        ZVHandlerlistFind(s_functions, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVExecStatus RunFunction(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_functions, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+ZVExecStatus HandleFunction(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+{
+    ZVHandler *handler = FindFunction(object, kind, message);
+    return handler != nullptr ? RunFunction(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
+}
+
+class HandlerFunctionTest : public SyntaxExpressionTest
+{
+protected:
+    ZVHandlerlist list;
+
+    void SetUp() override
+    {
+        SyntaxExpressionTest::SetUp();
+        s_functions = &list;
+        ZVObjectServices services = {};
+        services.find_handler = FindFunction;
+        services.execute_handler = RunFunction;
+        services.handle_message = HandleFunction;
+        ZVObjectServicesInstall(&services);
+        ZVStringRef script = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("function probe a, b\n"
+                                              "local tLocal\n"
+                                              "return the paramCount & \"|\" & param(2) & \"|\" & param(0) & \"|\" & "
+                                              "param(5) & \"|\" & the localNames\n"
+                                              "end probe\n"
+                                              "function stats\n"
+                                              "return max(param(1)) + sum(the paramCount, 1)\n"
+                                              "end stats\n",
+                                              script));
+        ASSERT_TRUE(ZVHandlerlistParse(&list, FunctionObject(), script)) << SyntaxTestListText(ZVParseErrorList);
+        ZVValueRelease(script);
+        ZVExecContextDestroy(ctxt);
+        ZVExecContextInit(ctxt, FunctionObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVObjectServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_functions = nullptr;
+        SyntaxExpressionTest::TearDown();
+    }
+};
+
+TEST_F(HandlerFunctionTest, ParametersAndNamesOfTheRunningHandler)
+{
+    EXPECT_EQ(Eval("probe(\"x\", \"y\", \"z\")"), "3|y|probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("probe()"), "0||probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("stats(\"4,9,2\")"), "11") << SyntaxTestListText(ZVExecutionErrorList);
+}
+
+} // namespace

@@ -11,10 +11,12 @@
 
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "foundation/value.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
+#include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/variable.h"
 
@@ -146,6 +148,45 @@ void ParamCount(ZVExecContext &ctxt, ZVExecValue &r_result)
     r_result.int_value = ctxt.handler != nullptr ? int32_t(ctxt.handler->passed_count) : 0;
 }
 
+// The handler's name, then its parameters quoted and separated by commas.
+bool AppendParams(ZVExecContext &ctxt, ZVStringRef list)
+{
+    ZVHandler *handler = ctxt.handler;
+    for (uint32_t index = 0; index <= handler->passed_count; index++)
+    {
+        ZVValueRef value = nullptr;
+        ZVStringRef text = nullptr;
+        bool ok = ZVHandlerGetParameter(handler, ctxt, index, value) && ZVExecContextConvertToString(ctxt, value, text);
+        ZVValueRelease(value);
+        if (ok && index > 0)
+            ok = ZVStringAppendNativeChars(list, reinterpret_cast<const char_t *>(index == 1 ? " \"" : ",\""), 2);
+        ok = ok && ZVStringAppend(list, text) && (index == 0 || ZVStringAppendNativeChar(list, '"'));
+        ZVValueRelease(text);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void Params(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    if (ctxt.handler == nullptr)
+    {
+        SetText(ctxt, "", r_result);
+        return;
+    }
+    ZVStringRef empty = nullptr, list = nullptr;
+    bool ok = ZVStringCreateWithCString("", empty) && ZVStringMutableCopy(empty, list);
+    ZVValueRelease(empty);
+    ok = ok && AppendParams(ctxt, list) && ZVStringCopyAndRelease(list, r_result.stringref_value);
+    if (!ok)
+    {
+        ZVValueRelease(list);
+        if (!ZVExecStatusIsError(ctxt.status))
+            ZVExecContextLegacyThrow(ctxt, 1);
+    }
+}
+
 void Names(ZVExecContext &ctxt, bool (*get)(ZVHandler *, ZVStringRef &), ZVExecValue &r_result)
 {
     if (ctxt.handler == nullptr)
@@ -265,7 +306,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {152, {"Network.OpenSockets", 1}, kZVExecValueTagStringRef, nullptr},
     {153, {"Interface.OpenStacks", 1}, kZVExecValueTagStringRef, nullptr},
     {154, {"Interface.OptionKey", 1}, kZVExecValueTagNameRef, nullptr},
-    {159, {"Engine.Params", 1}, kZVExecValueTagStringRef, nullptr},
+    {159, {"Engine.Params", 1}, kZVExecValueTagStringRef, Params},
     {160, {"Engine.ParamCount", 1}, kZVExecValueTagInt, ParamCount},
     {161, {"Engine.PendingMessages", 1}, kZVExecValueTagStringRef, nullptr},
     {162, {"Engine.Platform", 1}, kZVExecValueTagNameRef, Platform},

@@ -369,6 +369,9 @@ protected:
                                               "return the paramCount & \"|\" & param(2) & \"|\" & param(0) & \"|\" & "
                                               "param(5) & \"|\" & the localNames\n"
                                               "end probe\n"
+                                              "function listed\n"
+                                              "return the params\n"
+                                              "end listed\n"
                                               "function stats\n"
                                               "return max(param(1)) + sum(the paramCount, 1)\n"
                                               "end stats\n",
@@ -391,6 +394,8 @@ TEST_F(HandlerFunctionTest, ParametersAndNamesOfTheRunningHandler)
 {
     EXPECT_EQ(Eval("probe(\"x\", \"y\", \"z\")"), "3|y|probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
     EXPECT_EQ(Eval("probe()"), "0||probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("listed(1, \"a b\")"), "listed \"1\",\"a b\"") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("listed()"), "listed");
     EXPECT_EQ(Eval("stats(\"4,9,2\")"), "11") << SyntaxTestListText(ZVExecutionErrorList);
 }
 

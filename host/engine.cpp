@@ -28,6 +28,8 @@
 #include "images/image_services.h"
 #include "net/net_services.h"
 #include "platform/fiber.h"
+#include "platform/process.h"
+#include "script/debugger.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/expression.h"
@@ -253,7 +255,16 @@ void ZVEngineQuit(int exit_code)
 namespace
 {
 bool DefaultKeepRunning() { return false; }
-void DefaultWait(double) {}
+// Without a window system the wait is for work that other threads hand over, for at most the
+// interval (in seconds).
+void DefaultWait(double interval)
+{
+    ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
+    if (wake != kZVPlatformNoHandle && interval > 0)
+        ZVPlatformHandleWaitReadable(wake, int32_t(interval * 1000.0));
+    ZVNotifyTakeWake();
+    ZVNotifyDispatch(true);
+}
 } // namespace
 
 ZVEngineKeepRunningHook ZVEngineKeepRunning = DefaultKeepRunning;
@@ -849,6 +860,7 @@ void ZVEngineRunOnce()
         return;
     }
     ZVEngineWait(ZVEngineWaitInterval);
+    ZVDebugSendDeferredTraceDone();
     ZVMemoryAbortFlag = false;
     ZVScriptListsPurge();
     ZVDefaultStack = ZVHomeStack;
@@ -859,6 +871,8 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
+    ZVDebugClearBreakpoints(nullptr);
+    ZVDebugClearWatches();
     ZVInstallerPayloadClose();
     ZVInternalCommandsClear();
     ZVLockMessages = true;

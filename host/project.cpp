@@ -12,6 +12,7 @@
 
 #include "foundation/foundation.h"
 #include "host/capsule.h"
+#include "host/relaunch.h"
 #include "host/system_externals.h"
 #include "platform/filesystem.h"
 #include "platform/mapped_file.h"
@@ -458,6 +459,9 @@ int ZVDispatchStartup()
 
     services.realize_colors(main_stack);
     services.reset_cursors();
+    // A running copy of the same installer may take this start over; then this one is done.
+    if (ZVRelaunchTryHandOver())
+        exit(0);
     services.send_startup();
     if (!services.get_quit_flag())
         services.open_stack(main_stack);

@@ -189,6 +189,51 @@ TEST_F(ObjectTest, RingOperations)
     EXPECT_EQ(c->prev, a);
     ZVDLListRemove<ZVObject>(a, head);
     ZVDLListRemove<ZVObject>(c, head);
+
+    // Append links right after a node; splice links a ring right before it.
+    TestObject *d = MakeObject(nullptr, "d");
+    head = a;
+    ZVDLListAppend(a, d); // a d
+    ZVDLListSplice(a, c); // a d c (before the head is the end)
+    EXPECT_EQ(a->next, d);
+    EXPECT_EQ(d->next, c);
+    EXPECT_EQ(c->next, a);
+    EXPECT_EQ(a->prev, c);
+    ZVDLListRemove<ZVObject>(d, head);
+    ZVDLListRemove<ZVObject>(c, head);
+    EXPECT_EQ(head, a);
+    EXPECT_EQ(a->next, a);
+}
+
+class CountingVisitor : public ZVObjectVisitor
+{
+public:
+    int objects = 0;
+    bool OnObject(ZVObject *) override
+    {
+        objects++;
+        return true;
+    }
+};
+
+TEST_F(ObjectTest, VisitReachesOnObjectAndAReferenceWithoutControlLetsTheWalkGoOn)
+{
+    TestStack *stack = MakeStack("s");
+    TestObject *card = MakeObject(stack, "card", kZVObjectTypeCard);
+    TestObject *field = MakeObject(stack, "field", kZVObjectTypeField);
+    CountingVisitor visitor;
+    // The field's visit falls back through on control to on object.
+    EXPECT_TRUE(visitor.OnField(field));
+    EXPECT_TRUE(field->visit(1, 0, &visitor));
+    EXPECT_EQ(visitor.objects, 2);
+    ZVObjectRef ref;
+    ZVObjectRefSetCard(&ref, card);
+    ZVObjectRefSetId(&ref, 4242);
+    EXPECT_TRUE(ZVObjectRefVisit(&ref, 1, 0, &visitor));
+    EXPECT_EQ(visitor.objects, 2);
+    ZVObjectRefSetId(&ref, field->id);
+    EXPECT_TRUE(ZVObjectRefVisit(&ref, 1, 0, &visitor));
+    EXPECT_EQ(visitor.objects, 3);
 }
 
 TEST_F(ObjectTest, DestroyedObjectsScriptRingEntriesAreSkippedThenPurged)

@@ -1,0 +1,174 @@
+// The Engine module's execution routines over a stand-in object model: a sent message that
+// nobody handles runs as a statement whose parameter is a quoted literal (never code), private
+// handlers refuse, the message lock is back after a send, the library-stack and script-ring
+// limits, the wait units and the context properties.
+
+#include "modules/engine_exec.h"
+#include "module_fixture.h"
+#include "host/engine.h"
+#include "script/handler.h"
+#include "script/object_services.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> s_statements;
+std::vector<std::string> s_messages;
+ZVHandler *s_private_handler = nullptr;
+bool s_lock_seen = true;
+
+ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
+                     bool sent_by_script, bool force)
+{
+    s_messages.push_back(ModuleTestUtf8(ZVNameGetString(message)));
+    s_lock_seen = ZVLockMessages;
+    return kZVExecStatusNotHandled;
+}
+
+ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name)
+{
+    if (s_private_handler != nullptr && ZVStringIsEqualToCString(ZVNameGetString(name), "secret", 0))
+        return s_private_handler;
+    return nullptr;
+}
+
+ZVExecStatus DoMessage(ZVObject *object, ZVStringRef statements)
+{
+    s_statements.push_back(ModuleTestUtf8(statements));
+    return kZVExecStatusNormal;
+}
+
+class EngineExecTest : public ModuleTest
+{
+protected:
+    int object_storage = 0;
+    ZVObject *Object() { return reinterpret_cast<ZVObject *>(&object_storage); }
+
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        ZVObjectServices services = {};
+        services.message = Message;
+        services.find_handler = FindHandler;
+        services.do_message = DoMessage;
+        ZVObjectServicesInstall(&services);
+        s_statements.clear();
+        s_messages.clear();
+    }
+    void TearDown() override
+    {
+        ZVObjectServicesInstall(nullptr);
+        ModuleTest::TearDown();
+    }
+    void Send(const std::string &text)
+    {
+        ZVStringRef message = ModuleTestString(text);
+        ZVEngineExecSend(ctxt, message, Object());
+        ZVValueRelease(message);
+    }
+};
+
+TEST_F(EngineExecTest, UnhandledMessageRunsWithQuotedParameter)
+{
+    struct Case
+    {
+        const char *message, *statement;
+    };
+    const Case cases[] = {
+        {"foo", "foo"},
+        {"foo 1,2", "foo \"1\""},
+        // Parameter text that would be code stays one literal.
+        {"foo evil; quit 3", "foo \"evil; quit 3\""},
+        {"foo a\"b", "foo \"a\" & quote & \"b\""},
+        {"foo x" "\n" "put 1", "foo \"x\" & lf & \"put 1\""},
+    };
+    for (const Case &c : cases)
+    {
+        s_statements.clear();
+        Send(c.message);
+        EXPECT_EQ(TakeErrors(), "") << c.message;
+        ASSERT_EQ(s_statements.size(), 1u) << c.message;
+        EXPECT_EQ(s_statements[0], c.statement);
+    }
+}
+
+TEST_F(EngineExecTest, PrivateHandlerAndMessageLock)
+{
+    ZVHandler handler(kZVHandlerKindMessage, true);
+    s_private_handler = &handler;
+    Send("secret 1");
+    EXPECT_EQ(TakeErrors(), "529");
+    EXPECT_TRUE(s_statements.empty());
+    s_private_handler = nullptr;
+
+    ZVLockMessages = true;
+    Send("ping");
+    EXPECT_FALSE(s_lock_seen);
+    EXPECT_TRUE(ZVLockMessages);
+    ZVLockMessages = false;
+}
+
+TEST_F(EngineExecTest, LimitsOfStacksAndRings)
+{
+    static int stacks[60];
+    for (int i = 0; i < 50; i++)
+        ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[i]));
+    EXPECT_EQ(TakeErrors(), "");
+    // Using a stack again moves it to the end.
+    ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[0]));
+    EXPECT_EQ(TakeErrors(), "");
+    ZVStack **in_use;
+    ASSERT_EQ(ZVEngineGetStacksInUse(in_use), 50u);
+    EXPECT_EQ(in_use[49], reinterpret_cast<ZVStack *>(&stacks[0]));
+    ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[50]));
+    EXPECT_EQ(TakeErrors(), "571");
+    for (int i = 0; i < 50; i++)
+        ZVEngineExecStopUsingStack(ctxt, reinterpret_cast<ZVStack *>(&stacks[i]));
+    EXPECT_EQ(ZVEngineGetStacksInUse(in_use), 0u);
+
+    for (int i = 0; i < 10; i++)
+        ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[i]), true);
+    ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[3]), true);
+    EXPECT_EQ(TakeErrors(), "");
+    ZVObject *ring[10];
+    ASSERT_EQ(ZVEngineGetScriptRing(true, ring), 10u);
+    EXPECT_EQ(ring[0], reinterpret_cast<ZVObject *>(&stacks[3]));
+    ZVEngineExecInsertScriptOfObjectInto(ctxt, reinterpret_cast<ZVObject *>(&stacks[10]), true);
+    EXPECT_EQ(TakeErrors(), "266");
+    ZVEngineExecRemoveAllScriptsFrom(ctxt, true);
+    EXPECT_EQ(ZVEngineGetScriptRing(true, ring), 0u);
+}
+
+TEST_F(EngineExecTest, UnitsAndProperties)
+{
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitNone), 0.5);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitMilliseconds), 0.03);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(2, kZVTimeUnitSeconds), 2);
+    ZVStringRef delimiter = ModuleTestString("::"), got = nullptr;
+    ZVEngineSetItemDelimiter(ctxt, delimiter);
+    ZVEngineGetItemDelimiter(ctxt, got);
+    EXPECT_EQ(ModuleTestUtf8(got), "::");
+    ZVValueRelease(got);
+    ZVValueRelease(delimiter);
+    bool value = true;
+    ctxt.case_sensitive = 2; // only 1 reads as true
+    ZVEngineGetCaseSensitive(ctxt, value);
+    EXPECT_FALSE(value);
+    ZVEngineSetCenturyCutOff(ctxt, -5);
+    int32_t cutoff = 0;
+    ZVEngineGetCenturyCutOff(ctxt, cutoff);
+    EXPECT_EQ(cutoff, -5);
+    // The value of an empty text is empty and runs nothing.
+    ZVStringRef empty = ModuleTestString("");
+    ZVValueRef result = nullptr;
+    ZVEngineEvalValue(ctxt, empty, result);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(ModuleTestUtf8(reinterpret_cast<ZVStringRef>(result)), "");
+    ZVValueRelease(result);
+    ZVValueRelease(empty);
+}
+
+} // namespace

@@ -395,10 +395,10 @@ double ZVEngineDelayToSeconds(double amount, uint32_t unit)
     {
     case kZVTimeUnitMilliseconds:
         return amount / 1000;
-    case kZVTimeUnitSeconds:
-        return amount;
-    default:
+    case kZVTimeUnitTicks:
         return amount / 60;
+    default:
+        return amount;
     }
 }
 
@@ -476,6 +476,13 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
 
 void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages)
 {
+    // Unit 0 waits for messages: at most the engine's longest wait, back after one event.
+    if (unit == kZVTimeUnitNone)
+    {
+        if (ZVDisplayWait(60, with_messages, with_messages))
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
+        return;
+    }
     double seconds = ZVEngineDelayToSeconds(amount, unit);
     if (!(seconds >= 0))
         seconds = 0;

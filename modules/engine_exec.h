@@ -87,7 +87,8 @@ bool ZVEngineBuildMessageStatement(ZVExecContext &ctxt, ZVNameRef name, ZVParame
                                    ZVStringRef &r_statement);
 
 // ---- Waiting ----
-// Seconds of an amount in a unit (ticks when none).
+// Seconds of an amount in a unit (seconds when none; the wait statement passes ticks when the
+// script names no unit).
 double ZVEngineDelayToSeconds(double amount, uint32_t unit);
 void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages);
 void ZVEngineExecWaitUntil(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages);

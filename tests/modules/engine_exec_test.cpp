@@ -144,7 +144,8 @@ TEST_F(EngineExecTest, LimitsOfStacksAndRings)
 
 TEST_F(EngineExecTest, UnitsAndProperties)
 {
-    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitNone), 0.5);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitTicks), 0.5);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(3, kZVTimeUnitNone), 3);
     EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitMilliseconds), 0.03);
     EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(2, kZVTimeUnitSeconds), 2);
     ZVStringRef delimiter = ModuleTestString("::"), got = nullptr;

@@ -14,7 +14,7 @@
 const char *const kZVDateInternetFormat = "!%a, %#d %b %Y %H:%M:%S %z";
 const char *const kZVDateItemsFormat = "!%#Y,%#m,%#d,%#H,%#M,%#S,%#w";
 
-bool ZVTwelveHourTime = true;
+
 
 static const char *const kEnglishNames[kZVDateNameCount] = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",

@@ -64,8 +64,7 @@ enum : int32_t
 extern const char *const kZVDateInternetFormat;  // "!%a, %#d %b %Y %H:%M:%S %z"
 extern const char *const kZVDateItemsFormat;     // "!%#Y,%#m,%#d,%#H,%#M,%#S,%#w"
 
-// The global property "twelvehourtime".
-extern bool ZVTwelveHourTime;
+// The global property "twelvehourtime" is the engine's ZVTwelveHourTime (host/engine.h).
 
 // The English names table, made at start-up and released at the end; initialise is also done on
 // first use.

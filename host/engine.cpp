@@ -27,6 +27,8 @@
 #include "host/worker.h"
 #include "images/image_services.h"
 #include "net/net_services.h"
+#include "objects/object.h"
+#include "objects/object_services_install.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
 #include "script/debugger.h"
@@ -826,6 +828,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVSystemPrintSelector = false;
     ZVTemplateEPS = ZVEPSConstruct();
 
+    // The object model answers the script core's calls up to objects.
+    ZVObjectModelInstallServices();
+
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();
     services.create_internal_statement = ZVInternalCommandCreate;
@@ -861,6 +866,7 @@ void ZVEngineRunOnce()
     }
     ZVEngineWait(ZVEngineWaitInterval);
     ZVDebugSendDeferredTraceDone();
+    ZVObjectFreeScheduled();
     ZVMemoryAbortFlag = false;
     ZVScriptListsPurge();
     ZVDefaultStack = ZVHomeStack;

@@ -771,7 +771,6 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
         services.find_handler = FindScriptHandler;
         services.execute_handler = ExecuteScriptHandler;
         services.handle_message = HandleScriptMessage;
-        ZVObjectServicesInstall(&services);
         s_recursion_errors = 0;
         ZVExecStatus status = kZVExecStatusNormal;
         bool parsed = false, listed = false;
@@ -786,6 +785,8 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
             }
             if (c.recursion_limit != 0)
                 ZVEngineSetRecursionLimit(c.recursion_limit);
+            // Engine open installed the object model's services: the stand-in goes over them.
+            ZVObjectServicesInstall(&services);
             ZVHandlerlist list;
             s_script = &list;
             ZVStringRef text = MakeString(c.script);

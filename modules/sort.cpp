@@ -458,8 +458,9 @@ void ZVArraysExecSplitByColumn(ZVExecContext &ctxt, ZVStringRef text, ZVArrayRef
                     break;
                 }
                 column_count = grown;
-                // A column that first shows up now gets one row delimiter per earlier row.
-                for (uint32_t r = 0; ok && r < rows; r++)
+                // A column that first shows up now gets one row delimiter per earlier row (the
+                // last of them is the one every cell after the first row is preceded by).
+                for (uint32_t r = 0; ok && r + 1 < rows; r++)
                     ok = ZVStringAppend(columns[column], row_delimiter);
             }
             if (rows != 0 && ok)

@@ -1,0 +1,169 @@
+// Tests of the sort core (keys by kind, stability in both directions) and of split and combine.
+#include "modules/sort.h"
+
+#include "module_fixture.h"
+
+#include <vector>
+
+namespace {
+
+class SortTest : public ModuleTest
+{
+protected:
+    std::vector<std::string> Sort(const std::vector<std::string> &items, ZVSortKind kind, int32_t direction)
+    {
+        std::vector<ZVValueRef> values;
+        for (const std::string &item : items)
+            values.push_back(reinterpret_cast<ZVValueRef>(ModuleTestString(item)));
+        ZVValueRef *sorted = nullptr;
+        uint32_t count = 0;
+        std::vector<std::string> result;
+        if (ZVSortValuesByKey(ctxt, direction, kind, values.data(), uint32_t(values.size()), nullptr, sorted, count))
+            for (uint32_t i = 0; i < count; i++)
+                result.push_back(ModuleTestUtf8(reinterpret_cast<ZVStringRef>(sorted[i])));
+        ZVSortValuesRelease(sorted, count);
+        for (ZVValueRef v : values)
+            ZVValueRelease(v);
+        return result;
+    }
+    ZVArrayRef Array(const std::vector<std::pair<std::string, std::string>> &pairs)
+    {
+        ZVArrayRef array = nullptr;
+        ZVArrayCreateMutable(array);
+        for (const auto &pair : pairs)
+        {
+            ZVNameRef key = nullptr;
+            ZVStringRef name = ModuleTestString(pair.first), value = ModuleTestString(pair.second);
+            ZVNameCreate(name, key);
+            ZVArrayStoreElement(array, false, key, value);
+            ZVValueRelease(key), ZVValueRelease(name), ZVValueRelease(value);
+        }
+        return array;
+    }
+    std::string Element(ZVArrayRef array, const char *key)
+    {
+        ZVValueRef value;
+        ZVNameRef name = ZVNameLookupCString(key);
+        if (name == nullptr || !ZVArrayFetchElement(array, false, name, value))
+            return "<none>";
+        return ModuleTestUtf8(reinterpret_cast<ZVStringRef>(value));
+    }
+};
+
+typedef std::vector<std::string> Texts;
+
+TEST_F(SortTest, KindsAndDirections)
+{
+    EXPECT_EQ(Sort({"10", "2", "x", "1"}, kZVSortKindNumeric, kZVSortDirectionAscending), (Texts{"x", "1", "2", "10"}));
+    EXPECT_EQ(Sort({"10", "2", "x", "1"}, kZVSortKindNumeric, kZVSortDirectionDescending), (Texts{"10", "2", "1", "x"}));
+    EXPECT_EQ(Sort({"12 cm", "  3", "+-.", "5"}, kZVSortKindNumeric, kZVSortDirectionAscending),
+              (Texts{"+-.", "  3", "5", "12 cm"}));
+    EXPECT_EQ(Sort({"c", "B", "a"}, kZVSortKindText, kZVSortDirectionAscending), (Texts{"a", "B", "c"}));
+    ctxt.case_sensitive = 1;
+    EXPECT_EQ(Sort({"a", "c", "B"}, kZVSortKindText, kZVSortDirectionAscending), (Texts{"B", "a", "c"}));
+    ctxt.case_sensitive = 0;
+    EXPECT_EQ(Sort({"3/5/24", "1/2/24", "nonsense", "12/31/23"}, kZVSortKindDateTime, kZVSortDirectionAscending),
+              (Texts{"nonsense", "12/31/23", "1/2/24", "3/5/24"}));
+    EXPECT_EQ(Sort({"b", "ab", "a"}, kZVSortKindBinary, kZVSortDirectionAscending), (Texts{"a", "ab", "b"}));
+    EXPECT_EQ(Sort({"\xc3\xa9t\xc3\xa9", "ete", "f"}, kZVSortKindInternational, kZVSortDirectionAscending),
+              (Texts{"ete", "\xc3\xa9t\xc3\xa9", "f"}));
+    EXPECT_EQ(Sort({}, kZVSortKindText, kZVSortDirectionAscending), Texts{});
+}
+
+TEST_F(SortTest, EqualKeysKeepTheirOrderBothWays)
+{
+    // Case-insensitive text keys: A1/a2 and B1/b2 are equal pairs.
+    Texts items = {"b", "A", "a", "B", "c", "a"};
+    EXPECT_EQ(Sort(items, kZVSortKindText, kZVSortDirectionAscending), (Texts{"A", "a", "a", "b", "B", "c"}));
+    EXPECT_EQ(Sort(items, kZVSortKindText, kZVSortDirectionDescending), (Texts{"c", "b", "B", "A", "a", "a"}));
+    Texts numbers;
+    for (int i = 0; i < 200; i++)
+        numbers.push_back(std::to_string(i % 7) + std::string(i / 7 % 3, ' '));
+    Texts sorted = Sort(numbers, kZVSortKindNumeric, kZVSortDirectionAscending);
+    ASSERT_EQ(sorted.size(), numbers.size());
+    for (size_t i = 1; i < sorted.size(); i++)
+        ASSERT_LE(sorted[i - 1][0], sorted[i][0]);
+    // Within one key the original order: the trailing blanks run 0, 1, 2, 0, 1, 2 ...
+    EXPECT_EQ(sorted[0], "0");
+    EXPECT_EQ(sorted[1], "0 ");
+    EXPECT_EQ(sorted[2], "0  ");
+}
+
+TEST_F(SortTest, PlainSplitters)
+{
+    ZVStringRef *pieces = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(ZVStringSplitToArray(ModuleTestString("a,b,"), ',', pieces, count));
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(ModuleTestUtf8(pieces[2]), "");
+    ZVStringArrayRelease(pieces, count);
+    ASSERT_TRUE(ZVStringSplitByStringToArray(ModuleTestString("a::b:::c"), ModuleTestString("::"), pieces, count));
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(ModuleTestUtf8(pieces[1]), "b");
+    EXPECT_EQ(ModuleTestUtf8(pieces[2]), ":c");
+    ZVStringArrayRelease(pieces, count);
+}
+
+TEST_F(SortTest, SplitAndCombine)
+{
+    ZVArrayRef array = nullptr;
+    ZVArraysExecSplit(ctxt, ModuleTestString("a,b,"), ZVCommaString, nullptr, array);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(ZVArrayGetCount(array), 2u);
+    EXPECT_EQ(Element(array, "2"), "b");
+    ZVValueRelease(array);
+    ZVArraysExecSplit(ctxt, ZVEmptyString, ZVCommaString, nullptr, array);
+    EXPECT_EQ(ZVArrayGetCount(array), 0u);
+    ZVValueRelease(array);
+    ZVArraysExecSplit(ctxt, ModuleTestString("x=1,y=2"), ZVCommaString, ModuleTestString("="), array);
+    EXPECT_EQ(Element(array, "y"), "2");
+    ZVValueRelease(array);
+    ZVArraysExecSplitAsSet(ctxt, ModuleTestString("a,b,a"), ZVCommaString, array);
+    EXPECT_EQ(ZVArrayGetCount(array), 2u);
+    ZVValueRelease(array);
+
+    std::vector<std::pair<std::string, std::string>> ten;
+    for (int i = 1; i <= 10; i++)
+        ten.push_back({std::to_string(i), "v" + std::to_string(i)});
+    ZVArrayRef numbered = Array(ten);
+    ZVStringRef text = nullptr;
+    ZVArraysExecCombine(ctxt, numbered, ZVCommaString, nullptr, text);
+    EXPECT_EQ(ModuleTestUtf8(text), "v1,v10,v2,v3,v4,v5,v6,v7,v8,v9");
+    ZVValueRelease(text);
+    ZVArraysExecCombine(ctxt, numbered, ZVCommaString, ModuleTestString(":"), text);
+    EXPECT_EQ(ModuleTestUtf8(text).substr(0, 12), "1:v1,10:v10,");
+    ZVValueRelease(text);
+    ZVValueRelease(numbered);
+}
+
+TEST_F(SortTest, ColumnsAndRows)
+{
+    ZVExecContextSetColumnDelimiter(ctxt, ZVTabString);
+    ZVArrayRef array = nullptr;
+    ZVArraysExecSplitByColumn(ctxt, ModuleTestString("a\tb\nc\nd\te\tf"), array);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(Element(array, "1"), "a\nc\nd");
+    EXPECT_EQ(Element(array, "2"), "b\n\ne");
+    EXPECT_EQ(Element(array, "3"), "\n\nf");
+    ZVStringRef text = nullptr;
+    ZVArraysExecCombineByColumn(ctxt, array, text);
+    EXPECT_EQ(ModuleTestUtf8(text), "a\tb\t\nc\t\t\nd\te\tf");
+    ZVValueRelease(text);
+    ZVValueRelease(array);
+
+    ZVArrayRef gap = Array({{"1", "a"}, {"3", "b"}});
+    ZVArraysExecCombineByColumn(ctxt, gap, text);
+    EXPECT_EQ(ModuleTestUtf8(text), "");
+    ZVValueRelease(text);
+    ZVValueRelease(gap);
+    ZVArrayRef uneven = Array({{"1", "a\nb\nc"}, {"2", "x"}});
+    ZVArraysExecCombineByColumn(ctxt, uneven, text);
+    EXPECT_EQ(ModuleTestUtf8(text), "a\tx\nb\t\nc\t");
+    ZVValueRelease(text);
+    ZVArraysExecCombineByRow(ctxt, uneven, text);
+    EXPECT_EQ(ModuleTestUtf8(text), "a\nb\nc\nx");
+    ZVValueRelease(text);
+    ZVValueRelease(uneven);
+}
+
+} // namespace

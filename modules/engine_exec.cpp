@@ -14,6 +14,7 @@
 #include "host/engine.h"
 #include "host/system.h"
 #include "script/conversions.h"
+#include "script/debugger.h"
 #include "script/evaluate.h"
 #include "script/handler.h"
 #include "script/handler_call.h"
@@ -529,7 +530,10 @@ void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
     }
     ZVEngineQuit(exit_code);
     // The running scripts end and no further message is delivered.
-    ctxt.status = kZVExecStatusExitAllHandlers;
+    ZVExecAbort = true;
+    ZVDebugTraceStack = nullptr;
+    ZVDebugTraceAbort = true;
+    ZVDebugTraceReturn = true;
 }
 
 // ---- Library stacks and script rings ------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "modules/engine_exec.h"
 #include "module_fixture.h"
 #include "host/engine.h"
+#include "script/debugger.h"
 #include "script/handler.h"
+#include "script/handler_call.h"
 #include "script/object_services.h"
 
 #include <string>
@@ -170,6 +172,20 @@ TEST_F(EngineExecTest, UnitsAndProperties)
     EXPECT_EQ(ModuleTestUtf8(reinterpret_cast<ZVStringRef>(result)), "");
     ZVValueRelease(result);
     ZVValueRelease(empty);
+}
+
+TEST_F(EngineExecTest, QuitStoresTheCodeAndStopsScripts)
+{
+    int saved_flag = ZVEngineQuitFlag, saved_code = ZVEngineExitCode;
+    ZVEngineExecQuit(ctxt, 3);
+    EXPECT_NE(ZVEngineQuitFlag, 0);
+    EXPECT_EQ(ZVEngineExitCode, 3);
+    EXPECT_TRUE(ZVExecAbort);
+    ZVExecAbort = false;
+    ZVDebugTraceAbort = false;
+    ZVDebugTraceReturn = false;
+    ZVEngineQuitFlag = saved_flag;
+    ZVEngineExitCode = saved_code;
 }
 
 } // namespace

@@ -167,3 +167,27 @@ TEST_F(SortTest, ColumnsAndRows)
 }
 
 } // namespace
+
+#include "modules/text_method_table.h"
+
+#include <set>
+
+namespace {
+
+TEST(TextMethodTable, RowsAreNamedOnceAndCallable)
+{
+    uint32_t count = 0;
+    const ZVModuleMethod *rows = ZVTextModuleMethods(count);
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        EXPECT_NE(rows[i].routine, nullptr) << rows[i].info.name;
+        EXPECT_GT(rows[i].info.arity, 0) << rows[i].info.name;
+        EXPECT_TRUE(names.insert(rows[i].info.name).second) << rows[i].info.name;
+    }
+    EXPECT_EQ(names.count("Filters.Decompress"), 1u);
+    EXPECT_EQ(names.count("DateTime.Convert"), 1u);
+    EXPECT_EQ(names.count("Strings.MatchChunk"), 1u);
+}
+
+} // namespace

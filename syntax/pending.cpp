@@ -15,51 +15,7 @@
 #include "script/variable.h"
 #include "syntax/module_routines.h"
 
-namespace
-{
-
-// The message variable "msg", made when missing (engine open makes it with its message-box flag).
-bool StoreMessage(ZVExecContext &ctxt, ZVValueRef value, ZVVariableStoreMode mode)
-{
-    ZVVariable *variable = ZVVariableLookupGlobalWithCString("msg");
-    if (variable == nullptr && !ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable))
-        return false;
-    return ZVVariableStoreValueWithMode(variable, ctxt, value, mode);
-}
-
-// Pushes the context for the duration of a "do" (deeper calls run unrecorded).
-struct ContextPush
-{
-    bool pushed;
-    explicit ContextPush(ZVExecContext &ctxt) : pushed(ZVExecContextStack.depth < kZVContextStackSize)
-    {
-        if (pushed)
-            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
-    }
-    ~ContextPush()
-    {
-        if (pushed)
-            ZVExecContextStack.depth--;
-    }
-};
-
-} // namespace
-
 // ---- modules: the Engine module ----
-
-__attribute__((weak)) void ZVEngineExecGet(ZVExecContext &ctxt, ZVValueRef value) { ZVExecContextSetIt(ctxt, value); }
-
-__attribute__((weak)) void ZVEngineExecSet(ZVExecContext &ctxt, ZVExpression *property, ZVExecValue &x_value)
-{
-    if (!ZVPropertySet(property, ctxt, x_value) || ZVExecStatusIsError(ctxt.status))
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorSetFailed);
-}
-
-__attribute__((weak)) void ZVEngineExecPutOutput(ZVExecContext &ctxt, ZVStringRef text)
-{
-    if (!StoreMessage(ctxt, reinterpret_cast<ZVValueRef>(text), kZVVariableStoreInto))
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutputRefused);
-}
 
 __attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVDataRef text)
 {
@@ -82,41 +38,6 @@ __attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVD
     }
     ZVEngineExecPutOutput(ctxt, string);
     ZVValueRelease(string);
-}
-
-__attribute__((weak)) void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
-{
-    ContextPush push(ctxt);
-    ctxt.line = line;
-    ctxt.column = column;
-    ZVHandlerDoScript(ctxt.handler, ctxt, text, line, column);
-}
-
-__attribute__((weak)) void ZVEngineExecDoInCaller(ZVExecContext &ctxt, ZVStringRef text, uint16_t line,
-                                                  uint16_t column)
-{
-    ContextPush push(ctxt);
-    // The handler call pushes the caller's context, so below this one lies the caller's.
-    if (!push.pushed || ZVExecContextStack.depth < 2)
-    {
-        ZVExecContextLegacyThrow(ctxt, 778);
-        return;
-    }
-    ZVExecContext *caller = ZVExecContextStack.contexts[ZVExecContextStack.depth - 2];
-    if (caller->handler == nullptr)
-    {
-        ZVExecContextLegacyThrow(ctxt, 778);
-        return;
-    }
-    caller->status = kZVExecStatusNormal;
-    ZVHandlerDoScript(caller->handler, *caller, text, line, column);
-    ctxt.status = caller->status;
-}
-
-__attribute__((weak)) void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value)
-{
-    if (!ZVResultSetValue(value))
-        ZVExecContextLegacyThrow(ctxt, 511);
 }
 
 // ---- modules: services this build does not have yet ----

@@ -2,7 +2,7 @@
 // summer): parsing in each form, conversion, formatting directives and the DateTime routines.
 #include "modules/datetime.h"
 
-#include "module_fixture.h"
+#include "kept_values.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +30,7 @@ protected:
     {
         ZVTwelveHourTime = true;
         ZVDateNamesRelease();
+        ReleaseKeptValues();
         if (had_tz)
             setenv("TZ", old_tz.c_str(), 1);
         else
@@ -41,7 +42,6 @@ protected:
     {
         ZVStringRef text = ModuleTestString(value), out = nullptr;
         bool ok = ZVDateConvert(ctxt, reinterpret_cast<ZVValueRef>(text), from, from2, to, to2, out);
-        ZVValueRelease(text);
         std::string result = ok ? ModuleTestUtf8(out) : "<invalid>";
         ZVValueRelease(out);
         return result;
@@ -144,7 +144,6 @@ TEST_F(DateTimeTest, TwelveHourTimeAndNames)
     ZVStringRef value = ModuleTestString("3/5/24");
     ZVDateTimeEvalIsADate(ctxt, reinterpret_cast<ZVValueRef>(value), is_date);
     EXPECT_TRUE(is_date);
-    ZVValueRelease(value);
     value = ModuleTestString("not a date");
     ZVDateTimeEvalIsNotADate(ctxt, reinterpret_cast<ZVValueRef>(value), is_date);
     EXPECT_TRUE(is_date);
@@ -153,7 +152,6 @@ TEST_F(DateTimeTest, TwelveHourTimeAndNames)
     ZVDateTimeExecConvert(ctxt, value, 0, 0, kZVDateFormSeconds, 0, converted);
     EXPECT_EQ(converted, value);
     ZVValueRelease(converted);
-    ZVValueRelease(value);
 }
 
 TEST_F(DateTimeTest, CalendarHelpers)

@@ -2,7 +2,7 @@
 // can judge: the engine's outputs for a table of inputs go to python3, which answers per case.
 #include "modules/filters.h"
 
-#include "module_fixture.h"
+#include "kept_values.h"
 #include "script/conversions.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ ZVStringRef Native(const std::string &bytes)
 {
     ZVStringRef s = nullptr;
     ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(bytes.data()), uint32_t(bytes.size()), s);
-    return s;
+    return Keep(s);
 }
 
 std::string NativeOf(ZVStringRef s)
@@ -94,6 +94,12 @@ std::vector<std::string> SampleInputs()
 
 class FiltersTest : public ModuleTest
 {
+protected:
+    void TearDown() override
+    {
+        ReleaseKeptValues();
+        ModuleTest::TearDown();
+    }
 };
 
 TEST_F(FiltersTest, AgreesWithPythonOnBase64UrlEncodingAndGzip)
@@ -127,7 +133,7 @@ TEST_F(FiltersTest, AgreesWithPythonOnBase64UrlEncodingAndGzip)
         without_cr.erase(std::remove(without_cr.begin(), without_cr.end(), '\r'), without_cr.end());
         EXPECT_EQ(NativeOf(decoded), without_cr);
         ZVValueRelease(decoded);
-        ZVValueRelease(data), ZVValueRelease(b64), ZVValueRelease(url), ZVValueRelease(text), ZVValueRelease(gz);
+        ZVValueRelease(data), ZVValueRelease(b64), ZVValueRelease(url), ZVValueRelease(gz);
     }
     program += R"(]
 for data, b64, url, gz in cases:
@@ -223,8 +229,6 @@ TEST_F(FiltersTest, BinaryEncodeAgreesWithStruct)
         ZVDataRef out = nullptr;
         ZVFiltersEvalBinaryEncode(ctxt, ModuleTestString(c.format), values.data(), uint32_t(values.size()), out);
         program += std::string("print((") + c.python + ").hex() == '" + (out ? Hex(out) : "none") + "')\n";
-        for (ZVValueRef v : values)
-            ZVValueRelease(v);
         ZVValueRelease(out);
     }
     std::vector<std::string> answers = RunPython(program);
@@ -248,8 +252,6 @@ TEST_F(FiltersTest, BinaryEncodeErrors)
         ZVDataRef out = nullptr;
         ZVFiltersEvalBinaryEncode(ctxt, ModuleTestString(c.format), values.data(), uint32_t(values.size()), out);
         EXPECT_EQ(TakeErrors(), c.code) << c.format;
-        for (ZVValueRef v : values)
-            ZVValueRelease(v);
         ZVValueRelease(out);
     }
 }

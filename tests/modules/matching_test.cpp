@@ -2,7 +2,7 @@
 // filter. Compile errors are judged by PCRE2's own POSIX wrapper, called from python3.
 #include "modules/matching.h"
 
-#include "module_fixture.h"
+#include "kept_values.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +18,7 @@ protected:
     void TearDown() override
     {
         ZVRegexCacheClear();
+        ReleaseKeptValues();
         ModuleTest::TearDown();
     }
     std::vector<std::string> Slots(ZVValueRef *slots, uint32_t count)

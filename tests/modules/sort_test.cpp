@@ -1,7 +1,7 @@
 // Tests of the sort core (keys by kind, stability in both directions) and of split and combine.
 #include "modules/sort.h"
 
-#include "module_fixture.h"
+#include "kept_values.h"
 
 #include <vector>
 
@@ -10,6 +10,11 @@ namespace {
 class SortTest : public ModuleTest
 {
 protected:
+    void TearDown() override
+    {
+        ReleaseKeptValues();
+        ModuleTest::TearDown();
+    }
     std::vector<std::string> Sort(const std::vector<std::string> &items, ZVSortKind kind, int32_t direction)
     {
         std::vector<ZVValueRef> values;
@@ -22,8 +27,6 @@ protected:
             for (uint32_t i = 0; i < count; i++)
                 result.push_back(ModuleTestUtf8(reinterpret_cast<ZVStringRef>(sorted[i])));
         ZVSortValuesRelease(sorted, count);
-        for (ZVValueRef v : values)
-            ZVValueRelease(v);
         return result;
     }
     ZVArrayRef Array(const std::vector<std::pair<std::string, std::string>> &pairs)
@@ -36,7 +39,7 @@ protected:
             ZVStringRef name = ModuleTestString(pair.first), value = ModuleTestString(pair.second);
             ZVNameCreate(name, key);
             ZVArrayStoreElement(array, false, key, value);
-            ZVValueRelease(key), ZVValueRelease(name), ZVValueRelease(value);
+            ZVValueRelease(key);
         }
         return array;
     }

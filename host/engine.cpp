@@ -26,6 +26,8 @@
 #include "host/system_interface.h"
 #include "host/worker.h"
 #include "images/image_services.h"
+#include "modules/datetime.h"
+#include "modules/matching.h"
 #include "net/net_services.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
@@ -582,6 +584,7 @@ void ZVDateNamesFinalize()
 
 void ZVEngineSetDefaults()
 {
+    ZVRegexCacheClear();
     ZVEngineQuitFlag = 0;
     ZVEngineExitCode = 0;
     ZVMemoryAbortFlag = false;
@@ -828,6 +831,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVSystemPrintSelector = false;
     ZVTemplateEPS = ZVEPSConstruct();
 
+    if (!ZVDateNamesInitialise())
+        return false;
+
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
 
@@ -877,6 +883,8 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
+    ZVRegexCacheClear();
+    ZVDateNamesRelease();
     ZVDebugClearBreakpoints(nullptr);
     ZVDebugClearWatches();
     ZVInstallerPayloadClose();

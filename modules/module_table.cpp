@@ -2,6 +2,7 @@
 // routine, in module order, with the name syntax classes and scripts know it by.
 
 #include "modules/module_table.h"
+#include "modules/text_method_table.h"
 
 #include <strings.h>
 
@@ -225,6 +226,15 @@ bool ZVModuleLookupMethod(const char *name, const ZVModuleMethod *&r_method)
         if (strcasecmp(method.info.name, name) == 0)
         {
             r_method = &method;
+            return true;
+        }
+    // The text modules (splitting, matching, filters, dates) keep their rows in a table of their own.
+    uint32_t count;
+    const ZVModuleMethod *text = ZVTextModuleMethods(count);
+    for (uint32_t i = 0; i < count; i++)
+        if (strcasecmp(text[i].info.name, name) == 0)
+        {
+            r_method = &text[i];
             return true;
         }
     return false;

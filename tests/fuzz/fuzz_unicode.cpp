@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first byte splits the rest into a text and a pattern.
     size_t split = (data[0] * (size - 1) / 255) & ~size_t(1);
     std::vector<unichar_t> text((split) / 2), pattern((size - 1 - split) / 2);
-    memcpy(text.data(), data + 1, text.size() * 2);
-    memcpy(pattern.data(), data + 1 + split, pattern.size() * 2);
+    if (!text.empty())
+        memcpy(text.data(), data + 1, text.size() * 2);
+    if (!pattern.empty())
+        memcpy(pattern.data(), data + 1 + split, pattern.size() * 2);
     uint32_t text_count = uint32_t(text.size()), pattern_count = uint32_t(pattern.size());
 
     for (ZVStringCompareOptions options = 0; options < 4; options++)

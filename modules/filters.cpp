@@ -657,7 +657,7 @@ struct BinarySpec
     uint32_t count; // 1 when no count was written
 };
 
-// Reads one specification from the format; false at its end.
+// Reads one directive (a letter and its count) from the format; false at its end.
 static bool BinaryFormatNext(const char_t *format, uint32_t length, uint32_t &x_pos, BinarySpec &r_spec)
 {
     while (x_pos < length && (format[x_pos] == ' ' || format[x_pos] == '\t'))

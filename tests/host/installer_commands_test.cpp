@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_text.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <csignal>
@@ -36,22 +38,6 @@
 
 namespace
 {
-
-std::string Text(ZVStringRef string)
-{
-    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
-    return c == nullptr ? "<none>" : c;
-}
-
-std::string ListText(ZVErrorList *list)
-{
-    ZVStringRef text;
-    if (!ZVErrorListCopyText(list, text))
-        return "<failed>";
-    std::string result = Text(text);
-    ZVValueRelease(text);
-    return result;
-}
 
 std::string ReadFile(const std::string &path)
 {

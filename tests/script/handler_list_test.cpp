@@ -18,28 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_text.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::string Text(ZVStringRef string)
-{
-    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
-    return c == nullptr ? "<none>" : c;
-}
-
-std::string ListText(ZVErrorList *list)
-{
-    ZVStringRef text;
-    if (!ZVErrorListCopyText(list, text))
-        return "<failed>";
-    std::string result = Text(text);
-    ZVValueRelease(text);
-    return result;
-}
 
 // The first entry without its hint.
 std::string FirstEntry(ZVErrorList *list)

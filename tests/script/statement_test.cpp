@@ -15,16 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_text.h"
+
 #include <string>
 
 namespace
 {
-
-std::string Text(ZVStringRef string)
-{
-    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
-    return c == nullptr ? "<none>" : c;
-}
 
 std::string Codes(ZVErrorList *list)
 {

@@ -23,26 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_text.h"
+
 #include <string>
 
 namespace
 {
-
-std::string Text(ZVStringRef string)
-{
-    const char *c = string != nullptr ? ZVStringGetNativeCString(string) : nullptr;
-    return c == nullptr ? "<none>" : c;
-}
-
-std::string ListText(ZVErrorList *list)
-{
-    ZVStringRef text;
-    if (!ZVErrorListCopyText(list, text))
-        return "<failed>";
-    std::string result = Text(text);
-    ZVValueRelease(text);
-    return result;
-}
 
 // The first field of every entry, innermost first, each followed by ",".
 std::string Codes(ZVErrorList *list)

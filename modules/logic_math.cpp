@@ -441,7 +441,8 @@ ZV_ELEMENTARY(Sqrt, std::sqrt(x), 555)
 
 void ZVMathEvalAnnuity(ZVExecContext &ctxt, double rate, double periods, double &r_result)
 {
-    r_result = (1 - std::pow(1 + rate, -periods)) / rate;
+    // At a rate of 0 the formula is 0 / 0; its limit is the number of periods.
+    r_result = rate == 0 ? periods : (1 - std::pow(1 + rate, -periods)) / rate;
 }
 
 void ZVMathEvalCompound(ZVExecContext &ctxt, double rate, double periods, double &r_result)
@@ -515,10 +516,10 @@ void ZVMathEvalWrap(ZVExecContext &ctxt, double a, double b, double &r_result)
         r_result = -(std::fmod(-a - 1, m) + 1);
 }
 
-void ZVMathEvalBitwiseAnd(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result) { r_result = a & b; }
-void ZVMathEvalBitwiseOr(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result) { r_result = a | b; }
-void ZVMathEvalBitwiseXor(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result) { r_result = a ^ b; }
-void ZVMathEvalBitwiseNot(ZVExecContext &ctxt, int32_t a, int32_t &r_result) { r_result = ~a; }
+void ZVMathEvalBitwiseAnd(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result) { r_result = a & b; }
+void ZVMathEvalBitwiseOr(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result) { r_result = a | b; }
+void ZVMathEvalBitwiseXor(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result) { r_result = a ^ b; }
+void ZVMathEvalBitwiseNot(ZVExecContext &ctxt, uint32_t a, uint32_t &r_result) { r_result = ~a; }
 
 void ZVMathEvalRandom(ZVExecContext &ctxt, double n, double &r_result)
 {

@@ -64,10 +64,10 @@ void ZVMathEvalDivideNumberByNumber(ZVExecContext &ctxt, double a, double b, dou
 void ZVMathEvalDiv(ZVExecContext &ctxt, double a, double b, double &r_result);
 void ZVMathEvalMod(ZVExecContext &ctxt, double a, double b, double &r_result);
 void ZVMathEvalWrap(ZVExecContext &ctxt, double a, double b, double &r_result);
-void ZVMathEvalBitwiseAnd(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result);
-void ZVMathEvalBitwiseOr(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result);
-void ZVMathEvalBitwiseXor(ZVExecContext &ctxt, int32_t a, int32_t b, int32_t &r_result);
-void ZVMathEvalBitwiseNot(ZVExecContext &ctxt, int32_t a, int32_t &r_result);
+void ZVMathEvalBitwiseAnd(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);
+void ZVMathEvalBitwiseOr(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);
+void ZVMathEvalBitwiseXor(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);
+void ZVMathEvalBitwiseNot(ZVExecContext &ctxt, uint32_t a, uint32_t &r_result);
 void ZVMathEvalRandom(ZVExecContext &ctxt, double n, double &r_result);
 // The text's digits read in the from base and written in the to base.
 void ZVMathEvalBaseConvert(ZVExecContext &ctxt, ZVStringRef text, int32_t from_base, int32_t to_base,

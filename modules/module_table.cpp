@@ -102,6 +102,13 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Math.DivArrayByArray", 3, ZVMathEvalDivArrayByArray),
     ZV_ROW("Math.ModArrayByArray", 3, ZVMathEvalModArrayByArray),
     ZV_ROW("Math.WrapArrayByArray", 3, ZVMathEvalWrapArrayByArray),
+    // The names the arithmetic operators give their number and division routines.
+    ZV_ROW("Math.Add", 3, ZVMathEvalAddNumberToNumber),
+    ZV_ROW("Math.Subtract", 3, ZVMathEvalSubtractNumberFromNumber),
+    ZV_ROW("Math.Multiply", 3, ZVMathEvalMultiplyNumberByNumber),
+    ZV_ROW("Math.Over", 3, ZVMathEvalDivideNumberByNumber),
+    ZV_ROW("Math.OverArrayByNumber", 3, ZVMathEvalDivideArrayByNumber),
+    ZV_ROW("Math.OverArrayByArray", 3, ZVMathEvalDivideArrayByArray),
     // Arrays
     ZV_ROW("Arrays.Keys", 2, ZVArraysEvalKeys),
     ZV_ROW("Arrays.IsAnArray", 2, ZVArraysEvalIsAnArray),

@@ -32,3 +32,13 @@ void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &meth
     ZVExecContextLegacyThrow(ctxt, kZVExecErrorRoutineNotAvailable, hint);
     ZVValueRelease(hint);
 }
+
+bool ZVModuleRoutineResolve(ZVExecContext &ctxt, const ZVExecMethodInfo &method, const ZVModuleMethod *&x_row)
+{
+    if (x_row != nullptr)
+        return true;
+    if (ZVModuleLookupMethod(method.name, x_row))
+        return true;
+    ZVExecRoutineNotAvailable(ctxt, method);
+    return false;
+}

@@ -11,6 +11,7 @@
 #include "foundation/types.h"
 #include "script/exec_context.h"
 #include "script/syntax_services.h"
+#include "modules/module_table.h"
 
 class ZVExpression;
 class ZVVariableReference;
@@ -24,6 +25,23 @@ constexpr uint16_t kZVExecErrorSetFailed = 535;
 
 // Records the routine's absence: error 573 with the descriptor's name as hint, status 0.
 void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method);
+
+// The module table's row of the descriptor, looked up once into x_row (which starts empty and
+// is kept by the caller across evaluations). A descriptor the table lacks records error 573.
+bool ZVModuleRoutineResolve(ZVExecContext &ctxt, const ZVExecMethodInfo &method, const ZVModuleMethod *&x_row);
+
+// Runs a module routine with the status made normal first, so that its failure is seen: false
+// when the routine failed (it has added its own code, or none), else the saved status is back.
+template <typename F, typename... A> inline bool ZVModuleRoutineCall(ZVExecContext &ctxt, const ZVModuleMethod &row, A &&...args)
+{
+    ZVExecStatus saved = ctxt.status;
+    ctxt.status = kZVExecStatusNormal;
+    ZVModuleMethodRoutine<F>(row)(ctxt, static_cast<A &&>(args)...);
+    if (ZVExecContextHasError(ctxt))
+        return false;
+    ctxt.status = saved;
+    return true;
+}
 
 // The descriptors of the routines below, named by the statements' compile.
 extern const ZVExecMethodInfo kZVEngineGetMethod;           // "Engine.Get"

@@ -1,21 +1,20 @@
 // The operator classes the factory makes besides the script core's own: the arithmetic operators
-// (which also take arrays), "^", the comparisons, "contains", "&&" and the bitwise operators.
-// Each evaluates its operands to the kind it needs with its own error codes and computes the
-// result; the module routines named by their descriptors take these computations over when the
-// script modules are built.
+// (which also take arrays, "-" among them), "^", the comparisons, "contains", "&&" and the
+// bitwise operators. Each evaluates its operands to the kind it needs with its own error codes
+// and hands them to the module routine its descriptor names, looked up once in the module table;
+// what the routine reports (a division by zero, an overflow) is the routine's own error.
 
 #include "syntax/operators.h"
 
-#include <cmath>
 #include <new>
 
 #include "foundation/array.h"
 #include "foundation/string.h"
-#include "foundation/string_compare.h"
-#include "foundation/string_edit.h"
 #include "foundation/value.h"
+#include "modules/logic_math.h"
 #include "script/conversions.h"
 #include "script/evaluate.h"
+#include "syntax/module_routines.h"
 
 namespace
 {
@@ -41,50 +40,50 @@ void SetUInt(ZVExecValue &r_value, uint32_t x)
     r_value.type = kZVExecValueTagUInt;
 }
 
-double Add(double a, double b) { return a + b; }
-double Multiply(double a, double b) { return a * b; }
-double Divide(double a, double b) { return a / b; }
-double Div(double a, double b) { return std::trunc(a / b); }
-double Mod(double a, double b) { return std::fmod(a, b); }
-// The wrap-around modulo of 1-based positions: the result lies in 1 .. b.
-double Wrap(double a, double b)
-{
-    double m = std::fmod(a - 1, std::fabs(b));
-    if (m < 0)
-        m += std::fabs(b);
-    return m + 1;
-}
+typedef void (*NumberRoutine)(ZVExecContext &, double, double, double &);
+typedef void (*ArrayNumberRoutine)(ZVExecContext &, ZVArrayRef, double, ZVArrayRef &);
+typedef void (*ArrayArrayRoutine)(ZVExecContext &, ZVArrayRef, ZVArrayRef, ZVArrayRef &);
+typedef void (*CompareRoutine)(ZVExecContext &, ZVValueRef, ZVValueRef, bool &);
+typedef void (*TextTestRoutine)(ZVExecContext &, ZVStringRef, ZVStringRef, bool &);
+typedef void (*TextJoinRoutine)(ZVExecContext &, ZVStringRef, ZVStringRef, ZVStringRef &);
+typedef void (*BitwiseRoutine)(ZVExecContext &, uint32_t, uint32_t, uint32_t &);
+typedef void (*BitwiseNotRoutine)(ZVExecContext &, uint32_t, uint32_t &);
 
 struct ArithmeticInfo
 {
     int32_t token;
-    double (*op)(double, double);
     int32_t left_code, right_code, mixed_code; // mixed 0: number with array is array with number
-    bool divides;                              // a zero divisor fails
-    ZVExecMethodInfo methods[3];
+    ZVExecMethodInfo methods[3];              // number with number, array with number, array with array
 };
 
 const ArithmeticInfo kArithmetic[] = {
-    {kZVOperatorPlus, Add, 394, 395, 0, false,
+    {kZVOperatorPlus, 394, 395, 0,
      {{"Math.Add", 3}, {"Math.AddNumberToArray", 3}, {"Math.AddArrayToArray", 3}}},
-    {kZVOperatorTimes, Multiply, 594, 595, 0, false,
+    {kZVOperatorMinus, 312, 313, 314,
+     {{"Math.Subtract", 3}, {"Math.SubtractNumberFromArray", 3}, {"Math.SubtractArrayFromArray", 3}}},
+    {kZVOperatorTimes, 594, 595, 0,
      {{"Math.Multiply", 3}, {"Math.MultiplyArrayByNumber", 3}, {"Math.MultiplyArrayByArray", 3}}},
-    {kZVOperatorOver, Divide, 375, 376, 377, true,
+    {kZVOperatorOver, 375, 376, 377,
      {{"Math.Over", 3}, {"Math.OverArrayByNumber", 3}, {"Math.OverArrayByArray", 3}}},
-    {kZVOperatorDiv, Div, 155, 156, 157, true,
+    {kZVOperatorDiv, 155, 156, 157,
      {{"Math.Div", 3}, {"Math.DivArrayByNumber", 3}, {"Math.DivArrayByArray", 3}}},
-    {kZVOperatorMod, Mod, 318, 319, 320, true,
+    {kZVOperatorMod, 318, 319, 320,
      {{"Math.Mod", 3}, {"Math.ModArrayByNumber", 3}, {"Math.ModArrayByArray", 3}}},
-    {kZVOperatorWrap, Wrap, 643, 644, 645, true,
+    {kZVOperatorWrap, 643, 644, 645,
      {{"Math.Wrap", 3}, {"Math.WrapArrayByNumber", 3}, {"Math.WrapArrayByArray", 3}}},
 };
+constexpr uint32_t kArithmeticCount = sizeof(kArithmetic) / sizeof(kArithmetic[0]);
 
-const ArithmeticInfo *FindArithmetic(int32_t token)
+// The module rows of each class's three routines, found on first use. Operators run on the
+// engine thread only, so the cache takes no lock.
+const ZVModuleMethod *gArithmeticRows[kArithmeticCount][3];
+
+uint32_t FindArithmetic(int32_t token)
 {
-    for (const ArithmeticInfo &info : kArithmetic)
-        if (info.token == token)
-            return &info;
-    return nullptr;
+    for (uint32_t i = 0; i < kArithmeticCount; i++)
+        if (kArithmetic[i].token == token)
+            return i;
+    return 0;
 }
 
 } // namespace
@@ -98,21 +97,21 @@ ZVArithmeticOperator::ZVArithmeticOperator(int32_t p_token, int32_t p_precedence
 
 void ZVArithmeticOperator::getmethodinfo(const ZVExecMethodInfo *&r_methods, uint32_t &r_count)
 {
-    const ArithmeticInfo *info = FindArithmetic(token);
-    r_methods = info != nullptr ? info->methods : nullptr;
-    r_count = info != nullptr ? 3 : 0;
+    r_methods = kArithmetic[FindArithmetic(token)].methods;
+    r_count = 3;
 }
 
-bool ZVArithmeticOperator::hasunaryform() { return token == kZVOperatorPlus; }
+bool ZVArithmeticOperator::hasunaryform() { return token == kZVOperatorPlus || token == kZVOperatorMinus; }
 
 void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
-    const ArithmeticInfo *info = FindArithmetic(token);
+    uint32_t index = FindArithmetic(token);
+    const ArithmeticInfo &info = kArithmetic[index];
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     ZVExecValue a, b;
-    bool ok = ZVExpressionEvalNumericOperand(ctxt, left, info->left_code, a);
-    if (ok && !ZVExpressionEvalNumericOperand(ctxt, right, info->right_code, b))
+    bool ok = ZVExpressionEvalNumericOperand(ctxt, left, info.left_code, a);
+    if (ok && !ZVExpressionEvalNumericOperand(ctxt, right, info.right_code, b))
     {
         ZVExecValueFree(a);
         ok = false;
@@ -121,28 +120,14 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (!ok)
         return;
 
-    if (a.type == kZVExecValueTagDouble && b.type == kZVExecValueTagDouble)
+    bool a_number = a.type == kZVExecValueTagDouble, b_number = b.type == kZVExecValueTagDouble;
+    uint32_t form = a_number && b_number ? 0 : (a_number || b_number ? 1 : 2);
+    if (a_number && !b_number)
     {
-        if (info->divides && b.double_value == 0)
-        {
-            ZVExecContextLegacyThrow(ctxt, info->right_code);
-            return;
-        }
-        double x = info->op(a.double_value, b.double_value);
-        if (!std::isfinite(x))
-        {
-            ZVExecContextLegacyThrow(ctxt, info->right_code);
-            return;
-        }
-        SetDouble(r_value, x);
-        return;
-    }
-    if (a.type == kZVExecValueTagDouble)
-    {
-        if (info->mixed_code != 0)
+        if (info.mixed_code != 0)
         {
             ZVExecValueFree(b);
-            ZVExecContextLegacyThrow(ctxt, info->mixed_code);
+            ZVExecContextLegacyThrow(ctxt, info.mixed_code);
             return;
         }
         // "+" and "*" commute: the array goes first.
@@ -150,9 +135,31 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         a = b;
         b = swapped;
     }
-    ZVArrayRef result;
-    if (ZVArithmeticOnArrays(ctxt, a.arrayref_value, b, info->op, info->right_code, result))
+    const ZVModuleMethod *&row = gArithmeticRows[index][form];
+    if (!ZVModuleRoutineResolve(ctxt, info.methods[form], row))
+    {
+        ZVExecValueFree(a);
+        ZVExecValueFree(b);
+        return;
+    }
+    r_value = ZVExecValue{};
+    if (form == 0)
+    {
+        double x = 0;
+        if (ZVModuleRoutineCall<NumberRoutine>(ctxt, *row, a.double_value, b.double_value, x))
+            SetDouble(r_value, x);
+        return;
+    }
+    ZVArrayRef result = nullptr;
+    bool done = form == 1 ? ZVModuleRoutineCall<ArrayNumberRoutine>(ctxt, *row, a.arrayref_value, b.double_value, result)
+                          : ZVModuleRoutineCall<ArrayArrayRoutine>(ctxt, *row, a.arrayref_value, b.arrayref_value, result);
+    if (done && result != nullptr)
         ZVExecValueSetValue(r_value, result);
+    else
+    {
+        ZVValueRelease(result);
+        r_value = ZVExecValue{};
+    }
     ZVExecValueFree(a);
     ZVExecValueFree(b);
 }
@@ -188,52 +195,27 @@ const BinaryInfo kBinary[] = {
     {kZVOperatorBitXor, 630, 631, {"Math.BitwiseXor", 3}},
     {kZVOperatorBitNot, 340, 340, {"Math.BitwiseNot", 2}},
 };
+constexpr uint32_t kBinaryCount = sizeof(kBinary) / sizeof(kBinary[0]);
 
-const BinaryInfo &FindBinary(int32_t token)
-{
-    for (const BinaryInfo &info : kBinary)
-        if (info.token == token)
-            return info;
-    return kBinary[0];
-}
+const ZVModuleMethod *gBinaryRows[kBinaryCount];
 
-// Numbers (and texts that read as numbers) compare as numbers, everything else as text under
-// the context's case sensitivity: negative, zero or positive.
-bool CompareValues(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, int32_t &r_order)
+uint32_t FindBinary(int32_t token)
 {
-    bool na = false, nb = false;
-    double x = 0, y = 0;
-    if (ZVValueGetTypeCode(a) != kZVValueTypeCodeArray && ZVValueGetTypeCode(b) != kZVValueTypeCodeArray)
-    {
-        ZVExecContextTryConvertToDouble(ctxt, a, na, x);
-        ZVExecContextTryConvertToDouble(ctxt, b, nb, y);
-    }
-    if (na && nb)
-    {
-        r_order = x < y ? -1 : (x > y ? 1 : 0);
-        return true;
-    }
-    ZVStringRef sa, sb;
-    if (!ZVExecContextConvertToString(ctxt, a, sa))
-        return false;
-    if (!ZVExecContextConvertToString(ctxt, b, sb))
-    {
-        ZVValueRelease(sa);
-        return false;
-    }
-    r_order = ZVStringCompareTo(sa, sb, ZVExecContextGetCaseSensitivity(ctxt));
-    ZVValueRelease(sa);
-    ZVValueRelease(sb);
-    return true;
+    for (uint32_t i = 0; i < kBinaryCount; i++)
+        if (kBinary[i].token == token)
+            return i;
+    return 0;
 }
 
 } // namespace
 
-void ZVBinaryOperator::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &FindBinary(token).method; }
+void ZVBinaryOperator::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &kBinary[FindBinary(token)].method; }
 
 void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
-    const BinaryInfo &info = FindBinary(token);
+    uint32_t index = FindBinary(token);
+    const BinaryInfo &info = kBinary[index];
+    const ZVModuleMethod *&row = gBinaryRows[index];
     switch (token)
     {
     case kZVOperatorEqual:
@@ -251,30 +233,12 @@ void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ZVValueRelease(a);
             return;
         }
-        int32_t order = 0;
-        bool compared;
-        if (token == kZVOperatorEqual || token == kZVOperatorNotEqual)
-        {
-            bool equal = ZVExpressionValuesAreEqual(ctxt, a, b);
-            order = equal ? 0 : 1;
-            compared = true;
-        }
-        else
-            compared = CompareValues(ctxt, a, b, order);
+        bool result = false;
+        if (ZVModuleRoutineResolve(ctxt, info.method, row) &&
+            ZVModuleRoutineCall<CompareRoutine>(ctxt, *row, a, b, result))
+            SetBool(r_value, result);
         ZVValueRelease(a);
         ZVValueRelease(b);
-        if (!compared)
-        {
-            ZVExecContextLegacyThrow(ctxt, info.right_code);
-            return;
-        }
-        bool result = token == kZVOperatorEqual          ? order == 0
-                      : token == kZVOperatorNotEqual     ? order != 0
-                      : token == kZVOperatorLessThan     ? order < 0
-                      : token == kZVOperatorLessOrEqual  ? order <= 0
-                      : token == kZVOperatorGreaterThan  ? order > 0
-                                                         : order >= 0;
-        SetBool(r_value, result);
         return;
     }
     case kZVOperatorContains:
@@ -288,22 +252,22 @@ void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ZVValueRelease(a);
             return;
         }
-        if (token == kZVOperatorContains)
-            SetBool(r_value, ZVStringContains(a, b, ZVExecContextGetCaseSensitivity(ctxt)));
-        else
+        if (ZVModuleRoutineResolve(ctxt, info.method, row))
         {
-            ZVStringRef joined;
-            bool ok = ZVStringMutableCopy(a, joined);
-            ok = ok && ZVStringAppendNativeChar(joined, ' ') && ZVStringAppend(joined, b);
-            ZVStringRef result = nullptr;
-            if (ok)
-                ok = ZVStringCopyAndRelease(joined, result);
+            if (token == kZVOperatorContains)
+            {
+                bool result = false;
+                if (ZVModuleRoutineCall<TextTestRoutine>(ctxt, *row, a, b, result))
+                    SetBool(r_value, result);
+            }
             else
-                ZVValueRelease(joined);
-            if (ok)
-                ZVExecValueSetValue(r_value, result);
-            else
-                ZVExecContextLegacyThrow(ctxt, 1);
+            {
+                ZVStringRef joined = nullptr;
+                if (ZVModuleRoutineCall<TextJoinRoutine>(ctxt, *row, a, b, joined) && joined != nullptr)
+                    ZVExecValueSetValue(r_value, joined);
+                else
+                    ZVValueRelease(joined);
+            }
         }
         ZVValueRelease(a);
         ZVValueRelease(b);
@@ -311,34 +275,40 @@ void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     case kZVOperatorPower:
     {
-        double a, b;
-        if (!ZVExecContextEvalExprKind11(ctxt, left, info.left_code, a) ||
-            !ZVExecContextEvalExprKind11(ctxt, right, info.right_code, b))
-            return;
-        double x = std::pow(a, b);
-        if (std::isnan(x))
-        {
-            ZVExecContextLegacyThrow(ctxt, info.right_code);
-            return;
-        }
-        SetDouble(r_value, x);
+        double a, b, x = 0;
+        uint8_t saved = ctxt.numeric_hint;
+        ctxt.numeric_hint = 1;
+        bool ok = ZVExecContextEvalExprKind11(ctxt, left, info.left_code, a) &&
+                  ZVExecContextEvalExprKind11(ctxt, right, info.right_code, b);
+        ctxt.numeric_hint = saved;
+        if (ok && ZVModuleRoutineResolve(ctxt, info.method, row) &&
+            ZVModuleRoutineCall<NumberRoutine>(ctxt, *row, a, b, x))
+            SetDouble(r_value, x);
         return;
     }
     case kZVOperatorBitNot:
     {
-        uint32_t a;
-        if (!ZVExecContextEvalExprKind8(ctxt, right, info.right_code, a))
-            return;
-        SetUInt(r_value, ~a);
+        uint32_t a, x = 0;
+        uint8_t saved = ctxt.numeric_hint;
+        ctxt.numeric_hint = 1;
+        bool ok = ZVExecContextEvalExprKind8(ctxt, right, info.right_code, a);
+        ctxt.numeric_hint = saved;
+        if (ok && ZVModuleRoutineResolve(ctxt, info.method, row) &&
+            ZVModuleRoutineCall<BitwiseNotRoutine>(ctxt, *row, a, x))
+            SetUInt(r_value, x);
         return;
     }
     default:
     {
-        uint32_t a, b;
-        if (!ZVExecContextEvalExprKind8(ctxt, left, info.left_code, a) ||
-            !ZVExecContextEvalExprKind8(ctxt, right, info.right_code, b))
-            return;
-        SetUInt(r_value, token == kZVOperatorBitAnd ? (a & b) : token == kZVOperatorBitOr ? (a | b) : (a ^ b));
+        uint32_t a, b, x = 0;
+        uint8_t saved = ctxt.numeric_hint;
+        ctxt.numeric_hint = 1;
+        bool ok = ZVExecContextEvalExprKind8(ctxt, left, info.left_code, a) &&
+                  ZVExecContextEvalExprKind8(ctxt, right, info.right_code, b);
+        ctxt.numeric_hint = saved;
+        if (ok && ZVModuleRoutineResolve(ctxt, info.method, row) &&
+            ZVModuleRoutineCall<BitwiseRoutine>(ctxt, *row, a, b, x))
+            SetUInt(r_value, x);
         return;
     }
     }

@@ -62,10 +62,16 @@ const Case kValues[] = {
     {"-7 mod 3", "-1"},
     {"7 mod -3", "1"},
     {"5.5 mod 2", "1.5"},
-    {"0 wrap 3", "3"},
+    {"0 wrap 3", "0"},
     {"1 wrap 3", "1"},
     {"4 wrap 3", "1"},
-    {"-1 wrap 3", "2"},
+    {"-1 wrap 3", "-1"},
+    {"-4 wrap 3", "-1"},
+    {"6 wrap 3", "3"},
+    {"7 wrap -3", "1"},
+    {"7 div -2", "-3"},
+    {"4294967295 bitand 255", "255"},
+    {"1e-16 = 0", "true"},
     {"1 / 0", "<eval>"},
     {"1 div 0", "<eval>"},
     {"1 mod 0", "<eval>"},
@@ -195,6 +201,45 @@ TEST_F(SyntaxExpressionTest, ValuesOfExpressions)
                 << c.expression << ": " << SyntaxTestListText(ZVExecutionErrorList);
         else
             EXPECT_FALSE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << c.expression;
+    }
+}
+
+// The first code is the routine's own (or the operand's), the last the evaluation's.
+struct CodeCase
+{
+    const char *expression;
+    int code;
+};
+
+const CodeCase kCodes[] = {
+    {"1 / 0", 379},
+    {"1 div 0", 159},
+    {"1 mod 0", 322},
+    {"1 wrap 0", 647},
+    {"1e300 * 1e300", 396},
+    {"2 ^ 2000", 402},
+    {"(-8) ^ (1/3)", 402},
+    {"true + 1", 394},
+    {"1 + true", 395},
+    {"\"x\" - 1", 312},
+    {"1 * \"x\"", 595},
+    {"\"x\" div 2", 155},
+    {"\"x\" bitand 1", 16},
+    {"1 bitor \"x\"", 373},
+    {"bitnot \"x\"", 340},
+    {"1 bitxor \"x\"", 631},
+    {"\"x\" ^ 2", 400},
+};
+
+TEST_F(SyntaxExpressionTest, OperatorsFailWithTheirRoutinesCodes)
+{
+    for (const CodeCase &c : kCodes)
+    {
+        ClearErrors();
+        EXPECT_EQ(Eval(c.expression), "<eval>") << c.expression;
+        std::vector<int> codes = SyntaxTestCodes(ZVExecutionErrorList);
+        ASSERT_FALSE(codes.empty()) << c.expression;
+        EXPECT_EQ(codes.front(), c.code) << c.expression << ": " << SyntaxTestListText(ZVExecutionErrorList);
     }
 }
 

@@ -64,7 +64,7 @@ ZVExpression *ZVNewOperator(int32_t token)
     case kZVOperatorPlus:
         return new (std::nothrow) ZVArithmeticOperator(token, kZVPrecedenceAddition);
     case kZVOperatorMinus:
-        return new (std::nothrow) ZVMinusOperator();
+        return new (std::nothrow) ZVArithmeticOperator(token, kZVPrecedenceAddition);
     case kZVOperatorConcat:
         return new (std::nothrow) ZVConcatOperator();
     case kZVOperatorConcatSpace:

@@ -327,7 +327,7 @@ TEST_F(ExpressionTest, OperandErrorsAddTheirCodesOnTopOfTheInnerOnes)
         {"true + 1", {394, 999}},
         {"1 + true", {395, 999}},
         {"\"x\" * 2", {594, 999}},
-        {"1 / 0", {376, 999}},
+        {"1 / 0", {379, 999}}, // the divide routine's own code
         {"3 / \"a,b\"", {376, 999}},
         {"\"abc\" and true", {14, 999}},
         {"true and \"abc\"", {15, 999}},

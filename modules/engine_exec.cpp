@@ -18,6 +18,7 @@
 #include "script/evaluate.h"
 #include "script/handler.h"
 #include "script/handler_call.h"
+#include "script/number_format.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/property_expression.h"
@@ -257,6 +258,62 @@ bool ZVEnginePutIntoValueChunk(ZVExecContext &ctxt, ZVValueRef current, uint32_t
     }
     r_changed = reinterpret_cast<ZVValueRef>(text);
     return true;
+}
+
+// ---- Variables --------------------------------------------------------------------------------
+
+namespace
+{
+
+ZVVariableStoreMode StoreModeOf(uint32_t preposition)
+{
+    return preposition == 1 ? kZVVariableStoreAfter : preposition == 4 ? kZVVariableStoreBefore : kZVVariableStoreInto;
+}
+
+} // namespace
+
+void ZVEngineExecPutIntoVariable(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                 ZVValueRef value)
+{
+    if (variable == nullptr ||
+        !ZVVariableReferenceStoreWithMode(variable, ctxt, value != nullptr ? value : reinterpret_cast<ZVValueRef>(ZVNull),
+                                          StoreModeOf(preposition)))
+        ctxt.status = kZVExecStatusError;
+}
+
+void ZVEnginePutIntoVariableChunk(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                  ZVValueRef value, uint32_t start, uint32_t end)
+{
+    if (ZVExecContextHasError(ctxt))
+        return;
+    if (end < start)
+        end = start;
+    // In place: into replaces the range; before and after insert an empty range at either end.
+    uint32_t from = preposition == 1 ? end : start;
+    uint32_t length = preposition == 1 || preposition == 4 ? 0 : end - start;
+    if (variable == nullptr || !ZVVariableReferenceReplaceRange(variable, ctxt, value, from, length))
+        ctxt.status = kZVExecStatusError;
+}
+
+void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable)
+{
+    if (variable == nullptr || !ZVVariableReferenceRemove(variable, ctxt))
+        ctxt.status = kZVExecStatusError;
+}
+
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, const ZVVariableChunkRecord *chunks, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+    {
+        const ZVVariableChunkRecord &chunk = chunks[i];
+        uint32_t end = chunk.end < chunk.start ? chunk.start : chunk.end;
+        if (chunk.variable == nullptr ||
+            !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, chunk.start, end - chunk.start))
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+    }
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -683,3 +740,23 @@ void ZVEngineSetNumberFormat(ZVExecContext &ctxt, const ZVNumberFormatRecord &fo
     ctxt.number_format_maximum = format.maximum;
     ctxt.number_format_minimum = format.minimum;
 }
+
+void ZVNumberFormatParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
+{
+    ZVNumberFormatRecord format = {};
+    ZVNumberFormatScan(text != nullptr ? text : ZVEmptyString, format.width, format.maximum, format.minimum);
+    *static_cast<ZVNumberFormatRecord *>(r_buffer) = format;
+}
+
+void ZVNumberFormatFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
+{
+    const ZVNumberFormatRecord &format = *static_cast<const ZVNumberFormatRecord *>(buffer);
+    if (!ZVNumberFormatBuild(format.width, format.maximum, format.minimum, r_text))
+        ctxt.status = kZVExecStatusError;
+}
+
+// The record owns nothing.
+static void NumberFormatFree(ZVExecContext &ctxt, void *buffer) {}
+
+const ZVExecCustomTypeInfo ZVNumberFormatTypeInfo = {"Engine.NumberFormat", sizeof(ZVNumberFormatRecord),
+                                                     ZVNumberFormatParse, ZVNumberFormatFormat, NumberFormatFree};

@@ -8,6 +8,7 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/module_services.h"
 
 class ZVObject;
 class ZVStack;
@@ -69,6 +70,29 @@ void ZVEngineExecPutOutputBinary(ZVExecContext &ctxt, ZVDataRef data);
 // (before, 4) or end (after, 1); bytes when both are data, else characters of texts.
 bool ZVEnginePutIntoValueChunk(ZVExecContext &ctxt, ZVValueRef current, uint32_t preposition, uint32_t start,
                                uint32_t end, ZVValueRef value, ZVValueRef &r_changed);
+
+// ---- Variables ----
+// "put" with a preposition (into 7, after 1, before 4) into a whole variable (or the array
+// element the reference's keys name): into replaces, after appends, before prepends.
+void ZVEngineExecPutIntoVariable(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                 ZVValueRef value);
+// The same into the chunk [start, end) of the variable's value: into replaces the range, before
+// and after insert at its start or end (ZVEnginePutIntoValueChunk). Nothing changes when the
+// status is already a failure (the chunk could not be resolved).
+void ZVEnginePutIntoVariableChunk(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                  ZVValueRef value, uint32_t start, uint32_t end);
+// "delete" of a variable, or of the array element its keys name; failure sets the status to error.
+void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
+// One chunk of a variable to delete: the characters from start up to end.
+struct ZVVariableChunkRecord
+{
+    ZVVariableReference *variable;
+    uint32_t start;
+    uint32_t end;
+};
+// Deletes each chunk in the given order (so a caller deleting several chunks of one variable
+// passes them last first).
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, const ZVVariableChunkRecord *chunks, uint32_t count);
 
 // ---- Messages ----
 // "name p1,p2": the name up to the first space, then the parameters split at commas outside
@@ -147,3 +171,8 @@ struct ZVNumberFormatRecord
 };
 void ZVEngineGetNumberFormat(ZVExecContext &ctxt, ZVNumberFormatRecord &r_format);
 void ZVEngineSetNumberFormat(ZVExecContext &ctxt, const ZVNumberFormatRecord &format);
+// The custom type "Engine.NumberFormat" (a ZVNumberFormatRecord): parse reads a format text
+// ("0.######"), format writes the record back as one.
+void ZVNumberFormatParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer);
+void ZVNumberFormatFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text);
+extern const ZVExecCustomTypeInfo ZVNumberFormatTypeInfo;

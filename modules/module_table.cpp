@@ -109,6 +109,8 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Math.Over", 3, ZVMathEvalDivideNumberByNumber),
     ZV_ROW("Math.OverArrayByNumber", 3, ZVMathEvalDivideArrayByNumber),
     ZV_ROW("Math.OverArrayByArray", 3, ZVMathEvalDivideArrayByArray),
+    // The average deviation's function name.
+    ZV_ROW("Math.AverageDeviation", 2, ZVMathEvalAverage),
     // Arrays
     ZV_ROW("Arrays.Keys", 2, ZVArraysEvalKeys),
     ZV_ROW("Arrays.IsAnArray", 2, ZVArraysEvalIsAnArray),
@@ -208,6 +210,10 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Engine.LockMessages", 0, ZVEngineExecLockMessages),
     ZV_ROW("Engine.UnlockErrors", 0, ZVEngineExecUnlockErrors),
     ZV_ROW("Engine.UnlockMessages", 0, ZVEngineExecUnlockMessages),
+    ZV_ROW("Engine.PutIntoVariable", 3, ZVEngineExecPutIntoVariable),
+    ZV_ROW("Engine.PutIntoVariableChunk", 3, ZVEnginePutIntoVariableChunk),
+    ZV_ROW("Engine.DeleteVariable", 1, ZVEngineExecDeleteVariable),
+    ZV_ROW("Engine.DeleteVariableChunks", 1, ZVEngineExecDeleteVariableChunks),
     ZV_ROW("Engine.Set", 2, ZVEngineExecSet),
     ZV_ROW("Engine.ReturnValue", 1, ZVEngineExecReturnValue),
     ZV_ROW("Engine.CaseSensitive", 1, ZVEngineGetCaseSensitive),

@@ -13,6 +13,7 @@
 #include "syntax/function_frame.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
+#include "syntax/self_parsing_functions.h"
 
 ZVStatement *ZVNewStatement(int32_t token)
 {
@@ -33,7 +34,8 @@ ZVExpression *ZVNewFunction(int32_t token)
     if (token >= 1 && token <= 267)
     {
         ZVExpression *(*const families[])(int32_t) = {ZVOneParameterFunctionCreate, ZVParameterlessFunctionCreate,
-                                                      ZVListParameterFunctionCreate, ZVMathFunctionCreate};
+                                                      ZVListParameterFunctionCreate, ZVMathFunctionCreate,
+                                                      ZVSelfParsingFunctionCreate};
         for (ZVExpression *(*create)(int32_t) : families)
             if (ZVExpression *function = create(token))
                 return function;

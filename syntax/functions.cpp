@@ -21,6 +21,7 @@
 #include "script/handler.h"
 #include "script/utilities.h"
 #include "syntax/function_frame.h"
+#include "syntax/self_parsing_functions.h"
 
 struct ZVOneParameterFunctionInfo
 {
@@ -241,14 +242,14 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {3, 9, kZVExecValueTagStringRef, 13, {"Files.AliasReference", 2}, kZVExecValueTagStringRef, nullptr},
     {7, 18, kZVExecValueTagDouble, 26, {"Math.Asin", 2}, kZVExecValueTagDouble, Asin},
     {8, 23, kZVExecValueTagDouble, 34, {"Math.Atan", 2}, kZVExecValueTagDouble, Atan},
-    {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, nullptr},
-    {14, 26, kZVExecValueTagDataRef, 38, {"Filters.Base64Encode", 2}, kZVExecValueTagStringRef, nullptr},
+    {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, ZVConversionEvalBase64Decode},
+    {14, 26, kZVExecValueTagDataRef, 38, {"Filters.Base64Encode", 2}, kZVExecValueTagStringRef, ZVConversionEvalBase64Encode},
     {15, 552, kZVExecValueTagStringRef, 842, {"Strings.BidiDirection", 2}, kZVExecValueTagStringRef, nullptr},
     {22, 475, kZVExecValueTagStringRef, 667, {"Strings.ByteToNum", 2}, kZVExecValueTagInt, ByteToNum},
     {23, 31, kZVExecValueTagValueRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagValueRef, CharToNum},
-    {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, nullptr},
+    {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, ZVConversionEvalCompress},
     {46, 64, kZVExecValueTagDouble, 129, {"Math.Cos", 2}, kZVExecValueTagDouble, Cos},
-    {49, 74, kZVExecValueTagDataRef, 140, {"Filters.Decompress", 2}, kZVExecValueTagDataRef, nullptr},
+    {49, 74, kZVExecValueTagDataRef, 140, {"Filters.Decompress", 2}, kZVExecValueTagDataRef, ZVConversionEvalDecompress},
     {59, 96, kZVExecValueTagStringRef, 180, {"Security.Encrypt", 2}, kZVExecValueTagStringRef, nullptr},
     {62, 120, kZVExecValueTagDouble, 195, {"Math.Exp", 2}, kZVExecValueTagDouble, Exp},
     {63, 100, kZVExecValueTagDouble, 184, {"Math.Exp1", 2}, kZVExecValueTagDouble, Exp1},
@@ -263,7 +264,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, nullptr},
     {91, 181, kZVExecValueTagStringRef, 248, {"Network.HostAddressToName", 2}, kZVExecValueTagStringRef, nullptr},
     {96, 207, kZVExecValueTagStringRef, 273, {"Legacy.IsNumber", 2}, kZVExecValueTagBool, IsNumber},
-    {97, 208, kZVExecValueTagDataRef, 274, {"Filters.IsoToMac", 2}, kZVExecValueTagDataRef, nullptr},
+    {97, 208, kZVExecValueTagDataRef, 274, {"Filters.IsoToMac", 2}, kZVExecValueTagDataRef, ZVConversionEvalIsoToMac},
     {101, 213, kZVExecValueTagStringRef, 281, {"Strings.Length", 2}, kZVExecValueTagInt, Length},
     {104, 215, kZVExecValueTagDouble, 286, {"Math.Ln", 2}, kZVExecValueTagDouble, Ln},
     {105, 214, kZVExecValueTagDouble, 284, {"Math.Ln1", 2}, kZVExecValueTagDouble, Ln1},
@@ -271,8 +272,8 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {108, 224, kZVExecValueTagDouble, 291, {"Math.Log10", 2}, kZVExecValueTagDouble, Log10},
     {109, 225, kZVExecValueTagDouble, 293, {"Math.Log2", 2}, kZVExecValueTagDouble, Log2},
     {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, nullptr},
-    {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, nullptr},
-    {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, nullptr},
+    {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, ZVConversionEvalMacToIso},
+    {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalMD5Digest},
     {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, nullptr},
     {143, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, NativeCharToNum},
     {144, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagValueRef, NumToChar},
@@ -293,14 +294,14 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {237, 423, kZVExecValueTagArrayRef, 600, {"Arrays.TransposeMatrix", 2}, kZVExecValueTagArrayRef, nullptr},
     {239, 424, kZVExecValueTagDouble, 602, {"Math.Trunc", 2}, kZVExecValueTagDouble, Trunc},
     {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, CodepointToNum},
-    {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, nullptr},
-    {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, nullptr},
+    {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlDecode},
+    {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlEncode},
     {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, nullptr},
     {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
     {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
     {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, nullptr},
     {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, nullptr},
-    {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, nullptr},
+    {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalSHA1Digest},
 };
 
 bool IsNumeric(ZVExecValueTag tag)

@@ -1,0 +1,367 @@
+// The text search functions: the chunk-offset family (offset, lineOffset, itemOffset, wordOffset
+// ... byteOffset: one class told apart by its chunk type), the regular-expression matchers
+// matchText and matchChunk, which store their captures into the script's variables, and
+// replaceText. The searches themselves are the Strings module's.
+
+#include "syntax/self_parsing_functions.h"
+
+#include <cstring>
+#include <new>
+
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "foundation/value.h"
+#include "modules/matching.h"
+#include "modules/strings_chunks.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/evaluate.h"
+#include "script/parameter.h"
+#include "script/variable.h"
+#include "syntax/function_frame.h"
+
+namespace
+{
+
+enum : int32_t
+{
+    kTokenByteOffset = 19,
+    kTokenCodepointOffset = 36,
+    kTokenCodeunitOffset = 37,
+    kTokenItemOffset = 98,
+    kTokenLineOffset = 103,
+    kTokenMatchChunk = 114,
+    kTokenMatchText = 115,
+    kTokenOffset = 148,
+    kTokenParagraphOffset = 157,
+    kTokenReplaceText = 174,
+    kTokenSentenceOffset = 196,
+    kTokenTrueWordOffset = 238,
+    kTokenWordOffset = 253,
+};
+
+// The chunk types of the offset family (the chunk words' tokens in the factor table).
+enum : int32_t
+{
+    kChunkLine = 59,
+    kChunkParagraph = 60,
+    kChunkSentence = 61,
+    kChunkItem = 62,
+    kChunkTrueWord = 63,
+    kChunkWord = 64,
+    kChunkCharacter = 66,
+    kChunkCodepoint = 67,
+    kChunkCodeunit = 68,
+    kChunkByte = 69,
+};
+
+typedef void (*OffsetRoutine)(ZVExecContext &, ZVStringRef, ZVStringRef, uint32_t, uint32_t &);
+
+struct OffsetInfo
+{
+    int32_t token;
+    int32_t chunk;
+    ZVExecMethodInfo method;
+    OffsetRoutine routine; // none for byteOffset, which compares data
+};
+
+const OffsetInfo kOffsets[] = {
+    {kTokenLineOffset, kChunkLine, {"Strings.LineOffset", 4}, ZVStringsEvalLineOffset},
+    {kTokenParagraphOffset, kChunkParagraph, {"Strings.ParagraphOffset", 4}, ZVStringsEvalParagraphOffset},
+    {kTokenSentenceOffset, kChunkSentence, {"Strings.SentenceOffset", 4}, ZVStringsEvalSentenceOffset},
+    {kTokenItemOffset, kChunkItem, {"Strings.ItemOffset", 4}, ZVStringsEvalItemOffset},
+    {kTokenTrueWordOffset, kChunkTrueWord, {"Strings.TrueWordOffset", 4}, ZVStringsEvalTrueWordOffset},
+    {kTokenWordOffset, kChunkWord, {"Strings.WordOffset", 4}, ZVStringsEvalWordOffset},
+    {kTokenOffset, kChunkCharacter, {"Strings.Offset", 4}, ZVStringsEvalOffset},
+    {kTokenCodepointOffset, kChunkCodepoint, {"Strings.CodepointOffset", 4}, ZVStringsEvalCodepointOffset},
+    {kTokenCodeunitOffset, kChunkCodeunit, {"Strings.CodeunitOffset", 4}, ZVStringsEvalCodeunitOffset},
+    {kTokenByteOffset, kChunkByte, {"Strings.ByteOffset", 4}, nullptr},
+};
+
+constexpr int32_t kExecErrorOffsetSkip = 364;
+constexpr int32_t kExecErrorOffsetSought = 365;
+constexpr int32_t kExecErrorOffsetText = 366;
+constexpr int32_t kExecErrorMatchNotContainer = 299;
+constexpr int32_t kExecErrorMatchText = 302;
+constexpr int32_t kExecErrorReplaceTextOperand = 502;
+
+class ZVOffsetFunction : public ZVExpression
+{
+public:
+    const OffsetInfo *info;
+    ZVExpression *sought = nullptr; // owned
+    ZVExpression *text = nullptr;   // owned
+    ZVExpression *skip = nullptr;   // owned, optional
+
+    explicit ZVOffsetFunction(const OffsetInfo *p_info) : info(p_info) {}
+    ~ZVOffsetFunction() override
+    {
+        delete sought;
+        delete text;
+        delete skip;
+    }
+
+    ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
+    {
+        initpoint(sp);
+        ZVExpression *arguments[kZVFunctionMaximumArguments];
+        uint32_t count = 0;
+        if (ZVFunctionParseArguments(sp, false, 2, 3, arguments, count) != kZVParseStatusNormal)
+        {
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList, 258, sp);
+            return kZVParseStatusError;
+        }
+        sought = arguments[0];
+        text = arguments[1];
+        skip = count == 3 ? arguments[2] : nullptr;
+        return kZVParseStatusNormal;
+    }
+
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
+    {
+        r_value = ZVExecValue{};
+        uint32_t chunks = 0;
+        if (!ZVExecContextEvalOptionalExprKind8OrDefault(ctxt, skip, 0, kExecErrorOffsetSkip, chunks))
+            return;
+        uint32_t position = 0;
+        if (info->routine == nullptr)
+        {
+            ZVDataRef a = nullptr, b = nullptr;
+            if (!ZVExecContextEvalExprKind5(ctxt, sought, kExecErrorOffsetSought, a))
+                return;
+            if (!ZVExecContextEvalExprKind5(ctxt, text, kExecErrorOffsetText, b))
+            {
+                ZVValueRelease(a);
+                return;
+            }
+            ZVStringsEvalByteOffset(ctxt, a, b, chunks, position);
+            ZVValueRelease(a);
+            ZVValueRelease(b);
+        }
+        else
+        {
+            ZVStringRef a = nullptr, b = nullptr;
+            if (!ZVExecContextEvalExpr(ctxt, sought, kExecErrorOffsetSought, a))
+                return;
+            if (!ZVExecContextEvalExpr(ctxt, text, kExecErrorOffsetText, b))
+            {
+                ZVValueRelease(a);
+                return;
+            }
+            info->routine(ctxt, a, b, chunks, position);
+            ZVValueRelease(a);
+            ZVValueRelease(b);
+        }
+        if (ZVExecStatusIsError(ctxt.status))
+            return;
+        r_value.uint_value = position;
+        r_value.type = kZVExecValueTagUInt;
+    }
+
+    virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }
+};
+
+// matchText and matchChunk: the text, the pattern, then the variables of the captures.
+class ZVMatchFunction : public ZVExpression
+{
+public:
+    bool chunk;                        // matchChunk: positions instead of texts
+    ZVParameter *parameters = nullptr; // owned chain
+
+    explicit ZVMatchFunction(bool p_chunk) : chunk(p_chunk) {}
+    ~ZVMatchFunction() override { ZVParameterDeleteChain(parameters); }
+
+    ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
+    {
+        initpoint(sp);
+        // A backslash in a pattern literal takes the next character in, so "\"" stays inside the
+        // literal. The flag is the script point's, which the rest of the script shares: it is
+        // cleared on every outcome, or a failed parse would change how later literals read.
+        ZVScriptPointSetEscapeFlag(sp, true);
+        uint32_t count = 0;
+        ZVParseStatus status = ZVFunctionParseParameterChain(sp, parameters, count);
+        ZVScriptPointSetEscapeFlag(sp, false);
+        if (status != kZVParseStatusNormal || count < 2)
+        {
+            ZVErrorListAdd(ZVParseErrorList, 237, line, column, nullptr);
+            return kZVParseStatusError;
+        }
+        return kZVParseStatusNormal;
+    }
+
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
+    {
+        r_value = ZVExecValue{};
+        ZVStringRef text = nullptr, pattern = nullptr;
+        if (!EvalString(ctxt, parameters, kExecErrorMatchText, text))
+            return;
+        if (!EvalString(ctxt, parameters->next, kZVExecErrorMatchPattern, pattern))
+        {
+            ZVValueRelease(text);
+            return;
+        }
+        ZVParameter *first_variable = parameters->next->next;
+        uint32_t count = 0;
+        for (ZVParameter *p = first_variable; p != nullptr; p = p->next)
+            count++;
+        ZVValueRef *slots = nullptr;
+        if (count != 0)
+        {
+            void *block = nullptr;
+            if (!ZVMemoryAllocate(size_t(count) * sizeof(ZVValueRef), block))
+            {
+                ZVValueRelease(text);
+                ZVValueRelease(pattern);
+                ZVExecContextLegacyThrow(ctxt, 1);
+                return;
+            }
+            memset(block, 0, size_t(count) * sizeof(ZVValueRef));
+            slots = static_cast<ZVValueRef *>(block);
+        }
+        bool matched = false;
+        if (chunk)
+            ZVStringsEvalMatchChunk(ctxt, text, pattern, slots, count, matched);
+        else
+            ZVStringsEvalMatchText(ctxt, text, pattern, slots, count, matched);
+        ZVValueRelease(text);
+        ZVValueRelease(pattern);
+        bool ok = !ZVExecStatusIsError(ctxt.status);
+        uint32_t index = 0;
+        for (ZVParameter *p = first_variable; ok && p != nullptr; p = p->next, index++)
+        {
+            ZVContainer *container = nullptr;
+            if (!ZVParameterEvalContainer(p, ctxt, container))
+            {
+                ZVExecContextLegacyThrow(ctxt, kExecErrorMatchNotContainer);
+                ok = false;
+                break;
+            }
+            ZVValueRef value = slots[index] != nullptr ? slots[index] : reinterpret_cast<ZVValueRef>(ZVEmptyString);
+            ok = ZVContainerStore(container, value);
+            ZVContainerRelease(container);
+            if (!ok)
+                ZVExecContextLegacyThrow(ctxt, kExecErrorMatchNotContainer);
+        }
+        ZVValueArrayRelease(slots, count);
+        if (!ok)
+            return;
+        r_value.bool_value = matched ? 1 : 0;
+        r_value.type = kZVExecValueTagBool;
+    }
+
+    virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)
+    {
+        static const ZVExecMethodInfo kMatchChunk = {"Strings.MatchChunk", 4};
+        static const ZVExecMethodInfo kMatchText = {"Strings.MatchText", 4};
+        r_method = chunk ? &kMatchChunk : &kMatchText;
+    }
+
+private:
+    static bool EvalString(ZVExecContext &ctxt, ZVParameter *parameter, int32_t code, ZVStringRef &r_text)
+    {
+        ZVValueRef value = nullptr;
+        bool ok = ZVParameterEval(parameter, ctxt, value) && !ZVExecStatusIsError(ctxt.status) &&
+                  ZVExecContextConvertToString(ctxt, value, r_text);
+        if (value != nullptr)
+            ZVValueRelease(value);
+        if (!ok)
+            ZVExecContextLegacyThrow(ctxt, code);
+        return ok;
+    }
+};
+
+class ZVReplaceTextFunction : public ZVExpression
+{
+public:
+    ZVExpression *source = nullptr;      // owned
+    ZVExpression *pattern = nullptr;     // owned
+    ZVExpression *replacement = nullptr; // owned
+
+    ~ZVReplaceTextFunction() override
+    {
+        delete source;
+        delete pattern;
+        delete replacement;
+    }
+
+    ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
+    {
+        initpoint(sp);
+        ZVExpression *arguments[kZVFunctionMaximumArguments];
+        uint32_t count = 0;
+        bool parsed = ZVFunctionParseArguments(sp, false, 2, 3, arguments, count) == kZVParseStatusNormal;
+        if (parsed && count != 3)
+        {
+            ZVExpressionDeleteArray(arguments, count);
+            parsed = false;
+        }
+        if (!parsed)
+        {
+            ZVErrorListAddAtScriptPoint(ZVParseErrorList, 342, sp);
+            return kZVParseStatusError;
+        }
+        source = arguments[0];
+        pattern = arguments[1];
+        replacement = arguments[2];
+        return kZVParseStatusNormal;
+    }
+
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
+    {
+        r_value = ZVExecValue{};
+        ZVStringRef a = nullptr, b = nullptr, c = nullptr;
+        if (!ZVExecContextEvalExpr(ctxt, source, kExecErrorReplaceTextOperand, a))
+            return;
+        if (!ZVExecContextEvalExpr(ctxt, pattern, kZVExecErrorReplaceTextPattern, b))
+        {
+            ZVValueRelease(a);
+            return;
+        }
+        if (!ZVExecContextEvalExpr(ctxt, replacement, kExecErrorReplaceTextOperand, c))
+        {
+            ZVValueRelease(a);
+            ZVValueRelease(b);
+            return;
+        }
+        ZVStringRef result = nullptr;
+        ZVStringsEvalReplaceText(ctxt, a, b, c, result);
+        ZVValueRelease(a);
+        ZVValueRelease(b);
+        ZVValueRelease(c);
+        if (ZVExecStatusIsError(ctxt.status))
+        {
+            if (result != nullptr)
+                ZVValueRelease(result);
+            return;
+        }
+        r_value.stringref_value = result;
+        r_value.type = kZVExecValueTagStringRef;
+    }
+
+    virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)
+    {
+        static const ZVExecMethodInfo kReplaceText = {"Strings.ReplaceText", 4};
+        r_method = &kReplaceText;
+    }
+};
+
+} // namespace
+
+ZVExpression *ZVSearchFunctionCreate(int32_t token)
+{
+    switch (token)
+    {
+    case kTokenMatchChunk:
+        return new (std::nothrow) ZVMatchFunction(true);
+    case kTokenMatchText:
+        return new (std::nothrow) ZVMatchFunction(false);
+    case kTokenReplaceText:
+        return new (std::nothrow) ZVReplaceTextFunction();
+    default:
+        break;
+    }
+    for (const OffsetInfo &info : kOffsets)
+        if (info.token == token)
+            return new (std::nothrow) ZVOffsetFunction(&info);
+    return nullptr;
+}

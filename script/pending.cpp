@@ -34,11 +34,3 @@ __attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef tex
     ZVMemoryDeallocate(bytes);
 }
 
-// ---- the front scripts (their rings are the object model's) ----
-
-#include "script/handler_call.h"
-
-__attribute__((weak)) ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
-{
-    return kZVExecStatusNotHandled;
-}

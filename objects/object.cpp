@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "images/pattern_cache.h"
+#include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
@@ -441,16 +442,12 @@ void ZVObject::undo(ZVUndoRecord *) { PrintProgrammingFault("Object: ERROR tried
 void ZVObject::discardundo(ZVUndoRecord *) {}
 ZVStack *ZVObject::getstack() { return owner != nullptr ? owner->getstack() : ZVDefaultStack; }
 
-// The object's own step of the message path: its script's handler of the message. The full
-// path (parent scripts, before and after handlers, owners) is the message handler's.
-ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+// The object's step of the message path: its parent scripts and own handler, then its owner.
+ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
 {
     if (kind < kZVHandlerKindMessage || kind > kZVHandlerKindCount)
         return kZVExecStatusNotHandled;
-    ZVHandler *handler = ZVObjectLookupHandler(this, ZVHandlerKind(kind), message);
-    if (handler == nullptr || handler->is_private)
-        return kZVExecStatusNotHandled;
-    return ZVObjectRunHandler(this, handler, parameters, nullptr);
+    return ZVObjectBaseHandle(this, kind, message, parameters, pass_from);
 }
 void ZVObject::closemenu(bool, bool) { state &= ~(kZVObjectStateMenuOpen | kZVObjectStateMenuMouseDown); }
 void ZVObject::recompute() {}

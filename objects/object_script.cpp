@@ -7,7 +7,9 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/message_path.h"
 #include "objects/parent_scripts.h"
+#include "script/debugger.h"
 #include "script/handler_call.h"
 #include "script/handler_list.h"
 #include "script/utilities.h"
@@ -23,9 +25,14 @@ ZVExecStatus NoSend(ZVObject *object, ZVNameRef message, ZVValueRef value)
     return ZVObjectMessageWithValue(object, message, value);
 }
 void NoQueue(ZVObject *, ZVNameRef, ZVValueRef, ZVValueRef) {}
+ZVExecStatus SendTwo(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second)
+{
+    return ZVObjectMessageWithTwoValues(object, message, first, second);
+}
 } // namespace
 
 ZVObjectSendHook ZVObjectSendWithValueHook = NoSend;
+ZVObjectSendTwoHook ZVObjectSendWithTwoValuesHook = SendTwo;
 ZVObjectQueueMessageHook ZVObjectQueueMessage = NoQueue;
 
 namespace
@@ -354,26 +361,30 @@ void ZVObjectReportScriptError(ZVObject *object)
 
 void ZVObjectNotifyMessageHandled(ZVObject *object, ZVHandlerKind kind, ZVNameRef message, bool handled)
 {
-    if (!ZVMessageMessages)
+    if (!ZVMessageMessages && !ZVDebugMessageMessages)
         return;
+    bool saved_watch = ZVMessageMessages, saved_debug_watch = ZVDebugMessageMessages;
     ZVMessageMessages = false;
+    ZVDebugMessageMessages = false;
     ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
     ZVExecValue saved = {};
     bool kept = result != nullptr && ZVExecValueCopy(result->value, saved);
 
-    ZVStringRef text = nullptr;
-    if (ZVStringFormat(text, "%s,%@", ZVHandlerKindGetWord(kind), ZVNameGetString(message)))
+    // Two parameters: the kind word and the message name.
+    ZVStringRef word = nullptr;
+    if (ZVStringCreateWithCString(ZVHandlerKindGetWord(kind), word))
     {
-        ZVObjectSendWithValueHook(object, ZVNameLookupCString(handled ? "messageHandled" : "messageNotHandled"),
-                                  reinterpret_cast<ZVValueRef>(text));
-        ZVValueRelease(text);
+        ZVObjectSendWithTwoValuesHook(object, ZVNameLookupCString(handled ? "messageHandled" : "messageNotHandled"),
+                                      reinterpret_cast<ZVValueRef>(word), reinterpret_cast<ZVValueRef>(message));
+        ZVValueRelease(word);
     }
     if (kept)
     {
         ZVExecValueFree(result->value);
         result->value = saved;
     }
-    ZVMessageMessages = true;
+    ZVMessageMessages = saved_watch;
+    ZVDebugMessageMessages = saved_debug_watch;
 }
 
 ZVExecStatus ZVObjectSendDirect(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters)

@@ -46,6 +46,10 @@ const char *ZVHandlerKindGetWord(uint32_t kind);
 // ("scriptParsingError"); the message path installs it. Default: not handled.
 typedef ZVExecStatus (*ZVObjectSendHook)(ZVObject *object, ZVNameRef message, ZVValueRef value);
 extern ZVObjectSendHook ZVObjectSendWithValueHook;
+// The message watch's notices ("messageHandled", "messageNotHandled": the kind word and the name)
+// go through this one. Default: the message path's send with two values.
+typedef ZVExecStatus (*ZVObjectSendTwoHook)(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second);
+extern ZVObjectSendTwoHook ZVObjectSendWithTwoValuesHook;
 // The display's queue for "errorDialog" (a message with two values). Default: nothing queued.
 typedef void (*ZVObjectQueueMessageHook)(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second);
 extern ZVObjectQueueMessageHook ZVObjectQueueMessage;

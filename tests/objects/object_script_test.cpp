@@ -244,16 +244,20 @@ TEST_F(ObjectScriptTest, ReportGoesToTheObjectTheLockErrorsCommandRemembers)
 TEST_F(ObjectScriptTest, NoticeTurnsTheWatchOffWhileItRuns)
 {
     static bool watch_during_send;
-    ZVObjectSendWithValueHook = [](ZVObject *, ZVNameRef message, ZVValueRef value) -> ZVExecStatus {
+    // The notice carries two parameters: the kind word and the name.
+    ZVObjectSendTwoHook saved = ZVObjectSendWithTwoValuesHook;
+    ZVObjectSendWithTwoValuesHook = [](ZVObject *, ZVNameRef message, ZVValueRef kind, ZVValueRef name) -> ZVExecStatus {
         watch_during_send = ZVMessageMessages;
-        Sent().push_back(Text(message) + ":" + Text(value));
+        Sent().push_back(Text(message) + ":" + Text(kind) + ":" + Text(name));
         return kZVExecStatusNormal;
     };
     ZVMessageMessages = true;
     ZVObjectNotifyMessageHandled(object, kZVHandlerKindFunction, Name("doIt"), true);
+    EXPECT_TRUE(ZVMessageMessages);
     ZVMessageMessages = false;
+    ZVObjectSendWithTwoValuesHook = saved;
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0], "messageHandled:function,doIt");
+    EXPECT_EQ(Sent()[0], "messageHandled:function:doIt");
     EXPECT_FALSE(watch_during_send);
 }
 

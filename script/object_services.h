@@ -214,6 +214,9 @@ ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
 
 // ---- Stacks, cards and groups ---------------------------------------------------------------
 
+// "the target": the object the running message was sent to, or none (kept by the message path).
+extern ZVObject *ZVTarget;
+
 // The engine's stacks; none until the project loader sets them.
 extern ZVStack *ZVHomeStack;
 extern ZVStack *ZVDefaultStack;

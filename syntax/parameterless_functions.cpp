@@ -122,8 +122,12 @@ void ObjectName(ZVExecContext &ctxt, ZVObject *object, ZVExecValue &r_result)
 }
 
 void Me(ZVExecContext &ctxt, ZVExecValue &r_result) { ObjectName(ctxt, ctxt.object, r_result); }
-// The object whose handler runs stands for the target until the message path records its own.
-void Target(ZVExecContext &ctxt, ZVExecValue &r_result) { ObjectName(ctxt, ctxt.object, r_result); }
+// The object the running message was sent to; with no message on its way (a handler run
+// directly), the object whose handler runs.
+void Target(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ObjectName(ctxt, ZVTarget != nullptr ? ZVTarget : ctxt.object, r_result);
+}
 
 void Result(ZVExecContext &ctxt, ZVExecValue &r_result)
 {

@@ -29,6 +29,8 @@
 #include "modules/datetime.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
+#include "objects/dispatcher.h"
+#include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "platform/fiber.h"
@@ -258,14 +260,13 @@ void ZVEngineQuit(int exit_code)
 
 namespace
 {
-bool DefaultKeepRunning() { return false; }
-// Without a window system the wait is for work that other threads hand over, for at most the
-// interval (in seconds).
+// A stack still open, or a message still waiting for its time, keeps the engine running.
+bool DefaultKeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
+// The display's wait, which dispatches what arrives and returns on any event; then whatever other
+// threads handed over meanwhile.
 void DefaultWait(double interval)
 {
-    ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
-    if (wake != kZVPlatformNoHandle && interval > 0)
-        ZVPlatformHandleWaitReadable(wake, int32_t(interval * 1000.0));
+    ZVDisplayWait(interval, true, true);
     ZVNotifyTakeWake();
     ZVNotifyDispatch(true);
 }
@@ -805,6 +806,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         if (!AddEnvironmentGlobal(envp[i]))
             return false;
 
+    // The dispatcher is the root of the object tree, made before the display and the objects.
+    if (!ZVDispatchCreate())
+        return false;
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();
@@ -836,6 +840,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
+    ZVMessagePathInstall();
 
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();
@@ -871,10 +876,14 @@ void ZVEngineRunOnce()
         return;
     }
     ZVEngineWait(ZVEngineWaitInterval);
+    ZVInterpreterResetState(true);
+    // The redraw layer updates only what was marked since the last pass.
+    ZVRedrawUpdateScreen();
+    ZVMemoryAbortFlag = false;
     ZVDebugSendDeferredTraceDone();
     ZVObjectFreeScheduled();
-    ZVMemoryAbortFlag = false;
     ZVScriptListsPurge();
+    ZVDisplayDeliverSignals();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
 }
@@ -883,13 +892,20 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
+    // The stacks close while messages can still reach their scripts; from here on none can.
+    ZVStacklistCloseAll();
+    ZVSellistClear(false);
+    ZVAudioClipStopCurrent();
+    ZVLockMessages = true;
+    if (ZVSystemObject != nullptr)
+        ZVSystemKillAllProcesses();
+    ZVObjectFreeScheduled();
     ZVRegexCacheClear();
     ZVDateNamesRelease();
     ZVDebugClearBreakpoints(nullptr);
     ZVDebugClearWatches();
     ZVInstallerPayloadClose();
     ZVInternalCommandsClear();
-    ZVLockMessages = true;
     ZVSocketsDeleteAll();
     if (ZVTooltip != nullptr)
     {
@@ -908,6 +924,7 @@ int ZVEngineClose()
     ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
+    ZVDispatchDelete();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
     for (ZVVariable **result : results)

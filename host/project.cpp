@@ -12,6 +12,7 @@
 
 #include "foundation/foundation.h"
 #include "host/capsule.h"
+#include "host/engine.h"
 #include "host/relaunch.h"
 #include "host/system_externals.h"
 #include "platform/filesystem.h"
@@ -40,7 +41,8 @@ static void DefaultSetHomeAndDefaultStack(ZVStack *stack) {}
 static void DefaultSetFolders(const char *start_folder, const char *engine_folder) {}
 static void DefaultNothing() {}
 static void DefaultRealizeColors(ZVStack *stack) {}
-static bool DefaultGetQuitFlag() { return false; }
+// The quit flag is the engine's own; a layer above may answer for it instead.
+static bool DefaultGetQuitFlag() { return ZVEngineQuitFlag != 0; }
 static void DefaultOpenStack(ZVStack *stack) {}
 
 static const ZVProjectServices kDefaultProjectServices = {

@@ -44,7 +44,7 @@ struct ZVProjectServices
     // over (then the process exits with 0); otherwise "startUp" goes to the default stack's
     // current card.
     void (*send_startup)();
-    // Whether the quit flag is set. Default: false.
+    // Whether the quit flag is set. Default: the engine's quit flag.
     bool (*get_quit_flag)();
     // Opens the stack's window. Default: does nothing.
     void (*open_stack)(ZVStack *stack);

@@ -85,6 +85,10 @@ struct StringArray
     ZVStringRef *data() { return strings.data(); }
 };
 
+// The hooks as the engine has them, before a test replaces them.
+const ZVEngineKeepRunningHook kDefaultKeepRunning = ZVEngineKeepRunning;
+const ZVEngineWaitHook kDefaultWait = ZVEngineWait;
+
 // What the engine's hooks do in a test; each test sets the ones it needs.
 std::function<int()> g_startup;
 std::function<bool()> g_keep_running;
@@ -821,5 +825,47 @@ TEST_F(EngineTest, ScriptRecursionEndsWithTheRecursionError)
         EXPECT_EQ(s_recursion_errors, 1);
         EXPECT_TRUE(listed);
     }
+}
+
+// The engine's own hooks ask the stacks and the display: an open stack or a message waiting for
+// its time keeps the engine running, and the wait is the display's, dispatching and returning on
+// any event. With neither, one pass quits without waiting.
+bool s_stacks_open = false;
+uint32_t s_pending_messages = 0;
+std::vector<std::string> s_waits;
+
+TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
+{
+    ZVEngineKeepRunning = kDefaultKeepRunning;
+    ZVEngineWait = kDefaultWait;
+    ZVStackServices stacks = {};
+    stacks.stacklist_is_empty = [] { return !s_stacks_open; };
+    ZVStackServicesInstall(&stacks);
+    ZVDisplayServices display = {};
+    display.wait = [](double seconds, bool dispatch, bool any_event) {
+        s_waits.push_back(std::to_string(int(seconds)) + (dispatch ? " dispatch" : "") + (any_event ? " any" : ""));
+        if (s_waits.size() == 2)
+            s_stacks_open = false;
+        if (s_waits.size() == 1)
+            s_pending_messages = 0;
+        return false;
+    };
+    display.get_pending_message_count = [] { return s_pending_messages; };
+    ZVDisplayServicesInstall(&display);
+
+    // A pending message, then an open stack, keep it for a pass each.
+    s_pending_messages = 1;
+    s_stacks_open = true;
+    bool failed;
+    EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(s_waits, (std::vector<std::string>{"60 dispatch any", "60 dispatch any"}));
+
+    s_waits.clear();
+    EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
+    EXPECT_TRUE(s_waits.empty());
+
+    ZVStackServicesInstall(nullptr);
+    ZVDisplayServicesInstall(nullptr);
 }
 } // namespace

@@ -1,7 +1,7 @@
 // The one-parameter function classes: each member is a row naming its token, its parse error,
 // the kind its operand is evaluated to with the operand's execution error, the descriptor of
-// its routine and the kind of the result. The routines that are plain computations (the
-// mathematics, the lengths, case and character codes, "param") are computed here; the rest
+// its routine and the kind of the result. The mathematics run through their Math routines; the
+// plain computations (the lengths, case and character codes, "param") are done here; the rest
 // belong to modules this build does not have yet and fail with execution error 573 and the
 // descriptor's name.
 
@@ -22,6 +22,7 @@
 #include "script/utilities.h"
 #include "syntax/function_frame.h"
 #include "syntax/self_parsing_functions.h"
+#include "syntax/module_routines.h"
 
 struct ZVOneParameterFunctionInfo
 {
@@ -39,55 +40,41 @@ struct ZVOneParameterFunctionInfo
 namespace
 {
 
-// A double result; a domain error or overflow (NaN or infinity) is the operand's error.
-void Real(ZVExecContext &ctxt, double x, int32_t code, ZVExecValue &r_result)
-{
-    if (!std::isfinite(x))
-    {
-        ZVExecContextLegacyThrow(ctxt, code);
-        return;
-    }
-    r_result.double_value = x;
-}
+typedef void (*NumberRoutine)(ZVExecContext &, double, double &);
 
-#define ZV_MATH_FUNCTION(name, code, expression)                                                   \
+// The mathematics functions hand their operand to the Math routine of their descriptor, looked
+// up once; the routine adds its own code for a domain error or an overflow.
+#define ZV_MATH_FUNCTION(name, descriptor)                                                         \
+    const ZVModuleMethod *g##name##Row;                                                            \
     void name(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)                    \
     {                                                                                              \
-        double x = operand.double_value;                                                           \
-        Real(ctxt, (expression), code, r_result);                                                  \
+        static const ZVExecMethodInfo method = {descriptor, 2};                                    \
+        double x = 0;                                                                              \
+        if (ZVModuleRoutineResolve(ctxt, method, g##name##Row) &&                                  \
+            ZVModuleRoutineCall<NumberRoutine>(ctxt, *g##name##Row, operand.double_value, x))      \
+            r_result.double_value = x;                                                             \
     }
 
-ZV_MATH_FUNCTION(Abs, 3, std::fabs(x))
-ZV_MATH_FUNCTION(Acos, 6, std::acos(x))
-ZV_MATH_FUNCTION(Asin, 26, std::asin(x))
-ZV_MATH_FUNCTION(Atan, 34, std::atan(x))
-ZV_MATH_FUNCTION(Cos, 129, std::cos(x))
-ZV_MATH_FUNCTION(Exp, 195, std::exp(x))
-ZV_MATH_FUNCTION(Exp1, 184, std::expm1(x))
-ZV_MATH_FUNCTION(Exp10, 182, std::pow(10.0, x))
-ZV_MATH_FUNCTION(Exp2, 186, std::exp2(x))
-ZV_MATH_FUNCTION(Ln, 286, x > 0 ? std::log(x) : NAN)
-ZV_MATH_FUNCTION(Ln1, 284, x > -1 ? std::log1p(x) : NAN)
-ZV_MATH_FUNCTION(Log10, 291, x > 0 ? std::log10(x) : NAN)
-ZV_MATH_FUNCTION(Log2, 293, x > 0 ? std::log2(x) : NAN)
-ZV_MATH_FUNCTION(Sin, 548, std::sin(x))
-ZV_MATH_FUNCTION(Sqrt, 554, x >= 0 ? std::sqrt(x) : NAN)
-ZV_MATH_FUNCTION(Tan, 588, std::tan(x))
-ZV_MATH_FUNCTION(Trunc, 602, std::trunc(x))
+ZV_MATH_FUNCTION(Abs, "Math.Abs")
+ZV_MATH_FUNCTION(Acos, "Math.Acos")
+ZV_MATH_FUNCTION(Asin, "Math.Asin")
+ZV_MATH_FUNCTION(Atan, "Math.Atan")
+ZV_MATH_FUNCTION(Cos, "Math.Cos")
+ZV_MATH_FUNCTION(Exp, "Math.Exp")
+ZV_MATH_FUNCTION(Exp1, "Math.Exp1")
+ZV_MATH_FUNCTION(Exp10, "Math.Exp10")
+ZV_MATH_FUNCTION(Exp2, "Math.Exp2")
+ZV_MATH_FUNCTION(Ln, "Math.Ln")
+ZV_MATH_FUNCTION(Ln1, "Math.Ln1")
+ZV_MATH_FUNCTION(Log10, "Math.Log10")
+ZV_MATH_FUNCTION(Log2, "Math.Log2")
+ZV_MATH_FUNCTION(Sin, "Math.Sin")
+ZV_MATH_FUNCTION(Sqrt, "Math.Sqrt")
+ZV_MATH_FUNCTION(Tan, "Math.Tan")
+ZV_MATH_FUNCTION(Trunc, "Math.Trunc")
+ZV_MATH_FUNCTION(Random, "Math.Random")
 
 #undef ZV_MATH_FUNCTION
-
-// A whole number from 1 to the operand (below 1: error 469).
-void Random(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    double limit = std::trunc(operand.double_value);
-    if (!(limit >= 1) || limit > 4294967295.0)
-    {
-        ZVExecContextLegacyThrow(ctxt, 469);
-        return;
-    }
-    r_result.double_value = std::floor(ZVRandomNext() * limit) + 1;
-}
 
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {

@@ -1,11 +1,10 @@
 // The list-parameter functions (the statistics: average, min, max, median, sum, the means,
 // deviations and variances) and the statistics list evaluation that turns their parameters into
-// doubles. Each class is a row: its token, parse and execution errors, descriptor and routine.
+// doubles. Each class is a row: its token, parse and execution errors and the descriptor of its
+// Math routine, which computes the statistic.
 
 #include "syntax/function_frame.h"
 
-#include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "foundation/array.h"
@@ -17,6 +16,7 @@
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/parameter.h"
+#include "syntax/module_routines.h"
 
 struct ZVListParameterFunctionInfo
 {
@@ -24,8 +24,6 @@ struct ZVListParameterFunctionInfo
     uint16_t parse_error;
     int32_t exec_error;
     ZVExecMethodInfo method;
-    // The statistic of the values; false on a domain error.
-    bool (*compute)(const double *values, uint32_t count, double &r_result);
 };
 
 namespace
@@ -33,133 +31,26 @@ namespace
 
 constexpr int32_t kExecErrorListEvaluation = 220;
 
-double Sum(const double *values, uint32_t count)
-{
-    double sum = 0;
-    for (uint32_t i = 0; i < count; i++)
-        sum += values[i];
-    return sum;
-}
-
-double Mean(const double *values, uint32_t count) { return count == 0 ? 0 : Sum(values, count) / count; }
-
-// The sum of the squared distances from the mean.
-double SquaredDeviations(const double *values, uint32_t count)
-{
-    double mean = Mean(values, count), sum = 0;
-    for (uint32_t i = 0; i < count; i++)
-        sum += (values[i] - mean) * (values[i] - mean);
-    return sum;
-}
-
-bool Finite(double x, double &r_result)
-{
-    r_result = x;
-    return std::isfinite(x);
-}
-
-bool ArithmeticMean(const double *values, uint32_t count, double &r_result) { return Finite(Mean(values, count), r_result); }
-
-bool AverageDeviation(const double *values, uint32_t count, double &r_result)
-{
-    double mean = Mean(values, count), sum = 0;
-    for (uint32_t i = 0; i < count; i++)
-        sum += std::fabs(values[i] - mean);
-    return Finite(count == 0 ? 0 : sum / count, r_result);
-}
-
-bool GeometricMean(const double *values, uint32_t count, double &r_result)
-{
-    if (count == 0)
-        return Finite(0, r_result);
-    double logs = 0;
-    for (uint32_t i = 0; i < count; i++)
-    {
-        if (values[i] < 0)
-            return false;
-        if (values[i] == 0)
-            return Finite(0, r_result);
-        logs += std::log(values[i]);
-    }
-    return Finite(std::exp(logs / count), r_result);
-}
-
-bool HarmonicMean(const double *values, uint32_t count, double &r_result)
-{
-    if (count == 0)
-        return Finite(0, r_result);
-    double sum = 0;
-    for (uint32_t i = 0; i < count; i++)
-    {
-        if (values[i] == 0)
-            return false;
-        sum += 1 / values[i];
-    }
-    return Finite(count / sum, r_result);
-}
-
-bool Max(const double *values, uint32_t count, double &r_result)
-{
-    r_result = count == 0 ? 0 : *std::max_element(values, values + count);
-    return true;
-}
-
-bool Min(const double *values, uint32_t count, double &r_result)
-{
-    r_result = count == 0 ? 0 : *std::min_element(values, values + count);
-    return true;
-}
-
-bool Median(const double *values, uint32_t count, double &r_result)
-{
-    if (count == 0)
-        return Finite(0, r_result);
-    double *sorted = nullptr;
-    if (!ZVMemoryAllocate(sizeof(double) * count, reinterpret_cast<void *&>(sorted)))
-        return false;
-    std::copy(values, values + count, sorted);
-    std::sort(sorted, sorted + count);
-    double median = count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
-    ZVMemoryDeallocate(sorted);
-    return Finite(median, r_result);
-}
-
-bool PopulationVariance(const double *values, uint32_t count, double &r_result)
-{
-    return Finite(count == 0 ? 0 : SquaredDeviations(values, count) / count, r_result);
-}
-
-bool PopulationStdDev(const double *values, uint32_t count, double &r_result)
-{
-    return Finite(count == 0 ? 0 : std::sqrt(SquaredDeviations(values, count) / count), r_result);
-}
-
-bool SampleVariance(const double *values, uint32_t count, double &r_result)
-{
-    return Finite(count < 2 ? 0 : SquaredDeviations(values, count) / (count - 1), r_result);
-}
-
-bool SampleStdDev(const double *values, uint32_t count, double &r_result)
-{
-    return Finite(count < 2 ? 0 : std::sqrt(SquaredDeviations(values, count) / (count - 1)), r_result);
-}
-
-bool SumOf(const double *values, uint32_t count, double &r_result) { return Finite(Sum(values, count), r_result); }
+typedef void (*ListRoutine)(ZVExecContext &, const double *, uint32_t, double &);
 
 const ZVListParameterFunctionInfo kFunctions[] = {
-    {6, 24, 36, {"Math.ArithmeticMean", 2}, ArithmeticMean},
-    {10, 24, 36, {"Math.AverageDeviation", 2}, AverageDeviation},
-    {84, 526, 791, {"Math.GeometricMean", 2}, GeometricMean},
-    {87, 527, 792, {"Math.HarmonicMean", 2}, HarmonicMean},
-    {117, 239, 306, {"Math.Max", 2}, Max},
-    {121, 243, 309, {"Math.Median", 2}, Median},
-    {126, 245, 316, {"Math.Min", 2}, Min},
-    {163, 528, 793, {"Math.PopulationStdDev", 2}, PopulationStdDev},
-    {164, 529, 794, {"Math.PopulationVariance", 2}, PopulationVariance},
-    {203, 400, 574, {"Math.SampleStdDev", 2}, SampleStdDev},
-    {204, 530, 795, {"Math.SampleVariance", 2}, SampleVariance},
-    {211, 408, 584, {"Math.Sum", 2}, SumOf},
+    {6, 24, 36, {"Math.ArithmeticMean", 2}},
+    {10, 24, 36, {"Math.AverageDeviation", 2}},
+    {84, 526, 791, {"Math.GeometricMean", 2}},
+    {87, 527, 792, {"Math.HarmonicMean", 2}},
+    {117, 239, 306, {"Math.Max", 2}},
+    {121, 243, 309, {"Math.Median", 2}},
+    {126, 245, 316, {"Math.Min", 2}},
+    {163, 528, 793, {"Math.PopulationStdDev", 2}},
+    {164, 529, 794, {"Math.PopulationVariance", 2}},
+    {203, 400, 574, {"Math.SampleStdDev", 2}},
+    {204, 530, 795, {"Math.SampleVariance", 2}},
+    {211, 408, 584, {"Math.Sum", 2}},
 };
+constexpr uint32_t kFunctionCount = sizeof(kFunctions) / sizeof(kFunctions[0]);
+
+// The module rows of the rows' routines, found on first use (engine thread only).
+const ZVModuleMethod *gRoutineRows[kFunctionCount];
 
 // Appends one double, growing the array by one element.
 bool Append(double *&x_values, uint32_t &x_count, double value)
@@ -345,10 +236,11 @@ void ZVListParameterFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         return;
     }
     double result = 0;
-    if (!info->compute(values, count, result))
-        ZVExecContextLegacyThrow(ctxt, info->exec_error);
+    const ZVModuleMethod *&row = gRoutineRows[info - kFunctions];
+    bool done = ZVModuleRoutineResolve(ctxt, info->method, row) &&
+                ZVModuleRoutineCall<ListRoutine>(ctxt, *row, const_cast<const double *>(values), count, result);
     ZVMemoryDeallocate(values);
-    if (ZVExecStatusIsError(ctxt.status))
+    if (!done)
         return;
     r_value.double_value = result;
     r_value.type = kZVExecValueTagDouble;

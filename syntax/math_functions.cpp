@@ -1,23 +1,18 @@
 // The mathematics functions with a parse of their own: annuity, atan2, compound, round,
 // statRound and matrixMultiply. Each takes two operands (round and statRound one or two),
-// evaluates them as doubles or arrays and computes a double or an array.
+// evaluates them as doubles or arrays and hands them to its Math or Arrays routine.
 
 #include "syntax/function_frame.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "foundation/array.h"
-#include "foundation/memory.h"
-#include "foundation/name.h"
-#include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
+#include "syntax/module_routines.h"
 
 namespace
 {
@@ -44,109 +39,13 @@ const ZVExecMethodInfo kRoundToPrecisionMethod = {"Math.RoundToPrecision", 3};
 const ZVExecMethodInfo kStatRoundMethod = {"Math.StatRound", 2};
 const ZVExecMethodInfo kStatRoundToPrecisionMethod = {"Math.StatRoundToPrecision", 3};
 
-// Half away from zero, or half to even for the statistical form, at a precision of decimal
-// places (negative: tens, hundreds ...).
-double RoundAt(double number, double precision, bool statistical)
-{
-    double scale = std::pow(10.0, std::trunc(precision));
-    double scaled = number * scale;
-    if (!std::isfinite(scaled) || scale == 0)
-        return number;
-    double rounded;
-    if (statistical)
-    {
-        rounded = std::floor(scaled);
-        double fraction = scaled - rounded;
-        if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0))
-            rounded += 1;
-    }
-    else
-        rounded = scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5);
-    return rounded / scale;
-}
+typedef void (*OneNumberRoutine)(ZVExecContext &, double, double &);
+typedef void (*TwoNumberRoutine)(ZVExecContext &, double, double, double &);
+typedef void (*MatrixRoutine)(ZVExecContext &, ZVArrayRef, ZVArrayRef, ZVArrayRef &);
 
-// The row and column of a matrix key "row,column"; false for any other key.
-bool MatrixIndex(ZVNameRef key, int32_t &r_row, int32_t &r_column)
-{
-    char *text = nullptr;
-    if (!ZVStringConvertToCString(ZVNameGetString(key), text))
-        return false;
-    int consumed = 0;
-    bool ok = sscanf(text, "%d,%d%n", &r_row, &r_column, &consumed) == 2 && text[consumed] == '\0';
-    ZVMemoryDeallocate(text);
-    return ok && r_row >= 1 && r_column >= 1;
-}
-
-// The extents of a matrix array; false when a key is no "row,column" or an element no number.
-bool MatrixExtents(ZVExecContext &ctxt, ZVArrayRef matrix, int32_t &r_rows, int32_t &r_columns)
-{
-    r_rows = r_columns = 0;
-    uintptr_t position = 0;
-    ZVNameRef key;
-    ZVValueRef element;
-    while (ZVArrayIterate(matrix, position, key, element))
-    {
-        int32_t row, column;
-        if (!MatrixIndex(key, row, column))
-            return false;
-        r_rows = row > r_rows ? row : r_rows;
-        r_columns = column > r_columns ? column : r_columns;
-    }
-    return int64_t(r_rows) * r_columns == int64_t(ZVArrayGetCount(matrix));
-}
-
-bool MatrixElement(ZVExecContext &ctxt, ZVArrayRef matrix, int32_t row, int32_t column, double &r_value)
-{
-    char key_text[32];
-    snprintf(key_text, sizeof(key_text), "%d,%d", row, column);
-    ZVValueRef element;
-    if (!ZVArrayFetchElement(matrix, false, ZVNameLookupCString(key_text), element))
-        return false;
-    return ZVExecContextConvertToDoubleValue(ctxt, element, r_value);
-}
-
-// The matrix product; false when the operands are no matrices of matching extents.
-bool MatrixMultiply(ZVExecContext &ctxt, ZVArrayRef a, ZVArrayRef b, ZVArrayRef &r_product)
-{
-    int32_t a_rows, a_columns, b_rows, b_columns;
-    if (!MatrixExtents(ctxt, a, a_rows, a_columns) || !MatrixExtents(ctxt, b, b_rows, b_columns) ||
-        a_columns != b_rows || a_rows == 0 || b_columns == 0)
-        return false;
-    ZVArrayRef product;
-    if (!ZVArrayCreateMutable(product))
-        return false;
-    for (int32_t i = 1; i <= a_rows; i++)
-        for (int32_t k = 1; k <= b_columns; k++)
-        {
-            double sum = 0;
-            for (int32_t j = 1; j <= a_columns; j++)
-            {
-                double x, y;
-                if (!MatrixElement(ctxt, a, i, j, x) || !MatrixElement(ctxt, b, j, k, y))
-                {
-                    ZVValueRelease(product);
-                    return false;
-                }
-                sum += x * y;
-            }
-            char key_text[32];
-            snprintf(key_text, sizeof(key_text), "%d,%d", i, k);
-            ZVNumberRef number = nullptr;
-            ZVNameRef key = nullptr;
-            bool ok = ZVNumberCreateWithReal(sum, number);
-            ok = ok && ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(key_text),
-                                                   uint32_t(strlen(key_text)), key);
-            ok = ok && ZVArrayStoreElement(product, false, key, reinterpret_cast<ZVValueRef>(number));
-            ZVValueRelease(number);
-            ZVValueRelease(key);
-            if (!ok)
-            {
-                ZVValueRelease(product);
-                return false;
-            }
-        }
-    return ZVArrayCopyAndRelease(product, r_product);
-}
+// The module rows of the descriptors above, found on first use (engine thread only).
+const ZVModuleMethod *gAnnuityRow, *gAtan2Row, *gCompoundRow, *gMatrixMultiplyRow, *gRoundRow,
+    *gRoundToPrecisionRow, *gStatRoundRow, *gStatRoundToPrecisionRow;
 
 class ZVMathFunction : public ZVExpression
 {
@@ -191,7 +90,7 @@ public:
         r_value = ZVExecValue{};
         if (token == kTokenMatrixMultiply)
         {
-            ZVArrayRef a, b, product;
+            ZVArrayRef a, b, product = nullptr;
             if (!ZVExecContextEvalExprKind6(ctxt, first, kExecErrorMatrix, a))
                 return;
             if (!ZVExecContextEvalExprKind6(ctxt, second, kExecErrorMatrix, b))
@@ -199,15 +98,13 @@ public:
                 ZVValueRelease(a);
                 return;
             }
-            bool ok = MatrixMultiply(ctxt, a, b, product);
+            if (ZVModuleRoutineResolve(ctxt, kMatrixMultiplyMethod, gMatrixMultiplyRow) &&
+                ZVModuleRoutineCall<MatrixRoutine>(ctxt, *gMatrixMultiplyRow, a, b, product) && product != nullptr)
+                ZVExecValueSetValue(r_value, product);
+            else
+                ZVValueRelease(product);
             ZVValueRelease(a);
             ZVValueRelease(b);
-            if (!ok)
-            {
-                ZVExecContextLegacyThrow(ctxt, kExecErrorMatrix);
-                return;
-            }
-            ZVExecValueSetValue(r_value, product);
             return;
         }
 
@@ -241,57 +138,49 @@ public:
         if (!ok)
             return;
 
-        double result;
-        switch (token)
-        {
-        case kTokenAnnuity:
-            result = x == 0 ? y : (1 - std::pow(1 + x, -y)) / x;
-            break;
-        case kTokenAtan2:
-            result = std::atan2(x, y);
-            break;
-        case kTokenCompound:
-            result = std::pow(1 + x, y);
-            break;
-        default:
-            result = RoundAt(x, y, token == kTokenStatRound);
-            break;
-        }
-        if (std::isnan(result))
-        {
-            ZVExecContextLegacyThrow(ctxt, second_code);
+        const ExecMethodRow row = Routine();
+        if (!ZVModuleRoutineResolve(ctxt, *row.method, *row.row))
             return;
-        }
+        double result = 0;
+        bool done = rounding && second == nullptr
+                        ? ZVModuleRoutineCall<OneNumberRoutine>(ctxt, **row.row, x, result)
+                        : ZVModuleRoutineCall<TwoNumberRoutine>(ctxt, **row.row, x, y, result);
+        if (!done)
+            return;
         r_value.double_value = result;
         r_value.type = kZVExecValueTagDouble;
     }
 
-    virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)
+    struct ExecMethodRow
+    {
+        const ZVExecMethodInfo *method;
+        const ZVModuleMethod **row;
+    };
+
+    // The descriptor of the routine this call runs, with its cached module row.
+    ExecMethodRow Routine()
     {
         switch (token)
         {
         case kTokenAnnuity:
-            r_method = &kAnnuityMethod;
-            break;
+            return {&kAnnuityMethod, &gAnnuityRow};
         case kTokenAtan2:
-            r_method = &kAtan2Method;
-            break;
+            return {&kAtan2Method, &gAtan2Row};
         case kTokenCompound:
-            r_method = &kCompoundMethod;
-            break;
+            return {&kCompoundMethod, &gCompoundRow};
         case kTokenMatrixMultiply:
-            r_method = &kMatrixMultiplyMethod;
-            break;
+            return {&kMatrixMultiplyMethod, &gMatrixMultiplyRow};
         case kTokenRound:
-            r_method = second != nullptr ? &kRoundToPrecisionMethod : &kRoundMethod;
-            break;
+            return second != nullptr ? ExecMethodRow{&kRoundToPrecisionMethod, &gRoundToPrecisionRow}
+                                     : ExecMethodRow{&kRoundMethod, &gRoundRow};
         default:
-            r_method = second != nullptr ? &kStatRoundToPrecisionMethod : &kStatRoundMethod;
-            break;
+            return second != nullptr ? ExecMethodRow{&kStatRoundToPrecisionMethod, &gStatRoundToPrecisionRow}
+                                     : ExecMethodRow{&kStatRoundMethod, &gStatRoundRow};
         }
     }
-};
 
+    virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = Routine().method; }
+};
 } // namespace
 
 ZVExpression *ZVMathFunctionCreate(int32_t token)

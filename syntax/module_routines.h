@@ -47,6 +47,8 @@ template <typename F, typename... A> inline bool ZVModuleRoutineCall(ZVExecConte
 extern const ZVExecMethodInfo kZVEngineGetMethod;           // "Engine.Get"
 extern const ZVExecMethodInfo kZVEngineSetMethod;           // "Engine.Set"
 extern const ZVExecMethodInfo kZVEnginePutOutputMethod;     // "Engine.PutOutput"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableMethod;      // "Engine.PutIntoVariable"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod; // "Engine.PutIntoVariableChunk"
 extern const ZVExecMethodInfo kZVEngineDoMethod;            // "Engine.Do"
 extern const ZVExecMethodInfo kZVEngineDoInCallerMethod;    // "Engine.DoInCaller"
 extern const ZVExecMethodInfo kZVEngineReturnValueMethod;   // "Engine.ReturnValue"

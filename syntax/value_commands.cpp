@@ -1,5 +1,7 @@
 // The value commands' parse and exec. put reads its optional server words first, then the
-// source and the preposition; the rest of its work is the chunk's store or one output routine.
+// source and the preposition; the rest of its work is one module routine (a put into a variable
+// or a chunk of one, the output, get, set, do), reached through its descriptor, or the chunk's
+// store into an object.
 
 #include "syntax/value_commands.h"
 
@@ -13,6 +15,7 @@
 #include "script/expression.h"
 #include "script/keyword_tables.h"
 #include "script/property_expression.h"
+#include "script/variable.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
 
@@ -87,6 +90,53 @@ bool Factor(ZVScriptPoint &sp, ZVExpression *&r_expression)
 ZVPutMode StoreMode(ZVPutKind kind)
 {
     return kind == kZVPutKindAfter ? kZVPutModeAfter : kind == kZVPutKindBefore ? kZVPutModeBefore : kZVPutModeInto;
+}
+
+// The Engine module's routines the value commands run, each found once through its descriptor
+// (engine thread only). A descriptor the module table lacks records error 573 with its name.
+typedef void (*PutIntoVariableRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVValueRef);
+typedef void (*PutIntoVariableChunkRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVValueRef, uint32_t,
+                                            uint32_t);
+typedef void (*ValueRoutine)(ZVExecContext &, ZVValueRef);
+typedef void (*TextRoutine)(ZVExecContext &, ZVStringRef);
+typedef void (*SetRoutine)(ZVExecContext &, ZVExpression *, ZVExecValue &);
+typedef void (*DoRoutine)(ZVExecContext &, ZVStringRef, uint16_t, uint16_t);
+
+const ZVModuleMethod *gPutIntoVariableRow, *gPutIntoVariableChunkRow, *gGetRow, *gSetRow, *gPutOutputRow, *gDoRow,
+    *gDoInCallerRow;
+
+// A put into a whole variable, or into a chunk of one: the chunk is marked in the variable's
+// value (delimiters the marking had to add go into the variable first), then the Engine routine
+// replaces the marked range or inserts before or after it.
+void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, ZVExecValue &x_value)
+{
+    ZVValueRef value = nullptr;
+    bool converted = ZVExecValueToValue(ctxt, x_value.type, &x_value, value);
+    x_value = ZVExecValue{};
+    if (!converted)
+        return;
+    if (!ZVChunkHasAnyTextPart(destination))
+    {
+        if (ZVModuleRoutineResolve(ctxt, kZVEnginePutIntoVariableMethod, gPutIntoVariableRow))
+            ZVModuleMethodRoutine<PutIntoVariableRoutine>(*gPutIntoVariableRow)(ctxt, destination->variable,
+                                                                              uint32_t(kind), value);
+        ZVValueRelease(value);
+        return;
+    }
+    ZVValueChunk marked;
+    if (ZVChunkMarkVariable(destination, ctxt, false, true, marked))
+    {
+        bool ok = marked.mark.inserted_length == 0 ||
+                  ZVVariableReferenceStoreWithMode(destination->variable, ctxt, marked.mark.value, kZVVariableStoreInto);
+        if (!ok)
+            ZVExecContextLegacyThrow(ctxt, kPutExecConversion);
+        else if (ZVModuleRoutineResolve(ctxt, kZVEnginePutIntoVariableChunkMethod, gPutIntoVariableChunkRow))
+            ZVModuleMethodRoutine<PutIntoVariableChunkRoutine>(*gPutIntoVariableChunkRow)(
+                ctxt, destination->variable, uint32_t(kind), value, uint32_t(marked.mark.start),
+                uint32_t(marked.mark.finish));
+        ZVValueChunkDestroy(marked);
+    }
+    ZVValueRelease(value);
 }
 
 } // namespace
@@ -201,7 +251,10 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
 
     if (destination != nullptr)
     {
-        ZVChunkStoreExecValue(destination, ctxt, value, StoreMode(kind), unicode != 0);
+        if (destination->variable != nullptr && !destination->HasObjectPart())
+            PutIntoVariable(ctxt, destination, kind, value);
+        else
+            ZVChunkStoreExecValue(destination, ctxt, value, StoreMode(kind), unicode != 0);
         return;
     }
     if (ZVExecStatusIsError(ctxt.status))
@@ -225,8 +278,8 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
     case kZVPutKindOutput:
         if (unicode)
             ZVEngineExecPutUnicodeOutput(ctxt, text.dataref_value);
-        else
-            ZVEngineExecPutOutput(ctxt, text.stringref_value);
+        else if (ZVModuleRoutineResolve(ctxt, kZVEnginePutOutputMethod, gPutOutputRow))
+            ZVModuleMethodRoutine<TextRoutine>(*gPutOutputRow)(ctxt, text.stringref_value);
         break;
     case kZVPutKindAfter:
     case kZVPutKindBefore:
@@ -288,7 +341,8 @@ void ZVGetStatement::exec(ZVExecContext &ctxt)
     ZVValueRef result;
     if (!ZVExecContextEvalExprKind1(ctxt, value, kGetExecValue, result))
         return;
-    ZVEngineExecGet(ctxt, result);
+    if (ZVModuleRoutineResolve(ctxt, kZVEngineGetMethod, gGetRow))
+        ZVModuleMethodRoutine<ValueRoutine>(*gGetRow)(ctxt, result);
     ZVValueRelease(result);
 }
 
@@ -320,7 +374,8 @@ void ZVSetStatement::exec(ZVExecContext &ctxt)
     if (!ZVExecContextEvalExprAsIs(ctxt, value, kSetExecValue, result))
         return;
     ZVExecContextClearResult(ctxt);
-    ZVEngineExecSet(ctxt, property, result);
+    if (ZVModuleRoutineResolve(ctxt, kZVEngineSetMethod, gSetRow))
+        ZVModuleMethodRoutine<SetRoutine>(*gSetRow)(ctxt, property, result);
     ZVExecValueFree(result);
 }
 
@@ -374,8 +429,11 @@ void ZVDoStatement::exec(ZVExecContext &ctxt)
     else if ((flags & kZVDoDebug) != 0)
         ZVDebuggingExecDebugDo(ctxt, text, line, column);
     else if ((flags & kZVDoInCaller) != 0)
-        ZVEngineExecDoInCaller(ctxt, text, line, column);
-    else
-        ZVEngineExecDo(ctxt, text, line, column);
+    {
+        if (ZVModuleRoutineResolve(ctxt, kZVEngineDoInCallerMethod, gDoInCallerRow))
+            ZVModuleMethodRoutine<DoRoutine>(*gDoInCallerRow)(ctxt, text, line, column);
+    }
+    else if (ZVModuleRoutineResolve(ctxt, kZVEngineDoMethod, gDoRow))
+        ZVModuleMethodRoutine<DoRoutine>(*gDoRow)(ctxt, text, line, column);
     ZVValueRelease(text);
 }

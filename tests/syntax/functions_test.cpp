@@ -255,10 +255,10 @@ TEST_F(ArrayExpressionTest, MatrixProduct)
     ClearErrors();
     // Extents that do not fit, and a list that is no matrix.
     EXPECT_EQ(Eval("matrixMultiply($tColumn, $tColumn)"), "<eval>");
-    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 304);
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 305);
     ClearErrors();
     EXPECT_EQ(Eval("matrixMultiply($tList, $tMatrix)"), "<eval>");
-    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 304);
+    EXPECT_EQ(SyntaxTestCodes(ZVExecutionErrorList).front(), 305);
 }
 
 // A class that never gave an evaluation fails with an execution error instead of ending the

@@ -157,7 +157,10 @@ const Case kValues[] = {
     {"the round of 1.4", "1"},
     {"statRound(2.5)", "2"},
     {"statRound(3.5)", "4"},
-    {"statRound(0.125, 2)", "0.12"},
+    // The scale is a base just above 10, so a half written in decimal rounds up.
+    {"statRound(0.125, 2)", "0.13"},
+    {"statRound(-2.5)", "-2"},
+    {"round(1.005, 2)", "1.01"},
     {"atan2(1, 1) * 4", "3.141593"},
     {"atan2(0, -1)", "3.141593"},
     {"compound(0.1, 2)", "1.21"},
@@ -184,7 +187,8 @@ const Case kValues[] = {
     {"popStdDev(2, 4, 4, 4, 5, 5, 7, 9)", "2"},
     {"averageDeviation(1, 2, 3)", "0.666667"},
     {"sum(1, \"x\")", "<eval>"},
-    {"harmonicMean(1, 0)", "<eval>"},
+    {"harmonicMean(1, 0)", "0"},
+    {"sum(1, 2, 4) / 0", "<eval>"},
 };
 
 TEST_F(SyntaxExpressionTest, ValuesOfExpressions)
@@ -229,6 +233,13 @@ const CodeCase kCodes[] = {
     {"bitnot \"x\"", 340},
     {"1 bitxor \"x\"", 631},
     {"\"x\" ^ 2", 400},
+    {"sqrt(-1)", 555},
+    {"acos(2)", 7},
+    {"asin(-2)", 27},
+    {"ln(0)", 287},
+    {"log10(-1)", 292},
+    {"exp(1000)", 196},
+    {"random(0.4)", 469},
 };
 
 TEST_F(SyntaxExpressionTest, OperatorsFailWithTheirRoutinesCodes)

@@ -1,0 +1,228 @@
+// The script modules' main paths, run from handler texts: each case is the body of handler
+// "test" (or a whole script when it begins with "on "), run as a command; what it puts is the text of the message variable "msg" afterwards,
+// and a failing case names the code the execution-error list must hold first. The rows go
+// module by module: Logic, Math, Arrays, Strings, chunk marking and the Engine.
+
+#include "foundation/foundation.h"
+#include "host/mode_hooks.h"
+#include "modules/engine_exec.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_call.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+#include "script/variable.h"
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+
+#include <string>
+
+namespace
+{
+
+ZVHandlerlist *s_list = nullptr;
+
+ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
+
+ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
+
+ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_list, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                           ZVObject *pass_from)
+{
+    ZVHandler *handler = Lookup(kind, message);
+    if (handler != nullptr && !handler->is_private)
+        return ExecuteHandler(object, handler, parameters, nullptr);
+    return kZVExecStatusNotHandled;
+}
+
+// The message box is "msg" itself, replaced (0) or appended to (1).
+bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
+{
+    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+    if (msg == nullptr || ZVCurrentExecContext == nullptr)
+        return false;
+    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
+                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
+}
+
+class ScriptPathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = ExecuteHandler;
+        services.handle_message = HandleMessage;
+        ZVObjectServicesInstall(&services);
+        ZVModeServices mode = {};
+        mode.store_message_variable = StoreMessageVariable;
+        ZVModeServicesInstall(&mode);
+        ZVExecContextInit(ctxt, TheObject(), nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVObjectServicesInstall(nullptr);
+        ZVModeServicesInstall(nullptr);
+        DropList();
+        ZVExecContextDestroy(ctxt);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    // Runs the body as handler "test": "" when it ran, else the first code of the errors.
+    std::string Run(const std::string &body)
+    {
+        DropList();
+        s_list = new ZVHandlerlist();
+        ctxt.handler_list = s_list;
+        ZVErrorListClear(ZVParseErrorList);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+        EXPECT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
+        ZVStringRef text;
+        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
+        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
+        bool parsed = ZVHandlerlistParse(s_list, TheObject(), text);
+        ZVValueRelease(text);
+        if (!parsed)
+            return "parse " + FirstCode(ZVParseErrorList);
+        ZVHandler *handler = nullptr;
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString("test"), 1, 1, false, false);
+        return ZVExecStatusIsError(ctxt.status) ? FirstCode(ZVExecutionErrorList) : "";
+    }
+
+    static std::string FirstCode(ZVErrorList *errors)
+    {
+        std::string all = ListText(errors);
+        return all.substr(0, all.find_first_of(",\n"));
+    }
+
+    std::string Output()
+    {
+        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+        ZVValueRef value = msg != nullptr ? ZVVariableGetValue(msg) : nullptr;
+        ZVStringRef string;
+        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
+            return "<none>";
+        std::string result = Text(string);
+        ZVValueRelease(string);
+        return result;
+    }
+
+    void DropList()
+    {
+        if (s_list == nullptr)
+            return;
+        ZVHandlerlistDestruct(s_list);
+        delete s_list;
+        s_list = nullptr;
+        ctxt.handler_list = nullptr;
+    }
+
+    ZVExecContext ctxt;
+};
+
+struct Case
+{
+    const char *body;
+    const char *output; // what msg holds afterwards
+    const char *code;   // "" when the handler runs; else the first execution error
+};
+
+const Case kCases[] = {
+    // Logic: tolerant equality, ordering by number before text, the boolean operators
+    {"put 0.1 + 0.2 = 0.3", "true", ""},
+    {"put 1e-16 = 0", "true", ""},
+    {"put \"abc\" = \"ABC\"", "true", ""},
+    {"put \"10\" > \"9\"", "true", ""},
+    {"put \"b\" > \"a\" and not (1 > 2)", "true", ""},
+    {"put \"1.0\" <> 1", "false", ""},
+    {"put true is a boolean", "true", ""},
+    // Math
+    {"put 7 div -2", "-3", ""},
+    {"put -7 mod 3", "-1", ""},
+    {"put 7 wrap 3 & 6 wrap 3 & -1 wrap 3", "13-1", ""},
+    {"put round(-2.5) && statRound(2.5) && statRound(3.5) && statRound(-2.5)", "-3 2 4 -2", ""},
+    {"put round(1.005, 2)", "1.01", ""},
+    {"put median(1, 3, 2, 10)", "2.5", ""},
+    {"put random(1)", "1", ""},
+    {"put (12 bitand 10) && (12 bitor 3) && bitnot 0", "8 15 4294967295", ""},
+    // "&&" binds tighter than "bitand": 10 && 12 is no number.
+    {"put 12 bitand 10 && 12", "", "17"},
+    {"put (\"12\" is a number) && (1.5 is an integer) && (3.0 is an integer)", "true false true", ""},
+    {"put 1 / 0", "", "379"},
+    {"put 5 div 0", "", "159"},
+    {"put 5 mod 0", "", "322"},
+    {"put 5 wrap 0", "", "647"},
+    {"put random(0.4)", "", "469"},
+    {"put sqrt(-4)", "", "555"},
+    // Arrays: arithmetic over elements, keys, equality regardless of order
+    {"put 1 into a[1]\nput 2 into a[2]\nput a + 1 into b\nput b[1] & b[2]", "23", ""},
+    {"put 2 into a[x]\nput 3 into a[y]\nput a * a into b\nput b[x] + b[y]", "13", ""},
+    {"put 1 into a[1]\nput 2 into b[1]\nput 3 into b[2]\nput a + b", "", "8"},
+    {"put 1 into a[1]\nput the number of lines of the keys of a", "1", ""},
+    {"put 1 into a[p]\nput 2 into a[q]\nput 2 into b[q]\nput 1 into b[p]\nput a = b", "true", ""},
+    {"put 1 into a[1]\nput a is an array", "true", ""},
+    // Strings: containment, chunk membership and offsets
+    {"put \"Hello\" contains \"ELL\"", "true", ""},
+    {"put \"b\" is among the items of \"a,b,c\"", "true", ""},
+    {"put \"b\" is not among the words of \"a bc\"", "true", ""},
+    {"put (\"hello\" begins with \"he\") && (\"hello\" ends with \"lo\")", "true true", ""},
+    {"put offset(\"l\", \"Hello\") && offset(\"l\", \"Hello\", 3)", "3 1", ""},
+    {"put itemOffset(\"c\", \"a,b,c\") && wordOffset(\"b\", \"a b\")", "3 2", ""},
+    {"put toUpper(\"abc\") && \"x\"", "ABC x", ""},
+    // Chunk marking: reading, and putting into chunks of a variable
+    {"put word 2 of \"a b c\" & item -1 of \"a,b,c\" & char 2 to 3 of \"abcd\"", "bcbc", ""},
+    {"put the number of words of \"a b  c\"", "3", ""},
+    {"put \"a\" into t\nput \"x\" into item 3 of t\nput t", "a,,x", ""},
+    {"put \"abc\" into t\nput \"Z\" before char 2 of t\nput \"!\" after char -1 of t\nput t", "aZbc!", ""},
+    {"put \"one\" & return & \"two\" into t\nput \"2\" after line 2 of t\nput line 2 of t", "two2", ""},
+    {"put \"a,b,c\" into t\nput empty into item 2 of t\nput t", "a,,c", ""},
+    // Engine: put with prepositions, get, do, value
+    {"put \"b\" into x\nput \"a\" before x\nput \"c\" after x\nput x", "abc", ""},
+    {"get 5 * 5\nput it", "25", ""},
+    {"do \"put 7\"", "7", ""},
+    {"put \"put 3 into y\" into s\ndo s\nput y", "3", ""},
+};
+
+TEST_F(ScriptPathsTest, ModulesMainPathsThroughScripts)
+{
+    for (const Case &c : kCases)
+    {
+        std::string code = Run(c.body);
+        EXPECT_EQ(code, c.code) << c.body << "\n" << ListText(ZVExecutionErrorList) << ListText(ZVParseErrorList);
+        if (code.empty())
+            EXPECT_EQ(Output(), c.output) << c.body;
+    }
+}
+
+} // namespace

@@ -34,3 +34,22 @@ __attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef tex
     ZVMemoryDeallocate(bytes);
 }
 
+
+// ---- stacks/stack_record.cpp (STK): the substack records after a main stack's record ----
+
+#include "objects/stack_file_stream.h"
+#include "stacks/stack.h"
+
+// Without the stack records no substack can be read: a substack tag fails, any other byte is
+// left to the next reader.
+__attribute__((weak)) uint32_t ZVStackLoadSubstacks(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    uint8_t tag = 0;
+    if (ZVIOReadUInt8(tag, stream) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (tag == 3)
+        return kZVIOStatusError;
+    return ZVStreamSeekRelative(stream, -1) == kZVStreamStatusNormal ? kZVIOStatusNormal : kZVIOStatusError;
+}
+
+__attribute__((weak)) void ZVStackMarkSharedGroups(ZVStack *stack) {}

@@ -595,17 +595,15 @@ private:
             ZVValueArrayRelease(slots, count);
             return;
         }
-        // A slot the routine passed over leaves its variable alone and is not counted.
-        int32_t skipped = 0;
+        // Every slot the routine filled is stored, also those after a slot it passed over (a
+        // value too long for the data): stopping at the decoded count would drop them. A slot
+        // passed over leaves its variable alone and is not counted.
+        int32_t stored_count = 0;
         uint32_t index = 0;
-        for (ZVParameter *p = first_variable; p != nullptr && index < count && int64_t(index) < decoded;
-             p = p->next, index++)
+        for (ZVParameter *p = first_variable; p != nullptr && index < count; p = p->next, index++)
         {
             if (slots[index] == nullptr)
-            {
-                skipped++;
                 continue;
-            }
             ZVContainer *container = nullptr;
             if (!ZVParameterEvalContainer(p, ctxt, container))
             {
@@ -621,9 +619,10 @@ private:
                 ZVValueArrayRelease(slots, count);
                 return;
             }
+            stored_count++;
         }
         ZVValueArrayRelease(slots, count);
-        int32_t result = decoded - skipped;
+        int32_t result = decoded < stored_count ? decoded : stored_count;
         r_value.int_value = result < 0 ? 0 : result;
         r_value.type = kZVExecValueTagInt;
     }

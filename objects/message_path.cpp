@@ -11,6 +11,7 @@
 #include "host/engine.h"
 #include "host/services.h"
 #include "host/system.h"
+#include "host/system_interface.h"
 #include "objects/dispatcher.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
@@ -160,6 +161,27 @@ ZVExecStatus SendWithParameters(ZVObject *object, ZVNameRef message, const ZVVal
     return status;
 }
 
+// Makes sure the object's parent-script chain is bound. Binding reports a chain that leads back
+// to the object (error 678) once; the entry is then blocked and finds nothing. An entry that
+// another referrer bound already still needs this referrer's own super-use chain.
+bool ResolveChain(ZVObject *object)
+{
+    ZVParentScriptUse *use = object->parentscript;
+    if (use == nullptr || use->entry == nullptr || use->entry->blocked)
+        return true;
+    if (use->entry->object == nullptr)
+        return object->resolveparentscript();
+    ZVObject *parent = use->entry->object;
+    if (use->super_use == nullptr && parent->parentscript != nullptr && parent->parentscript->entry != nullptr &&
+        !parent->parentscript->entry->blocked)
+    {
+        if (!ResolveChain(parent))
+            return false;
+        ZVParentScriptUseRebind(use);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ZVMessageWatchIsOn() { return ZVMessageMessages || ZVDebugMessageMessages; }
@@ -198,7 +220,9 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     }
     else
     {
-        ZVSystemAlarm(0.5);
+        // The alarm lets the abort-key check look at the input again; the main loop cancels it.
+        if (ZVSystemObject != nullptr && !ZVNoUserInterface)
+            ZVSystemAlarm(0.5);
         status = ZVFrontScriptsHandle(kZVHandlerKindMessage, message, parameters);
         if (IsPassOrNotHandled(status))
         {
@@ -217,8 +241,12 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
 
     if (status != kZVExecStatusError || ZVErrorSuppressionCount != 0 || ZVExecTryDepth != 0)
     {
-        if (!sent_by_script && ZVresult != nullptr)
-            ZVVariableClear(ZVresult);
+        if (!sent_by_script)
+        {
+            ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
+            if (result != nullptr)
+                ZVVariableClear(result);
+        }
         return status;
     }
     ReportUncaught(object, sent_by_script);
@@ -296,7 +324,7 @@ ZVExecStatus ZVObjectMessageIfHandled(ZVObject *object, uint8_t mask, ZVNameRef 
     bool found = (object->handledbits & mask) != 0;
     if (!found && object->parentscript != nullptr)
     {
-        object->resolveparentscript();
+        ResolveChain(object);
         // The super-use chain is finite: rebinding never links a repeat.
         for (ZVParentScriptUse *use = object->parentscript; use != nullptr && !found; use = use->super_use)
         {
@@ -360,10 +388,7 @@ ZVExecStatus ZVObjectRunParentScriptHandlers(ZVObject *object, uint32_t kind, ZV
     ZVParentScriptUse *use = object->parentscript;
     if (use == nullptr)
         return status;
-    // Binding reports a chain that leads back to the object (error 678) once; the entry is then
-    // blocked and finds nothing.
-    if (use->entry != nullptr && use->entry->object == nullptr && !use->entry->blocked &&
-        !object->resolveparentscript())
+    if (!ResolveChain(object))
         return kZVExecStatusError;
     for (use = object->parentscript; use != nullptr; use = use->super_use)
     {

@@ -260,13 +260,14 @@ void ZVEngineQuit(int exit_code)
 
 namespace
 {
-// A stack still open, or a message still waiting for its time, keeps the engine running.
-bool DefaultKeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
-// The display's wait, which dispatches what arrives and returns on any event; then whatever other
-// threads handed over meanwhile.
+bool DefaultKeepRunning() { return false; }
+// Without a window system the wait is for work that other threads hand over, for at most the
+// interval (in seconds).
 void DefaultWait(double interval)
 {
-    ZVDisplayWait(interval, true, true);
+    ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
+    if (wake != kZVPlatformNoHandle && interval > 0)
+        ZVPlatformHandleWaitReadable(wake, int32_t(interval * 1000.0));
     ZVNotifyTakeWake();
     ZVNotifyDispatch(true);
 }
@@ -876,14 +877,10 @@ void ZVEngineRunOnce()
         return;
     }
     ZVEngineWait(ZVEngineWaitInterval);
-    ZVInterpreterResetState(true);
-    // The redraw layer updates only what was marked since the last pass.
-    ZVRedrawUpdateScreen();
-    ZVMemoryAbortFlag = false;
     ZVDebugSendDeferredTraceDone();
     ZVObjectFreeScheduled();
+    ZVMemoryAbortFlag = false;
     ZVScriptListsPurge();
-    ZVDisplayDeliverSignals();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
 }
@@ -892,20 +889,13 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
-    // The stacks close while messages can still reach their scripts; from here on none can.
-    ZVStacklistCloseAll();
-    ZVSellistClear(false);
-    ZVAudioClipStopCurrent();
-    ZVLockMessages = true;
-    if (ZVSystemObject != nullptr)
-        ZVSystemKillAllProcesses();
-    ZVObjectFreeScheduled();
     ZVRegexCacheClear();
     ZVDateNamesRelease();
     ZVDebugClearBreakpoints(nullptr);
     ZVDebugClearWatches();
     ZVInstallerPayloadClose();
     ZVInternalCommandsClear();
+    ZVLockMessages = true;
     ZVSocketsDeleteAll();
     if (ZVTooltip != nullptr)
     {

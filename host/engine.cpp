@@ -33,6 +33,7 @@
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
+#include "objects/stack_file.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
 #include "script/debugger.h"
@@ -842,6 +843,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
     ZVMessagePathInstall();
+    // Stack files and object streams: the project loader reads its stacks through them.
+    ZVStackFileInstallServices();
 
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();

@@ -31,9 +31,10 @@
 #include "net/net_services.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
+#include "objects/dispatcher.h"
+#include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
-#include "objects/stack_file.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
 #include "script/debugger.h"
@@ -261,14 +262,13 @@ void ZVEngineQuit(int exit_code)
 
 namespace
 {
-bool DefaultKeepRunning() { return false; }
-// Without a window system the wait is for work that other threads hand over, for at most the
-// interval (in seconds).
+// A stack still open, or a message still waiting for its time, keeps the engine running.
+bool DefaultKeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
+// The display's wait, which dispatches what arrives and returns on any event; then whatever other
+// threads handed over meanwhile.
 void DefaultWait(double interval)
 {
-    ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
-    if (wake != kZVPlatformNoHandle && interval > 0)
-        ZVPlatformHandleWaitReadable(wake, int32_t(interval * 1000.0));
+    ZVDisplayWait(interval, true, true);
     ZVNotifyTakeWake();
     ZVNotifyDispatch(true);
 }
@@ -811,6 +811,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The dispatcher is the root of the object tree, made before the display and the objects.
     if (!ZVDispatchCreate())
         return false;
+    // The dispatcher is the root of the object tree, made before the display and the objects.
+    if (!ZVDispatchCreate())
+        return false;
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();
@@ -843,8 +846,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
     ZVMessagePathInstall();
-    // Stack files and object streams: the project loader reads its stacks through them.
-    ZVStackFileInstallServices();
+    ZVMessagePathInstall();
 
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();
@@ -880,10 +882,14 @@ void ZVEngineRunOnce()
         return;
     }
     ZVEngineWait(ZVEngineWaitInterval);
+    ZVInterpreterResetState(true);
+    // The redraw layer updates only what was marked since the last pass.
+    ZVRedrawUpdateScreen();
+    ZVMemoryAbortFlag = false;
     ZVDebugSendDeferredTraceDone();
     ZVObjectFreeScheduled();
-    ZVMemoryAbortFlag = false;
     ZVScriptListsPurge();
+    ZVDisplayDeliverSignals();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
 }
@@ -892,13 +898,20 @@ void ZVEngineRunOnce()
 
 int ZVEngineClose()
 {
+    // The stacks close while messages can still reach their scripts; from here on none can.
+    ZVStacklistCloseAll();
+    ZVSellistClear(false);
+    ZVAudioClipStopCurrent();
+    ZVLockMessages = true;
+    if (ZVSystemObject != nullptr)
+        ZVSystemKillAllProcesses();
+    ZVObjectFreeScheduled();
     ZVRegexCacheClear();
     ZVDateNamesRelease();
     ZVDebugClearBreakpoints(nullptr);
     ZVDebugClearWatches();
     ZVInstallerPayloadClose();
     ZVInternalCommandsClear();
-    ZVLockMessages = true;
     ZVSocketsDeleteAll();
     if (ZVTooltip != nullptr)
     {
@@ -917,6 +930,7 @@ int ZVEngineClose()
     ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
+    ZVDispatchDelete();
     ZVDispatchDelete();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};

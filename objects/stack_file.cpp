@@ -18,6 +18,7 @@
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_script.h"
+#include "objects/property_sets.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -1080,4 +1081,5 @@ void ZVStackFileInstallServices()
     mode.create_object_input_stream = ZVObjectModeCreateInputStream;
     mode.create_object_output_stream = ZVObjectModeCreateOutputStream;
     ZVModeServicesInstall(&mode);
+    ZVPropSetsInstallHooks();
 }

@@ -142,6 +142,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Strings.Concatenate", 3, ZVStringsEvalConcatenate),
     ZV_ROW("Strings.ConcatenateWithSpace", 3, ZVStringsEvalConcatenateWithSpace),
     ZV_ROW("Strings.ConcatenateWithComma", 3, ZVStringsEvalConcatenateWithComma),
+    ZV_ROW("Strings.ConcatenateBytes", 3, ZVStringsEvalConcatenateBytes),
     ZV_ROW("Strings.Replace", 3, ZVStringsExecReplace),
     ZV_ROW("Strings.Format", 3, ZVStringsEvalFormat),
     ZV_ROW("Strings.Merge", 2, ZVStringsEvalMerge),

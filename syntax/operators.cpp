@@ -313,3 +313,127 @@ void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     }
 }
+
+// ---- The script core's operators, evaluated through their routines ----------------------------------
+
+namespace
+{
+
+typedef void (*BooleanRoutine)(ZVExecContext &, bool, bool &);
+typedef void (*BooleanPairRoutine)(ZVExecContext &, bool, bool, bool &);
+typedef void (*BytesJoinRoutine)(ZVExecContext &, ZVDataRef, ZVDataRef, ZVDataRef &);
+
+const ZVExecMethodInfo kNotMethod = {"Logic.Not", 2};
+const ZVExecMethodInfo kAndMethod = {"Logic.And", 3};
+const ZVExecMethodInfo kOrMethod = {"Logic.Or", 3};
+const ZVExecMethodInfo kConcatenateMethod = {"Strings.Concatenate", 3};
+const ZVExecMethodInfo kConcatenateBytesMethod = {"Strings.ConcatenateBytes", 3};
+const ZVExecMethodInfo kBeginsWithMethod = {"Strings.BeginsWith", 3};
+const ZVExecMethodInfo kEndsWithMethod = {"Strings.EndsWith", 3};
+
+const ZVModuleMethod *gNotRow, *gAndRow, *gOrRow, *gConcatenateRow, *gConcatenateBytesRow, *gBeginsWithRow,
+    *gEndsWithRow;
+
+// "and" and "or": the right operand is evaluated only when the left one leaves the result open
+// (false for "and", true for "or" decide it alone).
+void EvalShortCircuit(ZVExecContext &ctxt, ZVExpression *left, ZVExpression *right, bool is_and,
+                      ZVExecValue &r_value)
+{
+    bool a, b;
+    if (!ZVExecContextEvalExprKind10(ctxt, left, is_and ? 14 : 370, a))
+        return;
+    if (a != is_and)
+    {
+        SetBool(r_value, a);
+        return;
+    }
+    if (!ZVExecContextEvalExprKind10(ctxt, right, is_and ? 15 : 371, b))
+        return;
+    const ZVModuleMethod *&row = is_and ? gAndRow : gOrRow;
+    bool result = false;
+    if (ZVModuleRoutineResolve(ctxt, is_and ? kAndMethod : kOrMethod, row) &&
+        ZVModuleRoutineCall<BooleanPairRoutine>(ctxt, *row, a, b, result))
+        SetBool(r_value, result);
+}
+
+} // namespace
+
+void ZVModuleNotOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    bool a, result = false;
+    if (ZVExecContextEvalExprKind10(ctxt, right, 339, a) && ZVModuleRoutineResolve(ctxt, kNotMethod, gNotRow) &&
+        ZVModuleRoutineCall<BooleanRoutine>(ctxt, *gNotRow, a, result))
+        SetBool(r_value, result);
+}
+
+void ZVModuleAndOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    EvalShortCircuit(ctxt, left, right, true, r_value);
+}
+
+void ZVModuleOrOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    EvalShortCircuit(ctxt, left, right, false, r_value);
+}
+
+// Two binary data values join as bytes; anything else joins as text.
+void ZVModuleConcatOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    ZVValueRef a, b;
+    if (!ZVExecContextEvalExprKind1(ctxt, left, 118, a))
+        return;
+    if (!ZVExecContextEvalExprKind1(ctxt, right, 119, b))
+    {
+        ZVValueRelease(a);
+        return;
+    }
+    if (ZVValueGetTypeCode(a) == kZVValueTypeCodeData && ZVValueGetTypeCode(b) == kZVValueTypeCodeData)
+    {
+        ZVDataRef joined = nullptr;
+        if (ZVModuleRoutineResolve(ctxt, kConcatenateBytesMethod, gConcatenateBytesRow) &&
+            ZVModuleRoutineCall<BytesJoinRoutine>(ctxt, *gConcatenateBytesRow, reinterpret_cast<ZVDataRef>(a),
+                                                  reinterpret_cast<ZVDataRef>(b), joined) &&
+            joined != nullptr)
+            ZVExecValueSetValue(r_value, joined);
+        else
+            ZVValueRelease(joined);
+        ZVValueRelease(a);
+        ZVValueRelease(b);
+        return;
+    }
+    ZVStringRef sa = nullptr, sb = nullptr;
+    bool ok = ZVExecContextConvertToString(ctxt, a, sa);
+    if (!ok)
+        ZVExecContextLegacyThrow(ctxt, 118);
+    else if (!(ok = ZVExecContextConvertToString(ctxt, b, sb)))
+        ZVExecContextLegacyThrow(ctxt, 119);
+    ZVValueRelease(a);
+    ZVValueRelease(b);
+    ZVStringRef joined = nullptr;
+    if (ok && ZVModuleRoutineResolve(ctxt, kConcatenateMethod, gConcatenateRow) &&
+        ZVModuleRoutineCall<TextJoinRoutine>(ctxt, *gConcatenateRow, sa, sb, joined) && joined != nullptr)
+        ZVExecValueSetValue(r_value, joined);
+    else
+        ZVValueRelease(joined);
+    ZVValueRelease(sa);
+    ZVValueRelease(sb);
+}
+
+void ZVModuleBeginsWithOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    ZVStringRef a, b;
+    if (!ZVExecContextEvalExpr(ctxt, left, 649, a))
+        return;
+    if (!ZVExecContextEvalExpr(ctxt, right, 648, b))
+    {
+        ZVValueRelease(a);
+        return;
+    }
+    const ZVModuleMethod *&row = ends ? gEndsWithRow : gBeginsWithRow;
+    bool result = false;
+    if (ZVModuleRoutineResolve(ctxt, ends ? kEndsWithMethod : kBeginsWithMethod, row) &&
+        ZVModuleRoutineCall<TextTestRoutine>(ctxt, *row, a, b, result))
+        SetBool(r_value, result);
+    ZVValueRelease(a);
+    ZVValueRelease(b);
+}

@@ -27,3 +27,36 @@ public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
 };
+
+// The script core's own operators ("not", "and", "or", "&", "begins with", "ends with") keep the
+// core's parse and are evaluated here through their Logic and Strings routines.
+class ZVModuleNotOperator : public ZVNotOperator
+{
+public:
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};
+
+class ZVModuleAndOperator : public ZVAndOperator
+{
+public:
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};
+
+class ZVModuleOrOperator : public ZVOrOperator
+{
+public:
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};
+
+class ZVModuleConcatOperator : public ZVConcatOperator
+{
+public:
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};
+
+class ZVModuleBeginsWithOperator : public ZVBeginsWithOperator
+{
+public:
+    explicit ZVModuleBeginsWithOperator(bool p_ends) : ZVBeginsWithOperator(p_ends) {}
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};

@@ -72,6 +72,15 @@ const Case kValues[] = {
     {"7 div -2", "-3"},
     {"4294967295 bitand 255", "255"},
     {"1e-16 = 0", "true"},
+    // the script core's operators, evaluated through their routines; "and" and "or" leave the
+    // right operand unevaluated when the left one decides
+    {"false and (\"x\" + 1 = 2)", "false"},
+    {"true or (1 / 0 = 1)", "true"},
+    {"true and not false", "true"},
+    {"false or 1 = 1", "true"},
+    {"\"Hello\" begins with \"HE\"", "true"},
+    {"\"Hello\" ends with \"x\"", "false"},
+    {"1 & 2 & \"c\"", "12c"},
     {"1 / 0", "<eval>"},
     {"1 div 0", "<eval>"},
     {"1 mod 0", "<eval>"},
@@ -240,6 +249,11 @@ const CodeCase kCodes[] = {
     {"log10(-1)", 292},
     {"exp(1000)", 196},
     {"random(0.4)", 469},
+    {"\"x\" and true", 14},
+    {"true and \"x\"", 15},
+    {"\"x\" or true", 370},
+    {"false or \"x\"", 371},
+    {"not \"x\"", 339},
 };
 
 TEST_F(SyntaxExpressionTest, OperatorsFailWithTheirRoutinesCodes)

@@ -50,7 +50,7 @@ ZVExpression *ZVNewOperator(int32_t token)
     case kZVOperatorGrouping:
         return new (std::nothrow) ZVGroupingOperator();
     case kZVOperatorNot:
-        return new (std::nothrow) ZVNotOperator();
+        return new (std::nothrow) ZVModuleNotOperator();
     case kZVOperatorBitNot:
         return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceUnary);
     case kZVOperatorPower:
@@ -68,7 +68,7 @@ ZVExpression *ZVNewOperator(int32_t token)
     case kZVOperatorMinus:
         return new (std::nothrow) ZVArithmeticOperator(token, kZVPrecedenceAddition);
     case kZVOperatorConcat:
-        return new (std::nothrow) ZVConcatOperator();
+        return new (std::nothrow) ZVModuleConcatOperator();
     case kZVOperatorConcatSpace:
         return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceConcat);
     case kZVOperatorLessThan:
@@ -89,13 +89,13 @@ ZVExpression *ZVNewOperator(int32_t token)
     case kZVOperatorBitOr:
         return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceBitOr);
     case kZVOperatorAnd:
-        return new (std::nothrow) ZVAndOperator();
+        return new (std::nothrow) ZVModuleAndOperator();
     case kZVOperatorOr:
-        return new (std::nothrow) ZVOrOperator();
+        return new (std::nothrow) ZVModuleOrOperator();
     case kZVOperatorBegins:
-        return new (std::nothrow) ZVBeginsWithOperator(false);
+        return new (std::nothrow) ZVModuleBeginsWithOperator(false);
     case kZVOperatorEnds:
-        return new (std::nothrow) ZVBeginsWithOperator(true);
+        return new (std::nothrow) ZVModuleBeginsWithOperator(true);
     default:
         return new (std::nothrow) ZVExpression();
     }

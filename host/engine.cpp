@@ -31,10 +31,9 @@
 #include "net/net_services.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
-#include "objects/dispatcher.h"
-#include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
+#include "objects/stack_file.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
 #include "script/debugger.h"
@@ -811,9 +810,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The dispatcher is the root of the object tree, made before the display and the objects.
     if (!ZVDispatchCreate())
         return false;
-    // The dispatcher is the root of the object tree, made before the display and the objects.
-    if (!ZVDispatchCreate())
-        return false;
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();
@@ -846,7 +842,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
     ZVMessagePathInstall();
-    ZVMessagePathInstall();
+    // Stack files and object streams: the project loader reads its stacks through them.
+    ZVStackFileInstallServices();
 
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();
@@ -930,7 +927,6 @@ int ZVEngineClose()
     ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
-    ZVDispatchDelete();
     ZVDispatchDelete();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};

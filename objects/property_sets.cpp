@@ -13,6 +13,7 @@
 #include "script/array_encoding.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
+#include "script/object_services.h"
 #include "script/support.h"
 
 // ---- Sets -----------------------------------------------------------------------------------------
@@ -155,7 +156,8 @@ ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream)
 
 // ---- The object's list ------------------------------------------------------------------------------
 
-ZVNameRef ZVObjectGetCurrentPropSetName(ZVObject *object)
+// The script core's ZVObjectGetCurrentPropSetName reaches this through the object services.
+static ZVNameRef CurrentPropSetName(ZVObject *object)
 {
     return object->propsets != nullptr ? object->propsets->name : ZVEmptyName;
 }
@@ -259,6 +261,9 @@ void ZVPropSetsInstallHooks()
     hooks.propsets_copy = CopyHook;
     hooks.propsets_free = FreeHook;
     ZVObjectLifecycleHooksInstall(&hooks);
+    ZVObjectServices services = ZVObjectServicesGet();
+    services.get_current_prop_set_name = CurrentPropSetName;
+    ZVObjectServicesInstall(&services);
 }
 
 // ---- The legacy file-stream array form ----------------------------------------------------------

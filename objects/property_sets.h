@@ -26,8 +26,8 @@ constexpr uint8_t kZVPropSetTag = 24;
 
 // ---- Object operations ----------------------------------------------------------------------------
 
-// The first set's name, or the empty name (borrowed).
-ZVNameRef ZVObjectGetCurrentPropSetName(ZVObject *object);
+// The first set's name, or the empty name (borrowed): ZVObjectGetCurrentPropSetName of the
+// script core (script/object_services.h), answered once ZVPropSetsInstallHooks ran.
 // With empty_is_current and an empty name, the first set (false when there is none); else the
 // set of that name (compared without regard to case).
 bool ZVObjectFindPropSet(ZVObject *object, ZVNameRef name, bool empty_is_current, ZVObjectPropertySet *&r_set);
@@ -73,5 +73,5 @@ bool ZVPropSetStore(ZVObjectPropertySet *set, ZVExecContext &ctxt, ZVNameRef key
 // Reads a value tree and makes it the set's array (a value that is no array fails).
 ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream);
 
-// Installs the object lifecycle's copy and free of property sets.
+// Installs the object lifecycle's copy and free of property sets and the current set's name.
 void ZVPropSetsInstallHooks();

@@ -1036,7 +1036,8 @@ bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name)
     return made;
 }
 
-ZVStack *ZVDispatchFindStackFile(ZVStringRef name)
+// The script core's ZVDispatchFindStackFile reaches this through the object services.
+static ZVStack *FindStackFile(ZVStringRef name)
 {
     if (name == nullptr || ZVStringGetLength(name) == 0)
         return nullptr;
@@ -1071,8 +1072,19 @@ ZVStack *ZVDispatchFindStackFile(ZVStringRef name)
 
 // ---- Services -----------------------------------------------------------------------------------
 
+static int32_t LoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle *stream, ZVStack *&r_stack)
+{
+    return ZVDispatchReadStackFile(file_name, path, stream, r_stack) == kZVIOStatusNormal ? 0 : int32_t(kZVIOStatusError);
+}
+
 void ZVStackFileInstallServices()
 {
+    ZVObjectServices objects = ZVObjectServicesGet();
+    objects.dispatch_read_stack = ZVStackFileProjectReadStack;
+    objects.dispatch_load_file = LoadFile;
+    objects.dispatch_find_stack_file = FindStackFile;
+    ZVObjectServicesInstall(&objects);
+
     ZVProjectServices project = ZVProjectServicesGet();
     project.read_stack = ZVStackFileProjectReadStack;
     project.load_stack = ZVStackFileProjectLoadStack;

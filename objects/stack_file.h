@@ -72,8 +72,9 @@ ZVIOStatus ZVDispatchSaveScriptOnlyStack(ZVStack *stack, ZVStringRef file_name);
 
 // Finds the stack file along the search path, opens it and reads it.
 ZVIOStatus ZVDispatchLocateFile(ZVStringRef name, ZVStack *&r_stack);
-// An open stack by name, else a stack file named after it; none.
-ZVStack *ZVDispatchFindStackFile(ZVStringRef name);
+// ZVDispatchFindStackFile (an open stack by name, else a stack file named after it),
+// ZVDispatchLoadFile and ZVDispatchReadStack are the script core's calls
+// (script/object_services.h); ZVStackFileInstallServices answers them.
 // The file name a stack's name is looked for under: lower case, the characters a file name
 // cannot well hold made "_".
 bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name);
@@ -84,5 +85,6 @@ uint32_t ZVStackFilePermissions(uint32_t umask);
 // The project services' entries: a stack from the stream into the dispatcher; 0 on success.
 int32_t ZVStackFileProjectReadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 int32_t ZVStackFileProjectLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
-// Installs the project services' stack entries and the mode services' object streams.
+// Installs the project services' stack entries, the script core's stack-file calls, the mode
+// services' object streams and the property-set hooks.
 void ZVStackFileInstallServices();

@@ -855,28 +855,7 @@ void ZVCharsetToMacRoman(uint8_t *buffer, uint32_t length)
         buffer[index] = s_table[buffer[index]];
 }
 
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding)
-{
-    switch (encoding)
-    {
-    case kZVFileEncodingUTF8:
-        return kZVStringEncodingUTF8;
-    case kZVFileEncodingUTF16:
-        return kZVStringEncodingUTF16;
-    case kZVFileEncodingUTF16LE:
-        return kZVStringEncodingUTF16LE;
-    case kZVFileEncodingUTF16BE:
-        return kZVStringEncodingUTF16BE;
-    case kZVFileEncodingUTF32:
-        return kZVStringEncodingUTF32;
-    case kZVFileEncodingUTF32LE:
-        return kZVStringEncodingUTF32LE;
-    case kZVFileEncodingUTF32BE:
-        return kZVStringEncodingUTF32BE;
-    default:
-        return kZVStringEncodingNative;
-    }
-}
+// ZVFileEncodingToTextEncoding is the script core's (script/object_services.h).
 
 // ---- Object streams -----------------------------------------------------------------------------
 

@@ -117,8 +117,8 @@ ZVIOStatus ZVIOReadLine(char *buffer, uint32_t capacity, ZVStreamHandle *stream)
 ZVIOStatus ZVIOReadRemainingData(ZVStreamHandle *stream, ZVDataRef &r_data);
 void ZVCharsetFromMacRoman(uint8_t *buffer, uint32_t length);
 void ZVCharsetToMacRoman(uint8_t *buffer, uint32_t length);
-// The text encoding that decodes a stream with this byte-order mark.
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
+// ZVFileEncodingToTextEncoding (the encoding that decodes a stream with a byte-order mark) is
+// declared in script/object_services.h.
 
 // The bytes a stream holds after its position, when it knows its length; false otherwise.
 bool ZVIOGetRemaining(ZVStreamHandle *stream, uint64_t &r_remaining);

@@ -437,3 +437,98 @@ void ZVModuleBeginsWithOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     ZVValueRelease(a);
     ZVValueRelease(b);
 }
+
+namespace
+{
+
+typedef void (*ValueTestRoutine)(ZVExecContext &, ZVValueRef, bool &);
+typedef void (*KeyTestRoutine)(ZVExecContext &, ZVNameRef, ZVArrayRef, bool &);
+
+// The unit of "is among the keys of".
+constexpr int32_t kIsAmongKeys = 99;
+
+struct TypeTest
+{
+    uint8_t type;
+    ZVExecMethodInfo method;
+};
+
+const TypeTest kTypeTests[] = {
+    {kZVIsTypeNumber, {"Math.IsANumber", 2}},
+    {kZVIsTypeInteger, {"Math.IsAnInteger", 2}},
+    {kZVIsTypeBoolean, {"Logic.IsABoolean", 2}},
+    {kZVIsTypeArray, {"Arrays.IsAnArray", 2}},
+};
+constexpr uint32_t kTypeTestCount = sizeof(kTypeTests) / sizeof(kTypeTests[0]);
+
+const ZVModuleMethod *gTypeTestRows[kTypeTestCount];
+const ZVExecMethodInfo kIsAmongKeysMethod = {"Arrays.IsAmongTheKeysOf", 3};
+const ZVModuleMethod *gIsAmongKeysRow;
+
+} // namespace
+
+void ZVModuleIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    bool negated = form == kZVIsFormIsNot || form == kZVIsFormNotAmong;
+    if (type != kZVIsTypeNone)
+    {
+        uint32_t index = 0;
+        while (index < kTypeTestCount && kTypeTests[index].type != type)
+            index++;
+        if (index == kTypeTestCount || (form != kZVIsFormIs && form != kZVIsFormIsNot))
+        {
+            ZVIsOperator::eval(ctxt, r_value);
+            return;
+        }
+        // "is a": the tested value was moved to the right operand.
+        ZVValueRef value;
+        if (!ZVExecContextEvalExprKind1(ctxt, right, 268, value))
+            return;
+        bool result = false;
+        if (ZVModuleRoutineResolve(ctxt, kTypeTests[index].method, gTypeTestRows[index]) &&
+            ZVModuleRoutineCall<ValueTestRoutine>(ctxt, *gTypeTestRows[index], value, result))
+            SetBool(r_value, result != negated);
+        ZVValueRelease(value);
+        return;
+    }
+    if (form == kZVIsFormIs || form == kZVIsFormIsNot)
+    {
+        // The plain "is" and "is not" are "=" and "<>".
+        uint32_t index = FindBinary(form == kZVIsFormIs ? kZVOperatorEqual : kZVOperatorNotEqual);
+        ZVValueRef a, b;
+        if (!ZVExecContextEvalExprKind1(ctxt, left, 198, a))
+            return;
+        if (!ZVExecContextEvalExprKind1(ctxt, right, 199, b))
+        {
+            ZVValueRelease(a);
+            return;
+        }
+        bool result = false;
+        if (ZVModuleRoutineResolve(ctxt, kBinary[index].method, gBinaryRows[index]) &&
+            ZVModuleRoutineCall<CompareRoutine>(ctxt, *gBinaryRows[index], a, b, result))
+            SetBool(r_value, result);
+        ZVValueRelease(a);
+        ZVValueRelease(b);
+        return;
+    }
+    if ((form == kZVIsFormAmong || form == kZVIsFormNotAmong) && unit == kIsAmongKeys)
+    {
+        ZVNameRef key;
+        ZVArrayRef array;
+        if (!ZVExecContextEvalExprKind4(ctxt, left, 268, key))
+            return;
+        if (!ZVExecContextEvalExprKind6(ctxt, right, 269, array))
+        {
+            ZVValueRelease(key);
+            return;
+        }
+        bool result = false;
+        if (ZVModuleRoutineResolve(ctxt, kIsAmongKeysMethod, gIsAmongKeysRow) &&
+            ZVModuleRoutineCall<KeyTestRoutine>(ctxt, *gIsAmongKeysRow, key, array, result))
+            SetBool(r_value, result != negated);
+        ZVValueRelease(key);
+        ZVValueRelease(array);
+        return;
+    }
+    ZVIsOperator::eval(ctxt, r_value);
+}

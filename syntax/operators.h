@@ -60,3 +60,12 @@ public:
     explicit ZVModuleBeginsWithOperator(bool p_ends) : ZVBeginsWithOperator(p_ends) {}
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
 };
+
+// "is" keeps the core's parse and the core's forms that no routine covers (within, the chunk
+// walks of "is among", colours, dates, points ...); equality and the number, integer, boolean
+// and array tests, and "is among the keys of", go through their Logic, Math and Arrays routines.
+class ZVModuleIsOperator : public ZVIsOperator
+{
+public:
+    void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+};

@@ -192,6 +192,7 @@ const Case kCases[] = {
     {"put 1 into a[1]\nput the number of lines of the keys of a", "1", ""},
     {"put 1 into a[p]\nput 2 into a[q]\nput 2 into b[q]\nput 1 into b[p]\nput a = b", "true", ""},
     {"put 1 into a[1]\nput a is an array", "true", ""},
+    {"put 1 into a[k]\nput (\"K\" is among the keys of a) && (\"j\" is not among the keys of a)", "true true", ""},
     // Strings: containment, chunk membership and offsets
     {"put \"Hello\" contains \"ELL\"", "true", ""},
     {"put \"b\" is among the items of \"a,b,c\"", "true", ""},

@@ -81,7 +81,7 @@ ZVExpression *ZVNewOperator(int32_t token)
     case kZVOperatorEqual:
         return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceEquality);
     case kZVOperatorIs:
-        return new (std::nothrow) ZVIsOperator();
+        return new (std::nothrow) ZVModuleIsOperator();
     case kZVOperatorBitAnd:
         return new (std::nothrow) ZVBinaryOperator(token, kZVPrecedenceBitAnd);
     case kZVOperatorBitXor:

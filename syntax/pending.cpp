@@ -109,3 +109,305 @@ __attribute__((weak)) void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecCon
 {
     ZVExecRoutineNotAvailable(ctxt, kZVNetworkReturnValueAndUrlResultFromVarMethod);
 }
+
+// ---- The routines of syntax/core_statements.h (owners: the Engine, Debugging, Interface,
+// Graphics, Printing, Legacy, Server, Files and Network modules) ----
+
+#include "script/chunk_eval.h"
+#include "script/object_services.h"
+#include "script/parameter.h"
+#include "syntax/core_statements.h"
+
+__attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value)
+{
+    bool holds;
+    switch (form)
+    {
+    case kZVAssertSuccess:
+        holds = evaluated;
+        break;
+    case kZVAssertFailure:
+        holds = !evaluated;
+        break;
+    default:
+        if (!evaluated)
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        holds = form == kZVAssertFalse ? !value : value;
+        break;
+    }
+    if (holds)
+        return;
+    // The object hears of it with the handler's name and the statement's position.
+    ZVErrorListClear(ZVExecutionErrorList);
+    ZVParameter *first = nullptr, *second = nullptr, *third = nullptr;
+    if (ZVParameterCreate(first) && ZVParameterCreate(second) && ZVParameterCreate(third))
+    {
+        first->next = second;
+        second->next = third;
+        ZVParameterSetValue(first, reinterpret_cast<ZVValueRef>(ctxt.handler != nullptr ? ZVHandlerGetName(ctxt.handler)
+                                                                                          : ZVEmptyName));
+        ZVParameterSetNumber(second, ctxt.line);
+        ZVParameterSetNumber(third, ctxt.column);
+        if (ctxt.object != nullptr)
+            ZVObjectMessage(ctxt.object, ZVNameLookupCString("assertError"), first, true, false, false);
+        ZVParameterDeleteChain(first);
+    }
+    else
+    {
+        ZVParameterDelete(first);
+        ZVParameterDelete(second);
+    }
+}
+
+__attribute__((weak)) void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable)
+{
+    if (!ZVVariableReferenceRemove(variable, ctxt))
+        ctxt.status = kZVExecStatusError;
+}
+
+// Later ranges first, so that removing one leaves the positions of the others true.
+__attribute__((weak)) void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count)
+{
+    bool *done = new (std::nothrow) bool[count > 0 ? count : 1]();
+    if (done == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, 1);
+        return;
+    }
+    for (uint32_t round = 0; round < count; round++)
+    {
+        uint32_t next = count;
+        for (uint32_t i = 0; i < count; i++)
+            if (!done[i] && (next == count || chunks[i].mark.start > chunks[next].mark.start))
+                next = i;
+        done[next] = true;
+        const ZVValueChunk &chunk = chunks[next];
+        if (chunk.mark.finish > chunk.mark.start &&
+            !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, uint32_t(chunk.mark.start),
+                                            uint32_t(chunk.mark.finish - chunk.mark.start)))
+        {
+            ctxt.status = kZVExecStatusError;
+            break;
+        }
+    }
+    delete[] done;
+}
+
+__attribute__((weak)) void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceChooseToolMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFindMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnmarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnmarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMarkAllCards(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnmarkAllCards(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
+                                                             ZVChunk *field)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
+                                                               ZVChunk *field)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecResetCursors(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetCursorsMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetTemplateMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
+                                                           uint32_t id)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResolveImageByIdMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
+                                                             ZVStringRef name)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResolveImageByNameMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool ascending,
+                                                           int32_t type, ZVExpression *key, bool marked)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortCardsOfStackMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part,
+                                                    ZVChunkType unit, bool ascending, int32_t type, ZVExpression *key)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortFieldMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecClone(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name,
+                                                bool invisible)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCloneMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateScriptOnlyStackMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name,
+                                                      bool invisible)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *group, ZVStringRef name,
+                                                               bool invisible)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackWithGroupMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool invisible)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateCardMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type,
+                                                        ZVObject *group, bool invisible)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateControlMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectsMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectChunksMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDelete(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecResetPaint(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsResetPaintMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsFlipImageMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecFlipSelection(ZVExecContext &ctxt, bool horizontal)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsFlipSelectionMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, int32_t angle)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsRotateImageMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsRotateSelectionMethod);
+}
+
+__attribute__((weak)) void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part,
+                                                   ZVRectangle rectangle)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsCropImageMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPrintingResetPrintingMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVLegacyDoMenuMethod);
+}
+
+__attribute__((weak)) void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVServerIncludeMethod);
+}
+
+__attribute__((weak)) void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchAppMethod);
+}
+
+__attribute__((weak)) void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchDocumentMethod);
+}
+
+__attribute__((weak)) void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchUrlMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkLoadUrlMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkUnloadUrlMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkPostToUrlMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkDeleteUrlMethod);
+}

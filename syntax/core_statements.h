@@ -1,0 +1,613 @@
+// The remaining statement classes of the script language: the core statements (assert, choose,
+// convert, domenu, edit, find, mark and unmark, quit, reset, resolve, sort, wait, include and
+// require), the arithmetic and container commands (add, subtract, multiply, divide, combine and
+// split, union and intersect, filter), the commands that make and remove things (clone, create,
+// define and undefine, delete) and the image, file, URL and text commands (flip, rotate, crop,
+// rename, replace, launch, load, unload, post). Each parses its operands, evaluates them with its
+// own error codes and calls one module routine; the routines a module of this build does not
+// have yet are declared at the end and answer execution error 573 with their descriptor's name.
+#pragma once
+
+#include "script/statement.h"
+#include "script/text_chunks.h"
+
+class ZVExpression;
+class ZVChunk;
+class ZVVariableReference;
+class ZVObject;
+class ZVStack;
+
+struct ZVKeywordEntry;
+
+// ---- Parse steps the statement files share ----------------------------------------------------
+
+// Adds the parse error at the script point and answers 0.
+ZVParseStatus ZVCommandFail(ZVScriptPoint &sp, uint16_t code);
+// Consumes the next token when it is the word of the table (ZVScriptPointSkipToken).
+bool ZVCommandSkip(ZVScriptPoint &sp, uint32_t table, ZVTokenClass token_class, int32_t id);
+// Consumes the next token when it is the word, compared without regard to case.
+bool ZVCommandSkipWord(ZVScriptPoint &sp, const char *word);
+// A full expression (a comma continues it), or one factor.
+bool ZVCommandParseExpression(ZVScriptPoint &sp, ZVExpression *&r_expression);
+bool ZVCommandParseFactor(ZVScriptPoint &sp, ZVExpression *&r_expression);
+// A new chunk parsed at the script point; on failure the caller deletes what was made.
+bool ZVCommandParseChunk(ZVScriptPoint &sp, bool destination, ZVChunk *&r_chunk);
+// The same as a trial: errors suppressed, and on failure nothing made and the point restored.
+bool ZVCommandTryChunk(ZVScriptPoint &sp, bool destination, ZVChunk *&r_chunk);
+// Consumes the next token when it is a word of the table, with its row.
+bool ZVCommandNextWord(ZVScriptPoint &sp, uint32_t table, const ZVKeywordEntry *&r_row);
+// Whether the next word is "image" or "img"; nothing is consumed.
+bool ZVCommandNextIsImage(ZVScriptPoint &sp);
+
+// ---- Core statements ----------------------------------------------------------------------------
+
+// The forms of assert: plain, "true", "false", "success", "failure".
+enum : uint8_t
+{
+    kZVAssertPlain = 0,
+    kZVAssertTrue = 1,
+    kZVAssertFalse = 2,
+    kZVAssertSuccess = 3,
+    kZVAssertFailure = 4,
+};
+
+class ZVAssertStatement : public ZVStatement
+{
+public:
+    uint8_t form = kZVAssertPlain;
+    ZVExpression *condition = nullptr;
+
+    ~ZVAssertStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVChooseStatement : public ZVStatement
+{
+public:
+    int32_t tool = 0; // a tool word's id, 0 with an expression
+    ZVExpression *expression = nullptr;
+
+    ~ZVChooseStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVConvertStatement : public ZVStatement
+{
+public:
+    ZVChunk *container = nullptr;   // or
+    ZVExpression *value = nullptr;  // when the operand is not a container
+    int32_t from_form = 0;
+    int32_t from_second_form = 0;
+    int32_t to_form = 0;
+    int32_t to_second_form = 0;
+
+    ~ZVConvertStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVDoMenuStatement : public ZVStatement
+{
+public:
+    ZVExpression *item = nullptr;
+
+    ~ZVDoMenuStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVEditStatement : public ZVStatement
+{
+public:
+    ZVChunk *target = nullptr;
+    ZVExpression *at = nullptr;
+
+    ~ZVEditStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The find modes (keyword ids of the find forms).
+typedef int32_t ZVFindMode;
+enum : ZVFindMode
+{
+    kZVFindModeNormal = 1,
+    kZVFindModeWhole = 2,
+    kZVFindModeWords = 3,
+    kZVFindModeCharacters = 4,
+    kZVFindModeString = 5,
+};
+
+class ZVFindStatement : public ZVStatement
+{
+public:
+    ZVFindMode mode = kZVFindModeNormal;
+    ZVExpression *text = nullptr;
+    ZVChunk *field = nullptr;
+
+    ~ZVFindStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVMarkStatement : public ZVStatement
+{
+public:
+    ZVExpression *where = nullptr; // "where" condition, handed over unevaluated
+    ZVExpression *text = nullptr;  // "by finding"
+    ZVChunk *field = nullptr;
+    ZVChunk *card = nullptr;
+    ZVFindMode mode = kZVFindModeNormal;
+    uint8_t mark;
+
+    explicit ZVMarkStatement(bool p_mark) : mark(p_mark ? 1 : 0) {}
+    ~ZVMarkStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVQuitStatement : public ZVStatement
+{
+public:
+    ZVExpression *exit_code = nullptr;
+
+    ~ZVQuitStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// What reset resets (the reset words' ids).
+enum : int32_t
+{
+    kZVResetCursors = 1,
+    kZVResetPaint = 2,
+    kZVResetPrinting = 3,
+    kZVResetTemplateField = 8,
+};
+
+class ZVResetStatement : public ZVStatement
+{
+public:
+    int32_t what = 0;
+
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVResolveStatement : public ZVStatement
+{
+public:
+    ZVChunk *object = nullptr;
+    ZVExpression *image = nullptr;
+    uint8_t by_id = 0;
+
+    ~ZVResolveStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The sort's unit when none is given; the others are chunk types (cards 45, marked 46, lines 59,
+// items 62).
+constexpr ZVChunkType kZVSortUnitNone = 58;
+
+class ZVSortStatement : public ZVStatement
+{
+public:
+    ZVChunk *container = nullptr;
+    ZVChunkType unit = kZVSortUnitNone;
+    int32_t direction = 12; // 12 ascending, 13 descending
+    int32_t type = 7;       // 7 text, 8 binary, 9 numeric, 10 international, 11 datetime
+    ZVExpression *key = nullptr;
+
+    ~ZVSortStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The wait forms are those of repeat: 2 for, 5 until, 6 while.
+class ZVWaitStatement : public ZVStatement
+{
+public:
+    int32_t form = 2;
+    ZVExpression *expression = nullptr;
+    uint32_t unit = 232; // 125 milliseconds, 187 seconds, 232 ticks
+    uint8_t messages = 0;
+
+    ~ZVWaitStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVIncludeStatement : public ZVStatement
+{
+public:
+    uint8_t require;
+    ZVExpression *path = nullptr;
+
+    explicit ZVIncludeStatement(bool p_require) : require(p_require ? 1 : 0) {}
+    ~ZVIncludeStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- Arithmetic and container commands --------------------------------------------------------
+
+// The four arithmetic commands share their frame; the operation tells them apart.
+enum : uint8_t
+{
+    kZVArithmeticAdd = 0,
+    kZVArithmeticSubtract = 1,
+    kZVArithmeticMultiply = 2,
+    kZVArithmeticDivide = 3,
+};
+
+class ZVArithmeticStatement : public ZVStatement
+{
+public:
+    ZVExpression *operand = nullptr;
+    ZVChunk *destination = nullptr;             // owned, or
+    ZVVariableReference *variable = nullptr;    // owned when there is no chunk, else the chunk's
+    uint8_t operation;
+
+    explicit ZVArithmeticStatement(uint8_t p_operation) : operation(p_operation) {}
+    ~ZVArithmeticStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVAddStatement : public ZVArithmeticStatement
+{
+public:
+    ZVAddStatement() : ZVArithmeticStatement(kZVArithmeticAdd) {}
+};
+
+class ZVSubtractStatement : public ZVArithmeticStatement
+{
+public:
+    ZVSubtractStatement() : ZVArithmeticStatement(kZVArithmeticSubtract) {}
+};
+
+class ZVMultiplyStatement : public ZVArithmeticStatement
+{
+public:
+    ZVMultiplyStatement() : ZVArithmeticStatement(kZVArithmeticMultiply) {}
+};
+
+class ZVDivideStatement : public ZVArithmeticStatement
+{
+public:
+    ZVDivideStatement() : ZVArithmeticStatement(kZVArithmeticDivide) {}
+};
+
+// The low four bits of the combine form, and its as-set bit.
+enum : uint8_t
+{
+    kZVCombineFormDelimiters = 0,
+    kZVCombineFormByRow = 1,
+    kZVCombineFormByColumn = 2,
+    kZVCombineFormAsSet = 0x10,
+};
+
+class ZVCombineStatement : public ZVStatement
+{
+public:
+    ZVVariableReference *variable = nullptr;
+    ZVExpression *delimiter = nullptr;
+    ZVExpression *second_delimiter = nullptr;
+    uint8_t combine; // 1 combine, 0 split
+    uint8_t form = kZVCombineFormDelimiters;
+
+    explicit ZVCombineStatement(bool p_combine) : combine(p_combine ? 1 : 0) {}
+    ~ZVCombineStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+enum : uint8_t
+{
+    kZVUnionIntersect = 1,
+    kZVUnionRecursively = 4,
+};
+
+class ZVUnionStatement : public ZVStatement
+{
+public:
+    ZVVariableReference *variable = nullptr;
+    ZVExpression *operand = nullptr;
+    uint8_t flags;
+
+    explicit ZVUnionStatement(bool intersect) : flags(intersect ? kZVUnionIntersect : 0) {}
+    ~ZVUnionStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVFilterStatement : public ZVStatement
+{
+public:
+    ZVChunkType chunk_type = kZVChunkTypeLine;
+    ZVChunk *source = nullptr;             // a container, or
+    ZVExpression *source_value = nullptr;  // any other value
+    ZVChunk *target = nullptr;             // after "into"
+    ZVExpression *pattern = nullptr;
+    uint8_t match_form = 0; // 0 not given, 1 wildcard, 2 regular expression
+    uint8_t without = 0;    // 1 drops the matching chunks
+
+    ~ZVFilterStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- Making and removing things -----------------------------------------------------------------
+
+class ZVCloneStatement : public ZVStatement
+{
+public:
+    ZVChunk *source = nullptr;
+    ZVExpression *name = nullptr;
+    uint8_t visible = 1;
+
+    ~ZVCloneStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+enum : uint8_t
+{
+    kZVCreateDirectory = 1,
+    kZVCreateVisible = 2,
+    kZVCreateAlias = 4,
+    kZVCreateScriptOnlyStack = 8,
+};
+
+class ZVCreateStatement : public ZVStatement
+{
+public:
+    uint32_t type = 0; // an object type code, 0 for none
+    ZVExpression *name = nullptr;   // or the path
+    ZVExpression *target = nullptr; // the alias's target
+    ZVChunk *container = nullptr;
+    uint8_t flags = kZVCreateVisible;
+
+    ~ZVCreateStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// define and undefine parse a property name and an object and do nothing when they run.
+class ZVDefineStatement : public ZVStatement
+{
+public:
+    ZVChunk *object = nullptr;
+    uint8_t define;
+
+    explicit ZVDefineStatement(bool p_define) : define(p_define ? 1 : 0) {}
+    ~ZVDefineStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override {}
+};
+
+class ZVDeleteStatement : public ZVStatement
+{
+public:
+    ZVExpression *path = nullptr;
+    ZVChunk *objects = nullptr; // a list linked through the chunks' own link
+    ZVVariableReference *variable = nullptr;
+    uint8_t folder = 0;
+    uint8_t url = 0;
+    uint8_t session = 0;
+
+    ~ZVDeleteStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- Image, file, URL and text commands -------------------------------------------------------
+
+class ZVFlipStatement : public ZVStatement
+{
+public:
+    uint32_t direction = 0; // 1 horizontal, 2 vertical
+    ZVChunk *image = nullptr;
+
+    ~ZVFlipStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVRotateStatement : public ZVStatement
+{
+public:
+    ZVExpression *angle = nullptr;
+    ZVChunk *image = nullptr;
+
+    ~ZVRotateStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVCropStatement : public ZVStatement
+{
+public:
+    ZVExpression *rectangle = nullptr;
+    ZVChunk *image = nullptr;
+
+    ~ZVCropStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVRenameStatement : public ZVStatement
+{
+public:
+    ZVExpression *from = nullptr;
+    ZVExpression *to = nullptr;
+
+    ~ZVRenameStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVReplaceStatement : public ZVStatement
+{
+public:
+    ZVExpression *pattern = nullptr;
+    ZVExpression *replacement = nullptr;
+    ZVChunk *container = nullptr;
+
+    ~ZVReplaceStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVLaunchStatement : public ZVStatement
+{
+public:
+    ZVExpression *document = nullptr;
+    ZVExpression *application = nullptr;
+    uint8_t url = 0;
+
+    ~ZVLaunchStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVLoadStatement : public ZVStatement
+{
+public:
+    ZVExpression *url = nullptr;
+    ZVExpression *message = nullptr;
+
+    ~ZVLoadStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVUnloadStatement : public ZVStatement
+{
+public:
+    ZVExpression *url = nullptr;
+
+    ~ZVUnloadStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVPostStatement : public ZVStatement
+{
+public:
+    ZVExpression *data = nullptr;
+    ZVExpression *url = nullptr;
+
+    ~ZVPostStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- The module routines these statements call that no module of this build defines yet ----
+// Each has a weak stand-in in syntax/pending.cpp: the Engine module's variable deletes and the
+// assertion check do their small sound thing; every other one answers execution error 573 with
+// its descriptor's name.
+
+// Engine and Debugging.
+void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value);
+void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
+struct ZVValueChunk;
+// Removes each record's marked range [start, finish) from its variable.
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count);
+
+// Interface.
+void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id);
+void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
+void ZVInterfaceExecMarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
+void ZVInterfaceExecUnmarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
+void ZVInterfaceExecMarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition);
+void ZVInterfaceExecUnmarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition);
+void ZVInterfaceExecMarkAllCards(ZVExecContext &ctxt);
+void ZVInterfaceExecUnmarkAllCards(ZVExecContext &ctxt);
+void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
+void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
+void ZVInterfaceExecResetCursors(ZVExecContext &ctxt);
+void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which);
+void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t part, uint32_t id);
+void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name);
+void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool ascending, int32_t type,
+                                     ZVExpression *key, bool marked);
+void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part, ZVChunkType unit, bool ascending,
+                              int32_t type, ZVExpression *key);
+void ZVInterfaceExecClone(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name, bool invisible);
+void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name);
+void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible);
+void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *group, ZVStringRef name, bool invisible);
+void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool invisible);
+void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type, ZVObject *group,
+                                  bool invisible);
+// An object and the card it was reached through.
+struct ZVObjectPart
+{
+    ZVObject *object;
+    uint32_t part_id;
+};
+struct ZVObjectChunk;
+void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count);
+void ZVInterfaceExecDelete(ZVExecContext &ctxt);
+
+// Graphics, Printing, Legacy, Server.
+void ZVGraphicsExecResetPaint(ZVExecContext &ctxt);
+void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal);
+void ZVGraphicsExecFlipSelection(ZVExecContext &ctxt, bool horizontal);
+void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, int32_t angle);
+void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle);
+void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, ZVRectangle rectangle);
+void ZVPrintingExecResetPrinting(ZVExecContext &ctxt);
+void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item);
+void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require);
+
+// Files (launching) and Network.
+void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document);
+void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document);
+void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url);
+void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message);
+void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url);
+void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url);
+void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url);
+
+// The descriptors the stand-ins name.
+struct ZVExecMethodInfo;
+extern const ZVExecMethodInfo kZVInterfaceChooseToolMethod;
+extern const ZVExecMethodInfo kZVInterfaceFindMethod;
+extern const ZVExecMethodInfo kZVInterfaceMarkMethod;
+extern const ZVExecMethodInfo kZVInterfaceResetCursorsMethod;
+extern const ZVExecMethodInfo kZVInterfaceResetTemplateMethod;
+extern const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod;
+extern const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod;
+extern const ZVExecMethodInfo kZVInterfaceSortCardsOfStackMethod;
+extern const ZVExecMethodInfo kZVInterfaceSortFieldMethod;
+extern const ZVExecMethodInfo kZVInterfaceCloneMethod;
+extern const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod;
+extern const ZVExecMethodInfo kZVInterfaceCreateStackMethod;
+extern const ZVExecMethodInfo kZVInterfaceCreateStackWithGroupMethod;
+extern const ZVExecMethodInfo kZVInterfaceCreateCardMethod;
+extern const ZVExecMethodInfo kZVInterfaceCreateControlMethod;
+extern const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod;
+extern const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod;
+extern const ZVExecMethodInfo kZVInterfaceDeleteMethod;
+extern const ZVExecMethodInfo kZVGraphicsResetPaintMethod;
+extern const ZVExecMethodInfo kZVGraphicsFlipImageMethod;
+extern const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod;
+extern const ZVExecMethodInfo kZVGraphicsRotateImageMethod;
+extern const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod;
+extern const ZVExecMethodInfo kZVGraphicsCropImageMethod;
+extern const ZVExecMethodInfo kZVPrintingResetPrintingMethod;
+extern const ZVExecMethodInfo kZVLegacyDoMenuMethod;
+extern const ZVExecMethodInfo kZVServerIncludeMethod;
+extern const ZVExecMethodInfo kZVFilesLaunchAppMethod;
+extern const ZVExecMethodInfo kZVFilesLaunchDocumentMethod;
+extern const ZVExecMethodInfo kZVFilesLaunchUrlMethod;
+extern const ZVExecMethodInfo kZVNetworkLoadUrlMethod;
+extern const ZVExecMethodInfo kZVNetworkUnloadUrlMethod;
+extern const ZVExecMethodInfo kZVNetworkPostToUrlMethod;
+extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod;

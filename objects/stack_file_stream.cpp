@@ -670,7 +670,8 @@ static ZVIOStatus ReadValue(ZVValueRef &r_value, ZVStreamHandle *stream, uint32_
     {
         ZVStringRef string = nullptr;
         ZVNameRef name = nullptr;
-        status = MakeName(ReadCompactString(string, stream), string, name);
+        status = ReadCompactString(string, stream);
+        status = MakeName(status, string, name);
         r_value = reinterpret_cast<ZVValueRef>(name);
         return status;
     }
@@ -731,7 +732,8 @@ static ZVIOStatus ReadValue(ZVValueRef &r_value, ZVStreamHandle *stream, uint32_
             if (tag == kValueTagArray)
             {
                 ZVStringRef string = nullptr;
-                status = MakeName(ReadCompactString(string, stream), string, key);
+                status = ReadCompactString(string, stream);
+                status = MakeName(status, string, key);
             }
             ZVValueRef element = nullptr;
             if (status == kZVIOStatusNormal)

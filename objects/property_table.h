@@ -29,7 +29,13 @@ struct ZVPropertyTable
     const ZVPropertyInfo *rows;
 };
 
-// The object table: 145 rows, no parent. ZVObjectPropertyTable / ZVObjectPropertyTableCount of
+// The object table: 145 rows, no parent, generated from script/tables/properties_object.tsv;
+// the words of each row ("/" between synonyms) are kept for the tests that check the table
+// against the keyword tables.
+extern const ZVPropertyInfo ZVObjectPropertyRows[];
+extern const uint32_t ZVObjectPropertyRowCount;
+extern const char *const ZVObjectPropertyRowWords[];
+// The header over them: 145 rows, no parent. ZVObjectPropertyTable / ZVObjectPropertyTableCount of
 // objects/object.h point at the same rows (the base object's getpropertytable answers them).
 constexpr uint32_t kZVObjectPropertyRowCount = 145;
 extern const ZVPropertyTable ZVObjectPropertyTableHeader;
@@ -98,6 +104,19 @@ ZVExecStatus ZVObjectDispatchGetProp(ZVObject *object, ZVExecContext &ctxt, ZVNa
 // is borrowed.
 ZVExecStatus ZVObjectDispatchSetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name,
                                      ZVNameRef property, const ZVExecValue &value);
+// Where custom properties are kept: the object's property sets. The stack-file layer that owns
+// the sets installs the store; without one a read finds nothing (the empty string) and a write
+// fails with execution error 361 rather than dropping the value. Keys are compared exactly when
+// case_sensitive is set, else without regard to case; the empty set name is the object's
+// current set. fetch hands out a reference (false when the set or key is missing); store copies
+// the value, making the set when it is missing.
+struct ZVCustomPropertyStore
+{
+    bool (*fetch)(ZVObject *object, ZVNameRef set_name, ZVNameRef key, bool case_sensitive, ZVValueRef &r_value);
+    bool (*store)(ZVObject *object, ZVNameRef set_name, ZVNameRef key, bool case_sensitive, ZVValueRef value);
+};
+void ZVCustomPropertyStoreInstall(const ZVCustomPropertyStore *store);
+
 // getProp, then on 8 or 10 the stored value (the empty string when the set or key is missing).
 bool ZVObjectReadCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name, ZVNameRef property,
                                 ZVExecValue &r_value);

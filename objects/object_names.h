@@ -1,0 +1,53 @@
+// Object names and descriptions: the name and id of an object in their plain, short, abbreviated
+// and long forms ("button \"OK\"", "OK", "button id 1003", "button id 1003 of card id 1002 of
+// stack \"/apps/setup.stack\""), as the name and id properties, error reports and the script
+// editor use them. The caseless name test and the name setters are with the object record
+// (objects/object.h ZVObjectHasName, ZVObjectSetName).
+//
+// Name map: the script core's ZVObjectGetNameOfKind (script/object_services.h) forwards to
+// ZVObjectBuildNameOfKind; its ZVObjectSendEditScript forwards to ZVObjectSendEditScriptMessage.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/exec_context.h"
+
+class ZVObject;
+
+// The forms, by the property ids of the name family.
+enum : uint32_t
+{
+    kZVObjectNameKindName = 215,
+    kZVObjectNameKindShortName = 216,
+    kZVObjectNameKindAbbreviatedName = 217,
+    kZVObjectNameKindLongName = 218,
+    kZVObjectNameKindId = 219,
+    kZVObjectNameKindShortId = 220,
+    kZVObjectNameKindAbbreviatedId = 221,
+    // kZVObjectNameKindLongId = 222 is declared with the object services.
+};
+
+// The text of one form, a new string the caller releases. False, with nothing made, for a form
+// outside 215-222 or when an owner's text (of a long form) cannot be built.
+bool ZVObjectBuildNameOfKind(ZVObject *object, uint32_t kind, ZVStringRef &r_text);
+// The type word of the object in descriptions: its type name, or with HyperCard addressing on a
+// control's "card button" / "bkgnd field" form. Written into the buffer (at least 32 bytes).
+void ZVObjectGetTypeWord(ZVObject *object, char *r_word, uint32_t capacity);
+// The name in the native encoding, a new C string the caller frees (ZVMemoryDeallocate); false
+// when memory runs out.
+bool ZVObjectGetNameCString(ZVObject *object, char *&r_text);
+// What descriptions ask of a stack (type 41): its own file name (a substack has none; false
+// without one) and whether it is one of the dispatcher's main stacks. The defaults read the
+// stack record and the dispatcher's list; tests with stand-in stacks replace them.
+struct ZVObjectNameStackHooks
+{
+    bool (*file_name)(ZVObject *stack, ZVStringRef &r_file_name);
+    bool (*is_main_stack)(ZVObject *stack);
+};
+// None restores the defaults.
+void ZVObjectNameStackHooksInstall(const ZVObjectNameStackHooks *hooks);
+
+// Sends "editScript" to the current card of the object's stack with the object's long id and,
+// when given, the position.
+ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position);

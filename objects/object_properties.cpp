@@ -1,0 +1,565 @@
+// The object property table: the accessors of the properties every object shares (identity and
+// names, colours and patterns, text attributes, flags, geometry) and, included at the end, the
+// 145 rows generated from script/tables/properties_object.tsv. Setters marked as an object
+// operation in the table reach the object's virtual setter, so a class that overrides one
+// changes the property for every caller; the rest work on the object record directly.
+// Properties whose accessors need layers not on this build yet (layer and number, the colour and
+// pattern lists, the properties array, custom keys) answer "not available".
+#include "objects/property_table.h"
+
+#include <cstdio>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "objects/dispatcher.h"
+#include "objects/object.h"
+#include "objects/object_names.h"
+#include "objects/object_script.h"
+#include "objects/parent_scripts.h"
+#include "objects/startup_tables.h"
+#include "script/custom_types.h"
+
+namespace
+{
+
+ZVObject *ObjectOf(void *target) { return static_cast<ZVPropertyTarget *>(target)->object; }
+
+void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
+
+void MemoryFailure(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusError; }
+
+// Owners walked by the effective forms; deeper than any object tree.
+constexpr uint32_t kMaxInheritDepth = 256;
+
+// ---- Object operations as setters ---------------------------------------------------------
+
+typedef bool (ZVObject::*ObjectSetter)(ZVExecContext &ctxt, ZVValueRef value);
+
+void CallOperation(ZVExecContext &ctxt, void *target, ZVValueRef value, ObjectSetter method)
+{
+    ZVObject *object = ObjectOf(target);
+    if (value == nullptr)
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    if (!(object->*method)(ctxt, value) && !ZVExecContextHasError(ctxt))
+        ctxt.status = kZVExecStatusError;
+    ZVValueRelease(value);
+}
+
+ZVValueRef NumberValue(double number)
+{
+    ZVNumberRef made = nullptr;
+    return ZVNumberCreateWithReal(number, made) ? reinterpret_cast<ZVValueRef>(made) : nullptr;
+}
+
+ZVValueRef EmptyValue() { return ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString)); }
+
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t, bool value, const void *, ObjectSetter method)
+{
+    CallOperation(ctxt, target, ZVValueRetain(reinterpret_cast<ZVValueRef>(value ? ZVTrue : ZVFalse)), method);
+}
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t, int32_t value, const void *, ObjectSetter method)
+{
+    CallOperation(ctxt, target, NumberValue(value), method);
+}
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t, uint32_t value, const void *, ObjectSetter method)
+{
+    CallOperation(ctxt, target, NumberValue(value), method);
+}
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t, ZVStringRef value, const void *, ObjectSetter method)
+{
+    CallOperation(ctxt, target, value != nullptr ? ZVValueRetain(reinterpret_cast<ZVValueRef>(value)) : EmptyValue(),
+                  method);
+}
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t, ZVRectangle value, const void *, ObjectSetter method)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVStringFormat(text, "%d,%d,%d,%d", value.x, value.y, value.x + value.width, value.y + value.height))
+        text = nullptr;
+    CallOperation(ctxt, target, reinterpret_cast<ZVValueRef>(text), method);
+}
+// Custom values go to the operation as their text; optional numbers as a number or empty.
+void OpSet(ZVExecContext &ctxt, void *target, uint32_t code, void *value, const void *info, ObjectSetter method)
+{
+    if (code == kZVPropertyTypeCustom)
+    {
+        const ZVExecCustomTypeInfo *custom = static_cast<const ZVExecCustomTypeInfo *>(info);
+        ZVStringRef text = nullptr;
+        custom->format(ctxt, value, text);
+        if (ZVExecContextHasError(ctxt))
+            return;
+        CallOperation(ctxt, target, reinterpret_cast<ZVValueRef>(text), method);
+        return;
+    }
+    if (value == nullptr)
+    {
+        CallOperation(ctxt, target, EmptyValue(), method);
+        return;
+    }
+    double number = code == kZVPropertyTypeOptionalInt16 ? double(*static_cast<int32_t *>(value))
+                                                          : double(*static_cast<uint32_t *>(value));
+    CallOperation(ctxt, target, NumberValue(number), method);
+}
+
+// ---- Identity and names -------------------------------------------------------------------
+
+void GetId(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->id; }
+
+template <uint32_t Kind> void GetNameOfKind(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    if (!ZVObjectBuildNameOfKind(ObjectOf(target), Kind, r_value))
+        MemoryFailure(ctxt);
+}
+
+// The owner's name in the form; no owner gives no value.
+template <uint32_t Kind> void GetOwner(ZVExecContext &ctxt, void *target, void **x_value)
+{
+    ZVObject *owner = ObjectOf(target)->owner;
+    if (owner == nullptr)
+    {
+        *x_value = nullptr;
+        return;
+    }
+    ZVStringRef text;
+    if (!ZVObjectBuildNameOfKind(owner, Kind, text))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    *static_cast<ZVStringRef *>(*x_value) = text;
+}
+
+void GetAltId(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->altid; }
+void SetAltId(ZVExecContext &ctxt, void *target, uint32_t value)
+{
+    // The stored alternate id is 16 bits: a larger one is refused, not cut.
+    if (value > 0xFFFF)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return;
+    }
+    ObjectOf(target)->altid = uint16_t(value);
+}
+
+void GetScript(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    ZVStringRef script = ObjectOf(target)->script;
+    r_value = ZVValueRetain(script != nullptr ? script : ZVEmptyString);
+}
+void SetScript(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    if (!ZVObjectSetScriptText(ObjectOf(target), value != nullptr ? value : ZVEmptyString))
+        MemoryFailure(ctxt);
+}
+
+// The long id of the parent script's object; no value without one (or while it is unresolved).
+void GetBehavior(ZVExecContext &ctxt, void *target, void **x_value)
+{
+    ZVParentScript *entry = ZVObjectGetParentScript(ObjectOf(target));
+    ZVObject *parent = entry != nullptr ? entry->object : nullptr;
+    if (parent == nullptr)
+    {
+        *x_value = nullptr;
+        return;
+    }
+    ZVStringRef text;
+    if (!ZVObjectBuildNameOfKind(parent, kZVObjectNameKindLongId, text))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    *static_cast<ZVStringRef *>(*x_value) = text;
+}
+
+// ---- Colours, pixels and patterns ---------------------------------------------------------
+
+// The first object from this one up the owners, then the dispatcher, that sets the slot.
+template <typename F> ZVObject *FirstSetting(ZVObject *object, F is_set)
+{
+    uint32_t depth = 0;
+    for (ZVObject *o = object; o != nullptr && depth < kMaxInheritDepth; o = o->owner, depth++)
+        if (is_set(o))
+            return o;
+    ZVObject *dispatcher = ZVDispatcher;
+    if (dispatcher != nullptr && is_set(dispatcher))
+        return dispatcher;
+    return nullptr;
+}
+
+template <uint32_t Slot> void GetPixel(ZVExecContext &, void *target, void **x_value)
+{
+    ZVColor *color = ZVObjectGetColorSlot(ObjectOf(target), Slot);
+    if (color == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<uint32_t *>(*x_value) = color->pixel;
+}
+
+template <uint32_t Slot> void GetEffectivePixel(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetColorSlot(o, Slot) != nullptr; });
+    r_value = owner != nullptr ? ZVObjectGetColorSlot(owner, Slot)->pixel : 0;
+}
+
+void FillNamedColor(ZVObject *object, ZVColor *color, ZVNamedColor &r_color)
+{
+    ZVStringRef name = nullptr;
+    if (object->colornames != nullptr && color >= object->colors && color < object->colors + object->colorcount)
+        name = object->colornames[color - object->colors];
+    r_color.name = name != nullptr ? ZVValueRetain(name) : nullptr;
+    r_color.color = *color;
+}
+
+// An unset colour is empty (an empty name, no colour).
+template <uint32_t Slot> void GetColor(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVNamedColor &result = *static_cast<ZVNamedColor *>(r_buffer);
+    ZVObject *object = ObjectOf(target);
+    ZVColor *color = ZVObjectGetColorSlot(object, Slot);
+    if (color == nullptr)
+    {
+        result.name = ZVValueRetain(ZVEmptyString);
+        return;
+    }
+    FillNamedColor(object, color, result);
+}
+
+// Without any setter on the way the fore colour is black and every other one white.
+template <uint32_t Slot> void GetEffectiveColor(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVNamedColor &result = *static_cast<ZVNamedColor *>(r_buffer);
+    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetColorSlot(o, Slot) != nullptr; });
+    if (owner != nullptr)
+    {
+        FillNamedColor(owner, ZVObjectGetColorSlot(owner, Slot), result);
+        return;
+    }
+    uint16_t level = Slot == kZVColorSlotFore ? 0 : 0xFFFF;
+    result.name = nullptr;
+    result.color = ZVColor{0, level, level, level, kZVColorFlagsAll};
+}
+
+template <uint32_t Slot> void GetPattern(ZVExecContext &, void *target, void **x_value)
+{
+    ZVObjectPattern *pattern = ZVObjectGetPatternSlot(ObjectOf(target), Slot);
+    if (pattern == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<uint32_t *>(*x_value) = pattern->id;
+}
+
+template <uint32_t Slot> void GetEffectivePattern(ZVExecContext &, void *target, void **x_value)
+{
+    ZVObject *owner =
+        FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetPatternSlot(o, Slot) != nullptr; });
+    if (owner == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<uint32_t *>(*x_value) = ZVObjectGetPatternSlot(owner, Slot)->id;
+}
+
+// penBack and fillBack are kept for old scripts: they read empty and ignore what is set.
+void GetNothing(ZVExecContext &, void *, ZVValueRef &r_value) { r_value = EmptyValue(); }
+void SetNothing(ZVExecContext &, void *, ZVValueRef) {}
+
+// ---- Text attributes ------------------------------------------------------------------------
+
+ZVObjectFontAttrs *FontAttrs(ZVObject *object, uint8_t flag)
+{
+    return object->fontattrs != nullptr && (object->fontattrflags & flag) != 0 ? object->fontattrs : nullptr;
+}
+
+void GetTextHeight(ZVExecContext &, void *target, void **x_value)
+{
+    uint16_t height = ObjectOf(target)->textheight;
+    if (height == 0)
+        *x_value = nullptr;
+    else
+        *static_cast<uint32_t *>(*x_value) = height;
+}
+
+void GetEffectiveTextHeight(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return o->textheight != 0; });
+    if (owner != nullptr)
+    {
+        r_value = owner->textheight;
+        return;
+    }
+    // Without a setting the line height follows the text size.
+    uint16_t size = ZVDispatchDefaultFontSize != 0 ? ZVDispatchDefaultFontSize : 12;
+    r_value = uint32_t(size) * 4 / 3;
+}
+
+void GetTextFont(ZVExecContext &, void *target, void **x_value)
+{
+    ZVObjectFontAttrs *attrs = FontAttrs(ObjectOf(target), kZVObjectFontAttrName);
+    if (attrs == nullptr || attrs->name == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<ZVStringRef *>(*x_value) = ZVValueRetain(ZVNameGetString(attrs->name));
+}
+
+void GetEffectiveTextFont(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) {
+        ZVObjectFontAttrs *attrs = FontAttrs(o, kZVObjectFontAttrName);
+        return attrs != nullptr && attrs->name != nullptr;
+    });
+    if (owner != nullptr)
+        r_value = ZVValueRetain(ZVNameGetString(owner->fontattrs->name));
+    else
+        r_value = ZVValueRetain(ZVDispatchDefaultFont != nullptr ? ZVDispatchDefaultFont : ZVEmptyString);
+}
+
+void GetTextSize(ZVExecContext &, void *target, void **x_value)
+{
+    ZVObjectFontAttrs *attrs = FontAttrs(ObjectOf(target), kZVObjectFontAttrSize);
+    if (attrs == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<uint32_t *>(*x_value) = attrs->size;
+}
+
+void GetEffectiveTextSize(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    ZVObject *owner =
+        FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
+    r_value = owner != nullptr ? owner->fontattrs->size : ZVDispatchDefaultFontSize;
+}
+
+// An unset style is the empty text (style word 0).
+void GetTextStyle(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVObjectFontAttrs *attrs = FontAttrs(ObjectOf(target), kZVObjectFontAttrStyle);
+    *static_cast<uint16_t *>(r_buffer) = attrs != nullptr ? attrs->style : 0;
+}
+
+void GetEffectiveTextStyle(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVObject *owner =
+        FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrStyle) != nullptr; });
+    uint16_t style = owner != nullptr ? owner->fontattrs->style : ZVDispatchDefaultFontStyle;
+    *static_cast<uint16_t *>(r_buffer) = style != 0 ? style : 0x55;
+}
+
+void GetTextAlign(ZVExecContext &, void *target, void **x_value)
+{
+    *static_cast<int32_t *>(*x_value) = int32_t(ObjectOf(target)->flags & kZVObjectFlagTextAlign);
+}
+void GetEffectiveTextAlign(ZVExecContext &, void *target, int32_t &r_value)
+{
+    r_value = int32_t(ObjectOf(target)->flags & kZVObjectFlagTextAlign);
+}
+// Empty sets the default, left.
+void SetTextAlign(ZVExecContext &, void *target, void *value)
+{
+    uint32_t bits = value != nullptr ? uint32_t(*static_cast<int32_t *>(value)) & kZVObjectFlagTextAlign : 0;
+    ZVObject *object = ObjectOf(target);
+    object->flags = (object->flags & ~kZVObjectFlagTextAlign) | bits;
+}
+
+void GetEncoding(ZVExecContext &, void *target, int32_t &r_value)
+{
+    r_value = (ObjectOf(target)->fontattrflags & kZVObjectFontAttrUnicode) != 0 ? 1 : 0;
+}
+
+// ---- Flags and scalars ----------------------------------------------------------------------
+
+template <uint32_t Bits> void GetFlag(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = (ObjectOf(target)->flags & Bits) != 0;
+}
+template <uint32_t Bits> void GetNotFlag(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = (ObjectOf(target)->flags & Bits) == 0;
+}
+template <uint32_t Bits> void SetFlag(ZVExecContext &, void *target, bool value)
+{
+    ZVObjectSetFlag(ObjectOf(target), value, Bits);
+}
+
+void GetEffectiveVisible(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = ZVObjectIsVisibleInGroups(ObjectOf(target));
+}
+void GetEffectiveInvisible(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = !ZVObjectIsVisibleInGroups(ObjectOf(target));
+}
+
+void GetShowFocusBorder(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = (ObjectOf(target)->moreflags & kZVObjectMoreFlagNoFocusBorder) == 0;
+}
+void GetCantSelect(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = (ObjectOf(target)->moreflags & kZVObjectMoreFlagCantSelect) != 0;
+}
+void GetSelected(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = (ObjectOf(target)->state & kZVObjectStateSelected) != 0;
+}
+
+void GetBorderWidth(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->borderwidth; }
+void GetBlendLevel(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->blendlevel; }
+void GetInk(ZVExecContext &, void *target, int32_t &r_value) { r_value = ObjectOf(target)->ink; }
+
+void GetShadow(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVShadowValue &value = *static_cast<ZVShadowValue *>(r_buffer);
+    value.is_boolean = 1;
+    value.flag = (ObjectOf(target)->flags & kZVObjectFlagShadow) != 0 ? 1 : 0;
+}
+
+void GetShadowOffset(ZVExecContext &, void *target, int32_t &r_value) { r_value = ObjectOf(target)->shadowoffset; }
+// The stored offset is 8 bits: an offset beyond it is refused rather than wrapped.
+void SetShadowOffset(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    if (value < -128 || value > 127)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return;
+    }
+    ObjectOf(target)->shadowoffset = int8_t(value);
+}
+
+void GetCustomPropertySet(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    ZVNameRef name = ZVObjectGetCurrentPropSetName(ObjectOf(target));
+    r_value = ZVValueRetain(name != nullptr ? ZVNameGetString(name) : ZVEmptyString);
+}
+
+// ---- Geometry -------------------------------------------------------------------------------
+
+template <bool Effective> ZVRectangle RectOf(void *target)
+{
+    ZVObject *object = ObjectOf(target);
+    return Effective ? object->getrect(true) : object->rect;
+}
+
+template <bool Effective> void GetRectangle(ZVExecContext &, void *target, ZVRectangle &r_value)
+{
+    r_value = RectOf<Effective>(target);
+}
+template <bool Effective> void GetWidth(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    r_value = RectOf<Effective>(target).width;
+}
+template <bool Effective> void GetHeight(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    r_value = RectOf<Effective>(target).height;
+}
+template <bool Effective> void GetLeft(ZVExecContext &, void *target, int32_t &r_value)
+{
+    r_value = RectOf<Effective>(target).x;
+}
+template <bool Effective> void GetTop(ZVExecContext &, void *target, int32_t &r_value)
+{
+    r_value = RectOf<Effective>(target).y;
+}
+template <bool Effective> void GetRight(ZVExecContext &, void *target, int32_t &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = r.x + r.width;
+}
+template <bool Effective> void GetBottom(ZVExecContext &, void *target, int32_t &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = r.y + r.height;
+}
+ZVPoint Point(int32_t x, int32_t y) { return ZVPoint{int16_t(x), int16_t(y)}; }
+template <bool Effective> void GetTopLeft(ZVExecContext &, void *target, ZVPoint &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = Point(r.x, r.y);
+}
+template <bool Effective> void GetTopRight(ZVExecContext &, void *target, ZVPoint &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = Point(r.x + r.width, r.y);
+}
+template <bool Effective> void GetBottomLeft(ZVExecContext &, void *target, ZVPoint &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = Point(r.x, r.y + r.height);
+}
+template <bool Effective> void GetBottomRight(ZVExecContext &, void *target, ZVPoint &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = Point(r.x + r.width, r.y + r.height);
+}
+template <bool Effective> void GetLocation(ZVExecContext &, void *target, ZVPoint &r_value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    r_value = Point(r.x + (r.width >> 1), r.y + (r.height >> 1));
+}
+
+// Moves the rectangle by (dx, dy) and sets it through the object's rectangle operation. A
+// move that leaves the 16-bit coordinate range is refused (453) rather than wrapped.
+template <bool Effective> void MoveBy(ZVExecContext &ctxt, void *target, int32_t dx, int32_t dy)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    int32_t x = r.x + dx, y = r.y + dy;
+    if (x < -32768 || x > 32767 || y < -32768 || y > 32767)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return;
+    }
+    r.x = int16_t(x);
+    r.y = int16_t(y);
+    OpSet(ctxt, target, kZVPropertyTypeRectangle, r, nullptr, Effective ? &ZVObject::seteffectiverect : &ZVObject::setrect);
+}
+
+template <bool Effective> void SetLeft(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    MoveBy<Effective>(ctxt, target, value - RectOf<Effective>(target).x, 0);
+}
+template <bool Effective> void SetTop(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    MoveBy<Effective>(ctxt, target, 0, value - RectOf<Effective>(target).y);
+}
+template <bool Effective> void SetRight(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value - (r.x + r.width), 0);
+}
+template <bool Effective> void SetBottom(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, 0, value - (r.y + r.height));
+}
+template <bool Effective> void SetTopLeft(ZVExecContext &ctxt, void *target, ZVPoint value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value.x - r.x, value.y - r.y);
+}
+template <bool Effective> void SetTopRight(ZVExecContext &ctxt, void *target, ZVPoint value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value.x - (r.x + r.width), value.y - r.y);
+}
+template <bool Effective> void SetBottomLeft(ZVExecContext &ctxt, void *target, ZVPoint value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value.x - r.x, value.y - (r.y + r.height));
+}
+template <bool Effective> void SetBottomRight(ZVExecContext &ctxt, void *target, ZVPoint value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value.x - (r.x + r.width), value.y - (r.y + r.height));
+}
+template <bool Effective> void SetLocation(ZVExecContext &ctxt, void *target, ZVPoint value)
+{
+    ZVRectangle r = RectOf<Effective>(target);
+    MoveBy<Effective>(ctxt, target, value.x - (r.x + (r.width >> 1)), value.y - (r.y + (r.height >> 1)));
+}
+
+} // namespace
+
+#include "objects/object_property_rows.inc"
+
+const ZVPropertyTable ZVObjectPropertyTableHeader = {nullptr, ZVObjectPropertyRowCount, ZVObjectPropertyRows};
+static_assert(kZVObjectPropertyRowCount == 145, "the object table has 145 rows");

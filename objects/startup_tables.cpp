@@ -1,0 +1,592 @@
+// The global property table and the type records. The rows come from
+// script/tables/properties_global.tsv (generated into global_property_rows.inc, included at the
+// end): each accessor is a thin function over the module routine of its property or over the
+// engine setting that holds it, and a property whose routine is not on this build answers
+// "not available" (execution error 573) instead of pretending to work.
+#include "objects/startup_tables.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "modules/datetime.h"
+#include "modules/engine_exec.h"
+#include "modules/engine_names.h"
+#include "modules/logic_math.h"
+#include "script/custom_types.h"
+#include "script/exec_context.h"
+#include "script/number_format.h"
+#include "script/property_expression.h"
+
+void ZVPropertyNotAvailable(ZVExecContext &ctxt, const char *word)
+{
+    ZVStringRef hint = nullptr;
+    if (!ZVStringCreateWithCString(word, hint))
+        hint = nullptr;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyNotAvailable, hint);
+    ZVValueRelease(hint);
+}
+
+// ---- Custom types of the object model -----------------------------------------------------
+
+namespace
+{
+
+// A native C copy of the text for word parsing; none when memory runs out.
+char *CopyText(ZVStringRef text)
+{
+    char *copy = nullptr;
+    if (!ZVStringConvertToCString(text != nullptr ? text : ZVEmptyString, copy))
+        return nullptr;
+    return copy;
+}
+
+void FormatInteger(ZVExecContext &ctxt, int32_t number, ZVStringRef &r_text)
+{
+    if (!ZVStringFormat(r_text, "%d", number))
+        ctxt.status = kZVExecStatusError;
+}
+
+void NothingToFree(ZVExecContext &, void *) {}
+
+enum : uint16_t
+{
+    kZVExecErrorBadTextStyle = 346,
+    kZVExecErrorBadLayer = 349,
+    kZVExecErrorBadShadow = 352,
+};
+
+void LayerParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
+{
+    int32_t layer = 0;
+    if (ZVStringIsEqualToCString(text, "top", kZVStringOptionCompareCaseless))
+        layer = 32767;
+    else if (ZVStringIsEqualToCString(text, "bottom", kZVStringOptionCompareCaseless))
+        layer = 1;
+    else if (!ZVStringToInteger(text, layer))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBadLayer);
+        return;
+    }
+    *static_cast<int32_t *>(r_buffer) = layer;
+}
+
+void LayerFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
+{
+    FormatInteger(ctxt, *static_cast<int32_t *>(buffer), r_text);
+}
+
+// Text style words: bits 0-3 weight, 4-7 width, then slant, boxes, lines and link.
+const char *const kWeightWords[] = {"undefined", "ultralight", "extralight", "light", "semilight",
+                                    "medium", "demibold", "bold", "extrabold", "ultrabold"};
+const char *const kWidthWords[] = {"undefined", "ultracondensed", "extracondensed", "condensed", "semicondensed",
+                                   "normal", "semiexpanded", "expanded", "extraexpanded", "ultraexpanded"};
+constexpr uint16_t kTextStylePlain = 0x55;
+
+void TextStyleParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
+{
+    uint16_t style = 0;
+    if (text != nullptr && !ZVStringIsEmpty(text))
+    {
+        char *copy = CopyText(text);
+        if (copy == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        style = kTextStylePlain;
+        bool bad = false;
+        for (char *item = copy; item != nullptr && !bad;)
+        {
+            char *comma = strchr(item, ',');
+            if (comma != nullptr)
+                *comma = '\0';
+            while (*item == ' ')
+                item++;
+            bool known = false;
+            for (uint16_t i = 0; i < 10 && !known; i++)
+            {
+                if (strcasecmp(item, kWeightWords[i]) == 0)
+                    style = uint16_t((style & ~0xF) | i), known = true;
+                else if (strcasecmp(item, kWidthWords[i]) == 0)
+                    style = uint16_t((style & ~0xF0) | (i << 4)), known = true;
+            }
+            if (known)
+                ;
+            else if (strcasecmp(item, "oblique") == 0)
+                style |= 0x200;
+            else if (strcasecmp(item, "italic") == 0)
+                style |= 0x100;
+            else if (strcasecmp(item, "plain") == 0 || strcasecmp(item, "mixed") == 0)
+                style = kTextStylePlain;
+            else if (strcasecmp(item, "box") == 0)
+                style = uint16_t((style | 0x400) & ~0x800);
+            else if (strcasecmp(item, "threedbox") == 0)
+                style = uint16_t((style | 0x800) & ~0x400);
+            else if (strcasecmp(item, "underline") == 0)
+                style |= 0x1000;
+            else if (strcasecmp(item, "strikeout") == 0)
+                style |= 0x2000;
+            else if (strcasecmp(item, "group") == 0 || strcasecmp(item, "link") == 0)
+                style |= 0x4000;
+            else
+                bad = true;
+            item = comma != nullptr ? comma + 1 : nullptr;
+        }
+        ZVMemoryDeallocate(copy);
+        if (bad)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorBadTextStyle);
+            return;
+        }
+    }
+    *static_cast<uint16_t *>(r_buffer) = style;
+}
+
+void TextStyleFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
+{
+    uint16_t style = *static_cast<uint16_t *>(buffer);
+    if (style == 0)
+    {
+        r_text = ZVValueRetain(ZVEmptyString);
+        return;
+    }
+    if (style == kTextStylePlain)
+    {
+        if (!ZVStringCreateWithCString("plain", r_text))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    char list[128] = "";
+    auto add = [&list](const char *word) {
+        if (list[0] != '\0')
+            strcat(list, ",");
+        strcat(list, word);
+    };
+    if ((style & 0xF) != 5)
+        add(kWeightWords[(style & 0xF) < 10 ? (style & 0xF) : 0]);
+    if (style & 0x100)
+        add("italic");
+    else if (style & 0x200)
+        add("oblique");
+    if (style & 0x400)
+        add("box");
+    if (style & 0x800)
+        add("threedbox");
+    if (style & 0x1000)
+        add("underline");
+    if (style & 0x2000)
+        add("strikeout");
+    if (style & 0x4000)
+        add("link");
+    uint16_t width = (style >> 4) & 0xF;
+    if (width != 5)
+        add(kWidthWords[width < 10 ? width : 0]);
+    if (!ZVStringCreateWithCString(list, r_text))
+        ctxt.status = kZVExecStatusError;
+}
+
+void ShadowParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
+{
+    ZVShadowValue value = {};
+    bool flag;
+    double number;
+    if (ZVStringToBoolean(text, flag))
+    {
+        value.is_boolean = 1;
+        value.flag = flag ? 1 : 0;
+    }
+    else if (ZVStringToDouble(text, number) && number > -32768.5 && number < 32767.5)
+        value.number = int16_t(number < 0 ? number - 0.5 : number + 0.5);
+    else
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBadShadow);
+        return;
+    }
+    *static_cast<ZVShadowValue *>(r_buffer) = value;
+}
+
+void ShadowFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
+{
+    const ZVShadowValue &value = *static_cast<const ZVShadowValue *>(buffer);
+    r_text = ZVValueRetain(value.flag ? ZVTrueString : ZVFalseString);
+}
+
+// The custom records of global properties that have no routine here: parsing says so.
+void NotAvailableParse(ZVExecContext &ctxt, ZVStringRef, void *) { ZVPropertyNotAvailable(ctxt, "printing"); }
+void NotAvailableFormat(ZVExecContext &ctxt, void *, ZVStringRef &) { ZVPropertyNotAvailable(ctxt, "printing"); }
+
+} // namespace
+
+const ZVExecCustomTypeInfo ZVLayerTypeInfo = {"Interface.Layer", sizeof(int32_t), LayerParse, LayerFormat,
+                                              NothingToFree};
+const ZVExecCustomTypeInfo ZVTextStyleTypeInfo = {"Interface.TextStyle", sizeof(uint16_t), TextStyleParse,
+                                                  TextStyleFormat, NothingToFree};
+const ZVExecCustomTypeInfo ZVShadowTypeInfo = {"Interface.Shadow", sizeof(ZVShadowValue), ShadowParse, ShadowFormat,
+                                               NothingToFree};
+const ZVExecCustomTypeInfo ZVPrintDeviceOutputTypeInfo = {"Printing.PrintDeviceOutput", 16, NotAvailableParse,
+                                                          NotAvailableFormat, NothingToFree};
+const ZVExecCustomTypeInfo ZVPrinterPageRangeTypeInfo = {"Printing.PrinterPageRange", 16, NotAvailableParse,
+                                                         NotAvailableFormat, NothingToFree};
+
+// ---- Enumerations and sets ----------------------------------------------------------------
+
+#define ZV_ENUM(symbol, name, entries) \
+    const ZVExecEnumTypeInfo symbol = {name, sizeof(entries) / sizeof(entries[0]), entries}
+#define ZV_SET(symbol, name, entries) \
+    const ZVExecSetTypeInfo symbol = {name, sizeof(entries) / sizeof(entries[0]), entries}
+#define ZV_EMPTY_ENUM(symbol, name) const ZVExecEnumTypeInfo symbol = {name, 0, nullptr}
+#define ZV_EMPTY_SET(symbol, name) const ZVExecSetTypeInfo symbol = {name, 0, nullptr}
+
+namespace
+{
+// The alignment values are the text-alignment bits of the object's flags word.
+const ZVExecEnumTypeElementInfo kTextAlign[] = {
+    {"left", 0, 0}, {"", 0, 0}, {"center", 0x200, 0}, {"right", 0x400, 0}, {"justify", 0x600, 0},
+};
+const ZVExecEnumTypeElementInfo kEncoding[] = {{"native", 0, 0}, {"unicode", 1, 0}, {"mixed", 2, 0}};
+// Spelled exactly so ("addpin" and "adMin" included): stored stacks and scripts use these words.
+const ZVExecEnumTypeElementInfo kInkNames[] = {
+    {"clear", 0, 0}, {"srcAnd", 1, 0}, {"srcAndReverse", 2, 0}, {"srcCopy", 3, 0}, {"notSrcAnd", 4, 0},
+    {"noop", 5, 0}, {"srcXor", 6, 0}, {"srcOr", 7, 0}, {"notSrcAndReverse", 8, 0}, {"notSrcXor", 9, 0},
+    {"reverse", 10, 0}, {"srcOrReverse", 11, 0}, {"notSrcCopy", 12, 0}, {"notSrcOr", 13, 0},
+    {"notSrcOrReverse", 14, 0}, {"set", 15, 0}, {"srcBic", 16, 0}, {"notSrcBic", 17, 0}, {"blend", 18, 0},
+    {"addpin", 19, 0}, {"addOver", 20, 0}, {"subPin", 21, 0}, {"transparent", 22, 0}, {"addMax", 23, 0},
+    {"subOver", 24, 0}, {"adMin", 25, 0}, {"blendClear", 26, 0}, {"blendSrc", 27, 0}, {"blendDst", 28, 0},
+    {"blendSrcOver", 29, 0}, {"blendDstOver", 30, 0}, {"blendSrcIn", 31, 0}, {"blendDstIn", 32, 0},
+    {"blendSrcOut", 33, 0}, {"blendDstOut", 34, 0}, {"blendSrcAtop", 35, 0}, {"blendDstAtop", 36, 0},
+    {"blendXor", 37, 0}, {"blendPlus", 38, 0}, {"blendMultiply", 39, 0}, {"blendScreen", 40, 0},
+    {"blendOverlay", 41, 0}, {"blendDarken", 42, 0}, {"blendLighten", 43, 0}, {"blendDodge", 44, 0},
+    {"blendBurn", 45, 0}, {"blendHardLight", 46, 0}, {"blendSoftLight", 47, 0}, {"blendDifference", 48, 0},
+    {"blendExclusion", 49, 0},
+};
+const ZVExecEnumTypeElementInfo kStackStyle[] = {
+    {"modeless", 3, 0}, {"palette", 4, 0}, {"shadow", 4, 0}, {"roundrect", 4, 0}, {"modal", 5, 0},
+    {"dialog", 5, 0}, {"movable", 5, 0}, {"sheet", 6, 0}, {"drawer", 13, 1}, {"toplevel", 1, 0},
+};
+const ZVExecEnumTypeElementInfo kFieldStyle[] = {
+    {"scrolling", 0, 0}, {"rectangle", 1, 0}, {"transparent", 2, 0}, {"shadow", 3, 0}, {"opaque", 4, 0},
+};
+const ZVExecEnumTypeElementInfo kScrollbarStyle[] = {{"scrollbar", 0, 0}, {"scale", 1, 0}, {"progress", 2, 0}};
+const ZVExecEnumTypeElementInfo kGraphicStyle[] = {
+    {"rectangle", 0, 0}, {"roundrect", 1, 0}, {"polygon", 2, 0}, {"curve", 3, 0}, {"oval", 4, 0},
+    {"regular", 5, 0}, {"line", 6, 0}, {"text", 7, 0}, {"arc", 8, 0},
+};
+const ZVExecEnumTypeElementInfo kButtonStyle[] = {
+    {"standard", 0, 0}, {"", 0, 0}, {"menu", 5, 0}, {"popup", 8, 0}, {"checkbox", 3, 0}, {"radiobutton", 4, 0},
+    {"roundrect", 1, 0}, {"rectangle", 7, 0}, {"oval", 6, 0}, {"transparent", 9, 0}, {"shadow", 10, 0},
+    {"opaque", 11, 0},
+};
+const ZVExecEnumTypeElementInfo kButtonMenuMode[] = {
+    {"tabbed", 1, 0}, {"pulldown", 7, 0}, {"popup", 8, 0}, {"option", 9, 0}, {"cascade", 10, 0},
+    {"combobox", 11, 0}, {"", 0, 0},
+};
+const ZVExecSetTypeElementInfo kAcceleratorModifiers[] = {
+    {"shift", 0}, {"control", 1}, {"command", 4}, {"alt", 2}, {"option", 5},
+};
+const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"intersect", 1, 0}};
+} // namespace
+
+ZV_ENUM(ZVTextAlignTypeInfo, "Interface.TextAlign", kTextAlign);
+ZV_ENUM(ZVEncodingTypeInfo, "Interface.Encoding", kEncoding);
+ZV_ENUM(ZVInkNamesTypeInfo, "Interface.InkNames", kInkNames);
+ZV_ENUM(ZVStackStyleTypeInfo, "Interface.StackStyle", kStackStyle);
+ZV_ENUM(ZVFieldStyleTypeInfo, "Interface.FieldStyle", kFieldStyle);
+ZV_ENUM(ZVScrollbarStyleTypeInfo, "Interface.ScrollbarStyle", kScrollbarStyle);
+ZV_ENUM(ZVGraphicStyleTypeInfo, "Interface.GraphicStyle", kGraphicStyle);
+ZV_ENUM(ZVButtonStyleTypeInfo, "Interface.ButtonStyle", kButtonStyle);
+ZV_ENUM(ZVButtonMenuModeTypeInfo, "Interface.ButtonMenuMode", kButtonMenuMode);
+ZV_SET(ZVAcceleratorModifiersTypeInfo, "Interface.AcceleratorModifiers", kAcceleratorModifiers);
+// Its own name: the process type's record is a different enumeration.
+ZV_ENUM(ZVSelectionModeTypeInfo, "Interface.SelectionMode", kSelectionMode);
+const char *const ZVParagraphAlignWords[4] = {"left", "center", "right", "justify"};
+
+ZV_EMPTY_SET(ZVPrinterFeaturesTypeInfo, "Printing.PrinterFeatures");
+ZV_EMPTY_ENUM(ZVPrinterOrientationTypeInfo, "Printing.PrinterOrientation");
+ZV_EMPTY_ENUM(ZVPrintJobDuplexTypeInfo, "Printing.PrintJobDuplex");
+ZV_EMPTY_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode");
+ZV_EMPTY_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings");
+ZV_EMPTY_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding");
+ZV_EMPTY_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel");
+ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
+ZV_EMPTY_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction");
+ZV_EMPTY_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions");
+ZV_EMPTY_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType");
+ZV_EMPTY_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination");
+ZV_EMPTY_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression");
+
+#undef ZV_ENUM
+#undef ZV_SET
+#undef ZV_EMPTY_ENUM
+#undef ZV_EMPTY_SET
+
+// ---- Accessors over module routines ---------------------------------------------------------
+
+namespace
+{
+void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
+
+#define ZV_CONTEXT_PROPERTY(Name, T)                                                                       \
+    void EngineGet##Name(ZVExecContext &ctxt, void *, T &r_value) { ZVEngineGet##Name(ctxt, r_value); } \
+    void EngineSet##Name(ZVExecContext &ctxt, void *, T value) { ZVEngineSet##Name(ctxt, value); }
+ZV_CONTEXT_PROPERTY(CaseSensitive, bool)
+ZV_CONTEXT_PROPERTY(FormSensitive, bool)
+ZV_CONTEXT_PROPERTY(ConvertOctals, bool)
+ZV_CONTEXT_PROPERTY(WholeMatches, bool)
+ZV_CONTEXT_PROPERTY(UseSystemDate, bool)
+ZV_CONTEXT_PROPERTY(UseUnicode, bool)
+ZV_CONTEXT_PROPERTY(CenturyCutOff, int32_t)
+ZV_CONTEXT_PROPERTY(ItemDelimiter, ZVStringRef)
+ZV_CONTEXT_PROPERTY(ColumnDelimiter, ZVStringRef)
+ZV_CONTEXT_PROPERTY(RowDelimiter, ZVStringRef)
+ZV_CONTEXT_PROPERTY(LineDelimiter, ZVStringRef)
+#undef ZV_CONTEXT_PROPERTY
+
+void EngineGetNumberFormat(ZVExecContext &ctxt, void *, void *r_buffer)
+{
+    ZVEngineGetNumberFormat(ctxt, *static_cast<ZVNumberFormatRecord *>(r_buffer));
+}
+void EngineSetNumberFormat(ZVExecContext &ctxt, void *, void *buffer)
+{
+    ZVEngineSetNumberFormat(ctxt, *static_cast<const ZVNumberFormatRecord *>(buffer));
+}
+
+void DateTimeGetTwelveHourTime(ZVExecContext &ctxt, void *, bool &r_value) { ZVDateTimeGetTwelveHourTime(ctxt, r_value); }
+void DateTimeSetTwelveHourTime(ZVExecContext &ctxt, void *, bool value) { ZVDateTimeSetTwelveHourTime(ctxt, value); }
+
+// Setting the seed starts the generator over from it.
+void MathGetRandomSeed(ZVExecContext &ctxt, void *, int32_t &r_value) { ZVMathGetRandomSeed(ctxt, r_value); }
+void MathSetRandomSeed(ZVExecContext &ctxt, void *, int32_t value) { ZVMathSetRandomSeed(ctxt, value); }
+
+// Thin accessors over the Engine module's routines.
+#define ZV_ENGINE_GETTER(Name, T) \
+    void EngineGet##Name(ZVExecContext &ctxt, void *, T &r_value) { ZVEngineGet##Name(ctxt, r_value); }
+#define ZV_ENGINE_SETTER(Name, T) \
+    void EngineSet##Name(ZVExecContext &ctxt, void *, T value) { ZVEngineSet##Name(ctxt, value); }
+// A 32-bit property: its default, 400000, does not fit 16 bits.
+ZV_ENGINE_GETTER(RecursionLimit, uint32_t)
+ZV_ENGINE_SETTER(RecursionLimit, uint32_t)
+ZV_ENGINE_GETTER(StackLimit, uint32_t)
+ZV_ENGINE_SETTER(StackLimit, uint32_t)
+ZV_ENGINE_GETTER(EffectiveStackLimit, uint32_t)
+ZV_ENGINE_GETTER(ScriptExecutionErrors, ZVStringRef)
+ZV_ENGINE_GETTER(ScriptParsingErrors, ZVStringRef)
+ZV_ENGINE_GETTER(Address, ZVStringRef)
+ZV_ENGINE_GETTER(AllowInterrupts, bool)
+ZV_ENGINE_SETTER(AllowInterrupts, bool)
+// Secure mode and the permissions only ever narrow: the module routines refuse the way back.
+ZV_ENGINE_GETTER(SecureMode, bool)
+ZV_ENGINE_SETTER(SecureMode, bool)
+ZV_ENGINE_GETTER(SecurityCategories, uint32_t)
+ZV_ENGINE_GETTER(SecurityPermissions, uint32_t)
+ZV_ENGINE_SETTER(SecurityPermissions, uint32_t)
+ZV_ENGINE_GETTER(ExplicitVariables, bool)
+ZV_ENGINE_SETTER(ExplicitVariables, bool)
+ZV_ENGINE_GETTER(PreserveVariables, bool)
+ZV_ENGINE_SETTER(PreserveVariables, bool)
+#undef ZV_ENGINE_GETTER
+#undef ZV_ENGINE_SETTER
+
+// ---- Accessors over the engine settings -------------------------------------------------------
+
+const ZVEngineSetting *FindSetting(ZVExecContext &ctxt, const char *name)
+{
+    const ZVEngineSetting *setting = ZVEngineSettingFind(name);
+    if (setting == nullptr)
+        ZVPropertyNotAvailable(ctxt, name);
+    return setting;
+}
+
+// The numeric and boolean kinds read as a double.
+bool ReadNumber(const ZVEngineSetting *setting, double &r_number)
+{
+    switch (setting->kind)
+    {
+    case kZVEngineSettingBool: r_number = *static_cast<bool *>(setting->storage) ? 1 : 0; return true;
+    case kZVEngineSettingUInt8: r_number = *static_cast<uint8_t *>(setting->storage); return true;
+    case kZVEngineSettingUInt16: r_number = *static_cast<uint16_t *>(setting->storage); return true;
+    case kZVEngineSettingUInt32: r_number = *static_cast<uint32_t *>(setting->storage); return true;
+    case kZVEngineSettingDouble: r_number = *static_cast<double *>(setting->storage); return true;
+    default: return false;
+    }
+}
+
+// Stores a number, refusing one the setting's storage cannot hold (453) rather than wrapping it.
+bool WriteNumber(ZVExecContext &ctxt, const ZVEngineSetting *setting, double number)
+{
+    double maximum = 0;
+    switch (setting->kind)
+    {
+    case kZVEngineSettingBool: *static_cast<bool *>(setting->storage) = number != 0; return true;
+    case kZVEngineSettingUInt8: *static_cast<uint8_t *>(setting->storage) = number != 0 ? 1 : 0; return true;
+    case kZVEngineSettingUInt16: maximum = 65535; break;
+    case kZVEngineSettingUInt32: maximum = 4294967295.0; break;
+    case kZVEngineSettingDouble: *static_cast<double *>(setting->storage) = number; return true;
+    default: ZVPropertyNotAvailable(ctxt, setting->property); return false;
+    }
+    if (!(number >= 0 && number <= maximum))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return false;
+    }
+    if (setting->kind == kZVEngineSettingUInt16)
+        *static_cast<uint16_t *>(setting->storage) = uint16_t(number);
+    else
+        *static_cast<uint32_t *>(setting->storage) = uint32_t(number);
+    return true;
+}
+
+template <typename T> void SettingGetNumber(ZVExecContext &ctxt, const char *name, T &r_value)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    double number;
+    if (setting == nullptr)
+        return;
+    if (!ReadNumber(setting, number))
+    {
+        ZVPropertyNotAvailable(ctxt, name);
+        return;
+    }
+    r_value = T(number);
+}
+
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, bool &r_value)
+{
+    double number = 0;
+    SettingGetNumber(ctxt, name, number);
+    r_value = number != 0;
+}
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, int32_t &r_value)
+{
+    SettingGetNumber(ctxt, name, r_value);
+}
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, uint32_t &r_value)
+{
+    SettingGetNumber(ctxt, name, r_value);
+}
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, double &r_value)
+{
+    SettingGetNumber(ctxt, name, r_value);
+}
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, ZVStringRef &r_value)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    if (setting == nullptr)
+        return;
+    if (setting->kind != kZVEngineSettingText)
+    {
+        ZVPropertyNotAvailable(ctxt, name);
+        return;
+    }
+    ZVStringRef text = *static_cast<ZVStringRef *>(setting->storage);
+    r_value = ZVValueRetain(text != nullptr ? text : ZVEmptyString);
+}
+// The custom kinds: a colour with its name, or the stack-file version held in 16 bits.
+void SettingGet(ZVExecContext &ctxt, const char *name, uint32_t, const void *info, void *r_buffer)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    if (setting == nullptr)
+        return;
+    if (setting->kind == kZVEngineSettingColor && info == &ZVNamedColorTypeInfo)
+    {
+        const ZVEngineColor &stored = *static_cast<ZVEngineColor *>(setting->storage);
+        ZVNamedColor &color = *static_cast<ZVNamedColor *>(r_buffer);
+        color.name = stored.name != nullptr ? ZVValueRetain(stored.name) : nullptr;
+        color.color = ZVColor{0, stored.red, stored.green, stored.blue, kZVColorFlagsAll};
+        return;
+    }
+    if (setting->kind == kZVEngineSettingUInt16 && info == &ZVStackFileVersionTypeInfo)
+    {
+        *static_cast<uint32_t *>(r_buffer) = *static_cast<uint16_t *>(setting->storage);
+        return;
+    }
+    ZVPropertyNotAvailable(ctxt, name);
+}
+
+template <typename T> void SettingSetNumber(ZVExecContext &ctxt, const char *name, T value)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    if (setting != nullptr)
+        WriteNumber(ctxt, setting, double(value));
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, bool value)
+{
+    SettingSetNumber(ctxt, name, value ? 1 : 0);
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, int32_t value)
+{
+    SettingSetNumber(ctxt, name, value);
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, uint32_t value)
+{
+    SettingSetNumber(ctxt, name, value);
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, double value)
+{
+    SettingSetNumber(ctxt, name, value);
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *, ZVStringRef value)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    if (setting == nullptr)
+        return;
+    if (setting->kind != kZVEngineSettingText)
+    {
+        ZVPropertyNotAvailable(ctxt, name);
+        return;
+    }
+    ZVStringRef copy;
+    if (!ZVStringCopy(value != nullptr ? value : ZVEmptyString, copy))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ZVStringRef &stored = *static_cast<ZVStringRef *>(setting->storage);
+    ZVValueRelease(stored);
+    stored = copy;
+}
+void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *info, void *buffer)
+{
+    const ZVEngineSetting *setting = FindSetting(ctxt, name);
+    if (setting == nullptr)
+        return;
+    if (setting->kind == kZVEngineSettingColor && info == &ZVNamedColorTypeInfo)
+    {
+        const ZVNamedColor &color = *static_cast<const ZVNamedColor *>(buffer);
+        ZVEngineColor &stored = *static_cast<ZVEngineColor *>(setting->storage);
+        ZVValueRelease(stored.name);
+        stored.name = color.name != nullptr && !ZVStringIsEmpty(color.name) ? ZVValueRetain(color.name) : nullptr;
+        stored.red = color.color.red;
+        stored.green = color.color.green;
+        stored.blue = color.color.blue;
+        return;
+    }
+    if (setting->kind == kZVEngineSettingUInt16 && info == &ZVStackFileVersionTypeInfo)
+    {
+        WriteNumber(ctxt, setting, *static_cast<const uint32_t *>(buffer));
+        return;
+    }
+    ZVPropertyNotAvailable(ctxt, name);
+}
+
+} // namespace
+
+#include "objects/global_property_rows.inc"
+
+// The security categories' words are the Engine module's own names, in bit order.
+static ZVExecSetTypeElementInfo s_security_categories[32];
+ZVExecSetTypeInfo ZVSecurityCategoriesTypeInfo = {"Engine.SecurityCategories", 0, s_security_categories};
+
+void ZVStartupTablesInstall()
+{
+    uint32_t count = 0;
+    const char *const *names = ZVEngineSecurityCategoryNames(count);
+    if (count > 32)
+        count = 32;
+    for (uint32_t i = 0; i < count; i++)
+        s_security_categories[i] = ZVExecSetTypeElementInfo{names[i], i};
+    ZVSecurityCategoriesTypeInfo.element_count = count;
+    ZVGlobalPropertyTableInstall(ZVGlobalPropertyRows, ZVGlobalPropertyRowCount);
+}

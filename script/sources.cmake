@@ -13,3 +13,25 @@ add_custom_command(
   COMMENT "Generating the keyword tables"
   VERBATIM)
 list(APPEND ZV_ENGINE_GENERATED ${zv_keyword_output})
+
+# The object and global property tables are data in script/tables too; their generator makes the
+# rows that objects/object_properties.cpp and objects/startup_tables.cpp include.
+set(zv_property_generator ${CMAKE_SOURCE_DIR}/script/tables/make_property_tables.py)
+foreach(zv_property_table object global)
+  if(zv_property_table STREQUAL "object")
+    set(zv_property_name ObjectProperty)
+  else()
+    set(zv_property_name GlobalProperty)
+  endif()
+  set(zv_property_source ${CMAKE_SOURCE_DIR}/script/tables/properties_${zv_property_table}.tsv)
+  set(zv_property_output ${CMAKE_BINARY_DIR}/generated/objects/${zv_property_table}_property_rows.inc)
+  add_custom_command(
+    OUTPUT ${zv_property_output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/objects
+    COMMAND ${Python3_EXECUTABLE} ${zv_property_generator} ${zv_property_source} ${zv_property_name}
+            ${zv_property_output}
+    DEPENDS ${zv_property_generator} ${zv_property_source}
+    COMMENT "Generating the ${zv_property_table} property table"
+    VERBATIM)
+  list(APPEND ZV_ENGINE_GENERATED ${zv_property_output})
+endforeach()

@@ -9,6 +9,7 @@
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_table.h"
 #include "stacks/stack_object_services.h"
 
 namespace
@@ -94,6 +95,7 @@ void ZVObjectModelFillServices(ZVObjectServices &x_table)
     x_table.parent_script_remap_locals = RemapLocals;
     x_table.parent_script_reset_locals = ResetLocals;
     x_table.script_lists_purge = ZVScriptRingsPurge;
+    ZVPropertyServicesFill(x_table);
 }
 
 void ZVObjectModelInstallServices()

@@ -133,11 +133,15 @@ int main(int argc, char **argv)
     if (initialization_failed)
         FatalErrorBox();
 
-    ZVFoundationFinalize();
+    // Everything made from the command line and the environment goes before the library does.
     ZVValueRelease(ZVEngineCommandTail);
     ZVEngineCommandTail = nullptr;
-    // The strings themselves are not released: the process ends now.
+    for (int i = 0; i < (argc > 0 ? argc : 1); i++)
+        ZVValueRelease(arguments[i]);
+    for (size_t i = 0; environment[i] != nullptr; i++)
+        ZVValueRelease(environment[i]);
     free(arguments);
     free(environment);
+    ZVFoundationFinalize();
     return exit_code;
 }

@@ -64,6 +64,7 @@ void ZVMathEvalDivideNumberByNumber(ZVExecContext &ctxt, double a, double b, dou
 void ZVMathEvalDiv(ZVExecContext &ctxt, double a, double b, double &r_result);
 void ZVMathEvalMod(ZVExecContext &ctxt, double a, double b, double &r_result);
 void ZVMathEvalWrap(ZVExecContext &ctxt, double a, double b, double &r_result);
+// The bitwise operators work on unsigned 32-bit words, the kind their operands are evaluated to.
 void ZVMathEvalBitwiseAnd(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);
 void ZVMathEvalBitwiseOr(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);
 void ZVMathEvalBitwiseXor(ZVExecContext &ctxt, uint32_t a, uint32_t b, uint32_t &r_result);

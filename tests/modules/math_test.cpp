@@ -40,6 +40,11 @@ TEST_F(MathTest, ArithmeticAndErrors)
         {ZVMathEvalRoundToPrecision, 1234, -2, 1200, ""},
         {ZVMathEvalPower, 10, 400, 0, "402"},
         {ZVMathEvalMultiplyNumberByNumber, 1e300, 1e300, 0, "396"},
+        {ZVMathEvalWrap, 0, 3, 0, ""},           {ZVMathEvalWrap, -4, 3, -1, ""},
+        {ZVMathEvalWrap, 7, -3, 1, ""},
+        // At a zero rate the annuity is the number of periods, not 0 / 0.
+        {ZVMathEvalAnnuity, 0, 5, 5, ""},        {ZVMathEvalAnnuity, 0.1, 2, 1.7355371900826446, ""},
+        {ZVMathEvalCompound, 0.1, 2, 1.2100000000000002, ""},
     };
     for (const BinaryCase &c : cases)
     {
@@ -61,6 +66,21 @@ TEST_F(MathTest, ArithmeticAndErrors)
     EXPECT_EQ(TakeErrors(), "555");
     ZVMathEvalLn(ctxt, 0, r);
     EXPECT_EQ(TakeErrors(), "287");
+}
+
+// The bitwise routines work on unsigned 32-bit words.
+TEST_F(MathTest, BitwiseOnUnsignedWords)
+{
+    uint32_t r = 0;
+    ZVMathEvalBitwiseNot(ctxt, 0, r);
+    EXPECT_EQ(r, 4294967295u);
+    ZVMathEvalBitwiseAnd(ctxt, 0xFFFF0000u, 0x12345678u, r);
+    EXPECT_EQ(r, 0x12340000u);
+    ZVMathEvalBitwiseOr(ctxt, 0x80000000u, 1, r);
+    EXPECT_EQ(r, 2147483649u);
+    ZVMathEvalBitwiseXor(ctxt, 0xFFFFFFFFu, 0x0F0F0F0Fu, r);
+    EXPECT_EQ(r, 0xF0F0F0F0u);
+    EXPECT_EQ(TakeErrors(), "");
 }
 
 TEST_F(MathTest, ToleranceEquality)

@@ -2,7 +2,8 @@
 // resource functions, httpProxyForUrl and uuid. Each evaluates its operands in order and calls one
 // routine of the Network, Multimedia, Files or Engine module. The registry and resource routines
 // of the Files module are kept here, over the system interface, behind the security categories;
-// name resolution, MCI and proxy configuration are routines this build does not have (573).
+// MCI goes to the platform's; name resolution and proxy configuration are routines this build
+// does not have (573).
 // Also the evaluations of the parameterless Engine rows: version, build, machine, the names lists.
 
 #include "syntax/self_parsing_functions.h"
@@ -313,7 +314,7 @@ public:
         case kTokenHostNameToAddress:
             return HostNameToAddress(ctxt);
         case kTokenMciSendString:
-            return MciSendString(ctxt);
+            return MciSendString(ctxt, r_value);
         case kTokenQueryRegistry:
             return QueryRegistryValue(ctxt, r_value);
         case kTokenSetRegistry:
@@ -377,7 +378,9 @@ private:
         NotAvailable(ctxt);
     }
 
-    void MciSendString(ZVExecContext &ctxt)
+    // The platform's MCI answers every command; a failure's text goes to the result and the
+    // value is empty.
+    void MciSendString(ZVExecContext &ctxt, ZVExecValue &r_value)
     {
         ZVStringRef command = nullptr;
         if (arguments[0] == nullptr)
@@ -387,8 +390,25 @@ private:
         }
         if (!ZVExecContextEvalExpr(ctxt, arguments[0], 307, command))
             return;
+        ZVStringRef answer = nullptr;
+        bool failed = false;
+        bool ok = ZVWindowsSystemMCISendString(command, answer, failed);
         ZVValueRelease(command);
-        NotAvailable(ctxt);
+        if (!ok)
+        {
+            ZVExecContextLegacyThrow(ctxt, 1);
+            return;
+        }
+        if (failed)
+        {
+            ZVResultSetValue(answer);
+            ZVValueRelease(answer);
+            answer = ZVValueRetain(ZVEmptyString);
+        }
+        else
+            ZVExecContextClearResult(ctxt);
+        r_value.stringref_value = answer;
+        r_value.type = kZVExecValueTagStringRef;
     }
 
     void HttpProxyForUrl(ZVExecContext &ctxt)

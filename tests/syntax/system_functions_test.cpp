@@ -130,6 +130,10 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     EXPECT_TRUE(HasCode(679)) << SyntaxTestListText(ZVExecutionErrorList);
     ZVSecureModeFlags = 0;
 
+    // This platform's MCI knows no device: the answer is empty and the reason is in the result.
+    EXPECT_EQ(Eval("mciSendString(\"open cdaudio\") & \"|\" & the result"),
+              "|The specified device is not open or is not recognized by MCI.");
+
     // Routines this build does not have name themselves after their operands are evaluated.
     struct Case
     {
@@ -138,7 +142,6 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     };
     const Case missing[] = {
         {"hostNameToAddress(\"localhost\")", "Network.HostNameToAddress"},
-        {"mciSendString(\"open\")", "Multimedia.MCISendString"},
         {"httpProxyForUrl(\"http://a/\", \"a\")", "Network.HTTPProxyForURL"},
         {"intersect(button 1, button 2)", "Interface.Intersect"},
     };

@@ -147,6 +147,10 @@ TEST_F(SearchFunctionsTest, MatchersWithoutVariablesAndWithBadOnes)
     EXPECT_EQ(Eval("matchText(\"abc\", \"^b\")"), "false");
     // A backslash before a quote keeps the quote inside a pattern literal.
     EXPECT_EQ(Eval("matchText(quote & \"x\", \"\\\"x\")"), "true");
+    // The other backslash sequences reach the pattern as written.
+    EXPECT_EQ(Eval("matchText(\"a1\", \"a\\d\")"), "true");
+    // A pattern that backtracks exponentially is stopped by the match limit: no match, no hang.
+    EXPECT_EQ(Eval("matchText(\"" + std::string(40, 'a') + "!\", \"^(a+)+$\", $q)"), "false");
     EXPECT_EQ(Eval("matchChunk(quote & \"ab\", \"\\\"(a)\", $s, $e) & $s & $e"), "true22");
     // A variable that is not a container stops the stores there: the ones before it are written.
     ClearErrors();

@@ -13,6 +13,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
+#include "objects/message_path.h"
 #include "script/conversions.h"
 #include "script/debugger.h"
 #include "script/evaluate.h"
@@ -50,24 +51,6 @@ struct ContextPush
 
 ZVStack *gStacksInUse[kZVEngineStacksInUseLimit];
 uint32_t gStacksInUseCount = 0;
-
-struct RingEntry
-{
-    ZVObject *object;
-    bool removed;
-};
-// Head first: index 0 is offered messages first.
-RingEntry gRings[2][kZVEngineScriptRingLimit * 2];
-uint32_t gRingCounts[2] = {0, 0};
-
-void RingRemove(uint32_t ring, ZVObject *object)
-{
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
-        if (gRings[ring][i].object != object && !gRings[ring][i].removed)
-            gRings[ring][kept++] = gRings[ring][i];
-    gRingCounts[ring] = kept;
-}
 
 void ThrowWithText(ZVExecContext &ctxt, int32_t code, ZVStringRef text) { ZVExecContextLegacyThrow(ctxt, code, text); }
 void ThrowWithName(ZVExecContext &ctxt, int32_t code, ZVNameRef name)
@@ -651,37 +634,24 @@ uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks)
     return gStacksInUseCount;
 }
 
+// The front and back scripts are the object model's rings (objects/message_path.h): one set
+// that the message path walks and these commands fill.
 void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front)
 {
-    uint32_t ring = front ? 0 : 1;
-    RingRemove(ring, object);
-    if (gRingCounts[ring] >= kZVEngineScriptRingLimit)
+    if (!ZVScriptRingInsert(front, object, kZVEngineScriptRingLimit))
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyScripts);
-    for (uint32_t i = gRingCounts[ring]; i > 0; i--)
-        gRings[ring][i] = gRings[ring][i - 1];
-    gRings[ring][0] = RingEntry{object, false};
-    gRingCounts[ring]++;
 }
 
 void ZVEngineExecRemoveScriptOfObjectFrom(ZVExecContext &ctxt, ZVObject *object, bool front)
 {
-    RingRemove(front ? 0 : 1, object);
+    ZVScriptRingRemove(front, object);
 }
 
-void ZVEngineExecRemoveAllScriptsFrom(ZVExecContext &ctxt, bool front)
-{
-    uint32_t ring = front ? 0 : 1;
-    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
-        gRings[ring][i].removed = true;
-}
+void ZVEngineExecRemoveAllScriptsFrom(ZVExecContext &ctxt, bool front) { ZVScriptRingRemoveAll(front); }
 
 uint32_t ZVEngineGetScriptRing(bool front, ZVObject **r_objects)
 {
-    uint32_t ring = front ? 0 : 1, count = 0;
-    for (uint32_t i = 0; i < gRingCounts[ring]; i++)
-        if (!gRings[ring][i].removed)
-            r_objects[count++] = gRings[ring][i].object;
-    return count;
+    return ZVScriptRingList(front, r_objects, kZVEngineScriptRingLimit);
 }
 
 // ---- Locks ------------------------------------------------------------------------------------

@@ -8,10 +8,13 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "host/mode_hooks.h"
 #include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
+#include "objects/stack_file.h"
+#include "objects/stack_file_stream.h"
 #include "script/debugger.h"
 #include "script/handler.h"
 #include "script/object_services.h"
@@ -552,4 +555,49 @@ uint16_t ZVDispatchGetDefaultFontSize()
 uint16_t ZVDispatchGetDefaultFontStyle()
 {
     return ZVDispatchDefaultFontStyle != 0 ? ZVDispatchDefaultFontStyle : kStartupFontStyle;
+}
+
+// ---- The start-up stack -------------------------------------------------------------------------
+
+uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
+{
+    uint32_t version = 0;
+    if (stream == nullptr || ZVDispatchReadHeader(stream, version) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    uint8_t charset = 0, spare = 0;
+    char *discarded = nullptr;
+    if (ZVIOReadUInt8(charset, stream) != kZVIOStatusNormal || ZVIOReadUInt8(spare, stream) != kZVIOStatusNormal ||
+        ZVIOReadCString(discarded, stream, 2) != kZVIOStatusNormal)
+    {
+        ZVMemoryDeallocate(discarded);
+        return kZVIOStatusError;
+    }
+    ZVMemoryDeallocate(discarded);
+    ZVIOMacCharset = charset != 0;
+
+    ZVStack *stack = nullptr;
+    if (!ZVModeCreateStack(stack) || stack == nullptr)
+        return kZVIOStatusError;
+    stack->owner = ZVDispatcher;
+    if (ZVEngineExecutablePath != nullptr)
+    {
+        ZVValueRelease(stack->filename);
+        stack->filename = ZVValueRetain(ZVEngineExecutablePath);
+    }
+    uint8_t tag = 0, end = 0xFF;
+    bool loaded = ZVIOReadUInt8(tag, stream) == kZVIOStatusNormal && tag == 3 &&
+                  stack->loadstack(stream, version) == kZVIOStatusNormal &&
+                  ZVStackLoadSubstacks(stack, stream, version) == kZVIOStatusNormal &&
+                  ZVIOReadUInt8(end, stream) == kZVIOStatusNormal && end == 0;
+    if (!loaded || ZVDispatcher == nullptr)
+    {
+        ZVObjectDelete(stack);
+        return kZVIOStatusError;
+    }
+    ZVDLListInsertTo(stack, ZVDispatcher->stacks);
+    ZVStacksChanged = true;
+    // Behaviors the record named are bound now that their stack is known.
+    stack->resolveparentscript();
+    r_stack = stack;
+    return kZVIOStatusNormal;
 }

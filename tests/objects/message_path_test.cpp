@@ -47,6 +47,12 @@ public:
 
 uint32_t BrowseTool(ZVStack *) { return kZVToolBrowse; }
 
+// The test's stacks are not stack objects: names come from here, not from the stack's fields.
+bool TestNameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
+{
+    return object != nullptr && ZVStringCopy(ZVNameGetString(object->name), r_name);
+}
+
 class MessagePathTest : public ObjectFixture
 {
 protected:
@@ -55,6 +61,9 @@ protected:
         ObjectFixture::SetUp();
         ASSERT_TRUE(ZVDispatchCreate());
         ZVMessagePathInstall();
+        ZVObjectServices services = ZVObjectServicesGet();
+        services.get_name_of_kind = TestNameOfKind;
+        ZVObjectServicesInstall(&services);
         stack = MakeStack("main");
         stack->owner = ZVDispatcher;
         card = MakeObject(stack, "card", kZVObjectTypeCard);

@@ -35,21 +35,45 @@ __attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef tex
 }
 
 
-// ---- stacks/stack_record.cpp (STK): the substack records after a main stack's record ----
+// ---- the group layer (groups of controls; its owner's files are not written yet), as the card's
+// walks of backgrounds and groups call it ----
+
+class ZVGroup;
+
+// A group with no children of its own to notify.
+__attribute__((weak)) bool ZVGroupOpenControls(ZVGroup *group, bool pre) { return true; }
+__attribute__((weak)) void ZVGroupCloseControls(ZVGroup *group) {}
+
+// ---- the text layer's logical font table and the font index of the object record, as the
+// stack record calls them ----
 
 #include "objects/stack_file_stream.h"
-#include "stacks/stack.h"
 
-// Without the stack records no substack can be read: a substack tag fails, any other byte is
-// left to the next reader.
-__attribute__((weak)) uint32_t ZVStackLoadSubstacks(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+class ZVStack;
+class ZVObject;
+
+// Nothing is collected: an empty table is written (a zero count).
+__attribute__((weak)) void ZVLogicalFontTableCollect(ZVStack *stack) {}
+__attribute__((weak)) uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version)
 {
-    uint8_t tag = 0;
-    if (ZVIOReadUInt8(tag, stream) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    if (tag == 3)
-        return kZVIOStatusError;
-    return ZVStreamSeekRelative(stream, -1) == kZVStreamStatusNormal ? kZVIOStatusNormal : kZVIOStatusError;
+    return ZVIOWriteUInt16(0, stream);
 }
-
-__attribute__((weak)) void ZVStackMarkSharedGroups(ZVStack *stack) {}
+// Reads and drops the entries: size, style and the font name in the version's string form.
+__attribute__((weak)) uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, uint32_t version)
+{
+    uint16_t count = 0;
+    ZVIOStatus status = ZVIOReadUInt16(count, stream);
+    for (uint32_t i = 0; i < count && status == kZVIOStatusNormal; i++)
+    {
+        uint16_t size = 0, style = 0;
+        ZVStringRef name = nullptr;
+        status = ZVIOReadUInt16(size, stream);
+        if (status == kZVIOStatusNormal)
+            status = ZVIOReadUInt16(style, stream);
+        if (status == kZVIOStatusNormal)
+            status = ZVIOReadStringRefNew(name, stream, version >= 7000);
+        ZVValueRelease(name);
+    }
+    return status;
+}
+__attribute__((weak)) void ZVObjectApplyFontIndex(ZVObject *object, uint16_t index) {}

@@ -932,11 +932,11 @@ static bool TryFolderList(const char *variable, const char *leaf, char *&r_path,
     char *start = value;
     while (!found)
     {
-        char *end = strchr(start, ';');
+        // This platform separates search-path entries with ":"; an empty entry is the root.
+        char *end = strchr(start, ':');
         if (end != nullptr)
             *end = 0;
-        if (*start != 0)
-            found = TryCandidate(JoinPath(start, "", leaf), r_path, r_stream);
+        found = TryCandidate(JoinPath(start, "", leaf), r_path, r_stream);
         if (end == nullptr)
             break;
         start = end + 1;

@@ -198,7 +198,9 @@ TEST_F(SystemFunctionsTest, KeysAndExists)
     EXPECT_EQ(Eval("keys(\"text\")"), "");
     EXPECT_EQ(Eval("exists(button 99)"), "false");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
-    EXPECT_NE(Parse("the keys of the dragData"), nullptr);
+    ZVExpression *drag = Parse("the keys of the dragData");
+    EXPECT_NE(drag, nullptr);
+    delete drag;
 }
 
 TEST_F(SystemFunctionsTest, EngineIdentityAndNames)

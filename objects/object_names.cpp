@@ -22,16 +22,23 @@ namespace
 // Deeper than any real object tree (stack, substack, card, groups within groups, control).
 constexpr uint32_t kMaxOwnerDepth = 256;
 
+bool DefaultIsMainStack(ZVObject *object) { return ZVDispatchIsStack(reinterpret_cast<ZVStack *>(object)); }
+
+// A substack keeps no file name of its own (it is saved in its main stack's file), so only a
+// main stack is named by its file; the stack layer's services know the file.
 bool DefaultFileName(ZVObject *object, ZVStringRef &r_file_name)
 {
-    ZVStringRef file = static_cast<ZVStack *>(object)->filename;
-    if (file == nullptr || ZVStringIsEmpty(file))
+    ZVStringRef file = nullptr;
+    if (!DefaultIsMainStack(object) || !ZVStackServicesGet().get_file_name(reinterpret_cast<ZVStack *>(object), file))
         return false;
-    r_file_name = ZVValueRetain(file);
+    if (file == nullptr || ZVStringIsEmpty(file))
+    {
+        ZVValueRelease(file);
+        return false;
+    }
+    r_file_name = file;
     return true;
 }
-
-bool DefaultIsMainStack(ZVObject *object) { return ZVDispatchIsStack(static_cast<ZVStack *>(object)); }
 
 const ZVObjectNameStackHooks kDefaultHooks = {DefaultFileName, DefaultIsMainStack};
 ZVObjectNameStackHooks s_hooks = kDefaultHooks;

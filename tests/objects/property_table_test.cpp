@@ -1,0 +1,730 @@
+// Property rows and the get/set path: the object and global tables against the keyword tables
+// they share their ids with, the row lookup (effective and element forms, class chains), the
+// conversions and errors of the set path, the typed shortcuts, getProp and setProp with the
+// stored custom properties behind them, and the global table's rows and records.
+#include "object_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "host/engine.h"
+#include "objects/object_names.h"
+#include "objects/property_table.h"
+#include "objects/startup_tables.h"
+#include "script/handler_call.h"
+#include "script/keyword_tables.h"
+#include "script/property_expression.h"
+#include "script/utilities.h"
+
+using namespace objtest;
+
+namespace
+{
+
+// ---- The tables agree with the keyword tables --------------------------------------------------
+
+// The id the words name in the factor table: a property word, a modifier and a word ("short id"
+// is short's 1 plus id's 219), or the owner forms, whose word is the function "owner".
+bool IdOfWords(const std::string &words, uint32_t &r_id, std::string &r_why)
+{
+    std::istringstream parts(words);
+    std::string first, second;
+    parts >> first >> second;
+    auto property_id = [&](const std::string &word, int32_t &r) {
+        const ZVKeywordEntry *row;
+        if (!ZVKeywordTableFind(kZVKeywordTableFactor, word.c_str(), uint32_t(word.size()), row))
+            return false;
+        if (word == "owner" && row->token_class == kZVTokenClassFunction)
+        {
+            r = 354;
+            return true;
+        }
+        if (row->token_class != kZVTokenClassProperty)
+            return false;
+        r = row->token_id;
+        return true;
+    };
+    int32_t base = 0, modifier = 0;
+    if (second.empty())
+    {
+        if (!property_id(first, base))
+        {
+            r_why = "\"" + first + "\" is no property word";
+            return false;
+        }
+        r_id = uint32_t(base);
+        return true;
+    }
+    if (!property_id(first, modifier) || modifier < 1 || modifier > 3 || !property_id(second, base))
+    {
+        r_why = "\"" + words + "\" is no modifier form";
+        return false;
+    }
+    r_id = uint32_t(base + modifier);
+    return true;
+}
+
+void CheckWords(const char *table, const ZVPropertyInfo *rows, const char *const *words, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+    {
+        std::string all = words[i];
+        size_t start = 0;
+        while (start <= all.size())
+        {
+            size_t slash = all.find('/', start);
+            std::string word = all.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            uint32_t id = 0;
+            std::string why;
+            EXPECT_TRUE(IdOfWords(word, id, why)) << table << " row " << i << ": " << why;
+            EXPECT_EQ(id, rows[i].property) << table << " row " << i << " (" << word << ")";
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+}
+
+TEST(PropertyTables, EveryWordNamesItsRowsIdInTheKeywordTable)
+{
+    ASSERT_EQ(ZVObjectPropertyRowCount, 145u);
+    ASSERT_EQ(ZVGlobalPropertyRowCount, 253u);
+    CheckWords("object", ZVObjectPropertyRows, ZVObjectPropertyRowWords, ZVObjectPropertyRowCount);
+    CheckWords("global", ZVGlobalPropertyRows, ZVGlobalPropertyRowWords, ZVGlobalPropertyRowCount);
+}
+
+// Every synonym the keyword table gives a property id of the global table is in its row, so a
+// word cannot be added to one table and forgotten in the other.
+TEST(PropertyTables, GlobalRowsListEverySynonymOfTheirIds)
+{
+    std::map<uint32_t, std::set<std::string>> listed;
+    for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
+    {
+        std::string all = ZVGlobalPropertyRowWords[i];
+        for (size_t start = 0;;)
+        {
+            size_t slash = all.find('/', start);
+            listed[ZVGlobalPropertyRows[i].property].insert(all.substr(start, slash - start));
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+    const ZVKeywordTable &factor = ZVKeywordTables[kZVKeywordTableFactor];
+    for (uint32_t i = 0; i < factor.count; i++)
+    {
+        const ZVKeywordEntry &row = factor.rows[i];
+        if (row.token_class != kZVTokenClassProperty || listed.count(uint32_t(row.token_id)) == 0)
+            continue;
+        EXPECT_EQ(listed[uint32_t(row.token_id)].count(row.word), 1u)
+            << row.word << " (" << row.token_id << ") is missing from its global row";
+    }
+}
+
+// ---- Rows of the Parts' tables --------------------------------------------------------------
+
+struct RowCase
+{
+    uint32_t property;
+    bool element;
+    bool effective;
+    ZVPropertyValueType type;
+    bool settable;
+};
+
+const RowCase kObjectRows[] = {
+    {219, false, false, 8, true},    // id
+    {220, false, false, 8, true},    // short id
+    {221, false, false, 11, false},  // abbreviated id
+    {224, false, true, 8, false},    // the effective number is the one number row
+    {272, false, false, 5, true},    // width
+    {272, false, true, 5, true},     // effective width: its own setter
+    {237, false, false, 23, true},   // forecolor
+    {237, false, true, 23, false},   // effective forecolor
+    {261, false, true, 1, true},     // effective opaque is the one opaque row
+    {654, false, false, 23, true},   // textstyle
+    {654, true, false, 1, false},    // textstyle["bold"]: the element row (not available yet)
+    {297, false, false, 27, true},   // textheight
+    {297, false, true, 5, false},
+    {604, false, false, 22, false},  // encoding
+    {357, false, false, 29, false},  // long owner
+    {644, true, false, 11, false},   // customkeys element row
+    {645, false, false, 0, false},   // customproperties plain row
+};
+
+TEST(PropertyTables, ObjectRowsHaveTheirFormsAndCodes)
+{
+    for (const RowCase &c : kObjectRows)
+    {
+        const ZVPropertyInfo *row = nullptr;
+        ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, c.element, c.property, c.effective, 0, row))
+            << c.property;
+        EXPECT_EQ(row->type, c.type) << c.property;
+        EXPECT_NE(row->getter, nullptr) << c.property;
+        if (c.settable)
+            EXPECT_NE(row->setter, nullptr) << c.property;
+    }
+    // Plain and effective width are different rows; opaque has one for both forms.
+    const ZVPropertyInfo *plain, *effective;
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 272, false, 0, plain));
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 272, true, 0, effective));
+    EXPECT_NE(plain, effective);
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 261, false, 0, plain));
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 261, true, 0, effective));
+    EXPECT_EQ(plain, effective);
+    // The read-only forms.
+    for (uint32_t id : {224u, 216u, 217u, 218u, 221u, 222u, 354u, 355u, 356u, 357u, 604u})
+    {
+        ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, id, false, 0, plain)) << id;
+        EXPECT_EQ(plain->setter, nullptr) << id;
+    }
+    // Selector 1 finds nothing: requests on objects ask for 0 and every row has it.
+    EXPECT_FALSE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 219, false, 1, plain));
+    // The records stored in the rows.
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 290, false, 0, plain));
+    EXPECT_STREQ(static_cast<const ZVExecEnumTypeInfo *>(plain->type_info)->name, "Interface.InkNames");
+    EXPECT_EQ(static_cast<const ZVExecEnumTypeInfo *>(plain->type_info)->element_count, 50u);
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, false, 452, false, 0, plain));
+    EXPECT_STREQ(static_cast<const ZVExecCustomTypeInfo *>(plain->type_info)->name, "Interface.Layer");
+    ASSERT_TRUE(ZVPropertyTableFindRow(&ZVObjectPropertyTableHeader, true, 654, false, 0, plain));
+    EXPECT_EQ(plain->type_info, nullptr);
+}
+
+const ZVPropertyInfo *GlobalRow(uint32_t property, bool element = false, bool effective = false)
+{
+    const ZVPropertyInfo *row = nullptr;
+    return ZVGlobalPropertyFind(element, property, effective, row) ? row : nullptr;
+}
+
+TEST(PropertyTables, GlobalRowsAndTheirRecords)
+{
+    ZVStartupTablesInstall();
+    // The two stacklimit rows: the effective one is read-only.
+    const ZVPropertyInfo *stacklimit = GlobalRow(617), *effective = GlobalRow(617, false, true);
+    ASSERT_NE(stacklimit, nullptr);
+    ASSERT_NE(effective, nullptr);
+    EXPECT_NE(stacklimit, effective);
+    EXPECT_NE(stacklimit->setter, nullptr);
+    EXPECT_EQ(effective->setter, nullptr);
+    // clipboarddata with an index uses the element row.
+    ASSERT_NE(GlobalRow(123, true), nullptr);
+    EXPECT_NE(GlobalRow(123, true), GlobalRow(123, false));
+    EXPECT_TRUE(GlobalRow(123, true)->is_array_prop);
+    // textalign is read-only, printtextalign can be set; they share the getter.
+    EXPECT_EQ(GlobalRow(295)->setter, nullptr);
+    EXPECT_NE(GlobalRow(110)->setter, nullptr);
+    // A 32-bit property: the default 400000 does not fit 16 bits.
+    EXPECT_EQ(GlobalRow(50)->type, kZVPropertyTypeUInt32);
+    // The selection mode has a record of its own, apart from the process type's.
+    const ZVExecEnumTypeInfo *selection = static_cast<const ZVExecEnumTypeInfo *>(GlobalRow(171)->type_info);
+    const ZVExecEnumTypeInfo *process = static_cast<const ZVExecEnumTypeInfo *>(GlobalRow(194)->type_info);
+    EXPECT_STREQ(selection->name, "Interface.SelectionMode");
+    EXPECT_STREQ(process->name, "Interface.ProcessType");
+    ASSERT_EQ(selection->element_count, 2u);
+    EXPECT_STREQ(selection->elements[0].word, "surround");
+    EXPECT_STREQ(selection->elements[1].word, "intersect");
+    // The printer output record follows the Printing module's name.
+    EXPECT_STREQ(static_cast<const ZVExecCustomTypeInfo *>(GlobalRow(96)->type_info)->name,
+                 "Printing.PrintDeviceOutput");
+    // Every record-typed row has its record, and every row a getter.
+    for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
+    {
+        const ZVPropertyInfo &row = ZVGlobalPropertyRows[i];
+        EXPECT_NE(row.getter, nullptr) << ZVGlobalPropertyRowWords[i];
+        if (row.type == kZVPropertyTypeSet || row.type == kZVPropertyTypeEnum || row.type == kZVPropertyTypeCustom)
+            EXPECT_NE(row.type_info, nullptr) << ZVGlobalPropertyRowWords[i];
+        // Only the second stacklimit row serves the effective form.
+        EXPECT_EQ(row.effective, &row == effective) << ZVGlobalPropertyRowWords[i];
+        EXPECT_EQ(row.has_effective, row.property == 617) << ZVGlobalPropertyRowWords[i];
+        EXPECT_EQ(row.is_array_prop, &row == GlobalRow(123, true) || &row == GlobalRow(118, true))
+            << ZVGlobalPropertyRowWords[i];
+    }
+}
+
+// ---- The object get/set path ------------------------------------------------------------------
+
+// The code of the first entry of the execution-error list ("code,line,column,hint" lines), 0
+// when it is empty.
+uint16_t FirstErrorCode()
+{
+    ZVStringRef text = nullptr;
+    if (!ZVErrorListCopyText(ZVExecutionErrorList, text))
+        return 0;
+    std::string entries = Text(text);
+    ZVValueRelease(text);
+    return uint16_t(atoi(entries.c_str()));
+}
+
+class PropertyTableTest : public ObjectFixture
+{
+protected:
+    TestStack *stack = nullptr;
+    TestObject *object = nullptr;
+
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        stack = MakeStack("Main");
+        object = MakeObject(stack, "b");
+        ZVObjectSetNameFromCString(object, "OK");
+        object->rect = ZVRectangle{10, 20, 100, 50};
+        ZVExecContextInit(ctxt, object, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVExecContextDestroy(ctxt);
+        ObjectFixture::TearDown();
+    }
+
+    ZVExecContext ctxt;
+
+    // The property as text, or "<fails>" with the first execution error code.
+    std::string Get(uint32_t property, bool effective = false, const char *index = nullptr)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        ZVNameRef key = index != nullptr ? Name(index) : nullptr;
+        if (!ZVObjectReadProperty(object, ctxt, 0, property, key, effective, value))
+        {
+            ZVExecValueFree(value);
+            return "<fails " + std::to_string(FirstError()) + ">";
+        }
+        ZVValueRef held = nullptr;
+        EXPECT_TRUE(ZVExecValueToValue(ctxt, value.type, &value, held));
+        std::string text = Text(held);
+        ZVValueRelease(held);
+        return text;
+    }
+    // Sets from a text; "" on success, else "<fails code>".
+    std::string Set(uint32_t property, const char *text, bool effective = false)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        ZVExecValueSetValue(value, Str(text));
+        if (!ZVObjectWriteProperty(object, ctxt, 0, property, nullptr, effective, value))
+            return "<fails " + std::to_string(FirstError()) + ">";
+        return "";
+    }
+    uint16_t FirstError() { return FirstErrorCode(); }
+};
+
+struct GetCase
+{
+    uint32_t property;
+    bool effective;
+    const char *expected;
+};
+
+const GetCase kGetCases[] = {
+    {216, false, "OK"},                    // short name
+    {215, false, "control \"OK\""},        // name: the base class's type name
+    {272, false, "100"},                   // width
+    {255, false, "50"},                    // height
+    {256, false, "10"},                    // left
+    {263, false, "110"},                   // right
+    {228, false, "110,70"},                // bottomright
+    {257, false, "60,45"},                 // location
+    {262, false, "10,20,110,70"},          // rectangle
+    {271, false, "true"},                  // visible
+    {270, false, "false"},                 // invisible
+    {260, false, "true"},                  // enabled
+    {261, false, "true"},                  // opaque (the default flags)
+    {290, false, "srcCopy"},               // ink 3
+    {265, false, "4"},                     // shadowoffset
+    {273, false, "2"},                     // borderwidth
+    {237, false, ""},                      // forecolor, not set
+    {237, true, "0,0,0"},                  // effective forecolor: black at the end of the chain
+    {238, true, "255,255,255"},            // effective backcolor: white
+    {295, false, "left"},                  // textalign
+    {654, false, ""},                      // textstyle, not set
+    {604, false, "native"},                // encoding
+};
+
+TEST_F(PropertyTableTest, GettersReadTheObjectRecord)
+{
+    for (const GetCase &c : kGetCases)
+    {
+        EXPECT_EQ(Get(c.property, c.effective), c.expected) << c.property << (c.effective ? " effective" : "");
+    }
+}
+
+TEST_F(PropertyTableTest, MissingRowsAndReadOnlyRowsFailWithTheirCodes)
+{
+    // No row has the id: 348 on reading, 361 on setting, both false.
+    EXPECT_EQ(Get(9999), "<fails 348>");
+    EXPECT_EQ(Set(9999, "1"), "<fails 361>");
+    // Read-only: number, the derived names, encoding, most effective forms.
+    for (uint32_t id : {224u, 216u, 218u, 222u, 604u})
+        EXPECT_EQ(Set(id, "1"), "<fails 361>") << id;
+    EXPECT_EQ(Set(237, "1,2,3", true), "<fails 361>");
+    // An index that is the empty name counts as no index; a real one finds only element rows.
+    EXPECT_EQ(Get(216, false, ""), "OK");
+    EXPECT_EQ(Get(216, false, "x"), "<fails 348>");
+}
+
+TEST_F(PropertyTableTest, SetPathConvertsAndChecksRanges)
+{
+    // textheight 70000 is outside 16 bits: 453 and unchanged.
+    object->textheight = 12;
+    EXPECT_EQ(Set(297, "70000"), "<fails 453>");
+    EXPECT_EQ(object->textheight, 12);
+    // shadowoffset -40000: outside the int16 range.
+    EXPECT_EQ(Set(265, "-40000"), "<fails 453>");
+    // Within 16 bits but beyond the stored 8: refused, not wrapped.
+    EXPECT_EQ(Set(265, "300"), "<fails 453>");
+    EXPECT_EQ(object->shadowoffset, 4);
+    EXPECT_EQ(Set(265, "-7"), "");
+    EXPECT_EQ(object->shadowoffset, -7);
+    // Direct setters.
+    EXPECT_EQ(Set(258, "true"), "");
+    EXPECT_NE(object->flags & kZVObjectFlagLockLocation, 0u);
+    EXPECT_EQ(Set(295, "right"), "");
+    EXPECT_EQ(Get(295), "right");
+    EXPECT_EQ(Set(295, "middle"), "<fails 854>");
+    EXPECT_EQ(Set(223, "70000"), "<fails 453>");
+    EXPECT_EQ(Set(223, "17"), "");
+    EXPECT_EQ(object->altid, 17);
+    // A setter that is an object operation reaches the object's virtual (the base refuses).
+    EXPECT_EQ(Set(237, "1,2,3"), "<fails 361>");
+    // Script text.
+    EXPECT_EQ(Set(316, "on mouseUp\nend mouseUp"), "");
+    EXPECT_EQ(Get(316), "on mouseUp\nend mouseUp");
+}
+
+// A class whose table repeats textalign (always "center") and adds a row of its own.
+void GetCentered(ZVExecContext &, void *, int32_t &r_value) { r_value = 0x200; }
+void GetAnswer(ZVExecContext &, void *, uint32_t &r_value) { r_value = 42; }
+const ZVPropertyInfo kClassRows[] = {
+    {295, false, kZVPropertyTypeEnum, &ZVTextAlignTypeInfo, ZVPropertyAccessorCast(GetCentered), nullptr, false,
+     false, 0},
+};
+const ZVPropertyInfo kMiddleRows[] = {
+    {9001, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorCast(GetAnswer), nullptr, false, false, 0},
+};
+const ZVPropertyTable kMiddleTable = {&ZVObjectPropertyTableHeader, 1, kMiddleRows};
+const ZVPropertyTable kClassTable = {&kMiddleTable, 1, kClassRows};
+
+class ClassObject : public TestObject
+{
+public:
+    const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override
+    {
+        r_count = 1;
+        return kClassRows;
+    }
+};
+
+TEST_F(PropertyTableTest, ClassTablesAreSearchedFirstAlongTheirChain)
+{
+    ClassObject *derived = new ClassObject();
+    derived->owner = stack;
+    made.insert(made.begin(), derived);
+    ZVObject *saved = object;
+    object = derived;
+    // Unregistered rows continue with the object table.
+    EXPECT_EQ(Get(295), "center");
+    EXPECT_EQ(Get(272), "0");
+    EXPECT_EQ(Get(9001), "<fails 348>");
+    // Registered, the chain goes through the middle table.
+    ZVPropertyTableRegister(&kClassTable);
+    EXPECT_EQ(Get(9001), "42");
+    EXPECT_EQ(Get(295), "center");
+    object = static_cast<TestObject *>(saved);
+}
+
+TEST_F(PropertyTableTest, TypedShortcutsReadAndSet)
+{
+    uint32_t width = 0;
+    EXPECT_TRUE(ZVObjectGetPropertyUInt32(object, ctxt, 272, width));
+    EXPECT_EQ(width, 100u);
+    bool visible = false;
+    EXPECT_TRUE(ZVObjectGetPropertyBool(object, ctxt, 271, visible));
+    EXPECT_TRUE(visible);
+    ZVStringRef name = nullptr;
+    EXPECT_TRUE(ZVObjectGetPropertyAs(object, ctxt, 216, name));
+    EXPECT_EQ(Text(name), "OK");
+    ZVValueRelease(name);
+    ZVPoint point = {0, 0};
+    EXPECT_TRUE(ZVObjectGetPropertyPoint(object, ctxt, 268, point));
+    EXPECT_EQ(point.x, 10);
+    EXPECT_EQ(point.y, 20);
+    EXPECT_TRUE(ZVObjectSetPropertyBool(object, ctxt, 454, true));
+    EXPECT_NE(object->flags & kZVObjectFlagTraversalOn, 0u);
+    // A failing shortcut leaves the output alone and the status at 0.
+    uint32_t untouched = 7;
+    EXPECT_FALSE(ZVObjectGetPropertyUInt32(object, ctxt, 9999, untouched));
+    EXPECT_EQ(untouched, 7u);
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_FALSE(ZVObjectSetPropertyUInt32(object, ctxt, 224, 3));
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    ctxt.status = kZVExecStatusNormal;
+    // The string is borrowed: the caller's reference stays good.
+    ZVStringRef script = Str("on x\nend x");
+    EXPECT_TRUE(ZVObjectSetPropertyString(object, ctxt, 316, script));
+    EXPECT_EQ(Text(script), "on x\nend x");
+    ZVValueRelease(script);
+}
+
+// ---- Custom properties ------------------------------------------------------------------------
+
+// A store standing in for the property sets: (object, set, key) to value, keys caseless.
+std::map<std::string, std::string> &Stored()
+{
+    static std::map<std::string, std::string> stored;
+    return stored;
+}
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        c = char(tolower((unsigned char)c));
+    return text;
+}
+std::string StoreKey(ZVObject *object, ZVNameRef set, ZVNameRef key)
+{
+    return std::to_string(uintptr_t(object)) + "/" + Lower(Text(set)) + "/" + Lower(Text(key));
+}
+bool Fetch(ZVObject *object, ZVNameRef set, ZVNameRef key, bool, ZVValueRef &r_value)
+{
+    auto found = Stored().find(StoreKey(object, set, key));
+    if (found == Stored().end())
+        return false;
+    r_value = reinterpret_cast<ZVValueRef>(Str(found->second.c_str()));
+    return true;
+}
+bool Store(ZVObject *object, ZVNameRef set, ZVNameRef key, bool, ZVValueRef value)
+{
+    Stored()[StoreKey(object, set, key)] = Text(value);
+    return true;
+}
+const ZVCustomPropertyStore kStore = {Fetch, Store};
+
+class CustomPropertyTest : public PropertyTableTest
+{
+protected:
+    void SetUp() override
+    {
+        PropertyTableTest::SetUp();
+        Stored().clear();
+        ZVCustomPropertyStoreInstall(&kStore);
+        ZVLockMessages = false;
+    }
+    void TearDown() override
+    {
+        ZVLockMessages = false;
+        ZVCustomPropertyStoreInstall(nullptr);
+        PropertyTableTest::TearDown();
+    }
+    void Script(const char *text)
+    {
+        ZVStringRef script = Str(text);
+        ASSERT_TRUE(ZVObjectSetScriptText(object, script));
+        ZVValueRelease(script);
+    }
+    std::string Read(const char *set, const char *key)
+    {
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        if (!ZVObjectReadCustomProperty(object, ctxt, Name(set), Name(key), value))
+            return "<fails>";
+        ZVValueRef held = nullptr;
+        EXPECT_TRUE(ZVExecValueToValue(ctxt, value.type, &value, held));
+        std::string text = Text(held);
+        ZVValueRelease(held);
+        return text;
+    }
+    bool Write(const char *set, const char *key, const char *text)
+    {
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        ZVExecValueSetValue(value, Str(text));
+        bool done = ZVObjectWriteCustomProperty(object, ctxt, Name(set), Name(key), value);
+        ZVExecValueFree(value);
+        return done;
+    }
+    std::string Global(const char *name)
+    {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString(name);
+        return variable == nullptr ? "<none>" : Text(ZVVariableGetValue(variable));
+    }
+};
+
+TEST_F(CustomPropertyTest, WithoutHandlersTheStoredValuesAreReadAndWritten)
+{
+    // Nothing stored: the empty string, and the read succeeds.
+    EXPECT_EQ(Read("", "uFoo"), "");
+    EXPECT_TRUE(Write("", "uFoo", "bar"));
+    EXPECT_EQ(Read("", "ufoo"), "bar");
+    // A set and a key: setting one makes it.
+    EXPECT_TRUE(Write("mySet", "k", "v"));
+    EXPECT_EQ(Read("myset", "K"), "v");
+    EXPECT_EQ(Read("otherSet", "k"), "");
+    // Without a store nothing can hold the value: the write says so.
+    ZVCustomPropertyStoreInstall(nullptr);
+    EXPECT_FALSE(Write("", "uLost", "x"));
+    EXPECT_EQ(Read("", "uLost"), "");
+}
+
+TEST_F(CustomPropertyTest, HandlersAnswerAndMayPassToTheStoredValue)
+{
+    Script("getprop uFoo\n  return \"from handler\"\nend uFoo\n"
+           "getprop uPassed\n  pass uPassed\nend uPassed\n"
+           "setprop uSet pValue\n  global gSeen\n  put pValue into gSeen\nend uSet\n"
+           "getprop mySet[pKey]\n  return \"key \" & pKey\nend mySet\n");
+    EXPECT_TRUE(Write("", "uPassed", "stored"));
+    EXPECT_EQ(Read("", "uFoo"), "from handler");
+    EXPECT_EQ(Read("", "uPassed"), "stored");
+    // A set's handler gets the key as its parameter.
+    EXPECT_EQ(Read("mySet", "alpha"), "key alpha");
+    // A setProp handler that does not pass keeps the value from the store.
+    EXPECT_TRUE(Write("", "uSet", "42"));
+    EXPECT_EQ(Global("gSeen"), "42");
+    EXPECT_EQ(Read("", "uSet"), "");
+    // With messages locked the handlers are not asked.
+    ZVLockMessages = true;
+    EXPECT_EQ(Read("", "uFoo"), "");
+    EXPECT_TRUE(Write("", "uSet", "direct"));
+    EXPECT_EQ(Read("", "uSet"), "direct");
+}
+
+TEST_F(CustomPropertyTest, ReadingThroughAHandlerKeepsTheCallersResult)
+{
+    Script("getprop uFoo\n  return 42\nend uFoo\n");
+    ZVStringRef kept = Str("kept");
+    ZVResultSetValue(kept);
+    ZVValueRelease(kept);
+    EXPECT_EQ(Read("", "uFoo"), "42");
+    EXPECT_EQ(Global("ZVresult"), "kept");
+    // And the state the send changed is back.
+    EXPECT_EQ(ZVExecContextStack.depth, 0);
+}
+
+TEST_F(CustomPropertyTest, AGetPropHandlerReadingItsOwnPropertyReachesTheStoredValue)
+{
+    Script("getprop uFoo\n  return \"<\" & the uFoo of me & \">\"\nend uFoo\n");
+    EXPECT_TRUE(Write("", "uFoo", "inner"));
+    EXPECT_EQ(Read("", "uFoo"), "<inner>");
+}
+
+// ---- Global properties ------------------------------------------------------------------------
+
+std::string GetGlobal(ZVExecContext &ctxt, uint32_t property)
+{
+    ctxt.status = kZVExecStatusNormal;
+    ZVErrorListClear(ZVExecutionErrorList);
+    const ZVPropertyInfo *row = GlobalRow(property);
+    if (row == nullptr)
+        return "<no row>";
+    ZVPropertyTarget target = {nullptr, 0, nullptr};
+    ZVExecValue value = {};
+    ZVPropertyInfoGetValue(ctxt, row, &target, value);
+    if (ZVExecContextHasError(ctxt))
+        return "<fails " + std::to_string(FirstErrorCode()) + ">";
+    ZVValueRef held = nullptr;
+    ZVExecValueToValue(ctxt, value.type, &value, held);
+    std::string text = Text(held);
+    ZVValueRelease(held);
+    return text;
+}
+
+std::string SetGlobal(ZVExecContext &ctxt, uint32_t property, const char *text)
+{
+    ctxt.status = kZVExecStatusNormal;
+    ZVErrorListClear(ZVExecutionErrorList);
+    ZVPropertyTarget target = {nullptr, 0, nullptr};
+    ZVExecValue value = {};
+    ZVExecValueSetValue(value, Str(text));
+    ZVPropertyInfoSetValue(ctxt, GlobalRow(property), &target, value);
+    if (!ZVExecContextHasError(ctxt))
+        return "";
+    return "<fails " + std::to_string(FirstErrorCode()) + ">";
+}
+
+TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
+{
+    ZVStartupTablesInstall();
+    EXPECT_EQ(GetGlobal(ctxt, 13), ",");         // itemdelimiter
+    EXPECT_EQ(SetGlobal(ctxt, 13, ";"), "");
+    EXPECT_EQ(GetGlobal(ctxt, 13), ";");
+    EXPECT_EQ(GetGlobal(ctxt, 9), "false");      // casesensitive
+    // Settings of the engine.
+    bool saved_lock = ZVLockMessages;
+    EXPECT_EQ(SetGlobal(ctxt, 32, "true"), "");  // lockmessages
+    EXPECT_TRUE(ZVLockMessages);
+    EXPECT_EQ(GetGlobal(ctxt, 32), "true");
+    ZVLockMessages = saved_lock;
+    uint16_t saved_mode = ZVSelectionMode;
+    EXPECT_EQ(SetGlobal(ctxt, 171, "surround"), "");
+    EXPECT_EQ(ZVSelectionMode, 0);
+    EXPECT_EQ(GetGlobal(ctxt, 171), "surround");
+    ZVSelectionMode = saved_mode;
+    // Out of a 16-bit setting's range: refused.
+    EXPECT_EQ(SetGlobal(ctxt, 46, "70000"), "<fails 453>"); // idlerate
+    // A property whose routine is not on this build says so.
+    EXPECT_EQ(GetGlobal(ctxt, 94), "<fails 573>");           // printername
+    EXPECT_EQ(SetGlobal(ctxt, 94, "lp"), "<fails 573>");
+}
+
+TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)
+{
+    ZVStartupTablesInstall();
+    uint32_t saved = ZVEngineRecursionLimit;
+    ZVEngineRecursionLimit = 400000;
+    EXPECT_EQ(GetGlobal(ctxt, 50), "400000");
+    // Above 65535 the value reaches the routine (which may clamp it to the stack) without 453.
+    EXPECT_EQ(SetGlobal(ctxt, 50, "300000"), "");
+    ZVEngineRecursionLimit = saved;
+}
+
+TEST_F(PropertyTableTest, SettingTheRandomSeedStartsTheSequenceOver)
+{
+    ZVStartupTablesInstall();
+    uint32_t saved = ZVRandomSeed;
+    ASSERT_EQ(SetGlobal(ctxt, 160, "12345"), "");
+    EXPECT_EQ(GetGlobal(ctxt, 160), "12345");
+    double first = ZVRandomNext(), second = ZVRandomNext();
+    ASSERT_EQ(SetGlobal(ctxt, 160, "12345"), "");
+    EXPECT_EQ(ZVRandomNext(), first);
+    EXPECT_EQ(ZVRandomNext(), second);
+    ZVRandomSeed = saved;
+    ZVRandomReseed();
+}
+
+// Through the script language: the property expression reaches both tables.
+TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
+{
+    ZVStartupTablesInstall();
+    struct Case
+    {
+        const char *expression;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"the short name of me", "OK"},
+        {"the width of me", "100"},
+        {"the effective width of me", "100"},
+        {"the bottomRight of me", "110,70"},
+        {"the ink of me", "srcCopy"},
+        {"the itemDelimiter", ","},
+        {"the recursionLimit > 65535", "true"},
+    };
+    uint32_t saved = ZVEngineRecursionLimit;
+    ZVEngineRecursionLimit = 400000;
+    for (const Case &c : cases)
+    {
+        ZVStringRef text = Str(c.expression);
+        ZVValueRef value = nullptr;
+        ctxt.status = kZVExecStatusNormal;
+        ZVObjectEvalExpression(object, ctxt, text, value);
+        EXPECT_EQ(Text(value), c.expected) << c.expression;
+        ZVValueRelease(value);
+        ZVValueRelease(text);
+    }
+    ZVEngineRecursionLimit = saved;
+}
+
+} // namespace

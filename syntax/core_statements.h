@@ -404,6 +404,36 @@ public:
     void exec(ZVExecContext &ctxt) override;
 };
 
+// group, copy and cut act on an object list too; like delete they resolve the whole list first
+// and call nothing when any part of it fails.
+class ZVGroupStatement : public ZVStatement
+{
+public:
+    ZVChunk *objects = nullptr; // empty: the selection
+
+    ~ZVGroupStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVCopyStatement : public ZVStatement
+{
+public:
+    ZVChunk *objects = nullptr;   // empty: the selection
+    ZVChunk *container = nullptr; // after "to"
+
+    ~ZVCopyStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+    virtual bool iscut() { return false; }
+};
+
+class ZVCutStatement : public ZVCopyStatement
+{
+public:
+    bool iscut() override { return true; }
+};
+
 // ---- Image, file, URL and text commands -------------------------------------------------------
 
 class ZVFlipStatement : public ZVStatement
@@ -555,6 +585,21 @@ void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, ui
 void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count);
 void ZVInterfaceExecDelete(ZVExecContext &ctxt);
 
+void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+void ZVInterfaceExecGroupSelection(ZVExecContext &ctxt);
+void ZVInterfaceExecCopyObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count,
+                                           ZVObject *container, uint32_t part);
+void ZVInterfaceExecCutObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count,
+                                          ZVObject *container, uint32_t part);
+
+// Pasteboard.
+void ZVPasteboardExecCopy(ZVExecContext &ctxt);
+void ZVPasteboardExecCut(ZVExecContext &ctxt);
+void ZVPasteboardExecCopyTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
+void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
+void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+
 // Graphics, Printing, Legacy, Server.
 void ZVGraphicsExecResetPaint(ZVExecContext &ctxt);
 void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal);
@@ -595,6 +640,16 @@ extern const ZVExecMethodInfo kZVInterfaceCreateControlMethod;
 extern const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod;
 extern const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod;
 extern const ZVExecMethodInfo kZVInterfaceDeleteMethod;
+extern const ZVExecMethodInfo kZVInterfaceGroupControlsMethod;
+extern const ZVExecMethodInfo kZVInterfaceGroupSelectionMethod;
+extern const ZVExecMethodInfo kZVInterfaceCopyObjectsToContainerMethod;
+extern const ZVExecMethodInfo kZVInterfaceCutObjectsToContainerMethod;
+extern const ZVExecMethodInfo kZVPasteboardCopyMethod;
+extern const ZVExecMethodInfo kZVPasteboardCutMethod;
+extern const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod;
+extern const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod;
+extern const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod;
+extern const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod;
 extern const ZVExecMethodInfo kZVGraphicsResetPaintMethod;
 extern const ZVExecMethodInfo kZVGraphicsFlipImageMethod;
 extern const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod;

@@ -1,8 +1,8 @@
 // The commands that make and remove things: clone, create (also "new"), define and undefine,
 // and delete (also "clear") of variables, chunks of variables and of objects' text, objects,
-// files, folders, URLs and the selection. A delete of several things resolves all of them
-// before it calls its routine, and calls nothing when any of them fails, so that it never acts
-// on part of the list.
+// files, folders, URLs and the selection; and group, copy and cut, which act on object lists
+// too. A command on several things resolves all of them before it calls its routine, and calls
+// nothing when any of them fails, so that it never acts on part of the list.
 
 #include "syntax/core_statements.h"
 
@@ -26,6 +26,7 @@ enum : uint16_t
 {
     kCloneBadObject = 48,
     kCloneBadName = 49,
+    kCopyBadContainer = 63,
     kCreateBadContainer = 65,
     kCreateBadTarget = 66,
     kCreateBadWord = 67,
@@ -43,12 +44,14 @@ enum : int32_t
 {
     kExecNoMemory = 1,
     kCloneExecName = 103,
+    kCopyExecObject = 126,
     kCloneExecObject = 106,
     kCreateExecContainer = 131,
     kCreateExecName = 132,
     kCreateExecAliasPath = 133,
     kDeleteExecPath = 143,
     kDeleteExecMixedChunks = 640,
+    kCopyExecText = 641,
     kDeleteExecSession = 749,
 };
 
@@ -92,6 +95,59 @@ uint32_t ChunkListCount(ZVChunk *first)
     for (ZVChunk *chunk = first; chunk != nullptr; chunk = ZVChunkGetNext(chunk))
         count++;
     return count;
+}
+
+// Resolves every reference of the list to its object and card, in order, before anything acts
+// on them. A text chunk among them is the mixed-kinds code (when one is given), a reference that
+// names no object the failure code (0: the status error without a code), and an object the
+// statement cannot take (controls only) the same; any of them ends with nothing resolved, so that
+// the caller never acts on part of the list.
+bool ResolveObjectList(ZVChunk *list, ZVExecContext &ctxt, int32_t mixed_code, int32_t failure_code,
+                       bool controls_only, ZVObjectPart *&r_pairs, uint32_t &r_count)
+{
+    r_pairs = nullptr;
+    r_count = 0;
+    uint32_t count = ChunkListCount(list);
+    ZVObjectPart *pairs = new (std::nothrow) ZVObjectPart[count > 0 ? count : 1];
+    if (pairs == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kExecNoMemory);
+        return false;
+    }
+    uint32_t made = 0;
+    for (ZVChunk *chunk = list; chunk != nullptr; chunk = ZVChunkGetNext(chunk))
+    {
+        if (mixed_code != 0 && ZVChunkIsTextChunk(chunk))
+        {
+            ZVExecContextLegacyThrow(ctxt, mixed_code);
+            break;
+        }
+        ZVObject *object = nullptr;
+        uint32_t part = 0;
+        bool found = ZVChunkEvalObjectWithPart(chunk, ctxt, object, part, true) && object != nullptr;
+        if (found && controls_only)
+        {
+            ZVObjectType type = ZVObjectGetType(object);
+            found = type >= kZVObjectTypeGroup && type <= kZVObjectTypeField;
+        }
+        if (!found)
+        {
+            if (failure_code != 0)
+                ZVExecContextLegacyThrow(ctxt, failure_code);
+            else
+                ctxt.status = kZVExecStatusError;
+            break;
+        }
+        pairs[made++] = {object, part};
+    }
+    if (made < count)
+    {
+        delete[] pairs;
+        return false;
+    }
+    r_pairs = pairs;
+    r_count = made;
+    return true;
 }
 
 } // namespace
@@ -414,33 +470,129 @@ void ZVDeleteStatement::exec(ZVExecContext &ctxt)
         return;
     }
 
-    ZVObjectPart *pairs = new (std::nothrow) ZVObjectPart[count];
-    if (pairs == nullptr)
+    ZVObjectPart *pairs;
+    uint32_t made;
+    if (!ResolveObjectList(objects, ctxt, kDeleteExecMixedChunks, 0, false, pairs, made))
+        return;
+    ZVInterfaceExecDeleteObjects(ctxt, pairs, made);
+    delete[] pairs;
+}
+
+// ---- group -------------------------------------------------------------------------------------
+
+ZVGroupStatement::~ZVGroupStatement() { ZVChunkListDelete(objects); }
+
+ZVParseStatus ZVGroupStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    ZVScriptPoint saved;
+    ZVScriptPointSave(sp, saved);
+    ZVErrorSuppressionCount++;
+    ZVParseStatus status = ZVStatementParseChunkList(sp, objects, false);
+    ZVErrorSuppressionCount--;
+    if (status != kZVParseStatusNormal)
     {
-        ZVExecContextLegacyThrow(ctxt, kExecNoMemory);
+        ZVChunkListDelete(objects);
+        objects = nullptr;
+        ZVScriptPointRestore(sp, saved);
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVGroupStatement::exec(ZVExecContext &ctxt)
+{
+    if (objects == nullptr)
+    {
+        ZVInterfaceExecGroupSelection(ctxt);
         return;
     }
-    uint32_t made = 0;
-    bool ok = true;
-    for (ZVChunk *chunk = objects; ok && chunk != nullptr; chunk = ZVChunkGetNext(chunk))
+    // Only controls group: a card among them groups nothing.
+    ZVObjectPart *pairs;
+    uint32_t count;
+    if (!ResolveObjectList(objects, ctxt, 0, 0, true, pairs, count))
+        return;
+    ZVInterfaceExecGroupControls(ctxt, pairs, count);
+    delete[] pairs;
+}
+
+// ---- copy and cut ------------------------------------------------------------------------------
+
+ZVCopyStatement::~ZVCopyStatement()
+{
+    ZVChunkListDelete(objects);
+    delete container;
+}
+
+ZVParseStatus ZVCopyStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    ZVScriptPoint saved;
+    ZVScriptPointSave(sp, saved);
+    ZVErrorSuppressionCount++;
+    ZVParseStatus status = ZVStatementParseChunkList(sp, objects, false);
+    ZVErrorSuppressionCount--;
+    if (status != kZVParseStatusNormal)
     {
-        ZVObject *object = nullptr;
-        uint32_t part = 0;
-        if (ZVChunkIsTextChunk(chunk))
+        ZVChunkListDelete(objects);
+        objects = nullptr;
+        ZVScriptPointRestore(sp, saved);
+    }
+    if (ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassTo, kToTo) &&
+        !ZVCommandParseChunk(sp, false, container))
+        return ZVCommandFail(sp, kCopyBadContainer);
+    return kZVParseStatusNormal;
+}
+
+void ZVCopyStatement::exec(ZVExecContext &ctxt)
+{
+    bool cut = iscut();
+    if (objects == nullptr)
+    {
+        if (cut)
+            ZVPasteboardExecCut(ctxt);
+        else
+            ZVPasteboardExecCopy(ctxt);
+        return;
+    }
+    if (ZVChunkIsTextChunk(objects) && !ZVChunkIsVariableChunk(objects))
+    {
+        if (ZVChunkGetNext(objects) != nullptr)
         {
             ZVExecContextLegacyThrow(ctxt, kDeleteExecMixedChunks);
-            ok = false;
+            return;
         }
-        else if (!ZVChunkEvalObjectWithPart(chunk, ctxt, object, part, true) || object == nullptr)
+        ZVObjectChunk chunk;
+        if (!ZVChunkMarkObject(objects, ctxt, false, false, chunk))
         {
-            if (!ZVExecContextHasError(ctxt))
-                ctxt.status = kZVExecStatusError;
-            ok = false;
+            ZVExecContextLegacyThrow(ctxt, kCopyExecText);
+            return;
         }
+        if (cut)
+            ZVPasteboardExecCutTextToClipboard(ctxt, chunk);
         else
-            pairs[made++] = {object, part};
+            ZVPasteboardExecCopyTextToClipboard(ctxt, chunk);
+        ZVObjectChunkDestroy(chunk);
+        return;
     }
-    if (ok)
-        ZVInterfaceExecDeleteObjects(ctxt, pairs, made);
+
+    ZVObjectPart *pairs;
+    uint32_t count;
+    if (!ResolveObjectList(objects, ctxt, kDeleteExecMixedChunks, kCopyExecObject, false, pairs, count))
+        return;
+    ZVObject *target = nullptr;
+    uint32_t part = 0;
+    if (container != nullptr && (!ZVChunkEvalObjectWithPart(container, ctxt, target, part, true) || target == nullptr))
+        ZVExecContextLegacyThrow(ctxt, kCopyExecObject);
+    else if (container != nullptr)
+    {
+        if (cut)
+            ZVInterfaceExecCutObjectsToContainer(ctxt, pairs, count, target, part);
+        else
+            ZVInterfaceExecCopyObjectsToContainer(ctxt, pairs, count, target, part);
+    }
+    else if (cut)
+        ZVPasteboardExecCutObjectsToClipboard(ctxt, pairs, count);
+    else
+        ZVPasteboardExecCopyObjectsToClipboard(ctxt, pairs, count);
     delete[] pairs;
 }

@@ -162,40 +162,6 @@ __attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form
     }
 }
 
-__attribute__((weak)) void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable)
-{
-    if (!ZVVariableReferenceRemove(variable, ctxt))
-        ctxt.status = kZVExecStatusError;
-}
-
-// Later ranges first, so that removing one leaves the positions of the others true.
-__attribute__((weak)) void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count)
-{
-    bool *done = new (std::nothrow) bool[count > 0 ? count : 1]();
-    if (done == nullptr)
-    {
-        ZVExecContextLegacyThrow(ctxt, 1);
-        return;
-    }
-    for (uint32_t round = 0; round < count; round++)
-    {
-        uint32_t next = count;
-        for (uint32_t i = 0; i < count; i++)
-            if (!done[i] && (next == count || chunks[i].mark.start > chunks[next].mark.start))
-                next = i;
-        done[next] = true;
-        const ZVValueChunk &chunk = chunks[next];
-        if (chunk.mark.finish > chunk.mark.start &&
-            !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, uint32_t(chunk.mark.start),
-                                            uint32_t(chunk.mark.finish - chunk.mark.start)))
-        {
-            ctxt.status = kZVExecStatusError;
-            break;
-        }
-    }
-    delete[] done;
-}
-
 __attribute__((weak)) void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceChooseToolMethod);
@@ -410,4 +376,58 @@ __attribute__((weak)) void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRe
 __attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVNetworkDeleteUrlMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupControlsMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecGroupSelection(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupSelectionMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCopyObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects,
+                                                                 uint32_t count, ZVObject *container, uint32_t part)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCopyObjectsToContainerMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecCutObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects,
+                                                                uint32_t count, ZVObject *container, uint32_t part)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCutObjectsToContainerMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCopy(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCut(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCopyTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyTextToClipboardMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutTextToClipboardMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects,
+                                                                  uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyObjectsToClipboardMethod);
+}
+
+__attribute__((weak)) void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects,
+                                                                 uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutObjectsToClipboardMethod);
 }

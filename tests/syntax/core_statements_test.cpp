@@ -10,6 +10,7 @@
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "modules/datetime.h"
+#include "script/chunk_eval.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -429,6 +430,14 @@ const Case kCases[] = {
     {"delete file", "", kParseError, "77"},
     {"delete field 1 and", "", kParseError, "391"},
     {"delete field 1, field 2", "", kParseError, "398"},
+    // group, copy, cut
+    {"group", "", kExecError, "573"},
+    {"copy", "", kExecError, "573"},
+    {"cut", "", kExecError, "573"},
+    {"copy field 1", "", kExecError, "126"},
+    {"cut line 1 of field 1", "", kExecError, "641"},
+    {"copy line 1 of field 1 and field 2", "", kExecError, "640"},
+    {"copy field 1 to", "", kParseError, "63"},
     // flip, rotate, crop, rename, replace, launch, load, unload, post
     {"put \"banana\" into x\nreplace \"a\" with \"o\" in x\nput x", "bonono", kRuns, ""},
     {"put \"a-b,c-d\" into x\nreplace \"-\" with \"+\" in item 2 of x\nput x", "a-b,c+d", kRuns, ""},
@@ -654,7 +663,7 @@ TEST_F(CoreStatementsTest, SharedTokensMakeTheirOwnForms)
         const ZVCommandClassRow &row = kZVCommandClassRows[i];
         static const int32_t kOurs[] = {2,  5,  11, 13, 15, 18,  20,  21,  25,  26,  29,  31,  35,  40, 41, 42,
                                         53, 56, 58, 61, 63, 67,  78,  84,  91,  93,  96,  97,  98,  102, 112,
-                                        113, 116, 123, 127, 128, 130, 132};
+                                        113, 116, 123, 127, 128, 130, 132, 19, 22, 48};
         for (int32_t token : kOurs)
             if (row.token == token)
                 EXPECT_TRUE(row.built) << row.class_name;
@@ -766,3 +775,115 @@ TEST_F(FileCommandsTest, CreateDirectoryMakesAFolder)
 }
 
 } // namespace
+
+// ---- Object lists over a few stand-in objects ------------------------------------------------------
+
+namespace
+{
+
+// A stack with a current card holding button "a" and field "c"; nothing else exists.
+char s_stack, s_card, s_button, s_field;
+
+ZVObject *Fake(char &object) { return reinterpret_cast<ZVObject *>(&object); }
+
+ZVObjectType FakeType(ZVObject *object)
+{
+    return object == Fake(s_stack)    ? kZVObjectTypeStack
+           : object == Fake(s_card)   ? kZVObjectTypeCard
+           : object == Fake(s_button) ? kZVObjectTypeButton
+           : object == Fake(s_field)  ? kZVObjectTypeField
+                                      : kZVObjectTypeNone;
+}
+
+ZVCard *FakeCurrentCard(ZVStack *stack) { return reinterpret_cast<ZVCard *>(&s_card); }
+
+bool FakeByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                ZVNameRef name, bool marked)
+{
+    std::string text = Text(ZVNameGetString(name));
+    if (x_object == Fake(s_card) && type == kZVChunkTypeButton && text == "a")
+        x_object = Fake(s_button);
+    else if (x_object == Fake(s_card) && type == kZVChunkTypeField && text == "c")
+        x_object = Fake(s_field);
+    else
+        return false;
+    return true;
+}
+
+bool FakeByOrdinal(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                   ZVChunkType ordinal, bool marked)
+{
+    if (type != kZVChunkTypeCard || ordinal != kZVChunkTypeThis)
+        return false;
+    x_object = Fake(s_card);
+    return true;
+}
+
+} // namespace
+
+class ObjectListTest : public CoreStatementsTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreStatementsTest::SetUp();
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = ExecuteHandler;
+        services.handle_message = HandleMessage;
+        services.message = SendMessage;
+        services.get_type = FakeType;
+        ZVObjectServicesInstall(&services);
+        ZVStackServices stacks = {};
+        stacks.get_current_card = FakeCurrentCard;
+        ZVStackServicesInstall(&stacks);
+        ZVChunkObjectServices chunks = {};
+        chunks.object_by_name = FakeByName;
+        chunks.object_by_ordinal = FakeByOrdinal;
+        ZVChunkObjectServicesInstall(&chunks);
+        ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_stack);
+    }
+    void TearDown() override
+    {
+        ZVDefaultStack = nullptr;
+        ZVChunkObjectServicesInstall(nullptr);
+        ZVStackServicesInstall(nullptr);
+        CoreStatementsTest::TearDown();
+    }
+    // Runs the body and answers the routine the first error names ("" for another error).
+    std::string Routine(const std::string &body)
+    {
+        ZVExecStatus status;
+        EXPECT_TRUE(Run(body, status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusError);
+        std::string text = ListText(ZVExecutionErrorList);
+        std::string first = text.substr(0, text.find('\n'));
+        return first.rfind("573,", 0) == 0 ? first.substr(first.rfind(',') + 1) : "code " + first.substr(0, first.find(','));
+    }
+};
+
+TEST_F(ObjectListTest, ACommandOnSeveralObjectsActsOnAllOrNone)
+{
+    // Every object resolves: the one routine is called with all of them.
+    EXPECT_EQ(Routine("delete button \"a\" and field \"c\""), "Interface.DeleteObjects");
+    EXPECT_EQ(Routine("group button \"a\" and field \"c\""), "Interface.GroupControls");
+    EXPECT_EQ(Routine("copy button \"a\" and field \"c\""), "Pasteboard.CopyObjectsToClipboard");
+    EXPECT_EQ(Routine("cut field \"c\""), "Pasteboard.CutObjectsToClipboard");
+    EXPECT_EQ(Routine("copy button \"a\" to field \"c\""), "Interface.CopyObjectsToContainer");
+    EXPECT_EQ(Routine("clone button \"a\" as \"b\""), "Interface.Clone");
+
+    // A later one fails: nothing is called, whatever came before.
+    EXPECT_EQ(Routine("delete button \"a\" and button \"b\""), "code 69");
+    EXPECT_EQ(Routine("group button \"a\" and button \"b\""), "code 69");
+    EXPECT_EQ(Routine("copy button \"a\" and button \"b\""), "code 69");
+    EXPECT_NE(ListText(ZVExecutionErrorList).find("126,"), std::string::npos);
+    EXPECT_EQ(Routine("cut button \"a\" to button \"b\""), "code 69");
+    // A card groups nothing, and a text chunk among objects is no object.
+    ZVExecStatus status;
+    ASSERT_TRUE(Run("group button \"a\" and this card", status));
+    EXPECT_EQ(status, kZVExecStatusError);
+    EXPECT_EQ(ListText(ZVExecutionErrorList).find("Interface.GroupControls"), std::string::npos)
+        << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Routine("delete button \"a\" and line 1 of field \"c\""), "code 640");
+    EXPECT_EQ(Routine("copy line 1 of field \"c\" and button \"a\""), "code 640");
+}

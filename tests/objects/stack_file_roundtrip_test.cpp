@@ -1,0 +1,456 @@
+// Whole stack files: a stack with cards, substacks, custom property sets and scripts saved in
+// every format version and read back equal; saving to files through the backup copy, and what a
+// failed save leaves behind.
+#include "objects/property_sets.h"
+#include "objects/stack_file.h"
+#include "objects/stack_file_stream.h"
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/mode_hooks.h"
+#include "objects/object_services_install.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/variable.h"
+#include "stacks/card.h"
+#include "stacks/stack_object_services.h"
+#include "stacks/stack.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+typedef std::vector<uint8_t> Bytes;
+
+std::string Utf8(ZVStringRef string)
+{
+    if (string == nullptr)
+        return "";
+    char *bytes = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToUTF8(string, bytes, count))
+        return "<failed>";
+    std::string text(bytes, count);
+    ZVMemoryDeallocate(bytes);
+    return text;
+}
+
+std::string NameText(ZVNameRef name) { return name != nullptr ? Utf8(ZVNameGetString(name)) : ""; }
+
+ZVStringRef Str(const std::string &text)
+{
+    ZVStringRef string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()),
+                                        kZVStringEncodingUTF8, false, string));
+    return string;
+}
+
+std::string ResultText()
+{
+    ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
+    if (result == nullptr || ZVVariableIsEmpty(result))
+        return "";
+    ZVValueRef value = ZVVariableGetValue(result);
+    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
+        return "";
+    return Utf8(reinterpret_cast<ZVStringRef>(value));
+}
+
+bool NewStack(ZVStack *&r_stack)
+{
+    r_stack = new ZVStack();
+    return true;
+}
+
+void SetName(ZVObject *object, const std::string &text)
+{
+    ZVNameRef name = nullptr;
+    ASSERT_TRUE(ZVNameCreateAndRelease(Str(text), name));
+    ZVObjectSetName(object, name);
+    ZVValueRelease(name);
+}
+
+void SetScript(ZVObject *object, const std::string &text)
+{
+    ZVValueRelease(object->script);
+    object->script = Str(text);
+}
+
+void SetProperty(ZVObject *object, const char *set_name, const char *key, const std::string &value)
+{
+    ZVObjectPropertySet *set = nullptr;
+    ASSERT_TRUE(ZVObjectFindOrCreatePropSet(object, ZVNameLookupCString(set_name), false, set));
+    ZVStringRef string = Str(value);
+    ASSERT_TRUE(ZVArrayStoreElement(set->value, false, ZVNameLookupCString(key), reinterpret_cast<ZVValueRef>(string)));
+    ZVValueRelease(string);
+}
+
+void SetArrayProperty(ZVObject *object, const char *set_name, const char *key)
+{
+    ZVObjectPropertySet *set = nullptr;
+    ASSERT_TRUE(ZVObjectFindOrCreatePropSet(object, ZVNameLookupCString(set_name), false, set));
+    ZVArrayRef inner = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(inner));
+    ZVStringRef leaf = Str("leaf value");
+    ZVArrayStoreElement(inner, false, ZVNameLookupCString("1"), reinterpret_cast<ZVValueRef>(leaf));
+    ASSERT_TRUE(ZVArrayStoreElement(set->value, false, ZVNameLookupCString(key), reinterpret_cast<ZVValueRef>(inner)));
+    ZVValueRelease(leaf);
+    ZVValueRelease(inner);
+}
+
+// A description of what the round trip must keep: names, scripts, rectangles, sets (values as
+// text), cards in order and substacks in order.
+std::string Text(ZVValueRef value)
+{
+    switch (ZVValueGetTypeCode(value))
+    {
+    case kZVValueTypeCodeString:
+        return Utf8(reinterpret_cast<ZVStringRef>(value));
+    case kZVValueTypeCodeName:
+        return NameText(reinterpret_cast<ZVNameRef>(value));
+    case kZVValueTypeCodeArray:
+    {
+        // Keys sorted, so that iteration order does not matter.
+        std::vector<std::string> parts;
+        uintptr_t position = 0;
+        ZVNameRef key;
+        ZVValueRef element;
+        while (ZVArrayIterate(reinterpret_cast<ZVArrayRef>(value), position, key, element))
+            parts.push_back(NameText(key) + "=" + Text(element));
+        std::sort(parts.begin(), parts.end());
+        std::string text = "{";
+        for (const std::string &part : parts)
+            text += part + ";";
+        return text + "}";
+    }
+    default:
+    {
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+        ZVStringRef string = nullptr;
+        std::string text = ZVExecContextConvertToString(ctxt, value, string) ? Utf8(string) : "<?>";
+        ZVValueRelease(string);
+        ZVExecContextDestroy(ctxt);
+        return text;
+    }
+    }
+}
+
+std::string DescribeObject(ZVObject *object)
+{
+    std::string text = NameText(object->name) + "|" + Utf8(object->script) + "|" +
+                       std::to_string(object->rect.x) + "," + std::to_string(object->rect.y) + "," +
+                       std::to_string(object->rect.width) + "," + std::to_string(object->rect.height) + "|";
+    for (ZVObjectPropertySet *set = object->propsets; set != nullptr; set = set->next)
+        text += "[" + NameText(set->name) + ":" + Text(reinterpret_cast<ZVValueRef>(set->value)) + "]";
+    return text;
+}
+
+std::string DescribeStack(ZVStack *stack)
+{
+    std::string text = "stack " + DescribeObject(stack) + "\n";
+    if (stack->cards != nullptr)
+    {
+        ZVCard *card = stack->cards;
+        do
+        {
+            text += "  card " + DescribeObject(card) + "\n";
+            card = static_cast<ZVCard *>(card->next);
+        } while (card != stack->cards);
+    }
+    if (stack->substacks != nullptr)
+    {
+        ZVStack *substack = stack->substacks;
+        do
+        {
+            text += "  sub" + DescribeStack(substack);
+            substack = static_cast<ZVStack *>(substack->next);
+        } while (substack != stack->substacks);
+    }
+    return text;
+}
+
+class StackFileRoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVObjectModelInstallServices();
+        ZVStacksInstallServices();
+        saved_mode = ZVModeServicesGet();
+        ZVModeServices mode = saved_mode;
+        mode.create_stack = NewStack;
+        ZVModeServicesInstall(&mode);
+        ZVPropSetsInstallHooks();
+        ZVStackFileVersion = 7000;
+        ZVResultSetCString("");
+        char pattern[] = "/tmp/zv_stack_roundtrip_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        for (ZVStack *stack : made)
+            ZVObjectDelete(stack);
+        made.clear();
+        ZVStackFileVersion = 7000;
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+        ZVModeServicesInstall(&saved_mode);
+        ZVObjectServicesInstall(nullptr);
+        ZVStackObjectServicesInstall(nullptr);
+        ZVStackServicesInstall(nullptr);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    ZVStack *Keep(ZVStack *stack)
+    {
+        if (stack != nullptr)
+            made.push_back(stack);
+        return stack;
+    }
+
+    // A main stack with three cards, a substack with a card, scripts, and property sets on
+    // the stack and its cards: simple keys, a named set, an array-valued key.
+    ZVStack *MakeStack()
+    {
+        ZVStack *stack = Keep(new ZVStack());
+        SetName(stack, "Main Stack");
+        stack->rect = {100, 80, 640, 480};
+        SetScript(stack, "on openStack\n  put \"caf\xC3\xA9\" into x\nend openStack");
+        SetProperty(stack, "", "author", "me");
+        SetProperty(stack, "uiSettings", "theme", "dark");
+        SetArrayProperty(stack, "", "table");
+        for (int index = 1; index <= 3; index++)
+        {
+            ZVCard *card = nullptr;
+            EXPECT_TRUE(ZVStackCreateCard(stack, card));
+            SetName(card, "Card " + std::to_string(index));
+            SetScript(card, "on openCard\n  answer " + std::to_string(index) + "\nend openCard");
+            if (index == 2)
+            {
+                SetProperty(card, "", "visited", "true");
+                SetProperty(card, "Notes", "text", std::string(300, 'n'));
+            }
+        }
+        ZVStack *substack = new ZVStack();
+        SetName(substack, "Dialog");
+        substack->rect = {0, 0, 320, 200};
+        SetScript(substack, "on closeStack\nend closeStack");
+        ZVStackAppendSubstack(stack, substack);
+        ZVCard *card = nullptr;
+        EXPECT_TRUE(ZVStackCreateCard(substack, card));
+        SetName(card, "Only");
+        SetProperty(substack, "Prefs", "size", "12");
+        return stack;
+    }
+
+    Bytes Write(ZVStack *stack, uint32_t version)
+    {
+        ZVStackFileVersion = uint16_t(version);
+        ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+        EXPECT_EQ(ZVStackFileWrite(stack, stream), kZVIOStatusNormal) << version << ": " << ResultText();
+        const uint8_t *data = static_cast<const uint8_t *>(stream->GetNativeHandle());
+        Bytes bytes(data, data + stream->GetLength());
+        ZVStreamRelease(stream);
+        ZVStackFileVersion = 7000;
+        return bytes;
+    }
+
+    ZVStack *Read(const Bytes &bytes)
+    {
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *stack = nullptr;
+        EXPECT_EQ(ZVStackFileRead(stream, nullptr, stack), kZVIOStatusNormal) << ResultText();
+        ZVStreamRelease(stream);
+        return Keep(stack);
+    }
+
+    static Bytes FileBytes(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static bool Exists(const std::string &file) { return access(file.c_str(), F_OK) == 0; }
+
+    ZVModeServices saved_mode;
+    std::string folder;
+    std::vector<ZVStack *> made;
+};
+
+TEST_F(StackFileRoundTripTest, AStackSavesAndReloadsEqualInEveryVersion)
+{
+    struct Case { uint32_t version; const char *magic; };
+    const Case cases[] = {
+        {2400, "#!/bin/sh\n# Zovalin 2.4 stack\n"},
+        {2700, "TMBR2700"},
+        {5500, "TMBR5500"},
+        {7000, "TMBR7000"},
+    };
+    ZVStack *stack = MakeStack();
+    std::string expected = DescribeStack(stack);
+    for (const Case &c : cases)
+    {
+        Bytes bytes = Write(stack, c.version);
+        ASSERT_GT(bytes.size(), strlen(c.magic));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(strlen(c.magic))), c.magic);
+        EXPECT_EQ(bytes.back(), 0) << "the end byte";
+        ZVStack *back = Read(bytes);
+        ASSERT_NE(back, nullptr) << c.version;
+        EXPECT_EQ(DescribeStack(back), expected) << c.version;
+        ASSERT_NE(back->curcard, nullptr);
+        EXPECT_EQ(NameText(back->curcard->name), "Card 1") << "the first card read is current";
+        // Saving what was read gives the same bytes.
+        EXPECT_EQ(Write(back, c.version), bytes) << c.version;
+    }
+}
+
+TEST_F(StackFileRoundTripTest, EveryCutOfAStackFileFailsCleanly)
+{
+    ZVStack *stack = MakeStack();
+    for (uint32_t version : {2400u, 7000u})
+    {
+        Bytes bytes = Write(stack, version);
+        // Beyond the header every shorter file is corrupted, never a crash or a partial stack.
+        size_t header = version < 2700 ? 255 : 8;
+        for (size_t length = header + 1; length < bytes.size(); length += 7)
+        {
+            Bytes cut(bytes.begin(), bytes.begin() + long(length));
+            ZVStreamHandle *stream = ZVMemoryStreamCreate(cut.data(), uint32_t(cut.size()));
+            ZVStack *back = nullptr;
+            ZVResultSetCString("");
+            EXPECT_EQ(ZVStackFileRead(stream, nullptr, back), kZVIOStatusError) << version << " " << length;
+            EXPECT_EQ(back, nullptr);
+            EXPECT_FALSE(ResultText().empty());
+            ZVStreamRelease(stream);
+        }
+        // A wrong end byte.
+        bytes.back() = 7;
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *back = nullptr;
+        EXPECT_EQ(ZVStackFileRead(stream, nullptr, back), kZVIOStatusError);
+        EXPECT_EQ(ResultText(), kZVStackFileErrorCorrupted);
+        ZVStreamRelease(stream);
+    }
+}
+
+TEST_F(StackFileRoundTripTest, SavingGoesThroughABackupThatIsGoneAfterwards)
+{
+    ZVStack *stack = MakeStack();
+    std::string file = folder + "/main.zv";
+    ZVStringRef file_name = Str(file);
+    ASSERT_EQ(ZVDispatchSaveStack(stack, file_name), kZVIOStatusNormal) << ResultText();
+    EXPECT_EQ(Utf8(stack->filename), file);
+    EXPECT_FALSE(Exists(file + "~"));
+    Bytes first = FileBytes(file);
+    EXPECT_EQ(std::string(first.begin(), first.begin() + 8), "TMBR7000");
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "a stack file is never executable";
+
+    // Again over the file, now at 2700, with an empty name: the stack's own file name.
+    ZVStackFileVersion = 2700;
+    ASSERT_EQ(ZVDispatchSaveStack(stack, nullptr), kZVIOStatusNormal) << ResultText();
+    ZVStackFileVersion = 7000;
+    EXPECT_FALSE(Exists(file + "~"));
+    Bytes second = FileBytes(file);
+    EXPECT_EQ(std::string(second.begin(), second.begin() + 8), "TMBR2700");
+
+    // What was saved reads back from the file.
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(second.data(), uint32_t(second.size()));
+    ZVStack *back = nullptr;
+    ASSERT_EQ(ZVStackFileRead(stream, file_name, back), kZVIOStatusNormal);
+    ZVStreamRelease(stream);
+    Keep(back);
+    EXPECT_EQ(DescribeStack(back), DescribeStack(stack));
+    ZVValueRelease(file_name);
+}
+
+TEST_F(StackFileRoundTripTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    ZVStack *stack = MakeStack();
+    std::string file = folder + "/keep.zv";
+    ZVStringRef file_name = Str(file);
+    ASSERT_EQ(ZVDispatchSaveStack(stack, file_name), kZVIOStatusNormal);
+    Bytes before = FileBytes(file);
+
+    // A name too long for the 2-byte prefix of format 2400 cannot be stored: a card's name of
+    // 70,000 characters makes the save fail rather than cut it.
+    ZVCard *card = stack->cards;
+    SetName(card, std::string(70000, 'c'));
+    ZVStackFileVersion = 2400;
+    ZVResultSetCString("");
+    EXPECT_EQ(ZVDispatchSaveStack(stack, file_name), kZVIOStatusError);
+    ZVStackFileVersion = 7000;
+    EXPECT_EQ(ResultText(), kZVIOErrorStringTooLong) << "the writer's own text stays";
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_FALSE(Exists(file + "~"));
+
+    // A folder that does not exist: nothing made, no backup left.
+    std::string missing = folder + "/no/such/main.zv";
+    ZVStringRef missing_name = Str(missing);
+    SetName(card, "Card 1");
+    EXPECT_EQ(ZVDispatchSaveStack(stack, missing_name), kZVIOStatusError);
+    EXPECT_EQ(ResultText(), kZVStackFileErrorOpen);
+    EXPECT_FALSE(Exists(missing));
+    EXPECT_FALSE(Exists(missing + "~"));
+    ZVValueRelease(missing_name);
+
+    // A read-only file is refused before anything is touched.
+    if (geteuid() != 0)
+    {
+        chmod(file.c_str(), 0444);
+        EXPECT_EQ(ZVDispatchSaveStack(stack, file_name), kZVIOStatusError);
+        EXPECT_EQ(ResultText(), kZVStackFileErrorNoPermission);
+        EXPECT_EQ(FileBytes(file), before);
+        chmod(file.c_str(), 0644);
+    }
+    // No file name at all.
+    ZVValueRelease(stack->filename);
+    stack->filename = nullptr;
+    EXPECT_EQ(ZVDispatchSaveStackFile(stack, nullptr), kZVIOStatusError);
+    EXPECT_EQ(ResultText(), kZVStackFileErrorNoFileName);
+    ZVValueRelease(file_name);
+}
+
+TEST_F(StackFileRoundTripTest, FilesAreReadAsTheirHeaderSays)
+{
+    ZVStack *stack = MakeStack();
+    Bytes bytes = Write(stack, 7000);
+    // Not a stack tag after the header.
+    Bytes wrong_tag = bytes;
+    wrong_tag[12] = 4;
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(wrong_tag.data(), uint32_t(wrong_tag.size()));
+    ZVStack *back = nullptr;
+    EXPECT_EQ(ZVStackFileRead(stream, nullptr, back), kZVIOStatusError);
+    EXPECT_EQ(ResultText(), kZVStackFileErrorCorrupted);
+    ZVStreamRelease(stream);
+    // A text header whose line ended in CR LF is no stack: the transfer text is cleared and the
+    // text is read as text.
+    std::string text = "#!/bin/sh\r\n# Zovalin 2.4 stack\r\n";
+    text.resize(300, 'x');
+    stream = ZVMemoryStreamCreate(text.data(), uint32_t(text.size()));
+    EXPECT_EQ(ZVStackFileRead(stream, nullptr, back), kZVIOStatusError);
+    EXPECT_EQ(ResultText(), kZVStackFileErrorNotAStack);
+    ZVStreamRelease(stream);
+}
+
+} // namespace

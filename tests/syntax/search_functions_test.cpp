@@ -225,3 +225,96 @@ TEST_F(SearchFunctionsTest, ReplaceTextAndParseErrors)
 }
 
 } // namespace
+
+// ---- Captures into a running handler's own variables -----------------------------------------
+
+#include "script/handler.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+
+namespace
+{
+
+ZVHandlerlist *s_handlers = nullptr;
+
+ZVObject *HandlersObject() { return reinterpret_cast<ZVObject *>(&s_handlers); }
+
+ZVHandler *FindHandler(ZVObject *, uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_handlers == nullptr || ZVHandlerlistFind(s_handlers, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+ZVExecStatus RunHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_handlers, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *)
+{
+    ZVHandler *handler = FindHandler(object, kind, message);
+    return handler != nullptr ? RunHandler(object, handler, parameters, nullptr) : kZVExecStatusNotHandled;
+}
+
+class SearchInHandlersTest : public SyntaxExpressionTest
+{
+protected:
+    ZVHandlerlist list;
+
+    void SetUp() override
+    {
+        SyntaxExpressionTest::SetUp();
+        s_handlers = &list;
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = RunHandler;
+        services.handle_message = HandleMessage;
+        ZVObjectServicesInstall(&services);
+        ZVStringRef script = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("function captures t\n"
+                                              "get matchText(t, \"(\\w+)=(\\w+)\", tKey, tValue)\n"
+                                              "return it & \"|\" & tKey & \"|\" & tValue\n"
+                                              "end captures\n"
+                                              "function positions t\n"
+                                              "get matchChunk(t, \"=(\\w+)\", tStart, tEnd)\n"
+                                              "return it & \"|\" & tStart & \",\" & tEnd\n"
+                                              "end positions\n"
+                                              "function decoded\n"
+                                              "get binaryDecode(\"nN\", binaryEncode(\"nN\", -2, 70000), tShort, tLong)\n"
+                                              "return it & \"|\" & tShort & \"|\" & tLong\n"
+                                              "end decoded\n"
+                                              "function quoted\n"
+                                              "return matchText(\"say \" & quote & \"hi\" & quote, \"\\\"(h.)\\\"\", tWord) & tWord\n"
+                                              "end quoted\n",
+                                              script));
+        ASSERT_TRUE(ZVHandlerlistParse(&list, HandlersObject(), script)) << SyntaxTestListText(ZVParseErrorList);
+        ZVValueRelease(script);
+        ZVExecContextDestroy(ctxt);
+        ZVExecContextInit(ctxt, HandlersObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVObjectServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_handlers = nullptr;
+        SyntaxExpressionTest::TearDown();
+    }
+};
+
+// Locals the handler never declared receive the captures, as they would be made by "put".
+TEST_F(SearchInHandlersTest, CapturesReachTheHandlersLocals)
+{
+    EXPECT_EQ(Eval("captures(\"size=12\")"), "true|size|12") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("captures(\"none\")"), "false||") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("positions(\"size=12\")"), "true|6,7") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("decoded()"), "2|-2|70000") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("quoted()"), "truehi") << SyntaxTestListText(ZVExecutionErrorList);
+}
+
+} // namespace

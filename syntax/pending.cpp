@@ -142,11 +142,19 @@ __attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form
         return;
     // The object hears of it with the handler's name and the statement's position.
     ZVErrorListClear(ZVExecutionErrorList);
-    ZVParameter *first = nullptr, *second = nullptr, *third = nullptr;
-    if (ZVParameterCreate(first) && ZVParameterCreate(second) && ZVParameterCreate(third))
+    ZVParameter *first = nullptr, *second = nullptr, *third = nullptr, *fourth = nullptr;
+    if (ZVParameterCreate(first) && ZVParameterCreate(second) && ZVParameterCreate(third) &&
+        ZVParameterCreate(fourth))
     {
         first->next = second;
         second->next = third;
+        third->next = fourth;
+        ZVStringRef long_id = nullptr;
+        if (ctxt.object != nullptr && ZVObjectGetLongId(ctxt.object, long_id))
+        {
+            ZVParameterSetValue(fourth, reinterpret_cast<ZVValueRef>(long_id));
+            ZVValueRelease(long_id);
+        }
         ZVParameterSetValue(first, reinterpret_cast<ZVValueRef>(ctxt.handler != nullptr ? ZVHandlerGetName(ctxt.handler)
                                                                                           : ZVEmptyName));
         ZVParameterSetNumber(second, ctxt.line);
@@ -159,6 +167,7 @@ __attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form
     {
         ZVParameterDelete(first);
         ZVParameterDelete(second);
+        ZVParameterDelete(third);
     }
 }
 

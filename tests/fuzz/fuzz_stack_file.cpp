@@ -1,0 +1,149 @@
+// Reads arbitrary bytes as a stack file (binary of any version, script-only text or neither),
+// from a stream that knows its length and from one that does not and cannot move back (as a
+// capsule section); then as a card's record (the common object record, its fields and property sets), and as a value
+// tree. Whatever is read is saved again in every format. Nothing may crash, hang, leak or take
+// memory out of proportion to the input.
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/mode_hooks.h"
+#include "host/stream.h"
+#include "objects/object.h"
+#include "objects/object_services_install.h"
+#include "objects/property_sets.h"
+#include "objects/stack_file.h"
+#include "objects/stack_file_stream.h"
+#include "script/error_list.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+
+bool NewStack(ZVStack *&r_stack)
+{
+    r_stack = new ZVStack();
+    return true;
+}
+
+struct Source
+{
+    const uint8_t *bytes;
+    size_t size;
+    size_t position;
+};
+int32_t SourceRead(void *context, void *buffer, uint32_t count, uint32_t &r_read)
+{
+    Source &source = *static_cast<Source *>(context);
+    size_t left = source.size - source.position;
+    r_read = uint32_t(count < left ? count : left);
+    memcpy(buffer, source.bytes + source.position, r_read);
+    source.position += r_read;
+    return 0;
+}
+int64_t SourceTell(void *context) { return int64_t(static_cast<Source *>(context)->position); }
+int32_t SourceSeekSet(void *, uint32_t, uint32_t) { return 2; }
+int32_t SourceSeekCur(void *context, uint32_t low, uint32_t high)
+{
+    Source &source = *static_cast<Source *>(context);
+    if (low != 0xFFFFFFFFu || high != 0xFFFFFFFFu || source.position == 0)
+        return 2;
+    source.position--;
+    return 0;
+}
+const ZVStreamCallbacks kCallbacks = {SourceRead, SourceTell, SourceSeekSet, SourceSeekCur};
+
+void SaveInEveryFormat(ZVObject *object, bool whole_stack)
+{
+    for (uint16_t version : {2400, 2700, 5500, 7000})
+    {
+        ZVStackFileVersion = version;
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        if (out == nullptr)
+            continue;
+        if (whole_stack)
+            ZVStackFileWrite(static_cast<ZVStack *>(object), out);
+        else
+            object->save(out, 0, false);
+        ZVStreamRelease(out);
+    }
+    ZVStackFileVersion = 7000;
+}
+
+void ReadStackFile(ZVStreamHandle *stream)
+{
+    if (stream == nullptr)
+        return;
+    ZVStack *stack = nullptr;
+    if (ZVStackFileRead(stream, nullptr, stack) == kZVIOStatusNormal && stack != nullptr)
+    {
+        SaveInEveryFormat(stack, true);
+        ZVObjectDelete(stack);
+    }
+    ZVStreamRelease(stream);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = false;
+    if (!started)
+    {
+        if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
+            abort();
+        ZVObjectModelInstallServices();
+        ZVModeServices mode = ZVModeServicesGet();
+        mode.create_stack = NewStack;
+        ZVModeServicesInstall(&mode);
+        ZVPropSetsInstallHooks();
+        ZVStackFileVersion = 7000;
+        started = true;
+    }
+    if (size > (1u << 20))
+        return 0;
+    ZVIOMacCharset = false;
+
+    ReadStackFile(ZVMemoryStreamCreate(data, uint32_t(size)));
+    Source source = {data, size, 0};
+    ReadStackFile(ZVCallbackStreamCreate(&kCallbacks, &source));
+
+    // The first byte picks the version of a bare record and the character set.
+    if (size > 0)
+    {
+        static const uint32_t kVersions[] = {1300, 2400, 2700, 5500, 7000, 1000};
+        uint32_t version = kVersions[data[0] % 6];
+        ZVIOMacCharset = (data[0] & 0x80) != 0;
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(data + 1, uint32_t(size - 1));
+        if (stream != nullptr)
+        {
+            // A card's record is the common record, the card's own fields and its sets.
+            ZVCard *object = new ZVCard();
+            if (object->load(stream, version) == kZVIOStatusNormal)
+                SaveInEveryFormat(object, false);
+            ZVObjectDelete(object);
+            ZVStreamRelease(stream);
+        }
+        ZVIOMacCharset = false;
+        stream = ZVMemoryStreamCreate(data + 1, uint32_t(size - 1));
+        if (stream != nullptr)
+        {
+            ZVValueRef value = nullptr;
+            if (ZVIOReadValue(value, stream) == kZVIOStatusNormal)
+            {
+                ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+                ZVIOWriteValue(value, out);
+                ZVStreamRelease(out);
+            }
+            ZVValueRelease(value);
+            ZVStreamRelease(stream);
+        }
+    }
+    return 0;
+}

@@ -148,6 +148,9 @@ bool ZVCardOpenBackgrounds(ZVCard *card, bool pre, ZVCard *other);
 bool ZVCardCloseBackgrounds(ZVCard *card, ZVCard *other);
 bool ZVCardOpenGroups(ZVCard *card, bool pre);
 bool ZVCardCloseGroups(ZVCard *card);
+// The group layer's walks of the groups inside a group (not the group itself).
+bool ZVGroupOpenControls(ZVGroup *group, bool pre);
+void ZVGroupCloseControls(ZVGroup *group);
 
 // ---- Records and copies -------------------------------------------------------------------------
 
@@ -156,3 +159,8 @@ uint32_t ZVCardSaveControls(ZVCard *card, ZVStreamHandle *stream, uint32_t part_
 // Reads one record per reference (tags 5 to 23); another tag fails with 2.
 uint32_t ZVCardLoadControls(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
 ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects);
+void ZVCardFreeSavedData(ZVCard *card);
+// The count behind ZVCardCountObjects: objects of the type (48 any control) in the part (0, 44
+// background, 45 card) in layer order up to and including stop; true when stop was reached.
+bool ZVCardCountObjectsOfType(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count,
+                              bool honour_addressing);

@@ -255,6 +255,15 @@ public:
     virtual uint32_t loadstack(ZVStreamHandle *stream, uint32_t version);
 };
 
+// The engine's stack pointers beside ZVHomeStack, ZVDefaultStack and ZVTopStack: the toplevel
+// stack opened last, the stack under the mouse (with the last pointer position in card
+// coordinates) and the stack with the keyboard focus. Each is borrowed and may be none.
+extern ZVStack *ZVStaticDefaultStack;
+extern ZVStack *ZVMouseStack;
+extern ZVStack *ZVActiveStack;
+extern int16_t ZVMouseX;
+extern int16_t ZVMouseY;
+
 // ---- Construction, life and structure ---------------------------------------------------------
 
 // The stack's open count and window.
@@ -271,7 +280,7 @@ bool ZVStackResolveRelativePath(ZVStack *stack, ZVStringRef path, ZVStringRef &r
 // The same, but the resolved path only when that file exists, else a copy of the path.
 bool ZVStackResolveRelativePathIfExists(ZVStack *stack, ZVStringRef path, ZVStringRef &r_resolved);
 void ZVStackRelayout(ZVStack *stack);
-ZVRectangle ZVStackRectToGlobal(ZVStack *stack, ZVRectangle rect);
+// ZVStackRectToGlobal is the stack services' call (script/object_services.h).
 
 // The main stack of a stack (itself for a main stack).
 ZVStack *ZVStackGetMainStack(ZVStack *stack);

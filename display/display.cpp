@@ -1,0 +1,498 @@
+// The display base class: the default of every display operation (which is what the engine does
+// without a user interface), the queue of pending messages, idle callbacks, signals, the screen
+// cache and the wrappers the rest of the engine calls.
+#include "display/display.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "host/worker.h"
+#include "script/parameter.h"
+#include "script/utilities.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+
+ZVDisplay *ZVDisplayCurrent = nullptr;
+uint32_t ZVDisplaySignalCounts[2] = {0, 0};
+
+ZVDisplay::ZVDisplay() {}
+
+ZVDisplay::~ZVDisplay()
+{
+    while (nmessages > 0)
+        ZVDisplayRemoveMessageAt(this, nmessages - 1, true);
+    ZVMemoryDeallocate(messages);
+    messages = nullptr;
+    maxmessages = 0;
+    while (idlecallbacks != nullptr)
+    {
+        ZVIdleCallbackNode *node = idlecallbacks;
+        idlecallbacks = node->next;
+        ZVMemoryDelete(node);
+    }
+    ZVValueRelease(beepsound);
+    beepsound = nullptr;
+}
+
+// ---- The defaults ---------------------------------------------------------------------------------
+
+namespace
+{
+ZVStringRef BeepConstant(const char *text) { return ZVStringConstant(text); }
+} // namespace
+
+bool ZVDisplay::SetBeepSound(ZVStringRef sound)
+{
+    static const char *const kSounds[] = {"internal", "system"};
+    for (const char *candidate : kSounds)
+    {
+        ZVStringRef constant = BeepConstant(candidate);
+        if (sound != nullptr && ZVStringIsEqualTo(sound, constant, kZVStringOptionCompareFolded))
+        {
+            ZVValueRelease(beepsound);
+            beepsound = ZVValueRetain(constant);
+            return true;
+        }
+    }
+    return false;
+}
+
+ZVStringRef ZVDisplay::GetBeepSound()
+{
+    if (beepsound == nullptr)
+        beepsound = ZVValueRetain(BeepConstant("system"));
+    ZVStringRef copy = nullptr;
+    if (!ZVStringCopy(beepsound, copy))
+        return ZVValueRetain(ZVEmptyString);
+    return copy;
+}
+
+bool ZVDisplay::HasFeature(uint32_t) { return false; }
+bool ZVDisplay::Open() { return true; }
+bool ZVDisplay::Close(bool) { return true; }
+ZVNameRef ZVDisplay::GetDisplayName() { return ZVEmptyName; }
+void ZVDisplay::ResetCursors() {}
+void ZVDisplay::SetCursor(ZVWindowRef, ZVCursor *) {}
+void ZVDisplay::GrabPointer(ZVWindowRef) {}
+void ZVDisplay::UngrabPointer() {}
+uint16_t ZVDisplay::GetWidthMM() { return 1; }
+uint16_t ZVDisplay::GetHeightMM() { return 1; }
+uint16_t ZVDisplay::GetMaxPoints() { return 1; }
+uint16_t ZVDisplay::GetVisualClass() { return 1; }
+uint16_t ZVDisplay::GetDepth() { return 0; }
+ZVPoint ZVDisplay::LogicalToScreenPoint(ZVPoint point) { return point; }
+ZVPoint ZVDisplay::ScreenToLogicalPoint(ZVPoint point) { return point; }
+ZVRectangle ZVDisplay::LogicalToScreenRect(ZVRectangle rect) { return rect; }
+ZVRectangle ZVDisplay::ScreenToLogicalRect(ZVRectangle rect) { return rect; }
+bool ZVDisplay::DisplayListCacheable() { return false; }
+uint16_t ZVDisplay::GetWidth() { return 1; }
+uint16_t ZVDisplay::GetHeight() { return 1; }
+bool ZVDisplay::GetDisplays(bool, ZVDisplayInfo *&, uint32_t &) { return false; }
+bool ZVDisplay::GetWindowGeometry(ZVWindowRef, ZVRectangle &r_rect)
+{
+    r_rect = {0, 0, 32, 32};
+    return true;
+}
+void ZVDisplay::BoundWindowRect(ZVRectangle &, bool, int32_t) {}
+void ZVDisplay::QueryMouse(int16_t &, int16_t &) {}
+void ZVDisplay::SetMouse(ZVPoint) {}
+ZVStack *ZVDisplay::GetStackAtPoint(ZVPoint) { return nullptr; }
+bool ZVDisplay::IsFullscreenOnly() { return false; }
+ZVRectangle ZVDisplay::GetFullscreenRect(const ZVDisplayInfo &display) { return display.viewport; }
+void ZVDisplay::OpenWindow(ZVWindowRef, bool) {}
+void ZVDisplay::CloseWindow(ZVWindowRef) {}
+void ZVDisplay::DestroyWindow(ZVWindowRef &) {}
+void ZVDisplay::RaiseWindow(ZVWindowRef) {}
+void ZVDisplay::IconifyWindow(ZVWindowRef) {}
+void ZVDisplay::UniconifyWindow(ZVWindowRef) {}
+void ZVDisplay::SetWindowTitle(ZVWindowRef, ZVStringRef) {}
+void ZVDisplay::SyncDisplay(ZVWindowRef) {}
+void ZVDisplay::Beep() {}
+void ZVDisplay::SetInputFocus(ZVWindowRef) {}
+void *ZVDisplay::CreateCursor(void *, int32_t, int32_t) { return nullptr; }
+void ZVDisplay::FreeCursor(void *) {}
+uintptr_t ZVDisplay::GetWindowHandle(ZVWindowRef) { return 1; }
+bool ZVDisplay::WindowFromId(uintptr_t, ZVWindowRef &r_window)
+{
+    r_window = reinterpret_cast<ZVWindowRef>(uintptr_t(1));
+    return true;
+}
+void ZVDisplay::GetBeepAttribute(uint32_t, int32_t &r_value) { r_value = 0; }
+void ZVDisplay::SetBeepAttribute(uint32_t, int32_t) {}
+ZVNameRef ZVDisplay::GetVendorName() { return ZVEmptyName; }
+uint16_t ZVDisplay::GetPreferredImageDepth() { return 32; }
+ZVWindowRef ZVDisplay::GetRootWindow() { return reinterpret_cast<ZVWindowRef>(uintptr_t(1)); }
+void *ZVDisplay::Snapshot(ZVRectangle, ZVWindowRef, ZVPoint *) { return nullptr; }
+void ZVDisplay::EnableBackdrop(bool) {}
+void ZVDisplay::DisableBackdrop(bool) {}
+void ZVDisplay::HideTaskbar() {}
+void ZVDisplay::ShowTaskbar() {}
+const ZVColor *ZVDisplay::GetSystemColorTable() { return nullptr; }
+void ZVDisplay::FlushPaints() {}
+bool ZVDisplay::CheckAbortKey() { return false; }
+uint16_t ZVDisplay::QueryModifiers() { return 0; }
+bool ZVDisplay::GetMouseButton(uint16_t, bool &r_aborted)
+{
+    r_aborted = false;
+    return false;
+}
+bool ZVDisplay::GetMouseClick(uint16_t, bool &r_aborted)
+{
+    r_aborted = false;
+    return false;
+}
+
+void ZVDisplay::AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+{
+    ZVDisplayInsertMessage(target, message, time, ++messageid, parameters);
+}
+
+void ZVDisplay::AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
+{
+    ZVParameter *parameters = nullptr;
+    if (first != nullptr && ZVParameterCreate(parameters))
+    {
+        ZVParameterSetValue(parameters, first);
+        ZVParameter *next = nullptr;
+        if (second != nullptr && ZVParameterCreate(next))
+        {
+            ZVParameterSetValue(next, second);
+            parameters->next = next;
+        }
+    }
+    ZVDisplayInsertMessage(target, message, ZVSystemGetCurrentTime(), ++messageid, parameters);
+}
+
+bool ZVDisplay::Wait(double seconds, bool dispatch, bool any_event)
+{
+    return ZVDisplayNoneWait(this, seconds, dispatch, any_event);
+}
+
+void ZVDisplay::Ping() { ZVNotifyWake(); }
+void ZVDisplay::FlushEvents(uint32_t) {}
+// Without windows there is no menu bar to bring up to date.
+void ZVDisplay::UpdateMenubar() {}
+bool ZVDisplay::IsDoubleClick() { return false; }
+bool ZVDisplay::GetKeysDown(ZVValueRef &r_list)
+{
+    r_list = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+    return true;
+}
+void ZVDisplay::ClearIME(ZVWindowRef) {}
+void ZVDisplay::ActivateIME(int16_t, int16_t) {}
+ZVPrinter *ZVDisplay::CreatePrinter() { return new ZVPrinter(); }
+bool ZVDisplay::ListPrinters(ZVStringRef &r_list)
+{
+    r_list = ZVValueRetain(ZVEmptyString);
+    return true;
+}
+bool ZVDisplay::OwnsSelection() { return false; }
+bool ZVDisplay::OwnsClipboard() { return false; }
+void ZVDisplay::FlushClipboard() {}
+uint32_t ZVDisplay::PerformDragDrop(ZVWindowRef, void *, uint32_t, void *, ZVPoint *) { return 0; }
+void *ZVDisplay::CreateScriptEnvironment(ZVStringRef) { return nullptr; }
+bool ZVDisplay::LoadFont(ZVStringRef, bool, void *) { return false; }
+bool ZVDisplay::UnloadFont(ZVStringRef, bool, void *) { return false; }
+
+// ---- Pending messages -------------------------------------------------------------------------------
+
+uint32_t ZVDisplayPendingMessageCount() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->nmessages : 0; }
+
+int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id, ZVParameter *parameters)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr || target == nullptr || message == nullptr ||
+        display->nmessages >= kZVDisplayMaximumPendingMessages)
+    {
+        ZVParameterDeleteChain(parameters);
+        return 0;
+    }
+    if (display->nmessages == display->maxmessages)
+    {
+        // One more record at a time, as the queue has always grown.
+        ZVPendingMessage *grown = nullptr;
+        if (!ZVMemoryReallocate(display->messages, sizeof(ZVPendingMessage) * (display->maxmessages + 1), grown))
+        {
+            ZVParameterDeleteChain(parameters);
+            return 0;
+        }
+        display->messages = grown;
+        display->maxmessages++;
+    }
+    uint32_t index = display->nmessages;
+    while (index > 0 && display->messages[index - 1].time > time)
+        index--;
+    memmove(&display->messages[index + 1], &display->messages[index],
+            sizeof(ZVPendingMessage) * (display->nmessages - index));
+    display->messages[index] = {target, ZVValueRetain(message), time, parameters, id};
+    display->nmessages++;
+    return id;
+}
+
+void ZVDisplayRemoveMessageAt(ZVDisplay *display, uint32_t index, bool free_it)
+{
+    if (display == nullptr || index >= display->nmessages)
+        return;
+    if (free_it)
+    {
+        ZVParameterDeleteChain(display->messages[index].parameters);
+        ZVValueRelease(display->messages[index].message);
+    }
+    memmove(&display->messages[index], &display->messages[index + 1],
+            sizeof(ZVPendingMessage) * (display->nmessages - index - 1));
+    display->nmessages--;
+}
+
+void ZVDisplayRemoveMessageAt(uint32_t index, bool free_it) { ZVDisplayRemoveMessageAt(ZVDisplayCurrent, index, free_it); }
+
+bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr || display->nmessages >= kZVDisplayMaximumPendingMessages)
+    {
+        ZVParameterDeleteChain(parameters);
+        return false;
+    }
+    display->AddMessageFromThread(target, message, time, parameters);
+    char text[16];
+    snprintf(text, sizeof(text), "%u", uint32_t(display->messageid));
+    ZVResultSetCString(text);
+    return true;
+}
+
+void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr)
+        return;
+    for (uint32_t i = display->nmessages; i > 0; i--)
+    {
+        ZVPendingMessage &pending = display->messages[i - 1];
+        if (pending.target != target)
+            continue;
+        if (message == nullptr || ZVNameIsEqualToCaseless(pending.message, message))
+            ZVDisplayRemoveMessageAt(display, i - 1, true);
+    }
+}
+
+void ZVDisplayDelayMessageObject(ZVObject *target, ZVNameRef message, uint32_t milliseconds)
+{
+    ZVDisplayCancelMessageObject(target, message);
+    ZVDisplayInsertMessage(target, message, ZVSystemGetCurrentTime() + milliseconds / 1000.0, 0, nullptr);
+}
+
+void ZVDisplayCancelMessageById(int32_t id)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr || id == 0)
+        return;
+    for (uint32_t i = 0; i < display->nmessages; i++)
+        if (display->messages[i].id == id)
+        {
+            ZVDisplayRemoveMessageAt(display, i, true);
+            return;
+        }
+}
+
+bool ZVDisplayListPendingMessages(ZVStringRef &r_list)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    ZVStringRef list = nullptr;
+    if (!ZVStringCreateMutable(0, list))
+        return false;
+    bool first = true;
+    for (uint32_t i = 0; display != nullptr && i < display->nmessages; i++)
+    {
+        const ZVPendingMessage &pending = display->messages[i];
+        if (pending.id == 0)
+            continue;
+        ZVStringRef long_id = nullptr;
+        if (!ZVObjectGetLongId(pending.target, long_id))
+            long_id = ZVValueRetain(ZVEmptyString);
+        bool ok = ZVStringAppendFormat(list, "%s%d,%f,%@,%@", first ? "" : "\n", int(pending.id), pending.time,
+                                       ZVNameGetString(pending.message), long_id);
+        ZVValueRelease(long_id);
+        if (!ok)
+        {
+            ZVValueRelease(list);
+            return false;
+        }
+        first = false;
+    }
+    return ZVStringCopyAndRelease(list, r_list);
+}
+
+bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr)
+        return false;
+    bool ran = false;
+    for (uint32_t i = 0; i < display->nmessages && display->messages[i].time <= x_now;)
+    {
+        ZVPendingMessage &pending = display->messages[i];
+        if (!dispatch && pending.id != 0)
+        {
+            i++;
+            continue;
+        }
+        if (!dispatch && ZVNameIsEqualToCaseless(pending.message, ZVNameLookupCString("idle")))
+        {
+            // Idle is not run while scripts only poll: it moves on by the idle rate.
+            ZVPendingMessage moved = pending;
+            ZVDisplayRemoveMessageAt(display, i, false);
+            ZVDisplayInsertMessage(moved.target, moved.message, x_now + (ZVIdleRate != 0 ? ZVIdleRate : 200) / 1000.0,
+                                   moved.id, moved.parameters);
+            ZVValueRelease(moved.message);
+            continue;
+        }
+        ZVPendingMessage taken = pending;
+        ZVDisplayRemoveMessageAt(display, i, false);
+        ZVInterpreterState saved;
+        ZVInterpreterSaveState(saved);
+        ZVInterpreterResetState(false);
+        taken.target->timer(taken.message, taken.parameters);
+        ZVInterpreterRestoreState(saved);
+        ZVParameterDeleteChain(taken.parameters);
+        ZVValueRelease(taken.message);
+        x_now = ZVSystemGetCurrentTime();
+        ran = true;
+        break;
+    }
+    if (display->nmessages > 0 && (dispatch || display->messages[0].id == 0) && display->messages[0].time < x_next)
+        x_next = display->messages[0].time;
+    return ran;
+}
+
+// ---- Idle work and signals ----------------------------------------------------------------------------
+
+bool ZVDisplayAddIdleCallback(void (*function)(void *), void *context, ZVIdleCallbackNode *&r_handle)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    ZVIdleCallbackNode *node = nullptr;
+    if (display == nullptr || function == nullptr || !ZVMemoryNew(node))
+        return false;
+    node->function = function;
+    node->context = context;
+    node->next = display->idlecallbacks;
+    display->idlecallbacks = node;
+    r_handle = node;
+    return true;
+}
+
+void ZVDisplayRemoveIdleCallback(ZVIdleCallbackNode *handle)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr || handle == nullptr)
+        return;
+    for (ZVIdleCallbackNode **link = &display->idlecallbacks; *link != nullptr; link = &(*link)->next)
+        if (*link == handle)
+        {
+            *link = handle->next;
+            ZVMemoryDelete(handle);
+            return;
+        }
+}
+
+void ZVDisplayIdleRun()
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr)
+        return;
+    for (ZVIdleCallbackNode *node = display->idlecallbacks; node != nullptr;)
+    {
+        // The callback may remove itself.
+        ZVIdleCallbackNode *next = node->next;
+        node->function(node->context);
+        node = next;
+    }
+}
+
+bool ZVDisplayHasIdleCallbacks() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->idlecallbacks != nullptr; }
+
+void ZVDisplayDeliverCountedSignals()
+{
+    static const char *const kNumbers[2] = {"1", "2"};
+    for (uint32_t i = 0; i < 2; i++)
+        while (ZVDisplaySignalCounts[i] > 0)
+        {
+            ZVDisplaySignalCounts[i]--;
+            ZVCard *card = ZVStackGetCurrentCard(ZVDefaultStack);
+            if (card != nullptr)
+                ZVObjectMessageWithValue(card, ZVNameLookupCString("signal"),
+                                         reinterpret_cast<ZVValueRef>(ZVStringConstant(kNumbers[i])));
+        }
+}
+
+// ---- Wrappers -------------------------------------------------------------------------------------------
+
+bool ZVDisplayGetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect)
+{
+    return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->GetWindowGeometry(window, r_rect);
+}
+void ZVDisplayQueryMousePosition(int16_t &r_x, int16_t &r_y)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->QueryMouse(r_x, r_y);
+}
+uint16_t ZVDisplayGetWidth() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetWidth() : 1; }
+uint16_t ZVDisplayGetHeight() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetHeight() : 1; }
+void ZVDisplayOpenWindow(ZVWindowRef window, bool without_activation)
+{
+    if (ZVDisplayCurrent != nullptr && window != nullptr)
+        ZVDisplayCurrent->OpenWindow(window, without_activation);
+}
+void ZVDisplayCloseWindow(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr && window != nullptr)
+        ZVDisplayCurrent->CloseWindow(window);
+}
+void ZVDisplayDestroyWindow(ZVWindowRef &x_window)
+{
+    if (ZVDisplayCurrent != nullptr && x_window != nullptr)
+        ZVDisplayCurrent->DestroyWindow(x_window);
+}
+void ZVDisplaySyncDisplay(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SyncDisplay(window);
+}
+uint16_t ZVDisplayQueryModifiers() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->QueryModifiers() : 0; }
+
+namespace
+{
+ZVDisplayInfo *s_screens = nullptr;
+uint32_t s_screen_count = 0;
+bool s_screens_effective = false;
+} // namespace
+
+uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr)
+    {
+        r_displays = nullptr;
+        return 0;
+    }
+    if (s_screens != nullptr && s_screens_effective == effective && display->DisplayListCacheable())
+    {
+        r_displays = s_screens;
+        return s_screen_count;
+    }
+    ZVMemoryDeallocate(s_screens);
+    s_screens = nullptr;
+    s_screen_count = 0;
+    ZVDisplayInfo *screens = nullptr;
+    uint32_t count = 0;
+    if (display->GetDisplays(effective, screens, count))
+    {
+        s_screens = screens;
+        s_screen_count = count;
+        s_screens_effective = effective;
+    }
+    r_displays = s_screens;
+    return s_screen_count;
+}

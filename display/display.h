@@ -1,0 +1,245 @@
+// The display: the engine's only way to the window system. Stacks, controls, the modules and the
+// event wait ask it for windows, cursors, screens, the mouse and keyboard, the clipboard,
+// printers and beeps, and for waiting. The base class is also the display the engine uses
+// without a user interface ("-ui"): no windows appear, window operations do nothing, queries
+// answer small fixed values, and the wait runs only pending messages, idle work and socket
+// polling. A window-system display derives from it and replaces what it implements.
+//
+// The display also owns the timed work: messages scheduled for a time (kept sorted by fire time;
+// equal times keep their order), idle callbacks and the counting of signals. There is one
+// display per process (ZVDisplayCurrent), made at engine open.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/error_list.h"
+#include "script/exec_value.h"
+#include "script/object_services.h"
+
+class ZVObject;
+class ZVStack;
+struct ZVParameter;
+
+// A window or an off-screen bitmap (kind 0 a window).
+struct ZVWindow
+{
+    int32_t kind;
+    void *handle;
+};
+
+// kind 0 none (hides the cursor), 1 a system cursor id, 2 a cursor made from an image.
+struct ZVCursor
+{
+    int32_t kind;
+    void *handle;
+};
+
+struct ZVDisplayInfo
+{
+    uint32_t index; // 0 the primary screen
+    ZVRectangle viewport;
+    ZVRectangle workarea;
+    float scale;
+};
+
+struct ZVPendingMessage
+{
+    ZVObject *target;  // not owned
+    ZVNameRef message; // retained
+    double time;       // seconds
+    ZVParameter *parameters; // owned chain, or none
+    int32_t id;        // 0 for the engine's own delayed messages
+};
+
+struct ZVIdleCallbackNode
+{
+    void (*function)(void *context);
+    void *context;
+    ZVIdleCallbackNode *next;
+};
+
+// The printer the display without a user interface gives: every job fails.
+class ZVPrinter
+{
+public:
+    virtual ~ZVPrinter() {}
+    virtual void Initialize() {}
+    virtual void Finalize() {}
+    virtual bool SetName(const char *) { return false; }
+    virtual const char *GetName() { return ""; }
+    virtual bool SetSettings(const void *, uint32_t) { return false; }
+    virtual void GetSettings(const void *&r_bytes, uint32_t &r_size)
+    {
+        r_bytes = nullptr;
+        r_size = 0;
+    }
+    virtual uint32_t ChoosePrinter(bool) { return 2; }
+    virtual uint32_t ChoosePaper(bool) { return 2; }
+    virtual uint32_t CreateDevice() { return 3; }
+    virtual uint32_t DestroyDevice() { return 3; }
+    virtual void Sync() {}
+};
+
+// At most this many messages are pending at once.
+constexpr uint32_t kZVDisplayMaximumPendingMessages = 65535;
+
+class ZVDisplay
+{
+public:
+    ZVPendingMessage *messages = nullptr;
+    uint32_t nmessages = 0;
+    uint32_t maxmessages = 0;
+    void *moving = nullptr;
+    uint8_t lockmoves = 0;
+    double locktime = 0.0;
+    int32_t messageid = 0;
+    uint8_t typing = 0;
+    ZVStringRef beepsound = nullptr; // one of the two constants, none until set or read
+    ZVIdleCallbackNode *idlecallbacks = nullptr;
+
+    ZVDisplay();
+    virtual ~ZVDisplay();
+    ZVDisplay(const ZVDisplay &) = delete;
+    ZVDisplay &operator=(const ZVDisplay &) = delete;
+
+    virtual bool SetBeepSound(ZVStringRef sound);
+    virtual ZVStringRef GetBeepSound(); // a new reference
+    virtual bool HasFeature(uint32_t feature);
+    virtual bool Open();
+    virtual bool Close(bool force);
+    virtual ZVNameRef GetDisplayName(); // borrowed
+    virtual void ResetCursors();
+    virtual void SetCursor(ZVWindowRef window, ZVCursor *cursor);
+    virtual void GrabPointer(ZVWindowRef window);
+    virtual void UngrabPointer();
+    virtual uint16_t GetWidthMM();
+    virtual uint16_t GetHeightMM();
+    virtual uint16_t GetMaxPoints();
+    virtual uint16_t GetVisualClass();
+    virtual uint16_t GetDepth();
+    virtual ZVPoint LogicalToScreenPoint(ZVPoint point);
+    virtual ZVPoint ScreenToLogicalPoint(ZVPoint point);
+    virtual ZVRectangle LogicalToScreenRect(ZVRectangle rect);
+    virtual ZVRectangle ScreenToLogicalRect(ZVRectangle rect);
+    virtual bool DisplayListCacheable();
+    virtual uint16_t GetWidth();
+    virtual uint16_t GetHeight();
+    virtual bool GetDisplays(bool effective, ZVDisplayInfo *&r_displays, uint32_t &r_count);
+    virtual bool GetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect);
+    virtual void BoundWindowRect(ZVRectangle &x_rect, bool title_bar, int32_t mode);
+    virtual void QueryMouse(int16_t &r_x, int16_t &r_y);
+    virtual void SetMouse(ZVPoint point);
+    virtual ZVStack *GetStackAtPoint(ZVPoint point);
+    virtual bool IsFullscreenOnly();
+    virtual ZVRectangle GetFullscreenRect(const ZVDisplayInfo &display);
+    virtual void OpenWindow(ZVWindowRef window, bool without_activation);
+    virtual void CloseWindow(ZVWindowRef window);
+    virtual void DestroyWindow(ZVWindowRef &x_window);
+    virtual void RaiseWindow(ZVWindowRef window);
+    virtual void IconifyWindow(ZVWindowRef window);
+    virtual void UniconifyWindow(ZVWindowRef window);
+    virtual void SetWindowTitle(ZVWindowRef window, ZVStringRef title);
+    virtual void SyncDisplay(ZVWindowRef window);
+    virtual void Beep();
+    virtual void SetInputFocus(ZVWindowRef window);
+    virtual void *CreateCursor(void *image, int32_t hot_x, int32_t hot_y);
+    virtual void FreeCursor(void *cursor);
+    virtual uintptr_t GetWindowHandle(ZVWindowRef window);
+    virtual bool WindowFromId(uintptr_t id, ZVWindowRef &r_window);
+    virtual void GetBeepAttribute(uint32_t attribute, int32_t &r_value);
+    virtual void SetBeepAttribute(uint32_t attribute, int32_t value);
+    virtual ZVNameRef GetVendorName(); // borrowed
+    virtual uint16_t GetPreferredImageDepth();
+    virtual ZVWindowRef GetRootWindow();
+    virtual void *Snapshot(ZVRectangle rect, ZVWindowRef window, ZVPoint *r_size);
+    virtual void EnableBackdrop(bool reason);
+    virtual void DisableBackdrop(bool reason);
+    virtual void HideTaskbar();
+    virtual void ShowTaskbar();
+    virtual const ZVColor *GetSystemColorTable();
+    virtual void FlushPaints();
+    virtual bool CheckAbortKey();
+    virtual uint16_t QueryModifiers();
+    virtual bool GetMouseButton(uint16_t button, bool &r_aborted);
+    virtual bool GetMouseClick(uint16_t button, bool &r_aborted);
+    virtual void AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
+    virtual void AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second);
+    // Seconds to wait; true when the wait was aborted (the engine is quitting).
+    virtual bool Wait(double seconds, bool dispatch, bool any_event);
+    virtual void Ping();
+    virtual void FlushEvents(uint32_t kind);
+    virtual void UpdateMenubar();
+    virtual bool IsDoubleClick();
+    virtual bool GetKeysDown(ZVValueRef &r_list);
+    virtual void ClearIME(ZVWindowRef window);
+    virtual void ActivateIME(int16_t x, int16_t y);
+    virtual ZVPrinter *CreatePrinter();
+    virtual bool ListPrinters(ZVStringRef &r_list);
+    virtual bool OwnsSelection();
+    virtual bool OwnsClipboard();
+    virtual void FlushClipboard();
+    virtual uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image, ZVPoint *offset);
+    virtual void *CreateScriptEnvironment(ZVStringRef language);
+    virtual bool LoadFont(ZVStringRef path, bool globally, void *extra);
+    virtual bool UnloadFont(ZVStringRef path, bool globally, void *extra);
+};
+
+// The one display; none before engine open and after close.
+extern ZVDisplay *ZVDisplayCurrent;
+
+// Makes the display without a user interface, installs it as the current display and fills the
+// display services (the engine's main loop waits through them) and the display's mode services.
+// False when memory runs out.
+bool ZVDisplayNoneCreate();
+// Deletes the current display (its pending messages with it) and gives the defaults back.
+void ZVDisplayRelease();
+
+// ---- Pending messages -------------------------------------------------------------------------
+
+// Inserts after every message due at or before the time; answers the id (0 when the queue is
+// full, and the parameters are then freed).
+int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id,
+                               ZVParameter *parameters);
+// Refuses (false) with 65535 or more pending; else schedules and puts the new id in the result.
+bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
+void ZVDisplayCancelMessageById(int32_t id);
+void ZVDisplayRemoveMessageAt(uint32_t index, bool free_it);
+void ZVDisplayRemoveMessageAt(ZVDisplay *display, uint32_t index, bool free_it);
+// Every message for the target, or only those of the name (compared without case).
+void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message);
+// Cancels the target's messages of the name, then schedules one (id 0) in the milliseconds.
+void ZVDisplayDelayMessageObject(ZVObject *target, ZVNameRef message, uint32_t milliseconds);
+// One line per message with an id: "id,time,name,long id of the target".
+bool ZVDisplayListPendingMessages(ZVStringRef &r_list);
+// Runs at most one due message; lowers next to what comes due next. True when one ran.
+bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch);
+uint32_t ZVDisplayPendingMessageCount();
+
+// ---- Idle work and signals ----------------------------------------------------------------------
+
+bool ZVDisplayAddIdleCallback(void (*function)(void *), void *context, ZVIdleCallbackNode *&r_handle);
+void ZVDisplayRemoveIdleCallback(ZVIdleCallbackNode *handle);
+void ZVDisplayIdleRun();
+bool ZVDisplayHasIdleCallbacks();
+// The counts of signals 1 and 2 ("signal" goes to the default stack's current card).
+extern uint32_t ZVDisplaySignalCounts[2];
+void ZVDisplayDeliverCountedSignals();
+
+// ---- Wrappers of the current display's operations (all harmless without a display) ---------------
+
+bool ZVDisplayGetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect);
+void ZVDisplayQueryMousePosition(int16_t &r_x, int16_t &r_y);
+uint16_t ZVDisplayGetWidth();
+uint16_t ZVDisplayGetHeight();
+void ZVDisplayOpenWindow(ZVWindowRef window, bool without_activation);
+void ZVDisplayCloseWindow(ZVWindowRef window);
+void ZVDisplayDestroyWindow(ZVWindowRef &x_window);
+void ZVDisplaySyncDisplay(ZVWindowRef window);
+uint16_t ZVDisplayQueryModifiers();
+// The screens, cached while the display says the list may be cached.
+uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective);
+
+// The whole wait without a user interface: idle callbacks, one due message per pass, signals,
+// socket polling up to the next fire time; true when the engine is quitting.
+bool ZVDisplayNoneWait(ZVDisplay *display, double seconds, bool dispatch, bool any_event);

@@ -1,0 +1,174 @@
+// The display without a user interface: made at engine open under "-ui" and used as it is. Its
+// wait runs the idle callbacks, the notifications other threads handed over, one due pending
+// message per pass and the counted signals, and sleeps on socket activity and the wake-up
+// handle until the next fire time or the deadline. This file also fills the display services
+// of the script core (the engine's main loop waits through them) and the display's mode services.
+#include <cmath>
+
+#include "display/display.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/mode_hooks.h"
+#include "host/system.h"
+#include "host/system_interface.h"
+#include "host/worker.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "stacks/stack.h"
+#include "stacks/stack_internal.h"
+
+namespace
+{
+// Waits for activity on the sockets or the wake-up handle for at most the seconds.
+void PollFor(double seconds)
+{
+    ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
+    if (ZVSystemObject != nullptr)
+        ZVSystemPoll(seconds, wake);
+    else if (wake != kZVPlatformNoHandle && seconds > 0)
+        ZVPlatformHandleWaitReadable(wake, int32_t(std::fmin(seconds, 2e6) * 1000.0));
+    ZVNotifyTakeWake();
+}
+} // namespace
+
+bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_event)
+{
+    if (!(seconds > 0))
+        seconds = 0;
+    double now = ZVSystemGetCurrentTime();
+    double deadline = now + seconds;
+    for (;;)
+    {
+        ZVDisplayIdleRun();
+        bool notified = ZVNotifyDispatch(dispatch);
+        double next = deadline;
+        bool ran = ZVDisplayRunDueMessages(now, next, dispatch);
+        ZVDisplayDeliverCountedSignals();
+        if (ZVEngineQuitFlag != 0)
+            return true;
+        if (now < next && !(any_event && (ran || notified)))
+        {
+            PollFor(ran ? 0 : next - now);
+            now = ZVSystemGetCurrentTime();
+        }
+        if (now >= deadline || (any_event && (ran || notified)))
+            break;
+    }
+    return false;
+}
+
+// ---- The services -----------------------------------------------------------------------------------
+
+namespace
+{
+bool ServiceWait(double seconds, bool dispatch, bool any_event)
+{
+    return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->Wait(seconds, dispatch, any_event)
+                                       : ZVDisplayNoneWait(nullptr, seconds, dispatch, any_event);
+}
+void ServicePing()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->Ping();
+}
+bool ServiceCheckAbortKey() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->CheckAbortKey(); }
+bool ServiceHasFeature(uint32_t feature) { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->HasFeature(feature); }
+void ServiceUpdateMenubar(bool)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->UpdateMenubar();
+}
+uint32_t ServicePendingCount() { return ZVDisplayPendingMessageCount(); }
+void ServiceCancel(ZVObject *object, ZVNameRef message) { ZVDisplayCancelMessageObject(object, message); }
+void ServiceDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
+{
+    ZVDisplayDelayMessageObject(object, message, milliseconds);
+}
+void ServiceFreeze(bool frozen)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr || (display->lockmoves != 0) == frozen)
+        return;
+    display->lockmoves = frozen ? 1 : 0;
+    if (frozen)
+        display->locktime = ZVSystemGetCurrentTime();
+}
+bool ServiceFrozen() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0; }
+void ServiceDeliverSignals() { ZVDisplayDeliverCountedSignals(); }
+
+// The mode hooks' display entries.
+bool ModeGetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect) { return ZVDisplayGetWindowGeometry(window, r_rect); }
+void ModeSetInputFocus(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetInputFocus(window);
+}
+void ModeSetCursor(ZVWindowRef window, void *cursor)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetCursor(window, static_cast<ZVCursor *>(cursor));
+}
+void *ModeGetNativeWindow(ZVWindowRef window)
+{
+    return ZVDisplayCurrent != nullptr && window != nullptr
+               ? reinterpret_cast<void *>(ZVDisplayCurrent->GetWindowHandle(window))
+               : nullptr;
+}
+void ModeSetInputMethodPosition(ZVWindowRef) {}
+void ModeClearComposition(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ClearIME(window);
+}
+void ModeResetCursors()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ResetCursors();
+}
+void ModeInputMethodHook(ZVWindowRef, bool) {}
+
+const ZVDisplayServices kDisplayServices = {
+    ServiceWait,          ServicePing,   ServiceCheckAbortKey, ServiceHasFeature,   ServiceUpdateMenubar,
+    ServicePendingCount,  ServiceCancel, ServiceDelay,         ServiceFreeze,       ServiceFrozen,
+    ServiceDeliverSignals, nullptr,      nullptr,
+};
+} // namespace
+
+bool ZVDisplayNoneCreate()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayRelease();
+    ZVDisplayCurrent = new ZVDisplay();
+
+    ZVDisplayServices display = ZVDisplayServicesGet();
+    display.wait = kDisplayServices.wait;
+    display.ping = kDisplayServices.ping;
+    display.check_abort_key = kDisplayServices.check_abort_key;
+    display.has_feature = kDisplayServices.has_feature;
+    display.update_menubar = kDisplayServices.update_menubar;
+    display.get_pending_message_count = kDisplayServices.get_pending_message_count;
+    display.cancel_message = kDisplayServices.cancel_message;
+    display.delay_message = kDisplayServices.delay_message;
+    display.freeze_messages = kDisplayServices.freeze_messages;
+    display.messages_frozen = kDisplayServices.messages_frozen;
+    display.deliver_signals = kDisplayServices.deliver_signals;
+    ZVDisplayServicesInstall(&display);
+
+    ZVModeServices mode = ZVModeServicesGet();
+    mode.display_get_window_geometry = ModeGetWindowGeometry;
+    mode.display_set_input_focus = ModeSetInputFocus;
+    mode.display_set_cursor = ModeSetCursor;
+    mode.display_get_native_window = ModeGetNativeWindow;
+    mode.display_set_input_method_position = ModeSetInputMethodPosition;
+    mode.display_clear_composition = ModeClearComposition;
+    mode.display_reset_cursors = ModeResetCursors;
+    mode.display_input_method_hook = ModeInputMethodHook;
+    ZVModeServicesInstall(&mode);
+    return true;
+}
+
+void ZVDisplayRelease()
+{
+    delete ZVDisplayCurrent;
+    ZVDisplayCurrent = nullptr;
+}

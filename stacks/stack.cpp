@@ -1,0 +1,1286 @@
+// The stack object: construction and copy, destruction, the rings of cards, controls, clips and
+// substacks, ids and the id cache, open and close, focus, the events passed to the current card,
+// the message path of a stack, delete and paste. The stack and card records are in
+// stack_record.cpp and card_record.cpp; the services the lower layers call through are filled in
+// stack_services.cpp.
+#include "stacks/stack.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "objects/message_path.h"
+#include "objects/object_script.h"
+#include "host/system_interface.h"
+#include "objects/parent_scripts.h"
+#include "platform/thread.h"
+#include "script/conversions.h"
+#include "script/parameter.h"
+#include "stacks/card.h"
+#include "stacks/stack_internal.h"
+#include "stacks/stack_object_services.h"
+
+ZVStack *ZVStaticDefaultStack = nullptr;
+ZVStack *ZVMouseStack = nullptr;
+ZVStack *ZVActiveStack = nullptr;
+int16_t ZVMouseX = 0;
+int16_t ZVMouseY = 0;
+
+struct ZVStackIdCache
+{
+    std::unordered_map<uint32_t, ZVObject *> objects;
+};
+
+// ---- Messages -----------------------------------------------------------------------------------
+
+ZVExecStatus ZVStackSendMessage(ZVObject *target, const char *message)
+{
+    if (target == nullptr)
+        return kZVExecStatusNotHandled;
+    return ZVObjectMessage(target, ZVNameLookupCString(message), nullptr, false, false, false);
+}
+
+ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message, const double *numbers,
+                                           uint32_t count)
+{
+    if (target == nullptr)
+        return kZVExecStatusNotHandled;
+    ZVParameter *first = nullptr;
+    ZVParameter *last = nullptr;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        ZVParameter *parameter = nullptr;
+        if (!ZVParameterCreate(parameter))
+        {
+            ZVParameterDeleteChain(first);
+            return kZVExecStatusError;
+        }
+        ZVParameterSetNumber(parameter, numbers[i]);
+        if (last == nullptr)
+            first = parameter;
+        else
+            last->next = parameter;
+        last = parameter;
+    }
+    ZVExecStatus status = ZVObjectMessage(target, ZVNameLookupCString(message), first, false, false, false);
+    ZVParameterDeleteChain(first);
+    return status;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+ZVStack::ZVStack()
+{
+    id = 1001;
+    flags |= kZVObjectFlagVisible | kZVObjectFlagOpaque | kZVStackFlagResizable | kZVStackFlagDecorations;
+    rect = {0, 0, 256, 256};
+    label = ZVValueRetain(ZVEmptyString);
+    title = nullptr;
+    externals = ZVValueRetain(ZVEmptyString);
+    filename = ZVValueRetain(ZVEmptyString);
+    menubar = ZVValueRetain(ZVEmptyName);
+    if (!ZVPlatformMutexCreate(lock))
+        lock = nullptr;
+}
+
+namespace
+{
+// The names of stacks copied in the same second: the second and how many were named in it.
+time_t s_copy_second = 0;
+uint32_t s_copy_count = 0;
+
+template <typename T> T *CloneRing(T *source, ZVStack *owner, T *(*clone)(T *))
+{
+    T *head = nullptr;
+    if (source == nullptr)
+        return nullptr;
+    T *node = source;
+    do
+    {
+        T *copy = clone(node);
+        if (copy != nullptr)
+        {
+            copy->owner = owner;
+            ZVDLListAppendTo(copy, head);
+        }
+        node = ZVDLListNext(node);
+    } while (node != source);
+    return head;
+}
+
+ZVCard *CloneCard(ZVCard *card)
+{
+    ZVCard *copy = new ZVCard(*card);
+    copy->id = card->id;
+    return copy;
+}
+
+// A control's clone is its class's copy; controls outside this layer come through the child
+// constructors of their tags when they register a copy.
+ZVObject *CloneControl(ZVObject *control) { return ZVStackCloneChild(control); }
+} // namespace
+
+ZVStack::ZVStack(const ZVStack &source) : ZVObject(source)
+{
+    // A copy is named for the second it was made in, with a counter within that second.
+    time_t now = time(nullptr);
+    char text[64];
+    if (now == s_copy_second)
+    {
+        s_copy_count++;
+        snprintf(text, sizeof(text), "Stack %ld.%u", long(now), s_copy_count);
+    }
+    else
+    {
+        s_copy_second = now;
+        s_copy_count = 1;
+        snprintf(text, sizeof(text), "Stack %ld", long(now));
+    }
+    ZVObjectSetNameFromCString(this, text);
+    id = source.id;
+    label = ZVValueRetain(source.label != nullptr ? source.label : ZVEmptyString);
+    title = nullptr;
+    minwidth = source.minwidth;
+    minheight = source.minheight;
+    maxwidth = source.maxwidth;
+    maxheight = source.maxheight;
+    decorations = source.decorations;
+    windowshapeid = source.windowshapeid;
+    iconid = source.iconid;
+    oldblendlevel = source.oldblendlevel;
+    if (source.nstackfiles > 0 && ZVMemoryNewArray(source.nstackfiles, stackfiles))
+    {
+        nstackfiles = source.nstackfiles;
+        for (uint32_t i = 0; i < nstackfiles; i++)
+        {
+            stackfiles[i].name = ZVValueRetain(source.stackfiles[i].name);
+            stackfiles[i].file = ZVValueRetain(source.stackfiles[i].file);
+        }
+    }
+    if (source.linkatts != nullptr && ZVMemoryNew(linkatts))
+    {
+        *linkatts = *source.linkatts;
+        if (linkatts->colorname != nullptr)
+            ZVValueRetain(linkatts->colorname);
+        if (linkatts->hilitecolorname != nullptr)
+            ZVValueRetain(linkatts->hilitecolorname);
+        if (linkatts->visitedcolorname != nullptr)
+            ZVValueRetain(linkatts->visitedcolorname);
+    }
+    externals = ZVValueRetain(source.externals != nullptr ? source.externals : ZVEmptyString);
+    filename = ZVValueRetain(ZVEmptyString);
+    menubar = ZVValueRetain(source.menubar != nullptr ? source.menubar : ZVEmptyName);
+    stackbits = source.stackbits & kZVStackByteScriptOnly;
+    relayoutpending = source.relayoutpending;
+    copiedbyte = source.copiedbyte;
+    cursorhold = source.cursorhold;
+    if (!ZVPlatformMutexCreate(lock))
+        lock = nullptr;
+
+    ZVStack *self = this;
+    cards = CloneRing<ZVCard>(source.cards, self, CloneCard);
+    curcard = cards;
+    controls = CloneRing<ZVObject>(source.controls, self, CloneControl);
+    aclips = CloneRing<ZVObject>(source.aclips, self, CloneControl);
+    vclips = CloneRing<ZVObject>(source.vclips, self, CloneControl);
+    uint32_t height = uint32_t(rect.height) + uint32_t(source.vscroll > 0 ? source.vscroll : 0);
+    rect.height = uint16_t(height > 65535 ? 65535 : height);
+}
+
+ZVStack::~ZVStack()
+{
+    if (!destroyed)
+        ZVStack::destroy();
+}
+
+namespace
+{
+template <typename T> void DeleteRing(T *&x_head)
+{
+    while (x_head != nullptr)
+    {
+        T *node = x_head;
+        ZVDLListRemove(node, x_head);
+        ZVObjectDelete(node);
+    }
+}
+} // namespace
+
+void ZVStack::destroy()
+{
+    if (destroyed)
+        return;
+    state |= kZVStackStateBeingDestroyed;
+    while (opened > 0)
+    {
+        uint32_t before = opened;
+        close();
+        if (opened >= before)
+            break;
+    }
+    extflags &= ~kZVStackExtSubstackColors;
+    // Attachments are told last first.
+    for (uint32_t i = nattachments; i > 0; i--)
+        if (attachments[i - 1] != nullptr)
+            ZVObjectMessage(attachments[i - 1], ZVNameLookupCString("attachmentDestroyed"), nullptr, false, false, false);
+    DeleteRing(substacks);
+    ZVObjectHandleDrop(parentwindow);
+    parentwindow = nullptr;
+    window = nullptr;
+    DeleteRing(controls);
+    DeleteRing(aclips);
+    DeleteRing(vclips);
+    curcard = nullptr;
+    DeleteRing(cards);
+    DeleteRing(savecards);
+    DeleteRing(savecontrols);
+    savecard = nullptr;
+    ZVStackForgetPointers(this);
+
+    for (uint32_t i = 0; i < nstackfiles; i++)
+    {
+        ZVValueRelease(stackfiles[i].name);
+        ZVValueRelease(stackfiles[i].file);
+    }
+    ZVMemoryDeleteArray(stackfiles);
+    stackfiles = nullptr;
+    nstackfiles = 0;
+    if (linkatts != nullptr)
+    {
+        ZVValueRelease(linkatts->colorname);
+        ZVValueRelease(linkatts->hilitecolorname);
+        ZVValueRelease(linkatts->visitedcolorname);
+        ZVMemoryDelete(linkatts);
+        linkatts = nullptr;
+    }
+    ZVMemoryDeleteArray(mnemonics);
+    mnemonics = nullptr;
+    nmnemonics = 0;
+    ZVMemoryDeleteArray(attachments);
+    attachments = nullptr;
+    nattachments = 0;
+    ZVValueRelease(label);
+    ZVValueRelease(title);
+    ZVValueRelease(externals);
+    ZVValueRelease(filename);
+    ZVValueRelease(menubar);
+    label = title = externals = filename = nullptr;
+    menubar = nullptr;
+    // The base destroy step may still ask the id cache to drop the stack itself.
+    ZVObjectDestruct(this);
+    ZVStackFreeIdCache(this);
+    if (lock != nullptr)
+        ZVPlatformMutexDelete(lock);
+    lock = nullptr;
+}
+
+void ZVStackForgetPointers(ZVStack *stack)
+{
+    if (ZVStaticDefaultStack == stack)
+        ZVStaticDefaultStack = ZVTopStack != stack ? ZVTopStack : nullptr;
+    if (ZVDefaultStack == stack)
+        ZVDefaultStack = ZVStaticDefaultStack;
+    if (ZVTopStack == stack)
+        ZVTopStack = nullptr;
+    if (ZVMouseStack == stack)
+        ZVMouseStack = nullptr;
+    if (ZVActiveStack == stack)
+        ZVActiveStack = nullptr;
+    if (ZVHomeStack == stack)
+        ZVHomeStack = nullptr;
+    ZVStacklistForget(stack);
+}
+
+// ---- The base virtual operations ---------------------------------------------------------------
+
+ZVObjectType ZVStack::gettype() { return kZVObjectTypeStack; }
+const char *ZVStack::gettypename() { return "stack"; }
+const ZVPropertyInfo *ZVStack::getpropertytable(uint32_t &r_count) { return ZVStackGetPropertyTable(r_count); }
+const ZVPropertyInfo *ZVStack::getextrapropertytable(uint32_t &r_count)
+{
+    r_count = 0;
+    return nullptr;
+}
+
+bool ZVStack::visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor)
+{
+    if (order == 1 && !visitor->OnStack(this))
+        return false;
+    if (cards != nullptr)
+    {
+        ZVCard *card = cards;
+        do
+        {
+            if (!visitor->OnCard(card))
+                return false;
+            card = ZVDLListNext(card);
+        } while (card != cards);
+    }
+    if (controls != nullptr)
+    {
+        ZVObject *control = controls;
+        do
+        {
+            if (!control->visit(order, part_id, visitor))
+                return false;
+            control = ZVDLListNext(control);
+        } while (control != controls);
+    }
+    if (order == 0 && !visitor->OnStack(this))
+        return false;
+    return true;
+}
+
+ZVStack *ZVStack::getstack() { return this; }
+
+void ZVStack::recompute()
+{
+    if (curcard != nullptr)
+        curcard->recompute();
+}
+
+bool ZVStack::getshape(ZVObjectShape &r_shape)
+{
+    r_shape.type = kZVObjectShapeRectangle;
+    r_shape.bounds = {0, 0, rect.width, rect.height};
+    r_shape.clip = r_shape.bounds;
+    r_shape.mask = nullptr;
+    return true;
+}
+
+void ZVStack::releaseshape(ZVObjectShape &) {}
+
+bool ZVStack::setinheritedfont(ZVFontRecord *p_font)
+{
+    bool changed = ZVObject::setinheritedfont(p_font);
+    if (curcard != nullptr && curcard->setinheritedfont(p_font))
+        changed = true;
+    if (substacks != nullptr)
+    {
+        ZVStack *substack = substacks;
+        do
+        {
+            if (substack->opened > 0 && substack->setinheritedfont(p_font))
+                changed = true;
+            substack = ZVDLListNext(substack);
+        } while (substack != substacks);
+    }
+    return changed;
+}
+
+ZVRectangle ZVStack::getrect(bool effective)
+{
+    if (!effective || window == nullptr)
+        return rect;
+    ZVRectangle geometry = rect;
+    if (ZVDisplayGetWindowGeometry(window, geometry))
+        return geometry;
+    return rect;
+}
+
+// ---- Property setters the stack overrides -----------------------------------------------------
+
+bool ZVStack::setid(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t new_id = 0;
+    if (!ZVExecContextConvertToUnsignedInteger(ctxt, value, new_id))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorIdTooLow, value);
+        return false;
+    }
+    if (new_id < id)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorIdTooLow, value);
+        return false;
+    }
+    if (new_id == id)
+        return true;
+    uint32_t old_id = id;
+    id = new_id;
+    const double numbers[2] = {double(old_id), double(new_id)};
+    ZVStackSendMessageWithNumbers(this, "idChanged", numbers, 2);
+    return true;
+}
+
+bool ZVStack::setname(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToMutableString(ctxt, value, text))
+        return false;
+    ZVStringReplaceChar(text, ',', '_', kZVStringOptionCompareExact);
+    ZVStringReplaceChar(text, '\n', '_', kZVStringOptionCompareExact);
+    bool ok = true;
+    ZVNameRef new_name = nullptr;
+    if (ZVStringIsEmpty(text))
+        new_name = ZVValueRetain(ZVNameLookupCString("Untitled"));
+    else
+        ok = ZVNameCreate(text, new_name);
+    ZVValueRelease(text);
+    if (!ok)
+        return false;
+    if (!ZVNameIsIdentical(new_name, name))
+    {
+        ZVNameRef old_name = ZVValueRetain(name);
+        ZVObjectSetName(this, new_name);
+        ZVValueRelease(title);
+        title = nullptr;
+        state |= kZVStackStateRetitle;
+        if ((extflags & kZVStackExtParentScriptHolder) != 0)
+        {
+            ZVParentScriptReleaseStack(this);
+            extflags &= ~kZVStackExtParentScriptHolder;
+        }
+        ZVObjectMessageWithTwoValues(this, ZVNameLookupCString("nameChanged"),
+                                     reinterpret_cast<ZVValueRef>(ZVNameGetString(old_name)),
+                                     reinterpret_cast<ZVValueRef>(ZVNameGetString(new_name)));
+        ZVValueRelease(old_name);
+    }
+    ZVValueRelease(new_name);
+    return true;
+}
+
+bool ZVStack::setvisible(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint8_t visible = 0;
+    if (!ZVExecContextConvertToBool(ctxt, value, visible))
+        return false;
+    ZVObjectSetFlag(this, visible != 0, kZVObjectFlagVisible);
+    if (opened > 0 && (state & kZVStackStateClosing) == 0)
+    {
+        if (visible != 0)
+        {
+            state |= kZVStackStateRetitle;
+            ZVDisplayOpenWindow(window, mode >= kZVStackModePulldown);
+        }
+        else
+            ZVDisplayCloseWindow(window);
+        ZVDisplaySyncDisplay(window);
+    }
+    return true;
+}
+
+bool ZVStack::setblendlevel(ZVExecContext &ctxt, ZVValueRef value)
+{
+    int32_t level = 0;
+    if (!ZVExecContextConvertToInteger(ctxt, value, level))
+        return false;
+    oldblendlevel = blendlevel;
+    if (level < 0)
+        level = 0;
+    if (level > 100)
+        level = 100;
+    blendlevel = uint8_t(100 - level);
+    return true;
+}
+
+// ---- Rings ----------------------------------------------------------------------------------------
+
+ZVStack *ZVStackGetMainStack(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return nullptr;
+    if (stack->owner != nullptr && stack->owner->gettype() == kZVObjectTypeStack && stack->owner != stack &&
+        !ZVStackIsMainStack(stack))
+        return static_cast<ZVStack *>(stack->owner);
+    return stack;
+}
+
+void ZVStackAppendCard(ZVStack *stack, ZVCard *card)
+{
+    card->owner = stack;
+    ZVDLListAppendTo(card, stack->cards);
+    if (stack->curcard == nullptr)
+        stack->curcard = card;
+}
+
+void ZVStackInsertCardAfterCurrent(ZVStack *stack, ZVCard *card)
+{
+    card->owner = stack;
+    if (stack->curcard == nullptr || stack->cards == nullptr)
+    {
+        ZVStackAppendCard(stack, card);
+        return;
+    }
+    ZVDLListAppend(stack->curcard, card);
+}
+
+void ZVStackRemoveCard(ZVStack *stack, ZVCard *card)
+{
+    if (stack->cards == nullptr)
+        return;
+    if (stack->curcard == card)
+        stack->curcard = card->next != card ? ZVDLListNext(card) : nullptr;
+    ZVDLListRemove(card, stack->cards);
+    ZVStackUncacheObjectId(stack, card);
+}
+
+void ZVStackAppendSubstack(ZVStack *stack, ZVStack *substack)
+{
+    substack->owner = stack;
+    ZVDLListAppendTo(substack, stack->substacks);
+}
+
+void ZVStackRemoveSubstack(ZVStack *stack, ZVStack *substack)
+{
+    if (stack->substacks == nullptr)
+        return;
+    ZVDLListRemove(substack, stack->substacks);
+    if (stack->substacks == nullptr)
+        stack->extflags &= ~kZVStackExtSubstackColors;
+}
+
+void ZVStackAppendControl(ZVStack *stack, ZVObject *control)
+{
+    if (control->owner == nullptr)
+        control->owner = stack;
+    ZVDLListAppendTo(control, stack->controls);
+}
+
+void ZVStackRemoveControl(ZVStack *stack, ZVObject *control)
+{
+    if (stack->controls == nullptr)
+        return;
+    ZVObject *node = stack->controls;
+    do
+    {
+        if (node == control)
+        {
+            ZVDLListRemove(control, stack->controls);
+            ZVStackUncacheObjectId(stack, control);
+            return;
+        }
+        node = ZVDLListNext(node);
+    } while (node != stack->controls);
+}
+
+void ZVStackAppendAudioClip(ZVStack *stack, ZVObject *clip)
+{
+    clip->owner = stack;
+    ZVDLListAppendTo(clip, stack->aclips);
+}
+
+void ZVStackAppendVideoClip(ZVStack *stack, ZVObject *clip)
+{
+    clip->owner = stack;
+    ZVDLListAppendTo(clip, stack->vclips);
+}
+
+bool ZVStackCreateCard(ZVStack *stack, ZVCard *&r_card)
+{
+    ZVCard *card = new ZVCard();
+    card->owner = stack;
+    card->id = ZVStackNextId(stack);
+    card->rect = {0, 0, stack->rect.width, stack->rect.height};
+    ZVStackAppendCard(stack, card);
+    r_card = card;
+    return true;
+}
+
+uint32_t ZVStackCountCards(ZVStack *stack)
+{
+    uint32_t count = 0;
+    if (stack->cards == nullptr)
+        return 0;
+    ZVCard *card = stack->cards;
+    do
+    {
+        count++;
+        card = ZVDLListNext(card);
+    } while (card != stack->cards);
+    return count;
+}
+
+ZVCard *ZVStackGetCardByNumber(ZVStack *stack, uint32_t number)
+{
+    if (stack->cards == nullptr || number == 0)
+        return nullptr;
+    ZVCard *card = stack->cards;
+    for (uint32_t i = 1; i < number; i++)
+    {
+        card = ZVDLListNext(card);
+        if (card == stack->cards)
+            return nullptr;
+    }
+    return card;
+}
+
+ZVCard *ZVStackGetCardByName(ZVStack *stack, ZVNameRef p_name)
+{
+    if (stack->cards == nullptr || p_name == nullptr)
+        return nullptr;
+    ZVCard *card = stack->cards;
+    do
+    {
+        if (ZVNameIsEqualToCaseless(card->name, p_name))
+            return card;
+        card = ZVDLListNext(card);
+    } while (card != stack->cards);
+    return nullptr;
+}
+
+ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef p_name)
+{
+    if (stack->substacks == nullptr || p_name == nullptr)
+        return nullptr;
+    ZVStack *substack = stack->substacks;
+    do
+    {
+        if (ZVNameIsEqualToCaseless(substack->name, p_name))
+            return substack;
+        substack = ZVDLListNext(substack);
+    } while (substack != stack->substacks);
+    return nullptr;
+}
+
+// ---- Ids and the id cache ------------------------------------------------------------------------
+
+uint32_t ZVStackNextId(ZVStack *stack)
+{
+    // The stack's id is its counter; ids stay unique within the stack file, so a substack takes
+    // them from its main stack.
+    ZVStack *main = ZVStackGetMainStack(stack);
+    if (main->id == UINT32_MAX)
+        return 0;
+    return ++main->id;
+}
+
+void ZVStackCacheObjectId(ZVStack *stack, ZVObject *object)
+{
+    if (stack == nullptr || object == nullptr || object->id == 0)
+        return;
+    if (stack->lock != nullptr)
+        ZVPlatformMutexLock(stack->lock);
+    if (stack->idcache == nullptr)
+        stack->idcache = new ZVStackIdCache();
+    stack->idcache->objects[object->id] = object;
+    object->cacheflags |= kZVObjectCacheFlagInIdCache;
+    if (stack->lock != nullptr)
+        ZVPlatformMutexUnlock(stack->lock);
+}
+
+void ZVStackUncacheObjectId(ZVStack *stack, ZVObject *object)
+{
+    if (stack == nullptr || object == nullptr)
+        return;
+    if (stack->lock != nullptr)
+        ZVPlatformMutexLock(stack->lock);
+    if (stack->idcache != nullptr)
+    {
+        // The object may have changed its id since it was cached: look for the object itself.
+        auto found = stack->idcache->objects.find(object->id);
+        if (found != stack->idcache->objects.end() && found->second == object)
+            stack->idcache->objects.erase(found);
+        else
+            for (auto entry = stack->idcache->objects.begin(); entry != stack->idcache->objects.end(); ++entry)
+                if (entry->second == object)
+                {
+                    stack->idcache->objects.erase(entry);
+                    break;
+                }
+    }
+    object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
+    if (stack->lock != nullptr)
+        ZVPlatformMutexUnlock(stack->lock);
+}
+
+ZVObject *ZVStackFindCachedId(ZVStack *stack, uint32_t p_id)
+{
+    if (stack == nullptr)
+        return nullptr;
+    ZVObject *object = nullptr;
+    if (stack->lock != nullptr)
+        ZVPlatformMutexLock(stack->lock);
+    if (stack->idcache != nullptr)
+    {
+        auto found = stack->idcache->objects.find(p_id);
+        if (found != stack->idcache->objects.end())
+            object = found->second;
+    }
+    if (stack->lock != nullptr)
+        ZVPlatformMutexUnlock(stack->lock);
+    return object;
+}
+
+void ZVStackFreeIdCache(ZVStack *stack)
+{
+    if (stack->lock != nullptr)
+        ZVPlatformMutexLock(stack->lock);
+    delete stack->idcache;
+    stack->idcache = nullptr;
+    if (stack->lock != nullptr)
+        ZVPlatformMutexUnlock(stack->lock);
+}
+
+namespace
+{
+bool TypeMatches(ZVObject *object, ZVObjectType type)
+{
+    ZVObjectType actual = object->gettype();
+    if (type == kZVObjectTypeControl)
+        return actual >= kZVObjectTypeGroup;
+    return actual == type;
+}
+
+ZVObject *FindInRing(ZVObject *head, ZVObjectType type, uint32_t p_id)
+{
+    if (head == nullptr)
+        return nullptr;
+    ZVObject *node = head;
+    do
+    {
+        if (node->id == p_id && TypeMatches(node, type))
+            return node;
+        node = ZVDLListNext(node);
+    } while (node != head);
+    return nullptr;
+}
+} // namespace
+
+ZVObject *ZVStackFindControlById(ZVStack *stack, ZVObjectType type, uint32_t p_id)
+{
+    if (stack == nullptr || p_id == 0)
+        return nullptr;
+    ZVObject *cached = ZVStackFindCachedId(stack, p_id);
+    if (cached != nullptr && TypeMatches(cached, type))
+        return cached;
+    ZVObject *found = nullptr;
+    switch (type)
+    {
+    case kZVObjectTypeCard:
+        found = FindInRing(stack->cards, type, p_id);
+        break;
+    case kZVObjectTypeAudioClip:
+        found = FindInRing(stack->aclips, type, p_id);
+        break;
+    case kZVObjectTypeVideoClip:
+        found = FindInRing(stack->vclips, type, p_id);
+        break;
+    default:
+        found = FindInRing(stack->controls, type, p_id);
+        if (found == nullptr && stack->editing != nullptr)
+            found = FindInRing(stack->savecontrols, type, p_id);
+        break;
+    }
+    if (found != nullptr)
+        ZVStackCacheObjectId(stack, found);
+    return found;
+}
+
+ZVCard *ZVStackFindCard(ZVStack *stack, uint32_t p_id)
+{
+    if (stack == nullptr)
+        return nullptr;
+    if (p_id == 0)
+        return stack->curcard;
+    return static_cast<ZVCard *>(ZVStackFindControlById(stack, kZVObjectTypeCard, p_id));
+}
+
+// ---- Open and close ---------------------------------------------------------------------------------
+
+bool ZVStackIsOpen(ZVStack *stack) { return stack != nullptr && stack->opened > 0; }
+bool ZVStackHasWindow(ZVStack *stack) { return stack != nullptr && stack->window != nullptr; }
+
+void ZVStack::open() { openrect(rect, kZVStackModeNoneGiven); }
+
+void ZVStack::openrect(const ZVRectangle &p_rect, int32_t p_mode)
+{
+    if ((state & (kZVStackStateBeingDestroyed | kZVStackStateClosing)) != 0)
+        return;
+    int32_t new_mode = p_mode;
+    if (new_mode == kZVStackModeNoneGiven)
+        new_mode = opened > 0 ? mode : int32_t(flags & kZVStackFlagStyleMask) + (flags & kZVStackFlagStyleMask ? 2 : 1);
+    if (opened > 0)
+    {
+        // Already open: a new mode is taken, the stack comes to the front.
+        mode = new_mode;
+        ZVStacklistAdd(this);
+        return;
+    }
+    rect = p_rect;
+    mode = new_mode;
+    if (curcard == nullptr)
+        curcard = cards;
+    if (curcard == nullptr)
+    {
+        ZVCard *card = nullptr;
+        ZVStackCreateCard(this, card);
+    }
+    state |= kZVStackStateOpening;
+    ZVObjectBaseOpen(this);
+    ZVStack *main = ZVStackGetMainStack(this);
+    if (main != this)
+        ZVObjectBaseOpen(main); // its resources stay while a substack is open
+    ZVStacklistAdd(this);
+    if (ZVDefaultStack == nullptr || mode <= kZVStackModeToplevelLocked)
+    {
+        ZVDefaultStack = this;
+        if (mode <= kZVStackModeToplevelLocked)
+            ZVStaticDefaultStack = this;
+    }
+    if (ZVTopStack == nullptr)
+        ZVTopStack = this;
+
+    // The opening messages: pre-open ones before the card is open, then the open ones.
+    ZVCard *card = curcard;
+    ZVStackSendMessage(card, "preOpenStack");
+    if (card == curcard && curcard != nullptr)
+    {
+        ZVCardOpenBackgrounds(curcard, true, nullptr);
+        ZVCardOpenGroups(curcard, true);
+        ZVStackSendMessage(curcard, "preOpenCard");
+    }
+    if (curcard != nullptr)
+        curcard->open();
+    state &= ~kZVStackStateOpening;
+    if (curcard != nullptr && opened > 0)
+    {
+        ZVStackSendMessage(curcard, "openStack");
+        if (curcard != nullptr)
+            ZVCardOpenBackgrounds(curcard, false, nullptr);
+        if (curcard != nullptr)
+            ZVCardOpenGroups(curcard, false);
+        if (curcard != nullptr)
+            ZVStackSendMessage(curcard, "openCard");
+    }
+    if (opened > 0 && (flags & kZVObjectFlagVisible) != 0)
+        ZVDisplayOpenWindow(window, mode >= kZVStackModePulldown);
+    if (opened > 0)
+        focusin();
+}
+
+void ZVStack::close()
+{
+    if (opened == 0)
+        return;
+    if (menuheight != 0)
+    {
+        rect.height = menuheight;
+        minheight = maxheight = menuheight;
+        menuheight = 0;
+        menuscroll = 0;
+    }
+    if ((state & kZVStackStateClosing) != 0)
+    {
+        // A close from inside the close messages: the outer close finishes.
+        state &= ~kZVStackStateClosing;
+        return;
+    }
+    editing = nullptr;
+    state |= kZVStackStateClosing;
+    ZVCard *card = curcard;
+    if (card != nullptr)
+    {
+        ZVCardCloseGroups(card);
+        ZVStackSendMessage(card, "closeCard");
+        ZVCardCloseBackgrounds(card, nullptr);
+        ZVStackSendMessage(card, "closeStack");
+    }
+    if (opened == 0)
+    {
+        state &= ~(kZVStackStateClosing | kZVStackStateFocused | kZVStackStateEffectPlaying);
+        return;
+    }
+    state &= ~kZVStackStateSuspended;
+    if (curcard != nullptr)
+        curcard->close();
+    if ((state & kZVStackStateIconic) != 0)
+    {
+        if (ZVIconifiedStackCount > 0)
+            ZVIconifiedStackCount--;
+        state &= ~kZVStackStateIconic;
+    }
+    else
+        ZVStacklistRemove(this);
+    if (ZVMouseStack == this)
+        ZVMouseStack = nullptr;
+    if (ZVActiveStack == this)
+        ZVActiveStack = nullptr;
+    if (window != nullptr)
+    {
+        ZVDisplayCloseWindow(window);
+        ZVDisplaySyncDisplay(window);
+        if ((flags & kZVStackFlagDestroyWindow) != 0 && this != ZVHomeStack)
+        {
+            ZVDisplayDestroyWindow(window);
+            window = nullptr;
+            cursor = nullptr;
+            ZVValueRelease(title);
+            title = nullptr;
+        }
+    }
+    ZVStack *main = ZVStackGetMainStack(this);
+    if (main != this && main->opened > 0)
+        ZVObjectBaseClose(main);
+    ZVObjectBaseClose(this);
+    if (opened == 0)
+        mode = kZVStackModeClosed;
+    snapshot = nullptr;
+    state &= ~(kZVStackStateClosing | kZVStackStateFocused | kZVStackStateEffectPlaying);
+}
+
+// ---- Focus ------------------------------------------------------------------------------------------
+
+void ZVStack::focusin()
+{
+    if (opened == 0 || (state & kZVStackStateClosing) != 0)
+        return;
+    ZVStacklistAdd(this);
+    ZVActiveStack = this;
+    if ((state & kZVStackStateSuspended) != 0)
+    {
+        ZVStackSendMessage(curcard, "resumeStack");
+        if (ZVActiveStack != this)
+            return;
+        state &= ~kZVStackStateSuspended;
+    }
+    if ((state & kZVStackStateFocused) != 0)
+        return;
+    state |= kZVStackStateFocused;
+    if (curcard != nullptr)
+        curcard->focusin();
+}
+
+void ZVStack::focusout()
+{
+    if ((state & kZVStackStateFocused) == 0)
+        return;
+    if (ZVActiveStack == this)
+        ZVActiveStack = nullptr;
+    state &= ~kZVStackStateFocused;
+    if (opened > 0)
+        ZVStackSendMessage(curcard, "suspendStack");
+    if (ZVActiveStack != this)
+    {
+        state |= kZVStackStateSuspended;
+        if (curcard != nullptr)
+            curcard->focusout();
+    }
+}
+
+bool ZVStack::focusnext(bool top)
+{
+    if (opened == 0 || (flags & kZVStackFlagCantModify) != 0 || curcard == nullptr)
+        return false;
+    return curcard->focusnext(top);
+}
+
+bool ZVStack::focusprevious(bool bottom)
+{
+    if (opened == 0 || (flags & kZVStackFlagCantModify) != 0 || curcard == nullptr)
+        return false;
+    return curcard->focusprevious(bottom);
+}
+
+// ---- Events ---------------------------------------------------------------------------------------
+
+namespace
+{
+bool Receives(ZVStack *stack) { return stack->opened > 0 && (stack->state & kZVStackStateClosing) == 0 && stack->curcard != nullptr; }
+
+// The engine key codes the stack itself acts on.
+enum : uint32_t
+{
+    kKeyBackspace = 0xff08,
+    kKeyReturn = 0xff0d,
+    kKeyEnter = 0xff8d,
+    kKeyLeft = 0xff51,
+    kKeyUp = 0xff52,
+    kKeyRight = 0xff53,
+    kKeyDown = 0xff54,
+};
+} // namespace
+
+bool ZVStack::keydown(ZVStringRef text, uint32_t key)
+{
+    if (!Receives(this))
+        return false;
+    if (curcard->keydown(text, key))
+        return true;
+    if (mode >= kZVStackModePulldown || !ZVNavigationArrows)
+        return false;
+    uint32_t modifiers = ZVDisplayQueryModifiers();
+    bool control = (modifiers & 2) != 0;
+    ZVCard *target = nullptr;
+    switch (key)
+    {
+    case kKeyLeft:
+        target = control ? cards : (curcard != nullptr ? ZVDLListPrev(curcard) : nullptr);
+        break;
+    case kKeyRight:
+        target = control ? (cards != nullptr ? ZVDLListPrev(cards) : nullptr)
+                         : (curcard != nullptr ? ZVDLListNext(curcard) : nullptr);
+        break;
+    default:
+        return false;
+    }
+    if (target == nullptr || target == curcard)
+        return target != nullptr;
+    return ZVStackGoCard(this, target, true);
+}
+
+bool ZVStack::keyup(ZVStringRef text, uint32_t key) { return Receives(this) && curcard->keyup(text, key); }
+
+bool ZVStack::mousemove(int16_t x, int16_t y)
+{
+    if (!Receives(this))
+        return false;
+    ZVMouseX = x;
+    ZVMouseY = y;
+    return curcard->mousemove(x, y);
+}
+
+void ZVStack::takemousefocus(ZVObject *child)
+{
+    if (Receives(this))
+        curcard->takemousefocus(child);
+}
+
+void ZVStack::mouseleave()
+{
+    if (ZVMouseStack == this)
+        ZVMouseStack = nullptr;
+    if (curcard != nullptr)
+        curcard->mouseleave();
+}
+
+void ZVStack::dragstart()
+{
+    if (Receives(this))
+        curcard->dragstart();
+}
+
+bool ZVStack::mousedown(uint16_t button) { return Receives(this) && curcard->mousedown(button); }
+
+bool ZVStack::mouseup(uint16_t button, bool released)
+{
+    if (!Receives(this))
+        return false;
+    bool handled = curcard->mouseup(button, released);
+    if (mode < kZVStackModePulldown && opened > 0 && ZVMouseStack == this && curcard != nullptr)
+        curcard->mousemove(ZVMouseX, ZVMouseY);
+    return handled;
+}
+
+bool ZVStack::doubledown(uint16_t button) { return Receives(this) && curcard->doubledown(button); }
+bool ZVStack::doubleup(uint16_t button) { return Receives(this) && curcard->doubleup(button); }
+
+void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("idle")))
+    {
+        if (opened > 0 && (state & kZVStackStateFocused) != 0 && (handledbits & kZVHandledIdle) != 0)
+        {
+            if (idlefunc != nullptr)
+                idlefunc();
+            if (ZVStackSendMessage(this, "idle") != kZVExecStatusError)
+                ZVDisplayDelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
+        }
+        return;
+    }
+    // A due message: sent along the message path like any other.
+    ZVObjectMessage(this, message, parameters, true, true, false);
+}
+
+// ---- Changing card ---------------------------------------------------------------------------------
+
+bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool)
+{
+    if (stack == nullptr || card == nullptr || card->owner != stack)
+        return false;
+    if (card == stack->curcard)
+        return true;
+    ZVCard *old = stack->curcard;
+    if (stack->opened == 0 || old == nullptr)
+    {
+        stack->curcard = card;
+        return true;
+    }
+    ZVCardCloseGroups(old);
+    ZVStackSendMessage(old, "closeCard");
+    ZVCardCloseBackgrounds(old, card);
+    if (stack->curcard != old)
+        return false;
+    ZVCardOpenBackgrounds(card, true, old);
+    ZVCardOpenGroups(card, true);
+    ZVStackSendMessage(card, "preOpenCard");
+    old->close();
+    stack->curcard = card;
+    card->open();
+    ZVCardOpenBackgrounds(card, false, old);
+    ZVCardOpenGroups(card, false);
+    ZVStackSendMessage(card, "openCard");
+    return true;
+}
+
+// ---- The message path -------------------------------------------------------------------------------
+
+ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
+{
+    ZVExecStatus status = ZVObjectRunHandlers(this, kind, message, parameters);
+    if (pass_from != nullptr && (status == kZVExecStatusPass || status == kZVExecStatusNotHandled))
+    {
+        ZVExecStatus owner_status;
+        ZVStack *main = ZVStackGetMainStack(this);
+        if (main != this)
+            owner_status = main->handle(kind, message, parameters, this);
+        else
+            owner_status = ZVStackPassToDispatcher(this, kind, message, parameters);
+        if (!(status == kZVExecStatusPass && owner_status == kZVExecStatusNotHandled))
+            status = owner_status;
+    }
+    if (status == kZVExecStatusError && ZVErrorObject == nullptr)
+        ZVErrorObject = this;
+    return status;
+}
+
+// ---- Delete and paste -------------------------------------------------------------------------------
+
+bool ZVStack::deleteobject()
+{
+    if (owner == nullptr || (state & kZVStackStateBeingDestroyed) != 0 || (flags & kZVStackFlagCantDelete) != 0)
+    {
+        if (ZVCurrentExecContext != nullptr)
+            ZVExecContextLegacyThrow(*ZVCurrentExecContext, kZVExecErrorCantDelete);
+        return false;
+    }
+    if (this == ZVHomeStack)
+        return false;
+    if (opened > 0)
+    {
+        flags |= kZVStackFlagDestroyWindow;
+        while (opened > 0)
+        {
+            uint32_t before = opened;
+            close();
+            if (opened >= before)
+                break;
+        }
+    }
+    ZVStackSendMessage(curcard != nullptr ? curcard : cards, "deleteStack");
+    ZVStack *main = ZVStackGetMainStack(this);
+    if (main == this)
+        ZVStackLeaveDispatcher(this);
+    else
+        ZVStackRemoveSubstack(main, this);
+    ZVStackForgetPointers(this);
+    if ((extflags & kZVStackExtParentScriptHolder) != 0)
+    {
+        ZVParentScriptReleaseStack(this);
+        extflags &= ~kZVStackExtParentScriptHolder;
+    }
+    ZVObject::deleteobject();
+    ZVObjectScheduleDelete(this);
+    return true;
+}
+
+void ZVStack::paste() { ZVStackPaste(this); }
+
+namespace
+{
+bool OpenStackHasName(ZVNameRef p_name, ZVStack *except) { return ZVStacklistFindByName(p_name, except) != nullptr; }
+} // namespace
+
+void ZVStackPaste(ZVStack *stack)
+{
+    if (OpenStackHasName(stack->name, stack))
+    {
+        ZVStringRef base = ZVNameIsEmpty(stack->name) ? ZVStringConstant("Unnamed") : ZVNameGetString(stack->name);
+        ZVStringRef candidate = nullptr;
+        ZVNameRef candidate_name = nullptr;
+        for (uint32_t n = 1; n < 65536; n++)
+        {
+            bool made = n == 1 ? ZVStringFormat(candidate, "Copy of %@", base)
+                               : ZVStringFormat(candidate, "Copy (%d) of %@", int(n), base);
+            if (!made || !ZVNameCreateAndRelease(candidate, candidate_name))
+                break;
+            candidate = nullptr;
+            if (!OpenStackHasName(candidate_name, stack))
+            {
+                ZVObjectSetName(stack, candidate_name);
+                break;
+            }
+            ZVValueRelease(candidate_name);
+            candidate_name = nullptr;
+        }
+        ZVValueRelease(candidate_name);
+    }
+    stack->owner = ZVHomeStack != nullptr ? static_cast<ZVObject *>(ZVHomeStack) : nullptr;
+    ZVStackJoinDispatcher(stack);
+    if (ZVDefaultStack != nullptr && ZVDefaultStack != stack)
+    {
+        const ZVRectangle &around = ZVDefaultStack->rect;
+        stack->rect.x = int16_t(around.x + (int32_t(around.width) - int32_t(stack->rect.width)) / 2);
+        stack->rect.y = int16_t(around.y + (int32_t(around.height) - int32_t(stack->rect.height)) / 2);
+    }
+    stack->open();
+}
+
+// ---- Script-only stacks and paths -----------------------------------------------------------------
+
+bool ZVStackInitScriptOnly(ZVStack *stack, ZVStringRef p_script)
+{
+    ZVStringRef copy = nullptr;
+    if (!ZVStringCopy(p_script != nullptr ? p_script : ZVEmptyString, copy))
+        return false;
+    ZVValueRelease(stack->script);
+    stack->script = copy;
+    stack->stackbits |= kZVStackByteScriptOnly;
+    if (stack->cards == nullptr)
+    {
+        ZVCard *card = nullptr;
+        return ZVStackCreateCard(stack, card);
+    }
+    return true;
+}
+
+bool ZVStackResolveRelativePath(ZVStack *stack, ZVStringRef path, ZVStringRef &r_resolved)
+{
+    if (stack == nullptr || path == nullptr)
+        return false;
+    ZVStringRef file = stack->filename;
+    if (ZVStringIsEmpty(file))
+        file = ZVStackGetMainStack(stack)->filename;
+    if (ZVStringIsEmpty(file))
+        return false;
+    uint32_t slash = 0;
+    if (!ZVStringLastIndexOfChar(file, '/', UINT32_MAX, kZVStringOptionCompareExact, slash))
+        return false;
+    uint32_t skip = 0;
+    uint32_t length = ZVStringGetLength(path);
+    if (length >= 2 && ZVStringGetCharAtIndex(path, 0) == '.' &&
+        (ZVStringGetCharAtIndex(path, 1) == '/' || ZVStringGetCharAtIndex(path, 1) == '\\'))
+        skip = 2;
+    ZVStringRef folder = nullptr;
+    ZVStringRef rest = nullptr;
+    bool ok = ZVStringCopySubstring(file, 0, slash + 1, folder) &&
+              ZVStringCopySubstring(path, skip, length - skip, rest) && ZVStringFormat(r_resolved, "%@%@", folder, rest);
+    ZVValueRelease(folder);
+    ZVValueRelease(rest);
+    return ok;
+}
+
+bool ZVStackResolveRelativePathIfExists(ZVStack *stack, ZVStringRef path, ZVStringRef &r_resolved)
+{
+    ZVStringRef resolved = nullptr;
+    if (ZVStackResolveRelativePath(stack, path, resolved))
+    {
+        if (ZVSystemObject != nullptr && ZVSystemObject->FileExists(resolved))
+        {
+            r_resolved = resolved;
+            return true;
+        }
+        ZVValueRelease(resolved);
+    }
+    r_resolved = ZVValueRetain(path != nullptr ? path : ZVEmptyString);
+    return true;
+}
+
+void ZVStackRelayout(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->relayoutpending = 0;
+}

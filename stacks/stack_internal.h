@@ -1,0 +1,67 @@
+// What the stack layer's own files share: sending the stack and card messages, the short list
+// of open stacks, the dispatcher's side of main stacks, the registry of child classes by record
+// tag, and the property tables of stacks and cards.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/error_list.h"
+#include "display/display.h"
+#include "objects/property_sets.h"
+#include "script/object_services.h"
+
+class ZVObject;
+class ZVStack;
+class ZVCard;
+struct ZVParameter;
+struct ZVPropertyInfo;
+
+// Sends a message with no parameters, or with numbers (the first count entries), along the
+// message path (10 when there is no target).
+ZVExecStatus ZVStackSendMessage(ZVObject *target, const char *message);
+ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message, const double *numbers,
+                                           uint32_t count);
+
+// Moves every engine stack pointer off a stack that goes away.
+void ZVStackForgetPointers(ZVStack *stack);
+
+// The open stacks, front-most first: a stack that opens or takes the focus comes to the front.
+void ZVStacklistAdd(ZVStack *stack);
+void ZVStacklistRemove(ZVStack *stack);
+void ZVStacklistForget(ZVStack *stack);
+uint32_t ZVStacklistCount();
+ZVStack *ZVStacklistFront();
+// An open stack (not the given one) with the name, compared without case.
+ZVStack *ZVStacklistFindByName(ZVNameRef name, ZVStack *except);
+
+// The dispatcher's side: a main stack joins and leaves its list, and a message a main stack
+// passes ends there.
+void ZVStackJoinDispatcher(ZVStack *stack);
+void ZVStackLeaveDispatcher(ZVStack *stack);
+ZVExecStatus ZVStackPassToDispatcher(ZVStack *stack, uint32_t kind, ZVNameRef message, ZVParameter *parameters);
+
+// Copies a child through its class (the copy operation registered with its tag); none when the
+// class registered none.
+typedef ZVObject *(*ZVStackChildCopier)(ZVObject *source);
+void ZVStackRegisterChildCopier(ZVObjectType type, ZVStackChildCopier copier);
+ZVObject *ZVStackCloneChild(ZVObject *source);
+
+// The rows of the stack's and the card's property tables (the object table until the property
+// layer gives their own).
+const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count);
+const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count);
+
+// The common record's flag for a font block (the stack applies its font after its font table).
+constexpr uint32_t kZVObjectFlagHasFontBlock = 0x8;
+
+// ---- What the records need of other layers (their owners' headers do not declare them yet) ----
+
+class ZVStreamHandle;
+// The stack file's logical font table (the text layer's): read after the stack's own fields,
+// written from what the collection gathered from the stack's objects.
+uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, uint32_t version);
+uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version);
+void ZVLogicalFontTableCollect(ZVStack *stack);
+// Sets the object's font name, size and style from the font table's entry.
+void ZVObjectApplyFontIndex(ZVObject *object, uint16_t index);

@@ -1,0 +1,283 @@
+// The stack layer's side of the tables the lower layers call through (the object base's stack
+// services, the script core's stack services, the mode hooks' stack entries), the short list of
+// open stacks, the bridge to the dispatcher for main stacks, and the classes of stack children
+// by record tag.
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "host/mode_hooks.h"
+#include "objects/dispatcher.h"
+#include "objects/message_path.h"
+#include "objects/object_script.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+#include "stacks/stack_internal.h"
+#include "stacks/stack_object_services.h"
+
+// ---- The open stacks ----------------------------------------------------------------------------------
+
+namespace
+{
+std::vector<ZVStack *> s_open_stacks; // front-most first
+} // namespace
+
+void ZVStacklistAdd(ZVStack *stack)
+{
+    ZVStacklistForget(stack);
+    s_open_stacks.insert(s_open_stacks.begin(), stack);
+    ZVTopStack = stack;
+}
+
+void ZVStacklistRemove(ZVStack *stack)
+{
+    ZVStacklistForget(stack);
+    if (ZVTopStack == stack)
+        ZVTopStack = s_open_stacks.empty() ? nullptr : s_open_stacks.front();
+}
+
+void ZVStacklistForget(ZVStack *stack)
+{
+    for (auto entry = s_open_stacks.begin(); entry != s_open_stacks.end(); ++entry)
+        if (*entry == stack)
+        {
+            s_open_stacks.erase(entry);
+            return;
+        }
+}
+
+uint32_t ZVStacklistCount() { return uint32_t(s_open_stacks.size()); }
+ZVStack *ZVStacklistFront() { return s_open_stacks.empty() ? nullptr : s_open_stacks.front(); }
+
+ZVStack *ZVStacklistFindByName(ZVNameRef name, ZVStack *except)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (ZVStack *stack : s_open_stacks)
+        if (stack != except && ZVNameIsEqualToCaseless(stack->name, name))
+            return stack;
+    return nullptr;
+}
+
+// ---- The dispatcher --------------------------------------------------------------------------------------
+
+void ZVStackJoinDispatcher(ZVStack *stack) { ZVDispatchAddStack(stack); }
+void ZVStackLeaveDispatcher(ZVStack *stack) { ZVDispatchRemoveStack(stack); }
+
+ZVExecStatus ZVStackPassToDispatcher(ZVStack *, uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    if (ZVDispatcher == nullptr)
+        return kZVExecStatusNotHandled;
+    return ZVDispatchHandleMessage(ZVDispatcher, kind, message, parameters);
+}
+
+// ---- Child classes ---------------------------------------------------------------------------------------
+
+namespace
+{
+ZVStackChildConstructor s_constructors[256];
+ZVStackChildCopier s_copiers[64];
+} // namespace
+
+void ZVStackRegisterChildConstructor(uint8_t tag, ZVStackChildConstructor constructor) { s_constructors[tag] = constructor; }
+
+ZVObject *ZVStackCreateChild(uint8_t tag)
+{
+    if (tag == 4)
+        return new ZVCard();
+    return s_constructors[tag] != nullptr ? s_constructors[tag]() : nullptr;
+}
+
+void ZVStackRegisterChildCopier(ZVObjectType type, ZVStackChildCopier copier)
+{
+    if (type < 64)
+        s_copiers[type] = copier;
+}
+
+ZVObject *ZVStackCloneChild(ZVObject *source)
+{
+    if (source == nullptr)
+        return nullptr;
+    ZVObjectType type = source->gettype();
+    if (type == kZVObjectTypeCard)
+        return new ZVCard(*static_cast<ZVCard *>(source));
+    if (type < 64 && s_copiers[type] != nullptr)
+    {
+        ZVObject *copy = s_copiers[type](source);
+        if (copy != nullptr)
+            copy->id = source->id;
+        return copy;
+    }
+    return nullptr;
+}
+
+// ---- Property tables ---------------------------------------------------------------------------------------
+
+const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count)
+{
+    r_count = ZVObjectPropertyTableCount;
+    return ZVObjectPropertyTable;
+}
+
+const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count)
+{
+    r_count = ZVObjectPropertyTableCount;
+    return ZVObjectPropertyTable;
+}
+
+// ---- The services ----------------------------------------------------------------------------------------
+
+namespace
+{
+// The object base's calls.
+uint32_t NewId(ZVStack *stack) { return ZVStackNextId(stack); }
+void DropFromIdCache(ZVStack *stack, ZVObject *object) { ZVStackUncacheObjectId(stack, object); }
+ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
+{
+    return ZVStackFindControlById(stack, type, id);
+}
+ZVCard *FindCardById(ZVStack *stack, uint32_t id) { return ZVStackFindCard(stack, id); }
+ZVWindowRef GetWindow(ZVStack *stack) { return stack->window; }
+bool HasParentScriptMark(ZVStack *stack) { return (stack->extflags & kZVStackExtParentScriptHolder) != 0; }
+void SetParentScriptMark(ZVStack *stack, bool mark)
+{
+    if (mark)
+        stack->extflags |= kZVStackExtParentScriptHolder;
+    else
+        stack->extflags &= ~kZVStackExtParentScriptHolder;
+}
+bool IsMainStack(ZVStack *stack) { return ZVDispatchIsStack(stack); }
+
+// The script core's calls.
+ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
+{
+    if (stack == nullptr || name == nullptr)
+        return nullptr;
+    if (ZVNameIsEqualToCaseless(stack->name, name))
+        return stack;
+    ZVStack *substack = ZVStackGetSubstackByName(ZVStackGetMainStack(stack), name);
+    if (substack != nullptr)
+        return substack;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    return main != stack && ZVNameIsEqualToCaseless(main->name, name) ? main : nullptr;
+}
+ZVCard *GetCurrentCard(ZVStack *stack) { return stack != nullptr ? stack->curcard : nullptr; }
+ZVObject *CardFindFirstField(ZVCard *card) { return ZVCardFindObjectByNumber(card, kZVObjectTypeField, 1, 0); }
+uint32_t GetMode(ZVStack *stack) { return stack != nullptr ? uint32_t(stack->mode) : 0; }
+uint16_t GetDefaultStyle(ZVStack *stack) { return stack != nullptr ? uint16_t(stack->flags & kZVStackFlagStyleMask) : 0; }
+void RaiseWindow(ZVStack *stack)
+{
+    if (stack != nullptr && stack->window != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->RaiseWindow(stack->window);
+}
+ZVRectangle RectToGlobal(ZVStack *stack, ZVRectangle rect)
+{
+    if (stack == nullptr)
+        return rect;
+    ZVRectangle window_rect = stack->getrect(true);
+    rect.x = int16_t(rect.x + window_rect.x);
+    rect.y = int16_t(rect.y + window_rect.y - stack->vscroll);
+    return rect;
+}
+bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count, bool flag)
+{
+    return ZVCardCountObjectsOfType(card, type, part, stop, r_count, flag);
+}
+void SetMarkedFilter(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->state |= kZVStackStateMarked;
+}
+void ClearMarkedFilter(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->state &= ~kZVStackStateMarked;
+}
+bool StacklistIsEmpty() { return ZVStacklistCount() == 0; }
+void StacklistCloseAll()
+{
+    while (ZVStacklistCount() > 0)
+    {
+        ZVStack *stack = ZVStacklistFront();
+        uint32_t before = ZVStacklistCount();
+        stack->close();
+        if (ZVStacklistCount() >= before)
+            ZVStacklistForget(stack);
+    }
+}
+bool GetFileName(ZVStack *stack, ZVStringRef &r_file_name)
+{
+    if (stack == nullptr)
+        return false;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    ZVStringRef file = !ZVStringIsEmpty(stack->filename) ? stack->filename : main->filename;
+    if (ZVStringIsEmpty(file))
+        return false;
+    r_file_name = ZVValueRetain(file);
+    return true;
+}
+
+// The mode hooks' calls.
+bool CreateStack(ZVStack *&r_stack)
+{
+    r_stack = new ZVStack();
+    return true;
+}
+bool CopyStack(ZVStack *source, ZVStack *&r_copy)
+{
+    if (source == nullptr)
+        return false;
+    r_copy = new ZVStack(*source);
+    return true;
+}
+ZVWindowRef StackGetWindow(ZVStack *stack) { return stack != nullptr ? stack->window : nullptr; }
+bool StackGetName(ZVStack *stack, ZVStringRef &r_name)
+{
+    if (stack == nullptr)
+        return false;
+    return ZVStringCopy(ZVNameGetString(stack->name), r_name);
+}
+bool StackHasMessageHandler(ZVStack *stack, const char *name)
+{
+    if (stack == nullptr || name == nullptr)
+        return false;
+    return ZVObjectLookupHandler(stack, kZVHandlerKindMessage, ZVNameLookupCString(name)) != nullptr;
+}
+} // namespace
+
+void ZVStacksInstallServices()
+{
+    ZVStackObjectServices objects = {};
+    objects.new_id = NewId;
+    objects.drop_from_id_cache = DropFromIdCache;
+    objects.find_object_by_id = FindObjectById;
+    objects.find_card_by_id = FindCardById;
+    objects.get_window = GetWindow;
+    objects.has_parent_script_mark = HasParentScriptMark;
+    objects.set_parent_script_mark = SetParentScriptMark;
+    objects.is_main_stack = IsMainStack;
+    ZVStackObjectServicesInstall(&objects);
+
+    ZVStackServices stacks = ZVStackServicesGet();
+    stacks.find_stack_by_name = FindStackByName;
+    stacks.get_current_card = GetCurrentCard;
+    stacks.card_find_first_field = CardFindFirstField;
+    stacks.get_mode = GetMode;
+    stacks.get_default_style = GetDefaultStyle;
+    stacks.raise_window = RaiseWindow;
+    stacks.rect_to_global = RectToGlobal;
+    stacks.card_count_objects = CardCountObjects;
+    stacks.set_marked_filter = SetMarkedFilter;
+    stacks.clear_marked_filter = ClearMarkedFilter;
+    stacks.stacklist_is_empty = StacklistIsEmpty;
+    stacks.stacklist_close_all = StacklistCloseAll;
+    stacks.get_file_name = GetFileName;
+    ZVStackServicesInstall(&stacks);
+
+    ZVModeServices mode = ZVModeServicesGet();
+    mode.create_stack = CreateStack;
+    mode.copy_stack = CopyStack;
+    mode.stack_get_window = StackGetWindow;
+    mode.stack_get_name = StackGetName;
+    mode.stack_has_message_handler = StackHasMessageHandler;
+    ZVModeServicesInstall(&mode);
+}

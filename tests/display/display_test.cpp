@@ -1,0 +1,307 @@
+// The display without a user interface: the defaults of every query, the beep sound, and the
+// queue of pending messages that its wait runs (order, ids, cancelling, idle work, freeing).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/mode_hooks.h"
+#include "host/system.h"
+#include "objects/object.h"
+#include "objects/object_services_install.h"
+#include "script/error_list.h"
+#include "script/parameter.h"
+#include "script/variable.h"
+
+namespace
+{
+
+std::string Text(ZVStringRef string)
+{
+    char *utf8 = nullptr;
+    uint32_t count = 0;
+    if (string == nullptr || !ZVStringConvertToUTF8(string, utf8, count))
+        return "<none>";
+    std::string text(utf8, count);
+    ZVMemoryDeallocate(utf8);
+    return text;
+}
+
+ZVStringRef Str(const char *text)
+{
+    ZVStringRef string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithCString(text, string));
+    return string;
+}
+
+// Notes the due messages the display hands it, with their first parameter.
+class Receiver : public ZVObject
+{
+public:
+    std::vector<std::string> *log;
+    explicit Receiver(std::vector<std::string> *l) : log(l) {}
+    void timer(ZVNameRef message, ZVParameter *parameters) override
+    {
+        std::string entry = Text(ZVNameGetString(message));
+        if (parameters != nullptr)
+        {
+            ZVValueRef value = ZVParameterMakeValue(parameters);
+            if (value != nullptr && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+                entry += "(" + Text(reinterpret_cast<ZVStringRef>(value)) + ")";
+        }
+        log->push_back(entry);
+    }
+};
+
+class DisplayTest : public ::testing::Test
+{
+protected:
+    ZVModeServices saved_mode;
+    std::vector<std::string> log;
+    Receiver *receiver = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ASSERT_TRUE(ZVSystemInitialize());
+        saved_mode = ZVModeServicesGet();
+        ZVObjectModelInstallServices();
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        receiver = new Receiver(&log);
+        ZVEngineQuitFlag = 0;
+    }
+    void TearDown() override
+    {
+        ZVObjectDelete(receiver);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        ZVModeServicesInstall(&saved_mode);
+        ZVObjectServicesInstall(nullptr);
+        ZVSystemFinalize();
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+    double Now() { return ZVSystemGetCurrentTime(); }
+};
+
+TEST_F(DisplayTest, QueriesAnswerTheDefaultsOfNoScreen)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    ASSERT_NE(display, nullptr);
+    ZVRectangle rect = {5, 5, 5, 5};
+    EXPECT_TRUE(display->GetWindowGeometry(nullptr, rect));
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_EQ(rect.width, 32);
+    EXPECT_EQ(rect.height, 32);
+    struct Case
+    {
+        const char *what;
+        uint32_t got;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"width", display->GetWidth(), 1},          {"height", display->GetHeight(), 1},
+        {"widthMM", display->GetWidthMM(), 1},      {"heightMM", display->GetHeightMM(), 1},
+        {"depth", display->GetDepth(), 0},          {"maxpoints", display->GetMaxPoints(), 1},
+        {"visual", display->GetVisualClass(), 1},   {"image depth", display->GetPreferredImageDepth(), 32},
+        {"modifiers", display->QueryModifiers(), 0}, {"handle", uint32_t(display->GetWindowHandle(nullptr)), 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_TRUE(display->Open());
+    EXPECT_TRUE(display->Close(false));
+    EXPECT_FALSE(display->HasFeature(1));
+    EXPECT_FALSE(display->CheckAbortKey());
+    EXPECT_FALSE(display->DisplayListCacheable());
+    EXPECT_EQ(display->GetStackAtPoint({0, 0}), nullptr);
+    EXPECT_EQ(display->GetSystemColorTable(), nullptr);
+    EXPECT_TRUE(ZVNameIsEmpty(display->GetDisplayName()));
+    bool aborted = true;
+    EXPECT_FALSE(display->GetMouseClick(1, aborted));
+    EXPECT_FALSE(aborted);
+    int16_t x = 7, y = 8;
+    display->QueryMouse(x, y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    ZVPoint point = {3, -4};
+    EXPECT_EQ(display->LogicalToScreenPoint(point).y, -4);
+    ZVWindowRef window = nullptr;
+    EXPECT_TRUE(display->WindowFromId(99, window));
+    EXPECT_EQ(window, reinterpret_cast<ZVWindowRef>(uintptr_t(1)));
+    const ZVDisplayInfo *screens = nullptr;
+    EXPECT_EQ(ZVDisplayGetScreens(screens, false), 0u);
+    // Printing fails without a user interface.
+    ZVPrinter *printer = display->CreatePrinter();
+    EXPECT_EQ(printer->ChoosePrinter(false), 2u);
+    EXPECT_EQ(printer->CreateDevice(), 3u);
+    EXPECT_STREQ(printer->GetName(), "");
+    delete printer;
+    ZVStringRef printers = nullptr;
+    EXPECT_TRUE(display->ListPrinters(printers));
+    EXPECT_EQ(Text(printers), "");
+    ZVValueRelease(printers);
+    // The mode hooks reach the display too.
+    EXPECT_TRUE(ZVModeServicesGet().display_get_window_geometry(nullptr, rect));
+    EXPECT_EQ(rect.width, 32);
+}
+
+TEST_F(DisplayTest, BeepSoundIsOneOfTwoWords)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    ZVStringRef sound = display->GetBeepSound();
+    EXPECT_EQ(Text(sound), "system");
+    ZVValueRelease(sound);
+    ZVStringRef internal = Str("INTERNAL");
+    EXPECT_TRUE(display->SetBeepSound(internal));
+    ZVValueRelease(internal);
+    ZVStringRef other = Str("loud");
+    EXPECT_FALSE(display->SetBeepSound(other));
+    ZVValueRelease(other);
+    sound = display->GetBeepSound();
+    EXPECT_EQ(Text(sound), "internal");
+    ZVValueRelease(sound);
+}
+
+TEST_F(DisplayTest, MessagesKeepTimeOrderAndScheduleOrderOnTies)
+{
+    double now = Now();
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("late"), now - 1, 0, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("early"), now - 3, 0, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("tieA"), now - 2, 0, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("tieB"), now - 2, 0, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("future"), now + 3600, 0, nullptr);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 5u);
+    // One message per pass; the wait runs every due one and leaves the future one.
+    EXPECT_FALSE(ZVDisplayWait(0.05, true, false));
+    std::vector<std::string> expected = {"early", "tieA", "tieB", "late"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+}
+
+TEST_F(DisplayTest, AddMessageGivesIdsFromOneAndCarriesItsValues)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    ZVStringRef value = Str("v");
+    display->AddMessage(receiver, ZVNameLookupCString("first"), reinterpret_cast<ZVValueRef>(value), nullptr);
+    ZVValueRelease(value);
+    EXPECT_EQ(display->messages[0].id, 1);
+    display->AddMessage(receiver, ZVNameLookupCString("second"), nullptr, nullptr);
+    EXPECT_EQ(display->messages[1].id, 2);
+    ZVDisplayCancelMessageById(2);
+    ZVDisplayCancelMessageById(77); // unknown ids are ignored
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    // The wait with any-event returns after the first message ran.
+    EXPECT_FALSE(ZVDisplayWait(5, true, true));
+    std::vector<std::string> expected = {"first(v)"};
+    EXPECT_EQ(log, expected);
+
+    // A send in time puts its id in the result.
+    EXPECT_TRUE(ZVDisplaySendInTime(receiver, ZVNameLookupCString("later"), Now() + 60, nullptr));
+    ZVStringRef listed = nullptr;
+    ASSERT_TRUE(ZVDisplayListPendingMessages(listed));
+    EXPECT_EQ(Text(listed).rfind("3,", 0), 0u) << Text(listed);
+    ZVValueRelease(listed);
+}
+
+TEST_F(DisplayTest, WithoutDispatchOnlyEngineMessagesRunAndIdleMovesOn)
+{
+    double now = Now();
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("scripted"), now - 1, 5, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("idle"), now - 1, 0, nullptr);
+    ZVDisplayInsertMessage(receiver, ZVNameLookupCString("timer"), now - 1, 0, nullptr);
+    EXPECT_FALSE(ZVDisplayWait(0.02, false, false));
+    std::vector<std::string> expected = {"timer"};
+    EXPECT_EQ(log, expected);
+    ASSERT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
+    // The idle message moved on by the idle rate; the scripted one waits for a dispatching wait.
+    ZVDisplay *display = ZVDisplayCurrent;
+    bool idle_moved = false;
+    for (uint32_t i = 0; i < display->nmessages; i++)
+        if (Text(ZVNameGetString(display->messages[i].message)) == "idle")
+            idle_moved = display->messages[i].time > now;
+    EXPECT_TRUE(idle_moved);
+    log.clear();
+    EXPECT_FALSE(ZVDisplayWait(0.02, true, false));
+    EXPECT_EQ(log.front(), "scripted");
+}
+
+TEST_F(DisplayTest, DelayKeepsOneMessageOfANamePerObjectAndCancelRemovesThem)
+{
+    ZVNameRef tick = ZVNameLookupCString("tick");
+    ZVDisplayDelayMessage(receiver, tick, 10000);
+    ZVDisplayDelayMessage(receiver, tick, 20000);
+    ZVDisplayDelayMessage(receiver, ZVNameLookupCString("tock"), 20000);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
+    ZVDisplayCancelMessage(receiver, ZVNameLookupCString("TICK"));
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    // A deleted object takes its messages with it.
+    Receiver *other = new Receiver(&log);
+    ZVDisplayDelayMessage(other, tick, 1);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
+    ZVObjectDelete(other);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+}
+
+TEST_F(DisplayTest, IdleCallbacksRunNewestFirstAndMayRemoveThemselves)
+{
+    struct Context
+    {
+        std::vector<int> *order;
+        int number;
+        ZVIdleCallbackNode *handle;
+        bool remove_self;
+    };
+    std::vector<int> order;
+    Context a = {&order, 1, nullptr, false};
+    Context b = {&order, 2, nullptr, true};
+    auto run = [](void *context) {
+        Context *c = static_cast<Context *>(context);
+        c->order->push_back(c->number);
+        if (c->remove_self)
+            ZVDisplayRemoveIdleCallback(c->handle);
+    };
+    ASSERT_TRUE(ZVDisplayAddIdleCallback(run, &a, a.handle));
+    ASSERT_TRUE(ZVDisplayAddIdleCallback(run, &b, b.handle));
+    ZVDisplayIdleRun();
+    ZVDisplayIdleRun();
+    std::vector<int> expected = {2, 1, 1};
+    EXPECT_EQ(order, expected);
+    ZVDisplayRemoveIdleCallback(a.handle);
+    EXPECT_FALSE(ZVDisplayHasIdleCallbacks());
+}
+
+TEST_F(DisplayTest, WaitEndsAtItsDeadlineAndAbortsWhenQuitting)
+{
+    double start = Now();
+    EXPECT_FALSE(ZVDisplayWait(0.1, true, false));
+    EXPECT_GE(Now() - start, 0.09);
+    EXPECT_FALSE(ZVDisplayWait(-5, true, false)); // a negative time is no time
+    ZVEngineQuitFlag = 1;
+    EXPECT_TRUE(ZVDisplayWait(10, true, false));
+    ZVEngineQuitFlag = 0;
+}
+
+TEST_F(DisplayTest, ReleasingTheDisplayFreesItsPendingMessages)
+{
+    for (int i = 0; i < 20; i++)
+    {
+        ZVStringRef value = Str("payload");
+        ZVDisplayCurrent->AddMessage(receiver, ZVNameLookupCString("m"), reinterpret_cast<ZVValueRef>(value), nullptr);
+        ZVValueRelease(value);
+    }
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 20u);
+    ZVDisplayRelease();
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 0u);
+    EXPECT_EQ(ZVDisplayCurrent, nullptr);
+    // Without a display the calls stay harmless.
+    ZVDisplayDelayMessage(receiver, ZVNameLookupCString("m"), 1);
+    EXPECT_FALSE(ZVDisplayWait(0, true, false));
+}
+
+} // namespace

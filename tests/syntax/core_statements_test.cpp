@@ -343,6 +343,7 @@ const Case kCases[] = {
     {"put \"1/2/2020\" into x\nconvert x to dateitems\nput x", "2020,1,2,0,0,0,5", kRuns, ""},
     {"convert \"1/2/2020\" to dateitems\nput it", "2020,1,2,0,0,0,5", kRuns, ""},
     {"put \"2020,1,2,0,0,0,5\" into x\nconvert x from dateitems to short date\nput x", "1/2/20", kRuns, ""},
+    {"put \"abc\" into x\nconvert x to date\nput x && the result", "abc invalid date", kRuns, ""},
     {"put \"x\" into x\nconvert x to and", "", kParseError, "58"},
     {"put \"x\" into x\nconvert x from date", "", kParseError, "62"},
     {"put \"x\" into x\nconvert x to foo", "", kParseError, "61"},
@@ -419,6 +420,7 @@ const Case kCases[] = {
     {"put \"abc\" into x\nclear char 2 of x\nput x", "ac", kRuns, ""},
     {"put 1 into a[\"k\"]\nput 2 into a[\"j\"]\ndelete variable a[\"k\"]\nput a[\"k\"] & a[\"j\"]", "2", kRuns, ""},
     {"put \"ab\" into x\ndelete line 1 of x and field 1", "", kExecError, "640"},
+    {"local v\nput 5 into v\ndelete local v\nput \"[\" & v & \"]\"", "[]", kRuns, ""},
     // Nothing is deleted when any part of the list fails.
     {"put \"ab\" into x\ntry\ndelete line 1 of x and field 1\ncatch e\nend try\nput x", "ab", kRuns, ""},
     {"put \"a,b\" into x\ntry\ndelete item 2 of x and item (1/0) of x\ncatch e\nend try\nput x", "a,b", kRuns, ""},

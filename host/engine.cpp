@@ -29,11 +29,13 @@
 #include "modules/datetime.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
+#include "display/display.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
+#include "stacks/stack.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
 #include "script/debugger.h"
@@ -779,6 +781,15 @@ const char *StackFileTypeFor(ZVStringRef path)
 }
 } // namespace
 
+namespace
+{
+void ProjectOpenStack(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->open();
+}
+} // namespace
+
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
     if (!ZVErrorListsInitialize())
@@ -844,6 +855,15 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
+    // The display without a user interface: the main loop waits through it.
+    if (!ZVDisplayNoneCreate())
+        return false;
+    // Stacks and cards.
+    ZVStacksInstallServices();
+    // The project loader opens the main stack it loaded: the stack's own open operation.
+    ZVProjectServices project = ZVProjectServicesGet();
+    project.open_stack = ProjectOpenStack;
+    ZVProjectServicesInstall(&project);
 
     // The installer's `_internal` commands are part of the language in this build.
     ZVModeServices services = ZVModeServicesGet();
@@ -928,6 +948,7 @@ int ZVEngineClose()
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();
+    ZVDisplayRelease();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
     for (ZVVariable **result : results)

@@ -238,6 +238,14 @@ TEST_F(ConversionFunctionsTest, CharacterAndByteCodesAgreeWithCp1252)
     for (int n : {0, 65, 255, 256, 300, -1})
         EXPECT_EQ(Eval("base64Encode(numToByte(" + std::to_string(n) + "))"), answers[a++]) << n;
     EXPECT_EQ(Eval("byteToNum(\"A\")"), "65");
+
+    // The 8-bit set conversions map Windows-1252 text to Mac Roman and back, as Python's codecs do.
+    const std::string latin = "caf\xc3\xa9 \xc3\xbc\xc3\x9f \xc2\xa9 \xe2\x80\xa0"; // "café üß © †"
+    std::vector<std::string> mac = RunPython("import base64\nt = " + PyText(latin) +
+                                             "\nprint(base64.b64encode(t.encode('mac_roman')).decode())\n");
+    ASSERT_EQ(mac.size(), 1u) << "python3 did not answer";
+    EXPECT_EQ(Eval("base64Encode(isoToMac(\"" + latin + "\"))"), mac[0]);
+    EXPECT_EQ(Eval("macToIso(base64Decode(\"" + mac[0] + "\"))"), latin);
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
 }
 

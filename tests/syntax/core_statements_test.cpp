@@ -10,6 +10,7 @@
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "modules/datetime.h"
+#include "modules/interface_sort.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -670,6 +671,46 @@ TEST_F(CoreStatementsTest, SharedTokensMakeTheirOwnForms)
             if (row.token == token)
                 EXPECT_TRUE(row.built) << row.class_name;
     }
+}
+
+TEST_F(CoreStatementsTest, SortTextKeepsAFinalLineDelimiterAndNeedsADelimiter)
+{
+    struct SortCase
+    {
+        const char *text;
+        int32_t chunk_type;
+        int32_t direction;
+        const char *sorted;
+    };
+    const SortCase cases[] = {
+        {"", 59, 12, ""},
+        {"b\na\n", 59, 12, "a\nb\n"},
+        {"b\na\n", 59, 13, "b\na\n"},
+        {"\n", 59, 12, "\n"},
+        {"b,a,", 62, 12, ",a,b"},
+        {"only", 62, 12, "only"},
+    };
+    for (const SortCase &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZVStringRef text, sorted = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.text, text));
+        ASSERT_TRUE(ZVSortText(ctxt, text, c.chunk_type, c.direction, 7, nullptr, sorted));
+        EXPECT_EQ(Text(sorted), c.sorted);
+        ZVValueRelease(sorted);
+        ZVValueRelease(text);
+    }
+
+    // Without a delimiter there is nothing to cut at: the container sort fails with 551.
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateWithCString("b,a", text));
+    ZVExecContextSetItemDelimiter(ctxt, ZVEmptyString);
+    ctxt.status = kZVExecStatusNormal;
+    ZVInterfaceExecSortContainer(ctxt, text, 62, true, 7, nullptr);
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    EXPECT_EQ(Text(text), "b,a");
+    EXPECT_NE(Codes(ZVExecutionErrorList).find("551,"), std::string::npos);
+    ZVValueRelease(text);
 }
 
 // ---- Files: rename, delete, create folder ---------------------------------------------------------

@@ -83,6 +83,16 @@ void OpSet(ZVExecContext &ctxt, void *target, uint32_t, ZVRectangle value, const
 // Custom values go to the operation as their text; optional numbers as a number or empty.
 void OpSet(ZVExecContext &ctxt, void *target, uint32_t code, void *value, const void *info, ObjectSetter method)
 {
+    if (code == kZVPropertyTypeCustom && info == &ZVShadowTypeInfo)
+    {
+        // The shadow's text is only its flag; a number must reach the operation as a number.
+        const ZVShadowValue &shadow = *static_cast<const ZVShadowValue *>(value);
+        CallOperation(ctxt, target,
+                      shadow.is_boolean ? ZVValueRetain(reinterpret_cast<ZVValueRef>(shadow.flag ? ZVTrue : ZVFalse))
+                                        : NumberValue(shadow.number),
+                      method);
+        return;
+    }
     if (code == kZVPropertyTypeCustom)
     {
         const ZVExecCustomTypeInfo *custom = static_cast<const ZVExecCustomTypeInfo *>(info);
@@ -132,16 +142,8 @@ template <uint32_t Kind> void GetOwner(ZVExecContext &ctxt, void *target, void *
 }
 
 void GetAltId(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->altid; }
-void SetAltId(ZVExecContext &ctxt, void *target, uint32_t value)
-{
-    // The stored alternate id is 16 bits: a larger one is refused, not cut.
-    if (value > 0xFFFF)
-    {
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
-        return;
-    }
-    ObjectOf(target)->altid = uint16_t(value);
-}
+// The stored alternate id is 16 bits; stacks keep its low 16 bits.
+void SetAltId(ZVExecContext &, void *target, uint32_t value) { ObjectOf(target)->altid = uint16_t(value & 0xFFFF); }
 
 void GetScript(ZVExecContext &, void *target, ZVStringRef &r_value)
 {
@@ -398,13 +400,34 @@ void GetCantSelect(ZVExecContext &, void *target, bool &r_value)
 {
     r_value = (ObjectOf(target)->moreflags & kZVObjectMoreFlagCantSelect) != 0;
 }
+// The object's or any owner's, up to the first owner that is no card or control.
+void GetEffectiveCantSelect(ZVExecContext &, void *target, bool &r_value)
+{
+    uint32_t depth = 0;
+    r_value = false;
+    for (ZVObject *o = ObjectOf(target); o != nullptr && depth < kMaxInheritDepth; o = o->owner, depth++)
+    {
+        if (o != ObjectOf(target) && o->gettype() < kZVObjectTypeBackground)
+            break;
+        if ((o->moreflags & kZVObjectMoreFlagCantSelect) != 0)
+        {
+            r_value = true;
+            return;
+        }
+    }
+}
 void GetSelected(ZVExecContext &, void *target, bool &r_value)
 {
     r_value = (ObjectOf(target)->state & kZVObjectStateSelected) != 0;
 }
 
 void GetBorderWidth(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->borderwidth; }
-void GetBlendLevel(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->blendlevel; }
+// The record keeps the opacity; the level is what is left of 100.
+void GetBlendLevel(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    uint8_t opacity = ObjectOf(target)->blendlevel;
+    r_value = opacity <= 100 ? 100u - opacity : 0u;
+}
 void GetInk(ZVExecContext &, void *target, int32_t &r_value) { r_value = ObjectOf(target)->ink; }
 
 void GetShadow(ZVExecContext &, void *target, void *r_buffer)
@@ -415,15 +438,11 @@ void GetShadow(ZVExecContext &, void *target, void *r_buffer)
 }
 
 void GetShadowOffset(ZVExecContext &, void *target, int32_t &r_value) { r_value = ObjectOf(target)->shadowoffset; }
-// The stored offset is 8 bits: an offset beyond it is refused rather than wrapped.
-void SetShadowOffset(ZVExecContext &ctxt, void *target, int32_t value)
+// The stored offset is a signed byte: its low 8 bits are kept (200 reads back as -56), as stored
+// stacks have always had it.
+void SetShadowOffset(ZVExecContext &, void *target, int32_t value)
 {
-    if (value < -128 || value > 127)
-    {
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
-        return;
-    }
-    ObjectOf(target)->shadowoffset = int8_t(value);
+    ObjectOf(target)->shadowoffset = int8_t(uint8_t(uint32_t(value) & 0xFF));
 }
 
 void GetCustomPropertySet(ZVExecContext &, void *target, ZVStringRef &r_value)

@@ -1,7 +1,15 @@
 // The base bodies of the property setters in the object's operation table. The object property
-// table's rows call them by name; until that table gives each its behaviour a setter reached
-// here cannot set its property (execution error 361).
+// table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
+// the bodies here change the object record (flags, border, ink, opacity, shadow, name). Redraws
+// belong to the graphics layer and are not made here. Setters whose behaviour needs layers not
+// on this build yet (ids, colours, patterns, fonts, geometry) cannot set their property
+// (execution error 361) until a class or that layer gives them one.
 #include "objects/object.h"
+
+#include "foundation/foundation.h"
+#include "objects/message_path.h"
+#include "objects/startup_tables.h"
+#include "script/conversions.h"
 
 static bool CannotSet(ZVExecContext &ctxt)
 {
@@ -10,7 +18,6 @@ static bool CannotSet(ZVExecContext &ctxt)
 }
 
 bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setname(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setforepixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setbackpixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::sethilitepixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
@@ -39,22 +46,202 @@ bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet
 bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshowborder(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshowfocusborder(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setborderwidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setopaque(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshadow(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setthreed(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setvisible(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setinvisible(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setenabled(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setdisabled(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setink(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setcantselect(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setblendlevel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setwidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::seteffectivewidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::seteffectiveheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setrect(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::seteffectiverect(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
+
+// ---- Bodies that work on the record ----------------------------------------------------------
+
+static bool ReadBool(ZVExecContext &ctxt, ZVValueRef value, bool &r_flag)
+{
+    uint8_t flag = 0;
+    if (!ZVExecContextConvertToBool(ctxt, value, flag))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    r_flag = flag != 0;
+    return true;
+}
+
+static bool ReadUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_number)
+{
+    if (!ZVExecContextConvertToUnsignedInteger(ctxt, value, r_number))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    return true;
+}
+
+static bool SetFlagFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, uint32_t bits, bool invert)
+{
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    ZVObjectSetFlag(object, invert ? !flag : flag, bits);
+    return true;
+}
+
+bool ZVObject::setshowborder(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagShowBorder, false);
+}
+bool ZVObject::setopaque(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagOpaque, false);
+}
+bool ZVObject::setthreed(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagThreeD, false);
+}
+bool ZVObject::setdisabled(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagDisabled, false);
+}
+// Enabled is the disabled operation with the value inverted, so a class that overrides one
+// overrides both.
+bool ZVObject::setenabled(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    return setdisabled(ctxt, reinterpret_cast<ZVValueRef>(flag ? ZVFalse : ZVTrue));
+}
+
+// The invisible property sets the bit inverted; a group owner recomputes its bounds.
+static bool SetVisible(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, bool invisible)
+{
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    bool visible = invisible ? !flag : flag;
+    if (((object->flags & kZVObjectFlagVisible) != 0) == visible)
+        return true;
+    ZVObjectSetFlag(object, visible, kZVObjectFlagVisible);
+    if (object->owner != nullptr && object->owner->gettype() == kZVObjectTypeGroup)
+        ZVObjectUpdateParentGroup(object);
+    else
+        ZVObjectNotePropertyChanged(object, 271);
+    return true;
+}
+bool ZVObject::setvisible(ZVExecContext &ctxt, ZVValueRef value) { return SetVisible(this, ctxt, value, false); }
+bool ZVObject::setinvisible(ZVExecContext &ctxt, ZVValueRef value) { return SetVisible(this, ctxt, value, true); }
+
+bool ZVObject::setcantselect(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    ZVObjectSetMoreFlag(this, flag, kZVObjectMoreFlagCantSelect);
+    return true;
+}
+
+bool ZVObject::setshowfocusborder(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    ZVObjectSetMoreFlag(this, !flag, kZVObjectMoreFlagNoFocusBorder);
+    return true;
+}
+
+// The stored width is a byte: its low 8 bits are kept, as stacks have always stored it.
+bool ZVObject::setborderwidth(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t width;
+    if (!ReadUInt(ctxt, value, width))
+        return false;
+    borderwidth = uint8_t(width & 0xFF);
+    return true;
+}
+
+bool ZVObject::setink(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t number;
+    if (!ReadUInt(ctxt, value, number))
+        return false;
+    if (number > 255)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    ink = uint8_t(number);
+    return true;
+}
+
+// The record keeps the opacity: 100 less the level, 0 for a level above 100.
+bool ZVObject::setblendlevel(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t level;
+    if (!ReadUInt(ctxt, value, level))
+        return false;
+    blendlevel = uint8_t(level <= 100 ? 100 - level : 0);
+    return true;
+}
+
+// A boolean turns the shadow on or off; a number turns it on with that offset (low 8 bits).
+bool ZVObject::setshadow(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    ZVShadowValue shadow = {};
+    ZVShadowTypeInfo.parse(ctxt, text, &shadow);
+    ZVValueRelease(text);
+    if (ZVExecContextHasError(ctxt))
+        return false;
+    if (shadow.is_boolean)
+        ZVObjectSetFlag(this, shadow.flag != 0, kZVObjectFlagShadow);
+    else
+    {
+        ZVObjectSetFlag(this, true, kZVObjectFlagShadow);
+        shadowoffset = int8_t(uint8_t(shadow.number & 0xFF));
+    }
+    return true;
+}
+
+// Line feeds become "_" (a name is one line); a changed name is announced with "nameChanged".
+bool ZVObject::setname(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToMutableString(ctxt, value, text))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    uint32_t length = ZVStringGetLength(text);
+    for (uint32_t i = 0; i < length; i++)
+        if (ZVStringGetCharAtIndex(text, i) == '\n' &&
+            !ZVStringReplaceRangeWithNativeChars(text, i, 1, reinterpret_cast<const char_t *>("_"), 1))
+        {
+            ZVValueRelease(text);
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+    ZVNameRef new_name = nullptr;
+    if (!ZVNameCreateAndRelease(text, new_name))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVNameRef old_name = ZVValueRetain(name != nullptr ? name : ZVEmptyName);
+    bool changed = !ZVNameIsIdentical(old_name, new_name);
+    if (changed)
+    {
+        ZVObjectSetName(this, new_name);
+        ZVNameRef message = ZVNameLookupCString("nameChanged");
+        if (message != nullptr)
+            ZVObjectMessageWithTwoValues(this, message, reinterpret_cast<ZVValueRef>(old_name),
+                                         reinterpret_cast<ZVValueRef>(new_name));
+    }
+    ZVValueRelease(old_name);
+    ZVValueRelease(new_name);
+    return true;
+}

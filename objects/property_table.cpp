@@ -10,6 +10,7 @@
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_names.h"
+#include "objects/property_sets.h"
 #include "objects/startup_tables.h"
 #include "script/handler.h"
 #include "script/handler_call.h"
@@ -485,8 +486,23 @@ bool ZVObjectReadCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRef
     if (status != kZVExecStatusPass && status != kZVExecStatusNotHandled)
         return false;
     ZVValueRef stored = nullptr;
-    if (object == nullptr || s_store == nullptr || s_store->fetch == nullptr ||
-        !s_store->fetch(object, IsEmpty(set_name) ? ZVEmptyName : set_name, property, CaseSensitive(ctxt), stored))
+    ZVNameRef set = IsEmpty(set_name) ? ZVEmptyName : set_name;
+    bool found;
+    if (object == nullptr)
+        found = false;
+    else if (s_store != nullptr)
+        found = s_store->fetch != nullptr && s_store->fetch(object, set, property, CaseSensitive(ctxt), stored);
+    else
+    {
+        // The object's sets: the empty name is the current set. Reading never makes a set.
+        ZVObjectPropertySet *found_set = nullptr;
+        ZVValueRef borrowed = nullptr;
+        found = ZVObjectFindPropSet(object, set, true, found_set) &&
+                ZVPropSetFetch(found_set, ctxt, property, borrowed) && borrowed != nullptr;
+        if (found)
+            stored = ZVValueRetain(borrowed);
+    }
+    if (!found)
         stored = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
     r_value = ZVExecValue();
     r_value.valueref_value = stored;
@@ -514,14 +530,25 @@ bool ZVObjectWriteCustomProperty(ZVObject *object, ZVExecContext &ctxt, ZVNameRe
         done = true;
     else if (status != kZVExecStatusPass && status != kZVExecStatusNotHandled)
         done = false;
-    else if (object == nullptr || s_store == nullptr || s_store->store == nullptr)
-    {
-        // Nothing can hold it: say so rather than drop the value.
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+    else if (object == nullptr)
         done = false;
+    else if (s_store != nullptr)
+    {
+        done = s_store->store != nullptr &&
+               s_store->store(object, IsEmpty(set_name) ? ZVEmptyName : set_name, property, CaseSensitive(ctxt), held);
+        if (!done)
+            // Nothing could hold it: say so rather than drop the value.
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
     }
     else
-        done = s_store->store(object, IsEmpty(set_name) ? ZVEmptyName : set_name, property, CaseSensitive(ctxt), held);
+    {
+        // The set is made when missing, after the current one, so the current set stays.
+        ZVObjectPropertySet *set = nullptr;
+        done = ZVObjectFindOrCreatePropSet(object, IsEmpty(set_name) ? ZVEmptyName : set_name, true, set) &&
+               ZVPropSetStore(set, ctxt, property, held);
+        if (!done && !ZVExecContextHasError(ctxt))
+            ctxt.status = kZVExecStatusError;
+    }
     ZVExecValueFree(given);
     return done;
 }

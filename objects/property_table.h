@@ -104,12 +104,11 @@ ZVExecStatus ZVObjectDispatchGetProp(ZVObject *object, ZVExecContext &ctxt, ZVNa
 // is borrowed.
 ZVExecStatus ZVObjectDispatchSetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set_name,
                                      ZVNameRef property, const ZVExecValue &value);
-// Where custom properties are kept: the object's property sets. The stack-file layer that owns
-// the sets installs the store; without one a read finds nothing (the empty string) and a write
-// fails with execution error 361 rather than dropping the value. Keys are compared exactly when
-// case_sensitive is set, else without regard to case; the empty set name is the object's
-// current set. fetch hands out a reference (false when the set or key is missing); store copies
-// the value, making the set when it is missing.
+// Where custom properties are kept: by default the object's property sets
+// (objects/property_sets.h), the empty set name meaning the current set and keys compared as the
+// context's caseSensitive says. A store installed here replaces them (tests use one); fetch
+// hands out a reference (false when the set or key is missing), store copies the value, making
+// the set when it is missing; a store that fails is execution error 361, never a dropped value.
 struct ZVCustomPropertyStore
 {
     bool (*fetch)(ZVObject *object, ZVNameRef set_name, ZVNameRef key, bool case_sensitive, ZVValueRef &r_value);

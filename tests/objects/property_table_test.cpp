@@ -12,6 +12,7 @@
 
 #include "host/engine.h"
 #include "objects/object_names.h"
+#include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/startup_tables.h"
 #include "script/handler_call.h"
@@ -375,25 +376,86 @@ TEST_F(PropertyTableTest, SetPathConvertsAndChecksRanges)
     EXPECT_EQ(object->textheight, 12);
     // shadowoffset -40000: outside the int16 range.
     EXPECT_EQ(Set(265, "-40000"), "<fails 453>");
-    // Within 16 bits but beyond the stored 8: refused, not wrapped.
-    EXPECT_EQ(Set(265, "300"), "<fails 453>");
     EXPECT_EQ(object->shadowoffset, 4);
-    EXPECT_EQ(Set(265, "-7"), "");
-    EXPECT_EQ(object->shadowoffset, -7);
+    // Within 16 bits the low 8 are stored, signed.
+    EXPECT_EQ(Set(265, "200"), "");
+    EXPECT_EQ(Get(265), "-56");
     // Direct setters.
     EXPECT_EQ(Set(258, "true"), "");
     EXPECT_NE(object->flags & kZVObjectFlagLockLocation, 0u);
     EXPECT_EQ(Set(295, "right"), "");
     EXPECT_EQ(Get(295), "right");
     EXPECT_EQ(Set(295, "middle"), "<fails 854>");
-    EXPECT_EQ(Set(223, "70000"), "<fails 453>");
-    EXPECT_EQ(Set(223, "17"), "");
+    EXPECT_EQ(Set(223, "65553"), "");
     EXPECT_EQ(object->altid, 17);
-    // A setter that is an object operation reaches the object's virtual (the base refuses).
+    // A setter that is an object operation reaches the object's virtual; the base refuses
+    // what needs the display.
     EXPECT_EQ(Set(237, "1,2,3"), "<fails 361>");
     // Script text.
     EXPECT_EQ(Set(316, "on mouseUp\nend mouseUp"), "");
     EXPECT_EQ(Get(316), "on mouseUp\nend mouseUp");
+}
+
+TEST_F(PropertyTableTest, BaseSettersChangeTheRecord)
+{
+    struct Case
+    {
+        uint32_t property;
+        const char *value;
+        const char *read_back;
+    };
+    const Case cases[] = {
+        {273, "300", "44"},       // borderwidth keeps its low 8 bits
+        {284, "5", "5"},          // linesize is the border width
+        {513, "30", "30"},        // blendlevel
+        {513, "150", "100"},      // opacity 0
+        {261, "false", "false"},  // opaque
+        {266, "true", "true"},    // threed
+        {225, "false", "false"},  // showborder
+        {455, "false", "false"},  // showfocusborder
+        {313, "true", "true"},    // cantselect
+        {260, "false", "false"},  // enabled: the disabled bit inverted
+        {259, "false", "false"},  // disabled
+        {290, "blendScreen", "blendScreen"},
+        {264, "7", "true"},       // shadow: a number turns it on with that offset
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(Set(c.property, c.value), "") << c.property << " " << c.value;
+        EXPECT_EQ(Get(c.property), c.read_back) << c.property << " " << c.value;
+    }
+    EXPECT_EQ(object->shadowoffset, 7);
+    EXPECT_EQ(Set(264, "false"), "");
+    EXPECT_EQ(Get(264), "false");
+    EXPECT_EQ(object->shadowoffset, 7);
+    EXPECT_EQ(Set(264, "lots"), "<fails 352>");
+    // Invisible hides; visible then reads false.
+    EXPECT_EQ(Set(270, "true"), "");
+    EXPECT_EQ(Get(271), "false");
+    EXPECT_EQ(Set(271, "true"), "");
+    EXPECT_EQ(Get(270), "false");
+    // The effective cantselect comes from an owner as well.
+    TestObject *inner = MakeObject(stack, "inner");
+    inner->owner = object;
+    object->type = kZVObjectTypeGroup;
+    ZVObject *saved = object;
+    object = inner;
+    EXPECT_EQ(Get(313, true), "true");
+    EXPECT_EQ(Get(313), "false");
+    object = static_cast<TestObject *>(saved);
+}
+
+TEST_F(PropertyTableTest, SettingTheNameSendsNameChanged)
+{
+    ZVStringRef script = Str("on nameChanged pOld, pNew\n  global gNames\n  put pOld & \">\" & pNew into gNames\n"
+                             "end nameChanged\n");
+    ASSERT_TRUE(ZVObjectSetScriptText(object, script));
+    ZVValueRelease(script);
+    EXPECT_EQ(Set(215, "Two\nLines"), "");
+    EXPECT_EQ(Get(216), "Two_Lines");
+    ZVVariable *names = ZVVariableLookupGlobalWithCString("gNames");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(Text(ZVVariableGetValue(names)), "OK>Two_Lines");
 }
 
 // A class whose table repeats textalign (always "center") and adds a row of its own.
@@ -563,10 +625,34 @@ TEST_F(CustomPropertyTest, WithoutHandlersTheStoredValuesAreReadAndWritten)
     EXPECT_TRUE(Write("mySet", "k", "v"));
     EXPECT_EQ(Read("myset", "K"), "v");
     EXPECT_EQ(Read("otherSet", "k"), "");
-    // Without a store nothing can hold the value: the write says so.
-    ZVCustomPropertyStoreInstall(nullptr);
+    // A store that cannot hold the value says so.
+    static const ZVCustomPropertyStore kFull = {Fetch, [](ZVObject *, ZVNameRef, ZVNameRef, bool, ZVValueRef) {
+                                                    return false;
+                                                }};
+    ZVCustomPropertyStoreInstall(&kFull);
     EXPECT_FALSE(Write("", "uLost", "x"));
+    EXPECT_EQ(FirstErrorCode(), 361);
     EXPECT_EQ(Read("", "uLost"), "");
+}
+
+TEST_F(CustomPropertyTest, TheObjectsPropertySetsHoldTheValues)
+{
+    ZVCustomPropertyStoreInstall(nullptr);
+    ZVObjectPropertySet *set = nullptr;
+    EXPECT_EQ(Read("mySet", "k"), "");
+    EXPECT_FALSE(ZVObjectFindPropSet(object, Name("mySet"), true, set));
+    EXPECT_TRUE(Write("mySet", "k", "v"));
+    EXPECT_TRUE(ZVObjectFindPropSet(object, Name("myset"), true, set));
+    EXPECT_EQ(Read("mySet", "K"), "v");
+    EXPECT_TRUE(Write("", "uFoo", "in the current set"));
+    EXPECT_EQ(Read("", "ufoo"), "in the current set");
+    EXPECT_EQ(Read("mySet", "uFoo"), "");
+    // With caseSensitive on, keys are compared exactly.
+    ctxt.case_sensitive = 1;
+    EXPECT_EQ(Read("", "ufoo"), "");
+    EXPECT_EQ(Read("", "uFoo"), "in the current set");
+    ctxt.case_sensitive = 0;
+    ZVObjectDeletePropSets(object);
 }
 
 TEST_F(CustomPropertyTest, HandlersAnswerAndMayPassToTheStoredValue)

@@ -18,6 +18,7 @@
 #include "script/debugger.h"
 #include "script/evaluate.h"
 #include "script/handler.h"
+#include "script/chunk_eval.h"
 #include "script/handler_call.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
@@ -284,19 +285,32 @@ void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variab
         ctxt.status = kZVExecStatusError;
 }
 
-void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, const ZVVariableChunkRecord *chunks, uint32_t count)
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; i++)
+    bool *done = new (std::nothrow) bool[count > 0 ? count : 1]();
+    if (done == nullptr)
     {
-        const ZVVariableChunkRecord &chunk = chunks[i];
-        uint32_t end = chunk.end < chunk.start ? chunk.start : chunk.end;
-        if (chunk.variable == nullptr ||
-            !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, chunk.start, end - chunk.start))
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    for (uint32_t round = 0; round < count; round++)
+    {
+        uint32_t next = count;
+        for (uint32_t i = 0; i < count; i++)
+            if (!done[i] && (next == count || chunks[i].mark.start > chunks[next].mark.start))
+                next = i;
+        done[next] = true;
+        const ZVValueChunk &chunk = chunks[next];
+        if (chunk.mark.finish > chunk.mark.start && chunk.mark.start >= 0 &&
+            (chunk.variable == nullptr ||
+             !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, uint32_t(chunk.mark.start),
+                                             uint32_t(chunk.mark.finish - chunk.mark.start))))
         {
             ctxt.status = kZVExecStatusError;
-            return;
+            break;
         }
     }
+    delete[] done;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ class ZVStack;
 class ZVExpression;
 class ZVVariableReference;
 struct ZVParameter;
+struct ZVValueChunk;
 
 // Execution errors of the module.
 enum : int32_t
@@ -83,16 +84,10 @@ void ZVEnginePutIntoVariableChunk(ZVExecContext &ctxt, ZVVariableReference *vari
                                   ZVValueRef value, uint32_t start, uint32_t end);
 // "delete" of a variable, or of the array element its keys name; failure sets the status to error.
 void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
-// One chunk of a variable to delete: the characters from start up to end.
-struct ZVVariableChunkRecord
-{
-    ZVVariableReference *variable;
-    uint32_t start;
-    uint32_t end;
-};
-// Deletes each chunk in the given order (so a caller deleting several chunks of one variable
-// passes them last first).
-void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, const ZVVariableChunkRecord *chunks, uint32_t count);
+// Removes each record's marked range [start, finish) from its variable. The ranges were all
+// marked in the values before any was removed, so the later ranges go first: deleting them in
+// the order given would shift the ones after the first and remove the wrong characters.
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count);
 
 // ---- Messages ----
 // "name p1,p2": the name up to the first space, then the parameters split at commas outside

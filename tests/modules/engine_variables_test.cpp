@@ -1,11 +1,12 @@
 // The Engine module's variable routines: put into a variable with each preposition, put into a
-// chunk range of one, delete of a variable and of its chunks in the given order, and the
+// chunk range of one, delete of a variable and of its chunks (later ranges first), and the
 // number-format custom type read from and written back to its format text.
 
 #include "tests/modules/module_fixture.h"
 
 #include "modules/engine_exec.h"
 #include "modules/module_table.h"
+#include "script/chunk_eval.h"
 #include "script/conversions.h"
 
 #include <string>
@@ -107,13 +108,23 @@ TEST_F(EngineVariablesTest, PutIntoAChunkRangeReplacesOrInsertsAtItsEnds)
     EXPECT_EQ(Value(), "abc");
 }
 
-TEST_F(EngineVariablesTest, DeleteTheVariableAndItsChunksInTheGivenOrder)
+TEST_F(EngineVariablesTest, DeleteTheVariableAndItsChunksLaterRangesFirst)
 {
-    Set("abcdef");
-    // Last first, so the earlier range still names the same characters.
-    const ZVVariableChunkRecord chunks[] = {{reference, 4, 5}, {reference, 1, 2}};
-    ZVEngineExecDeleteVariableChunks(ctxt, chunks, 2);
-    EXPECT_EQ(Value(), "acdf");
+    // Both ranges were marked in "abcdef": whichever order they come in, each removes its own
+    // characters.
+    for (bool ascending : {true, false})
+    {
+        Set("abcdef");
+        ZVValueChunk chunks[2];
+        chunks[ascending ? 0 : 1].variable = reference;
+        chunks[ascending ? 0 : 1].mark.start = 1;
+        chunks[ascending ? 0 : 1].mark.finish = 2;
+        chunks[ascending ? 1 : 0].variable = reference;
+        chunks[ascending ? 1 : 0].mark.start = 4;
+        chunks[ascending ? 1 : 0].mark.finish = 5;
+        ZVEngineExecDeleteVariableChunks(ctxt, chunks, 2);
+        EXPECT_EQ(Value(), "acdf") << ascending;
+    }
     ZVEngineExecDeleteVariable(ctxt, reference);
     EXPECT_EQ(Value(), "");
     EXPECT_EQ(TakeErrors(), "");

@@ -22,6 +22,8 @@
 #include "host/system_interface.h"
 #include "host/uuid.h"
 #include "script/keyword_tables.h"
+#include "script/utilities.h"
+#include "script/variable.h"
 
 static_assert(uint32_t(kZVSecurityAll) == uint32_t(kZVSecureModeAll), "the categories are the secure-mode bits");
 
@@ -147,7 +149,25 @@ void ZVEngineEvalSysError(ZVExecContext &ctxt, uint32_t &r_result)
     r_result = ZVSystemObject != nullptr ? ZVSystemGetSystemError() : 0;
 }
 
+void ZVEngineEvalInterrupt(ZVExecContext &ctxt, bool &r_result) { r_result = ZVInterrupt; }
+
 // ---- Names lists -----------------------------------------------------------------------------------
+
+void ZVEngineEvalGlobalNames(ZVExecContext &ctxt, ZVStringRef &r_result)
+{
+    ZVListRef list = nullptr;
+    if (!ZVListCreateMutable(',', list))
+        return NoMemory(ctxt);
+    bool ok = true;
+    for (ZVVariable *global = ZVGlobalVariables; ok && global != nullptr; global = global->next)
+        if (global->name != nullptr && !ZVVariableIsEmpty(global))
+            ok = ZVListAppend(list, reinterpret_cast<ZVValueRef>(ZVNameGetString(global->name)));
+    if (!ok || !ZVListCopyAsStringAndRelease(list, r_result))
+    {
+        ZVValueRelease(list);
+        NoMemory(ctxt);
+    }
+}
 
 void ZVEngineEvalCommandNames(ZVExecContext &ctxt, ZVStringRef &r_result)
 {

@@ -57,6 +57,8 @@ void ZVEngineEvalSystemVersion(ZVExecContext &ctxt, ZVStringRef &r_result);
 void ZVEngineGetAddress(ZVExecContext &ctxt, ZVStringRef &r_result);
 // The last system error number the system interface kept (0 without one).
 void ZVEngineEvalSysError(ZVExecContext &ctxt, uint32_t &r_result);
+// Whether the user asked to interrupt the running script.
+void ZVEngineEvalInterrupt(ZVExecContext &ctxt, bool &r_result);
 
 // ---- Names lists (one name a line, in table order) --------------------------------------------
 
@@ -64,6 +66,8 @@ void ZVEngineEvalCommandNames(ZVExecContext &ctxt, ZVStringRef &r_result);
 void ZVEngineEvalConstantNames(ZVExecContext &ctxt, ZVStringRef &r_result);
 void ZVEngineEvalFunctionNames(ZVExecContext &ctxt, ZVStringRef &r_result);
 void ZVEngineEvalPropertyNames(ZVExecContext &ctxt, ZVStringRef &r_result);
+// The globals that hold a value or an array, separated by commas, in the order of the global list.
+void ZVEngineEvalGlobalNames(ZVExecContext &ctxt, ZVStringRef &r_result);
 // "10,10,50,10".
 void ZVEngineEvalScriptLimits(ZVExecContext &ctxt, ZVStringRef &r_result);
 // The error texts: empty, as the engine keeps its errors as numbers only.

@@ -205,7 +205,6 @@ void Names(ZVExecContext &ctxt, bool (*get)(ZVHandler *, ZVStringRef &), ZVExecV
 }
 
 void LocalNames(ZVExecContext &ctxt, ZVExecValue &r_result) { Names(ctxt, ZVHandlerGetLocalNames, r_result); }
-void GlobalNames(ZVExecContext &ctxt, ZVExecValue &r_result) { Names(ctxt, ZVHandlerGetGlobalNames, r_result); }
 void VariableNames(ZVExecContext &ctxt, ZVExecValue &r_result)
 {
     if (ctxt.handler == nullptr)
@@ -278,10 +277,10 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {79, {"Interface.FoundText", 1}, kZVExecValueTagStringRef, nullptr},
     {80, {"Engine.FrontScripts", 1}, kZVExecValueTagStringRef, FrontScripts},
     {81, {"Engine.FunctionNames", 1}, kZVExecValueTagStringRef, ZVSystemEvalFunctionNames},
-    {86, {"Engine.GlobalNames", 1}, kZVExecValueTagStringRef, GlobalNames},
+    {86, {"Engine.GlobalNames", 1}, kZVExecValueTagStringRef, ZVSystemEvalGlobalNames},
     {89, {"Legacy.HeapSpace", 1}, kZVExecValueTagInt, nullptr},
     {92, {"Network.HostName", 1}, kZVExecValueTagStringRef, nullptr},
-    {94, {"Engine.Interrupt", 1}, kZVExecValueTagBool, False},
+    {94, {"Engine.Interrupt", 1}, kZVExecValueTagBool, ZVSystemEvalInterrupt},
     {100, {"Interface.KeysDown", 1}, kZVExecValueTagStringRef, nullptr},
     {107, {"Engine.LocalNames", 1}, kZVExecValueTagStringRef, LocalNames},
     {112, {"Engine.Machine", 1}, kZVExecValueTagStringRef, ZVSystemEvalMachine},

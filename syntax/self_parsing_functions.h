@@ -59,3 +59,5 @@ void ZVSystemEvalFunctionNames(ZVExecContext &ctxt, ZVExecValue &r_result);
 void ZVSystemEvalPropertyNames(ZVExecContext &ctxt, ZVExecValue &r_result);
 void ZVSystemEvalScriptLimits(ZVExecContext &ctxt, ZVExecValue &r_result);
 void ZVSystemEvalSysError(ZVExecContext &ctxt, ZVExecValue &r_result);
+void ZVSystemEvalGlobalNames(ZVExecContext &ctxt, ZVExecValue &r_result);
+void ZVSystemEvalInterrupt(ZVExecContext &ctxt, ZVExecValue &r_result);

@@ -94,6 +94,18 @@ void ZVSystemEvalScriptLimits(ZVExecContext &ctxt, ZVExecValue &r_result)
 
 void ZVSystemEvalSysError(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVEngineEvalSysError(ctxt, r_result.uint_value); }
 
+void ZVSystemEvalGlobalNames(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    StringResult(ctxt, ZVEngineEvalGlobalNames, r_result);
+}
+
+void ZVSystemEvalInterrupt(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    bool interrupt = false;
+    ZVEngineEvalInterrupt(ctxt, interrupt);
+    r_result.bool_value = interrupt ? 1 : 0;
+}
+
 namespace
 {
 

@@ -225,6 +225,19 @@ TEST_F(SystemFunctionsTest, EngineIdentityAndNames)
     for (const Case &c : cases)
         EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
+
+    // The globals that hold something, whether or not a handler runs.
+    ZVStringRef value = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("v", value));
+    SetGlobal("gFirst", reinterpret_cast<ZVValueRef>(value));
+    SetGlobal("gSecond", reinterpret_cast<ZVValueRef>(value));
+    ZVValueRelease(value);
+    ZVVariable *unset = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gUnset"), unset));
+    EXPECT_EQ(Eval("\"gFirst\" is among the items of the globalNames"), "true");
+    EXPECT_EQ(Eval("\"gSecond\" is among the items of the globalNames"), "true");
+    EXPECT_EQ(Eval("\"gUnset\" is among the items of the globalNames"), "false");
+    EXPECT_EQ(Eval("the interrupt"), "false");
 }
 
 } // namespace

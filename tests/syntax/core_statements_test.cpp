@@ -508,6 +508,29 @@ TEST_F(CoreStatementsTest, ScriptsPutWhatTheyShould)
     }
 }
 
+// Every cut of every case's last line at a blank parses or fails with a parse error, never worse.
+TEST_F(CoreStatementsTest, CutLinesParseOrFailCleanly)
+{
+    for (const Case &c : kCases)
+    {
+        std::string body = c.body;
+        if (body.rfind("on ", 0) == 0)
+            continue;
+        size_t line_start = body.rfind('\n');
+        line_start = line_start == std::string::npos ? 0 : line_start + 1;
+        for (size_t cut = line_start; cut <= body.size(); cut++)
+        {
+            if (cut != body.size() && body[cut] != ' ')
+                continue;
+            SCOPED_TRACE(body.substr(0, cut));
+            ZVErrorListClear(ZVParseErrorList);
+            ZVHandlerlistDestruct(&list);
+            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
+                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
+        }
+    }
+}
+
 TEST_F(CoreStatementsTest, ARoutineThatIsNotBuiltNamesItself)
 {
     ZVExecStatus status;

@@ -130,6 +130,18 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     EXPECT_TRUE(HasCode(679)) << SyntaxTestListText(ZVExecutionErrorList);
     ZVSecureModeFlags = 0;
 
+    // Names resolve through the system's resolver; the network category guards it.
+    EXPECT_EQ(Eval("\"127.0.0.1\" is among the lines of hostNameToAddress(\"localhost\")"), "true")
+        << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("the hostNameToAddress of \"127.0.0.1\""), "127.0.0.1");
+    EXPECT_EQ(Eval("hostNameToAddress(\"\")"), "");
+    ClearErrors();
+    ZVSecureModeFlags = 2u; // network
+    EXPECT_EQ(Eval("hostNameToAddress(\"localhost\")"), "<eval>");
+    EXPECT_TRUE(HasCode(680)) << SyntaxTestListText(ZVExecutionErrorList);
+    ZVSecureModeFlags = 0;
+    ClearErrors();
+
     // This platform's MCI knows no device: the answer is empty and the reason is in the result.
     EXPECT_EQ(Eval("mciSendString(\"open cdaudio\") & \"|\" & the result"),
               "|The specified device is not open or is not recognized by MCI.");
@@ -141,7 +153,7 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
         const char *descriptor;
     };
     const Case missing[] = {
-        {"hostNameToAddress(\"localhost\")", "Network.HostNameToAddress"},
+        {"hostNameToAddress(\"localhost\", \"gotIt\")", "Network.HostNameToAddress"},
         {"httpProxyForUrl(\"http://a/\", \"a\")", "Network.HTTPProxyForURL"},
         {"intersect(button 1, button 2)", "Interface.Intersect"},
     };

@@ -280,6 +280,7 @@ const Case kCases[] = {
     {"on test\nglobal n\nput 0 into n\nadd 1 to x[f()]\nput x[\"k\"] & \":\" & n\nend test\n"
      "function f\nglobal n\nadd 1 to n\nreturn \"k\"\nend f",
      "1:1", kRuns, ""},
+    {"local n\nput 0 into n\nrepeat 3 times\nadd 1 to n\nend repeat\nput n", "3", kRuns, ""},
     {"add", "", kParseError, "7"},
     {"add 1 to", "", kParseError, "6"},
     {"subtract 1 from", "", kParseError, "404"},

@@ -130,6 +130,12 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     EXPECT_TRUE(HasCode(679)) << SyntaxTestListText(ZVExecutionErrorList);
     ZVSecureModeFlags = 0;
 
+    // "the mciSendString" parses, but there is no command to send.
+    ClearErrors();
+    EXPECT_EQ(Eval("the mciSendString"), "<eval>");
+    EXPECT_TRUE(HasCode(307)) << SyntaxTestListText(ZVExecutionErrorList);
+    ClearErrors();
+
     // Names resolve through the system's resolver; the network category guards it.
     EXPECT_EQ(Eval("\"127.0.0.1\" is among the lines of hostNameToAddress(\"localhost\")"), "true")
         << SyntaxTestListText(ZVExecutionErrorList);
@@ -156,6 +162,9 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
         {"hostNameToAddress(\"localhost\", \"gotIt\")", "Network.HostNameToAddress"},
         {"httpProxyForUrl(\"http://a/\", \"a\")", "Network.HTTPProxyForURL"},
         {"intersect(button 1, button 2)", "Interface.Intersect"},
+        {"intersect(button 1, button 2, 255)", "Interface.IntersectWithThreshold"},
+        {"fontStyles(\"Arial\", 12)", "Text.FontStyles"},
+        {"keys(the clipboardData)", "Pasteboard.ClipboardKeys"},
     };
     for (const Case &c : missing)
     {

@@ -511,6 +511,13 @@ TEST_F(PropertyTableTest, TypedShortcutsReadAndSet)
     EXPECT_TRUE(ZVObjectGetPropertyAs(object, ctxt, 216, name));
     EXPECT_EQ(Text(name), "OK");
     ZVValueRelease(name);
+    ZVNumberRef number = nullptr;
+    EXPECT_TRUE(ZVObjectGetPropertyNumber(object, ctxt, 255, number));
+    EXPECT_EQ(Text(number), "50");
+    ZVValueRelease(number);
+    double left = 0;
+    EXPECT_TRUE(ZVObjectGetPropertyDouble(object, ctxt, 256, left));
+    EXPECT_EQ(left, 10.0);
     ZVPoint point = {0, 0};
     EXPECT_TRUE(ZVObjectGetPropertyPoint(object, ctxt, 268, point));
     EXPECT_EQ(point.x, 10);
@@ -811,6 +818,39 @@ TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
         ZVValueRelease(text);
     }
     ZVEngineRecursionLimit = saved;
+}
+
+// The script language's property expression decides by word whether a property is global; each
+// word of the global table must read as a global property, or the row could never be reached.
+TEST_F(PropertyTableTest, EveryGlobalWordReadsAsAGlobalProperty)
+{
+    ZVStartupTablesInstall();
+    for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
+    {
+        if (ZVGlobalPropertyRows[i].is_array_prop)
+            continue;
+        std::string all = ZVGlobalPropertyRowWords[i];
+        for (size_t start = 0;;)
+        {
+            size_t slash = all.find('/', start);
+            std::string word = all.substr(start, slash - start);
+            // The folder properties read with the word "folder" after them.
+            uint32_t id = ZVGlobalPropertyRows[i].property;
+            std::string expression = "the " + word + (id >= 619 && id <= 623 ? " folder" : "");
+            // Parsed only: reading some of them needs layers this build does not have.
+            std::string script = "on t\n  get " + expression + "\nend t\n";
+            ZVStringRef text = Str(script.c_str());
+            ASSERT_TRUE(ZVObjectSetScriptText(object, text));
+            ZVValueRelease(text);
+            EXPECT_TRUE(ZVObjectParseScript(object, false, true)) << expression;
+            ZVErrorListClear(ZVParseErrorList);
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+    ZVErrorListClear(ZVParseErrorList);
+    ZVErrorListClear(ZVExecutionErrorList);
 }
 
 } // namespace

@@ -265,6 +265,19 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &ctxt, ZVVariableReference *varia
         ctxt.status = kZVExecStatusError;
 }
 
+void ZVEngineExecPutExecValueIntoVariable(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                          ZVExecValue &x_value)
+{
+    if (variable == nullptr)
+    {
+        ZVExecValueFree(x_value);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    if (!ZVVariableReferenceStore(variable, ctxt, x_value, StoreModeOf(preposition)))
+        ctxt.status = kZVExecStatusError;
+}
+
 void ZVEnginePutIntoVariableChunk(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
                                   ZVValueRef value, uint32_t start, uint32_t end)
 {

@@ -77,6 +77,10 @@ bool ZVEnginePutIntoValueChunk(ZVExecContext &ctxt, ZVValueRef current, uint32_t
 // element the reference's keys name): into replaces, after appends, before prepends.
 void ZVEngineExecPutIntoVariable(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
                                  ZVValueRef value);
+// The same with the value as the statement evaluated it (consumed): a number or boolean is
+// stored as it is, without first being made a value.
+void ZVEngineExecPutExecValueIntoVariable(ZVExecContext &ctxt, ZVVariableReference *variable, uint32_t preposition,
+                                          ZVExecValue &x_value);
 // The same into the chunk [start, end) of the variable's value: into replaces the range, before
 // and after insert at its start or end (ZVEnginePutIntoValueChunk). Nothing changes when the
 // status is already a failure (the chunk could not be resolved).

@@ -212,6 +212,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Engine.UnlockErrors", 0, ZVEngineExecUnlockErrors),
     ZV_ROW("Engine.UnlockMessages", 0, ZVEngineExecUnlockMessages),
     ZV_ROW("Engine.PutIntoVariable", 3, ZVEngineExecPutIntoVariable),
+    ZV_ROW("Engine.PutExecValueIntoVariable", 3, ZVEngineExecPutExecValueIntoVariable),
     ZV_ROW("Engine.PutIntoVariableChunk", 3, ZVEnginePutIntoVariableChunk),
     ZV_ROW("Engine.DeleteVariable", 1, ZVEngineExecDeleteVariable),
     ZV_ROW("Engine.DeleteVariableChunks", 1, ZVEngineExecDeleteVariableChunks),

@@ -11,6 +11,7 @@ const ZVExecMethodInfo kZVEngineSetMethod = {"Engine.Set", 2};
 const ZVExecMethodInfo kZVEnginePutOutputMethod = {"Engine.PutOutput", 2};
 const ZVExecMethodInfo kZVEnginePutIntoVariableMethod = {"Engine.PutIntoVariable", 3};
 const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod = {"Engine.PutIntoVariableChunk", 3};
+const ZVExecMethodInfo kZVEnginePutExecValueIntoVariableMethod = {"Engine.PutExecValueIntoVariable", 3};
 const ZVExecMethodInfo kZVEngineDoMethod = {"Engine.Do", 3};
 const ZVExecMethodInfo kZVEngineDoInCallerMethod = {"Engine.DoInCaller", 3};
 const ZVExecMethodInfo kZVEngineReturnValueMethod = {"Engine.ReturnValue", 1};

@@ -94,7 +94,7 @@ ZVPutMode StoreMode(ZVPutKind kind)
 
 // The Engine module's routines the value commands run, each found once through its descriptor
 // (engine thread only). A descriptor the module table lacks records error 573 with its name.
-typedef void (*PutIntoVariableRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVValueRef);
+typedef void (*PutExecValueIntoVariableRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVExecValue &);
 typedef void (*PutIntoVariableChunkRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVValueRef, uint32_t,
                                             uint32_t);
 typedef void (*ValueRoutine)(ZVExecContext &, ZVValueRef);
@@ -102,7 +102,7 @@ typedef void (*TextRoutine)(ZVExecContext &, ZVStringRef);
 typedef void (*SetRoutine)(ZVExecContext &, ZVExpression *, ZVExecValue &);
 typedef void (*DoRoutine)(ZVExecContext &, ZVStringRef, uint16_t, uint16_t);
 
-const ZVModuleMethod *gPutIntoVariableRow, *gPutIntoVariableChunkRow, *gGetRow, *gSetRow, *gPutOutputRow, *gDoRow,
+const ZVModuleMethod *gPutExecValueIntoVariableRow, *gPutIntoVariableChunkRow, *gGetRow, *gSetRow, *gPutOutputRow, *gDoRow,
     *gDoInCallerRow;
 
 // A put into a whole variable, or into a chunk of one: the chunk is marked in the variable's
@@ -110,19 +110,21 @@ const ZVModuleMethod *gPutIntoVariableRow, *gPutIntoVariableChunkRow, *gGetRow, 
 // replaces the marked range or inserts before or after it.
 void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, ZVExecValue &x_value)
 {
+    // A whole variable takes the value as evaluated, so a number stays a number.
+    if (!ZVChunkHasAnyTextPart(destination))
+    {
+        if (ZVModuleRoutineResolve(ctxt, kZVEnginePutExecValueIntoVariableMethod, gPutExecValueIntoVariableRow))
+            ZVModuleMethodRoutine<PutExecValueIntoVariableRoutine>(*gPutExecValueIntoVariableRow)(
+                ctxt, destination->variable, uint32_t(kind), x_value);
+        else
+            ZVExecValueFree(x_value);
+        return;
+    }
     ZVValueRef value = nullptr;
     bool converted = ZVExecValueToValue(ctxt, x_value.type, &x_value, value);
     x_value = ZVExecValue{};
     if (!converted)
         return;
-    if (!ZVChunkHasAnyTextPart(destination))
-    {
-        if (ZVModuleRoutineResolve(ctxt, kZVEnginePutIntoVariableMethod, gPutIntoVariableRow))
-            ZVModuleMethodRoutine<PutIntoVariableRoutine>(*gPutIntoVariableRow)(ctxt, destination->variable,
-                                                                              uint32_t(kind), value);
-        ZVValueRelease(value);
-        return;
-    }
     ZVValueChunk marked;
     if (ZVChunkMarkVariable(destination, ctxt, false, true, marked))
     {

@@ -79,6 +79,21 @@ TEST_F(EngineVariablesTest, PutIntoTheWholeVariableWithEachPreposition)
     EXPECT_EQ(TakeErrors(), "");
 }
 
+TEST_F(EngineVariablesTest, PutOfAnEvaluatedNumberKeepsItANumber)
+{
+    ZVExecValue number = {};
+    number.double_value = 2.5;
+    number.type = kZVExecValueTagDouble;
+    ZVEngineExecPutExecValueIntoVariable(ctxt, reference, kInto, number);
+    EXPECT_EQ(Value(), "2.5");
+    ZVExecValue text = {};
+    text.stringref_value = ModuleTestString("x");
+    text.type = kZVExecValueTagStringRef;
+    ZVEngineExecPutExecValueIntoVariable(ctxt, reference, kAfter, text);
+    EXPECT_EQ(Value(), "2.5x");
+    EXPECT_EQ(TakeErrors(), "");
+}
+
 TEST_F(EngineVariablesTest, PutIntoAChunkRangeReplacesOrInsertsAtItsEnds)
 {
     struct Case

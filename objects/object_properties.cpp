@@ -582,3 +582,16 @@ template <bool Effective> void SetLocation(ZVExecContext &ctxt, void *target, ZV
 
 const ZVPropertyTable ZVObjectPropertyTableHeader = {nullptr, ZVObjectPropertyRowCount, ZVObjectPropertyRows};
 static_assert(kZVObjectPropertyRowCount == 145, "the object table has 145 rows");
+
+// The base object's getpropertytable answers these rows from the start, before engine open.
+namespace
+{
+struct ObjectTableAtStart
+{
+    ObjectTableAtStart()
+    {
+        ZVObjectPropertyTable = ZVObjectPropertyRows;
+        ZVObjectPropertyTableCount = ZVObjectPropertyRowCount;
+    }
+} s_object_table_at_start;
+} // namespace

@@ -76,6 +76,28 @@ ZV_MATH_FUNCTION(Random, "Math.Random")
 
 #undef ZV_MATH_FUNCTION
 
+// Rows whose routine takes the operand's payload and makes the result's, through the descriptor.
+#define ZV_ROUTINE_FUNCTION(name, descriptor, A, operand_field, R, result_field)                   \
+    const ZVModuleMethod *g##name##Row;                                                            \
+    void name(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)                    \
+    {                                                                                              \
+        static const ZVExecMethodInfo method = {descriptor, 2};                                    \
+        R result = nullptr;                                                                        \
+        if (ZVModuleRoutineResolve(ctxt, method, g##name##Row) &&                                  \
+            ZVModuleRoutineCall<void (*)(ZVExecContext &, A, R &)>(ctxt, *g##name##Row,            \
+                                                                   operand.operand_field, result)) \
+            r_result.result_field = result;                                                        \
+        else                                                                                       \
+            ZVValueRelease(result);                                                                \
+    }
+
+ZV_ROUTINE_FUNCTION(BidiDirection, "Strings.BidiDirection", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(Extents, "Arrays.Extents", ZVArrayRef, arrayref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(Merge, "Strings.Merge", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(TransposeMatrix, "Arrays.TransposeMatrix", ZVArrayRef, arrayref_value, ZVArrayRef, arrayref_value)
+
+#undef ZV_ROUTINE_FUNCTION
+
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     r_result.int_value = int32_t(ZVStringGetLength(operand.stringref_value));
@@ -231,7 +253,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {8, 23, kZVExecValueTagDouble, 34, {"Math.Atan", 2}, kZVExecValueTagDouble, Atan},
     {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, ZVConversionEvalBase64Decode},
     {14, 26, kZVExecValueTagDataRef, 38, {"Filters.Base64Encode", 2}, kZVExecValueTagStringRef, ZVConversionEvalBase64Encode},
-    {15, 552, kZVExecValueTagStringRef, 842, {"Strings.BidiDirection", 2}, kZVExecValueTagStringRef, nullptr},
+    {15, 552, kZVExecValueTagStringRef, 842, {"Strings.BidiDirection", 2}, kZVExecValueTagStringRef, BidiDirection},
     {22, 475, kZVExecValueTagStringRef, 667, {"Strings.ByteToNum", 2}, kZVExecValueTagInt, ByteToNum},
     {23, 31, kZVExecValueTagValueRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagValueRef, CharToNum},
     {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, ZVConversionEvalCompress},
@@ -242,7 +264,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {63, 100, kZVExecValueTagDouble, 184, {"Math.Exp1", 2}, kZVExecValueTagDouble, Exp1},
     {64, 99, kZVExecValueTagDouble, 182, {"Math.Exp10", 2}, kZVExecValueTagDouble, Exp10},
     {65, 101, kZVExecValueTagDouble, 186, {"Math.Exp2", 2}, kZVExecValueTagDouble, Exp2},
-    {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, nullptr},
+    {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, Extents},
     {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, nullptr},
     {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, nullptr},
     {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, nullptr},
@@ -261,7 +283,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, nullptr},
     {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, ZVConversionEvalMacToIso},
     {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalMD5Digest},
-    {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, nullptr},
+    {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, Merge},
     {143, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, NativeCharToNum},
     {144, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagValueRef, NumToChar},
     {145, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, NumToNativeChar},
@@ -278,7 +300,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {214, 415, kZVExecValueTagDouble, 588, {"Math.Tan", 2}, kZVExecValueTagDouble, Tan},
     {234, 420, kZVExecValueTagStringRef, 597, {"Strings.ToLower", 2}, kZVExecValueTagStringRef, ToLower},
     {235, 422, kZVExecValueTagStringRef, 599, {"Strings.ToUpper", 2}, kZVExecValueTagStringRef, ToUpper},
-    {237, 423, kZVExecValueTagArrayRef, 600, {"Arrays.TransposeMatrix", 2}, kZVExecValueTagArrayRef, nullptr},
+    {237, 423, kZVExecValueTagArrayRef, 600, {"Arrays.TransposeMatrix", 2}, kZVExecValueTagArrayRef, TransposeMatrix},
     {239, 424, kZVExecValueTagDouble, 602, {"Math.Trunc", 2}, kZVExecValueTagDouble, Trunc},
     {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, CodepointToNum},
     {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlDecode},

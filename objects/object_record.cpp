@@ -381,37 +381,50 @@ static ZVIOStatus ParseBasePart(ZVObject *object, uint32_t flags, const uint8_t 
                       bytes[at + 3];
         at += 4;
         ZVStringRef strings[2] = {nullptr, nullptr};
+        ZVIOStatus status = kZVIOStatusNormal;
         for (ZVStringRef &string : strings)
         {
-            bool made;
+            if (status != kZVIOStatusNormal)
+                break;
             if (compact)
             {
+                uint32_t count = 0;
                 if (length - at < 4)
-                    return kZVIOStatusEOF;
-                uint32_t count = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-                                 uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-                at += 4;
-                if (count > length - at)
-                    return kZVIOStatusEOF;
-                made = ZVStringCreateWithBytes(bytes + at, count, kZVStringEncodingUTF8, false, string);
+                    status = kZVIOStatusEOF;
+                else
+                {
+                    count = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                            bytes[at + 3];
+                    at += 4;
+                    if (count > length - at)
+                        status = kZVIOStatusEOF;
+                }
+                if (status == kZVIOStatusNormal &&
+                    !ZVStringCreateWithBytes(bytes + at, count, kZVStringEncodingUTF8, false, string))
+                    status = kZVIOStatusError;
                 at += count;
             }
             else
             {
                 const void *nul = memchr(bytes + at, 0, length - at);
                 if (nul == nullptr)
-                    return kZVIOStatusEOF;
+                {
+                    status = kZVIOStatusEOF;
+                    break;
+                }
                 uint32_t count = uint32_t(static_cast<const uint8_t *>(nul) - (bytes + at));
                 if (ZVIOMacCharset && count > 0)
                     ZVCharsetFromMacRoman(const_cast<uint8_t *>(bytes + at), count);
-                made = ZVStringCreateWithNativeChars(bytes + at, count, string);
+                if (!ZVStringCreateWithNativeChars(bytes + at, count, string))
+                    status = kZVIOStatusError;
                 at += count + 1;
             }
-            if (!made)
-            {
-                ZVValueRelease(strings[0]);
-                return kZVIOStatusError;
-            }
+        }
+        if (status != kZVIOStatusNormal)
+        {
+            ZVValueRelease(strings[0]);
+            ZVValueRelease(strings[1]);
+            return status;
         }
         ZVNameRef stack_name = nullptr;
         bool named = ZVNameCreate(strings[0], stack_name);

@@ -476,7 +476,10 @@ static ZVIOStatus MakeName(ZVIOStatus status, ZVStringRef string, ZVNameRef &r_n
         r_name = ZVValueRetain(ZVEmptyName);
         return kZVIOStatusNormal;
     }
-    return ZVNameCreateAndRelease(string, r_name) ? kZVIOStatusNormal : kZVIOStatusError;
+    if (ZVNameCreateAndRelease(string, r_name))
+        return kZVIOStatusNormal;
+    ZVValueRelease(string);
+    return kZVIOStatusError;
 }
 
 ZVIOStatus ZVIOReadNameRef(ZVNameRef &r_name, ZVStreamHandle *stream, bool unicode, uint32_t prefix_size)

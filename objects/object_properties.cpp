@@ -4,7 +4,7 @@
 // operation in the table reach the object's virtual setter, so a class that overrides one
 // changes the property for every caller; the rest work on the object record directly.
 // Properties whose accessors need layers not on this build yet (layer and number, the colour and
-// pattern lists, the properties array, custom keys) answer "not available".
+// pattern lists, the properties array) answer "not available".
 #include "objects/property_table.h"
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "objects/object_names.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_sets.h"
 #include "objects/startup_tables.h"
 #include "script/custom_types.h"
 
@@ -447,8 +448,198 @@ void SetShadowOffset(ZVExecContext &, void *target, int32_t value)
 
 void GetCustomPropertySet(ZVExecContext &, void *target, ZVStringRef &r_value)
 {
-    ZVNameRef name = ZVObjectGetCurrentPropSetName(ObjectOf(target));
+    // The current set is the first of the list.
+    ZVObjectPropertySet *current = ObjectOf(target)->propsets;
+    ZVNameRef name = current != nullptr ? current->name : nullptr;
     r_value = ZVValueRetain(name != nullptr ? ZVNameGetString(name) : ZVEmptyString);
+}
+
+// ---- Custom property sets as a whole -----------------------------------------------------------
+
+// The set an element row names by its index, or with no index the current set.
+ZVNameRef SetNameOf(void *target)
+{
+    ZVNameRef index = static_cast<ZVPropertyTarget *>(target)->index;
+    return index != nullptr ? index : ZVEmptyName;
+}
+
+void GetCustomKeys(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    ZVObjectPropertySet *set = nullptr;
+    if (!ZVObjectFindPropSet(ObjectOf(target), SetNameOf(target), true, set))
+    {
+        r_value = ZVValueRetain(ZVEmptyString);
+        return;
+    }
+    if (!ZVPropSetListKeys(set, r_value))
+        MemoryFailure(ctxt);
+}
+
+// Empty text empties an existing set; otherwise the lines become the keys (values kept).
+void SetCustomKeys(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVObjectPropertySet *set = nullptr;
+    if (value == nullptr || ZVStringIsEmpty(value))
+    {
+        if (ZVObjectFindPropSet(object, SetNameOf(target), true, set))
+            ZVPropSetClear(set);
+        return;
+    }
+    if (!ZVObjectFindOrCreatePropSet(object, SetNameOf(target), true, set) || !ZVPropSetSetKeys(set, value))
+        MemoryFailure(ctxt);
+}
+
+void GetCustomProperties(ZVExecContext &ctxt, void *target, ZVValueRef &r_value)
+{
+    ZVObjectPropertySet *set = nullptr;
+    if (!ZVObjectFindPropSet(ObjectOf(target), SetNameOf(target), true, set))
+    {
+        r_value = EmptyValue();
+        return;
+    }
+    ZVArrayRef copy = nullptr;
+    if (!ZVPropSetGetArray(set, copy))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    r_value = reinterpret_cast<ZVValueRef>(copy);
+}
+
+// An array replaces the set's (the set made when missing); anything else empties an existing set.
+void SetCustomProperties(ZVExecContext &ctxt, void *target, ZVValueRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVObjectPropertySet *set = nullptr;
+    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeArray)
+    {
+        if (ZVObjectFindPropSet(object, SetNameOf(target), true, set))
+            ZVPropSetClear(set);
+        return;
+    }
+    if (!ZVObjectFindOrCreatePropSet(object, SetNameOf(target), true, set) ||
+        !ZVPropSetSetArray(set, reinterpret_cast<ZVArrayRef>(value)))
+        MemoryFailure(ctxt);
+}
+
+// Makes the set of the name current: moved to the front, or made there when missing. Without
+// any set the default set is made first.
+void SetCustomPropertySet(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVNameRef name = nullptr;
+    if (!ZVNameCreate(value != nullptr ? value : ZVEmptyString, name))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    ZVObjectPropertySet *first = nullptr;
+    if (object->propsets == nullptr && !ZVObjectFindOrCreatePropSet(object, ZVEmptyName, false, first))
+    {
+        ZVValueRelease(name);
+        MemoryFailure(ctxt);
+        return;
+    }
+    if (!ZVNameIsEqualToCaseless(object->propsets->name, name))
+    {
+        ZVObjectPropertySet *previous = object->propsets, *found = previous->next;
+        while (found != nullptr && !ZVNameIsEqualToCaseless(found->name, name))
+            previous = found, found = found->next;
+        if (found != nullptr)
+            previous->next = found->next;
+        else if (!ZVPropSetCreate(name, found))
+        {
+            ZVValueRelease(name);
+            MemoryFailure(ctxt);
+            return;
+        }
+        found->next = object->propsets;
+        object->propsets = found;
+    }
+    ZVValueRelease(name);
+}
+
+// The names of every set but the default set, in list order, one a line.
+void GetCustomPropertySets(ZVExecContext &ctxt, void *target, uint32_t &r_count, ZVStringRef *&r_elements)
+{
+    uint32_t count = 0;
+    for (ZVObjectPropertySet *set = ObjectOf(target)->propsets; set != nullptr; set = set->next)
+        if (!ZVNameIsEmpty(set->name))
+            count++;
+    r_count = 0;
+    r_elements = nullptr;
+    if (count == 0)
+        return;
+    if (!ZVMemoryNewArray(count, r_elements))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    for (ZVObjectPropertySet *set = ObjectOf(target)->propsets; set != nullptr; set = set->next)
+        if (!ZVNameIsEmpty(set->name))
+            r_elements[r_count++] = ZVValueRetain(ZVNameGetString(set->name));
+}
+
+// Rebuilds the list in the given order: named sets keep their contents, missing ones are made
+// empty, sets not named are deleted; the default set stays first and becomes current.
+void SetCustomPropertySets(ZVExecContext &ctxt, void *target, uint32_t count, ZVStringRef *elements)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVObjectPropertySet *old_list = object->propsets;
+    ZVObjectPropertySet *default_set = nullptr;
+    ZVObjectPropertySet *new_first = nullptr, **new_last = &new_first;
+    bool failed = false;
+    for (uint32_t i = 0; i < count && !failed; i++)
+    {
+        ZVNameRef name = nullptr;
+        if (!ZVNameCreate(elements[i], name))
+        {
+            failed = true;
+            break;
+        }
+        ZVObjectPropertySet **link = &old_list, *found = nullptr;
+        for (; *link != nullptr; link = &(*link)->next)
+            if (!ZVNameIsEmpty((*link)->name) && ZVNameIsEqualToCaseless((*link)->name, name))
+            {
+                found = *link;
+                *link = found->next;
+                break;
+            }
+        // A name given twice, or the empty name, makes no second set.
+        bool listed = false;
+        for (ZVObjectPropertySet *s = new_first; s != nullptr && !listed; s = s->next)
+            listed = ZVNameIsEqualToCaseless(s->name, name);
+        if (found == nullptr && !listed && !ZVNameIsEmpty(name) && !ZVPropSetCreate(name, found))
+            failed = true;
+        ZVValueRelease(name);
+        if (found != nullptr)
+        {
+            found->next = nullptr;
+            *new_last = found;
+            new_last = &found->next;
+        }
+    }
+    while (old_list != nullptr)
+    {
+        ZVObjectPropertySet *set = old_list;
+        old_list = set->next;
+        if (ZVNameIsEmpty(set->name) && default_set == nullptr)
+            default_set = set;
+        else
+            ZVPropSetFree(set);
+    }
+    if (default_set == nullptr && new_first != nullptr && !ZVPropSetCreate(ZVEmptyName, default_set))
+        failed = true;
+    if (default_set != nullptr)
+    {
+        default_set->next = new_first;
+        object->propsets = default_set;
+    }
+    else
+        object->propsets = new_first;
+    if (failed)
+        MemoryFailure(ctxt);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------

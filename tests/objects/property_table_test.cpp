@@ -301,13 +301,14 @@ protected:
         return text;
     }
     // Sets from a text; "" on success, else "<fails code>".
-    std::string Set(uint32_t property, const char *text, bool effective = false)
+    std::string Set(uint32_t property, const char *text, bool effective = false, const char *index = nullptr)
     {
         ZVErrorListClear(ZVExecutionErrorList);
         ctxt.status = kZVExecStatusNormal;
         ZVExecValue value = {};
         ZVExecValueSetValue(value, Str(text));
-        if (!ZVObjectWriteProperty(object, ctxt, 0, property, nullptr, effective, value))
+        if (!ZVObjectWriteProperty(object, ctxt, 0, property, index != nullptr ? Name(index) : nullptr, effective,
+                                   value))
             return "<fails " + std::to_string(FirstError()) + ">";
         return "";
     }
@@ -701,6 +702,54 @@ TEST_F(CustomPropertyTest, AGetPropHandlerReadingItsOwnPropertyReachesTheStoredV
     Script("getprop uFoo\n  return \"<\" & the uFoo of me & \">\"\nend uFoo\n");
     EXPECT_TRUE(Write("", "uFoo", "inner"));
     EXPECT_EQ(Read("", "uFoo"), "<inner>");
+}
+
+TEST_F(CustomPropertyTest, SetsAsAWholeThroughTheirProperties)
+{
+    ZVCustomPropertyStoreInstall(nullptr);
+    // No sets yet: empty keys, no current set, no set names.
+    EXPECT_EQ(Get(644), "");
+    EXPECT_EQ(Get(360), "");
+    EXPECT_EQ(Get(361), "");
+    EXPECT_TRUE(Write("", "a", "1"));
+    EXPECT_EQ(Set(644, "a\nb"), "");
+    EXPECT_EQ(Get(644), "a\nb");
+    EXPECT_EQ(Read("", "a"), "1");
+    EXPECT_EQ(Read("", "b"), "");
+    // An element row names the set.
+    EXPECT_EQ(Set(644, "x\ny", false, "other"), "");
+    EXPECT_EQ(Get(644, false, "other"), "x\ny");
+    EXPECT_EQ(Get(644, false, "missing"), "");
+    EXPECT_EQ(Get(361), "other");
+    // Making a set current puts it first; the keys then are its keys.
+    EXPECT_EQ(Set(360, "other"), "");
+    EXPECT_EQ(Get(360), "other");
+    EXPECT_EQ(Get(644), "x\ny");
+    EXPECT_EQ(Set(360, "fresh"), "");
+    EXPECT_EQ(Get(644), "");
+    EXPECT_EQ(Get(361), "fresh\nother");
+    // Rebuilding the list drops the sets not named and keeps the default set's contents.
+    EXPECT_EQ(Set(361, "other\nnew"), "");
+    EXPECT_EQ(Get(361), "other\nnew");
+    EXPECT_EQ(Get(360), "");
+    EXPECT_EQ(Get(644), "a\nb");
+    EXPECT_EQ(Get(644, false, "other"), "x\ny");
+    EXPECT_EQ(Get(644, false, "fresh"), "");
+    // Empty keys empty the set.
+    EXPECT_EQ(Set(644, "", false, "other"), "");
+    EXPECT_EQ(Get(644, false, "other"), "");
+    // customProperties copies the array out; a value that is no array empties the set.
+    ZVErrorListClear(ZVExecutionErrorList);
+    ctxt.status = kZVExecStatusNormal;
+    ZVValueRef array = nullptr;
+    ASSERT_TRUE(ZVObjectGetPropertyAnyValue(object, ctxt, 645, array));
+    EXPECT_EQ(ZVValueGetTypeCode(array), kZVValueTypeCodeArray);
+    EXPECT_EQ(Set(645, "not an array"), "");
+    EXPECT_EQ(Get(644), "");
+    EXPECT_TRUE(ZVObjectSetPropertyAnyValue(object, ctxt, 645, array));
+    EXPECT_EQ(Get(644), "a\nb");
+    ZVValueRelease(array);
+    ZVObjectDeletePropSets(object);
 }
 
 // ---- Global properties ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "foundation/foundation.h"
 #include "host/mode_hooks.h"
 #include "modules/engine_exec.h"
+#include "objects/property_table.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -80,6 +81,8 @@ protected:
         services.find_handler = FindHandler;
         services.execute_handler = ExecuteHandler;
         services.handle_message = HandleMessage;
+        // The global properties ("the numberFormat") through the property tables.
+        ZVPropertyServicesFill(services);
         ZVObjectServicesInstall(&services);
         ZVModeServices mode = {};
         mode.store_message_variable = StoreMessageVariable;
@@ -234,6 +237,8 @@ const Case kCases[] = {
     // Engine: put with prepositions, get, do, value
     {"put \"b\" into x\nput \"a\" before x\nput \"c\" after x\nput x", "abc", ""},
     {"get 5 * 5\nput it", "25", ""},
+    {"set the numberFormat to \"0.00\"\nput 1 / 3 && the numberFormat", "0.33 0.00", ""},
+    {"set the numberFormat to \"00.0##\"\nput 2.5 & \"|\" & 2.5 + 0 & \"|\" & 1 / 3", "2.5|02.5|00.333", ""},
     {"do \"put 7\"", "7", ""},
     {"put \"put 3 into y\" into s\ndo s\nput y", "3", ""},
 };

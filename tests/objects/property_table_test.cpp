@@ -697,6 +697,22 @@ TEST_F(CustomPropertyTest, ReadingThroughAHandlerKeepsTheCallersResult)
     EXPECT_EQ(ZVExecContextStack.depth, 0);
 }
 
+TEST_F(CustomPropertyTest, AFullContextStackStillSendsGetProp)
+{
+    Script("getprop uFoo\n  return \"ran\"\nend uFoo\n");
+    uint16_t saved = ZVExecContextStack.depth;
+    ZVExecContextStack.depth = kZVContextStackSize;
+    EXPECT_EQ(Read("", "uFoo"), "ran");
+    EXPECT_EQ(ZVExecContextStack.depth, kZVContextStackSize);
+    ZVExecContextStack.depth = saved;
+    // The send puts the default stack and the target back.
+    ZVObject *target_before = ZVTarget;
+    ZVStack *default_before = ZVDefaultStack;
+    EXPECT_EQ(Read("", "uFoo"), "ran");
+    EXPECT_EQ(ZVTarget, target_before);
+    EXPECT_EQ(ZVDefaultStack, default_before);
+}
+
 TEST_F(CustomPropertyTest, AGetPropHandlerReadingItsOwnPropertyReachesTheStoredValue)
 {
     Script("getprop uFoo\n  return \"<\" & the uFoo of me & \">\"\nend uFoo\n");

@@ -38,6 +38,7 @@
 #include "stacks/stack.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
+#include "script/chunk_eval.h"
 #include "script/debugger.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -788,6 +789,35 @@ void ProjectOpenStack(ZVStack *stack)
     if (stack != nullptr)
         stack->open();
 }
+
+// The stack parts of object chunks ("stack "Installer Report"", "stack id 1002"): the current
+// stack itself or one of its substacks, else a main stack of the dispatcher (or one of its
+// substacks), else a stack file of that name. Nothing else of the object model fills these
+// lookups yet; every other entry answers that there is no such object.
+bool ChunkStackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVNameRef name)
+{
+    ZVStack *current = x_object != nullptr ? ZVObjectGetStack(x_object) : ZVDefaultStack;
+    ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
+    if (found == nullptr)
+        found = ZVDispatchFindStackByName(name);
+    if (found == nullptr)
+        found = ZVDispatchFindStackFile(ZVNameGetString(name));
+    if (found == nullptr)
+        return false;
+    x_object = reinterpret_cast<ZVObject *>(found);
+    x_part = 0;
+    return true;
+}
+
+bool ChunkStackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint32_t id)
+{
+    ZVStack *found = ZVDispatchFindStackWithId(id);
+    if (found == nullptr)
+        return false;
+    x_object = reinterpret_cast<ZVObject *>(found);
+    x_part = 0;
+    return true;
+}
 } // namespace
 
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
@@ -849,6 +879,13 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     if (!ZVDateNamesInitialise())
         return false;
+
+    // Stacks named in object chunks. Installed before the object model's own services, so a
+    // layer that fills the whole table later replaces it.
+    ZVChunkObjectServices chunks = {};
+    chunks.stack_by_name = ChunkStackByName;
+    chunks.stack_by_id = ChunkStackById;
+    ZVChunkObjectServicesInstall(&chunks);
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

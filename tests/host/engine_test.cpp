@@ -838,20 +838,24 @@ TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
 {
     ZVEngineKeepRunning = kDefaultKeepRunning;
     ZVEngineWait = kDefaultWait;
-    ZVStackServices stacks = {};
-    stacks.stacklist_is_empty = [] { return !s_stacks_open; };
-    ZVStackServicesInstall(&stacks);
-    ZVDisplayServices display = {};
-    display.wait = [](double seconds, bool dispatch, bool any_event) {
-        s_waits.push_back(std::to_string(int(seconds)) + (dispatch ? " dispatch" : "") + (any_event ? " any" : ""));
-        if (s_waits.size() == 2)
-            s_stacks_open = false;
-        if (s_waits.size() == 1)
-            s_pending_messages = 0;
-        return false;
+    // The fakes go in at the start-up step, after engine open has installed the real layers.
+    g_startup = [] {
+        ZVStackServices stacks = ZVStackServicesGet();
+        stacks.stacklist_is_empty = [] { return !s_stacks_open; };
+        ZVStackServicesInstall(&stacks);
+        ZVDisplayServices display = ZVDisplayServicesGet();
+        display.wait = [](double seconds, bool dispatch, bool any_event) {
+            s_waits.push_back(std::to_string(int(seconds)) + (dispatch ? " dispatch" : "") + (any_event ? " any" : ""));
+            if (s_waits.size() == 2)
+                s_stacks_open = false;
+            if (s_waits.size() == 1)
+                s_pending_messages = 0;
+            return false;
+        };
+        display.get_pending_message_count = [] { return s_pending_messages; };
+        ZVDisplayServicesInstall(&display);
+        return 0;
     };
-    display.get_pending_message_count = [] { return s_pending_messages; };
-    ZVDisplayServicesInstall(&display);
 
     // A pending message, then an open stack, keep it for a pass each.
     s_pending_messages = 1;
@@ -867,5 +871,42 @@ TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
 
     ZVStackServicesInstall(nullptr);
     ZVDisplayServicesInstall(nullptr);
+}
+
+// When nothing keeps the engine, the pass sends "shutDown" to the current card of the default
+// stack before it sets the quit flag. The fakes go in at the start-up step, after engine open has
+// installed the real layers.
+char s_fake_stack, s_fake_card;
+std::vector<std::string> s_messages;
+
+TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
+{
+    g_startup = [] {
+        ZVObjectServices objects = ZVObjectServicesGet();
+        objects.message = [](ZVObject *object, ZVNameRef message, ZVParameter *, bool, bool, bool) -> ZVExecStatus {
+            s_messages.push_back((object == reinterpret_cast<ZVObject *>(&s_fake_card) ? "card " : "other ") +
+                                 TextOf(reinterpret_cast<ZVValueRef>(message)));
+            return kZVExecStatusNormal;
+        };
+        ZVObjectServicesInstall(&objects);
+        ZVStackServices stacks = ZVStackServicesGet();
+        stacks.get_current_card = [](ZVStack *stack) {
+            return stack == reinterpret_cast<ZVStack *>(&s_fake_stack) ? reinterpret_cast<ZVCard *>(&s_fake_card)
+                                                                        : nullptr;
+        };
+        ZVStackServicesInstall(&stacks);
+        // Each pass sets the default stack back to the home stack.
+        ZVHomeStack = ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_fake_stack);
+        return 0;
+    };
+    int passes = 0;
+    g_keep_running = [&passes] { return ++passes < 3; };
+    bool failed;
+    EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(s_messages, std::vector<std::string>{"card shutDown"});
+    ZVHomeStack = ZVDefaultStack = nullptr;
+    ZVStackServicesInstall(nullptr);
+    ZVObjectServicesInstall(nullptr);
 }
 } // namespace

@@ -1,0 +1,421 @@
+// The demo installer from end to end: tools/demo-installer/pack makes an installer from a copy
+// of the engine (its stacks and startup script in ".project", its payload in ".payload"), and
+// the installer runs without a user interface against a fresh target folder. The good run must
+// leave exactly the manifest's files with exactly their bytes and quit with 0; each bad case
+// (a damaged capsule, a wrong digest, a member that fails its CRC, a target folder that cannot
+// be written, a manifest path that leaves the target) must end with its own text and exit code
+// and leave no file in the target folder that is not whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <ftw.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <dirent.h>
+#include <vector>
+
+#include "host/project.h"
+
+extern char **environ;
+
+namespace
+{
+const std::string kDemo = ZV_TEST_SOURCE_DIR "/tools/demo-installer";
+// The user the installer runs as when the test runs as root, for whom no folder is unwritable.
+constexpr uid_t kNobody = 65534;
+
+struct Outcome
+{
+    int status = -1; // the exit status, or -1 when the process did not exit
+    std::string out;
+    std::string err;
+};
+
+bool ReadFile(const std::string &path, std::string &r_bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    r_bytes.clear();
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        r_bytes.append(buffer, got);
+    fclose(file);
+    return true;
+}
+
+bool WriteFile(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+
+std::string Quoted(const std::string &text) { return "'" + text + "'"; }
+
+// Drops the sanitizers' own lines (those that begin with "==") from a stream's text.
+std::string WithoutSanitizerNotes(const std::string &text)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 2, "==") != 0)
+            kept += text.substr(start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// Runs the program with standard input from /dev/null and the two output streams into files
+// (neither can block the other); as_user, when not 0, is the user it runs as.
+Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
+                   uid_t as_user = 0)
+{
+    std::vector<std::string> texts = {program};
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
+
+    Outcome outcome;
+    pid_t pid = fork();
+    if (pid < 0)
+        return outcome;
+    if (pid == 0)
+    {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        if (as_user != 0 && (setgid(as_user) != 0 || setuid(as_user) != 0))
+            _exit(126);
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    int status;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    ReadFile(out_path, outcome.out);
+    ReadFile(err_path, outcome.err);
+    outcome.err = WithoutSanitizerNotes(outcome.err);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return outcome;
+}
+
+// Runs a shell command line; true when it exits with 0.
+bool Shell(const std::string &command) { return system(command.c_str()) == 0; }
+
+// One manifest line: the member, the target path, and where the expected bytes come from.
+struct Entry
+{
+    std::string target;
+    std::string source;
+};
+
+std::vector<Entry> ManifestEntries()
+{
+    std::string manifest;
+    EXPECT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
+    std::vector<Entry> entries;
+    size_t start = 0;
+    while (start < manifest.size())
+    {
+        size_t end = manifest.find('\n', start);
+        if (end == std::string::npos)
+            end = manifest.size();
+        std::vector<std::string> fields;
+        std::string line = manifest.substr(start, end - start);
+        size_t field = 0;
+        while (true)
+        {
+            size_t tab = line.find('\t', field);
+            fields.push_back(line.substr(field, tab == std::string::npos ? std::string::npos : tab - field));
+            if (tab == std::string::npos)
+                break;
+            field = tab + 1;
+        }
+        start = end + 1;
+        if (line.empty())
+            continue;
+        // A patched file is judged by the new version the patch was made to reach.
+        if (fields[0] == "patch")
+            entries.push_back({fields[2], kDemo + "/new/" + fields[2]});
+        else
+            entries.push_back({fields[2], kDemo + "/payload/" + fields[1]});
+    }
+    return entries;
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> FolderNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (struct dirent *entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+class InstallerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/zv-installer-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        char *resolved = realpath(name, nullptr);
+        ASSERT_NE(resolved, nullptr);
+        folder_ = resolved;
+        free(resolved);
+        // Readable by every user, so the installer can also run as one that is not root.
+        ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+        installer_ = folder_ + "/demo-installer";
+        target_ = folder_ + "/target";
+        ASSERT_EQ(mkdir(target_.c_str(), 0755), 0);
+    }
+
+    void TearDown() override
+    {
+        chmod(target_.c_str(), 0755);
+        nftw(folder_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
+             16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    // Packs the demo installer, with a capsule or a payload of the test's own when given.
+    void Pack(const std::string &options = "")
+    {
+        std::string command = Quoted(kDemo + "/pack") + " " + Quoted(ZV_ZOVALIN) + " " + Quoted(installer_) +
+                              " --tools " + Quoted(ZV_TOOLS_DIR) + " " + options;
+        ASSERT_TRUE(Shell(command)) << command;
+    }
+
+    // Makes the demo's payload with a manifest of the test's own; returns the archive's path.
+    std::string MakePayload(const std::string &manifest_text)
+    {
+        std::string manifest = folder_ + "/manifest.txt", payload = folder_ + "/payload.zip";
+        EXPECT_TRUE(WriteFile(manifest, manifest_text));
+        EXPECT_TRUE(Shell("python3 " + Quoted(kDemo + "/make-payload.py") + " " + Quoted(payload) + " --manifest " +
+                          Quoted(manifest)));
+        return payload;
+    }
+
+    Outcome Install(uid_t as_user = 0) { return RunProgram(installer_, {"-ui", target_}, folder_, as_user); }
+
+    // Every file in the target folder is one the manifest names, with all of its bytes; no
+    // other file (a temporary one, a half-written one) is there.
+    void ExpectOnlyWholeFiles(size_t expected_count)
+    {
+        std::map<std::string, std::string> sources;
+        for (const Entry &entry : ManifestEntries())
+            sources[entry.target] = entry.source;
+        std::vector<std::string> names = FolderNames(target_);
+        EXPECT_EQ(names.size(), expected_count);
+        for (const std::string &name : names)
+        {
+            SCOPED_TRACE(name);
+            auto found = sources.find(name);
+            ASSERT_NE(found, sources.end()) << "a file the manifest does not name";
+            std::string got, expected;
+            ASSERT_TRUE(ReadFile(target_ + "/" + name, got));
+            ASSERT_TRUE(ReadFile(found->second, expected));
+            EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
+        }
+    }
+
+    std::string folder_;
+    std::string installer_;
+    std::string target_;
+};
+
+// Installs every member of the manifest with the bytes the payload holds, the patched file
+// with the bytes of the version the patch was made for, and quits with 0.
+TEST_F(InstallerTest, InstallsEveryFileOfTheManifest)
+{
+    Pack();
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+
+    std::vector<Entry> entries = ManifestEntries();
+    ASSERT_EQ(entries.size(), 5u);
+    ExpectOnlyWholeFiles(entries.size());
+    for (const Entry &entry : entries)
+        EXPECT_EQ(access((target_ + "/" + entry.target).c_str(), F_OK), 0) << entry.target;
+
+    // A line per member and progress lines on the way, then the summary.
+    EXPECT_EQ(outcome.out.rfind("reading the manifest manifest.txt\n", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("extracting docs/readme.txt to readme.txt\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("  data/sample.bin: 40000 of 40000 bytes\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("patching base/settings-1.0.conf into settings.conf\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("installed 5 files into " + target_ + "\n"), std::string::npos) << outcome.out;
+
+    // Running again over the installed files replaces them whole.
+    outcome = Install();
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    ExpectOnlyWholeFiles(entries.size());
+}
+
+TEST_F(InstallerTest, WithoutATargetFolderPrintsItsUsage)
+{
+    Pack();
+    Outcome outcome = RunProgram(installer_, {"-ui"}, folder_);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "usage: demo-installer -ui <target folder>\n");
+}
+
+// The capsule in ".project" is damaged: the start-up error names what failed and nothing runs.
+TEST_F(InstallerTest, DamagedCapsuleStopsTheStart)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t length_word; // 0 keeps the section's own
+        bool damage_stream;   // the deflate stream begins with a block type that does not exist
+        const char *error;
+    };
+    const Case cases[] = {
+        {"length word 16", 16, false, "Initialization Error: installer corrupted\n"},
+        {"broken deflate stream", 0, true, "Initialization Error: unknown reason\n"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pack();
+        std::string image;
+        ASSERT_TRUE(ReadFile(installer_, image));
+        uint64_t offset = 0, size = 0;
+        ASSERT_TRUE(ZVElfFindSection(reinterpret_cast<const uint8_t *>(image.data()), image.size(), ".project", offset,
+                                     size));
+        ASSERT_GT(size, 8u);
+        if (c.length_word != 0)
+            for (int i = 0; i < 4; i++)
+                image[offset + i] = char(c.length_word >> (8 * i));
+        if (c.damage_stream)
+            image[offset + 4] = char(0xFF);
+        ASSERT_TRUE(WriteFile(installer_, image));
+
+        Outcome outcome = Install();
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(outcome.err, c.error);
+        EXPECT_EQ(outcome.out, "");
+        ExpectOnlyWholeFiles(0);
+    }
+}
+
+// A digest that does not match what came before it: the startup script never runs, the main
+// stack never starts.
+TEST_F(InstallerTest, WrongDigestStopsTheStart)
+{
+    std::string digest = folder_ + "/digest.bin", capsule = folder_ + "/project.capsule";
+    ASSERT_TRUE(WriteFile(digest, std::string(16, '\x5A')));
+    std::string command = Quoted(std::string(ZV_TOOLS_DIR) + "/zv-capsule") + " " + Quoted(capsule) + " prologue main " +
+                          Quoted(kDemo + "/installer.zv") + " aux " + Quoted(kDemo + "/manifest_rules.zv") + " aux " +
+                          Quoted(kDemo + "/report.zv") + " script " + Quoted(kDemo + "/startup.txt") +
+                          " section 2 " + Quoted(digest) + " end";
+    ASSERT_TRUE(Shell(command)) << command;
+    Pack("--capsule " + Quoted(capsule));
+
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "Initialization Error: project checksum mismatch\n");
+    EXPECT_EQ(outcome.out, "");
+    ExpectOnlyWholeFiles(0);
+}
+
+// A member whose stored CRC-32 does not match its bytes: the extraction fails with the
+// result's text, the members before it are whole, and the failed one leaves nothing behind.
+TEST_F(InstallerTest, MemberFailingItsCrcStopsTheInstall)
+{
+    std::string manifest;
+    ASSERT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
+    std::string payload = MakePayload(manifest);
+    // Python's zipfile changes the CRC in the local header and in the central directory alike.
+    std::string script = "import struct, sys\n"
+                         "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                         "name = b'data/table.csv'\n"
+                         "for signature, crc_at, name_at in ((b'PK\\x03\\x04', 14, 30), (b'PK\\x01\\x02', 16, 46)):\n"
+                         "    at = data.find(signature)\n"
+                         "    while at >= 0:\n"
+                         "        if data[at + name_at:at + name_at + len(name)] == name:\n"
+                         "            crc = struct.unpack_from('<I', data, at + crc_at)[0]\n"
+                         "            struct.pack_into('<I', data, at + crc_at, crc ^ 0x00010000)\n"
+                         "        at = data.find(signature, at + 4)\n"
+                         "open(sys.argv[1], 'wb').write(data)\n";
+    std::string script_path = folder_ + "/bad_crc.py";
+    ASSERT_TRUE(WriteFile(script_path, script));
+    ASSERT_TRUE(Shell("python3 " + Quoted(script_path) + " " + Quoted(payload)));
+    // Python's zipfile agrees that the member is now bad.
+    ASSERT_FALSE(Shell("python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1]).read('data/table.csv')\" " +
+                       Quoted(payload) + " 2>/dev/null"));
+    Pack("--payload " + Quoted(payload));
+
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "");
+    const std::string tail = "extracting data/table.csv to table.csv\n";
+    size_t at = outcome.out.find(tail);
+    ASSERT_NE(at, std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - 15), "extract failed\n") << outcome.out;
+    // readme.txt and sample.bin came before it.
+    ExpectOnlyWholeFiles(2);
+}
+
+// No file can be made in the target folder: the first extraction fails and nothing is left.
+TEST_F(InstallerTest, UnwritableTargetFolderStopsTheInstall)
+{
+    Pack();
+    ASSERT_EQ(chmod(target_.c_str(), 0555), 0);
+    // Root writes into any folder, so then the installer runs as a user who cannot.
+    Outcome outcome = Install(geteuid() == 0 ? kNobody : 0);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "reading the manifest manifest.txt\n  manifest.txt: 210 of 210 bytes\n"
+                           "extracting docs/readme.txt to readme.txt\ncould not open file\n");
+    ExpectOnlyWholeFiles(0);
+}
+
+// A manifest path that would leave the target folder is refused before anything is written.
+TEST_F(InstallerTest, RefusesManifestPathsThatLeaveTheTarget)
+{
+    struct Case
+    {
+        const char *path;
+    };
+    const Case cases[] = {{"../escape.txt"}, {"docs/../../escape.txt"}, {"/tmp/escape.txt"}, {"C:escape.txt"}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string manifest = std::string("file\tdocs/readme.txt\treadme.txt\nfile\tdata/table.csv\t") + c.path + "\n";
+        Pack("--payload " + Quoted(MakePayload(manifest)));
+        Outcome outcome = Install();
+        EXPECT_EQ(outcome.status, 3);
+        // The manifest is read (and reported), then refused before any member is extracted.
+        EXPECT_EQ(outcome.out, "reading the manifest manifest.txt\n  manifest.txt: " + std::to_string(manifest.size()) +
+                                   " of " + std::to_string(manifest.size()) +
+                                   " bytes\nmanifest path leaves the target folder: " + c.path + "\n");
+        ExpectOnlyWholeFiles(0);
+        EXPECT_NE(access((folder_ + "/escape.txt").c_str(), F_OK), 0);
+    }
+}
+} // namespace

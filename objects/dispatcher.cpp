@@ -16,6 +16,7 @@
 #include "objects/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/debugger.h"
+#include "script/exec_context.h"
 #include "script/handler.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
@@ -414,6 +415,21 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
     ZVDispatchRemoveInternalStack(stack);
     bool saved_lock = ZVLockMessages;
     ZVLockMessages = true;
+    // A stack in use (or a substack of it) leaves the stacks in use first: the end of the message
+    // path must never reach a deleted stack. Messages are locked, so no "releaseStack" is sent.
+    ZVStack **in_use = nullptr;
+    for (uint32_t i = ZVEngineGetStacksInUse(in_use); i-- > 0;)
+    {
+        ZVStack *used = in_use[i];
+        if (used == stack || (used != nullptr && static_cast<ZVObject *>(used)->owner == stack))
+        {
+            ZVExecContext ctxt;
+            ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+            ZVEngineExecStopUsingStack(ctxt, used);
+            ZVExecContextDestroy(ctxt);
+            ZVEngineGetStacksInUse(in_use);
+        }
+    }
     ZVObjectDelete(stack);
     ZVLockMessages = saved_lock;
 }

@@ -15,6 +15,7 @@
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "host/project.h"
+#include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
@@ -243,7 +244,16 @@ TEST_F(DispatcherTest, DestroyingTheDefaultStackFallsBackToTheFirst)
     ZVDispatchAddStack(second);
     ZVDefaultStack = second;
     ZVChosenDefaultStack = second;
+    // A stack in use leaves the stacks in use as it goes.
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+    ZVEngineExecStartUsingStack(ctxt, second);
+    ZVEngineExecStartUsingStack(ctxt, first);
+    ZVExecContextDestroy(ctxt);
     ZVDispatchDestroyStackNow(second, true);
+    ZVStack **in_use = nullptr;
+    ASSERT_EQ(ZVEngineGetStacksInUse(in_use), 1u);
+    EXPECT_EQ(in_use[0], first);
     EXPECT_EQ(ZVDefaultStack, first);
     EXPECT_EQ(ZVChosenDefaultStack, first);
     EXPECT_FALSE(ZVLockMessages);
@@ -251,6 +261,7 @@ TEST_F(DispatcherTest, DestroyingTheDefaultStackFallsBackToTheFirst)
     // The first stack itself: nothing is left to fall back to.
     ZVDefaultStack = first;
     ZVDispatchDestroyStack(first, true);
+    EXPECT_EQ(ZVEngineGetStacksInUse(in_use), 0u);
     EXPECT_EQ(ZVDefaultStack, nullptr);
     EXPECT_EQ(ZVDispatchGetStacks(), nullptr);
 }

@@ -140,21 +140,12 @@ bool ZVDisplayNoneCreate()
         ZVDisplayRelease();
     ZVDisplayCurrent = new ZVDisplay();
 
-    ZVDisplayServices display = ZVDisplayServicesGet();
-    display.wait = kDisplayServices.wait;
-    display.ping = kDisplayServices.ping;
-    display.check_abort_key = kDisplayServices.check_abort_key;
-    display.has_feature = kDisplayServices.has_feature;
-    display.update_menubar = kDisplayServices.update_menubar;
-    display.get_pending_message_count = kDisplayServices.get_pending_message_count;
-    display.cancel_message = kDisplayServices.cancel_message;
-    display.delay_message = kDisplayServices.delay_message;
-    display.freeze_messages = kDisplayServices.freeze_messages;
-    display.messages_frozen = kDisplayServices.messages_frozen;
-    display.deliver_signals = kDisplayServices.deliver_signals;
-    ZVDisplayServicesInstall(&display);
+    ZVDisplayServices current_display = ZVDisplayServicesGet();
+    ZVDisplayServicesInstall(nullptr);
+    ZVServicesTakeFreeEntries(current_display, ZVDisplayServicesGet(), kDisplayServices);
+    ZVDisplayServicesInstall(&current_display);
 
-    ZVModeServices mode = ZVModeServicesGet();
+    ZVModeServices mode = {};
     mode.display_get_window_geometry = ModeGetWindowGeometry;
     mode.display_set_input_focus = ModeSetInputFocus;
     mode.display_set_cursor = ModeSetCursor;
@@ -163,7 +154,10 @@ bool ZVDisplayNoneCreate()
     mode.display_clear_composition = ModeClearComposition;
     mode.display_reset_cursors = ModeResetCursors;
     mode.display_input_method_hook = ModeInputMethodHook;
-    ZVModeServicesInstall(&mode);
+    ZVModeServices current_mode = ZVModeServicesGet();
+    ZVModeServicesInstall(nullptr);
+    ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
+    ZVModeServicesInstall(&current_mode);
     return true;
 }
 

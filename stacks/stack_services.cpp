@@ -257,7 +257,7 @@ void ZVStacksInstallServices()
     objects.is_main_stack = IsMainStack;
     ZVStackObjectServicesInstall(&objects);
 
-    ZVStackServices stacks = ZVStackServicesGet();
+    ZVStackServices stacks = {};
     stacks.find_stack_by_name = FindStackByName;
     stacks.get_current_card = GetCurrentCard;
     stacks.card_find_first_field = CardFindFirstField;
@@ -271,13 +271,19 @@ void ZVStacksInstallServices()
     stacks.stacklist_is_empty = StacklistIsEmpty;
     stacks.stacklist_close_all = StacklistCloseAll;
     stacks.get_file_name = GetFileName;
-    ZVStackServicesInstall(&stacks);
+    ZVStackServices current_stacks = ZVStackServicesGet();
+    ZVStackServicesInstall(nullptr);
+    ZVServicesTakeFreeEntries(current_stacks, ZVStackServicesGet(), stacks);
+    ZVStackServicesInstall(&current_stacks);
 
-    ZVModeServices mode = ZVModeServicesGet();
+    ZVModeServices mode = {};
     mode.create_stack = CreateStack;
     mode.copy_stack = CopyStack;
     mode.stack_get_window = StackGetWindow;
     mode.stack_get_name = StackGetName;
     mode.stack_has_message_handler = StackHasMessageHandler;
-    ZVModeServicesInstall(&mode);
+    ZVModeServices current_mode = ZVModeServicesGet();
+    ZVModeServicesInstall(nullptr);
+    ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
+    ZVModeServicesInstall(&current_mode);
 }

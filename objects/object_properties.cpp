@@ -19,6 +19,7 @@
 #include "objects/property_sets.h"
 #include "objects/startup_tables.h"
 #include "script/custom_types.h"
+#include "script/number_format.h"
 
 namespace
 {
@@ -191,19 +192,37 @@ template <typename F> ZVObject *FirstSetting(ZVObject *object, F is_set)
     return nullptr;
 }
 
+// A closed object's pixel is recomputed from its components (the high bytes as 0xRRGGBB).
+uint32_t PixelOf(ZVObject *object, ZVColor *color)
+{
+    if (object->opened == 0)
+        color->pixel = (uint32_t(color->red >> 8) << 16) | (uint32_t(color->green >> 8) << 8) | (color->blue >> 8);
+    return color->pixel & 0xFFFFFF;
+}
+
 template <uint32_t Slot> void GetPixel(ZVExecContext &, void *target, void **x_value)
 {
     ZVColor *color = ZVObjectGetColorSlot(ObjectOf(target), Slot);
     if (color == nullptr)
         *x_value = nullptr;
     else
-        *static_cast<uint32_t *>(*x_value) = color->pixel;
+        *static_cast<uint32_t *>(*x_value) = PixelOf(ObjectOf(target), color);
 }
 
+// Up the owners only; without a setter on the way the result is 0.
 template <uint32_t Slot> void GetEffectivePixel(ZVExecContext &, void *target, uint32_t &r_value)
 {
-    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetColorSlot(o, Slot) != nullptr; });
-    r_value = owner != nullptr ? ZVObjectGetColorSlot(owner, Slot)->pixel : 0;
+    uint32_t depth = 0;
+    r_value = 0;
+    for (ZVObject *o = ObjectOf(target); o != nullptr && depth < kMaxInheritDepth; o = o->owner, depth++)
+    {
+        ZVColor *color = ZVObjectGetColorSlot(o, Slot);
+        if (color != nullptr)
+        {
+            r_value = PixelOf(o, color);
+            return;
+        }
+    }
 }
 
 void FillNamedColor(ZVObject *object, ZVColor *color, ZVNamedColor &r_color)
@@ -229,20 +248,30 @@ template <uint32_t Slot> void GetColor(ZVExecContext &, void *target, void *r_bu
     FillNamedColor(object, color, result);
 }
 
-// Without any setter on the way the fore colour is black and every other one white.
-template <uint32_t Slot> void GetEffectiveColor(ZVExecContext &, void *target, void *r_buffer)
+// Without any setter on the way the dispatcher's defaults answer: white for the back and hilite
+// slots, black for the others.
+void EffectiveColor(ZVObject *object, uint32_t slot, ZVNamedColor &r_color)
 {
-    ZVNamedColor &result = *static_cast<ZVNamedColor *>(r_buffer);
-    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetColorSlot(o, Slot) != nullptr; });
+    ZVObject *owner = FirstSetting(object, [slot](ZVObject *o) { return ZVObjectGetColorSlot(o, slot) != nullptr; });
     if (owner != nullptr)
     {
-        FillNamedColor(owner, ZVObjectGetColorSlot(owner, Slot), result);
+        FillNamedColor(owner, ZVObjectGetColorSlot(owner, slot), r_color);
         return;
     }
-    uint16_t level = Slot == kZVColorSlotFore ? 0 : 0xFFFF;
-    result.name = nullptr;
-    result.color = ZVColor{0, level, level, level, kZVColorFlagsAll};
+    bool white = slot == kZVColorSlotBack || slot == kZVColorSlotHilite;
+    uint16_t level = white ? 0xFFFF : 0;
+    if (!ZVStringCreateWithCString(white ? "white" : "black", r_color.name))
+        r_color.name = nullptr;
+    r_color.color = ZVColor{white ? 0xFFFFFFu : 0u, level, level, level, kZVColorFlagsAll};
 }
+
+template <uint32_t Slot> void GetEffectiveColor(ZVExecContext &, void *target, void *r_buffer)
+{
+    EffectiveColor(ObjectOf(target), Slot, *static_cast<ZVNamedColor *>(r_buffer));
+}
+
+// Built-in patterns are stored plus 136; other ids (images) as they are.
+uint32_t PatternNumber(uint32_t stored) { return stored > 136 && stored < 300 ? stored - 136 : stored; }
 
 template <uint32_t Slot> void GetPattern(ZVExecContext &, void *target, void **x_value)
 {
@@ -250,17 +279,173 @@ template <uint32_t Slot> void GetPattern(ZVExecContext &, void *target, void **x
     if (pattern == nullptr)
         *x_value = nullptr;
     else
-        *static_cast<uint32_t *>(*x_value) = pattern->id;
+        *static_cast<uint32_t *>(*x_value) = PatternNumber(pattern->id);
+}
+
+// Up the owners only; none at the top.
+ZVObjectPattern *EffectivePattern(ZVObject *object, uint32_t slot)
+{
+    uint32_t depth = 0;
+    for (ZVObject *o = object; o != nullptr && depth < kMaxInheritDepth; o = o->owner, depth++)
+    {
+        ZVObjectPattern *pattern = ZVObjectGetPatternSlot(o, slot);
+        if (pattern != nullptr)
+            return pattern;
+    }
+    return nullptr;
 }
 
 template <uint32_t Slot> void GetEffectivePattern(ZVExecContext &, void *target, void **x_value)
 {
-    ZVObject *owner =
-        FirstSetting(ObjectOf(target), [](ZVObject *o) { return ZVObjectGetPatternSlot(o, Slot) != nullptr; });
-    if (owner == nullptr)
+    ZVObjectPattern *pattern = EffectivePattern(ObjectOf(target), Slot);
+    if (pattern == nullptr)
         *x_value = nullptr;
     else
-        *static_cast<uint32_t *>(*x_value) = ZVObjectGetPatternSlot(owner, Slot)->id;
+        *static_cast<uint32_t *>(*x_value) = PatternNumber(pattern->id);
+}
+
+// penPattern and brushPattern read as no value; setting them sets pattern slot 0 or 1.
+void GetNoValue(ZVExecContext &, void *, void **x_value) { *x_value = nullptr; }
+
+// The eight slots one a line: colours in the named-colour form, patterns as numbers; an unset
+// slot gives an empty line.
+template <bool Effective> void GetColors(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVStringRef list = nullptr;
+    if (!ZVStringCreateMutable(0, list))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    bool ok = true;
+    for (uint32_t slot = 0; slot < kZVColorSlotCount && ok; slot++)
+    {
+        ZVNamedColor color = {nullptr, ZVColor{0, 0, 0, 0, 0}};
+        ZVColor *own = ZVObjectGetColorSlot(object, slot);
+        bool have = true;
+        if (Effective)
+            EffectiveColor(object, slot, color);
+        else if (own != nullptr)
+            FillNamedColor(object, own, color);
+        else
+            have = false;
+        ZVStringRef text = nullptr;
+        if (have)
+            ok = ZVColorPropertyFormat(ctxt, color, text);
+        ZVColorPropertyFree(ctxt, color);
+        ok = ok && (slot == 0 || ZVStringAppendFormat(list, "\n")) &&
+             (text == nullptr || ZVStringAppendFormat(list, "%@", text));
+        ZVValueRelease(text);
+    }
+    if (!ok || !ZVStringCopyAndRelease(list, r_value))
+    {
+        if (!ok)
+            ZVValueRelease(list);
+        MemoryFailure(ctxt);
+    }
+}
+
+template <bool Effective> void GetPatterns(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    ZVObject *object = ObjectOf(target);
+    ZVStringRef list = nullptr;
+    if (!ZVStringCreateMutable(0, list))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    bool ok = true;
+    for (uint32_t slot = 0; slot < kZVColorSlotCount && ok; slot++)
+    {
+        ZVObjectPattern *pattern = Effective ? EffectivePattern(object, slot) : ZVObjectGetPatternSlot(object, slot);
+        ok = (slot == 0 || ZVStringAppendFormat(list, "\n")) &&
+             (pattern == nullptr || ZVStringAppendFormat(list, "%u", PatternNumber(pattern->id)));
+    }
+    if (!ok || !ZVStringCopyAndRelease(list, r_value))
+    {
+        if (!ok)
+            ZVValueRelease(list);
+        MemoryFailure(ctxt);
+    }
+}
+
+// The lines set slots 0 to 7 in order; missing and empty lines leave their slots alone. A line
+// that is no colour (415) stops the setter, leaving it and the later lines unapplied.
+void SetColors(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    uint32_t length = value != nullptr ? ZVStringGetLength(value) : 0;
+    uint32_t start = 0;
+    for (uint32_t slot = 0; slot < kZVColorSlotCount && start < length; slot++)
+    {
+        uint32_t end;
+        if (!ZVStringFirstIndexOfChar(value, '\n', start, kZVStringOptionCompareExact, end))
+            end = length;
+        if (end > start)
+        {
+            ZVStringRef line = nullptr;
+            if (!ZVStringCopySubstring(value, start, end - start, line))
+            {
+                MemoryFailure(ctxt);
+                return;
+            }
+            ZVNamedColor color = {nullptr, ZVColor{0, 0, 0, 0, 0}};
+            ZVColorPropertyParse(ctxt, line, color);
+            ZVValueRelease(line);
+            bool ok = !ZVExecContextHasError(ctxt) &&
+                      ZVObjectSetColorSlot(object, slot, &color.color,
+                                           color.name != nullptr && !ZVStringIsEmpty(color.name) ? color.name : nullptr);
+            ZVColorPropertyFree(ctxt, color);
+            if (!ok)
+            {
+                if (!ZVExecContextHasError(ctxt))
+                    MemoryFailure(ctxt);
+                return;
+            }
+        }
+        start = end + 1;
+    }
+}
+
+// Lines that are whole numbers set their slots; others are skipped, and the setter fails when
+// the last non-empty line was not a number.
+void SetPatterns(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    uint32_t length = value != nullptr ? ZVStringGetLength(value) : 0;
+    uint32_t start = 0;
+    bool last_bad = false;
+    for (uint32_t slot = 0; slot < kZVColorSlotCount && start < length; slot++)
+    {
+        uint32_t end;
+        if (!ZVStringFirstIndexOfChar(value, '\n', start, kZVStringOptionCompareExact, end))
+            end = length;
+        if (end > start)
+        {
+            ZVStringRef line = nullptr;
+            if (!ZVStringCopySubstring(value, start, end - start, line))
+            {
+                MemoryFailure(ctxt);
+                return;
+            }
+            int32_t number = 0;
+            last_bad = !ZVStringToInteger(line, number) || number < 0;
+            ZVValueRelease(line);
+            if (!last_bad)
+            {
+                uint32_t stored = uint32_t(number) < 136 ? uint32_t(number) + 136 : uint32_t(number);
+                if (!ZVObjectSetPatternSlot(object, slot, stored))
+                {
+                    MemoryFailure(ctxt);
+                    return;
+                }
+            }
+        }
+        start = end + 1;
+    }
+    if (last_bad)
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
 }
 
 // penBack and fillBack are kept for old scripts: they read empty and ignore what is set.

@@ -1,8 +1,8 @@
 // The base bodies of the property setters in the object's operation table. The object property
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
-// the bodies here change the object record (flags, border, ink, opacity, shadow, name). Redraws
+// the bodies here change the object record (flags, border, ink, opacity, shadow, name, colour, pixel and pattern slots). Redraws
 // belong to the graphics layer and are not made here. Setters whose behaviour needs layers not
-// on this build yet (ids, colours, patterns, fonts, geometry) cannot set their property
+// on this build yet (ids, fonts, geometry) cannot set their property
 // (execution error 361) until a class or that layer gives them one.
 #include "objects/object.h"
 
@@ -10,6 +10,7 @@
 #include "objects/message_path.h"
 #include "objects/startup_tables.h"
 #include "script/conversions.h"
+#include "script/custom_types.h"
 
 static bool CannotSet(ZVExecContext &ctxt)
 {
@@ -18,30 +19,6 @@ static bool CannotSet(ZVExecContext &ctxt)
 }
 
 bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setforepixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbackpixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::sethilitepixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setborderpixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settoppixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbottompixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshadowpixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setfocuspixel(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setforecolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbackcolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::sethilitecolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbordercolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settopcolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbottomcolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshadowcolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setfocuscolor(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setforepattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbackpattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::sethilitepattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setborderpattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settoppattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setbottompattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setshadowpattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setfocuspattern(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
@@ -245,3 +222,111 @@ bool ZVObject::setname(ZVExecContext &ctxt, ZVValueRef value)
     ZVValueRelease(new_name);
     return true;
 }
+
+// ---- Colour, pixel and pattern slots -----------------------------------------------------------
+
+static bool ValueText(ZVExecContext &ctxt, ZVValueRef value, ZVStringRef &r_text)
+{
+    if (!ZVExecContextConvertToString(ctxt, value, r_text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    return true;
+}
+
+// Empty removes the slot's colour; otherwise the text is a colour (a name the display knows or
+// "r,g,b"), which replaces a pattern of the slot.
+static bool SetColorFromValue(ZVObject *object, ZVExecContext &ctxt, uint32_t slot, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ValueText(ctxt, value, text))
+        return false;
+    bool done;
+    if (ZVStringIsEmpty(text))
+        done = ZVObjectSetColorSlot(object, slot, nullptr, nullptr);
+    else
+    {
+        ZVNamedColor color = {nullptr, ZVColor{0, 0, 0, 0, 0}};
+        ZVColorPropertyParse(ctxt, text, color);
+        done = !ZVExecContextHasError(ctxt) &&
+               ZVObjectSetColorSlot(object, slot, &color.color,
+                                    color.name != nullptr && !ZVStringIsEmpty(color.name) ? color.name : nullptr);
+        ZVColorPropertyFree(ctxt, color);
+    }
+    ZVValueRelease(text);
+    if (!done && !ZVExecContextHasError(ctxt))
+        ctxt.status = kZVExecStatusError;
+    return done;
+}
+
+// Empty does nothing; a number 0xRRGGBB becomes the slot's colour, without a name.
+static bool SetPixelFromValue(ZVObject *object, ZVExecContext &ctxt, uint32_t slot, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ValueText(ctxt, value, text))
+        return false;
+    bool empty = ZVStringIsEmpty(text);
+    ZVValueRelease(text);
+    if (empty)
+        return true;
+    uint32_t pixel;
+    if (!ReadUInt(ctxt, value, pixel))
+        return false;
+    ZVColor color = {pixel, uint16_t(((pixel >> 16) & 0xFF) * 257), uint16_t(((pixel >> 8) & 0xFF) * 257),
+                     uint16_t((pixel & 0xFF) * 257), 7};
+    // The slot keeps one of colour and pattern: a pattern there gives way to the colour.
+    if (!ZVObjectSetColorSlot(object, slot, &color, nullptr))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVColor *stored = ZVObjectGetColorSlot(object, slot);
+    if (stored != nullptr)
+        stored->pixel = pixel;
+    return true;
+}
+
+// Empty removes the slot's pattern; a number below 136 is a built-in pattern, stored plus 136,
+// any other an image id stored as it is. The pattern replaces a colour of the slot.
+static bool SetPatternFromValue(ZVObject *object, ZVExecContext &ctxt, uint32_t slot, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ValueText(ctxt, value, text))
+        return false;
+    bool empty = ZVStringIsEmpty(text);
+    ZVValueRelease(text);
+    uint32_t number = 0;
+    if (!empty && !ReadUInt(ctxt, value, number))
+        return false;
+    uint32_t stored = empty ? 0 : number < 136 ? number + 136 : number;
+    if (!ZVObjectSetPatternSlot(object, slot, stored))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    return true;
+}
+
+#define ZV_SLOT_SETTERS(Slot, pixel, color, pattern)                                                     \
+    bool ZVObject::set##pixel(ZVExecContext &ctxt, ZVValueRef value)                                    \
+    {                                                                                                    \
+        return SetPixelFromValue(this, ctxt, Slot, value);                                               \
+    }                                                                                                    \
+    bool ZVObject::set##color(ZVExecContext &ctxt, ZVValueRef value)                                    \
+    {                                                                                                    \
+        return SetColorFromValue(this, ctxt, Slot, value);                                       \
+    }                                                                                                    \
+    bool ZVObject::set##pattern(ZVExecContext &ctxt, ZVValueRef value)                                  \
+    {                                                                                                    \
+        return SetPatternFromValue(this, ctxt, Slot, value);                                     \
+    }
+ZV_SLOT_SETTERS(kZVColorSlotFore, forepixel, forecolor, forepattern)
+ZV_SLOT_SETTERS(kZVColorSlotBack, backpixel, backcolor, backpattern)
+ZV_SLOT_SETTERS(kZVColorSlotHilite, hilitepixel, hilitecolor, hilitepattern)
+ZV_SLOT_SETTERS(kZVColorSlotBorder, borderpixel, bordercolor, borderpattern)
+ZV_SLOT_SETTERS(kZVColorSlotTop, toppixel, topcolor, toppattern)
+ZV_SLOT_SETTERS(kZVColorSlotBottom, bottompixel, bottomcolor, bottompattern)
+ZV_SLOT_SETTERS(kZVColorSlotShadow, shadowpixel, shadowcolor, shadowpattern)
+ZV_SLOT_SETTERS(kZVColorSlotFocus, focuspixel, focuscolor, focuspattern)
+#undef ZV_SLOT_SETTERS

@@ -313,6 +313,18 @@ protected:
         return "";
     }
     uint16_t FirstError() { return FirstErrorCode(); }
+    // Sets the empty value as scripts pass "empty" (a value, not a converted text).
+    std::string SetEmpty(uint32_t property)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecValue value = {};
+        value.valueref_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+        value.type = kZVExecValueTagValueRef;
+        if (!ZVObjectWriteProperty(object, ctxt, 0, property, nullptr, false, value))
+            return "<fails " + std::to_string(FirstError()) + ">";
+        return "";
+    }
 };
 
 struct GetCase
@@ -340,8 +352,13 @@ const GetCase kGetCases[] = {
     {265, false, "4"},                     // shadowoffset
     {273, false, "2"},                     // borderwidth
     {237, false, ""},                      // forecolor, not set
-    {237, true, "0,0,0"},                  // effective forecolor: black at the end of the chain
-    {238, true, "255,255,255"},            // effective backcolor: white
+    {237, true, "black"},                  // effective forecolor: the dispatcher's default
+    {238, true, "white"},                  // effective backcolor
+    {239, true, "white"},                  // effective hilitecolor
+    {240, true, "black"},                  // effective bordercolor
+    {288, false, ""},                      // penpattern reads as no value
+    {245, false, "\n\n\n\n\n\n\n"},       // colors: eight empty lines
+    {513, false, "0"},                     // blendlevel: full opacity
     {295, false, "left"},                  // textalign
     {654, false, ""},                      // textstyle, not set
     {604, false, "native"},                // encoding
@@ -389,9 +406,9 @@ TEST_F(PropertyTableTest, SetPathConvertsAndChecksRanges)
     EXPECT_EQ(Set(295, "middle"), "<fails 854>");
     EXPECT_EQ(Set(223, "65553"), "");
     EXPECT_EQ(object->altid, 17);
-    // A setter that is an object operation reaches the object's virtual; the base refuses
-    // what needs the display.
-    EXPECT_EQ(Set(237, "1,2,3"), "<fails 361>");
+    // A setter that is an object operation reaches the object's virtual.
+    EXPECT_EQ(Set(237, "1,2,3"), "");
+    EXPECT_EQ(Get(237), "1,2,3");
     // Script text.
     EXPECT_EQ(Set(316, "on mouseUp\nend mouseUp"), "");
     EXPECT_EQ(Get(316), "on mouseUp\nend mouseUp");
@@ -444,6 +461,44 @@ TEST_F(PropertyTableTest, BaseSettersChangeTheRecord)
     EXPECT_EQ(Get(313, true), "true");
     EXPECT_EQ(Get(313), "false");
     object = static_cast<TestObject *>(saved);
+}
+
+TEST_F(PropertyTableTest, ColourPixelAndPatternSlots)
+{
+    EXPECT_EQ(Set(238, "10,20,30"), "");
+    EXPECT_EQ(Get(238), "10,20,30");
+    EXPECT_EQ(Get(230), "660510");          // backpixel 0x0A141E
+    EXPECT_EQ(Get(238, true), "10,20,30");
+    // A pattern replaces the colour of its slot; built-in numbers are stored plus 136.
+    EXPECT_EQ(Set(247, "5"), "");
+    EXPECT_EQ(Get(247), "5");
+    EXPECT_EQ(ZVObjectGetPatternSlot(object, kZVColorSlotBack)->id, 141u);
+    EXPECT_EQ(Get(238), "");
+    EXPECT_EQ(Set(247, "1005"), "");
+    EXPECT_EQ(Get(247), "1005");
+    EXPECT_EQ(SetEmpty(247), "");
+    EXPECT_EQ(Get(247), "");
+    // A pixel gives the slot a colour without a name.
+    EXPECT_EQ(Set(229, "1056816"), "");     // 0x102030
+    EXPECT_EQ(Get(237), "16,32,48");
+    EXPECT_EQ(Set(237, "not a colour"), "<fails 415>");
+    EXPECT_EQ(Get(237), "16,32,48");
+    EXPECT_EQ(Set(237, ""), "");
+    EXPECT_EQ(Get(229), "");
+    // The lists: missing and empty lines leave their slots alone.
+    EXPECT_EQ(Set(245, "1,1,1\n\n3,3,3"), "");
+    EXPECT_EQ(Get(245), "1,1,1\n\n3,3,3\n\n\n\n\n");
+    EXPECT_EQ(Get(245, true), "1,1,1\nwhite\n3,3,3\nblack\nblack\nblack\nblack\nblack");
+    EXPECT_EQ(Set(245, "\n\nbad"), "<fails 415>");
+    EXPECT_EQ(Get(239), "3,3,3");
+    EXPECT_EQ(Set(254, "\n7\nx\n9"), "");
+    EXPECT_EQ(Get(254), "\n7\n\n9\n\n\n\n");
+    EXPECT_EQ(Set(254, "1\nx"), "<fails 361>");
+    EXPECT_EQ(Get(246), "1");
+    // The pen pattern sets slot 0 and still reads as no value.
+    EXPECT_EQ(Set(288, "12"), "");
+    EXPECT_EQ(Get(288), "");
+    EXPECT_EQ(Get(246), "12");
 }
 
 TEST_F(PropertyTableTest, SettingTheNameSendsNameChanged)

@@ -1,6 +1,7 @@
 // The operator classes the factory makes besides the script core's own: the arithmetic operators
 // (which also take arrays, "-" among them), "^", the comparisons, "contains", "&&" and the
-// bitwise operators. Each evaluates its operands to the kind it needs with its own error codes
+// bitwise operators, and the evaluation of the core's "not", "and", "or", "&", "begins with",
+// "ends with" and "is". Each evaluates its operands to the kind it needs with its own error codes
 // and hands them to the module routine its descriptor names, looked up once in the module table;
 // what the routine reports (a division by zero, an overflow) is the routine's own error.
 

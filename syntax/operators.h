@@ -1,6 +1,7 @@
-// The operator classes of the syntax layer that the operator factory makes besides the script
-// core's own (script/expression.h): the arithmetic operators, which also take arrays, and the
-// operators of one operand kind ("^", the comparisons, "contains", "&&", the bitwise ones).
+// The operator classes of the syntax layer that the operator factory makes: the arithmetic
+// operators ("-" among them), which also take arrays, the operators of one operand kind ("^",
+// the comparisons, "contains", "&&", the bitwise ones), and the script core's own operators
+// (script/expression.h) in a form that keeps their parse and evaluates through module routines.
 #pragma once
 
 #include "script/expression.h"

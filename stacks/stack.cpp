@@ -640,12 +640,10 @@ ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef p_name)
 
 uint32_t ZVStackNextId(ZVStack *stack)
 {
-    // The stack's id is its counter; ids stay unique within the stack file, so a substack takes
-    // them from its main stack.
-    ZVStack *main = ZVStackGetMainStack(stack);
-    if (main->id == UINT32_MAX)
+    // The stack's id is its counter.
+    if (stack == nullptr || stack->id == UINT32_MAX)
         return 0;
-    return ++main->id;
+    return ++stack->id;
 }
 
 void ZVStackCacheObjectId(ZVStack *stack, ZVObject *object)

@@ -158,7 +158,59 @@ ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
     if (substack != nullptr)
         return substack;
     ZVStack *main = ZVStackGetMainStack(stack);
-    return main != stack && ZVNameIsEqualToCaseless(main->name, name) ? main : nullptr;
+    if (main != stack && ZVNameIsEqualToCaseless(main->name, name))
+        return main;
+    return ZVDispatcher != nullptr ? ZVDispatchFindStackByName(name) : nullptr;
+}
+
+// Counts along a ring up to and including the stop object.
+template <typename T> void CountRing(T *head, ZVObject *stop, bool (*counts)(T *), uint32_t &r_count)
+{
+    if (head == nullptr)
+        return;
+    T *node = head;
+    do
+    {
+        if (counts == nullptr || counts(node))
+            r_count++;
+        if (node == stop)
+            return;
+        node = ZVDLListNext(node);
+    } while (node != head);
+}
+bool IsGroupNode(ZVObject *object) { return object->gettype() == kZVObjectTypeGroup; }
+
+void CountChildren(ZVStack *stack, uint32_t type, uint32_t qualifier, ZVObject *stop, uint32_t &r_count)
+{
+    r_count = 0;
+    if (stack == nullptr)
+        return;
+    switch (type)
+    {
+    case kZVObjectTypeStack:
+        CountRing<ZVStack>(ZVStackGetMainStack(stack)->substacks, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeAudioClip:
+        CountRing<ZVObject>(stack->aclips, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeVideoClip:
+        CountRing<ZVObject>(stack->vclips, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeCard:
+        // Navigation limited to marked cards counts only those.
+        if ((stack->state & kZVStackStateMarked) != 0)
+            CountRing<ZVCard>(stack->cards, stop, [](ZVCard *card) { return (card->flags & kZVCardFlagMarked) != 0; },
+                              r_count);
+        else
+            CountRing<ZVCard>(stack->cards, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeBackground:
+        CountRing<ZVObject>(stack->controls, stop, IsGroupNode, r_count);
+        break;
+    default:
+        ZVCardCountObjectsOfType(stack->curcard, type, qualifier, stop, r_count, true);
+        break;
+    }
 }
 ZVCard *GetCurrentCard(ZVStack *stack) { return stack != nullptr ? stack->curcard : nullptr; }
 ZVObject *CardFindFirstField(ZVCard *card) { return ZVCardFindObjectByNumber(card, kZVObjectTypeField, 1, 0); }
@@ -266,6 +318,7 @@ void ZVStacksInstallServices()
     stacks.raise_window = RaiseWindow;
     stacks.rect_to_global = RectToGlobal;
     stacks.card_count_objects = CardCountObjects;
+    stacks.count_children = CountChildren;
     stacks.set_marked_filter = SetMarkedFilter;
     stacks.clear_marked_filter = ClearMarkedFilter;
     stacks.stacklist_is_empty = StacklistIsEmpty;

@@ -131,10 +131,20 @@ TEST_F(StackTest, CardsSubstacksAndLookups)
     EXPECT_EQ(ZVStackFindStackByName(stack, ZVNameLookupCString("SUB")), sub);
     EXPECT_EQ(ZVStackGetMainStack(sub), stack);
 
-    // A substack's ids come from its main stack: ids stay unique within the file.
+    // Each stack hands out its own ids.
     ZVCard *sub_card = nullptr;
     ASSERT_TRUE(ZVStackCreateCard(sub, sub_card));
-    EXPECT_EQ(sub_card->id, 1005u);
+    EXPECT_EQ(sub_card->id, 1002u);
+    uint32_t count = 0;
+    ZVStackCountChildren(stack, kZVObjectTypeStack, 0, nullptr, count);
+    EXPECT_EQ(count, 1u);
+    ZVStackCountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
+    EXPECT_EQ(count, 3u);
+    ZVCardSetMarked(ZVStackGetCardByNumber(stack, 3), true);
+    ZVStackSetMarkedFilter(stack);
+    ZVStackCountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
+    EXPECT_EQ(count, 1u);
+    ZVStackClearMarkedFilter(stack);
 
     ASSERT_EQ(ZVStackCountCards(stack), 3u);
     ZVCard *second = ZVStackGetCardByNumber(stack, 2);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
+#include "foundation/string_compare.h"
 #include "host/engine.h"
 #include "objects/dispatcher.h"
 #include "objects/object.h"
@@ -459,6 +460,9 @@ ZVObjectFontAttrs *FontAttrs(ZVObject *object, uint8_t flag)
     return object->fontattrs != nullptr && (object->fontattrflags & flag) != 0 ? object->fontattrs : nullptr;
 }
 
+// The dispatcher's defaults at the top of the owner chain.
+uint32_t DefaultTextSize() { return ZVDispatchDefaultFontSize != 0 ? ZVDispatchDefaultFontSize : 14; }
+
 void GetTextHeight(ZVExecContext &, void *target, void **x_value)
 {
     uint16_t height = ObjectOf(target)->textheight;
@@ -476,9 +480,11 @@ void GetEffectiveTextHeight(ZVExecContext &, void *target, uint32_t &r_value)
         r_value = owner->textheight;
         return;
     }
-    // Without a setting the line height follows the text size.
-    uint16_t size = ZVDispatchDefaultFontSize != 0 ? ZVDispatchDefaultFontSize : 12;
-    r_value = uint32_t(size) * 4 / 3;
+    // Without a setting the line height is four thirds of the effective text size.
+    ZVObject *sized =
+        FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
+    uint32_t size = sized != nullptr ? sized->fontattrs->size : DefaultTextSize();
+    r_value = size * 4 / 3;
 }
 
 void GetTextFont(ZVExecContext &, void *target, void **x_value)
@@ -490,7 +496,7 @@ void GetTextFont(ZVExecContext &, void *target, void **x_value)
         *static_cast<ZVStringRef *>(*x_value) = ZVValueRetain(ZVNameGetString(attrs->name));
 }
 
-void GetEffectiveTextFont(ZVExecContext &, void *target, ZVStringRef &r_value)
+void GetEffectiveTextFont(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
 {
     ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) {
         ZVObjectFontAttrs *attrs = FontAttrs(o, kZVObjectFontAttrName);
@@ -498,8 +504,10 @@ void GetEffectiveTextFont(ZVExecContext &, void *target, ZVStringRef &r_value)
     });
     if (owner != nullptr)
         r_value = ZVValueRetain(ZVNameGetString(owner->fontattrs->name));
-    else
-        r_value = ZVValueRetain(ZVDispatchDefaultFont != nullptr ? ZVDispatchDefaultFont : ZVEmptyString);
+    else if (ZVDispatchDefaultFont != nullptr && !ZVStringIsEmpty(ZVDispatchDefaultFont))
+        r_value = ZVValueRetain(ZVDispatchDefaultFont);
+    else if (!ZVStringCreateWithCString("Helvetica", r_value))
+        MemoryFailure(ctxt);
 }
 
 void GetTextSize(ZVExecContext &, void *target, void **x_value)
@@ -515,7 +523,7 @@ void GetEffectiveTextSize(ZVExecContext &, void *target, uint32_t &r_value)
 {
     ZVObject *owner =
         FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
-    r_value = owner != nullptr ? owner->fontattrs->size : ZVDispatchDefaultFontSize;
+    r_value = owner != nullptr ? owner->fontattrs->size : DefaultTextSize();
 }
 
 // An unset style is the empty text (style word 0).
@@ -531,6 +539,59 @@ void GetEffectiveTextStyle(ZVExecContext &, void *target, void *r_buffer)
         FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrStyle) != nullptr; });
     uint16_t style = owner != nullptr ? owner->fontattrs->style : ZVDispatchDefaultFontStyle;
     *static_cast<uint16_t *>(r_buffer) = style != 0 ? style : 0x55;
+}
+
+// textStyle[word]: one attribute of the own style (plain when there is none).
+struct StyleAttribute
+{
+    const char *word;
+    uint16_t mask;  // the field or bit the word reads
+    uint16_t on;    // its value when set
+    uint16_t off;   // its value when cleared
+};
+const StyleAttribute kStyleAttributes[] = {
+    {"bold", 0x000F, 0x0007, 0x0005},      {"condensed", 0x00F0, 0x0030, 0x0050},
+    {"expanded", 0x00F0, 0x0070, 0x0050},  {"italic", 0x0100, 0x0100, 0},
+    {"oblique", 0x0200, 0x0200, 0},        {"box", 0x0400, 0x0400, 0},
+    {"threedbox", 0x0800, 0x0800, 0},      {"underline", 0x1000, 0x1000, 0},
+    {"strikeout", 0x2000, 0x2000, 0},      {"group", 0x4000, 0x4000, 0},
+    {"link", 0x4000, 0x4000, 0},
+};
+
+const StyleAttribute *FindStyleAttribute(ZVExecContext &ctxt, void *target)
+{
+    ZVNameRef index = static_cast<ZVPropertyTarget *>(target)->index;
+    for (const StyleAttribute &attribute : kStyleAttributes)
+        if (index != nullptr && ZVStringIsEqualToCString(ZVNameGetString(index), attribute.word,
+                                                         kZVStringOptionCompareCaseless))
+            return &attribute;
+    ZVErrorListAdd(ZVExecutionErrorList, 346, 0, 0, index != nullptr ? ZVNameGetString(index) : nullptr);
+    ctxt.status = kZVExecStatusError;
+    return nullptr;
+}
+
+uint16_t OwnStyle(ZVObject *object)
+{
+    ZVObjectFontAttrs *attrs = FontAttrs(object, kZVObjectFontAttrStyle);
+    return attrs != nullptr ? attrs->style : 0x55;
+}
+
+void GetTextStyleElement(ZVExecContext &ctxt, void *target, bool &r_value)
+{
+    const StyleAttribute *attribute = FindStyleAttribute(ctxt, target);
+    if (attribute != nullptr)
+        r_value = (OwnStyle(ObjectOf(target)) & attribute->mask) == attribute->on;
+}
+
+// Through the style operation, so a class that reflows on a new style does so here too.
+void SetTextStyleElement(ZVExecContext &ctxt, void *target, bool value)
+{
+    const StyleAttribute *attribute = FindStyleAttribute(ctxt, target);
+    if (attribute == nullptr)
+        return;
+    uint16_t style = uint16_t((OwnStyle(ObjectOf(target)) & ~attribute->mask) | (value ? attribute->on : attribute->off));
+    OpSet(ctxt, target, kZVPropertyTypeCustom, static_cast<void *>(&style), &ZVTextStyleTypeInfo,
+          &ZVObject::settextstyle);
 }
 
 void GetTextAlign(ZVExecContext &, void *target, void **x_value)

@@ -1,12 +1,14 @@
 // The base bodies of the property setters in the object's operation table. The object property
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
-// the bodies here change the object record (flags, border, ink, opacity, shadow, name, colour, pixel and pattern slots). Redraws
+// the bodies here change the object record (flags, border, ink, opacity, shadow, name, colour, pixel and pattern slots, own
+// text font, size, style and height). Redraws
 // belong to the graphics layer and are not made here. Setters whose behaviour needs layers not
-// on this build yet (ids, fonts, geometry) cannot set their property
+// on this build yet (ids, geometry) cannot set their property
 // (execution error 361) until a class or that layer gives them one.
 #include "objects/object.h"
 
 #include "foundation/foundation.h"
+#include "foundation/string_compare.h"
 #include "objects/message_path.h"
 #include "objects/startup_tables.h"
 #include "script/conversions.h"
@@ -19,10 +21,6 @@ static bool CannotSet(ZVExecContext &ctxt)
 }
 
 bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setwidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::seteffectivewidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 bool ZVObject::setheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
@@ -330,3 +328,137 @@ ZV_SLOT_SETTERS(kZVColorSlotBottom, bottompixel, bottomcolor, bottompattern)
 ZV_SLOT_SETTERS(kZVColorSlotShadow, shadowpixel, shadowcolor, shadowpattern)
 ZV_SLOT_SETTERS(kZVColorSlotFocus, focuspixel, focuscolor, focuspattern)
 #undef ZV_SLOT_SETTERS
+
+// ---- Text attributes ---------------------------------------------------------------------------
+
+static ZVObjectFontAttrs *EnsureFontAttrs(ZVObject *object)
+{
+    if (object->fontattrs == nullptr && !ZVMemoryNew(object->fontattrs))
+        return nullptr;
+    return object->fontattrs;
+}
+
+// Empty or 0 gives no number (answered as 0).
+static bool ReadOptionalUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_number)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    bool empty = ZVStringIsEmpty(text);
+    ZVValueRelease(text);
+    r_number = 0;
+    return empty || ReadUInt(ctxt, value, r_number);
+}
+
+// The text height is the line height of the object's text; 0 leaves it to the text size.
+bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t height;
+    if (!ReadOptionalUInt(ctxt, value, height))
+        return false;
+    textheight = uint16_t(height > 0xFFFF ? 0xFFFF : height);
+    recompute();
+    return true;
+}
+
+// A new text size always drops an explicit text height.
+bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t size;
+    if (!ReadOptionalUInt(ctxt, value, size))
+        return false;
+    if (size == 0)
+        fontattrflags &= uint8_t(~kZVObjectFontAttrSize);
+    else
+    {
+        ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
+        if (attrs == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        attrs->size = uint16_t(size > 0xFFFF ? 0xFFFF : size);
+        fontattrflags |= kZVObjectFontAttrSize;
+    }
+    textheight = 0;
+    recompute();
+    return true;
+}
+
+// The style as its words (the text-style type); empty clears the own style.
+bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    uint16_t style = 0;
+    ZVTextStyleTypeInfo.parse(ctxt, text, &style);
+    ZVValueRelease(text);
+    if (ZVExecContextHasError(ctxt))
+        return false;
+    if (style == 0)
+        fontattrflags &= uint8_t(~kZVObjectFontAttrStyle);
+    else
+    {
+        ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
+        if (attrs == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return false;
+        }
+        attrs->style = style;
+        fontattrflags |= kZVObjectFontAttrStyle;
+    }
+    recompute();
+    return true;
+}
+
+// Only the text before a first comma names the font; empty clears the own font.
+bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    uint32_t comma;
+    if (ZVStringFirstIndexOfChar(text, ',', 0, kZVStringOptionCompareExact, comma) &&
+        !ZVStringCopySubstringAndRelease(text, 0, comma, text))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    if (ZVStringIsEmpty(text))
+    {
+        ZVValueRelease(text);
+        if (fontattrs != nullptr)
+        {
+            ZVValueRelease(fontattrs->name);
+            fontattrs->name = nullptr;
+        }
+        fontattrflags &= uint8_t(~kZVObjectFontAttrName);
+        recompute();
+        return true;
+    }
+    ZVNameRef font_name = nullptr;
+    ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
+    if (attrs == nullptr || !ZVNameCreateAndRelease(text, font_name))
+    {
+        if (attrs == nullptr)
+            ZVValueRelease(text);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVValueRelease(attrs->name);
+    attrs->name = font_name;
+    fontattrflags |= kZVObjectFontAttrName;
+    recompute();
+    return true;
+}

@@ -147,7 +147,7 @@ const RowCase kObjectRows[] = {
     {237, false, true, 23, false},   // effective forecolor
     {261, false, true, 1, true},     // effective opaque is the one opaque row
     {654, false, false, 23, true},   // textstyle
-    {654, true, false, 1, false},    // textstyle["bold"]: the element row (not available yet)
+    {654, true, false, 1, true},     // textstyle["bold"]: the element row
     {297, false, false, 27, true},   // textheight
     {297, false, true, 5, false},
     {604, false, false, 22, false},  // encoding
@@ -499,6 +499,54 @@ TEST_F(PropertyTableTest, ColourPixelAndPatternSlots)
     EXPECT_EQ(Set(288, "12"), "");
     EXPECT_EQ(Get(288), "");
     EXPECT_EQ(Get(246), "12");
+}
+
+TEST_F(PropertyTableTest, TextAttributesAndTheirInheritance)
+{
+    // Nothing set anywhere: the dispatcher's defaults.
+    EXPECT_EQ(Get(296), "");
+    EXPECT_EQ(Get(296, true), ZVDispatchDefaultFont != nullptr && !ZVStringIsEmpty(ZVDispatchDefaultFont)
+                                  ? Text(ZVDispatchDefaultFont)
+                                  : "Helvetica");
+    EXPECT_EQ(Get(654, true), "plain");
+    // The owner's font is the effective font of an object without its own.
+    EXPECT_EQ(Set(296, "Courier,Bold"), "");
+    EXPECT_EQ(Get(296), "Courier");
+    TestObject *inner = MakeObject(stack, "inner");
+    inner->owner = object;
+    ZVObject *saved = object;
+    object = inner;
+    EXPECT_EQ(Get(296), "");
+    EXPECT_EQ(Get(296, true), "Courier");
+    object = static_cast<TestObject *>(saved);
+    // A new text size drops the text height.
+    EXPECT_EQ(Set(297, "30"), "");
+    EXPECT_EQ(Get(297), "30");
+    EXPECT_EQ(Set(298, "18"), "");
+    EXPECT_EQ(Get(297), "");
+    EXPECT_EQ(Get(297, true), "24");
+    EXPECT_EQ(Get(298), "18");
+    // The style: as words, and one attribute at a time.
+    EXPECT_EQ(Get(654, false, "bold"), "false");
+    EXPECT_EQ(Set(654, "bold,italic"), "");
+    EXPECT_EQ(Get(654), "bold,italic");
+    EXPECT_EQ(Get(654, false, "Italic"), "true");
+    EXPECT_EQ(Set(654, "wavy"), "<fails 346>");
+    EXPECT_EQ(Get(654), "bold,italic");
+    EXPECT_EQ(Set(654, ""), "");
+    EXPECT_EQ(Get(654), "");
+    ZVErrorListClear(ZVExecutionErrorList);
+    ctxt.status = kZVExecStatusNormal;
+    ZVExecValue value = {};
+    value.bool_value = 1;
+    value.type = kZVExecValueTagBool;
+    EXPECT_TRUE(ZVObjectWriteProperty(object, ctxt, 0, 654, Name("underline"), false, value));
+    EXPECT_EQ(Get(654), "underline");
+    EXPECT_EQ(Get(654, false, "wavy"), "<fails 346>");
+    // textAlign is always a value.
+    EXPECT_EQ(Set(295, "center"), "");
+    EXPECT_EQ(Get(295), "center");
+    EXPECT_EQ(Get(295, true), "center");
 }
 
 TEST_F(PropertyTableTest, SettingTheNameSendsNameChanged)

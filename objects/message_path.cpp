@@ -13,6 +13,7 @@
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "objects/dispatcher.h"
+#include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "script/debugger.h"
@@ -203,6 +204,9 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
 
     ZVStack *saved_default = ZVDefaultStack;
     ZVObject *saved_target = ZVTarget;
+    // A handler may delete the stack that was the default: it is then not put back.
+    ZVObjectHandle *saved_default_alive =
+        saved_default != nullptr ? ZVObjectHandleAcquire(reinterpret_cast<ZVObject *>(saved_default)) : nullptr;
     if (change_default)
     {
         if (stack != nullptr)
@@ -234,7 +238,9 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     }
 
     // A script's send with change default keeps the default stack a handler chose.
-    if (!(sent_by_script && change_default && ZVDefaultStack != stack))
+    bool saved_default_gone = saved_default_alive != nullptr && ZVObjectHandleObject(saved_default_alive) == nullptr;
+    ZVObjectHandleDrop(saved_default_alive);
+    if (!(sent_by_script && change_default && ZVDefaultStack != stack) && !saved_default_gone)
         ZVDefaultStack = saved_default;
     ZVTarget = saved_target;
     ZVDynamicPathFlag = saved_dynamic;

@@ -381,6 +381,28 @@ TEST_F(MessagePathTest, SendSavesAndRestoresTheState)
     ZVTarget = nullptr;
     ZVDynamicPathFlag = false;
 
+    // A handler that deletes the stack that was the default does not get it back.
+    TestStack *doomed = MakeStack("doomed");
+    Forget(doomed);
+    static TestStack *s_doomed;
+    s_doomed = doomed;
+    class DeletingProbe : public ProbeObject
+    {
+    public:
+        ZVExecStatus handle(uint32_t, ZVNameRef, ZVParameter *, ZVObject *) override
+        {
+            ZVDefaultStack = nullptr;
+            ZVObjectDelete(s_doomed);
+            return kZVExecStatusNormal;
+        }
+    };
+    DeletingProbe *deleting = new DeletingProbe();
+    deleting->owner = stack;
+    made.insert(made.begin(), deleting);
+    ZVDefaultStack = reinterpret_cast<ZVStack *>(doomed);
+    EXPECT_EQ(Send(deleting, "anything"), kZVExecStatusNormal);
+    EXPECT_EQ(ZVDefaultStack, nullptr);
+
     // Engine notifications clear the result; a script's send leaves it.
     ZVResultSetCString("kept");
     Send(probe, "anything", true);

@@ -98,6 +98,28 @@ ZV_ROUTINE_FUNCTION(TransposeMatrix, "Arrays.TransposeMatrix", ZVArrayRef, array
 
 #undef ZV_ROUTINE_FUNCTION
 
+// arrayDecode hands back an array: a decoded value of another kind becomes the array its
+// lenient conversion gives (empty).
+const ZVModuleMethod *gArrayDecodeRow;
+void ArrayDecode(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    static const ZVExecMethodInfo method = {"Arrays.ArrayDecode", 2};
+    ZVValueRef value = nullptr;
+    if (!ZVModuleRoutineResolve(ctxt, method, gArrayDecodeRow) ||
+        !ZVModuleRoutineCall<void (*)(ZVExecContext &, ZVDataRef, ZVValueRef &)>(ctxt, *gArrayDecodeRow,
+                                                                                operand.dataref_value, value))
+    {
+        ZVValueRelease(value);
+        return;
+    }
+    ZVArrayRef array = nullptr;
+    if (value != nullptr && ZVExecContextConvertToArray(ctxt, value, array, false))
+        r_result.arrayref_value = array;
+    else
+        ctxt.status = kZVExecStatusError;
+    ZVValueRelease(value);
+}
+
 void Length(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     r_result.int_value = int32_t(ZVStringGetLength(operand.stringref_value));
@@ -308,7 +330,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, nullptr},
     {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
     {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
-    {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, nullptr},
+    {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, ArrayDecode},
     {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, nullptr},
     {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalSHA1Digest},
 };

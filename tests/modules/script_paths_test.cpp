@@ -234,6 +234,7 @@ const Case kCases[] = {
     {"put 1 into a[1]\nput 2 into a[\"x\"]\nput \"[\" & extents(a) & \"]\"", "[]", ""},
     {"put \"a\" into m[\"1,1\"]\nput \"b\" into m[\"1,2\"]\nput transpose(m) into t\nput t[\"2,1\"] & the number of lines of the keys of t", "b2", ""},
     {"put \"a\" into m[\"1,1\"]\nput \"b\" into m[\"1,3\"]\nput transpose(m)", "", "601"},
+    {"put 5 into a[1]\nput \"x\" into a[2]\nput arrayDecode(arrayEncode(a)) into b\nput b[1] & b[2] & (b = a)", "5xtrue", ""},
     // Engine: put with prepositions, get, do, value
     {"put \"b\" into x\nput \"a\" before x\nput \"c\" after x\nput x", "abc", ""},
     {"get 5 * 5\nput it", "25", ""},

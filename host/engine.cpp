@@ -985,6 +985,7 @@ int ZVEngineClose()
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();
+    ZVChunkObjectServicesInstall(nullptr);
     ZVDisplayRelease();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};

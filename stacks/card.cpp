@@ -1040,6 +1040,12 @@ bool ZVCard::doubleup(uint16_t button)
     return SendButton(this, "mouseDoubleUp", button);
 }
 
+// A due message: sent along the message path like any other.
+void ZVCard::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    ZVObjectMessage(this, message, parameters, true, true, false);
+}
+
 // ---- Other operations --------------------------------------------------------------------------------
 
 void ZVCard::recompute()

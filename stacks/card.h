@@ -85,6 +85,7 @@ public:
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;
     bool doubleup(uint16_t button) override;
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
     bool deleteobject() override;
     void paste() override;
     ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override;

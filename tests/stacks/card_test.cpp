@@ -3,6 +3,8 @@
 // through backgrounds to the stack, opening and closing, and delete.
 #include "stack_fixture.h"
 
+#include "host/system.h"
+
 using namespace stacktest;
 
 namespace
@@ -268,6 +270,23 @@ TEST_F(CardTest, DeleteIsRefusedWhileAHandlerRunsAndDetachesTheCard)
     ZVObjectDelete(card);
     ZVCurrentExecContext = nullptr;
     ZVExecContextDestroy(ctxt);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CardTest, MessagesSentInTimeReachTheCardThroughTheWait)
+{
+    ASSERT_TRUE(ZVSystemInitialize());
+    ASSERT_TRUE(ZVDisplayNoneCreate());
+    ZVDisplayInsertMessage(card, ZVNameLookupCString("later"), 0, 1, nullptr);
+    EXPECT_FALSE(ZVDisplayWait(1, true, true));
+    EXPECT_EQ(Heard(), std::vector<std::string>{"s:later"});
+    ZVDisplayRelease();
+    ZVDisplayServicesInstall(nullptr);
+    ZVSystemFinalize();
 }
 
 } // namespace

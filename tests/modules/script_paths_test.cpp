@@ -241,6 +241,8 @@ const Case kCases[] = {
     {"set the numberFormat to \"0.00\"\nput 1 / 3 && the numberFormat", "0.33 0.00", ""},
     {"set the numberFormat to \"00.0##\"\nput 2.5 & \"|\" & 2.5 + 0 & \"|\" & 1 / 3", "2.5|02.5|00.333", ""},
     {"do \"put 7\"", "7", ""},
+    {"put 1 into x\nadd 2 to x\nsubtract 1 from x\nmultiply x by 5\ndivide x by 2\nput x", "5", ""},
+    {"put 7 into x\ndivide x by 0", "", "379"},
     {"put \"put 3 into y\" into s\ndo s\nput y", "3", ""},
 };
 

@@ -207,6 +207,7 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     // A handler may delete the stack that was the default: it is then not put back.
     ZVObjectHandle *saved_default_alive =
         saved_default != nullptr ? ZVObjectHandleAcquire(reinterpret_cast<ZVObject *>(saved_default)) : nullptr;
+    ZVObjectHandle *saved_target_alive = saved_target != nullptr ? ZVObjectHandleAcquire(saved_target) : nullptr;
     if (change_default)
     {
         if (stack != nullptr)
@@ -242,7 +243,10 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     ZVObjectHandleDrop(saved_default_alive);
     if (!(sent_by_script && change_default && ZVDefaultStack != stack) && !saved_default_gone)
         ZVDefaultStack = saved_default;
-    ZVTarget = saved_target;
+    // Nor a target that went meanwhile.
+    ZVTarget = saved_target_alive == nullptr || ZVObjectHandleObject(saved_target_alive) != nullptr ? saved_target
+                                                                                                   : nullptr;
+    ZVObjectHandleDrop(saved_target_alive);
     ZVDynamicPathFlag = saved_dynamic;
 
     if (status != kZVExecStatusError || ZVErrorSuppressionCount != 0 || ZVExecTryDepth != 0)

@@ -400,8 +400,10 @@ TEST_F(MessagePathTest, SendSavesAndRestoresTheState)
     deleting->owner = stack;
     made.insert(made.begin(), deleting);
     ZVDefaultStack = reinterpret_cast<ZVStack *>(doomed);
+    ZVTarget = doomed;
     EXPECT_EQ(Send(deleting, "anything"), kZVExecStatusNormal);
     EXPECT_EQ(ZVDefaultStack, nullptr);
+    EXPECT_EQ(ZVTarget, nullptr);
 
     // Engine notifications clear the result; a script's send leaves it.
     ZVResultSetCString("kept");

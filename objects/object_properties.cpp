@@ -953,8 +953,8 @@ template <bool Effective> void GetLocation(ZVExecContext &, void *target, ZVPoin
     r_value = Point(r.x + (r.width >> 1), r.y + (r.height >> 1));
 }
 
-// Moves the rectangle by (dx, dy) and sets it through the object's rectangle operation. A
-// move that leaves the 16-bit coordinate range is refused (453) rather than wrapped.
+// Moves the rectangle by (dx, dy). A move that leaves the 16-bit coordinate range is refused
+// (453) rather than wrapped.
 template <bool Effective> void MoveBy(ZVExecContext &ctxt, void *target, int32_t dx, int32_t dy)
 {
     ZVRectangle r = RectOf<Effective>(target);
@@ -966,7 +966,7 @@ template <bool Effective> void MoveBy(ZVExecContext &ctxt, void *target, int32_t
     }
     r.x = int16_t(x);
     r.y = int16_t(y);
-    OpSet(ctxt, target, kZVPropertyTypeRectangle, r, nullptr, Effective ? &ZVObject::seteffectiverect : &ZVObject::setrect);
+    ZVObjectChangeRect(ObjectOf(target), ctxt, Effective, r);
 }
 
 template <bool Effective> void SetLeft(ZVExecContext &ctxt, void *target, int32_t value)

@@ -1,15 +1,16 @@
 // The base bodies of the property setters in the object's operation table. The object property
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
 // the bodies here change the object record (flags, border, ink, opacity, shadow, name, colour, pixel and pattern slots, own
-// text font, size, style and height). Redraws
+// text font, size, style and height, the rectangle). Redraws
 // belong to the graphics layer and are not made here. Setters whose behaviour needs layers not
-// on this build yet (ids, geometry) cannot set their property
+// on this build yet (ids) cannot set their property
 // (execution error 361) until a class or that layer gives them one.
 #include "objects/object.h"
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
 #include "objects/message_path.h"
+#include "objects/property_table.h"
 #include "objects/startup_tables.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"
@@ -21,12 +22,6 @@ static bool CannotSet(ZVExecContext &ctxt)
 }
 
 bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setwidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::seteffectivewidth(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::seteffectiveheight(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::setrect(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
-bool ZVObject::seteffectiverect(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 
 // ---- Bodies that work on the record ----------------------------------------------------------
 
@@ -461,4 +456,74 @@ bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef value)
     fontattrflags |= kZVObjectFontAttrName;
     recompute();
     return true;
+}
+
+// ---- The rectangle -----------------------------------------------------------------------------
+
+void ZVObjectChangeRect(ZVObject *object, ZVExecContext &, bool effective, const ZVRectangle &rect)
+{
+    ZVRectangle target = rect;
+    if (effective)
+    {
+        // Keep the margins the object draws around itself.
+        ZVRectangle plain = object->getrect(false), shown = object->getrect(true);
+        target.x = int16_t(target.x + (plain.x - shown.x));
+        target.y = int16_t(target.y + (plain.y - shown.y));
+        target.width = uint16_t(target.width + (plain.width - shown.width));
+        target.height = uint16_t(target.height + (plain.height - shown.height));
+    }
+    const ZVRectangle &now = object->rect;
+    if (target.x == now.x && target.y == now.y && target.width == now.width && target.height == now.height)
+        return;
+    object->applyrect(target);
+    if (object->gettype() >= kZVObjectTypeGroup)
+        ZVObjectUpdateParentGroup(object);
+}
+
+static bool SetRectFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, bool effective)
+{
+    ZVRectangle rect;
+    if (!ZVExecContextConvertToRectangle(ctxt, value, rect))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    ZVObjectChangeRect(object, ctxt, effective, rect);
+    return true;
+}
+bool ZVObject::setrect(ZVExecContext &ctxt, ZVValueRef value) { return SetRectFromValue(this, ctxt, value, false); }
+bool ZVObject::seteffectiverect(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetRectFromValue(this, ctxt, value, true);
+}
+
+// The centre stays unless the location is locked; a size of 1 or less becomes 1.
+static bool SetExtent(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, bool effective, bool horizontal)
+{
+    uint32_t extent;
+    if (!ReadUInt(ctxt, value, extent))
+        return false;
+    if (extent > 0xFFFF)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return false;
+    }
+    ZVRectangle rect = object->getrect(effective);
+    uint16_t &size = horizontal ? rect.width : rect.height;
+    int16_t &origin = horizontal ? rect.x : rect.y;
+    if ((object->flags & kZVObjectFlagLockLocation) == 0)
+        origin = int16_t(origin + ((int32_t(size) - int32_t(extent)) >> 1));
+    size = uint16_t(extent <= 1 ? 1 : extent);
+    ZVObjectChangeRect(object, ctxt, effective, rect);
+    return true;
+}
+bool ZVObject::setwidth(ZVExecContext &ctxt, ZVValueRef value) { return SetExtent(this, ctxt, value, false, true); }
+bool ZVObject::seteffectivewidth(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetExtent(this, ctxt, value, true, true);
+}
+bool ZVObject::setheight(ZVExecContext &ctxt, ZVValueRef value) { return SetExtent(this, ctxt, value, false, false); }
+bool ZVObject::seteffectiveheight(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return SetExtent(this, ctxt, value, true, false);
 }

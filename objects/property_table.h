@@ -88,6 +88,11 @@ bool ZVObjectSetPropertyData(ZVObject *object, ZVExecContext &ctxt, uint32_t pro
 bool ZVObjectGetPropertyPoint(ZVObject *object, ZVExecContext &ctxt, uint32_t property, ZVPoint &r_value);
 bool ZVObjectSetPropertyPoint(ZVObject *object, ZVExecContext &ctxt, uint32_t property, ZVPoint value);
 
+// Gives the object a new rectangle, given in its plain or effective form (the effective form
+// keeps the margins the object draws around itself). Nothing happens when it is unchanged;
+// controls let their group recompute its bounds.
+void ZVObjectChangeRect(ZVObject *object, ZVExecContext &ctxt, bool effective, const ZVRectangle &rect);
+
 // ---- Custom properties --------------------------------------------------------------------
 
 // Sends getProp (handler kind 3) to the object: with the empty set name the message is the

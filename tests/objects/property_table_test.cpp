@@ -549,6 +549,34 @@ TEST_F(PropertyTableTest, TextAttributesAndTheirInheritance)
     EXPECT_EQ(Get(295, true), "center");
 }
 
+TEST_F(PropertyTableTest, GeometrySetters)
+{
+    // Width 100 at left 10 set to 50: the centre stays, left moves to 35.
+    EXPECT_EQ(Set(272, "50"), "");
+    EXPECT_EQ(Get(262), "35,20,85,70");
+    // With lockLoc the left stays.
+    object->flags |= kZVObjectFlagLockLocation;
+    EXPECT_EQ(Set(272, "20"), "");
+    EXPECT_EQ(Get(262), "35,20,55,70");
+    object->flags &= ~kZVObjectFlagLockLocation;
+    EXPECT_EQ(Set(255, "0"), "");
+    EXPECT_EQ(Get(255), "1");
+    // The edges move the rectangle.
+    EXPECT_EQ(Set(262, "0,0,30,40"), "");
+    EXPECT_EQ(Set(263, "100"), "");
+    EXPECT_EQ(Get(256), "70");
+    EXPECT_EQ(Set(228, "200,300"), "");
+    EXPECT_EQ(Get(262), "170,260,200,300");
+    EXPECT_EQ(Set(257, "15,20"), "");
+    EXPECT_EQ(Get(257), "15,20");
+    // A right edge whose left would leave the 16-bit range is refused, not wrapped.
+    EXPECT_EQ(Set(263, "-32760"), "<fails 453>");
+    // The effective forms keep the object's margins (none for the base object).
+    EXPECT_EQ(Set(262, "1,2,3,4", true), "");
+    EXPECT_EQ(Get(262), "1,2,3,4");
+    EXPECT_EQ(Set(272, "70000"), "<fails 453>");
+}
+
 TEST_F(PropertyTableTest, SettingTheNameSendsNameChanged)
 {
     ZVStringRef script = Str("on nameChanged pOld, pNew\n  global gNames\n  put pOld & \">\" & pNew into gNames\n"

@@ -284,19 +284,28 @@ TEST_F(InstallerTest, WithoutATargetFolderPrintsItsUsage)
     EXPECT_EQ(outcome.out, "usage: demo-installer -ui <target folder>\n");
 }
 
-// The capsule in ".project" is damaged: the start-up error names what failed and nothing runs.
+// The capsule in ".project" is damaged: the start-up error names what failed (or, where the
+// reader has no text of its own, says "unknown reason") and nothing of the project runs.
 TEST_F(InstallerTest, DamagedCapsuleStopsTheStart)
 {
+    enum Damage
+    {
+        kLengthWord,   // the length word becomes the case's value
+        kTruncated,    // the length word counts only half the capsule
+        kBrokenStream, // the deflate stream begins with a block type that does not exist
+    };
     struct Case
     {
         const char *what;
-        uint32_t length_word; // 0 keeps the section's own
-        bool damage_stream;   // the deflate stream begins with a block type that does not exist
+        Damage damage;
+        uint32_t length_word;
         const char *error;
     };
     const Case cases[] = {
-        {"length word 16", 16, false, "Initialization Error: installer corrupted\n"},
-        {"broken deflate stream", 0, true, "Initialization Error: unknown reason\n"},
+        {"length word 16", kLengthWord, 16, "Initialization Error: installer corrupted\n"},
+        {"length word 17", kLengthWord, 17, "Initialization Error: unknown reason\n"},
+        {"truncated capsule", kTruncated, 0, "Initialization Error: unknown reason\n"},
+        {"broken deflate stream", kBrokenStream, 0, "Initialization Error: unknown reason\n"},
     };
     for (const Case &c : cases)
     {
@@ -307,12 +316,15 @@ TEST_F(InstallerTest, DamagedCapsuleStopsTheStart)
         uint64_t offset = 0, size = 0;
         ASSERT_TRUE(ZVElfFindSection(reinterpret_cast<const uint8_t *>(image.data()), image.size(), ".project", offset,
                                      size));
-        ASSERT_GT(size, 8u);
-        if (c.length_word != 0)
-            for (int i = 0; i < 4; i++)
-                image[offset + i] = char(c.length_word >> (8 * i));
-        if (c.damage_stream)
+        ASSERT_GT(size, 64u);
+        uint32_t length = c.length_word;
+        if (c.damage == kTruncated)
+            length = uint32_t(4 + (size - 4) / 2 / 4 * 4);
+        if (c.damage == kBrokenStream)
             image[offset + 4] = char(0xFF);
+        else
+            for (int i = 0; i < 4; i++)
+                image[offset + i] = char(length >> (8 * i));
         ASSERT_TRUE(WriteFile(installer_, image));
 
         Outcome outcome = Install();
@@ -323,24 +335,40 @@ TEST_F(InstallerTest, DamagedCapsuleStopsTheStart)
     }
 }
 
-// A digest that does not match what came before it: the startup script never runs, the main
-// stack never starts.
-TEST_F(InstallerTest, WrongDigestStopsTheStart)
+// The project's scripts run only under a digest that matches: a wrong digest, or none at all
+// after the startup script, stops the start before any of them runs.
+TEST_F(InstallerTest, ProjectWithoutAMatchingDigestStopsTheStart)
 {
-    std::string digest = folder_ + "/digest.bin", capsule = folder_ + "/project.capsule";
+    struct Case
+    {
+        const char *what;
+        const char *digest_sections; // what comes between the startup script and the end
+        const char *error;
+    };
+    std::string digest = folder_ + "/digest.bin";
     ASSERT_TRUE(WriteFile(digest, std::string(16, '\x5A')));
-    std::string command = Quoted(std::string(ZV_TOOLS_DIR) + "/zv-capsule") + " " + Quoted(capsule) + " prologue main " +
-                          Quoted(kDemo + "/installer.zv") + " aux " + Quoted(kDemo + "/manifest_rules.zv") + " aux " +
-                          Quoted(kDemo + "/report.zv") + " script " + Quoted(kDemo + "/startup.txt") +
-                          " section 2 " + Quoted(digest) + " end";
-    ASSERT_TRUE(Shell(command)) << command;
-    Pack("--capsule " + Quoted(capsule));
+    const std::string wrong = "section 2 " + Quoted(digest);
+    const Case cases[] = {
+        {"wrong digest", wrong.c_str(), "Initialization Error: project checksum mismatch\n"},
+        {"no digest", "", "Initialization Error: failed to read project checksum\n"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string capsule = folder_ + "/project.capsule";
+        std::string command = Quoted(std::string(ZV_TOOLS_DIR) + "/zv-capsule") + " " + Quoted(capsule) +
+                              " prologue main " + Quoted(kDemo + "/installer.zv") + " aux " +
+                              Quoted(kDemo + "/manifest_rules.zv") + " aux " + Quoted(kDemo + "/report.zv") +
+                              " script " + Quoted(kDemo + "/startup.txt") + " " + c.digest_sections + " end";
+        ASSERT_TRUE(Shell(command)) << command;
+        Pack("--capsule " + Quoted(capsule));
 
-    Outcome outcome = Install();
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.err, "Initialization Error: project checksum mismatch\n");
-    EXPECT_EQ(outcome.out, "");
-    ExpectOnlyWholeFiles(0);
+        Outcome outcome = Install();
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(outcome.err, c.error);
+        EXPECT_EQ(outcome.out, "");
+        ExpectOnlyWholeFiles(0);
+    }
 }
 
 // A member whose stored CRC-32 does not match its bytes: the extraction fails with the

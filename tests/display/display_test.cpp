@@ -10,6 +10,7 @@
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "host/system.h"
+#include "host/system_interface.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "script/error_list.h"
@@ -67,7 +68,9 @@ protected:
     {
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
-        ASSERT_TRUE(ZVSystemInitialize());
+        // The system interface is made once for the process and kept (it has the clock).
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
         saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
         ASSERT_TRUE(ZVDisplayNoneCreate());
@@ -81,7 +84,6 @@ protected:
         ZVDisplayServicesInstall(nullptr);
         ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
-        ZVSystemFinalize();
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

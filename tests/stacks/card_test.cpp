@@ -4,6 +4,7 @@
 #include "stack_fixture.h"
 
 #include "host/system.h"
+#include "host/system_interface.h"
 
 using namespace stacktest;
 
@@ -279,14 +280,15 @@ namespace
 
 TEST_F(CardTest, MessagesSentInTimeReachTheCardThroughTheWait)
 {
-    ASSERT_TRUE(ZVSystemInitialize());
+    // The system interface is made once for the process and kept (it has the clock).
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
     ASSERT_TRUE(ZVDisplayNoneCreate());
     ZVDisplayInsertMessage(card, ZVNameLookupCString("later"), 0, 1, nullptr);
     EXPECT_FALSE(ZVDisplayWait(1, true, true));
     EXPECT_EQ(Heard(), std::vector<std::string>{"s:later"});
     ZVDisplayRelease();
     ZVDisplayServicesInstall(nullptr);
-    ZVSystemFinalize();
 }
 
 } // namespace

@@ -790,6 +790,14 @@ void ProjectOpenStack(ZVStack *stack)
         stack->open();
 }
 
+// The display's cursors, then the brush, eraser and spray cursors made from the paint images.
+void ProjectResetCursors()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ResetCursors();
+    ZVPaintCursorsPrepare();
+}
+
 // The stack parts of object chunks ("stack "Installer Report"", "stack id 1002"): the current
 // stack itself or one of its substacks, else a main stack of the dispatcher (or one of its
 // substacks), else a stack file of that name. Nothing else of the object model fills these
@@ -897,9 +905,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     // Stacks and cards.
     ZVStacksInstallServices();
-    // The project loader opens the main stack it loaded: the stack's own open operation.
+    // The project loader opens the main stack it loaded (the stack's own open operation) after
+    // the display's cursors are reset.
     ZVProjectServices project = ZVProjectServicesGet();
     project.open_stack = ProjectOpenStack;
+    project.reset_cursors = ProjectResetCursors;
     ZVProjectServicesInstall(&project);
 
     // The installer's `_internal` commands are part of the language in this build.

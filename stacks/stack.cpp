@@ -13,6 +13,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
+#include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
 #include "host/system_interface.h"
@@ -293,6 +294,21 @@ void ZVStackForgetPointers(ZVStack *stack)
     if (ZVHomeStack == stack)
         ZVHomeStack = nullptr;
     ZVStacklistForget(stack);
+    // It leaves the library stacks in use quietly: no message reaches a stack that goes.
+    ZVStack **in_use = nullptr;
+    uint32_t count = ZVEngineGetStacksInUse(in_use);
+    for (uint32_t i = 0; i < count; i++)
+        if (in_use[i] == stack)
+        {
+            bool saved_lock = ZVLockMessages;
+            ZVLockMessages = true;
+            ZVExecContext ctxt;
+            ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+            ZVEngineExecStopUsingStack(ctxt, stack);
+            ZVExecContextDestroy(ctxt);
+            ZVLockMessages = saved_lock;
+            break;
+        }
 }
 
 // ---- The base virtual operations ---------------------------------------------------------------
@@ -940,6 +956,12 @@ void ZVStack::focusin()
     state |= kZVStackStateFocused;
     if (curcard != nullptr)
         curcard->focusin();
+    // The idle messages of the stack and its card run again while it has the focus.
+    uint32_t rate = ZVIdleRate != 0 ? ZVIdleRate : 200;
+    if ((handledbits & kZVHandledIdle) != 0)
+        ZVDisplayDelayMessage(this, ZVNameLookupCString("idle"), rate);
+    if (curcard != nullptr && (curcard->handledbits & kZVHandledIdle) != 0)
+        ZVDisplayDelayMessage(curcard, ZVNameLookupCString("idle"), rate);
 }
 
 void ZVStack::focusout()

@@ -11,6 +11,7 @@
 #include "capsule_fixture.h"
 #include "foundation/foundation.h"
 #include "host/capsule.h"
+#include "host/engine.h"
 #include "host/project.h"
 
 namespace
@@ -389,6 +390,19 @@ TEST_F(ProjectTest, DefaultServicesCannotReadAStack)
 {
     ZVProjectServicesInstall(nullptr);
     EXPECT_EQ(Load(ProjectSection(InstallerProject().Deflated())), "failed to read project stack");
+}
+
+// The loader opens the main stack only while the quit flag is clear; by default the flag it
+// reads is the engine's own, so a quit during "startUp" keeps the stack closed.
+TEST_F(ProjectTest, DefaultQuitFlagIsTheEngines)
+{
+    ZVProjectServicesInstall(nullptr);
+    int saved = ZVEngineQuitFlag;
+    ZVEngineQuitFlag = 0;
+    EXPECT_FALSE(ZVProjectServicesGet().get_quit_flag());
+    ZVEngineQuitFlag = 1;
+    EXPECT_TRUE(ZVProjectServicesGet().get_quit_flag());
+    ZVEngineQuitFlag = saved;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "objects/parent_scripts.h"
 #include "platform/thread.h"
 #include "script/conversions.h"
+#include "script/handler_call.h"
 #include "script/parameter.h"
 #include "stacks/card.h"
 #include "stacks/stack_internal.h"
@@ -1140,6 +1141,13 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool)
 
 ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)
 {
+    // A pending dynamic path: a message passed on from below goes on at the dynamic-path card.
+    if (ZVDynamicPathFlag && pass_from != nullptr && pass_from != this && ZVDynamicPathCard != nullptr &&
+        pass_from != ZVDynamicPathCard && ZVDynamicPathCard->owner == this)
+    {
+        ZVDynamicPathFlag = false;
+        return ZVDynamicPathCard->handle(kind, message, parameters, this);
+    }
     ZVExecStatus status = ZVObjectRunHandlers(this, kind, message, parameters);
     if (pass_from != nullptr && (status == kZVExecStatusPass || status == kZVExecStatusNotHandled))
     {

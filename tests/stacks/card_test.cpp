@@ -4,6 +4,7 @@
 #include "stack_fixture.h"
 
 #include "host/system.h"
+#include "script/handler_call.h"
 #include "host/system_interface.h"
 
 using namespace stacktest;
@@ -289,6 +290,42 @@ TEST_F(CardTest, MessagesSentInTimeReachTheCardThroughTheWait)
     EXPECT_EQ(Heard(), std::vector<std::string>{"s:later"});
     ZVDisplayRelease();
     ZVDisplayServicesInstall(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CardTest, APendingDynamicPathGoesOnAtTheDynamicCard)
+{
+    ZVCard *second = ZVDLListNext(card);
+    ZVDynamicPathFlag = true;
+    ZVDynamicPathCard = second;
+    // A message passed on from the first card reaches the stack through the second card once.
+    stack->handle(kZVHandlerKindMessage, ZVNameLookupCString("dyn"), nullptr, card);
+    EXPECT_FALSE(ZVDynamicPathFlag);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"s:dyn", "s:dyn"}));
+    ZVDynamicPathCard = nullptr;
+}
+
+TEST_F(CardTest, CopyKeepsTheReferencesAndRenewGivesNewIds)
+{
+    ZVDefaultStack = stack;
+    ZVCard *copy = ZVCardCreateCopy(card, false, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->id, card->id);
+    EXPECT_NE(copy->state & kZVCardStateDetached, 0u);
+    EXPECT_EQ(ZVCardCountRefs(copy), 5u);
+    EXPECT_EQ(ZVStackCountCards(stack), 2u);
+    ZVObjectDelete(copy);
+
+    ZVCard *renewed = ZVCardCreateCopy(card, true, false);
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(renewed->id, card->id);
+    EXPECT_EQ(renewed->state & kZVCardStateDetached, 0u);
+    EXPECT_EQ(ZVStackCountCards(stack), 3u);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 2), renewed); // after the current card
 }
 
 } // namespace

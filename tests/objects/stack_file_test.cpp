@@ -228,6 +228,29 @@ TEST_F(StackFileTest, IntegersAreBigEndianAndColoursSixBytes)
     EXPECT_NE(ZVIOReadUInt8(byte, reader.stream), kZVIOStatusNormal);
 }
 
+TEST_F(StackFileTest, TheByteOrderFlagDecidesAndTheRestReadsAsData)
+{
+    // Readers of little-endian fields clear the flag for their duration.
+    ZVIOByteSwap = false;
+    Writer writer;
+    ASSERT_EQ(ZVIOWriteUInt32(0x01020304, writer.stream), kZVIOStatusNormal);
+    ZVIOByteSwap = true;
+    EXPECT_EQ(writer.bytes(), (Bytes{4, 3, 2, 1}));
+    uint16_t value = 0x1234;
+    EXPECT_EQ(ZVSwapInt16InPlace(&value), 0x3412);
+    uint32_t word = 0x01020304;
+    EXPECT_EQ(ZVSwapInt32InPlace(&word), 0x04030201u);
+
+    std::string text(40000, 'r');
+    Reader reader(text);
+    uint8_t first = 0;
+    ASSERT_EQ(ZVIOReadUInt8(first, reader.stream), kZVIOStatusNormal);
+    ZVDataRef data = nullptr;
+    ASSERT_EQ(ZVIOReadRemainingData(reader.stream, data), kZVIOStatusNormal);
+    EXPECT_EQ(ZVDataGetByteCount(data), 39999u);
+    ZVValueRelease(data);
+}
+
 // ---- Byte strings ----------------------------------------------------------------------------------
 
 TEST_F(StackFileTest, ByteStringsCountTheirNulAndAnEmptyOneIsThePrefixAlone)

@@ -582,8 +582,9 @@ uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
         return kZVIOStatusError;
     uint8_t charset = 0, spare = 0;
     char *discarded = nullptr;
+    uint32_t discarded_length = 0;
     if (ZVIOReadUInt8(charset, stream) != kZVIOStatusNormal || ZVIOReadUInt8(spare, stream) != kZVIOStatusNormal ||
-        ZVIOReadCString(discarded, stream, 2) != kZVIOStatusNormal)
+        ZVIOReadBytes(discarded, discarded_length, stream, 2, true, false) != kZVIOStatusNormal)
     {
         ZVMemoryDeallocate(discarded);
         return kZVIOStatusError;
@@ -603,7 +604,7 @@ uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
     uint8_t tag = 0, end = 0xFF;
     bool loaded = ZVIOReadUInt8(tag, stream) == kZVIOStatusNormal && tag == 3 &&
                   stack->loadstack(stream, version) == kZVIOStatusNormal &&
-                  ZVStackLoadSubstacks(stack, stream, version) == kZVIOStatusNormal &&
+                  (ZVStackMarkSharedGroups(stack), ZVStackLoadSubstacks(stack, stream, version) == kZVIOStatusNormal) &&
                   ZVIOReadUInt8(end, stream) == kZVIOStatusNormal && end == 0;
     if (!loaded || ZVDispatcher == nullptr)
     {

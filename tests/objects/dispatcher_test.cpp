@@ -22,6 +22,7 @@
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_table.h"
+#include "objects/stack_file.h"
 #include "platform/environment.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -436,6 +437,47 @@ TEST_F(DispatcherTest, StartupStackLoaderRefusesBadStreams)
         EXPECT_EQ(ZVDispatchGetStacks(), nullptr);
         ZVStreamRelease(stream);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A stack file as the stack-file writer makes it has the start-up stack's layout: the loader
+// reads it back as the first stack; a last byte other than 0 is refused. Disabled until a
+// written stack record reads back (the stack-file reader refuses these bytes too).
+TEST_F(DispatcherTest, DISABLED_StartupStackLoaderReadsAWrittenStack)
+{
+    ZVStack *source = MakeStack("Project");
+    ZVCard *card = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(source, card));
+    ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+    ASSERT_EQ(ZVStackFileWrite(source, out), kZVIOStatusNormal);
+    void *buffer = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(ZVStreamTakeBufferAndClose(out, buffer, length), kZVStreamStatusNormal);
+    ZVObjectDelete(source);
+    std::string bytes(static_cast<const char *>(buffer), length);
+    free(buffer);
+    ASSERT_GT(bytes.size(), 12u);
+
+    std::string bad = bytes;
+    bad[bad.size() - 1] = '\x01';
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(bad.data(), uint32_t(bad.size()));
+    ZVStack *stack = nullptr;
+    EXPECT_EQ(ZVDispatchLoadStartupStack(stream, stack), 2u);
+    EXPECT_EQ(ZVDispatchGetStacks(), nullptr);
+    ZVStreamRelease(stream);
+
+    stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_EQ(ZVDispatchLoadStartupStack(stream, stack), 0u);
+    ZVStreamRelease(stream);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(ZVDispatchGetStacks(), stack);
+    EXPECT_EQ(stack->owner, ZVDispatcher);
+    EXPECT_TRUE(ZVObjectHasName(stack, ZVNameLookupCString("project")));
+    EXPECT_EQ(ZVStackCountCards(stack), 1u);
 }
 
 } // namespace

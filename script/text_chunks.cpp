@@ -467,19 +467,29 @@ struct Field
 
 // The chunks of the marked range. For delimited types an empty field follows a final
 // delimiter (and stands for an empty range), so that stores can address it; count is the
-// number of chunks the iterator yields, which negative positions count from.
+// number of chunks the iterator yields, which negative positions count from. A limit other
+// than 0 stops after that many chunks (then count and the final empty field are not known):
+// positive positions need no more than the chunks up to one past the last of them.
 bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, std::vector<Field> &r_fields,
-                   uint32_t &r_count)
+                   uint32_t &r_count, uint32_t limit = 0)
 {
     r_fields.clear();
     ZVTextChunkIterator it;
     ZVStringRef text = reinterpret_cast<ZVStringRef>(mark.value);
     if (!ZVTextChunkIteratorConstructInRange(it, type, text, uint32_t(mark.start), mark.finish - mark.start))
         return false;
+    bool stopped = false;
     while (ZVTextChunkIteratorNext(it, ctxt))
+    {
         r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
+        if (limit != 0 && r_fields.size() >= limit)
+        {
+            stopped = true;
+            break;
+        }
+    }
     r_count = uint32_t(r_fields.size());
-    if (IsDelimitedType(type))
+    if (IsDelimitedType(type) && !stopped)
     {
         if (r_fields.empty())
             r_fields.push_back({uint32_t(mark.start), 0, 0});
@@ -536,7 +546,10 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     }
     std::vector<Field> fields;
     uint32_t count;
-    if (!CollectFields(ctxt, type, x_mark, fields, count))
+    uint32_t limit = 0;
+    if (first >= 0 && last >= 0 && first < INT32_MAX && last < INT32_MAX)
+        limit = uint32_t(first > last ? first : last) + 1;
+    if (!CollectFields(ctxt, type, x_mark, fields, count, limit))
     {
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
@@ -578,7 +591,7 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         }
         x_mark.finish += int32_t(added);
         x_mark.inserted_length += int32_t(added);
-        if (!CollectFields(ctxt, type, x_mark, fields, count))
+        if (!CollectFields(ctxt, type, x_mark, fields, count, limit))
         {
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);
             return false;

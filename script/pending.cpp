@@ -77,3 +77,16 @@ __attribute__((weak)) uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, ui
     return status;
 }
 __attribute__((weak)) void ZVObjectApplyFontIndex(ZVObject *object, uint16_t index) {}
+
+// ---- the selection list, the undo list and the dispatcher's paste (the object model's), as the
+// stack's key shortcuts call them: without a selection or a clipboard they do nothing ----
+
+__attribute__((weak)) void ZVSellistDeleteSelected() {}
+__attribute__((weak)) void ZVSellistCopy() {}
+__attribute__((weak)) void ZVSellistCut() {}
+__attribute__((weak)) void ZVUndolistUndo() {}
+__attribute__((weak)) bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
+{
+    r_pasted = nullptr;
+    return false;
+}

@@ -1006,6 +1006,12 @@ bool Receives(ZVStack *stack) { return stack->opened > 0 && (stack->state & kZVS
 enum : uint32_t
 {
     kKeyBackspace = 0xff08,
+    kKeyDelete = 0xffff,
+    kKeyInsert = 0xff63,
+    kKeyUndo = 0xff65,
+    kKeyCopy = 0x1008ff57,
+    kKeyCut = 0x1008ff58,
+    kKeyPaste = 0x1008ff6d,
     kKeyReturn = 0xff0d,
     kKeyEnter = 0xff8d,
     kKeyLeft = 0xff51,
@@ -1015,16 +1021,84 @@ enum : uint32_t
 };
 } // namespace
 
+namespace
+{
+// The paste keys paste onto the top stack.
+void PasteKey()
+{
+    if (ZVTopStack != nullptr)
+        ZVDefaultStack = ZVTopStack;
+    ZVObject *pasted = nullptr;
+    ZVDispatchPaste(pasted, false);
+}
+} // namespace
+
 bool ZVStack::keydown(ZVStringRef text, uint32_t key)
 {
     if (!Receives(this))
         return false;
     if (curcard->keydown(text, key))
         return true;
+    // Modifier bits: shift 1, control 2, alt 4.
+    uint32_t modifiers = ZVDisplayQueryModifiers();
+    bool shift = (modifiers & 1) != 0, control = (modifiers & 2) != 0, alt = (modifiers & 4) != 0;
+    switch (key)
+    {
+    case kKeyBackspace:
+        if (alt)
+            ZVUndolistUndo();
+        else
+            ZVSellistDeleteSelected();
+        return true;
+    case kKeyUndo:
+        ZVUndolistUndo();
+        return true;
+    case kKeyDelete:
+        if (alt)
+            ZVUndolistUndo();
+        else if (shift)
+            ZVSellistCut();
+        else
+            ZVSellistDeleteSelected();
+        return true;
+    case kKeyInsert:
+        if (shift)
+            PasteKey();
+        else
+            ZVSellistCopy();
+        return true;
+    case kKeyCopy:
+        ZVSellistCopy();
+        return true;
+    case kKeyCut:
+        ZVSellistCut();
+        return true;
+    case kKeyPaste:
+        PasteKey();
+        return true;
+    default:
+        break;
+    }
+    if (control && ZVLookAndFeel != 2)
+        switch (key | 0x20) // letters in either case
+        {
+        case 'c':
+            ZVSellistCopy();
+            return true;
+        case 'v':
+            PasteKey();
+            return true;
+        case 'x':
+            ZVSellistCut();
+            return true;
+        case 'z':
+            ZVUndolistUndo();
+            return true;
+        default:
+            break;
+        }
     if (mode >= kZVStackModePulldown || !ZVNavigationArrows)
         return false;
-    uint32_t modifiers = ZVDisplayQueryModifiers();
-    bool control = (modifiers & 2) != 0;
     ZVCard *target = nullptr;
     switch (key)
     {

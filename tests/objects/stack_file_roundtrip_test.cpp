@@ -68,6 +68,36 @@ std::string ResultText()
     return Utf8(reinterpret_cast<ZVStringRef>(value));
 }
 
+// A stream like a capsule section: no length, no seeking, one step back after a read.
+struct OneWay
+{
+    Bytes bytes;
+    size_t position = 0;
+    bool can_step_back = false;
+};
+int32_t OneWayRead(void *context, void *buffer, uint32_t count, uint32_t &r_read)
+{
+    OneWay &source = *static_cast<OneWay *>(context);
+    size_t left = source.bytes.size() - source.position;
+    r_read = uint32_t(count < left ? count : left);
+    memcpy(buffer, source.bytes.data() + source.position, r_read);
+    source.position += r_read;
+    source.can_step_back = r_read > 0;
+    return 0;
+}
+int64_t OneWayTell(void *context) { return int64_t(static_cast<OneWay *>(context)->position); }
+int32_t OneWaySeekSet(void *, uint32_t, uint32_t) { return 2; }
+int32_t OneWaySeekCur(void *context, uint32_t low, uint32_t high)
+{
+    OneWay &source = *static_cast<OneWay *>(context);
+    if (low != 0xFFFFFFFFu || high != 0xFFFFFFFFu || !source.can_step_back)
+        return 2;
+    source.position--;
+    source.can_step_back = false;
+    return 0;
+}
+const ZVStreamCallbacks kOneWay = {OneWayRead, OneWayTell, OneWaySeekSet, OneWaySeekCur};
+
 bool NewStack(ZVStack *&r_stack)
 {
     r_stack = new ZVStack();
@@ -318,6 +348,24 @@ TEST_F(StackFileRoundTripTest, AStackSavesAndReloadsEqualInEveryVersion)
         EXPECT_EQ(NameText(back->curcard->name), "Card 1") << "the first card read is current";
         // Saving what was read gives the same bytes.
         EXPECT_EQ(Write(back, c.version), bytes) << c.version;
+    }
+}
+
+TEST_F(StackFileRoundTripTest, BinaryStacksLoadFromAOneWayStream)
+{
+    // The project loader hands stacks over as capsule sections: no length, one step back.
+    ZVStack *stack = MakeStack();
+    std::string expected = DescribeStack(stack);
+    for (uint32_t version : {2400u, 2700u, 5500u, 7000u})
+    {
+        OneWay source{Write(stack, version)};
+        ZVStreamHandle *stream = ZVCallbackStreamCreate(&kOneWay, &source);
+        ZVStack *back = nullptr;
+        ASSERT_EQ(ZVStackFileRead(stream, nullptr, back), kZVIOStatusNormal) << version << ": " << ResultText();
+        ZVStreamRelease(stream);
+        Keep(back);
+        EXPECT_EQ(DescribeStack(back), expected) << version;
+        EXPECT_EQ(source.position, source.bytes.size());
     }
 }
 

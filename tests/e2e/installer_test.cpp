@@ -371,6 +371,24 @@ TEST_F(InstallerTest, ProjectWithoutAMatchingDigestStopsTheStart)
     }
 }
 
+// A script error (here: the report helpers are missing) ends the install with its own code
+// instead of leaving the installer waiting with its stack open.
+TEST_F(InstallerTest, ScriptErrorEndsTheInstall)
+{
+    std::string report = folder_ + "/report.zv", capsule = folder_ + "/project.capsule";
+    ASSERT_TRUE(WriteFile(report, "script \"Installer Report\"\n"));
+    std::string command = Quoted(std::string(ZV_TOOLS_DIR) + "/zv-capsule") + " " + Quoted(capsule) + " prologue main " +
+                          Quoted(kDemo + "/installer.zv") + " aux " + Quoted(kDemo + "/manifest_rules.zv") + " aux " +
+                          Quoted(report) + " script " + Quoted(kDemo + "/startup.txt") + " digest end";
+    ASSERT_TRUE(Shell(command)) << command;
+    Pack("--capsule " + Quoted(capsule));
+
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out.rfind("script error ", 0), 0u) << outcome.out;
+    ExpectOnlyWholeFiles(0);
+}
+
 // A member whose stored CRC-32 does not match its bytes: the extraction fails with the
 // result's text, the members before it are whole, and the failed one leaves nothing behind.
 TEST_F(InstallerTest, MemberFailingItsCrcStopsTheInstall)

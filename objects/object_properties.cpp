@@ -3,8 +3,8 @@
 // 145 rows generated from script/tables/properties_object.tsv. Setters marked as an object
 // operation in the table reach the object's virtual setter, so a class that overrides one
 // changes the property for every caller; the rest work on the object record directly.
-// Properties whose accessors need layers not on this build yet (layer and number, the colour and
-// pattern lists, the properties array) answer "not available".
+// The properties array, whose per-class key lists belong with the classes, answers "not
+// available" until they are there.
 #include "objects/property_table.h"
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "objects/property_sets.h"
 #include "objects/startup_tables.h"
 #include "script/custom_types.h"
+#include "stacks/card.h"
 #include "script/number_format.h"
 
 namespace
@@ -159,23 +160,82 @@ void SetScript(ZVExecContext &ctxt, void *target, ZVStringRef value)
         MemoryFailure(ctxt);
 }
 
-// The long id of the parent script's object; no value without one (or while it is unresolved).
+// The parent script as the use names it: a button by id in a stack, or a stack; no value
+// without one.
 void GetBehavior(ZVExecContext &ctxt, void *target, void **x_value)
 {
     ZVParentScript *entry = ZVObjectGetParentScript(ObjectOf(target));
-    ZVObject *parent = entry != nullptr ? entry->object : nullptr;
-    if (parent == nullptr)
+    if (entry == nullptr)
     {
         *x_value = nullptr;
         return;
     }
-    ZVStringRef text;
-    if (!ZVObjectBuildNameOfKind(parent, kZVObjectNameKindLongId, text))
+    ZVNameRef stack_name = entry->stack_name != nullptr ? entry->stack_name : ZVEmptyName;
+    ZVStringRef text = nullptr;
+    bool made = entry->object_id != 0
+                    ? ZVStringFormat(text, "button id %d of stack \"%@\"", int32_t(entry->object_id), stack_name)
+                    : ZVStringFormat(text, "stack \"%@\"", stack_name);
+    if (!made)
     {
         MemoryFailure(ctxt);
         return;
     }
     *static_cast<ZVStringRef *>(*x_value) = text;
+}
+
+// ---- Layer and number -----------------------------------------------------------------------
+
+enum : uint16_t
+{
+    kZVExecErrorLayerNoCard = 88,
+    kZVExecErrorLayerNotSet = 345,
+};
+
+// The card through which the object was addressed: the part id's, else the current card.
+ZVCard *CardOf(ZVExecContext &ctxt, void *target)
+{
+    ZVCard *card = ZVObjectFindCard(ObjectOf(target), static_cast<ZVPropertyTarget *>(target)->part_id);
+    if (card == nullptr)
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorLayerNoCard);
+    return card;
+}
+
+// The position (from 1) among every control the card refers to, in layer order; 0 without owner.
+void GetLayer(ZVExecContext &ctxt, void *target, void *r_buffer)
+{
+    ZVObject *object = ObjectOf(target);
+    int32_t &layer = *static_cast<int32_t *>(r_buffer);
+    layer = 0;
+    if (object->owner == nullptr)
+        return;
+    ZVCard *card = CardOf(ctxt, target);
+    uint32_t count = 0;
+    if (card != nullptr && ZVCardCountObjectsOfType(card, kZVObjectTypeControl, 0, object, count, false))
+        layer = int32_t(count);
+}
+
+void SetLayer(ZVExecContext &ctxt, void *target, void *buffer)
+{
+    ZVObject *object = ObjectOf(target);
+    int32_t layer = *static_cast<int32_t *>(buffer);
+    ZVCard *card = object->owner != nullptr ? ZVObjectFindCard(object, static_cast<ZVPropertyTarget *>(target)->part_id)
+                                            : nullptr;
+    if (card == nullptr || layer < 1 || !ZVCardRelayerObject(card, object, uint32_t(layer)))
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorLayerNotSet);
+}
+
+// The position among the objects of the object's own type on the card (with HyperCard
+// addressing, among its card or background objects only); 0 without owner.
+void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
+{
+    ZVObject *object = ObjectOf(target);
+    r_value = 0;
+    if (object->owner == nullptr)
+        return;
+    ZVCard *card = CardOf(ctxt, target);
+    uint32_t count = 0;
+    if (card != nullptr && ZVCardCountObjectsOfType(card, object->gettype(), 0, object, count, true))
+        r_value = count;
 }
 
 // ---- Colours, pixels and patterns ---------------------------------------------------------

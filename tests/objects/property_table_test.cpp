@@ -3,6 +3,7 @@
 // conversions and errors of the set path, the typed shortcuts, getProp and setProp with the
 // stored custom properties behind them, and the global table's rows and records.
 #include "object_fixture.h"
+#include "../stacks/stack_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1047,6 +1048,60 @@ TEST_F(PropertyTableTest, EveryGlobalWordReadsAsAGlobalProperty)
     }
     ZVErrorListClear(ZVParseErrorList);
     ZVErrorListClear(ZVExecutionErrorList);
+}
+
+// Layer and number on a real card: positions in layer order, among all controls and among those
+// of the object's own type.
+class LayerTest : public stacktest::StackFixture
+{
+};
+
+std::string ReadAsText(ZVObject *object, ZVExecContext &ctxt, uint32_t property)
+{
+    ctxt.status = kZVExecStatusNormal;
+    ZVStringRef text = nullptr;
+    if (!ZVObjectGetPropertyAs(object, ctxt, property, text))
+        return "<fails " + std::to_string(FirstErrorCode()) + ">";
+    std::string result = stacktest::Text(text);
+    ZVValueRelease(text);
+    return result;
+}
+
+TEST_F(LayerTest, LayerAndNumberFollowTheCardsOrder)
+{
+    ZVStack *stack = MakeStack("s", 1);
+    ZVCard *card = stack->cards;
+    stacktest::TestControl *b1 = Place(stack, card, kZVObjectTypeButton, "b1");
+    stacktest::TestControl *f1 = Place(stack, card, kZVObjectTypeField, "f1");
+    stacktest::TestControl *b2 = Place(stack, card, kZVObjectTypeButton, "b2");
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, b1, nullptr, nullptr);
+    EXPECT_EQ(ReadAsText(b1, ctxt, 452), "1");
+    EXPECT_EQ(ReadAsText(f1, ctxt, 452), "2");
+    EXPECT_EQ(ReadAsText(b2, ctxt, 452), "3");
+    EXPECT_EQ(ReadAsText(b1, ctxt, 224), "1");
+    EXPECT_EQ(ReadAsText(f1, ctxt, 224), "1");
+    EXPECT_EQ(ReadAsText(b2, ctxt, 224), "2");
+    // Relayering through the property (on the open card): "bottom" is layer 1.
+    stack->open();
+    ZVStringRef bottom = stacktest::Str("bottom");
+    EXPECT_TRUE(ZVObjectSetPropertyString(b2, ctxt, 452, bottom));
+    ZVValueRelease(bottom);
+    EXPECT_EQ(ReadAsText(b2, ctxt, 452), "1");
+    EXPECT_EQ(ReadAsText(b1, ctxt, 452), "2");
+    EXPECT_EQ(ReadAsText(b2, ctxt, 224), "1");
+    ZVStringRef bad = stacktest::Str("high");
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_FALSE(ZVObjectSetPropertyString(b2, ctxt, 452, bad));
+    ZVValueRelease(bad);
+    // A card that is not there.
+    ZVErrorListClear(ZVExecutionErrorList);
+    ctxt.status = kZVExecStatusNormal;
+    ZVExecValue value = {};
+    EXPECT_FALSE(ZVObjectReadProperty(b1, ctxt, 99999, 452, nullptr, false, value));
+    EXPECT_EQ(FirstErrorCode(), 88);
+    stack->close();
+    ZVExecContextDestroy(ctxt);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <ftw.h>
 #include <map>
 #include <spawn.h>
@@ -102,7 +103,7 @@ Outcome RunProgram(const std::string &program, const std::vector<std::string> &a
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
-        if (as_user != 0 && (setgid(as_user) != 0 || setuid(as_user) != 0))
+        if (as_user != 0 && (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0))
             _exit(126);
         execve(program.c_str(), argv.data(), environ);
         _exit(127);

@@ -1,10 +1,8 @@
 // The base bodies of the property setters in the object's operation table. The object property
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
-// the bodies here change the object record (flags, border, ink, opacity, shadow, name, colour, pixel and pattern slots, own
+// the bodies here change the object record (id, border, ink, opacity, shadow, name, colour, pixel and pattern slots, own
 // text font, size, style and height, the rectangle). Redraws
-// belong to the graphics layer and are not made here. Setters whose behaviour needs layers not
-// on this build yet (ids) cannot set their property
-// (execution error 361) until a class or that layer gives them one.
+// belong to the graphics layer and are not made here.
 #include "objects/object.h"
 
 #include "foundation/foundation.h"
@@ -12,16 +10,12 @@
 #include "objects/message_path.h"
 #include "objects/property_table.h"
 #include "objects/startup_tables.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"
 
-static bool CannotSet(ZVExecContext &ctxt)
-{
-    ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
-    return false;
-}
 
-bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef) { return CannotSet(ctxt); }
 
 // ---- Bodies that work on the record ----------------------------------------------------------
 
@@ -526,4 +520,56 @@ bool ZVObject::setheight(ZVExecContext &ctxt, ZVValueRef value) { return SetExte
 bool ZVObject::seteffectiveheight(ZVExecContext &ctxt, ZVValueRef value)
 {
     return SetExtent(this, ctxt, value, true, false);
+}
+
+// ---- The id ------------------------------------------------------------------------------------
+
+enum : uint16_t
+{
+    kZVExecErrorIdInUse = 257,
+    kZVExecErrorIdWhileEditingBackground = 710,
+};
+
+// A new id must be free in the stack; above the stack's counter it raises the counter. The
+// card the object lies on follows the change, and "idChanged" tells the scripts.
+bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t new_id;
+    if (!ReadUInt(ctxt, value, new_id))
+        return false;
+    ZVStack *stack = getstack();
+    if (new_id == id || new_id == 0 || owner == nullptr || stack == nullptr || stack == static_cast<ZVObject *>(this))
+        return true;
+    if (stack->editing != nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorIdWhileEditingBackground);
+        return false;
+    }
+    if (new_id > stack->id)
+        stack->id = new_id;
+    else if (ZVStackFindControlById(stack, kZVObjectTypeControl, new_id) != nullptr ||
+             ZVStackFindCard(stack, new_id) != nullptr)
+    {
+        ZVExecContextThrowWithNumber(ctxt, kZVExecErrorIdInUse, new_id);
+        return false;
+    }
+    uint32_t old_id = id;
+    // Every card that refers to a control follows, not only the one it is open on: a closed
+    // card's reference to the old id would otherwise lose the control.
+    if (gettype() >= kZVObjectTypeGroup && stack->cards != nullptr)
+    {
+        ZVCard *card = stack->cards;
+        do
+        {
+            ZVCardReplaceId(card, old_id, new_id);
+            card = static_cast<ZVCard *>(card->next);
+        } while (card != nullptr && card != stack->cards);
+    }
+    if ((cacheflags & kZVObjectCacheFlagInIdCache) != 0)
+        ZVStackUncacheObjectId(stack, this);
+    id = new_id;
+    ZVNameRef message = ZVNameLookupCString("idChanged");
+    if (message != nullptr)
+        ZVObjectMessageWithTwoNumbers(this, message, double(old_id), double(new_id));
+    return true;
 }

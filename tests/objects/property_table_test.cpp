@@ -1104,4 +1104,35 @@ TEST_F(LayerTest, LayerAndNumberFollowTheCardsOrder)
     ZVExecContextDestroy(ctxt);
 }
 
+TEST_F(LayerTest, SettingTheIdKeepsTheCardsReferencesAndRefusesATakenId)
+{
+    ZVStack *stack = MakeStack("s", 2);
+    ZVCard *first = stack->cards;
+    ZVCard *second = static_cast<ZVCard *>(first->next);
+    stacktest::TestControl *b1 = Place(stack, first, kZVObjectTypeButton, "b1");
+    stacktest::TestControl *b2 = Place(stack, first, kZVObjectTypeButton, "b2");
+    ASSERT_TRUE(ZVCardAppendRefId(second, b1->id));
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, b1, nullptr, nullptr);
+    uint32_t old_id = b1->id;
+    uint32_t counter = stack->id;
+    EXPECT_TRUE(ZVObjectSetPropertyUInt32(b1, ctxt, 219, counter + 100));
+    EXPECT_EQ(b1->id, counter + 100);
+    EXPECT_EQ(stack->id, counter + 100);
+    EXPECT_FALSE(ZVCardReferencesId(first, old_id));
+    EXPECT_TRUE(ZVCardReferencesId(first, counter + 100));
+    EXPECT_TRUE(ZVCardReferencesId(second, counter + 100));
+    // An id another control has is refused.
+    ZVErrorListClear(ZVExecutionErrorList);
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_FALSE(ZVObjectSetPropertyUInt32(b2, ctxt, 219, counter + 100));
+    EXPECT_EQ(FirstErrorCode(), 257);
+    EXPECT_NE(b2->id, counter + 100);
+    // 0 and the same id change nothing.
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_TRUE(ZVObjectSetPropertyUInt32(b2, ctxt, 219, 0));
+    EXPECT_NE(b2->id, 0u);
+    ZVExecContextDestroy(ctxt);
+}
+
 } // namespace

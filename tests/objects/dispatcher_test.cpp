@@ -21,6 +21,7 @@
 #include "objects/object_script.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file.h"
 #include "platform/environment.h"
@@ -93,6 +94,7 @@ protected:
         ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
+        ZVObjectLifecycleHooksInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -445,10 +447,12 @@ namespace
 {
 
 // A stack file as the stack-file writer makes it has the start-up stack's layout: the loader
-// reads it back as the first stack; a last byte other than 0 is refused. Disabled until a
-// written stack record reads back (the stack-file reader refuses these bytes too).
-TEST_F(DispatcherTest, DISABLED_StartupStackLoaderReadsAWrittenStack)
+// reads it back as the first stack; a last byte other than 0 is refused.
+TEST_F(DispatcherTest, StartupStackLoaderReadsAWrittenStack)
 {
+    ZVPropSetsInstallHooks();
+    uint16_t saved_version = ZVStackFileVersion;
+    ZVStackFileVersion = 7000;
     ZVStack *source = MakeStack("Project");
     ZVCard *card = nullptr;
     ASSERT_TRUE(ZVStackCreateCard(source, card));
@@ -478,6 +482,7 @@ TEST_F(DispatcherTest, DISABLED_StartupStackLoaderReadsAWrittenStack)
     EXPECT_EQ(stack->owner, ZVDispatcher);
     EXPECT_TRUE(ZVObjectHasName(stack, ZVNameLookupCString("project")));
     EXPECT_EQ(ZVStackCountCards(stack), 1u);
+    ZVStackFileVersion = saved_version;
 }
 
 } // namespace

@@ -283,6 +283,51 @@ TEST_F(StackRecordTest, CardRecordEndsAtTheFirstByteThatIsNoReference)
     ZVObjectDelete(loaded);
 }
 
+TEST_F(StackRecordTest, PickledCardCarriesTheRecordsOfItsObjects)
+{
+    ZVStack *stack = MakeStack("p", 1);
+    ZVCard *card = stack->cards;
+    RecordControl *button = new RecordControl();
+    button->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(button, "Pickled");
+    ZVStackAppendControl(stack, button);
+    ZVCardAppendRefId(card, button->id);
+
+    ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+    ASSERT_EQ(card->save(out, 0, false), kZVIOStatusNormal);
+    size_t card_length = size_t(out->GetLength());
+    ASSERT_EQ(ZVCardSaveControls(card, out, 0, false), kZVIOStatusNormal);
+    ZVIOWriteUInt8(0, out);
+    std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                               static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+    ZVStreamRelease(out);
+
+    ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data() + 1, uint32_t(bytes.size() - 1));
+    ZVCard *loaded = new ZVCard();
+    loaded->state |= kZVCardStateDetached; // a pickle under construction keeps its pointers
+    ASSERT_EQ(loaded->load(in, 7000), kZVIOStatusNormal);
+    ASSERT_EQ(ZVCardLoadControls(loaded, in, 7000), kZVIOStatusNormal);
+    ZVStreamRelease(in);
+    ASSERT_NE(loaded->objptrs, nullptr);
+    ASSERT_NE(loaded->objptrs->resolved, nullptr);
+    EXPECT_EQ(Text(loaded->objptrs->resolved->name), "Pickled");
+    EXPECT_EQ(loaded->objptrs->objectid, button->id);
+    ZVObjectDelete(loaded); // detached: it deletes the objects it holds
+
+    // A control tag this engine does not know fails with 2.
+    std::vector<uint8_t> bad(bytes.begin() + 1, bytes.end());
+    size_t record = card_length - 1; // the control's tag follows the card's record
+    ASSERT_EQ(bad[record], kTagButton);
+    bad[record] = 99;
+    in = ZVMemoryStreamCreate(bad.data(), uint32_t(bad.size()));
+    loaded = new ZVCard();
+    loaded->state |= kZVCardStateDetached;
+    ASSERT_EQ(loaded->load(in, 7000), kZVIOStatusNormal);
+    EXPECT_EQ(ZVCardLoadControls(loaded, in, 7000), kZVIOStatusError);
+    ZVStreamRelease(in);
+    ZVObjectDelete(loaded);
+}
+
 TEST_F(StackRecordTest, OldCardsReadBackOpaqueWithCopyInk)
 {
     ZVStack *stack = MakeStack("s", 1);

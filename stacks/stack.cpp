@@ -828,7 +828,7 @@ void ZVStack::openrect(const ZVRectangle &p_rect, int32_t p_mode)
     ZVObjectBaseOpen(this);
     ZVStack *main = ZVStackGetMainStack(this);
     if (main != this)
-        ZVObjectBaseOpen(main); // its resources stay while a substack is open
+        main->opensubstacks++; // its resources stay while a substack is open
     ZVStacklistAdd(this);
     if (ZVDefaultStack == nullptr || mode <= kZVStackModeToplevelLocked)
     {
@@ -928,8 +928,8 @@ void ZVStack::close()
         }
     }
     ZVStack *main = ZVStackGetMainStack(this);
-    if (main != this && main->opened > 0)
-        ZVObjectBaseClose(main);
+    if (main != this && main->opensubstacks > 0)
+        main->opensubstacks--;
     ZVObjectBaseClose(this);
     if (opened == 0)
         mode = kZVStackModeClosed;

@@ -204,6 +204,7 @@ public:
     uint8_t relayoutpending = 0;
     uint8_t copiedbyte = 0;
     uint8_t cursorhold = 0;
+    uint32_t opensubstacks = 0; // a main stack's substacks that are open (they share its resources)
 
     ZVStack();                          // ZVStackConstruct
     ZVStack(const ZVStack &source);     // ZVStackCopyConstruct

@@ -235,6 +235,27 @@ TEST_F(StackTest, ClosingFromCloseStackDoesNotRepeatTheMessages)
     EXPECT_EQ(stack->opened, 0u);
 }
 
+TEST_F(StackTest, AnOpenSubstackLeavesItsMainStackClosed)
+{
+    ListeningStack *main = MakeStack<ListeningStack>("main", 1);
+    ListeningStack *sub = new ListeningStack();
+    ZVObjectSetNameFromCString(sub, "sub");
+    ZVStackAppendSubstack(main, sub);
+    sub->open();
+    EXPECT_EQ(sub->opened, 1u);
+    EXPECT_EQ(main->opened, 0u);
+    EXPECT_EQ(main->opensubstacks, 1u);
+    // The main stack then opens with its own messages.
+    Heard().clear();
+    main->open();
+    EXPECT_EQ(main->opened, 1u);
+    EXPECT_EQ(Heard().front(), "main:preOpenStack");
+    sub->close();
+    EXPECT_EQ(main->opensubstacks, 0u);
+    EXPECT_EQ(main->opened, 1u);
+    main->close();
+}
+
 TEST_F(StackTest, ArrowKeysGoFromCardToCard)
 {
     ListeningStack *stack = MakeStack<ListeningStack>("nav", 3);

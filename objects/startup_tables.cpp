@@ -11,12 +11,20 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "host/system.h"
+#include "host/system_interface.h"
 #include "modules/datetime.h"
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"
 #include "modules/logic_math.h"
+#include "objects/object_names.h"
+#include "objects/object_script.h"
 #include "script/custom_types.h"
+#include "script/debugger.h"
+#include "script/variable.h"
+#include "stacks/stack.h"
 #include "script/exec_context.h"
+#include "script/conversions.h"
 #include "script/number_format.h"
 #include "script/property_expression.h"
 
@@ -388,6 +396,131 @@ ZV_ENGINE_GETTER(PreserveVariables, bool)
 ZV_ENGINE_SETTER(PreserveVariables, bool)
 #undef ZV_ENGINE_GETTER
 #undef ZV_ENGINE_SETTER
+
+// ---- Accessors over engine state other layers keep -------------------------------------------
+
+// Old scripts set these; they read empty and what is set is ignored.
+void GetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
+{
+    r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+}
+void SetNothing(ZVExecContext &, void *, ZVValueRef) {}
+
+// The debugger's state.
+void GetTraceAbort(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTraceAbort; }
+void SetTraceAbort(ZVExecContext &, void *, bool value) { ZVDebugTraceAbort = value; }
+void GetTraceReturn(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTraceReturn; }
+void SetTraceReturn(ZVExecContext &, void *, bool value) { ZVDebugTraceReturn = value; }
+void GetTraceUntil(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVDebugTraceUntil; }
+void SetTraceUntil(ZVExecContext &, void *, uint32_t value) { ZVDebugTraceUntil = uint16_t(value); }
+void GetMessageMessages(ZVExecContext &, void *, bool &r_value) { r_value = ZVMessageMessages; }
+void SetMessageMessages(ZVExecContext &, void *, bool value) { ZVMessageMessages = value; }
+void GetBreakpoints(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    if (!ZVDebugGetBreakpoints(r_value))
+        ctxt.status = kZVExecStatusError;
+}
+void SetBreakpoints(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    ZVDebugSetBreakpoints(ctxt, value != nullptr ? value : ZVEmptyString);
+}
+void GetWatchedVariables(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    if (!ZVDebugGetWatches(r_value))
+        ctxt.status = kZVExecStatusError;
+}
+void SetWatchedVariables(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    ZVDebugSetWatches(ctxt, value != nullptr ? value : ZVEmptyString);
+}
+
+// The variables the engine makes at open for the dialogs and URL results.
+void GetDialogData(ZVExecContext &ctxt, void *, ZVValueRef &r_value)
+{
+    if (ZVdialogdata == nullptr)
+        r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+    else if (!ZVVariableCopyValue(ZVdialogdata, r_value))
+        ctxt.status = kZVExecStatusError;
+}
+void SetDialogData(ZVExecContext &ctxt, void *, ZVValueRef value)
+{
+    if (ZVdialogdata == nullptr)
+        ZVPropertyNotAvailable(ctxt, "dialogdata");
+    else if (!ZVVariableSetValue(ZVdialogdata, value != nullptr ? value
+                                                                : reinterpret_cast<ZVValueRef>(ZVEmptyString)))
+        ctxt.status = kZVExecStatusError;
+}
+void GetUrlResponse(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    ZVValueRef value = nullptr;
+    if (ZVurlresult == nullptr)
+        r_value = ZVValueRetain(ZVEmptyString);
+    else if (!ZVVariableCopyValue(ZVurlresult, value) || !ZVExecContextConvertToString(ctxt, value, r_value))
+        ctxt.status = kZVExecStatusError;
+    ZVValueRelease(value);
+}
+
+// The short names of the stacks in use, first started first, one a line.
+void GetLibraries(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    ZVStack **stacks = nullptr; // the Engine module's own list, borrowed
+    uint32_t count = ZVEngineGetStacksInUse(stacks);
+    ZVStringRef list = nullptr;
+    bool ok = ZVStringCreateMutable(0, list);
+    for (uint32_t i = 0; i < count && ok; i++)
+    {
+        ZVStringRef name = nullptr;
+        ok = ZVObjectBuildNameOfKind(stacks[i], 216, name) && (i == 0 || ZVStringAppendFormat(list, "\n")) &&
+             ZVStringAppendFormat(list, "%@", name);
+        ZVValueRelease(name);
+    }
+    if (!ok || !ZVStringCopyAndRelease(list, r_value))
+    {
+        if (!ok)
+            ZVValueRelease(list);
+        ctxt.status = kZVExecStatusError;
+    }
+}
+
+// The folders: the current one, which scripts may change, and the system's special ones.
+void GetDefaultFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    if (ZVSystemObject == nullptr)
+        ZVPropertyNotAvailable(ctxt, "defaultfolder");
+    else if (!ZVSystemGetCurrentFolder(r_value))
+        ctxt.status = kZVExecStatusError;
+}
+// A folder that cannot be entered leaves the current one and says so in the result.
+void SetDefaultFolder(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    if (ZVSystemObject == nullptr)
+        ZVPropertyNotAvailable(ctxt, "defaultfolder");
+    else if (ZVSystemSetCurrentFolder(value != nullptr ? value : ZVEmptyString))
+        ZVResultSetCString(nullptr);
+    else
+        ZVResultSetCString("can't open directory");
+}
+void SpecialFolder(ZVExecContext &ctxt, const char *which, ZVStringRef &r_value)
+{
+    if (ZVSystemObject == nullptr)
+    {
+        ZVPropertyNotAvailable(ctxt, which);
+        return;
+    }
+    if (!ZVSystemGetSpecialFolder(ZVNameLookupCString(which), r_value))
+        r_value = ZVValueRetain(ZVEmptyString);
+}
+void GetEngineFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { SpecialFolder(ctxt, "engine", r_value); }
+void GetHomeFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { SpecialFolder(ctxt, "home", r_value); }
+void GetDocumentsFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    SpecialFolder(ctxt, "documents", r_value);
+}
+void GetDesktopFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { SpecialFolder(ctxt, "desktop", r_value); }
+void GetTemporaryFolder(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    SpecialFolder(ctxt, "temporary", r_value);
+}
 
 // ---- Accessors over the engine settings -------------------------------------------------------
 

@@ -954,6 +954,15 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
     ZVSelectionMode = saved_mode;
     // Out of a 16-bit setting's range: refused.
     EXPECT_EQ(SetGlobal(ctxt, 46, "70000"), "<fails 453>"); // idlerate
+    // State other layers keep.
+    bool saved_watch = ZVMessageMessages;
+    EXPECT_EQ(SetGlobal(ctxt, 187, "true"), "");             // messagemessages
+    EXPECT_TRUE(ZVMessageMessages);
+    ZVMessageMessages = saved_watch;
+    EXPECT_EQ(GetGlobal(ctxt, 278), "");                     // fillback reads empty
+    EXPECT_EQ(SetGlobal(ctxt, 278, "anything"), "");
+    EXPECT_EQ(GetGlobal(ctxt, 212), "");                     // no stacks in use
+    EXPECT_EQ(GetGlobal(ctxt, 288), std::to_string(ZVPenPattern)); // penpat
     // A property whose routine is not on this build says so.
     EXPECT_EQ(GetGlobal(ctxt, 94), "<fails 573>");           // printername
     EXPECT_EQ(SetGlobal(ctxt, 94, "lp"), "<fails 573>");

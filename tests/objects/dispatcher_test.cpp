@@ -486,3 +486,34 @@ TEST_F(DispatcherTest, StartupStackLoaderReadsAWrittenStack)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the project loader asks of the dispatcher.
+TEST_F(DispatcherTest, ProjectServicesSetFoldersStacksAndRunScripts)
+{
+    const ZVProjectServices &project = ZVProjectServicesGet();
+    project.set_folders(nullptr, "/opt/engine");
+    EXPECT_EQ(ZVDispatcher->startdir, nullptr);
+    EXPECT_STREQ(ZVDispatcher->enginedir, "/opt/engine");
+    project.set_folders("/home/user", "");
+    EXPECT_STREQ(ZVDispatcher->startdir, "/home/user");
+    EXPECT_STREQ(ZVDispatcher->enginedir, "");
+
+    ZVStack *stack = MakeStack("Main");
+    ZVDispatchAddStack(stack);
+    project.set_home_and_default_stack(stack);
+    EXPECT_EQ(ZVHomeStack, stack);
+    EXPECT_EQ(ZVDefaultStack, stack);
+    ZVStringRef statements = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("global gRan\nput \"ran\" into gRan", statements));
+    project.run_script(stack, statements);
+    ZVValueRelease(statements);
+    ZVVariable *ran = ZVVariableLookupGlobalWithCString("gRan");
+    ASSERT_NE(ran, nullptr);
+    EXPECT_EQ(Text(ZVVariableGetValue(ran)), "ran");
+    ZVHomeStack = nullptr;
+}
+
+} // namespace

@@ -662,3 +662,20 @@ TEST_F(MessagePathTest, HelpRestoresThePreviousTool)
 }
 
 } // namespace
+
+namespace
+{
+
+// "the target" names the object the message was sent to, also in an owner's handler.
+TEST_F(MessagePathTest, TheTargetIsTheObjectTheMessageWasSentTo)
+{
+    SetScript(button, "on mouseUp\nglobal gLog\nput the target & \",\" after gLog\npass mouseUp\nend mouseUp\n");
+    SetScript(card, "on mouseUp\nglobal gLog\nput target() & \",\" after gLog\nend mouseUp\n");
+    ZVObjectSetNameFromCString(button, "button");
+    ClearLog();
+    EXPECT_EQ(Send(button, "mouseUp"), kZVExecStatusNormal);
+    EXPECT_EQ(Global("gLog"), "button,button,");
+    EXPECT_EQ(ZVTarget, nullptr);
+}
+
+} // namespace

@@ -3,11 +3,10 @@
 // 145 rows generated from script/tables/properties_object.tsv. Setters marked as an object
 // operation in the table reach the object's virtual setter, so a class that overrides one
 // changes the property for every caller; the rest work on the object record directly.
-// The properties array, whose per-class key lists belong with the classes, answers "not
-// available" until they are there.
 #include "objects/property_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
@@ -20,6 +19,7 @@
 #include "objects/property_sets.h"
 #include "objects/startup_tables.h"
 #include "script/custom_types.h"
+#include "script/keyword_tables.h"
 #include "stacks/card.h"
 #include "script/number_format.h"
 
@@ -946,6 +946,252 @@ void SetCustomPropertySets(ZVExecContext &ctxt, void *target, uint32_t count, ZV
         object->propsets = new_first;
     if (failed)
         MemoryFailure(ctxt);
+}
+
+// ---- The properties array ----------------------------------------------------------------------
+
+// The properties each type lists in its properties array, as scripts spell them in array keys.
+struct TypeKeys
+{
+    ZVObjectType type;
+    const char *keys; // comma-separated
+};
+const TypeKeys kTypeKeys[] = {
+    {41,
+     "altId,alwaysBuffer,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,"
+     "bottomColor,bottomPattern,cantAbort,cantDelete,cantModify,decorations,destroyStack,"
+     "destroyWindow,dynamicPaths,editMenus,externals,fileName,focusColor,focusPattern,foreColor,"
+     "forePattern,formatForPrinting,fullscreen,fullscreenmode,hcAddressing,hiliteColor,hilitePattern,"
+     "icon,iconic,id,linkColor,linkHiliteColor,linkVisitedColor,liveResizing,maxHeight,maxWidth,"
+     "menubar,metal,minHeight,minWidth,name,rect,resizable,scalefactor,shadow,shadowColor,"
+     "shadowPattern,shadowOffset,startUpIconic,style,stackFiles,systemWindow,textFont,textSize,"
+     "textStyle,title,topColor,topPattern,underlineLinks,visible,windowManagerPlace,windowShape"},
+    {42,
+     "altID,id,name,playLoudness"},
+    {43,
+     "altID,dontRefresh,frameRate,id,name,playLoudness,scale"},
+    {45,
+     "altId,backColor,backPattern,behavior,borderColor,borderPattern,borderWidth,bottomColor,"
+     "bottomPattern,blendLevel,cantDelete,defaultButton,dontSearch,focusColor,focusPattern,foreColor,"
+     "forePattern,hiliteColor,hilitePattern,id,ink,layer,mark,name,shadowColor,shadowPattern,"
+     "shadowOffset,showBorder,textFont,textSize,textStyle,threeD,topColor,topPattern"},
+    {47,
+     "altId,backColor,backPattern,backgroundBehavior,behavior,blendLevel,borderColor,borderPattern,"
+     "borderWidth,bottomColor,bottomPattern,boundingRect,cantDelete,cantSelect,colorOverlay,disabled,"
+     "dontSearch,dropShadow,focusColor,focusPattern,foreColor,forePattern,hiliteColor,hilitedButton,"
+     "hilitePattern,hScroll,hScrollbar,id,ink,innerGlow,innerShadow,layer,layerMode,lockLoc,margins,"
+     "name,outerGlow,opaque,radioBehavior,rect,selectGroupedControls,scrollbarWidth,shadowColor,"
+     "shadowPattern,shadowOffset,sharedBehavior,showBorder,showFocusBorder,showName,tabGroupBehavior,"
+     "textFont,textSize,textStyle,threeD,topColor,topPattern,traversalOn,unboundedHScroll,"
+     "unboundedVScroll,label,toolTip,visible,vScroll,vScrollbar"},
+    {49,
+     "accelKey,accelMods,accelText,altId,armed,armedIcon,armBorder,armFill,autoArm,autoHilite,"
+     "backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,borderWidth,bottomColor,"
+     "bottomPattern,cantSelect,colorOverlay,default,disabled,disabledIcon,dropShadow,family,"
+     "focusColor,focusPattern,foreColor,forePattern,hilited,hiliteBorder,hiliteColor,hiliteFill,"
+     "hiliteIcon,hilitePattern,hoverIcon,icon,iconGravity,id,ink,innerGlow,innerShadow,label,"
+     "labelWidth,layer,layerMode,lockLoc,margins,menuHistory,menuLines,menuMouseButton,menuMode,"
+     "menuName,mnemonic,name,outerGlow,opaque,rect,shadow,shadowColor,shadowOffset,shadowPattern,"
+     "sharedHilite,showBorder,showFocusBorder,showHilite,showIcon,showName,style,textAlign,textFont,"
+     "textSize,textStyle,threeD,titleWidth,topColor,topPattern,traversalOn,text,toolTip,visible,"
+     "visitedIcon"},
+    {51,
+     "altId,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,borderWidth,"
+     "bottomColor,bottomPattern,cantSelect,colorOverlay,disabled,dropShadow,endValue,focusColor,"
+     "focusPattern,foreColor,forePattern,hiliteColor,hilitePattern,id,ink,innerGlow,innerShadow,layer,"
+     "layerMode,lineInc,lockLoc,name,numberFormat,outerGlow,opaque,pageInc,rect,shadowColor,"
+     "shadowPattern,shadowOffset,showBorder,showFocusBorder,showValue,startValue,style,textFont,"
+     "textSize,textStyle,threeD,thumbPosition,toolTip,topColor,topPattern,traversalOn,visible,"
+     "thumbSize"},
+    {52,
+     "altId,alwaysBuffer,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,"
+     "borderWidth,bottomColor,bottomPattern,callbacks,cantSelect,colorOverlay,disabled,dropShadow,"
+     "endTime,fileName,focusColor,focusPattern,foreColor,forePattern,hiliteColor,hilitePattern,id,ink,"
+     "innerGlow,innerShadow,layer,layerMode,lockLoc,looping,name,outerGlow,opaque,playRate,"
+     "playSelection,rect,shadowColor,shadowPattern,shadowOffset,showBadge,showBorder,showController,"
+     "showFocusBorder,showSelection,startTime,textFont,textSize,textStyle,threeD,toolTip,topColor,"
+     "topPattern,traversalOn,visible"},
+    {53,
+     "altId,angle,alwaysBuffer,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,"
+     "borderWidth,bottomColor,bottomPattern,cantSelect,centerRect,colorOverlay,constantMask,"
+     "currentFrame,disabled,dontDither,dropShadow,fileName,focusColor,focusPattern,foreColor,"
+     "forePattern,hiliteColor,hilitePattern,hotSpot,id,ink,innerGlow,innerShadow,layer,layerMode,"
+     "lockLoc,name,outerGlow,opaque,palindromeFrames,rect,repeatCount,resizeQuality,shadowColor,"
+     "shadowPattern,shadowOffset,showBorder,showFocusBorder,text,threeD,topColor,topPattern,"
+     "traversalOn,toolTip,visible,xHot,yHot"},
+    {54,
+     "altId,angle,antialiased,arcAngle,arrowSize,backColor,backPattern,behavior,blendLevel,"
+     "borderColor,borderPattern,borderWidth,bottomColor,bottomPattern,cantSelect,colorOverlay,dashes,"
+     "disabled,dontResize,dropShadow,endArrow,filled,focusColor,focusPattern,foreColor,forePattern,"
+     "hiliteColor,hilitePattern,id,ink,innerGlow,innerShadow,label,layer,layerMode,lineSize,lockLoc,"
+     "margins,markerDrawn,markerFilled,markerPoints,name,points,polySides,outerGlow,opaque,rect,"
+     "roundEnds,roundRadius,shadowColor,shadowPattern,shadowOffset,showBorder,showFocusBorder,"
+     "showName,startArrow,style,textFont,textSize,textStyle,threeD,topColor,topPattern,traversalOn,"
+     "toolTip,visible,markerLineSize,startAngle,fillRule,fillGradient,strokeGradient,editMode,"
+     "capStyle,joinStyle,miterLimit"},
+    {55,
+     "altId,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,borderWidth,"
+     "bottomColor,bottomPattern,boundingBox,cantSelect,currentPage,disabled,focusColor,focusPattern,"
+     "foreColor,forePattern,hiliteColor,hilitePattern,id,ink,layer,lockLoc,name,opaque,pageCount,"
+     "postScript,prolog,rect,retainImage,retainPostScript,scale,scaleIndependently,shadowColor,"
+     "shadowPattern,showBorder,showFocusBorder,threeD,toolTip,topColor,topPattern,traversalOn,visible,"
+     "xExtent,xOffset,xScale,yExtent,yOffset,xScale,yScale"},
+    {57,
+     "name,id,selectedColor,rect"},
+    {58,
+     "altId,autoHilite,autoTab,backColor,backPattern,behavior,blendLevel,borderColor,borderPattern,"
+     "borderWidth,bottomColor,bottomPattern,cantSelect,colorOverlay,cursorMovement,disabled,"
+     "dontSearch,dontWrap,dropShadow,firstIndent,fixedLineHeight,focusColor,focusPattern,foreColor,"
+     "forePattern,hGrid,hiliteColor,hilitedLines,hilitePattern,hScroll,hScrollbar,htmlText,id,ink,"
+     "innerGlow,innerShadow,layer,layerMode,listBehavior,lockLoc,lockText,margins,multipleHilites,"
+     "name,noncontiguousHilites,outerGlow,opaque,rect,scrollbarWidth,shadow,shadowColor,shadowOffset,"
+     "shadowPattern,sharedText,showBorder,showFocusBorder,showLines,style,tabStops,textAlign,"
+     "textDirection,textFont,textHeight,textSize,textStyle,threeD,threeDHilite,toggleHilites,topColor,"
+     "topPattern,toolTip,traversalOn,vGrid,visible,vScroll,vScrollbar"},
+};
+
+// The fixed order of the first pass of the setter: keys and their property ids.
+struct OrderedKey
+{
+    const char *key;
+    uint32_t property;
+};
+const OrderedKey kSetFirst[] = {
+    {"lockLocation", 258}, {"lockLoc", 258}, {"rectangle", 262}, {"rect", 262}, {"width", 272},
+    {"height", 255}, {"style", 453}, {"textSize", 298}, {"fileName", 307}, {"listBehavior", 564},
+    {"htmlText", 567}, {"text", 565}, {"menuHistory", 475}, {"forePattern", 246}, {"foregroundPattern", 246},
+    {"textPattern", 246}, {"thumbPattern", 246}, {"backPattern", 247}, {"backgroundPattern", 247},
+    {"fillPat", 247}, {"hilitePattern", 248}, {"markerPattern", 248}, {"thirdPattern", 248},
+    {"borderPattern", 249}, {"topPattern", 250}, {"bottomPattern", 251}, {"shadowPattern", 252},
+    {"focusPattern", 253}, {"patterns", 254},
+};
+
+// The property id of a key: its word in the factor table (the name is read as the short name).
+bool PropertyOfKey(const char *key, uint32_t length, uint32_t &r_property)
+{
+    const ZVKeywordEntry *row;
+    if (length == 0 || length > kZVKeywordMaxWordLength ||
+        !ZVKeywordTableFind(kZVKeywordTableFactor, key, length, row) || row->token_class != kZVTokenClassProperty)
+        return false;
+    r_property = uint32_t(row->token_id);
+    if (r_property == 215)
+        r_property = 216;
+    return true;
+}
+
+// An array of the type's listed properties, each read as any value. A property the object's
+// tables have no row for is left out (the classes of this build do not have all of them yet); a
+// property that has a row but cannot be read fails the whole request.
+template <bool Effective> void GetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef &r_value)
+{
+    ZVObject *object = ObjectOf(target);
+    uint32_t part_id = static_cast<ZVPropertyTarget *>(target)->part_id;
+    ZVArrayRef array = nullptr;
+    if (!ZVArrayCreateMutable(array))
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    const char *keys = nullptr;
+    for (const TypeKeys &entry : kTypeKeys)
+        if (entry.type == object->gettype())
+            keys = entry.keys;
+    bool ok = true;
+    for (const char *key = keys; key != nullptr && *key != '\0' && ok;)
+    {
+        const char *comma = strchr(key, ',');
+        uint32_t length = uint32_t(comma != nullptr ? comma - key : strlen(key));
+        uint32_t property;
+        const ZVPropertyInfo *row;
+        if (PropertyOfKey(key, length, property) && ZVObjectFindPropertyRow(object, false, property, Effective, row))
+        {
+            ZVExecValue value = {};
+            ZVValueRef held = nullptr;
+            ZVNameRef name = nullptr;
+            ok = ZVObjectReadProperty(object, ctxt, part_id, property, nullptr, Effective, value) &&
+                 ZVExecValueToValue(ctxt, value.type, &value, held) &&
+                 ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(key), length, name) &&
+                 ZVArrayStoreElement(array, false, name, held);
+            if (!ok)
+                ZVExecValueFree(value);
+            ZVValueRelease(held);
+            ZVValueRelease(name);
+        }
+        key = comma != nullptr ? comma + 1 : nullptr;
+    }
+    if (!ok)
+    {
+        ZVValueRelease(array);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    r_value = array;
+}
+
+bool IsEmptyElement(ZVValueRef element)
+{
+    if (element == nullptr)
+        return true;
+    switch (ZVValueGetTypeCode(element))
+    {
+    case kZVValueTypeCodeNull: return true;
+    case kZVValueTypeCodeString: return ZVStringIsEmpty(reinterpret_cast<ZVStringRef>(element));
+    case kZVValueTypeCodeName: return ZVNameIsEmpty(reinterpret_cast<ZVNameRef>(element));
+    default: return false;
+    }
+}
+
+// Sets one property from an array element; whatever fails is skipped and the status put back.
+void SetFromElement(ZVObject *object, ZVExecContext &ctxt, uint32_t part_id, uint32_t property, ZVValueRef element)
+{
+    ZVExecValue value = {};
+    value.valueref_value = ZVValueRetain(element);
+    value.type = kZVExecValueTagValueRef;
+    ZVObjectWriteProperty(object, ctxt, part_id, property, nullptr, false, value);
+    ctxt.status = kZVExecStatusNormal;
+}
+
+// The fixed keys first, in their order (sizes before positions, styles before text), then every
+// other key that is a property word; ids are never set this way.
+void SetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    uint32_t part_id = static_cast<ZVPropertyTarget *>(target)->part_id;
+    if (value == nullptr)
+        return;
+    uint32_t lock = 0;
+    ZVRedrawSaveLockScreen(lock);
+    ZVErrorSuppressionCount++;
+    for (const OrderedKey &ordered : kSetFirst)
+    {
+        ZVValueRef element = nullptr;
+        if (!ZVArrayFetchElement(value, false, ZVNameLookupCString(ordered.key), element))
+            continue;
+        if (ordered.property == 307 && object->gettype() == kZVObjectTypeImage && IsEmptyElement(element) &&
+            (object->flags & 0x10000) == 0)
+            continue;
+        SetFromElement(object, ctxt, part_id, ordered.property, element);
+    }
+    uintptr_t position = 0;
+    ZVNameRef key = nullptr;
+    ZVValueRef element = nullptr;
+    while (ZVArrayIterate(value, position, key, element))
+    {
+        char *word = nullptr;
+        uint32_t property = 0;
+        if (!ZVStringConvertToCString(ZVNameGetString(key), word))
+            continue;
+        bool settable = PropertyOfKey(word, uint32_t(strlen(word)), property) && property != 219;
+        ZVMemoryDeallocate(word);
+        if (settable && property == 216)
+            property = 215;
+        for (const OrderedKey &ordered : kSetFirst)
+            settable = settable && ordered.property != property;
+        if (settable)
+            SetFromElement(object, ctxt, part_id, property, element);
+    }
+    ZVErrorSuppressionCount--;
+    ZVRedrawRestoreLockScreen(lock);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------

@@ -578,6 +578,57 @@ TEST_F(PropertyTableTest, GeometrySetters)
     EXPECT_EQ(Set(272, "70000"), "<fails 453>");
 }
 
+TEST_F(PropertyTableTest, ThePropertiesArray)
+{
+    // Without an owner the layer reads 0 (a stand-in stack has no cards to count on).
+    object->owner = nullptr;
+    ZVErrorListClear(ZVExecutionErrorList);
+    ctxt.status = kZVExecStatusNormal;
+    ZVArrayRef array = nullptr;
+    ASSERT_TRUE(ZVObjectGetPropertyArray(object, ctxt, 362, array)) << FirstErrorCode();
+    auto element = [&](const char *key) {
+        ZVValueRef value = nullptr;
+        if (!ZVArrayFetchElement(array, false, Name(key), value))
+            return std::string("<missing>");
+        return Text(value);
+    };
+    EXPECT_EQ(element("name"), "OK");
+    EXPECT_EQ(element("rect"), "10,20,110,70");
+    EXPECT_EQ(element("id"), std::to_string(object->id));
+    EXPECT_EQ(element("ink"), "srcCopy");
+    EXPECT_EQ(element("visible"), "true");
+    // The keys keep their spelling; what this build has no row for is left out.
+    EXPECT_EQ(element("acceleratorKey"), "<missing>");
+    ZVValueRelease(array);
+
+    // Setting: the fixed keys first, ids never, unknown keys ignored.
+    ZVArrayRef given = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(given));
+    auto put = [&](const char *key, const char *text) {
+        ZVStringRef value = Str(text);
+        EXPECT_TRUE(ZVArrayStoreElement(given, false, Name(key), reinterpret_cast<ZVValueRef>(value)));
+        ZVValueRelease(value);
+    };
+    put("rect", "0,0,40,40");
+    put("width", "20");
+    put("name", "Renamed");
+    put("id", "4242");
+    put("noSuchProperty", "x");
+    put("opaque", "false");
+    put("number", "5");
+    uint32_t id = object->id;
+    ZVExecValue value = {};
+    value.arrayref_value = given;
+    value.type = kZVExecValueTagArrayRef;
+    ctxt.status = kZVExecStatusNormal;
+    EXPECT_TRUE(ZVObjectWriteProperty(object, ctxt, 0, 362, nullptr, false, value));
+    EXPECT_EQ(Get(262), "10,0,30,40");
+    EXPECT_EQ(Get(216), "Renamed");
+    EXPECT_EQ(object->id, id);
+    EXPECT_EQ(Get(261), "false");
+    object->owner = stack;
+}
+
 TEST_F(PropertyTableTest, SettingTheNameSendsNameChanged)
 {
     ZVStringRef script = Str("on nameChanged pOld, pNew\n  global gNames\n  put pOld & \">\" & pNew into gNames\n"

@@ -855,16 +855,16 @@ void ZVCard::close()
 
 void ZVCard::focusin()
 {
-    if (oldkfocused != nullptr)
+    if (oldkfocused != nullptr && kfocused == nullptr)
     {
         kfocused = oldkfocused;
         oldkfocused = nullptr;
         ZVObject *object = ZVObjectRefResolve(kfocused);
         if (object != nullptr)
             object->focusin();
-        return;
     }
-    ZVStackSendMessage(this, "focusIn");
+    if (kfocused == nullptr)
+        focusnext(true);
 }
 
 void ZVCard::focusout()
@@ -878,14 +878,22 @@ void ZVCard::focusout()
             object->focusout();
         return;
     }
+    oldkfocused = nullptr;
     ZVStackSendMessage(this, "focusOut");
 }
 
 namespace
 {
-// Focus moves to the next (or previous) object that takes it; false and no focus when none does.
+// Focus moves to the next (or previous) object that takes it. An empty card has nothing to focus
+// (false, both pointers cleared); when nothing takes it, forward the card itself gets "focusIn".
 bool MoveFocus(ZVCard *card, bool forward)
 {
+    if (card->objptrs == nullptr)
+    {
+        card->kfocused = nullptr;
+        card->oldkfocused = nullptr;
+        return false;
+    }
     ZVObjectRef *start = card->kfocused;
     ZVObjectRef *found = nullptr;
     auto consider = [&](ZVObjectRef *ref) {
@@ -918,14 +926,19 @@ bool MoveFocus(ZVCard *card, bool forward)
     }
     if (found == nullptr)
     {
-        card->kfocused = nullptr;
-        card->oldkfocused = nullptr;
-        return false;
+        if (forward)
+            ZVStackSendMessage(card, "focusIn");
+        return true;
     }
     ZVObject *old = start != nullptr ? ZVObjectRefResolve(start) : nullptr;
-    card->kfocused = found;
     if (old != nullptr)
+    {
+        card->oldkfocused = start;
+        card->kfocused = nullptr;
         old->focusout();
+        card->oldkfocused = nullptr;
+    }
+    card->kfocused = found;
     ZVObject *object = ZVObjectRefResolve(found);
     if (object != nullptr)
         object->focusin();

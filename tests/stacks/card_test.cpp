@@ -193,6 +193,34 @@ TEST_F(CardTest, PlacingRemovingAndRelayering)
     EXPECT_FALSE(ZVCardRelayerObject(card, b1, 2));
 }
 
+TEST_F(CardTest, FocusWithNothingToTakeItGoesToTheCard)
+{
+    stack->open();
+    // The test controls take no focus (traversal is off): the card itself gets "focusIn".
+    for (ZVObject *object : {static_cast<ZVObject *>(b1), static_cast<ZVObject *>(f1), static_cast<ZVObject *>(b2),
+                             static_cast<ZVObject *>(bg), static_cast<ZVObject *>(f2)})
+        object->flags &= ~kZVObjectFlagTraversalOn;
+    Heard().clear();
+    EXPECT_TRUE(card->focusnext(true));
+    EXPECT_TRUE(card->focusprevious(true));
+    EXPECT_EQ(Heard(), std::vector<std::string>{"s:focusIn"});
+    // A control that takes it gets it; tab moves on to the next one.
+    b1->flags |= kZVObjectFlagTraversalOn;
+    b2->flags |= kZVObjectFlagTraversalOn;
+    EXPECT_TRUE(card->focusnext(true));
+    EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
+    EXPECT_TRUE(card->focusnext(true));
+    EXPECT_EQ(ZVCardGetFocusedControl(card), b2);
+    EXPECT_TRUE(card->focusprevious(true));
+    EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
+    // Focus out keeps the control to give the focus back to.
+    card->focusout();
+    EXPECT_EQ(ZVCardGetFocusedControl(card), nullptr);
+    card->focusin();
+    EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
+    stack->close();
+}
+
 TEST_F(CardTest, OpenOpensEveryObjectOnceAndCloseClosesThem)
 {
     card->open();

@@ -194,8 +194,8 @@ TEST_F(StackTest, OpenAndCloseSendTheirMessagesOnce)
     EXPECT_EQ(ZVTopStack, stack);
     EXPECT_EQ(ZVDefaultStack, stack);
     EXPECT_EQ(ZVActiveStack, stack);
-    // The card then takes the focus: with nothing on it to focus, the card gets "focusIn".
-    std::vector<std::string> opening = {"s:preOpenStack", "s:preOpenCard", "s:openStack", "s:openCard", "s:focusIn"};
+    // The card then takes the focus; an empty card has nothing to focus and no "focusIn".
+    std::vector<std::string> opening = {"s:preOpenStack", "s:preOpenCard", "s:openStack", "s:openCard"};
     EXPECT_EQ(Heard(), opening);
 
     Heard().clear();

@@ -283,9 +283,18 @@ bool ZVValueIsEqualTo(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, bool &r_e
         r_equal = NumbersEqual(x, y);
         return true;
     }
-    if (empty_a != empty_b)
+    // The null value is tried as a number above, but for the rest it is empty, so "the result
+    // is empty" holds when the result is null.
+    bool blank_a = empty_a || (a != nullptr && ZVValueGetTypeCode(a) == kZVValueTypeCodeNull);
+    bool blank_b = empty_b || (b != nullptr && ZVValueGetTypeCode(b) == kZVValueTypeCodeNull);
+    if (blank_a != blank_b)
     {
         r_equal = false;
+        return true;
+    }
+    if (blank_a)
+    {
+        r_equal = true;
         return true;
     }
     if (a != nullptr && b != nullptr && ZVValueGetTypeCode(a) == kZVValueTypeCodeData &&

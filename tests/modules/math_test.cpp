@@ -116,6 +116,12 @@ TEST_F(MathTest, ToleranceEquality)
     ZVLogicEvalIsEqualTo(ctxt, reinterpret_cast<ZVValueRef>(ZVEmptyArray), reinterpret_cast<ZVValueRef>(ZVEmptyString),
                          equal);
     EXPECT_TRUE(equal);
+    // The null value (an unset result) is empty.
+    ZVValueRef null = reinterpret_cast<ZVValueRef>(ZVNull);
+    ZVLogicEvalIsEqualTo(ctxt, null, reinterpret_cast<ZVValueRef>(ZVEmptyString), equal);
+    EXPECT_TRUE(equal);
+    ZVLogicEvalIsEqualTo(ctxt, reinterpret_cast<ZVValueRef>(ZVEmptyArray), null, equal);
+    EXPECT_TRUE(equal);
     ZVValueRelease(x);
     ZVValueRelease(y);
 }

@@ -221,6 +221,9 @@ const Case kCases[] = {
     {"put codeunit 1 to 5 of word 2 of \"ab cd ef\"", "cd", ""},
     // Strings, more
     {"put \"abc\" contains empty", "false", ""},
+    // Empty: the constant, a blank line, an empty literal and the unset result
+    {"put (empty is empty) && (\"\" is empty) && (line 2 of (\"a\" & return & return & \"b\") is empty)", "true true true", ""},
+    {"put (the result is empty) && (empty = \"\") && (\"\" is not empty)", "true true false", ""},
     {"put lineOffset(\"b\", \"a\" & return & \"b\" & return & \"c\", 1) && lineOffset(\"b\", \"a\" & return & \"b\" & return & \"c\", 3)", "1 0", ""},
     {"put (empty is among the lines of (\"a\" & return)) && (empty is among the lines of empty)", "true false", ""},
     // The "-" flag pads on the left as well.

@@ -22,6 +22,7 @@
 #include "script/conversions.h"
 #include "script/handler_call.h"
 #include "script/parameter.h"
+#include "script/support.h"
 #include "stacks/card.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
@@ -955,8 +956,9 @@ void ZVStack::focusin()
     if ((state & kZVStackStateFocused) != 0)
         return;
     state |= kZVStackStateFocused;
-    if (curcard != nullptr)
+    if (curcard != nullptr && ZVStackGetCurrentTool(this) == kZVToolBrowse)
         curcard->focusin();
+    ZVDisplayUpdateMenubar(false);
     // The idle messages of the stack and its card run again while it has the focus.
     uint32_t rate = ZVIdleRate != 0 ? ZVIdleRate : 200;
     if ((handledbits & kZVHandledIdle) != 0)

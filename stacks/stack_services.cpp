@@ -9,6 +9,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
+#include "script/support.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -230,6 +231,8 @@ ZVRectangle RectToGlobal(ZVStack *stack, ZVRectangle rect)
     rect.y = int16_t(rect.y + window_rect.y - stack->vscroll);
     return rect;
 }
+// Without the tools of an authoring environment every stack is in the browse tool.
+uint32_t GetCurrentTool(ZVStack *) { return kZVToolBrowse; }
 bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count, bool flag)
 {
     return ZVCardCountObjectsOfType(card, type, part, stop, r_count, flag);
@@ -319,6 +322,7 @@ void ZVStacksInstallServices()
     stacks.rect_to_global = RectToGlobal;
     stacks.card_count_objects = CardCountObjects;
     stacks.count_children = CountChildren;
+    stacks.get_current_tool = GetCurrentTool;
     stacks.set_marked_filter = SetMarkedFilter;
     stacks.clear_marked_filter = ClearMarkedFilter;
     stacks.stacklist_is_empty = StacklistIsEmpty;

@@ -126,7 +126,7 @@ TEST(PropertyTables, GlobalRowsListEverySynonymOfTheirIds)
     }
 }
 
-// ---- Rows of the Parts' tables --------------------------------------------------------------
+// ---- Rows of the object table ------------------------------------------------------------------
 
 struct RowCase
 {

@@ -212,7 +212,7 @@ protected:
 TEST_F(StackRecordTest, StackSavesInEachVersionAndReadsBackTheSame)
 {
     ZVStack *stack = BuildStack();
-    for (uint32_t version : {2700u, 5500u, 7000u})
+    for (uint32_t version : {2400u, 2700u, 5500u, 7000u})
     {
         ZVStackFileVersion = uint16_t(version);
         ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();

@@ -434,6 +434,17 @@ void SetWatchedVariables(ZVExecContext &ctxt, void *, ZVStringRef value)
     ZVDebugSetWatches(ctxt, value != nullptr ? value : ZVEmptyString);
 }
 
+// A stack by its short name; empty without one.
+void StackName(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef &r_value)
+{
+    if (stack == nullptr)
+        r_value = ZVValueRetain(ZVEmptyString);
+    else if (!ZVObjectBuildNameOfKind(stack, 216, r_value))
+        ctxt.status = kZVExecStatusError;
+}
+void GetDefaultStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDefaultStack, r_value); }
+void GetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDebugTraceStack, r_value); }
+
 // The variables the engine makes at open for the dialogs and URL results.
 void GetDialogData(ZVExecContext &ctxt, void *, ZVValueRef &r_value)
 {

@@ -1014,6 +1014,12 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
     EXPECT_EQ(SetGlobal(ctxt, 278, "anything"), "");
     EXPECT_EQ(GetGlobal(ctxt, 212), "");                     // no stacks in use
     EXPECT_EQ(GetGlobal(ctxt, 288), std::to_string(ZVPenPattern)); // penpat
+    ZVStack *saved_default = ZVDefaultStack;
+    ZVDefaultStack = nullptr;
+    EXPECT_EQ(GetGlobal(ctxt, 26), "");                      // defaultstack
+    ZVDefaultStack = reinterpret_cast<ZVStack *>(stack);
+    EXPECT_EQ(GetGlobal(ctxt, 26), "Main");
+    ZVDefaultStack = saved_default;
     // A property whose routine is not on this build says so.
     EXPECT_EQ(GetGlobal(ctxt, 94), "<fails 573>");           // printername
     EXPECT_EQ(SetGlobal(ctxt, 94, "lp"), "<fails 573>");

@@ -562,29 +562,6 @@ const char *const kZVEnglishDateNames[kZVDateNameCount] = {
     "!%#I:%M %p", "!%#I:%M:%S %p", "!%#H:%M", "!%#H:%M:%S",
     "AM", "PM",
 };
-ZVStringRef ZVDateNames[kZVDateNameCount] = {};
-
-bool ZVDateNamesInitialize()
-{
-    ZVDateNamesFinalize();
-    for (uint32_t i = 0; i < kZVDateNameCount; i++)
-        if (!ZVStringCreateWithCString(kZVEnglishDateNames[i], ZVDateNames[i]))
-        {
-            ZVDateNames[i] = nullptr;
-            return false;
-        }
-    return true;
-}
-
-void ZVDateNamesFinalize()
-{
-    for (ZVStringRef &name : ZVDateNames)
-    {
-        ZVValueRelease(name);
-        name = nullptr;
-    }
-}
-
 // ---- Initialisation --------------------------------------------------------------------------
 
 void ZVEngineSetDefaults()
@@ -610,7 +587,7 @@ void ZVEngineSetDefaults()
     ZVDispatchDefaultFontSize = 0;
     ZVDispatchDefaultFontStyle = 0;
     ZVEngineArgumentCounter = 0;
-    ZVDateNamesInitialize();
+    ZVDateNamesInitialise();
 }
 
 bool ZVEngineAddArgument(ZVStringRef argument)
@@ -1033,6 +1010,5 @@ int ZVEngineClose()
     ZVMemoryDeallocate(ZVEngineProgramName);
     ZVEngineProgramName = nullptr;
     ZVCommandLineReset();
-    ZVDateNamesFinalize();
     return ZVEngineExitCode;
 }

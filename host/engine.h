@@ -224,7 +224,5 @@ extern uint16_t ZVDefaultSizeUnit;
 // The 47 English date and time names: weekdays, their short forms, months, their short forms, the
 // three date formats, the four time formats, "AM" and "PM".
 constexpr uint32_t kZVDateNameCount = 47;
+// The Date module keeps them as strings (ZVDateNameTableEnglish).
 extern const char *const kZVEnglishDateNames[kZVDateNameCount];
-extern ZVStringRef ZVDateNames[kZVDateNameCount];
-bool ZVDateNamesInitialize();
-void ZVDateNamesFinalize();

@@ -14,19 +14,6 @@
 const char *const kZVDateInternetFormat = "!%a, %#d %b %Y %H:%M:%S %z";
 const char *const kZVDateItemsFormat = "!%#Y,%#m,%#d,%#H,%#M,%#S,%#w";
 
-
-
-static const char *const kEnglishNames[kZVDateNameCount] = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
-    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat",
-    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-    "November", "December",
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-    "^%#m/%#d/%y", "%a, %b %#d, %#Y", "%A, %B %#d, %#Y",
-    "!%#I:%M %p", "!%#I:%M:%S %p", "!%#H:%M", "!%#H:%M:%S",
-    "AM", "PM",
-};
-
 static ZVDateNameTable sEnglish;
 static bool sEnglishMade = false;
 
@@ -35,7 +22,7 @@ bool ZVDateNamesInitialise()
     if (sEnglishMade)
         return true;
     for (uint32_t i = 0; i < kZVDateNameCount; i++)
-        if (!ZVStringCreateWithCString(kEnglishNames[i], sEnglish.strings[i]))
+        if (!ZVStringCreateWithCString(kZVEnglishDateNames[i], sEnglish.strings[i]))
         {
             while (i-- > 0)
                 ZVValueRelease(sEnglish.strings[i]);

@@ -14,6 +14,7 @@
 #include "host/secure_mode.h"
 #include "host/services.h"
 #include "host/stream.h"
+#include "modules/datetime.h"
 #include "platform/fiber.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -348,11 +349,13 @@ TEST_F(EngineTest, DateNamesAreTheFortySevenEnglishTexts)
         {26, "Jan"}, {37, "Dec"}, {38, "^%#m/%#d/%y"}, {39, "%a, %b %#d, %#Y"}, {40, "%A, %B %#d, %#Y"},
         {41, "!%#I:%M %p"}, {42, "!%#I:%M:%S %p"}, {43, "!%#H:%M"}, {44, "!%#H:%M:%S"}, {45, "AM"}, {46, "PM"},
     };
+    const ZVDateNameTable *names = ZVDateNameTableEnglish();
+    ASSERT_NE(names, nullptr);
     for (const Case &c : cases)
-        EXPECT_EQ(TextOf(reinterpret_cast<ZVValueRef>(ZVDateNames[c.index])), c.text) << c.index;
-    for (ZVStringRef name : ZVDateNames)
+        EXPECT_EQ(TextOf(reinterpret_cast<ZVValueRef>(names->strings[c.index])), c.text) << c.index;
+    for (ZVStringRef name : names->strings)
         EXPECT_NE(name, nullptr);
-    ZVDateNamesFinalize();
+    ZVDateNamesRelease();
 }
 
 // ---- Command-line options --------------------------------------------------------------------

@@ -167,7 +167,7 @@ protected:
         s_list = nullptr;
         ZVExecContextDestroy(ctxt);
         ZVVariableDeleteGlobals();
-        ZVDateNamesFinalize();
+        ZVDateNamesRelease();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
     }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_runner.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -71,34 +72,12 @@ std::vector<std::string> FolderEntries(const std::string &folder)
     return names;
 }
 
-ZVHandlerlist *s_list = nullptr;
 std::string s_collected;
 // Each "payloadProgress" the object was sent: "name:done/total".
 std::vector<std::string> s_progress;
 // The object's weak handle: it answers none once "vanish" ran.
 bool s_alive = true;
 int s_handle_dummy = 0;
-
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
 
 bool IsWord(ZVNameRef name, const char *word)
 {
@@ -158,8 +137,8 @@ void ClearCollected()
 
 // The object's own handlers; "collect" records its arguments, "collectresult" the result,
 // "vanish" deletes the object (its handle then answers none).
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
+ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                               ZVObject *pass_from)
 {
     ZVHandler *handler = Lookup(kind, message);
     if (handler != nullptr)
@@ -184,7 +163,7 @@ ZVExecStatus Message(ZVObject *object, ZVNameRef message, ZVParameter *parameter
         size_t slash = texts.find('/');
         s_progress.push_back(slash == std::string::npos ? texts : texts.substr(0, slash) + ":" + texts.substr(slash + 1));
     }
-    return HandleMessage(object, kZVHandlerLookupMessage, message, parameters, nullptr);
+    return HandleTestMessage(object, kZVHandlerLookupMessage, message, parameters, nullptr);
 }
 
 ZVObjectHandle *GetHandle(ZVObject *object) { return reinterpret_cast<ZVObjectHandle *>(&s_handle_dummy); }
@@ -261,7 +240,7 @@ protected:
         ZVObjectServices services = {};
         services.find_handler = FindHandler;
         services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
+        services.handle_message = HandleTestMessage;
         services.message = Message;
         services.get_handle = GetHandle;
         services.handle_get_object = HandleGetObject;

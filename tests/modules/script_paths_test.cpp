@@ -19,139 +19,27 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_runner.h"
 
 #include <string>
 
 namespace
 {
 
-ZVHandlerlist *s_list = nullptr;
-
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
-{
-    ZVHandler *handler = Lookup(kind, message);
-    if (handler != nullptr && !handler->is_private)
-        return ExecuteHandler(object, handler, parameters, nullptr);
-    return kZVExecStatusNotHandled;
-}
-
-// The message box is "msg" itself, replaced (0) or appended to (1).
-bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
-}
-
-class ScriptPathsTest : public ::testing::Test
+class ScriptPathsTest : public ScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVErrorListsInitialize());
-        ZVVariable *variable;
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        // The global properties ("the numberFormat") through the property tables.
-        ZVPropertyServicesFill(services);
-        ZVObjectServicesInstall(&services);
-        ZVModeServices mode = {};
-        mode.store_message_variable = StoreMessageVariable;
-        ZVModeServicesInstall(&mode);
-        ZVExecContextInit(ctxt, TheObject(), nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
-        DropList();
-        ZVExecContextDestroy(ctxt);
-        ZVVariableDeleteGlobals();
-        ZVErrorListsFinalize();
-        ZVFoundationFinalize();
-    }
+    // The global properties ("the numberFormat") through the property tables.
+    void FillServices(ZVObjectServices &services) override { ZVPropertyServicesFill(services); }
 
     // Runs the body as handler "test": "" when it ran, else the first code of the errors.
     std::string Run(const std::string &body)
     {
-        DropList();
-        s_list = new ZVHandlerlist();
-        ctxt.handler_list = s_list;
-        ZVErrorListClear(ZVParseErrorList);
-        ZVErrorListClear(ZVExecutionErrorList);
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        EXPECT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
-        ZVStringRef text;
-        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
-        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
-        bool parsed = ZVHandlerlistParse(s_list, TheObject(), text);
-        ZVValueRelease(text);
-        if (!parsed)
-            return "parse " + FirstCode(ZVParseErrorList);
-        ZVHandler *handler = nullptr;
-        ctxt.status = kZVExecStatusNormal;
-        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString("test"), 1, 1, false, false);
-        return ZVExecStatusIsError(ctxt.status) ? FirstCode(ZVExecutionErrorList) : "";
+        ZVExecStatus status;
+        if (!ScriptTest::Run(body, status))
+            return "parse " + FirstErrorCode(ZVParseErrorList);
+        return ZVExecStatusIsError(status) ? FirstErrorCode(ZVExecutionErrorList) : "";
     }
-
-    static std::string FirstCode(ZVErrorList *errors)
-    {
-        std::string all = ListText(errors);
-        return all.substr(0, all.find_first_of(",\n"));
-    }
-
-    std::string Output()
-    {
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        ZVValueRef value = msg != nullptr ? ZVVariableGetValue(msg) : nullptr;
-        ZVStringRef string;
-        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
-            return "<none>";
-        std::string result = Text(string);
-        ZVValueRelease(string);
-        return result;
-    }
-
-    void DropList()
-    {
-        if (s_list == nullptr)
-            return;
-        ZVHandlerlistDestruct(s_list);
-        delete s_list;
-        s_list = nullptr;
-        ctxt.handler_list = nullptr;
-    }
-
-    ZVExecContext ctxt;
 };
 
 struct Case

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_runner.h"
 
 #include <string>
 #include <utility>
@@ -30,23 +31,12 @@ namespace
 // The codes of the list's entries, innermost first, joined by ",".
 std::string Codes(ZVErrorList *list)
 {
-    std::string text = ListText(list), codes;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string entry = text.substr(start, end - start);
-        if (!codes.empty())
-            codes += ",";
-        codes += entry.substr(0, entry.find(','));
-        start = end + 1;
-    }
+    std::string codes = ErrorCodes(list);
+    if (!codes.empty())
+        codes.pop_back();
     return codes;
 }
 
-ZVHandlerlist *s_list = nullptr;
 // "flaky" fails this many times before it succeeds; the debugger asks for that many retries.
 int s_flaky_failures = 0;
 int s_debugger_offers = 0;
@@ -59,31 +49,10 @@ bool CheckAbortKey() { return s_abort_key; }
 std::string s_recorded;
 int s_messages = 0;
 
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
 // The message path of one object: its own handlers that are not private; "collect" appends its
 // arguments to the collect; anything else is not handled.
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
+ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                               ZVObject *pass_from)
 {
     s_messages++;
     if (ZVExecContextStack.depth > s_max_depth)
@@ -145,64 +114,27 @@ __attribute__((weak)) bool ZVDebugTraceError(ZVExecContext &ctxt, uint16_t line,
 namespace
 {
 
-class HandlerCallTest : public ::testing::Test
+class HandlerCallTest : public ScriptTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVErrorListsInitialize());
-        ZVVariable *result;
-        ZVNameRef name;
-        ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("ZVresult"), 8, name));
-        ASSERT_TRUE(ZVVariableEnsureGlobal(name, result));
-        ZVValueRelease(name);
-        s_list = &list;
+        ScriptTest::SetUp();
         s_recorded.clear();
         s_messages = 0;
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        ZVObjectServicesInstall(&services);
         ZVDisplayServices display = {};
         display.check_abort_key = CheckAbortKey;
         ZVDisplayServicesInstall(&display);
         s_abort_key = false;
         s_max_depth = 0;
-        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
+    void FillServices(ZVObjectServices &services) override { services.handle_message = HandleTestMessage; }
     void TearDown() override
     {
-        ZVExecAbort = false;
         ZVDebugTraceFlag = false;
         s_flaky_failures = s_debugger_offers = s_debugger_retries = 0;
-        ZVObjectServicesInstall(nullptr);
         ZVDisplayServicesInstall(nullptr);
-        ZVHandlerlistDestruct(&list);
-        s_list = nullptr;
-        ZVExecContextDestroy(ctxt);
-        ZVVariableDeleteGlobals();
-        ZVErrorListsFinalize();
-        ZVFoundationFinalize();
-    }
-
-    bool Parse(const std::string &script)
-    {
-        ZVStringRef text;
-        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
-        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
-        ZVValueRelease(text);
-        return ok;
-    }
-
-    // Sends the command to the object as a script's top level would; answers the status.
-    ZVExecStatus Send(const char *message)
-    {
-        ZVHandler *handler = nullptr;
-        ctxt.status = kZVExecStatusNormal;
-        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
-        return ctxt.status;
+        ScriptTest::TearDown();
     }
 
     // Parses "on test" with the body and runs it.
@@ -217,20 +149,7 @@ protected:
         return Send("test");
     }
 
-    std::string Result()
-    {
-        ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
-        ZVValueRef value = result != nullptr ? ZVVariableGetValue(result) : nullptr;
-        ZVStringRef string;
-        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
-            return "<none>";
-        std::string text = Text(string);
-        ZVValueRelease(string);
-        return text;
-    }
-
-    ZVHandlerlist list;
-    ZVExecContext ctxt;
+    std::string Result() { return GlobalText("ZVresult"); }
 };
 
 struct Case

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_runner.h"
 
 #include <cstdlib>
 #include <string>
@@ -37,70 +38,6 @@
 
 namespace
 {
-
-// The first field of every entry, innermost first, each followed by ",".
-std::string Codes(ZVErrorList *list)
-{
-    std::string text = ListText(list), codes;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string entry = text.substr(start, end - start);
-        codes += entry.substr(0, entry.find(',')) + ",";
-        start = end + 1;
-    }
-    return codes;
-}
-
-ZVHandlerlist *s_list = nullptr;
-
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
-{
-    ZVHandler *handler = Lookup(kind, message);
-    if (handler != nullptr && !handler->is_private)
-        return ExecuteHandler(object, handler, parameters, nullptr);
-    return kZVExecStatusNotHandled;
-}
-
-ZVExecStatus SendMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
-                         bool sent_by_script, bool force)
-{
-    return HandleMessage(object, kZVHandlerKindMessage, message, parameters, nullptr);
-}
-
-bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
-}
 
 // The display's waits, recorded instead of slept; each wait also counts the global "g" up, so
 // that a wait until a condition on g ends.
@@ -127,116 +64,33 @@ bool RecordWait(double seconds, bool dispatch, bool any_event)
     return false;
 }
 
-class CoreStatementsTest : public ::testing::Test
+class CoreStatementsTest : public ScriptTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVErrorListsInitialize());
+        ScriptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(ZVDateNamesInitialise());
         ZVVariable *variable;
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("each"), variable));
-        s_list = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        services.message = SendMessage;
-        ZVObjectServicesInstall(&services);
-        ZVModeServices mode = {};
-        mode.store_message_variable = StoreMessageVariable;
-        ZVModeServicesInstall(&mode);
         ZVDisplayServices display = {};
         display.wait = RecordWait;
         ZVDisplayServicesInstall(&display);
         s_waits.clear();
-        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
+    void FillServices(ZVObjectServices &services) override { services.message = SendMessage; }
     void TearDown() override
     {
-        ZVExecAbort = false;
         ZVEngineQuitFlag = 0;
         ZVEngineExitCode = 0;
-        ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVDisplayServicesInstall(nullptr);
-        ZVHandlerlistDestruct(&list);
-        s_list = nullptr;
-        ZVExecContextDestroy(ctxt);
-        ZVVariableDeleteGlobals();
         ZVDateNamesRelease();
-        ZVErrorListsFinalize();
-        ZVFoundationFinalize();
+        ScriptTest::TearDown();
     }
 
-    bool Parse(const std::string &script)
-    {
-        ZVStringRef text;
-        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
-        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
-        ZVValueRelease(text);
-        return ok;
-    }
-
-    ZVExecStatus Send(const char *message)
-    {
-        ZVHandler *handler = nullptr;
-        ctxt.status = kZVExecStatusNormal;
-        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
-        return ctxt.status;
-    }
-
-    std::string Output()
-    {
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        ZVValueRef value = msg != nullptr ? ZVVariableGetValue(msg) : nullptr;
-        ZVStringRef string;
-        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
-            return "<none>";
-        std::string text = Text(string);
-        ZVValueRelease(string);
-        return text;
-    }
-
-    std::string Result()
-    {
-        ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
-        ZVValueRef value = result != nullptr ? ZVVariableGetValue(result) : nullptr;
-        ZVStringRef string;
-        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
-            return "";
-        std::string text = Text(string);
-        ZVValueRelease(string);
-        return text;
-    }
-
-    void ResetOutput()
-    {
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        ASSERT_NE(msg, nullptr);
-        ASSERT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
-        ZVErrorListClear(ZVExecutionErrorList);
-        ZVErrorListClear(ZVParseErrorList);
-        ZVExecAbort = false;
-    }
-
-    // Parses and runs the body as handler "test"; false when it does not parse.
-    bool Run(const std::string &body, ZVExecStatus &r_status)
-    {
-        ResetOutput();
-        ZVHandlerlistDestruct(&list);
-        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
-        if (!Parse(script))
-            return false;
-        r_status = Send("test");
-        return true;
-    }
-
-    ZVHandlerlist list;
-    ZVExecContext ctxt;
+    std::string Result() { return GlobalText("ZVresult", ""); }
 };
 
 enum Outcome
@@ -488,7 +342,7 @@ TEST_F(CoreStatementsTest, ScriptsPutWhatTheyShould)
         if (c.outcome == kParseError)
         {
             EXPECT_FALSE(parsed);
-            EXPECT_NE(Codes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
+            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
                 << ListText(ZVParseErrorList);
         }
         else if (!parsed)
@@ -500,7 +354,7 @@ TEST_F(CoreStatementsTest, ScriptsPutWhatTheyShould)
             else
             {
                 EXPECT_EQ(status, kZVExecStatusError);
-                EXPECT_NE(Codes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
+                EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
                     << ListText(ZVExecutionErrorList);
             }
             EXPECT_EQ(Output(), c.output);
@@ -733,7 +587,7 @@ TEST_F(CoreStatementsTest, SortTextKeepsAFinalLineDelimiterAndNeedsADelimiter)
     ZVInterfaceExecSortContainer(ctxt, text, 62, true, 7, nullptr);
     EXPECT_EQ(ctxt.status, kZVExecStatusError);
     EXPECT_EQ(Text(text), "b,a");
-    EXPECT_NE(Codes(ZVExecutionErrorList).find("551,"), std::string::npos);
+    EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find("551,"), std::string::npos);
     ZVValueRelease(text);
 }
 

@@ -24,145 +24,15 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/script_runner.h"
 
 #include <string>
 
 namespace
 {
 
-// The first field of every entry, innermost first, each followed by ",".
-std::string Codes(ZVErrorList *list)
+class StatementsTest : public ScriptTest
 {
-    std::string text = ListText(list), codes;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string entry = text.substr(start, end - start);
-        codes += entry.substr(0, entry.find(',')) + ",";
-        start = end + 1;
-    }
-    return codes;
-}
-
-ZVHandlerlist *s_list = nullptr;
-
-ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
-
-ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
-{
-    ZVHandler *handler = nullptr;
-    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
-
-ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters, ZVParentScriptUse *use)
-{
-    ZVExecContext ctxt;
-    ZVExecContextInit(ctxt, object, s_list, handler);
-    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
-    ZVExecContextDestroy(ctxt);
-    return status;
-}
-
-// The object's own handlers that are not private; anything else is not handled.
-ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
-                           ZVObject *pass_from)
-{
-    ZVHandler *handler = Lookup(kind, message);
-    if (handler != nullptr && !handler->is_private)
-        return ExecuteHandler(object, handler, parameters, nullptr);
-    return kZVExecStatusNotHandled;
-}
-
-// The mode's message box, as the object model will fill it: "msg" itself, replaced (0) or
-// appended to (1).
-bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
-}
-
-class StatementsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVErrorListsInitialize());
-        ZVVariable *variable;
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
-        s_list = &list;
-        ZVObjectServices services = {};
-        services.find_handler = FindHandler;
-        services.execute_handler = ExecuteHandler;
-        services.handle_message = HandleMessage;
-        ZVObjectServicesInstall(&services);
-        ZVModeServices mode = {};
-        mode.store_message_variable = StoreMessageVariable;
-        ZVModeServicesInstall(&mode);
-        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
-    }
-    void TearDown() override
-    {
-        ZVExecAbort = false;
-        ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
-        ZVHandlerlistDestruct(&list);
-        s_list = nullptr;
-        ZVExecContextDestroy(ctxt);
-        ZVVariableDeleteGlobals();
-        ZVErrorListsFinalize();
-        ZVFoundationFinalize();
-    }
-
-    bool Parse(const std::string &script)
-    {
-        ZVStringRef text;
-        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
-        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
-        ZVValueRelease(text);
-        return ok;
-    }
-
-    ZVExecStatus Send(const char *message)
-    {
-        ZVHandler *handler = nullptr;
-        ctxt.status = kZVExecStatusNormal;
-        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
-        return ctxt.status;
-    }
-
-    std::string Output()
-    {
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        ZVValueRef value = msg != nullptr ? ZVVariableGetValue(msg) : nullptr;
-        ZVStringRef string;
-        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
-            return "<none>";
-        std::string text = Text(string);
-        ZVValueRelease(string);
-        return text;
-    }
-
-    void ResetOutput()
-    {
-        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-        ASSERT_NE(msg, nullptr);
-        ASSERT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
-    }
-
-    ZVHandlerlist list;
-    ZVExecContext ctxt;
 };
 
 enum Outcome
@@ -351,16 +221,13 @@ TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
     {
         SCOPED_TRACE(c.body);
         ResetOutput();
-        ZVErrorListClear(ZVExecutionErrorList);
-        ZVErrorListClear(ZVParseErrorList);
-        ZVExecAbort = false;
         std::string body = c.body;
         std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
         bool parsed = Parse(script);
         if (c.outcome == kParseError)
         {
             EXPECT_FALSE(parsed);
-            EXPECT_NE(Codes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
+            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
                 << ListText(ZVParseErrorList);
         }
         else if (!parsed)
@@ -373,7 +240,7 @@ TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
             else
             {
                 EXPECT_EQ(status, kZVExecStatusError);
-                EXPECT_NE(Codes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
+                EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
                     << ListText(ZVExecutionErrorList);
             }
             EXPECT_EQ(Output(), c.output);
@@ -415,7 +282,7 @@ TEST_F(StatementsTest, ExecutionErrorsCarryTheStatementsPosition)
 TEST_F(StatementsTest, AFailedOperandAddsOneCodeOfTheStatementOnTopOfTheExpressions)
 {
     EXPECT_FALSE(Parse("on test\nget 1 +\nend test\n"));
-    std::string codes = Codes(ZVParseErrorList);
+    std::string codes = ErrorCodes(ZVParseErrorList);
     size_t first = codes.find("147,");
     ASSERT_NE(first, std::string::npos) << codes;
     EXPECT_EQ(codes.find("147,", first + 1), std::string::npos) << codes;

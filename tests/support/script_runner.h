@@ -1,0 +1,202 @@
+// Running handler texts in tests: an object stand-in whose script is one handler list, the
+// object services that route messages to its handlers, and a fixture that parses a script,
+// sends it a message and reads what it put into "msg" and the codes its error lists hold.
+// A test program that needs more of the object (its own messages, other services) fills
+// them in on top of these.
+#pragma once
+
+#include "foundation/foundation.h"
+#include "host/mode_hooks.h"
+#include "script/conversions.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/handler.h"
+#include "script/handler_call.h"
+#include "script/handler_list.h"
+#include "script/object_services.h"
+#include "script/variable.h"
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+
+#include <string>
+
+// The handlers of the one object scripts run in; the fixture points it at its own list.
+inline ZVHandlerlist *s_list = nullptr;
+
+inline ZVObject *TheObject() { return reinterpret_cast<ZVObject *>(&s_list); }
+
+inline ZVHandler *Lookup(uint32_t kind, ZVNameRef name)
+{
+    ZVHandler *handler = nullptr;
+    if (s_list == nullptr || ZVHandlerlistFind(s_list, ZVHandlerKind(kind), name, handler) != kZVParseStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+inline ZVHandler *FindHandler(ZVObject *object, uint32_t kind, ZVNameRef name) { return Lookup(kind, name); }
+
+inline ZVExecStatus ExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
+                                   ZVParentScriptUse *use)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, s_list, handler);
+    ZVExecStatus status = ZVHandlerExec(handler, ctxt, parameters);
+    ZVExecContextDestroy(ctxt);
+    return status;
+}
+
+// The object's own handlers that are not private; anything else is not handled.
+inline ZVExecStatus HandleMessage(ZVObject *object, uint32_t kind, ZVNameRef message, ZVParameter *parameters,
+                                  ZVObject *pass_from)
+{
+    ZVHandler *handler = Lookup(kind, message);
+    if (handler != nullptr && !handler->is_private)
+        return ExecuteHandler(object, handler, parameters, nullptr);
+    return kZVExecStatusNotHandled;
+}
+
+// A message sent to the object goes to its handlers as a command.
+inline ZVExecStatus SendMessage(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool change_default,
+                                bool sent_by_script, bool force)
+{
+    return HandleMessage(object, kZVHandlerKindMessage, message, parameters, nullptr);
+}
+
+// The mode's message box, as the object model will fill it: "msg" itself, replaced (0) or
+// appended to (1).
+inline bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
+{
+    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+    if (msg == nullptr || ZVCurrentExecContext == nullptr)
+        return false;
+    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
+                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
+}
+
+// The first field of every entry of the list, innermost first, each followed by ",".
+inline std::string ErrorCodes(ZVErrorList *list)
+{
+    std::string text = ListText(list), codes;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        codes += entry.substr(0, entry.find(',')) + ",";
+        start = end + 1;
+    }
+    return codes;
+}
+
+// The code of the list's innermost entry.
+inline std::string FirstErrorCode(ZVErrorList *list)
+{
+    std::string all = ListText(list);
+    return all.substr(0, all.find_first_of(",\n"));
+}
+
+// Starts the library with globals "ZVresult" and "msg" and the stand-in's services, and gives
+// the test a handler list and an execution context on the stand-in; stops it all afterwards.
+class ScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFoundationInitialize());
+        ASSERT_TRUE(ZVErrorListsInitialize());
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable));
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        s_list = &list;
+        ZVObjectServices services = {};
+        services.find_handler = FindHandler;
+        services.execute_handler = ExecuteHandler;
+        services.handle_message = HandleMessage;
+        FillServices(services);
+        ZVObjectServicesInstall(&services);
+        ZVModeServices mode = {};
+        mode.store_message_variable = StoreMessageVariable;
+        ZVModeServicesInstall(&mode);
+        ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
+    }
+    void TearDown() override
+    {
+        ZVExecAbort = false;
+        ZVObjectServicesInstall(nullptr);
+        ZVModeServicesInstall(nullptr);
+        ZVHandlerlistDestruct(&list);
+        s_list = nullptr;
+        ZVExecContextDestroy(ctxt);
+        ZVVariableDeleteGlobals();
+        ZVErrorListsFinalize();
+        ZVFoundationFinalize();
+    }
+
+    // A fixture's own object services, on top of the stand-in's.
+    virtual void FillServices(ZVObjectServices &services) {}
+
+    bool Parse(const std::string &script)
+    {
+        ZVStringRef text;
+        EXPECT_TRUE(ZVStringCreateWithCString(script.c_str(), text));
+        bool ok = ZVHandlerlistParse(&list, TheObject(), text);
+        ZVValueRelease(text);
+        return ok;
+    }
+
+    // Sends the command to the object as a script's top level would; answers the status.
+    ZVExecStatus Send(const char *message)
+    {
+        ZVHandler *handler = nullptr;
+        ctxt.status = kZVExecStatusNormal;
+        ZVExecCallHandler(ctxt, false, handler, nullptr, ZVNameLookupCString(message), 1, 1, false, false);
+        return ctxt.status;
+    }
+
+    // The text of a global variable; `missing` when it has no value or does not convert.
+    std::string GlobalText(const char *name, const char *missing = "<none>")
+    {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString(name);
+        ZVValueRef value = variable != nullptr ? ZVVariableGetValue(variable) : nullptr;
+        ZVStringRef string;
+        if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string))
+            return missing;
+        std::string text = Text(string);
+        ZVValueRelease(string);
+        return text;
+    }
+
+    // What the script put: the text of "msg".
+    std::string Output() { return GlobalText("msg"); }
+
+    // Empties "msg" and both error lists and clears an abort, for the next case.
+    void ResetOutput()
+    {
+        ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+        ASSERT_NE(msg, nullptr);
+        ASSERT_TRUE(ZVVariableSetValue(msg, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+        ZVExecAbort = false;
+    }
+
+    // Parses the body as handler "test" (or as the whole script when it begins with "on ") in
+    // place of the script before, and sends "test"; false when it does not parse.
+    bool Run(const std::string &body, ZVExecStatus &r_status)
+    {
+        ResetOutput();
+        ZVHandlerlistDestruct(&list);
+        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
+        if (!Parse(script))
+            return false;
+        r_status = Send("test");
+        return true;
+    }
+
+    ZVHandlerlist list;
+    ZVExecContext ctxt;
+};

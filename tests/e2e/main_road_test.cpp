@@ -6,97 +6,13 @@
 // its name, so the order is what the test reads.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <ftw.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
-extern char **environ;
+#include "e2e/process.h"
 
 namespace
 {
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-bool ReadFile(const std::string &path, std::string &r_bytes)
-{
-    FILE *file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    r_bytes.clear();
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        r_bytes.append(buffer, got);
-    fclose(file);
-    return true;
-}
-
-bool WriteFile(const std::string &path, const std::string &bytes)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
-}
-
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
-
-// Runs the program with standard input from /dev/null, the output streams into files, and the
-// sanitizers' own lines (those that begin with "==") left out of the error text.
-Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder)
-{
-    std::vector<std::string> texts = {program};
-    texts.insert(texts.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
-    Outcome outcome;
-    pid_t pid = fork();
-    if (pid < 0)
-        return outcome;
-    if (pid == 0)
-    {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(126);
-        // A loop that never ends would hang the test: the process gets 20 seconds at most.
-        alarm(20);
-        execve(program.c_str(), argv.data(), environ);
-        _exit(127);
-    }
-    int status;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        outcome.status = WEXITSTATUS(status);
-    ReadFile(out_path, outcome.out);
-    std::string err;
-    ReadFile(err_path, err);
-    size_t start = 0;
-    while (start < err.size())
-    {
-        size_t end = err.find('\n', start);
-        end = end == std::string::npos ? err.size() : end + 1;
-        if (err.compare(start, 2, "==") != 0)
-            outcome.err += err.substr(start, end - start);
-        start = end;
-    }
-    return outcome;
-}
-
 class MainRoadTest : public ::testing::Test
 {
 protected:
@@ -109,8 +25,7 @@ protected:
 
     void TearDown() override
     {
-        nftw(folder_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        RemoveTree(folder_);
     }
 
     // Packs a project of one script-only main stack named "Road" with the script, and a startup
@@ -131,7 +46,8 @@ protected:
                               Quoted(tools + "/zv-pack") + " " + Quoted(ZV_ZOVALIN) + " " + Quoted(program) +
                               " --project " + Quoted(capsule);
         EXPECT_EQ(system(command.c_str()), 0) << command;
-        return RunProgram(program, {"-ui"}, folder_);
+        // A loop that never ends would hang the test: the process gets 20 seconds at most.
+        return RunProgram(program, {"-ui"}, folder_, 0, 20);
     }
 
     std::string folder_;

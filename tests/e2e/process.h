@@ -1,0 +1,116 @@
+// Running a built program in end-to-end tests: files read and written whole, quoting for the
+// shell, and one run of a program with its output streams caught in files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+struct Outcome
+{
+    int status = -1; // the exit status, or -1 when the process did not exit
+    std::string out;
+    std::string err;
+};
+
+inline bool ReadFile(const std::string &path, std::string &r_bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    r_bytes.clear();
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        r_bytes.append(buffer, got);
+    fclose(file);
+    return true;
+}
+
+inline bool WriteFile(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+
+inline std::string Quoted(const std::string &text) { return "'" + text + "'"; }
+
+// Drops the sanitizers' own lines (those that begin with "==") from a stream's text.
+inline std::string WithoutSanitizerNotes(const std::string &text)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 2, "==") != 0)
+            kept += text.substr(start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+// Runs the program with standard input from /dev/null and the two output streams into files in
+// the folder (neither can block the other). as_user, when not 0, is the user it runs as; seconds,
+// when not 0, is how long it may run before it is stopped, so that a loop that never ends does
+// not hang the test.
+inline Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
+                          uid_t as_user = 0, unsigned seconds = 0)
+{
+    std::vector<std::string> texts = {program};
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
+
+    Outcome outcome;
+    pid_t pid = fork();
+    if (pid < 0)
+        return outcome;
+    if (pid == 0)
+    {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        if (as_user != 0 && (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0))
+            _exit(126);
+        if (seconds != 0)
+            alarm(seconds);
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    int status;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    ReadFile(out_path, outcome.out);
+    ReadFile(err_path, outcome.err);
+    outcome.err = WithoutSanitizerNotes(outcome.err);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return outcome;
+}
+
+// Removes the folder and everything in it.
+inline void RemoveTree(const std::string &folder)
+{
+    nftw(folder.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stack_file_fixture.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,39 +32,7 @@
 namespace
 {
 
-std::string Utf8(ZVStringRef string)
-{
-    if (string == nullptr)
-        return "";
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToUTF8(string, bytes, count))
-        return "<failed>";
-    std::string text(bytes, count);
-    ZVMemoryDeallocate(bytes);
-    return text;
-}
-
-std::string ResultText()
-{
-    ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
-    if (result == nullptr || ZVVariableIsEmpty(result))
-        return "";
-    ZVValueRef value = ZVVariableGetValue(result);
-    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
-        return "";
-    return Utf8(reinterpret_cast<ZVStringRef>(value));
-}
-
-std::string NameOf(ZVStack *stack) { return stack != nullptr && stack->name != nullptr ? Utf8(ZVNameGetString(stack->name)) : ""; }
-
-ZVStringRef Str(const std::string &text)
-{
-    ZVStringRef string = nullptr;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()),
-                                        kZVStringEncodingUTF8, false, string));
-    return string;
-}
+std::string NameOf(ZVStack *stack) { return stack != nullptr && stack->name != nullptr ? StringText(ZVNameGetString(stack->name)) : ""; }
 
 // A one-way stream like a capsule section.
 struct Source
@@ -112,9 +82,8 @@ protected:
         ZVStackFileInstallServices();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
-        char pattern[] = "/tmp/zv_stack_dispatch_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = MakeTempFolder("zv_stack_dispatch_");
+        ASSERT_NE(folder, "");
         char *cwd = getcwd(nullptr, 0);
         saved_cwd = cwd;
         free(cwd);
@@ -144,8 +113,7 @@ protected:
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
-        std::string command = "rm -rf '" + folder + "'";
-        (void)system(command.c_str());
+        RemoveFolder(folder);
     }
     void WriteFile(const std::string &file, const std::string &content)
     {
@@ -169,7 +137,7 @@ TEST_F(StackFileDispatchTest, TheProjectLoaderReadsScriptOnlyStacksIntoTheDispat
     EXPECT_EQ(NameOf(main), "Installer");
     EXPECT_EQ(ZVDispatchGetStacks(), main);
     EXPECT_EQ(main->owner, ZVDispatcher);
-    EXPECT_EQ(Utf8(main->script), "on startUp\n  put 1 into x\nend startUp\n");
+    EXPECT_EQ(StringText(main->script), "on startUp\n  put 1 into x\nend startUp\n");
 
     Source library_source{"script \"Library\"\non helper\nend helper"};
     stream = ZVCallbackStreamCreate(&kCallbacks, &library_source);
@@ -217,7 +185,7 @@ TEST_F(StackFileDispatchTest, ASecondReadOfAnOpenStackAnswersTheOpenStack)
     ASSERT_EQ(ZVDispatchReadStackFile(other_name, nullptr, stream, third), kZVIOStatusNormal);
     ZVStreamRelease(stream);
     EXPECT_EQ(third, first);
-    EXPECT_EQ(Utf8(first->script), "on a\nend a\n");
+    EXPECT_EQ(StringText(first->script), "on a\nend a\n");
     EXPECT_EQ(CountOpenStacks(), 1u);
     ZVValueRelease(other_name);
     ZVValueRelease(file_name);
@@ -233,7 +201,7 @@ TEST_F(StackFileDispatchTest, APlainScriptRunsOnlyWhenNoStackIsOpen)
     EXPECT_EQ(stack, nullptr);
     ASSERT_NE(ZVDefaultStack, nullptr);
     EXPECT_EQ(NameOf(ZVDefaultStack), "tmbScript");
-    EXPECT_EQ(Utf8(ZVDefaultStack->script), text + "\n");
+    EXPECT_EQ(StringText(ZVDefaultStack->script), text + "\n");
     // Now a stack is open: the same text is no stack.
     stream = ZVMemoryStreamCreate(text.data(), uint32_t(text.size()));
     EXPECT_EQ(ZVDispatchReadStackFile(nullptr, nullptr, stream, stack), kZVIOStatusError);
@@ -265,9 +233,9 @@ TEST_F(StackFileDispatchTest, StackFilesAreFoundAlongTheSearchPath)
         ASSERT_EQ(ZVDispatchLocateFile(name, stack), kZVIOStatusNormal) << c.name;
         EXPECT_EQ(NameOf(stack), c.stack);
         char *resolved = realpath((folder + c.path).c_str(), nullptr);
-        char *recorded = realpath(Utf8(stack->filename).c_str(), nullptr);
+        char *recorded = realpath(StringText(stack->filename).c_str(), nullptr);
         ASSERT_NE(resolved, nullptr);
-        ASSERT_NE(recorded, nullptr) << Utf8(stack->filename);
+        ASSERT_NE(recorded, nullptr) << StringText(stack->filename);
         EXPECT_STREQ(recorded, resolved) << c.name;
         free(resolved);
         free(recorded);

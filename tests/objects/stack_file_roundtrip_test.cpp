@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stack_file_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,39 +36,7 @@ namespace
 
 typedef std::vector<uint8_t> Bytes;
 
-std::string Utf8(ZVStringRef string)
-{
-    if (string == nullptr)
-        return "";
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToUTF8(string, bytes, count))
-        return "<failed>";
-    std::string text(bytes, count);
-    ZVMemoryDeallocate(bytes);
-    return text;
-}
-
-std::string NameText(ZVNameRef name) { return name != nullptr ? Utf8(ZVNameGetString(name)) : ""; }
-
-ZVStringRef Str(const std::string &text)
-{
-    ZVStringRef string = nullptr;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()),
-                                        kZVStringEncodingUTF8, false, string));
-    return string;
-}
-
-std::string ResultText()
-{
-    ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
-    if (result == nullptr || ZVVariableIsEmpty(result))
-        return "";
-    ZVValueRef value = ZVVariableGetValue(result);
-    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
-        return "";
-    return Utf8(reinterpret_cast<ZVStringRef>(value));
-}
+std::string NameText(ZVNameRef name) { return name != nullptr ? StringText(ZVNameGetString(name)) : ""; }
 
 // A stream like a capsule section: no length, no seeking, one step back after a read.
 struct OneWay
@@ -97,12 +67,6 @@ int32_t OneWaySeekCur(void *context, uint32_t low, uint32_t high)
     return 0;
 }
 const ZVStreamCallbacks kOneWay = {OneWayRead, OneWayTell, OneWaySeekSet, OneWaySeekCur};
-
-bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
 
 void SetName(ZVObject *object, const std::string &text)
 {
@@ -147,7 +111,7 @@ std::string Text(ZVValueRef value)
     switch (ZVValueGetTypeCode(value))
     {
     case kZVValueTypeCodeString:
-        return Utf8(reinterpret_cast<ZVStringRef>(value));
+        return StringText(reinterpret_cast<ZVStringRef>(value));
     case kZVValueTypeCodeName:
         return NameText(reinterpret_cast<ZVNameRef>(value));
     case kZVValueTypeCodeArray:
@@ -170,7 +134,7 @@ std::string Text(ZVValueRef value)
         ZVExecContext ctxt;
         ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
         ZVStringRef string = nullptr;
-        std::string text = ZVExecContextConvertToString(ctxt, value, string) ? Utf8(string) : "<?>";
+        std::string text = ZVExecContextConvertToString(ctxt, value, string) ? StringText(string) : "<?>";
         ZVValueRelease(string);
         ZVExecContextDestroy(ctxt);
         return text;
@@ -180,7 +144,7 @@ std::string Text(ZVValueRef value)
 
 std::string DescribeObject(ZVObject *object)
 {
-    std::string text = NameText(object->name) + "|" + Utf8(object->script) + "|" +
+    std::string text = NameText(object->name) + "|" + StringText(object->script) + "|" +
                        std::to_string(object->rect.x) + "," + std::to_string(object->rect.y) + "," +
                        std::to_string(object->rect.width) + "," + std::to_string(object->rect.height) + "|";
     for (ZVObjectPropertySet *set = object->propsets; set != nullptr; set = set->next)
@@ -228,9 +192,8 @@ protected:
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
-        char pattern[] = "/tmp/zv_stack_roundtrip_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = MakeTempFolder("zv_stack_roundtrip_");
+        ASSERT_NE(folder, "");
     }
     void TearDown() override
     {
@@ -238,8 +201,7 @@ protected:
             ZVObjectDelete(stack);
         made.clear();
         ZVStackFileVersion = 7000;
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        ASSERT_TRUE(RemoveFolder(folder));
         ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
@@ -404,7 +366,7 @@ TEST_F(StackFileRoundTripTest, SavingGoesThroughABackupThatIsGoneAfterwards)
     std::string file = folder + "/main.zv";
     ZVStringRef file_name = Str(file);
     ASSERT_EQ(ZVDispatchSaveStack(stack, file_name), kZVIOStatusNormal) << ResultText();
-    EXPECT_EQ(Utf8(stack->filename), file);
+    EXPECT_EQ(StringText(stack->filename), file);
     EXPECT_FALSE(Exists(file + "~"));
     Bytes first = FileBytes(file);
     EXPECT_EQ(std::string(first.begin(), first.begin() + 8), "TMBR7000");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stack_file_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,37 +31,7 @@ namespace
 
 typedef std::vector<uint8_t> Bytes;
 
-std::string Utf8(ZVStringRef string)
-{
-    if (string == nullptr)
-        return "<none>";
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToUTF8(string, bytes, count))
-        return "<failed>";
-    std::string text(bytes, count);
-    ZVMemoryDeallocate(bytes);
-    return text;
-}
-
-std::string ResultText()
-{
-    ZVVariable *result = ZVVariableLookupGlobalWithCString("ZVresult");
-    if (result == nullptr || ZVVariableIsEmpty(result))
-        return "";
-    ZVValueRef value = ZVVariableGetValue(result);
-    if (value == nullptr || ZVValueGetTypeCode(value) != kZVValueTypeCodeString)
-        return "";
-    return Utf8(reinterpret_cast<ZVStringRef>(value));
-}
-
-ZVStringRef Str(const char *text)
-{
-    ZVStringRef string = nullptr;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text), uint32_t(strlen(text)),
-                                        kZVStringEncodingUTF8, false, string));
-    return string;
-}
+std::string Utf8(ZVStringRef string) { return StringText(string, "<none>"); }
 
 // A memory stream being written; its bytes.
 struct Writer
@@ -112,12 +84,6 @@ int32_t CallbackSeekCur(void *context, uint32_t low, uint32_t high)
 }
 const ZVStreamCallbacks kCallbacks = {CallbackRead, CallbackTell, CallbackSeekSet, CallbackSeekCur};
 
-bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
-
 class StackFileTest : public ::testing::Test
 {
 protected:
@@ -134,17 +100,15 @@ protected:
         ZVIOByteSwap = true;
         ZVIOMacCharset = false;
         ZVResultSetCString("");
-        char pattern[] = "/tmp/zv_stack_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = MakeTempFolder("zv_stack_file_");
+        ASSERT_NE(folder, "");
     }
     void TearDown() override
     {
         for (ZVObject *object : made)
             ZVObjectDelete(object);
         made.clear();
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        ASSERT_TRUE(RemoveFolder(folder));
         ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();

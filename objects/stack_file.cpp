@@ -185,30 +185,20 @@ ZVIOStatus ZVStackFileWriteHeader(ZVStreamHandle *stream, uint32_t version)
 
 // ---- Text forms ---------------------------------------------------------------------------------
 
-bool ZVStackFileDecodeText(const uint8_t *bytes, uint32_t count, ZVStringRef &r_text)
+// The text with each return or return and line feed made one line feed. Takes the caller's
+// reference to the text, whatever the outcome.
+static bool LineFeedsOnly(ZVStringRef text, ZVStringRef &r_text)
 {
-    r_text = nullptr;
-    ZVStringEncoding encoding = kZVStringEncodingNative;
-    uint32_t skip = 0;
-    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-        encoding = kZVStringEncodingUTF8, skip = 3;
-    else if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
-        encoding = kZVStringEncodingUTF16LE, skip = 2;
-    else if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
-        encoding = kZVStringEncodingUTF16BE, skip = 2;
-    ZVStringRef decoded = nullptr;
-    if (!ZVStringCreateWithBytes(bytes + skip, count - skip, encoding, false, decoded))
-        return false;
-    uint32_t length = ZVStringGetLength(decoded);
+    uint32_t length = ZVStringGetLength(text);
     void *block = nullptr;
     if (!ZVMemoryAllocate(size_t(length) * sizeof(unichar_t) + sizeof(unichar_t), block))
     {
-        ZVValueRelease(decoded);
+        ZVValueRelease(text);
         return false;
     }
     unichar_t *units = static_cast<unichar_t *>(block);
-    ZVStringGetChars(decoded, 0, length, units);
-    ZVValueRelease(decoded);
+    ZVStringGetChars(text, 0, length, units);
+    ZVValueRelease(text);
     uint32_t out = 0;
     for (uint32_t index = 0; index < length; index++)
     {
@@ -224,6 +214,23 @@ bool ZVStackFileDecodeText(const uint8_t *bytes, uint32_t count, ZVStringRef &r_
     bool made = ZVStringCreateWithChars(units, out, r_text);
     ZVMemoryDeallocate(units);
     return made;
+}
+
+bool ZVStackFileDecodeText(const uint8_t *bytes, uint32_t count, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVStringEncoding encoding = kZVStringEncodingNative;
+    uint32_t skip = 0;
+    if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        encoding = kZVStringEncodingUTF8, skip = 3;
+    else if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        encoding = kZVStringEncodingUTF16LE, skip = 2;
+    else if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        encoding = kZVStringEncodingUTF16BE, skip = 2;
+    ZVStringRef decoded = nullptr;
+    if (!ZVStringCreateWithBytes(bytes + skip, count - skip, encoding, false, decoded))
+        return false;
+    return LineFeedsOnly(decoded, r_text);
 }
 
 static bool IsBlank(unichar_t c) { return c == ' ' || c == '\t'; }
@@ -295,36 +302,12 @@ bool ZVStackFileFormatScriptOnly(ZVStringRef name, ZVStringRef script, ZVDataRef
                         script != nullptr ? script : ZVEmptyString))
         return false;
     // The stored form has line feeds only.
-    uint32_t length = ZVStringGetLength(text);
-    void *block = nullptr;
-    if (!ZVMemoryAllocate(size_t(length) * sizeof(unichar_t) + sizeof(unichar_t), block))
-    {
-        ZVValueRelease(text);
-        return false;
-    }
-    unichar_t *units = static_cast<unichar_t *>(block);
-    ZVStringGetChars(text, 0, length, units);
-    ZVValueRelease(text);
-    uint32_t out = 0;
-    for (uint32_t index = 0; index < length; index++)
-    {
-        if (units[index] == '\r')
-        {
-            units[out++] = '\n';
-            if (index + 1 < length && units[index + 1] == '\n')
-                index++;
-        }
-        else
-            units[out++] = units[index];
-    }
     ZVStringRef normal = nullptr;
-    bool made = ZVStringCreateWithChars(units, out, normal);
-    ZVMemoryDeallocate(units);
-    if (!made)
+    if (!LineFeedsOnly(text, normal))
         return false;
     uint8_t *bytes = nullptr;
     uint32_t count = 0;
-    made = ZVStringEncode(normal, kZVStringEncodingUTF8, false, bytes, count);
+    bool made = ZVStringEncode(normal, kZVStringEncodingUTF8, false, bytes, count);
     ZVValueRelease(normal);
     if (!made)
         return false;

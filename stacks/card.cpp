@@ -534,25 +534,20 @@ bool ZVCardCountObjectsOfType(ZVCard *card, uint32_t type, uint32_t part, ZVObje
     return CountObjects(card, type, part, stop, r_count, honour);
 }
 
-ZVObject *ZVCardFindObjectByNumber(ZVCard *card, ZVObjectType type, uint32_t number, ZVObjectType part)
+// The first object among the card's refs, in order, that the part does not filter out and the
+// match takes; one found there that the stack still owns is the card's. A closed card's refs are
+// pruned first and their caches cleared afterwards.
+template <typename Match> static ZVObject *FindAmongRefs(ZVCard *card, ZVObjectType type, ZVObjectType part, Match match)
 {
-    if (card == nullptr || number == 0)
-        return nullptr;
-    part = AddressingPart(card, type, part, true);
     if (card->opened == 0)
         ZVCardPruneRefs(card);
     ZVObject *found = nullptr;
-    uint32_t n = number;
     EachRef(card, [&](ZVObjectRef *ref) {
         ZVObject *object = ZVObjectRefResolve(ref);
-        if (object == nullptr || FilteredOut(object, type, part) || !TypeMatches(object, type))
+        if (object == nullptr || FilteredOut(object, type, part) || !match(object))
             return true;
-        if (--n == 0)
-        {
-            found = object;
-            return false;
-        }
-        return true;
+        found = object;
+        return false;
     });
     ZVStack *stack = StackOfCard(card);
     if (found != nullptr && found->owner == stack)
@@ -560,6 +555,15 @@ ZVObject *ZVCardFindObjectByNumber(ZVCard *card, ZVObjectType type, uint32_t num
     if (card->opened == 0)
         ZVCardClearRefCaches(card);
     return found;
+}
+
+ZVObject *ZVCardFindObjectByNumber(ZVCard *card, ZVObjectType type, uint32_t number, ZVObjectType part)
+{
+    if (card == nullptr || number == 0)
+        return nullptr;
+    part = AddressingPart(card, type, part, true);
+    uint32_t n = number;
+    return FindAmongRefs(card, type, part, [&](ZVObject *object) { return TypeMatches(object, type) && --n == 0; });
 }
 
 ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t p_id, ZVObjectType part)
@@ -577,28 +581,9 @@ ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t p_id, Z
         if (top->owner == card && ZVCardFindRef(card, top) != nullptr)
             return cached;
     }
-    if (card->opened == 0)
-        ZVCardPruneRefs(card);
-    ZVObject *found = nullptr;
-    EachRef(card, [&](ZVObjectRef *ref) {
-        ZVObject *object = ZVObjectRefResolve(ref);
-        if (object == nullptr || FilteredOut(object, type, part))
-            return true;
-        if (object->id == p_id && TypeMatches(object, type))
-        {
-            found = object;
-            return false;
-        }
-        return true;
-    });
-    if (found != nullptr)
-    {
-        ZVStackCacheObjectId(stack, found);
-        if (found->owner == stack)
-            found->owner = card;
-    }
-    if (card->opened == 0)
-        ZVCardClearRefCaches(card);
+    ZVObject *found = FindAmongRefs(card, type, part,
+                                    [&](ZVObject *object) { return object->id == p_id && TypeMatches(object, type); });
+    ZVStackCacheObjectId(stack, found);
     return found;
 }
 
@@ -613,26 +598,8 @@ ZVObject *ZVCardFindObjectByName(ZVCard *card, ZVObjectType type, ZVStringRef p_
     ZVNameRef key = ZVNameFind(p_name);
     if (key == nullptr)
         return nullptr;
-    if (card->opened == 0)
-        ZVCardPruneRefs(card);
-    ZVObject *found = nullptr;
-    EachRef(card, [&](ZVObjectRef *ref) {
-        ZVObject *object = ZVObjectRefResolve(ref);
-        if (object == nullptr || FilteredOut(object, type, part))
-            return true;
-        if (TypeMatches(object, type) && ZVNameGetKey(object->name) == key)
-        {
-            found = object;
-            return false;
-        }
-        return true;
-    });
-    ZVStack *stack = StackOfCard(card);
-    if (found != nullptr && found->owner == stack)
-        found->owner = card;
-    if (card->opened == 0)
-        ZVCardClearRefCaches(card);
-    return found;
+    return FindAmongRefs(card, type, part,
+                         [&](ZVObject *object) { return TypeMatches(object, type) && ZVNameGetKey(object->name) == key; });
 }
 
 ZVObject *ZVCardFindObjectByOrdinal(ZVCard *card, ZVObjectType type, uint32_t ordinal, ZVObjectType part)

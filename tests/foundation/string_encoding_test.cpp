@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "support/python_judge.h"
 
 namespace
 {
@@ -70,38 +71,6 @@ Units StringUnits(ZVStringRef string)
 }
 
 // Runs a Python program with the arguments; answers its standard output split into lines.
-std::vector<std::string> RunPython(const std::string &program, const std::vector<std::string> &args)
-{
-    // One file per process: the tests run in parallel, in several builds at once.
-    std::string path = ::testing::TempDir() + "zv_encoding_judge_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream file(path);
-        file << program;
-    }
-    std::string command = "python3 " + path;
-    for (const std::string &arg : args)
-        command += " '" + arg + "'";
-    std::vector<std::string> lines;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    std::string line;
-    int c;
-    while ((c = fgetc(pipe)) != EOF)
-    {
-        if (c == '\n')
-        {
-            lines.push_back(line);
-            line.clear();
-        }
-        else
-            line += char(c);
-    }
-    pclose(pipe);
-    std::remove(path.c_str());
-    return lines;
-}
-
 // The encodings in the order the judges print them, with Python's name for each.
 struct EncodingColumn
 {

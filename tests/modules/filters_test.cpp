@@ -1,6 +1,7 @@
 // Tests of the Filters module, judged by Python's base64, urllib.parse, struct and gzip where they
 // can judge: the engine's outputs for a table of inputs go to python3, which answers per case.
 #include "modules/filters.h"
+#include "support/python_judge.h"
 
 #include "kept_values.h"
 #include "script/conversions.h"
@@ -54,30 +55,6 @@ std::string NativeOf(ZVStringRef s)
     std::string r(reinterpret_cast<char *>(bytes), count);
     ZVMemoryDeallocate(bytes);
     return r;
-}
-
-// Runs the program; its standard output split into lines.
-std::vector<std::string> RunPython(const std::string &program)
-{
-    std::string path = ::testing::TempDir() + "zv_filters_judge_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream file(path);
-        file << program;
-    }
-    std::vector<std::string> lines;
-    FILE *pipe = popen(("python3 " + path).c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    std::string line;
-    int c;
-    while ((c = fgetc(pipe)) != EOF)
-        if (c == '\n')
-            lines.push_back(line), line.clear();
-        else
-            line += char(c);
-    pclose(pipe);
-    unlink(path.c_str());
-    return lines;
 }
 
 std::vector<std::string> SampleInputs()

@@ -5,6 +5,7 @@
 // their operands are evaluated.
 
 #include "tests/syntax/expression_fixture.h"
+#include "support/python_judge.h"
 
 #include "foundation/data.h"
 #include "foundation/name.h"
@@ -24,30 +25,6 @@ std::string Hex(const std::string &s)
     for (unsigned char c : s)
         h += k[c >> 4], h += k[c & 15];
     return h;
-}
-
-// Runs the program with python3; its standard output split into lines.
-std::vector<std::string> RunPython(const std::string &program)
-{
-    std::string path = ::testing::TempDir() + "zv_conversion_judge_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream file(path);
-        file << program;
-    }
-    std::vector<std::string> lines;
-    FILE *pipe = popen(("python3 " + path).c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    std::string line;
-    int c;
-    while ((c = fgetc(pipe)) != EOF)
-        if (c == '\n')
-            lines.push_back(line), line.clear();
-        else
-            line += char(c);
-    pclose(pipe);
-    unlink(path.c_str());
-    return lines;
 }
 
 // A Python bytes literal of the bytes.

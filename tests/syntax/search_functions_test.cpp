@@ -3,6 +3,7 @@
 // the escaped quotes of pattern literals, and the escape flag a failed parse must not leave set.
 
 #include "tests/syntax/expression_fixture.h"
+#include "support/python_judge.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,29 +12,6 @@
 
 namespace
 {
-
-std::vector<std::string> RunPython(const std::string &program)
-{
-    std::string path = ::testing::TempDir() + "zv_search_judge_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream file(path);
-        file << program;
-    }
-    std::vector<std::string> lines;
-    FILE *pipe = popen(("python3 " + path).c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    std::string line;
-    int c;
-    while ((c = fgetc(pipe)) != EOF)
-        if (c == '\n')
-            lines.push_back(line), line.clear();
-        else
-            line += char(c);
-    pclose(pipe);
-    unlink(path.c_str());
-    return lines;
-}
 
 std::string Hex(const std::string &s)
 {

@@ -1,0 +1,45 @@
+// Python as a judge for tests: runs a program with python3 and hands back its standard output
+// split into lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Runs the program with the arguments, each quoted for the shell; its output lines, none when
+// python3 could not be started.
+inline std::vector<std::string> RunPython(const std::string &program, const std::vector<std::string> &args = {})
+{
+    // One file per process: the tests run in parallel, in several builds at once.
+    std::string path = ::testing::TempDir() + "zv_python_judge_" + std::to_string(getpid()) + ".py";
+    {
+        std::ofstream file(path);
+        file << program;
+    }
+    std::string command = "python3 " + path;
+    for (const std::string &arg : args)
+        command += " '" + arg + "'";
+    std::vector<std::string> lines;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return lines;
+    std::string line;
+    int c;
+    while ((c = fgetc(pipe)) != EOF)
+    {
+        if (c == '\n')
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        else
+            line += char(c);
+    }
+    pclose(pipe);
+    std::remove(path.c_str());
+    return lines;
+}

@@ -99,6 +99,16 @@ inline std::string FirstErrorCode(ZVErrorList *list)
     return all.substr(0, all.find_first_of(",\n"));
 }
 
+// How a case of script ends: it runs to the end with status normal; it does not parse (its code
+// is in the parse-error list); or its handler ends in an error (its code is in the
+// execution-error list).
+enum class ScriptOutcome
+{
+    kRuns,
+    kParseError,
+    kExecError,
+};
+
 // Starts the library with globals "ZVresult" and "msg" and the stand-in's services, and gives
 // the test a handler list and an execution context on the stand-in; stops it all afterwards.
 class ScriptTest : public ::testing::Test
@@ -195,6 +205,36 @@ protected:
             return false;
         r_status = Send("test");
         return true;
+    }
+
+    // Runs the body (see Run) and checks that it ends as expected, that the list holds the code
+    // (one code, or the thrown text) when it fails, that "msg" holds the output when it ran, and
+    // that no try is left open.
+    void ExpectScript(const char *body, const char *output, ScriptOutcome outcome, const char *code)
+    {
+        ZVExecStatus status = kZVExecStatusNormal;
+        bool parsed = Run(body, status);
+        if (outcome == ScriptOutcome::kParseError)
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(code) + ","), std::string::npos)
+                << ListText(ZVParseErrorList);
+        }
+        else if (!parsed)
+            ADD_FAILURE() << "does not parse:\n" << ListText(ZVParseErrorList);
+        else
+        {
+            if (outcome == ScriptOutcome::kRuns)
+                EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+            else
+            {
+                EXPECT_EQ(status, kZVExecStatusError);
+                EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(code) + ","), std::string::npos)
+                    << ListText(ZVExecutionErrorList);
+            }
+            EXPECT_EQ(Output(), output);
+        }
+        EXPECT_EQ(ZVExecTryDepth, 0);
     }
 
     ZVHandlerlist list;

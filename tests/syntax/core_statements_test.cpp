@@ -93,12 +93,8 @@ protected:
     std::string Result() { return GlobalText("ZVresult", ""); }
 };
 
-enum Outcome
-{
-    kRuns,
-    kParseError,
-    kExecError,
-};
+using Outcome = ScriptOutcome;
+constexpr Outcome kRuns = Outcome::kRuns, kParseError = Outcome::kParseError, kExecError = Outcome::kExecError;
 
 struct Case
 {
@@ -337,29 +333,7 @@ TEST_F(CoreStatementsTest, ScriptsPutWhatTheyShould)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ZVExecStatus status = kZVExecStatusNormal;
-        bool parsed = Run(c.body, status);
-        if (c.outcome == kParseError)
-        {
-            EXPECT_FALSE(parsed);
-            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
-                << ListText(ZVParseErrorList);
-        }
-        else if (!parsed)
-            ADD_FAILURE() << "does not parse:\n" << ListText(ZVParseErrorList);
-        else
-        {
-            if (c.outcome == kRuns)
-                EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-            else
-            {
-                EXPECT_EQ(status, kZVExecStatusError);
-                EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
-                    << ListText(ZVExecutionErrorList);
-            }
-            EXPECT_EQ(Output(), c.output);
-        }
-        EXPECT_EQ(ZVExecTryDepth, 0);
+        ExpectScript(c.body, c.output, c.outcome, c.code);
     }
 }
 

@@ -35,12 +35,8 @@ class StatementsTest : public ScriptTest
 {
 };
 
-enum Outcome
-{
-    kRuns,       // runs to the end with status normal
-    kParseError, // the script does not parse; the code is in the parse-error list
-    kExecError,  // the handler ends with status 0; the code is in the execution-error list
-};
+using Outcome = ScriptOutcome;
+constexpr Outcome kRuns = Outcome::kRuns, kParseError = Outcome::kParseError, kExecError = Outcome::kExecError;
 
 struct Case
 {
@@ -220,33 +216,7 @@ TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ResetOutput();
-        std::string body = c.body;
-        std::string script = body.rfind("on ", 0) == 0 ? body : "on test\n" + body + "\nend test\n";
-        bool parsed = Parse(script);
-        if (c.outcome == kParseError)
-        {
-            EXPECT_FALSE(parsed);
-            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
-                << ListText(ZVParseErrorList);
-        }
-        else if (!parsed)
-            ADD_FAILURE() << "does not parse:\n" << ListText(ZVParseErrorList);
-        else
-        {
-            ZVExecStatus status = Send("test");
-            if (c.outcome == kRuns)
-                EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-            else
-            {
-                EXPECT_EQ(status, kZVExecStatusError);
-                EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
-                    << ListText(ZVExecutionErrorList);
-            }
-            EXPECT_EQ(Output(), c.output);
-        }
-        EXPECT_EQ(ZVExecTryDepth, 0);
-        ZVHandlerlistDestruct(&list);
+        ExpectScript(c.body, c.output, c.outcome, c.code);
     }
 }
 

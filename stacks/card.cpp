@@ -145,10 +145,8 @@ void ZVCardPruneRefs(ZVCard *card)
 {
     if (IsDetached(card))
         return;
-    EachRef(card, [](ZVObjectRef *ref) {
-        ZVObjectRefForget(ref);
-        return true;
-    });
+    // Forgotten first, so that each ref resolves afresh and one to a deleted object reads as none.
+    ZVCardClearRefCaches(card);
     EachRef(card, [card](ZVObjectRef *ref) {
         if (ZVObjectRefResolve(ref) == nullptr)
         {

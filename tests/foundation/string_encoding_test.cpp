@@ -28,18 +28,7 @@ protected:
 typedef std::vector<unichar_t> Units;
 typedef std::vector<uint8_t> Bytes;
 
-std::string Hex(const uint8_t *bytes, size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < count; i++)
-    {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-    }
-    return hex;
-}
-
+using ::Hex;
 std::string Hex(const Bytes &bytes) { return Hex(bytes.data(), bytes.size()); }
 
 Bytes FromHex(const std::string &hex)

@@ -14,16 +14,8 @@
 
 namespace {
 
-std::string Hex(const uint8_t *bytes, uint32_t count)
-{
-    static const char k[] = "0123456789abcdef";
-    std::string s;
-    for (uint32_t i = 0; i < count; i++)
-        s += k[bytes[i] >> 4], s += k[bytes[i] & 15];
-    return s;
-}
+using ::Hex;
 std::string Hex(ZVDataRef data) { return Hex(ZVDataGetBytePointer(data), ZVDataGetByteCount(data)); }
-std::string Hex(const std::string &s) { return Hex(reinterpret_cast<const uint8_t *>(s.data()), uint32_t(s.size())); }
 std::string Unhex(const std::string &h)
 {
     std::string s;

@@ -1,14 +1,32 @@
 // Python as a judge for tests: runs a program with python3 and hands back its standard output
-// split into lines.
+// split into lines; bytes go to and come back from it as lower-case hex (bytes.fromhex, .hex()).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+inline std::string Hex(const uint8_t *bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < count; i++)
+    {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+inline std::string Hex(const std::string &bytes)
+{
+    return Hex(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
 
 // Runs the program with the arguments, each quoted for the shell; its output lines, none when
 // python3 could not be started.

@@ -18,15 +18,6 @@
 namespace
 {
 
-std::string Hex(const std::string &s)
-{
-    static const char k[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : s)
-        h += k[c >> 4], h += k[c & 15];
-    return h;
-}
-
 // A Python bytes literal of the bytes.
 std::string PyBytes(const std::string &s) { return "bytes.fromhex('" + Hex(s) + "')"; }
 // A Python text literal of UTF-8 text.

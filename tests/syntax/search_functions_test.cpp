@@ -13,15 +13,6 @@
 namespace
 {
 
-std::string Hex(const std::string &s)
-{
-    static const char k[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : s)
-        h += k[c >> 4], h += k[c & 15];
-    return h;
-}
-
 class SearchFunctionsTest : public SyntaxExpressionTest
 {
 protected:

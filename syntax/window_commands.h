@@ -1,0 +1,332 @@
+// The stack and window commands (hide, show, lock, unlock, push, pop, save, compact and the
+// window-mode verbs toplevel, modeless, palette, modal, sheet, pulldown, popup, option and
+// drawer) and the open and close commands for files, drivers, processes, sockets, the print job
+// and stacks. Each parses its operands, evaluates them with its own error codes and calls one
+// module routine; the routines of modules this build does not have answer execution error 573
+// with their descriptor's name (syntax/pending.cpp).
+#pragma once
+
+#include "script/statement.h"
+#include "host/stream.h"
+#include "script/syntax_services.h"
+
+class ZVExpression;
+class ZVChunk;
+class ZVObject;
+class ZVStack;
+
+// ---- hide and show ------------------------------------------------------------------------------
+
+// The forms of hide and show: the words of the show table, and 2 for an object.
+enum : uint32_t
+{
+    kZVShowFormAll = 1,
+    kZVShowFormObject = 2,
+    kZVShowFormBackground = 3,
+    kZVShowFormBreak = 4,
+    kZVShowFormCards = 5,
+    kZVShowFormGroups = 6,
+    kZVShowFormMarked = 7,
+    kZVShowFormMenubar = 8,
+    kZVShowFormMessage = 9,
+    kZVShowFormPattern = 10,
+    kZVShowFormPicture = 11,
+    kZVShowFormTaskbar = 12,
+    kZVShowFormTitlebar = 13,
+    kZVShowFormWindow = 14,
+};
+
+class ZVHideStatement : public ZVStatement
+{
+public:
+    uint32_t form = kZVShowFormObject;
+    ZVChunk *object = nullptr;
+    bool card = false;
+    ZVStatement *effect = nullptr; // the visual effect statement of the clause
+
+    ~ZVHideStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVShowStatement : public ZVStatement
+{
+public:
+    uint32_t form = kZVShowFormObject;
+    bool card = false;
+    ZVChunk *object = nullptr;
+    ZVExpression *at = nullptr;
+    ZVStatement *effect = nullptr;
+
+    ~ZVShowStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- lock and unlock ----------------------------------------------------------------------------
+
+// The words of the lock table, and the screen locked for a visual effect.
+enum : uint32_t
+{
+    kZVLockColormap = 1,
+    kZVLockCursor = 2,
+    kZVLockErrors = 3,
+    kZVLockMenus = 4,
+    kZVLockMessages = 5,
+    kZVLockMoves = 6,
+    kZVLockRecent = 7,
+    kZVLockScreen = 8,
+    kZVLockScreenForEffect = 9,
+};
+
+class ZVLockStatement : public ZVStatement
+{
+public:
+    uint32_t kind = 0;
+    ZVExpression *rectangle = nullptr;
+
+    ~ZVLockStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVUnlockStatement : public ZVStatement
+{
+public:
+    uint32_t kind = 0;
+    ZVStatement *effect = nullptr;
+
+    ~ZVUnlockStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- push, pop, save, compact -------------------------------------------------------------------
+
+class ZVPushStatement : public ZVStatement
+{
+public:
+    ZVChunk *card = nullptr;
+    bool recent = false;
+
+    ~ZVPushStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVPopStatement : public ZVStatement
+{
+public:
+    uint32_t preposition = 0; // the put mode of the destination
+    ZVChunk *destination = nullptr;
+
+    ~ZVPopStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVSaveStatement : public ZVStatement
+{
+public:
+    ZVChunk *stack = nullptr;
+    ZVExpression *file = nullptr;
+
+    ~ZVSaveStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVCompactStatement : public ZVStatement
+{
+public:
+    ZVChunk *stack = nullptr;
+
+    ~ZVCompactStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// ---- window modes -------------------------------------------------------------------------------
+
+enum : uint32_t
+{
+    kZVWindowModeTopLevel = 1,
+    kZVWindowModeModeless = 3,
+    kZVWindowModePalette = 4,
+    kZVWindowModeModal = 5,
+    kZVWindowModeSheet = 6,
+    kZVWindowModePulldown = 7,
+    kZVWindowModePopup = 8,
+    kZVWindowModeOption = 9,
+    kZVWindowModeDrawer = 13,
+};
+
+class ZVStackModeStatement : public ZVStatement
+{
+public:
+    ZVChunk *target = nullptr;
+    bool this_stack = false;
+    ZVExpression *parent = nullptr;
+    ZVExpression *position = nullptr;
+    ZVExpression *alignment = nullptr;
+    uint32_t mode;
+
+    explicit ZVStackModeStatement(uint32_t p_mode) : mode(p_mode) {}
+    ~ZVStackModeStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The drawer's edge and alignment words ("Interface.WindowPosition", "Interface.WindowAlignment").
+int32_t ZVWindowPositionFromText(ZVStringRef text);
+int32_t ZVWindowAlignmentFromText(ZVStringRef text);
+
+// ---- open and close -----------------------------------------------------------------------------
+
+// The target kinds of the open and close commands (the words of the open table).
+typedef uint8_t ZVOpenTarget;
+enum : ZVOpenTarget
+{
+    kZVOpenTargetDirectory = 1,
+    kZVOpenTargetDriver = 2,
+    kZVOpenTargetFile = 3,
+    kZVOpenTargetStack = 4,
+    kZVOpenTargetPrinting = 5,
+    kZVOpenTargetProcess = 6,
+    kZVOpenTargetSocket = 7,
+    kZVOpenTargetStderr = 8,
+    kZVOpenTargetStdin = 9,
+    kZVOpenTargetStdout = 10,
+};
+
+// The encodings the Files routines receive: host/stream.h's text encodings 1-8, and these two.
+enum : ZVFileEncoding
+{
+    kZVFileEncodingText = 0, // text in the default encoding
+    kZVFileEncodingBinary = 9, // bytes unchanged
+};
+
+class ZVCloseStatement : public ZVStatement
+{
+public:
+    ZVOpenTarget target = kZVOpenTargetStack;
+    ZVExpression *name = nullptr;
+    ZVChunk *object = nullptr;
+
+    ~ZVCloseStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The open statement's flags.
+enum : uint8_t
+{
+    kZVOpenFlagDialog = 1,
+    kZVOpenFlagDatagram = 2,
+    kZVOpenFlagSheet = 4,
+    kZVOpenFlagSecure = 8,
+    kZVOpenFlagVerify = 16,
+    kZVOpenFlagText = 32,
+    kZVOpenFlagElevated = 64,
+};
+
+class ZVOpenStatement : public ZVStatement
+{
+public:
+    uint8_t arg = kZVOpenModeUpdate << 4; // target kind in the low four bits, mode in the high four
+    ZVExpression *name = nullptr;
+    ZVExpression *message = nullptr;
+    ZVExpression *encoding = nullptr;
+    ZVExpression *options = nullptr;
+    ZVStringRef device = nullptr;
+    ZVExpression *host = nullptr;
+    ZVStatement *go = nullptr; // "open stack ...": the go statement that does everything
+    uint8_t flags = kZVOpenFlagVerify | kZVOpenFlagText;
+
+    ~ZVOpenStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+
+    ZVOpenTarget gettarget() const { return arg & 0x0F; }
+    ZVOpenMode getmode() const { return arg >> 4; }
+};
+
+// ---- The module routines ------------------------------------------------------------------------
+// An effect is the visual effect statement of the clause; a point or rectangle is optional
+// (nothing when absent).
+
+struct ZVPoint;
+struct ZVRectangle;
+
+void ZVInterfaceExecHideObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part);
+void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect);
+void ZVInterfaceExecHideGroups(ZVExecContext &ctxt);
+void ZVInterfaceExecHideMenuBar(ZVExecContext &ctxt);
+void ZVInterfaceExecHideTaskBar(ZVExecContext &ctxt);
+void ZVIdeExecHideMessageBox(ZVExecContext &ctxt);
+void ZVInterfaceExecShowObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at);
+void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at,
+                                         ZVStatement *effect);
+void ZVInterfaceExecShowAllCards(ZVExecContext &ctxt);
+void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt);
+void ZVInterfaceExecShowCards(ZVExecContext &ctxt, uint32_t count);
+void ZVInterfaceExecShowGroups(ZVExecContext &ctxt);
+void ZVInterfaceExecShowMenuBar(ZVExecContext &ctxt);
+void ZVInterfaceExecShowTaskBar(ZVExecContext &ctxt);
+void ZVIdeExecShowMessageBox(ZVExecContext &ctxt);
+
+void ZVLegacyExecLockColormap(ZVExecContext &ctxt);
+void ZVInterfaceExecLockCursor(ZVExecContext &ctxt);
+void ZVInterfaceExecLockMenus(ZVExecContext &ctxt);
+void ZVInterfaceExecLockMoves(ZVExecContext &ctxt);
+void ZVInterfaceExecLockRecent(ZVExecContext &ctxt);
+void ZVInterfaceExecLockScreen(ZVExecContext &ctxt);
+void ZVInterfaceExecLockScreenForEffect(ZVExecContext &ctxt, ZVRectangle *rectangle);
+void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockCursor(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockRecent(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt);
+void ZVInterfaceExecUnlockScreenWithEffect(ZVExecContext &ctxt, ZVStatement *effect);
+
+void ZVInterfaceExecPushCard(ZVExecContext &ctxt, ZVObject *card);
+void ZVInterfaceExecPushRecentCard(ZVExecContext &ctxt);
+void ZVInterfaceExecPushCurrentCard(ZVExecContext &ctxt);
+void ZVInterfaceExecPop(ZVExecContext &ctxt, ZVValueRef &r_value);
+void ZVInterfaceExecPopToLast(ZVExecContext &ctxt);
+void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack);
+void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file);
+void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
+
+void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode);
+void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode);
+void ZVInterfaceExecSheetStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack);
+void ZVInterfaceExecSheetStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack);
+void ZVInterfaceExecDrawerStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack,
+                                int32_t edge, int32_t alignment);
+void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack,
+                                      int32_t edge, int32_t alignment);
+void ZVInterfaceExecPopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode);
+void ZVInterfaceExecPopupStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVPoint *at, int32_t mode);
+void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at);
+
+void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack);
+void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt);
+void ZVPrintingExecClosePrinting(ZVExecContext &ctxt);
+void ZVFilesExecCloseDriver(ZVExecContext &ctxt, ZVNameRef name);
+void ZVFilesExecCloseFile(ZVExecContext &ctxt, ZVNameRef name);
+void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name);
+void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name);
+void ZVFilesExecOpenDriver(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
+void ZVFilesExecOpenFile(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
+void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
+void ZVFilesExecOpenElevatedProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
+void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
+void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
+void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host,
+                                   bool verify);
+void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt);
+void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &ctxt, bool as_sheet);
+void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef device, ZVStringRef destination,
+                                             ZVArrayRef options);

@@ -1,0 +1,284 @@
+// The stack and window commands run from handler texts: each case is the body of handler "test",
+// run as a command, with what it puts into "msg", and a failing case names one code the
+// parse-error or execution-error list must hold and, for a routine of a module that is not
+// built, the routine's descriptor the 573 names. The locks of messages and errors are checked on
+// the engine's flags; the drawer and palette cases on what their routines receive.
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "syntax/window_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+#include "support/script_runner.h"
+
+#include <string>
+
+// The Engine module's lock-errors flag (modules/engine_exec.h, whose time units collide with the
+// statements').
+extern bool ZVEngineLockErrorsFlag;
+
+namespace
+{
+
+// What the by-name window routines received.
+struct StackModeCall
+{
+    std::string name;
+    int32_t mode = -1, edge = -1, alignment = -1;
+    bool this_stack = false;
+};
+StackModeCall s_call;
+
+std::string NameText(ZVNameRef name)
+{
+    return name != nullptr ? Text(ZVNameGetString(name)) : std::string("<none>");
+}
+
+} // namespace
+
+// The by-name routines of the Interface module, recorded instead of opening windows.
+void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode)
+{
+    s_call = {};
+    s_call.name = NameText(name);
+    s_call.mode = mode;
+}
+
+void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack,
+                                      int32_t edge, int32_t alignment)
+{
+    s_call = {};
+    s_call.name = NameText(name) + "/" + NameText(parent);
+    s_call.mode = kZVWindowModeDrawer;
+    s_call.edge = edge;
+    s_call.alignment = alignment;
+    s_call.this_stack = this_stack;
+}
+
+namespace
+{
+
+enum Outcome
+{
+    kRuns,
+    kParseError,
+    kExecError,
+};
+
+struct Case
+{
+    const char *body;
+    Outcome outcome;
+    const char *code;
+    const char *routine; // the descriptor a 573 names
+};
+
+const Case kCases[] = {
+    // hide
+    {"hide card picture", kRuns, "", ""},
+    {"hide background window", kRuns, "", ""},
+    {"hide titlebar", kRuns, "", ""},
+    {"hide groups", kExecError, "573", "Interface.HideGroups"},
+    {"hide menubar", kExecError, "573", "Interface.HideMenuBar"},
+    {"hide taskbar", kExecError, "573", "Interface.HideTaskBar"},
+    {"hide msg box", kRuns, "", ""},
+    {"unlock errors", kParseError, "436", ""},
+    {"hide button 1", kExecError, "246", ""},
+    {"hide button 1 with visual effect dissolve", kExecError, "246", ""},
+    {"hide picture of button 1", kRuns, "", ""},
+    {"hide", kParseError, "179", ""},
+    // show
+    {"show background window", kRuns, "", ""},
+    {"show card picture", kRuns, "", ""},
+    {"show all cards", kExecError, "573", "Interface.ShowAllCards"},
+    {"show marked cds", kExecError, "573", "Interface.ShowMarkedCards"},
+    {"show 3 cards", kExecError, "573", "Interface.ShowCards"},
+    {"show groups", kExecError, "573", "Interface.ShowGroups"},
+    {"show menubar", kExecError, "573", "Interface.ShowMenuBar"},
+    {"show taskbar", kExecError, "573", "Interface.ShowTaskBar"},
+    {"show message box", kRuns, "", ""},
+    {"show button 1 at 10,10", kExecError, "547", ""},
+    {"show", kParseError, "381", ""},
+    {"show all", kParseError, "381", ""},
+    {"show marked", kParseError, "381", ""},
+    {"show button 1 at", kParseError, "380", ""},
+    {"show menubar at", kParseError, "380", ""},
+    // lock and unlock
+    {"lock messages\nunlock messages", kRuns, "", ""},
+    {"lock error dialogs\nunlock error dialogs", kRuns, "", ""},
+    {"lock screen", kExecError, "573", "Interface.LockScreen"},
+    {"lock cursor", kExecError, "573", "Interface.LockCursor"},
+    {"lock colormap", kExecError, "573", "Legacy.LockColormap"},
+    {"lock menus", kExecError, "573", "Interface.LockMenus"},
+    {"lock moves", kExecError, "573", "Interface.LockMoves"},
+    {"lock recent", kExecError, "573", "Interface.LockRecent"},
+    {"lock screen for visual effect", kExecError, "573", "Interface.LockScreenForEffect"},
+    {"lock screen for visual effect in rect \"1,2,3,4\"", kExecError, "573", "Interface.LockScreenForEffect"},
+    {"lock screen for visual effect in rect \"x\"", kExecError, "754", ""},
+    {"lock", kParseError, "222", ""},
+    {"lock everything", kParseError, "223", ""},
+    {"lock screen for visual", kParseError, "223", ""},
+    {"lock screen for visual effect in", kParseError, "518", ""},
+    {"lock screen for visual effect in rect", kParseError, "517", ""},
+    {"unlock screen", kExecError, "573", "Interface.UnlockScreen"},
+    {"unlock screen with visual effect dissolve", kExecError, "573", "Interface.UnlockScreenWithEffect"},
+    {"unlock recent", kExecError, "573", "Interface.UnlockRecent"},
+    {"unlock", kParseError, "435", ""},
+    {"unlock everything", kParseError, "436", ""},
+    // push and pop
+    {"push recent card", kExecError, "573", "Interface.PushRecentCard"},
+    {"push recent", kExecError, "573", "Interface.PushRecentCard"},
+    {"push card", kExecError, "573", "Interface.PushCurrentCard"},
+    {"push card 3", kExecError, "464", ""},
+    {"push", kParseError, "299", ""},
+    {"pop card", kExecError, "573", "Interface.PopToLast"},
+    {"pop card into x", kExecError, "573", "Interface.Pop"},
+    {"pop card before x", kExecError, "573", "Interface.Pop"},
+    {"pop", kParseError, "281", ""},
+    {"pop 1", kParseError, "281", ""},
+    {"pop card into", kParseError, "279", ""},
+    {"pop card at x", kParseError, "280", ""},
+    // save and compact
+    {"save stack \"s\"", kExecError, "519", ""},
+    {"save stack \"s\" as \"f\"", kExecError, "519", ""},
+    {"save", kParseError, "355", ""},
+    {"save stack \"s\" as", kParseError, "356", ""},
+    {"compact stack \"s\"", kExecError, "110", ""},
+    {"compact", kParseError, "53", ""},
+    // window modes
+    {"modeless \"s\"", kRuns, "", ""},
+    {"sheet \"s\" in this stack", kExecError, "573", "Interface.SheetStackByName"},
+    {"sheet \"s\" in stack \"p\"", kExecError, "573", "Interface.SheetStackByName"},
+    {"popup \"s\" at 10,20", kExecError, "573", "Interface.PopupStackByName"},
+    {"pulldown \"s\"", kExecError, "573", "Interface.PopupStackByName"},
+    {"option \"s\" at \"x\"", kExecError, "582", ""},
+    {"palette", kParseError, "407", ""},
+    {"modal \"s\" at", kParseError, "407", ""},
+    {"sheet \"s\" in", kParseError, "407", ""},
+    {"drawer \"s\" aligned to", kParseError, "407", ""},
+};
+
+class WindowCommandsTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        s_call = {};
+    }
+    void TearDown() override
+    {
+        ZVLockMessages = false;
+        ZVEngineLockErrorsFlag = false;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(WindowCommandsTest, EveryForm)
+{
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        ZVExecStatus status = kZVExecStatusNormal;
+        bool parsed = Run(c.body, status);
+        if (c.outcome == kParseError)
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
+                << ListText(ZVParseErrorList);
+            continue;
+        }
+        ASSERT_TRUE(parsed) << ListText(ZVParseErrorList);
+        if (c.outcome == kRuns)
+        {
+            EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+            continue;
+        }
+        EXPECT_EQ(status, kZVExecStatusError);
+        EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
+            << ListText(ZVExecutionErrorList);
+        EXPECT_NE(ListText(ZVExecutionErrorList).find(c.routine), std::string::npos)
+            << ListText(ZVExecutionErrorList);
+    }
+}
+
+// "lock messages" and "lock error dialogs" hold until their unlock, through the Engine's flags.
+TEST_F(WindowCommandsTest, LocksReachTheEngine)
+{
+    ZVExecStatus status;
+    ASSERT_TRUE(Run("lock messages", status));
+    EXPECT_EQ(status, kZVExecStatusNormal);
+    EXPECT_TRUE(ZVLockMessages);
+    ASSERT_TRUE(Run("unlock messages", status));
+    EXPECT_FALSE(ZVLockMessages);
+
+    ASSERT_TRUE(Run("lock error dialogs", status));
+    EXPECT_EQ(status, kZVExecStatusNormal);
+    EXPECT_TRUE(ZVEngineLockErrorsFlag);
+    ASSERT_TRUE(Run("unlock dialogs", status));
+    EXPECT_FALSE(ZVEngineLockErrorsFlag);
+
+    // The word after "error" is skipped, whatever lock word it is.
+    ASSERT_TRUE(Run("lock error messages", status));
+    EXPECT_TRUE(ZVEngineLockErrorsFlag);
+    EXPECT_FALSE(ZVLockMessages);
+}
+
+// A stack that is not open is opened by its name, in the verb's mode.
+TEST_F(WindowCommandsTest, WindowModeByName)
+{
+    struct ModeCase
+    {
+        const char *body;
+        int32_t mode;
+    };
+    const ModeCase kModes[] = {
+        {"palette \"tools\"", 4}, {"toplevel \"tools\"", 1}, {"modeless \"tools\"", 3}, {"modal \"tools\"", 5}};
+    for (const ModeCase &c : kModes)
+    {
+        SCOPED_TRACE(c.body);
+        ZVExecStatus status;
+        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_call.name, "tools");
+        EXPECT_EQ(s_call.mode, c.mode);
+    }
+}
+
+// The drawer's edge and alignment: from the alignment clause, or both from "edge,alignment".
+TEST_F(WindowCommandsTest, DrawerEdgeAndAlignment)
+{
+    struct DrawerCase
+    {
+        const char *body;
+        const char *names;
+        int32_t edge, alignment;
+        bool this_stack;
+    };
+    const DrawerCase kDrawers[] = {
+        {"drawer \"d\" at \"left,bottom\"", "d/<none>", 6, 10, false},
+        {"drawer \"d\" at \"RIGHT\" aligned to \"top\"", "d/<none>", 5, 6, false},
+        {"drawer \"d\" at \"top\" aligned \"center\"", "d/<none>", 7, 3, false},
+        {"drawer \"d\" at \"bottom,left\" in stack \"main\"", "d/main", 8, 1, false},
+        {"drawer \"d\" at \"middle\"", "d/<none>", 0, 3, false},
+        {"drawer \"d\" in this stack", "d/<none>", 0, 3, true},
+        {"drawer \"d\" at \"left\" aligned to \"nowhere\"", "d/<none>", 6, 3, false},
+    };
+    for (const DrawerCase &c : kDrawers)
+    {
+        SCOPED_TRACE(c.body);
+        ZVExecStatus status;
+        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_call.name, c.names);
+        EXPECT_EQ(s_call.edge, c.edge);
+        EXPECT_EQ(s_call.alignment, c.alignment);
+        EXPECT_EQ(s_call.this_stack, c.this_stack);
+    }
+}
+
+} // namespace

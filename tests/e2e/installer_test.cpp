@@ -123,7 +123,10 @@ protected:
         return payload;
     }
 
-    Outcome Install(uid_t as_user = 0) { return RunProgram(installer_, {"-ui", target_}, folder_, as_user); }
+    Outcome Install(uid_t as_user = 0)
+    {
+        return RunProgram(installer_, {"-ui", target_}, folder_, {.as_user = as_user});
+    }
 
     // Every file in the target folder is one the manifest names, with all of its bytes; no
     // other file (a temporary one, a half-written one) is there.

@@ -47,7 +47,7 @@ protected:
                               " --project " + Quoted(capsule);
         EXPECT_EQ(system(command.c_str()), 0) << command;
         // A loop that never ends would hang the test: the process gets 20 seconds at most.
-        return RunProgram(program, {"-ui"}, folder_, 0, 20);
+        return RunProgram(program, {"-ui"}, folder_, {.seconds = 20});
     }
 
     std::string folder_;

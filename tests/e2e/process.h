@@ -64,12 +64,20 @@ inline std::string WithoutSanitizerNotes(const std::string &text)
     return kept;
 }
 
+// How a program is run: as_user, when not 0, is the user it runs as; seconds, when not 0, is how
+// long it may run before it is stopped, so that a loop that never ends does not hang the test;
+// extra_env holds entries ("NAME=value") added to the test's own environment.
+struct RunOptions
+{
+    uid_t as_user = 0;
+    unsigned seconds = 0;
+    std::vector<std::string> extra_env;
+};
+
 // Runs the program with standard input from /dev/null and the two output streams into files in
-// the folder (neither can block the other). as_user, when not 0, is the user it runs as; seconds,
-// when not 0, is how long it may run before it is stopped, so that a loop that never ends does
-// not hang the test.
+// the folder (neither can block the other).
 inline Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
-                          uid_t as_user = 0, unsigned seconds = 0)
+                          const RunOptions &options = {})
 {
     std::vector<std::string> texts = {program};
     texts.insert(texts.end(), args.begin(), args.end());
@@ -77,6 +85,14 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
     for (std::string &text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env_texts;
+    for (char **entry = environ; *entry != nullptr; entry++)
+        env_texts.push_back(*entry);
+    env_texts.insert(env_texts.end(), options.extra_env.begin(), options.extra_env.end());
+    std::vector<char *> env;
+    for (std::string &entry : env_texts)
+        env.push_back(entry.data());
+    env.push_back(nullptr);
     std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
 
     Outcome outcome;
@@ -90,11 +106,12 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
-        if (as_user != 0 && (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0))
+        uid_t user = options.as_user;
+        if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
             _exit(126);
-        if (seconds != 0)
-            alarm(seconds);
-        execve(program.c_str(), argv.data(), environ);
+        if (options.seconds != 0)
+            alarm(options.seconds);
+        execve(program.c_str(), argv.data(), env.data());
         _exit(127);
     }
     int status;

@@ -6,91 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <ftw.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "e2e/process.h"
 #include "host/project.h"
-
-extern char **environ;
 
 namespace
 {
-struct Outcome
-{
-    int status = -1; // the exit status, or -1 when the process did not exit
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(got));
-    close(fd);
-    return text;
-}
-
-// Runs the program with the arguments and the extra environment entries; standard input is
-// /dev/null. Output goes to files so that neither stream can block the other.
-Outcome RunProgram(const std::string &program, const std::vector<std::string> &args,
-                   const std::vector<std::string> &extra_env, const std::string &folder)
-{
-    std::vector<std::string> env_texts;
-    for (char **entry = environ; *entry != nullptr; entry++)
-        env_texts.push_back(*entry);
-    for (const std::string &entry : extra_env)
-        env_texts.push_back(entry);
-    std::vector<char *> env;
-    for (std::string &entry : env_texts)
-        env.push_back(entry.data());
-    env.push_back(nullptr);
-
-    std::vector<std::string> arg_texts = {program};
-    arg_texts.insert(arg_texts.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &arg : arg_texts)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    Outcome outcome;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return outcome;
-    int status;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        outcome.status = WEXITSTATUS(status);
-    outcome.out = ReadAll(open(out_path.c_str(), O_RDONLY));
-    // The sanitizers' own notes (lines that begin with "==") are not the program's output.
-    std::string err = ReadAll(open(err_path.c_str(), O_RDONLY));
-    size_t start = 0;
-    while (start < err.size())
-    {
-        size_t end = err.find('\n', start);
-        end = end == std::string::npos ? err.size() : end + 1;
-        if (err.compare(start, 2, "==") != 0)
-            outcome.err += err.substr(start, end - start);
-        start = end;
-    }
-    return outcome;
-}
-
 bool CopyFile(const std::string &from, const std::string &to)
 {
     std::string command = "cp '" + from + "' '" + to + "'";
@@ -115,13 +38,12 @@ protected:
 
     void TearDown() override
     {
-        nftw(folder_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        RemoveTree(folder_);
     }
 
     Outcome Run(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
     {
-        return RunProgram(engine_, args, env, folder_);
+        return RunProgram(engine_, args, folder_, {.extra_env = env});
     }
 
     std::string folder_;
@@ -146,7 +68,7 @@ TEST_F(StartupTest, ProjectFailureShowsTheResultText)
     fputs("not a stack file", file);
     fclose(file);
     Outcome made = RunProgram(std::string(ZV_TOOLS_DIR) + "/zv-capsule",
-                              {engine_ + ".dat", "prologue", "main", stack, "digest", "end"}, {}, folder_);
+                              {engine_ + ".dat", "prologue", "main", stack, "digest", "end"}, folder_);
     ASSERT_EQ(made.status, 0) << made.err;
 
     Outcome outcome = Run({"-ui"});

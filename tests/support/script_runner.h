@@ -109,6 +109,16 @@ enum class ScriptOutcome
     kExecError,
 };
 
+// A body (see ScriptTest::Run), what it leaves in "msg", how it ends, and one code (or thrown
+// text) the error list must hold when it fails.
+struct ScriptCase
+{
+    const char *body;
+    const char *output;
+    ScriptOutcome outcome;
+    const char *code;
+};
+
 // Starts the library with globals "ZVresult" and "msg" and the stand-in's services, and gives
 // the test a handler list and an execution context on the stand-in; stops it all afterwards.
 class ScriptTest : public ::testing::Test
@@ -236,6 +246,7 @@ protected:
         }
         EXPECT_EQ(ZVExecTryDepth, 0);
     }
+    void ExpectScript(const ScriptCase &c) { ExpectScript(c.body, c.output, c.outcome, c.code); }
 
     ZVHandlerlist list;
     ZVExecContext ctxt;

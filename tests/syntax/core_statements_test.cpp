@@ -96,13 +96,7 @@ protected:
 using Outcome = ScriptOutcome;
 constexpr Outcome kRuns = Outcome::kRuns, kParseError = Outcome::kParseError, kExecError = Outcome::kExecError;
 
-struct Case
-{
-    const char *body;
-    const char *output;
-    Outcome outcome;
-    const char *code;
-};
+using Case = ScriptCase;
 
 const Case kCases[] = {
     // add, subtract, multiply, divide
@@ -333,7 +327,7 @@ TEST_F(CoreStatementsTest, ScriptsPutWhatTheyShould)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ExpectScript(c.body, c.output, c.outcome, c.code);
+        ExpectScript(c);
     }
 }
 

@@ -440,3 +440,107 @@ __attribute__((weak)) void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &
 {
     ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutObjectsToClipboardMethod);
 }
+
+// ---- syntax/event_commands.cpp: Interface, Debugging, Printing, Scripting and Network routines ----
+
+#include "syntax/event_commands.h"
+
+__attribute__((weak)) void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point,
+                                                   uint16_t modifiers)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceClickCmdMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to,
+                                               uint16_t modifiers)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDragMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifiers)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceTypeMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnNothingMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceBeepMethod);
+}
+
+__attribute__((weak)) void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVDebuggingBreakpointMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVPrintingCancelPrintingMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
+                                                          const ZVPoint *points, uint32_t count, bool relative,
+                                                          double duration, uint32_t unit, bool waiting, bool messages)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMoveObjectAlongMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
+                                                            ZVPoint from, ZVPoint to, double duration, uint32_t unit,
+                                                            bool waiting, bool messages)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMoveObjectBetweenMethod);
+}
+
+__attribute__((weak)) void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,
+                                                        ZVStringRef event_type, bool reply)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVScriptingSendToProgramMethod);
+}
+
+__attribute__((weak)) void ZVScriptingExecReply(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef keyword)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVScriptingReplyMethod);
+}
+
+__attribute__((weak)) void ZVScriptingExecReplyError(ZVExecContext &ctxt, ZVStringRef data)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVScriptingReplyErrorMethod);
+}
+
+__attribute__((weak)) void ZVScriptingExecRequestAppleEvent(ZVExecContext &ctxt, uint32_t part, ZVStringRef keyword)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVScriptingRequestAppleEventMethod);
+}
+
+__attribute__((weak)) void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef program)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVScriptingRequestFromProgramMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptConnectionsOnPortMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port,
+                                                                        ZVNameRef message)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptDatagramConnectionsOnPortMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port,
+                                                                      ZVNameRef message, bool verify)
+{
+    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptSecureConnectionsOnPortMethod);
+}
+

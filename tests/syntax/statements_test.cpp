@@ -38,7 +38,13 @@ class StatementsTest : public ScriptTest
 using Outcome = ScriptOutcome;
 constexpr Outcome kRuns = Outcome::kRuns, kParseError = Outcome::kParseError, kExecError = Outcome::kExecError;
 
-using Case = ScriptCase;
+struct Case
+{
+    const char *body;
+    const char *output;
+    Outcome outcome;
+    const char *code; // one code (or thrown text) the list must hold
+};
 
 const Case kCases[] = {
     // put
@@ -210,7 +216,7 @@ TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ExpectScript(c);
+        ExpectScript(c.body, c.output, c.outcome, c.code);
     }
 }
 

@@ -1,0 +1,240 @@
+// The event and message commands: click, drag and type simulate input; focus, beep, breakpoint,
+// cancel and move; send and call hand a message to an object (now or after a delay) or to
+// another program; dispatch sends a command or function with parameters bound by reference;
+// insert puts an object's script into the front or back scripts; reply, request and accept talk
+// to other programs and sockets. Each parses its operands, evaluates them with its own error
+// codes and calls one module routine; the routines of modules this build does not have are
+// declared at the end and answer execution error 573 with their descriptor's name.
+#pragma once
+
+#include "script/exec_value.h"
+#include "script/syntax_services.h"
+#include "script/statement.h"
+
+class ZVExpression;
+class ZVChunk;
+class ZVObject;
+struct ZVParameter;
+
+class ZVClickStatement : public ZVStatement
+{
+public:
+    ZVExpression *button = nullptr; // none: the default button
+    ZVExpression *point = nullptr;
+    uint16_t modifiers = 0;
+    uint16_t default_button = 1;
+
+    ~ZVClickStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVDragStatement : public ZVStatement
+{
+public:
+    ZVExpression *button = nullptr;
+    ZVExpression *from = nullptr;
+    ZVExpression *to = nullptr;
+    uint16_t modifiers = 0;
+    uint16_t default_button = 1;
+
+    ~ZVDragStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVTypeStatement : public ZVStatement
+{
+public:
+    ZVExpression *text = nullptr;
+    uint16_t modifiers = 0;
+
+    ~ZVTypeStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVFocusStatement : public ZVStatement
+{
+public:
+    ZVChunk *object = nullptr; // none: "focus on nothing"
+
+    ~ZVFocusStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVBeepStatement : public ZVStatement
+{
+public:
+    ZVExpression *count = nullptr; // none: once
+
+    ~ZVBeepStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVBreakpointStatement : public ZVStatement
+{
+public:
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVCancelStatement : public ZVStatement
+{
+public:
+    ZVExpression *id = nullptr; // none: "cancel printing"
+
+    ~ZVCancelStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVMoveStatement : public ZVStatement
+{
+public:
+    ZVChunk *object = nullptr;
+    ZVExpression *from = nullptr;   // none: move along the points
+    ZVExpression *to = nullptr;     // the to point, or the list of points
+    ZVExpression *duration = nullptr;
+    uint32_t unit = 0; // 125 milliseconds, 187 seconds, 232 ticks; 0 without a duration
+    bool relative = false;
+    bool messages = true;
+    bool waiting = true;
+
+    ~ZVMoveStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// "send" and "call": one class, told apart by the send flag.
+class ZVSendStatement : public ZVStatement
+{
+public:
+    ZVExpression *message = nullptr;
+    ZVExpression *event_type = nullptr; // the program form's "with" expression
+    ZVChunk *target = nullptr;          // none: the current object
+    ZVExpression *program = nullptr;    // the program (program form) or the delay (object form)
+    uint32_t unit = 0;
+    bool to_program = false;
+    bool reply = true;
+    bool send;
+
+    explicit ZVSendStatement(bool p_send = true) : send(p_send) {}
+    ~ZVSendStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVDispatchStatement : public ZVStatement
+{
+public:
+    ZVExpression *message = nullptr;
+    ZVChunk *target = nullptr;
+    ZVParameter *parameters = nullptr; // owned chain
+    bool function = false;
+
+    ~ZVDispatchStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVInsertStatement : public ZVStatement
+{
+public:
+    ZVChunk *object = nullptr;
+    uint32_t list = 0; // 0 back, 1 front
+
+    ~ZVInsertStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVReplyStatement : public ZVStatement
+{
+public:
+    ZVExpression *data = nullptr;
+    ZVExpression *keyword = nullptr;
+    bool error = false;
+
+    ~ZVReplyStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVRequestStatement : public ZVStatement
+{
+public:
+    ZVExpression *data = nullptr;
+    ZVExpression *program = nullptr; // the program, or the event form's keyword
+    uint32_t part = 0;               // the event part; 0 for the program form
+
+    ~ZVRequestStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVAcceptStatement : public ZVStatement
+{
+public:
+    ZVExpression *port = nullptr;
+    ZVExpression *message = nullptr;
+    bool datagram = false;
+    bool secure = false;
+    // Secure connections check the peer unless the script says "without verification".
+    bool verify = true;
+
+    ~ZVAcceptStatement() override;
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// Turns a list of points, one "x,y" per line (empty lines skipped), into an array the caller
+// frees with delete[]; false when a line is not a point or the list is empty.
+bool ZVPointListParse(ZVExecContext &ctxt, ZVStringRef text, ZVPoint *&r_points, uint32_t &r_count);
+
+// ---- Routines of modules this build does not have yet ---------------------------------------
+// Their stand-ins (syntax/pending.cpp) answer 573 with the descriptor's name.
+
+extern const ZVExecMethodInfo kZVInterfaceClickCmdMethod;          // "Interface.ClickCmd"
+extern const ZVExecMethodInfo kZVInterfaceDragMethod;              // "Interface.Drag"
+extern const ZVExecMethodInfo kZVInterfaceTypeMethod;              // "Interface.Type"
+extern const ZVExecMethodInfo kZVInterfaceFocusOnMethod;           // "Interface.FocusOn"
+extern const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod;    // "Interface.FocusOnNothing"
+extern const ZVExecMethodInfo kZVInterfaceBeepMethod;              // "Interface.Beep"
+extern const ZVExecMethodInfo kZVDebuggingBreakpointMethod;        // "Debugging.Breakpoint"
+extern const ZVExecMethodInfo kZVPrintingCancelPrintingMethod;     // "Printing.CancelPrinting"
+extern const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod;   // "Interface.MoveObjectAlong"
+extern const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod; // "Interface.MoveObjectBetween"
+extern const ZVExecMethodInfo kZVScriptingSendToProgramMethod;     // "Scripting.SendToProgram"
+extern const ZVExecMethodInfo kZVScriptingReplyMethod;             // "Scripting.Reply"
+extern const ZVExecMethodInfo kZVScriptingReplyErrorMethod;        // "Scripting.ReplyError"
+extern const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod; // "Scripting.RequestAppleEvent"
+extern const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod; // "Scripting.RequestFromProgram"
+extern const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod;         // "Network.AcceptConnectionsOnPort"
+extern const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod; // "Network.AcceptDatagramConnectionsOnPort"
+extern const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod;   // "Network.AcceptSecureConnectionsOnPort"
+
+void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point, uint16_t modifiers);
+void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to, uint16_t modifiers);
+void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifiers);
+void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject *object, uint32_t part);
+void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt);
+void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count);
+void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column);
+void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt);
+void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint32_t part, const ZVPoint *points,
+                                    uint32_t count, bool relative, double duration, uint32_t unit, bool waiting,
+                                    bool messages);
+void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint from, ZVPoint to,
+                                      double duration, uint32_t unit, bool waiting, bool messages);
+void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,
+                                  ZVStringRef event_type, bool reply);
+void ZVScriptingExecReply(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef keyword);
+void ZVScriptingExecReplyError(ZVExecContext &ctxt, ZVStringRef data);
+void ZVScriptingExecRequestAppleEvent(ZVExecContext &ctxt, uint32_t part, ZVStringRef keyword);
+void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef program);
+void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
+void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
+void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify);

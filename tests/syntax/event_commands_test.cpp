@@ -1,0 +1,434 @@
+// The event and message commands. A table of handler bodies run on the script runner's object
+// gives each parse error and each execution error, and the routines of modules this build does
+// not have answering 573 with their name. Then the message commands run against real objects of
+// the object model (a stack, a card and buttons with scripts): send and call to handlers that
+// log, send in time queueing a pending message, dispatch with parameters bound by reference,
+// insert changing which handler answers, and an unhandled sent message run as a command whose
+// parameters stay quoted text.
+
+#include "display/display.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "objects/dispatcher.h"
+#include "objects/message_path.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/variable.h"
+#include "syntax/event_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "objects/object_fixture.h"
+#include "support/error_text.h"
+#include "support/script_runner.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Whether the codes ("a,b,c,") hold the code.
+bool HasCode(const std::string &codes, const char *code) { return ("," + codes).find("," + std::string(code) + ",") != std::string::npos; }
+
+class EventCommandsTest : public ScriptTest
+{
+};
+
+struct Case
+{
+    const char *body;
+    const char *parse; // a parse error the list must hold, or ""
+    const char *exec;  // an execution error the list must hold, or "" when the handler runs
+    const char *hint;  // text the execution errors must contain, or ""
+};
+
+const Case kCases[] = {
+    // click and drag: "at", "from" and "to" are required; the modifier lists
+    {"click 10,10", "47", "", ""},
+    {"click button at 10,10", "45", "", ""},
+    {"click at", "46", "", ""},
+    {"click at 10,10 with", "397", "", ""},
+    {"click at 10,10 with shiftkey foo", "396", "", ""},
+    {"click at 10,10 with foo", "393", "", ""},
+    {"click at 10,10 with shiftkey, commandkey", "", "573", "Interface.ClickCmd"},
+    {"click with button 2 at 10,10", "", "573", "Interface.ClickCmd"},
+    {"click button \"x\" at 1,1", "", "99", ""},
+    {"click at \"nowhere\"", "", "100", ""},
+    {"drag 1,1 to 2,2", "89", "", ""},
+    {"drag from 1,1", "90", "", ""},
+    {"drag from to 2,2", "88", "", ""},
+    {"drag from 1,1 to", "87", "", ""},
+    {"drag btn at from 1,1 to 2,2", "86", "", ""},
+    {"drag from 1,1 to 2,2 with optionkey", "", "573", "Interface.Drag"},
+    {"drag button \"b\" from 1,1 to 2,2", "", "172", ""},
+    {"drag from \"a\" to 2,2", "", "175", ""},
+    {"drag from 1,1 to \"b\"", "", "173", ""},
+    // type, focus, beep, breakpoint, cancel
+    {"type", "429", "", ""},
+    {"type \"abc\" with altkey", "", "573", "Interface.Type"},
+    {"focus on", "136", "", ""},
+    {"focus on nothing", "", "573", "Interface.FocusOnNothing"},
+    {"beep", "", "573", "Interface.Beep"},
+    {"beep 3", "", "573", "Interface.Beep"},
+    {"if false then beep else put 1", "", "", ""},
+    {"if true then beep 2 else put 1", "", "573", "Interface.Beep"},
+    {"beep \"many\"", "", "44", ""},
+    {"breakpoint", "", "573", "Debugging.Breakpoint"},
+    {"cancel", "30", "", ""},
+    {"cancel printing", "", "573", "Printing.CancelPrinting"},
+    {"cancel \"x\"", "", "58", ""},
+    {"cancel 12345", "", "", ""},
+    // move
+    {"move", "247", "", ""},
+    {"move me 10,10", "251", "", ""},
+    {"move me from to 1,1", "249", "", ""},
+    {"move me to", "248", "", ""},
+    {"move me to 10,10 in", "392", "", ""},
+    {"move me to 10,10 without moving", "250", "", ""},
+    {"move me to 10,10 without messages", "", "573", "Interface.MoveObjectAlong"},
+    {"move me rel 10,10 in 2 seconds without waiting", "", "573", "Interface.MoveObjectAlong"},
+    {"move me from 1,1 to 10,10", "", "573", "Interface.MoveObjectBetween"},
+    {"move me to \"a,b\"", "", "329", ""},
+    {"move me to empty", "", "329", ""},
+    {"move me to 1,1 in \"soon\"", "", "327", ""},
+    {"move me from 1,1 to \"x\"", "", "326", ""},
+    {"move me from \"x\" to 1,1", "", "330", ""},
+    // send and call
+    {"send", "369", "", ""},
+    {"send \"x\" to", "371", "", ""},
+    {"send \"x\" to program", "371", "", ""},
+    {"send \"x\" to program \"p\" with", "370", "", ""},
+    {"send \"x\" to me in", "392", "", ""},
+    {"send \"x\" to program \"p\" with reply", "", "573", "Scripting.SendToProgram"},
+    {"send \"x\" to application \"p\" with \"misc\" without reply", "", "573", "Scripting.SendToProgram"},
+    {"call \"x\" of process \"p\" without waiting", "", "573", "Scripting.SendToProgram"},
+    {"send \"x\" to me in \"later\" seconds", "", "530", ""},
+    // dispatch
+    {"dispatch", "478", "", ""},
+    {"dispatch \"x\" to", "480", "", ""},
+    {"dispatch \"x\" with 1,", "479", "", ""},
+    // insert
+    {"insert", "201", "", ""},
+    {"insert the script me into back", "201", "", ""},
+    {"insert script of into back", "198", "", ""},
+    {"insert the script of me back", "199", "", ""},
+    {"insert the script of me into middle", "200", "", ""},
+    // reply, request
+    {"reply", "343", "", ""},
+    {"reply \"x\" with keyword", "344", "", ""},
+    {"reply \"x\" with keyword \"k\"", "", "573", "Scripting.Reply"},
+    {"reply error \"x\"", "", "573", "Scripting.ReplyError"},
+    {"request", "345", "", ""},
+    {"request ae", "347", "", ""},
+    {"request ae colour", "348", "", ""},
+    {"request appleevent data with keyword", "345", "", ""},
+    {"request \"x\" from", "346", "", ""},
+    {"request ae class", "", "573", "Scripting.RequestAppleEvent"},
+    {"request appleevent data with keyword \"----\"", "", "573", "Scripting.RequestAppleEvent"},
+    {"request \"x\" from program \"p\"", "", "573", "Scripting.RequestFromProgram"},
+    // accept: "secure" with and without verification; the port and message are required
+    {"accept", "4", "", ""},
+    {"accept connections on port 80", "4", "", ""},
+    {"accept secure connections on port 443 with message \"m\" with checking", "259", "", ""},
+    {"accept secure connections on port 443 with message \"m\" without anything", "259", "", ""},
+    {"accept connections on port 80 with message \"m\"", "", "573", "Network.AcceptConnectionsOnPort"},
+    {"accept datagram connections on port 53 with message \"m\"", "", "573",
+     "Network.AcceptDatagramConnectionsOnPort"},
+    {"accept secure connections on port 443 with message \"m\" with verification", "", "573",
+     "Network.AcceptSecureConnectionsOnPort"},
+    {"accept connections on port \"http\" with message \"m\"", "", "4", ""},
+    // A port past 16 bits would be cut down to another port.
+    {"accept connections on port 65616 with message \"m\"", "", "4", ""},
+};
+
+TEST_F(EventCommandsTest, ParseAndExecutionCodes)
+{
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        ZVExecStatus status = kZVExecStatusNormal;
+        bool parsed = ScriptTest::Run(c.body, status);
+        if (c.parse[0] != '\0')
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_TRUE(HasCode(ErrorCodes(ZVParseErrorList), c.parse)) << ErrorCodes(ZVParseErrorList);
+            continue;
+        }
+        ASSERT_TRUE(parsed) << ErrorCodes(ZVParseErrorList);
+        if (c.exec[0] == '\0')
+        {
+            EXPECT_FALSE(ZVExecStatusIsError(status)) << ListText(ZVExecutionErrorList);
+            continue;
+        }
+        EXPECT_TRUE(ZVExecStatusIsError(status));
+        EXPECT_TRUE(HasCode(ErrorCodes(ZVExecutionErrorList), c.exec)) << ListText(ZVExecutionErrorList);
+        if (c.hint[0] != '\0')
+            EXPECT_NE(ListText(ZVExecutionErrorList).find(c.hint), std::string::npos) << ListText(ZVExecutionErrorList);
+    }
+}
+
+// The flags each form leaves, read from the parsed statement.
+TEST_F(EventCommandsTest, FormsSetTheirFlags)
+{
+    struct FlagCase
+    {
+        const char *body;
+        bool to_program, reply;
+        uint32_t unit;
+    };
+    const FlagCase send_cases[] = {
+        {"send \"x\" to program \"p\" with reply", true, true, 0},
+        {"send \"x\" to program \"p\" without reply waiting", true, false, 0},
+        {"send \"x\" to me in 2 seconds", false, true, 187},
+        {"send \"x\" to me in 2 milliseconds", false, true, 125},
+        {"send \"x\" to me in 2", false, true, 232},
+    };
+    for (const FlagCase &c : send_cases)
+    {
+        SCOPED_TRACE(c.body);
+        ZVScriptPoint sp;
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.body, text));
+        ASSERT_TRUE(ZVScriptPointConstructForText(sp, nullptr, nullptr, text));
+        ZVCharClass type;
+        ASSERT_EQ(ZVScriptPointNext(sp, type), kZVParseStatusNormal);
+        ZVSendStatement statement(true);
+        EXPECT_EQ(statement.parse(sp), kZVParseStatusNormal);
+        EXPECT_EQ(statement.to_program, c.to_program);
+        EXPECT_EQ(statement.reply, c.reply);
+        EXPECT_EQ(statement.unit, c.unit);
+        ZVScriptPointDestroy(sp);
+        ZVValueRelease(text);
+    }
+}
+
+// ---- The message commands against real objects ----------------------------------------------
+
+bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
+{
+    return object != nullptr && ZVStringCopy(ZVNameGetString(object->name), r_name);
+}
+
+class MessageCommandsTest : public objtest::ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        ASSERT_TRUE(ZVDispatchCreate());
+        ZVMessagePathInstall();
+        ZVObjectServices services = ZVObjectServicesGet();
+        services.get_name_of_kind = NameOfKind;
+        ZVObjectServicesInstall(&services);
+        stack = MakeStack("main");
+        stack->owner = ZVDispatcher;
+        card = MakeObject(stack, "card", kZVObjectTypeCard);
+        button = MakeObject(stack, "button");
+        button->owner = card;
+        other = MakeObject(stack, "other");
+        other->owner = card;
+        pending_before = ZVDisplayGetPendingMessageCount();
+    }
+    void TearDown() override
+    {
+        ZVScriptRingRemoveAll(true);
+        ZVScriptRingRemoveAll(false);
+        ZVScriptRingsPurge();
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+        ZVErrorObject = nullptr;
+        ZVDefaultStack = nullptr;
+        ZVLockMessages = false;
+        ZVExecAbort = false;
+        ZVDispatchDelete();
+        ObjectFixture::TearDown();
+    }
+
+    void SetScript(ZVObject *target, const std::string &text)
+    {
+        ZVStringRef script = objtest::Str(text.c_str());
+        ZVObjectSetScriptText(target, script);
+        ZVValueRelease(script);
+        delete target->handlerlist;
+        target->handlerlist = nullptr;
+        target->handledbits = 0;
+    }
+    // A handler that puts its tag and its parameters into gLog.
+    static std::string Logging(const char *message, const char *tag)
+    {
+        return std::string("on ") + message + " a, b\nglobal gLog\nput \"" + tag + "(\" & a & \"|\" & b & \"),\" after gLog\nend " +
+               message + "\n";
+    }
+    // Sends "test" to the object, whose script is the given handler body plus the rest.
+    ZVExecStatus RunOn(ZVObject *target, const std::string &body, const std::string &rest = "")
+    {
+        ZVVariable *log = ZVVariableLookupGlobalWithCString("gLog");
+        if (log != nullptr)
+            ZVVariableClear(log);
+        ZVErrorListClear(ZVExecutionErrorList);
+        SetScript(target, "on test\nglobal gLog\n" + body + "\nend test\n" + rest);
+        return ZVObjectSend(target, objtest::Name("test"), nullptr, true, false, false);
+    }
+    std::string Log()
+    {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString("gLog");
+        return variable == nullptr ? "" : objtest::Text(ZVVariableGetValue(variable));
+    }
+    std::string Errors() { return ListText(ZVExecutionErrorList); }
+    // The statement run in a try whose catch puts the error list's text into gLog: the outermost
+    // send reports and clears what a handler leaves uncaught.
+    static std::string Caught(const std::string &statement)
+    {
+        return "try\n" + statement + "\ncatch e\nput e into gLog\nend try";
+    }
+
+    objtest::TestStack *stack = nullptr;
+    objtest::TestObject *card = nullptr;
+    objtest::TestObject *button = nullptr;
+    objtest::TestObject *other = nullptr;
+    uint32_t pending_before = 0;
+};
+
+TEST_F(MessageCommandsTest, SendAndCallReachTheHandlers)
+{
+    // No target word: the current object; a target: that object; the text's parameters follow
+    // the name.
+    EXPECT_EQ(RunOn(button, "send \"ping 1,2\"\nsend \"ping 3\" to me\ncall \"ping 4,5\"", Logging("ping", "btn")),
+              kZVExecStatusNormal)
+        << Errors();
+    EXPECT_EQ(Log(), "btn(1|2),btn(3|),btn(4|5),");
+
+    // A message the object does not handle goes on to its owner.
+    SetScript(card, Logging("pong", "card"));
+    EXPECT_EQ(RunOn(button, "send \"pong 7\" to me"), kZVExecStatusNormal) << Errors();
+    EXPECT_EQ(Log(), "card(7|),");
+}
+
+// What the display's queue was asked to hold.
+std::vector<std::string> s_delayed;
+void RecordDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
+{
+    s_delayed.push_back(objtest::Text(message) + "@" + std::to_string(milliseconds));
+}
+uint32_t DelayedCount() { return uint32_t(s_delayed.size()); }
+
+TEST_F(MessageCommandsTest, SendInTimeQueuesAPendingMessage)
+{
+    ZVDisplayServices saved = ZVDisplayServicesGet();
+    ZVDisplayServices display = saved;
+    display.delay_message = RecordDelay;
+    display.get_pending_message_count = DelayedCount;
+    ZVDisplayServicesInstall(&display);
+    s_delayed.clear();
+    pending_before = 0;
+    EXPECT_EQ(RunOn(button, "send \"ping\" to me in 0 seconds\nput the result after gLog", Logging("ping", "btn")),
+              kZVExecStatusNormal)
+        << Errors();
+    // Nothing ran yet: the message waits in the display's queue, and the result is its id.
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), pending_before + 1);
+    EXPECT_NE(Log(), "");
+    EXPECT_EQ(Log().find("btn"), std::string::npos);
+    // Ticks without a unit word; milliseconds as given.
+    EXPECT_EQ(RunOn(button, "send \"ping\" to me in 6\nsend \"ping\" to me in 250 milliseconds", Logging("ping", "btn")),
+              kZVExecStatusNormal)
+        << Errors();
+    ASSERT_EQ(s_delayed.size(), 3u);
+    EXPECT_EQ(s_delayed[0], "ping@0");
+    EXPECT_EQ(s_delayed[1], "ping@100");
+    EXPECT_EQ(s_delayed[2], "ping@250");
+    ZVDisplayServicesInstall(&saved);
+}
+
+TEST_F(MessageCommandsTest, DispatchBindsVariablesByReference)
+{
+    const char *handlers = "on bump @v\nadd 1 to v\nend bump\n"
+                           "function twice v\nglobal gLog\nput \"f\" & v * 2 & \",\" after gLog\nreturn v\nend twice\n";
+    EXPECT_EQ(RunOn(button, "put 1 into x\ndispatch \"bump\" with x\ndispatch bump to me with x\n"
+                            "put x & \",\" & it & \",\" after gLog",
+                    handlers),
+              kZVExecStatusNormal)
+        << Errors();
+    EXPECT_EQ(Log(), "3,handled,");
+    EXPECT_EQ(RunOn(button, "dispatch function \"twice\" with 21\nput it & \",\" after gLog\n"
+                            "dispatch \"nothere\"\nput it after gLog",
+                    handlers),
+              kZVExecStatusNormal)
+        << Errors();
+    EXPECT_EQ(Log(), "f42,handled,unhandled");
+}
+
+// A dispatched handler that runs the same dispatch statement again must not free the outer
+// call's arguments.
+TEST_F(MessageCommandsTest, DispatchIsReentrant)
+{
+    const char *handlers = "on down n\nglobal gLog\nput n & \",\" after gLog\n"
+                           "if n > 0 then dispatch \"down\" with n - 1, \"pad\"\nput n & \";\" after gLog\nend down\n";
+    EXPECT_EQ(RunOn(button, "dispatch \"down\" with 2, \"pad\"", handlers), kZVExecStatusNormal) << Errors();
+    EXPECT_EQ(Log(), "2,1,0,0;1;2;");
+}
+
+TEST_F(MessageCommandsTest, InsertIntoFrontAndBackChangesWhoAnswers)
+{
+    SetScript(card, Logging("hello", "card"));
+    SetScript(other, Logging("hello", "front") + Logging("bye", "back"));
+    EXPECT_EQ(RunOn(card, "send \"hello\" to me", Logging("hello", "card")), kZVExecStatusNormal) << Errors();
+    EXPECT_EQ(Log(), "card(|),");
+
+    // The other object's script, put into the front scripts, answers before the card's own.
+    EXPECT_EQ(RunOn(other, "insert the script of me into front", Logging("hello", "front") + Logging("bye", "back")),
+              kZVExecStatusNormal)
+        << Errors();
+    ZVObject *ring[10];
+    ASSERT_EQ(ZVScriptRingList(true, ring, 10), 1u);
+    EXPECT_EQ(ring[0], other);
+    // Without its own "test" handler, which as a front script would answer the next "test" too.
+    SetScript(other, Logging("hello", "front") + Logging("bye", "back"));
+    EXPECT_EQ(RunOn(card, "send \"hello\" to me", Logging("hello", "card")), kZVExecStatusNormal) << Errors();
+    EXPECT_EQ(Log(), "front(|),");
+
+    // In the back scripts it answers what nothing on the path handles.
+    ZVScriptRingRemoveAll(true);
+    EXPECT_EQ(RunOn(other, "insert script on me onto back", Logging("hello", "front") + Logging("bye", "back")),
+              kZVExecStatusNormal)
+        << Errors();
+    SetScript(other, Logging("hello", "front") + Logging("bye", "back"));
+    EXPECT_EQ(RunOn(card, "send \"hello\" to me\nsend \"bye 9\" to me", Logging("hello", "card")), kZVExecStatusNormal)
+        << Errors();
+    EXPECT_EQ(Log(), "card(|),back(9|),");
+}
+
+// An unhandled sent message runs as a command: its parameters reach it as quoted text, never
+// as code spliced into the statement.
+TEST_F(MessageCommandsTest, UnhandledMessageRunsWithQuotedParameters)
+{
+    ZVVariable *msg;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), msg));
+    ZVModeServices saved = ZVModeServicesGet();
+    ZVModeServices mode = saved;
+    mode.store_message_variable = StoreMessageVariable;
+    ZVModeServicesInstall(&mode);
+
+    // "1 into gLog" is no expression, so it is passed as its text: the put shows it and does
+    // not store into gLog.
+    EXPECT_EQ(RunOn(button, "send \"put 1 into gLog\" to me"), kZVExecStatusNormal) << Errors();
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(objtest::Text(ZVVariableGetValue(msg)), "1 into gLog");
+
+    // A message nothing handles and that is no command is error 573 naming it.
+    EXPECT_EQ(RunOn(button, Caught("send \"noSuchMessage 1\" to me")), kZVExecStatusNormal);
+    EXPECT_NE(Log().find("573"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("noSuchMessage"), std::string::npos) << Log();
+    ZVModeServicesInstall(&saved);
+}
+
+TEST_F(MessageCommandsTest, FocusOnACardIsAnError)
+{
+    EXPECT_EQ(RunOn(card, Caught("focus on me")), kZVExecStatusNormal);
+    EXPECT_EQ(Log().rfind("213,", 0), 0u) << Log();
+    // A control reaches the routine, which this build does not have.
+    EXPECT_EQ(RunOn(button, Caught("focus me")), kZVExecStatusNormal);
+    EXPECT_NE(Log().find("Interface.FocusOn"), std::string::npos) << Log();
+}
+
+} // namespace

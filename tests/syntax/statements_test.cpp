@@ -38,13 +38,7 @@ class StatementsTest : public ScriptTest
 using Outcome = ScriptOutcome;
 constexpr Outcome kRuns = Outcome::kRuns, kParseError = Outcome::kParseError, kExecError = Outcome::kExecError;
 
-struct Case
-{
-    const char *body;
-    const char *output;
-    Outcome outcome;
-    const char *code; // one code (or thrown text) the list must hold
-};
+using Case = ScriptCase;
 
 const Case kCases[] = {
     // put
@@ -216,7 +210,7 @@ TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ExpectScript(c.body, c.output, c.outcome, c.code);
+        ExpectScript(c);
     }
 }
 

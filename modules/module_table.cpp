@@ -8,6 +8,7 @@
 
 #include "modules/arrays_module.h"
 #include "modules/engine_exec.h"
+#include "modules/files_open.h"
 #include "modules/logic_math.h"
 #include "modules/strings_chunks.h"
 #include "modules/strings_module.h"
@@ -229,6 +230,12 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Engine.UseSystemDate", 1, ZVEngineGetUseSystemDate),
     ZV_ROW("Engine.UseUnicode", 1, ZVEngineGetUseUnicode),
     ZV_ROW("Engine.NumberFormat", 1, ZVEngineGetNumberFormat),
+    // Files: open files and drivers
+    ZV_ROW("Files.OpenFiles", 1, ZVFilesEvalOpenFiles),
+    ZV_ROW("Files.CloseFile", 1, ZVFilesExecCloseFile),
+    ZV_ROW("Files.CloseDriver", 1, ZVFilesExecCloseDriver),
+    ZV_ROW("Files.OpenFile", 3, ZVFilesExecOpenFile),
+    ZV_ROW("Files.OpenDriver", 3, ZVFilesExecOpenDriver),
 };
 
 } // namespace

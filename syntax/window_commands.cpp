@@ -1184,18 +1184,6 @@ __attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVFilesExecCloseDriver(ZVExecContext &ctxt, ZVNameRef name)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.CloseDriver", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecCloseFile(ZVExecContext &ctxt, ZVNameRef name)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.CloseFile", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name)
 {
     static const ZVExecMethodInfo kMethod = {"Files.CloseProcess", 1};
@@ -1205,18 +1193,6 @@ __attribute__((weak)) void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRe
 __attribute__((weak)) void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name)
 {
     static const ZVExecMethodInfo kMethod = {"Network.CloseSocket", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecOpenDriver(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.OpenDriver", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecOpenFile(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.OpenFile", 3};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

@@ -4,6 +4,8 @@
 // secure socket routines receive (mode, encoding, callback, host, verification) is recorded.
 
 #include "foundation/foundation.h"
+#include "host/system.h"
+#include "modules/files_open.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "syntax/window_commands.h"
@@ -13,7 +15,10 @@
 #include "support/error_text.h"
 #include "support/script_runner.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -21,8 +26,6 @@ namespace
 struct OpenCall
 {
     std::string name, message, host;
-    int32_t mode = -1;
-    int32_t encoding = -1;
     bool verify = false;
 };
 OpenCall s_open;
@@ -34,15 +37,7 @@ std::string NameText(ZVNameRef name)
 
 } // namespace
 
-// Drivers and secure sockets are recorded instead of opened.
-void ZVFilesExecOpenDriver(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
-{
-    s_open = {};
-    s_open.name = NameText(name);
-    s_open.mode = int32_t(mode);
-    s_open.encoding = int32_t(encoding);
-}
-
+// Secure sockets are recorded instead of opened.
 void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host,
                                    bool verify)
 {
@@ -77,8 +72,6 @@ const Case kCases[] = {
     {"close card", kExecError, "573", "Interface.CloseDefaultStack"},
     {"close stack \"nowhere\"", kExecError, "108", ""},
     {"close printing", kExecError, "573", "Printing.ClosePrinting"},
-    {"close file \"f\"", kExecError, "573", "Files.CloseFile"},
-    {"close driver \"/dev/ttyS0\"", kExecError, "573", "Files.CloseDriver"},
     {"close process \"p\"", kExecError, "573", "Files.CloseProcess"},
     {"close socket \"h:80\"", kExecError, "573", "Network.CloseSocket"},
     {"close stdin x", kRuns, "", ""},
@@ -90,8 +83,6 @@ const Case kCases[] = {
     {"open stack \"x\"", kExecError, "573", ""},
     {"open", kParseError, "264", ""},
     // files, drivers, processes
-    {"open file \"f\"", kExecError, "573", "Files.OpenFile"},
-    {"open file \"f\" for read", kExecError, "573", "Files.OpenFile"},
     {"open process \"p\" for update", kExecError, "573", "Files.OpenProcess"},
     {"open elevated process \"p\"", kExecError, "573", "Files.OpenElevatedProcess"},
     {"open directory \"d\"", kRuns, "", ""},
@@ -129,7 +120,37 @@ protected:
     {
         ScriptTest::SetUp();
         s_open = {};
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        char pattern[] = "/tmp/zv_open_close_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
     }
+    void TearDown() override
+    {
+        ZVOpenFilesCloseAll();
+        std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        ScriptTest::TearDown();
+    }
+
+    // A file of the folder with the bytes.
+    std::string MakeFile(const char *name, const std::string &bytes)
+    {
+        std::string path = folder + "/" + name;
+        FILE *file = fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        if (file != nullptr)
+        {
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        return path;
+    }
+
+    std::string Result() { return GlobalText("ZVresult", ""); }
+
+    std::string folder;
 };
 
 TEST_F(OpenCloseCommandsTest, EveryForm)
@@ -160,38 +181,85 @@ TEST_F(OpenCloseCommandsTest, EveryForm)
     }
 }
 
-// The mode and the file encoding a driver is opened with.
+// The mode and the file encoding a file is opened with, as the open-files table holds them; text
+// without an encoding name detects the byte-order mark.
 TEST_F(OpenCloseCommandsTest, ModeAndEncoding)
 {
+    std::string plain = MakeFile("plain.txt", "abc");
+    std::string marked = MakeFile("marked.txt", "\xEF\xBB\xBF" "abc");
+    std::string wide = MakeFile("wide.txt", std::string("\xFF\xFE\x00\x00", 4) + "a");
     struct EncodingCase
     {
-        const char *body;
-        int32_t mode, encoding;
+        std::string path;
+        const char *clause;
+        uint32_t mode, encoding;
     };
     const EncodingCase kEncodings[] = {
-        {"open driver \"d\"", 5, 0},
-        {"open driver \"d\" for read", 3, 0},
-        {"open driver \"d\" for binary read", 3, 9},
-        {"open driver \"d\" for text write", 4, 0},
-        {"open driver \"d\" for \"UTF-8\" text read", 3, 2},
-        {"open driver \"d\" for \"utf-8\" read", 3, 2},
-        {"open driver \"d\" for \"UTF-16LE\" append", 0, 4},
-        {"open driver \"d\" for \"UTF-32BE\" neither", 1, 8},
-        {"open driver \"d\" for \"native\" updating", 5, 1},
-        {"open driver \"d\" for \"Binary\" read", 3, 9},
-        {"put \"UTF-16\" into e\nopen driver \"d\" for e read", 3, 3},
+        {plain, "", 5, 1},
+        {plain, " for read", 3, 1},
+        {marked, " for read", 3, 2},
+        {wide, " for text read", 3, 7},
+        {plain, " for binary read", 3, 9},
+        {plain, " for text update", 5, 1},
+        {plain, " for \"UTF-8\" text read", 3, 2},
+        {plain, " for \"utf-8\" read", 3, 2},
+        {plain, " for \"UTF-16LE\" append", 0, 4},
+        {plain, " for \"UTF-32BE\" updating", 5, 8},
+        {plain, " for \"UTF-16\" read", 3, 3},
+        {plain, " for \"native\" reading", 3, 1},
+        {plain, " for \"Binary\" read", 3, 9},
     };
     for (const EncodingCase &c : kEncodings)
     {
-        SCOPED_TRACE(c.body);
-        s_open = {};
+        std::string body = "open file \"" + c.path + "\"" + c.clause;
+        SCOPED_TRACE(body);
         ZVExecStatus status;
-        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
+        ASSERT_TRUE(Run(body, status)) << ListText(ZVParseErrorList);
         EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-        EXPECT_EQ(s_open.name, "d");
-        EXPECT_EQ(s_open.mode, c.mode);
-        EXPECT_EQ(s_open.encoding, c.encoding);
+        EXPECT_EQ(Result(), "");
+        ASSERT_EQ(ZVOpenFilesCount(), 1u);
+        EXPECT_EQ(Text(ZVOpenFilesEntry(0)->name), c.path);
+        EXPECT_EQ(ZVOpenFilesEntry(0)->mode, c.mode);
+        EXPECT_EQ(ZVOpenFilesEntry(0)->encoding, c.encoding);
+        ASSERT_TRUE(Run("close file \"" + c.path + "\"", status));
+        EXPECT_EQ(ZVOpenFilesCount(), 0u);
     }
+}
+
+// Open, close and what fails: a name opened again replaces its entry, a name not open is
+// "file is not open", a file that cannot be opened adds nothing.
+TEST_F(OpenCloseCommandsTest, OpenAndCloseFiles)
+{
+    std::string path = folder + "/new.txt";
+    std::string quoted = "\"" + path + "\"";
+    ZVExecStatus status;
+
+    ASSERT_TRUE(Run("open file " + quoted + " for write", status));
+    EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    ASSERT_TRUE(Run("open file " + quoted + " for read", status));
+    ASSERT_EQ(ZVOpenFilesCount(), 1u);
+    EXPECT_EQ(ZVOpenFilesEntry(0)->mode, 3u);
+
+    ASSERT_TRUE(Run("close file " + quoted + "\nput the result", status));
+    EXPECT_EQ(status, kZVExecStatusNormal);
+    EXPECT_EQ(Output(), "");
+    ASSERT_TRUE(Run("close file " + quoted + "\nput the result", status));
+    EXPECT_EQ(status, kZVExecStatusNormal);
+    EXPECT_EQ(Output(), "file is not open");
+
+    // Names are compared exactly.
+    ASSERT_TRUE(Run("open file " + quoted + " for read\nclose file \"" + folder + "/NEW.txt\"\nput the result", status));
+    EXPECT_EQ(Output(), "file is not open");
+    EXPECT_EQ(ZVOpenFilesCount(), 1u);
+
+    std::string missing = "\"" + folder + "/no/such/file\"";
+    ASSERT_TRUE(Run("open file " + missing + " for read\nput the result", status));
+    EXPECT_EQ(status, kZVExecStatusNormal);
+    EXPECT_EQ(Output(), "can't open that file");
+    ASSERT_TRUE(Run("open file \"" + folder + "\" for neither\nput the result", status));
+    EXPECT_EQ(Output(), "can't open that file");
+    EXPECT_EQ(ZVOpenFilesCount(), 1u);
 }
 
 // The callback message, the host and the verification of a secure socket.

@@ -9,6 +9,7 @@
 #include "modules/arrays_module.h"
 #include "modules/engine_exec.h"
 #include "modules/files_open.h"
+#include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
 #include "modules/strings_chunks.h"
 #include "modules/strings_module.h"
@@ -236,6 +237,9 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.CloseDriver", 1, ZVFilesExecCloseDriver),
     ZV_ROW("Files.OpenFile", 3, ZVFilesExecOpenFile),
     ZV_ROW("Files.OpenDriver", 3, ZVFilesExecOpenDriver),
+    // Interface: stacks
+    ZV_ROW("Interface.CloseStack", 1, ZVInterfaceExecCloseStack),
+    ZV_ROW("Interface.CloseDefaultStack", 0, ZVInterfaceExecCloseDefaultStack),
 };
 
 } // namespace

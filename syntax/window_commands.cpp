@@ -1166,18 +1166,6 @@ __attribute__((weak)) void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObj
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.CloseStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.CloseDefaultStack", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Printing.ClosePrinting", 0};

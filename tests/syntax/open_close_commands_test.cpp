@@ -3,7 +3,12 @@
 // routine of a module that is not built, the descriptor its 573 names. What the driver and the
 // secure socket routines receive (mode, encoding, callback, host, verification) is recorded.
 
+// The stack fixture comes first: its helpers are defined before the script runner's of the same
+// names.
+#include "stacks/stack_fixture.h"
+
 #include "foundation/foundation.h"
+#include "objects/object_script.h"
 #include "host/system.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"
@@ -68,8 +73,8 @@ struct Case
 
 const Case kCases[] = {
     // close
-    {"close card window", kExecError, "573", "Interface.CloseDefaultStack"},
-    {"close card", kExecError, "573", "Interface.CloseDefaultStack"},
+    {"close card window", kRuns, "", ""},
+    {"close card", kRuns, "", ""},
     {"close stack \"nowhere\"", kExecError, "108", ""},
     {"close printing", kExecError, "573", "Printing.ClosePrinting"},
     {"close process \"p\"", kExecError, "573", "Files.CloseProcess"},
@@ -288,6 +293,50 @@ TEST_F(OpenCloseCommandsTest, SecureSocketClauses)
         EXPECT_EQ(s_open.message, c.message);
         EXPECT_EQ(s_open.host, c.host);
         EXPECT_EQ(s_open.verify, c.verify);
+    }
+}
+
+// Closing stacks from their scripts: the stack's close runs ("closeStack" reaches it) and it is
+// no longer open; a stack that is not open stays closed.
+class CloseStackTest : public stacktest::StackFixture
+{
+protected:
+    ZVExecStatus RunIn(ZVStack *stack, const char *body)
+    {
+        std::string script = std::string("on test\n") + body + "\nend test\n";
+        ZVStringRef text = stacktest::Str(script.c_str());
+        EXPECT_TRUE(ZVObjectSetScriptText(stack, text));
+        ZVValueRelease(text);
+        return ZVObjectMessage(stack, ZVNameLookupCString("test"), nullptr, true, true, false);
+    }
+    bool HeardClose(const char *stack)
+    {
+        for (const std::string &message : stacktest::Heard())
+            if (message == std::string(stack) + ":closeStack")
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CloseStackTest, CloseForms)
+{
+    // (Stacks by name are found through the dispatcher, which this fixture does not have.)
+    const char *const kBodies[] = {"close this stack", "close card window", "close card"};
+    for (const char *body : kBodies)
+    {
+        SCOPED_TRACE(body);
+        stacktest::ListeningStack *stack = MakeStack<stacktest::ListeningStack>("s", 1);
+        stack->open();
+        ASSERT_EQ(stack->opened, 1u);
+        stacktest::Heard().clear();
+        EXPECT_EQ(RunIn(stack, body), kZVExecStatusNormal) << stacktest::HasExecutionError(573);
+        EXPECT_EQ(stack->opened, 0u);
+        EXPECT_TRUE(HeardClose("s"));
+        // Closed already: nothing more happens.
+        stacktest::Heard().clear();
+        EXPECT_EQ(RunIn(stack, body), kZVExecStatusNormal);
+        EXPECT_FALSE(HeardClose("s"));
+        ZVErrorListClear(ZVExecutionErrorList);
     }
 }
 

@@ -203,6 +203,41 @@ TEST_F(EventCommandsTest, FormsSetTheirFlags)
     }
 }
 
+// Secure connections verify the peer unless the script turns it off; "with verification"
+// says so and changes nothing.
+TEST_F(EventCommandsTest, SecureAcceptVerifiesUnlessTurnedOff)
+{
+    struct AcceptCase
+    {
+        const char *body;
+        bool secure, datagram, verify;
+    };
+    const AcceptCase cases[] = {
+        {"accept secure connections on port 443 with message \"m\"", true, false, true},
+        {"accept secure connections on port 443 with message \"m\" with verification", true, false, true},
+        {"accept secure connections on port 443 with message \"m\" without verification", true, false, false},
+        {"accept datagrams on port 53 with message \"m\"", false, true, true},
+        {"accept connections port 80 message \"m\"", false, false, true},
+    };
+    for (const AcceptCase &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        ZVScriptPoint sp;
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.body, text));
+        ASSERT_TRUE(ZVScriptPointConstructForText(sp, nullptr, nullptr, text));
+        ZVCharClass type;
+        ASSERT_EQ(ZVScriptPointNext(sp, type), kZVParseStatusNormal);
+        ZVAcceptStatement statement;
+        EXPECT_EQ(statement.parse(sp), kZVParseStatusNormal);
+        EXPECT_EQ(statement.secure, c.secure);
+        EXPECT_EQ(statement.datagram, c.datagram);
+        EXPECT_EQ(statement.verify, c.verify);
+        ZVScriptPointDestroy(sp);
+        ZVValueRelease(text);
+    }
+}
+
 // ---- The message commands against real objects ----------------------------------------------
 
 bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)

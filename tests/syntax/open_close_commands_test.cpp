@@ -340,4 +340,24 @@ TEST_F(CloseStackTest, CloseForms)
     }
 }
 
+// With messages locked the stack still closes, but its close messages are not sent; after the
+// unlock they are again.
+TEST_F(CloseStackTest, LockedMessagesAreNotSent)
+{
+    stacktest::ListeningStack *stack = MakeStack<stacktest::ListeningStack>("s", 1);
+    stack->open();
+    stacktest::Heard().clear();
+    EXPECT_EQ(RunIn(stack, "lock messages\nclose this stack\nunlock messages"), kZVExecStatusNormal);
+    EXPECT_EQ(stack->opened, 0u);
+    EXPECT_FALSE(HeardClose("s"));
+    EXPECT_FALSE(ZVLockMessages);
+
+    stacktest::ListeningStack *other = MakeStack<stacktest::ListeningStack>("t", 1);
+    other->open();
+    stacktest::Heard().clear();
+    EXPECT_EQ(RunIn(other, "lock messages\nunlock messages\nclose this stack"), kZVExecStatusNormal);
+    EXPECT_EQ(other->opened, 0u);
+    EXPECT_TRUE(HeardClose("t"));
+}
+
 } // namespace

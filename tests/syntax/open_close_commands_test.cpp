@@ -186,6 +186,25 @@ TEST_F(OpenCloseCommandsTest, EveryForm)
     }
 }
 
+// Every cut of every case's line at a blank parses or fails with a parse error, never worse.
+TEST_F(OpenCloseCommandsTest, CutLinesParseOrFailCleanly)
+{
+    for (const Case &c : kCases)
+    {
+        std::string body = c.body;
+        for (size_t cut = 0; cut <= body.size(); cut++)
+        {
+            if (cut != body.size() && body[cut] != ' ')
+                continue;
+            SCOPED_TRACE(body.substr(0, cut));
+            ZVErrorListClear(ZVParseErrorList);
+            ZVHandlerlistDestruct(&list);
+            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
+                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
+        }
+    }
+}
+
 // The mode and the file encoding a file is opened with, as the open-files table holds them; text
 // without an encoding name detects the byte-order mark.
 TEST_F(OpenCloseCommandsTest, ModeAndEncoding)

@@ -206,6 +206,25 @@ TEST_F(WindowCommandsTest, EveryForm)
     }
 }
 
+// Every cut of every case's line at a blank parses or fails with a parse error, never worse.
+TEST_F(WindowCommandsTest, CutLinesParseOrFailCleanly)
+{
+    for (const Case &c : kCases)
+    {
+        std::string body = c.body;
+        for (size_t cut = 0; cut <= body.size(); cut++)
+        {
+            if (cut != body.size() && body[cut] != ' ')
+                continue;
+            SCOPED_TRACE(body.substr(0, cut));
+            ZVErrorListClear(ZVParseErrorList);
+            ZVHandlerlistDestruct(&list);
+            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
+                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
+        }
+    }
+}
+
 // "lock messages" and "lock error dialogs" hold until their unlock, through the Engine's flags.
 TEST_F(WindowCommandsTest, LocksReachTheEngine)
 {

@@ -13,6 +13,7 @@
 #include "objects/message_path.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/property_expression.h"
 #include "script/variable.h"
 #include "syntax/event_commands.h"
 
@@ -277,6 +278,9 @@ protected:
         ZVLockMessages = false;
         ZVExecAbort = false;
         ZVDispatchDelete();
+        // The object model installs the global property rows; the script runner's tests run
+        // without them.
+        ZVGlobalPropertyTableInstall(nullptr, 0);
         ObjectFixture::TearDown();
     }
 

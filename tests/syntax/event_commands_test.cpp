@@ -204,6 +204,40 @@ TEST_F(EventCommandsTest, FormsSetTheirFlags)
     }
 }
 
+// "without messages" still waits; "without waiting" still sends messages; "rel" moves relative.
+TEST_F(EventCommandsTest, MoveFlags)
+{
+    struct MoveCase
+    {
+        const char *body;
+        bool relative, messages, waiting;
+        uint32_t unit;
+    };
+    const MoveCase cases[] = {
+        {"move me to 1,1 without messages", false, false, true, 0},
+        {"move me relative 1,1 in 3 ticks without waiting", true, true, false, 232},
+        {"move me from 0,0 to 1,1 in 500 milliseconds", false, true, true, 125},
+    };
+    for (const MoveCase &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        ZVScriptPoint sp;
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString(c.body, text));
+        ASSERT_TRUE(ZVScriptPointConstructForText(sp, nullptr, nullptr, text));
+        ZVCharClass type;
+        ASSERT_EQ(ZVScriptPointNext(sp, type), kZVParseStatusNormal);
+        ZVMoveStatement statement;
+        EXPECT_EQ(statement.parse(sp), kZVParseStatusNormal);
+        EXPECT_EQ(statement.relative, c.relative);
+        EXPECT_EQ(statement.messages, c.messages);
+        EXPECT_EQ(statement.waiting, c.waiting);
+        EXPECT_EQ(statement.unit, c.unit);
+        ZVScriptPointDestroy(sp);
+        ZVValueRelease(text);
+    }
+}
+
 // Secure connections verify the peer unless the script turns it off; "with verification"
 // says so and changes nothing.
 TEST_F(EventCommandsTest, SecureAcceptVerifiesUnlessTurnedOff)

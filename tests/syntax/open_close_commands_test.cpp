@@ -326,6 +326,8 @@ protected:
         ZVStringRef text = stacktest::Str(script.c_str());
         EXPECT_TRUE(ZVObjectSetScriptText(stack, text));
         ZVValueRelease(text);
+        // A script parsed before is kept until a forced parse.
+        EXPECT_TRUE(ZVObjectParseScript(stack, false, true));
         return ZVObjectMessage(stack, ZVNameLookupCString("test"), nullptr, true, true, false);
     }
     bool HeardClose(const char *stack)

@@ -35,7 +35,7 @@ ZVExpression *ZVNewFunction(int32_t token)
     {
         ZVExpression *(*const families[])(int32_t) = {ZVOneParameterFunctionCreate, ZVParameterlessFunctionCreate,
                                                       ZVListParameterFunctionCreate, ZVMathFunctionCreate,
-                                                      ZVSelfParsingFunctionCreate};
+                                                      ZVSelfParsingFunctionCreate, ZVInterfaceFunctionCreate};
         for (ZVExpression *(*create)(int32_t) : families)
             if (ZVExpression *function = create(token))
                 return function;

@@ -82,3 +82,9 @@ bool ZVStatisticsEvalParameters(ZVListParameterFunction *function, ZVExecContext
 
 // annuity, atan2, compound, matrixMultiply, round and statRound, or none.
 ZVExpression *ZVMathFunctionCreate(int32_t token);
+
+// ---- The interface and object functions (syntax/interface_functions.cpp) ----------------------
+
+// mouse, selectedButton, the selected text chunks, owner, textHeightSum, topStack, value, within,
+// controlAtLoc, measureText and fontNames, or none.
+ZVExpression *ZVInterfaceFunctionCreate(int32_t token);

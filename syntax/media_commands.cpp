@@ -1,0 +1,649 @@
+// The media, recording and library commands: play, prepare, record, start (and "library") and
+// stop (and "release"). The parse reads the optional words in their fixed order; exec evaluates
+// the operands, each with its own error code, and calls the one module routine of the form.
+
+#include "syntax/media_commands.h"
+
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/chunk.h"
+#include "script/chunk_eval.h"
+#include "script/evaluate.h"
+#include "script/exec_value.h"
+#include "script/expression.h"
+#include "script/keyword_tables.h"
+#include "script/object_services.h"
+#include "script/scanner.h"
+#include "syntax/core_statements.h"
+#include "syntax/module_routines.h"
+#include "syntax/statement_frame.h"
+
+// The Engine module's library-stack routines (modules/engine_exec.h, whose time units collide
+// with the statements' own, so it is not included here).
+void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack);
+void ZVEngineExecStartUsingStackByName(ZVExecContext &ctxt, ZVStringRef name);
+void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
+void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name);
+
+namespace
+{
+
+// Parse errors.
+enum : uint16_t
+{
+    kPlayBadName = 274,
+    kPlayBadLocation = 275,
+    kPlayBadOptions = 276,
+    kPlayBadTempo = 277,
+    kPlayBadStack = 278,
+    kRecordBadFile = 314,
+    kStartBadUsing = 388,
+    kStartNotAWord = 389,
+    kStartNothing = 390,
+    kStopBadObject = 401,
+    kStopNotAWord = 402,
+    kStopNothing = 403,
+};
+
+// Execution errors.
+enum : int32_t
+{
+    kPlayExecOperand = 391,
+    kPlayExecLocation = 392,
+    kPlayExecOptions = 393,
+    kRecordExecFile = 480,
+    kStartExecObject = 568,
+    kStartExecNotPlayerOrGroup = 570,
+    kStopExecObject = 575,
+    kStopExecNotGroup = 576,
+    kStartExecSession = 749,
+    kStartExecFontPath = 798,
+};
+
+// The words of the play table.
+enum : int32_t
+{
+    kPlayAudioClip = 1,
+    kPlayBack = 2,
+    kPlayForward = 3,
+    kPlayLooping = 4,
+    kPlayOptions = 5,
+    kPlayPause = 6,
+    kPlayPlayer = 7,
+    kPlayResume = 8,
+    kPlayStep = 9,
+    kPlayStop = 10,
+    kPlayTempo = 11,
+    kPlayVideoClip = 12,
+    kPlayVideo = 13,
+};
+
+// The words of the record table.
+enum : int32_t
+{
+    kRecordPause = 3,
+    kRecordResume = 5,
+    kRecordSound = 6,
+};
+
+// The owner words (the show table's ids) and the owner kinds they stand for.
+enum : int32_t
+{
+    kShowBackground = 3,
+    kShowCard = 5,
+};
+enum : uint32_t
+{
+    kOwnerBackground = 44,
+    kOwnerCard = 45,
+    kNameById = 27,
+};
+
+// Factor-table words the commands read.
+enum : int32_t
+{
+    kFactorThis = 10,
+    kFactorUrl = 30,
+    kFactorStack = 41,
+    kFactorId = 219,
+    kPrepositionAt = 3,
+};
+
+bool SkipPlayWord(ZVScriptPoint &sp, int32_t id)
+{
+    return ZVCommandSkip(sp, kZVKeywordTablePlay, kZVTokenClassWord, id);
+}
+
+// Whether another token follows on the statement's line (nothing is consumed).
+bool HasNextToken(ZVScriptPoint &sp)
+{
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+        return false;
+    ZVScriptPointBackup(sp);
+    return true;
+}
+
+// Whether the next word is a stack word ("stack", "window", ...) or "this" or "current": the
+// start of an object reference that the using form reads again.
+bool NextIsStackReference(ZVScriptPoint &sp)
+{
+    const ZVKeywordEntry *row;
+    if (!ZVCommandNextWord(sp, kZVKeywordTableFactor, row))
+        return false;
+    ZVScriptPointBackup(sp);
+    return row->token_class == kZVTokenClassChunk &&
+           (row->token_id == kFactorStack || row->token_id == kFactorThis);
+}
+
+// An expression parsed with errors suppressed; on failure nothing is kept, and the point is
+// restored only when asked.
+bool TryExpression(ZVScriptPoint &sp, bool restore, ZVExpression *&r_expression)
+{
+    ZVScriptPoint saved;
+    ZVScriptPointSave(sp, saved);
+    ZVErrorSuppressionCount++;
+    bool parsed = ZVCommandParseExpression(sp, r_expression);
+    ZVErrorSuppressionCount--;
+    if (parsed)
+        return true;
+    delete r_expression;
+    r_expression = nullptr;
+    if (restore)
+        ZVScriptPointRestore(sp, saved);
+    return false;
+}
+
+// The using form of start and stop: a stack reference, "font file" path ["globally"], or a
+// stack name. Every failure is 388.
+ZVParseStatus ParseUsing(ZVScriptPoint &sp, bool allow_globally, ZVChunk *&r_object, ZVExpression *&r_name,
+                         ZVExpression *&r_font, bool &r_globally)
+{
+    if (NextIsStackReference(sp))
+    {
+        if (!ZVCommandParseChunk(sp, false, r_object))
+            return ZVCommandFail(sp, kStartBadUsing);
+        return kZVParseStatusNormal;
+    }
+    if (ZVCommandSkipWord(sp, "font"))
+    {
+        if (!ZVCommandSkipWord(sp, "file") || !ZVCommandParseExpression(sp, r_font))
+            return ZVCommandFail(sp, kStartBadUsing);
+        if (allow_globally && ZVCommandSkipWord(sp, "globally"))
+            r_globally = true;
+        return kZVParseStatusNormal;
+    }
+    if (!ZVCommandParseExpression(sp, r_name))
+        return ZVCommandFail(sp, kStartBadUsing);
+    return kZVParseStatusNormal;
+}
+
+// The object of a chunk with its part; false with the code added when it names none.
+bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    if (!ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) || r_object == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- play and prepare ----------------------------------------------------------------------------
+
+ZVPlayStatement::~ZVPlayStatement()
+{
+    delete name;
+    delete tempo;
+    delete location;
+    delete options;
+    delete stack;
+    delete image;
+}
+
+ZVParseStatus ZVPlayStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (prepare && ZVCommandNextIsImage(sp))
+    {
+        ZVScriptPoint at_image;
+        ZVScriptPointSave(sp, at_image);
+        ZVCharClass type;
+        ZVScriptPointNext(sp, type); // the "image" word
+        if (ZVCommandSkipWord(sp, "file"))
+        {
+            prepare_image_file = true;
+            if (!ZVCommandParseExpression(sp, name))
+                return ZVCommandFail(sp, kPlayBadName);
+            return kZVParseStatusNormal;
+        }
+        // The word starts the image reference.
+        ZVScriptPointRestore(sp, at_image);
+        prepare_image = true;
+        if (!ZVCommandParseChunk(sp, false, image))
+            return ZVCommandFail(sp, kPlayBadStack);
+        return kZVParseStatusNormal;
+    }
+    if (SkipPlayWord(sp, kPlayVideo))
+    {
+        video = true;
+        if (!ZVCommandParseExpression(sp, name))
+            return ZVCommandFail(sp, kPlayBadName);
+        return kZVParseStatusNormal;
+    }
+    if (SkipPlayWord(sp, kPlayStep))
+    {
+        video = true;
+        if (SkipPlayWord(sp, kPlayForward))
+            step_forward = true;
+        if (SkipPlayWord(sp, kPlayBack))
+            step_back = true;
+    }
+    pause = SkipPlayWord(sp, kPlayPause);
+    resume = SkipPlayWord(sp, kPlayResume);
+    stop = SkipPlayWord(sp, kPlayStop);
+    if (SkipPlayWord(sp, kPlayAudioClip))
+        audio = true;
+    if (SkipPlayWord(sp, kPlayVideoClip))
+        video = true;
+    if (ZVCommandSkip(sp, kZVKeywordTableShow, kZVTokenClassWord, kShowBackground))
+        owner_kind = kOwnerBackground;
+    if (ZVCommandSkip(sp, kZVKeywordTableShow, kZVTokenClassWord, kShowCard))
+        owner_kind = kOwnerCard;
+    if (SkipPlayWord(sp, kPlayPlayer))
+        player = true;
+    if (ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassProperty, kFactorId))
+        name_form = kNameById;
+
+    if (stop && !video && !player)
+    {
+        audio = true;
+        return kZVParseStatusNormal;
+    }
+    if (!audio && !video && !player)
+        audio = true;
+
+    ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassChunk, kFactorUrl);
+    if (!TryExpression(sp, false, name))
+    {
+        if (step_back || step_forward || stop)
+            return kZVParseStatusNormal;
+        return ZVCommandFail(sp, kPlayBadName);
+    }
+    if (ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) && !ZVCommandParseChunk(sp, false, stack))
+        return ZVCommandFail(sp, kPlayBadStack);
+    if (SkipPlayWord(sp, kPlayLooping))
+        looping = true;
+    if (video)
+    {
+        if (ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassPreposition, kPrepositionAt) &&
+            !ZVCommandParseExpression(sp, location))
+            return ZVCommandFail(sp, kPlayBadLocation);
+        if (SkipPlayWord(sp, kPlayOptions) && !ZVCommandParseExpression(sp, options))
+            return ZVCommandFail(sp, kPlayBadOptions);
+        return kZVParseStatusNormal;
+    }
+    if (SkipPlayWord(sp, kPlayTempo) && !ZVCommandParseExpression(sp, tempo))
+        return ZVCommandFail(sp, kPlayBadTempo);
+    if (HasNextToken(sp))
+        TryExpression(sp, true, location);
+    return kZVParseStatusNormal;
+}
+
+void ZVPlayStatement::exec(ZVExecContext &ctxt)
+{
+    ZVExecContextClearResult(ctxt);
+    if (prepare_image)
+    {
+        ZVObject *object;
+        uint32_t part;
+        if (!EvalObject(ctxt, image, kPlayExecOperand, object, part))
+            return;
+        if (ZVObjectGetType(object) != kZVObjectTypeImage)
+            return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
+        ZVGraphicsExecPrepareImage(ctxt, object, part);
+        return;
+    }
+    if (prepare_image_file)
+    {
+        ZVStringRef path;
+        if (!ZVExecContextEvalExpr(ctxt, name, kPlayExecOperand, path))
+            return;
+        ZVGraphicsExecPrepareImageFile(ctxt, path);
+        ZVValueRelease(path);
+        return;
+    }
+    if (name == nullptr)
+    {
+        if (video)
+        {
+            uint32_t operation = step_forward ? kZVPlayOperationStepForward
+                                 : step_back  ? kZVPlayOperationStepBack
+                                 : pause      ? kZVPlayOperationPause
+                                 : stop       ? kZVPlayOperationStop
+                                 : resume     ? kZVPlayOperationResume
+                                              : kZVPlayOperationPlay;
+            ZVMultimediaExecPlayLastVideoOperation(ctxt, operation);
+            return;
+        }
+        ZVMultimediaExecStopPlaying(ctxt);
+        return;
+    }
+
+    ZVStack *target_stack = nullptr;
+    if (stack != nullptr)
+    {
+        ZVObject *object;
+        uint32_t part;
+        if (!EvalObject(ctxt, stack, kPlayExecOperand, object, part))
+            return;
+        if (ZVObjectGetType(object) != kZVObjectTypeStack)
+            return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
+        target_stack = reinterpret_cast<ZVStack *>(object);
+    }
+    ZVStringRef clip;
+    if (!ZVExecContextEvalExpr(ctxt, name, kPlayExecOperand, clip))
+        return;
+    // A named player or clip is paused before it is stepped.
+    uint32_t operation = pause          ? kZVPlayOperationPause
+                         : step_forward ? kZVPlayOperationStepForward
+                         : step_back    ? kZVPlayOperationStepBack
+                         : stop         ? kZVPlayOperationStop
+                         : resume       ? kZVPlayOperationResume
+                                        : kZVPlayOperationPlay;
+    if (player)
+        ZVMultimediaExecPlayPlayerOperation(ctxt, target_stack, name_form, clip, owner_kind, operation);
+    else if (video && operation != kZVPlayOperationPlay)
+        ZVMultimediaExecPlayVideoOperation(ctxt, target_stack, name_form, clip, operation);
+    else if (video)
+    {
+        ZVPoint point;
+        ZVStringRef option_text = nullptr;
+        bool ok = location == nullptr || ZVExecContextEvalExprKind14(ctxt, location, kPlayExecLocation, point);
+        ok = ok && (options == nullptr || ZVExecContextEvalExpr(ctxt, options, kPlayExecOptions, option_text));
+        if (ok)
+        {
+            const ZVPoint *at = location != nullptr ? &point : nullptr;
+            ZVStringRef text = option_text != nullptr ? option_text : ZVEmptyString;
+            if (prepare)
+                ZVMultimediaExecPrepareVideoClip(ctxt, target_stack, name_form, clip, looping, at, text);
+            else
+                ZVMultimediaExecPlayVideoClip(ctxt, target_stack, name_form, clip, looping, at, text);
+        }
+        ZVValueRelease(option_text);
+    }
+    else
+        ZVMultimediaExecPlayAudioClip(ctxt, target_stack, name_form, clip, looping);
+    ZVValueRelease(clip);
+}
+
+// ---- record ----------------------------------------------------------------------------------------
+
+ZVRecordStatement::~ZVRecordStatement() { delete file; }
+
+ZVParseStatus ZVRecordStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (ZVCommandSkip(sp, kZVKeywordTableRecord, kZVTokenClassWord, kRecordPause))
+    {
+        pause = true;
+        return kZVParseStatusNormal;
+    }
+    if (ZVCommandSkip(sp, kZVKeywordTableRecord, kZVTokenClassWord, kRecordResume))
+        return kZVParseStatusNormal;
+    ZVCommandSkip(sp, kZVKeywordTableRecord, kZVTokenClassWord, kRecordSound);
+    ZVCommandSkipWord(sp, "file");
+    if (!ZVCommandParseExpression(sp, file))
+        return ZVCommandFail(sp, kRecordBadFile);
+    return kZVParseStatusNormal;
+}
+
+void ZVRecordStatement::exec(ZVExecContext &ctxt)
+{
+    if (file == nullptr)
+    {
+        if (pause)
+            ZVMultimediaExecRecordPause(ctxt);
+        else
+            ZVMultimediaExecRecordResume(ctxt);
+        return;
+    }
+    ZVStringRef path;
+    if (!ZVExecContextEvalExpr(ctxt, file, kRecordExecFile, path))
+        return;
+    ZVMultimediaExecRecord(ctxt, path);
+    ZVValueRelease(path);
+}
+
+// ---- start and library -------------------------------------------------------------------------------
+
+ZVStartStatement::~ZVStartStatement()
+{
+    delete object;
+    delete stack_name;
+    delete font;
+}
+
+ZVParseStatus ZVStartStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (kind == kZVStartKindNone)
+    {
+        if (!HasNextToken(sp))
+            return ZVCommandFail(sp, kStartNothing);
+        const ZVKeywordEntry *row;
+        if (!ZVCommandNextWord(sp, kZVKeywordTableStart, row))
+            return ZVCommandFail(sp, kStartNotAWord);
+        kind = uint32_t(row->token_id);
+        // "player" and "me" begin the reference themselves.
+        if (kind == kZVStartKindPlayer)
+            ZVScriptPointBackup(sp);
+    }
+    if (kind == kZVStartKindUsing)
+        return ParseUsing(sp, true, object, stack_name, font, globally);
+    if (kind == kZVStartKindSession)
+        return kZVParseStatusNormal;
+    if (!ZVCommandParseChunk(sp, false, object))
+        return ZVCommandFail(sp, kStartBadUsing);
+    return kZVParseStatusNormal;
+}
+
+void ZVStartStatement::exec(ZVExecContext &ctxt)
+{
+    if (kind == kZVStartKindUsing)
+    {
+        if (font != nullptr)
+        {
+            if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+                return;
+            ZVStringRef path;
+            if (!ZVExecContextEvalExpr(ctxt, font, kStartExecFontPath, path))
+                return;
+            ZVTextExecStartUsingFont(ctxt, path, globally);
+            ZVValueRelease(path);
+            return;
+        }
+        if (stack_name != nullptr)
+        {
+            ZVStringRef name;
+            if (!ZVExecContextEvalExpr(ctxt, stack_name, kStartExecObject, name))
+                return;
+            ZVEngineExecStartUsingStackByName(ctxt, name);
+            ZVValueRelease(name);
+            return;
+        }
+        ZVObject *stack;
+        uint32_t part;
+        if (!EvalObject(ctxt, object, kStartExecObject, stack, part))
+            return;
+        if (ZVObjectGetType(stack) != kZVObjectTypeStack)
+            return ZVExecContextLegacyThrow(ctxt, kStartExecObject);
+        ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(stack));
+        return;
+    }
+    if (kind == kZVStartKindSession)
+        return ZVExecContextLegacyThrow(ctxt, kStartExecSession);
+    ZVObject *target;
+    uint32_t part;
+    if (!EvalObject(ctxt, object, kStartExecObject, target, part))
+        return;
+    ZVObjectType type = ZVObjectGetType(target);
+    if (type == kZVObjectTypePlayer)
+        ZVMultimediaExecStartPlayer(ctxt, target);
+    else if (type == kZVObjectTypeGroup)
+        ZVInterfaceExecStartEditingGroup(ctxt, target);
+    else
+        ZVExecContextLegacyThrow(ctxt, kStartExecNotPlayerOrGroup);
+}
+
+// ---- stop and release --------------------------------------------------------------------------------
+
+ZVStopStatement::~ZVStopStatement()
+{
+    delete object;
+    delete stack_name;
+    delete font;
+}
+
+ZVParseStatus ZVStopStatement::parse(ZVScriptPoint &sp)
+{
+    ZVStatementRecordPosition(this, sp);
+    if (!HasNextToken(sp))
+        return ZVCommandFail(sp, kStopNothing);
+    const ZVKeywordEntry *row;
+    if (!ZVCommandNextWord(sp, kZVKeywordTableStart, row))
+        return ZVCommandFail(sp, kStopNotAWord);
+    kind = uint32_t(row->token_id);
+    switch (kind)
+    {
+    case kZVStartKindRecording:
+    case kZVStartKindSession:
+        return kZVParseStatusNormal;
+    case kZVStartKindUsing:
+    {
+        bool globally = false; // stop using takes no "globally"
+        return ParseUsing(sp, false, object, stack_name, font, globally);
+    }
+    case kZVStartKindPlayer:
+        ZVScriptPointBackup(sp);
+        break;
+    default:
+        break;
+    }
+    if (ZVCommandTryChunk(sp, false, object))
+        return kZVParseStatusNormal;
+    if (kind == kZVStartKindEditing)
+        return kZVParseStatusNormal;
+    return ZVCommandFail(sp, kStopBadObject);
+}
+
+void ZVStopStatement::exec(ZVExecContext &ctxt)
+{
+    switch (kind)
+    {
+    case kZVStartKindRecording:
+        ZVMultimediaExecStopRecording(ctxt);
+        return;
+    case kZVStartKindSession:
+        return ZVExecContextLegacyThrow(ctxt, kStartExecSession);
+    case kZVStartKindUsing:
+        if (font != nullptr)
+        {
+            ZVStringRef path;
+            if (!ZVExecContextEvalExpr(ctxt, font, kStartExecFontPath, path))
+                return;
+            ZVTextExecStopUsingFont(ctxt, path);
+            ZVValueRelease(path);
+            return;
+        }
+        if (stack_name != nullptr)
+        {
+            ZVStringRef name;
+            if (!ZVExecContextEvalExpr(ctxt, stack_name, kStopExecObject, name))
+                return;
+            ZVEngineExecStopUsingStackByName(ctxt, name);
+            ZVValueRelease(name);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    ZVObject *target = nullptr;
+    uint32_t part = 0;
+    if (object != nullptr && !EvalObject(ctxt, object, kStopExecObject, target, part))
+        return;
+    switch (kind)
+    {
+    case kZVStartKindEditing:
+        if (target == nullptr)
+            ZVInterfaceExecStopEditingDefaultStack(ctxt);
+        else if (ZVObjectGetType(target) == kZVObjectTypeGroup)
+            ZVInterfaceExecStopEditingGroup(ctxt, target);
+        else
+            ZVExecContextLegacyThrow(ctxt, kStopExecNotGroup);
+        return;
+    case kZVStartKindMoving:
+        ZVInterfaceExecStopMovingObject(ctxt, target);
+        return;
+    case kZVStartKindPlayer:
+    case kZVStartKindPlaying:
+        ZVMultimediaExecStopPlayingObject(ctxt, target);
+        return;
+    case kZVStartKindUsing:
+        if (ZVObjectGetType(target) != kZVObjectTypeStack)
+            return ZVExecContextLegacyThrow(ctxt, kStopExecObject);
+        ZVEngineExecStopUsingStack(ctxt, reinterpret_cast<ZVStack *>(target));
+        return;
+    default: // "drag" has nothing to stop
+        return;
+    }
+}
+
+// ---- Stand-ins for the Graphics, Multimedia, Text and Interface routines ----------------------
+// Weak, so that the modules' own definitions replace them when those modules are built.
+
+#define ZV_MEDIA_STAND_IN(descriptor, arity, signature)                                            \
+    __attribute__((weak)) void signature                                                           \
+    {                                                                                              \
+        static const ZVExecMethodInfo method = {descriptor, arity};                                \
+        ZVExecRoutineNotAvailable(ctxt, method);                                                   \
+    }
+
+ZV_MEDIA_STAND_IN("Graphics.PrepareImage", 2, ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *, uint32_t))
+ZV_MEDIA_STAND_IN("Graphics.PrepareImageFile", 1, ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PlayPlayerOperation", 5,
+                  ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t,
+                                                      uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.PlayVideoOperation", 4,
+                  ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.PlayVideoClip", 6,
+                  ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
+                                                const ZVPoint *, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PrepareVideoClip", 6,
+                  ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
+                                                   const ZVPoint *, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PlayAudioClip", 4,
+                  ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool))
+ZV_MEDIA_STAND_IN("Multimedia.PlayLastVideoOperation", 1,
+                  ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.StopPlaying", 0, ZVMultimediaExecStopPlaying(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.Record", 1, ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.RecordPause", 0, ZVMultimediaExecRecordPause(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Text.StartUsingFont", 2, ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef, bool))
+ZV_MEDIA_STAND_IN("Text.StopUsingFont", 1, ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Interface.StartEditingGroup", 1, ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Interface.StopEditingGroup", 1, ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Interface.StopEditingDefaultStack", 0, ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Interface.StopMovingObject", 1, ZVInterfaceExecStopMovingObject(ZVExecContext &ctxt, ZVObject *))
+
+#undef ZV_MEDIA_STAND_IN

@@ -19,6 +19,38 @@
 namespace
 {
 
+// What the play routines receive, recorded instead of played.
+struct PlayCall
+{
+    std::string routine, name;
+    uint32_t operation = 99;
+    uint32_t owner_kind = 0;
+    uint32_t name_form = 0;
+};
+PlayCall s_play;
+
+} // namespace
+
+void ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
+                                         uint32_t owner_kind, uint32_t operation)
+{
+    s_play = {"player", Text(name), operation, owner_kind, name_form};
+}
+
+void ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
+                                        uint32_t operation)
+{
+    s_play = {"video", Text(name), operation, 0, name_form};
+}
+
+void ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t operation)
+{
+    s_play = {"last video", "", operation, 0, 0};
+}
+
+namespace
+{
+
 enum Outcome
 {
     kRuns,
@@ -44,12 +76,6 @@ const Case kCases[] = {
     {"play videoclip \"intro\"", kExecError, "573", "Multimedia.PlayVideoClip"},
     {"play vc \"intro\" looping at \"10,20\" options \"x\"", kExecError, "573", "Multimedia.PlayVideoClip"},
     {"prepare videoclip \"intro\" at \"10,20\"", kExecError, "573", "Multimedia.PrepareVideoClip"},
-    {"play pause videoclip \"intro\"", kExecError, "573", "Multimedia.PlayVideoOperation"},
-    {"play step forward", kExecError, "573", "Multimedia.PlayLastVideoOperation"},
-    {"play step back videoclip", kExecError, "573", "Multimedia.PlayLastVideoOperation"},
-    {"play stop videoclip", kExecError, "573", "Multimedia.PlayLastVideoOperation"},
-    {"play pause player \"p\"", kExecError, "573", "Multimedia.PlayPlayerOperation"},
-    {"play resume background player id 4", kExecError, "573", "Multimedia.PlayPlayerOperation"},
     {"play video \"movie.mp4\"", kExecError, "573", "Multimedia.PlayVideoClip"},
     {"prepare image file \"a.png\"", kExecError, "573", "Graphics.PrepareImageFile"},
     // play: operands that do not evaluate
@@ -285,3 +311,44 @@ TEST_F(StackUseTest, StacksInUseByName)
     }
 }
 
+
+// The operation each form hands over: a named clip or player is paused before it is stepped, the
+// last video clip is stepped before it is paused.
+TEST_F(MediaCommandsTest, PlayOperations)
+{
+    struct Expect
+    {
+        const char *body;
+        const char *routine;
+        const char *name;
+        uint32_t operation;
+        uint32_t owner_kind;
+        uint32_t name_form;
+    };
+    const Expect cases[] = {
+        {"play pause videoclip \"intro\"", "video", "intro", 6, 0, 28},
+        {"play step forward pause videoclip \"intro\"", "video", "intro", 6, 0, 28},
+        {"play step forward pause", "last video", "", 3, 0, 0},
+        {"play step back videoclip", "last video", "", 2, 0, 0},
+        {"play stop videoclip", "last video", "", 10, 0, 0},
+        {"play step forward videoclip id \"7\"", "video", "7", 3, 0, 27},
+        {"play resume videoclip \"intro\"", "video", "intro", 8, 0, 28},
+        {"play pause player \"p\"", "player", "p", 6, 45, 28},
+        {"play resume bg player id 4", "player", "4", 8, 44, 27},
+        {"play stop cd player \"p\"", "player", "p", 10, 45, 28},
+        {"play player \"p\"", "player", "p", 0, 45, 28},
+    };
+    for (const Expect &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        s_play = {};
+        ZVExecStatus status;
+        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_play.routine, c.routine);
+        EXPECT_EQ(s_play.name, c.name);
+        EXPECT_EQ(s_play.operation, c.operation);
+        EXPECT_EQ(s_play.owner_kind, c.owner_kind);
+        EXPECT_EQ(s_play.name_form, c.name_form);
+    }
+}

@@ -15,6 +15,7 @@
 #include "script/exec_context.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
+#include "syntax/command_table.h"
 #include "syntax/event_commands.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,19 @@ TEST_F(EventCommandsTest, FormsSetTheirFlags)
         ZVScriptPointDestroy(sp);
         ZVValueRelease(text);
     }
+}
+
+// "call" and "send" make one class, told apart by its send flag.
+TEST_F(EventCommandsTest, CallAndSendShareTheirClass)
+{
+    ZVStatement *call = ZVCommandTableCreate(9);
+    ZVStatement *send = ZVCommandTableCreate(108);
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(static_cast<ZVSendStatement *>(call)->send);
+    EXPECT_TRUE(static_cast<ZVSendStatement *>(send)->send);
+    delete call;
+    delete send;
 }
 
 // "without messages" still waits; "without waiting" still sends messages; "rel" moves relative.

@@ -88,6 +88,11 @@ const Case kCases[] = {
     {"put measureText(\"ab\", field \"nowhere\", \"bounds\") into msg", kExecError, "797", ""},
     {"put measureText(\"ab\" field 1) into msg", kParseError, "531", ""},
     {"put measureUnicodeText(\"ab\", field 1 \"size\") into msg", kParseError, "125", ""},
+    // the words of this family that other classes make
+    {"put keys(\"abc\") into msg", kRuns, "", ""},
+    {"put the me into msg", kParseError, "242", ""},
+    {"put intersect(button \"a\", button \"b\") into msg", kExecError, "573", "Interface.Intersect"},
+    {"put fontStyles(\"Serif\", \"x\") into msg", kExecError, "217", ""},
     // fontNames
     {"put the fontNames into msg", kExecError, "573", "Text.FontNames"},
     {"put fontNames(\"printer\") into msg", kExecError, "573", "Text.FontNames"},

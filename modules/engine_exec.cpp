@@ -461,9 +461,9 @@ double ZVEngineDelayToSeconds(double amount, uint32_t unit)
 {
     switch (unit)
     {
-    case kZVTimeUnitMilliseconds:
+    case kZVTimeWordMilliseconds:
         return amount / 1000;
-    case kZVTimeUnitTicks:
+    case kZVTimeWordTicks:
         return amount / 60;
     default:
         return amount;
@@ -545,7 +545,7 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
 void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages)
 {
     // Unit 0 waits for messages: at most the engine's longest wait, back after one event.
-    if (unit == kZVTimeUnitNone)
+    if (unit == kZVTimeWordNone)
     {
         if (ZVDisplayWait(60, with_messages, with_messages))
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);

@@ -41,10 +41,10 @@ enum : int32_t
 // The wait and send units (keyword ids).
 enum : uint32_t
 {
-    kZVTimeUnitNone = 0,
-    kZVTimeUnitMilliseconds = 125,
-    kZVTimeUnitSeconds = 187,
-    kZVTimeUnitTicks = 232,
+    kZVTimeWordNone = 0,
+    kZVTimeWordMilliseconds = 125,
+    kZVTimeWordSeconds = 187,
+    kZVTimeWordTicks = 232,
 };
 
 // Module globals. The lock-messages flag is the engine's ZVLockMessages (host/engine.h); the

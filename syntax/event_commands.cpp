@@ -10,6 +10,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
@@ -129,13 +130,13 @@ uint32_t EngineUnit(ZVTimeUnit unit)
     switch (unit)
     {
     case kZVTimeUnitMilliseconds:
-        return 125;
+        return kZVTimeWordMilliseconds;
     case kZVTimeUnitSeconds:
-        return 187;
+        return kZVTimeWordSeconds;
     case kZVTimeUnitTicks:
-        return 232;
+        return kZVTimeWordTicks;
     default:
-        return 0;
+        return kZVTimeWordNone;
     }
 }
 

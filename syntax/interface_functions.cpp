@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/error_list.h"
@@ -19,10 +20,6 @@
 #include "script/scanner.h"
 #include "script/statement.h"
 #include "syntax/function_frame.h"
-
-// The Engine module's evaluation of text (modules/engine_exec.h).
-void ZVEngineEvalValue(ZVExecContext &ctxt, ZVStringRef text, ZVValueRef &r_value);
-void ZVEngineEvalValueWithObject(ZVExecContext &ctxt, ZVStringRef text, ZVObject *object, ZVValueRef &r_value);
 
 namespace
 {

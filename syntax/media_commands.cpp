@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -18,13 +19,6 @@
 #include "syntax/core_statements.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
-
-// The Engine module's library-stack routines (modules/engine_exec.h, whose time units collide
-// with the statements' own, so it is not included here).
-void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack);
-void ZVEngineExecStartUsingStackByName(ZVExecContext &ctxt, ZVStringRef name);
-void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
-void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name);
 
 namespace
 {
@@ -604,46 +598,3 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
         return;
     }
 }
-
-// ---- Stand-ins for the Graphics, Multimedia, Text and Interface routines ----------------------
-// Weak, so that the modules' own definitions replace them when those modules are built.
-
-#define ZV_MEDIA_STAND_IN(descriptor, arity, signature)                                            \
-    __attribute__((weak)) void signature                                                           \
-    {                                                                                              \
-        static const ZVExecMethodInfo method = {descriptor, arity};                                \
-        ZVExecRoutineNotAvailable(ctxt, method);                                                   \
-    }
-
-ZV_MEDIA_STAND_IN("Graphics.PrepareImage", 2, ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *, uint32_t))
-ZV_MEDIA_STAND_IN("Graphics.PrepareImageFile", 1, ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef))
-ZV_MEDIA_STAND_IN("Multimedia.PlayPlayerOperation", 5,
-                  ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t,
-                                                      uint32_t))
-ZV_MEDIA_STAND_IN("Multimedia.PlayVideoOperation", 4,
-                  ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t))
-ZV_MEDIA_STAND_IN("Multimedia.PlayVideoClip", 6,
-                  ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
-                                                const ZVPoint *, ZVStringRef))
-ZV_MEDIA_STAND_IN("Multimedia.PrepareVideoClip", 6,
-                  ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
-                                                   const ZVPoint *, ZVStringRef))
-ZV_MEDIA_STAND_IN("Multimedia.PlayAudioClip", 4,
-                  ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool))
-ZV_MEDIA_STAND_IN("Multimedia.PlayLastVideoOperation", 1,
-                  ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t))
-ZV_MEDIA_STAND_IN("Multimedia.StopPlaying", 0, ZVMultimediaExecStopPlaying(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Multimedia.Record", 1, ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef))
-ZV_MEDIA_STAND_IN("Multimedia.RecordPause", 0, ZVMultimediaExecRecordPause(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Text.StartUsingFont", 2, ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef, bool))
-ZV_MEDIA_STAND_IN("Text.StopUsingFont", 1, ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef))
-ZV_MEDIA_STAND_IN("Interface.StartEditingGroup", 1, ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Interface.StopEditingGroup", 1, ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Interface.StopEditingDefaultStack", 0, ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Interface.StopMovingObject", 1, ZVInterfaceExecStopMovingObject(ZVExecContext &ctxt, ZVObject *))
-
-#undef ZV_MEDIA_STAND_IN

@@ -13,7 +13,9 @@
 #include "script/handler_call.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
+#include "syntax/media_commands.h"
 #include "syntax/module_routines.h"
+#include "syntax/window_commands.h"
 
 // ---- modules: the Engine module ----
 
@@ -544,3 +546,379 @@ __attribute__((weak)) void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecCont
     ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptSecureConnectionsOnPortMethod);
 }
 
+// ---- The routines of syntax/window_commands.h (stack, window, open and close commands) ----
+// Each answers execution error 573 with its descriptor's name; a module's own definition of the
+// routine replaces it.
+
+__attribute__((weak)) void ZVInterfaceExecHideObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.HideObject", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.HideObjectWithEffect", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecHideGroups(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.HideGroups", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecHideMenuBar(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.HideMenuBar", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecHideTaskBar(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.HideTaskBar", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowObject", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at, ZVStatement *effect)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowObjectWithEffect", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowAllCards(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowAllCards", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowMarkedCards", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowCards(ZVExecContext &ctxt, uint32_t count)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowCards", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowGroups(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowGroups", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowMenuBar(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowMenuBar", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecShowTaskBar(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ShowTaskBar", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecLockColormap(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.LockColormap", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockCursor(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockCursor", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockMenus(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockMenus", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockMoves(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockMoves", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockRecent(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockRecent", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockScreen(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockScreen", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecLockScreenForEffect(ZVExecContext &ctxt, ZVRectangle *rectangle)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.LockScreenForEffect", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.UnlockColormap", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockCursor(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockCursor", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockMenus", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockMoves", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockRecent(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockRecent", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreen", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecUnlockScreenWithEffect(ZVExecContext &ctxt, ZVStatement *effect)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreenWithEffect", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPushCard(ZVExecContext &ctxt, ZVObject *card)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PushCard", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPushRecentCard(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PushRecentCard", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPushCurrentCard(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PushCurrentCard", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPop(ZVExecContext &ctxt, ZVValueRef &r_value)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.Pop", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPopToLast(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PopToLast", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.SaveStack", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.SaveStackAs", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.CompactStack", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.OpenStack", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.OpenStackByName", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSheetStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.SheetStack", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSheetStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.SheetStackByName", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDrawerStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack, int32_t edge, int32_t alignment)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.DrawerStack", 5};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack, int32_t edge, int32_t alignment)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.DrawerStackByName", 5};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PopupStack", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPopupStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVPoint *at, int32_t mode)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PopupStackByName", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.PopupButton", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.ClosePrinting", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name)
+{
+    static const ZVExecMethodInfo kMethod = {"Files.CloseProcess", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name)
+{
+    static const ZVExecMethodInfo kMethod = {"Network.CloseSocket", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
+{
+    static const ZVExecMethodInfo kMethod = {"Files.OpenProcess", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVFilesExecOpenElevatedProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
+{
+    static const ZVExecMethodInfo kMethod = {"Files.OpenElevatedProcess", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
+{
+    static const ZVExecMethodInfo kMethod = {"Network.OpenSocket", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
+{
+    static const ZVExecMethodInfo kMethod = {"Network.OpenDatagramSocket", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host, bool verify)
+{
+    static const ZVExecMethodInfo kMethod = {"Network.OpenSecureSocket", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.OpenPrinting", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &ctxt, bool as_sheet)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.OpenPrintingWithDialog", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef device, ZVStringRef destination, ZVArrayRef options)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.OpenPrintingToDestination", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+// ---- The routines of syntax/media_commands.h (Graphics, Multimedia, Text and Interface) ----
+// Weak, so that the modules' own definitions replace them when those modules are built.
+
+#define ZV_MEDIA_STAND_IN(descriptor, arity, signature)                                            \
+    __attribute__((weak)) void signature                                                           \
+    {                                                                                              \
+        static const ZVExecMethodInfo method = {descriptor, arity};                                \
+        ZVExecRoutineNotAvailable(ctxt, method);                                                   \
+    }
+
+ZV_MEDIA_STAND_IN("Graphics.PrepareImage", 2, ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *, uint32_t))
+ZV_MEDIA_STAND_IN("Graphics.PrepareImageFile", 1, ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PlayPlayerOperation", 5,
+                  ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t,
+                                                      uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.PlayVideoOperation", 4,
+                  ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.PlayVideoClip", 6,
+                  ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
+                                                const ZVPoint *, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PrepareVideoClip", 6,
+                  ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool,
+                                                   const ZVPoint *, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.PlayAudioClip", 4,
+                  ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool))
+ZV_MEDIA_STAND_IN("Multimedia.PlayLastVideoOperation", 1,
+                  ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t))
+ZV_MEDIA_STAND_IN("Multimedia.StopPlaying", 0, ZVMultimediaExecStopPlaying(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.Record", 1, ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Multimedia.RecordPause", 0, ZVMultimediaExecRecordPause(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Text.StartUsingFont", 2, ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef, bool))
+ZV_MEDIA_STAND_IN("Text.StopUsingFont", 1, ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef))
+ZV_MEDIA_STAND_IN("Interface.StartEditingGroup", 1, ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Interface.StopEditingGroup", 1, ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *))
+ZV_MEDIA_STAND_IN("Interface.StopEditingDefaultStack", 0, ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt))
+ZV_MEDIA_STAND_IN("Interface.StopMovingObject", 1, ZVInterfaceExecStopMovingObject(ZVExecContext &ctxt, ZVObject *))
+
+#undef ZV_MEDIA_STAND_IN

@@ -146,10 +146,10 @@ TEST_F(EngineExecTest, LimitsOfStacksAndRings)
 
 TEST_F(EngineExecTest, UnitsAndProperties)
 {
-    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitTicks), 0.5);
-    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(3, kZVTimeUnitNone), 3);
-    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeUnitMilliseconds), 0.03);
-    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(2, kZVTimeUnitSeconds), 2);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeWordTicks), 0.5);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(3, kZVTimeWordNone), 3);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(30, kZVTimeWordMilliseconds), 0.03);
+    EXPECT_DOUBLE_EQ(ZVEngineDelayToSeconds(2, kZVTimeWordSeconds), 2);
     ZVStringRef delimiter = ModuleTestString("::"), got = nullptr;
     ZVEngineSetItemDelimiter(ctxt, delimiter);
     ZVEngineGetItemDelimiter(ctxt, got);

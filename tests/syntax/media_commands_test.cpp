@@ -195,15 +195,12 @@ TEST_F(MediaCommandsTest, FailureStopsTheHandler)
 
 // ---- The using forms with stacks of the object model ----------------------------------------
 
+#include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_fixture.h"
 #include "objects/object_script.h"
 
-// The Engine module's stacks in use (modules/engine_exec.h, whose time units collide with the
-// statements' own).
-void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
-uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks);
 
 namespace
 {

@@ -84,6 +84,15 @@ void ServiceDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
 {
     ZVDisplayDelayMessageObject(object, message, milliseconds);
 }
+bool ServiceSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
+{
+    return ZVDisplaySendInTime(object, message, ZVSystemGetCurrentTime() + seconds, parameters);
+}
+void ServiceCancelId(uint32_t id)
+{
+    if (id <= uint32_t(INT32_MAX))
+        ZVDisplayCancelMessageById(int32_t(id));
+}
 void ServiceFreeze(bool frozen)
 {
     ZVDisplay *display = ZVDisplayCurrent;
@@ -130,7 +139,7 @@ void ModeInputMethodHook(ZVWindowRef, bool) {}
 const ZVDisplayServices kDisplayServices = {
     ServiceWait,          ServicePing,   ServiceCheckAbortKey, ServiceHasFeature,   ServiceUpdateMenubar,
     ServicePendingCount,  ServiceCancel, ServiceDelay,         ServiceFreeze,       ServiceFrozen,
-    ServiceDeliverSignals, nullptr,      nullptr,
+    ServiceDeliverSignals, nullptr,      nullptr,             ServiceSendInTime,   ServiceCancelId,
 };
 } // namespace
 

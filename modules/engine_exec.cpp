@@ -472,7 +472,6 @@ double ZVEngineDelayToSeconds(double amount, uint32_t unit)
 
 void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target, double delay, uint32_t unit)
 {
-    static uint32_t s_next_id = 0;
     ZVNameRef name = nullptr;
     ZVParameter *parameters = nullptr;
     if (!ZVEngineParseMessageText(ctxt, message, name, parameters))
@@ -485,12 +484,13 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
         ThrowWithText(ctxt, kZVExecErrorSendInTime, message);
     else
     {
-        // The display's queue keeps the target and the name; the fire time is measured from now.
-        ZVDisplayDelayMessage(target != nullptr ? target : ctxt.object, name,
-                              seconds > 0 ? uint32_t(std::lround(seconds * 1000)) : 0);
-        char id[16];
-        std::snprintf(id, sizeof(id), "%u", ++s_next_id);
-        ZVResultSetCString(id);
+        // The display's queue keeps the target, the name and the parameters, and puts the
+        // message's id in the result.
+        ZVParameter *taken = parameters;
+        parameters = nullptr;
+        if (!ZVDisplaySendMessageInTime(target != nullptr ? target : ctxt.object, name, seconds > 0 ? seconds : 0,
+                                        taken))
+            ThrowWithText(ctxt, kZVExecErrorSendInTime, message);
     }
     ZVParameterDeleteChain(parameters);
     ZVValueRelease(name);
@@ -499,6 +499,7 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
 void ZVEngineExecCancelMessage(ZVExecContext &ctxt, uint32_t id)
 {
     // Ids the display does not know are ignored.
+    ZVDisplayCancelMessageId(id);
 }
 
 void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message, ZVObject *target,

@@ -8,6 +8,7 @@
 #include "foundation/foundation.h"
 #include "platform/clock.h"
 #include "script/exec_context.h"
+#include "script/parameter.h"
 
 // ---- Defaults of the object model -------------------------------------------------------------
 
@@ -182,6 +183,12 @@ bool DefaultHasFeature(uint32_t) { return false; }
 uint32_t DefaultGetPendingMessageCount() { return 0; }
 void DefaultObjectMessage(ZVObject *, ZVNameRef) {}
 void DefaultDelayMessage(ZVObject *, ZVNameRef, uint32_t) {}
+bool DefaultSendInTime(ZVObject *, ZVNameRef, double, ZVParameter *parameters)
+{
+    ZVParameterDeleteChain(parameters);
+    return false;
+}
+void DefaultCancelMessageId(uint32_t) {}
 bool DefaultFalse() { return false; }
 
 // Reads one decimal channel 0-255 at the position, after optional blanks.
@@ -257,6 +264,8 @@ const ZVDisplayServices kDefaultDisplayServices = {
     DefaultNothing,
     DefaultParseColor,
     DefaultParseColorWithName,
+    DefaultSendInTime,
+    DefaultCancelMessageId,
 };
 
 // ---- Defaults of the graphics layer -----------------------------------------------------------
@@ -541,6 +550,11 @@ void ZVDisplayDelayMessage(ZVObject *object, ZVNameRef message, uint32_t millise
 void ZVDisplayFreezeMessages(bool frozen) { s_display_services.freeze_messages(frozen); }
 bool ZVDisplayMessagesFrozen() { return s_display_services.messages_frozen(); }
 void ZVDisplayDeliverSignals() { s_display_services.deliver_signals(); }
+bool ZVDisplaySendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
+{
+    return s_display_services.send_in_time(object, message, seconds, parameters);
+}
+void ZVDisplayCancelMessageId(uint32_t id) { s_display_services.cancel_message_id(id); }
 bool ZVDisplayParseColor(ZVStringRef text, ZVColor &r_color) { return s_display_services.parse_color(text, r_color); }
 bool ZVDisplayParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
 {

@@ -300,6 +300,11 @@ struct ZVDisplayServices
     bool (*parse_color)(ZVStringRef text, ZVColor &r_color);
     // The name is the colour name when the text was one, else none.
     bool (*parse_color_with_name)(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name);
+    // A message with its parameters (taken over), due in the seconds from now; its id goes to the
+    // result. False (parameters freed) when the queue is full or there is no display.
+    bool (*send_in_time)(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters);
+    // Removes the pending message with the id; unknown ids are ignored.
+    void (*cancel_message_id)(uint32_t id);
 };
 
 void ZVDisplayServicesInstall(const ZVDisplayServices *services);
@@ -317,6 +322,8 @@ void ZVDisplayDelayMessage(ZVObject *object, ZVNameRef message, uint32_t millise
 void ZVDisplayFreezeMessages(bool frozen);
 bool ZVDisplayMessagesFrozen();
 void ZVDisplayDeliverSignals();
+bool ZVDisplaySendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters);
+void ZVDisplayCancelMessageId(uint32_t id);
 // Three integers 0-255 separated by commas (stored * 257 in the 16-bit channels); the display,
 // once installed, also knows its colour table and colour names. False leaves the colour as it was.
 bool ZVDisplayParseColor(ZVStringRef text, ZVColor &r_color);

@@ -211,6 +211,32 @@ TEST_F(DisplayTest, AddMessageGivesIdsFromOneAndCarriesItsValues)
     ZVValueRelease(listed);
 }
 
+TEST_F(DisplayTest, ScriptSendsInTimeKeepEveryMessageWithItsParametersUntilCancelled)
+{
+    // Two sends of one name both wait (unlike the engine's delayed messages), each with its
+    // parameters, and a cancel by id removes only its own.
+    ZVNameRef ping = ZVNameLookupCString("ping");
+    for (const char *text : {"a", "b"})
+    {
+        ZVParameter *parameter = nullptr;
+        ASSERT_TRUE(ZVParameterCreate(parameter));
+        ZVStringRef value = Str(text);
+        ZVParameterSetValue(parameter, reinterpret_cast<ZVValueRef>(value));
+        ZVValueRelease(value);
+        EXPECT_TRUE(ZVDisplaySendMessageInTime(receiver, ping, 0, parameter));
+    }
+    ZVStringRef listed = nullptr;
+    ASSERT_TRUE(ZVDisplayListPendingMessages(listed));
+    std::string lines = Text(listed);
+    ZVValueRelease(listed);
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u) << lines;
+    ZVDisplayCancelMessageId(uint32_t(std::stoul(lines)));
+    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    EXPECT_FALSE(ZVDisplayWait(0.05, true, false));
+    std::vector<std::string> expected = {"ping(b)"};
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(DisplayTest, WithoutDispatchOnlyEngineMessagesRunAndIdleMovesOn)
 {
     double now = Now();

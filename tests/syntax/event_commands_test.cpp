@@ -13,6 +13,7 @@
 #include "objects/message_path.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/parameter.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
 #include "syntax/command_table.h"
@@ -392,38 +393,54 @@ TEST_F(MessageCommandsTest, SendAndCallReachTheHandlers)
     EXPECT_EQ(Log(), "card(7|),");
 }
 
-// What the display's queue was asked to hold.
+// What the display's queue was asked to hold: the name, the delay in milliseconds and the
+// parameters' texts.
 std::vector<std::string> s_delayed;
-void RecordDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
+bool RecordSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
 {
-    s_delayed.push_back(objtest::Text(message) + "@" + std::to_string(milliseconds));
+    std::string entry = objtest::Text(message) + "@" + std::to_string(long(seconds * 1000 + 0.5));
+    for (ZVParameter *p = parameters; p != nullptr; p = p->next)
+        entry += "," + objtest::Text(ZVParameterMakeValue(p));
+    ZVParameterDeleteChain(parameters);
+    s_delayed.push_back(entry);
+    ZVResultSetCString(std::to_string(s_delayed.size()).c_str());
+    return true;
 }
 uint32_t DelayedCount() { return uint32_t(s_delayed.size()); }
+std::vector<uint32_t> s_cancelled;
+void RecordCancel(uint32_t id) { s_cancelled.push_back(id); }
 
 TEST_F(MessageCommandsTest, SendInTimeQueuesAPendingMessage)
 {
     ZVDisplayServices saved = ZVDisplayServicesGet();
     ZVDisplayServices display = saved;
-    display.delay_message = RecordDelay;
+    display.send_in_time = RecordSendInTime;
+    display.cancel_message_id = RecordCancel;
     display.get_pending_message_count = DelayedCount;
     ZVDisplayServicesInstall(&display);
     s_delayed.clear();
+    s_cancelled.clear();
     pending_before = 0;
     EXPECT_EQ(RunOn(button, "send \"ping\" to me in 0 seconds\nput the result after gLog", Logging("ping", "btn")),
               kZVExecStatusNormal)
         << Errors();
     // Nothing ran yet: the message waits in the display's queue, and the result is its id.
     EXPECT_EQ(ZVDisplayGetPendingMessageCount(), pending_before + 1);
-    EXPECT_NE(Log(), "");
-    EXPECT_EQ(Log().find("btn"), std::string::npos);
-    // Ticks without a unit word; milliseconds as given.
-    EXPECT_EQ(RunOn(button, "send \"ping\" to me in 6\nsend \"ping\" to me in 250 milliseconds", Logging("ping", "btn")),
+    EXPECT_EQ(Log(), "1");
+    // Ticks without a unit word; milliseconds as given. Two sends of one message both wait,
+    // each with its own parameters.
+    EXPECT_EQ(RunOn(button, "send \"ping\" to me in 6\nsend \"ping 1,2\" to me in 250 milliseconds\n"
+                            "send \"ping 3\" to me in 250 milliseconds\ncancel 2",
+                    Logging("ping", "btn")),
               kZVExecStatusNormal)
         << Errors();
-    ASSERT_EQ(s_delayed.size(), 3u);
+    ASSERT_EQ(s_delayed.size(), 4u);
     EXPECT_EQ(s_delayed[0], "ping@0");
     EXPECT_EQ(s_delayed[1], "ping@100");
-    EXPECT_EQ(s_delayed[2], "ping@250");
+    EXPECT_EQ(s_delayed[2], "ping@250,1,2");
+    EXPECT_EQ(s_delayed[3], "ping@250,3");
+    ASSERT_EQ(s_cancelled.size(), 1u);
+    EXPECT_EQ(s_cancelled[0], 2u);
     ZVDisplayServicesInstall(&saved);
 }
 

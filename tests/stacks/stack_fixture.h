@@ -18,10 +18,11 @@
 #include "objects/object_handle.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file_stream.h"
+#include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
-#include "script/conversions.h"
 #include "script/handler.h"
+#include "script/property_expression.h"
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
@@ -127,6 +128,8 @@ protected:
         ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
+        // Installing the object model's services put in the global property table too.
+        ZVGlobalPropertyTableInstall(nullptr, 0);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -649,7 +649,7 @@ bool ZVSystemRandomBytes(uint32_t count, ZVDataRef &r_data)
 
 // ---- Binary formats ------------------------------------------------------------------------------
 
-struct BinarySpec
+struct BinaryDirective
 {
     char_t letter;
     ZVStringEncoding encoding;
@@ -658,15 +658,15 @@ struct BinarySpec
 };
 
 // Reads one directive (a letter and its count) from the format; false at its end.
-static bool BinaryFormatNext(const char_t *format, uint32_t length, uint32_t &x_pos, BinarySpec &r_spec)
+static bool BinaryFormatNext(const char_t *format, uint32_t length, uint32_t &x_pos, BinaryDirective &r_directive)
 {
     while (x_pos < length && (format[x_pos] == ' ' || format[x_pos] == '\t'))
         x_pos++;
     if (x_pos >= length)
         return false;
-    r_spec.letter = format[x_pos++];
-    r_spec.encoding = kZVStringEncodingNative;
-    if ((r_spec.letter == 'u' || r_spec.letter == 'U') && x_pos < length && format[x_pos] == '{')
+    r_directive.letter = format[x_pos++];
+    r_directive.encoding = kZVStringEncodingNative;
+    if ((r_directive.letter == 'u' || r_directive.letter == 'U') && x_pos < length && format[x_pos] == '{')
     {
         uint32_t close = x_pos + 1;
         while (close < length && format[close] != '}')
@@ -685,17 +685,17 @@ static bool BinaryFormatNext(const char_t *format, uint32_t length, uint32_t &x_
             {"utf32", kZVStringEncodingUTF32},     {"utf32le", kZVStringEncodingUTF32LE},
             {"utf32be", kZVStringEncodingUTF32BE}, {"iso88591", kZVStringEncodingNative},
         };
-        r_spec.encoding = kZVStringEncodingNative;
+        r_directive.encoding = kZVStringEncodingNative;
         for (const auto &entry : kNames)
             if (strcmp(entry.name, name) == 0)
-                r_spec.encoding = entry.encoding;
+                r_directive.encoding = entry.encoding;
         x_pos = close < length ? close + 1 : length;
     }
-    r_spec.star = false;
-    r_spec.count = 1;
+    r_directive.star = false;
+    r_directive.count = 1;
     if (x_pos < length && format[x_pos] == '*')
     {
-        r_spec.star = true;
+        r_directive.star = true;
         x_pos++;
     }
     else if (x_pos < length && format[x_pos] >= '0' && format[x_pos] <= '9')
@@ -707,7 +707,7 @@ static bool BinaryFormatNext(const char_t *format, uint32_t length, uint32_t &x_
             if (n > 0x7FFFFFFF)
                 n = 0x7FFFFFFF;
         }
-        r_spec.count = uint32_t(n);
+        r_directive.count = uint32_t(n);
     }
     return true;
 }
@@ -791,26 +791,26 @@ static uint32_t WholeCharacterLength(const uint8_t *bytes, uint32_t count, uint3
     }
 }
 
-static bool EncodeText(ZVExecContext &ctxt, const BinarySpec &spec, ZVStringRef text, ByteBuffer &out)
+static bool EncodeText(ZVExecContext &ctxt, const BinaryDirective &directive, ZVStringRef text, ByteBuffer &out)
 {
     uint8_t *bytes;
     uint32_t count;
-    if (!ZVStringEncode(text, spec.encoding, false, bytes, count))
+    if (!ZVStringEncode(text, directive.encoding, false, bytes, count))
         return false;
     bool ok;
-    if (spec.star)
+    if (directive.star)
         ok = out.Append(bytes, count);
     else
     {
-        uint32_t kept = WholeCharacterLength(bytes, count, spec.count, spec.encoding);
+        uint32_t kept = WholeCharacterLength(bytes, count, directive.count, directive.encoding);
         ok = out.Append(bytes, kept);
-        uint32_t missing = spec.count - kept;
-        if (ok && spec.letter == 'U' && missing != 0)
+        uint32_t missing = directive.count - kept;
+        if (ok && directive.letter == 'U' && missing != 0)
         {
             // Padded first with whole encoded spaces, then zero bytes.
             uint8_t *space;
             uint32_t space_count;
-            if (ZVStringEncode(ZVStringConstant(" "), spec.encoding, false, space, space_count))
+            if (ZVStringEncode(ZVStringConstant(" "), directive.encoding, false, space, space_count))
             {
                 while (ok && space_count != 0 && missing >= space_count)
                 {
@@ -836,12 +836,12 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
         return SetError(ctxt);
     ByteBuffer out;
     uint32_t pos = 0, next = 0;
-    BinarySpec spec;
+    BinaryDirective directive;
     bool ok = true;
-    while (ok && BinaryFormatNext(chars, length, pos, spec))
+    while (ok && BinaryFormatNext(chars, length, pos, directive))
     {
-        bool numeric = IsNumericLetter(spec.letter);
-        bool text = spec.letter != 0 && strchr("aAbBhHuUx", spec.letter) != nullptr;
+        bool numeric = IsNumericLetter(directive.letter);
+        bool text = directive.letter != 0 && strchr("aAbBhHuUx", directive.letter) != nullptr;
         if (!numeric && !text)
         {
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorBinaryEncodeValue);
@@ -854,14 +854,14 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
             ok = false;
             break;
         }
-        if (!spec.star && spec.count == 0)
+        if (!directive.star && directive.count == 0)
         {
             next++;
             continue;
         }
         if (numeric)
         {
-            uint32_t repeat = spec.star ? 1 : spec.count;
+            uint32_t repeat = directive.star ? 1 : directive.count;
             for (uint32_t r = 0; ok && r < repeat; r++)
             {
                 if (next >= count)
@@ -878,7 +878,7 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
                     break;
                 }
                 next++;
-                if (!EncodeNumber(spec.letter, x, out))
+                if (!EncodeNumber(directive.letter, x, out))
                 {
                     SetError(ctxt);
                     ok = false;
@@ -894,7 +894,7 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
             break;
         }
         uint32_t value_length = ZVStringGetLength(value);
-        switch (spec.letter)
+        switch (directive.letter)
         {
         case 'a':
         case 'A':
@@ -906,8 +906,8 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
                 ok = false;
                 break;
             }
-            uint32_t n = spec.star || native_count < spec.count ? native_count : spec.count;
-            ok = out.Append(native, n) && (spec.star || out.Pad(spec.letter == 'a' ? 0 : ' ', spec.count - n));
+            uint32_t n = directive.star || native_count < directive.count ? native_count : directive.count;
+            ok = out.Append(native, n) && (directive.star || out.Pad(directive.letter == 'a' ? 0 : ' ', directive.count - n));
             ZVMemoryDeallocate(native);
             if (!ok)
                 SetError(ctxt);
@@ -918,9 +918,9 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
         case 'h':
         case 'H':
         {
-            bool bits = spec.letter == 'b' || spec.letter == 'B';
-            bool high_first = spec.letter == 'B' || spec.letter == 'H';
-            uint32_t units = spec.star ? value_length : spec.count;
+            bool bits = directive.letter == 'b' || directive.letter == 'B';
+            bool high_first = directive.letter == 'B' || directive.letter == 'H';
+            uint32_t units = directive.star ? value_length : directive.count;
             uint32_t per_byte = bits ? 8 : 2;
             uint64_t byte_count = (uint64_t(units) + per_byte - 1) / per_byte;
             uint32_t base = out.count;
@@ -948,14 +948,14 @@ void ZVFiltersEvalBinaryEncode(ZVExecContext &ctxt, ZVStringRef format, const ZV
         }
         case 'u':
         case 'U':
-            if (!EncodeText(ctxt, spec, value, out))
+            if (!EncodeText(ctxt, directive, value, out))
             {
                 SetError(ctxt);
                 ok = false;
             }
             break;
         case 'x':
-            if (!out.Pad(0, spec.star ? value_length : spec.count))
+            if (!out.Pad(0, directive.star ? value_length : directive.count))
             {
                 SetError(ctxt);
                 ok = false;
@@ -1032,14 +1032,14 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
         return SetError(ctxt);
     uint32_t pos = 0, at = 0, next = 0;
     int32_t decoded = 0;
-    BinarySpec spec;
+    BinaryDirective directive;
     bool ok = true;
-    while (ok && at < size && BinaryFormatNext(chars, length, pos, spec))
+    while (ok && at < size && BinaryFormatNext(chars, length, pos, directive))
     {
         uint32_t remaining = size - at;
-        if (spec.letter == 'x')
+        if (directive.letter == 'x')
         {
-            uint32_t skip = spec.star ? 0 : (spec.count < remaining ? spec.count : remaining);
+            uint32_t skip = directive.star ? 0 : (directive.count < remaining ? directive.count : remaining);
             at += skip;
             // Its variable, when one is left, is emptied and counts as decoded.
             if (next < count)
@@ -1049,8 +1049,8 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
             }
             continue;
         }
-        bool numeric = IsNumericLetter(spec.letter);
-        if (!numeric && (spec.letter == 0 || strchr("aAbBhHuU", spec.letter) == nullptr))
+        bool numeric = IsNumericLetter(directive.letter);
+        if (!numeric && (directive.letter == 0 || strchr("aAbBhHuU", directive.letter) == nullptr))
         {
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorBinaryDecodeBadFormat);
             ok = false;
@@ -1062,21 +1062,21 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
             ok = false;
             break;
         }
-        if (!spec.star && spec.count == 0)
+        if (!directive.star && directive.count == 0)
         {
             next++;
             continue;
         }
         if (numeric)
         {
-            uint32_t repeat = spec.star ? 1 : spec.count;
+            uint32_t repeat = directive.star ? 1 : directive.count;
             if (repeat > count - next)
             {
                 ZVExecContextLegacyThrow(ctxt, kZVExecErrorBinaryDecodeData);
                 ok = false;
                 break;
             }
-            uint32_t width = NumericSize(spec.letter);
+            uint32_t width = NumericSize(directive.letter);
             bool ended = false;
             for (uint32_t r = 0; r < repeat; r++)
             {
@@ -1085,7 +1085,7 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
                     ended = true;
                     break;
                 }
-                if (!MakeNumber(spec.letter, bytes + at, r_slots[next]))
+                if (!MakeNumber(directive.letter, bytes + at, r_slots[next]))
                 {
                     SetError(ctxt);
                     ok = false;
@@ -1099,16 +1099,16 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
         }
         ZVValueRef value = nullptr;
         uint32_t used = 0;
-        switch (spec.letter)
+        switch (directive.letter)
         {
         case 'a':
         case 'A':
         {
-            uint32_t n = spec.star ? remaining : spec.count;
+            uint32_t n = directive.star ? remaining : directive.count;
             if (n > remaining)
                 break;
             uint32_t kept = n;
-            if (spec.letter == 'A')
+            if (directive.letter == 'A')
                 while (kept > 0 && (bytes[at + kept - 1] == 0 || bytes[at + kept - 1] == ' '))
                     kept--;
             ZVStringRef text;
@@ -1124,13 +1124,13 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
         case 'h':
         case 'H':
         {
-            bool bits = spec.letter == 'b' || spec.letter == 'B';
+            bool bits = directive.letter == 'b' || directive.letter == 'B';
             uint32_t per_byte = bits ? 8 : 2;
-            uint64_t units = spec.star ? uint64_t(remaining) * per_byte : spec.count;
+            uint64_t units = directive.star ? uint64_t(remaining) * per_byte : directive.count;
             uint64_t needed = (units + per_byte - 1) / per_byte;
             if (needed > remaining)
                 break;
-            if (!MakeBitText(bytes + at, uint32_t(units), bits, spec.letter == 'B' || spec.letter == 'H', value))
+            if (!MakeBitText(bytes + at, uint32_t(units), bits, directive.letter == 'B' || directive.letter == 'H', value))
                 ok = false;
             used = uint32_t(needed);
             break;
@@ -1138,13 +1138,13 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
         case 'u':
         case 'U':
         {
-            uint32_t n = spec.star ? remaining : (spec.count < remaining ? spec.count : remaining);
+            uint32_t n = directive.star ? remaining : (directive.count < remaining ? directive.count : remaining);
             uint32_t kept = n;
-            if (spec.letter == 'U')
+            if (directive.letter == 'U')
             {
                 uint8_t *space;
                 uint32_t space_count;
-                if (ZVStringEncode(ZVStringConstant(" "), spec.encoding, false, space, space_count) && space_count != 0)
+                if (ZVStringEncode(ZVStringConstant(" "), directive.encoding, false, space, space_count) && space_count != 0)
                 {
                     // Zero padding shorter than one encoded space goes with the spaces.
                     while (kept > 0 && bytes[at + kept - 1] == 0 && n - kept < space_count - 1)
@@ -1155,7 +1155,7 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
                 }
             }
             ZVStringRef text;
-            if (ZVStringCreateWithBytes(bytes + at, kept, spec.encoding, false, text))
+            if (ZVStringCreateWithBytes(bytes + at, kept, directive.encoding, false, text))
                 value = reinterpret_cast<ZVValueRef>(text);
             else
                 ok = false;

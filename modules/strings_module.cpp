@@ -127,9 +127,9 @@ uint32_t HexValue(unichar_t c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10
 bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, uint32_t &x_index,
                       Arguments &arguments, ZVStringRef result)
 {
-    char spec[64];
+    char directive[64];
     uint32_t n = 0;
-    spec[n++] = '%';
+    directive[n++] = '%';
     uint32_t i = x_index;
     bool zero_flag = false;
     auto unit = [&](uint32_t k) -> unichar_t { return k < length ? ZVStringGetCharAtIndex(format, k) : 0; };
@@ -137,7 +137,7 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
     {
         if (unit(i) == '0')
             zero_flag = true;
-        spec[n++] = char(unit(i++));
+        directive[n++] = char(unit(i++));
     }
     bool has_width = false;
     int32_t width = 0;
@@ -196,9 +196,9 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
     unichar_t letter = unit(i++);
     x_index = i;
     if (has_width)
-        n += uint32_t(std::snprintf(spec + n, sizeof(spec) - n, "%d", width));
+        n += uint32_t(std::snprintf(directive + n, sizeof(directive) - n, "%d", width));
     if (has_precision)
-        n += uint32_t(std::snprintf(spec + n, sizeof(spec) - n, ".%d", precision));
+        n += uint32_t(std::snprintf(directive + n, sizeof(directive) - n, ".%d", precision));
     ZVValueRef value;
     if (!ArgumentNext(arguments, value))
         return false;
@@ -214,9 +214,9 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
         double x;
         if (!ZVExecContextConvertToDoubleValue(ctxt, value, x))
             return false;
-        spec[n++] = char(letter);
-        spec[n] = 0;
-        if (!ZVStringFormat(piece, spec, x))
+        directive[n++] = char(letter);
+        directive[n] = 0;
+        if (!ZVStringFormat(piece, directive, x))
             return false;
         break;
     }
@@ -235,9 +235,9 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
         int32_t v = int32_t(uint32_t(uint64_t(integer)));
         if (half)
             v = (letter == 'd' || letter == 'i') ? int32_t(int16_t(v)) : int32_t(uint16_t(v));
-        spec[n++] = char(letter == 'i' ? 'd' : letter);
-        spec[n] = 0;
-        if (!ZVStringFormat(piece, spec, v))
+        directive[n++] = char(letter == 'i' ? 'd' : letter);
+        directive[n] = 0;
+        if (!ZVStringFormat(piece, directive, v))
             return false;
         break;
     }
@@ -259,9 +259,9 @@ bool FormatConversion(ZVExecContext &ctxt, ZVStringRef format, uint32_t length, 
             ZVValueRelease(text);
             return ok;
         }
-        spec[n++] = '@';
-        spec[n] = 0;
-        bool ok = ZVStringFormat(piece, spec, text);
+        directive[n++] = '@';
+        directive[n] = 0;
+        bool ok = ZVStringFormat(piece, directive, text);
         ZVValueRelease(text);
         if (!ok)
             return false;

@@ -17,9 +17,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 def load_converter():
     path = os.path.join(ROOT, "tests", "host", "bsdiff_to_patch.py")
-    spec = importlib.util.spec_from_file_location("bsdiff_to_patch", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("bsdiff_to_patch", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

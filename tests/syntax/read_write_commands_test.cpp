@@ -1,0 +1,249 @@
+// The read, write, seek and kill commands run from handler texts on real files in a temporary
+// folder: text and binary, until a delimiter, for a count of characters or lines, at a position
+// from the start or the end, and past the end ("eof"); then the parse errors of every form, and
+// the process and socket forms, whose routines answer 573.
+
+#include "foundation/foundation.h"
+#include "host/system.h"
+#include "modules/files_open.h"
+#include "syntax/read_write_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "support/script_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+class ReadWriteCommandsTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        char pattern[] = "/tmp/zv_read_write_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        ZVOpenFilesCloseAll();
+        std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        ScriptTest::TearDown();
+    }
+
+    std::string Path(const char *name) { return folder + "/" + name; }
+
+    void MakeFile(const char *name, const std::string &bytes)
+    {
+        std::ofstream out(Path(name), std::ios::binary);
+        out << bytes;
+    }
+
+    std::string FileBytes(const char *name)
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The body with every "F" placeholder line replaced: the script starts with the file's path
+    // in f.
+    std::string WithPath(const char *name, const std::string &body)
+    {
+        return "put \"" + Path(name) + "\" into f\n" + body;
+    }
+
+    std::string folder;
+};
+
+struct FileCase
+{
+    const char *open; // the clause after "open file f"
+    const char *body;
+    const char *output;
+};
+
+// The file "t" holds "hello" LF "world" before each case.
+const FileCase kFileCases[] = {
+    {"for read", "read from file f until eof\nput it & \"|\" & the result into msg", "hello\nworld|eof"},
+    {"for read", "read from file f for 3\nput it & \"|\" & the result into msg", "hel|"},
+    {"for read", "read from file f for 3 chars\nread from file f for 2 chars\nput it into msg", "lo"},
+    {"for read", "read from file f at 7 for 5\nput it into msg", "world"},
+    {"for read", "read from file f at 1 for 1\nput it into msg", "h"},
+    {"for read", "read from file f at -5 for 5 chars\nput it into msg", "world"},
+    {"for read", "read from file f at eof for 5\nput it & \"|\" & the result into msg", "|eof"},
+    {"for read", "put \"x\" into it\nread from file f at 0 for 1\nput it & \"|\" & the result into msg",
+     "x|error seeking in file"},
+    {"for read", "read from file f at \"abc\" for 1\nput the result into msg", "error seeking in file"},
+    {"for read", "read from file f at 1e300 for 1\nput the result into msg", "error seeking in file"},
+    {"for read", "read from file f for 1 line\nput it into msg", "hello\n"},
+    {"for read", "read from file f for 2 lines\nput it into msg", "hello\nworld"},
+    {"for read", "read from file f until \"o\"\nread from file f until \"o\"\nput it into msg", "\nwo"},
+    {"for read", "read from file f until \"zz\"\nput it & \"|\" & the result into msg", "hello\nworld|eof"},
+    {"for read", "read from file f for 100\nput it & \"|\" & the result into msg", "hello\nworld|eof"},
+    {"for read", "read from file f for 4294967295 chars\nput the result into msg", "eof"},
+    {"for read", "read from file f for 0\nput it & \"|\" & the result into msg", "|"},
+    {"for read", "read from file f until eof in 2 seconds\nput it into msg", "hello\nworld"},
+    {"for read", "read from file f for 2 bytes\nput it into msg", "he"},
+    {"for binary read", "read from file f for 7\nput it into msg", "hello\nw"},
+    {"for read", "write \"x\" to file f\nput the result into msg", "file is not open for write"},
+    {"for append", "read from file f for 1\nput the result into msg", "file is not open for read"},
+    {"for read", "read from file \"other\" for 1\nput the result into msg", "file is not open for read"},
+    {"for read", "seek to 6 in file f\nread from file f for 5\nput it into msg", "world"},
+    {"for read", "seek to -3 in file f\nread from file f until eof\nput it into msg", "rld"},
+    {"for read", "read from file f for 2\nseek relative 2 in file f\nread from file f for 3\nput it into msg",
+     "o\nw"},
+    {"for read", "seek from 1 in file f\nread from file f for 1\nput it into msg", "e"},
+    {"for read", "seek to eof in file f\nread from file f for 1\nput it & \"|\" & the result into msg", "|eof"},
+    {"for update", "write \"J\" to file f at 0\nread from file f at 1 for 5\nput it into msg", "Jello"},
+    {"for update", "write \"!\" to file f at eof\nread from file f at -2 for 2\nput it into msg", "d!"},
+    {"for update", "write \"?\" to file f at -1\nread from file f at 1 until eof\nput it into msg", "hello\nworl?"},
+    {"for update", "write \"x\" to file f at \"nowhere\"\nput the result into msg", "error seeking in file"},
+};
+
+TEST_F(ReadWriteCommandsTest, ReadsWritesAndSeeksOpenFiles)
+{
+    for (const FileCase &c : kFileCases)
+    {
+        SCOPED_TRACE(std::string(c.open) + ": " + c.body);
+        MakeFile("t", "hello\nworld");
+        std::string body = WithPath("t", std::string("open file f ") + c.open + "\n" + c.body + "\nclose file f");
+        ExpectScript(body.c_str(), c.output, ScriptOutcome::kRuns, "");
+        ZVOpenFilesCloseAll();
+    }
+}
+
+TEST_F(ReadWriteCommandsTest, WritesThenReadsBack)
+{
+    std::string body = WithPath("w", "open file f for write\n"
+                                     "write \"one\" & return & \"two\" to file f\n"
+                                     "put the result into msg\n"
+                                     "close file f\n"
+                                     "open file f for append\n"
+                                     "write \"!\" to file f\n"
+                                     "close file f\n"
+                                     "open file f for read\n"
+                                     "read from file f for 1 line\n"
+                                     "put \"[\" & it & \"]\" after msg\n"
+                                     "read from file f until eof\n"
+                                     "put \"[\" & it & \"]\" & the result after msg\n"
+                                     "close file f");
+    ExpectScript(body.c_str(), "[one\n][two!]eof", ScriptOutcome::kRuns, "");
+    // Text writes LF as it is.
+    EXPECT_EQ(FileBytes("w"), "one\ntwo!");
+}
+
+TEST_F(ReadWriteCommandsTest, TextReadsTakeEveryLineEnd)
+{
+    MakeFile("crlf", "a\r\nb\rc\nd\r");
+    std::string body = WithPath("crlf", "open file f for read\nread from file f until eof\nput it into msg\nclose file f");
+    ExpectScript(body.c_str(), "a\nb\nc\nd\n", ScriptOutcome::kRuns, "");
+    body = WithPath("crlf", "open file f for read\nread from file f for 3 lines\nput it into msg\nclose file f");
+    ExpectScript(body.c_str(), "a\nb\nc\n", ScriptOutcome::kRuns, "");
+    // Binary keeps the bytes.
+    body = WithPath("crlf", "open file f for binary read\nread from file f for 3\n"
+                            "put the length of it into msg\nclose file f");
+    ExpectScript(body.c_str(), "3", ScriptOutcome::kRuns, "");
+}
+
+TEST_F(ReadWriteCommandsTest, ReadsAndWritesInTheEntrysEncoding)
+{
+    // UTF-8 with its mark: detected on open; two-byte characters count as one.
+    MakeFile("u8", "\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9");
+    std::string body = WithPath("u8", "open file f for read\nread from file f at 4 for 2 chars\n"
+                                      "put the length of it into msg\nclose file f");
+    ExpectScript(body.c_str(), "2", ScriptOutcome::kRuns, "");
+    MakeFile("u16", std::string("a\0\r\0\n\0b\0", 8));
+    body = WithPath("u16", "open file f for \"UTF-16LE\" read\nread from file f until eof\n"
+                           "put it into msg\nclose file f");
+    ExpectScript(body.c_str(), "a\nb", ScriptOutcome::kRuns, "");
+    body = WithPath("o16", "open file f for \"UTF-16BE\" write\nwrite \"hi\" to file f\nclose file f");
+    ExpectScript(body.c_str(), "", ScriptOutcome::kRuns, "");
+    EXPECT_EQ(FileBytes("o16"), std::string("\0h\0i", 4));
+}
+
+const ScriptCase kErrorCases[] = {
+    {"read file \"f\" for 1", "", ScriptOutcome::kParseError, "311"},
+    {"read from", "", ScriptOutcome::kParseError, "313"},
+    {"read from nothing \"f\" for 1", "", ScriptOutcome::kParseError, "309"},
+    {"read from file", "", ScriptOutcome::kParseError, "308"},
+    {"read from file \"f\" at", "", ScriptOutcome::kParseError, "305"},
+    {"read from file \"f\"", "", ScriptOutcome::kParseError, "310"},
+    {"read from file \"f\" sometimes 1", "", ScriptOutcome::kParseError, "312"},
+    {"read from file \"f\" for", "", ScriptOutcome::kParseError, "306"},
+    {"read from file \"f\" for 1 in", "", ScriptOutcome::kParseError, "449"},
+    {"read from file \"f\" for 1 in", "", ScriptOutcome::kParseError, "392"},
+    {"read from socket \"s\" with message", "", ScriptOutcome::kParseError, "307"},
+    {"read from file \"f\" for 1 with message", "", ScriptOutcome::kParseError, "307"},
+    {"write", "", ScriptOutcome::kParseError, "454"},
+    {"write 1", "", ScriptOutcome::kParseError, "457"},
+    {"write 1 to", "", ScriptOutcome::kParseError, "458"},
+    {"write 1 to nothing", "", ScriptOutcome::kParseError, "456"},
+    {"write 1 to file", "", ScriptOutcome::kParseError, "455"},
+    {"write 1 to file \"f\" at", "", ScriptOutcome::kParseError, "453"},
+    {"write 1 to socket \"s\" with message", "", ScriptOutcome::kParseError, "453"},
+    {"seek", "", ScriptOutcome::kParseError, "362"},
+    {"seek over 1 in file \"f\"", "", ScriptOutcome::kParseError, "357"},
+    {"seek to", "", ScriptOutcome::kParseError, "360"},
+    {"seek to 1", "", ScriptOutcome::kParseError, "361"},
+    {"seek to 1 in", "", ScriptOutcome::kParseError, "363"},
+    {"seek to 1 in folder \"f\"", "", ScriptOutcome::kParseError, "359"},
+    {"seek to 1 in file", "", ScriptOutcome::kParseError, "358"},
+    {"kill", "", ScriptOutcome::kParseError, "211"},
+    {"kill 9 \"p\"", "", ScriptOutcome::kParseError, "211"},
+    {"kill process", "", ScriptOutcome::kParseError, "210"},
+    // Counts and positions are checked before use.
+    {"read from file \"f\" for -1", "", ScriptOutcome::kExecError, "478"},
+    {"read from file \"f\" for 99999999999", "", ScriptOutcome::kExecError, "478"},
+    {"read from file \"f\" for \"many\"", "", ScriptOutcome::kExecError, "478"},
+    {"read from file \"f\" for no", "", ScriptOutcome::kExecError, "478"},
+    {"read from file \"f\" for 1 in \"soon\"", "", ScriptOutcome::kExecError, "473"},
+    {"read from file \"f\" while 1", "", ScriptOutcome::kExecError, "472"},
+    {"read from file \"f\" for 1.5", "", ScriptOutcome::kExecError, "478"},
+    {"seek to 1 in file \"nope\"", "", ScriptOutcome::kExecError, "523"},
+    {"seek to \"abc\" in file \"nope\"", "", ScriptOutcome::kExecError, "522"},
+    // Process and socket routines are not built.
+    {"read from process \"p\" for 1", "", ScriptOutcome::kExecError, "573"},
+    {"read from process \"p\" until empty", "", ScriptOutcome::kExecError, "573"},
+    {"read from socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
+    {"read from socket \"s\" for 3", "", ScriptOutcome::kExecError, "573"},
+    {"write 1 to process \"p\"", "", ScriptOutcome::kExecError, "573"},
+    {"write 1 to socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
+    {"kill process \"p\"", "", ScriptOutcome::kExecError, "573"},
+    {"kill \"KILL\" process \"p\"", "", ScriptOutcome::kExecError, "573"},
+    // The standard streams.
+    {"write \"\" to stdout\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    {"write \"\" to stderr as chars\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    {"write \".\" to stderr\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    {"read from file \"never\" for 1\nput the result into msg", "file is not open for read", ScriptOutcome::kRuns, ""},
+};
+
+TEST_F(ReadWriteCommandsTest, ParseAndExecutionErrors)
+{
+    for (const ScriptCase &c : kErrorCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
+TEST_F(ReadWriteCommandsTest, NotBuiltRoutinesNameThemselves)
+{
+    ZVExecStatus status;
+    ASSERT_TRUE(Run("kill process \"p\"", status));
+    EXPECT_NE(ListText(ZVExecutionErrorList).find("Files.KillProcess"), std::string::npos);
+    ASSERT_TRUE(Run("read from socket \"s\" with message \"m\"", status));
+    EXPECT_NE(ListText(ZVExecutionErrorList).find("Network.ReadFromSocketUntil"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// The answer and ask commands. Each parses a kind word of the dialog keyword table, the kind's
+// operands and the common tail ("titled" and "as sheet"), and runs one Dialog routine
+// (modules/dialog.h); the visual-effect, recording and printer forms reach the Multimedia and
+// Printing modules, which this build does not have: their routines are declared here and answer
+// execution error 573 with their descriptor's name.
+#pragma once
+
+#include <cstdint>
+
+#include "script/statement.h"
+
+class ZVExpression;
+
+// What answer and ask share: the kind, the operands and the lists they own.
+class ZVDialogStatement : public ZVStatement
+{
+public:
+    int32_t kind = 0;
+    ZVExpression *title = nullptr;
+    ZVExpression *prompt = nullptr;
+    ZVExpression *second = nullptr; // initial colour, default path or default text
+    ZVExpression *filter = nullptr;
+    ZVExpression **list = nullptr; // buttons or file types
+    uint32_t list_count = 0;
+    bool sheet = false;
+    bool hint = false;
+
+    ~ZVDialogStatement() override;
+};
+
+class ZVAnswerStatement : public ZVDialogStatement
+{
+public:
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+class ZVAskStatement : public ZVDialogStatement
+{
+public:
+    ZVParseStatus parse(ZVScriptPoint &sp) override;
+    void exec(ZVExecContext &ctxt) override;
+};
+
+// The routines of the modules this build does not have.
+void ZVMultimediaExecAnswerEffect(ZVExecContext &ctxt);
+void ZVMultimediaExecAnswerRecord(ZVExecContext &ctxt);
+void ZVPrintingExecAnswerPrinter(ZVExecContext &ctxt, bool as_sheet);
+void ZVPrintingExecAnswerPageSetup(ZVExecContext &ctxt, bool as_sheet);

@@ -10,6 +10,7 @@
 #include "modules/dialog.h"
 #include "modules/engine_exec.h"
 #include "modules/files_open.h"
+#include "modules/files_read_write.h"
 #include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
 #include "modules/strings_chunks.h"
@@ -238,6 +239,23 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.CloseDriver", 1, ZVFilesExecCloseDriver),
     ZV_ROW("Files.OpenFile", 3, ZVFilesExecOpenFile),
     ZV_ROW("Files.OpenDriver", 3, ZVFilesExecOpenDriver),
+    // Files: reading, writing and seeking open files, drivers and the standard streams
+    ZV_ROW("Files.ReadFromStdinFor", 2, ZVFilesExecReadFromStdinFor),
+    ZV_ROW("Files.ReadFromStdinUntil", 1, ZVFilesExecReadFromStdinUntil),
+    ZV_ROW("Files.ReadFromFileOrDriverFor", 6, ZVFilesExecReadFromFileOrDriverFor),
+    ZV_ROW("Files.ReadFromFileOrDriverUntil", 5, ZVFilesExecReadFromFileOrDriverUntil),
+    ZV_ROW("Files.ReadFromFileOrDriverAtFor", 7, ZVFilesExecReadFromFileOrDriverAtFor),
+    ZV_ROW("Files.ReadFromFileOrDriverAtUntil", 6, ZVFilesExecReadFromFileOrDriverAtUntil),
+    ZV_ROW("Files.ReadFromFileOrDriverAtEndForLegacy", 7, ZVFilesExecReadFromFileOrDriverAtEndFor),
+    ZV_ROW("Files.ReadFromFileOrDriverAtEndUntilLegacy", 6, ZVFilesExecReadFromFileOrDriverAtEndUntil),
+    ZV_ROW("Files.WriteToStdout", 2, ZVFilesExecWriteToStdout),
+    ZV_ROW("Files.WriteToStderr", 2, ZVFilesExecWriteToStderr),
+    ZV_ROW("Files.WriteToFileOrDriver", 3, ZVFilesExecWriteToFileOrDriver),
+    ZV_ROW("Files.WriteToFileOrDriverAt", 4, ZVFilesExecWriteToFileOrDriverAt),
+    ZV_ROW("Files.WriteToFileOrDriverAtEnd", 3, ZVFilesExecWriteToFileOrDriverAtEnd),
+    ZV_ROW("Files.SeekToEofInFile", 1, ZVFilesExecSeekToEofInFile),
+    ZV_ROW("Files.SeekAbsoluteInFile", 2, ZVFilesExecSeekAbsoluteInFile),
+    ZV_ROW("Files.SeekRelativeInFile", 2, ZVFilesExecSeekRelativeInFile),
     // Interface: stacks
     ZV_ROW("Interface.CloseStack", 1, ZVInterfaceExecCloseStack),
     ZV_ROW("Interface.CloseDefaultStack", 0, ZVInterfaceExecCloseDefaultStack),

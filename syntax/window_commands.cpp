@@ -408,22 +408,37 @@ void ZVShowStatement::exec(ZVExecContext &ctxt)
 
 // ---- lock and unlock ----------------------------------------------------------------------------
 
+// The word of the lock table after lock or unlock ("error dialogs" as one kind); false after
+// recording the code for no word or a word that is no kind.
+static bool ParseLockKind(ZVScriptPoint &sp, uint16_t no_kind, uint16_t bad_kind, uint32_t &r_kind)
+{
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+    {
+        ZVCommandFail(sp, no_kind);
+        return false;
+    }
+    ZVScriptPointBackup(sp);
+    const ZVKeywordEntry *row;
+    if (!ZVCommandNextWord(sp, kZVKeywordTableLock, row))
+    {
+        ZVCommandFail(sp, bad_kind);
+        return false;
+    }
+    r_kind = uint32_t(row->token_id);
+    if (r_kind == kZVLockErrors)
+        ZVCommandNextWord(sp, kZVKeywordTableLock, row); // "error dialogs"
+    return true;
+}
+
 ZVLockStatement::~ZVLockStatement() { delete rectangle; }
 
 ZVParseStatus ZVLockStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
-    ZVCharClass type;
-    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
-        return ZVCommandFail(sp, kLockNoKind);
-    ZVScriptPointBackup(sp);
-    const ZVKeywordEntry *row;
-    if (!ZVCommandNextWord(sp, kZVKeywordTableLock, row))
-        return ZVCommandFail(sp, kLockBadKind);
-    kind = uint32_t(row->token_id);
-    if (kind == kZVLockErrors)
-        ZVCommandNextWord(sp, kZVKeywordTableLock, row); // "lock error dialogs"
-    else if (kind == kZVLockScreen && ZVCommandSkipWord(sp, "for"))
+    if (!ParseLockKind(sp, kLockNoKind, kLockBadKind, kind))
+        return kZVParseStatusError;
+    if (kind == kZVLockScreen && ZVCommandSkipWord(sp, "for"))
     {
         if (!ZVCommandSkipWord(sp, "visual") || !ZVCommandSkipWord(sp, "effect"))
             return ZVCommandFail(sp, kLockBadKind);
@@ -485,17 +500,9 @@ ZVUnlockStatement::~ZVUnlockStatement() { delete effect; }
 ZVParseStatus ZVUnlockStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
-    ZVCharClass type;
-    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
-        return ZVCommandFail(sp, kUnlockNoKind);
-    ZVScriptPointBackup(sp);
-    const ZVKeywordEntry *row;
-    if (!ZVCommandNextWord(sp, kZVKeywordTableLock, row))
-        return ZVCommandFail(sp, kUnlockBadKind);
-    kind = uint32_t(row->token_id);
-    if (kind == kZVLockErrors)
-        ZVCommandNextWord(sp, kZVKeywordTableLock, row);
-    else if (kind == kZVLockScreen && !ParseEffect(sp, effect))
+    if (!ParseLockKind(sp, kUnlockNoKind, kUnlockBadKind, kind))
+        return kZVParseStatusError;
+    if (kind == kZVLockScreen && !ParseEffect(sp, effect))
         return ZVCommandFail(sp, kUnlockBadEffect);
     return kZVParseStatusNormal;
 }

@@ -248,6 +248,46 @@ protected:
     }
     void ExpectScript(const ScriptCase &c) { ExpectScript(c.body, c.output, c.outcome, c.code); }
 
+    // A command case: as ExpectScript without the output, and a failed run's list also names
+    // the routine (the descriptor a 573 names) when one is given.
+    void ExpectCommand(const char *body, ScriptOutcome outcome, const char *code, const char *routine)
+    {
+        ZVExecStatus status = kZVExecStatusNormal;
+        bool parsed = Run(body, status);
+        if (outcome == ScriptOutcome::kParseError)
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(code) + ","), std::string::npos)
+                << ListText(ZVParseErrorList);
+            return;
+        }
+        ASSERT_TRUE(parsed) << ListText(ZVParseErrorList);
+        if (outcome == ScriptOutcome::kRuns)
+        {
+            EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+            return;
+        }
+        EXPECT_EQ(status, kZVExecStatusError);
+        EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(code) + ","), std::string::npos)
+            << ListText(ZVExecutionErrorList);
+        EXPECT_NE(ListText(ZVExecutionErrorList).find(routine), std::string::npos) << ListText(ZVExecutionErrorList);
+    }
+
+    // Every cut of the body's line at a blank parses or fails with a parse error, never worse.
+    void ExpectCutsParseOrFail(const std::string &body)
+    {
+        for (size_t cut = 0; cut <= body.size(); cut++)
+        {
+            if (cut != body.size() && body[cut] != ' ')
+                continue;
+            SCOPED_TRACE(body.substr(0, cut));
+            ZVErrorListClear(ZVParseErrorList);
+            ZVHandlerlistDestruct(&list);
+            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
+                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
+        }
+    }
+
     ZVHandlerlist list;
     ZVExecContext ctxt;
 };

@@ -56,17 +56,12 @@ void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRe
 namespace
 {
 
-enum Outcome
-{
-    kRuns,
-    kParseError,
-    kExecError,
-};
+using enum ScriptOutcome;
 
 struct Case
 {
     const char *body;
-    Outcome outcome;
+    ScriptOutcome outcome;
     const char *code;
     const char *routine;
 };
@@ -163,26 +158,7 @@ TEST_F(OpenCloseCommandsTest, EveryForm)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ZVExecStatus status = kZVExecStatusNormal;
-        bool parsed = Run(c.body, status);
-        if (c.outcome == kParseError)
-        {
-            EXPECT_FALSE(parsed);
-            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
-                << ListText(ZVParseErrorList);
-            continue;
-        }
-        ASSERT_TRUE(parsed) << ListText(ZVParseErrorList);
-        if (c.outcome == kRuns)
-        {
-            EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-            continue;
-        }
-        EXPECT_EQ(status, kZVExecStatusError);
-        EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
-            << ListText(ZVExecutionErrorList);
-        EXPECT_NE(ListText(ZVExecutionErrorList).find(c.routine), std::string::npos)
-            << ListText(ZVExecutionErrorList);
+        ExpectCommand(c.body, c.outcome, c.code, c.routine);
     }
 }
 
@@ -190,19 +166,7 @@ TEST_F(OpenCloseCommandsTest, EveryForm)
 TEST_F(OpenCloseCommandsTest, CutLinesParseOrFailCleanly)
 {
     for (const Case &c : kCases)
-    {
-        std::string body = c.body;
-        for (size_t cut = 0; cut <= body.size(); cut++)
-        {
-            if (cut != body.size() && body[cut] != ' ')
-                continue;
-            SCOPED_TRACE(body.substr(0, cut));
-            ZVErrorListClear(ZVParseErrorList);
-            ZVHandlerlistDestruct(&list);
-            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
-                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
-        }
-    }
+        ExpectCutsParseOrFail(c.body);
 }
 
 // The mode and the file encoding a file is opened with, as the open-files table holds them; text

@@ -62,17 +62,12 @@ void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNam
 namespace
 {
 
-enum Outcome
-{
-    kRuns,
-    kParseError,
-    kExecError,
-};
+using enum ScriptOutcome;
 
 struct Case
 {
     const char *body;
-    Outcome outcome;
+    ScriptOutcome outcome;
     const char *code;
     const char *routine; // the descriptor a 573 names
 };
@@ -183,26 +178,7 @@ TEST_F(WindowCommandsTest, EveryForm)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        ZVExecStatus status = kZVExecStatusNormal;
-        bool parsed = Run(c.body, status);
-        if (c.outcome == kParseError)
-        {
-            EXPECT_FALSE(parsed);
-            EXPECT_NE(ErrorCodes(ZVParseErrorList).find(std::string(c.code) + ","), std::string::npos)
-                << ListText(ZVParseErrorList);
-            continue;
-        }
-        ASSERT_TRUE(parsed) << ListText(ZVParseErrorList);
-        if (c.outcome == kRuns)
-        {
-            EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-            continue;
-        }
-        EXPECT_EQ(status, kZVExecStatusError);
-        EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.code) + ","), std::string::npos)
-            << ListText(ZVExecutionErrorList);
-        EXPECT_NE(ListText(ZVExecutionErrorList).find(c.routine), std::string::npos)
-            << ListText(ZVExecutionErrorList);
+        ExpectCommand(c.body, c.outcome, c.code, c.routine);
     }
 }
 
@@ -210,19 +186,7 @@ TEST_F(WindowCommandsTest, EveryForm)
 TEST_F(WindowCommandsTest, CutLinesParseOrFailCleanly)
 {
     for (const Case &c : kCases)
-    {
-        std::string body = c.body;
-        for (size_t cut = 0; cut <= body.size(); cut++)
-        {
-            if (cut != body.size() && body[cut] != ' ')
-                continue;
-            SCOPED_TRACE(body.substr(0, cut));
-            ZVErrorListClear(ZVParseErrorList);
-            ZVHandlerlistDestruct(&list);
-            if (!Parse("on test\n" + body.substr(0, cut) + "\nend test\n"))
-                EXPECT_FALSE(ZVErrorListIsEmpty(ZVParseErrorList));
-        }
-    }
+        ExpectCutsParseOrFail(c.body);
 }
 
 // "lock messages" and "lock error dialogs" hold until their unlock, through the Engine's flags.

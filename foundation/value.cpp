@@ -40,12 +40,11 @@ const uint32_t ZVHashTableThresholds[kZVHashTableCapacityCount] = {
 static uint32_t s_last_error = kZVErrorNone;
 static ZVFoundationErrorHandler s_error_handler = nullptr;
 
-bool ZVErrorReport(uint32_t code)
+void ZVErrorRecord(uint32_t code)
 {
     if (s_error_handler != nullptr)
         s_error_handler(code);
     s_last_error = code;
-    return false;
 }
 
 uint32_t ZVErrorFetch()

@@ -42,9 +42,15 @@ enum : uint32_t
 
 typedef void (*ZVFoundationErrorHandler)(uint32_t code);
 
-// Calls the handler (if any) with the code, records it as the last error, and returns false
-// so that a failing path can end with `return ZVErrorReport(...)`.
-bool ZVErrorReport(uint32_t code);
+// Calls the handler (if any) with the code and records it as the last error.
+void ZVErrorRecord(uint32_t code);
+// The same, returning false so that a failing path can end with `return ZVErrorReport(...)`;
+// inline so that the compiler sees the result on every such path.
+inline bool ZVErrorReport(uint32_t code)
+{
+    ZVErrorRecord(code);
+    return false;
+}
 // The last error code, which is reset to 0.
 uint32_t ZVErrorFetch();
 bool ZVErrorIsPending();

@@ -495,7 +495,11 @@ bool ZVCapsuleProcess(ZVCapsule *capsule)
             }
             if (!ready)
                 break;
-            ZVCapsuleDecodeHeader(capsule->output, capsule->output_fill, type, length, header_size);
+            if (!ZVCapsuleDecodeHeader(capsule->output, capsule->output_fill, type, length, header_size))
+            {
+                result = false;
+                break;
+            }
         }
 
         bool streaming = capsule->final_input;

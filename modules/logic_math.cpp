@@ -157,7 +157,8 @@ bool ArrayNumberOp(ZVExecContext &ctxt, ZVArrayRef array, double number, NumberO
             ZVValueRelease(result);
             return false;
         }
-        double x;
+        // An op that fails leaves its result unset.
+        double x = 0;
         op(ctxt, element, number, x);
         ZVNumberRef n = nullptr;
         if (ZVExecContextHasError(ctxt) || !ZVNumberCreateWithReal(x, n) ||
@@ -194,7 +195,7 @@ bool ArrayArrayOp(ZVExecContext &ctxt, ZVArrayRef a, ZVArrayRef b, NumberOp op, 
     while (b != nullptr && ZVArrayIterate(b, position, key, right))
     {
         ZVValueRef left;
-        double x, y, z;
+        double x, y, z = 0;
         if (!ZVArrayFetchElement(a, case_sensitive, key, left) || !TryNumber(ctxt, left, x) ||
             !TryNumber(ctxt, right, y))
         {

@@ -216,6 +216,8 @@ static int32_t ErrorIndexOfMatchFailure(int result)
 static int RunMatch(ZVCompiledPattern *compiled, const unichar_t *units, uint32_t length, uint32_t options,
                     pcre2_match_data *&r_data)
 {
+    // Callers free the match data on every failure, so it is set before the first one.
+    r_data = nullptr;
     if (sMatchContext == nullptr)
     {
         sMatchContext = pcre2_match_context_create(nullptr);

@@ -143,20 +143,24 @@ uint32_t RingLength(ZVScriptRingEntry *head)
     return count;
 }
 
-ZVExecStatus SendWithParameters(ZVObject *object, ZVNameRef message, const ZVValueRef *values, const double *numbers,
-                                uint32_t count)
+void SetParameter(ZVParameter *parameter, ZVValueRef value)
+{
+    ZVParameterSetValueRef(parameter, value != nullptr ? value : reinterpret_cast<ZVValueRef>(ZVEmptyString));
+}
+
+void SetParameter(ZVParameter *parameter, double number) { ZVParameterSetNumber(parameter, number); }
+
+// Sends with one to four values or numbers as the parameters.
+template <typename T> ZVExecStatus SendWithParameters(ZVObject *object, ZVNameRef message, const T *items, uint32_t count)
 {
     // The chain lives in this frame; each record is torn down after the send.
     ZVParameter chain[4];
     for (uint32_t i = 0; i < count; i++)
     {
-        if (values != nullptr)
-            ZVParameterSetValueRef(&chain[i], values[i] != nullptr ? values[i] : reinterpret_cast<ZVValueRef>(ZVEmptyString));
-        else
-            ZVParameterSetNumber(&chain[i], numbers[i]);
+        SetParameter(&chain[i], items[i]);
         chain[i].next = i + 1 < count ? &chain[i + 1] : nullptr;
     }
-    ZVExecStatus status = ZVObjectSend(object, message, count > 0 ? &chain[0] : nullptr, true, false, false);
+    ZVExecStatus status = ZVObjectSend(object, message, &chain[0], true, false, false);
     for (uint32_t i = 0; i < count; i++)
         ZVParameterDestroy(&chain[i]);
     return status;
@@ -265,52 +269,52 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
 
 ZVExecStatus ZVObjectSendWithValue(ZVObject *object, ZVNameRef message, ZVValueRef value)
 {
-    return SendWithParameters(object, message, &value, nullptr, 1);
+    return SendWithParameters(object, message, &value, 1);
 }
 
 ZVExecStatus ZVObjectMessageWithTwoValues(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second)
 {
     ZVValueRef values[] = {first, second};
-    return SendWithParameters(object, message, values, nullptr, 2);
+    return SendWithParameters(object, message, values, 2);
 }
 
 ZVExecStatus ZVObjectMessageWithThreeValues(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second,
                                             ZVValueRef third)
 {
     ZVValueRef values[] = {first, second, third};
-    return SendWithParameters(object, message, values, nullptr, 3);
+    return SendWithParameters(object, message, values, 3);
 }
 
 ZVExecStatus ZVObjectMessageWithFourValues(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second,
                                            ZVValueRef third, ZVValueRef fourth)
 {
     ZVValueRef values[] = {first, second, third, fourth};
-    return SendWithParameters(object, message, values, nullptr, 4);
+    return SendWithParameters(object, message, values, 4);
 }
 
 ZVExecStatus ZVObjectMessageWithNumber(ZVObject *object, ZVNameRef message, double first)
 {
-    return SendWithParameters(object, message, nullptr, &first, 1);
+    return SendWithParameters(object, message, &first, 1);
 }
 
 ZVExecStatus ZVObjectMessageWithTwoNumbers(ZVObject *object, ZVNameRef message, double first, double second)
 {
     double numbers[] = {first, second};
-    return SendWithParameters(object, message, nullptr, numbers, 2);
+    return SendWithParameters(object, message, numbers, 2);
 }
 
 ZVExecStatus ZVObjectMessageWithThreeNumbers(ZVObject *object, ZVNameRef message, double first, double second,
                                              double third)
 {
     double numbers[] = {first, second, third};
-    return SendWithParameters(object, message, nullptr, numbers, 3);
+    return SendWithParameters(object, message, numbers, 3);
 }
 
 ZVExecStatus ZVObjectMessageWithFourNumbers(ZVObject *object, ZVNameRef message, double first, double second,
                                             double third, double fourth)
 {
     double numbers[] = {first, second, third, fourth};
-    return SendWithParameters(object, message, nullptr, numbers, 4);
+    return SendWithParameters(object, message, numbers, 4);
 }
 
 ZVExecStatus ZVObjectHelp(ZVObject *object)

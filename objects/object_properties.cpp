@@ -84,6 +84,16 @@ void OpSet(ZVExecContext &ctxt, void *target, uint32_t, ZVRectangle value, const
         text = nullptr;
     CallOperation(ctxt, target, reinterpret_cast<ZVValueRef>(text), method);
 }
+// A custom value goes to the operation as its text.
+void OpSetCustomText(ZVExecContext &ctxt, void *target, void *value, const ZVExecCustomTypeInfo *custom,
+                     ObjectSetter method)
+{
+    ZVStringRef text = nullptr;
+    custom->format(ctxt, value, text);
+    if (ZVExecContextHasError(ctxt))
+        return;
+    CallOperation(ctxt, target, reinterpret_cast<ZVValueRef>(text), method);
+}
 // Custom values go to the operation as their text; optional numbers as a number or empty.
 void OpSet(ZVExecContext &ctxt, void *target, uint32_t code, void *value, const void *info, ObjectSetter method)
 {
@@ -99,12 +109,7 @@ void OpSet(ZVExecContext &ctxt, void *target, uint32_t code, void *value, const 
     }
     if (code == kZVPropertyTypeCustom)
     {
-        const ZVExecCustomTypeInfo *custom = static_cast<const ZVExecCustomTypeInfo *>(info);
-        ZVStringRef text = nullptr;
-        custom->format(ctxt, value, text);
-        if (ZVExecContextHasError(ctxt))
-            return;
-        CallOperation(ctxt, target, reinterpret_cast<ZVValueRef>(text), method);
+        OpSetCustomText(ctxt, target, value, static_cast<const ZVExecCustomTypeInfo *>(info), method);
         return;
     }
     if (value == nullptr)
@@ -650,8 +655,7 @@ void SetTextStyleElement(ZVExecContext &ctxt, void *target, bool value)
     if (attribute == nullptr)
         return;
     uint16_t style = uint16_t((OwnStyle(ObjectOf(target)) & ~attribute->mask) | (value ? attribute->on : attribute->off));
-    OpSet(ctxt, target, kZVPropertyTypeCustom, static_cast<void *>(&style), &ZVTextStyleTypeInfo,
-          &ZVObject::settextstyle);
+    OpSetCustomText(ctxt, target, &style, &ZVTextStyleTypeInfo, &ZVObject::settextstyle);
 }
 
 void GetTextAlign(ZVExecContext &, void *target, void **x_value)

@@ -83,8 +83,10 @@ const ZVProjectServices kFakeServices = {FakeReadStack, FakeLoadStack, FakeRunSc
 Bytes ProjectSection(const Bytes &capsule)
 {
     uint32_t length = uint32_t(capsule.size() + 4);
-    Bytes section = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    section.insert(section.end(), capsule.begin(), capsule.end());
+    Bytes section(length);
+    for (int i = 0; i < 4; i++)
+        section[i] = uint8_t(length >> 8 * i);
+    std::copy(capsule.begin(), capsule.end(), section.begin() + 4);
     return section;
 }
 

@@ -35,6 +35,7 @@
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
+#include "stacks/object_references.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
@@ -775,34 +776,6 @@ void ProjectResetCursors()
     ZVPaintCursorsPrepare();
 }
 
-// The stack parts of object chunks ("stack "Installer Report"", "stack id 1002"): the current
-// stack itself or one of its substacks, else a main stack of the dispatcher (or one of its
-// substacks), else a stack file of that name. Nothing else of the object model fills these
-// lookups yet; every other entry answers that there is no such object.
-bool ChunkStackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVNameRef name)
-{
-    ZVStack *current = x_object != nullptr ? ZVObjectGetStack(x_object) : ZVDefaultStack;
-    ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
-    if (found == nullptr)
-        found = ZVDispatchFindStackByName(name);
-    if (found == nullptr)
-        found = ZVDispatchFindStackFile(ZVNameGetString(name));
-    if (found == nullptr)
-        return false;
-    x_object = reinterpret_cast<ZVObject *>(found);
-    x_part = 0;
-    return true;
-}
-
-bool ChunkStackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint32_t id)
-{
-    ZVStack *found = ZVDispatchFindStackWithId(id);
-    if (found == nullptr)
-        return false;
-    x_object = reinterpret_cast<ZVObject *>(found);
-    x_part = 0;
-    return true;
-}
 } // namespace
 
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
@@ -865,12 +838,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVDateNamesInitialise())
         return false;
 
-    // Stacks named in object chunks. Installed before the object model's own services, so a
-    // layer that fills the whole table later replaces it.
-    ZVChunkObjectServices chunks = {};
-    chunks.stack_by_name = ChunkStackByName;
-    chunks.stack_by_id = ChunkStackById;
-    ZVChunkObjectServicesInstall(&chunks);
+    // The object steps of references in scripts.
+    ZVObjectReferencesInstall();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

@@ -230,13 +230,19 @@ void SetLayer(ZVExecContext &ctxt, void *target, void *buffer)
 }
 
 // The position among the objects of the object's own type on the card (with HyperCard
-// addressing, among its card or background objects only); 0 without owner.
+// addressing, among its card or background objects only), a card's among the cards of its
+// stack; 0 without owner.
 void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
 {
     ZVObject *object = ObjectOf(target);
     r_value = 0;
     if (object->owner == nullptr)
         return;
+    if (object->gettype() == kZVObjectTypeCard)
+    {
+        ZVStackCountChildren(object->getstack(), kZVObjectTypeCard, 0, object, r_value);
+        return;
+    }
     ZVCard *card = CardOf(ctxt, target);
     uint32_t count = 0;
     if (card != nullptr && ZVCardCountObjectsOfType(card, object->gettype(), 0, object, count, true))

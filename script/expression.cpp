@@ -1582,9 +1582,18 @@ struct ExpressionParser
                 delete op;
                 return kZVParseStatusError;
             }
+            if (status == kZVParseStatusComplete)
+            {
+                // It took its operand itself ("there is a card 1"): it stands as an operand, so
+                // a ")" or an operator may follow.
+                op->precedence = kZVPrecedenceFactor;
+                Attach(op);
+                expecting = false;
+                return kZVParseStatusNormal;
+            }
             if (AttachUnary(op) != kZVParseStatusNormal)
                 return kZVParseStatusError;
-            expecting = status != kZVParseStatusComplete;
+            expecting = true;
             return kZVParseStatusNormal;
         }
         case kZVTokenClassRightParenthesis:

@@ -398,11 +398,11 @@ ZVParseStatus ZVProperty::parse(ZVScriptPoint &sp, bool the)
     }
 
 object:
+    bool parenthesised = false;
     if (!of_taken)
     {
         if (index == nullptr && !ParseIndex(sp, index, 291, 291))
             return kZVParseStatusError;
-        bool parenthesised = false;
         ZVParseStatus status = NextRow(sp, type, row);
         if (status == kZVParseStatusNormal && type == kZVCharClassLeftParenthesis)
             parenthesised = true;
@@ -430,7 +430,6 @@ object:
                 return kZVParseStatusNormal;
             }
         }
-        (void)parenthesised;
     }
 
     // The object (or what is counted).
@@ -517,9 +516,9 @@ object:
     chunk = new (std::nothrow) ZVChunk(false);
     if (chunk == nullptr || chunk->parse(sp, the) != kZVParseStatusNormal)
         return Fail(sp, 290);
-    // A parenthesised object may close here.
-    if (ZVScriptPointNext(sp, type) == kZVParseStatusNormal && type != kZVCharClassRightParenthesis)
-        ZVScriptPointBackup(sp);
+    // "the name(stack 1)" closes here; any other ")" belongs to the expression around.
+    if (parenthesised && (ZVScriptPointNext(sp, type) != kZVParseStatusNormal || type != kZVCharClassRightParenthesis))
+        return Fail(sp, 290);
     return kZVParseStatusNormal;
 }
 

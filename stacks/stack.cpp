@@ -40,11 +40,13 @@ struct ZVStackIdCache
 
 // ---- Messages -----------------------------------------------------------------------------------
 
+// The stack's notifications make the receiver the target and its stack the default stack while
+// they run, as the engine's notifications do.
 ZVExecStatus ZVStackSendMessage(ZVObject *target, const char *message)
 {
     if (target == nullptr)
         return kZVExecStatusNotHandled;
-    return ZVObjectMessage(target, ZVNameLookupCString(message), nullptr, false, false, false);
+    return ZVObjectMessage(target, ZVNameLookupCString(message), nullptr, true, false, false);
 }
 
 ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message, const double *numbers,
@@ -69,7 +71,7 @@ ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message
             last->next = parameter;
         last = parameter;
     }
-    ZVExecStatus status = ZVObjectMessage(target, ZVNameLookupCString(message), first, false, false, false);
+    ZVExecStatus status = ZVObjectMessage(target, ZVNameLookupCString(message), first, true, false, false);
     ZVParameterDeleteChain(first);
     return status;
 }

@@ -108,12 +108,13 @@ void WeekDayNames(ZVExecContext &ctxt, ZVExecValue &r_result)
     SetText(ctxt, "Sunday\nMonday\nTuesday\nWednesday\nThursday\nFriday\nSaturday", r_result);
 }
 
-// The object's long id through the object services; without an object (or an object model
-// that answers nothing) the empty string.
+// The object's name (its "name" property, as 'card "Intro"') through the object services;
+// without an object (or an object model that answers nothing) the empty string.
 void ObjectName(ZVExecContext &ctxt, ZVObject *object, ZVExecValue &r_result)
 {
+    const uint32_t kNameProperty = 215;
     ZVStringRef name = nullptr;
-    if (object != nullptr && ZVObjectGetNameOfKind(object, kZVObjectNameKindLongId, name))
+    if (object != nullptr && ZVObjectGetNameOfKind(object, kNameProperty, name))
     {
         r_result.stringref_value = name;
         return;

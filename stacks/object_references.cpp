@@ -1,0 +1,451 @@
+// The object steps of references in scripts. The chunk evaluation walks a reference from its
+// start (the default stack, a stack expression, me, the target, ...) through the stack,
+// background, card, group and control steps, handing each one to a lookup here that narrows the
+// object and its part id (the card in whose context per-card data is seen; 0 the current card).
+// A lookup that finds nothing adds its code (87 background or group, 88 card, 89 control or
+// clip, 91 stack) and leaves the object as it was.
+#include "stacks/object_references.h"
+
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "objects/dispatcher.h"
+#include "script/chunk.h"
+#include "script/chunk_eval.h"
+#include "script/exec_context.h"
+#include "script/number_format.h"
+#include "script/utilities.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+
+namespace
+{
+
+enum : int32_t
+{
+    kErrorNoBackground = 87,
+    kErrorNoCard = 88,
+    kErrorNoControl = 89,
+    kErrorNoStack = 91,
+};
+
+ZVObject *AsObject(ZVStack *stack) { return static_cast<ZVObject *>(stack); }
+
+bool Fail(ZVExecContext &ctxt, int32_t code)
+{
+    ZVExecContextLegacyThrow(ctxt, code);
+    return false;
+}
+
+// The stack an object belongs to (a stack is its own).
+ZVStack *StackOf(ZVObject *object)
+{
+    if (object == nullptr)
+        return ZVDefaultStack;
+    return object->gettype() == kZVObjectTypeStack ? static_cast<ZVStack *>(object) : object->getstack();
+}
+
+// The objects of a ring in order.
+template <typename T> std::vector<T *> RingItems(T *head)
+{
+    std::vector<T *> items;
+    if (head == nullptr)
+        return items;
+    T *node = head;
+    do
+    {
+        items.push_back(node);
+        node = ZVDLListNext(node);
+    } while (node != head);
+    return items;
+}
+
+// The index an ordinal word picks among count items: first to tenth, last, middle, any; -1 for
+// the others and past the end.
+int32_t OrdinalIndex(ZVChunkType ordinal, size_t count)
+{
+    int64_t index = -1;
+    if (ordinal >= kZVChunkTypeFirst && ordinal <= kZVChunkTypeTenth)
+        index = ordinal - kZVChunkTypeFirst;
+    else if (ordinal == kZVChunkTypeLast)
+        index = int64_t(count) - 1;
+    else if (ordinal == kZVChunkTypeMiddle)
+        index = int64_t(count / 2);
+    else if (ordinal == kZVChunkTypeAny && count > 0)
+        index = ZVRandomInteger(int32_t(count));
+    return index >= 0 && index < int64_t(count) ? int32_t(index) : -1;
+}
+
+// A name that is a whole integer: the number it gives.
+bool NameIsNumber(ZVNameRef name, int32_t &r_number)
+{
+    return ZVStringToInteger(ZVNameGetString(name), r_number);
+}
+
+bool NameMatches(ZVObject *object, ZVNameRef name)
+{
+    return object->name != nullptr && ZVNameIsEqualToCaseless(object->name, name);
+}
+
+// ---- Cards ------------------------------------------------------------------------------------
+
+// A card passes the navigation filters: only marked cards while the stack limits navigation to
+// them, only cards that hold the background when one is given.
+bool CardPasses(ZVStack *stack, ZVCard *card, ZVObject *background)
+{
+    if ((stack->state & kZVStackStateMarked) != 0 && (card->flags & kZVCardFlagMarked) == 0)
+        return false;
+    return background == nullptr || ZVCardReferencesId(card, background->id);
+}
+
+std::vector<ZVCard *> FilteredCards(ZVStack *stack, ZVObject *background)
+{
+    std::vector<ZVCard *> cards;
+    for (ZVCard *card : RingItems(stack->cards))
+        if (CardPasses(stack, card, background))
+            cards.push_back(card);
+    return cards;
+}
+
+// The card a selector names: an ordinal word, an id, or a name (an integer n is the n-th card).
+ZVCard *FindCard(ZVStack *stack, ZVObject *background, ZVChunkType ordinal, const uint32_t *id, ZVNameRef name)
+{
+    if (stack->cards == nullptr)
+        return nullptr;
+    ZVCard *current = stack->curcard != nullptr ? stack->curcard : stack->cards;
+    if (id != nullptr)
+    {
+        if (stack->editing == nullptr && (current->id == *id || current->altid == *id) &&
+            CardPasses(stack, current, background))
+            return current;
+        for (ZVCard *card : RingItems(stack->cards))
+            if ((card->id == *id || card->altid == *id) && CardPasses(stack, card, background))
+                return card;
+        return nullptr;
+    }
+    if (name != nullptr)
+    {
+        int32_t number;
+        if (NameIsNumber(name, number))
+        {
+            std::vector<ZVCard *> cards = FilteredCards(stack, background);
+            return number > 0 && size_t(number) <= cards.size() ? cards[size_t(number) - 1] : nullptr;
+        }
+        for (ZVCard *card : RingItems(stack->cards))
+            if (NameMatches(card, name) && CardPasses(stack, card, background))
+                return card;
+        return nullptr;
+    }
+    switch (ordinal)
+    {
+    case kZVChunkTypeThis:
+        return current;
+    case kZVChunkTypeRecent:
+        // No card has been left yet that could be gone back to.
+        return nullptr;
+    case kZVChunkTypeNext:
+    case kZVChunkTypePrev:
+        for (ZVCard *card = current;;)
+        {
+            card = ordinal == kZVChunkTypeNext ? ZVDLListNext(card) : ZVDLListPrev(card);
+            if (card == current)
+                return nullptr;
+            if (CardPasses(stack, card, background))
+                return card;
+        }
+    default: {
+        std::vector<ZVCard *> cards = FilteredCards(stack, background);
+        int32_t index = OrdinalIndex(ordinal, cards.size());
+        return index >= 0 ? cards[size_t(index)] : nullptr;
+    }
+    }
+}
+
+// The card step: on a stack, or on the background a background step found (its cards only).
+bool CardStep(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType ordinal, const uint32_t *id,
+              ZVNameRef name, bool marked)
+{
+    if (ordinal == kZVChunkTypeThis && x_object != nullptr && x_object->gettype() == kZVObjectTypeCard)
+        return true;
+    // "window" (exactly so) is the card of the stack's window.
+    if (name != nullptr && ZVStringIsEqualToCString(ZVNameGetString(name), "window", kZVStringOptionCompareExact))
+    {
+        name = nullptr;
+        ordinal = kZVChunkTypeThis;
+    }
+    ZVObject *background = nullptr;
+    if (x_object != nullptr && x_object->gettype() == kZVObjectTypeGroup)
+        background = x_object;
+    ZVStack *stack = StackOf(x_object);
+    if (stack == nullptr)
+        return Fail(ctxt, kErrorNoCard);
+    uint32_t saved_state = stack->state;
+    if (marked)
+        stack->state |= kZVStackStateMarked;
+    ZVCard *card = FindCard(stack, background, ordinal, id, name);
+    stack->state = (stack->state & ~kZVStackStateMarked) | (saved_state & kZVStackStateMarked);
+    if (card == nullptr)
+        return Fail(ctxt, kErrorNoCard);
+    x_object = card;
+    x_part = card->id;
+    return true;
+}
+
+// ---- Backgrounds and clips of a stack -------------------------------------------------------------
+
+std::vector<ZVObject *> StackGroups(ZVStack *stack)
+{
+    std::vector<ZVObject *> groups;
+    for (ZVObject *object : RingItems(stack->controls))
+        if (object->gettype() == kZVObjectTypeGroup)
+            groups.push_back(object);
+    return groups;
+}
+
+// An object of a list by selector: ordinal, id, or name (an integer n is the n-th).
+ZVObject *FindInList(const std::vector<ZVObject *> &items, ZVChunkType ordinal, const uint32_t *id, ZVNameRef name)
+{
+    if (id != nullptr)
+    {
+        for (ZVObject *object : items)
+            if (object->id == *id)
+                return object;
+        return nullptr;
+    }
+    if (name != nullptr)
+    {
+        int32_t number;
+        if (NameIsNumber(name, number))
+            return number > 0 && size_t(number) <= items.size() ? items[size_t(number) - 1] : nullptr;
+        for (ZVObject *object : items)
+            if (NameMatches(object, name))
+                return object;
+        return nullptr;
+    }
+    int32_t index = OrdinalIndex(ordinal, items.size());
+    return index >= 0 ? items[size_t(index)] : nullptr;
+}
+
+bool BackgroundStep(ZVExecContext &ctxt, ZVObject *&x_object, ZVChunkType ordinal, const uint32_t *id,
+                    ZVNameRef name)
+{
+    ZVStack *stack = StackOf(x_object);
+    if (stack == nullptr)
+        return Fail(ctxt, kErrorNoBackground);
+    ZVObject *found = nullptr;
+    if (id == nullptr && name == nullptr && ordinal == kZVChunkTypeThis)
+    {
+        // The background being edited, else the first background of the current card.
+        found = reinterpret_cast<ZVObject *>(stack->editing);
+        if (found == nullptr)
+            found = ZVCardFindObjectByNumber(stack->curcard, kZVObjectTypeGroup, 1, kZVObjectTypeBackground);
+    }
+    else
+        found = FindInList(StackGroups(stack), ordinal, id, name);
+    if (found == nullptr)
+        return Fail(ctxt, kErrorNoBackground);
+    x_object = found;
+    return true;
+}
+
+bool ClipStep(ZVExecContext &ctxt, ZVObject *&x_object, ZVChunkType type, ZVChunkType ordinal, const uint32_t *id,
+              ZVNameRef name)
+{
+    ZVStack *stack = StackOf(x_object);
+    if (stack == nullptr)
+        return Fail(ctxt, kErrorNoControl);
+    ZVObject *ring = type == kZVChunkTypeAudioClip ? stack->aclips : stack->vclips;
+    ZVObject *found = FindInList(RingItems(ring), ordinal, id, name);
+    // By id the clips of the main stack and of its substacks count too.
+    if (found == nullptr && id != nullptr)
+    {
+        ZVStack *main = ZVStackGetMainStack(stack);
+        std::vector<ZVStack *> stacks = {main};
+        for (ZVStack *substack : RingItems(main->substacks))
+            stacks.push_back(substack);
+        for (size_t i = 0; found == nullptr && i < stacks.size(); i++)
+            found = FindInList(RingItems(type == kZVChunkTypeAudioClip ? stacks[i]->aclips : stacks[i]->vclips),
+                               ordinal, id, name);
+    }
+    if (found == nullptr)
+        return Fail(ctxt, kErrorNoControl);
+    x_object = found;
+    return true;
+}
+
+// ---- Groups and controls of a card -------------------------------------------------------------------
+
+// The group and control steps: on a card (a stack stands for its current card), by the card's
+// own lookups with the card-or-background qualifier. By id with the whole stack to search, a
+// control that is not on the card is looked for among all of the stack's controls, and then the
+// part id is the current card's.
+bool ControlStep(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                 ZVChunkType ordinal, const uint32_t *id, ZVNameRef name, bool whole_stack)
+{
+    int32_t code = type == kZVChunkTypeGroup ? kErrorNoBackground : kErrorNoControl;
+    if (x_object == nullptr)
+        return Fail(ctxt, code);
+    ZVObjectType kind = x_object->gettype();
+    ZVCard *card = nullptr;
+    if (kind == kZVObjectTypeCard)
+        card = static_cast<ZVCard *>(x_object);
+    else if (kind == kZVObjectTypeStack)
+        card = static_cast<ZVStack *>(x_object)->curcard;
+    // A group's own children are the group class's; there is none in this engine yet.
+    if (card == nullptr)
+        return Fail(ctxt, code);
+    ZVObjectType part = qualifier == kZVChunkTypeBackground || qualifier == kZVChunkTypeCard ? qualifier : 0;
+    ZVObject *found = nullptr;
+    if (id != nullptr)
+    {
+        found = ZVCardFindObjectById(card, type, *id, part);
+        if (found == nullptr && whole_stack)
+        {
+            found = ZVStackFindControlById(StackOf(card), type, *id);
+            if (found != nullptr)
+                x_part = 0;
+        }
+    }
+    else if (name != nullptr)
+        found = ZVCardFindObjectByName(card, type, ZVNameGetString(name), part);
+    else
+        found = ZVCardFindObjectByOrdinal(card, type, uint32_t(ordinal), part);
+    if (found == nullptr)
+        return Fail(ctxt, code);
+    x_object = found;
+    return true;
+}
+
+// ---- The table's entries ----------------------------------------------------------------------------
+
+bool Step(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+          ZVChunkType ordinal, const uint32_t *id, ZVNameRef name, bool marked, bool whole_stack)
+{
+    switch (type)
+    {
+    case kZVChunkTypeCard:
+        return CardStep(ctxt, x_object, x_part, ordinal, id, name, marked);
+    case kZVChunkTypeBackground:
+        return BackgroundStep(ctxt, x_object, ordinal, id, name);
+    case kZVChunkTypeAudioClip:
+    case kZVChunkTypeVideoClip:
+        return ClipStep(ctxt, x_object, type, ordinal, id, name);
+    default:
+        if (type >= kZVChunkTypeGroup && type <= kZVChunkTypeField)
+            return ControlStep(ctxt, x_object, x_part, type, qualifier, ordinal, id, name, whole_stack);
+        return Fail(ctxt, kErrorNoControl);
+    }
+}
+
+bool ObjectByOrdinal(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                     ZVChunkType ordinal, bool marked)
+{
+    return Step(ctxt, x_object, x_part, type, qualifier, ordinal, nullptr, nullptr, marked, false);
+}
+
+bool ObjectById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                uint32_t id, bool whole_stack)
+{
+    return Step(ctxt, x_object, x_part, type, qualifier, kZVChunkTypeNone, &id, nullptr, false, whole_stack);
+}
+
+bool ObjectByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
+                  ZVNameRef name, bool marked)
+{
+    return Step(ctxt, x_object, x_part, type, qualifier, kZVChunkTypeNone, nullptr, name, marked, false);
+}
+
+// The stack steps: the current stack itself or one of its substacks, else a main stack of the
+// dispatcher (or one of its substacks), else a stack file of that name.
+bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVNameRef name)
+{
+    ZVStack *current = StackOf(x_object);
+    ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
+    if (found == nullptr)
+        found = ZVDispatchFindStackByName(name);
+    if (found == nullptr)
+        found = ZVDispatchFindStackFile(ZVNameGetString(name));
+    if (found == nullptr)
+        return false;
+    x_object = AsObject(found);
+    x_part = 0;
+    return true;
+}
+
+bool StackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint32_t id)
+{
+    ZVStack *found = ZVDispatchFindStackWithId(id);
+    if (found == nullptr)
+        return false;
+    x_object = AsObject(found);
+    x_part = 0;
+    return true;
+}
+
+// The roots that name an object by kind; none (the evaluation then reports 92) when the engine
+// holds no such object.
+bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVObject *&r_object, uint32_t &r_part)
+{
+    r_part = 0;
+    r_object = nullptr;
+    switch (kind)
+    {
+    case kZVChunkKindTarget:
+        r_object = ZVTarget;
+        break;
+    case kZVChunkKindTopStack:
+        r_object = AsObject(ZVTopStack);
+        break;
+    case kZVChunkKindMouseStack:
+        r_object = AsObject(ZVMouseStack);
+        break;
+    case kZVChunkKindTextFunction:
+        // With no control to hold it, the focus is on the default stack's current card.
+        if (function == kZVChunkFunctionFocusedObject && ZVDefaultStack != nullptr)
+            r_object = ZVDefaultStack->curcard;
+        break;
+    default:
+        break;
+    }
+    return r_object != nullptr;
+}
+
+// A control's owner is its card or group, a card's its stack, a substack's its main stack; a
+// main stack has none.
+bool Owner(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *&r_owner, uint32_t &r_part)
+{
+    ZVObject *owner = object->owner;
+    if (object->gettype() == kZVObjectTypeStack)
+    {
+        ZVStack *stack = static_cast<ZVStack *>(object);
+        ZVStack *main = ZVStackGetMainStack(stack);
+        owner = main != stack ? AsObject(main) : nullptr;
+    }
+    else if (owner != nullptr && owner->gettype() == kZVObjectTypeStack && object->gettype() != kZVObjectTypeCard)
+    {
+        // Controls live in the stack's ring: their owner is the card they are seen on.
+        ZVStack *stack = static_cast<ZVStack *>(owner);
+        ZVCard *card = part != 0 ? ZVStackFindCard(stack, part) : stack->curcard;
+        owner = card;
+    }
+    if (owner == nullptr)
+        return false;
+    r_owner = owner;
+    r_part = part;
+    return true;
+}
+
+} // namespace
+
+void ZVObjectReferencesInstall()
+{
+    ZVChunkObjectServices services = {};
+    services.stack_by_name = StackByName;
+    services.stack_by_id = StackById;
+    services.object_by_ordinal = ObjectByOrdinal;
+    services.object_by_id = ObjectById;
+    services.object_by_name = ObjectByName;
+    services.root_object = RootObject;
+    services.owner = Owner;
+    ZVChunkObjectServicesInstall(&services);
+}

@@ -1,0 +1,216 @@
+// Scripts naming the objects of a stack: cards, backgrounds, groups and controls by number, name,
+// id, ordinal and "this", with the target and the open messages, all run from the stack's own
+// script on a small stack of three cards.
+#include "stack_fixture.h"
+
+#include "objects/object_names.h"
+#include "objects/object_script.h"
+#include "script/chunk_eval.h"
+#include "stacks/object_references.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+bool StoreMessage(ZVValueRef value, uint32_t mode)
+{
+    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
+    if (msg == nullptr || ZVCurrentExecContext == nullptr)
+        return false;
+    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
+                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
+}
+
+// The stack "Main": cards "One" (marked), "Two" and an unnamed third card; on card one a
+// button "OK", a field "Notes" and a background group "Bar" that card two shares; on card two a
+// button "Next". A test handler in the stack's script runs on the current card.
+class ObjectReferenceTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *cards[3] = {};
+    TestControl *ok = nullptr, *notes = nullptr, *bar = nullptr, *next = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ZVObjectReferencesInstall();
+        ZVModeServices mode = ZVModeServicesGet();
+        mode.store_message_variable = StoreMessage;
+        ZVModeServicesInstall(&mode);
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        stack = MakeStack<ListeningStack>("Main", 3);
+        for (uint32_t i = 0; i < 3; i++)
+            cards[i] = ZVStackGetCardByNumber(stack, i + 1);
+        ZVObjectSetNameFromCString(cards[0], "One");
+        ZVObjectSetNameFromCString(cards[1], "Two");
+        cards[0]->flags |= kZVCardFlagMarked;
+        ok = Place(stack, cards[0], kZVObjectTypeButton, "OK");
+        notes = Place(stack, cards[0], kZVObjectTypeField, "Notes");
+        bar = Place(stack, cards[0], kZVObjectTypeGroup, "Bar");
+        bar->flags &= ~kZVGroupFlagNoBackground;
+        ASSERT_TRUE(ZVCardAppendRefId(cards[1], bar->id));
+        next = Place(stack, cards[1], kZVObjectTypeButton, "Next");
+        ZVDefaultStack = stack;
+        // The stack stands for a main stack of the dispatcher in descriptions.
+        ZVObjectNameStackHooks hooks = {};
+        hooks.is_main_stack = [](ZVObject *) { return true; };
+        ZVObjectNameStackHooksInstall(&hooks);
+    }
+
+    void TearDown() override
+    {
+        ZVChunkObjectServicesInstall(nullptr);
+        ZVObjectNameStackHooksInstall(nullptr);
+        StackFixture::TearDown();
+    }
+
+    // Runs the body as handler "test" of the stack's script, sent to the current card; answers
+    // what it put, or "error" and the codes of the error it caught, or "parse error".
+    std::string Run(const std::string &body)
+    {
+        ZVVariableSetValue(ZVVariableLookupGlobalWithCString("msg"), reinterpret_cast<ZVValueRef>(ZVEmptyString));
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+        std::string script = "on test\ntry\n" + body +
+                             "\ncatch e\nput \"error\" into r\nrepeat with i = 1 to 2\nput \" \" & item 1 of line i of e"
+                             " after r\nend repeat\nput r\nend try\nend test\n";
+        ZVStringRef text = Str(script.c_str());
+        bool set = ZVObjectSetScriptText(stack, text);
+        ZVValueRelease(text);
+        if (!set || !ZVObjectParseScript(stack, false, true))
+            return "parse error";
+        ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+        return MsgText();
+    }
+
+    std::string MsgText()
+    {
+        ZVValueRef value = ZVVariableGetValue(ZVVariableLookupGlobalWithCString("msg"));
+        ZVStringRef string = nullptr;
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, stack, nullptr, nullptr);
+        std::string out = value != nullptr && ZVExecContextConvertToString(ctxt, value, string) ? Text(string) : "";
+        ZVValueRelease(string);
+        ZVExecContextDestroy(ctxt);
+        return out;
+    }
+};
+
+struct Case
+{
+    const char *body;
+    const char *expected;
+};
+
+TEST_F(ObjectReferenceTest, CardsByNumberNameIdOrdinalAndThis)
+{
+    const Case cases[] = {
+        {"put the short name of this card", "One"},
+        {"put the short name of card 2", "Two"},
+        {"put the short name of card \"Two\"", "Two"},
+        {"put the short name of card \"two\"", "Two"},
+        {"put the short name of card id 1003", "Two"},
+        {"put the name of card 3", "card id 1004"},
+        {"put the short name of second card", "Two"},
+        {"put the short name of last card", "card id 1004"},
+        {"put the short name of middle card", "Two"},
+        {"put the short name of next card", "Two"},
+        {"put the short name of prev card", "card id 1004"},
+        {"put the short name of card 1 of stack \"Main\"", "One"},
+        {"put the short name of this card of this stack", "One"},
+        // "window", exactly so, is this card.
+        {"put the short name of card \"window\"", "One"},
+        {"put the short name of first marked card", "One"},
+        {"put the number of this card", "1"},
+        {"put there is a card 1", "true"},
+        {"put there is a card \"Two\"", "true"},
+        {"put there is a card 4", "false"},
+        {"put there is no card id 99", "true"},
+        {"put there is a card 0", "false"},
+        {"put the short name of card 4", "error 88 63"},
+        {"put the short name of card \"Nine\"", "error 88 63"},
+        {"put the short name of second marked card", "error 88 63"},
+        {"put the short name of recent card", "error 88 63"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    // The marked filter is off again after the failed lookup.
+    EXPECT_EQ(Run("put the short name of second card"), "Two");
+}
+
+TEST_F(ObjectReferenceTest, ControlsAndGroupsOnCards)
+{
+    const Case cases[] = {
+        {"put the short name of button 1", "OK"},
+        {"put the short name of button \"OK\"", "OK"},
+        {"put the short name of field 1 of card \"One\"", "Notes"},
+        {"put the short name of last button", "OK"},
+        {"put the short name of button 1 of card 2", "Next"},
+        {"put the short name of first button of card \"Two\"", "Next"},
+        {"put the short name of group \"Bar\"", "Bar"},
+        {"put the short name of group 1 of card 2", "Bar"},
+        {"put the short name of background 1", "Bar"},
+        {"put the short name of background \"Bar\"", "Bar"},
+        {"put the short name of this background", "Bar"},
+        {"put there is a field \"Notes\"", "true"},
+        {"put there is a button \"Next\"", "false"},
+        {"put there is a button \"Next\" of card 2", "true"},
+        {"put the short name of button 2", "error 89 69"},
+        {"put the short name of background 2", "error 87 62"},
+        // The cards of a background: only those that hold the group.
+        {"put the short name of card 2 of background \"Bar\"", "Two"},
+        {"put the short name of card 3 of background 1", "error 88 63"},
+        {"put the short name of the owner of button \"OK\"", "One"},
+        {"put the short name of the owner of this card", "Main"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    // By id: the card's own first, then any control of the stack when no card is named.
+    std::string by_id = "put the short name of button id " + std::to_string(next->id);
+    EXPECT_EQ(Run(by_id + " of card 2"), "Next");
+    EXPECT_EQ(Run(by_id + " of card 1"), "error 89 69");
+    EXPECT_EQ(Run(by_id + " of stack \"Main\""), "Next");
+}
+
+// An object property or a "there is" test right before ")" leaves the ")" to the expression.
+TEST_F(ObjectReferenceTest, ParenthesesCloseAfterObjectReferences)
+{
+    const Case cases[] = {
+        {"put (the short name of this stack)", "Main"},
+        {"put length(the name of this stack)", "12"},
+        {"put \"[\" & (the short name of card 2) & \"]\"", "[Two]"},
+        {"put the short name(card 2)", "Two"},
+        {"put (the number of cards)", "3"},
+        {"put (there is a card 1)", "true"},
+        {"put (there is a file \"/\")", "false"},
+        {"if (there is a folder \"/\") then put \"yes\"", "yes"},
+        {"put not (there is a card \"Nine\")", "true"},
+        {"put (the short name of card 1 of this stack) & (the short name of me)", "OneMain"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)
+{
+    EXPECT_EQ(Run("put the target"), "card \"One\"");
+    EXPECT_EQ(Run("put the long name of the target"), "card \"One\" of stack \"Main\"");
+    EXPECT_EQ(Run("put the short name of me"), "Main");
+    EXPECT_EQ(Run("put the name of me"), "stack \"Main\"");
+    // The open messages go to the current card, which is then the target.
+    Heard().clear();
+    ZVStringRef text = Str("on preOpenStack\nput the target & \",\" after msg\nend preOpenStack\n"
+                           "on openCard\nput the short name of the target after msg\nend openCard\n");
+    ASSERT_TRUE(ZVObjectSetScriptText(stack, text));
+    ZVValueRelease(text);
+    ASSERT_TRUE(ZVObjectParseScript(stack, false, true));
+    ZVVariableSetValue(ZVVariableLookupGlobalWithCString("msg"), reinterpret_cast<ZVValueRef>(ZVEmptyString));
+    stack->open();
+    EXPECT_EQ(MsgText(), "card \"One\",One");
+    stack->close();
+}
+
+} // namespace

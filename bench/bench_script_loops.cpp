@@ -1,16 +1,24 @@
-// Script loops run by the engine's interpreter, and the same loops written in Tcl run under
-// tclsh, so the two sets of times can be read side by side: counting to 1,000,000 with add,
-// building a 100,000-line text with put after, walking it with "repeat for each line", taking
-// word 3 of line n over a 10,000-line text, and inserting and looking up 100,000 array keys.
-// Each engine loop is one handler of a small script; each Tcl loop is timed inside tclsh with
-// its own clock and reported here as manual time.
+// The loop suite: script loops run by the engine's interpreter beside the same loops written in
+// Tcl and run under tclsh in the same run, so that each row shows the engine's time, Tcl's time
+// and their ratio. The loops: counting with add, building a text with put after, walking it with
+// "repeat for each line", word 3 of line i over a shorter text (Tcl splits its text once and
+// indexes the list, as Tcl code is written), array inserts and look-ups, a two-parameter function
+// called in a loop, sorting lines numerically, and splitting a text into an array by lines and
+// combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
+// outside the timing on both sides. Each engine loop is one handler that reads its size from gN
+// and leaves a check value in gOut; the Tcl loops print their times and check values, which must
+// agree with the engine's.
+//   build/plain/bench/bench_script_loops [--benchmark_filter=/x1$] [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "script/conversions.h"
@@ -25,28 +33,20 @@
 namespace
 {
 
-// The engine's loops: each handler leaves a check value in the global gOut.
-const char *const kScript = R"(global gOut, gText, gShortText
+// The engine's loops. Each handler reads its size from gN and leaves a check value in gOut.
+const char *const kScript = R"(global gN, gOut, gText, gShortText, gNumbers, gSplitText
 
 on countWithAdd
   put 0 into x
-  repeat 1000000 times
+  repeat gN times
     add 1 to x
   end repeat
   put x into gOut
 end countWithAdd
 
-on countWithPut
-  put 0 into x
-  repeat 1000000 times
-    put x + 1 into x
-  end repeat
-  put x into gOut
-end countWithPut
-
 on buildText
   put empty into t
-  repeat with i = 1 to 100000
+  repeat with i = 1 to gN
     put "line" && i & return after t
   end repeat
   put t into gText
@@ -63,7 +63,7 @@ end eachLine
 
 on makeShortText
   put empty into t
-  repeat with i = 1 to 10000
+  repeat with i = 1 to gN
     put "a b" && i && "d" & return after t
   end repeat
   put t into gShortText
@@ -71,60 +71,185 @@ end makeShortText
 
 on wordOfLine
   put 0 into s
-  repeat with i = 1 to 10000
+  repeat with i = 1 to gN
     put s + word 3 of line i of gShortText into s
   end repeat
   put s into gOut
 end wordOfLine
 
 on arrayKeys
-  repeat with i = 1 to 100000
+  repeat with i = 1 to gN
     put i into a[i]
   end repeat
   put 0 into s
-  repeat with i = 1 to 100000
+  repeat with i = 1 to gN
     put s + a[i] into s
   end repeat
   put s into gOut
 end arrayKeys
+
+function addTwo a, b
+  return a + b
+end addTwo
+
+on functionCall
+  put 0 into s
+  repeat with i = 1 to gN
+    put addTwo(s, i) into s
+  end repeat
+  put s into gOut
+end functionCall
+
+on makeNumbers
+  put empty into t
+  repeat with i = 1 to gN - 1
+    put (i * 7919) mod gN & return after t
+  end repeat
+  put (gN * 7919) mod gN after t
+  put t into gNumbers
+end makeNumbers
+
+on sortNumeric
+  put gNumbers into t
+  sort lines of t numeric
+  put line 11 of t & "-" & line -1 of t into gOut
+end sortNumeric
+
+on makeSplitText
+  put empty into t
+  repeat with i = 1 to gN - 1
+    put "item" && i & return after t
+  end repeat
+  put "item" && gN after t
+  put t into gSplitText
+end makeSplitText
+
+on splitCombine
+  put gSplitText into a
+  split a by return
+  combine a by return
+  put the length of a & "-" & word 2 of line 2 of a into gOut
+end splitCombine
 )";
 
-// The same loops in Tcl, each in a proc so that tclsh compiles it; each prints its name, its
-// time in microseconds and its check value.
+// The same loops in Tcl, each in a proc so that tclsh compiles it. Run as "tclsh file scale";
+// each loop prints its name, its time in microseconds and its check value.
 const char *const kTclScript = R"(
-proc countWithAdd {} { set x 0; for {set i 0} {$i < 1000000} {incr i} { incr x }; return $x }
-proc buildText {} {
+set scale [lindex $argv 0]
+proc size {base} { return [expr {int($base * $::scale)}] }
+proc countWithAdd {n} { set x 0; for {set i 0} {$i < $n} {incr i} { incr x }; return $x }
+proc buildText {n} {
   set t ""
-  for {set i 1} {$i <= 100000} {incr i} { append t "line $i\n" }
+  for {set i 1} {$i <= $n} {incr i} { append t "line $i\n" }
   set ::gText $t
   return [expr {[llength [split $t \n]] - 1}]
 }
-proc eachLine {} { set n 0; foreach l [split [string trimright $::gText \n] \n] { incr n }; return $n }
-proc makeShortText {} {
+proc eachLine {n} { set c 0; foreach l [split [string trimright $::gText \n] \n] { incr c }; return $c }
+proc makeShortText {n} {
   set t ""
-  for {set i 1} {$i <= 10000} {incr i} { append t "a b $i d\n" }
+  for {set i 1} {$i <= $n} {incr i} { append t "a b $i d\n" }
   set ::gShortText $t
 }
-# Tcl reaches line n of a text through its list of lines, split once.
-proc wordOfLine {} {
+proc wordOfLine {n} {
   set lines [split $::gShortText \n]
   set s 0
-  for {set i 1} {$i <= 10000} {incr i} { incr s [lindex [lindex $lines [expr {$i - 1}]] 2] }
+  for {set i 1} {$i <= $n} {incr i} { incr s [lindex [lindex $lines [expr {$i - 1}]] 2] }
   return $s
 }
-makeShortText
-proc arrayKeys {} {
-  for {set i 1} {$i <= 100000} {incr i} { set a($i) $i }
+proc arrayKeys {n} {
+  for {set i 1} {$i <= $n} {incr i} { set a($i) $i }
   set s 0
-  for {set i 1} {$i <= 100000} {incr i} { incr s $a($i) }
+  for {set i 1} {$i <= $n} {incr i} { incr s $a($i) }
   return $s
 }
-foreach p {countWithAdd buildText eachLine wordOfLine arrayKeys} {
-  set start [clock microseconds]
-  set r [$p]
-  puts "$p [expr {[clock microseconds] - $start}] $r"
+proc addTwo {a b} { return [expr {$a + $b}] }
+proc functionCall {n} {
+  set s 0
+  for {set i 1} {$i <= $n} {incr i} { set s [addTwo $s $i] }
+  return $s
+}
+proc makeNumbers {n} {
+  set t ""
+  for {set i 1} {$i < $n} {incr i} { append t [expr {($i * 7919) % $n}] "\n" }
+  append t [expr {($n * 7919) % $n}]
+  set ::gNumbers $t
+}
+proc sortNumeric {n} {
+  set t [join [lsort -integer [split $::gNumbers \n]] \n]
+  set lines [split $t \n]
+  return "[lindex $lines 10]-[lindex $lines end]"
+}
+proc makeSplitText {n} {
+  set t ""
+  for {set i 1} {$i < $n} {incr i} { append t "item $i\n" }
+  append t "item $n"
+  set ::gSplitText $t
+}
+proc splitCombine {n} {
+  set i 0
+  foreach l [split $::gSplitText \n] { set a([incr i]) $l }
+  # combine orders the keys by their text, so key 10 comes before key 2
+  set parts {}
+  foreach k [lsort [array names a]] { lappend parts $a($k) }
+  set r [join $parts \n]
+  return "[string length $r]-[lindex [lindex [split $r \n] 1] 1]"
+}
+foreach {p base setup} {countWithAdd 1000000 {} buildText 100000 {} eachLine 100000 buildText
+                        wordOfLine 10000 makeShortText arrayKeys 100000 {} functionCall 100000 {}
+                        sortNumeric 100000 makeNumbers splitCombine 100000 makeSplitText} {
+  set n [size $base]
+  if {$setup ne ""} { $setup $n }
+  set times {}
+  for {set k 0} {$k < 3} {incr k} {
+    set start [clock microseconds]
+    set r [$p $n]
+    lappend times [expr {[clock microseconds] - $start}]
+  }
+  puts "$p [lindex [lsort -integer $times] 1] $r"
 }
 )";
+
+// One loop of the suite: the handler (and the Tcl proc) of that name, the handler that makes its
+// input, and its size at scale 1.
+struct Loop
+{
+    const char *name;
+    const char *handler;
+    const char *setup;
+    long long base;
+};
+
+const Loop kLoops[] = {
+    {"count_with_add", "countWithAdd", nullptr, 1000000},
+    {"build_text_put_after", "buildText", nullptr, 100000},
+    {"repeat_for_each_line", "eachLine", "buildText", 100000},
+    {"word_3_of_line_i", "wordOfLine", "makeShortText", 10000},
+    {"array_insert_lookup", "arrayKeys", nullptr, 100000},
+    {"function_call", "functionCall", nullptr, 100000},
+    {"sort_lines_numeric", "sortNumeric", "makeNumbers", 100000},
+    {"split_combine", "splitCombine", "makeSplitText", 100000},
+};
+
+const double kScales[] = {0.1, 1, 10};
+
+// The check value each loop must leave at size n (the same on both sides).
+std::string Expected(const std::string &handler, long long n)
+{
+    if (handler == "wordOfLine" || handler == "arrayKeys" || handler == "functionCall")
+        return std::to_string(n * (n + 1) / 2);
+    if (handler == "sortNumeric")
+        return "10-" + std::to_string(n - 1);
+    if (handler == "splitCombine")
+    {
+        // "item 1" to "item n", joined by returns, in the order of their keys' text.
+        long long length = n - 1;
+        for (long long i = 1; i <= n; i++)
+            length += 5 + (long long)std::to_string(i).size();
+        // Line 2 of the combined text: combine orders the keys by their text.
+        return std::to_string(length) + "-" + (n >= 10 ? "10" : "2");
+    }
+    return std::to_string(n);
+}
 
 ZVHandlerlist *s_list = nullptr;
 ZVHandlerlist s_handlers;
@@ -238,31 +363,17 @@ bool RunHandler(const char *name, std::string &r_error)
     return false;
 }
 
-void EngineLoop(benchmark::State &state, const char *handler, const char *setup, const char *expected)
+// Sets gN, the size the handlers read.
+bool SetSize(long long n)
 {
-    if (!SetUpEngine())
-    {
-        state.SkipWithError("the interpreter could not be set up");
-        return;
-    }
-    std::string error;
-    if (setup != nullptr && !RunHandler(setup, error))
-    {
-        state.SkipWithError((std::string(setup) + " " + error).c_str());
-        return;
-    }
-    for (auto _ : state)
-    {
-        if (!RunHandler(handler, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-    }
-    std::string out = GlobalText("gOut");
-    if (out != expected)
-        state.SkipWithError(("unexpected result " + out).c_str());
-    state.SetLabel("gOut=" + out);
+    ZVVariable *variable;
+    ZVNumberRef number;
+    if (!ZVVariableEnsureGlobal(ZVNameLookupCString("gN"), variable) ||
+        !ZVNumberCreateWithReal(double(n), number))
+        return false;
+    bool ok = ZVVariableSetValue(variable, number);
+    ZVValueRelease(number);
+    return ok;
 }
 
 struct TclTime
@@ -271,14 +382,15 @@ struct TclTime
     std::string result;
 };
 
-// Runs the Tcl loops once under tclsh and keeps each loop's time; empty when tclsh is missing.
-const std::map<std::string, TclTime> &TclTimes()
+// Runs the Tcl loops once per scale under tclsh and keeps each loop's median time; empty when
+// tclsh is missing.
+const std::map<std::string, TclTime> &TclTimes(double scale)
 {
-    static std::map<std::string, TclTime> times;
-    static bool ran = false;
-    if (ran)
-        return times;
-    ran = true;
+    static std::map<double, std::map<std::string, TclTime>> all;
+    auto known = all.find(scale);
+    if (known != all.end())
+        return known->second;
+    std::map<std::string, TclTime> &times = all[scale];
     char path[] = "/tmp/zv-bench-loops-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0)
@@ -286,8 +398,9 @@ const std::map<std::string, TclTime> &TclTimes()
     FILE *file = fdopen(fd, "w");
     fputs(kTclScript, file);
     fclose(file);
-    std::string command = std::string("tclsh ") + path;
-    FILE *pipe = popen(command.c_str(), "r");
+    char command[128];
+    snprintf(command, sizeof command, "tclsh %s %g", path, scale);
+    FILE *pipe = popen(command, "r");
     if (pipe != nullptr)
     {
         char name[64], result[64];
@@ -300,39 +413,77 @@ const std::map<std::string, TclTime> &TclTimes()
     return times;
 }
 
-void TclLoop(benchmark::State &state, const char *name, const char *expected)
+// One loop at one scale: the engine's time is the benchmark's own; the Tcl time of the same run
+// and the ratio engine / Tcl are counters beside it.
+void RunLoop(benchmark::State &state, const Loop &loop, double scale)
 {
-    const std::map<std::string, TclTime> &times = TclTimes();
-    auto found = times.find(name);
-    if (found == times.end())
+    if (!SetUpEngine())
+    {
+        state.SkipWithError("the interpreter could not be set up");
+        return;
+    }
+    long long n = (long long)(double(loop.base) * scale + 0.5);
+    std::string expected = Expected(loop.handler, n);
+    const std::map<std::string, TclTime> &tcl = TclTimes(scale);
+    auto found = tcl.find(loop.handler);
+    if (found == tcl.end())
     {
         state.SkipWithError("tclsh did not run the loop");
         return;
     }
-    for (auto _ : state)
-        state.SetIterationTime(found->second.seconds);
     if (found->second.result != expected)
-        state.SkipWithError(("unexpected result " + found->second.result).c_str());
-    state.SetLabel("result=" + found->second.result);
+    {
+        state.SkipWithError(("Tcl answered " + found->second.result + ", not " + expected).c_str());
+        return;
+    }
+    std::string error;
+    if (!SetSize(n) || (loop.setup != nullptr && !RunHandler(loop.setup, error)))
+    {
+        state.SkipWithError((std::string("setup ") + error).c_str());
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        bool ran = RunHandler(loop.handler, error);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (!ran)
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    std::string out = GlobalText("gOut");
+    if (out != expected)
+    {
+        state.SkipWithError(("the engine answered " + out + ", not " + expected).c_str());
+        return;
+    }
+    state.counters["tcl_ms"] = found->second.seconds * 1e3;
+    state.counters["ratio"] = seconds / found->second.seconds;
+    state.SetLabel(out);
 }
-
-// 1 + 2 + ... + 10000 and 1 + ... + 100000.
-constexpr const char *kWordSum = "50005000";
-constexpr const char *kKeySum = "5000050000";
 
 } // namespace
 
-BENCHMARK_CAPTURE(EngineLoop, count_with_add, "countWithAdd", nullptr, "1000000")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineLoop, count_with_put, "countWithPut", nullptr, "1000000")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineLoop, build_text_put_after, "buildText", nullptr, "100000")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineLoop, repeat_for_each_line, "eachLine", "buildText", "100000")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineLoop, word_3_of_line_n, "wordOfLine", "makeShortText", kWordSum)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineLoop, array_insert_lookup, "arrayKeys", nullptr, kKeySum)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_CAPTURE(TclLoop, count_with_add, "countWithAdd", "1000000")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TclLoop, build_text_put_after, "buildText", "100000")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TclLoop, repeat_for_each_line, "eachLine", "100000")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TclLoop, word_3_of_line_n, "wordOfLine", kWordSum)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TclLoop, array_insert_lookup, "arrayKeys", kKeySum)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    for (const Loop &loop : kLoops)
+        for (double scale : kScales)
+        {
+            char name[96];
+            snprintf(name, sizeof name, "%s/x%g", loop.name, scale);
+            benchmark::RegisterBenchmark(name, [&loop, scale](benchmark::State &state) { RunLoop(state, loop, scale); })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -325,6 +325,7 @@ void ZVStringFinalize()
 
 void __ZVStringDestroy(ZVStringRef string)
 {
+    ZVStringForgetIfWatched(string);
     if ((string->flags & kZVStringFlagIndirect) != 0)
         ZVValueRelease(string->target);
     else
@@ -583,6 +584,7 @@ bool ZVStringMutableCopyAndRelease(ZVStringRef string, ZVStringRef &r_copy)
     {
         if ((string->flags & kZVStringFlagMutable) == 0)
         {
+            ZVStringForgetIfWatched(string);
             ZVMemoryDeallocate(string->rendering);
             string->rendering = nullptr;
             string->rendering_length = 0;
@@ -661,6 +663,34 @@ bool ZVStringMutableCopySubstringAndRelease(ZVStringRef string, uint32_t start, 
 }
 
 // ---- Storage steps ------------------------------------------------------------------------
+
+// ---- Watching -------------------------------------------------------------------------------
+
+static ZVStringRef s_watched = nullptr;
+static void (*s_forget)() = nullptr;
+
+void ZVStringEndWatch(ZVStringRef string)
+{
+    string->flags &= ~kZVStringFlagWatched;
+    if (string != s_watched)
+        return;
+    void (*forget)() = s_forget;
+    s_watched = nullptr;
+    s_forget = nullptr;
+    if (forget != nullptr)
+        forget();
+}
+
+void ZVStringWatch(ZVStringRef string, void (*forget)())
+{
+    if (s_watched != nullptr && s_watched != string)
+        ZVStringEndWatch(s_watched);
+    if (string == nullptr || (string->flags & kZVStringFlagMutable) != 0)
+        return;
+    s_watched = string;
+    s_forget = forget;
+    string->flags |= kZVStringFlagWatched;
+}
 
 bool ZVStringMakeDirect(ZVStringRef string)
 {

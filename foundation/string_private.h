@@ -22,6 +22,7 @@ enum : ZVStringFlags
     kZVStringFlagUncombined = 1u << 5,   // no non-zero canonical combining class
     kZVStringFlagCachedNumber = 1u << 6, // the record holds a parsed number (immutable only)
     kZVStringFlagCanBeNative = 1u << 7,  // every character has a native form
+    kZVStringFlagWatched = 1u << 8,      // the watched string (see ZVStringWatch); immutable only
     kZVStringFlagFacts = kZVStringFlagSimple | kZVStringFlagUncombined | kZVStringFlagCanBeNative,
 };
 
@@ -70,6 +71,14 @@ inline bool ZVStringStorageIsNative(ZVStringRef text) { return (text->flags & kZ
 inline uint32_t ZVStringStorageLength(ZVStringRef text) { return text->length; }
 inline const char_t *ZVStringStorageNative(ZVStringRef text) { return text->native; }
 inline const unichar_t *ZVStringStorageChars(ZVStringRef text) { return text->chars; }
+
+// Ends the watch of a watched string before its text can change or it goes away.
+void ZVStringEndWatch(ZVStringRef string);
+inline void ZVStringForgetIfWatched(ZVStringRef string)
+{
+    if ((string->flags & kZVStringFlagWatched) != 0)
+        ZVStringEndWatch(string);
+}
 
 // Makes an indirect mutable string own its text (taking the target's buffer when the target is
 // held by nobody else, else copying it). Nothing for a direct string. False when memory runs out

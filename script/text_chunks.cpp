@@ -465,30 +465,107 @@ struct Field
     uint32_t delimiter;
 };
 
+// Where the last look-up of a line or item stopped: the text (watched, not held, so that it
+// cannot change or go while the entry stands), the range and delimiter it was cut with, and the
+// chunk found. A look-up of the same or a later chunk of the same text resumes there, so that
+// walking a text line by line is linear rather than quadratic.
+struct ChunkPosition
+{
+    ZVStringRef text; // the watched string, or none
+    ZVChunkType type;
+    int32_t range_start;
+    int32_t range_finish;
+    ZVStringRef delimiter; // compared by content; held
+    ZVStringCompareOptions options;
+    uint32_t index; // 0-based number of the chunk in the range
+    Field field;
+};
+
+ChunkPosition s_position = {};
+
+void ForgetChunkPosition() { s_position.text = nullptr; }
+
+ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
+{
+    return type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
+}
+
+// The cached chunk to resume from when looking for chunk want (1-based) of the iterator's text.
+const ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark,
+                                       ZVStringRef text, uint32_t want)
+{
+    const ChunkPosition &p = s_position;
+    if (p.text == nullptr || p.text != text || p.type != type || p.range_start != mark.start ||
+        p.range_finish != mark.finish || p.index >= want || p.options != ZVExecContextGetCaseSensitivity(ctxt))
+        return nullptr;
+    ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
+    if (delimiter != p.delimiter && !ZVStringIsEqualTo(delimiter, p.delimiter, kZVStringOptionCompareExact))
+        return nullptr;
+    return &p;
+}
+
+void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text,
+                       uint32_t index, const Field &field)
+{
+    if (ZVStringIsMutable(text))
+        return;
+    ZVStringWatch(text, ForgetChunkPosition);
+    ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
+    if (delimiter != s_position.delimiter)
+    {
+        ZVValueRelease(s_position.delimiter);
+        s_position.delimiter = ZVValueRetain(delimiter);
+    }
+    s_position.text = text;
+    s_position.type = type;
+    s_position.range_start = mark.start;
+    s_position.range_finish = mark.finish;
+    s_position.options = ZVExecContextGetCaseSensitivity(ctxt);
+    s_position.index = index;
+    s_position.field = field;
+}
+
 // The chunks of the marked range. For delimited types an empty field follows a final
 // delimiter (and stands for an empty range), so that stores can address it; count is the
 // number of chunks the iterator yields, which negative positions count from. A limit other
 // than 0 stops after that many chunks (then count and the final empty field are not known):
-// positive positions need no more than the chunks up to one past the last of them.
+// positive positions need no more than the chunks up to one past the last of them. With a
+// limit, lines and items may resume from the last look-up in the same text: then the fields
+// begin with chunk r_base (0-based) rather than the first, and the entry for chunk want
+// (1-based, at or after r_base + 1) is kept for the next look-up.
 bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, std::vector<Field> &r_fields,
-                   uint32_t &r_count, uint32_t limit = 0)
+                   uint32_t &r_count, uint32_t limit = 0, uint32_t want = 0, uint32_t *r_base = nullptr)
 {
     r_fields.clear();
     ZVTextChunkIterator it;
     ZVStringRef text = reinterpret_cast<ZVStringRef>(mark.value);
     if (!ZVTextChunkIteratorConstructInRange(it, type, text, uint32_t(mark.start), mark.finish - mark.start))
         return false;
-    bool stopped = false;
-    while (ZVTextChunkIteratorNext(it, ctxt))
+    uint32_t base = 0;
+    bool resumable = r_base != nullptr && limit != 0 && want != 0 &&
+                     (type == kZVChunkTypeLine || type == kZVChunkTypeItem);
+    if (resumable)
     {
-        r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
-        if (limit != 0 && r_fields.size() >= limit)
+        const ChunkPosition *position = FindChunkPosition(ctxt, type, mark, it.text, want);
+        if (position != nullptr)
         {
-            stopped = true;
-            break;
+            base = position->index;
+            r_fields.push_back(position->field);
+            it.first = 0;
+            it.start = int32_t(position->field.start);
+            it.length = int32_t(position->field.length);
+            it.delimiter_length = position->field.delimiter;
+            it.last = position->field.delimiter == 0 ? 1 : 0;
         }
     }
-    r_count = uint32_t(r_fields.size());
+    bool stopped = limit != 0 && base + r_fields.size() >= limit;
+    while (!stopped && ZVTextChunkIteratorNext(it, ctxt))
+    {
+        r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
+        if (limit != 0 && base + r_fields.size() >= limit)
+            stopped = true;
+    }
+    r_count = base + uint32_t(r_fields.size());
     if (IsDelimitedType(type) && !stopped)
     {
         if (r_fields.empty())
@@ -497,6 +574,10 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
             r_fields.push_back({uint32_t(mark.finish), 0, 0});
         // A paragraph's delimiter is always one LF; the iterator keeps 1 for it.
     }
+    if (resumable && want <= r_count)
+        KeepChunkPosition(ctxt, type, mark, it.text, want - 1, r_fields[want - 1 - base]);
+    if (r_base != nullptr)
+        *r_base = base;
     ZVTextChunkIteratorDestruct(it);
     return true;
 }
@@ -549,7 +630,11 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     uint32_t limit = 0;
     if (first >= 0 && last >= 0 && first < INT32_MAX && last < INT32_MAX)
         limit = uint32_t(first > last ? first : last) + 1;
-    if (!CollectFields(ctxt, type, x_mark, fields, count, limit))
+    // The fields begin with chunk base (0-based) when a look-up resumes; a deletion reads the
+    // separator before the first chunk, so it always starts from the beginning.
+    uint32_t base = 0;
+    uint32_t want = remove || first < 1 ? 0 : uint32_t(first);
+    if (!CollectFields(ctxt, type, x_mark, fields, count, limit, want, &base))
     {
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
@@ -572,11 +657,11 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     if (reversed)
         l = f;
 
-    if (store && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) && l > int64_t(fields.size()))
+    if (store && (type == kZVChunkTypeLine || type == kZVChunkTypeItem) && l > int64_t(base + fields.size()))
     {
         // Make the missing lines or items by adding delimiters at the end of the range.
         ZVStringRef delimiter = type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
-        uint64_t missing = uint64_t(l) - fields.size();
+        uint64_t missing = uint64_t(l) - (base + fields.size());
         uint64_t added = missing * ZVStringGetLength(delimiter);
         if (added > uint64_t(INT32_MAX - x_mark.finish) || !MakeMutable(x_mark))
         {
@@ -591,23 +676,25 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         }
         x_mark.finish += int32_t(added);
         x_mark.inserted_length += int32_t(added);
+        base = 0;
         if (!CollectFields(ctxt, type, x_mark, fields, count, limit))
         {
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);
             return false;
         }
     }
+    int64_t total = int64_t(base + fields.size());
 
-    if (f > int64_t(fields.size()))
+    if (f > total)
     {
         // Past the last chunk: the empty range at the end.
         x_mark.start = x_mark.finish;
         return true;
     }
-    if (l > int64_t(fields.size()))
-        l = int64_t(fields.size());
-    const Field &head = fields[size_t(f - 1)];
-    const Field &tail = fields[size_t(l - 1)];
+    if (l > total)
+        l = total;
+    const Field &head = fields[size_t(f - 1) - base];
+    const Field &tail = fields[size_t(l - 1) - base];
     uint32_t start = head.start;
     uint32_t finish = tail.start + tail.length;
     if (reversed)
@@ -622,7 +709,7 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         if (IsDelimitedType(type))
         {
             // Take the following delimiter, or, for the last chunk, the one before it.
-            if (tail.delimiter != 0 && size_t(l) < fields.size())
+            if (tail.delimiter != 0 && l < total)
                 finish += tail.delimiter;
             else if (f > 1)
                 start -= fields[size_t(f - 2)].delimiter;

@@ -1,0 +1,84 @@
+// Behaviours the interpreter's fast paths must keep, run from handler texts: line and item
+// look-ups that resume where the last one stopped, after the text, the delimiter or the case
+// option changes. Each case is the body of handler "test"; what it puts is the text of "msg".
+
+#include <gtest/gtest.h>
+
+#include "objects/startup_tables.h"
+#include "support/script_runner.h"
+
+namespace
+{
+
+using Case = ScriptCase;
+constexpr ScriptOutcome kRuns = ScriptOutcome::kRuns;
+
+// The global property table, so that cases can set the delimiters and the case option.
+class FastPathsTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        ZVStartupTablesInstall();
+    }
+};
+
+const Case kChunkPositionCases[] = {
+    // Walking forward, then back, then past the end.
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\n"
+     "put line 2 of t & line 3 of t & line 1 of t & \"[\" & line 4 of t & \"]\" & line 3 of t",
+     "bca[]c", kRuns, ""},
+    // The text changes between look-ups: in place, by appending, by deleting a line.
+    {"put \"a,b,c\" & return & \"d\" & return & \"e\" into t\nput line 2 of t into r\n"
+     "put \"xy\" into line 1 of t\nput r & line 2 of t & line 1 of t",
+     "ddxy", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput line 2 of t into r\nput \"c\" after t\nput r & line 2 of t",
+     "bbc", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line 3 of t into r\ndelete line 1 of t\n"
+     "put r & line 2 of t & \"[\" & line 3 of t & \"]\"",
+     "cc[]", kRuns, ""},
+    {"put \"1 2 3\" & return & \"4 5 6\" into t\nput word 2 of line 2 of t into r\n"
+     "put \"x\" into word 2 of line 2 of t\nput r & word 2 of line 2 of t & line 2 of t",
+     "5x4 x 6", kRuns, ""},
+    // A copy shares the text until one of them changes.
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput t into u\nput line 2 of t into r\n"
+     "put \"z\" into line 2 of u\nput r & line 2 of t & line 2 of u & line 3 of u",
+     "bbzc", kRuns, ""},
+    // Lines of one line, then of the whole text.
+    {"put \"a,b\" & return & \"c,d\" & return & \"e,f\" into t\n"
+     "put item 2 of line 2 of t & item 2 of line 3 of t & line 2 of t",
+     "dfc,d", kRuns, ""},
+    {"put \"a,b\" & return & \"c,d\" & return & \"e,f\" into t\nput line 2 of t into r\n"
+     "put r & \"|\" & line 2 to 3 of t & \"|\" & line -1 of t",
+     "c,d|c,d\ne,f|e,f", kRuns, ""},
+    // A new delimiter or case option cuts the same text anew.
+    {"put \"a,b;c,d\" into t\nput item 2 of t into r\nset the itemDelimiter to \";\"\n"
+     "put r & \"|\" & item 2 of t",
+     "b;c|c,d", kRuns, ""},
+    {"put \"aXbxc\" into t\nset the lineDelimiter to \"x\"\nput line 2 of t into r\n"
+     "set the caseSensitive to true\nput r & \"|\" & line 2 of t",
+     "b|c", kRuns, ""},
+    // A line past the end, stored into, after a look-up.
+    {"put \"a\" & return & \"b\" into t\nput line 2 of t into r\nput \"d\" into line 4 of t\n"
+     "put r & \"|\" & line 3 of t & \"|\" & line 4 of t & \"|\" & the number of lines of t",
+     "b||d|4", kRuns, ""},
+    // A text that ends with its delimiter.
+    {"put \"a\" & return & \"b\" & return into t\nput line 2 of t & \"[\" & line 3 of t & \"]\" & line 1 of t",
+     "b[]a", kRuns, ""},
+    // A loop walks a long text line by line.
+    {"repeat with i = 1 to 300\nput i & return after t\nend repeat\nput 0 into s\n"
+     "repeat with i = 1 to 300\nadd line i of t to s\nend repeat\nput s & \"|\" & line 150 of t",
+     "45150|150", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, LineAndItemLookUpsFollowTheText)
+{
+    for (const Case &c : kChunkPositionCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
+} // namespace

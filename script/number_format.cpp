@@ -3,6 +3,8 @@
 #include "script/number_format.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,27 +64,60 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
     return true;
 }
 
-uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint16_t width, uint16_t maximum,
-                              uint16_t minimum)
+// "%0*.*f" of x without printf, into text (at least kFastFormatRoom bytes): whole numbers by a
+// digit loop, others through to_chars, which rounds as printf does. Answers the length, or 0 for
+// what it leaves to printf (no finite number, a large magnitude or precision, a wide field).
+constexpr uint32_t kFastFormatRoom = 128;
+
+static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t maximum)
 {
-    // Tiny negative results of arithmetic must not print as "-0".
-    if (x >= -2.220446049250313e-15 && x < 0)
-        x = 0;
-    int needed = snprintf(nullptr, 0, "%0*.*f", int(width), int(maximum), x);
-    if (needed < 0)
-        needed = 0;
-    uint32_t size = uint32_t(needed) + 1 > 384 ? uint32_t(needed) + 1 : 384;
-    if (x_buffer == nullptr || x_size < size)
+    double magnitude = std::fabs(x);
+    if (!(magnitude < 1e17) || maximum > 40 || width > 96)
+        return 0;
+    char body[80];
+    char *end;
+    if (magnitude == std::trunc(magnitude))
     {
-        char *buffer;
-        if (!ZVMemoryAllocate(size, buffer))
-            return 0;
-        ZVMemoryDeallocate(x_buffer);
-        x_buffer = buffer;
-        x_size = size;
+        uint64_t whole = uint64_t(magnitude);
+        char digits[24];
+        char *d = digits + sizeof digits;
+        do
+            *--d = char('0' + whole % 10);
+        while ((whole /= 10) != 0);
+        uint32_t count = uint32_t(digits + sizeof digits - d);
+        memcpy(body, d, count);
+        end = body + count;
+        if (maximum != 0)
+        {
+            *end++ = '.';
+            memset(end, '0', maximum);
+            end += maximum;
+        }
     }
-    char *text = x_buffer;
-    uint32_t length = uint32_t(snprintf(text, x_size, "%0*.*f", int(width), int(maximum), x));
+    else
+    {
+        std::to_chars_result made =
+            std::to_chars(body, body + sizeof body, magnitude, std::chars_format::fixed, int(maximum));
+        if (made.ec != std::errc())
+            return 0;
+        end = made.ptr;
+    }
+    uint32_t count = uint32_t(end - body);
+    uint32_t sign = std::signbit(x) ? 1 : 0;
+    uint32_t pad = width > sign + count ? width - sign - count : 0;
+    char *out = text;
+    if (sign != 0)
+        *out++ = '-';
+    memset(out, '0', pad);
+    memcpy(out + pad, body, count);
+    out[pad + count] = '\0';
+    return sign + pad + count;
+}
+
+// Trailing zeros beyond the minimum go (the point too when none remains), and so does the "-"
+// of a value that reads as zero.
+static uint32_t TrimFormatted(char *text, uint32_t length, uint16_t maximum, uint16_t minimum)
+{
     if (maximum != 0)
     {
         const char *point = static_cast<const char *>(memchr(text, '.', length));
@@ -110,8 +145,49 @@ uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint1
     return length;
 }
 
+// Tiny negative results of arithmetic must not print as "-0".
+static double ClampTinyNegative(double x) { return x >= -2.220446049250313e-15 && x < 0 ? 0 : x; }
+
+uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint16_t width, uint16_t maximum,
+                              uint16_t minimum)
+{
+    x = ClampTinyNegative(x);
+    char fast[kFastFormatRoom];
+    uint32_t fast_length = FormatFixedFast(fast, x, width, maximum);
+    int needed = fast_length != 0 ? int(fast_length) : snprintf(nullptr, 0, "%0*.*f", int(width), int(maximum), x);
+    if (needed < 0)
+        needed = 0;
+    uint32_t size = uint32_t(needed) + 1 > 384 ? uint32_t(needed) + 1 : 384;
+    if (x_buffer == nullptr || x_size < size)
+    {
+        char *buffer;
+        if (!ZVMemoryAllocate(size, buffer))
+            return 0;
+        ZVMemoryDeallocate(x_buffer);
+        x_buffer = buffer;
+        x_size = size;
+    }
+    char *text = x_buffer;
+    uint32_t length;
+    if (fast_length != 0)
+    {
+        memcpy(text, fast, fast_length + 1);
+        length = fast_length;
+    }
+    else
+        length = uint32_t(snprintf(text, x_size, "%0*.*f", int(width), int(maximum), x));
+    return TrimFormatted(text, length, maximum, minimum);
+}
+
 bool ZVStringFormatNumber(double x, uint16_t width, uint16_t maximum, uint16_t minimum, ZVStringRef &r_string)
 {
+    char fast[kFastFormatRoom];
+    uint32_t fast_length = FormatFixedFast(fast, ClampTinyNegative(x), width, maximum);
+    if (fast_length != 0)
+    {
+        uint32_t length = TrimFormatted(fast, fast_length, maximum, minimum);
+        return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(fast), length, r_string);
+    }
     char *buffer = nullptr;
     uint32_t size = 0;
     uint32_t length = ZVRealFormatToBuffer(buffer, size, x, width, maximum, minimum);

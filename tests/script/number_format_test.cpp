@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -108,6 +112,51 @@ TEST_F(NumberFormatTest, RealsUnderFormats)
     };
     for (const Case &c : kCases)
         EXPECT_EQ(Format(c.x, c.width, c.maximum, c.minimum), c.expected) << c.x << " " << c.width;
+}
+
+// Whole numbers, halves and thirds, values near the edges of exact integers, tiny and large
+// reals under widths and precisions: the digits must be those of Python's correctly rounded
+// "%0*.*f". The minimum equals the maximum, so no zero is trimmed.
+TEST_F(NumberFormatTest, DigitsMatchCorrectRounding)
+{
+    std::vector<double> values = {0, 1, 7, 10, 99, 123456789, 2.5, 0.125, 0.375, 1.005, 2.675, 1e15, 1e15 + 1,
+                                  9007199254740993.0, 1e16 + 2, 9.9e16, 1e17, 1.5e17, 1e22, 123.456e20, 1e-5,
+                                  4.9e-324, 2.5e-7, 0.1, 0.7, 1.0 / 3, 2.0 / 3, 1234.5678, 65535.99999995,
+                                  -1, -2.5, -123456.789, -1e16, -3.75};
+    for (uint32_t i = 1; i < 40; i++)
+        values.push_back(double(i * 7919 % 1000) / (i % 7 + 1) + double(i) * 1e-4);
+    const uint16_t kFormats[][2] = {{0, 0}, {8, 6}, {4, 2}, {12, 3}, {1, 1}, {0, 17}, {30, 5}, {3, 40}, {100, 2}};
+    std::string program = "values = [";
+    for (double x : values)
+    {
+        char hex[64];
+        snprintf(hex, sizeof hex, "float.fromhex('%a'), ", x);
+        program += hex;
+    }
+    program += "]\nfor w, p in [";
+    for (const auto &f : kFormats)
+        program += "(" + std::to_string(f[0]) + ", " + std::to_string(f[1]) + "), ";
+    program += "]:\n    for x in values:\n        print('%0*.*f' % (w, p, x))\n";
+    std::string path = ::testing::TempDir() + "zv_number_format_judge_" + std::to_string(getpid()) + ".py";
+    {
+        std::ofstream file(path);
+        file << program;
+    }
+    FILE *pipe = popen(("python3 " + path + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> expected;
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr)
+        expected.push_back(std::string(line, strcspn(line, "\n")));
+    pclose(pipe);
+    unlink(path.c_str());
+    if (expected.empty())
+        GTEST_SKIP() << "python3 is not there to judge";
+    ASSERT_EQ(expected.size(), values.size() * (sizeof kFormats / sizeof kFormats[0]));
+    size_t k = 0;
+    for (const auto &f : kFormats)
+        for (double x : values)
+            EXPECT_EQ(Format(x, f[0], f[1], f[1]), expected[k++]) << x << " " << f[0] << " " << f[1];
 }
 
 TEST_F(NumberFormatTest, BufferGrowsBeyondItsFirstSize)

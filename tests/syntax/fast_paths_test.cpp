@@ -1,6 +1,6 @@
 // Behaviours the interpreter's fast paths must keep, run from handler texts: line and item
 // look-ups that resume where the last one stopped, after the text, the delimiter or the case
-// option changes. Each case is the body of handler "test"; what it puts is the text of "msg".
+// option changes; numbers made text without printf under the numberFormat. Each case is the body of handler "test"; what it puts is the text of "msg".
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,28 @@ const Case kChunkPositionCases[] = {
 TEST_F(FastPathsTest, LineAndItemLookUpsFollowTheText)
 {
     for (const Case &c : kChunkPositionCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
+// Numbers become text under the numberFormat: widths, "-0", large and tiny reals.
+const Case kNumberTextCases[] = {
+    {"set the numberFormat to \"00.00\"\nput 3.14159 * 1", "03.14", kRuns, ""},
+    {"set the numberFormat to \"0.###\"\nput 2 / 3", "0.667", kRuns, ""},
+    {"set the numberFormat to \"#.00\"\nput 5 * 1", "5.00", kRuns, ""},
+    {"set the numberFormat to \"000\"\nput -0.4 * 1 & \",\" & -7 * 1 & \",\" & 1234 * 1", "00,-07,1234", kRuns, ""},
+    {"put -0.0000001 * 1 & \",\" & 0 * -1 & \",\" & -1e-300 * 1", "0,0,0", kRuns, ""},
+    {"put 1e15 * 10 & \",\" & 2 ^ 60 & \",\" & 1e-300 * 1 & \",\" & 0.1 + 0.2", "10000000000000000,1152921504606846976,0,0.3",
+     kRuns, ""},
+    {"put -123456.5 * 1 & \",\" & 1 / 8 & \",\" & 2.5e-7 * 4", "-123456.5,0.125,0.000001", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i * 10 & \",\" after r\nend repeat\nput r", "10,20,30,", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, NumbersBecomeTextUnderTheNumberFormat)
+{
+    for (const Case &c : kNumberTextCases)
     {
         SCOPED_TRACE(c.body);
         ExpectScript(c);

@@ -6,6 +6,8 @@
 #include "foundation/foundation.h"
 #include "host/system_files.h"
 #include "script/object_services.h"
+#include "script/url.h"
+#include "syntax/core_statements.h"
 
 void ZVFilesExecRename(ZVExecContext &ctxt, ZVStringRef from, ZVStringRef to)
 {
@@ -37,6 +39,22 @@ void ZVFilesExecDeleteFile(ZVExecContext &ctxt, ZVStringRef path, bool folders)
         ZVExecContextClearResult(ctxt);
     else
         ZVResultSetCString("can't delete that file");
+}
+
+// "delete url": a local file URL deletes the file; resource data of "resfile:" is not kept on
+// this platform; anything else goes to the URL's own deleting.
+void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url)
+{
+    ZVStringRef path;
+    if (ZVUrlGetLocalFilePath(url, path))
+    {
+        ZVFilesExecDeleteFile(ctxt, path, false);
+        ZVValueRelease(path);
+    }
+    else if (ZVStringGetLength(url) > 8 && ZVStringBeginsWithCString(url, "resfile:", kZVStringOptionCompareCaseless))
+        ZVResultSetCString("can't delete that file");
+    else
+        ZVUrlDeleteRemote(ctxt, url);
 }
 
 void ZVFilesExecCreateFolder(ZVExecContext &ctxt, ZVStringRef path)

@@ -13,6 +13,8 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "script/support.h"
+#include "script/url.h"
 
 // ---- The object model's lookups ---------------------------------------------------------------
 
@@ -476,6 +478,80 @@ bool ZVChunkMarkVariable(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool 
     return true;
 }
 
+// ---- URLs -------------------------------------------------------------------------------------
+
+namespace
+{
+
+// The URL the chunk names, as text.
+bool UrlOf(ZVChunk *chunk, ZVExecContext &ctxt, ZVStringRef &r_url)
+{
+    return ZVExecContextEvalExpr(ctxt, chunk->url->start, 81, r_url);
+}
+
+// The content of the chunk's URL; false when the URL cannot be evaluated or a "getURL" handler
+// failed.
+bool LoadUrl(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef &r_content)
+{
+    ZVStringRef url;
+    if (!UrlOf(chunk, ctxt, url))
+        return false;
+    ZVUrlLoad(ctxt, url, r_content);
+    ZVValueRelease(url);
+    if (ZVExecContextHasError(ctxt))
+    {
+        ZVValueRelease(r_content);
+        r_content = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Splice(ZVExecContext &ctxt, ZVMarkedText &mark, ZVValueRef value, ZVPutMode mode, ZVValueRef &r_result);
+bool ConvertSource(ZVExecContext &ctxt, ZVValueRef value, bool as_data, ZVValueRef &r_result);
+
+// A put into a URL (or a piece of it), or a delete of a piece: the URL's content is fetched when
+// the value goes before, after or into a piece of it, and the whole is stored back. Text joins
+// text as text; anything else is stored as data.
+bool StoreIntoUrl(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool remove)
+{
+    ZVStringRef url;
+    if (!UrlOf(chunk, ctxt, url))
+        return false;
+    ZVResultSetCString(nullptr);
+    bool ok = true;
+    ZVValueRef whole = nullptr;
+    if (ZVChunkHasAnyTextPart(chunk) || mode != kZVPutModeInto || remove)
+    {
+        ZVValueRef current = nullptr, converted = nullptr;
+        ZVUrlLoad(ctxt, url, current);
+        // Text parts need text; a byte part alone, or no part, keeps data as data.
+        bool as_data = ZVValueGetTypeCode(current) == kZVValueTypeCodeData && !ZVChunkHasTextParts(chunk);
+        ok = !ZVExecContextHasError(ctxt) && ConvertSource(ctxt, current, as_data, converted);
+        ZVValueRelease(current);
+        ZVMarkedText mark;
+        ZVMarkedTextInit(mark, converted);
+        if (ok && ZVChunkHasAnyTextPart(chunk))
+            ok = ZVChunkMarkText(chunk, ctxt, !remove, remove, mark);
+        if (ok && !Splice(ctxt, mark, remove ? reinterpret_cast<ZVValueRef>(ZVEmptyString) : value,
+                          remove ? kZVPutModeInto : mode, whole))
+        {
+            ZVExecContextLegacyThrow(ctxt, 85);
+            ok = false;
+        }
+        ZVMarkedTextDestroy(mark);
+    }
+    else
+        whole = ZVValueRetain(value);
+    if (ok)
+        ZVUrlStoreLocal(ctxt, url, whole);
+    ZVValueRelease(whole);
+    ZVValueRelease(url);
+    return ok && !ZVExecContextHasError(ctxt);
+}
+
+} // namespace
+
 // ---- Value ------------------------------------------------------------------------------------
 
 void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
@@ -522,6 +598,17 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         }
         if (!ZVExecValueToValue(ctxt, value.type, &value, whole))
             return;
+    }
+    else if (url != nullptr)
+    {
+        if (!LoadUrl(this, ctxt, whole))
+            return;
+        if (!ZVChunkHasAnyTextPart(this))
+        {
+            ZVExecValueSetValue(r_value, whole);
+            r_value.type = kZVExecValueTagValueRef;
+            return;
+        }
     }
     else
     {
@@ -712,11 +799,7 @@ bool ZVChunkStoreValue(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZV
     if (chunk->variable != nullptr)
         return StoreIntoVariable(chunk, ctxt, value, mode, false);
     if (chunk->url != nullptr)
-    {
-        // URL content is loaded and written by the URL services, which are not in the core.
-        ZVExecContextLegacyThrow(ctxt, 79);
-        return false;
-    }
+        return StoreIntoUrl(chunk, ctxt, value, mode, false);
     return StoreIntoObject(chunk, ctxt, value, mode, unicode, false);
 }
 
@@ -739,6 +822,8 @@ bool ZVChunkDeleteText(ZVChunk *chunk, ZVExecContext &ctxt)
     ZVValueRef empty = reinterpret_cast<ZVValueRef>(ZVEmptyString);
     if (chunk->variable != nullptr)
         return StoreIntoVariable(chunk, ctxt, empty, kZVPutModeInto, true);
+    if (chunk->url != nullptr)
+        return StoreIntoUrl(chunk, ctxt, empty, kZVPutModeInto, true);
     return StoreIntoObject(chunk, ctxt, empty, kZVPutModeInto, false, true);
 }
 

@@ -311,3 +311,25 @@ void ZVUrlStoreLocal(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef value)
     else
         SetInvalidUrl(url);
 }
+
+bool ZVUrlGetLocalFilePath(ZVStringRef url, ZVStringRef &r_path)
+{
+    uint32_t length = ZVStringGetLength(url);
+    if (length > 5 && HasPrefix(url, "file:"))
+        return PathAfter(url, 5, r_path);
+    if (length > 8 && HasPrefix(url, "binfile:"))
+        return PathAfter(url, 8, r_path);
+    return false;
+}
+
+void ZVUrlDeleteRemote(ZVExecContext &ctxt, ZVStringRef url)
+{
+    if (!IsUrl(url))
+    {
+        SetInvalidUrl(url);
+        return;
+    }
+    ZVExecStatus status = SendUrlMessage(ctxt, "deleteURL", reinterpret_cast<ZVValueRef>(url), nullptr, false);
+    if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+        ZVModeDeleteUrl(url);
+}

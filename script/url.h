@@ -27,3 +27,9 @@ void ZVUrlLoad(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef &r_value);
 // Stores a value at a URL the same way: "file:" as a text file, "binfile:" as bytes, others
 // through "putURL".
 void ZVUrlStoreLocal(ZVExecContext &ctxt, ZVStringRef url, ZVValueRef value);
+// The path of a local file URL: one longer than "file:" or "binfile:" that starts with it (the
+// scheme without regard to case). False for any other URL.
+bool ZVUrlGetLocalFilePath(ZVStringRef url, ZVStringRef &r_path);
+// Deletes what a URL that is not a local file names: "invalid URL: ..." in the result when it
+// is none; else "deleteURL" goes to the scripts (with lock messages cleared), then to the mode.
+void ZVUrlDeleteRemote(ZVExecContext &ctxt, ZVStringRef url);

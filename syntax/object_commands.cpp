@@ -440,6 +440,21 @@ void ZVDeleteStatement::exec(ZVExecContext &ctxt)
         delete[] chunks;
         return;
     }
+    if (objects->url != nullptr && ZVChunkIsTextChunk(objects))
+    {
+        // Pieces of URLs: each is taken out of its URL's content, which is stored back.
+        for (ZVChunk *chunk = objects; chunk != nullptr; chunk = ZVChunkGetNext(chunk))
+        {
+            if (chunk->url == nullptr || !ZVChunkIsTextChunk(chunk))
+            {
+                ZVExecContextLegacyThrow(ctxt, kDeleteExecMixedChunks);
+                return;
+            }
+            if (!ZVChunkDeleteText(chunk, ctxt))
+                return;
+        }
+        return;
+    }
     if (ZVChunkIsTextChunk(objects))
     {
         ZVObjectChunk *chunks = new (std::nothrow) ZVObjectChunk[count];

@@ -384,11 +384,6 @@ __attribute__((weak)) void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRe
     ZVExecRoutineNotAvailable(ctxt, kZVNetworkPostToUrlMethod);
 }
 
-__attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkDeleteUrlMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupControlsMethod);

@@ -3,6 +3,7 @@
 // script on a small stack of three cards.
 #include "stack_fixture.h"
 
+#include "host/system.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"
 #include "script/chunk_eval.h"
@@ -192,6 +193,58 @@ TEST_F(ObjectReferenceTest, ParenthesesCloseAfterObjectReferences)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+// Local file URLs are containers and sources: put into, before and after them and their chunks,
+// get them, take chunks of them, delete them.
+TEST_F(ObjectReferenceTest, LocalUrlsAreContainers)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    char folder[] = "/tmp/zv-url-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string p = std::string(folder) + "/a.txt", q = std::string(folder) + "/b.bin";
+    std::string set = "put \"" + p + "\" into p\nput \"" + q + "\" into q\n";
+    auto file = [](const std::string &path) {
+        std::string bytes;
+        FILE *f = fopen(path.c_str(), "rb");
+        if (f == nullptr)
+            return std::string("<missing>");
+        for (int c; (c = fgetc(f)) != EOF;)
+            bytes += char(c);
+        fclose(f);
+        return bytes;
+    };
+    struct UrlCase
+    {
+        const char *body;
+        const char *expected; // what the script put
+        const char *text;     // the text file afterwards
+    };
+    const UrlCase cases[] = {
+        {"put \"one\" & return & \"two\" into url (\"file:\" & p)\nput url (\"file:\" & p)", "one\ntwo", "one\ntwo"},
+        {"put line 2 of url (\"file:\" & p)", "two", "one\ntwo"},
+        {"get url (\"file:\" & p)\nput the number of lines of it", "2", "one\ntwo"},
+        {"put \"zero,\" before url (\"file:\" & p)\nput \"!\" after url (\"file:\" & p)", "", "zero,one\ntwo!"},
+        {"put \"TWO\" into line 2 of url (\"file:\" & p)\nput url (\"file:\" & p)", "zero,one\nTWO", "zero,one\nTWO"},
+        {"put \"four\" into line 4 of url (\"file:\" & p)", "", "zero,one\nTWO\n\nfour"},
+        {"delete line 1 of url (\"file:\" & p)\nput line 1 of url (\"file:\" & p)", "TWO", "TWO\n\nfour"},
+        {"put \"x\" into url (\"FILE:\" & p)\nput the result", "", "x"},
+        {"delete url (\"file:\" & p)\nput the result & (there is a file p)", "false", "<missing>"},
+        {"delete url (\"file:\" & p)\nput the result", "can't delete that file", "<missing>"},
+        {"put url (\"file:\" & p)\nput \"|\" & the result after msg", "|can't open file", "<missing>"},
+        {"put numToChar(0) & numToChar(255) into url (\"binfile:\" & q)\nput the length of url (\"binfile:\" & q)",
+         "2", "<missing>"},
+        {"put \"x\" into url \"nothing\"\nput the result", "invalid URL: nothing", "<missing>"},
+    };
+    for (const UrlCase &c : cases)
+    {
+        EXPECT_EQ(Run(set + c.body), c.expected) << c.body;
+        EXPECT_EQ(file(p), c.text) << c.body;
+    }
+    EXPECT_EQ(file(q), std::string("\0\xff", 2));
+    remove(q.c_str());
+    rmdir(folder);
 }
 
 TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)

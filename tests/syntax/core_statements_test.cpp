@@ -273,7 +273,9 @@ const Case kCases[] = {
     {"delete field 1 and field 2", "", kExecError, ""},
     {"delete", "", kExecError, "573"},
     {"delete session", "", kExecError, "749"},
-    {"delete url \"http://example.org/x\"", "", kExecError, "573"},
+    // A remote URL no handler takes is left as it is; text that is no URL is named in the result.
+    {"delete url \"http://example.org/x\"", "", kRuns, ""},
+    {"delete url \"nothing\"\nput the result", "invalid URL: nothing", kRuns, ""},
     {"delete local", "", kParseError, "78"},
     {"delete file", "", kParseError, "77"},
     {"delete field 1 and", "", kParseError, "391"},

@@ -13,6 +13,7 @@
 
 #include "controls/control_services.h"
 #include "foundation/foundation.h"
+#include "graphics/gfx/gfx.h"
 #include "host/command_line.h"
 #include "host/dates.h"
 #include "host/installer_commands.h"
@@ -806,6 +807,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         if (!AddEnvironmentGlobal(envp[i]))
             return false;
 
+    // The graphics layer: its blend-mode table lives until the close.
+    ZVGfxInstallServices();
+    if (!ZVGfxInitialize())
+        return false;
+
     // The dispatcher is the root of the object tree, made before the display and the objects.
     if (!ZVDispatchCreate())
         return false;
@@ -943,6 +949,7 @@ int ZVEngineClose()
     ZVDispatchDelete();
     ZVChunkObjectServicesInstall(nullptr);
     ZVDisplayRelease();
+    ZVGfxFinalize();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
     for (ZVVariable **result : results)

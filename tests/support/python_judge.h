@@ -38,7 +38,9 @@ inline std::vector<std::string> RunPython(const std::string &program, const std:
         std::ofstream file(path);
         file << program;
     }
-    std::string command = "python3 " + path;
+    // The system's interpreter, where the dependency script installs the modules tests use (numpy,
+    // PIL), ahead of any other python3 on the path.
+    std::string command = (access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "python3 ") + path;
     for (const std::string &arg : args)
         command += " '" + arg + "'";
     std::vector<std::string> lines;

@@ -1,0 +1,185 @@
+// What the files of the graphics layer share and nobody else sees: the bitmap every image and
+// context draws from or into (a Cairo image surface with its description), the records behind
+// the paint handles, and the compositing object of a blend mode.
+#pragma once
+
+#include "graphics/gfx/gfx.h"
+
+#include <cairo.h>
+
+// Pixels Cairo can draw: 32-bit words with alpha in the top byte (premultiplied, or opaque with
+// the alpha byte ignored), or 8-bit alpha whose rows are a multiple of 4 bytes.
+struct ZVGfxBitmap
+{
+    cairo_surface_t *surface; // one reference, held by whoever holds the bitmap
+    uint32_t width;
+    uint32_t height;
+    uint32_t stride;
+    uint8_t *pixels;
+    bool opaque;
+    bool alpha8;
+};
+
+// How a raster's pixels become a bitmap's.
+enum ZVGfxRasterMode
+{
+    kZVGfxRasterModeWrap = 0,  // the caller keeps the pixels alive and owns them
+    kZVGfxRasterModeAdopt = 1, // the bitmap frees the block with the C allocator
+    kZVGfxRasterModeCopy = 2,  // the bitmap copies the pixels into its own
+};
+
+bool ZVGfxRasterToBitmap(const ZVGfxRaster &raster, ZVGfxRasterMode mode, ZVGfxBitmap &r_bitmap);
+// A new bitmap of its own pixels, cleared.
+bool ZVGfxBitmapCreate(uint32_t width, uint32_t height, bool opaque, bool alpha8, ZVGfxBitmap &r_bitmap);
+// A second holder of the same pixels.
+ZVGfxBitmap ZVGfxBitmapShare(const ZVGfxBitmap &bitmap);
+void ZVGfxBitmapDestroy(ZVGfxBitmap &x_bitmap);
+
+// The plain reference counts of records used on one thread at a time: retain answers the
+// record; dropping answers true when the last reference went and the record is to be freed.
+template <typename T> T *ZVGfxRecordRetain(T *record)
+{
+    if (record != nullptr)
+        record->references++;
+    return record;
+}
+
+template <typename T> bool ZVGfxRecordDropReference(T *record)
+{
+    return record != nullptr && --record->references == 0;
+}
+
+struct ZVGfxImage
+{
+    ZVGfxBitmap bitmap;
+    bool valid;
+    int32_t references; // changed atomically
+};
+
+bool ZVGfxImageCreateWithBitmap(const ZVGfxBitmap &bitmap, ZVGfxImage *&r_image);
+
+struct ZVGfxPattern
+{
+    ZVGfxImage *image;
+    float a, b, c, d, tx, ty;
+    ZVGfxFilterQuality quality;
+    int32_t references;
+};
+
+struct ZVGfxGradient
+{
+    ZVGfxGradientKind kind;
+    uint32_t *colors;
+    float *offsets;
+    uint32_t count;
+    bool mirror;
+    bool wrap;
+    int32_t repeat;
+    float a, b, c, d, tx, ty;
+    ZVGfxFilterQuality quality;
+    int32_t references;
+};
+
+struct ZVGfxDashes
+{
+    float phase;
+    float *lengths;
+    uint32_t count;
+    int32_t references;
+};
+
+struct ZVGfxXfermode
+{
+    int32_t references; // changed atomically
+    bool legacy;        // composited by the engine's own pixel function
+    cairo_operator_t op;
+    int32_t procedure; // the legacy pixel function's index
+};
+
+// A Cairo surface pattern over an image that repeats both ways and maps pattern space through the
+// pattern's transform, with the filter of the quality; none when Cairo cannot make it.
+cairo_pattern_t *ZVGfxPatternCreateShader(ZVGfxPattern *pattern);
+cairo_filter_t ZVGfxFilterForQuality(ZVGfxFilterQuality quality);
+
+// The gradient painted over the device rectangle under the device matrix, as a premultiplied
+// bitmap of the rectangle's size; false when memory runs out or the gradient cannot be drawn.
+bool ZVGfxGradientRender(ZVGfxGradient *gradient, const ZVGfxAffineTransform &device_matrix,
+                         const ZVGfxIntegerRectangle &device_bounds, ZVGfxBitmap &r_bitmap);
+
+cairo_matrix_t ZVGfxTransformToCairoMatrix(const ZVGfxAffineTransform &transform);
+ZVGfxAffineTransform ZVGfxTransformFromCairoMatrix(const cairo_matrix_t &matrix);
+// Whether the transform can be inverted with finite results: Cairo refuses (for good) any other.
+bool ZVGfxTransformIsInvertible(const ZVGfxAffineTransform &transform);
+
+// The path's segments replayed into a Cairo context's current path, in its user space.
+void ZVGfxPathAppendToCairo(ZVGfxPath *path, cairo_t *cairo);
+
+// A region's rectangles as Cairo's current path (in its user space).
+void ZVGfxRegionAppendToCairo(ZVGfxRegion *region, cairo_t *cairo);
+
+// The index of the engine's own pixel function that composites a legacy mode.
+int32_t ZVGfxLegacyBlendModeGetProcedureIndex(ZVGfxBlendMode mode);
+
+// ---- The context's records ----------------------------------------------------------------------
+
+struct ZVGfxContextState
+{
+    float opacity;
+    ZVGfxBlendMode blend_mode;
+    float flatness;
+    bool antialias;
+    uint32_t fill_color;
+    float fill_opacity;
+    ZVGfxFillRule fill_rule;
+    ZVGfxPattern *fill_pattern;
+    ZVGfxGradient *fill_gradient;
+    ZVGfxPaintStyle fill_paint_style;
+    uint32_t stroke_color;
+    float stroke_opacity;
+    float stroke_width;
+    ZVGfxJoinStyle join_style;
+    ZVGfxCapStyle cap_style;
+    float miter_limit;
+    ZVGfxDashes *dashes;
+    ZVGfxPattern *stroke_pattern;
+    ZVGfxGradient *stroke_gradient;
+    ZVGfxPaintStyle stroke_paint_style;
+    bool layer_start;
+    ZVGfxContextState *previous;
+};
+
+// One saved canvas level: the matrix as callers set it, which Cairo may not hold when it cannot
+// be inverted (Cairo would refuse it for good; the canvas then draws nothing until it changes).
+struct ZVGfxCanvasLevel
+{
+    ZVGfxAffineTransform matrix;
+    bool degenerate;
+};
+
+// A Cairo context over a bitmap, with its own record of the matrix and of its save levels, so
+// that a singular matrix or a restore without a save never reaches Cairo.
+struct ZVGfxCanvas
+{
+    cairo_t *cairo;
+    ZVGfxBitmap bitmap;
+    ZVGfxCanvasLevel level;
+    ZVGfxCanvasLevel *saved;
+    uint32_t saved_count;
+    uint32_t saved_capacity;
+};
+
+struct ZVGfxLayer
+{
+    ZVGfxCanvas canvas;
+    int32_t origin_x, origin_y; // where the layer's pixels lie in the enclosing layer's
+    ZVGfxLayer *enclosing;
+};
+
+struct ZVGfxContext
+{
+    ZVGfxContextState *state;
+    ZVGfxLayer *layer;
+    ZVGfxPath *path;
+    bool valid;
+    int32_t references;
+};

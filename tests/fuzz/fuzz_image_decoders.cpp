@@ -1,0 +1,77 @@
+// Decodes arbitrary bytes through the decoder their first bytes name, then runs the decoded
+// bitmap through the reductions, a scale and a rotation: every read must stay within the bytes
+// and the bitmap, and every failure must come back as false.
+
+#include "foundation/foundation.h"
+#include "host/stream.h"
+#include "images/image_bitmap.h"
+#include "images/image_decoder.h"
+#include "images/image_transform.h"
+#include "images/png_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+// Larger images decode correctly too but make each run slow.
+constexpr uint64_t kFuzzMaximumPixels = 1u << 20;
+
+void Exercise(ZVImageBitmap *bitmap)
+{
+    volatile uint32_t sum = 0;
+    for (uint32_t y = 0; y < bitmap->height; y++)
+        for (uint32_t x = 0; x < bitmap->width; x++)
+            sum = sum + ZVImageBitmapRow(bitmap, y)[x];
+    ZVImageIndexedBitmap *indexed;
+    if (ZVImageBitmapReduceExact(bitmap, indexed))
+    {
+        ZVImageBitmap *back;
+        if (!ZVImageIndexedBitmapToBitmap(indexed, back))
+            abort(); // an exact palette always expands
+        ZVImageBitmapFree(back);
+        ZVImageIndexedBitmapFree(indexed);
+    }
+    if (uint64_t(bitmap->width) * bitmap->height > 4096)
+        return;
+    ZVImageBitmap *scaled, *rotated;
+    if (ZVImageBitmapScale(bitmap, bitmap->width + 3, bitmap->height / 2 + 1, uint32_t(bitmap->width % 3), scaled))
+        ZVImageBitmapFree(scaled);
+    if (ZVImageBitmapRotate(bitmap, int32_t(bitmap->height * 37 % 360), bitmap->width % 2 == 0, 0, rotated))
+        ZVImageBitmapFree(rotated);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool initialized = ZVFoundationInitialize();
+    if (!initialized || size > UINT32_MAX / 2)
+        return 0;
+    int16_t width16, height16;
+    ZVPNGGetSizeFromMemory(data, uint32_t(size), width16, height16);
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(data, uint32_t(size));
+    if (stream == nullptr)
+        return 0;
+    ZVImageDecoder *decoder;
+    if (ZVImageDecoderCreateForStream(stream, decoder))
+    {
+        uint32_t width, height;
+        ZVImageFrame *frames;
+        uint32_t count;
+        if (ZVImageDecoderGetSize(decoder, width, height) && uint64_t(width) * height <= kFuzzMaximumPixels &&
+            ZVImageDecoderTakeFrames(decoder, frames, count))
+        {
+            for (uint32_t i = 0; i < count; i++)
+            {
+                if (frames[i].bitmap->width != width || frames[i].bitmap->height != height)
+                    abort();
+                Exercise(frames[i].bitmap);
+            }
+            ZVImageFramesFree(frames, count);
+        }
+        ZVImageDecoderDestroy(decoder);
+    }
+    ZVStreamRelease(stream);
+    return 0;
+}

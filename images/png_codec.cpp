@@ -28,7 +28,7 @@ double ScreenGamma() { return ZVScreenGamma > 0 ? ZVScreenGamma : 2.2; }
 void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void QuietWarning(png_structp, png_const_charp) {}
 
-void ReadCallback(png_structp png, png_bytep bytes, png_size_t length)
+void ZVPNGReadCallback(png_structp png, png_bytep bytes, png_size_t length)
 {
     ZVStreamHandle *stream = static_cast<ZVStreamHandle *>(png_get_io_ptr(png));
     if (length > UINT32_MAX || ZVIORead(bytes, uint32_t(length), stream) != kZVIOStatusNormal)
@@ -42,7 +42,7 @@ struct MemorySource
 };
 
 // Reads no further than the bytes there are.
-void MemoryReadCallback(png_structp png, png_bytep bytes, png_size_t length)
+void ZVPNGMemoryReadCallback(png_structp png, png_bytep bytes, png_size_t length)
 {
     MemorySource *source = static_cast<MemorySource *>(png_get_io_ptr(png));
     if (length > source->remaining)
@@ -58,7 +58,7 @@ struct WriteTarget
     uint32_t written;
 };
 
-void WriteCallback(png_structp png, png_bytep bytes, png_size_t length)
+void ZVPNGWriteCallback(png_structp png, png_bytep bytes, png_size_t length)
 {
     WriteTarget *target = static_cast<WriteTarget *>(png_get_io_ptr(png));
     if (length > UINT32_MAX || ZVIOWrite(bytes, 1, uint32_t(length), target->stream) != kZVIOStatusNormal)
@@ -66,7 +66,7 @@ void WriteCallback(png_structp png, png_bytep bytes, png_size_t length)
     target->written += uint32_t(length);
 }
 
-void FlushCallback(png_structp) {}
+void ZVPNGFlushCallback(png_structp) {}
 
 png_structp CreateReadStruct()
 {
@@ -199,7 +199,7 @@ bool ZVPNGDecoder::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_
     end_info = png_create_info_struct(p);
     if (info == nullptr || end_info == nullptr)
         return false;
-    png_set_read_fn(p, stream, ReadCallback);
+    png_set_read_fn(p, stream, ZVPNGReadCallback);
     uint32_t w, h;
     if (!ReadInfo(p, static_cast<png_infop>(info), w, h, bit_depth, colour_type))
         return false;
@@ -243,7 +243,7 @@ bool ZVPNGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_wi
         return false;
     png_infop info = png_create_info_struct(png);
     MemorySource source = {bytes, length};
-    png_set_read_fn(png, &source, MemoryReadCallback);
+    png_set_read_fn(png, &source, ZVPNGMemoryReadCallback);
     uint32_t width = 0, height = 0;
     int32_t depth, type;
     bool read = info != nullptr && ReadInfo(png, info, width, height, depth, type);
@@ -290,7 +290,7 @@ void EndWrite(WriteState &state)
 
 void SetHeaderChunks(WriteState &state, uint32_t width, uint32_t height, int type, const ZVImageDensity *density)
 {
-    png_set_write_fn(state.png, &state.target, WriteCallback, FlushCallback);
+    png_set_write_fn(state.png, &state.target, ZVPNGWriteCallback, ZVPNGFlushCallback);
     png_set_IHDR(state.png, state.info, width, height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_gAMA(state.png, state.info, 1.0 / ScreenGamma());
@@ -348,6 +348,17 @@ bool WriteIndexed(WriteState &state, const ZVImageIndexedBitmap *indexed, const 
     return true;
 }
 
+// Makes the write structures, runs the writer and frees them; the byte count only on success.
+template <typename Writer> bool RunWriter(ZVStreamHandle *stream, uint32_t &r_bytes_written, Writer writer)
+{
+    WriteState state;
+    bool written = BeginWrite(state, stream) && writer(state);
+    EndWrite(state);
+    if (written)
+        r_bytes_written = state.target.written;
+    return written;
+}
+
 // An index past the palette would be written into a file no reader accepts.
 bool IndexesFitPalette(const ZVImageIndexedBitmap *indexed)
 {
@@ -367,14 +378,8 @@ bool IndexesFitPalette(const ZVImageIndexedBitmap *indexed)
 bool ZVPNGEncodeIndexed(const ZVImageIndexedBitmap *indexed, const ZVImageDensity *density, ZVStreamHandle *stream,
                         uint32_t &r_bytes_written)
 {
-    if (!IndexesFitPalette(indexed))
-        return false;
-    WriteState state;
-    bool written = BeginWrite(state, stream) && WriteIndexed(state, indexed, density);
-    EndWrite(state);
-    if (written)
-        r_bytes_written = state.target.written;
-    return written;
+    return IndexesFitPalette(indexed) &&
+           RunWriter(stream, r_bytes_written, [&](WriteState &state) { return WriteIndexed(state, indexed, density); });
 }
 
 bool ZVPNGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVStreamHandle *stream,
@@ -387,10 +392,5 @@ bool ZVPNGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *densit
         ZVImageIndexedBitmapFree(indexed);
         return written;
     }
-    WriteState state;
-    bool written = BeginWrite(state, stream) && WriteTrueColour(state, bitmap, density);
-    EndWrite(state);
-    if (written)
-        r_bytes_written = state.target.written;
-    return written;
+    return RunWriter(stream, r_bytes_written, [&](WriteState &state) { return WriteTrueColour(state, bitmap, density); });
 }

@@ -1,6 +1,7 @@
 // Decodes arbitrary bytes through the decoder their first bytes name, then runs the decoded
 // bitmap through the reductions, a scale and a rotation: every read must stay within the bytes
-// and the bitmap, and every failure must come back as false.
+// and the bitmap, and every failure must come back as false. Each input is decoded as it is and
+// again with the checksums of its PNG chunks made right, so that mutations reach past them.
 
 #include "foundation/foundation.h"
 #include "host/stream.h"
@@ -9,9 +10,13 @@
 #include "images/image_transform.h"
 #include "images/png_codec.h"
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -41,18 +46,34 @@ void Exercise(ZVImageBitmap *bitmap)
     if (ZVImageBitmapRotate(bitmap, int32_t(bitmap->height * 37 % 360), bitmap->width % 2 == 0, 0, rotated))
         ZVImageBitmapFree(rotated);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Rewrites the checksum of every whole chunk after the signature.
+bool FixChunkChecksums(std::vector<uint8_t> &bytes)
 {
-    static bool initialized = ZVFoundationInitialize();
-    if (!initialized || size > UINT32_MAX / 2)
-        return 0;
+    bool changed = false;
+    size_t at = 8;
+    while (bytes.size() >= 12 && at <= bytes.size() - 12)
+    {
+        uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            break;
+        uint32_t crc = uint32_t(crc32(0, bytes.data() + at + 4, uInt(length + 4)));
+        uint8_t *place = bytes.data() + at + 8 + length;
+        const uint8_t fixed[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        changed |= memcmp(place, fixed, 4) != 0;
+        memcpy(place, fixed, 4);
+        at += 12 + size_t(length);
+    }
+    return changed;
+}
+
+void Decode(const uint8_t *data, size_t size)
+{
     int16_t width16, height16;
     ZVPNGGetSizeFromMemory(data, uint32_t(size), width16, height16);
     ZVStreamHandle *stream = ZVMemoryStreamCreate(data, uint32_t(size));
     if (stream == nullptr)
-        return 0;
+        return;
     ZVImageDecoder *decoder;
     if (ZVImageDecoderCreateForStream(stream, decoder))
     {
@@ -73,5 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVImageDecoderDestroy(decoder);
     }
     ZVStreamRelease(stream);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool initialized = ZVFoundationInitialize();
+    if (!initialized || size > UINT32_MAX / 2)
+        return 0;
+    Decode(data, size);
+    std::vector<uint8_t> fixed(data, data + size);
+    if (FixChunkChecksums(fixed))
+        Decode(fixed.data(), fixed.size());
     return 0;
 }

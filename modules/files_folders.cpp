@@ -1,9 +1,12 @@
 // The Files module's rename, delete, create-folder and create-alias routines over the system
-// interface's file operations.
+// interface's file operations, and its queries of the system: folder listings, free space,
+// drives, temporary names, the process table and the file-creation mask.
 
 #include "modules/files_folders.h"
 
 #include "foundation/foundation.h"
+#include "host/process.h"
+#include "host/system.h"
 #include "host/system_files.h"
 #include "script/object_services.h"
 #include "script/url.h"
@@ -75,4 +78,88 @@ void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef 
         ZVExecContextClearResult(ctxt);
     else
         ZVResultSetCString("can't create that alias");
+}
+
+// ---- system queries ----
+
+namespace
+{
+
+// Stores a list the system made, or the empty string when it made none.
+void ListOrEmpty(bool made, ZVStringRef list, ZVStringRef &r_list)
+{
+    r_list = made && list != nullptr ? list : ZVValueRetain(ZVEmptyString);
+}
+
+void Listing(ZVExecContext &ctxt, bool files, ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
+    ZVStringRef list = nullptr;
+    bool made = ZVSystemObject != nullptr && ZVSystemListFolder(files, false, list);
+    ListOrEmpty(made, list, r_list);
+}
+
+// The process table after ended entries are removed, one line per entry.
+void ProcessList(ZVExecContext &ctxt, bool ids, ZVStringRef &r_list)
+{
+    ZVProcessTableReap();
+    ZVListRef list = nullptr;
+    bool ok = ZVListCreateMutable('\n', list);
+    for (uint16_t i = 0; ok && i < ZVProcessCount; i++)
+        ok = ids ? ZVListAppendFormat(list, "%u", ZVProcessTable[i].process_id)
+                 : ZVListAppend(list, reinterpret_cast<ZVValueRef>(ZVProcessTable[i].name));
+    if (!ok || !ZVListCopyAsStringAndRelease(list, r_list))
+    {
+        if (!ok)
+            ZVValueRelease(list);
+        r_list = nullptr;
+        ZVExecContextLegacyThrow(ctxt, 1);
+    }
+}
+
+} // namespace
+
+void ZVFilesEvalDirectories(ZVExecContext &ctxt, ZVStringRef &r_list) { Listing(ctxt, false, r_list); }
+void ZVFilesEvalFiles(ZVExecContext &ctxt, ZVStringRef &r_list) { Listing(ctxt, true, r_list); }
+
+void ZVFilesEvalDiskSpace(ZVExecContext &ctxt, double &r_bytes)
+{
+    r_bytes = ZVSystemObject != nullptr ? ZVSystemGetFreeDiskSpace() : 0;
+}
+
+void ZVFilesEvalDrives(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
+    if (ZVSystemObject == nullptr || !ZVSystemGetDrives(r_list))
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+}
+
+void ZVFilesEvalDriverNames(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
+    if (ZVSystemObject == nullptr || !ZVSystemGetDriverNames(r_list))
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+}
+
+void ZVFilesEvalTempName(ZVExecContext &ctxt, ZVStringRef &r_path)
+{
+    ZVStringRef path = nullptr;
+    bool made = ZVSystemObject != nullptr && ZVSystemGetTemporaryFileName(path);
+    ListOrEmpty(made, path, r_path);
+}
+
+void ZVFilesEvalOpenProcesses(ZVExecContext &ctxt, ZVStringRef &r_list) { ProcessList(ctxt, false, r_list); }
+void ZVFilesEvalOpenProcessesIds(ZVExecContext &ctxt, ZVStringRef &r_list) { ProcessList(ctxt, true, r_list); }
+
+void ZVFilesGetUMask(ZVExecContext &ctxt, uint32_t &r_mask) { r_mask = ZVSystemObject != nullptr ? ZVSystemGetUmask() : 0; }
+void ZVFilesSetUMask(ZVExecContext &ctxt, uint32_t mask)
+{
+    if (ZVSystemObject != nullptr)
+        ZVSystemSetUmask(uint16_t(mask & 0777));
 }

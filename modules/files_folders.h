@@ -16,3 +16,24 @@ void ZVFilesExecDeleteFile(ZVExecContext &ctxt, ZVStringRef path, bool folders);
 void ZVFilesExecCreateFolder(ZVExecContext &ctxt, ZVStringRef path);
 // "Files.CreateAlias": a symbolic link at the alias path; failure "can't create that alias".
 void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef target);
+
+// ---- the Files module's system queries ----
+
+// "Files.Directories" and "Files.Files": the folders or files of the current folder, one a line
+// (679 when disk access is denied; empty when the listing fails).
+void ZVFilesEvalDirectories(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVFilesEvalFiles(ZVExecContext &ctxt, ZVStringRef &r_list);
+// "Files.DiskSpace": bytes free on the file system of the current folder.
+void ZVFilesEvalDiskSpace(ZVExecContext &ctxt, double &r_bytes);
+// "Files.Drives" and "Files.DriverNames": the system's lists (679 when disk access is denied).
+void ZVFilesEvalDrives(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVFilesEvalDriverNames(ZVExecContext &ctxt, ZVStringRef &r_list);
+// "Files.TempName": a new temporary file name in engine form.
+void ZVFilesEvalTempName(ZVExecContext &ctxt, ZVStringRef &r_path);
+// "Files.OpenProcesses" and "Files.OpenProcessesIds": the process table's names or ids (0 for
+// one that has ended), one a line, after ended entries are removed.
+void ZVFilesEvalOpenProcesses(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVFilesEvalOpenProcessesIds(ZVExecContext &ctxt, ZVStringRef &r_list);
+// "Files.UMask": the file-creation mask the system keeps.
+void ZVFilesGetUMask(ZVExecContext &ctxt, uint32_t &r_mask);
+void ZVFilesSetUMask(ZVExecContext &ctxt, uint32_t mask);

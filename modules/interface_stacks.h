@@ -1,5 +1,5 @@
-// The Interface module's stack routines that this build has: closing a stack and closing the
-// default stack.
+// The Interface module's stack routines that this build has: closing a stack, closing the
+// default stack and saving a stack.
 #pragma once
 
 #include "script/exec_context.h"
@@ -10,3 +10,9 @@ class ZVStack;
 void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack);
 // The same for the default stack; nothing without one.
 void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt);
+
+// Asks the stack's current card with "saveStackRequest"; when no handler takes it, the main
+// stack of the stack is saved under its own file name (or the file given). Disk access must be
+// allowed; a failed save leaves its text in the result.
+void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack);
+void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file);

@@ -9,12 +9,15 @@
 #include "modules/arrays_module.h"
 #include "modules/dialog.h"
 #include "modules/engine_exec.h"
+#include "modules/files_folders.h"
 #include "modules/files_open.h"
 #include "modules/files_read_write.h"
+#include "modules/interface_queries.h"
 #include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
 #include "modules/strings_chunks.h"
 #include "modules/strings_module.h"
+#include "modules/system_lists.h"
 
 #define ZV_ROW(name, arity, routine) {{name, arity}, reinterpret_cast<ZVModuleRoutine>(routine)}
 
@@ -256,6 +259,35 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.SeekToEofInFile", 1, ZVFilesExecSeekToEofInFile),
     ZV_ROW("Files.SeekAbsoluteInFile", 2, ZVFilesExecSeekAbsoluteInFile),
     ZV_ROW("Files.SeekRelativeInFile", 2, ZVFilesExecSeekRelativeInFile),
+    // Files: the system's lists and the process table
+    ZV_ROW("Files.Directories", 1, ZVFilesEvalDirectories),
+    ZV_ROW("Files.Files", 1, ZVFilesEvalFiles),
+    ZV_ROW("Files.DiskSpace", 1, ZVFilesEvalDiskSpace),
+    ZV_ROW("Files.Drives", 1, ZVFilesEvalDrives),
+    ZV_ROW("Files.DriverNames", 1, ZVFilesEvalDriverNames),
+    ZV_ROW("Files.TempName", 1, ZVFilesEvalTempName),
+    ZV_ROW("Files.OpenProcesses", 1, ZVFilesEvalOpenProcesses),
+    ZV_ROW("Files.OpenProcessesIds", 1, ZVFilesEvalOpenProcessesIds),
+    // Network and Scripting: the system's lists
+    ZV_ROW("Network.DNSServers", 1, ZVNetworkEvalDNSServers),
+    ZV_ROW("Scripting.AlternateLanguages", 1, ZVScriptingEvalAlternateLanguages),
+    // Interface: the display's screen, mouse and keys
+    ZV_ROW("Interface.ScreenDepth", 1, ZVInterfaceEvalScreenDepth),
+    ZV_ROW("Interface.ScreenColors", 1, ZVInterfaceEvalScreenColors),
+    ZV_ROW("Interface.ScreenName", 1, ZVInterfaceEvalScreenName),
+    ZV_ROW("Interface.ScreenLoc", 1, ZVInterfaceEvalScreenLoc),
+    ZV_ROW("Interface.MouseH", 1, ZVInterfaceEvalMouseH),
+    ZV_ROW("Interface.MouseV", 1, ZVInterfaceEvalMouseV),
+    ZV_ROW("Interface.MouseLoc", 1, ZVInterfaceEvalMouseLoc),
+    ZV_ROW("Interface.ShiftKey", 1, ZVInterfaceEvalShiftKey),
+    ZV_ROW("Interface.CommandKey", 1, ZVInterfaceEvalCommandKey),
+    ZV_ROW("Interface.ControlKey", 1, ZVInterfaceEvalControlKey),
+    ZV_ROW("Interface.OptionKey", 1, ZVInterfaceEvalOptionKey),
+    ZV_ROW("Interface.CapsLockKey", 1, ZVInterfaceEvalCapsLockKey),
+    ZV_ROW("Interface.KeysDown", 1, ZVInterfaceEvalKeysDown),
+    ZV_ROW("Interface.Beep", 1, ZVInterfaceExecBeep),
+    ZV_ROW("Engine.PendingMessages", 1, ZVEngineEvalPendingMessages),
+    ZV_ROW("Legacy.ScreenVendor", 1, ZVLegacyEvalScreenVendor),
     // Interface: stacks
     ZV_ROW("Interface.CloseStack", 1, ZVInterfaceExecCloseStack),
     ZV_ROW("Interface.CloseDefaultStack", 0, ZVInterfaceExecCloseDefaultStack),

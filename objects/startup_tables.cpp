@@ -11,12 +11,17 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "host/mode_hooks.h"
 #include "host/system.h"
 #include "host/system_interface.h"
+#include "display/display.h"
 #include "modules/datetime.h"
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"
+#include "modules/files_folders.h"
+#include "modules/interface_queries.h"
 #include "modules/logic_math.h"
+#include "modules/property_functions.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"
 #include "script/custom_types.h"
@@ -295,6 +300,17 @@ const ZVExecSetTypeElementInfo kAcceleratorModifiers[] = {
     {"shift", 0}, {"control", 1}, {"command", 4}, {"alt", 2}, {"option", 5},
 };
 const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"intersect", 1, 0}};
+// The empty word and "debugger" are reported but cannot be set.
+const ZVExecEnumTypeElementInfo kErrorMode[] = {
+    {"", 0, 1}, {"quiet", 1, 0}, {"stderr", 3, 0}, {"inline", 2, 0}, {"debugger", 4, 1},
+};
+const ZVExecEnumTypeElementInfo kProcessType[] = {{"background", 0, 0}, {"foreground", 1, 0}};
+const ZVExecEnumTypeElementInfo kOutputLineEndings[] = {{"lf", 0, 0}, {"cr", 1, 0}, {"crlf", 2, 0}};
+// Synonyms read back as the first word of their value.
+const ZVExecEnumTypeElementInfo kOutputTextEncoding[] = {
+    {"windows-1252", 1, 0}, {"windows", 1, 0}, {"macintosh", 2, 0}, {"macroman", 2, 0}, {"mac", 2, 0},
+    {"iso-8859-1", 3, 0}, {"linux", 3, 0}, {"utf-8", 4, 0}, {"utf8", 4, 0}, {"native", 1, 0},
+};
 } // namespace
 
 ZV_ENUM(ZVTextAlignTypeInfo, "Interface.TextAlign", kTextAlign);
@@ -314,14 +330,14 @@ const char *const ZVParagraphAlignWords[4] = {"left", "center", "right", "justif
 ZV_EMPTY_SET(ZVPrinterFeaturesTypeInfo, "Printing.PrinterFeatures");
 ZV_EMPTY_ENUM(ZVPrinterOrientationTypeInfo, "Printing.PrinterOrientation");
 ZV_EMPTY_ENUM(ZVPrintJobDuplexTypeInfo, "Printing.PrintJobDuplex");
-ZV_EMPTY_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode");
-ZV_EMPTY_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings");
-ZV_EMPTY_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding");
+ZV_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode", kErrorMode);
+ZV_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings", kOutputLineEndings);
+ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEncoding);
 ZV_EMPTY_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel");
 ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
 ZV_EMPTY_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction");
 ZV_EMPTY_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions");
-ZV_EMPTY_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType");
+ZV_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType", kProcessType);
 ZV_EMPTY_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination");
 ZV_EMPTY_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression");
 
@@ -396,6 +412,113 @@ ZV_ENGINE_GETTER(PreserveVariables, bool)
 ZV_ENGINE_SETTER(PreserveVariables, bool)
 #undef ZV_ENGINE_GETTER
 #undef ZV_ENGINE_SETTER
+
+// ---- Accessors over the server-mode settings the mode hooks keep -----------------------------
+
+void ServerGetErrorMode(ZVExecContext &, void *, int32_t &r_value) { r_value = int32_t(ZVModeGetErrorMode()); }
+void ServerSetErrorMode(ZVExecContext &, void *, int32_t value) { ZVModeSetErrorMode(uint32_t(value)); }
+void ServerGetOutputLineEndings(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = int32_t(ZVModeGetOutputLineEndings());
+}
+void ServerSetOutputLineEndings(ZVExecContext &, void *, int32_t value) { ZVModeSetOutputLineEndings(uint32_t(value)); }
+void ServerGetOutputTextEncoding(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = int32_t(ZVModeGetOutputTextEncoding());
+}
+void ServerSetOutputTextEncoding(ZVExecContext &, void *, int32_t value)
+{
+    ZVModeSetOutputTextEncoding(uint32_t(value));
+}
+// The session properties: a text the hook could not make or store fails the access.
+void SessionText(ZVExecContext &ctxt, bool made, ZVStringRef &x_value)
+{
+    if (!made)
+        ctxt.status = kZVExecStatusError;
+    else if (x_value == nullptr)
+        x_value = ZVValueRetain(ZVEmptyString);
+}
+void ServerGetSessionSavePath(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    SessionText(ctxt, ZVModeGetSessionSavePath(r_value), r_value);
+}
+void ServerSetSessionSavePath(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    if (!ZVModeSetSessionSavePath(value))
+        ctxt.status = kZVExecStatusError;
+}
+void ServerGetSessionCookieName(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    SessionText(ctxt, ZVModeGetSessionCookieName(r_value), r_value);
+}
+void ServerSetSessionCookieName(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    if (!ZVModeSetSessionCookieName(value))
+        ctxt.status = kZVExecStatusError;
+}
+void ServerGetSessionId(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    SessionText(ctxt, ZVModeGetSessionId(r_value), r_value);
+}
+void ServerSetSessionId(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    if (!ZVModeSetSessionId(value))
+        ctxt.status = kZVExecStatusError;
+}
+void ServerGetSessionLifetime(ZVExecContext &, void *, uint32_t &r_value)
+{
+    r_value = uint32_t(ZVModeGetSessionLifetime());
+}
+void ServerSetSessionLifetime(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    if (!ZVModeSetSessionLifetime(double(value)))
+        ctxt.status = kZVExecStatusError;
+}
+
+// ---- Accessors over the Files and Interface modules' system and display settings --------------
+
+void FilesGetUMask(ZVExecContext &ctxt, void *, uint32_t &r_value) { ZVFilesGetUMask(ctxt, r_value); }
+void FilesSetUMask(ZVExecContext &ctxt, void *, uint32_t value) { ZVFilesSetUMask(ctxt, value); }
+#define ZV_BEEP_PROPERTY(Name, T)                                                                              \
+    void InterfaceGet##Name(ZVExecContext &ctxt, void *, T &r_value) { ZVInterfaceGet##Name(ctxt, r_value); } \
+    void InterfaceSet##Name(ZVExecContext &ctxt, void *, T value) { ZVInterfaceSet##Name(ctxt, value); }
+ZV_BEEP_PROPERTY(BeepLoudness, int32_t)
+ZV_BEEP_PROPERTY(BeepPitch, int32_t)
+ZV_BEEP_PROPERTY(BeepDuration, int32_t)
+ZV_BEEP_PROPERTY(BeepSound, ZVStringRef)
+#undef ZV_BEEP_PROPERTY
+// The idle rate in ticks of a sixtieth of a second; a rate below 2 ms is 1.
+void InterfaceGetIdleTicks(ZVExecContext &, void *, uint32_t &r_value) { r_value = uint32_t(ZVIdleRate) * 60 / 1000; }
+void InterfaceSetIdleTicks(ZVExecContext &, void *, uint32_t value)
+{
+    uint32_t rate = value * 1000 / 60;
+    ZVIdleRate = uint16_t(rate < 2 ? 1 : rate > 65535 ? 65535 : rate);
+}
+
+// The process type through the system's extras; without them "not supported" is the result
+// and the type is foreground.
+void InterfaceGetProcessType(ZVExecContext &ctxt, void *, int32_t &r_value)
+{
+    uint32_t type = 1;
+    if (ZVSystemObject != nullptr && !ZVSystemGetProcessType(type))
+        type = 1;
+    r_value = int32_t(type);
+}
+void InterfaceSetProcessType(ZVExecContext &ctxt, void *, int32_t value)
+{
+    if (ZVSystemObject != nullptr && !ZVSystemSetProcessType(uint32_t(value)))
+        ZVExecContextLegacyThrow(ctxt, 699);
+}
+// Moves of objects freeze while the display's lock is set.
+void InterfaceGetLockMoves(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0;
+}
+void InterfaceSetLockMoves(ZVExecContext &, void *, bool value)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->lockmoves = value ? 1 : 0;
+}
 
 // ---- Accessors over engine state other layers keep -------------------------------------------
 
@@ -733,4 +856,5 @@ void ZVStartupTablesInstall()
         s_security_categories[i] = ZVExecSetTypeElementInfo{names[i], i};
     ZVSecurityCategoriesTypeInfo.element_count = count;
     ZVGlobalPropertyTableInstall(ZVGlobalPropertyRows, ZVGlobalPropertyRowCount);
+    ZVPropertyFunctionsInstall();
 }

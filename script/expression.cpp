@@ -954,7 +954,8 @@ bool IsOfType(ZVExecContext &ctxt, uint8_t type, ZVValueRef value)
         return ascii;
     }
     default:
-        // Dates need the date module; until it is here nothing reads as a date.
+        // Dates are the DateTime module's (the syntax classes' "is a date"); the core alone
+        // reads nothing as a date.
         return false;
     }
 }

@@ -459,6 +459,7 @@ const TypeTest kTypeTests[] = {
     {kZVIsTypeInteger, {"Math.IsAnInteger", 2}},
     {kZVIsTypeBoolean, {"Logic.IsABoolean", 2}},
     {kZVIsTypeArray, {"Arrays.IsAnArray", 2}},
+    {kZVIsTypeDate, {"DateTime.IsADate", 2}},
 };
 constexpr uint32_t kTypeTestCount = sizeof(kTypeTests) / sizeof(kTypeTests[0]);
 

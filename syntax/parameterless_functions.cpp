@@ -1,7 +1,9 @@
 // The parameterless functions: each is a row naming its token, the descriptor of its routine and
 // the kind of its result. The routines that only read the running handler, the clock or the
-// engine's fixed answers are computed here; the rest belong to modules this build does not
-// have yet and fail with execution error 573 and the descriptor's name.
+// engine's fixed answers are computed here; the rest are the script modules' routines, found by
+// the descriptor's name in the module table and called with an out value of the result's kind.
+// A descriptor the table lacks belongs to a module this build does not have yet: execution
+// error 573 with the descriptor's name.
 
 #include "syntax/function_frame.h"
 #include "syntax/self_parsing_functions.h"
@@ -20,6 +22,7 @@
 #include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "syntax/module_routines.h"
 
 struct ZVParameterlessFunctionInfo
 {
@@ -439,18 +442,61 @@ void ZVParameterlessFunction::getmethodinfo(const ZVExecMethodInfo *&r_method)
     r_method = info->token == kTokenTarget && bare ? &kTargetContentsMethod : &info->method;
 }
 
+namespace
+{
+
+// Calls the module routine of the row with an out value of the result's kind.
+void CallModuleRoutine(ZVExecContext &ctxt, const ZVModuleMethod &row, ZVExecValueTag kind, ZVExecValue &r_result)
+{
+    switch (kind)
+    {
+    case kZVExecValueTagBool: {
+        bool value = false;
+        if (ZVModuleRoutineCall<void (*)(ZVExecContext &, bool &)>(ctxt, row, value))
+            r_result.bool_value = value;
+        return;
+    }
+    case kZVExecValueTagInt:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, int32_t &)>(ctxt, row, r_result.int_value);
+        return;
+    case kZVExecValueTagUInt:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, uint32_t &)>(ctxt, row, r_result.uint_value);
+        return;
+    case kZVExecValueTagDouble:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, double &)>(ctxt, row, r_result.double_value);
+        return;
+    case kZVExecValueTagNameRef:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, ZVNameRef &)>(ctxt, row, r_result.nameref_value);
+        return;
+    case kZVExecValueTagColor:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, ZVColor &)>(ctxt, row, r_result.color_value);
+        return;
+    default:
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, ZVStringRef &)>(ctxt, row, r_result.stringref_value);
+        return;
+    }
+}
+
+} // namespace
+
 void ZVParameterlessFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     r_value = ZVExecValue{};
+    ZVExecValue result = {};
     if (info->compute == nullptr)
     {
         const ZVExecMethodInfo *method;
         getmethodinfo(method);
-        ZVFunctionRoutineNotAvailable(ctxt, *method);
-        return;
+        const ZVModuleMethod *row = nullptr;
+        if (!ZVModuleLookupMethod(method->name, row))
+        {
+            ZVFunctionRoutineNotAvailable(ctxt, *method);
+            return;
+        }
+        CallModuleRoutine(ctxt, *row, info->result, result);
     }
-    ZVExecValue result = {};
-    info->compute(ctxt, result);
+    else
+        info->compute(ctxt, result);
     if (ZVExecStatusIsError(ctxt.status))
     {
         ZVExecValueFree(result);

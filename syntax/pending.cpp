@@ -354,21 +354,6 @@ __attribute__((weak)) void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef 
     ZVExecRoutineNotAvailable(ctxt, kZVServerIncludeMethod);
 }
 
-__attribute__((weak)) void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchAppMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchDocumentMethod);
-}
-
-__attribute__((weak)) void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVFilesLaunchUrlMethod);
-}
-
 __attribute__((weak)) void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVNetworkLoadUrlMethod);
@@ -467,11 +452,6 @@ __attribute__((weak)) void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject 
 __attribute__((weak)) void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnNothingMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceBeepMethod);
 }
 
 __attribute__((weak)) void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column)
@@ -737,18 +717,6 @@ __attribute__((weak)) void ZVInterfaceExecPopToLast(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SaveStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SaveStackAs", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.CompactStack", 1};
@@ -815,27 +783,9 @@ __attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.CloseProcess", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name)
 {
     static const ZVExecMethodInfo kMethod = {"Network.CloseSocket", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.OpenProcess", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecOpenElevatedProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.OpenElevatedProcess", 3};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/syntax/expression_fixture.h"
 
 #include "foundation/array.h"
+#include "host/system.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "script/syntax_services.h"
@@ -76,14 +77,18 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     EXPECT_EQ(Eval("date & \"x\""), "datex");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList)) << SyntaxTestListText(ZVParseErrorList);
 
-    // A routine this build does not have fails the evaluation with 573 naming its descriptor.
-    EXPECT_EQ(Eval("the date"), "<eval>");
-    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,DateTime.Date"), std::string::npos)
+    // A routine of a module this build does not have fails the evaluation with 573 naming its
+    // descriptor; the others reach their module's routine.
+    EXPECT_EQ(Eval("the clickLoc"), "<eval>");
+    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,Interface.ClickLoc"), std::string::npos)
         << SyntaxTestListText(ZVExecutionErrorList);
     ClearErrors();
-    EXPECT_EQ(Eval("date()"), "<eval>");
-    EXPECT_EQ(Eval("the mouseLoc"), "<eval>");
-    ClearErrors();
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    EXPECT_EQ(Eval("the date is a date"), "true");
+    EXPECT_EQ(Eval("date() is the date"), "true");
+    EXPECT_EQ(Eval("the mouseLoc"), "0,0");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
 
     EXPECT_EQ(Eval("the platform"), "Win32");
     EXPECT_EQ(Eval("platform()"), "Win32");
@@ -135,12 +140,14 @@ TEST_F(SyntaxExpressionTest, DrivesKeepsItsArgumentUnevaluated)
 {
     ZVExpression *root = Parse("drives(1/0)");
     ASSERT_NE(root, nullptr) << SyntaxTestListText(ZVParseErrorList);
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
     ZVExecValue value = {};
     root->eval(ctxt, value);
-    // The routine is missing; the division by zero was never reached.
+    // The drives are listed; the division by zero was never reached.
     std::string errors = SyntaxTestListText(ZVExecutionErrorList);
-    EXPECT_EQ(errors.find("375"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Files.Drives"), std::string::npos) << errors;
+    EXPECT_TRUE(errors.empty()) << errors;
+    ZVExecValueFree(value);
     delete root;
 }
 

@@ -9,6 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "objects/object_script.h"
+#include "host/process.h"
 #include "host/system.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"
@@ -72,7 +73,7 @@ const Case kCases[] = {
     {"close card", kRuns, "", ""},
     {"close stack \"nowhere\"", kExecError, "108", ""},
     {"close printing", kExecError, "573", "Printing.ClosePrinting"},
-    {"close process \"p\"", kExecError, "573", "Files.CloseProcess"},
+    {"close process \"p\"", kRuns, "", ""},
     {"close socket \"h:80\"", kExecError, "573", "Network.CloseSocket"},
     {"close stdin x", kRuns, "", ""},
     {"close directory \"d\"", kRuns, "", ""},
@@ -83,8 +84,7 @@ const Case kCases[] = {
     {"open stack \"x\"", kExecError, "573", ""},
     {"open", kParseError, "264", ""},
     // files, drivers, processes
-    {"open process \"p\" for update", kExecError, "573", "Files.OpenProcess"},
-    {"open elevated process \"p\"", kExecError, "573", "Files.OpenElevatedProcess"},
+    {"open process \"zv-no-such-program\" for update", kRuns, "", ""},
     {"open directory \"d\"", kRuns, "", ""},
     {"open stdout x", kRuns, "", ""},
     {"open file", kParseError, "261", ""},
@@ -248,6 +248,39 @@ TEST_F(OpenCloseCommandsTest, OpenAndCloseFiles)
     ASSERT_TRUE(Run("open file \"" + folder + "\" for neither\nput the result", status));
     EXPECT_EQ(Output(), "can't open that file");
     EXPECT_EQ(ZVOpenFilesCount(), 1u);
+}
+
+// A process opens with the pipes of its mode, is listed by name and id while it runs, cannot be
+// opened twice, and closing it closes its pipes; cat ends once its input is closed.
+TEST_F(OpenCloseCommandsTest, OpenAndCloseProcesses)
+{
+    struct Step
+    {
+        const char *body;
+        const char *output;
+    };
+    const Step kSteps[] = {
+        {"close process \"zv-none\"\nput the result", "process is not open"},
+        {"open process \"zv-no-such-program\" for update\nput the result", "not opened"},
+        {"open process \"/bin/cat\" for write\nput the result & \"|\" & the openProcesses", "|/bin/cat"},
+        {"put the openProcessIds is an integer and the openProcessIds > 0", "true"},
+        {"open process \"/bin/cat\" for read\nput the result", "process is already open"},
+        {"close process \"/bin/cat\"\nput the result", ""},
+    };
+    for (const Step &step : kSteps)
+    {
+        ZVExecStatus status;
+        ASSERT_TRUE(Run(step.body, status)) << step.body;
+        EXPECT_EQ(status, kZVExecStatusNormal) << step.body << ": " << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(Output(), step.output) << step.body;
+    }
+    // Once cat has seen the end of its input it ends and leaves the table.
+    for (int i = 0; i < 100 && ZVProcessCount > 0; i++)
+    {
+        usleep(20000);
+        ZVProcessTableReap();
+    }
+    EXPECT_EQ(ZVProcessCount, 0u);
 }
 
 // The callback message, the host and the verification of a secure socket.

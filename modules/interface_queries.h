@@ -1,0 +1,47 @@
+// The Interface module's questions to the display: the screen, the mouse position, the modifier
+// keys and the keys held down, the pending messages, the beep and its settings. Each asks the
+// current display; without one (before engine open) the answers are those of a display that has
+// nothing: depth 0, the mouse at 0,0, every key up, nothing pending.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/exec_context.h"
+
+void ZVInterfaceEvalScreenDepth(ZVExecContext &ctxt, int32_t &r_depth);
+// 2 to the power of the depth.
+void ZVInterfaceEvalScreenColors(ZVExecContext &ctxt, double &r_colors);
+void ZVInterfaceEvalScreenName(ZVExecContext &ctxt, ZVNameRef &r_name);
+// "x,y": the centre of the first screen.
+void ZVInterfaceEvalScreenLoc(ZVExecContext &ctxt, ZVStringRef &r_loc);
+// The display's mouse position in the default stack's card coordinates.
+void ZVInterfaceEvalMouseH(ZVExecContext &ctxt, int32_t &r_x);
+void ZVInterfaceEvalMouseV(ZVExecContext &ctxt, int32_t &r_y);
+void ZVInterfaceEvalMouseLoc(ZVExecContext &ctxt, ZVStringRef &r_loc);
+// "down" or "up" from the display's modifier word (shift bit 0, control bit 1, which is also the
+// command key here, alt bit 2, caps lock bit 7).
+void ZVInterfaceEvalShiftKey(ZVExecContext &ctxt, ZVNameRef &r_state);
+void ZVInterfaceEvalCommandKey(ZVExecContext &ctxt, ZVNameRef &r_state);
+void ZVInterfaceEvalControlKey(ZVExecContext &ctxt, ZVNameRef &r_state);
+void ZVInterfaceEvalOptionKey(ZVExecContext &ctxt, ZVNameRef &r_state);
+void ZVInterfaceEvalCapsLockKey(ZVExecContext &ctxt, ZVNameRef &r_state);
+// The keys held down, comma-separated.
+void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys);
+// "Engine.PendingMessages": one line per message sent in time and not yet delivered.
+void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list);
+// "Legacy.ScreenVendor": the display's vendor name.
+void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name);
+
+// The beep command: the display beeps count times.
+void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count);
+// The beep settings are the display's beep attributes; the sound is "internal" or "system", and a
+// sound the display refuses sets the status to error.
+void ZVInterfaceGetBeepLoudness(ZVExecContext &ctxt, int32_t &r_value);
+void ZVInterfaceSetBeepLoudness(ZVExecContext &ctxt, int32_t value);
+void ZVInterfaceGetBeepPitch(ZVExecContext &ctxt, int32_t &r_value);
+void ZVInterfaceSetBeepPitch(ZVExecContext &ctxt, int32_t value);
+void ZVInterfaceGetBeepDuration(ZVExecContext &ctxt, int32_t &r_value);
+void ZVInterfaceSetBeepDuration(ZVExecContext &ctxt, int32_t value);
+void ZVInterfaceGetBeepSound(ZVExecContext &ctxt, ZVStringRef &r_value);
+void ZVInterfaceSetBeepSound(ZVExecContext &ctxt, ZVStringRef value);

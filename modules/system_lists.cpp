@@ -1,0 +1,23 @@
+// The DNS server and alternate-language lists, as the system interface gives them; an empty list
+// when the system cannot make one.
+
+#include "modules/system_lists.h"
+
+#include "foundation/foundation.h"
+#include "host/system.h"
+
+namespace
+{
+void ListOrEmpty(bool (*list)(ZVStringRef &), ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if (ZVSystemObject == nullptr || !list(r_list) || r_list == nullptr)
+        r_list = ZVValueRetain(ZVEmptyString);
+}
+} // namespace
+
+void ZVNetworkEvalDNSServers(ZVExecContext &ctxt, ZVStringRef &r_list) { ListOrEmpty(ZVSystemListDNSServers, r_list); }
+void ZVScriptingEvalAlternateLanguages(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    ListOrEmpty(ZVSystemListAlternateLanguages, r_list);
+}

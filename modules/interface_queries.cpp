@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "objects/dispatcher.h"
 #include "script/conversions.h"
 #include "script/object_services.h"
 
@@ -118,6 +119,15 @@ void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys)
     else if (!ZVDisplayCurrent->GetKeysDown(keys) || !ZVExecContextConvertToString(ctxt, keys, r_keys))
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
     ZVValueRelease(keys);
+}
+
+void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    if (!ZVDispatchListMainStacks(r_list))
+    {
+        r_list = nullptr;
+        NoMemory(ctxt);
+    }
 }
 
 void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list)

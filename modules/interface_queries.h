@@ -28,6 +28,8 @@ void ZVInterfaceEvalOptionKey(ZVExecContext &ctxt, ZVNameRef &r_state);
 void ZVInterfaceEvalCapsLockKey(ZVExecContext &ctxt, ZVNameRef &r_state);
 // The keys held down, comma-separated.
 void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys);
+// The names of the dispatcher's main stacks, one a line.
+void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Engine.PendingMessages": one line per message sent in time and not yet delivered.
 void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Legacy.ScreenVendor": the display's vendor name.

@@ -285,6 +285,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Interface.OptionKey", 1, ZVInterfaceEvalOptionKey),
     ZV_ROW("Interface.CapsLockKey", 1, ZVInterfaceEvalCapsLockKey),
     ZV_ROW("Interface.KeysDown", 1, ZVInterfaceEvalKeysDown),
+    ZV_ROW("Interface.MainStacks", 1, ZVInterfaceEvalMainStacks),
     ZV_ROW("Interface.Beep", 1, ZVInterfaceExecBeep),
     ZV_ROW("Engine.PendingMessages", 1, ZVEngineEvalPendingMessages),
     ZV_ROW("Legacy.ScreenVendor", 1, ZVLegacyEvalScreenVendor),

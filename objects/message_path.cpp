@@ -29,6 +29,7 @@
 #include "syntax/function_frame.h"
 
 const char kZVScriptErrorLineFormat[] = "%s: Script execution error at line %d, column %d\n";
+const char kZVScriptParseErrorLineFormat[] = "%s: Script parsing error at line %d, column %d in %s\n";
 
 namespace
 {

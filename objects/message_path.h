@@ -32,6 +32,9 @@ enum : uint16_t
 
 // The line printed for an uncaught error without a user interface (command name, line, column).
 extern const char kZVScriptErrorLineFormat[];
+// The line printed for a script that does not parse without a user interface (command name,
+// line, column, the object's long id).
+extern const char kZVScriptParseErrorLineFormat[];
 
 // ---- Sending ----------------------------------------------------------------------------------
 

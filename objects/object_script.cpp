@@ -3,10 +3,12 @@
 // "errorDialog", message-watch notices and the direct send.
 #include "objects/object_script.h"
 
+#include <cstdio>
 #include <new>
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "host/services.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
 #include "script/debugger.h"
@@ -124,6 +126,26 @@ bool MakeText(ZVValueRef &r_value, const char *text)
 }
 } // namespace
 
+namespace
+{
+// Without a user interface nobody sees "scriptParsingError": the first error's position and the
+// object go to standard error, so that a script that does not parse is never silent.
+void PrintParseError(ZVObject *object)
+{
+    uint16_t line = 0, column = 0;
+    ZVErrorListGetPosition(ZVParseErrorList, line, column);
+    ZVStringRef long_id = nullptr;
+    char *id = nullptr;
+    if (!ZVObjectGetLongId(object, long_id) || !ZVStringConvertToCString(long_id, id))
+        id = nullptr;
+    fprintf(stderr, kZVScriptParseErrorLineFormat, ZVEngineProgramName != nullptr ? ZVEngineProgramName : "", line,
+            column, id != nullptr ? id : "");
+    fflush(stderr);
+    ZVMemoryDeallocate(id);
+    ZVValueRelease(long_id);
+}
+} // namespace
+
 const char *ZVHandlerKindGetWord(uint32_t kind) { return kind < 8 ? kKindWords[kind] : kKindWords[0]; }
 
 bool ZVObjectSetScriptText(ZVObject *object, ZVStringRef text)
@@ -161,6 +183,8 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
     if (!ZVHandlerlistParse(object->handlerlist, object, object->script))
     {
         object->handledbits |= kZVHandledParseFailed;
+        if (ZVNoUserInterface)
+            PrintParseError(object);
         if (report)
         {
             ZVStringRef long_id = nullptr;

@@ -22,6 +22,7 @@
 #include "modules/interface_queries.h"
 #include "modules/logic_math.h"
 #include "modules/property_functions.h"
+#include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"
 #include "script/custom_types.h"
@@ -567,6 +568,41 @@ void StackName(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef &r_value)
 }
 void GetDefaultStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDefaultStack, r_value); }
 void GetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDebugTraceStack, r_value); }
+// A stack named from the default stack (its substacks, then the open and known stacks); none
+// when the name finds nothing.
+ZVStack *StackNamed(ZVStringRef text)
+{
+    ZVNameRef name = nullptr;
+    if (text == nullptr || !ZVNameCreate(text, name))
+        return nullptr;
+    ZVStack *stack = ZVDefaultStack != nullptr ? ZVStackFindStackByName(ZVDefaultStack, name) : nullptr;
+    if (stack == nullptr)
+        stack = ZVDispatchFindStackByName(name);
+    ZVValueRelease(name);
+    return stack;
+}
+void SetDefaultStack(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    ZVStack *stack = StackNamed(value);
+    if (stack == nullptr)
+        ZVExecContextLegacyThrow(ctxt, 454);
+    else
+        ZVDefaultStack = ZVStaticDefaultStack = stack;
+}
+// Empty clears the stack traced into.
+void SetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    if (value == nullptr || ZVStringIsEmpty(value))
+    {
+        ZVDebugTraceStack = nullptr;
+        return;
+    }
+    ZVStack *stack = StackNamed(value);
+    if (stack == nullptr)
+        ZVExecContextLegacyThrow(ctxt, 454);
+    else
+        ZVDebugTraceStack = stack;
+}
 
 // The variables the engine makes at open for the dialogs and URL results.
 void GetDialogData(ZVExecContext &ctxt, void *, ZVValueRef &r_value)

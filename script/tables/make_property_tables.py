@@ -8,7 +8,8 @@ lookups take the first matching row. Accessors are named in the file; three shor
 small functions here, whose bodies are the including source's helpers:
   op:<operation>   calls the object's virtual setter of that name (OpSet in the source)
   setting:<name>   reads or writes the engine setting of that name (SettingGet, SettingSet)
-  na               answers that the property is not available yet (PropertyNotAvailable)
+  na:<descriptor>  answers that the property is not available yet, naming the module routine
+                   that will serve it (PropertyNotAvailable); a bare na names the property word
 """
 import os
 import sys
@@ -93,11 +94,14 @@ def main():
         def accessor(text, setting_direction):
             if text == '-':
                 return 'nullptr'
-            if text == 'na':
+            if text == 'na' or text.startswith('na:'):
+                descriptor = text[3:] if text != 'na' else first_word
+                if not all(c.isalnum() or c in '. ' for c in descriptor):
+                    fail(path, number, 'bad descriptor %r' % descriptor)
                 function = 'NotAvailable%s%d' % (setting_direction, index)
                 params = get_params if setting_direction == 'Get' else set_params
                 helpers.append('static void %s(ZVExecContext &ctxt, void *, %s) { PropertyNotAvailable(ctxt, "%s"); }'
-                               % (function, params, first_word))
+                               % (function, params, descriptor))
                 return function
             if text.startswith('op:'):
                 if setting_direction != 'Set':

@@ -1,0 +1,290 @@
+// Every parameterless function and every global property, from a script run by the engine: a
+// stack script made from the engine's own tables reads each one (and sets each settable
+// property, then reads it back), and every entry either answers or fails with error 573 naming
+// the module routine a later part of the engine builds. The 573s are listed by module.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "objects/startup_tables.h"
+#include "script/keyword_tables.h"
+#include "syntax/function_frame.h"
+
+namespace
+{
+
+// Values a setter is given instead of the property's own value, and what reads back.
+struct SetValue
+{
+    const char *property;
+    const char *value;
+    const char *expected;
+};
+
+const SetValue kSetValues[] = {
+    // The server-mode settings are fixed in every build without the server features (error
+    // mode none, line endings CR LF, text encoding windows-1252): a valid word is ignored.
+    {"errormode", "\"quiet\"", ""},
+    {"outputlineendings", "\"lf\"", "crlf"},
+    // A synonym reads back as the first word of its value.
+    {"outputtextencoding", "\"native\"", "windows-1252"},
+    {"idleticks", "6", "6"},
+    {"umask", "18", "18"},
+    {"beepsound", "\"internal\"", "internal"},
+    {"itemdelimiter", "\";\"", ";"},
+    {"casesensitive", "true", "true"},
+    {"centurycutoff", "50", "50"},
+    {"lockmoves", "true", "true"},
+};
+
+// Settable properties that keep nothing here, with the reason.
+const char *const kSetKeepsNothing[] = {
+    // The display without a user interface keeps no beep attributes: they read 0.
+    "beeploudness", "beeppitch", "beepduration",
+    // The session properties are empty in every build without the server features.
+    "sessionsavepath", "sessionlifetime", "sessioncookiename", "sessionid",
+    // Without the platform extras the process type is foreground ("not supported").
+    "processtype",
+};
+
+// Settable properties the walk leaves alone: setting them changes what the rest of the walk
+// may do; and "textstyle", whose word without "of" reads as the word itself (its id is among
+// those that always take an object).
+const char *const kNotSet[] = {"securemode", "securitypermissions", "stacklimit", "explicitvariables",
+                               "explicitvars", "lockmessages", "lockerrordialogs", "defaultfolder",
+                               "directory", "folder", "textstyle"};
+
+bool Listed(const char *const *list, size_t count, const std::string &word)
+{
+    for (size_t i = 0; i < count; i++)
+        if (word == list[i])
+            return true;
+    return false;
+}
+
+std::string FirstWord(const char *words)
+{
+    std::string all = words;
+    return all.substr(0, all.find('/'));
+}
+
+// The words of the parameterless functions, one per token, as the factor table gives them.
+std::vector<std::string> ParameterlessWords()
+{
+    std::vector<std::string> words;
+    std::set<int32_t> seen;
+    const ZVKeywordTable &factor = ZVKeywordTables[kZVKeywordTableFactor];
+    for (uint32_t i = 0; i < factor.count; i++)
+    {
+        const ZVKeywordEntry &row = factor.rows[i];
+        if (row.token_class != kZVTokenClassFunction || seen.count(row.token_id) != 0)
+            continue;
+        ZVExpression *function = ZVParameterlessFunctionCreate(row.token_id);
+        if (function == nullptr)
+            continue;
+        delete function;
+        seen.insert(row.token_id);
+        words.push_back(row.word);
+    }
+    return words;
+}
+
+// One line of output per try: kind, tab, name, tab, then the URL-encoded value or "!" and the
+// URL-encoded error text.
+std::string Try(const std::string &kind, const std::string &name, const std::string &statements,
+                const std::string &value)
+{
+    return "  try\n" + statements + "    put \"" + kind + "\" & tab & \"" + name + "\" & tab & urlEncode(" + value +
+           ")\n  catch e\n    put \"" + kind + "\" & tab & \"" + name + "\" & tab & \"!\" & urlEncode(e)\n  end try\n";
+}
+
+std::string UrlDecode(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        if (text[i] == '+')
+            out += ' ';
+        else if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+struct Answer
+{
+    bool failed = false;
+    std::string text; // the value, or the error text
+};
+
+class LanguageTablesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/zv-tables-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    // Packs the handler text as the script of a script-only main stack whose startUp runs
+    // "walk" and quits, runs it, and reads its lines into answers by kind and name.
+    void Walk(const std::string &handler)
+    {
+        std::string stack = folder_ + "/walk.zv", capsule = folder_ + "/project.capsule";
+        std::string program = folder_ + "/walk";
+        ASSERT_TRUE(WriteFile(stack, "script \"Walk\"\non startUp\n  walk\n  quit 0\nend startUp\n" + handler));
+        std::string tools = ZV_TOOLS_DIR;
+        std::string command = Quoted(tools + "/zv-capsule") + " " + Quoted(capsule) + " prologue main " +
+                              Quoted(stack) + " digest end && " + Quoted(tools + "/zv-pack") + " " +
+                              Quoted(ZV_ZOVALIN) + " " + Quoted(program) + " --project " + Quoted(capsule);
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+        Outcome outcome = RunProgram(program, {"-ui"}, folder_, {.seconds = 60});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        std::istringstream lines(outcome.out);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            size_t first = line.find('\t'), second = line.find('\t', first + 1);
+            if (first == std::string::npos || second == std::string::npos)
+                continue;
+            Answer answer;
+            std::string rest = line.substr(second + 1);
+            answer.failed = !rest.empty() && rest[0] == '!';
+            answer.text = UrlDecode(answer.failed ? rest.substr(1) : rest);
+            answers_[line.substr(0, first) + " " + line.substr(first + 1, second - first - 1)] = answer;
+        }
+    }
+
+    // Whether the answer is a value, or error 573 naming a module routine (recorded by module);
+    // anything else fails the test.
+    void Check(const std::string &key, const Answer &answer)
+    {
+        if (!answer.failed)
+            return;
+        std::istringstream lines(answer.text);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("573,", 0) != 0)
+                continue;
+            std::string hint = line.substr(line.rfind(',') + 1);
+            size_t dot = hint.find('.');
+            EXPECT_NE(dot, std::string::npos) << key << ": 573 without a routine: " << line;
+            if (dot != std::string::npos)
+                missing_[hint.substr(0, dot)].insert(hint);
+            return;
+        }
+        ADD_FAILURE() << key << " fails: " << answer.text;
+    }
+
+    const Answer *Find(const std::string &key)
+    {
+        auto found = answers_.find(key);
+        if (found == answers_.end())
+        {
+            ADD_FAILURE() << key << " gave no answer";
+            return nullptr;
+        }
+        return &found->second;
+    }
+
+    std::string folder_;
+    std::map<std::string, Answer> answers_;
+    std::map<std::string, std::set<std::string>> missing_;
+};
+
+TEST_F(LanguageTablesTest, EveryParameterlessFunctionAndGlobalPropertyAnswersOrNamesItsRoutine)
+{
+    std::vector<std::string> functions = ParameterlessWords();
+    ASSERT_GE(functions.size(), 110u);
+    std::string handler = "on walk\n";
+    for (const std::string &word : functions)
+        handler += Try("F", word, "", word == "me" ? "me" : "the " + word);
+
+    struct Row
+    {
+        std::string word, expression;
+        bool settable;
+    };
+    std::vector<Row> rows;
+    for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
+    {
+        const ZVPropertyInfo &info = ZVGlobalPropertyRows[i];
+        std::string word = FirstWord(ZVGlobalPropertyRowWords[i]);
+        std::string expression = std::string("the ") + (info.effective ? "effective " : "") + word +
+                                 (info.is_array_prop ? "[\"text\"]" : "");
+        std::string key = std::string(info.effective ? "effective " : "") + word + (info.is_array_prop ? "[text]" : "");
+        rows.push_back({key, expression, info.setter != nullptr});
+        handler += Try("G", key, "", expression);
+    }
+    for (const Row &row : rows)
+    {
+        if (!row.settable || Listed(kNotSet, std::size(kNotSet), row.word))
+            continue;
+        std::string value = "v";
+        for (const SetValue &set : kSetValues)
+            if (row.word == set.property)
+                value = set.value;
+        std::string statements = value == "v" ? "    put " + row.expression + " into v\n" : "";
+        statements += "    set " + row.expression + " to " + value + "\n";
+        handler += Try("S", row.word, statements, row.expression);
+    }
+    handler += "end walk\n";
+    Walk(handler);
+
+    for (const std::string &word : functions)
+        if (const Answer *answer = Find("F " + word))
+            Check("the " + word, *answer);
+    for (const Row &row : rows)
+    {
+        const Answer *got = Find("G " + row.word);
+        if (got == nullptr)
+            continue;
+        Check("the " + row.word, *got);
+        if (!row.settable || Listed(kNotSet, std::size(kNotSet), row.word))
+            continue;
+        const Answer *set = Find("S " + row.word);
+        if (set == nullptr)
+            continue;
+        // A property that does not read has the same module's setter.
+        if (got->failed)
+            continue;
+        Check("set the " + row.word, *set);
+        if (set->failed || Listed(kSetKeepsNothing, std::size(kSetKeepsNothing), row.word))
+            continue;
+        std::string expected = got->text;
+        for (const SetValue &value : kSetValues)
+            if (row.word == value.property)
+                expected = value.expected;
+        EXPECT_EQ(set->text, expected) << "set the " << row.word << " does not read back";
+    }
+
+    // The routines later parts of the engine build, by module.
+    std::string listing;
+    for (const auto &[module, routines] : missing_)
+    {
+        listing += module + " (" + std::to_string(routines.size()) + "):";
+        for (const std::string &routine : routines)
+            listing += " " + routine.substr(module.size() + 1);
+        listing += "\n";
+    }
+    RecordProperty("not_built", listing);
+    std::printf("%s", listing.c_str());
+}
+
+} // namespace

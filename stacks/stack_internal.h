@@ -72,6 +72,11 @@ template <typename T> void ZVServicesTakeFreeEntries(T &x_current, const T &defa
 // The rows of the stack's and the card's property tables (the object table until the property
 // layer gives their own).
 const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count);
+// The stack table's rows, generated from script/tables/properties_stack.tsv, with the words of
+// each row ("/" between synonyms) for the tests that check them against the keyword tables.
+extern const ZVPropertyInfo ZVStackPropertyRows[];
+extern const uint32_t ZVStackPropertyRowCount;
+extern const char *const ZVStackPropertyRowWords[];
 const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count);
 
 // The common record's flag for a font block (the stack applies its font after its font table).

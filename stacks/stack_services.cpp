@@ -113,12 +113,6 @@ ZVObject *ZVStackCloneChild(ZVObject *source)
 
 // ---- Property tables ---------------------------------------------------------------------------------------
 
-const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count)
-{
-    r_count = ZVObjectPropertyTableCount;
-    return ZVObjectPropertyTable;
-}
-
 const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count)
 {
     r_count = ZVObjectPropertyTableCount;

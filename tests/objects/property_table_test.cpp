@@ -96,6 +96,7 @@ TEST(PropertyTables, EveryWordNamesItsRowsIdInTheKeywordTable)
     ASSERT_EQ(ZVGlobalPropertyRowCount, 253u);
     CheckWords("object", ZVObjectPropertyRows, ZVObjectPropertyRowWords, ZVObjectPropertyRowCount);
     CheckWords("global", ZVGlobalPropertyRows, ZVGlobalPropertyRowWords, ZVGlobalPropertyRowCount);
+    CheckWords("stack", ZVStackPropertyRows, ZVStackPropertyRowWords, ZVStackPropertyRowCount);
 }
 
 // Every synonym the keyword table gives a property id of the global table is in its row, so a

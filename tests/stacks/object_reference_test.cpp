@@ -8,6 +8,7 @@
 #include "objects/object_script.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
+#include "stacks/stack_internal.h"
 
 using namespace stacktest;
 
@@ -245,6 +246,115 @@ TEST_F(ObjectReferenceTest, LocalUrlsAreContainers)
     EXPECT_EQ(file(q), std::string("\0\xff", 2));
     remove(q.c_str());
     rmdir(folder);
+}
+
+// Every row of the stack table reads from a script, and every row that can be set takes back the
+// value it gave; rows of object properties that stacks lack answer 348 and 361.
+TEST_F(ObjectReferenceTest, EveryStackRowReadsAndSetsFromScripts)
+{
+    for (uint32_t i = 0; i < ZVStackPropertyRowCount; i++)
+    {
+        const ZVPropertyInfo &row = ZVStackPropertyRows[i];
+        std::string words = ZVStackPropertyRowWords[i];
+        std::string word = words.substr(0, words.find('/'));
+        std::string of = (row.effective ? "the effective " : "the ") + word + " of this stack";
+        SCOPED_TRACE(of);
+        if (row.getter == nullptr)
+        {
+            EXPECT_EQ(Run("put " + of), "error 348 456");
+            EXPECT_EQ(Run("set the " + word + " of this stack to 1"), "error 361 449");
+            continue;
+        }
+        std::string before = Run("put " + of);
+        EXPECT_EQ(before.rfind("error", 0), std::string::npos) << before;
+        if (row.setter == nullptr || row.effective)
+            continue;
+        std::string expected = word == "editbackground" ? "error 573 449" : before;
+        EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), expected);
+    }
+}
+
+struct PropertyCase
+{
+    const char *body;
+    const char *expected;
+};
+
+// The rows whose setters do more than store: flags, styles, decorations, sizes, the main stack.
+TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
+{
+    const PropertyCase cases[] = {
+        {"set the cantDelete of this stack to true\nput the cantDelete of this stack", "true"},
+        {"put the cardNames of this stack", "One\nTwo\n"},
+        {"put the cardIDs of this stack", "1002\n1003\n1004"},
+        {"put the number of lines of the cardIDs of this stack", "3"},
+        {"set the fileName of this stack to \"/tmp/m.zv\"\nput the fileName of this stack", "/tmp/m.zv"},
+        {"put the backgroundNames of this stack", "Bar"},
+        {"set the style of this stack to \"sheet\"\nput the style of this stack", "modal"},
+        {"set the style of this stack to \"palette\"\nput the style of this stack", "palette"},
+        {"put the style of this stack", "toplevel"},
+        {"set the closeBox of this stack to false\nput the decorations of this stack", "title,menu,minimize,maximize"},
+        {"set the decorations of this stack to \"title,close\"\nput the decorations of this stack", "title,close"},
+        {"set the decorations of this stack to \"default\"\nput the decorations of this stack & the closeBox of this stack",
+         "defaultfalse"},
+        {"set the decorations of this stack to 5\nput the decorations of this stack", "5"},
+        {"set the decorations of this stack to \"title,wings\"", "error 556 449"},
+        {"set the shadow of this stack to false\nput the decorations of this stack", "title,menu,minimize,maximize,close,noshadow"},
+        {"set the minWidth of this stack to 70000 mod 65536\nput the maxWidth of this stack", "65535"},
+        {"set the maxWidth of this stack to 100\nset the minWidth of this stack to 200\nput the maxWidth of this stack",
+         "200"},
+        {"set the maxHeight of this stack to 10\nput the minHeight of this stack", "10"},
+        {"put the size of this stack & \",\" & the freeSize of this stack", "10000,0"},
+        {"set the icon of this stack to 7\nput the icon of this stack", "0"},
+        {"set the label of this stack to \"Hello\"\nput the title of this stack", "Hello"},
+        {"set the currentCard of this stack to \"Two\"\nput the short name of this card", "Two"},
+        {"set the currentCard of this stack to 3\nput the currentCard of this stack", "card id 1004"},
+        {"set the stackFiles of this stack to \"Lib,/tmp/lib.zv\" & return & \"none\"\nput the stackFiles of this stack",
+         "Lib,/tmp/lib.zv"},
+        {"set the menubar of this stack to \"Menus\"\nput the menubar of this stack", "Menus"},
+        {"put the mainStack of this stack", "Main"},
+        {"set the mainStack of this stack to \"Nowhere\"", "error 565 449"},
+        {"put the enabled of this stack", "error 348 456"},
+    };
+    for (const PropertyCase &c : cases)
+    {
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+        // Each case starts from the stack as it was made.
+        stack->flags = ZVStack().flags;
+        stack->decorations = kZVStackDecorationsDefault;
+        stack->minwidth = stack->minheight = 32;
+        stack->maxwidth = stack->maxheight = 65535;
+        ZVStackGoCard(stack, cards[0], false);
+    }
+}
+
+// A stack becomes a substack of a main stack the dispatcher holds, and its own main stack again;
+// each change tells the stack with "mainStackChanged".
+TEST_F(ObjectReferenceTest, MainStackMovesAStackBetweenMainStacks)
+{
+    ASSERT_TRUE(ZVDispatchCreate());
+    ListeningStack *sub = MakeStack<ListeningStack>("Sub", 1);
+    ZVDispatchAddStack(stack);
+    ZVDispatchAddStack(sub);
+    ZVStringRef text = Str("on mainStackChanged a, b\nput a & \">\" & b & \";\" after msg\nend mainStackChanged\n");
+    ASSERT_TRUE(ZVObjectSetScriptText(sub, text));
+    ZVValueRelease(text);
+    const PropertyCase cases[] = {
+        {"set the mainStack of stack \"Sub\" to \"Main\"\nput the substacks of this stack & \",\" after msg",
+         "Sub>Main;Sub,"},
+        {"put the mainStack of stack \"Sub\" & the number of stack \"Sub\"", "Main1"},
+        {"set the fileName of stack \"Sub\" to \"/x\"", "error 566 449"},
+        {"set the mainStack of this stack to \"Sub\"", "error 566 449"},
+        {"set the mainStack of this stack to \"Main\"", ""},
+        {"set the mainStack of stack \"Sub\" to \"Sub\"\nput the substacks of this stack after msg", "Main>Sub;"},
+        {"put the mainStack of stack \"Sub\"", "Sub"},
+    };
+    for (const PropertyCase &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    EXPECT_EQ(stack->substacks, nullptr);
+    ZVDispatchRemoveStack(sub);
+    ZVDispatchRemoveStack(stack);
+    ZVDispatchDelete();
 }
 
 TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)

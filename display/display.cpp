@@ -1,15 +1,27 @@
 // The display base class: the default of every display operation (which is what the engine does
 // without a user interface), the queue of pending messages, idle callbacks, signals, the screen
 // cache and the wrappers the rest of the engine calls.
+//
+// The pending messages are one array sorted by fire time, touched only by the engine thread;
+// a message another thread schedules is handed over through the notification queue and
+// inserted when the engine thread runs it.
 #include "display/display.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "display/display_colors.h"
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
 #include "host/worker.h"
+#include "platform/thread.h"
+#include "script/conversions.h"
+#include "script/exec_context.h"
+#include "script/name_constants.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
@@ -18,10 +30,11 @@
 ZVDisplay *ZVDisplayCurrent = nullptr;
 uint32_t ZVDisplaySignalCounts[2] = {0, 0};
 
-ZVDisplay::ZVDisplay() {}
+ZVDisplay::ZVDisplay() : enginethread(ZVPlatformThreadGetCurrentId()) {}
 
 ZVDisplay::~ZVDisplay()
 {
+    ZVDisplayDeleteMoves(this);
     while (nmessages > 0)
         ZVDisplayRemoveMessageAt(this, nmessages - 1, true);
     ZVMemoryDeallocate(messages);
@@ -145,9 +158,50 @@ bool ZVDisplay::GetMouseClick(uint16_t, bool &r_aborted)
     return false;
 }
 
-void ZVDisplay::AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+namespace
 {
-    ZVDisplayInsertMessage(target, message, time, ++messageid, parameters);
+// A message on its way from another thread to the array.
+struct HandedMessage
+{
+    ZVObject *target;
+    ZVNameRef message; // retained
+    double time;
+    int32_t id;
+    ZVParameter *parameters;
+};
+
+void InsertHandedMessage(void *context, uint8_t cancelled)
+{
+    HandedMessage *handed = static_cast<HandedMessage *>(context);
+    if (cancelled == 0)
+        ZVDisplayInsertMessage(handed->target, handed->message, handed->time, handed->id, handed->parameters);
+    else
+        ZVParameterDeleteChain(handed->parameters);
+    ZVValueRelease(handed->message);
+    delete handed;
+}
+} // namespace
+
+int32_t ZVDisplayNextMessageId(ZVDisplay *display) { return __atomic_add_fetch(&display->messageid, 1, __ATOMIC_RELAXED); }
+
+int32_t ZVDisplay::AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters)
+{
+    int32_t id = ZVDisplayNextMessageId(this);
+    if (ZVPlatformThreadGetCurrentId() == enginethread)
+        return ZVDisplayInsertMessage(target, message, time, id, parameters);
+    HandedMessage *handed = new (std::nothrow) HandedMessage{target, ZVValueRetain(message), time, id, parameters};
+    if (handed == nullptr ||
+        !ZVNotifyPush(reinterpret_cast<void *>(InsertHandedMessage), handed, false, false, true))
+    {
+        if (handed != nullptr)
+        {
+            ZVValueRelease(handed->message);
+            delete handed;
+        }
+        ZVParameterDeleteChain(parameters);
+        return 0;
+    }
+    return id;
 }
 
 void ZVDisplay::AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
@@ -163,7 +217,7 @@ void ZVDisplay::AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first
             parameters->next = next;
         }
     }
-    ZVDisplayInsertMessage(target, message, ZVSystemGetCurrentTime(), ++messageid, parameters);
+    ZVDisplayInsertMessage(target, message, ZVSystemGetCurrentTime(), ZVDisplayNextMessageId(this), parameters);
 }
 
 bool ZVDisplay::Wait(double seconds, bool dispatch, bool any_event)
@@ -204,23 +258,23 @@ uint32_t ZVDisplayPendingMessageCount() { return ZVDisplayCurrent != nullptr ? Z
 int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id, ZVParameter *parameters)
 {
     ZVDisplay *display = ZVDisplayCurrent;
-    if (display == nullptr || target == nullptr || message == nullptr ||
-        display->nmessages >= kZVDisplayMaximumPendingMessages)
+    if (display == nullptr || target == nullptr || message == nullptr || display->nmessages == UINT32_MAX)
     {
         ZVParameterDeleteChain(parameters);
         return 0;
     }
     if (display->nmessages == display->maxmessages)
     {
-        // One more record at a time, as the queue has always grown.
+        // The array doubles, so scheduling many messages costs no copy of the whole array each.
+        uint32_t capacity = display->maxmessages < 16 ? 16 : display->maxmessages * 2;
         ZVPendingMessage *grown = nullptr;
-        if (!ZVMemoryReallocate(display->messages, sizeof(ZVPendingMessage) * (display->maxmessages + 1), grown))
+        if (!ZVMemoryReallocate(display->messages, sizeof(ZVPendingMessage) * size_t(capacity), grown))
         {
             ZVParameterDeleteChain(parameters);
             return 0;
         }
         display->messages = grown;
-        display->maxmessages++;
+        display->maxmessages = capacity;
     }
     uint32_t index = display->nmessages;
     while (index > 0 && display->messages[index - 1].time > time)
@@ -256,9 +310,9 @@ bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVPar
         ZVParameterDeleteChain(parameters);
         return false;
     }
-    display->AddMessageFromThread(target, message, time, parameters);
+    int32_t id = display->AddMessageFromThread(target, message, time, parameters);
     char text[16];
-    snprintf(text, sizeof(text), "%u", uint32_t(display->messageid));
+    snprintf(text, sizeof(text), "%u", uint32_t(id));
     ZVResultSetCString(text);
     return true;
 }
@@ -297,7 +351,25 @@ void ZVDisplayCancelMessageById(int32_t id)
         }
 }
 
-bool ZVDisplayListPendingMessages(ZVStringRef &r_list)
+namespace
+{
+// A fire time in the running script's number format (the default format without a script).
+bool FormatTime(double time, ZVStringRef &r_text)
+{
+    if (ZVCurrentExecContext != nullptr)
+        return ZVExecContextFormatReal(*ZVCurrentExecContext, time, r_text);
+    char text[64];
+    snprintf(text, sizeof(text), "%.6f", time);
+    char *end = text + strlen(text);
+    while (end > text && end[-1] == '0')
+        *--end = '\0';
+    if (end > text && end[-1] == '.')
+        end[-1] = '\0';
+    return ZVStringCreateWithCString(text, r_text);
+}
+} // namespace
+
+bool ZVDisplayPendingMessagesList(ZVStringRef &r_list)
 {
     ZVDisplay *display = ZVDisplayCurrent;
     ZVStringRef list = nullptr;
@@ -309,12 +381,12 @@ bool ZVDisplayListPendingMessages(ZVStringRef &r_list)
         const ZVPendingMessage &pending = display->messages[i];
         if (pending.id == 0)
             continue;
-        ZVStringRef long_id = nullptr;
-        if (!ZVObjectGetLongId(pending.target, long_id))
-            long_id = ZVValueRetain(ZVEmptyString);
-        bool ok = ZVStringAppendFormat(list, "%s%d,%f,%@,%@", first ? "" : "\n", int(pending.id), pending.time,
+        ZVStringRef long_id = nullptr, time = nullptr;
+        bool ok = ZVObjectGetLongId(pending.target, long_id) && FormatTime(pending.time, time) &&
+                  ZVStringAppendFormat(list, "%s%d,%@,%@,%@", first ? "" : "\n", int(pending.id), time,
                                        ZVNameGetString(pending.message), long_id);
         ZVValueRelease(long_id);
+        ZVValueRelease(time);
         if (!ok)
         {
             ZVValueRelease(list);
@@ -362,6 +434,8 @@ bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch)
         ran = true;
         break;
     }
+    if (display->moving != nullptr)
+        ZVDisplayMoveStep(x_now, x_next);
     if (display->nmessages > 0 && (dispatch || display->messages[0].id == 0) && display->messages[0].time < x_next)
         x_next = display->messages[0].time;
     return ran;
@@ -495,4 +569,77 @@ uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective)
     }
     r_displays = s_screens;
     return s_screen_count;
+}
+
+void ZVDisplayClearScreens()
+{
+    ZVMemoryDeallocate(s_screens);
+    s_screens = nullptr;
+    s_screen_count = 0;
+}
+
+void ZVDisplayScreensChanged(bool &r_changed)
+{
+    r_changed = false;
+    ZVDisplay *display = ZVDisplayCurrent;
+    ZVDisplayInfo *screens = nullptr;
+    uint32_t count = 0;
+    if (display == nullptr || !display->GetDisplays(s_screens_effective, screens, count))
+        return;
+    r_changed = count != s_screen_count ||
+                (count > 0 && memcmp(screens, s_screens, sizeof(ZVDisplayInfo) * size_t(count)) != 0);
+    ZVMemoryDeallocate(s_screens);
+    s_screens = screens;
+    s_screen_count = count;
+}
+
+const ZVDisplayInfo *ZVDisplayFindScreenForRect(const ZVRectangle &rect)
+{
+    const ZVDisplayInfo *screens = nullptr;
+    uint32_t count = ZVDisplayGetScreens(screens, false);
+    if (count == 0)
+        return nullptr;
+    const ZVDisplayInfo *best = nullptr;
+    int64_t best_area = 0;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        const ZVRectangle &area = screens[i].workarea;
+        int64_t left = std::max<int64_t>(area.x, rect.x), top = std::max<int64_t>(area.y, rect.y);
+        int64_t right = std::min<int64_t>(int64_t(area.x) + area.width, int64_t(rect.x) + rect.width);
+        int64_t bottom = std::min<int64_t>(int64_t(area.y) + area.height, int64_t(rect.y) + rect.height);
+        int64_t overlap = right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+        if (overlap > best_area)
+        {
+            best = &screens[i];
+            best_area = overlap;
+        }
+    }
+    if (best != nullptr)
+        return best;
+    // No overlap: the screen whose working area's centre is nearest to the rectangle's. Twice
+    // the centres, so the arithmetic stays in whole numbers.
+    int64_t cx = 2 * int64_t(rect.x) + rect.width, cy = 2 * int64_t(rect.y) + rect.height;
+    int64_t best_distance = INT64_MAX;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        const ZVRectangle &area = screens[i].workarea;
+        int64_t dx = 2 * int64_t(area.x) + area.width - cx, dy = 2 * int64_t(area.y) + area.height - cy;
+        if (dx * dx + dy * dy < best_distance)
+        {
+            best = &screens[i];
+            best_distance = dx * dx + dy * dy;
+        }
+    }
+    return best;
+}
+
+bool ZVDisplayGetMaxPixelScale(double &r_scale)
+{
+    const ZVDisplayInfo *screens = nullptr;
+    uint32_t count = ZVDisplayGetScreens(screens, false);
+    r_scale = 1.0;
+    for (uint32_t i = 0; i < count; i++)
+        if (i == 0 || screens[i].scale > r_scale)
+            r_scale = screens[i].scale;
+    return true;
 }

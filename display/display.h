@@ -6,8 +6,10 @@
 // polling. A window-system display derives from it and replaces what it implements.
 //
 // The display also owns the timed work: messages scheduled for a time (kept sorted by fire time;
-// equal times keep their order), idle callbacks and the counting of signals. There is one
-// display per process (ZVDisplayCurrent), made at engine open.
+// equal times keep their order), objects moving along paths, idle callbacks and the counting of
+// signals. All of it belongs to the engine thread: another thread's message reaches the array
+// through the main-thread notification queue. There is one display per process
+// (ZVDisplayCurrent), made at engine open.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 class ZVObject;
 class ZVStack;
 struct ZVParameter;
+struct ZVMovingObject;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -81,8 +84,9 @@ public:
     virtual void Sync() {}
 };
 
-// At most this many messages are pending at once.
-constexpr uint32_t kZVDisplayMaximumPendingMessages = 65535;
+// A send in time is refused while this many messages are pending. The array itself is indexed
+// with 32 bits, so the engine's own messages may go beyond it.
+constexpr uint32_t kZVDisplayMaximumPendingMessages = 65536;
 
 class ZVDisplay
 {
@@ -90,13 +94,14 @@ public:
     ZVPendingMessage *messages = nullptr;
     uint32_t nmessages = 0;
     uint32_t maxmessages = 0;
-    void *moving = nullptr;
+    ZVMovingObject *moving = nullptr; // in start order
     uint8_t lockmoves = 0;
     double locktime = 0.0;
     int32_t messageid = 0;
     uint8_t typing = 0;
     ZVStringRef beepsound = nullptr; // one of the two constants, none until set or read
     ZVIdleCallbackNode *idlecallbacks = nullptr;
+    uint64_t enginethread = 0; // the thread that made the display
 
     ZVDisplay();
     virtual ~ZVDisplay();
@@ -163,7 +168,9 @@ public:
     virtual uint16_t QueryModifiers();
     virtual bool GetMouseButton(uint16_t button, bool &r_aborted);
     virtual bool GetMouseClick(uint16_t button, bool &r_aborted);
-    virtual void AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
+    // Any thread: schedules a script's message and answers its id. From another thread the
+    // message travels to the engine thread through the notification queue, which wakes it.
+    virtual int32_t AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
     virtual void AddMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second);
     // Seconds to wait; true when the wait was aborted (the engine is quitting).
     virtual bool Wait(double seconds, bool dispatch, bool any_event);
@@ -197,11 +204,11 @@ void ZVDisplayRelease();
 
 // ---- Pending messages -------------------------------------------------------------------------
 
-// Inserts after every message due at or before the time; answers the id (0 when the queue is
-// full, and the parameters are then freed).
+// Inserts after every message due at or before the time; answers the id (0, with the
+// parameters freed, when there is no display or no memory). Engine thread only.
 int32_t ZVDisplayInsertMessage(ZVObject *target, ZVNameRef message, double time, int32_t id,
                                ZVParameter *parameters);
-// Refuses (false) with 65535 or more pending; else schedules and puts the new id in the result.
+// Refuses (false) with 65536 or more pending; else schedules and puts the new id in the result.
 bool ZVDisplaySendInTime(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
 void ZVDisplayCancelMessageById(int32_t id);
 void ZVDisplayRemoveMessageAt(uint32_t index, bool free_it);
@@ -210,11 +217,32 @@ void ZVDisplayRemoveMessageAt(ZVDisplay *display, uint32_t index, bool free_it);
 void ZVDisplayCancelMessageObject(ZVObject *target, ZVNameRef message);
 // Cancels the target's messages of the name, then schedules one (id 0) in the milliseconds.
 void ZVDisplayDelayMessageObject(ZVObject *target, ZVNameRef message, uint32_t milliseconds);
-// One line per message with an id: "id,time,name,long id of the target".
-bool ZVDisplayListPendingMessages(ZVStringRef &r_list);
+// The next id of a script's message; any thread may take one.
+int32_t ZVDisplayNextMessageId(ZVDisplay *display);
+// One line per message with an id: "id,time,name,long id of the target", the time in the
+// running script's number format.
+bool ZVDisplayPendingMessagesList(ZVStringRef &r_list);
 // Runs at most one due message; lowers next to what comes due next. True when one ran.
 bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch);
 uint32_t ZVDisplayPendingMessageCount();
+
+// ---- Moves ------------------------------------------------------------------------------------------
+
+// Starts moving the object's centre along the points (copied) in the seconds; with 0 seconds
+// at the "movespeed", and the seconds the move takes come back. A move already under way for
+// the object is dropped; quiet moves send no "moveStopped".
+void ZVDisplayMoveObject(ZVObject *object, const ZVPoint *points, uint32_t count, double &x_seconds, bool quiet);
+// Ends the object's move, its centre put on the last point when finishing; no "moveStopped".
+void ZVDisplayStopMovingObject(ZVObject *object, bool finish);
+bool ZVDisplayIsMoving();
+// Advances every move to the time (nothing while moves are locked) and lowers next to the
+// time of the following step.
+void ZVDisplayMoveStep(double now, double &x_next);
+// Locking stops the clock of every move; unlocking resumes each where it stood.
+void ZVDisplaySetMovesLocked(bool locked);
+// The long ids of the moving objects, one per line, in start order.
+bool ZVDisplayMovingObjectsList(ZVStringRef &r_list);
+void ZVDisplayDeleteMoves(ZVDisplay *display);
 
 // ---- Idle work and signals ----------------------------------------------------------------------
 
@@ -239,6 +267,14 @@ void ZVDisplaySyncDisplay(ZVWindowRef window);
 uint16_t ZVDisplayQueryModifiers();
 // The screens, cached while the display says the list may be cached.
 uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective);
+// Asks the display again; true in r_changed when the list differs from the cached one.
+void ZVDisplayScreensChanged(bool &r_changed);
+void ZVDisplayClearScreens();
+// The screen whose working area overlaps the rectangle most, else the one nearest to it; none
+// without screens.
+const ZVDisplayInfo *ZVDisplayFindScreenForRect(const ZVRectangle &rect);
+// The largest pixel scale of the screens, 1 without any.
+bool ZVDisplayGetMaxPixelScale(double &r_scale);
 
 // The whole wait without a user interface: idle callbacks, one due message per pass, signals,
 // socket polling up to the next fire time; true when the engine is quitting.

@@ -1,17 +1,20 @@
 // The display without a user interface: made at engine open under "-ui" and used as it is. Its
 // wait runs the idle callbacks, the notifications other threads handed over, one due pending
-// message per pass and the counted signals, and sleeps on socket activity and the wake-up
-// handle until the next fire time or the deadline. This file also fills the display services
+// message per pass, the moves and the counted signals, and sleeps in the event loop (sockets,
+// child pipes and the wake-up handle) until the next fire time or the deadline. No GTK call is
+// made: the loop is GLib's main context alone. This file also fills the display services
 // of the script core (the engine's main loop waits through them) and the display's mode services.
 #include <cmath>
 
 #include "display/display.h"
+#include "display/display_colors.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "host/worker.h"
+#include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "stacks/stack.h"
@@ -19,15 +22,15 @@
 
 namespace
 {
-// Waits for activity on the sockets or the wake-up handle for at most the seconds.
-void PollFor(double seconds)
+// Waits in the event loop for at most the seconds; true when a source or the wake-up handle
+// was active.
+bool PollFor(double seconds)
 {
     ZVPlatformHandle wake = ZVNotifyGetWakeHandle();
-    if (ZVSystemObject != nullptr)
-        ZVSystemPoll(seconds, wake);
-    else if (wake != kZVPlatformNoHandle && seconds > 0)
-        ZVPlatformHandleWaitReadable(wake, int32_t(std::fmin(seconds, 2e6) * 1000.0));
+    bool activity = ZVSystemObject != nullptr ? ZVSystemPoll(seconds, wake)
+                                              : (ZVEventLoopSetWakeHandle(wake), ZVEventLoopRunOnce(seconds));
     ZVNotifyTakeWake();
+    return activity;
 }
 } // namespace
 
@@ -46,12 +49,13 @@ bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_even
         ZVDisplayDeliverCountedSignals();
         if (ZVEngineQuitFlag != 0)
             return true;
+        bool activity = false;
         if (now < next && !(any_event && (ran || notified)))
         {
-            PollFor(ran ? 0 : next - now);
+            activity = PollFor(ran ? 0 : next - now);
             now = ZVSystemGetCurrentTime();
         }
-        if (now >= deadline || (any_event && (ran || notified)))
+        if (now >= deadline || (any_event && (ran || notified || activity)))
             break;
     }
     return false;
@@ -79,7 +83,13 @@ void ServiceUpdateMenubar(bool)
         ZVDisplayCurrent->UpdateMenubar();
 }
 uint32_t ServicePendingCount() { return ZVDisplayPendingMessageCount(); }
-void ServiceCancel(ZVObject *object, ZVNameRef message) { ZVDisplayCancelMessageObject(object, message); }
+// Cancelling every message of an object is what its deletion does: its move ends with it.
+void ServiceCancel(ZVObject *object, ZVNameRef message)
+{
+    ZVDisplayCancelMessageObject(object, message);
+    if (message == nullptr)
+        ZVDisplayStopMovingObject(object, false);
+}
 void ServiceDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
 {
     ZVDisplayDelayMessageObject(object, message, milliseconds);
@@ -93,15 +103,7 @@ void ServiceCancelId(uint32_t id)
     if (id <= uint32_t(INT32_MAX))
         ZVDisplayCancelMessageById(int32_t(id));
 }
-void ServiceFreeze(bool frozen)
-{
-    ZVDisplay *display = ZVDisplayCurrent;
-    if (display == nullptr || (display->lockmoves != 0) == frozen)
-        return;
-    display->lockmoves = frozen ? 1 : 0;
-    if (frozen)
-        display->locktime = ZVSystemGetCurrentTime();
-}
+void ServiceFreeze(bool frozen) { ZVDisplaySetMovesLocked(frozen); }
 bool ServiceFrozen() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0; }
 void ServiceDeliverSignals() { ZVDisplayDeliverCountedSignals(); }
 
@@ -139,7 +141,8 @@ void ModeInputMethodHook(ZVWindowRef, bool) {}
 const ZVDisplayServices kDisplayServices = {
     ServiceWait,          ServicePing,   ServiceCheckAbortKey, ServiceHasFeature,   ServiceUpdateMenubar,
     ServicePendingCount,  ServiceCancel, ServiceDelay,         ServiceFreeze,       ServiceFrozen,
-    ServiceDeliverSignals, nullptr,      nullptr,             ServiceSendInTime,   ServiceCancelId,
+    ServiceDeliverSignals, ZVDisplayParseColorText, ZVDisplayParseColorTextWithName, ServiceSendInTime, ServiceCancelId,
+    ZVDisplayPendingMessagesList, ZVDisplayMovingObjectsList, ZVDisplayColorNamesList,
 };
 } // namespace
 
@@ -172,6 +175,7 @@ bool ZVDisplayNoneCreate()
 
 void ZVDisplayRelease()
 {
+    ZVDisplayClearScreens();
     delete ZVDisplayCurrent;
     ZVDisplayCurrent = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "host/system_interface.h"
 #include "host/worker.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "script/error_list.h"
@@ -634,17 +635,8 @@ bool ZVWindowsSystemShell(ZVStringRef command, ZVDataRef &r_output, int32_t &r_e
 
 bool ZVWindowsSystemPoll(double seconds, int32_t extra_descriptor)
 {
-    // No socket of the engine is open on this platform's process table; only the extra
-    // descriptor is watched.
-    int timeout = seconds <= 0 ? 0 : seconds > 2e6 ? 2000000000 : int(seconds * 1000);
-    if (extra_descriptor < 0)
-    {
-        if (timeout > 0)
-            ZVPlatformSleep(uint64_t(timeout));
-        return false;
-    }
-    struct pollfd fd = {extra_descriptor, POLLIN, 0};
-    while (poll(&fd, 1, timeout) < 0 && errno == EINTR)
-        ;
-    return false;
+    // Sockets and pipes are sources of the engine thread's event loop; the extra descriptor
+    // (the wake-up handle) is one too.
+    ZVEventLoopSetWakeHandle(extra_descriptor);
+    return ZVEventLoopRunOnce(seconds);
 }

@@ -1,9 +1,10 @@
 // The layer of our own in place of the Windows kernel services, over POSIX and Linux: every
-// header of it. It depends on nothing but the C library, pthreads and dl.
+// header of it. It depends on nothing but the C library, pthreads, dl and GLib (the event loop).
 #pragma once
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/event_loop.h"
 #include "platform/fiber.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"

@@ -189,6 +189,11 @@ bool DefaultSendInTime(ZVObject *, ZVNameRef, double, ZVParameter *parameters)
     return false;
 }
 void DefaultCancelMessageId(uint32_t) {}
+bool DefaultEmptyList(ZVStringRef &r_list)
+{
+    r_list = ZVValueRetain(ZVEmptyString);
+    return true;
+}
 bool DefaultFalse() { return false; }
 
 // Reads one decimal channel 0-255 at the position, after optional blanks.
@@ -266,6 +271,9 @@ const ZVDisplayServices kDefaultDisplayServices = {
     DefaultParseColorWithName,
     DefaultSendInTime,
     DefaultCancelMessageId,
+    DefaultEmptyList,
+    DefaultEmptyList,
+    DefaultEmptyList,
 };
 
 // ---- Defaults of the graphics layer -----------------------------------------------------------
@@ -555,6 +563,9 @@ bool ZVDisplaySendMessageInTime(ZVObject *object, ZVNameRef message, double seco
     return s_display_services.send_in_time(object, message, seconds, parameters);
 }
 void ZVDisplayCancelMessageId(uint32_t id) { s_display_services.cancel_message_id(id); }
+bool ZVDisplayListPendingMessages(ZVStringRef &r_list) { return s_display_services.list_pending_messages(r_list); }
+bool ZVDisplayListMovingObjects(ZVStringRef &r_list) { return s_display_services.list_moving_objects(r_list); }
+bool ZVDisplayListColorNames(ZVStringRef &r_list) { return s_display_services.list_color_names(r_list); }
 bool ZVDisplayParseColor(ZVStringRef text, ZVColor &r_color) { return s_display_services.parse_color(text, r_color); }
 bool ZVDisplayParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
 {

@@ -298,13 +298,19 @@ struct ZVDisplayServices
     bool (*messages_frozen)();
     void (*deliver_signals)();
     bool (*parse_color)(ZVStringRef text, ZVColor &r_color);
-    // The name is the colour name when the text was one, else none.
+    // The name receives the text when it is a colour.
     bool (*parse_color_with_name)(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name);
     // A message with its parameters (taken over), due in the seconds from now; its id goes to the
     // result. False (parameters freed) when the queue is full or there is no display.
     bool (*send_in_time)(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters);
     // Removes the pending message with the id; unknown ids are ignored.
     void (*cancel_message_id)(uint32_t id);
+    // One line per scheduled script message: id, fire time, name, long id of the target.
+    bool (*list_pending_messages)(ZVStringRef &r_list);
+    // The long ids of the objects moving along a path, one per line.
+    bool (*list_moving_objects)(ZVStringRef &r_list);
+    // Every colour name, one per line.
+    bool (*list_color_names)(ZVStringRef &r_list);
 };
 
 void ZVDisplayServicesInstall(const ZVDisplayServices *services);
@@ -324,6 +330,9 @@ bool ZVDisplayMessagesFrozen();
 void ZVDisplayDeliverSignals();
 bool ZVDisplaySendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters);
 void ZVDisplayCancelMessageId(uint32_t id);
+bool ZVDisplayListPendingMessages(ZVStringRef &r_list);
+bool ZVDisplayListMovingObjects(ZVStringRef &r_list);
+bool ZVDisplayListColorNames(ZVStringRef &r_list);
 // Three integers 0-255 separated by commas (stored * 257 in the 16-bit channels); the display,
 // once installed, also knows its colour table and colour names. False leaves the colour as it was.
 bool ZVDisplayParseColor(ZVStringRef text, ZVColor &r_color);

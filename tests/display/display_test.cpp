@@ -1,8 +1,11 @@
-// The display without a user interface: the defaults of every query, the beep sound, and the
-// queue of pending messages that its wait runs (order, ids, cancelling, idle work, freeing).
+// The display without a user interface: the defaults of every query, the beep sound, the
+// queue of pending messages that its wait runs (order, ids, cancelling, idle work, freeing,
+// messages from other threads), and objects moving along paths.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/display.h"
@@ -11,6 +14,8 @@
 #include "host/mode_hooks.h"
 #include "host/system.h"
 #include "host/system_interface.h"
+#include "host/worker.h"
+#include "platform/thread.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "script/error_list.h"
@@ -43,9 +48,16 @@ class Receiver : public ZVObject
 {
 public:
     std::vector<std::string> *log;
+    uint64_t timer_thread = 0;
     explicit Receiver(std::vector<std::string> *l) : log(l) {}
+    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *, ZVObject *) override
+    {
+        log->push_back("sent " + Text(ZVNameGetString(message)));
+        return kZVExecStatusNormal;
+    }
     void timer(ZVNameRef message, ZVParameter *parameters) override
     {
+        timer_thread = ZVPlatformThreadGetCurrentId();
         std::string entry = Text(ZVNameGetString(message));
         if (parameters != nullptr)
         {
@@ -73,6 +85,7 @@ protected:
             ASSERT_TRUE(ZVSystemInitialize());
         saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
+        ASSERT_TRUE(ZVNotifyInitialize());
         ASSERT_TRUE(ZVDisplayNoneCreate());
         receiver = new Receiver(&log);
         ZVEngineQuitFlag = 0;
@@ -81,6 +94,7 @@ protected:
     {
         ZVObjectDelete(receiver);
         ZVDisplayRelease();
+        ZVNotifyFinalize();
         ZVDisplayServicesInstall(nullptr);
         ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
@@ -206,7 +220,7 @@ TEST_F(DisplayTest, AddMessageGivesIdsFromOneAndCarriesItsValues)
     // A send in time puts its id in the result.
     EXPECT_TRUE(ZVDisplaySendInTime(receiver, ZVNameLookupCString("later"), Now() + 60, nullptr));
     ZVStringRef listed = nullptr;
-    ASSERT_TRUE(ZVDisplayListPendingMessages(listed));
+    ASSERT_TRUE(ZVDisplayPendingMessagesList(listed));
     EXPECT_EQ(Text(listed).rfind("3,", 0), 0u) << Text(listed);
     ZVValueRelease(listed);
 }
@@ -226,7 +240,7 @@ TEST_F(DisplayTest, ScriptSendsInTimeKeepEveryMessageWithItsParametersUntilCance
         EXPECT_TRUE(ZVDisplaySendMessageInTime(receiver, ping, 0, parameter));
     }
     ZVStringRef listed = nullptr;
-    ASSERT_TRUE(ZVDisplayListPendingMessages(listed));
+    ASSERT_TRUE(ZVDisplayPendingMessagesList(listed));
     std::string lines = Text(listed);
     ZVValueRelease(listed);
     EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u) << lines;
@@ -330,6 +344,159 @@ TEST_F(DisplayTest, ReleasingTheDisplayFreesItsPendingMessages)
     // Without a display the calls stay harmless.
     ZVDisplayDelayMessage(receiver, ZVNameLookupCString("m"), 1);
     EXPECT_FALSE(ZVDisplayWait(0, true, false));
+}
+
+// The array is indexed with 32 bits: with 65535 messages waiting, a send in time is still taken
+// and sorted into its place; the next one is refused.
+TEST_F(DisplayTest, The65536thMessageKeepsTheOrder)
+{
+    double base = Now() + 3600;
+    ZVNameRef name = ZVNameLookupCString("m");
+    for (uint32_t i = 0; i < 65535; i++)
+        ASSERT_EQ(ZVDisplayInsertMessage(receiver, name, base + i, 1, nullptr), 1) << i;
+    ZVNameRef late = ZVNameLookupCString("between");
+    ASSERT_TRUE(ZVDisplaySendInTime(receiver, late, base + 70000.5 - 5000, nullptr));
+    ZVDisplay *display = ZVDisplayCurrent;
+    ASSERT_EQ(display->nmessages, 65536u);
+    EXPECT_EQ(display->messages[65001].message, late);
+    for (uint32_t i = 1; i < display->nmessages; i++)
+        ASSERT_LE(display->messages[i - 1].time, display->messages[i].time) << i;
+    EXPECT_FALSE(ZVDisplaySendInTime(receiver, late, base, nullptr));
+    EXPECT_EQ(display->nmessages, 65536u);
+}
+
+// A worker thread's message does not touch the array: it is inserted on the engine thread,
+// and the long wait it interrupts runs it at once.
+TEST_F(DisplayTest, AnotherThreadsMessageWakesTheWaitAndRunsOnTheEngineThread)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    uint32_t count_seen_by_worker = 99;
+    int32_t id = 0;
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        id = display->AddMessageFromThread(receiver, ZVNameLookupCString("fromThread"), 0, nullptr);
+        count_seen_by_worker = display->nmessages;
+    });
+    double start = Now();
+    EXPECT_FALSE(ZVDisplayWait(10, true, true));
+    double waited = Now() - start;
+    worker.join();
+    EXPECT_LT(waited, 5.0);
+    EXPECT_EQ(count_seen_by_worker, 0u) << "the worker inserted into the array";
+    EXPECT_GT(id, 0);
+    ASSERT_EQ(log, std::vector<std::string>{"fromThread"});
+    EXPECT_EQ(receiver->timer_thread, ZVPlatformThreadGetCurrentId());
+}
+
+// Messages sent at once go to the object's own handlers.
+ZVExecStatus SendToObject(ZVObject *object, ZVNameRef message, ZVParameter *parameters, bool, bool, bool)
+{
+    return object->handle(1, message, parameters, nullptr);
+}
+
+// An object on a path, advanced at chosen times.
+class MoveTest : public DisplayTest
+{
+protected:
+    ZVPoint Centre() { return {int16_t(receiver->rect.x + 5), int16_t(receiver->rect.y + 5)}; }
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ZVObjectServices services = ZVObjectServicesGet();
+        services.message = SendToObject;
+        ZVObjectServicesInstall(&services);
+        receiver->rect = {0, 0, 10, 10};
+    }
+    void TearDown() override
+    {
+        ZVMoveSpeed = 200;
+        DisplayTest::TearDown();
+    }
+};
+
+TEST_F(MoveTest, AnObjectFollowsItsPathAndSaysWhenItStopped)
+{
+    // Two segments of 100 pixels in 2 seconds. A step that finds a segment over puts the object
+    // on its end and gives the next segment what is left of its time from then on.
+    const ZVPoint path[] = {{100, 100}, {200, 100}, {200, 200}};
+    double seconds = 2;
+    ZVDisplayMoveObject(receiver, path, 3, seconds, false);
+    double start = ZVDisplayCurrent->moving != nullptr ? Now() : 0;
+    EXPECT_EQ(Centre().x, 100) << "the object starts on the first point";
+    struct Step
+    {
+        double at;
+        int16_t x, y;
+        bool moving;
+    };
+    const Step kSteps[] = {
+        {0.5, 150, 100, true}, {1.25, 200, 100, true}, {1.75, 200, 166, true}, {2.5, 200, 200, false},
+    };
+    for (const Step &step : kSteps)
+    {
+        double next = 1e300;
+        ZVDisplayMoveStep(start + step.at, next);
+        EXPECT_NEAR(Centre().x, step.x, 1) << step.at;
+        EXPECT_NEAR(Centre().y, step.y, 1) << step.at;
+        EXPECT_EQ(ZVDisplayIsMoving(), step.moving) << step.at;
+        EXPECT_LT(next, start + step.at + 1) << "the next step comes at the sync rate";
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"sent moveStopped"});
+
+    // A quiet move says nothing; a stopped one ends where it stands or on its last point.
+    log.clear();
+    seconds = 1;
+    ZVDisplayMoveObject(receiver, path, 2, seconds, true);
+    ZVDisplayStopMovingObject(receiver, true);
+    EXPECT_FALSE(ZVDisplayIsMoving());
+    EXPECT_EQ(Centre().x, 200);
+    EXPECT_EQ(Centre().y, 100);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MoveTest, WithoutSecondsTheMoveSpeedGivesTheTimeAndZeroMeansOnePixel)
+{
+    const ZVPoint path[] = {{0, 0}, {30, 40}};
+    struct Case
+    {
+        uint16_t speed;
+        double seconds;
+    };
+    for (const Case &c : {Case{200, 0.25}, Case{0, 50}, Case{10, 5}})
+    {
+        ZVMoveSpeed = c.speed;
+        double seconds = 0;
+        ZVDisplayMoveObject(receiver, path, 2, seconds, true);
+        EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.speed;
+    }
+    // The last move replaced the others.
+    ZVDisplayStopMovingObject(receiver, false);
+    EXPECT_FALSE(ZVDisplayIsMoving());
+}
+
+TEST_F(MoveTest, UnlockingMovesResumesWhereTheyStood)
+{
+    const ZVPoint path[] = {{0, 0}, {100, 0}};
+    double seconds = 1;
+    ZVDisplayMoveObject(receiver, path, 2, seconds, true);
+    ZVDisplay *display = ZVDisplayCurrent;
+    double start = Now();
+    double next = 1e300;
+    ZVDisplayFreezeMessages(true);
+    EXPECT_TRUE(ZVDisplayMessagesFrozen());
+    ZVDisplayMoveStep(start + 0.9, next);
+    EXPECT_EQ(Centre().x, 0) << "nothing moves while moves are locked";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ZVDisplayFreezeMessages(false);
+    // The segment's clock lost the locked time: 0.3 s after the start it stands near 0.
+    double resumed = Now();
+    ZVDisplayMoveStep(resumed, next);
+    EXPECT_LT(Centre().x, 25);
+    ASSERT_NE(display->moving, nullptr);
+    // A deleted object's move ends with it.
+    ZVObjectDelete(receiver);
+    receiver = new Receiver(&log);
+    EXPECT_FALSE(ZVDisplayIsMoving());
 }
 
 } // namespace

@@ -28,24 +28,10 @@ protected:
         RemoveTree(folder_);
     }
 
-    // Packs a project of one script-only main stack named "Road" with the script, and a startup
-    // script when one is given, then runs it with "-ui".
+    // Packs the project (see PackScriptProject) and runs it with "-ui".
     Outcome RunProject(const std::string &script, const std::string &startup)
     {
-        std::string stack = folder_ + "/road.zv", startup_file = folder_ + "/startup.txt";
-        std::string capsule = folder_ + "/project.capsule", program = folder_ + "/road";
-        EXPECT_TRUE(WriteFile(stack, "script \"Road\"\n" + script));
-        std::string sections = "prologue main " + Quoted(stack);
-        if (!startup.empty())
-        {
-            EXPECT_TRUE(WriteFile(startup_file, startup));
-            sections += " script " + Quoted(startup_file);
-        }
-        std::string tools = ZV_TOOLS_DIR;
-        std::string command = Quoted(tools + "/zv-capsule") + " " + Quoted(capsule) + " " + sections + " digest end && " +
-                              Quoted(tools + "/zv-pack") + " " + Quoted(ZV_ZOVALIN) + " " + Quoted(program) +
-                              " --project " + Quoted(capsule);
-        EXPECT_EQ(system(command.c_str()), 0) << command;
+        std::string program = PackScriptProject(folder_, script, startup);
         // A loop that never ends would hang the test: the process gets 20 seconds at most.
         return RunProgram(program, {"-ui"}, folder_, {.seconds = 20});
     }

@@ -9,6 +9,7 @@
 #include <ftw.h>
 #include <grp.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ struct Outcome
     int status = -1; // the exit status, or -1 when the process did not exit
     std::string out;
     std::string err;
+    double cpu_seconds = 0; // user and system time the process used
 };
 
 inline bool ReadFile(const std::string &path, std::string &r_bytes)
@@ -115,8 +117,11 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
         _exit(127);
     }
     int status;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
         outcome.status = WEXITSTATUS(status);
+    outcome.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     ReadFile(out_path, outcome.out);
     ReadFile(err_path, outcome.err);
     outcome.err = WithoutSanitizerNotes(outcome.err);
@@ -131,3 +136,26 @@ inline void RemoveTree(const std::string &folder)
     nftw(folder.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
          FTW_DEPTH | FTW_PHYS);
 }
+
+#ifdef ZV_TOOLS_DIR
+// Packs a project of one script-only main stack named "Road" with the script, and a startup
+// script when one is given, into a copy of the engine in the folder; answers the program.
+inline std::string PackScriptProject(const std::string &folder, const std::string &script, const std::string &startup)
+{
+    std::string stack = folder + "/road.zv", startup_file = folder + "/startup.txt";
+    std::string capsule = folder + "/project.capsule", program = folder + "/road";
+    EXPECT_TRUE(WriteFile(stack, "script \"Road\"\n" + script));
+    std::string sections = "prologue main " + Quoted(stack);
+    if (!startup.empty())
+    {
+        EXPECT_TRUE(WriteFile(startup_file, startup));
+        sections += " script " + Quoted(startup_file);
+    }
+    std::string tools = ZV_TOOLS_DIR;
+    std::string command = Quoted(tools + "/zv-capsule") + " " + Quoted(capsule) + " " + sections + " digest end && " +
+                          Quoted(tools + "/zv-pack") + " " + Quoted(ZV_ZOVALIN) + " " + Quoted(program) +
+                          " --project " + Quoted(capsule);
+    EXPECT_EQ(system(command.c_str()), 0) << command;
+    return program;
+}
+#endif

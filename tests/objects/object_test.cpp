@@ -97,7 +97,7 @@ TEST_F(ObjectTest, NestedOpenKeepsResourcesUntilTheLastClose)
     ASSERT_TRUE(ZVObjectSetColorSlot(object, kZVColorSlotFore, &color, nullptr));
     object->open();
     object->open();
-    EXPECT_EQ(ZVObjectGetColorSlot(object, kZVColorSlotFore)->pixel, 0x123456u);
+    EXPECT_EQ(ZVObjectGetColorSlot(object, kZVColorSlotFore)->pixel, 0xFF123456u) << "the display packs 255 into the top byte";
     EXPECT_EQ(g_patterns_held, 1);
     object->close();
     EXPECT_EQ(object->opened, 1u);

@@ -130,14 +130,29 @@ void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list)
     }
 }
 
-void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list)
+namespace
 {
-    if (!ZVDisplayListPendingMessages(r_list))
+void DisplayList(ZVExecContext &ctxt, bool (*lister)(ZVStringRef &), ZVStringRef &r_list)
+{
+    if (!lister(r_list))
     {
         r_list = nullptr;
         NoMemory(ctxt);
     }
 }
+} // namespace
+
+void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    DisplayList(ctxt, ZVDisplayListPendingMessages, r_list);
+}
+
+void ZVInterfaceEvalMovingControls(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    DisplayList(ctxt, ZVDisplayListMovingObjects, r_list);
+}
+
+void ZVInterfaceEvalColorNames(ZVExecContext &ctxt, ZVStringRef &r_list) { DisplayList(ctxt, ZVDisplayListColorNames, r_list); }
 
 void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name)
 {

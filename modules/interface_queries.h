@@ -32,6 +32,10 @@ void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys);
 void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Engine.PendingMessages": one line per message sent in time and not yet delivered.
 void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list);
+// The long ids of the objects moving along a path, one a line.
+void ZVInterfaceEvalMovingControls(ZVExecContext &ctxt, ZVStringRef &r_list);
+// Every colour name the display knows, one a line.
+void ZVInterfaceEvalColorNames(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Legacy.ScreenVendor": the display's vendor name.
 void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name);
 

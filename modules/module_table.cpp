@@ -288,6 +288,8 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Interface.MainStacks", 1, ZVInterfaceEvalMainStacks),
     ZV_ROW("Interface.Beep", 1, ZVInterfaceExecBeep),
     ZV_ROW("Engine.PendingMessages", 1, ZVEngineEvalPendingMessages),
+    ZV_ROW("Interface.MovingControls", 1, ZVInterfaceEvalMovingControls),
+    ZV_ROW("Interface.ColorNames", 1, ZVInterfaceEvalColorNames),
     ZV_ROW("Legacy.ScreenVendor", 1, ZVLegacyEvalScreenVendor),
     // Interface: stacks
     ZV_ROW("Interface.CloseStack", 1, ZVInterfaceExecCloseStack),

@@ -16,7 +16,6 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
-#include "modules/display_lists.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
@@ -236,10 +235,6 @@ void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
     SetString(ctxt, made, list, r_result);
 }
 
-void PendingMessages(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVEngineEvalPendingMessages(ctxt, r_result.stringref_value); }
-void MovingControls(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVInterfaceEvalMovingControls(ctxt, r_result.stringref_value); }
-void ColorNames(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVInterfaceEvalColorNames(ctxt, r_result.stringref_value); }
-
 void BackScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, false, r_result); }
 void FrontScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, true, r_result); }
 
@@ -261,7 +256,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {33, {"Interface.ClickText", 1}, kZVExecValueTagStringRef, nullptr},
     {34, {"Interface.ClickV", 1}, kZVExecValueTagInt, nullptr},
     {35, {"Pasteboard.Clipboard", 1}, kZVExecValueTagNameRef, nullptr},
-    {38, {"Interface.ColorNames", 1}, kZVExecValueTagStringRef, ColorNames},
+    {38, {"Interface.ColorNames", 1}, kZVExecValueTagStringRef, nullptr},
     {39, {"Interface.CommandKey", 1}, kZVExecValueTagNameRef, nullptr},
     {40, {"Engine.CommandNames", 1}, kZVExecValueTagStringRef, ZVSystemEvalCommandNames},
     {43, {"Engine.ConstantNames", 1}, kZVExecValueTagStringRef, ZVSystemEvalConstantNames},
@@ -312,7 +307,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {139, {"Interface.MouseText", 1}, kZVExecValueTagStringRef, nullptr},
     {140, {"Interface.MouseV", 1}, kZVExecValueTagInt, nullptr},
     {141, {"Multimedia.Movie", 1}, kZVExecValueTagStringRef, nullptr},
-    {142, {"Interface.MovingControls", 1}, kZVExecValueTagStringRef, MovingControls},
+    {142, {"Interface.MovingControls", 1}, kZVExecValueTagStringRef, nullptr},
     {149, {"Files.OpenFiles", 1}, kZVExecValueTagStringRef, nullptr},
     {150, {"Files.OpenProcesses", 1}, kZVExecValueTagStringRef, nullptr},
     {151, {"Files.OpenProcessesIds", 1}, kZVExecValueTagStringRef, nullptr},
@@ -321,7 +316,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {154, {"Interface.OptionKey", 1}, kZVExecValueTagNameRef, nullptr},
     {159, {"Engine.Params", 1}, kZVExecValueTagStringRef, Params},
     {160, {"Engine.ParamCount", 1}, kZVExecValueTagInt, ParamCount},
-    {161, {"Engine.PendingMessages", 1}, kZVExecValueTagStringRef, PendingMessages},
+    {161, {"Engine.PendingMessages", 1}, kZVExecValueTagStringRef, nullptr},
     {162, {"Engine.Platform", 1}, kZVExecValueTagNameRef, Platform},
     {165, {"Files.ProcessId", 1}, kZVExecValueTagInt, ProcessId},
     {166, {"Engine.Processor", 1}, kZVExecValueTagNameRef, Processor},

@@ -1,6 +1,6 @@
 // The engine's wait seen from scripts, in the built executable without a user interface:
 // messages sent in a time run when due and in time order, "the pendingMessages" lists what
-// waits, cancel removes a message by its id, and an engine with nothing to do until its next
+// waits, cancel removes a message by its id, the colour names and moving controls are listed, and an engine with nothing to do until its next
 // message uses no processor time while it waits.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ const char kScheduling[] = "on openStack\n"
                            "  put item 3 of line 1 of the pendingMessages && item 4 of line 1 of the pendingMessages\n"
                            "  put (item 2 of line 3 of the pendingMessages) - (the seconds) > 99\n"
                            "  cancel tLater\n"
+                           "  put the number of lines of the colorNames && (the movingControls is empty)\n"
                            "  put item 3 of the pendingMessages & \",\" & item 1 of line 2 of the pendingMessages\n"
                            "end openStack\n"
                            "on first a, b\n"
@@ -55,7 +56,7 @@ TEST_F(EngineWaitTest, ScriptsScheduleListAndCancelMessages)
 {
     Outcome outcome = Run(kScheduling);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "3\nfirst stack \"Road\"\ntrue\nfirst,1\nfirst 1 2\nsecond 0\n");
+    EXPECT_EQ(outcome.out, "3\nfirst stack \"Road\"\ntrue\n552 true\nfirst,1\nfirst 1 2\nsecond 0\n");
     EXPECT_EQ(outcome.status, 0);
 }
 

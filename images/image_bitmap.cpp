@@ -342,6 +342,51 @@ void ZVImageBitmapBlit(const ZVImageBitmap *source, ZVImageBitmap *destination, 
         ZVImageBitmapCheckTransparency(destination);
 }
 
+// ---- Views for the graphics layer ----------------------------------------------------------------
+
+ZVGfxRaster ZVImageBitmapToRaster(const ZVImageBitmap *bitmap, bool premultiplied)
+{
+    ZVGfxRasterFormat format = !bitmap->has_transparency ? kZVGfxRasterFormatXRGB
+                               : premultiplied           ? kZVGfxRasterFormatPremultipliedARGB
+                                                         : kZVGfxRasterFormatUnpremultipliedARGB;
+    return ZVGfxRaster{format, bitmap->width, bitmap->height, bitmap->stride, bitmap->pixels};
+}
+
+void ZVImageBitmapFromRaster(const ZVGfxRaster &raster, ZVImageBitmap &r_bitmap)
+{
+    r_bitmap.width = raster.width;
+    r_bitmap.height = raster.height;
+    r_bitmap.stride = raster.stride;
+    r_bitmap.pixels = static_cast<uint32_t *>(raster.pixels);
+    r_bitmap.has_transparency = r_bitmap.has_partial_alpha = raster.format != kZVGfxRasterFormatXRGB;
+}
+
+bool ZVImageBitmapToGfxImage(ZVImageBitmap *&x_bitmap, bool premultiplied, ZVGfxImage *&r_image)
+{
+    ZVGfxRaster raster = ZVImageBitmapToRaster(x_bitmap, premultiplied);
+    // Straight pixels are premultiplied on their way in, which the layer does in place when it
+    // adopts them; a copy keeps the bitmap as it was should that fail.
+    if (raster.format == kZVGfxRasterFormatUnpremultipliedARGB)
+    {
+        if (!ZVGfxImageCreateWithRaster(raster, r_image))
+            return false;
+        ZVImageBitmapFree(x_bitmap);
+    }
+    else
+    {
+        if (!ZVGfxImageCreateWithRasterAndRelease(raster, r_image))
+            return false;
+        ZVMemoryDelete(x_bitmap);
+    }
+    x_bitmap = nullptr;
+    return true;
+}
+
+bool ZVImageBitmapToGfxImageCopy(const ZVImageBitmap *bitmap, bool premultiplied, ZVGfxImage *&r_image)
+{
+    return ZVGfxImageCreateWithRaster(ZVImageBitmapToRaster(bitmap, premultiplied), r_image);
+}
+
 // ---- The palette form ---------------------------------------------------------------------------
 
 bool ZVImageIndexedBitmapCreate(uint32_t width, uint32_t height, ZVImageIndexedBitmap *&r_indexed)

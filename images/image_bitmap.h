@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "graphics/gfx/gfx.h"
 #include "script/exec_value.h"
 
 struct ZVImageBitmap
@@ -88,6 +89,16 @@ void ZVImageBitmapGetRowsPremultiplied(const ZVImageBitmap *bitmap, uint32_t x, 
                                        uint32_t height, uint32_t row_bytes, void *rows);
 void ZVImageBitmapBlit(const ZVImageBitmap *source, ZVImageBitmap *destination, const ZVRectangle &source_rect,
                        ZVPoint destination_point);
+
+// A view of the pixels for the graphics layer, sharing them: opaque without transparency, else
+// premultiplied or straight as the caller says the pixels are.
+ZVGfxRaster ZVImageBitmapToRaster(const ZVImageBitmap *bitmap, bool premultiplied);
+// The record over a raster's pixels (not owned); both flags set unless the raster is opaque.
+void ZVImageBitmapFromRaster(const ZVGfxRaster &raster, ZVImageBitmap &r_bitmap);
+// The image takes the pixels; on success the record is freed and the reference cleared, on
+// failure the bitmap is left as it was.
+bool ZVImageBitmapToGfxImage(ZVImageBitmap *&x_bitmap, bool premultiplied, ZVGfxImage *&r_image);
+bool ZVImageBitmapToGfxImageCopy(const ZVImageBitmap *bitmap, bool premultiplied, ZVGfxImage *&r_image);
 
 // Indexes zeroed, no colours, no transparent index, room for 256 palette entries.
 bool ZVImageIndexedBitmapCreate(uint32_t width, uint32_t height, ZVImageIndexedBitmap *&r_indexed);

@@ -389,3 +389,39 @@ TEST_F(ImageBitmapTest, ReduceFallsBackToTheFixedPalette)
     ZVImageBitmapFree(bitmap);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ImageBitmapTest, GraphicsImagesTakeOrCopyThePixels)
+{
+    struct Case { uint32_t pixel; bool transparency, premultiplied; ZVGfxRasterFormat format; uint32_t drawn; };
+    static const Case kCases[] = {
+        {0xFF123456, false, false, kZVGfxRasterFormatXRGB, 0xFF123456},
+        {0x80FF0000, true, false, kZVGfxRasterFormatUnpremultipliedARGB, 0x80800000},
+        {0x80800000, true, true, kZVGfxRasterFormatPremultipliedARGB, 0x80800000},
+    };
+    for (const Case &c : kCases)
+    {
+        ZVImageBitmap *bitmap = MakeBitmap(2, 1, {c.pixel, c.pixel});
+        bitmap->has_transparency = c.transparency;
+        ZVGfxRaster raster = ZVImageBitmapToRaster(bitmap, c.premultiplied);
+        EXPECT_EQ(raster.format, c.format);
+        EXPECT_EQ(raster.pixels, bitmap->pixels);
+        ZVImageBitmap view;
+        ZVImageBitmapFromRaster(raster, view);
+        EXPECT_EQ(view.has_transparency != 0, c.transparency);
+        ZVGfxImage *copy, *taken;
+        ASSERT_TRUE(ZVImageBitmapToGfxImageCopy(bitmap, c.premultiplied, copy));
+        ASSERT_TRUE(ZVImageBitmapToGfxImage(bitmap, c.premultiplied, taken));
+        EXPECT_EQ(bitmap, nullptr);
+        for (ZVGfxImage *image : {copy, taken})
+        {
+            uint32_t value = 0;
+            ASSERT_TRUE(ZVGfxImageGetPixel(image, 1, 0, value));
+            EXPECT_EQ(value | (c.transparency ? 0 : 0xFF000000), c.drawn) << std::hex << c.pixel;
+            EXPECT_EQ(ZVGfxImageIsOpaque(image), !c.transparency);
+            ZVGfxImageRelease(image);
+        }
+    }
+}
+} // namespace

@@ -18,6 +18,7 @@
 #include "host/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_decoder.h"
+#include "images/image_display.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"
 #include "images/png_codec.h"
@@ -176,6 +177,60 @@ TEST_F(PNGCodecTest, TransparencyFlagsFollowTheFile)
     EXPECT_EQ(PixelsOf(plain), PixelsOf(interlaced));
     ZVImageBitmapFree(plain);
     ZVImageBitmapFree(interlaced);
+}
+
+// A display that manages only sRGB and notes every colour space it is asked about.
+struct ColourLog
+{
+    std::vector<ZVColorSpaceInfo> asked;
+    int applied = 0, destroyed = 0;
+};
+ColourLog s_colours;
+
+ZVColorTransformRef LogCreate(const ZVColorSpaceInfo &info)
+{
+    s_colours.asked.push_back(info);
+    return info.kind == kZVColorSpaceSRGB ? reinterpret_cast<ZVColorTransformRef>(&s_colours) : nullptr;
+}
+void LogDestroy(ZVColorTransformRef) { s_colours.destroyed++; }
+bool LogApply(ZVColorTransformRef, ZVImageBitmap *) { return s_colours.applied++, true; }
+
+TEST_F(PNGCodecTest, ColourSpacesGoToTheDisplayFirstProfileThenSRGBThenChromaticities)
+{
+    ASSERT_EQ(Reference("make"), 0);
+    const ZVImageDisplayServices services = {LogCreate, LogDestroy, LogApply, nullptr};
+    ZVImageDisplayServicesInstall(&services);
+    struct Case { const char *name; std::vector<uint32_t> kinds; int applied; };
+    const Case kCases[] = {
+        {"gamma_srgb", {kZVColorSpaceSRGB}, 1},
+        // libpng's test image has sRGB besides gAMA and cHRM: sRGB is taken.
+        {"libpng_pngtest", {kZVColorSpaceSRGB}, 1},
+        // Not managed, so gamma-corrected as without a display (the pixels PIL gives).
+        {"gamma_chrm", {kZVColorSpaceCalibratedRGB}, 0},
+        {"gamma_100", {}, 0},
+    };
+    for (const Case &c : kCases)
+    {
+        s_colours = ColourLog();
+        ZVImageBitmap *bitmap = nullptr;
+        ASSERT_TRUE(Decode(ReadFile(folder + "/" + c.name + ".png"), bitmap)) << c.name;
+        std::vector<uint32_t> kinds;
+        for (const ZVColorSpaceInfo &info : s_colours.asked)
+            kinds.push_back(info.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+        EXPECT_EQ(s_colours.applied, c.applied) << c.name;
+        EXPECT_EQ(s_colours.destroyed, c.applied) << c.name;
+        if (c.applied == 0)
+            ExpectPixels(bitmap, ReadFile(folder + "/" + c.name + ".rgba"), c.name, false);
+        if (std::string(c.name) == "gamma_chrm")
+        {
+            EXPECT_NEAR(s_colours.asked[0].white_x, 0.3127, 1e-6);
+            EXPECT_NEAR(s_colours.asked[0].blue_y, 0.06, 1e-6);
+            EXPECT_NEAR(s_colours.asked[0].gamma, 0.45455, 1e-6);
+        }
+        ZVImageBitmapFree(bitmap);
+    }
+    ZVImageDisplayServicesInstall(nullptr);
 }
 
 // Bitmaps the writers choose different forms for: IHDR colour type and whether tRNS is there.

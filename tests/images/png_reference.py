@@ -111,6 +111,9 @@ def make(folder):
     write_png(os.path.join(folder, "gamma_045.png"), 16, 16, 0, 8, gray, extra=gama(0.45455))
     write_png(os.path.join(folder, "gamma_srgb.png"), 16, 16, 2, 8, lambda x, y: [x * 16, y * 16, 128],
               extra=chunk(b"sRGB", b"\0"))
+    chrm = chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000))
+    write_png(os.path.join(folder, "gamma_chrm.png"), 8, 8, 2, 8, lambda x, y: [x * 32, y * 32, 64],
+              extra=gama(0.45455) + chrm)
     if os.path.exists(LIBPNG_TEST_IMAGE):
         shutil.copy(LIBPNG_TEST_IMAGE, os.path.join(folder, "libpng_pngtest.png"))
     for name in sorted(os.listdir(folder)):

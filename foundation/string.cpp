@@ -735,9 +735,15 @@ bool ZVStringMakeRoom(ZVStringRef string, uint32_t index, uint32_t count)
     size_t unit = UnitSize(!ZVStringStorageIsNative(string));
     if (string->capacity == 0 || string->capacity < new_length)
     {
+        // At least 64 units more, and half as much again for a long text, so that appending
+        // piece by piece reallocates a logarithmic number of times rather than once per 64 units.
+        uint32_t extra = new_length / 2 > 64 ? new_length / 2 : 64;
         uint32_t allocation;
-        if (!ZVMemoryCheckedAdd(new_length, 64, allocation))
-            return ReportTooLong();
+        if (!ZVMemoryCheckedAdd(new_length, extra, allocation))
+        {
+            if (!ZVMemoryCheckedAdd(new_length, 64, allocation))
+                return ReportTooLong();
+        }
         allocation &= ~63u;
         void *buffer;
         if (!ZVMemoryReallocate(string->buffer, size_t(allocation) * unit, buffer))

@@ -82,6 +82,9 @@ public:
     uint16_t line = 0;
     uint16_t column = 0;
     int32_t precedence = kZVPrecedenceFactor;
+    // The text joins set this in their nodes: 1 for "&", 2 for "&&". A chain of them down the
+    // left side is joined in one pass into one buffer.
+    uint8_t text_join = 0;
     ZVExpression *parent = nullptr; // while the tree is built; not owned
     ZVExpression *left = nullptr;   // owned
     ZVExpression *right = nullptr;  // owned

@@ -67,7 +67,7 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
 // "%0*.*f" of x without printf, into text (at least kFastFormatRoom bytes): whole numbers by a
 // digit loop, others through to_chars, which rounds as printf does. Answers the length, or 0 for
 // what it leaves to printf (no finite number, a large magnitude or precision, a wide field).
-constexpr uint32_t kFastFormatRoom = 128;
+constexpr uint32_t kFastFormatRoom = kZVNumberTextRoom;
 
 static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t maximum)
 {
@@ -179,15 +179,18 @@ uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint1
     return TrimFormatted(text, length, maximum, minimum);
 }
 
+uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum)
+{
+    uint32_t length = FormatFixedFast(text, ClampTinyNegative(x), width, maximum);
+    return length != 0 ? TrimFormatted(text, length, maximum, minimum) : 0;
+}
+
 bool ZVStringFormatNumber(double x, uint16_t width, uint16_t maximum, uint16_t minimum, ZVStringRef &r_string)
 {
     char fast[kFastFormatRoom];
-    uint32_t fast_length = FormatFixedFast(fast, ClampTinyNegative(x), width, maximum);
+    uint32_t fast_length = ZVRealFormatInto(fast, x, width, maximum, minimum);
     if (fast_length != 0)
-    {
-        uint32_t length = TrimFormatted(fast, fast_length, maximum, minimum);
-        return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(fast), length, r_string);
-    }
+        return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(fast), fast_length, r_string);
     char *buffer = nullptr;
     uint32_t size = 0;
     uint32_t length = ZVRealFormatToBuffer(buffer, size, x, width, maximum, minimum);

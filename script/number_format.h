@@ -20,6 +20,10 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
 // text's length; 0 with no buffer only when memory runs out.
 uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint16_t width, uint16_t maximum,
                               uint16_t minimum);
+// The text of x under a number format into a buffer of the caller's of kZVNumberTextRoom bytes,
+// NUL-terminated; 0 when the text could be longer (then ZVRealFormatToBuffer makes it).
+constexpr uint32_t kZVNumberTextRoom = 128;
+uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum);
 // The text of x under a number format: "%0*.*f" with the width and the maximum digits, trailing
 // zeros beyond the minimum removed (the point too when none remains), no "-" on a value that
 // reads as zero.

@@ -11,11 +11,16 @@
 
 #include "foundation/array.h"
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "foundation/value.h"
 #include "modules/logic_math.h"
+#include "modules/strings_module.h"
 #include "script/conversions.h"
 #include "script/evaluate.h"
+#include "script/number_format.h"
 #include "syntax/module_routines.h"
+
+static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
 
 namespace
 {
@@ -169,6 +174,8 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 
 ZVBinaryOperator::ZVBinaryOperator(int32_t p_token, int32_t p_precedence) : ZVExpression(p_precedence), token(p_token)
 {
+    if (token == kZVOperatorConcatSpace)
+        text_join = 2;
 }
 
 namespace
@@ -242,8 +249,10 @@ void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         ZVValueRelease(b);
         return;
     }
-    case kZVOperatorContains:
     case kZVOperatorConcatSpace:
+        JoinText(ctxt, this, r_value);
+        return;
+    case kZVOperatorContains:
     {
         ZVStringRef a, b;
         if (!ZVExecContextEvalExpr(ctxt, left, info.left_code, a))
@@ -327,12 +336,11 @@ typedef void (*BytesJoinRoutine)(ZVExecContext &, ZVDataRef, ZVDataRef, ZVDataRe
 const ZVExecMethodInfo kNotMethod = {"Logic.Not", 2};
 const ZVExecMethodInfo kAndMethod = {"Logic.And", 3};
 const ZVExecMethodInfo kOrMethod = {"Logic.Or", 3};
-const ZVExecMethodInfo kConcatenateMethod = {"Strings.Concatenate", 3};
 const ZVExecMethodInfo kConcatenateBytesMethod = {"Strings.ConcatenateBytes", 3};
 const ZVExecMethodInfo kBeginsWithMethod = {"Strings.BeginsWith", 3};
 const ZVExecMethodInfo kEndsWithMethod = {"Strings.EndsWith", 3};
 
-const ZVModuleMethod *gNotRow, *gAndRow, *gOrRow, *gConcatenateRow, *gConcatenateBytesRow, *gBeginsWithRow,
+const ZVModuleMethod *gNotRow, *gAndRow, *gOrRow, *gConcatenateBytesRow, *gBeginsWithRow,
     *gEndsWithRow;
 
 // "and" and "or": the right operand is evaluated only when the left one leaves the result open
@@ -377,48 +385,243 @@ void ZVModuleOrOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     EvalShortCircuit(ctxt, left, right, false, r_value);
 }
 
-// Two binary data values join as bytes; anything else joins as text.
-void ZVModuleConcatOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+// ---- Joining text ----------------------------------------------------------------------------
+
+// A chain of "&" and "&&" down the left side ("line" && i & return) joins in one pass into one
+// buffer rather than making a string per operator. The operands are evaluated left to right and
+// each is made text where its own node would make it: an operand of "&&" at once, one of "&"
+// after the right operand of its node has been evaluated. A failure leaves the codes the nodes
+// one by one would leave: the operand's own, then the left-operand code of each node above it.
+// Data joined with data by "&" stays bytes, as it does node by node.
+namespace
 {
-    ZVValueRef a, b;
-    if (!ZVExecContextEvalExprKind1(ctxt, left, 118, a))
-        return;
-    if (!ZVExecContextEvalExprKind1(ctxt, right, 119, b))
-    {
-        ZVValueRelease(a);
-        return;
-    }
-    if (ZVValueGetTypeCode(a) == kZVValueTypeCodeData && ZVValueGetTypeCode(b) == kZVValueTypeCodeData)
-    {
-        ZVDataRef joined = nullptr;
-        if (ZVModuleRoutineResolve(ctxt, kConcatenateBytesMethod, gConcatenateBytesRow) &&
-            ZVModuleRoutineCall<BytesJoinRoutine>(ctxt, *gConcatenateBytesRow, reinterpret_cast<ZVDataRef>(a),
-                                                  reinterpret_cast<ZVDataRef>(b), joined) &&
-            joined != nullptr)
-            ZVExecValueSetValue(r_value, joined);
-        else
-            ZVValueRelease(joined);
-        ZVValueRelease(a);
-        ZVValueRelease(b);
-        return;
-    }
-    ZVStringRef sa = nullptr, sb = nullptr;
-    bool ok = ZVExecContextConvertToString(ctxt, a, sa);
-    if (!ok)
-        ZVExecContextLegacyThrow(ctxt, 118);
-    else if (!(ok = ZVExecContextConvertToString(ctxt, b, sb)))
-        ZVExecContextLegacyThrow(ctxt, 119);
-    ZVValueRelease(a);
-    ZVValueRelease(b);
-    ZVStringRef joined = nullptr;
-    if (ok && ZVModuleRoutineResolve(ctxt, kConcatenateMethod, gConcatenateRow) &&
-        ZVModuleRoutineCall<TextJoinRoutine>(ctxt, *gConcatenateRow, sa, sb, joined) && joined != nullptr)
-        ZVExecValueSetValue(r_value, joined);
-    else
-        ZVValueRelease(joined);
-    ZVValueRelease(sa);
-    ZVValueRelease(sb);
+
+constexpr uint32_t kJoinDepth = 32; // a deeper chain joins its lower part as one operand
+
+int32_t JoinLeftCode(const ZVExpression *node) { return node->text_join == 1 ? 118 : 116; }
+int32_t JoinRightCode(const ZVExpression *node) { return node->text_join == 1 ? 119 : 117; }
+
+// An operand as its node keeps it before making it text: a string, a number not yet formatted,
+// or any other value.
+struct JoinPiece
+{
+    ZVExecValueTag tag; // string, double or value
+    ZVExecValue value;
+};
+
+void JoinPieceFree(JoinPiece &piece) { ZVExecValueFree(piece.value); }
+
+bool JoinPieceIsData(const JoinPiece &piece)
+{
+    return piece.tag == kZVExecValueTagValueRef && ZVValueGetTypeCode(piece.value.valueref_value) == kZVValueTypeCodeData;
 }
+
+// Evaluates an operand; as_text converts it to text as "&&" does (formatting a number is left to
+// the append, which follows at once).
+bool JoinEvaluate(ZVExecContext &ctxt, ZVExpression *operand, int32_t code, bool as_text, JoinPiece &r_piece)
+{
+    ZVExecValue value;
+    if (!ZVExecContextEvalExprAsIs(ctxt, operand, code, value))
+        return false;
+    if (value.type == kZVExecValueTagStringRef || value.type == kZVExecValueTagDouble)
+    {
+        r_piece.tag = value.type;
+        r_piece.value = value;
+        return true;
+    }
+    ZVExecValueTag tag = as_text ? kZVExecValueTagStringRef : kZVExecValueTagValueRef;
+    ZVExecValue converted;
+    if (!ZVExecValueConvert(ctxt, value.type, &value, tag, &converted) || ZVExecContextHasError(ctxt))
+    {
+        ZVExecContextLegacyThrow(ctxt, code);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    r_piece.tag = tag;
+    r_piece.value = ZVExecValue{};
+    ZVExecValueMovePayload(&r_piece.value, tag, &converted);
+    r_piece.value.type = tag;
+    return true;
+}
+
+// Appends the piece's text; false (with the code for a value that has no text) when it fails.
+bool JoinAppend(ZVExecContext &ctxt, ZVStringRef text, JoinPiece &piece, int32_t code)
+{
+    switch (piece.tag)
+    {
+    case kZVExecValueTagStringRef:
+        if (ZVStringAppend(text, piece.value.stringref_value))
+            return true;
+        break;
+    case kZVExecValueTagDouble: {
+        char digits[kZVNumberTextRoom];
+        uint32_t length = ZVRealFormatInto(digits, piece.value.double_value, ctxt.number_format_width,
+                                           ctxt.number_format_maximum, ctxt.number_format_minimum);
+        if (length != 0)
+        {
+            if (ZVStringAppendNativeChars(text, reinterpret_cast<const char_t *>(digits), length))
+                return true;
+            break;
+        }
+        ZVStringRef formatted;
+        if (!ZVExecContextFormatReal(ctxt, piece.value.double_value, formatted))
+            break;
+        bool appended = ZVStringAppend(text, formatted);
+        ZVValueRelease(formatted);
+        if (appended)
+            return true;
+        break;
+    }
+    default: {
+        ZVStringRef converted;
+        if (!ZVExecContextConvertToString(ctxt, piece.value.valueref_value, converted))
+        {
+            ZVExecContextLegacyThrow(ctxt, code);
+            return false;
+        }
+        bool appended = ZVStringAppend(text, converted);
+        ZVValueRelease(converted);
+        if (appended)
+            return true;
+        break;
+    }
+    }
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+    return false;
+}
+
+// Data with data: the bytes routine, as the two-operand node calls it.
+bool JoinBytes(ZVExecContext &ctxt, JoinPiece &x_left, JoinPiece &right)
+{
+    ZVDataRef joined = nullptr;
+    if (!ZVModuleRoutineResolve(ctxt, kConcatenateBytesMethod, gConcatenateBytesRow) ||
+        !ZVModuleRoutineCall<BytesJoinRoutine>(ctxt, *gConcatenateBytesRow, x_left.value.dataref_value,
+                                               right.value.dataref_value, joined) ||
+        joined == nullptr)
+    {
+        ZVValueRelease(joined);
+        return false;
+    }
+    JoinPieceFree(x_left);
+    x_left.tag = kZVExecValueTagValueRef;
+    ZVExecValueSetValue(x_left.value, joined);
+    return true;
+}
+
+} // namespace
+
+static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value)
+{
+    ZVExpression *nodes[kJoinDepth];
+    uint32_t depth = 0;
+    for (ZVExpression *node = root; depth < kJoinDepth; node = node->left)
+    {
+        nodes[depth++] = node;
+        if (node->left == nullptr || node->left->text_join == 0)
+            break;
+    }
+    // The codes above the node at index k when one of its operands fails.
+    auto fail_above = [&](uint32_t k) {
+        while (k-- > 0)
+            ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
+    };
+
+    // The result so far: bytes (while every operand was data joined by "&") or text.
+    JoinPiece bytes = {};
+    ZVStringRef text = nullptr;
+    bool ok = true;
+    uint32_t k = depth - 1;
+    {
+        ZVExpression *node = nodes[k];
+        bool spaced = node->text_join == 2;
+        JoinPiece a = {}, b = {};
+        if (!JoinEvaluate(ctxt, node->left, JoinLeftCode(node), spaced, a))
+            ok = false;
+        else if (!JoinEvaluate(ctxt, node->right, JoinRightCode(node), spaced, b))
+        {
+            JoinPieceFree(a);
+            ok = false;
+        }
+        else if (!spaced && JoinPieceIsData(a) && JoinPieceIsData(b))
+        {
+            bytes = a;
+            ok = JoinBytes(ctxt, bytes, b);
+            JoinPieceFree(b);
+            if (!ok)
+                JoinPieceFree(bytes);
+        }
+        else
+        {
+            ok = ZVStringCreateMutable(0, text);
+            if (!ok)
+                ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+            ok = ok && JoinAppend(ctxt, text, a, JoinLeftCode(node));
+            ok = ok && (!spaced || ZVStringAppendNativeChar(text, ' ')) &&
+                 JoinAppend(ctxt, text, b, JoinRightCode(node));
+            JoinPieceFree(a);
+            JoinPieceFree(b);
+        }
+        if (!ok)
+        {
+            ZVValueRelease(text);
+            fail_above(k);
+            return;
+        }
+    }
+    while (k-- > 0)
+    {
+        ZVExpression *node = nodes[k];
+        bool spaced = node->text_join == 2;
+        if (text == nullptr && spaced)
+        {
+            // "&&" makes its left operand text before it evaluates its right one.
+            if (!ZVStringCreateMutable(0, text) || !JoinAppend(ctxt, text, bytes, JoinLeftCode(node)))
+                ok = false;
+            JoinPieceFree(bytes);
+        }
+        JoinPiece b = {};
+        ok = ok && JoinEvaluate(ctxt, node->right, JoinRightCode(node), spaced, b);
+        if (ok && text == nullptr)
+        {
+            if (JoinPieceIsData(b))
+                ok = JoinBytes(ctxt, bytes, b);
+            else
+            {
+                ok = ZVStringCreateMutable(0, text) && JoinAppend(ctxt, text, bytes, JoinLeftCode(node));
+                JoinPieceFree(bytes);
+                ok = ok && JoinAppend(ctxt, text, b, JoinRightCode(node));
+            }
+        }
+        else if (ok)
+            ok = (!spaced || ZVStringAppendNativeChar(text, ' ')) && JoinAppend(ctxt, text, b, JoinRightCode(node));
+        JoinPieceFree(b);
+        if (!ok)
+        {
+            if (!ZVExecContextHasError(ctxt))
+                ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+            JoinPieceFree(bytes);
+            ZVValueRelease(text);
+            fail_above(k);
+            return;
+        }
+    }
+    if (text == nullptr)
+    {
+        ZVExecValueSetValue(r_value, bytes.value.valueref_value);
+        return;
+    }
+    ZVStringRef joined;
+    if (!ZVStringCopyAndRelease(text, joined))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+        fail_above(0);
+        return;
+    }
+    ZVExecValueSetValue(r_value, joined);
+}
+
+// Two binary data values join as bytes; anything else joins as text.
+void ZVModuleConcatOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value) { JoinText(ctxt, this, r_value); }
 
 void ZVModuleBeginsWithOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {

@@ -52,6 +52,7 @@ public:
 class ZVModuleConcatOperator : public ZVConcatOperator
 {
 public:
+    ZVModuleConcatOperator() { text_join = 1; }
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
 };
 

@@ -1,6 +1,7 @@
 // Behaviours the interpreter's fast paths must keep, run from handler texts: line and item
 // look-ups that resume where the last one stopped, after the text, the delimiter or the case
-// option changes; numbers made text without printf under the numberFormat. Each case is the body of handler "test"; what it puts is the text of "msg".
+// option changes; numbers made text without printf under the numberFormat; chains of "&" and
+// "&&" joined in one pass. Each case is the body of handler "test"; what it puts is the text of "msg".
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,42 @@ TEST_F(FastPathsTest, NumbersBecomeTextUnderTheNumberFormat)
     {
         SCOPED_TRACE(c.body);
         ExpectScript(c);
+    }
+}
+
+// Chains of "&" and "&&" join in one pass; what they give and the codes a failing operand
+// leaves are those of the nodes one by one.
+const Case kJoinCases[] = {
+    {"put 1.5 & true & empty && 2 & quote & (3 = 3) & 10 / 4", "1.5true 2\"true2.5", kRuns, ""},
+    {"put \"a\" & \"b\" & (1 & 2, 3) & \"\"", "ab12,3", kRuns, ""},
+    {"put \"x\" into v\nput v & v && v & return & v into v\nput v", "xx x\nx", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput \"n\" && 1 / 4 & \"|\" & 3 * 1", "n 0.25|3.00", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, JoinChainsGiveWhatTheirNodesGive)
+{
+    for (const Case &c : kJoinCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+    struct Failure
+    {
+        const char *body;
+        const char *codes;
+    };
+    const Failure kFailures[] = {
+        {"put \"a\" & \"b\" & (1 / 0) & \"c\"", "379,239,119,118,465,241,"},
+        {"put (1 / 0) && \"b\" & \"c\"", "379,239,116,118,465,241,"},
+        {"put \"a\" && \"b\" && (1 / 0)", "379,239,117,465,241,"},
+    };
+    for (const Failure &f : kFailures)
+    {
+        SCOPED_TRACE(f.body);
+        ZVExecStatus status;
+        ASSERT_TRUE(Run(f.body, status));
+        EXPECT_EQ(status, kZVExecStatusError);
+        EXPECT_EQ(ErrorCodes(ZVExecutionErrorList).rfind(f.codes, 0), 0u) << ErrorCodes(ZVExecutionErrorList);
     }
 }
 

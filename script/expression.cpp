@@ -574,10 +574,30 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    ZVValueRef value;
-    if (!ZVExecContextEvalExprKind1(ctxt, operand, code, value))
+    ZVExecValue raw;
+    if (!ZVExecContextEvalExprAsIs(ctxt, operand, code, raw))
         return false;
-    ZVExecValueSetValue(r_value, value);
+    switch (raw.type)
+    {
+    // A plain number is used as it is, not boxed into a number value and read back.
+    case kZVExecValueTagDouble:
+    case kZVExecValueTagInt:
+    case kZVExecValueTagUInt:
+    case kZVExecValueTagFloat:
+        r_value = raw;
+        return ZVExecValueMakeNumeric(ctxt, r_value);
+    default:
+        break;
+    }
+    ZVExecValue converted;
+    if (!ZVExecValueConvert(ctxt, raw.type, &raw, kZVExecValueTagValueRef, &converted) ||
+        ZVExecContextHasError(ctxt))
+    {
+        ZVExecContextLegacyThrow(ctxt, code);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVExecValueSetValue(r_value, converted.valueref_value);
     if (r_value.type == kZVExecValueTagNone)
         r_value.type = kZVExecValueTagValueRef;
     if (!ZVExecValueMakeNumeric(ctxt, r_value))

@@ -295,8 +295,11 @@ bool SetUpEngine()
     if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
         return false;
     ZVVariable *variable;
-    if (!ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable) ||
-        !ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable))
+    if (!ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable))
+        return false;
+    // As in the engine, the result is reached through its variable rather than by name.
+    ZVresult = variable;
+    if (!ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable))
         return false;
     s_list = &s_handlers;
     static ZVObjectServices services = {};

@@ -280,6 +280,54 @@ TEST_F(HandlerCallTest, AbortKeyEndsALoopWithAnError)
     EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "488");
 }
 
+// Loops whose bodies send no message still see the abort key, and a wait that ends in an abort
+// (the user stopping the scripts while one waits) still ends them.
+int s_abort_after = 0;
+bool CountedAbortKey() { return --s_abort_after < 0; }
+bool WaitThenAbort(double, bool, bool)
+{
+    ZVExecAbort = true;
+    return true;
+}
+
+TEST_F(HandlerCallTest, InterruptsReachTightLoops)
+{
+    const char *const kLoops[] = {
+        "repeat forever\nadd 1 to x\nend repeat",
+        "repeat 100000000 times\nput x + 1 into x\nend repeat",
+        "repeat with i = 1 to 100000000\nput \"a\" && i & return into y\nadd 1 to x\nend repeat",
+        "put \"a b c\" & return & \"d e f\" into t\nrepeat while true\nget word 2 of line 2 of t\nadd 1 to x\nend "
+        "repeat",
+        "repeat until false\nput x into a[x]\nadd 1 to x\nend repeat",
+    };
+    for (const char *loop : kLoops)
+    {
+        SCOPED_TRACE(loop);
+        ZVDisplayServices display = {};
+        display.check_abort_key = CountedAbortKey;
+        ZVDisplayServicesInstall(&display);
+        s_abort_after = 1000;
+        ResetOutput();
+        EXPECT_EQ(RunBody(std::string("put 0 into x\n") + loop + "\ncollect x"),
+                  kZVExecStatusError);
+        EXPECT_EQ(s_recorded, "");
+        EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "488");
+
+        display.check_abort_key = CheckAbortKey;
+        display.wait = WaitThenAbort;
+        ZVDisplayServicesInstall(&display);
+        ResetOutput();
+        ZVHandlerlistDestruct(&list);
+        std::string waiting = std::string("put 0 into x\n") + loop;
+        waiting.insert(waiting.rfind("end repeat"), "wait 0 with messages\n");
+        EXPECT_EQ(RunBody(waiting + "\ncollect x"), kZVExecStatusNormal);
+        EXPECT_EQ(s_recorded, "");
+        EXPECT_TRUE(ZVExecAbort);
+        ZVExecAbort = false;
+        ZVHandlerlistDestruct(&list);
+    }
+}
+
 TEST_F(HandlerCallTest, AbortKeyStopsAHandlerCall)
 {
     s_abort_key = true;

@@ -1,7 +1,7 @@
 // Behaviours the interpreter's fast paths must keep, run from handler texts: line and item
 // look-ups that resume where the last one stopped, after the text, the delimiter or the case
 // option changes; numbers made text without printf under the numberFormat; chains of "&" and
-// "&&" joined in one pass. Each case is the body of handler "test"; what it puts is the text of "msg".
+// "&&" joined in one pass; values shared between variables and elements, and keys evaluated once. Each case is the body of handler "test"; what it puts is the text of "msg".
 
 #include <gtest/gtest.h>
 
@@ -137,6 +137,31 @@ TEST_F(FastPathsTest, JoinChainsGiveWhatTheirNodesGive)
         ASSERT_TRUE(Run(f.body, status));
         EXPECT_EQ(status, kZVExecStatusError);
         EXPECT_EQ(ErrorCodes(ZVExecutionErrorList).rfind(f.codes, 0), 0u) << ErrorCodes(ZVExecutionErrorList);
+    }
+}
+
+// Values shared between variables and array elements are copied when one side changes; a key
+// that is an expression with side effects is evaluated once per access.
+const Case kSharingCases[] = {
+    {"put \"abc\" into a\nput a into b\nput \"x\" after b\nput \"abc\" into e[1]\nput e[1] into f\n"
+     "put \"y\" after f\nput f into e[2]\nput \"z\" after e[2]\nput e into g\nput \"w\" after g[1]\n"
+     "put 1 into g[3]\nput a & \"|\" & b & \"|\" & e[1] & \"|\" & f & \"|\" & e[2] & \"|\" & g[1] & \"|\" & "
+     "the number of lines of the keys of e & \"|\" & g[2]",
+     "abc|abcx|abc|abcy|abcyz|abcw|2|abcyz", kRuns, ""},
+    {"put 1 into n\nput n into a[n]\nadd 1 to n\nput a[1] & n", "12", kRuns, ""},
+    {"on test\nglobal gCount\nput 0 into gCount\nput 5 into a[k()]\nadd 2 to a[k()]\nput \"x\" after a[k()]\n"
+     "put 7 into a[1]\nadd 1 to a[gCount - 2]\n"
+     "put a[1] & \"|\" & a[2] & \"|\" & a[3] & \"|\" & gCount & \"|\" & a[k() - 3] & \"|\" & gCount\nend test\n"
+     "function k\nglobal gCount\nadd 1 to gCount\nreturn gCount\nend k\n",
+     "8|2|x|3|8|4", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
+{
+    for (const Case &c : kSharingCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
     }
 }
 

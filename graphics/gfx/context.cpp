@@ -8,9 +8,12 @@
 // such a layer expect. Those modes, stippled fills and translucent patterns are therefore
 // composited in steps: the shape's coverage is drawn into an alpha group, the mode's result over
 // the old pixels into a second group, and the second is copied through the first onto the pixels.
+// The older inks and multiply take the same steps, their result made by the engine's own pixel
+// blends from the old pixels and the source painted alone.
 #include "graphics/gfx/gfx_internal.h"
 
 #include "foundation/memory.h"
+#include "graphics/pixel/pixel.h"
 
 #include <cmath>
 #include <cstring>
@@ -152,7 +155,8 @@ struct Paint
     bool stipple;
     bool antialias;
     cairo_operator_t op;
-    bool bounded; // the operator leaves pixels outside the shape alone
+    bool bounded;      // the operator leaves pixels outside the shape alone
+    int32_t procedure; // the engine's own pixel blend of a legacy mode, or −1
 };
 
 void PaintFinalize(Paint &x_paint)
@@ -171,11 +175,16 @@ cairo_pattern_t *SolidSource(uint32_t color)
 void PaintSetBlendMode(Paint &paint, ZVGfxBlendMode mode)
 {
     paint.op = CAIRO_OPERATOR_OVER;
+    paint.procedure = -1;
     ZVGfxXfermode *xfermode = ZVGfxBlendModeGetXfermode(mode);
-    if (xfermode != nullptr && !xfermode->legacy)
+    if (xfermode != nullptr)
+    {
         paint.op = xfermode->op;
+        if (xfermode->legacy)
+            paint.procedure = xfermode->procedure;
+    }
     ZVGfxXfermodeRelease(xfermode);
-    paint.bounded = paint.op != CAIRO_OPERATOR_IN && paint.op != CAIRO_OPERATOR_OUT &&
+    paint.bounded = paint.procedure < 0 && paint.op != CAIRO_OPERATOR_IN && paint.op != CAIRO_OPERATOR_OUT &&
                     paint.op != CAIRO_OPERATOR_DEST_IN && paint.op != CAIRO_OPERATOR_DEST_ATOP;
 }
 
@@ -281,6 +290,38 @@ void Stipple(cairo_surface_t *coverage)
     cairo_surface_mark_dirty(coverage);
 }
 
+// Blends the source group's pixels into the destination group's with the engine's pixel function;
+// both groups were made under the same clip, so they cover the same device pixels.
+void BlendPixels(cairo_surface_t *destination, cairo_pattern_t *source_group, int32_t procedure)
+{
+    cairo_surface_t *source = nullptr;
+    if (cairo_pattern_get_surface(source_group, &source) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(destination) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    int width = cairo_image_surface_get_width(destination), height = cairo_image_surface_get_height(destination);
+    double dx, dy, sx, sy;
+    cairo_surface_get_device_offset(destination, &dx, &dy);
+    cairo_surface_get_device_offset(source, &sx, &sy);
+    if (width != cairo_image_surface_get_width(source) || height != cairo_image_surface_get_height(source) ||
+        dx != sx || dy != sy)
+        return;
+    cairo_surface_flush(destination);
+    cairo_surface_flush(source);
+    ZVPixelBlendFunction blend = ZVPixelBlendTable[procedure];
+    uint8_t *d_row = cairo_image_surface_get_data(destination);
+    const uint8_t *s_row = cairo_image_surface_get_data(source);
+    int d_stride = cairo_image_surface_get_stride(destination), s_stride = cairo_image_surface_get_stride(source);
+    for (int y = 0; y < height; y++, d_row += d_stride, s_row += s_stride)
+    {
+        uint32_t *d = reinterpret_cast<uint32_t *>(d_row);
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(s_row);
+        for (int x = 0; x < width; x++)
+            d[x] = blend(d[x], s[x]);
+    }
+    cairo_surface_mark_dirty(destination);
+}
+
 void Composite(ZVGfxCanvas &canvas, const Paint &paint, ShapeDraw draw, const void *shape)
 {
     if (canvas.level.degenerate || paint.source == nullptr)
@@ -307,6 +348,17 @@ void Composite(ZVGfxCanvas &canvas, const Paint &paint, ShapeDraw draw, const vo
         Stipple(cairo_get_group_target(cairo));
     cairo_pattern_t *coverage = cairo_pop_group(cairo);
 
+    // A legacy mode's source, painted alone, for the engine's pixel blend.
+    cairo_pattern_t *source = nullptr;
+    if (paint.procedure >= 0)
+    {
+        cairo_push_group_with_content(cairo, CAIRO_CONTENT_COLOR_ALPHA);
+        cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(cairo, paint.source);
+        cairo_paint_with_alpha(cairo, paint.solid ? 1 : paint.alpha);
+        source = cairo_pop_group(cairo);
+    }
+
     // The mode's result over the old pixels, everywhere in the clip.
     cairo_push_group_with_content(cairo, CAIRO_CONTENT_COLOR_ALPHA);
     cairo_save(cairo);
@@ -315,10 +367,17 @@ void Composite(ZVGfxCanvas &canvas, const Paint &paint, ShapeDraw draw, const vo
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cairo);
     cairo_restore(cairo);
-    cairo_set_operator(cairo, paint.op);
-    cairo_set_source(cairo, paint.source);
-    cairo_paint_with_alpha(cairo, paint.solid ? 1 : paint.alpha);
+    if (source != nullptr)
+        BlendPixels(cairo_get_group_target(cairo), source, paint.procedure);
+    else
+    {
+        cairo_set_operator(cairo, paint.op);
+        cairo_set_source(cairo, paint.source);
+        cairo_paint_with_alpha(cairo, paint.solid ? 1 : paint.alpha);
+    }
     cairo_pattern_t *result = cairo_pop_group(cairo);
+    if (source != nullptr)
+        cairo_pattern_destroy(source);
 
     // The result where the shape covers, the old pixels elsewhere.
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);

@@ -3,6 +3,8 @@
 // pixels that are not trivial come from numpy.
 #include "gfx_support.h"
 
+#include "graphics/pixel/pixel.h"
+
 #include <cstring>
 
 namespace
@@ -547,4 +549,63 @@ TEST_F(GfxTest, ContextsOverBorrowedPixels)
     EXPECT_TRUE(ZVGfxImageGetPixel(image, 3, 3, value));
     EXPECT_EQ(value, 0xFF000000u);
     ZVGfxImageRelease(image);
+}
+
+TEST_F(GfxTest, GradientFoldsAndLongAxes)
+{
+    float offsets[2] = {0, 1};
+    uint32_t colors[2] = {0xFF000000, 0xFFFFFFFF};
+    // Past the end of a 50-pixel axis, mirrored: the colour the last repetition ends on.
+    struct Case
+    {
+        bool mirror, wrap;
+        int32_t repeat;
+        const char *pixel;
+    };
+    static const Case kCases[] = {
+        {true, false, 2, "255,0,0,0"},
+        {true, false, 3, "255,255,255,255"},
+        {false, false, 1, "255,255,255,255"},
+        {false, true, 1, "255,27,27,27"}, // wrapped: 72705 − 65536 = 7169, weight 27.9 truncated
+    };
+    for (const Case &c : kCases)
+    {
+        TestContext context(60, 1);
+        ZVGfxContextSetFillGradient(context, kZVGfxGradientKindLinear, offsets, colors, 2, c.mirror, c.wrap, c.repeat,
+                                    {50, 0, 0, 50, 0, 0}, 0);
+        FillRect(context, 0, 0, 60, 1);
+        EXPECT_EQ(PixelText(context.Pixel(55, 0)), c.pixel) << c.mirror << c.wrap << c.repeat;
+    }
+
+    // An axis of 50,000 pixels seen from its middle: the position is half the axis, which 32-bit
+    // steps (65535 × 50,000 overflows) would get wrong.
+    TestContext middle(4, 1);
+    ZVGfxContextTranslateCTM(middle, -25000, 0);
+    ZVGfxContextSetFillGradient(middle, kZVGfxGradientKindLinear, offsets, colors, 2, false, false, 1,
+                                {50000, 0, 0, 50000, 0, 0}, 0);
+    FillRect(middle, 25000, 0, 4, 1);
+    EXPECT_EQ(PixelText(middle.Pixel(0, 0)), "255,127,127,127");
+}
+
+TEST_F(GfxTest, LegacyModesBlendThroughTheEngineTable)
+{
+    struct Case
+    {
+        ZVGfxBlendMode mode;
+        int entry;
+    };
+    // "srcXor", multiply, "clear", "blendSrc" and "blendDst".
+    static const Case kCases[] = {{34, 6}, {kZVGfxBlendModeMultiply, 37}, {28, 0}, {52, 25}, {53, 26}};
+    const uint32_t destination = 0xC8966432, source = 0xFFFF6633;
+    for (const Case &c : kCases)
+    {
+        TestContext context(6, 6);
+        context.Fill(destination);
+        ZVGfxContextSetBlendMode(context, c.mode);
+        ZVGfxContextSetFillRGBAColor(context, 1, 0.4f, 0.2f, 1);
+        FillRect(context, 1, 1, 3, 3);
+        EXPECT_EQ(PixelText(context.Pixel(2, 2)), PixelText(ZVPixelBlendTable[c.entry](destination, source))) << c.mode;
+        EXPECT_EQ(context.Pixel(0, 0), destination) << c.mode;
+        EXPECT_EQ(context.Pixel(4, 4), destination) << c.mode;
+    }
 }

@@ -1313,6 +1313,7 @@ struct ExpressionParser
             return Fail(114);
         group->precedence = kZVPrecedenceFactor;
         depth--;
+        ZVParseNestingDepth--;
         if (depth == 0)
             items = caller_items;
         current = group->parent != nullptr ? group->parent : group;
@@ -1588,6 +1589,9 @@ struct ExpressionParser
         case kZVTokenClassLeftParenthesis:
             depth++;
             items = true;
+            // Each open group is a level of nesting until it closes or the parse ends.
+            if (++ZVParseNestingDepth > kZVParseMaximumNesting)
+                return Fail(119);
             [[fallthrough]];
         case kZVTokenClassUnaryOperator:
         {
@@ -1757,8 +1761,18 @@ struct ExpressionParser
 
 ZVParseStatus ZVScriptPointParseExpression(ZVScriptPoint &sp, bool single_factor, bool items, ZVExpression *&r_root)
 {
+    ZVParseNestingLevel nesting;
+    if (nesting.TooDeep())
+    {
+        AddParseError(sp, 119);
+        r_root = nullptr;
+        return kZVParseStatusError;
+    }
+    uint32_t outer = ZVParseNestingDepth;
     ExpressionParser parser(sp, single_factor, items);
     ZVParseStatus status = parser.Run();
+    // Groups left open by a failed parse no longer count.
+    ZVParseNestingDepth = outer;
     r_root = parser.root;
     return status;
 }

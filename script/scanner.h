@@ -95,6 +95,23 @@ struct ZVScriptPoint
     ~ZVScriptPoint();
 };
 
+// How deeply the blocks and parenthesised groups being parsed nest. Parsing, running and
+// deleting a statement or expression recurse once per level, so a script that nests deeper
+// than the limit fails to parse instead of running out of stack.
+constexpr uint32_t kZVParseMaximumNesting = 256;
+inline uint32_t ZVParseNestingDepth = 0;
+
+// One level of nesting for as long as it lives.
+class ZVParseNestingLevel
+{
+public:
+    ZVParseNestingLevel() { ZVParseNestingDepth++; }
+    ~ZVParseNestingLevel() { ZVParseNestingDepth--; }
+    ZVParseNestingLevel(const ZVParseNestingLevel &) = delete;
+    ZVParseNestingLevel &operator=(const ZVParseNestingLevel &) = delete;
+    bool TooDeep() const { return ZVParseNestingDepth > kZVParseMaximumNesting; }
+};
+
 // A script point over a text for an object, handler list and handler (each may be none); line
 // and column 0. A text of none is the empty text.
 bool ZVScriptPointConstruct(ZVScriptPoint &point, ZVObject *object, ZVHandlerlist *handlers, ZVHandler *handler,

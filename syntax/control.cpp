@@ -164,6 +164,12 @@ ZVIfStatement::~ZVIfStatement()
 ZVParseStatus ZVIfStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
+    ZVParseNestingLevel nesting;
+    if (nesting.TooDeep())
+    {
+        AddError(kIfBadStatement, sp);
+        return kZVParseStatusError;
+    }
     if (ZVScriptPointParseExpression(sp, false, true, condition) != kZVParseStatusNormal)
     {
         AddError(kIfBadCondition, sp);
@@ -341,6 +347,12 @@ ZVRepeatStatement::~ZVRepeatStatement()
 ZVParseStatus ZVRepeatStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
+    ZVParseNestingLevel nesting;
+    if (nesting.TooDeep())
+    {
+        AddError(kRepeatBadStatement, sp);
+        return kZVParseStatusError;
+    }
 
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);
@@ -586,6 +598,12 @@ ZVSwitchStatement::~ZVSwitchStatement()
 ZVParseStatus ZVSwitchStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
+    ZVParseNestingLevel nesting;
+    if (nesting.TooDeep())
+    {
+        AddError(kSwitchBadStatement, sp);
+        return kZVParseStatusError;
+    }
     ZVCharClass type;
     ZVParseStatus status = ZVScriptPointNext(sp, type);
     if (status == kZVParseStatusNormal)
@@ -721,6 +739,12 @@ ZVTryStatement::~ZVTryStatement()
 ZVParseStatus ZVTryStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
+    ZVParseNestingLevel nesting;
+    if (nesting.TooDeep())
+    {
+        AddError(kTryBadEnd, sp);
+        return kZVParseStatusError;
+    }
     if (ZVScriptPointSkipLine(sp) != kZVParseStatusNormal)
     {
         AddError(kTryBadEnd, sp);

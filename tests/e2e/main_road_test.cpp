@@ -61,6 +61,15 @@ const RoadCase kRoadCases[] = {
                           "on openStack\n  put \"openStack\"\n  quit\nend openStack\n",
      "", "startUp\nopenStack\nshutDown\n", 0},
     {"exit code of quit", "on openStack\n  quit 255\nend openStack\n", "", "shutDown\n", 255},
+    // Scripts nested far deeper than the parser allows are refused, on the engine's own stack.
+    {"deep scripts", "on startUp\n  put \"put 1\" into tIfs\n  put 1 into tGroups\n  repeat 5000 times\n"
+                     "    put \"if true then\" & return before tIfs\n    put return & \"end if\" after tIfs\n"
+                     "  end repeat\n  repeat 20000 times\n    put \"(\" before tGroups\n"
+                     "    put \")\" after tGroups\n  end repeat\n  tryDo tIfs\n  tryDo \"put\" && tGroups\n"
+                     "  quit 5\nend startUp\n"
+                     "on tryDo pScript\n  try\n    do pScript\n    put \"ran\"\n  catch tError\n"
+                     "    put \"refused\"\n  end try\nend tryDo\n",
+     "", "refused\nrefused\nshutDown\n", 5},
 };
 
 TEST_F(MainRoadTest, StartsRunsAndShutsDownInOrder)

@@ -26,6 +26,7 @@
 #include "support/error_text.h"
 #include "support/script_runner.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -324,6 +325,51 @@ TEST_F(StatementsTest, DeclarationsAndExitsCountNoLines)
     ASSERT_EQ(ZVHandlerlistFind(&list, kZVHandlerKindMessage, ZVNameLookupCString("test"), handler),
               kZVParseStatusNormal);
     EXPECT_EQ(ZVStatementListLineCount(handler->statements), 4u);
+}
+
+} // namespace
+
+namespace
+{
+
+// Blocks and parenthesised groups nested to a depth: up to the limit they parse and run, past
+// it they fail to parse (with the innermost block's code) instead of overflowing the stack.
+TEST_F(StatementsTest, NestingDeeperThanTheLimitIsAParseError)
+{
+    struct NestingCase
+    {
+        const char *open;
+        const char *close;
+        int depth;
+        const char *code; // "" when it runs
+    };
+    const NestingCase cases[] = {
+        {"if true then\n", "end if\n", 250, ""},
+        {"if true then\n", "end if\n", 5000, "186"},
+        {"repeat 1\n", "end repeat\n", 300, "319"},
+        {"switch 1\ncase 1\n", "end switch\n", 300, "411"},
+        {"try\n", "end try\n", 300, "428"},
+        {"(", ")", 250, ""},
+        {"(", ")", 20000, "119"},
+        {"abs(", ")", 20000, "119"},
+    };
+    for (const NestingCase &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.open) + " x " + std::to_string(c.depth));
+        std::string opens, closes;
+        for (int i = 0; i < c.depth; i++)
+        {
+            opens += c.open;
+            closes += c.close;
+        }
+        bool group = c.open[strlen(c.open) - 1] != '\n';
+        std::string body = group ? "put " + opens + "1" + closes : opens + "put 1\n" + closes;
+        if (*c.code == '\0')
+            ExpectScript(body.c_str(), "1", kRuns, "");
+        else
+            ExpectScript(body.c_str(), "", kParseError, c.code);
+        EXPECT_EQ(ZVParseNestingDepth, 0u);
+    }
 }
 
 } // namespace

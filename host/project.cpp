@@ -2,9 +2,10 @@
 // headers, reads the capsule from it (or from "<executable>.dat" when its length word is -1),
 // and handles the capsule's sections in their stored order.
 //
-// The project's scripts must not run before its digest is known to match, so a startup script
-// is held back until a digest section that covers it has been checked, and only then run on the
-// main stack. A startup script that no matching digest covers never runs and fails the load.
+// The project's scripts must not run before its digest is known to match and the capsule is
+// known to be whole, so startup scripts are held back until the capsule has been read to its
+// end section, and then run on the main stack in order. A startup script that no matching
+// digest covers never runs and fails the load.
 #include "host/project.h"
 
 #include <cstdlib>
@@ -189,9 +190,10 @@ struct ProjectLoader
     ZVStack *main_stack;
     bool end_seen;
     const char *error;
-    // Startup scripts read but not yet covered by a matching digest, in order.
+    // Startup scripts read, in order; the first `covered` of them come before a matching digest.
     ProjectScript *scripts;
     uint32_t script_count;
+    uint32_t covered;
 };
 
 } // namespace
@@ -225,7 +227,7 @@ static bool ReadSectionBytes(ZVStreamHandle *stream, uint32_t length, char_t *&r
     return true;
 }
 
-// Runs the held-back startup scripts on the main stack, once a digest has matched.
+// Runs the held-back startup scripts on the main stack, once the whole capsule has been read.
 static bool LoaderRunScripts(ProjectLoader &loader)
 {
     for (uint32_t index = 0; index < loader.script_count; index++)
@@ -287,13 +289,14 @@ static bool ProjectSectionCallback(void *context, const uint8_t digest[16], uint
             return LoaderFail(loader, kZVProjectErrorChecksum);
         if (memcmp(stored, digest, 16) != 0)
             return LoaderFail(loader, kZVProjectErrorChecksumMismatch);
-        return LoaderRunScripts(loader);
+        loader.covered = loader.script_count;
+        return true;
     }
 
     case kZVCapsuleSectionMainStack:
     {
         ZVStack *stack = nullptr;
-        if (services.read_stack(stream, stack) != 0 || stack == nullptr)
+        if (length > kZVProjectMaximumSection || services.read_stack(stream, stack) != 0 || stack == nullptr)
             return LoaderFail(loader, kZVProjectErrorStack);
         loader.main_stack = stack;
         services.set_home_and_default_stack(stack);
@@ -303,15 +306,18 @@ static bool ProjectSectionCallback(void *context, const uint8_t digest[16], uint
     case kZVCapsuleSectionAuxiliaryStack:
     {
         ZVStack *stack = nullptr;
-        if (services.load_stack(stream, stack) != 0)
+        if (length > kZVProjectMaximumSection || services.load_stack(stream, stack) != 0)
             return LoaderFail(loader, kZVProjectErrorAuxiliaryStack);
         return true;
     }
 
     case kZVCapsuleSectionStartupScript:
     {
+        // The script runs on the main stack, which must come before it.
+        if (loader.main_stack == nullptr)
+            return LoaderFail(loader, kZVProjectErrorStack);
         char_t *text = nullptr;
-        if (!ReadSectionBytes(stream, length, text))
+        if (length > kZVProjectMaximumSection || !ReadSectionBytes(stream, length, text))
             return LoaderFail(loader, kZVProjectErrorStartupScript);
         ProjectScript *grown = static_cast<ProjectScript *>(
             realloc(loader.scripts, (size_t(loader.script_count) + 1) * sizeof(ProjectScript)));
@@ -386,10 +392,14 @@ bool ZVProjectLoadFromSection(const uint8_t *section, uint64_t size, const char 
     bool processed = ZVCapsuleProcess(capsule);
     ZVCapsuleDestroy(capsule);
     const char *error = loader.error;
-    if (processed && loader.script_count > 0)
-        error = kZVProjectErrorChecksum;
-    else if (processed && loader.main_stack == nullptr)
+    if (processed && loader.main_stack == nullptr)
         error = kZVProjectErrorStack;
+    else if (processed && !loader.end_seen)
+        error = kZVProjectErrorCorrupted;
+    else if (processed && loader.covered < loader.script_count)
+        error = kZVProjectErrorChecksum;
+    if (processed && error == nullptr && !LoaderRunScripts(loader))
+        error = loader.error;
     LoaderFreeScripts(loader);
     if (!processed || error != nullptr)
         return ProjectFail(error, r_error);

@@ -75,8 +75,16 @@ extern const char kZVProjectErrorAuxiliaryStack[];     // "failed to read auxill
 extern const char kZVProjectErrorStartupScript[];      // "failed to read startup script"
 extern const char kZVProjectErrorUnrecognized[];       // "unrecognized section encountered"
 
+// The longest stack or startup-script section the loader takes: a section is held whole in
+// memory (a stack at a few times its size) before the digest after it can be checked, so a
+// longer one fails with its section's text before any of it is read.
+constexpr uint32_t kZVProjectMaximumSection = 64 * 1024 * 1024;
+
 // Loads the project from the bytes of a ".project" section: a little-endian length word that
 // counts itself, then the capsule; a length word of -1 reads "<executable_path>.dat" instead.
+// The startup scripts run only once the whole capsule has been read up to and including its
+// end section, and a digest has matched after each of them; a capsule that stops before its
+// end section is "installer corrupted" and runs nothing.
 // On success the main stack has been read and made the home and default stack and the
 // startup script has run. On failure r_error is the text put into the result, or none when
 // the failure has no text of its own (then the result is left as it was).

@@ -242,6 +242,40 @@ TEST_F(InstallerTest, DamagedCapsuleStopsTheStart)
     }
 }
 
+// The capsule cut at any point before its end section stops the start with its error and
+// runs nothing, also where the cut falls between two sections. The capsule is read from the
+// side file (length word -1), so each cut writes only the capsule.
+TEST_F(InstallerTest, CapsuleCutBeforeItsEndRunsNothing)
+{
+    Pack();
+    std::string image;
+    ASSERT_TRUE(ReadFile(installer_, image));
+    uint64_t offset = 0, size = 0;
+    ASSERT_TRUE(ZVElfFindSection(reinterpret_cast<const uint8_t *>(image.data()), image.size(), ".project", offset,
+                                 size));
+    uint32_t length = uint32_t(uint8_t(image[offset])) | uint32_t(uint8_t(image[offset + 1])) << 8 |
+                      uint32_t(uint8_t(image[offset + 2])) << 16 | uint32_t(uint8_t(image[offset + 3])) << 24;
+    ASSERT_LE(length, size);
+    const std::string capsule = image.substr(offset + 4, length - 4);
+    for (int i = 0; i < 4; i++)
+        image[offset + i] = char(0xFF);
+    ASSERT_TRUE(WriteFile(installer_, image));
+
+    // The stream ends at least 4 zero bytes before the capsule does.
+    for (size_t cut = 4; cut + 8 <= capsule.size(); cut += 4)
+    {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFile(installer_ + ".dat", capsule.substr(0, cut)));
+        Outcome outcome = Install();
+        ASSERT_EQ(outcome.status, 255) << outcome.out;
+        ASSERT_EQ(outcome.err.rfind("Initialization Error: ", 0), 0u) << outcome.err;
+        ASSERT_EQ(outcome.out, "");
+    }
+    ExpectOnlyWholeFiles(0);
+    ASSERT_TRUE(WriteFile(installer_ + ".dat", capsule));
+    EXPECT_EQ(Install().status, 0);
+}
+
 // The project's scripts run only under a digest that matches: a wrong digest, or none at all
 // after the startup script, stops the start before any of them runs.
 TEST_F(InstallerTest, ProjectWithoutAMatchingDigestStopsTheStart)

@@ -10,6 +10,8 @@
 #include "foundation/memory.h"
 #include "host/stream.h"
 #include "host/zip_archive.h"
+#include "platform/file.h"
+#include "platform/replacement_file.h"
 
 bool ZVMemoryAllocateBytes(size_t count, uint8_t *&r_bytes)
 {
@@ -56,17 +58,16 @@ bool ZVBinaryPatchStreamOutput::WriteByte(uint8_t byte) { return Write(&byte, 1)
 
 bool ZVBinaryPatchFileOutput::Write(const void *bytes, uint32_t count)
 {
-    ZVPlatformHandle handle;
-    char *temporary_path;
-    if (!ZVReplacementFileCreate(m_path, handle, temporary_path))
+    ZVPlatformReplacement *replacement;
+    if (!ZVPlatformReplacementCreate(m_path, replacement))
         return false;
     uint64_t written;
-    if (!ZVPlatformFileWrite(handle, bytes, count, written))
+    if (!ZVPlatformFileWrite(ZVPlatformReplacementGetHandle(replacement), bytes, count, written))
     {
-        ZVReplacementFileDiscard(handle, temporary_path);
+        ZVPlatformReplacementDiscard(replacement);
         return false;
     }
-    return ZVReplacementFileCommit(m_path, handle, temporary_path);
+    return ZVPlatformReplacementCommit(replacement, m_permissions);
 }
 
 namespace

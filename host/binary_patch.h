@@ -64,18 +64,24 @@ private:
 };
 
 // An output that replaces the file at a path (native, kept by the caller) with what each
-// Write gives: the bytes go to a new file beside it that is renamed over it only when all of
-// them were written, so a patch that fails, which writes nothing, leaves the file as it was.
+// Write gives: the bytes go to a new file in its folder that takes its place only when all of
+// them were written (see platform/replacement_file.h), so a patch that fails, which writes
+// nothing, leaves the file as it was. The new file gets the given permissions less the
+// creation mask.
 class ZVBinaryPatchFileOutput : public ZVBinaryPatchOutput
 {
 public:
-    explicit ZVBinaryPatchFileOutput(const char *path) : m_path(path) {}
+    explicit ZVBinaryPatchFileOutput(const char *path, uint32_t permissions = 0666)
+        : m_path(path), m_permissions(permissions)
+    {
+    }
     bool Rewind() override { return true; }
     bool Write(const void *bytes, uint32_t count) override;
     bool WriteByte(uint8_t byte) override { return Write(&byte, 1); }
 
 private:
     const char *m_path;
+    uint32_t m_permissions;
 };
 
 // True when the new file was built and written; nothing is written unless the whole new file

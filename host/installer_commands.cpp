@@ -56,8 +56,16 @@ void ZVInstallerPayloadClose()
 namespace
 {
 
-// Native paths are the UTF-8 text of engine paths here.
-bool NativePath(ZVStringRef path, char *&r_native) { return ZVStringConvertToUTF8String(path, r_native); }
+// Native paths are the UTF-8 text of engine paths here. A path with a NUL in it is refused:
+// the system would read it only up to the NUL, which names another file.
+bool NativePath(ZVStringRef path, char *&r_native)
+{
+    uint32_t length = ZVStringGetLength(path);
+    for (uint32_t index = 0; index < length; index++)
+        if (ZVStringGetCharAtIndex(path, index) == 0)
+            return false;
+    return ZVStringConvertToUTF8String(path, r_native);
+}
 
 ZVParseStatus ParseOperand(ZVScriptPoint &sp, ZVExpression *&r_expression, uint16_t code)
 {
@@ -414,15 +422,17 @@ private:
     static bool Patch(ZVStringRef patch_name, ZVStringRef base_name, ZVStringRef target)
     {
         uint8_t *patch = nullptr, *base = nullptr;
-        uint32_t patch_size = 0, base_size = 0;
+        uint32_t patch_size = 0, base_size = 0, permissions = 0;
         char *native = nullptr;
-        bool ok = ZVZipArchiveExtractToMemory(s_payload, patch_name, patch, patch_size) &&
+        // The new file takes the patch member's permissions.
+        bool ok = ZVZipArchiveGetMemberPermissions(s_payload, patch_name, permissions) &&
+                  ZVZipArchiveExtractToMemory(s_payload, patch_name, patch, patch_size) &&
                   ZVZipArchiveExtractToMemory(s_payload, base_name, base, base_size) && NativePath(target, native);
         if (ok)
         {
             // The new file replaces the target only once all of it was built and written.
             ZVBinaryPatchMemoryInput patch_input(patch, patch_size), base_input(base, base_size);
-            ZVBinaryPatchFileOutput output(native);
+            ZVBinaryPatchFileOutput output(native, permissions);
             ok = ZVBinaryPatchApply(patch_input, base_input, output);
         }
         ZVMemoryDeallocate(native);

@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/mapped_file.h"
+#include "platform/replacement_file.h"
 
 static int s_zip_last_error = 0;
 
@@ -62,6 +63,7 @@ enum
 };
 enum
 {
+    kEntryMadeBy = 1,
     kEntryMethod = 4,
     kEntryCRC = 7,
     kEntryCompressedSize = 8,
@@ -69,8 +71,19 @@ enum
     kEntryNameLength = 10,
     kEntryExtraLength = 11,
     kEntryCommentLength = 12,
+    kEntryExternalAttributes = 15,
     kEntryLocalHeaderOffset = 16,
 };
+
+// An entry made on a Unix system carries the file's mode in the high half of its external
+// attributes; of it only the read, write and execute bits are taken. Other entries, and one
+// whose mode has none of those bits, make a file as a new file would be made.
+static uint32_t ZipEntryPermissions(const uint32_t *entry)
+{
+    const uint32_t kMadeOnUnix = 3;
+    uint32_t mode = entry[kEntryExternalAttributes] >> 16 & 0777;
+    return entry[kEntryMadeBy] >> 8 == kMadeOnUnix && mode != 0 ? mode : 0666;
+}
 enum
 {
     kEndDiskEntries = 3,
@@ -184,6 +197,7 @@ bool ZVZipArchiveOpen(const uint8_t *bytes, uint32_t size, ZVZipArchive *&r_arch
                 member.compressed_size = entry[kEntryCompressedSize];
                 member.uncompressed_size = entry[kEntryUncompressedSize];
                 member.local_header_offset = entry[kEntryLocalHeaderOffset];
+                member.permissions = ZipEntryPermissions(entry);
                 if (!ZVStringCreateWithNativeChars(bytes + entry_start + kDirectoryEntrySize,
                                                    entry[kEntryNameLength], member.name))
                     failure = kZVZipErrorOutOfMemory;
@@ -415,75 +429,32 @@ static bool ZipWriteToFile(void *context, const uint8_t *bytes, uint32_t count, 
     return target.progress == nullptr || target.progress(target.context, bytes, count, offset, total);
 }
 
-// The folder part of a path ("." when it has none), for the new file made beside the target.
-static bool ZipPathGetFolder(const char *path, char *&r_folder)
-{
-    const char *slash = strrchr(path, '/');
-    size_t length = slash == nullptr ? 1 : (slash == path ? 1 : size_t(slash - path));
-    if (!ZVMemoryAllocate(length + 1, r_folder))
-        return false;
-    if (slash == nullptr)
-        memcpy(r_folder, ".", 1);
-    else
-        memcpy(r_folder, slash == path ? "/" : path, length);
-    r_folder[length] = '\0';
-    return true;
-}
-
-bool ZVReplacementFileCreate(const char *target, ZVPlatformHandle &r_handle, char *&r_temporary_path)
-{
-    char *folder;
-    if (!ZipPathGetFolder(target, folder))
-        return false;
-    bool made = ZVPlatformTemporaryFileCreate(folder, ".zvnew", r_handle, r_temporary_path);
-    ZVMemoryDeallocate(folder);
-    return made;
-}
-
-bool ZVReplacementFileCommit(const char *target, ZVPlatformHandle handle, char *temporary_path)
-{
-    bool success = ZVPlatformFileClose(handle);
-    // The new file is private to its owner until here; it gets the permissions of the file it
-    // replaces, or those of a new file.
-    ZVPlatformPathInfo info;
-    uint32_t permissions;
-    if (ZVPlatformPathGetInfo(target, info) && info.kind == ZVPlatformPathKind::kFile)
-        permissions = info.permissions;
-    else
-    {
-        uint32_t mask = ZVPlatformFileSetCreationMask(022);
-        ZVPlatformFileSetCreationMask(mask);
-        permissions = 0666 & ~mask;
-    }
-    success = success && ZVPlatformPathSetPermissions(temporary_path, permissions) &&
-              ZVPlatformFileRename(temporary_path, target, true);
-    if (!success)
-        ZVPlatformFileDelete(temporary_path);
-    free(temporary_path);
-    return success;
-}
-
-void ZVReplacementFileDiscard(ZVPlatformHandle handle, char *temporary_path)
-{
-    ZVPlatformFileClose(handle);
-    ZVPlatformFileDelete(temporary_path);
-    free(temporary_path);
-}
-
 bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,
                                ZVZipConsumer progress, void *context)
 {
-    ZipFileTarget target = {kZVPlatformNoHandle, progress, context};
-    char *temporary_path;
-    if (!ZVReplacementFileCreate(native_path, target.handle, temporary_path))
+    const ZVZipMember *member;
+    if (!ZipArchiveFindMember(archive, name, member))
+        return false;
+    ZVPlatformReplacement *replacement;
+    if (!ZVPlatformReplacementCreate(native_path, replacement))
         return ZipFail(kZVZipErrorCannotOpenFile);
+    ZipFileTarget target = {ZVPlatformReplacementGetHandle(replacement), progress, context};
     if (!ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target))
     {
-        ZVReplacementFileDiscard(target.handle, temporary_path);
+        ZVPlatformReplacementDiscard(replacement);
         return false;
     }
-    if (!ZVReplacementFileCommit(native_path, target.handle, temporary_path))
+    if (!ZVPlatformReplacementCommit(replacement, member->permissions))
         return ZipFail(kZVZipErrorCannotWriteFile);
+    return true;
+}
+
+bool ZVZipArchiveGetMemberPermissions(ZVZipArchive *archive, ZVStringRef name, uint32_t &r_permissions)
+{
+    const ZVZipMember *member;
+    if (!ZipArchiveFindMember(archive, name, member))
+        return false;
+    r_permissions = member->permissions;
     return true;
 }
 

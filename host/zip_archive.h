@@ -19,6 +19,7 @@ struct ZVZipMember
     uint32_t compressed_size;
     uint32_t uncompressed_size;
     uint32_t local_header_offset;
+    uint32_t permissions;  // the mode bits (0777 at most) a file extracted from it gets
 };
 
 struct ZVZipArchive
@@ -89,22 +90,17 @@ bool ZVZipArchiveExtractMember(ZVZipArchive *archive, ZVStringRef name, ZVZipCon
 // ZVMemoryDeallocate.
 bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_t *&r_bytes,
                                  uint32_t &r_size);
-// Extracts into a new file in the target's folder and renames it over the target only when the
-// whole member arrived and passed its check, so a failed extraction leaves the target as it
-// was. progress (may be null) sees each chunk after it was written; its false stops the
+// Extracts into a new file in the target's folder (see platform/replacement_file.h: no
+// symbolic link below a relative path's start is followed) and puts it in place of the target
+// only when the whole member arrived and passed its check, so a failed extraction leaves the
+// target as it was. The file gets the member's permissions less the creation mask, never those
+// of the file it replaces. progress (may be null) sees each chunk after it was written; its false stops the
 // extraction. A file that cannot be made is error 15, so the caller can tell it apart.
 bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const char *native_path,
                                ZVZipConsumer progress, void *context);
 
-// Replacing a file without losing it on failure: a new file made in the target's folder (so
-// the rename cannot cross file systems) that takes the target's place only when committed.
-bool ZVReplacementFileCreate(const char *target, ZVPlatformHandle &r_handle, char *&r_temporary_path);
-// Closes the handle and renames the new file over the target, with the target's permissions
-// (those of a new file when there is none); on failure the new file is deleted. The path is
-// freed in every case.
-bool ZVReplacementFileCommit(const char *target, ZVPlatformHandle handle, char *temporary_path);
-// Closes and deletes the new file and frees the path; the target stays as it was.
-void ZVReplacementFileDiscard(ZVPlatformHandle handle, char *temporary_path);
+// The permissions a file extracted from the member gets (before the creation mask).
+bool ZVZipArchiveGetMemberPermissions(ZVZipArchive *archive, ZVStringRef name, uint32_t &r_permissions);
 
 int ZVZipGetLastError();
 void ZVZipSetError(int code);

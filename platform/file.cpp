@@ -152,22 +152,27 @@ bool ZVPlatformFileRead(ZVPlatformHandle handle, void *buffer, uint64_t count, u
     }
 }
 
-static pthread_once_t s_ignore_broken_pipes = PTHREAD_ONCE_INIT;
+static pthread_once_t s_ignore_write_signals = PTHREAD_ONCE_INIT;
 
-// A broken pipe is an error the writer reports, as on Windows, not a reason to end the
-// process. A handler that someone installed on purpose is left in place.
-static void IgnoreBrokenPipes()
+// A broken pipe, and a write past the file-size limit, are errors the writer reports (a short
+// write, then EPIPE or EFBIG), as on Windows, not reasons to end the process. A handler that
+// someone installed on purpose is left in place.
+static void IgnoreWriteSignals()
 {
-    struct sigaction current;
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-        (current.sa_flags & SA_SIGINFO) == 0)
-        signal(SIGPIPE, SIG_IGN);
+    static const int kSignals[] = {SIGPIPE, SIGXFSZ};
+    for (int signal_number : kSignals)
+    {
+        struct sigaction current;
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0)
+            signal(signal_number, SIG_IGN);
+    }
 }
 
 bool ZVPlatformFileWrite(ZVPlatformHandle handle, const void *buffer, uint64_t count,
                          uint64_t &r_written)
 {
-    pthread_once(&s_ignore_broken_pipes, IgnoreBrokenPipes);
+    pthread_once(&s_ignore_write_signals, IgnoreWriteSignals);
     r_written = 0;
     const char *bytes = static_cast<const char *>(buffer);
     while (r_written < count)

@@ -656,9 +656,13 @@ TEST_F(ZipArchiveTest, ExtractToFileReplacesTheTargetOnlyOnSuccess)
         &seen));
     EXPECT_EQ(seen, data.size());
     EXPECT_TRUE(ReadFile(target) == data);
+    // The member carries no mode, so the file gets a new file's permissions, not the 0640 of
+    // the file it replaced.
+    mode_t mask = umask(022);
+    umask(mask);
     struct stat info;
     ASSERT_EQ(stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
 
     // A progress callback that stops leaves the last good content.
     EXPECT_FALSE(ZVZipArchiveExtractToFile(
@@ -680,6 +684,88 @@ TEST_F(ZipArchiveTest, ExtractToFileReplacesTheTargetOnlyOnSuccess)
     EXPECT_EQ(chdir(current), 0);
     free(current);
     EXPECT_TRUE(ReadFile(m_folder + "/relative.bin") == data);
+}
+
+// The mode of an extracted file comes from the archive (Info-ZIP's zip keeps each file's
+// mode), less the creation mask and without set-user-ID, set-group-ID or sticky bits, and never
+// from what sat at the target before: here a planted set-user-ID file at every target name.
+TEST_F(ZipArchiveTest, ExtractedFilesTakeTheirModeFromTheArchive)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t source;
+        mode_t expected; // under the creation mask 022
+    };
+    const Case cases[] = {
+        {"tool", 0755, 0755}, {"setuid", 04755, 0755}, {"setgid", 02750, 0750},
+        {"sticky", 01777, 0755}, {"private", 0600, 0600}, {"plain", 0664, 0644},
+    };
+    ASSERT_EQ(Shell("mkdir src out"), 0);
+    for (const Case &c : cases)
+    {
+        WriteFile(m_folder + "/src/" + c.name, {'n', 'e', 'w'});
+        ASSERT_EQ(chmod((m_folder + "/src/" + c.name).c_str(), c.source), 0);
+        WriteFile(m_folder + "/out/" + c.name, {'o', 'l', 'd'});
+        ASSERT_EQ(chmod((m_folder + "/out/" + c.name).c_str(), 04777), 0);
+    }
+    ASSERT_EQ(Shell("cd src && zip -q -X ../modes.zip *"), 0);
+    Bytes archive = ReadFile(m_folder + "/modes.zip");
+    ASSERT_TRUE(Open(archive));
+    mode_t mask = umask(022);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string target = m_folder + "/out/" + c.name;
+        ASSERT_TRUE(ZVZipArchiveExtractToFile(m_archive, Name(c.name), target.c_str(), nullptr, nullptr));
+        struct stat info;
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_EQ(ReadFile(target), (Bytes{'n', 'e', 'w'}));
+    }
+    umask(mask);
+}
+
+// No symbolic link leads an extraction elsewhere: one among the folders of a relative target
+// path is refused, one at the target's name is replaced (its own target untouched), and a new
+// file another user could swap for a link during the extraction has no name to swap.
+TEST_F(ZipArchiveTest, ExtractionFollowsNoSymbolicLink)
+{
+    Bytes data = Pattern(200000, 9);
+    ASSERT_TRUE(Open(Assemble({{"member", data}})));
+    ASSERT_EQ(Shell("mkdir target outside && printf victim > outside/victim && chmod 600 outside/victim && "
+                    "ln -s ../outside target/folder && ln -s ../outside/victim target/name && mkdir target/real"),
+              0);
+    char *current = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir((m_folder + "/target").c_str()), 0);
+
+    EXPECT_FALSE(ZVZipArchiveExtractToFile(m_archive, Name("member"), "folder/new.bin", nullptr, nullptr));
+    EXPECT_EQ(ZVZipGetLastError(), kZVZipErrorCannotOpenFile);
+    EXPECT_FALSE(ZVZipArchiveExtractToFile(m_archive, Name("member"), "real/../folder/new.bin", nullptr, nullptr));
+    EXPECT_TRUE(ZVZipArchiveExtractToFile(m_archive, Name("member"), "./real//new.bin", nullptr, nullptr));
+    EXPECT_TRUE(ReadFile(m_folder + "/target/real/new.bin") == data);
+
+    // Each chunk, a rival replaces every new name in the folder with a link to the victim.
+    auto swap = [](void *context, const uint8_t *, uint32_t, uint32_t, uint32_t) {
+        const std::string &folder = *static_cast<std::string *>(context);
+        std::system(("cd '" + folder + "/target' && for f in .[!.]* *; do case $f in folder|name|real|'.[!.]*') ;; "
+                     "*) mv \"$f\" ../stolen-\"$f\" && ln -s ../outside/victim \"$f\";; esac; done")
+                        .c_str());
+        return true;
+    };
+    EXPECT_TRUE(ZVZipArchiveExtractToFile(m_archive, Name("member"), "name", swap, &m_folder));
+    EXPECT_EQ(chdir(current), 0);
+    free(current);
+
+    struct stat info;
+    ASSERT_EQ(lstat((m_folder + "/target/name").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_TRUE(ReadFile(m_folder + "/target/name") == data);
+    ASSERT_EQ(stat((m_folder + "/outside/victim").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(m_folder + "/outside/victim"), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
+    EXPECT_EQ(Shell("test \"$(ls -A outside)\" = victim && test \"$(ls -A target | tr '\\n' ' ')\" = 'folder name real '"),
+              0);
 }
 
 TEST_F(ZipArchiveTest, MapFileReadOnly)

@@ -1,0 +1,129 @@
+// Replacement files: while one is written nothing new is named in the target's folder (or, on a
+// file system without unnamed files, only its own temporary name); commit puts the bytes in
+// place and discard leaves the target; new files left by processes that no longer run are
+// removed by the next replacement in that folder.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/replacement_file.h"
+#include "scratch.h"
+
+namespace
+{
+
+class ReplacementFileTest : public ScratchFolder
+{
+protected:
+    void TearDown() override
+    {
+        ZVPlatformReplacementUseNamedFiles(false);
+        ScratchFolder::TearDown();
+    }
+
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        DIR *dir = opendir(folder_.c_str());
+        while (struct dirent *entry = dir != nullptr ? readdir(dir) : nullptr)
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        if (dir != nullptr)
+            closedir(dir);
+        return names;
+    }
+
+    std::string Read(const std::string &name) const
+    {
+        std::string bytes;
+        FILE *file = fopen(Path(name).c_str(), "rb");
+        if (file == nullptr)
+            return "<none>";
+        char buffer[256];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, got);
+        fclose(file);
+        return bytes;
+    }
+
+    bool Replace(const std::string &path, const std::string &bytes, bool commit, std::set<std::string> &r_seen)
+    {
+        ZVPlatformReplacement *replacement;
+        if (!ZVPlatformReplacementCreate(path.c_str(), replacement))
+            return false;
+        uint64_t written;
+        EXPECT_TRUE(ZVPlatformFileWrite(ZVPlatformReplacementGetHandle(replacement), bytes.data(), bytes.size(), written));
+        r_seen = Names();
+        if (!commit)
+        {
+            ZVPlatformReplacementDiscard(replacement);
+            return true;
+        }
+        return ZVPlatformReplacementCommit(replacement, 0644);
+    }
+};
+
+TEST_F(ReplacementFileTest, CommitReplacesAndDiscardLeavesTheTarget)
+{
+    for (bool named : {false, true})
+    {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        ZVPlatformReplacementUseNamedFiles(named);
+        WriteWholeFile(Path("target"), "old");
+        std::set<std::string> seen;
+        ASSERT_TRUE(Replace(Path("target"), "discarded", false, seen));
+        EXPECT_EQ(Read("target"), "old");
+        EXPECT_EQ(Names(), std::set<std::string>{"target"});
+        ASSERT_TRUE(Replace(Path("target"), "new", true, seen));
+        EXPECT_EQ(Read("target"), "new");
+        EXPECT_EQ(Names(), std::set<std::string>{"target"});
+        // While it is written the new file has no name, or only its own temporary one.
+        if (named)
+        {
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen.begin()->rfind(".zvnew" + std::to_string(getpid()) + ".", 0), 0u) << *seen.begin();
+        }
+        else
+            EXPECT_EQ(seen, std::set<std::string>{"target"});
+    }
+}
+
+TEST_F(ReplacementFileTest, PathsThatNameNoFileAreRefused)
+{
+    for (const std::string path : {std::string(""), Path(""), Path("."), Path(".."), Path("x/..")})
+    {
+        SCOPED_TRACE(path);
+        ZVPlatformReplacement *replacement;
+        errno = 0;
+        EXPECT_FALSE(ZVPlatformReplacementCreate(path.c_str(), replacement));
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+TEST_F(ReplacementFileTest, NewFilesOfProcessesThatEndedAreRemoved)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = ".zvnew" + std::to_string(child) + ".";
+    const std::string live = ".zvnew" + std::to_string(getppid()) + ".abcdef";
+    for (const std::string &name : {dead + "abcdef", std::string(".zvnewQ1w2E3"), live, std::string("x.zvnew"),
+                                    dead + "toolong"})
+        WriteWholeFile(Path(name), "left over");
+    ASSERT_EQ(symlink("target", Path(dead + "linked").c_str()), 0);
+
+    std::set<std::string> seen;
+    ASSERT_TRUE(Replace(Path("target"), "new", true, seen));
+    EXPECT_EQ(Names(), (std::set<std::string>{"target", live, "x.zvnew", dead + "toolong", dead + "linked"}));
+}
+
+} // namespace

@@ -360,8 +360,14 @@ private:
         s_extractions++;
         if (progress.into_it)
             done = ZVZipArchiveExtractMember(s_payload, name, ConsumeChunk, &progress);
+        else if (!NativePath(path, native))
+        {
+            // A path the system cannot be given is a file that cannot be opened.
+            ZVZipSetError(kZVZipErrorCannotOpenFile);
+            done = false;
+        }
         else
-            done = NativePath(path, native) && ZVZipArchiveExtractToFile(s_payload, name, native, ConsumeChunk, &progress);
+            done = ZVZipArchiveExtractToFile(s_payload, name, native, ConsumeChunk, &progress);
         s_extractions--;
 
         if (done && progress.into_it)

@@ -7,6 +7,8 @@
 // and leave no file in the target folder that is not whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
@@ -126,6 +128,23 @@ protected:
     Outcome Install(uid_t as_user = 0)
     {
         return RunProgram(installer_, {"-ui", target_}, folder_, {.as_user = as_user});
+    }
+
+    // Rewrites the payload with Python's zipfile, each member's bytes through the expression
+    // `data` (the member's name is `name`), every other field as it was.
+    void RewritePayload(const std::string &payload, const std::string &expression)
+    {
+        std::string script = "import sys, zipfile\n"
+                             "source = zipfile.ZipFile(sys.argv[1])\n"
+                             "members = [(info, source.read(info)) for info in source.infolist()]\n"
+                             "source.close()\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n"
+                             "    for info, data in members:\n"
+                             "        name = info.filename\n"
+                             "        out.writestr(info, " + expression + ")\n";
+        std::string path = folder_ + "/rewrite.py";
+        ASSERT_TRUE(WriteFile(path, script));
+        ASSERT_TRUE(Shell("python3 " + Quoted(path) + " " + Quoted(payload)));
     }
 
     // Every file in the target folder is one the manifest names, with all of its bytes; no
@@ -377,8 +396,11 @@ TEST_F(InstallerTest, UnwritableTargetFolderStopsTheInstall)
     Outcome outcome = Install(geteuid() == 0 ? kNobody : 0);
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "reading the manifest manifest.txt\n  manifest.txt: 210 of 210 bytes\n"
-                           "extracting docs/readme.txt to readme.txt\ncould not open file\n");
+    std::string manifest;
+    ASSERT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
+    const std::string size = std::to_string(manifest.size());
+    EXPECT_EQ(outcome.out, "reading the manifest manifest.txt\n  manifest.txt: " + size + " of " + size +
+                               " bytes\nextracting docs/readme.txt to readme.txt\ncould not open file\n");
     ExpectOnlyWholeFiles(0);
 }
 
@@ -404,5 +426,129 @@ TEST_F(InstallerTest, RefusesManifestPathsThatLeaveTheTarget)
         ExpectOnlyWholeFiles(0);
         EXPECT_NE(access((folder_ + "/escape.txt").c_str(), F_OK), 0);
     }
+}
+
+// A patch applied to a base it was not made for makes a file whose digest is not the one in the
+// manifest: the install stops and the file that was there stays as it was.
+TEST_F(InstallerTest, PatchedFileThatDiffersFromItsDigestIsRefused)
+{
+    std::string manifest;
+    ASSERT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
+    std::string payload = MakePayload(manifest);
+    RewritePayload(payload, "bytes([data[0] ^ 1]) + data[1:] if name == 'base/settings-1.0.conf' else data");
+    Pack("--payload " + Quoted(payload));
+    ASSERT_TRUE(WriteFile(target_ + "/settings.conf", "the old settings\n"));
+
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "");
+    const std::string tail = "patching base/settings-1.0.conf into settings.conf\n"
+                             "patched file differs from its digest: settings.conf\n";
+    ASSERT_GE(outcome.out.size(), tail.size());
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+    std::string settings;
+    ASSERT_TRUE(ReadFile(target_ + "/settings.conf", settings));
+    EXPECT_EQ(settings, "the old settings\n");
+    std::vector<std::string> names = FolderNames(target_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"readme.txt", "sample.bin", "settings-1.0.conf", "settings.conf",
+                                               "table.csv"}));
+}
+
+// What sits in the target folder leads no file elsewhere: a link to a folder outside is not
+// followed (the entry fails), a link at a file's name is replaced, not written through, and a
+// planted set-user-ID file at a name gives the new file none of its mode.
+TEST_F(InstallerTest, InstallFollowsNoLinkInTheTargetFolder)
+{
+    std::string manifest;
+    ASSERT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
+    Pack("--payload " + Quoted(MakePayload(manifest + "file\tdocs/readme.txt\tsub/readme.txt\n")));
+    std::string outside = folder_ + "/outside";
+    ASSERT_TRUE(Shell("mkdir " + Quoted(outside) + " && printf victim > " + Quoted(outside + "/victim") +
+                      " && chmod 600 " + Quoted(outside + "/victim") + " && cd " + Quoted(target_) +
+                      " && ln -s ../outside sub && ln -s ../outside/victim readme.txt && printf planted > table.csv"
+                      " && chmod 4755 table.csv"));
+    // Run as root, the planted file belongs to another user, as a rival's would.
+    if (geteuid() == 0)
+        ASSERT_EQ(chown((target_ + "/table.csv").c_str(), kNobody, kNobody), 0);
+
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 1);
+    const std::string tail = "extracting docs/readme.txt to sub/readme.txt\ncould not open file\n";
+    ASSERT_GE(outcome.out.size(), tail.size());
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+
+    EXPECT_EQ(FolderNames(outside), std::vector<std::string>{"victim"});
+    std::string victim;
+    ASSERT_TRUE(ReadFile(outside + "/victim", victim));
+    EXPECT_EQ(victim, "victim");
+    struct stat info;
+    ASSERT_EQ(stat((outside + "/victim").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(lstat((target_ + "/readme.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    mode_t mask = umask(022);
+    umask(mask);
+    ASSERT_EQ(lstat((target_ + "/table.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u & ~mask);
+    EXPECT_EQ(info.st_uid, geteuid());
+    ASSERT_EQ(unlink((target_ + "/sub").c_str()), 0);
+    ExpectOnlyWholeFiles(5);
+}
+
+// Under a file-size limit a member that does not fit fails with "extract failed" (the engine
+// is not stopped by the signal) and leaves nothing of itself; a target path with a NUL in it
+// is refused, not cut at the NUL.
+TEST_F(InstallerTest, FileSizeLimitAndNulPathsFailTheEntry)
+{
+    Pack();
+    Outcome outcome = RunProgram(installer_, {"-ui", target_}, folder_, {.file_size_limit = 30000});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    const std::string tail = "extracting data/sample.bin to sample.bin\nextract failed\n";
+    ASSERT_GE(outcome.out.size(), tail.size());
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail) << outcome.out;
+    ExpectOnlyWholeFiles(1);
+
+    Pack("--payload " + Quoted(MakePayload(std::string("file\tdocs/readme.txt\tok\0.txt\n", 28))));
+    RemoveTree(target_);
+    ASSERT_EQ(mkdir(target_.c_str(), 0755), 0);
+    outcome = Install();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out.substr(outcome.out.rfind('\n', outcome.out.size() - 2) + 1), "could not open file\n")
+        << outcome.out;
+    EXPECT_EQ(FolderNames(target_), std::vector<std::string>{});
+}
+
+// An install stopped by a signal in the middle of a large member leaves nothing in the target
+// folder: the member's new file has no name until it is whole.
+TEST_F(InstallerTest, InstallStoppedBySignalLeavesNothing)
+{
+    std::string payload = folder_ + "/big.zip";
+    ASSERT_TRUE(Shell("python3 -c \"import sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                      "    z.writestr('manifest.txt', 'file\\tbig.bin\\tbig.bin\\n')\n"
+                      "    z.writestr('big.bin', bytes(160 << 20))\" " +
+                      Quoted(payload)));
+    Pack("--payload " + Quoted(payload));
+    for (int signal_number : {SIGKILL, SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(signal_number);
+        pid_t pid = StartProgram(installer_, {"-ui", target_}, folder_);
+        ASSERT_GT(pid, 0);
+        // Once a few megabytes of the member have arrived, the signal comes.
+        std::string out;
+        for (int wait = 0; wait < 20000 && out.find("  big.bin: 4") == std::string::npos; wait++)
+        {
+            usleep(1000);
+            ReadFile(folder_ + "/stdout", out);
+        }
+        kill(pid, signal_number);
+        Outcome outcome = FinishProgram(pid, folder_);
+        EXPECT_EQ(outcome.out.find("installed"), std::string::npos) << "the install ended before the signal";
+        EXPECT_EQ(FolderNames(target_), std::vector<std::string>{});
+    }
+    Outcome outcome = Install();
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(FolderNames(target_), std::vector<std::string>{"big.bin"});
 }
 } // namespace

@@ -68,17 +68,19 @@ inline std::string WithoutSanitizerNotes(const std::string &text)
 
 // How a program is run: as_user, when not 0, is the user it runs as; seconds, when not 0, is how
 // long it may run before it is stopped, so that a loop that never ends does not hang the test;
-// extra_env holds entries ("NAME=value") added to the test's own environment.
+// extra_env holds entries ("NAME=value") added to the test's own environment; file_size_limit,
+// when not 0, is the largest file in bytes it may write (as "ulimit -f" sets).
 struct RunOptions
 {
     uid_t as_user = 0;
     unsigned seconds = 0;
     std::vector<std::string> extra_env;
+    uint64_t file_size_limit = 0;
 };
 
-// Runs the program with standard input from /dev/null and the two output streams into files in
-// the folder (neither can block the other).
-inline Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
+// Starts the program with standard input from /dev/null and the two output streams into the
+// files "stdout" and "stderr" in the folder (neither can block the other); -1 when it cannot.
+inline pid_t StartProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
                           const RunOptions &options = {})
 {
     std::vector<std::string> texts = {program};
@@ -97,10 +99,7 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
     env.push_back(nullptr);
     std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
 
-    Outcome outcome;
     pid_t pid = fork();
-    if (pid < 0)
-        return outcome;
     if (pid == 0)
     {
         int in = open("/dev/null", O_RDONLY);
@@ -113,9 +112,22 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
             _exit(126);
         if (options.seconds != 0)
             alarm(options.seconds);
+        struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
+        if (options.file_size_limit != 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
         execve(program.c_str(), argv.data(), env.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a program StartProgram started and takes what it wrote.
+inline Outcome FinishProgram(pid_t pid, const std::string &folder)
+{
+    Outcome outcome;
+    if (pid < 0)
+        return outcome;
+    std::string out_path = folder + "/stdout", err_path = folder + "/stderr";
     int status;
     struct rusage usage = {};
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
@@ -128,6 +140,13 @@ inline Outcome RunProgram(const std::string &program, const std::vector<std::str
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return outcome;
+}
+
+// Runs the program (see StartProgram) to its end.
+inline Outcome RunProgram(const std::string &program, const std::vector<std::string> &args, const std::string &folder,
+                          const RunOptions &options = {})
+{
+    return FinishProgram(StartProgram(program, args, folder, options), folder);
 }
 
 // Removes the folder and everything in it.

@@ -2,9 +2,12 @@
 # Builds the demo installer's payload: a ZIP archive whose first member is the manifest, then
 # one member per manifest entry in manifest order. "file" entries take their bytes from
 # payload/<member>; a "patch" entry's member is made here with bsdiff, from the base member to
-# new/<target path>, and converted into the engine's patch form.
+# new/<target path>, and converted into the engine's patch form; the entry's last field must
+# be the SHA-1 digest of new/<target path>, which the installer checks the patched file
+# against. Every member is stored with mode 0644.
 #   make-payload.py OUTPUT [--manifest FILE]
 import argparse
+import hashlib
 import importlib.util
 import os
 import subprocess
@@ -52,13 +55,21 @@ def main():
             if kind == "patch":
                 base = os.path.join(HERE, "payload", fields[3].decode())
                 new = os.path.join(HERE, "new", fields[2].decode())
+                with open(new, "rb") as f:
+                    digest = hashlib.sha1(f.read()).hexdigest()
+                if len(fields) != 5 or fields[4].decode() != digest:
+                    raise SystemExit("%s: the patch entry for %s needs its digest %s"
+                                     % (args.manifest, fields[2].decode(), digest))
                 data = make_patch(base, new, work)
             else:
                 with open(os.path.join(HERE, "payload", member), "rb") as f:
                     data = f.read()
             # One member stored as it is, the others deflated: the installer handles both.
             method = zipfile.ZIP_STORED if member.endswith(".bin") else zipfile.ZIP_DEFLATED
-            archive.writestr(member, data, compress_type=method)
+            info = zipfile.ZipInfo(member, date_time=(2020, 1, 1, 0, 0, 0))
+            info.create_system = 3
+            info.external_attr = 0o100644 << 16
+            archive.writestr(info, data, compress_type=method)
 
 
 if __name__ == "__main__":

@@ -1099,19 +1099,45 @@ ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecCon
 namespace
 {
 
-bool AppendKey(ZVNameRef *&x_keys, uint32_t &x_count, uint32_t &x_capacity, ZVNameRef key)
+// The keys of one access, evaluated: up to four held in place, so that the usual access makes
+// no heap block for its path; more move to the heap.
+struct KeyPath
 {
-    if (x_count == x_capacity)
+    ZVNameRef inline_keys[4];
+    ZVNameRef *keys = inline_keys;
+    uint32_t count = 0;
+    uint32_t capacity = 4;
+
+    KeyPath() = default;
+    KeyPath(const KeyPath &) = delete;
+    KeyPath &operator=(const KeyPath &) = delete;
+    ~KeyPath()
     {
-        uint32_t capacity = x_capacity;
-        if (!ZVMemoryResizeArray(x_capacity == 0 ? 4 : x_capacity * 2, x_keys, capacity))
+        for (uint32_t i = 0; i < count; ++i)
+            ZVValueRelease(keys[i]);
+        if (keys != inline_keys)
+            ZVMemoryDeleteArray(keys);
+    }
+};
+
+bool AppendKey(KeyPath &x_path, ZVNameRef key)
+{
+    if (x_path.count == x_path.capacity)
+    {
+        ZVNameRef *keys;
+        if (!ZVMemoryNewArray(x_path.capacity * 2, keys))
         {
             ZVValueRelease(key);
             return false;
         }
-        x_capacity = capacity;
+        for (uint32_t i = 0; i < x_path.count; ++i)
+            keys[i] = x_path.keys[i];
+        if (x_path.keys != x_path.inline_keys)
+            ZVMemoryDeleteArray(x_path.keys);
+        x_path.keys = keys;
+        x_path.capacity *= 2;
     }
-    x_keys[x_count++] = key;
+    x_path.keys[x_path.count++] = key;
     return true;
 }
 
@@ -1131,8 +1157,7 @@ bool ArrayIsSequence(ZVArrayRef array)
 }
 
 // Adds the keys one key expression gives; false (with 620 raised) when it gives none.
-bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, ZVNameRef *&x_keys, uint32_t &x_count,
-             uint32_t &x_capacity)
+bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path)
 {
     ZVValueRef value;
     if (!ZVExecContextEvalExprKind1(ctxt, expression, 620, value))
@@ -1162,7 +1187,7 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, ZVNameRef *&x_keys, 
                     ok = false;
                 }
                 else
-                    ok = AppendKey(x_keys, x_count, x_capacity, name);
+                    ok = AppendKey(x_path, name);
             }
         }
     }
@@ -1175,7 +1200,7 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, ZVNameRef *&x_keys, 
             ok = false;
         }
         else
-            ok = AppendKey(x_keys, x_count, x_capacity, name);
+            ok = AppendKey(x_path, name);
     }
     ZVValueRelease(value);
     if (!ok && !IsFailureStatus(ctxt))
@@ -1183,14 +1208,9 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, ZVNameRef *&x_keys, 
     return ok;
 }
 
-} // namespace
-
-bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
-                                      ZVContainer *&r_container)
+// The variable and the evaluated keys of a reference with keys or a parameter's path.
+bool EvalPath(ZVVariableReference *reference, ZVExecContext &ctxt, ZVVariable *&r_variable, KeyPath &r_path)
 {
-    ZVVariable *variable;
-    ZVNameRef *keys = nullptr;
-    uint32_t count = 0, capacity = 0;
     if ((reference->flags & kZVVariableReferenceParameter) != 0)
     {
         ZVContainer *parameter = reference->handler != nullptr
@@ -1201,36 +1221,57 @@ bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecCont
             ctxt.status = kZVExecStatusError;
             return false;
         }
-        variable = parameter->variable;
+        r_variable = parameter->variable;
         for (uint32_t i = 0; i < parameter->key_count; ++i)
-            if (!AppendKey(keys, count, capacity, ZVValueRetain(parameter->keys[i])))
+            if (!AppendKey(r_path, ZVValueRetain(parameter->keys[i])))
                 goto failed;
     }
     else
     {
-        variable = ZVVariableReferenceResolve(reference, ctxt);
-        if (variable == nullptr)
+        r_variable = ZVVariableReferenceResolve(reference, ctxt);
+        if (r_variable == nullptr)
         {
             ctxt.status = kZVExecStatusError;
             return false;
         }
     }
     for (uint32_t i = 0; i < reference->key_count && !IsFailureStatus(ctxt); ++i)
-        if (!EvalKey(ctxt, reference->keys[i], keys, count, capacity))
+        if (!EvalKey(ctxt, reference->keys[i], r_path))
             break;
-    if (IsFailureStatus(ctxt))
-        goto failed;
-    if (!ZVContainerCreateWithPath(variable, keys, count, r_container))
-        goto failed;
-    return true;
+    if (!IsFailureStatus(ctxt))
+        return true;
 
 failed:
-    for (uint32_t i = 0; i < count; ++i)
-        ZVValueRelease(keys[i]);
-    ZVMemoryDeleteArray(keys);
     if (!IsFailureStatus(ctxt))
         ctxt.status = kZVExecStatusError;
     return false;
+}
+
+} // namespace
+
+bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
+                                      ZVContainer *&r_container)
+{
+    ZVVariable *variable;
+    KeyPath path;
+    if (!EvalPath(reference, ctxt, variable, path))
+        return false;
+    ZVNameRef *keys = nullptr;
+    if (path.count != 0 && !ZVMemoryNewArray(path.count, keys))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    for (uint32_t i = 0; i < path.count; ++i)
+        keys[i] = path.keys[i];
+    if (!ZVContainerCreateWithPath(variable, keys, path.count, r_container))
+    {
+        ZVMemoryDeleteArray(keys);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    path.count = 0; // the container holds the keys now
+    return true;
 }
 
 static bool IsPlain(ZVVariableReference *reference)
@@ -1247,12 +1288,12 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ctxt.status = kZVExecStatusError;
         return;
     }
-    ZVContainer *container;
-    if (!ZVVariableReferenceEvalContainer(this, ctxt, container))
+    ZVVariable *variable;
+    KeyPath path;
+    if (!EvalPath(this, ctxt, variable, path))
         return;
-    if (!ZVVariableEvalPath(container->variable, ctxt, container->keys, container->key_count, r_value))
+    if (!ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
         ctxt.status = kZVExecStatusError;
-    ZVContainerRelease(container);
 }
 
 bool ZVVariableReference::evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container)
@@ -1302,15 +1343,14 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
         }
         return ZVVariableStoreExecValue(resolved, ctxt, x_value, mode);
     }
-    ZVContainer *container;
-    if (!ZVVariableReferenceEvalContainer(reference, ctxt, container))
+    ZVVariable *variable;
+    KeyPath path;
+    if (!EvalPath(reference, ctxt, variable, path))
     {
         ZVExecValueFree(x_value);
         return false;
     }
-    bool stored = ZVContainerStoreExecValue(container, ctxt, x_value, mode);
-    ZVContainerRelease(container);
-    return stored;
+    return ZVVariableStoreExecValueOnPath(variable, ctxt, x_value, path.keys, path.count, mode);
 }
 
 // Runs the operation on the plain variable or on the evaluated container.

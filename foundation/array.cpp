@@ -12,10 +12,12 @@
 #include "foundation/name.h"
 #include "foundation/value.h"
 
+// The key's hash is kept beside it, so that a probe passes other keys without reading them.
 struct ZVArrayEntry
 {
     ZVNameRef key;
     ZVValueRef value;
+    uint32_t hash;
 };
 
 struct __ZVArray : __ZVValue
@@ -67,7 +69,8 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t
         return false;
     }
 
-    uint32_t i = __ZVNameHash(key) % capacity;
+    uint32_t hash = __ZVNameHash(key);
+    uint32_t i = hash % capacity;
     int64_t removed = -1;
     for (uint32_t visited = 0; visited < capacity; visited++)
     {
@@ -82,7 +85,7 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t
             if (removed < 0)
                 removed = i;
         }
-        else if (entry.key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry.key, key)))
+        else if (entry.hash == hash && (entry.key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry.key, key))))
         {
             slot = i;
             return true;
@@ -464,6 +467,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     {
         array->entries[slot].key = ZVValueRetain(keys[0]);
         array->entries[slot].value = ZVValueRetain(value);
+        array->entries[slot].hash = __ZVNameHash(keys[0]);
         array->count++;
         return true;
     }
@@ -487,6 +491,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     {
         array->entries[slot].key = ZVValueRetain(keys[0]);
         array->entries[slot].value = AsValue(inner);
+        array->entries[slot].hash = __ZVNameHash(keys[0]);
         array->count++;
     }
     return true;

@@ -16,6 +16,7 @@
 #include "foundation/codepoint_iterator.h"
 #include "foundation/locale.h"
 #include "foundation/memory.h"
+#include "foundation/native_chars.h"
 
 
 // ---- Surrogates ---------------------------------------------------------------------------
@@ -429,6 +430,21 @@ static inline uint32_t UnitAt(const void *chars, bool native, uint32_t index)
 int32_t ZVUnicodeCompare(const void *a, uint32_t a_count, bool a_native,
                          const void *b, uint32_t b_count, bool b_native, ZVStringCompareOptions options)
 {
+    // Two native texts compared without folding: native text is never normalised, so the code
+    // points are the characters' own, one per unit.
+    if (a_native && b_native && options != kZVStringOptionCompareFolded && options != kZVStringOptionCompareCaseless)
+    {
+        const char_t *na = static_cast<const char_t *>(a), *nb = static_cast<const char_t *>(b);
+        uint32_t common = a_count < b_count ? a_count : b_count;
+        for (uint32_t i = 0; i < common; i++)
+            if (na[i] != nb[i])
+            {
+                codepoint_t ca = ZVNativeCharToUnicode(na[i]), cb = ZVNativeCharToUnicode(nb[i]);
+                if (ca != cb)
+                    return int32_t(ca) - int32_t(cb);
+            }
+        return a_count == b_count ? 0 : a_count > b_count ? 1 : -1;
+    }
     ZVCodepointChain ia(a, a_count, StorageOf(a_native), options, false);
     ZVCodepointChain ib(b, b_count, StorageOf(b_native), options, false);
     while (ia->HasMore() && ib->HasMore())

@@ -155,6 +155,20 @@ TEST_F(StringCompareTest, NativeEqualityAndOrdering)
     EXPECT_TRUE(ZVStringSubstringIsEqualToSubstring(abc, 2, 1, u, 0, 1, kZVStringOptionCompareCaseless));
     for (ZVStringRef s : {abc, ABC, b, a, ab, u})
         ZVValueRelease(s);
+
+    // Native text orders by code point, not by byte: the euro sign (byte 0x80) comes after
+    // y with diaeresis (byte 0xFF), in native storage as in UTF-16.
+    ZVStringRef euro = Make(u"x\u20AC", kPreferred), yuml = Make(u"x\u00FF", kPreferred);
+    ZVStringRef euro16 = Make(u"x\u20AC", kUnicodeChecked), yuml16 = Make(u"x\u00FF", kUnicodeChecked);
+    ASSERT_TRUE(ZVStringIsNative(euro));
+    ASSERT_TRUE(ZVStringIsNative(yuml));
+    EXPECT_GT(ZVStringCompareTo(euro, yuml, kZVStringOptionCompareExact), 0);
+    EXPECT_GT(ZVStringCompareTo(euro16, yuml16, kZVStringOptionCompareExact), 0);
+    EXPECT_GT(ZVStringCompareTo(euro, yuml16, kZVStringOptionCompareExact), 0);
+    EXPECT_LT(ZVStringCompareTo(yuml, euro, kZVStringOptionCompareNonliteral), 0);
+    EXPECT_EQ(ZVStringCompareTo(euro, euro16, kZVStringOptionCompareExact), 0);
+    for (ZVStringRef s : {euro, yuml, euro16, yuml16})
+        ZVValueRelease(s);
 }
 
 // Search: the first match and its length, over every storage of text and pattern.

@@ -501,12 +501,13 @@ struct KeyedValue
 {
     ZVNameRef key;
     ZVValueRef value;
+    ZVStringRef text; // the key's, read once before sorting
 };
 
 static int CompareKeyText(const void *a, const void *b)
 {
-    return ZVStringCompareTo(ZVNameGetString(static_cast<const KeyedValue *>(a)->key),
-                             ZVNameGetString(static_cast<const KeyedValue *>(b)->key), kZVStringOptionCompareExact);
+    return ZVStringCompareTo(static_cast<const KeyedValue *>(a)->text, static_cast<const KeyedValue *>(b)->text,
+                             kZVStringOptionCompareExact);
 }
 
 // The elements (borrowed) in the exact text order of their keys.
@@ -521,7 +522,7 @@ static bool SortedElements(ZVArrayRef array, KeyedValue *&r_elements, uint32_t &
     ZVNameRef key;
     ZVValueRef value;
     while (n < count && ZVArrayIterate(array, position, key, value))
-        elements[n++] = KeyedValue{key, value};
+        elements[n++] = KeyedValue{key, value, ZVNameGetString(key)};
     qsort(elements, n, sizeof *elements, CompareKeyText);
     r_elements = elements;
     r_count = n;

@@ -608,6 +608,9 @@ void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
 
 void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
 {
+    // A library whose script does not parse could answer no message.
+    if (!ZVObjectScriptParses(reinterpret_cast<ZVObject *>(stack)))
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorLibraryScriptParse);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < gStacksInUseCount; i++)
         if (gStacksInUse[i] != stack)
@@ -666,6 +669,8 @@ uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks)
 // that the message path walks and these commands fill.
 void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front)
 {
+    if (!ZVObjectScriptParses(object))
+        return ZVExecContextLegacyThrow(ctxt, kZVExecErrorInsertScriptParse);
     if (!ZVScriptRingInsert(front, object, kZVEngineScriptRingLimit))
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorTooManyScripts);
 }

@@ -70,6 +70,7 @@ void RemapLocals(ZVObject *object, const int32_t *map, uint32_t map_count, ZVVar
     ZVParentScriptRemapVariables(object, map, map_count, initial_values, new_count);
 }
 void ResetLocals(ZVObject *object) { ZVParentScriptDropVariables(object); }
+bool ScriptParses(ZVObject *object) { return object != nullptr && ZVObjectParseScript(object, false, false); }
 } // namespace
 
 void ZVObjectModelFillServices(ZVObjectServices &x_table)
@@ -95,6 +96,7 @@ void ZVObjectModelFillServices(ZVObjectServices &x_table)
     x_table.parent_script_remap_locals = RemapLocals;
     x_table.parent_script_reset_locals = ResetLocals;
     x_table.script_lists_purge = ZVScriptRingsPurge;
+    x_table.script_parses = ScriptParses;
     ZVPropertyServicesFill(x_table);
 }
 

@@ -630,17 +630,17 @@ void GetUrlResponse(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
     ZVValueRelease(value);
 }
 
-// The short names of the stacks in use, first started first, one a line.
+// The short names of the stacks in use, last started first, one a line.
 void GetLibraries(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
 {
     ZVStack **stacks = nullptr; // the Engine module's own list, borrowed
     uint32_t count = ZVEngineGetStacksInUse(stacks);
     ZVStringRef list = nullptr;
     bool ok = ZVStringCreateMutable(0, list);
-    for (uint32_t i = 0; i < count && ok; i++)
+    for (uint32_t i = count; i-- > 0 && ok;)
     {
         ZVStringRef name = nullptr;
-        ok = ZVObjectBuildNameOfKind(stacks[i], 216, name) && (i == 0 || ZVStringAppendFormat(list, "\n")) &&
+        ok = ZVObjectBuildNameOfKind(stacks[i], 216, name) && (i == count - 1 || ZVStringAppendFormat(list, "\n")) &&
              ZVStringAppendFormat(list, "%@", name);
         ZVValueRelease(name);
     }

@@ -79,6 +79,7 @@ void DefaultDestroyStack(ZVStack *, bool) {}
 void DefaultFlag(bool) {}
 void DefaultNothing() {}
 void DefaultCloseOpenFile(ZVStringRef) {}
+bool DefaultScriptParses(ZVObject *) { return true; }
 
 const ZVObjectServices kDefaultObjectServices = {
     DefaultGetType,
@@ -124,6 +125,7 @@ const ZVObjectServices kDefaultObjectServices = {
     DefaultNothing,
     DefaultNothing,
     DefaultCloseOpenFile,
+    DefaultScriptParses,
 };
 
 // ---- Defaults of the stacks -------------------------------------------------------------------
@@ -362,6 +364,8 @@ void ZVObjectNotePropertyChanged(ZVObject *object, uint32_t property_id)
 {
     s_object_services.note_property_changed(object, property_id);
 }
+bool ZVObjectScriptParses(ZVObject *object) { return s_object_services.script_parses(object); }
+
 ZVExecStatus ZVObjectSendEditScript(ZVObject *object, ZVValueRef argument)
 {
     return s_object_services.send_edit_script(object, argument);

@@ -131,6 +131,7 @@ struct ZVObjectServices
     void (*undolist_clear)();
     void (*script_lists_purge)();
     void (*close_open_file)(ZVStringRef name);
+    bool (*script_parses)(ZVObject *object);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps the default. None restores all
@@ -172,6 +173,8 @@ bool ZVObjectHasHandler(ZVObject *object, uint32_t kind, ZVNameRef name);
 ZVExecStatus ZVObjectExecuteHandler(ZVObject *object, ZVHandler *handler, ZVParameter *parameters,
                                     ZVParentScriptUse *use);
 ZVExecStatus ZVObjectDoMessage(ZVObject *object, ZVStringRef statements);
+// Whether the object's script parses (parsing it when needed); true while nothing can say.
+bool ZVObjectScriptParses(ZVObject *object);
 
 // Custom properties and property rows. Without a row the get records error 348 and the set
 // error 361 in the context.

@@ -357,6 +357,36 @@ TEST_F(ObjectReferenceTest, MainStackMovesAStackBetweenMainStacks)
     ZVDispatchDelete();
 }
 
+// The stacks in use list the last started first; a library or an inserted script must parse.
+TEST_F(ObjectReferenceTest, LibrariesAndInsertedScriptsMustParse)
+{
+    ASSERT_TRUE(ZVDispatchCreate());
+    ZVDispatchAddStack(stack);
+    const char *scripts[] = {"on libraryStack\nend libraryStack\n", "", "on broken\nput (\nend broken\n"};
+    const char *names[] = {"A", "B", "Bad"};
+    ListeningStack *libraries[3];
+    for (int i = 0; i < 3; i++)
+    {
+        libraries[i] = MakeStack<ListeningStack>(names[i], 1);
+        ZVDispatchAddStack(libraries[i]);
+        ZVStringRef text = Str(scripts[i]);
+        ASSERT_TRUE(ZVObjectSetScriptText(libraries[i], text));
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(Run("start using stack \"A\"\nstart using stack \"B\"\nput the stacksInUse"), "B\nA");
+    EXPECT_EQ(Run("start using stack \"A\"\nput the stacksInUse"), "A\nB");
+    EXPECT_EQ(Run("start using stack \"Bad\""), "error 843 ");
+    EXPECT_EQ(Run("put the stacksInUse"), "A\nB");
+    EXPECT_EQ(Run("insert script of stack \"Bad\" into back"), "error 265 ");
+    EXPECT_EQ(Run("insert script of stack \"A\" into back\nput the backScripts"), "stack \"A\"");
+    ZVScriptRingRemoveAll(false);
+    EXPECT_EQ(Run("stop using stack \"A\"\nstop using stack \"B\"\nput the stacksInUse"), "");
+    for (ListeningStack *library : libraries)
+        ZVDispatchRemoveStack(library);
+    ZVDispatchRemoveStack(stack);
+    ZVDispatchDelete();
+}
+
 TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)
 {
     EXPECT_EQ(Run("put the target"), "card \"One\"");

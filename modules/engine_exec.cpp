@@ -521,7 +521,9 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
         status = ZVFrontScriptsHandle(kind, message, parameters);
         if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
         {
-            status = ZVObjectHandleMessage(target, kind, message, parameters, nullptr);
+            // Handled from the target itself, so that it goes on along the target's path (its
+            // owners, the libraries, the back scripts) when passed or not handled.
+            status = ZVObjectHandleMessage(target, kind, message, parameters, target);
             if (status == kZVExecStatusError)
                 ThrowWithName(ctxt, kZVExecErrorDispatchFailed, message);
         }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
+#include "script/handler_list.h"
 #include "foundation/string_compare.h"
 #include "host/engine.h"
 #include "objects/dispatcher.h"
@@ -159,10 +160,53 @@ void GetScript(ZVExecContext &, void *target, ZVStringRef &r_value)
     ZVStringRef script = ObjectOf(target)->script;
     r_value = ZVValueRetain(script != nullptr ? script : ZVEmptyString);
 }
+// A new script replaces the handlers at once: it ends with a line feed, is parsed (its parse
+// errors go to the result, not to the error list) and stays set even when it does not parse.
+// While one of the object's handlers runs its script cannot change.
 void SetScript(ZVExecContext &ctxt, void *target, ZVStringRef value)
 {
-    if (!ZVObjectSetScriptText(ObjectOf(target), value != nullptr ? value : ZVEmptyString))
+    const int32_t kErrorScriptInUse = 360;
+    ZVObject *object = ObjectOf(target);
+    if (object->inusecount != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorScriptInUse);
+        return;
+    }
+    if (value == nullptr || ZVStringIsEmpty(value))
+    {
+        delete object->handlerlist;
+        object->handlerlist = nullptr;
+        object->handledbits = 0;
+        if (!ZVObjectSetScriptText(object, ZVEmptyString))
+            MemoryFailure(ctxt);
+        return;
+    }
+    ZVStringRef text = nullptr;
+    uint32_t length = ZVStringGetLength(value);
+    bool made = ZVStringGetCharAtIndex(value, length - 1) == '\n'
+                    ? (text = ZVValueRetain(value)) != nullptr
+                    : ZVStringFormat(text, "%@\n", value);
+    if (!made || !ZVObjectSetScriptText(object, text))
+    {
+        ZVValueRelease(text);
         MemoryFailure(ctxt);
+        return;
+    }
+    ZVValueRelease(text);
+    if (object->id == 0)
+        return;
+    delete object->handlerlist;
+    object->handlerlist = nullptr;
+    object->handledbits = 0;
+    ZVErrorListClear(ZVParseErrorList);
+    ZVObjectParseScript(object, false, true);
+    ZVStringRef errors = nullptr;
+    if (ZVErrorListIsEmpty(ZVParseErrorList))
+        ZVResultSetCString("");
+    else if (ZVErrorListCopyText(ZVParseErrorList, errors))
+        ZVResultSetValue(errors);
+    ZVValueRelease(errors);
+    ZVErrorListClear(ZVParseErrorList);
 }
 
 // The parent script as the use names it: a button by id in a stack, or a stack; no value

@@ -411,9 +411,9 @@ TEST_F(PropertyTableTest, SetPathConvertsAndChecksRanges)
     // A setter that is an object operation reaches the object's virtual.
     EXPECT_EQ(Set(237, "1,2,3"), "");
     EXPECT_EQ(Get(237), "1,2,3");
-    // Script text.
+    // Script text, which always ends with a line feed.
     EXPECT_EQ(Set(316, "on mouseUp\nend mouseUp"), "");
-    EXPECT_EQ(Get(316), "on mouseUp\nend mouseUp");
+    EXPECT_EQ(Get(316), "on mouseUp\nend mouseUp\n");
 }
 
 TEST_F(PropertyTableTest, BaseSettersChangeTheRecord)

@@ -377,6 +377,15 @@ TEST_F(ObjectReferenceTest, LibrariesAndInsertedScriptsMustParse)
     EXPECT_EQ(Run("start using stack \"A\"\nput the stacksInUse"), "A\nB");
     EXPECT_EQ(Run("start using stack \"Bad\""), "error 843 ");
     EXPECT_EQ(Run("put the stacksInUse"), "A\nB");
+    // A message dispatched along the path reaches the libraries at its end.
+    EXPECT_EQ(Run("set the script of stack \"A\" to \"on greet\" & return & \"put \" & quote & \"lib,\" & quote & "
+                  "\" after msg\" & return & \"pass greet\" & return & \"end greet\" & return & \"on other\" & return & "
+                  "\"put \" & quote & \"other,\" & quote & \" after msg\" & return & \"end other\"\nput the result"),
+              "");
+    EXPECT_EQ(Run("dispatch \"greet\"\nput it after msg"), "lib,passed");
+    EXPECT_EQ(Run("dispatch \"greet\" to this card\nput it after msg"), "lib,passed");
+    EXPECT_EQ(Run("dispatch \"other\" to stack \"A\"\nput it after msg"), "other,handled");
+    EXPECT_EQ(Run("dispatch \"nobody\"\nput it after msg"), "unhandled");
     EXPECT_EQ(Run("insert script of stack \"Bad\" into back"), "error 265 ");
     EXPECT_EQ(Run("insert script of stack \"A\" into back\nput the backScripts"), "stack \"A\"");
     ZVScriptRingRemoveAll(false);
@@ -385,6 +394,26 @@ TEST_F(ObjectReferenceTest, LibrariesAndInsertedScriptsMustParse)
         ZVDispatchRemoveStack(library);
     ZVDispatchRemoveStack(stack);
     ZVDispatchDelete();
+}
+
+// A new script ends with a line feed and replaces the handlers at once; its parse errors go to
+// the result; an object whose handler runs keeps its script.
+TEST_F(ObjectReferenceTest, TheScriptSetterParsesAndRefusesWhileRunning)
+{
+    const PropertyCase cases[] = {
+        {"set the script of card 2 to \"on hello\" & return & \"put 1 after msg\" & return & \"end hello\"\n"
+         "put the script of card 2 & \"|\" & the result & \"|\"\nsend \"hello\" to card 2",
+         "on hello\nput 1 after msg\nend hello\n||1"},
+        {"set the script of card 2 to \"on hello\" & return & \"put 2\" & return & \"end hello\" & return\n"
+         "send \"hello\" to card 2", "2"},
+        {"set the script of card 2 to \"on hello\" & return & \"put (\" & return & \"end hello\"\n"
+         "put item 1 of the result & \",\" & the number of lines of the script of card 2", "114,3"},
+        {"set the script of card 2 to empty\nput the script of card 2 & \"|\"", "|"},
+        // Running on the current card, whose own script is the one being set.
+        {"set the script of this stack to \"\"", "error 360 449"},
+    };
+    for (const PropertyCase &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
 }
 
 TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)

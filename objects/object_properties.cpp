@@ -19,6 +19,10 @@
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
 #include "objects/startup_tables.h"
+#include "script/chunk.h"
+#include "script/chunk_eval.h"
+#include "script/statement.h"
+#include "stacks/stack.h"
 #include "script/custom_types.h"
 #include "script/keyword_tables.h"
 #include "stacks/card.h"
@@ -230,6 +234,135 @@ void GetBehavior(ZVExecContext &ctxt, void *target, void **x_value)
         return;
     }
     *static_cast<ZVStringRef *>(*x_value) = text;
+}
+
+enum : uint16_t
+{
+    kZVExecErrorBehaviorNotAnObject = 673,
+};
+// The property word "id" of the factor table.
+constexpr int32_t kPropertyWordId = 219;
+
+// Whether every token of the text can belong to a plain object reference: quoted strings,
+// numbers, names that are not keywords, the object and ordinal words, "id" and "of". Nothing
+// else reaches the parser, so the text can only name an object, never run code (no function
+// call, property read, operator or "the" form).
+bool IsPlainObjectReference(ZVStringRef text)
+{
+    ZVScriptPoint sp;
+    if (!ZVScriptPointConstruct(sp, nullptr, nullptr, nullptr, text))
+        return false;
+    uint32_t tokens = 0;
+    for (;;)
+    {
+        ZVCharClass type;
+        ZVParseStatus status = ZVScriptPointNext(sp, type);
+        if (status == kZVParseStatusEndOfScript)
+            return tokens > 0;
+        if (status == kZVParseStatusEndOfLine)
+        {
+            ZVScriptPointSkipLine(sp);
+            continue;
+        }
+        if (status != kZVParseStatusNormal)
+            return false;
+        tokens++;
+        if (type == kZVCharClassQuote || type == kZVCharClassNumber)
+            continue;
+        if (type != kZVCharClassIdentifier)
+            return false;
+        const ZVKeywordEntry *row = nullptr;
+        if (ZVScriptPointLookup(sp, kZVKeywordTableFactor, row) != kZVParseStatusNormal || row == nullptr)
+            continue;
+        bool allowed = row->token_class == kZVTokenClassChunk || row->token_class == kZVTokenClassOf ||
+                       (row->token_class == kZVTokenClassProperty && row->token_id == kPropertyWordId);
+        if (!allowed)
+            return false;
+    }
+}
+
+// The object a behavior text names: one object reference and nothing after it; none (with error
+// 673) otherwise.
+ZVObject *BehaviorObject(ZVExecContext &ctxt, ZVStringRef text)
+{
+    ZVObject *found = nullptr;
+    ZVErrorSuppressionCount++;
+    ZVScriptPoint sp;
+    ZVChunk *chunk = nullptr;
+    if (IsPlainObjectReference(text) && ZVScriptPointConstruct(sp, ctxt.object, nullptr, nullptr, text) &&
+        (chunk = ZVChunkCreate(false)) != nullptr)
+    {
+        ZVCharClass type;
+        ZVParseStatus after = chunk->parse(sp, false) == kZVParseStatusNormal ? ZVScriptPointNext(sp, type)
+                                                                               : kZVParseStatusError;
+        if (after == kZVParseStatusEndOfLine)
+        {
+            ZVScriptPointSkipLine(sp);
+            after = ZVScriptPointNext(sp, type);
+        }
+        if (after == kZVParseStatusEndOfScript)
+        {
+            ZVChunkObject object;
+            ZVExecStatus saved = ctxt.status;
+            ctxt.status = kZVExecStatusNormal;
+            if (ZVChunkEvalObject(chunk, ctxt, object, false) && !ZVExecContextHasError(ctxt))
+                found = object.object;
+            ctxt.status = saved;
+        }
+    }
+    delete chunk;
+    ZVErrorSuppressionCount--;
+    if (found == nullptr)
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBehaviorNotAnObject);
+    return found;
+}
+
+// The object a parent-script entry resolves to now; none when it is not resolved.
+ZVObject *ResolvedParent(ZVObject *object)
+{
+    ZVParentScript *entry = ZVObjectGetParentScript(object);
+    return entry != nullptr ? ZVParentScriptObject(entry) : nullptr;
+}
+
+// Sets the behavior to the object one reference names (empty: none). A chain that would lead
+// back to the object is error 678 and changes nothing.
+void SetBehavior(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    ZVObject *object = ObjectOf(target);
+    if (value == nullptr || ZVStringIsEmpty(value))
+    {
+        ZVParentScriptUseFree(object->parentscript);
+        object->parentscript = nullptr;
+        return;
+    }
+    ZVObject *parent = BehaviorObject(ctxt, value);
+    if (parent == nullptr)
+        return;
+    // A chain through objects already seen ends there; only a way back to this object is refused.
+    uint32_t steps = 0;
+    for (ZVObject *p = parent; p != nullptr && steps < 65536; p = ResolvedParent(p), steps++)
+        if (p == object)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorParentScriptCycle);
+            return;
+        }
+    if (ResolvedParent(object) == parent)
+        return;
+    ZVStack *stack = ZVObjectGetStack(parent);
+    uint32_t id = parent->gettype() == kZVObjectTypeStack ? 0 : parent->id;
+    ZVParentScriptUse *use = ZVParentScriptBind(object, id, stack != nullptr ? stack->name : ZVEmptyName);
+    if (use == nullptr)
+    {
+        MemoryFailure(ctxt);
+        return;
+    }
+    ZVParentScriptSetObject(ZVParentScriptUseEntry(use), parent);
+    ZVParentScriptUseRebind(use);
+    ZVParentScriptUseFree(object->parentscript);
+    object->parentscript = use;
+    if ((object->behaviorflags & kZVObjectBehaviorFlagIsParentScript) != 0)
+        if (ZVParentScript *own = ZVParentScriptFindByObject(object))
+            ZVParentScriptRebindUses(own);
 }
 
 // ---- Layer and number -----------------------------------------------------------------------

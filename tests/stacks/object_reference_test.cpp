@@ -435,4 +435,35 @@ TEST_F(ObjectReferenceTest, TargetAndOpenMessagesReachTheCard)
     stack->close();
 }
 
+// A behavior is one plain object reference: it reads back in its stored form, refuses a text
+// that names no object (673) or would run code, and refuses a chain back to the object (678).
+TEST_F(ObjectReferenceTest, BehaviorIsOneObjectReferenceNeverCode)
+{
+    std::string ok_id = std::to_string(ok->id), next_id = std::to_string(next->id);
+    struct TextCase
+    {
+        std::string body, expected;
+    };
+    const TextCase cases[] = {
+        {"set the behavior of button \"Next\" of card 2 to \"button id " + ok_id + " of stack \" & quote & \"Main\" & quote\n"
+         "put the behavior of button \"Next\" of card 2",
+         "button id " + ok_id + " of stack \"Main\""},
+        {"set the behavior of button \"OK\" to \"stack \" & quote & \"Main\" & quote\n"
+         "put the behavior of button \"OK\"", "stack \"Main\""},
+        {"set the behavior of button \"OK\" to empty\nput the behavior of button \"OK\"", ""},
+        {"set the behavior of button \"OK\" to \"field \" & quote & \"Missing\" & quote", "error 673 449"},
+        // Only a reference is read: a function call, a property, an operator or trailing words
+        // are refused before anything is evaluated.
+        {"set the behavior of button \"OK\" to \"button (the number of buttons)\"", "error 673 449"},
+        {"set the behavior of button \"OK\" to \"button the short name of me\"", "error 673 449"},
+        {"set the behavior of button \"OK\" to \"button 1 + 1\"", "error 673 449"},
+        {"set the behavior of button \"OK\" to \"button 1 of card 1 junk\"", "error 673 449"},
+        {"set the behavior of button \"OK\" to \"put 1\"", "error 673 449"},
+        // Next behaves like OK, so OK cannot behave like Next.
+        {"set the behavior of button \"OK\" to \"button id " + next_id + " of card 2\"", "error 678 449"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
 } // namespace

@@ -551,4 +551,40 @@ TEST_F(InstallerTest, InstallStoppedBySignalLeavesNothing)
     EXPECT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_EQ(FolderNames(target_), std::vector<std::string>{"big.bin"});
 }
+
+// A main stack whose script does not parse has no handlers: without a user interface the
+// engine says so on standard error with the line, the column and the stack, so the installer
+// is never silent. A helper stack ends the run (the main stack cannot).
+TEST_F(InstallerTest, MainStackThatDoesNotParseSaysWhere)
+{
+    struct Case
+    {
+        const char *script;
+        const char *where;
+    };
+    const Case cases[] = {
+        // "tick" is a function word, not a handler name.
+        {"on tick\nend tick\n", "line 1, column 1"},
+        // A line is not part of an item.
+        {"on startUp\n   put line 2 of item 2 of u\nend startUp\n", "line 2, column 15"},
+    };
+    std::string stopper = folder_ + "/stopper.zv", startup = folder_ + "/startup.txt";
+    ASSERT_TRUE(WriteFile(stopper, "script \"Stopper\"\non stopNow\n   quit 5\nend stopNow\n"));
+    ASSERT_TRUE(WriteFile(startup, "send \"stopNow\" to stack \"Stopper\" in 200 milliseconds\n"));
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        std::string main = folder_ + "/installer.zv", capsule = folder_ + "/project.capsule";
+        ASSERT_TRUE(WriteFile(main, std::string("script \"Demo Installer\"\n") + c.script));
+        std::string command = Quoted(std::string(ZV_TOOLS_DIR) + "/zv-capsule") + " " + Quoted(capsule) +
+                              " prologue main " + Quoted(main) + " aux " + Quoted(stopper) + " script " +
+                              Quoted(startup) + " digest end";
+        ASSERT_TRUE(Shell(command)) << command;
+        Pack("--capsule " + Quoted(capsule));
+        Outcome outcome = RunProgram(installer_, {"-ui", target_}, folder_, {.seconds = 20});
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.err, installer_ + ": Script parsing error at " + c.where + " in stack \"Demo Installer\"\n");
+        ExpectOnlyWholeFiles(0);
+    }
+}
 } // namespace

@@ -158,7 +158,8 @@ ZVConstantLiteral::~ZVConstantLiteral() { ZVValueRelease(text); }
 void ZVConstantLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     r_value = ZVExecValue{};
-    if (number != kZVScriptConstantNoNumber && ctxt.numeric_hint == 1)
+    // A constant with a number is that number wherever it stands ("put pi" formats it).
+    if (number != kZVScriptConstantNoNumber)
     {
         r_value.double_value = number;
         r_value.type = kZVExecValueTagDouble;

@@ -418,11 +418,11 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
     if (!ZVExecContextEvalExprKind11(ctxt, end, kZVExecErrorRepeatBound, end_value))
         return;
 
-    // The value the body would see next is tested against the end, so that the loop never runs
-    // with a value past it (1 to 4 step 2 runs 1 and 3; 1 to 2.5 runs 1 and 2). The variable is
-    // read back each time because the body may change it. The first value is the start itself,
-    // not start - step + step, which rounding may move; and a step too small to change the value
-    // any more ends the loop rather than running it forever with one value.
+    // The value the variable holds is tested against the end before the step is added, so the
+    // body sees start, start + step, ... while the value before was short of the end: 1 to 2.5
+    // runs 1, 2 and 3. The variable is read back each time because the body may change it. The
+    // first value is the start itself, not start - step + step, which rounding may move; and a
+    // step too small to change the value any more ends the loop rather than running it forever.
     bool first = true;
     for (;;)
     {
@@ -430,8 +430,12 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
         double current;
         if (!ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
             return;
-        double next = first && current == before_start ? start_value : current + step_value;
-        if ((!first && next == current) || (step_value > 0 ? !(next <= end_value) : !(next >= end_value)))
+        bool starting = first && current == before_start;
+        double next = starting ? start_value : current + step_value;
+        // Before the first step the start itself decides too: start - step may round to the end.
+        bool short_of_end = step_value > 0 ? current < end_value || (starting && start_value <= end_value)
+                                           : current > end_value || (starting && start_value >= end_value);
+        if ((!first && next == current) || !short_of_end)
         {
             ctxt.status = kZVExecStatusNormal;
             return;

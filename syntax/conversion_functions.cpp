@@ -119,6 +119,16 @@ void ZVConversionEvalByteToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExec
     r_result.int_value = int32_t(code);
 }
 
+void ZVConversionEvalNumToCodepoint(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringsEvalNumToCodepoint(ctxt, operand.uint_value, r_result.stringref_value);
+}
+
+void ZVConversionEvalCodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVStringsEvalCodepointToNum(ctxt, operand.stringref_value, r_result.uint_value);
+}
+
 // The folder listings of the system interface write file names URL-encoded.
 bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded) { return ZVUrlEncode(text, r_encoded); }
 

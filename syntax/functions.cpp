@@ -160,86 +160,6 @@ void ToUpper(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
     ChangeCase(ctxt, operand.stringref_value, true, r_result);
 }
 
-// The code of the first character (or byte) as an integer; an empty text gives -1.
-void ByteToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    ZVStringRef text = operand.stringref_value;
-    r_result.int_value = ZVStringGetLength(text) == 0 ? -1 : int32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)));
-}
-
-void NativeCharToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    ZVStringRef text = operand.stringref_value;
-    r_result.uint_value = ZVStringGetLength(text) == 0 ? 0 : uint32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)));
-}
-
-void CodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    ZVStringRef text = operand.stringref_value;
-    r_result.uint_value = ZVStringGetLength(text) == 0 ? 0 : uint32_t(ZVStringGetCodepointAtIndex(text, 0));
-}
-
-// The code of the first character: its native byte when it has one, else its code point.
-void CharToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    ZVStringRef text = nullptr;
-    if (!ZVExecContextConvertToString(ctxt, operand.valueref_value, text))
-    {
-        ZVExecContextLegacyThrow(ctxt, 59);
-        return;
-    }
-    uint32_t code = 0;
-    if (ZVStringGetLength(text) != 0)
-        code = ZVStringIsNative(text) ? uint32_t(uint8_t(ZVStringGetNativeCharAtIndex(text, 0)))
-                                      : uint32_t(ZVStringGetCodepointAtIndex(text, 0));
-    ZVValueRelease(text);
-    r_result.uint_value = code;
-    r_result.type = kZVExecValueTagUInt;
-}
-
-void NumToNativeChar(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    char_t c = char_t(operand.uint_value & 0xFF);
-    if (!ZVStringCreateWithNativeChars(&c, 1, r_result.stringref_value))
-        ZVExecContextLegacyThrow(ctxt, 1);
-}
-
-void NumToCodepoint(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    uint32_t code = operand.uint_value;
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    {
-        ZVExecContextLegacyThrow(ctxt, 341);
-        return;
-    }
-    unichar_t units[2];
-    uint32_t count = 1;
-    if (code >= 0x10000)
-    {
-        units[0] = unichar_t(0xD800 + ((code - 0x10000) >> 10));
-        units[1] = unichar_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        count = 2;
-    }
-    else
-        units[0] = unichar_t(code);
-    if (!ZVStringCreateWithChars(units, count, r_result.stringref_value))
-        ZVExecContextLegacyThrow(ctxt, 1);
-}
-
-void NumToChar(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    NumToNativeChar(ctxt, operand, r_result);
-    if (!ZVExecStatusIsError(ctxt.status))
-        r_result.type = kZVExecValueTagStringRef;
-}
-
-void NumToByte(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
-{
-    uint8_t byte = uint8_t(operand.int_value & 0xFF);
-    if (!ZVDataCreateWithBytes(&byte, 1, r_result.dataref_value))
-        ZVExecContextLegacyThrow(ctxt, 1);
-}
-
 // The n-th parameter of the running handler (0 its name); beyond the last, or without a
 // handler, the empty string.
 void Param(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
@@ -276,8 +196,8 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, ZVConversionEvalBase64Decode},
     {14, 26, kZVExecValueTagDataRef, 38, {"Filters.Base64Encode", 2}, kZVExecValueTagStringRef, ZVConversionEvalBase64Encode},
     {15, 552, kZVExecValueTagStringRef, 842, {"Strings.BidiDirection", 2}, kZVExecValueTagStringRef, BidiDirection},
-    {22, 475, kZVExecValueTagStringRef, 667, {"Strings.ByteToNum", 2}, kZVExecValueTagInt, ByteToNum},
-    {23, 31, kZVExecValueTagValueRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagValueRef, CharToNum},
+    {22, 475, kZVExecValueTagStringRef, 667, {"Strings.ByteToNum", 2}, kZVExecValueTagInt, ZVConversionEvalByteToNum},
+    {23, 31, kZVExecValueTagValueRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagValueRef, ZVConversionEvalCharToNum},
     {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, ZVConversionEvalCompress},
     {46, 64, kZVExecValueTagDouble, 129, {"Math.Cos", 2}, kZVExecValueTagDouble, Cos},
     {49, 74, kZVExecValueTagDataRef, 140, {"Filters.Decompress", 2}, kZVExecValueTagDataRef, ZVConversionEvalDecompress},
@@ -306,11 +226,11 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, ZVConversionEvalMacToIso},
     {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalMD5Digest},
     {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, Merge},
-    {143, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, NativeCharToNum},
-    {144, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagValueRef, NumToChar},
-    {145, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, NumToNativeChar},
-    {146, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, NumToCodepoint},
-    {147, 474, kZVExecValueTagInt, 668, {"Strings.NumToByte", 2}, kZVExecValueTagDataRef, NumToByte},
+    {143, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, ZVConversionEvalNativeCharToNum},
+    {144, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagValueRef, ZVConversionEvalNumToChar},
+    {145, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, ZVConversionEvalNumToNativeChar},
+    {146, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, ZVConversionEvalNumToCodepoint},
+    {147, 474, kZVExecValueTagInt, 668, {"Strings.NumToByte", 2}, kZVExecValueTagDataRef, ZVConversionEvalNumToByte},
     {156, 271, kZVExecValueTagNameRef, 247, {"Network.PeerAddress", 2}, kZVExecValueTagStringRef, nullptr},
     {158, 266, kZVExecValueTagInt, 381, {"Engine.Param", 2}, kZVExecValueTagValueRef, Param},
     {171, 304, kZVExecValueTagDouble, 469, {"Math.Random", 2}, kZVExecValueTagDouble, Random},
@@ -324,7 +244,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {235, 422, kZVExecValueTagStringRef, 599, {"Strings.ToUpper", 2}, kZVExecValueTagStringRef, ToUpper},
     {237, 423, kZVExecValueTagArrayRef, 600, {"Arrays.TransposeMatrix", 2}, kZVExecValueTagArrayRef, TransposeMatrix},
     {239, 424, kZVExecValueTagDouble, 602, {"Math.Trunc", 2}, kZVExecValueTagDouble, Trunc},
-    {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, CodepointToNum},
+    {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, ZVConversionEvalCodepointToNum},
     {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlDecode},
     {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlEncode},
     {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, nullptr},

@@ -9,6 +9,7 @@
 #include "syntax/self_parsing_functions.h"
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <unistd.h>
 
@@ -157,23 +158,29 @@ void ParamCount(ZVExecContext &ctxt, ZVExecValue &r_result)
     r_result.int_value = ctxt.handler != nullptr ? int32_t(ctxt.handler->passed_count) : 0;
 }
 
-// The handler's name, then its parameters quoted and separated by commas.
+// The handler's name, then its parameters quoted and separated by commas: after a blank for a
+// command, in parentheses for a function ("f(\"1\",\"2\")", "f()").
 bool AppendParams(ZVExecContext &ctxt, ZVStringRef list)
 {
     ZVHandler *handler = ctxt.handler;
+    bool function = handler->kind == kZVHandlerKindFunction;
     for (uint32_t index = 0; index <= handler->passed_count; index++)
     {
         ZVValueRef value = nullptr;
         ZVStringRef text = nullptr;
         bool ok = ZVHandlerGetParameter(handler, ctxt, index, value) && ZVExecContextConvertToString(ctxt, value, text);
         ZVValueRelease(value);
-        if (ok && index > 0)
-            ok = ZVStringAppendNativeChars(list, reinterpret_cast<const char_t *>(index == 1 ? " \"" : ",\""), 2);
-        ok = ok && ZVStringAppend(list, text) && (index == 0 || ZVStringAppendNativeChar(list, '"'));
+        const char *before = index == 0 ? "" : index > 1 ? "," : function ? "(" : " ";
+        ok = ok && ZVStringAppendNativeChars(list, reinterpret_cast<const char_t *>(before), uint32_t(strlen(before))) &&
+             (index == 0 || ZVStringAppendNativeChar(list, '"')) && ZVStringAppend(list, text) &&
+             (index == 0 || ZVStringAppendNativeChar(list, '"'));
         ZVValueRelease(text);
         if (!ok)
             return false;
     }
+    if (function)
+        return ZVStringAppendNativeChars(list, reinterpret_cast<const char_t *>(handler->passed_count == 0 ? "()" : ")"),
+                                         handler->passed_count == 0 ? 2 : 1);
     return true;
 }
 

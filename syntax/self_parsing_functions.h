@@ -44,6 +44,8 @@ void ZVConversionEvalNumToNativeChar(ZVExecContext &ctxt, ZVExecValue &operand, 
 void ZVConversionEvalNativeCharToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 void ZVConversionEvalNumToByte(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 void ZVConversionEvalByteToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
+void ZVConversionEvalNumToCodepoint(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
+void ZVConversionEvalCodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 void ZVConversionEvalRandomBytes(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 
 // Evaluations of parameterless rows (syntax/parameterless_functions.cpp) through the Engine

@@ -162,12 +162,12 @@ struct Case
 
 const Case kRepeatCases[] = {
     {"repeat with i = 1 to 3\ncollect i\nend repeat", "1,2,3"},
-    // The loop never runs with a value past the end, whatever the step.
-    {"repeat with i = 1 to 4 step 2\ncollect i\nend repeat", "1,3"},
-    {"repeat with i = 1 to 2.5\ncollect i\nend repeat", "1,2"},
+    // The value before each step is tested against the end, so the last value may pass it.
+    {"repeat with i = 1 to 4 step 2\ncollect i\nend repeat", "1,3,5"},
+    {"repeat with i = 1 to 2.5\ncollect i\nend repeat", "1,2,3"},
     {"repeat with i = 3 down to 1\ncollect i\nend repeat", "3,2,1"},
-    {"repeat with i = 5 down to 0.5 step -2\ncollect i\nend repeat", "5,3,1"},
-    {"repeat with i = 0.5 to 2\ncollect i\nend repeat", "0.5,1.5"},
+    {"repeat with i = 5 down to 0.5 step -2\ncollect i\nend repeat", "5,3,1,-1"},
+    {"repeat with i = 0.5 to 2\ncollect i\nend repeat", "0.5,1.5,2.5"},
     {"repeat with i = 1 to 0\ncollect i\nend repeat", ""},
     {"repeat with i = 0.3 to 0.5 step 0.1\ncollect i\nend repeat", "0.3,0.4,0.5"},
     // A step the value can no longer show runs once rather than forever.

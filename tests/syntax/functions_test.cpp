@@ -401,8 +401,9 @@ TEST_F(HandlerFunctionTest, ParametersAndNamesOfTheRunningHandler)
 {
     EXPECT_EQ(Eval("probe(\"x\", \"y\", \"z\")"), "3|y|probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
     EXPECT_EQ(Eval("probe()"), "0||probe||it,tLocal") << SyntaxTestListText(ZVExecutionErrorList);
-    EXPECT_EQ(Eval("listed(1, \"a b\")"), "listed \"1\",\"a b\"") << SyntaxTestListText(ZVExecutionErrorList);
-    EXPECT_EQ(Eval("listed()"), "listed");
+    // A function's parameters stand in parentheses.
+    EXPECT_EQ(Eval("listed(1, \"a b\")"), "listed(\"1\",\"a b\")") << SyntaxTestListText(ZVExecutionErrorList);
+    EXPECT_EQ(Eval("listed()"), "listed()");
     EXPECT_EQ(Eval("stats(\"4,9,2\")"), "11") << SyntaxTestListText(ZVExecutionErrorList);
 }
 

@@ -190,6 +190,19 @@ TEST_F(ImageTransformTest, ResidualRotation)
         ZVImageBitmapFree(rotated);
     }
     ZVImageBitmapFree(square);
+    // The blends' weights always sum to 255: a colour filled with itself stays that colour.
+    ZVImageBitmap *plain = MakeBitmap(13, 7, {});
+    ZVImageBitmapFill(plain, 0xC8336699);
+    for (int32_t angle : {1, 17, 44, 46, 100, 200, 300, 359})
+        for (bool filtered : {false, true})
+        {
+            ZVImageBitmap *rotated;
+            ASSERT_TRUE(ZVImageBitmapRotate(plain, angle, filtered, 0xC8336699, rotated));
+            for (uint32_t p : PixelsOf(rotated))
+                ASSERT_EQ(p, 0xC8336699u) << angle << " " << filtered;
+            ZVImageBitmapFree(rotated);
+        }
+    ZVImageBitmapFree(plain);
     // A wide strip turned slightly: sides beyond 16 bits are neither truncated nor misread.
     ZVImageBitmap *strip = Ramp(70000, 2), *turned;
     ASSERT_TRUE(ZVImageBitmapRotateNearest(strip, 1, 0, turned));

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "host/engine.h"
+#include "script/custom_types.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_names.h"
@@ -348,6 +350,146 @@ void SetDecorations(ZVExecContext &, void *target, void *value)
     stack->flags = decoration.set != 0 ? stack->flags | kZVStackFlagDecorations
                                        : stack->flags & ~uint32_t(kZVStackFlagDecorations);
     stack->decorations = decoration.set != 0 ? decoration.word : stack->decorations;
+}
+
+// ---- Link colours and the window shape ------------------------------------------------------------
+
+// The stack's own link colours (the colour, its hilite and its visited form) and underline setting,
+// or the engine's defaults where it has none.
+ZVColor *LinkColorSlot(ZVStackLinkColors *links, uint32_t slot)
+{
+    return slot == 0 ? &links->color : slot == 1 ? &links->hilitecolor : &links->visitedcolor;
+}
+ZVStringRef &LinkNameSlot(ZVStackLinkColors *links, uint32_t slot)
+{
+    return slot == 0 ? links->colorname : slot == 1 ? links->hilitecolorname : links->visitedcolorname;
+}
+ZVEngineColor &DefaultLinkColor(uint32_t slot)
+{
+    return slot == 0 ? ZVLinkColor : slot == 1 ? ZVLinkHiliteColor : ZVLinkVisitedColor;
+}
+ZVColor ColorOf(const ZVEngineColor &color)
+{
+    return ZVColor{(uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8) | (color.blue >> 8),
+                   color.red, color.green, color.blue, kZVColorFlagsAll};
+}
+
+// A new record starts from the engine's default link colours and names.
+bool EnsureLinkColors(ZVStack *stack)
+{
+    if (stack->linkatts != nullptr)
+        return true;
+    if (!ZVMemoryNew(stack->linkatts))
+        return false;
+    for (uint32_t slot = 0; slot < 3; slot++)
+    {
+        *LinkColorSlot(stack->linkatts, slot) = ColorOf(DefaultLinkColor(slot));
+        ZVStringRef name = DefaultLinkColor(slot).name;
+        LinkNameSlot(stack->linkatts, slot) = name != nullptr ? ZVValueRetain(name) : nullptr;
+    }
+    stack->linkatts->underline = ZVUnderlineLinks ? 1 : 0;
+    stack->flags |= kZVStackFlagHasLinkColors;
+    return true;
+}
+
+// An empty value frees the whole record: every link setting reverts to the defaults.
+void FreeLinkColors(ZVStack *stack)
+{
+    if (stack->linkatts == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < 3; slot++)
+        ZVValueRelease(LinkNameSlot(stack->linkatts, slot));
+    ZVMemoryDelete(stack->linkatts);
+    stack->linkatts = nullptr;
+    stack->flags &= ~uint32_t(kZVStackFlagHasLinkColors);
+}
+
+template <uint32_t Slot, bool Effective> void GetLinkColor(ZVExecContext &, void *target, void *r_buffer)
+{
+    ZVNamedColor &result = *static_cast<ZVNamedColor *>(r_buffer);
+    ZVStackLinkColors *links = StackOf(target)->linkatts;
+    if (links != nullptr)
+    {
+        result.color = *LinkColorSlot(links, Slot);
+        ZVStringRef name = LinkNameSlot(links, Slot);
+        result.name = name != nullptr ? ZVValueRetain(name) : nullptr;
+    }
+    else if (Effective)
+    {
+        result.color = ColorOf(DefaultLinkColor(Slot));
+        ZVStringRef name = DefaultLinkColor(Slot).name;
+        result.name = name != nullptr ? ZVValueRetain(name) : nullptr;
+    }
+    else
+        result.name = ZVValueRetain(ZVEmptyString);
+}
+template <uint32_t Slot> void SetLinkColor(ZVExecContext &ctxt, void *target, void *value)
+{
+    ZVStack *stack = StackOf(target);
+    const ZVNamedColor &color = *static_cast<ZVNamedColor *>(value);
+    if (color.name != nullptr && ZVStringIsEmpty(color.name))
+    {
+        FreeLinkColors(stack);
+        return;
+    }
+    if (!EnsureLinkColors(stack))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    *LinkColorSlot(stack->linkatts, Slot) = color.color;
+    ZVStringRef &name = LinkNameSlot(stack->linkatts, Slot);
+    ZVValueRelease(name);
+    name = color.name != nullptr ? ZVValueRetain(color.name) : nullptr;
+}
+
+void GetUnderlineLinks(ZVExecContext &, void *target, void **x_value)
+{
+    ZVStackLinkColors *links = StackOf(target)->linkatts;
+    if (links == nullptr)
+        *x_value = nullptr;
+    else
+        *static_cast<bool *>(*x_value) = links->underline != 0;
+}
+void GetEffectiveUnderlineLinks(ZVExecContext &, void *target, bool &r_value)
+{
+    ZVStackLinkColors *links = StackOf(target)->linkatts;
+    r_value = links != nullptr ? links->underline != 0 : ZVUnderlineLinks;
+}
+void SetUnderlineLinks(ZVExecContext &ctxt, void *target, void *value)
+{
+    ZVStack *stack = StackOf(target);
+    if (value == nullptr)
+    {
+        FreeLinkColors(stack);
+        return;
+    }
+    if (!EnsureLinkColors(stack))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    stack->linkatts->underline = *static_cast<bool *>(value) ? 1 : 0;
+}
+
+// A window shape makes the decorations the shape (keeping no-shadow); none clears them.
+constexpr uint16_t kDecorationWindowShape = 0x20;
+void GetWindowShape(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->windowshapeid; }
+void SetWindowShape(ZVExecContext &, void *target, uint32_t value)
+{
+    ZVStack *stack = StackOf(target);
+    stack->windowshapeid = value;
+    if (value != 0)
+    {
+        uint16_t no_shadow = DecorationsSet(stack) ? uint16_t(stack->decorations & kDecorationNoShadow) : 0;
+        stack->decorations = uint16_t(kDecorationWindowShape | no_shadow);
+        stack->flags |= kZVStackFlagDecorations;
+    }
+    else
+    {
+        stack->decorations = uint16_t(stack->decorations & ~kDecorationWindowShape);
+        stack->flags &= ~uint32_t(kZVStackFlagDecorations);
+    }
 }
 
 // ---- Sizes and the icon ---------------------------------------------------------------------------------

@@ -269,6 +269,9 @@ TEST_F(ObjectReferenceTest, EveryStackRowReadsAndSetsFromScripts)
         EXPECT_EQ(before.rfind("error", 0), std::string::npos) << before;
         if (row.setter == nullptr || row.effective)
             continue;
+        // An optional value that is not set reads as empty, which a script's text cannot give back.
+        if (row.type == kZVPropertyTypeOptionalBool && before.empty())
+            continue;
         std::string expected = word == "editbackground" ? "error 573 449" : before;
         EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), expected);
     }
@@ -315,6 +318,19 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
         {"put the mainStack of this stack", "Main"},
         {"set the mainStack of this stack to \"Nowhere\"", "error 565 449"},
         {"put the enabled of this stack", "error 348 456"},
+        {"set the linkColor of this stack to \"1,2,3\"\nput the linkColor of this stack & \"|\" & "
+         "(the effective linkHiliteColor of this stack is the effective linkHiliteColor of stack \"Main\")",
+         "1,2,3|true"},
+        {"set the linkColor of this stack to \"1,2,3\"\nset the underlineLinks of this stack to false\n"
+         "set the linkVisitedColor of this stack to empty\n"
+         "put the linkColor of this stack & \"|\" & the underlineLinks of this stack & \"|\"", "||"},
+        {"set the underlineLinks of this stack to true\nput the underlineLinks of this stack", "true"},
+        {"set the windowShape of this stack to 1003\nput the windowShape of this stack && the closeBox of this stack",
+         "1003 false"},
+        {"set the windowShape of this stack to 0\nput the decorations of this stack", "default"},
+        // Every listed key the stack has a row for: all but the view's fullscreenmode and scalefactor.
+        {"put the properties of this stack into p\nput the number of lines of the keys of p & p[\"cantDelete\"]",
+         "63false"},
     };
     for (const PropertyCase &c : cases)
     {
@@ -324,6 +340,14 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
         stack->decorations = kZVStackDecorationsDefault;
         stack->minwidth = stack->minheight = 32;
         stack->maxwidth = stack->maxheight = 65535;
+        stack->windowshapeid = 0;
+        ZVExecContext context;
+        ZVExecContextInit(context, stack, nullptr, nullptr);
+        ZVExecValue empty = {};
+        ZVExecValueSetValue(empty, ZVValueRetain(ZVEmptyString));
+        empty.type = kZVExecValueTagValueRef;
+        ZVObjectSetProperty(stack, context, 0, 176, nullptr, false, empty);
+        ZVExecContextDestroy(context);
         ZVStackGoCard(stack, cards[0], false);
     }
 }

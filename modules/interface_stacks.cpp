@@ -6,7 +6,6 @@
 
 #include "foundation/foundation.h"
 #include "objects/stack_file.h"
-#include "script/name_constants.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
@@ -25,7 +24,8 @@ void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef
     if (!ZVExecContextEnsureDiskAccessAllowed(ctxt) || stack == nullptr)
         return;
     ZVObject *asked = stack->curcard != nullptr ? static_cast<ZVObject *>(stack->curcard) : stack;
-    ZVExecStatus status = ZVObjectMessage(asked, ZVNameSaveStackRequest, nullptr, false, true, false);
+    ZVExecStatus status =
+        ZVObjectMessage(asked, ZVNameLookupCString("saveStackRequest"), nullptr, false, true, false);
     if (status != kZVExecStatusNotHandled && status != kZVExecStatusPass)
         return;
     // A substack is saved with its main stack, in the main stack's file.

@@ -490,4 +490,48 @@ TEST_F(ObjectReferenceTest, BehaviorIsOneObjectReferenceNeverCode)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
 }
 
+// "save this stack" writes the stack's file under its own name or the file given, unless
+// a "saveStackRequest" handler takes the request; a stack without a file name says so.
+TEST_F(ObjectReferenceTest, SaveStackWritesItsFileUnlessTheRequestIsTaken)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    char folder[] = "/tmp/zv-save-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string own = std::string(folder) + "/main.zv", other = std::string(folder) + "/other.zv";
+    auto head = [](const std::string &path) {
+        std::string bytes;
+        FILE *file = fopen(path.c_str(), "rb");
+        if (file == nullptr)
+            return std::string("<none>");
+        char buffer[4];
+        size_t count = fread(buffer, 1, sizeof buffer, file);
+        fclose(file);
+        return std::string(buffer, count);
+    };
+    EXPECT_EQ(Run("save this stack\nput the result"), "stack does not have a filename");
+    // Saved as a script-only stack: the fixture's controls are stand-ins without a stored form.
+    stack->stackbits |= kZVStackByteScriptOnly;
+    ZVValueRelease(stack->filename);
+    stack->filename = Str(own.c_str());
+    const std::string script_only = "\xEF\xBB\xBFs";
+    EXPECT_EQ(Run("save this stack\nput the result"), "");
+    EXPECT_EQ(head(own), script_only);
+    EXPECT_EQ(Run("save stack \"Main\" as \"" + other + "\"\nput the result"), "");
+    EXPECT_EQ(head(other), script_only);
+    // A handler that takes the request leaves the file alone.
+    remove(own.c_str());
+    ZVStringRef text = Str("on saveStackRequest\nput \"asked\"\nend saveStackRequest\n"
+                           "on test\nsave this stack\nend test\n");
+    ASSERT_TRUE(ZVObjectSetScriptText(stack, text));
+    ZVValueRelease(text);
+    ASSERT_TRUE(ZVObjectParseScript(stack, false, true));
+    ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+    EXPECT_EQ(MsgText(), "asked");
+    EXPECT_EQ(head(own), "<none>");
+    remove(other.c_str());
+    remove((own + "~").c_str());
+    rmdir(folder);
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // The language at its edges, from scripts: repeat bounds and steps, the parameters of a
 // handler, built-in constants and keyword synonyms, character and code-point conversions at
-// their limits, text formatting and merging, and the dates and times of the DateTime module
-// (parsing, conversion and the modifier forms of the date and time functions).
+// their limits, text formatting and merging, the dates and times of the DateTime module
+// (parsing, conversion and the modifier forms of the date and time functions), and the global
+// properties of the server mode, the system and the display.
 #include "host/system.h"
 #include "modules/property_functions.h"
 #include "objects/startup_tables.h"
@@ -162,6 +163,34 @@ const ScriptCase kDateCases[] = {
      "convert a to seconds\nconvert b to seconds\nput a = b",
      "true", kRuns, ""},
 };
+
+const ScriptCase kGlobalPropertyCases[] = {
+    // The empty error mode and "debugger" are reported but cannot be set; a valid word is ignored
+    // in this build, and a synonym of the text encoding reads back as its first word.
+    {"set the errorMode to \"debugger\"", "", kExecError, "854"},
+    {"set the errorMode to empty", "", kExecError, "854"},
+    {"set the errorMode to \"quiet\"\nput the errorMode & \"|\"", "|", kRuns, ""},
+    {"set the outputTextEncoding to \"native\"\nput the outputTextEncoding", "windows-1252", kRuns, ""},
+    {"set the outputLineEndings to \"sideways\"", "", kExecError, "854"},
+    {"put the outputLineEndings", "crlf", kRuns, ""},
+    {"set the sessionId to \"abc\"\nput the sessionId & \"|\" & the sessionLifetime", "|0", kRuns, ""},
+    {"set the beepPitch to 40000", "", kExecError, "453"},
+    {"set the idleTicks to 6\nput the idleTicks & \",\" & the idleRate", "6,100", kRuns, ""},
+    {"put the umask into m\nset the umask to 18\nput the umask into n\nset the umask to m\nput n", "18", kRuns, ""},
+    {"put the processType", "foreground", kRuns, ""},
+    {"set the defaultStack to \"nowhere\"", "", kExecError, "454"},
+    {"set the traceStack to \"nowhere\"", "", kExecError, "454"},
+    {"set the traceStack to empty\nput the traceStack & \"|\"", "|", kRuns, ""},
+};
+
+TEST_F(LanguageEdgesTest, GlobalPropertiesOfTheModeAndTheSystem)
+{
+    for (const ScriptCase &c : kGlobalPropertyCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
 
 TEST_F(LanguageEdgesTest, ControlStructuresAtTheirBounds)
 {

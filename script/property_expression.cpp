@@ -433,6 +433,7 @@ object:
     }
 
     // The object (or what is counted).
+    ZVScriptPoint object_start = sp;
     if (NextRow(sp, type, row) != kZVParseStatusNormal)
         return Fail(sp, 294);
     the = false;
@@ -453,7 +454,8 @@ object:
             }
             else
             {
-                ZVScriptPointBackup(sp);
+                // "the number of card 2": the chunk starts again at "card".
+                sp = object_start;
                 row = nullptr;
             }
         }

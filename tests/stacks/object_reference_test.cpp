@@ -6,6 +6,7 @@
 #include "host/system.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"
+#include "objects/property_table.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
 #include "stacks/stack_internal.h"
@@ -127,6 +128,7 @@ TEST_F(ObjectReferenceTest, CardsByNumberNameIdOrdinalAndThis)
         {"put the short name of card \"window\"", "One"},
         {"put the short name of first marked card", "One"},
         {"put the number of this card", "1"},
+        {"put the number of card 2 & the number of card \"Two\" of this stack", "22"},
         {"put there is a card 1", "true"},
         {"put there is a card \"Two\"", "true"},
         {"put there is a card 4", "false"},
@@ -275,6 +277,39 @@ TEST_F(ObjectReferenceTest, EveryStackRowReadsAndSetsFromScripts)
         std::string expected = word == "editbackground" ? "error 573 449" : before;
         EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), expected);
     }
+}
+
+// The object table as a card and a stack reach it: every readable row reads, and every row that
+// can be set takes back the value it gave (rows whose accessor is not built yet answer 573).
+TEST_F(ObjectReferenceTest, EveryObjectRowReadsAndSetsFromScripts)
+{
+    for (const char *object : {"card 2", "this stack"})
+        for (uint32_t i = 0; i < ZVObjectPropertyRowCount; i++)
+        {
+            const ZVPropertyInfo &row = ZVObjectPropertyRows[i];
+            std::string words = ZVObjectPropertyRowWords[i];
+            std::string word = words.substr(0, words.find('/'));
+            const ZVPropertyInfo *found = nullptr;
+            ZVObject *target = std::string(object) == "card 2" ? static_cast<ZVObject *>(cards[1]) : stack;
+            // Rows a class table answers first are walked with that table.
+            if (row.getter == nullptr || row.is_array_prop ||
+                !ZVObjectFindPropertyRow(target, false, row.property, row.effective, found) || found != &row)
+                continue;
+            std::string of = (row.effective ? "the effective " : "the ") + word + " of " + object;
+            SCOPED_TRACE(of);
+            std::string before = Run("put " + of);
+            if (before.rfind("error 573", 0) == 0)
+                continue;
+            EXPECT_EQ(before.rfind("error", 0), std::string::npos) << before;
+            // The ids are the stack's to give; a card has no layer to set; selecting needs a window;
+            // the running script cannot change.
+            if (row.setter == nullptr || row.effective || before.empty() || word == "id" || word == "short id" ||
+                word == "layer" || word == "selected" || word == "script")
+                continue;
+            // A name is set from the short name it reads back as.
+            std::string from = word == "name" ? "the short name of " + std::string(object) : of;
+            EXPECT_EQ(Run("set the " + word + " of " + object + " to " + from + "\nput " + of), before);
+        }
 }
 
 struct PropertyCase

@@ -157,6 +157,9 @@ struct Paint
     cairo_operator_t op;
     bool bounded;      // the operator leaves pixels outside the shape alone
     int32_t procedure; // the engine's own pixel blend of a legacy mode, or −1
+    // The device pixels the draw may touch (within the clip): gradients are painted and groups
+    // made over these only.
+    ZVGfxIntegerRectangle area;
 };
 
 void PaintFinalize(Paint &x_paint)
@@ -202,6 +205,27 @@ ZVGfxIntegerRectangle DeviceClipBounds(ZVGfxCanvas &canvas)
     return {left, top, int32_t(ceil(x2)) - left, int32_t(ceil(y2)) - top};
 }
 
+// The device pixels a shape within the rectangle may touch: the rectangle widened by margin,
+// mapped through the matrix and widened by a pixel for antialiasing, within the clip.
+ZVGfxIntegerRectangle DrawArea(ZVGfxCanvas &canvas, const ZVGfxAffineTransform &matrix, const ZVGfxRectangle &user,
+                               float margin)
+{
+    ZVGfxIntegerRectangle clip = DeviceClipBounds(canvas);
+    ZVGfxRectangle widened = {user.x - margin, user.y - margin, user.width + 2 * margin, user.height + 2 * margin};
+    ZVGfxRectangle device = ZVGfxRectangleApplyTransform(widened, matrix);
+    if (device.width < 0)
+        device.x += device.width, device.width = -device.width;
+    if (device.height < 0)
+        device.y += device.height, device.height = -device.height;
+    // Beyond Cairo's coordinate range (or not a number) the clip is the only bound.
+    const float kFar = 1 << 23;
+    if (!(fabsf(device.x) < kFar && fabsf(device.y) < kFar && device.width < kFar && device.height < kFar))
+        return clip;
+    int32_t left = int32_t(floorf(device.x)) - 1, top = int32_t(floorf(device.y)) - 1;
+    int32_t right = int32_t(ceilf(device.x + device.width)) + 1, bottom = int32_t(ceilf(device.y + device.height)) + 1;
+    return ZVGfxIntegerRectangleIntersect({left, top, right - left, bottom - top}, clip);
+}
+
 // The source of one side (fill or stroke), its colour's alpha scaling any shader.
 bool PaintSetSource(ZVGfxContext *context, Paint &paint, uint32_t color, ZVGfxPattern *pattern,
                     ZVGfxGradient *gradient, ZVGfxPaintStyle style)
@@ -210,7 +234,7 @@ bool PaintSetSource(ZVGfxContext *context, Paint &paint, uint32_t color, ZVGfxPa
     paint.alpha = (color >> 24) / 255.0;
     if (gradient != nullptr)
     {
-        ZVGfxIntegerRectangle bounds = DeviceClipBounds(canvas);
+        ZVGfxIntegerRectangle bounds = paint.area;
         ZVGfxBitmap bitmap;
         if (!ZVGfxGradientRender(gradient, canvas.level.matrix, bounds, bitmap))
             return false;
@@ -244,11 +268,12 @@ bool PaintSetSource(ZVGfxContext *context, Paint &paint, uint32_t color, ZVGfxPa
     return cairo_pattern_status(paint.source) == CAIRO_STATUS_SUCCESS;
 }
 
-// The fill's paint, or the stroke's.
-bool MakePaint(ZVGfxContext *context, bool stroke, Paint &r_paint)
+// The fill's paint, or the stroke's, for a shape that touches the area's device pixels.
+bool MakePaint(ZVGfxContext *context, bool stroke, const ZVGfxIntegerRectangle &area, Paint &r_paint)
 {
     ZVGfxContextState *state = context->state;
     Paint paint = {};
+    paint.area = area;
     paint.antialias = state->antialias;
     PaintSetBlendMode(paint, state->blend_mode);
     bool made = stroke ? PaintSetSource(context, paint, state->stroke_color, state->stroke_pattern,
@@ -337,6 +362,16 @@ void Composite(ZVGfxCanvas &canvas, const Paint &paint, ShapeDraw draw, const vo
         cairo_restore(cairo);
         return;
     }
+
+    // The groups cover only the pixels the shape may touch.
+    ZVGfxIntegerRectangle area = paint.area;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    cairo_identity_matrix(cairo);
+    cairo_new_path(cairo);
+    cairo_rectangle(cairo, area.x, area.y, area.width, area.height);
+    cairo_clip(cairo);
+    cairo_set_matrix(cairo, &matrix);
 
     // The coverage of the shape.
     cairo_surface_t *target = cairo_get_group_target(cairo);
@@ -445,10 +480,11 @@ void DrawStroke(cairo_t *cairo, const void *shape)
 
 bool Fill(ZVGfxContext *context)
 {
+    ZVGfxCanvas &canvas = CanvasOf(context);
     Paint paint;
-    if (!MakePaint(context, false, paint))
+    if (!MakePaint(context, false, DrawArea(canvas, canvas.level.matrix, ZVGfxPathGetBounds(context->path), 0), paint))
         return false;
-    Composite(CanvasOf(context), paint, DrawFill, context);
+    Composite(canvas, paint, DrawFill, context);
     PaintFinalize(paint);
     return true;
 }
@@ -458,10 +494,14 @@ bool Stroke(ZVGfxContext *context)
     ZVGfxDashes *dashes = context->state->dashes;
     if (dashes != nullptr && dashes->count > 0 && !DashesUsable(dashes))
         return false;
+    // Half the width reaches past the path, further at miters (and by √2 at square caps).
+    const ZVGfxContextState *state = context->state;
+    float margin = state->stroke_width > 0 ? state->stroke_width / 2 * fmaxf(1.5f, state->miter_limit) : 0;
+    ZVGfxCanvas &canvas = CanvasOf(context);
     Paint paint;
-    if (!MakePaint(context, true, paint))
+    if (!MakePaint(context, true, DrawArea(canvas, canvas.level.matrix, ZVGfxPathGetBounds(context->path), margin), paint))
         return false;
-    Composite(CanvasOf(context), paint, DrawStroke, context);
+    Composite(canvas, paint, DrawStroke, context);
     PaintFinalize(paint);
     return true;
 }
@@ -524,16 +564,18 @@ bool DrawImagePart(ZVGfxContext *context, ZVGfxImage *image, const ZVGfxRectangl
     ZVGfxCanvas &canvas = CanvasOf(context);
     ZVGfxContextState *state = context->state;
     bool mask = image->bitmap.alpha8;
+    ZVGfxIntegerRectangle area = DrawArea(canvas, canvas.level.matrix, destination, 0);
     Paint paint = {};
     if (mask)
     {
-        if (!MakePaint(context, false, paint))
+        if (!MakePaint(context, false, area, paint))
             return false;
     }
     else
     {
         PaintSetBlendMode(paint, state->blend_mode);
         paint.alpha = int32_t(state->opacity * 255) / 255.0;
+        paint.area = area;
     }
     if (source.width == 0 || source.height == 0 || destination.width == 0 || destination.height == 0)
     {
@@ -1237,6 +1279,9 @@ void ZVGfxContextFillMask(ZVGfxContext *context, const ZVGfxMask &mask, float x,
     Paint paint = {};
     paint.antialias = state->antialias;
     PaintSetBlendMode(paint, state->blend_mode);
+    ZVGfxRectangle device = {float(mask.left + double(x)), float(mask.top + double(y)), float(bitmap.width),
+                             float(bitmap.height)};
+    paint.area = DrawArea(CanvasOf(context), ZVGfxTransformMakeIdentity(), device, 0);
     paint.source = SolidSource(state->fill_color);
     paint.solid = true;
     paint.alpha = 1;

@@ -121,13 +121,18 @@ ZVGfxRectangle ZVGfxRectangleApplyTransform(const ZVGfxRectangle &r, const ZVGfx
     return {left, top, right - left, bottom - top};
 }
 
+namespace
+{
+int32_t Clamped(int64_t value) { return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value); }
+} // namespace
+
 ZVGfxIntegerRectangle ZVGfxRectangleGetIntegerBounds(const ZVGfxRectangle &r)
 {
-    int32_t x0 = int32_t(floorf(r.x)), y0 = int32_t(floorf(r.y));
+    int64_t x0 = ZVGfxTruncateToInt32(floorf(r.x)), y0 = ZVGfxTruncateToInt32(floorf(r.y));
     if (r.width == 0 || r.height == 0)
-        return {x0, y0, 0, 0};
-    int32_t x1 = int32_t(ceilf(r.x + r.width)), y1 = int32_t(ceilf(r.y + r.height));
-    return {x0, y0, x1 - x0, y1 - y0};
+        return {int32_t(x0), int32_t(y0), 0, 0};
+    int64_t x1 = ZVGfxTruncateToInt32(ceilf(r.x + r.width)), y1 = ZVGfxTruncateToInt32(ceilf(r.y + r.height));
+    return {int32_t(x0), int32_t(y0), Clamped(x1 - x0), Clamped(y1 - y0)};
 }
 
 ZVGfxRectangle ZVGfxRectangleIntersect(const ZVGfxRectangle &r1, const ZVGfxRectangle &r2)

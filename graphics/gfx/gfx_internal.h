@@ -35,6 +35,19 @@ bool ZVGfxBitmapCreate(uint32_t width, uint32_t height, bool opaque, bool alpha8
 ZVGfxBitmap ZVGfxBitmapShare(const ZVGfxBitmap &bitmap);
 void ZVGfxBitmapDestroy(ZVGfxBitmap &x_bitmap);
 
+// A value truncated toward zero into 32 bits; beyond the range it stops at the range's ends and
+// not a number counts as 0, so that no conversion is undefined.
+inline int32_t ZVGfxTruncateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 // The plain reference counts of records used on one thread at a time: retain answers the
 // record; dropping answers true when the last reference went and the record is to be freed.
 template <typename T> T *ZVGfxRecordRetain(T *record)

@@ -5,8 +5,9 @@
 // stepped by addition along each row. The gradient is painted into a premultiplied bitmap over
 // the device pixels of the draw, which the context then composites like any other source.
 //
-// u and v are carried in 64 bits: a 32-bit sum overflows once an axis is crossed tens of
-// thousands of pixels from the origin, which long axes and large surfaces reach.
+// u and v are carried in 64 bits (the frame's products in 128): 32-bit arithmetic overflows
+// once an axis is longer than 32,767 pixels, or is crossed tens of thousands of pixels from its
+// origin. Steps are kept within ±2^46, so stepping across a surface never overflows.
 #include "graphics/gfx/gfx_internal.h"
 
 #include "foundation/memory.h"
@@ -80,8 +81,9 @@ int64_t Fold(const Combiner &c, int64_t p)
 {
     if (c.mirror && c.wrap)
     {
+        // Only the low bits count: the product may wrap.
         if (c.repeat > 1)
-            p *= c.repeat;
+            p = int64_t(uint64_t(p) * c.repeat);
         p &= 0x1FFFF;
         return p > 65535 ? 131071 - p : p;
     }
@@ -161,7 +163,7 @@ bool MakeCombiner(ZVGfxGradient *g, const ZVGfxAffineTransform &frame, int64_t y
         return false;
     for (uint32_t i = 0; i < g->count; i++)
     {
-        c.ramp[i].offset = uint32_t(int64_t(65535.0 * g->offsets[i]));
+        c.ramp[i].offset = uint32_t(ZVGfxTruncateToInt32(65535.0 * g->offsets[i]));
         c.ramp[i].pixel = g->colors[i];
     }
     for (uint32_t i = 0; i < g->count; i++)
@@ -169,17 +171,24 @@ bool MakeCombiner(ZVGfxGradient *g, const ZVGfxAffineTransform &frame, int64_t y
         uint32_t difference = i + 1 < g->count ? c.ramp[i + 1].offset - c.ramp[i].offset : 0;
         c.ramp[i].step = difference == 0 ? 0xFF00 : 0xFF000000u / difference;
     }
-    int64_t a = int32_t(frame.a), b = int32_t(frame.b), cc = int32_t(frame.c), d = int32_t(frame.d);
-    int64_t ox = int16_t(int32_t(frame.tx)), oy = int16_t(int32_t(frame.ty));
-    int64_t det = cc * b - d * a;
+    int64_t a = ZVGfxTruncateToInt32(frame.a), b = ZVGfxTruncateToInt32(frame.b);
+    int64_t cc = ZVGfxTruncateToInt32(frame.c), d = ZVGfxTruncateToInt32(frame.d);
+    int64_t ox = int16_t(ZVGfxTruncateToInt32(frame.tx)), oy = int16_t(ZVGfxTruncateToInt32(frame.ty));
+    // 128-bit intermediates: axes of any 32-bit length keep their products exact.
+    typedef __int128 Wide;
+    Wide det = Wide(cc) * b - Wide(d) * a;
+    auto narrow = [](Wide value) {
+        const Wide limit = Wide(1) << 46;
+        return int64_t(value > limit ? limit : value < -limit ? -limit : value);
+    };
     if (det != 0)
     {
-        c.du_dx = (-65535 * d) / det;
-        c.du_dy = (65535 * cc) / det;
-        c.dv_dx = (65535 * b) / det;
-        c.dv_dy = (-65535 * a) / det;
-        c.row_u = (((y0 - oy) * cc + ox * d) * 65535) / det;
-        c.row_v = (((y0 - oy) * a + ox * b) * -65535) / det;
+        c.du_dx = narrow(Wide(-65535) * d / det);
+        c.du_dy = narrow(Wide(65535) * cc / det);
+        c.dv_dx = narrow(Wide(65535) * b / det);
+        c.dv_dy = narrow(Wide(-65535) * a / det);
+        c.row_u = narrow((Wide(y0 - oy) * cc + Wide(ox) * d) * 65535 / det);
+        c.row_v = narrow((Wide(y0 - oy) * a + Wide(ox) * b) * -65535 / det);
     }
     r_combiner = c;
     return true;

@@ -6,6 +6,7 @@
 #include "graphics/pixel/pixel.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -233,6 +234,16 @@ TEST_F(GfxTest, GradientFills)
         FillRect(context, 0, 0, 120, 120);
         EXPECT_EQ(PixelText(context.Pixel(c.x, c.y)), c.pixel) << c.kind << " at " << c.x << "," << c.y;
     }
+
+    // A small shape in a large context, moved by the matrix: the gradient is painted for the
+    // shape's pixels only, in the right place.
+    TestContext small(120, 120);
+    ZVGfxContextTranslateCTM(small, 10, 0);
+    ZVGfxContextSetFillGradient(small, kZVGfxGradientKindLinear, offsets, colors, 2, false, false, 1,
+                                {100, 0, 0, 100, 0, 0}, 0);
+    FillRect(small, 40, 40, 10, 10);
+    EXPECT_EQ(PixelText(small.Pixel(55, 42)), "255,115,115,115");
+    EXPECT_EQ(small.Pixel(45, 42), 0u);
 
     // One stop paints its colour everywhere; the fill colour's alpha scales the gradient.
     uint32_t one = 0xFF204060;
@@ -585,6 +596,29 @@ TEST_F(GfxTest, GradientFoldsAndLongAxes)
                                 {50000, 0, 0, 50000, 0, 0}, 0);
     FillRect(middle, 25000, 0, 4, 1);
     EXPECT_EQ(PixelText(middle.Pixel(0, 0)), "255,127,127,127");
+}
+
+TEST_F(GfxTest, GradientsOfAnyFrameDraw)
+{
+    // Frames far beyond any surface, degenerate or not numbers: every kind draws something
+    // defined (the sanitizer build checks the arithmetic) and the context stays valid.
+    float offsets[3] = {0, 0.5f, 1};
+    uint32_t colors[3] = {0xFF000000, 0x80FF0000, 0xFFFFFFFF};
+    const float kFar = 1e12f, kNaN = std::numeric_limits<float>::quiet_NaN();
+    const ZVGfxAffineTransform kFrames[] = {{kFar, 0, 0, kFar, -kFar, kFar}, {3e9f, 2e9f, -2e9f, 3e9f, 0, 0},
+                                            {0, 0, 0, 0, 0, 0},                {kNaN, 1, 1, kNaN, kNaN, 0},
+                                            {1, 0, 0, 1, 40000, -40000},       {0.5f, 0, 0, 0.5f, 0, 0}};
+    for (ZVGfxGradientKind kind = 0; kind <= 6; kind++)
+        for (const ZVGfxAffineTransform &frame : kFrames)
+            for (int32_t repeat : {1, 2, 1 << 30})
+                for (int fold = 0; fold < 4; fold++)
+                {
+                    TestContext context(8, 8);
+                    ZVGfxContextSetFillGradient(context, kind, offsets, colors, 3, fold & 1, fold >> 1, repeat, frame,
+                                                fold & 1);
+                    FillRect(context, 0, 0, 8, 8);
+                    ASSERT_TRUE(ZVGfxContextIsValid(context));
+                }
 }
 
 TEST_F(GfxTest, LegacyModesBlendThroughTheEngineTable)

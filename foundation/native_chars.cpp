@@ -275,13 +275,21 @@ uint32_t ZVNativeSharedSuffixCaseless(const char_t *a, uint32_t a_count, const c
     return SharedSuffix<true>(a, a_count, b, b_count);
 }
 
+unichar_t ZVNativeHashUnit(char_t c, bool caseless)
+{
+    if (!caseless)
+        return ZVNativeCharToUnicode(c);
+    unichar_t u = ZVNativeCharToUnicode(kCase.lower[c]);
+    return u == 0x00B5 ? 0x03BC : u;
+}
+
 uint32_t ZVNativeHash(const char_t *chars, uint32_t count, ZVStringCompareOptions options)
 {
     bool caseless = options == kZVStringOptionCompareFolded || options == kZVStringOptionCompareCaseless;
     uint32_t h = 0x811C9DC5u;
     for (uint32_t i = 0; i < count; i++)
     {
-        unichar_t c = ZVNativeCharToUnicode(caseless ? kCase.lower[chars[i]] : chars[i]);
+        unichar_t c = ZVNativeHashUnit(chars[i], caseless);
         h = ((h ^ (c & 0xFFu)) * 16777619u ^ ((c >> 8) & 0xFFu)) * 16777619u;
     }
     return h;

@@ -39,6 +39,9 @@ uint32_t ZVNativeSharedSuffixCaseless(const char_t *a, uint32_t a_count, const c
 // FNV-1a over each byte's UTF-16 unit (lower-cased for options 2 and 3), so that native and
 // UTF-16 text of the same characters hash alike.
 uint32_t ZVNativeHash(const char_t *chars, uint32_t count, ZVStringCompareOptions options);
+// The UTF-16 unit a native character hashes as: its own, or when caseless its lower-case
+// partner's, the micro sign hashing as the Greek mu that Unicode folding makes of it.
+unichar_t ZVNativeHashUnit(char_t c, bool caseless);
 
 // A capacity of 0 only counts. Results are the units (bytes) produced, or needed.
 uint32_t ZVUTF8Decode(const uint8_t *bytes, uint32_t count, unichar_t *units, uint32_t capacity);

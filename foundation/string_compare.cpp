@@ -280,9 +280,8 @@ bool ZVStringSubstringIsEqualToSubstring(ZVStringRef a, uint32_t a_start, uint32
 
 // ---- Hashing ----------------------------------------------------------------------------
 
-// Caseless hashing folds native text through the native lower-case table, which keeps the
-// micro sign, while Unicode folding turns it into the Greek mu: UTF-16 text whose every unit
-// is native is hashed the native way, so a text hashes alike in either storage.
+// UTF-16 text whose every unit is native is hashed the native way when caseless, so that a
+// text hashes alike in either storage whatever the native lower-case table makes of it.
 static bool HashAsNative(const unichar_t *units, uint32_t count, ZVStringCompareOptions options, uint32_t &hash)
 {
     uint32_t h = 0x811C9DC5;
@@ -291,7 +290,7 @@ static bool HashAsNative(const unichar_t *units, uint32_t count, ZVStringCompare
         char_t c;
         if (!ZVUnicodeCharToNative(units[i], c))
             return false;
-        unichar_t u = ZVNativeCharToUnicode(IsCaseless(options) ? ZVNativeLowercaseChar(c) : c);
+        unichar_t u = ZVNativeHashUnit(c, IsCaseless(options));
         h = ((h ^ (u & 0xFF)) * 16777619u ^ ((u >> 8) & 0xFF)) * 16777619u;
     }
     hash = h;

@@ -151,8 +151,28 @@ void ApplyL1(const std::vector<uint32_t> &points, uint8_t paragraph_level, std::
     }
 }
 
-// Why a line lies outside the algorithm as this library defines it, or nullptr.
-const char *Deviation(const std::vector<uint32_t> &points)
+// Where the algorithm as this library defines it differs from the standard's, and how many
+// lines of each file each difference may excuse: the counts they excuse today, so that a fault
+// elsewhere cannot hide behind them.
+struct DeviationRow
+{
+    const char *why;
+    uint32_t character_test_bound;
+    uint32_t bidi_test_bound;
+};
+const DeviationRow kDeviations[] = {
+    {"bracket pairs are not resolved (rule N0)", 14560, 0},
+    {"level runs are not joined across isolates, isolate controls take no override, "
+     "and an FSI's direction is not bounded by its PDI",
+     9, 4625},
+    {"each level run takes its sos and eos from its own level and the paragraph level, "
+     "not from the neighbouring runs",
+     18, 737},
+};
+enum : int { kBrackets, kIsolates, kEmbeddings, kNoDeviation };
+
+// Why a line lies outside the algorithm as this library defines it, or kNoDeviation.
+int Deviation(const std::vector<uint32_t> &points)
 {
     bool brackets = false, isolates = false, embeddings = false;
     for (uint32_t c : points)
@@ -167,15 +187,17 @@ const char *Deviation(const std::vector<uint32_t> &points)
             type == U_RIGHT_TO_LEFT_OVERRIDE || type == U_POP_DIRECTIONAL_FORMAT)
             embeddings = true;
     }
-    if (brackets)
-        return "bracket pairs are not resolved (rule N0)";
-    if (isolates)
-        return "level runs are not joined across isolates, isolate controls take no override, "
-               "and an FSI's direction is not bounded by its PDI";
-    if (embeddings)
-        return "each level run takes its sos and eos from its own level and the paragraph level, "
-               "not from the neighbouring runs";
-    return nullptr;
+    return brackets ? kBrackets : isolates ? kIsolates : embeddings ? kEmbeddings : kNoDeviation;
+}
+
+// Prints what each deviation excused and fails where one excused more than its bound.
+void CheckExcused(const char *file, const uint32_t (&excused)[kNoDeviation], uint32_t DeviationRow::*bound)
+{
+    for (int i = 0; i < kNoDeviation; i++)
+    {
+        std::printf("  excused %u lines of %s: %s\n", excused[i], file, kDeviations[i].why);
+        EXPECT_LE(excused[i], kDeviations[i].*bound) << kDeviations[i].why;
+    }
 }
 
 TEST(BidiConformance, BidiCharacterTest)
@@ -186,7 +208,7 @@ TEST(BidiConformance, BidiCharacterTest)
     ASSERT_TRUE(ZVFoundationInitialize());
 
     uint32_t lines = 0, passed = 0, failed = 0;
-    std::map<std::string, uint32_t> skipped;
+    uint32_t excused[kNoDeviation] = {};
     std::string line;
     while (std::getline(file, line))
     {
@@ -239,10 +261,10 @@ TEST(BidiConformance, BidiCharacterTest)
             passed += 1;
             continue;
         }
-        const char *why = Deviation(points);
-        if (why != nullptr)
+        int why = Deviation(points);
+        if (why != kNoDeviation)
         {
-            skipped[why] += 1;
+            excused[why] += 1;
             continue;
         }
         failed += 1;
@@ -257,8 +279,7 @@ TEST(BidiConformance, BidiCharacterTest)
     ZVFoundationFinalize();
 
     std::printf("BidiCharacterTest.txt: %u lines, %u pass, %u fail\n", lines, passed, failed);
-    for (const auto &entry : skipped)
-        std::printf("  skipped %u lines: %s\n", entry.second, entry.first.c_str());
+    CheckExcused("BidiCharacterTest.txt", excused, &DeviationRow::character_test_bound);
     EXPECT_GT(lines, 90000u);
     EXPECT_EQ(failed, 0u);
 }
@@ -280,7 +301,7 @@ TEST(BidiConformance, BidiTest)
         {"BN", 0x00AD},  {"FSI", 0x2068}, {"LRI", 0x2066}, {"RLI", 0x2067}, {"PDI", 0x2069},
     };
     uint32_t cases = 0, passed = 0, failed = 0;
-    std::map<std::string, uint32_t> skipped;
+    uint32_t excused[kNoDeviation] = {};
     std::vector<std::string> expected;
     std::string line;
     while (std::getline(file, line))
@@ -330,9 +351,9 @@ TEST(BidiConformance, BidiTest)
                 passed += 1;
                 continue;
             }
-            if (const char *why = Deviation(points))
+            if (int why = Deviation(points); why != kNoDeviation)
             {
-                skipped[why] += 1;
+                excused[why] += 1;
                 continue;
             }
             if (++failed <= 10)
@@ -347,8 +368,7 @@ TEST(BidiConformance, BidiTest)
     ZVFoundationFinalize();
 
     std::printf("BidiTest.txt: %u cases, %u pass, %u fail\n", cases, passed, failed);
-    for (const auto &entry : skipped)
-        std::printf("  skipped %u cases: %s\n", entry.second, entry.first.c_str());
+    CheckExcused("BidiTest.txt", excused, &DeviationRow::bidi_test_bound);
     EXPECT_GT(cases, 400000u);
     EXPECT_EQ(failed, 0u);
 }

@@ -403,8 +403,8 @@ TEST_F(PropertyTypesTest, SplittingLists)
     ZVValueRelease(strings);
 }
 
-// Whether the engine's point reading is in (the lists of points need it).
-bool PointReadingAvailable()
+// The engine's point reading, which the lists of points stand on.
+bool PointReadingAnswers()
 {
     ZVStringRef text;
     if (!ZVStringCreateWithCString("1,2", text))
@@ -417,8 +417,7 @@ bool PointReadingAvailable()
 
 TEST_F(PropertyTypesTest, PointListsThroughRows)
 {
-    if (!PointReadingAvailable())
-        GTEST_SKIP() << "the point reading is not built yet";
+    ASSERT_TRUE(PointReadingAnswers());
     ZVPropertyInfo points = Row(kZVPropertyTypeLinesOfPoint, ZVPropertyAccessorCast(GetPoints),
                                 ZVPropertyAccessorCast(SetPoints));
     ZVPropertyInfoSetValue(ctxt, &points, nullptr, String("10,20\n\n30,40\n"));

@@ -340,10 +340,8 @@ TEST_F(StackRecordTest, OldCardsReadBackOpaqueWithCopyInk)
     ZVIOWriteUInt8(0, out); // the record that follows
     ZVStackFileVersion = 7000;
     if (status != kZVIOStatusNormal)
-    {
         ZVStreamRelease(out);
-        GTEST_SKIP() << "the common record has no 2400 form";
-    }
+    ASSERT_EQ(status, kZVIOStatusNormal) << "the common record has no 2400 form";
     // The flags in memory are unchanged by the save.
     EXPECT_EQ(card->flags & kZVObjectFlagOpaque, 0u);
     std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),

@@ -6,6 +6,7 @@
 #include "foundation/value.h"
 #include "foundation/number.h"
 #include "foundation/native_chars.h"
+#include "foundation/charsets.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"

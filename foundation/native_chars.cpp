@@ -90,8 +90,7 @@ uint32_t ZVNativeCharsToUnicode(const char_t *chars, uint32_t count, unichar_t *
     return count;
 }
 
-// Binary search of a table sorted by its low 24 bits; the answer is the high 8 bits.
-static bool LookUpByLow24(const uint32_t *table, uint32_t count, uint32_t key, char_t &c)
+bool ZVCharTableLookUp(const uint32_t *table, uint32_t count, uint32_t key, uint8_t &r_char)
 {
     uint32_t low = 0, high = count;
     while (low < high)
@@ -100,7 +99,7 @@ static bool LookUpByLow24(const uint32_t *table, uint32_t count, uint32_t key, c
         uint32_t entry = table[mid] & 0xFFFFFFu;
         if (entry == key)
         {
-            c = char_t(table[mid] >> 24);
+            r_char = uint8_t(table[mid] >> 24);
             return true;
         }
         if (entry < key)
@@ -118,7 +117,7 @@ bool ZVUnicodeCharToNative(unichar_t unit, char_t &c)
         c = char_t(unit);
         return true;
     }
-    return LookUpByLow24(kUnicodeToNative, 32, unit, c);
+    return ZVCharTableLookUp(kUnicodeToNative, 32, unit, c);
 }
 
 char_t ZVUnicodeCharToNativeOrQuestion(unichar_t unit)
@@ -149,30 +148,15 @@ bool ZVUnicodeCharToNativeSpecial(codepoint_t codepoint, char_t &c)
     // The 27 characters above U+00FF; the C1 code points are not among them.
     if (codepoint <= 0xFF)
         return false;
-    return LookUpByLow24(kUnicodeToNative, 32, codepoint, c);
+    return ZVCharTableLookUp(kUnicodeToNative, 32, codepoint, c);
 }
 
 bool ZVNativeCompose(codepoint_t base, codepoint_t mark, char_t &c)
 {
     if (base > 0xFF || mark > 0xFFFF)
         return false;
-    uint32_t key = (base << 16) | mark;
-    uint32_t low = 0, high = sizeof(kNativeComposition) / sizeof(kNativeComposition[0]);
-    while (low < high)
-    {
-        uint32_t mid = (low + high) / 2;
-        uint32_t entry = kNativeComposition[mid] & 0xFFFFFFu;
-        if (entry == key)
-        {
-            c = char_t(kNativeComposition[mid] >> 24);
-            return true;
-        }
-        if (entry < key)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return false;
+    return ZVCharTableLookUp(kNativeComposition, sizeof(kNativeComposition) / sizeof(kNativeComposition[0]),
+                             base << 16 | mark, c);
 }
 
 // ---- Case and comparison ----------------------------------------------------------------

@@ -20,6 +20,8 @@ bool ZVUnicodeCharsToNative(const unichar_t *units, uint32_t count, char_t *char
 // Only the 27 characters above U+00FF that Windows-1252 places in 0x80-0x9F.
 bool ZVUnicodeCharToNativeSpecial(codepoint_t codepoint, char_t &c);
 // The native letter whose decomposition is base followed by mark.
+// Binary search of a table of {byte << 24 | key}, sorted by key; the answer is the byte.
+bool ZVCharTableLookUp(const uint32_t *table, uint32_t count, uint32_t key, uint8_t &r_char);
 bool ZVNativeCompose(codepoint_t base, codepoint_t mark, char_t &c);
 
 char_t ZVNativeLowercaseChar(char_t c);

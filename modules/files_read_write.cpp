@@ -7,24 +7,57 @@
 
 #include "foundation/foundation.h"
 #include "host/stream.h"
+#include "modules/engine_exec.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"
+#include "script/conversions.h"
+#include "script/object_services.h"
+#include "script/scanner.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
 {
 
+// The units of the read and write commands.
 enum : uint32_t
 {
     kUnitByte = 1,
+    kUnitInt1 = 5,
+    kUnitInt2 = 6,
+    kUnitInt4 = 7,
+    kUnitInt8 = 8,
+    kUnitItem = 9,
     kUnitLine = 10,
+    kUnitReal4 = 12,
+    kUnitReal8 = 13,
+    kUnitWord = 16,
+    kUnitUInt1 = 18,
+    kUnitUInt2 = 19,
+    kUnitUInt4 = 20,
+    kUnitUInt8 = 21,
+};
+
+enum : uint32_t
+{
     kEncodingNative = 1,
     kEncodingBinary = 9,
 };
 
+// How a read ended: the result is empty, "error reading file", "eof" or "timed out".
+enum : uint32_t
+{
+    kReadDone = 0,
+    kReadFailed = 2,
+    kReadEnded = 3,
+    kReadTimedOut = 4,
+};
+
 enum : int32_t
 {
+    kWriteNotANumber = 222,
+    kReadWaitAborted = 470,
     kSeekFailed = 522,
     kSeekNotOpen = 523,
 };
@@ -94,14 +127,60 @@ uint32_t UnitValue(const uint8_t *p, uint32_t width, bool big)
     return value;
 }
 
-// One character of the stream: its bytes and its first unit's value; false at the end (a
+// A stream being read with its time-out: a read that finds nothing waiting (a pipe, the
+// standard input) waits a quarter of a second at a time until the time is used up.
+struct Source
+{
+    ZVExecContext &ctxt;
+    ZVStreamHandle *stream;
+    double remaining; // seconds
+    uint32_t status = kReadDone;
+
+    // Reads count bytes; false when fewer came (r_got counts them), with the status saying why.
+    // Without waiting, a read that finds nothing stops there and leaves the status alone.
+    bool Read(uint8_t *buffer, uint32_t count, uint32_t &r_got, bool wait = true)
+    {
+        r_got = 0;
+        while (r_got < count)
+        {
+            uint32_t arrived = 0;
+            ZVStreamStatus read = ZVStreamRead(buffer + r_got, count - r_got, stream, arrived);
+            r_got += arrived;
+            if (r_got == count)
+                break;
+            if (!wait)
+                return false;
+            if (read != kZVStreamStatusNormal)
+            {
+                status = kReadEnded;
+                return false;
+            }
+            if (arrived > 0)
+                continue;
+            remaining -= 0.25;
+            if (remaining < 0)
+            {
+                status = kReadTimedOut;
+                return false;
+            }
+            if (ZVDisplayWait(0.25, false, false))
+            {
+                ZVExecContextLegacyThrow(ctxt, kReadWaitAborted);
+                status = kReadFailed;
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// One character of the stream: its bytes and its first unit's value; false when none came (a
 // character cut short by the end is kept).
-bool ReadChar(ZVStreamHandle *stream, uint32_t encoding, uint8_t (&r_bytes)[8], uint32_t &r_length,
-              uint32_t &r_value)
+bool ReadChar(Source &source, uint32_t encoding, uint8_t (&r_bytes)[8], uint32_t &r_length, uint32_t &r_value,
+              bool wait = true)
 {
     uint32_t width = UnitWidth(encoding), read = 0;
-    ZVStreamRead(r_bytes, width, stream, read);
-    if (read < width)
+    if (!source.Read(r_bytes, width, read, wait))
         return false;
     r_value = UnitValue(r_bytes, width, BigEndian(encoding));
     r_length = width;
@@ -112,7 +191,7 @@ bool ReadChar(ZVStreamHandle *stream, uint32_t encoding, uint8_t (&r_bytes)[8], 
         more = 2;
     if (more != 0)
     {
-        ZVStreamRead(r_bytes + r_length, more, stream, read);
+        source.Read(r_bytes + r_length, more, read, wait);
         r_length += read;
     }
     return true;
@@ -134,62 +213,207 @@ void LineFeed(uint32_t encoding, uint8_t (&r_bytes)[8], uint32_t &r_length)
     r_bytes[BigEndian(encoding) ? r_length - 1 : 0] = 10;
 }
 
-// Reads for a count of units, or (count_mode false) until the sentinel's bytes end what was read
-// (no sentinel: to the end). Answers whether the end came first.
-bool ReadInto(ZVStreamHandle *stream, uint32_t encoding, bool count_mode, uint32_t count, uint32_t unit,
-              const uint8_t *sentinel, uint32_t sentinel_length, Buffer &r_buffer, bool &r_ok)
+// Whether a unit counted in a read for a count ends here: lines end at LF, items at a comma,
+// words where a space follows a character that is not one.
+bool EndsUnit(uint32_t unit, uint32_t value, bool &x_in_word)
 {
-    r_ok = true;
+    switch (unit)
+    {
+    case kUnitLine:
+        return value == 10;
+    case kUnitItem:
+        return value == ',';
+    case kUnitWord:
+    {
+        bool space = value <= 0x10FFFF && ZVScriptGetCharClass(codepoint_t(value)) == kZVCharClassSpace;
+        bool ends = space && x_in_word;
+        x_in_word = !space;
+        return ends;
+    }
+    default:
+        return true;
+    }
+}
+
+// Reads for a count of units, or (count_mode false) until the sentinel's bytes end what was read
+// (no sentinel: to the end); the source's status tells how it ended.
+void ReadInto(Source &source, uint32_t encoding, bool count_mode, uint32_t count, uint32_t unit,
+              const uint8_t *sentinel, uint32_t sentinel_length, Buffer &r_buffer)
+{
     bool text = encoding != kEncodingBinary;
     uint32_t done = 0;
+    bool in_word = false;
     if (count_mode && count == 0)
-        return false;
+        return;
     for (;;)
     {
         uint8_t bytes[8];
         uint32_t length = 0, value = 0;
         if (unit == kUnitByte || !text)
         {
-            uint32_t read = 0;
-            ZVStreamRead(bytes, 1, stream, read);
-            if (read == 0)
-                return true;
-            length = 1;
+            if (!source.Read(bytes, 1, length))
+                return;
             value = bytes[0];
         }
-        else if (!ReadChar(stream, encoding, bytes, length, value))
-            return true;
+        else if (!ReadChar(source, encoding, bytes, length, value))
+            return;
         if (text && unit != kUnitByte && value == 13)
         {
+            // The LF of a CR LF is taken when it is already there; anything else goes back.
             uint8_t next[8];
             uint32_t next_length = 0, next_value = 0;
-            if (ReadChar(stream, encoding, next, next_length, next_value) && next_value != 10)
-                PutBack(stream, next, next_length);
+            if (ReadChar(source, encoding, next, next_length, next_value, false) && next_value != 10)
+                PutBack(source.stream, next, next_length);
             LineFeed(encoding, bytes, length);
             value = 10;
         }
         if (!r_buffer.Append(bytes, length))
         {
-            r_ok = false;
-            return false;
+            source.status = kReadFailed;
+            return;
         }
+        if (source.status != kReadDone)
+            return;
         if (count_mode)
         {
-            if (unit != kUnitLine || value == 10)
-                done++;
-            if (done == count)
-                return false;
+            if (EndsUnit(unit, value, in_word) && ++done == count)
+                return;
         }
         else if (sentinel_length != 0 && r_buffer.length >= sentinel_length &&
                  memcmp(r_buffer.bytes + r_buffer.length - sentinel_length, sentinel, sentinel_length) == 0)
-            return false;
+            return;
     }
 }
 
-// Reads and sets "it" and the result: "eof" when the end came first.
-void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, bool count_mode, uint32_t count,
-                uint32_t unit, ZVStringRef sentinel)
+// The numeric units: bytes per unit, and how a value reads. Integers are read in the byte order
+// write gives them (most significant byte first), reals in the machine's order, as written.
+struct NumberUnit
 {
+    uint32_t unit;
+    uint32_t width;
+    bool is_signed;
+    bool real;
+};
+const NumberUnit kNumberUnits[] = {
+    {kUnitInt1, 1, true, false},   {kUnitInt2, 2, true, false},   {kUnitInt4, 4, true, false},
+    {kUnitInt8, 8, true, false},   {kUnitReal4, 4, true, true},   {kUnitReal8, 8, true, true},
+    {kUnitUInt1, 1, false, false}, {kUnitUInt2, 2, false, false}, {kUnitUInt4, 4, false, false},
+    {kUnitUInt8, 8, false, false},
+};
+
+const NumberUnit *FindNumberUnit(uint32_t unit)
+{
+    for (const NumberUnit &row : kNumberUnits)
+        if (row.unit == unit)
+            return &row;
+    return nullptr;
+}
+
+// Reads count numbers in one block and gives them as a comma-separated list of decimals.
+bool ReadNumbers(Source &source, const NumberUnit &number, uint32_t count, ZVStringRef &r_text)
+{
+    if (uint64_t(count) * number.width > UINT32_MAX)
+        count = UINT32_MAX / number.width;
+    Buffer block, text;
+    // Read in pieces, so that a huge count allocates only what the stream holds.
+    uint8_t chunk[4096];
+    uint32_t wanted = count * number.width;
+    while (block.length < wanted)
+    {
+        uint32_t ask = wanted - block.length < sizeof chunk ? wanted - block.length : uint32_t(sizeof chunk);
+        uint32_t got = 0;
+        bool all = source.Read(chunk, ask, got);
+        if (!block.Append(chunk, got))
+            return false;
+        if (!all)
+            break;
+    }
+    for (uint32_t at = 0; at + number.width <= block.length; at += number.width)
+    {
+        const uint8_t *p = block.bytes + at;
+        char formatted[64];
+        if (number.real)
+        {
+            if (number.width == 4)
+            {
+                float f;
+                memcpy(&f, p, 4);
+                snprintf(formatted, sizeof formatted, "%f", double(f));
+            }
+            else
+            {
+                double d;
+                memcpy(&d, p, 8);
+                snprintf(formatted, sizeof formatted, "%lf", d);
+            }
+        }
+        else
+        {
+            uint64_t bits = 0;
+            for (uint32_t i = 0; i < number.width; i++)
+                bits = bits << 8 | p[i];
+            uint32_t spare = 64 - 8 * number.width;
+            if (number.is_signed)
+                snprintf(formatted, sizeof formatted, "%lld", (long long)(int64_t(bits << spare) >> spare));
+            else
+                snprintf(formatted, sizeof formatted, "%llu", (unsigned long long)bits);
+        }
+        if ((at != 0 && !text.Append(reinterpret_cast<const uint8_t *>(","), 1)) ||
+            !text.Append(reinterpret_cast<const uint8_t *>(formatted), uint32_t(strlen(formatted))))
+            return false;
+    }
+    return ZVStringCreateWithNativeChars(text.bytes, text.length, r_text);
+}
+
+// What a read asks for: a count of units, or (count_mode false) the text that ends it.
+struct ReadRequest
+{
+    bool count_mode;
+    uint32_t count;
+    uint32_t unit;
+    ZVStringRef sentinel;
+    double timeout;
+    uint32_t timeout_unit;
+};
+
+void SetReadResult(ZVExecContext &ctxt, uint32_t status)
+{
+    static const char *const kTexts[] = {nullptr, nullptr, "error reading file", "eof", "timed out"};
+    if (status == kReadDone)
+        ZVExecContextClearResult(ctxt);
+    else
+        ZVResultSetCString(kTexts[status]);
+}
+
+// Reads and sets "it" and the result ("eof" when the end came first, "timed out" when the time
+// ran out; what was read goes into "it" either way).
+void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, const ReadRequest &request)
+{
+    bool count_mode = request.count_mode;
+    uint32_t count = request.count, unit = request.unit;
+    ZVStringRef sentinel = request.sentinel;
+    Source source{ctxt, stream, ZVEngineDelayToSeconds(request.timeout, request.timeout_unit)};
+    const NumberUnit *number = count_mode ? FindNumberUnit(unit) : nullptr;
+    if (number != nullptr)
+    {
+        // Numbers are read from bytes: text in a wider encoding has none to give.
+        ZVStringRef text = nullptr;
+        if ((encoding != kEncodingNative && encoding != kEncodingBinary) ||
+            !ReadNumbers(source, *number, count, text))
+        {
+            ZVResultSetCString("error reading file");
+            return;
+        }
+        if (ZVExecContextHasError(ctxt))
+        {
+            ZVValueRelease(text);
+            return;
+        }
+        ZVExecContextSetIt(ctxt, reinterpret_cast<ZVValueRef>(text));
+        ZVValueRelease(text);
+        SetReadResult(ctxt, source.status);
+        return;
+    }
     uint8_t *sentinel_bytes = nullptr;
     uint32_t sentinel_length = 0;
     // The sentinel "eof" (the single character 4) reads everything.
@@ -207,10 +431,11 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
         }
     }
     Buffer buffer;
-    bool ok = true;
-    bool at_end = ReadInto(stream, encoding, count_mode, count, unit, sentinel_bytes, sentinel_length, buffer, ok);
+    ReadInto(source, encoding, count_mode, count, unit, sentinel_bytes, sentinel_length, buffer);
     ZVMemoryDeallocate(sentinel_bytes);
-    if (!ok)
+    if (ZVExecContextHasError(ctxt))
+        return;
+    if (source.status == kReadFailed)
     {
         ZVResultSetCString("error reading file");
         return;
@@ -238,10 +463,8 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
     }
     ZVExecContextSetIt(ctxt, value);
     ZVValueRelease(value);
-    if (at_end || (!count_mode && to_end))
-        ZVResultSetCString("eof");
-    else
-        ZVExecContextClearResult(ctxt);
+    // Reading to the end ends there however it went.
+    SetReadResult(ctxt, !count_mode && to_end && source.status == kReadDone ? kReadEnded : source.status);
 }
 
 // The entry of an open name in a mode that reads (read, update) or writes (append, write, update).
@@ -267,8 +490,7 @@ enum class Move
     kFromEnd,
 };
 
-void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, bool count_mode, uint32_t count,
-              uint32_t unit, ZVStringRef sentinel)
+void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, const ReadRequest &request)
 {
     ZVOpenFileEntry *entry = FindEntry(name, false);
     if (entry == nullptr)
@@ -288,10 +510,55 @@ void ReadFile(ZVExecContext &ctxt, ZVNameRef name, Move move, int64_t position, 
         ZVResultSetCString("error seeking in file");
         return;
     }
-    ReadStream(ctxt, entry->read_stream, entry->encoding, count_mode, count, unit, sentinel);
+    ReadStream(ctxt, entry->read_stream, entry->encoding, request);
 }
 
-void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, ZVStringRef data)
+// The comma-separated numbers of the text as binary values of the unit: integers most
+// significant byte first (eight-byte ones as the whole 64-bit value), reals in the machine's
+// order. False (error 222 thrown) at the first piece that is not a number.
+bool EncodeNumbers(ZVExecContext &ctxt, ZVStringRef data, const NumberUnit &number, Buffer &r_bytes)
+{
+    uint32_t length = ZVStringGetLength(data), start = 0;
+    for (;;)
+    {
+        uint32_t end = start;
+        while (end < length && ZVStringGetCharAtIndex(data, end) != ',')
+            end++;
+        ZVStringRef piece = nullptr;
+        double value = 0;
+        bool read = ZVStringCopySubstring(data, start, end - start, piece) &&
+                    ZVExecContextConvertToDoubleValue(ctxt, reinterpret_cast<ZVValueRef>(piece), value);
+        ZVValueRelease(piece);
+        if (!read || !(value > -9.3e18 && value < 1.85e19))
+        {
+            if (!ZVExecContextHasError(ctxt))
+                ZVExecContextLegacyThrow(ctxt, kWriteNotANumber);
+            return false;
+        }
+        uint8_t bytes[8];
+        if (number.real && number.width == 4)
+        {
+            float f = float(value);
+            memcpy(bytes, &f, 4);
+        }
+        else if (number.real)
+            memcpy(bytes, &value, 8);
+        else
+        {
+            uint64_t bits = value < 0 ? uint64_t(int64_t(value)) : uint64_t(value);
+            for (uint32_t i = 0; i < number.width; i++)
+                bytes[i] = uint8_t(bits >> 8 * (number.width - 1 - i));
+        }
+        if (!r_bytes.Append(bytes, number.width))
+            return false;
+        if (end == length)
+            return true;
+        start = end + 1;
+    }
+}
+
+// Writes the text, or for a numeric unit its numbers as binary values.
+void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, ZVStringRef data, uint32_t unit)
 {
     if (ZVStringGetLength(data) == 0)
     {
@@ -300,11 +567,27 @@ void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding,
     }
     uint8_t *bytes = nullptr;
     uint32_t length = 0;
-    ZVStringEncoding as = encoding == kEncodingBinary ? kZVStringEncodingNative : StringEncoding(encoding);
-    if (!ZVStringEncode(data, as, false, bytes, length))
+    Buffer numbers;
+    if (const NumberUnit *number = FindNumberUnit(unit))
     {
-        ZVResultSetCString("error writing file");
-        return;
+        if (!EncodeNumbers(ctxt, data, *number, numbers))
+        {
+            if (!ZVExecContextHasError(ctxt))
+                ZVResultSetCString("error writing file");
+            return;
+        }
+        bytes = numbers.bytes;
+        length = numbers.length;
+        numbers.bytes = nullptr;
+    }
+    else
+    {
+        ZVStringEncoding as = encoding == kEncodingBinary ? kZVStringEncodingNative : StringEncoding(encoding);
+        if (!ZVStringEncode(data, as, false, bytes, length))
+        {
+            ZVResultSetCString("error writing file");
+            return;
+        }
     }
     bool ok = length == 0 || ZVStreamWrite(bytes, 1, length, stream) == kZVStreamStatusNormal;
     ZVMemoryDeallocate(bytes);
@@ -316,7 +599,7 @@ void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding,
         ZVExecContextClearResult(ctxt);
 }
 
-void WriteFile(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, Move move, int64_t position)
+void WriteFile(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit, Move move, int64_t position)
 {
     ZVOpenFileEntry *entry = FindEntry(name, true);
     if (entry == nullptr)
@@ -335,7 +618,7 @@ void WriteFile(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, Move move,
         ZVResultSetCString("error seeking in file");
         return;
     }
-    WriteStream(ctxt, entry->write_stream, entry->encoding, data);
+    WriteStream(ctxt, entry->write_stream, entry->encoding, data, unit);
 }
 
 ZVStreamHandle *StandardStream(int32_t number)
@@ -368,39 +651,39 @@ void SeekDone(ZVExecContext &ctxt, ZVStreamStatus status)
 void ZVFilesExecReadFromFileOrDriverFor(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, uint32_t count,
                                         uint32_t unit, double timeout, uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kNone, 0, true, count, unit, nullptr);
+    ReadFile(ctxt, name, Move::kNone, 0, {true, count, unit, nullptr, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromFileOrDriverAtFor(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, int64_t position,
                                           uint32_t count, uint32_t unit, double timeout, uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kFromStart, position, true, count, unit, nullptr);
+    ReadFile(ctxt, name, Move::kFromStart, position, {true, count, unit, nullptr, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromFileOrDriverAtEndFor(ZVExecContext &ctxt, bool is_driver, ZVNameRef name,
                                              int64_t position, uint32_t count, uint32_t unit, double timeout,
                                              uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kFromEnd, position, true, count, unit, nullptr);
+    ReadFile(ctxt, name, Move::kFromEnd, position, {true, count, unit, nullptr, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromFileOrDriverUntil(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, ZVStringRef sentinel,
                                           double timeout, uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kNone, 0, false, 0, 2, sentinel);
+    ReadFile(ctxt, name, Move::kNone, 0, {false, 0, 2, sentinel, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromFileOrDriverAtUntil(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, int64_t position,
                                             ZVStringRef sentinel, double timeout, uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kFromStart, position, false, 0, 2, sentinel);
+    ReadFile(ctxt, name, Move::kFromStart, position, {false, 0, 2, sentinel, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromFileOrDriverAtEndUntil(ZVExecContext &ctxt, bool is_driver, ZVNameRef name,
                                                int64_t position, ZVStringRef sentinel, double timeout,
                                                uint32_t timeout_unit)
 {
-    ReadFile(ctxt, name, Move::kFromEnd, position, false, 0, 2, sentinel);
+    ReadFile(ctxt, name, Move::kFromEnd, position, {false, 0, 2, sentinel, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromStdinFor(ZVExecContext &ctxt, uint32_t count, uint32_t unit, double timeout,
@@ -412,7 +695,7 @@ void ZVFilesExecReadFromStdinFor(ZVExecContext &ctxt, uint32_t count, uint32_t u
         ZVResultSetCString("error reading file");
         return;
     }
-    ReadStream(ctxt, stream, kEncodingNative, true, count, unit, nullptr);
+    ReadStream(ctxt, stream, kEncodingNative, {true, count, unit, nullptr, timeout, timeout_unit});
 }
 
 void ZVFilesExecReadFromStdinUntil(ZVExecContext &ctxt, ZVStringRef sentinel, double timeout, uint32_t timeout_unit)
@@ -423,23 +706,23 @@ void ZVFilesExecReadFromStdinUntil(ZVExecContext &ctxt, ZVStringRef sentinel, do
         ZVResultSetCString("error reading file");
         return;
     }
-    ReadStream(ctxt, stream, kEncodingNative, false, 0, 2, sentinel);
+    ReadStream(ctxt, stream, kEncodingNative, {false, 0, 2, sentinel, timeout, timeout_unit});
 }
 
 void ZVFilesExecWriteToFileOrDriver(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit)
 {
-    WriteFile(ctxt, name, data, Move::kNone, 0);
+    WriteFile(ctxt, name, data, unit, Move::kNone, 0);
 }
 
 void ZVFilesExecWriteToFileOrDriverAt(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit,
                                       int64_t position)
 {
-    WriteFile(ctxt, name, data, Move::kFromStart, position);
+    WriteFile(ctxt, name, data, unit, Move::kFromStart, position);
 }
 
 void ZVFilesExecWriteToFileOrDriverAtEnd(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit)
 {
-    WriteFile(ctxt, name, data, Move::kFromEnd, 0);
+    WriteFile(ctxt, name, data, unit, Move::kFromEnd, 0);
 }
 
 void ZVFilesExecWriteToStdout(ZVExecContext &ctxt, ZVStringRef data, uint32_t unit)
@@ -448,7 +731,7 @@ void ZVFilesExecWriteToStdout(ZVExecContext &ctxt, ZVStringRef data, uint32_t un
     if (stream == nullptr)
         ZVResultSetCString("error writing file");
     else
-        WriteStream(ctxt, stream, kEncodingNative, data);
+        WriteStream(ctxt, stream, kEncodingNative, data, unit);
 }
 
 void ZVFilesExecWriteToStderr(ZVExecContext &ctxt, ZVStringRef data, uint32_t unit)
@@ -457,7 +740,7 @@ void ZVFilesExecWriteToStderr(ZVExecContext &ctxt, ZVStringRef data, uint32_t un
     if (stream == nullptr)
         ZVResultSetCString("error writing file");
     else
-        WriteStream(ctxt, stream, kEncodingNative, data);
+        WriteStream(ctxt, stream, kEncodingNative, data, unit);
 }
 
 void ZVFilesExecSeekToEofInFile(ZVExecContext &ctxt, ZVNameRef name)

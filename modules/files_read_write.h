@@ -8,7 +8,11 @@
 
 // For a count of units, or until the sentinel (none, or the single character 4, reads to the
 // end); the At forms first move to the byte offset from the start, the AtEnd forms to the
-// offset from the end. "it" gets what was read; the result "eof" when the end came first.
+// offset from the end. Lines, items and words end at LF, a comma and a space after a word; the
+// numeric units (int1 ... real8, uint1 ... uint8) read binary values into a comma-separated
+// list. A stream with nothing waiting (the standard input, a pipe) is waited for until the
+// time-out. "it" gets what was read; the result "eof" when the end came first, "timed out"
+// when the time ran out.
 void ZVFilesExecReadFromFileOrDriverFor(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, uint32_t count,
                                         uint32_t unit, double timeout, uint32_t timeout_unit);
 void ZVFilesExecReadFromFileOrDriverAtFor(ZVExecContext &ctxt, bool is_driver, ZVNameRef name, int64_t position,
@@ -27,8 +31,10 @@ void ZVFilesExecReadFromStdinFor(ZVExecContext &ctxt, uint32_t count, uint32_t u
                                  uint32_t timeout_unit);
 void ZVFilesExecReadFromStdinUntil(ZVExecContext &ctxt, ZVStringRef sentinel, double timeout, uint32_t timeout_unit);
 
-// Writes the text (binary entries: its characters as bytes); the At form from the byte offset
-// (negative: from the end), the AtEnd form at the end. Success clears the result.
+// Writes the text (binary entries: its characters as bytes), or for a numeric unit its
+// comma-separated numbers as binary values (error 222 for a piece that is no number); the At
+// form from the byte offset (negative: from the end), the AtEnd form at the end. Success clears
+// the result.
 void ZVFilesExecWriteToFileOrDriver(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit);
 void ZVFilesExecWriteToFileOrDriverAt(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, uint32_t unit,
                                       int64_t position);

@@ -1,7 +1,8 @@
 // The read, write, seek and kill commands run from handler texts on real files in a temporary
-// folder: text and binary, until a delimiter, for a count of characters or lines, at a position
-// from the start or the end, and past the end ("eof"); then the parse errors of every form, and
-// the process and socket forms, whose routines answer 573.
+// folder: text and binary, until a delimiter, for a count of characters, lines, items, words or
+// numbers (whose bytes Python's struct judges), at a position from the start or the end, and
+// past the end ("eof"); time-outs on a standard input that is a pipe; then the parse errors of
+// every form, and the process and socket forms, whose routines answer 573.
 
 #include "foundation/foundation.h"
 #include "host/system.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/python_judge.h"
 #include "support/script_runner.h"
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -170,6 +173,121 @@ TEST_F(ReadWriteCommandsTest, ReadsAndWritesInTheEntrysEncoding)
     body = WithPath("o16", "open file f for \"UTF-16BE\" write\nwrite \"hi\" to file f\nclose file f");
     ExpectScript(body.c_str(), "", ScriptOutcome::kRuns, "");
     EXPECT_EQ(FileBytes("o16"), std::string("\0h\0i", 4));
+}
+
+// Numbers written as a unit and read back; Python's struct makes the bytes the file must hold
+// and the text the read must give.
+struct NumberCase
+{
+    const char *unit;
+    const char *values;
+    const char *format; // struct's, for the values as written
+    int count;
+};
+const NumberCase kNumberCases[] = {
+    {"int1", "1,-2,127", ">3b", 3},
+    {"uint1", "0,255", ">2B", 2},
+    {"int2", "258,-2", ">2h", 2},
+    {"uint2", "65535", ">H", 1},
+    {"int4", "-5,100000", ">2i", 2},
+    {"uint4", "4294967295,7", ">2I", 2},
+    {"int8", "-5,4294967301", ">2q", 2},
+    {"uint8", "4294967301", ">Q", 1},
+    {"real4", "1.5,-0.25", "<2f", 2},
+    {"real8", "3.25,-1e10", "<2d", 2},
+};
+
+TEST_F(ReadWriteCommandsTest, NumbersAreWrittenAndReadAsBinaryValues)
+{
+    std::string program = "import struct, sys\n"
+                          "for fmt, values in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                          "    v = [float(x) if fmt[-1] in 'fd' else int(x) for x in values.split(',')]\n"
+                          "    data = struct.pack(fmt, *v)\n"
+                          "    back = struct.unpack(fmt, data)\n"
+                          "    text = ','.join('%f' % x if fmt[-1] in 'fd' else str(x) for x in back)\n"
+                          "    print(data.hex(), text)\n";
+    std::vector<std::string> args;
+    for (const NumberCase &c : kNumberCases)
+    {
+        args.push_back(c.format);
+        args.push_back(c.values);
+    }
+    std::vector<std::string> judged = RunPython(program, args);
+    ASSERT_EQ(judged.size(), std::size(kNumberCases)) << "python3 did not answer";
+    for (size_t i = 0; i < judged.size(); i++)
+    {
+        const NumberCase &c = kNumberCases[i];
+        SCOPED_TRACE(c.unit);
+        std::string hex = judged[i].substr(0, judged[i].find(' ')), text = judged[i].substr(hex.size() + 1);
+        std::string write = WithPath("n", std::string("open file f for binary write\nwrite \"") + c.values +
+                                              "\" to file f as " + c.unit + "\nput the result into msg\nclose file f");
+        ExpectScript(write.c_str(), "", ScriptOutcome::kRuns, "");
+        EXPECT_EQ(Hex(FileBytes("n")), hex);
+        // One more than was written: the list stops at the end.
+        std::string read = WithPath("n", "open file f for binary read\nread from file f for " +
+                                             std::to_string(c.count + 1) + " " + c.unit +
+                                             "\nput it & \"|\" & the result into msg\nclose file f");
+        ExpectScript(read.c_str(), (text + "|eof").c_str(), ScriptOutcome::kRuns, "");
+        // A native text file reads numbers from its bytes too.
+        read = WithPath("n", "open file f for read\nread from file f for " + std::to_string(c.count) + " " +
+                                 c.unit + "\nput it into msg\nclose file f");
+        ExpectScript(read.c_str(), text.c_str(), ScriptOutcome::kRuns, "");
+    }
+}
+
+const ScriptCase kUnitCases[] = {
+    // The file "u" holds "a,b c  d,e" before each case.
+    {"open file f for read\nread from file f for 2 items\nput it into msg", "a,b c  d,", ScriptOutcome::kRuns, ""},
+    {"open file f for read\nread from file f for 2 words\nput it into msg", "a,b c ", ScriptOutcome::kRuns, ""},
+    {"open file f for read\nread from file f for 9 items\nput it & \"|\" & the result into msg", "a,b c  d,e|eof",
+     ScriptOutcome::kRuns, ""},
+    {"open file f for read\nread from file f for 2 word\nread from file f for 2 words\nput it & \"|\" & the result "
+     "into msg",
+     " d,e|eof", ScriptOutcome::kRuns, ""},
+    {"open file f for \"UTF-8\" read\nread from file f for 1 int2\nput the result into msg", "error reading file",
+     ScriptOutcome::kRuns, ""},
+};
+
+TEST_F(ReadWriteCommandsTest, ItemsWordsAndNumberErrors)
+{
+    for (const ScriptCase &c : kUnitCases)
+    {
+        SCOPED_TRACE(c.body);
+        MakeFile("u", "a,b c  d,e");
+        ExpectScript(WithPath("u", c.body).c_str(), c.output, c.outcome, c.code);
+        ZVOpenFilesCloseAll();
+    }
+    // Nothing of a list with a piece that is not a number is written.
+    ExpectScript(WithPath("u", "open file f for binary update\nwrite \"1,x\" to file f at 0 as int1").c_str(), "",
+                 ScriptOutcome::kExecError, "222");
+    EXPECT_EQ(FileBytes("u"), "a,b c  d,e");
+}
+
+// The standard input as a pipe the test writes: a read waits for what has not arrived until its
+// time-out, and gives what came so far with "timed out".
+TEST_F(ReadWriteCommandsTest, StandardInputReadsTimeOut)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(pipe_ends[0], 0), 0);
+    close(pipe_ends[0]);
+    const char *kReadLine = "read from stdin for 1 line in 100 milliseconds\nput it & \"|\" & the result into msg";
+    ExpectScript(kReadLine, "|timed out", ScriptOutcome::kRuns, "");
+    ASSERT_EQ(write(pipe_ends[1], "abc\nxy", 6), 6);
+    ExpectScript(kReadLine, "abc\n|", ScriptOutcome::kRuns, "");
+    ExpectScript(kReadLine, "xy|timed out", ScriptOutcome::kRuns, "");
+    ExpectScript("read from stdin for 2 chars in 0 ticks\nput it & \"|\" & the result into msg", "|timed out",
+                 ScriptOutcome::kRuns, "");
+    ASSERT_EQ(write(pipe_ends[1], "1 2 3", 5), 5);
+    ExpectScript("read from stdin until \" \" in 1 second\nput it & \"|\" & the result into msg", "1 |",
+                 ScriptOutcome::kRuns, "");
+    close(pipe_ends[1]);
+    // With the writer gone the rest is read and the end shows.
+    ExpectScript(kReadLine, "2 3|eof", ScriptOutcome::kRuns, "");
+    dup2(saved, 0);
+    close(saved);
 }
 
 const ScriptCase kErrorCases[] = {

@@ -332,7 +332,11 @@ void DecorationFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
     else
         for (size_t i = 0; i < sizeof kDecorationBits / sizeof kDecorationBits[0]; i++)
             if ((decoration.word & kDecorationBits[i]) != 0)
-                text += (text.empty() ? "" : ",") + std::string(kDecorationWords[i].word);
+            {
+                if (!text.empty())
+                    text += ',';
+                text += kDecorationWords[i].word;
+            }
     Text(text, r_text);
 }
 
@@ -616,7 +620,9 @@ void GetSubstacks(ZVExecContext &, void *target, ZVStringRef &r_value)
         ZVStack *s = head;
         do
         {
-            text += (text.empty() && s == head ? "" : "\n") + NameText(s->name);
+            if (s != head)
+                text += '\n';
+            text += NameText(s->name);
             s = ZVDLListNext(s);
         } while (s != head);
     }

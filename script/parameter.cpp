@@ -9,6 +9,7 @@
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/expression.h"
+#include "script/record_pool.h"
 #include "script/variable.h"
 
 namespace
@@ -38,7 +39,7 @@ void SetEmptyString(ZVExecValue &r_value)
 bool ZVParameterCreate(ZVParameter *&r_parameter)
 {
     ZVParameter *parameter;
-    if (!ZVMemoryNew(parameter))
+    if (!ZVRecordNew(parameter))
         return false;
     parameter->value.type = kZVExecValueTagNone;
     r_parameter = parameter;
@@ -50,7 +51,7 @@ void ZVParameterDelete(ZVParameter *parameter)
     if (parameter == nullptr)
         return;
     ZVParameterDestroy(parameter);
-    ZVMemoryDelete(parameter);
+    ZVRecordDelete(parameter);
 }
 
 void ZVParameterDeleteChain(ZVParameter *first)

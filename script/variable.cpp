@@ -25,6 +25,7 @@
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/object_services.h"
+#include "script/record_pool.h"
 
 ZVVariable *ZVGlobalVariables = nullptr;
 ZVWatchedVariable *ZVWatchedVariableTable = nullptr;
@@ -312,7 +313,7 @@ bool CombineBytes(ZVDataRef target, ZVDataRef data, ZVVariableStoreMode mode)
 bool ZVVariableCreate(ZVVariable *&r_variable)
 {
     ZVVariable *variable;
-    if (!ZVMemoryNew(variable))
+    if (!ZVRecordNew(variable))
         return false;
     variable->name = nullptr;
     variable->value = ZVExecValue{};
@@ -345,7 +346,7 @@ void ZVVariableDelete(ZVVariable *variable)
     if (variable == nullptr)
         return;
     ZVVariableDestruct(variable);
-    ZVMemoryDelete(variable);
+    ZVRecordDelete(variable);
 }
 
 void ZVVariableClear(ZVVariable *variable) { FreeValue(variable); }
@@ -943,7 +944,7 @@ void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
 bool ZVContainerCreateWithPath(ZVVariable *variable, ZVNameRef *keys, uint32_t count, ZVContainer *&r_container)
 {
     ZVContainer *container;
-    if (!ZVMemoryNew(container))
+    if (!ZVRecordNew(container))
         return false;
     container->variable = variable;
     container->keys = keys;
@@ -965,7 +966,7 @@ void ZVContainerRelease(ZVContainer *container)
     for (uint32_t i = 0; i < container->key_count; ++i)
         ZVValueRelease(container->keys[i]);
     ZVMemoryDeleteArray(container->keys);
-    ZVMemoryDelete(container);
+    ZVRecordDelete(container);
 }
 
 bool ZVContainerEval(ZVContainer *container, ZVExecContext &ctxt, ZVValueRef &r_value)

@@ -6,7 +6,9 @@
 // its name, so the order is what the test reads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 
 #include "e2e/process.h"
@@ -82,5 +84,42 @@ TEST_F(MainRoadTest, StartsRunsAndShutsDownInOrder)
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.status, c.status);
     }
+}
+
+// A stack section is held whole before the digest after it is checked: one of 32 MB takes a
+// few times its size at most, and one over the 64 MB a section may have is refused before any
+// of it is read. The test gives its own copy of the text back before the run, as the pages it
+// holds would count for the child it forks.
+TEST_F(MainRoadTest, LargeStackSectionsStayWithinTheirBound)
+{
+    auto run = [this](size_t comment_lines) {
+        std::string program;
+        {
+            const std::string line = "-- " + std::string(76, 'x') + "\n";
+            std::string text = "on startUp\n  quit 3\nend startUp\n";
+            text.reserve(text.size() + comment_lines * line.size());
+            for (size_t i = 0; i < comment_lines; i++)
+                text += line;
+            program = PackScriptProject(folder_, text, "");
+        }
+        malloc_trim(0);
+        return RunProgram(program, {"-ui"}, folder_, {.seconds = 20});
+    };
+    Outcome small = run(0);
+    ASSERT_EQ(small.status, 3);
+
+    Outcome large = run(400000);
+    EXPECT_EQ(large.status, 3) << large.err;
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("memory bound not checked: the address sanitizer's shadow memory and redzones count too\n");
+#else
+    const long section_kb = 400000 * 80 / 1024;
+    EXPECT_LT(large.max_resident_kb - small.max_resident_kb, 5 * section_kb) << large.max_resident_kb;
+#endif
+
+    Outcome refused = run(64 * 1024 * 1024 / 80 + 1);
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(refused.err, "Initialization Error: failed to read project stack\n");
+    EXPECT_LT(refused.max_resident_kb - small.max_resident_kb, 16 * 1024) << refused.max_resident_kb;
 }
 } // namespace

@@ -23,6 +23,7 @@ struct Outcome
     std::string out;
     std::string err;
     double cpu_seconds = 0; // user and system time the process used
+    long max_resident_kb = 0; // the most memory it held at once
 };
 
 inline bool ReadFile(const std::string &path, std::string &r_bytes)
@@ -134,6 +135,7 @@ inline Outcome FinishProgram(pid_t pid, const std::string &folder)
         outcome.status = WEXITSTATUS(status);
     outcome.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    outcome.max_resident_kb = usage.ru_maxrss;
     ReadFile(out_path, outcome.out);
     ReadFile(err_path, outcome.err);
     outcome.err = WithoutSanitizerNotes(outcome.err);

@@ -2,13 +2,16 @@
 // of the engine (its stacks and startup script in ".project", its payload in ".payload"), and
 // the installer runs without a user interface against a fresh target folder. The good run must
 // leave exactly the manifest's files with exactly their bytes and quit with 0; each bad case
-// (a damaged capsule, a wrong digest, a member that fails its CRC, a target folder that cannot
-// be written, a manifest path that leaves the target) must end with its own text and exit code
-// and leave no file in the target folder that is not whole.
+// (a damaged or cut capsule, a wrong digest, a member that fails its CRC, a target folder that
+// cannot be written, a manifest path that leaves the target, links and planted files in the
+// target folder, a file-size limit, a NUL in a path, a patch on the wrong base, a signal in
+// the middle of a member) must end with its own text and exit code and leave no file in the
+// target folder that is not whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
@@ -471,6 +474,8 @@ TEST_F(InstallerTest, InstallFollowsNoLinkInTheTargetFolder)
     // Run as root, the planted file belongs to another user, as a rival's would.
     if (geteuid() == 0)
         ASSERT_EQ(chown((target_ + "/table.csv").c_str(), kNobody, kNobody), 0);
+    else
+        std::printf("the planted file stays the tester's own: giving it to another user needs root\n");
 
     Outcome outcome = Install();
     EXPECT_EQ(outcome.status, 1);

@@ -322,7 +322,9 @@ bool ZVFileCanDelete(ZVStringRef path)
 {
     std::string text;
     struct stat file;
-    if (!UTF8FromString(path, text) || text.empty() || stat(text.c_str(), &file) != 0 || S_ISDIR(file.st_mode))
+    // A NUL would cut the path to another file's.
+    if (!UTF8FromString(path, text) || text.empty() || text.find('\0') != std::string::npos ||
+        stat(text.c_str(), &file) != 0 || S_ISDIR(file.st_mode))
         return false;
     size_t slash = text.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);

@@ -594,10 +594,12 @@ TEST_F(InstallerCommandsTest, CanDeleteFile)
     ASSERT_GE(held, 0);
     EXPECT_EQ(Run("_internal canDeleteFile " + Quoted(work + "/free") + "\ncollectresult\n" +
                   "_internal canDeleteFile " + Quoted(work + "/missing") + "\ncollectresult\n" +
-                  "_internal canDeleteFile " + Quoted(file) + "\ncollectresult"),
+                  "_internal canDeleteFile " + Quoted(file) + "\ncollectresult\n" +
+                  // A NUL would cut the path to the file that can be deleted.
+                  "_internal canDeleteFile " + Quoted(work + "/free") + " & numToChar(0) & \"x\"\ncollectresult"),
               kZVExecStatusNormal);
     close(held);
-    EXPECT_EQ(s_collected, "true|false|false");
+    EXPECT_EQ(s_collected, "true|false|false|false");
 
     // Held open by another process: a child that reads it as its standard input.
     std::string other = work + "/other";

@@ -56,16 +56,8 @@ void ZVInstallerPayloadClose()
 namespace
 {
 
-// Native paths are the UTF-8 text of engine paths here. A path with a NUL in it is refused:
-// the system would read it only up to the NUL, which names another file.
-bool NativePath(ZVStringRef path, char *&r_native)
-{
-    uint32_t length = ZVStringGetLength(path);
-    for (uint32_t index = 0; index < length; index++)
-        if (ZVStringGetCharAtIndex(path, index) == 0)
-            return false;
-    return ZVStringConvertToUTF8String(path, r_native);
-}
+// Native paths are the UTF-8 text of engine paths here.
+bool NativePath(ZVStringRef path, char *&r_native) { return ZVInstallerNativePath(path, r_native); }
 
 ZVParseStatus ParseOperand(ZVScriptPoint &sp, ZVExpression *&r_expression, uint16_t code)
 {

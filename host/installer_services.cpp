@@ -36,6 +36,15 @@ void ZVCStringHolderClear(ZVWideCStringHolder &holder)
     holder = ZVWideCStringHolder();
 }
 
+bool ZVInstallerNativePath(ZVStringRef path, char *&r_native)
+{
+    uint32_t length = ZVStringGetLength(path);
+    for (uint32_t index = 0; index < length; index++)
+        if (ZVStringGetCharAtIndex(path, index) == 0)
+            return false;
+    return ZVStringConvertToUTF8String(path, r_native);
+}
+
 bool ZVMemoryNewCharArray(uint32_t count, unichar_t *&r_chars)
 {
     void *block;
@@ -64,7 +73,7 @@ bool StringFromUTF8(const std::string &text, ZVStringRef &r_string)
 bool UTF8FromString(ZVStringRef string, std::string &r_text)
 {
     char *bytes;
-    if (string == nullptr || !ZVStringConvertToUTF8String(string, bytes))
+    if (string == nullptr || !ZVInstallerNativePath(string, bytes))
         return false;
     r_text = bytes;
     ZVMemoryDeallocate(bytes);
@@ -322,9 +331,7 @@ bool ZVFileCanDelete(ZVStringRef path)
 {
     std::string text;
     struct stat file;
-    // A NUL would cut the path to another file's.
-    if (!UTF8FromString(path, text) || text.empty() || text.find('\0') != std::string::npos ||
-        stat(text.c_str(), &file) != 0 || S_ISDIR(file.st_mode))
+    if (!UTF8FromString(path, text) || text.empty() || stat(text.c_str(), &file) != 0 || S_ISDIR(file.st_mode))
         return false;
     size_t slash = text.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);

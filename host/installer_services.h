@@ -22,6 +22,11 @@ struct ZVWideCStringHolder
 bool ZVWideCStringHolderSet(ZVWideCStringHolder &holder, ZVStringRef string);
 void ZVCStringHolderClear(ZVWideCStringHolder &holder);
 
+// The native (UTF-8) form of a path or key from a script, freed with ZVMemoryDeallocate. A
+// text with a NUL in it is refused: the system would read it only up to the NUL, which names
+// another file.
+bool ZVInstallerNativePath(ZVStringRef path, char *&r_native);
+
 // A zero-filled array of count UTF-16 units (at least one), freed with ZVMemoryDeallocate.
 bool ZVMemoryNewCharArray(uint32_t count, unichar_t *&r_chars);
 // A new block holding a copy of the bytes, freed with ZVMemoryDeallocate.

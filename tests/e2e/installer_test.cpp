@@ -283,8 +283,14 @@ TEST_F(InstallerTest, CapsuleCutBeforeItsEndRunsNothing)
         image[offset + i] = char(0xFF);
     ASSERT_TRUE(WriteFile(installer_, image));
 
-    // The stream ends at least 4 zero bytes before the capsule does.
-    for (size_t cut = 4; cut + 8 <= capsule.size(); cut += 4)
+    // The stream ends at least 4 zero bytes before the capsule does. Every cut is tried, but
+    // the slow starts of the sanitizer build try one in seven.
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t step = 28;
+#else
+    const size_t step = 4;
+#endif
+    for (size_t cut = 4; cut + 8 <= capsule.size(); cut += step)
     {
         SCOPED_TRACE(cut);
         ASSERT_TRUE(WriteFile(installer_ + ".dat", capsule.substr(0, cut)));

@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "host/stream.h"
 #include "images/image_bitmap.h"
+#include "images/jpeg_codec.h"
 #include "images/png_codec.h"
 
 void ZVImageFramesFree(ZVImageFrame *frames, uint32_t count)
@@ -63,10 +64,14 @@ struct DecoderMaker
     ZVImageDecoder *(*make)(ZVStreamHandle *stream);
 };
 
-ZVImageDecoder *MakePNG(ZVStreamHandle *stream) { return new (std::nothrow) ZVPNGDecoder(stream); }
+template <typename Decoder> ZVImageDecoder *Make(ZVStreamHandle *stream)
+{
+    return new (std::nothrow) Decoder(stream);
+}
 
 const DecoderMaker kDecoders[] = {
-    {kZVImageFormatPNG, MakePNG},
+    {kZVImageFormatPNG, Make<ZVPNGDecoder>},
+    {kZVImageFormatJPEG, Make<ZVJPEGDecoder>},
 };
 } // namespace
 

@@ -28,18 +28,6 @@ namespace
 // Debian's own interpreter, which has PIL.
 const char *const kPython = "/usr/bin/python3";
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
-
 std::string Bytes(ZVDataRef data)
 {
     return std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
@@ -84,51 +72,6 @@ protected:
         return names;
     }
 };
-
-// Decodes PNG bytes through the decoder the first bytes name.
-bool Decode(const std::string &bytes, ZVImageBitmap *&r_bitmap)
-{
-    ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
-    ZVImageDecoder *decoder = nullptr;
-    ZVImageFrame *frames = nullptr;
-    uint32_t count = 0;
-    bool ok = ZVImageDecoderCreateForStream(stream, decoder) && ZVImageDecoderTakeFrames(decoder, frames, count) &&
-              count == 1;
-    if (ok)
-    {
-        r_bitmap = frames[0].bitmap;
-        frames[0].bitmap = nullptr;
-    }
-    ZVImageFramesFree(frames, count);
-    ZVImageDecoderDestroy(decoder);
-    ZVStreamRelease(stream);
-    return ok;
-}
-
-// Compares with a .rgba file; pixels of alpha 0 compare by alpha alone when asked.
-void ExpectPixels(const ZVImageBitmap *bitmap, const std::string &reference, const std::string &name, bool any_clear)
-{
-    ASSERT_GE(reference.size(), 12u) << name;
-    uint32_t header[3];
-    memcpy(header, reference.data(), 12);
-    ASSERT_EQ(bitmap->width, header[0]) << name;
-    ASSERT_EQ(bitmap->height, header[1]) << name;
-    ASSERT_EQ(reference.size(), 12 + size_t(header[0]) * header[1] * 4) << name;
-    const uint8_t *expected = reinterpret_cast<const uint8_t *>(reference.data()) + 12;
-    uint32_t wrong = 0;
-    for (uint32_t y = 0; y < bitmap->height; y++)
-        for (uint32_t x = 0; x < bitmap->width; x++, expected += 4)
-        {
-            uint32_t p = ZVImageBitmapGetPixel(bitmap, x, y);
-            int got[4] = {int(ZVPixelGetRed(p)), int(ZVPixelGetGreen(p)), int(ZVPixelGetBlue(p)), int(ZVPixelGetAlpha(p))};
-            bool clear = any_clear && got[3] == 0 && expected[3] == 0;
-            for (int c = 0; c < 4 && !clear; c++)
-                if (std::abs(got[c] - int(expected[c])) > int(header[2]) && wrong++ < 3)
-                    ADD_FAILURE() << name << " at " << x << "," << y << " channel " << c << ": " << got[c]
-                                  << " expected " << int(expected[c]);
-        }
-    EXPECT_EQ(wrong, 0u) << name;
-}
 
 TEST_F(PNGCodecTest, EveryReferenceImageDecodesAsPILReadsIt)
 {

@@ -1,0 +1,591 @@
+// The JPEG codec. libjpeg reports errors through the error manager's exit, which jumps back to
+// the recovery point set by the operation; as with the PNG codec, the work after a recovery point
+// lives in its own function and everything it allocates is held in a record freed afterwards.
+// Structures are created with their real sizes. Both sources end with a fake end-of-image marker
+// once their bytes run out, so the library never reads past them and always comes to an end.
+#include "images/jpeg_codec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/stream.h"
+#include "images/image_bitmap.h"
+#include "images/image_display.h"
+#include "objects/stack_file_stream.h"
+
+namespace
+{
+constexpr uint32_t kBufferSize = 4096;
+const JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
+
+struct ErrorManager
+{
+    jpeg_error_mgr manager;
+    jmp_buf recovery;
+};
+
+// Never returns: back to the operation's recovery point. The library's text is never shown.
+[[noreturn]] void ZVJPEGErrorExit(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<ErrorManager *>(info->err)->recovery, 1);
+}
+void QuietMessage(j_common_ptr) {}
+
+void SetUpErrors(ErrorManager &errors)
+{
+    jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = ZVJPEGErrorExit;
+    errors.manager.output_message = QuietMessage;
+}
+
+struct StreamSource
+{
+    jpeg_source_mgr manager;
+    ZVStreamHandle *stream;
+    JOCTET buffer[kBufferSize];
+};
+
+void SourceInit(j_decompress_ptr info) { info->src->bytes_in_buffer = 0; }
+
+boolean StreamSourceFill(j_decompress_ptr info)
+{
+    StreamSource *source = reinterpret_cast<StreamSource *>(info->src);
+    uint32_t read = 0;
+    if (ZVStreamRead(source->buffer, kBufferSize, source->stream, read) == kZVStreamStatusError)
+    {
+        info->err->msg_code = JERR_FILE_READ;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    if (read == 0)
+    {
+        // The data ended before the image did: the library sees the image end here.
+        source->manager.next_input_byte = kFakeEnd;
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = read;
+    return TRUE;
+}
+
+void StreamSourceSkip(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    StreamSource *source = reinterpret_cast<StreamSource *>(info->src);
+    size_t taken = size_t(count) < source->manager.bytes_in_buffer ? size_t(count) : source->manager.bytes_in_buffer;
+    source->manager.next_input_byte += taken;
+    source->manager.bytes_in_buffer -= taken;
+    if (size_t(count) > taken && ZVStreamSeekRelative(source->stream, int64_t(size_t(count) - taken)) != kZVStreamStatusNormal)
+    {
+        info->err->msg_code = JERR_FILE_READ;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+}
+
+void SourceTerm(j_decompress_ptr) {}
+
+struct MemorySource
+{
+    jpeg_source_mgr manager;
+    const uint8_t *start;
+    size_t length;
+    bool handed; // the block has been given; after it only the fake end follows
+};
+
+boolean MemorySourceFill(j_decompress_ptr info)
+{
+    MemorySource *source = reinterpret_cast<MemorySource *>(info->src);
+    if (source->handed || source->length == 0)
+    {
+        source->manager.next_input_byte = kFakeEnd;
+        source->manager.bytes_in_buffer = 2;
+    }
+    else
+    {
+        source->manager.next_input_byte = source->start;
+        source->manager.bytes_in_buffer = source->length;
+    }
+    source->handed = true;
+    return TRUE;
+}
+
+void MemorySourceSkip(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    MemorySource *source = reinterpret_cast<MemorySource *>(info->src);
+    if (size_t(count) <= source->manager.bytes_in_buffer)
+    {
+        source->manager.next_input_byte += count;
+        source->manager.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // Past the block: only the fake end is left.
+    source->handed = true;
+    MemorySourceFill(info);
+}
+
+void InstallSourceFunctions(jpeg_source_mgr &manager, boolean (*fill)(j_decompress_ptr),
+                            void (*skip)(j_decompress_ptr, long))
+{
+    manager.init_source = SourceInit;
+    manager.fill_input_buffer = fill;
+    manager.skip_input_data = skip;
+    manager.resync_to_restart = jpeg_resync_to_restart;
+    manager.term_source = SourceTerm;
+    manager.bytes_in_buffer = 0;
+    manager.next_input_byte = nullptr;
+}
+
+uint32_t Get16(const uint8_t *p, bool little) { return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; }
+uint32_t Get32(const uint8_t *p, bool little)
+{
+    return little ? Get16(p, true) | Get16(p + 2, true) << 16 : Get16(p, false) << 16 | Get16(p + 2, false);
+}
+
+bool IsICCMarker(const jpeg_saved_marker_ptr marker)
+{
+    return marker->marker == JPEG_APP0 + 2 && marker->data_length > 14 &&
+           memcmp(marker->data, "ICC_PROFILE\0", 12) == 0;
+}
+
+// The profile joined from its markers in sequence order; none when they are inconsistent.
+bool CollectICCProfile(j_decompress_ptr info, uint8_t *&r_profile, uint32_t &r_length)
+{
+    const jpeg_saved_marker_ptr none = nullptr;
+    jpeg_saved_marker_ptr parts[256] = {none};
+    uint32_t count = 0;
+    for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next)
+    {
+        if (!IsICCMarker(marker))
+            continue;
+        uint32_t sequence = marker->data[12], total = marker->data[13];
+        if (count == 0)
+            count = total;
+        if (total != count || sequence == 0 || sequence > count || parts[sequence] != nullptr)
+            return false;
+        parts[sequence] = marker;
+    }
+    uint64_t length = 0;
+    for (uint32_t i = 1; i <= count; i++)
+    {
+        if (parts[i] == nullptr)
+            return false;
+        length += parts[i]->data_length - 14;
+    }
+    if (count == 0 || length == 0 || length > UINT32_MAX)
+        return false;
+    uint8_t *profile;
+    if (!ZVMemoryAllocate(size_t(length), profile))
+        return false;
+    size_t at = 0;
+    for (uint32_t i = 1; i <= count; i++)
+    {
+        memcpy(profile + at, parts[i]->data + 14, parts[i]->data_length - 14);
+        at += parts[i]->data_length - 14;
+    }
+    r_profile = profile;
+    r_length = uint32_t(length);
+    return true;
+}
+
+// The orientation tag of the first APP1 marker when it holds Exif data; 0 otherwise.
+uint32_t GetExifOrientation(j_decompress_ptr info)
+{
+    jpeg_saved_marker_ptr marker = info->marker_list;
+    while (marker != nullptr && marker->marker != JPEG_APP0 + 1)
+        marker = marker->next;
+    if (marker == nullptr || marker->data_length < 14 || memcmp(marker->data, "Exif\0\0", 6) != 0)
+        return 0;
+    const uint8_t *data = marker->data;
+    uint64_t length = marker->data_length;
+    bool little = data[6] == 'I' && data[7] == 'I';
+    if (!little && !(data[6] == 'M' && data[7] == 'M'))
+        return 0;
+    if (Get16(data + 8, little) != 42)
+        return 0;
+    uint64_t directory = Get32(data + 10, little);
+    if (length < directory + 6 + 2)
+        return 0;
+    uint64_t entries = Get16(data + directory + 6, little);
+    if (length < directory + 6 + 12 * entries + 2)
+        return 0;
+    for (uint64_t i = 0; i < entries; i++)
+    {
+        const uint8_t *entry = data + directory + 8 + 12 * i;
+        if (Get16(entry, little) == 0x112)
+            return Get16(entry + 8, little);
+    }
+    return 0;
+}
+} // namespace
+
+struct ZVJPEGDecoder::State
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    StreamSource *source;
+    bool created;
+};
+
+namespace
+{
+bool ReadJPEGHeader(ZVJPEGDecoder *decoder)
+{
+    ZVJPEGDecoder::State *state = decoder->state;
+    j_decompress_ptr info = &state->info;
+    if (setjmp(state->errors.recovery))
+        return false;
+    jpeg_create_decompress(info);
+    state->created = true;
+    info->src = &state->source->manager;
+    jpeg_save_markers(info, JPEG_APP0 + 14, 256);
+    jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    jpeg_calc_output_dimensions(info);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
+    {
+        for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next)
+            if (marker->marker == JPEG_APP0 + 14 && marker->data_length > 11 && memcmp(marker->data, "Adobe", 5) == 0)
+                decoder->adobe = true;
+        info->out_color_space = JCS_CMYK;
+    }
+    else
+        info->out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(info);
+    if (!CollectICCProfile(info, decoder->icc_profile, decoder->icc_length))
+        decoder->icc_profile = nullptr, decoder->icc_length = 0;
+    decoder->orientation = GetExifOrientation(info);
+    return true;
+}
+
+struct FrameRead
+{
+    ZVImageBitmap *bitmap;
+    JSAMPLE *row;
+};
+
+bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
+{
+    ZVJPEGDecoder::State *state = decoder->state;
+    j_decompress_ptr info = &state->info;
+    if (setjmp(state->errors.recovery))
+        return false;
+    jpeg_start_decompress(info);
+    uint32_t width = info->output_width, height = info->output_height, components = info->output_components;
+    bool cmyk = info->out_color_space == JCS_CMYK;
+    if ((cmyk ? 4u : 3u) != components || !ZVImageBitmapCreate(width, height, read.bitmap) ||
+        !ZVMemoryAllocate(size_t(width) * components, read.row))
+        return false;
+    while (info->output_scanline < height)
+    {
+        uint32_t y = info->output_scanline;
+        JSAMPROW rows[1] = {read.row};
+        if (jpeg_read_scanlines(info, rows, 1) != 1)
+            return false;
+        uint32_t *out = ZVImageBitmapRow(read.bitmap, y);
+        const JSAMPLE *in = read.row;
+        for (uint32_t x = 0; x < width; x++, in += components)
+            if (cmyk)
+            {
+                uint32_t word = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+                out[x] = decoder->adobe ? ~word : word;
+            }
+            else
+                out[x] = ZVPixelCompose(255, in[0], in[1], in[2]);
+    }
+    return true;
+}
+
+bool FinishJPEG(ZVJPEGDecoder *decoder)
+{
+    if (setjmp(decoder->state->errors.recovery))
+        return false;
+    jpeg_finish_decompress(&decoder->state->info);
+    return true;
+}
+
+// C, M, Y and K in bytes 0 to 3 of each word become opaque RGB.
+void ConvertCMYK(ZVImageBitmap *bitmap)
+{
+    for (uint32_t y = 0; y < bitmap->height; y++)
+    {
+        uint32_t *row = ZVImageBitmapRow(bitmap, y);
+        for (uint32_t x = 0; x < bitmap->width; x++)
+        {
+            uint32_t c = row[x] & 0xFF, m = (row[x] >> 8) & 0xFF, yellow = (row[x] >> 16) & 0xFF, k = row[x] >> 24;
+            uint32_t white = 255 - k;
+            row[x] = ZVPixelCompose(255, uint8_t((255 - c) * white / 255), uint8_t((255 - m) * white / 255),
+                                    uint8_t((255 - yellow) * white / 255));
+        }
+    }
+}
+} // namespace
+
+ZVJPEGDecoder::~ZVJPEGDecoder()
+{
+    if (state != nullptr)
+    {
+        if (state->created)
+            jpeg_destroy_decompress(&state->info);
+        ZVMemoryDelete(state->source);
+        ZVMemoryDelete(state);
+    }
+    ZVMemoryDeallocate(icc_profile);
+}
+
+bool ZVJPEGDecoder::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_hot_x, int32_t &r_hot_y,
+                               ZVStringRef &r_name, uint32_t &r_frame_count)
+{
+    if (!ZVMemoryNew(state))
+        return false;
+    if (!ZVMemoryNew(state->source))
+        return false;
+    state->info.err = &state->errors.manager;
+    SetUpErrors(state->errors);
+    state->source->stream = stream;
+    InstallSourceFunctions(state->source->manager, StreamSourceFill, StreamSourceSkip);
+    if (!ReadJPEGHeader(this))
+        return false;
+    uint32_t w = state->info.output_width, h = state->info.output_height;
+    if (!ZVImageBitmapSizeIsAcceptable(w, h))
+        return false;
+    bool turned = orientation >= 5 && orientation <= 8;
+    r_width = turned ? h : w;
+    r_height = turned ? w : h;
+    r_hot_x = r_hot_y = 0;
+    r_name = ZVValueRetain(ZVEmptyString);
+    r_frame_count = 1;
+    return true;
+}
+
+bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
+{
+    if (!ZVImageDecoderEnsureHeader(this))
+        return false;
+    FrameRead read = {nullptr, nullptr};
+    bool done = ReadJPEGRows(this, read);
+    ZVMemoryDeallocate(read.row);
+    if (done)
+    {
+        bool transformed = false;
+        if (icc_profile != nullptr)
+        {
+            ZVColorSpaceInfo space = {};
+            space.kind = kZVColorSpaceICC;
+            space.profile = icc_profile;
+            space.profile_length = icc_length;
+            ZVColorTransformRef transform = ZVDisplayCreateColorTransform(space);
+            transformed = transform != nullptr && ZVDisplayTransformImageColors(transform, read.bitmap);
+            ZVDisplayDestroyColorTransform(transform);
+        }
+        if (!transformed && state->info.out_color_space == JCS_CMYK)
+            ConvertCMYK(read.bitmap);
+        done = FinishJPEG(this) && ZVJPEGApplyOrientation(read.bitmap, orientation);
+    }
+    ZVImageFrame *frame = nullptr;
+    if (!done || !ZVMemoryNewArray(1, frame))
+    {
+        ZVImageBitmapFree(read.bitmap);
+        return false;
+    }
+    frame->bitmap = read.bitmap;
+    r_frames = frame;
+    r_count = 1;
+    return true;
+}
+
+bool ZVJPEGApplyOrientation(ZVImageBitmap *bitmap, uint32_t orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return true;
+    static const bool kMirrorRows[9] = {false, false, true, true, false, false, false, true, true};
+    static const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, true, false};
+    if (kMirrorRows[orientation])
+        for (uint32_t y = 0; y < bitmap->height; y++)
+        {
+            uint32_t *row = ZVImageBitmapRow(bitmap, y);
+            for (uint32_t a = 0, b = bitmap->width; a + 1 < b; a++, b--)
+                std::swap(row[a], row[b - 1]);
+        }
+    if (kMirrorTopBottom[orientation] && bitmap->height > 1)
+        for (uint32_t a = 0, b = bitmap->height - 1; a < b; a++, b--)
+            std::swap_ranges(ZVImageBitmapRow(bitmap, a), ZVImageBitmapRow(bitmap, a) + bitmap->width,
+                             ZVImageBitmapRow(bitmap, b));
+    if (orientation < 5)
+        return true;
+    uint32_t *turned;
+    if (!ZVMemoryAllocate(size_t(bitmap->width) * bitmap->height * 4, turned))
+        return false;
+    uint32_t width = bitmap->width, height = bitmap->height;
+    for (uint32_t x = 0; x < width; x++)
+        for (uint32_t y = 0; y < height; y++)
+            turned[size_t(x) * height + y] = ZVImageBitmapRow(bitmap, y)[x];
+    ZVMemoryDeallocate(bitmap->pixels);
+    bitmap->pixels = turned;
+    bitmap->width = height;
+    bitmap->height = width;
+    bitmap->stride = height * 4;
+    return true;
+}
+
+bool ZVJPEGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_width, int16_t &r_height)
+{
+    struct Reading
+    {
+        jpeg_decompress_struct info;
+        ErrorManager errors;
+        MemorySource source;
+    };
+    Reading *reading;
+    if (!ZVMemoryNew(reading))
+        return false;
+    reading->info.err = &reading->errors.manager;
+    SetUpErrors(reading->errors);
+    reading->source.start = bytes;
+    reading->source.length = length;
+    InstallSourceFunctions(reading->source.manager, MemorySourceFill, MemorySourceSkip);
+    bool read = false, created = false;
+    uint32_t width = 0, height = 0;
+    auto Header = [](Reading *r, bool &made, uint32_t &w, uint32_t &h) -> bool {
+        if (setjmp(r->errors.recovery))
+            return false;
+        jpeg_create_decompress(&r->info);
+        made = true;
+        r->info.src = &r->source.manager;
+        if (jpeg_read_header(&r->info, TRUE) != JPEG_HEADER_OK)
+            return false;
+        r->info.out_color_space = JCS_RGB;
+        jpeg_calc_output_dimensions(&r->info);
+        w = r->info.output_width, h = r->info.output_height;
+        return true;
+    };
+    read = Header(reading, created, width, height);
+    if (created)
+        jpeg_destroy_decompress(&reading->info);
+    ZVMemoryDelete(reading);
+    if (!read || width > INT16_MAX || height > INT16_MAX)
+        return false;
+    r_width = int16_t(width);
+    r_height = int16_t(height);
+    return true;
+}
+
+// ---- Writer -------------------------------------------------------------------------------------
+
+namespace
+{
+struct StreamDestination
+{
+    jpeg_destination_mgr manager;
+    ZVStreamHandle *stream;
+    uint32_t written;
+    JOCTET buffer[kBufferSize];
+};
+
+void DestinationWrite(j_compress_ptr info, uint32_t count)
+{
+    StreamDestination *destination = reinterpret_cast<StreamDestination *>(info->dest);
+    if (count > 0 && ZVIOWrite(destination->buffer, 1, count, destination->stream) != kZVIOStatusNormal)
+    {
+        info->err->msg_code = JERR_FILE_WRITE;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    destination->written += count;
+    destination->manager.next_output_byte = destination->buffer;
+    destination->manager.free_in_buffer = kBufferSize;
+}
+
+void DestinationInit(j_compress_ptr info)
+{
+    StreamDestination *destination = reinterpret_cast<StreamDestination *>(info->dest);
+    destination->manager.next_output_byte = destination->buffer;
+    destination->manager.free_in_buffer = kBufferSize;
+}
+
+boolean DestinationEmpty(j_compress_ptr info)
+{
+    DestinationWrite(info, kBufferSize);
+    return TRUE;
+}
+
+void DestinationTerm(j_compress_ptr info) { DestinationWrite(info, uint32_t(kBufferSize - info->dest->free_in_buffer)); }
+
+struct Writing
+{
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    StreamDestination destination;
+    JSAMPLE *row;
+    bool created;
+};
+
+bool WriteJPEG(Writing *writing, const ZVImageBitmap *bitmap, const ZVImageDensity *density)
+{
+    j_compress_ptr info = &writing->info;
+    if (setjmp(writing->errors.recovery))
+        return false;
+    jpeg_create_compress(info);
+    writing->created = true;
+    info->dest = &writing->destination.manager;
+    info->image_width = bitmap->width;
+    info->image_height = bitmap->height;
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, ZVJpegQuality > 100 ? 100 : int(ZVJpegQuality), TRUE);
+    if (density != nullptr && (density->flags & 1) != 0 && density->density >= 1)
+    {
+        uint16_t dots = uint16_t(density->density < 65536 ? uint32_t(density->density) : 0xFFFFu);
+        info->density_unit = 1;
+        info->X_density = info->Y_density = dots;
+    }
+    if (!ZVMemoryAllocate(size_t(bitmap->width) * 3, writing->row))
+        return false;
+    jpeg_start_compress(info, TRUE);
+    for (uint32_t y = 0; y < bitmap->height; y++)
+    {
+        const uint32_t *in = ZVImageBitmapRow(bitmap, y);
+        JSAMPLE *out = writing->row;
+        for (uint32_t x = 0; x < bitmap->width; x++, out += 3)
+            out[0] = ZVPixelGetRed(in[x]), out[1] = ZVPixelGetGreen(in[x]), out[2] = ZVPixelGetBlue(in[x]);
+        JSAMPROW rows[1] = {writing->row};
+        jpeg_write_scanlines(info, rows, 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+} // namespace
+
+bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *density, ZVStreamHandle *stream,
+                        uint32_t &r_bytes_written)
+{
+    Writing *writing;
+    if (bitmap->width == 0 || bitmap->height == 0 || bitmap->width > JPEG_MAX_DIMENSION ||
+        bitmap->height > JPEG_MAX_DIMENSION || !ZVMemoryNew(writing))
+        return false;
+    writing->info.err = &writing->errors.manager;
+    SetUpErrors(writing->errors);
+    writing->destination.stream = stream;
+    writing->destination.manager.init_destination = DestinationInit;
+    writing->destination.manager.empty_output_buffer = DestinationEmpty;
+    writing->destination.manager.term_destination = DestinationTerm;
+    bool written = WriteJPEG(writing, bitmap, density);
+    if (writing->created)
+        jpeg_destroy_compress(&writing->info);
+    ZVMemoryDeallocate(writing->row);
+    if (written)
+        r_bytes_written = writing->destination.written;
+    ZVMemoryDelete(writing);
+    return written;
+}

@@ -31,6 +31,7 @@
 #include "modules/matching.h"
 #include "net/net_services.h"
 #include "display/display.h"
+#include "display/display_gtk.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
@@ -852,9 +853,12 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
-    // The display without a user interface: the main loop waits through it.
+    // The display without a user interface: the main loop waits through it. With a user
+    // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())
         return false;
+    if (!ZVNoUserInterface)
+        ZVDisplayGtkCreate();
     // Stacks and cards.
     ZVStacksInstallServices();
     // The project loader opens the main stack it loaded (the stack's own open operation) after

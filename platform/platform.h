@@ -1,5 +1,6 @@
 // The layer of our own in place of the Windows kernel services, over POSIX and Linux: every
-// header of it. It depends on nothing but the C library, pthreads, dl and GLib (the event loop).
+// header of it. It depends on nothing but the C library, pthreads, dl, GLib (the event loop) and GTK 3
+// (windows).
 #pragma once
 
 #include "platform/clock.h"
@@ -14,3 +15,4 @@
 #include "platform/process.h"
 #include "platform/serial.h"
 #include "platform/thread.h"
+#include "platform/window.h"

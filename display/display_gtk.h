@@ -1,0 +1,77 @@
+// The display over the window system (GTK 3 on X11, platform/window.h): screens, windows,
+// the pointer, the bell and the beep settings. Its wait is the display's own: the event loop it
+// runs carries GDK's event source once the window system is open. A window record's handle is
+// the platform window; its id for scripts is the X window id.
+#pragma once
+
+#include "display/display.h"
+
+struct ZVPlatformWindow;
+
+class ZVGtkDisplay : public ZVDisplay
+{
+public:
+    uint32_t opencount = 0;
+    uint16_t beeppitch = 440;
+    uint16_t beepduration = 100;
+    bool pointergrabbed = false;
+    bool taskbarhidden = false;
+    double scale = 1.0; // device pixels per logical pixel
+    ZVRectangle mainscreen = {0, 0, 0, 0};
+    ZVColor white, black, gray, lightgray, selection, menubar;
+
+    bool HasFeature(uint32_t feature) override;
+    bool Open() override;
+    bool Close(bool force) override;
+    ZVNameRef GetDisplayName() override;
+    ZVNameRef GetVendorName() override;
+    void GrabPointer(ZVWindowRef window) override;
+    void UngrabPointer() override;
+    uint16_t GetWidthMM() override;
+    uint16_t GetHeightMM() override;
+    uint16_t GetMaxPoints() override;
+    uint16_t GetVisualClass() override;
+    uint16_t GetDepth() override;
+    uint16_t GetPreferredImageDepth() override;
+    uint16_t GetWidth() override;
+    uint16_t GetHeight() override;
+    ZVPoint LogicalToScreenPoint(ZVPoint point) override;
+    ZVPoint ScreenToLogicalPoint(ZVPoint point) override;
+    ZVRectangle LogicalToScreenRect(ZVRectangle rect) override;
+    ZVRectangle ScreenToLogicalRect(ZVRectangle rect) override;
+    bool DisplayListCacheable() override;
+    bool GetDisplays(bool effective, ZVDisplayInfo *&r_displays, uint32_t &r_count) override;
+    bool GetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect) override;
+    void BoundWindowRect(ZVRectangle &x_rect, bool title_bar, int32_t mode) override;
+    void QueryMouse(int16_t &r_x, int16_t &r_y) override;
+    void SetMouse(ZVPoint point) override;
+    ZVStack *GetStackAtPoint(ZVPoint point) override;
+    void OpenWindow(ZVWindowRef window, bool without_activation) override;
+    void CloseWindow(ZVWindowRef window) override;
+    void DestroyWindow(ZVWindowRef &x_window) override;
+    void RaiseWindow(ZVWindowRef window) override;
+    void IconifyWindow(ZVWindowRef window) override;
+    void UniconifyWindow(ZVWindowRef window) override;
+    void SetWindowTitle(ZVWindowRef window, ZVStringRef title) override;
+    void SyncDisplay(ZVWindowRef window) override;
+    void Beep() override;
+    void SetInputFocus(ZVWindowRef window) override;
+    uintptr_t GetWindowHandle(ZVWindowRef window) override;
+    bool WindowFromId(uintptr_t id, ZVWindowRef &r_window) override;
+    void GetBeepAttribute(uint32_t attribute, int32_t &r_value) override;
+    void SetBeepAttribute(uint32_t attribute, int32_t value) override;
+    ZVWindowRef GetRootWindow() override;
+    void HideTaskbar() override;
+    void ShowTaskbar() override;
+    uint16_t QueryModifiers() override;
+    bool GetMouseButton(uint16_t button, bool &r_aborted) override;
+};
+
+// Makes a window record for a platform window (none when out of memory).
+ZVWindowRef ZVDisplayMakeWindow(ZVPlatformWindow *window);
+// The platform window of a record; none for none or a bitmap.
+ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window);
+
+// Opens the window system and installs a window display as the current one (in place of the
+// display without a user interface); false, with nothing changed, when no display can be opened.
+bool ZVDisplayGtkCreate();

@@ -1,0 +1,45 @@
+// A stack's window on the window system: the window's kind and decorations from the stack's
+// mode and decorations, creating it with its owner, keeping its rectangle and the stack's in
+// step, size limits and opacity. The window display (display_gtk.h) is the one that makes them;
+// without a user interface no window is made.
+#pragma once
+
+#include "foundation/types.h"
+#include "platform/window.h"
+#include "script/exec_value.h"
+#include "script/object_services.h"
+
+class ZVStack;
+
+// Decorations word bits.
+enum : uint16_t
+{
+    kZVStackDecorationTitle = 0x1,
+    kZVStackDecorationMenu = 0x2,
+    kZVStackDecorationMinimize = 0x4,
+    kZVStackDecorationMaximize = 0x8,
+    kZVStackDecorationClose = 0x10,
+    kZVStackDecorationShape = 0x20,
+    kZVStackDecorationNoShadow = 0x80,
+    kZVStackDecorationSystemWindow = 0x100,
+    kZVStackDecorationForceTaskbar = 0x400,
+};
+
+void ZVStackGetWindowStyle(ZVStack *stack, ZVPlatformWindowStyle &r_style);
+// The stack whose window keeps this one above itself: the parent of a sheet or drawer, else the
+// default stack (the top stack for the default stack itself); none for other modes.
+ZVStack *ZVStackGetWindowOwner(ZVStack *stack);
+// Makes the stack's window (hidden) when the current display is a window display.
+bool ZVStackCreateWindow(ZVStack *stack);
+void ZVStackDestroyWindow(ZVStack *stack);
+void ZVStackOpenWindow(ZVStack *stack, bool without_activation);
+// The window's rectangle in logical coordinates, or the stack's rectangle without a window.
+ZVRectangle ZVStackGetWindowRect(ZVStack *stack);
+// Moves and sizes the window to the logical rectangle (when it differs) and answers where it is.
+ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect);
+// Applies the stack's minimum and maximum sizes to its window.
+void ZVStackApplySizeLimits(ZVStack *stack);
+// 0-255.
+void ZVStackSetOpacity(ZVStack *stack, uint8_t alpha);
+// The stack that owns a window record, or none.
+ZVStack *ZVStackFindByWindow(ZVWindowRef window);

@@ -1,0 +1,478 @@
+// The window layer over GTK 3. Every window is a GtkWindow with one drawing area as its content;
+// its GDK window is realized at once so that it has an X id and its type, owner and decorations
+// go to the server before it is first shown. Positions use static gravity: the position given
+// is that of the content area, whatever frame a window manager adds.
+#include "platform/window.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <new>
+
+struct ZVPlatformWindow
+{
+    GtkWidget *widget;
+    GtkWidget *content;
+    void *data;
+    ZVPlatformRect rect;
+    bool resizable;
+    cairo_region_t *shape; // none: no shape
+};
+
+namespace
+{
+bool s_open = false;
+
+GdkWindowTypeHint TypeHint(ZVPlatformWindowKind kind)
+{
+    switch (kind)
+    {
+    case ZVPlatformWindowKind::kNormal:
+        return GDK_WINDOW_TYPE_HINT_NORMAL;
+    case ZVPlatformWindowKind::kDialog:
+        return GDK_WINDOW_TYPE_HINT_DIALOG;
+    case ZVPlatformWindowKind::kUtility:
+        return GDK_WINDOW_TYPE_HINT_UTILITY;
+    case ZVPlatformWindowKind::kPopupMenu:
+        return GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+    case ZVPlatformWindowKind::kDropdownMenu:
+        return GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU;
+    case ZVPlatformWindowKind::kCombo:
+        return GDK_WINDOW_TYPE_HINT_COMBO;
+    case ZVPlatformWindowKind::kTooltip:
+        return GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    }
+    return GDK_WINDOW_TYPE_HINT_NORMAL;
+}
+
+bool IsPopup(ZVPlatformWindowKind kind)
+{
+    return kind == ZVPlatformWindowKind::kPopupMenu || kind == ZVPlatformWindowKind::kDropdownMenu ||
+           kind == ZVPlatformWindowKind::kCombo || kind == ZVPlatformWindowKind::kTooltip;
+}
+
+// GTK may put its own shape back when it lays the window out; the stack's shape wins.
+// The shape goes to the server directly: GDK keeps a shape of its own for the window and may
+// send that one (or none) when it lays the window out.
+void ReapplyShape(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = gtk_widget_get_window(window->widget);
+    if (gdk == nullptr)
+        return;
+    Display *x = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdk));
+    if (window->shape == nullptr)
+    {
+        XShapeCombineMask(x, GDK_WINDOW_XID(gdk), ShapeBounding, 0, 0, None, ShapeSet);
+        return;
+    }
+    int count = cairo_region_num_rectangles(window->shape);
+    XRectangle *rects = new (std::nothrow) XRectangle[count > 0 ? count : 1];
+    if (rects == nullptr)
+        return;
+    for (int i = 0; i < count; i++)
+    {
+        cairo_rectangle_int_t rect;
+        cairo_region_get_rectangle(window->shape, i, &rect);
+        rects[i] = {short(rect.x), short(rect.y), (unsigned short)(rect.width), (unsigned short)(rect.height)};
+    }
+    XShapeCombineRectangles(x, GDK_WINDOW_XID(gdk), ShapeBounding, 0, 0, rects, count, ShapeSet, YXBanded);
+    delete[] rects;
+}
+void ShapeAfterAllocate(GtkWidget *, GdkRectangle *, gpointer data) { ReapplyShape(static_cast<ZVPlatformWindow *>(data)); }
+gboolean ShapeAfterEvent(GtkWidget *, GdkEvent *, gpointer data)
+{
+    ReapplyShape(static_cast<ZVPlatformWindow *>(data));
+    return FALSE;
+}
+
+// The window manager may not close the window itself: the engine decides (closeStackRequest).
+gboolean RefuseDelete(GtkWidget *, GdkEvent *, gpointer) { return TRUE; }
+
+void ApplySize(ZVPlatformWindow *window, int32_t width, int32_t height)
+{
+    width = width < 1 ? 1 : width;
+    height = height < 1 ? 1 : height;
+    // A window that cannot be resized takes its content's requested size.
+    if (!window->resizable)
+        gtk_widget_set_size_request(window->content, width, height);
+    gtk_window_resize(GTK_WINDOW(window->widget), width, height);
+}
+} // namespace
+
+bool ZVPlatformWindowSystemOpen()
+{
+    if (s_open)
+        return true;
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr) || gdk_display_get_default() == nullptr)
+        return false;
+    s_open = true;
+    return true;
+}
+
+bool ZVPlatformWindowSystemIsOpen() { return s_open; }
+
+const char *ZVPlatformWindowSystemName()
+{
+    return s_open ? gdk_display_get_name(gdk_display_get_default()) : "";
+}
+
+void ZVPlatformWindowSystemSync()
+{
+    if (!s_open)
+        return;
+    GdkDisplay *display = gdk_display_get_default();
+    gdk_display_sync(display);
+    // Let GDK take in what the server answered (map and configure events).
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+}
+
+bool ZVPlatformScreensGet(ZVPlatformScreen *&r_screens, uint32_t &r_count)
+{
+    if (!s_open)
+        return false;
+    GdkDisplay *display = gdk_display_get_default();
+    int count = gdk_display_get_n_monitors(display);
+    if (count < 1)
+        return false;
+    ZVPlatformScreen *screens = new (std::nothrow) ZVPlatformScreen[count];
+    if (screens == nullptr)
+        return false;
+    uint32_t next = 1;
+    bool primary_seen = false;
+    for (int i = 0; i < count; i++)
+    {
+        GdkMonitor *monitor = gdk_display_get_monitor(display, i);
+        bool primary = gdk_monitor_is_primary(monitor) && !primary_seen;
+        // The primary screen comes first; without one, the first screen is taken as primary.
+        if (!primary && i == count - 1 && !primary_seen)
+            primary = true;
+        uint32_t slot = primary ? 0 : next++;
+        if (slot >= uint32_t(count))
+            slot = uint32_t(count) - 1;
+        primary_seen |= primary;
+        GdkRectangle bounds, work;
+        gdk_monitor_get_geometry(monitor, &bounds);
+        gdk_monitor_get_workarea(monitor, &work);
+        int scale = gdk_monitor_get_scale_factor(monitor);
+        screens[slot] = {{bounds.x * scale, bounds.y * scale, bounds.width * scale, bounds.height * scale},
+                         {work.x * scale, work.y * scale, work.width * scale, work.height * scale},
+                         double(scale),
+                         slot == 0};
+    }
+    r_screens = screens;
+    r_count = uint32_t(count);
+    return true;
+}
+
+void ZVPlatformScreenSize(int32_t &r_width, int32_t &r_height, int32_t &r_width_mm, int32_t &r_height_mm)
+{
+    r_width = r_height = r_width_mm = r_height_mm = 0;
+    if (!s_open)
+        return;
+    GdkDisplay *display = gdk_display_get_default();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); i++)
+    {
+        GdkMonitor *monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle bounds;
+        gdk_monitor_get_geometry(monitor, &bounds);
+        int scale = gdk_monitor_get_scale_factor(monitor);
+        if ((bounds.x + bounds.width) * scale > r_width)
+            r_width = (bounds.x + bounds.width) * scale;
+        if ((bounds.y + bounds.height) * scale > r_height)
+            r_height = (bounds.y + bounds.height) * scale;
+    }
+    // The physical size is the X screen's, as the server reports it.
+    Display *x = gdk_x11_display_get_xdisplay(display);
+    r_width_mm = DisplayWidthMM(x, DefaultScreen(x));
+    r_height_mm = DisplayHeightMM(x, DefaultScreen(x));
+}
+
+ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, const char *title,
+                                         const ZVPlatformRect &rect, ZVPlatformWindow *owner)
+{
+    if (!s_open)
+        return nullptr;
+    ZVPlatformWindow *window = new (std::nothrow) ZVPlatformWindow{};
+    if (window == nullptr)
+        return nullptr;
+    bool popup = IsPopup(style.kind);
+    window->widget = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    window->content = gtk_drawing_area_new();
+    window->resizable = style.resizable;
+    gtk_container_add(GTK_CONTAINER(window->widget), window->content);
+    GtkWindow *gtk = GTK_WINDOW(window->widget);
+    gtk_window_set_title(gtk, title != nullptr ? title : "");
+    gtk_window_set_type_hint(gtk, TypeHint(style.kind));
+    gtk_window_set_decorated(gtk, style.decorated);
+    gtk_window_set_resizable(gtk, style.resizable);
+    gtk_window_set_modal(gtk, style.modal);
+    gtk_window_set_keep_above(gtk, style.keep_above);
+    gtk_window_set_skip_taskbar_hint(gtk, style.skip_taskbar);
+    gtk_window_set_skip_pager_hint(gtk, style.skip_taskbar);
+    gtk_window_set_deletable(gtk, style.closable);
+    gtk_window_set_gravity(gtk, GDK_GRAVITY_STATIC);
+    if (owner != nullptr)
+        gtk_window_set_transient_for(gtk, GTK_WINDOW(owner->widget));
+    g_signal_connect(window->widget, "delete-event", G_CALLBACK(RefuseDelete), nullptr);
+    g_signal_connect_after(window->widget, "size-allocate", G_CALLBACK(ShapeAfterAllocate), window);
+    g_signal_connect_after(window->widget, "map-event", G_CALLBACK(ShapeAfterEvent), window);
+    g_signal_connect_after(window->widget, "configure-event", G_CALLBACK(ShapeAfterEvent), window);
+    window->rect = rect;
+    ApplySize(window, rect.width, rect.height);
+    if (!style.system_placed)
+        gtk_window_move(gtk, rect.x, rect.y);
+    gtk_widget_show(window->content);
+    gtk_widget_realize(window->widget);
+    GdkWindow *gdk = gtk_widget_get_window(window->widget);
+    if (gdk != nullptr)
+    {
+        GdkWMFunction functions = GdkWMFunction(GDK_FUNC_MOVE | (style.resizable ? GDK_FUNC_RESIZE : 0) |
+                                                (style.minimizable ? GDK_FUNC_MINIMIZE : 0) |
+                                                (style.maximizable ? GDK_FUNC_MAXIMIZE : 0) |
+                                                (style.closable ? GDK_FUNC_CLOSE : 0));
+        gdk_window_set_functions(gdk, functions);
+    }
+    g_object_set_data(G_OBJECT(window->widget), "zv-window", window);
+    return window;
+}
+
+void ZVPlatformWindowDestroy(ZVPlatformWindow *window)
+{
+    if (window == nullptr)
+        return;
+    gtk_widget_destroy(window->widget);
+    if (window->shape != nullptr)
+        cairo_region_destroy(window->shape);
+    delete window;
+}
+
+void ZVPlatformWindowShow(ZVPlatformWindow *window, bool activate)
+{
+    if (window == nullptr)
+        return;
+    GtkWindow *gtk = GTK_WINDOW(window->widget);
+    gtk_window_set_focus_on_map(gtk, activate);
+    gtk_window_set_accept_focus(gtk, activate || gtk_window_get_window_type(gtk) == GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(gtk, window->rect.x, window->rect.y);
+    gtk_widget_show(window->widget);
+    if (activate)
+        gtk_window_present(gtk);
+}
+
+void ZVPlatformWindowHide(ZVPlatformWindow *window)
+{
+    if (window != nullptr)
+        gtk_widget_hide(window->widget);
+}
+
+bool ZVPlatformWindowIsVisible(ZVPlatformWindow *window)
+{
+    return window != nullptr && gtk_widget_get_visible(window->widget);
+}
+
+void ZVPlatformWindowSetTitle(ZVPlatformWindow *window, const char *title)
+{
+    if (window != nullptr)
+        gtk_window_set_title(GTK_WINDOW(window->widget), title != nullptr ? title : "");
+}
+
+void ZVPlatformWindowSetOwner(ZVPlatformWindow *window, ZVPlatformWindow *owner)
+{
+    if (window != nullptr)
+        gtk_window_set_transient_for(GTK_WINDOW(window->widget),
+                                     owner != nullptr ? GTK_WINDOW(owner->widget) : nullptr);
+}
+
+void ZVPlatformWindowSetRect(ZVPlatformWindow *window, const ZVPlatformRect &rect)
+{
+    if (window == nullptr)
+        return;
+    window->rect = rect;
+    ApplySize(window, rect.width, rect.height);
+    gtk_window_move(GTK_WINDOW(window->widget), rect.x, rect.y);
+    // GTK applies its requests at its next layout; the server is told now as well.
+    GdkWindow *gdk = gtk_widget_get_window(window->widget);
+    if (gdk != nullptr && gtk_widget_get_mapped(window->widget))
+        gdk_window_move_resize(gdk, rect.x, rect.y, rect.width < 1 ? 1 : rect.width, rect.height < 1 ? 1 : rect.height);
+}
+
+bool ZVPlatformWindowGetRect(ZVPlatformWindow *window, ZVPlatformRect &r_rect)
+{
+    if (window == nullptr)
+        return false;
+    r_rect = window->rect;
+    GdkWindow *gdk = gtk_widget_get_window(window->widget);
+    if (gdk == nullptr || !gtk_widget_get_mapped(window->widget))
+        return true;
+    Display *x = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdk));
+    Window id = GDK_WINDOW_XID(gdk), root, child;
+    int left, top, screen_x, screen_y;
+    unsigned width, height, border, depth;
+    if (XGetGeometry(x, id, &root, &left, &top, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(x, id, root, 0, 0, &screen_x, &screen_y, &child))
+        r_rect = {screen_x, screen_y, int32_t(width), int32_t(height)};
+    return true;
+}
+
+void ZVPlatformWindowRaise(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    if (gdk != nullptr)
+        gdk_window_raise(gdk);
+}
+
+void ZVPlatformWindowIconify(ZVPlatformWindow *window)
+{
+    if (window != nullptr)
+        gtk_window_iconify(GTK_WINDOW(window->widget));
+}
+
+void ZVPlatformWindowDeiconify(ZVPlatformWindow *window)
+{
+    if (window != nullptr)
+        gtk_window_deiconify(GTK_WINDOW(window->widget));
+}
+
+void ZVPlatformWindowFocus(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    if (gdk != nullptr)
+        gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+
+void ZVPlatformWindowSetSizeLimits(ZVPlatformWindow *window, int32_t min_width, int32_t min_height,
+                                   int32_t max_width, int32_t max_height)
+{
+    if (window == nullptr)
+        return;
+    GdkGeometry geometry = {};
+    geometry.min_width = min_width;
+    geometry.min_height = min_height;
+    geometry.max_width = max_width;
+    geometry.max_height = max_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window->widget), nullptr, &geometry,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void ZVPlatformWindowSetOpacity(ZVPlatformWindow *window, double opacity)
+{
+    if (window != nullptr)
+        gtk_widget_set_opacity(window->widget, opacity < 0 ? 0 : opacity > 1 ? 1 : opacity);
+}
+
+void ZVPlatformWindowSetShape(ZVPlatformWindow *window, const ZVPlatformRect *rects, uint32_t count)
+{
+    if (window == nullptr)
+        return;
+    if (window->shape != nullptr)
+        cairo_region_destroy(window->shape);
+    window->shape = nullptr;
+    if (rects != nullptr && count > 0)
+    {
+        window->shape = cairo_region_create();
+        for (uint32_t i = 0; i < count; i++)
+        {
+            cairo_rectangle_int_t rect = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+            cairo_region_union_rectangle(window->shape, &rect);
+        }
+    }
+    ReapplyShape(window);
+}
+
+uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    return gdk != nullptr ? uint64_t(GDK_WINDOW_XID(gdk)) : 0;
+}
+
+ZVPlatformWindow *ZVPlatformWindowFromId(uint64_t id)
+{
+    if (!s_open || id == 0)
+        return nullptr;
+    ZVPlatformWindow *found = nullptr;
+    GList *windows = gtk_window_list_toplevels();
+    for (GList *item = windows; item != nullptr && found == nullptr; item = item->next)
+    {
+        ZVPlatformWindow *window =
+            static_cast<ZVPlatformWindow *>(g_object_get_data(G_OBJECT(item->data), "zv-window"));
+        if (window != nullptr && ZVPlatformWindowGetId(window) == id)
+            found = window;
+    }
+    g_list_free(windows);
+    return found;
+}
+
+void ZVPlatformWindowSetOwnerData(ZVPlatformWindow *window, void *data)
+{
+    if (window != nullptr)
+        window->data = data;
+}
+
+void *ZVPlatformWindowGetOwnerData(ZVPlatformWindow *window) { return window != nullptr ? window->data : nullptr; }
+
+ZVPlatformWindow *ZVPlatformWindowAtPoint(int32_t x, int32_t y)
+{
+    if (!s_open)
+        return nullptr;
+    GdkWindow *under = gdk_device_get_window_at_position(
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())), nullptr, nullptr);
+    ZVPlatformWindow *found = nullptr;
+    GList *windows = gtk_window_list_toplevels();
+    for (GList *item = windows; item != nullptr && found == nullptr; item = item->next)
+    {
+        ZVPlatformWindow *window =
+            static_cast<ZVPlatformWindow *>(g_object_get_data(G_OBJECT(item->data), "zv-window"));
+        if (window == nullptr || !gtk_widget_get_mapped(window->widget))
+            continue;
+        GdkWindow *gdk = gtk_widget_get_window(window->widget);
+        if (under != nullptr && gdk_window_get_toplevel(under) == gdk)
+        {
+            found = window;
+            break;
+        }
+        ZVPlatformRect rect;
+        if (under == nullptr && ZVPlatformWindowGetRect(window, rect) && x >= rect.x && y >= rect.y &&
+            x < rect.x + rect.width && y < rect.y + rect.height)
+            found = window;
+    }
+    g_list_free(windows);
+    return found;
+}
+
+bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, uint32_t &r_buttons)
+{
+    if (!s_open)
+        return false;
+    GdkDisplay *display = gdk_display_get_default();
+    GdkDevice *pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkWindow *root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+    int x = 0, y = 0;
+    GdkModifierType mask = GdkModifierType(0);
+    gdk_window_get_device_position(root, pointer, &x, &y, &mask);
+    r_x = x;
+    r_y = y;
+    r_modifiers = ((mask & GDK_SHIFT_MASK) ? 1u : 0) | ((mask & GDK_CONTROL_MASK) ? 2u : 0) |
+                  ((mask & GDK_MOD1_MASK) ? 4u : 0) | ((mask & GDK_LOCK_MASK) ? 0x80u : 0);
+    r_buttons = ((mask & GDK_BUTTON1_MASK) ? 1u : 0) | ((mask & GDK_BUTTON2_MASK) ? 2u : 0) |
+                ((mask & GDK_BUTTON3_MASK) ? 4u : 0);
+    return true;
+}
+
+void ZVPlatformPointerWarp(int32_t x, int32_t y)
+{
+    if (!s_open)
+        return;
+    GdkDisplay *display = gdk_display_get_default();
+    gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), gdk_display_get_default_screen(display),
+                    x, y);
+}
+
+void ZVPlatformBeep()
+{
+    if (s_open)
+        gdk_display_beep(gdk_display_get_default());
+}

@@ -1,0 +1,102 @@
+// Windows of the window system, over GTK 3 and GDK on X11: opening the connection, the
+// screens with their work areas and scales, top-level windows of the kinds the engine's stacks
+// need (normal, dialog, utility, menus, combo lists, tooltips) with their owner, decorations,
+// opacity and shape, the pointer and the bell. Opening adds GDK's event source to the event
+// loop's context (platform/event_loop.h), so every wait also delivers window events.
+//
+// Coordinates are device pixels of the screen; a window's rectangle is its content area.
+#pragma once
+
+#include <cstdint>
+
+struct ZVPlatformWindow;
+
+struct ZVPlatformRect
+{
+    int32_t x, y, width, height;
+};
+
+struct ZVPlatformScreen
+{
+    ZVPlatformRect bounds;
+    ZVPlatformRect workarea;
+    double scale;
+    bool primary;
+};
+
+enum class ZVPlatformWindowKind : uint8_t
+{
+    kNormal,
+    kDialog,
+    kUtility,
+    kPopupMenu,
+    kDropdownMenu,
+    kCombo,
+    kTooltip,
+};
+
+struct ZVPlatformWindowStyle
+{
+    ZVPlatformWindowKind kind = ZVPlatformWindowKind::kNormal;
+    bool decorated = true;
+    bool resizable = true;
+    bool modal = false;
+    bool keep_above = false;
+    bool skip_taskbar = false;
+    bool minimizable = true;
+    bool maximizable = true;
+    bool closable = true;
+    bool system_placed = false; // the window manager chooses the position
+};
+
+// Opens the default display ($DISPLAY); false when there is none. Opening twice is harmless.
+bool ZVPlatformWindowSystemOpen();
+bool ZVPlatformWindowSystemIsOpen();
+// The display's name, such as ":1"; empty when not open.
+const char *ZVPlatformWindowSystemName();
+// Sends what is queued to the display server and waits until it has handled it.
+void ZVPlatformWindowSystemSync();
+
+// The screens, the primary one first; false when not open or out of memory. The caller frees
+// the array with delete[].
+bool ZVPlatformScreensGet(ZVPlatformScreen *&r_screens, uint32_t &r_count);
+// The whole display's size and its physical size in millimetres.
+void ZVPlatformScreenSize(int32_t &r_width, int32_t &r_height, int32_t &r_width_mm, int32_t &r_height_mm);
+
+// A hidden window with the content rectangle; the owner (or none) keeps it above itself.
+ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, const char *title,
+                                         const ZVPlatformRect &rect, ZVPlatformWindow *owner);
+void ZVPlatformWindowDestroy(ZVPlatformWindow *window);
+void ZVPlatformWindowShow(ZVPlatformWindow *window, bool activate);
+void ZVPlatformWindowHide(ZVPlatformWindow *window);
+bool ZVPlatformWindowIsVisible(ZVPlatformWindow *window);
+void ZVPlatformWindowSetTitle(ZVPlatformWindow *window, const char *title);
+void ZVPlatformWindowSetOwner(ZVPlatformWindow *window, ZVPlatformWindow *owner);
+// Moves and sizes the content area.
+void ZVPlatformWindowSetRect(ZVPlatformWindow *window, const ZVPlatformRect &rect);
+// The content area on the screen as last known (asked from the server when shown).
+bool ZVPlatformWindowGetRect(ZVPlatformWindow *window, ZVPlatformRect &r_rect);
+void ZVPlatformWindowRaise(ZVPlatformWindow *window);
+void ZVPlatformWindowIconify(ZVPlatformWindow *window);
+void ZVPlatformWindowDeiconify(ZVPlatformWindow *window);
+void ZVPlatformWindowFocus(ZVPlatformWindow *window);
+void ZVPlatformWindowSetSizeLimits(ZVPlatformWindow *window, int32_t min_width, int32_t min_height,
+                                   int32_t max_width, int32_t max_height);
+// 0 to 1; below 1 the window is translucent (where the server composites).
+void ZVPlatformWindowSetOpacity(ZVPlatformWindow *window, double opacity);
+// A shape of rectangles (content coordinates); none or 0 rectangles removes it.
+void ZVPlatformWindowSetShape(ZVPlatformWindow *window, const ZVPlatformRect *rects, uint32_t count);
+// The window system's id of the window (an X window id).
+uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window);
+ZVPlatformWindow *ZVPlatformWindowFromId(uint64_t id);
+// The engine's own pointer kept with the window (a stack).
+void ZVPlatformWindowSetOwnerData(ZVPlatformWindow *window, void *data);
+void *ZVPlatformWindowGetOwnerData(ZVPlatformWindow *window);
+// The top-level window of this process under the screen point, or none.
+ZVPlatformWindow *ZVPlatformWindowAtPoint(int32_t x, int32_t y);
+
+// The pointer, in screen pixels, and the modifier keys (bit 0 Shift, 1 Control, 2 Alt, 7 Caps
+// Lock) and buttons (bit 0 left, 1 middle, 2 right).
+bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, uint32_t &r_buttons);
+void ZVPlatformPointerWarp(int32_t x, int32_t y);
+void ZVPlatformBeep();

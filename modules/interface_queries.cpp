@@ -96,6 +96,34 @@ void ZVInterfaceEvalScreenLoc(ZVExecContext &ctxt, ZVStringRef &r_loc)
     Format(ctxt, r_loc, rect.x + rect.width / 2, rect.y + rect.height / 2);
 }
 
+void ZVInterfaceEvalScreenRect(ZVExecContext &ctxt, bool working, bool plural, bool effective, ZVStringRef &r_rects)
+{
+    const ZVDisplayInfo *screens = nullptr;
+    uint32_t count = ZVDisplayGetScreens(screens, effective);
+    ZVDisplayInfo whole = {0, {0, 0, ZVDisplayGetWidth(), ZVDisplayGetHeight()}, {0, 0, 0, 0}, 1.0f};
+    whole.workarea = whole.viewport;
+    if (count == 0)
+    {
+        screens = &whole;
+        count = 1;
+    }
+    ZVStringRef list = nullptr;
+    bool ok = ZVStringCreateMutable(0, list);
+    for (uint32_t i = 0; ok && i < (plural ? count : 1); i++)
+    {
+        const ZVRectangle &rect = working ? screens[i].workarea : screens[i].viewport;
+        ok = ZVStringAppendFormat(list, "%s%d,%d,%d,%d", i == 0 ? "" : "\n", int(rect.x), int(rect.y),
+                                  int(rect.x + rect.width), int(rect.y + rect.height));
+    }
+    if (!ok || !ZVStringCopyAndRelease(list, r_rects))
+    {
+        if (!ok)
+            ZVValueRelease(list);
+        r_rects = nullptr;
+        NoMemory(ctxt);
+    }
+}
+
 void ZVInterfaceEvalMouseH(ZVExecContext &ctxt, int32_t &r_x) { r_x = MousePoint().x; }
 void ZVInterfaceEvalMouseV(ZVExecContext &ctxt, int32_t &r_y) { r_y = MousePoint().y; }
 void ZVInterfaceEvalMouseLoc(ZVExecContext &ctxt, ZVStringRef &r_loc)

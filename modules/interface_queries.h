@@ -15,6 +15,9 @@ void ZVInterfaceEvalScreenColors(ZVExecContext &ctxt, double &r_colors);
 void ZVInterfaceEvalScreenName(ZVExecContext &ctxt, ZVNameRef &r_name);
 // "x,y": the centre of the first screen.
 void ZVInterfaceEvalScreenLoc(ZVExecContext &ctxt, ZVStringRef &r_loc);
+// "left,top,right,bottom" of the first screen (all screens one a line when plural), of its
+// working area when asked; a display that lists no screens has one of its own size at 0,0.
+void ZVInterfaceEvalScreenRect(ZVExecContext &ctxt, bool working, bool plural, bool effective, ZVStringRef &r_rects);
 // The display's mouse position in the default stack's card coordinates.
 void ZVInterfaceEvalMouseH(ZVExecContext &ctxt, int32_t &r_x);
 void ZVInterfaceEvalMouseV(ZVExecContext &ctxt, int32_t &r_y);

@@ -1,6 +1,6 @@
 // The modifier forms of the date, time and listing functions: each function word goes to its
 // DateTime or Files routine with the modifier as the form; "long" picks the detailed listing and
-// the unrounded clocks. The screen rectangles have no routine on this build yet.
+// the unrounded clocks; the screen rectangles take the working area.
 
 #include "modules/property_functions.h"
 
@@ -9,8 +9,8 @@
 #include "foundation/foundation.h"
 #include "host/system.h"
 #include "modules/datetime.h"
+#include "modules/interface_queries.h"
 #include "script/property_expression.h"
-#include "syntax/module_routines.h"
 
 namespace
 {
@@ -29,8 +29,6 @@ enum : uint32_t
     kFunctionTime = 233,
     kFunctionWeekdayNames = 250,
 };
-
-const ZVExecMethodInfo kScreenRectMethod = {"Interface.ScreenRect", 3};
 
 bool IsLong(uint32_t modifier) { return modifier % 1000 == kZVPropertyLong; }
 
@@ -79,7 +77,11 @@ bool ZVPropertyFunctionEval(ZVExecContext &ctxt, uint32_t function, uint32_t mod
         Clock(ctxt, function, IsLong(modifier), value.double_value);
         tag = kZVExecValueTagDouble;
         break;
-    case kFunctionScreenRect: ZVExecRoutineNotAvailable(ctxt, kScreenRectMethod); break;
+    // "the working screenRect" (1008) and "the working screenRects" (1003 once the plural is
+    // noted), of the effective list when asked.
+    case kFunctionScreenRect:
+        ZVInterfaceEvalScreenRect(ctxt, modifier >= 1000, modifier % 1000 == 3, effective, value.stringref_value);
+        break;
     default:
         fprintf(stderr, "ZVProperty: ERROR bad function in eval\n");
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);

@@ -23,6 +23,7 @@
 #include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "modules/interface_queries.h"
 #include "syntax/module_routines.h"
 
 struct ZVParameterlessFunctionInfo
@@ -228,6 +229,17 @@ void VariableNames(ZVExecContext &ctxt, ZVExecValue &r_result)
     SetString(ctxt, made, names, r_result);
 }
 
+// The screen rectangles have flags of their own: plural for "screenRects", and the working
+// area and the effective list only in the modifier forms.
+void ScreenRect(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ZVInterfaceEvalScreenRect(ctxt, false, false, false, r_result.stringref_value);
+}
+void ScreenRects(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ZVInterfaceEvalScreenRect(ctxt, false, true, false, r_result.stringref_value);
+}
+
 ZVScriptListReader s_script_list_reader = nullptr;
 
 void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
@@ -337,8 +349,8 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {179, {"Interface.ScreenDepth", 1}, kZVExecValueTagInt, nullptr},
     {180, {"Interface.ScreenLoc", 1}, kZVExecValueTagStringRef, nullptr},
     {181, {"Interface.ScreenName", 1}, kZVExecValueTagNameRef, nullptr},
-    {182, {"Interface.ScreenRect", 1}, kZVExecValueTagStringRef, nullptr},
-    {183, {"Interface.ScreenRect", 1}, kZVExecValueTagStringRef, nullptr},
+    {182, {"Interface.ScreenRect", 3}, kZVExecValueTagStringRef, ScreenRect},
+    {183, {"Interface.ScreenRect", 3}, kZVExecValueTagStringRef, ScreenRects},
     {184, {"Legacy.ScreenType", 1}, kZVExecValueTagNameRef, nullptr},
     {185, {"Legacy.ScreenVendor", 1}, kZVExecValueTagNameRef, nullptr},
     {186, {"Engine.ScriptLimits", 1}, kZVExecValueTagStringRef, ZVSystemEvalScriptLimits},

@@ -181,6 +181,9 @@ const ScriptCase kGlobalPropertyCases[] = {
     {"set the defaultStack to \"nowhere\"", "", kExecError, "454"},
     {"set the traceStack to \"nowhere\"", "", kExecError, "454"},
     {"set the traceStack to empty\nput the traceStack & \"|\"", "|", kRuns, ""},
+    // Without a screen list the display is one screen of its own size.
+    {"put the screenRect & \"|\" & screenRects() & \"|\" & the working screenRect", "0,0,1,1|0,0,1,1|0,0,1,1", kRuns, ""},
+    {"put the number of lines of the working screenRects", "1", kRuns, ""},
 };
 
 TEST_F(LanguageEdgesTest, GlobalPropertiesOfTheModeAndTheSystem)

@@ -4,6 +4,7 @@
 // stack_record.cpp and card_record.cpp; the services the lower layers call through are filled in
 // stack_services.cpp.
 #include "stacks/stack.h"
+#include "stacks/stack_view.h"
 
 #include <cstdio>
 #include <cstring>
@@ -227,6 +228,7 @@ void ZVStack::destroy()
         if (opened >= before)
             break;
     }
+    ZVStackViewDestroy(this);
     extflags &= ~kZVStackExtSubstackColors;
     // Attachments are told last first.
     for (uint32_t i = nattachments; i > 0; i--)

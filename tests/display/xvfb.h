@@ -66,6 +66,8 @@ inline bool Start()
             {
                 ServerPid() = pid;
                 setenv("DISPLAY", display.c_str(), 1);
+                // No accessibility bridge: it wants a session bus the tests have none of.
+                setenv("NO_AT_BRIDGE", "1", 1);
                 atexit(Stop);
                 return true;
             }

@@ -63,6 +63,16 @@ const RoadCase kRoadCases[] = {
                           "on openStack\n  put \"openStack\"\n  quit\nend openStack\n",
      "", "startUp\nopenStack\nshutDown\n", 0},
     {"exit code of quit", "on openStack\n  quit 255\nend openStack\n", "", "shutDown\n", 255},
+    // The open messages go to the current card, the target; the stack's script names its card
+    // and reads and writes a local file URL, and object references may stand in parentheses.
+    {"objects seen from the main stack",
+     "on preOpenCard\n  put the target\nend preOpenCard\n"
+     "on openStack\n  put (the short name of this stack) && the number of this card && (there is a card 1)\n"
+     "  put \"a\" & return & \"b\" into url (\"binfile:\" & the folder & \"/u.txt\")\n"
+     "  put line 2 of url (\"file:\" & the folder & \"/u.txt\") & the cardIDs of this stack\n"
+     "  delete url (\"file:\" & the folder & \"/u.txt\")\n"
+     "  put there is a file (the folder & \"/u.txt\")\n  quit\nend openStack\n",
+     "", "card id 1002\nRoad 1 true\nb1002\nfalse\nshutDown\n", 0},
     // Scripts nested far deeper than the parser allows are refused, on the engine's own stack.
     {"deep scripts", "on startUp\n  put \"put 1\" into tIfs\n  put 1 into tGroups\n  repeat 5000 times\n"
                      "    put \"if true then\" & return before tIfs\n    put return & \"end if\" after tIfs\n"

@@ -91,7 +91,7 @@ ZVObject::ZVObject()
       patterncount(0), altid(0), handledbits(0), inusecount(0), borderwidth(2), shadowoffset(4), ink(3),
       moreflags(0), blendlevel(100), fontattrflags(0), cacheflags(0), behaviorflags(0),
       tooltip(ZVValueRetain(ZVEmptyString)), parentscript(nullptr), weakhandle(nullptr), opened(0), font(nullptr),
-      fontattrs(nullptr)
+      fontattrs(nullptr), effects(nullptr), layermode(0)
 {
 }
 
@@ -104,7 +104,8 @@ ZVObject::ZVObject(const ZVObject &source)
       borderwidth(source.borderwidth), shadowoffset(source.shadowoffset), ink(source.ink),
       moreflags(source.moreflags), blendlevel(source.blendlevel), fontattrflags(source.fontattrflags), cacheflags(0),
       behaviorflags(0), tooltip(ZVValueRetain(source.tooltip)), parentscript(nullptr), weakhandle(nullptr), opened(0),
-      font(nullptr), fontattrs(nullptr)
+      font(nullptr), fontattrs(nullptr), effects(source.effects != nullptr ? ZVValueRetain(source.effects) : nullptr),
+      layermode(source.layermode)
 {
     // The colour records are copied and their names shared; a copy that cannot get its arrays
     // has no colours rather than half of them.
@@ -234,6 +235,8 @@ void ZVObjectDestruct(ZVObject *object)
     object->propsets = nullptr;
     ZVValueRelease(object->tooltip);
     object->tooltip = nullptr;
+    ZVValueRelease(object->effects);
+    object->effects = nullptr;
 
     if ((object->cacheflags & kZVObjectCacheFlagInIdCache) != 0)
     {

@@ -193,6 +193,10 @@ public:
     uint32_t opened;
     ZVFontRecord *font;               // held while open
     ZVObjectFontAttrs *fontattrs;     // owned
+    // The base part's bitmap-effects stream and layer mode as a file gave them, written back by
+    // the next save (the controls layer owns their meaning).
+    ZVDataRef effects; // owned; none without effects
+    uint8_t layermode; // 0 for none
 
     ZVObject();
     ZVObject(const ZVObject &source);

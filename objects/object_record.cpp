@@ -10,6 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/logical_font_table.h"
 #include "objects/object.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
@@ -69,12 +70,7 @@ static uint8_t CheckByte(uint32_t id, uint32_t flags)
     return uint8_t(mixed ^ mixed >> 8 ^ mixed >> 16 ^ mixed >> 24);
 }
 
-static bool HasFontInfo(ZVObject *object)
-{
-    if ((object->fontattrflags & (0x07 | kZVObjectFontAttrUnicode)) != 0 || object->textheight != 0)
-        return true;
-    return object->owner != nullptr && (object->owner->fontattrflags & kZVObjectFontAttrUnicode) != 0;
-}
+static bool HasFontInfo(ZVObject *object) { return ZVObjectHasFontInfo(object); }
 
 // Font information short of all three attributes needs the base part's font flags.
 static bool NeedsFontFlags(ZVObject *object) { return HasFontInfo(object) && (object->fontattrflags & 0x07) != 0x07; }
@@ -100,6 +96,16 @@ static uint32_t BasePartLength(ZVObject *object, uint32_t version, uint32_t &r_f
         ZVNameRef stack_name = ZVParentScriptGetStackName(parent);
         length += 6 + ZVObjectStreamStringSize(stack_name != nullptr ? ZVNameGetString(stack_name) : nullptr, compact) +
                   ZVObjectStreamStringSize(nullptr, compact);
+    }
+    if (object->effects != nullptr)
+    {
+        r_flags |= kBaseBitmapEffects;
+        length += ZVDataGetByteCount(object->effects);
+    }
+    if (object->layermode != 0)
+    {
+        r_flags |= kBaseLayerMode;
+        length += 1;
     }
     if (NeedsFontFlags(object))
     {
@@ -135,6 +141,11 @@ ZVIOStatus ZVObjectSaveExtended(ZVObject *object, ZVStreamHandle *stream, uint32
         if (status == kZVIOStatusNormal)
             status = ZVObjectOutputStreamWriteStringRef(output, nullptr, compact);
     }
+    if (status == kZVIOStatusNormal && (flags & kBaseBitmapEffects) != 0)
+        status = ZVObjectOutputStreamWrite(output, ZVDataGetBytePointer(object->effects),
+                                           ZVDataGetByteCount(object->effects));
+    if (status == kZVIOStatusNormal && (flags & kBaseLayerMode) != 0)
+        status = ZVObjectOutputStreamWriteU8(output, object->layermode);
     if (status == kZVIOStatusNormal && (flags & kBaseFontFlags) != 0)
         status = ZVObjectOutputStreamWriteU8(output, object->fontattrflags & 0x07);
     return status;
@@ -192,7 +203,7 @@ ZVIOStatus ZVObjectSave(ZVObject *object, ZVStreamHandle *stream, uint32_t part_
         extended = true;
     if (ZVObjectGetParentScript(object) != nullptr)
         extended = true;
-    if (NeedsFontFlags(object))
+    if (NeedsFontFlags(object) || object->effects != nullptr || object->layermode != 0)
         extended = true;
 
     // Below 7000 a script in the extended block or too long for a 2-byte prefix goes after the
@@ -241,8 +252,12 @@ ZVIOStatus ZVObjectSave(ZVObject *object, ZVStreamHandle *stream, uint32_t part_
         status = ZVIOWriteUInt32(flags, stream);
     if (status == kZVIOStatusNormal && font_info)
     {
-        // The file's logical font table is the text layer's; without it every object uses entry 0.
-        status = ZVIOWriteUInt16(0, stream);
+        ZVNameRef font_name = nullptr;
+        uint16_t font_size = 0, font_style = 0;
+        ZVObjectGetInheritedFontAttrs(object, font_name, font_size, font_style);
+        status = ZVIOWriteUInt16(
+            ZVLogicalFontTableFindExisting(font_name, font_style, font_size, ZVObjectHasUnicodeFont(object)), stream);
+        ZVValueRelease(font_name);
         if (status == kZVIOStatusNormal)
             status = ZVIOWriteUInt16(object->textheight, stream);
     }
@@ -441,14 +456,27 @@ static ZVIOStatus ParseBasePart(ZVObject *object, uint32_t flags, const uint8_t 
         object->parentscript = use;
         ZVObjectLoadedParentScript = true;
     }
-    // The bitmap effects record is the controls' own; without a reader for it the parts after
-    // it cannot be found, and the rest of the section is skipped.
+    // The bitmap-effects stream counts its own bytes, its length word included; it is kept as
+    // it is for the controls layer and the next save.
     if ((flags & kBaseBitmapEffects) != 0)
-        return kZVIOStatusNormal;
+    {
+        if (length - at < 4)
+            return kZVIOStatusEOF;
+        uint32_t count = uint32_t(bytes[at]) << 8 | bytes[at + 1];
+        if (count < 4 || count > length - at)
+            return kZVIOStatusEOF;
+        ZVDataRef effects = nullptr;
+        if (!ZVDataCreateWithBytes(bytes + at, count, effects))
+            return kZVIOStatusError;
+        ZVValueRelease(object->effects);
+        object->effects = effects;
+        at += count;
+    }
     if ((flags & kBaseLayerMode) != 0)
     {
         if (length - at < 1)
             return kZVIOStatusEOF;
+        object->layermode = bytes[at];
         at += 1;
     }
     if ((flags & kBaseFontFlags) != 0)
@@ -698,8 +726,10 @@ ZVIOStatus ZVObjectLoad(ZVObject *object, ZVStreamHandle *stream, uint32_t versi
         status = ZVIOReadUInt8(check, stream);
     if (status != kZVIOStatusNormal)
         return status;
-    // A stack applies its font-table entry itself after its record; other objects have it
-    // applied by the text layer's font table when there is one.
+    // A stack applies its font-table entry itself after its record, whose table comes later;
+    // other objects take theirs now, from the table of the stack they belong to.
+    if (font_block && s_font_index_read && object->gettype() != kZVObjectTypeStack)
+        ZVObjectApplyFontIndex(object, s_font_index);
     if (!font_block || object->gettype() != kZVObjectTypeStack)
         object->flags &= ~kRecordFlagFontBlock;
     return kZVIOStatusNormal;

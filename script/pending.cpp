@@ -44,39 +44,7 @@ class ZVGroup;
 __attribute__((weak)) bool ZVGroupOpenControls(ZVGroup *group, bool pre) { return true; }
 __attribute__((weak)) void ZVGroupCloseControls(ZVGroup *group) {}
 
-// ---- the text layer's logical font table and the font index of the object record, as the
-// stack record calls them ----
-
-#include "objects/stack_file_stream.h"
-
-class ZVStack;
 class ZVObject;
-
-// Nothing is collected: an empty table is written (a zero count).
-__attribute__((weak)) void ZVLogicalFontTableCollect(ZVStack *stack) {}
-__attribute__((weak)) uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version)
-{
-    return ZVIOWriteUInt16(0, stream);
-}
-// Reads and drops the entries: size, style and the font name in the version's string form.
-__attribute__((weak)) uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, uint32_t version)
-{
-    uint16_t count = 0;
-    ZVIOStatus status = ZVIOReadUInt16(count, stream);
-    for (uint32_t i = 0; i < count && status == kZVIOStatusNormal; i++)
-    {
-        uint16_t size = 0, style = 0;
-        ZVStringRef name = nullptr;
-        status = ZVIOReadUInt16(size, stream);
-        if (status == kZVIOStatusNormal)
-            status = ZVIOReadUInt16(style, stream);
-        if (status == kZVIOStatusNormal)
-            status = ZVIOReadStringRefNew(name, stream, version >= 7000);
-        ZVValueRelease(name);
-    }
-    return status;
-}
-__attribute__((weak)) void ZVObjectApplyFontIndex(ZVObject *object, uint16_t index) {}
 
 // ---- the selection list, the undo list and the dispatcher's paste (the object model's), as the
 // stack's key shortcuts call them: without a selection or a clipboard they do nothing ----

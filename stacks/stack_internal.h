@@ -85,11 +85,6 @@ constexpr uint32_t kZVObjectFlagHasFontBlock = 0x8;
 // ---- What the records need of other layers (their owners' headers do not declare them yet) ----
 
 class ZVStreamHandle;
-// The stack file's logical font table (the text layer's): read after the stack's own fields,
-// written from what the collection gathered from the stack's objects.
-uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, uint32_t version);
-uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version);
-void ZVLogicalFontTableCollect(ZVStack *stack);
 // The selection and undo operations the key shortcuts of a stack run (the object model's):
 // delete, copy and cut the selected objects, undo the last step, paste the clipboard onto the
 // default stack's current card (false when nothing could be pasted).
@@ -99,5 +94,3 @@ void ZVSellistCut();
 void ZVUndolistUndo();
 bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 
-// Sets the object's font name, size and style from the font table's entry.
-void ZVObjectApplyFontIndex(ZVObject *object, uint16_t index);

@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/mode_hooks.h"
+#include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/card.h"
 #include "stacks/stack_internal.h"
@@ -236,6 +237,7 @@ uint32_t ZVStack::loadstack(ZVStreamHandle *stream, uint32_t version)
         status = ZVIOReadUInt32(spare, stream);
     if (status == kZVIOStatusNormal)
         status = ZVStackLoadBody(this, stream, version);
+    ZVLogicalFontTableClear();
     return status;
 }
 
@@ -430,7 +432,7 @@ uint32_t ZVStack::loadextended(ZVStreamHandle *stream, uint32_t version, uint32_
 uint32_t ZVStackSave(ZVStack *stack, ZVStreamHandle *stream, uint32_t option1, bool)
 {
     uint32_t version = ZVStackFileVersion;
-    ZVLogicalFontTableCollect(stack);
+    ZVLogicalFontTableCollect(stack, 0);
     stack->editing = nullptr;
 
     ZVObjectSetFlag(stack, stack->linkatts != nullptr, kZVStackFlagHasLinkColors);
@@ -461,6 +463,8 @@ uint32_t ZVStackSave(ZVStack *stack, ZVStreamHandle *stream, uint32_t option1, b
     stack->flags = saved_flags;
     if (status == kZVIOStatusNormal)
         status = ZVStackSaveBody(stack, stream, option1, true);
+    // The table served this stack's records only; a substack collects its own.
+    ZVLogicalFontTableClear();
     return status;
 }
 

@@ -1,6 +1,7 @@
-// Whole stack files: a stack with cards, substacks, custom property sets and scripts saved in
-// every format version and read back equal; saving to files through the backup copy, and what a
-// failed save leaves behind.
+// Whole stack files: a stack with cards, substacks, custom property sets, scripts, fonts and
+// kept bitmap effects saved in every format version and read back equal, and saved again to
+// the same bytes; saving to files through the backup copy, and what a failed save leaves behind.
+#include "objects/logical_font_table.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
 #include "objects/stack_file_stream.h"
@@ -310,6 +311,74 @@ TEST_F(StackFileRoundTripTest, AStackSavesAndReloadsEqualInEveryVersion)
         EXPECT_EQ(NameText(back->curcard->name), "Card 1") << "the first card read is current";
         // Saving what was read gives the same bytes.
         EXPECT_EQ(Write(back, c.version), bytes) << c.version;
+    }
+}
+
+// The fonts an object uses as the font table gives them back: own flags, then the inherited
+// name, size and style, and the unicode flags.
+std::string DescribeFonts(ZVStack *stack)
+{
+    std::string text;
+    auto describe = [&text](ZVObject *object) {
+        ZVNameRef name = nullptr;
+        uint16_t size = 0, style = 0;
+        ZVObjectGetInheritedFontAttrs(object, name, size, style);
+        text += NameText(object->name) + ": " + std::to_string(object->fontattrflags & 0x07) + " " + NameText(name) +
+                " " + std::to_string(size) + " " + std::to_string(style) + (ZVObjectHasUnicodeFont(object) ? " u" : "") +
+                " h" + std::to_string(object->textheight) + "\n";
+        ZVValueRelease(name);
+    };
+    describe(stack);
+    ZVCard *card = stack->cards;
+    do
+    {
+        describe(card);
+        card = static_cast<ZVCard *>(card->next);
+    } while (card != stack->cards);
+    return text;
+}
+
+void SetFont(ZVObject *object, const char *name, uint16_t size, uint16_t style, uint8_t attributes)
+{
+    ASSERT_TRUE(ZVMemoryNew(object->fontattrs));
+    if (name != nullptr)
+        object->fontattrs->name = ZVValueRetain(ZVNameLookupCString(name));
+    object->fontattrs->size = size;
+    object->fontattrs->style = style;
+    object->fontattrflags |= attributes;
+}
+
+TEST_F(StackFileRoundTripTest, FontsAndKeptEffectsSaveAgainToTheSameBytes)
+{
+    ZVStack *stack = MakeStack();
+    SetFont(stack, "Courier", 12, 0x55, 0x07);
+    ZVCard *first = stack->cards;
+    ZVCard *second = static_cast<ZVCard *>(first->next);
+    ZVCard *third = static_cast<ZVCard *>(second->next);
+    SetFont(first, nullptr, 18, 0, kZVObjectFontAttrSize);
+    SetFont(second, "Times", 0, 0x56, kZVObjectFontAttrName | kZVObjectFontAttrStyle | kZVObjectFontAttrUnicode);
+    third->textheight = 30;
+    // A record read with bitmap effects and a layer mode keeps them for the next save.
+    const uint8_t kEffects[] = {0x00, 0x11, 0x00, 0x11, 0xFF, 0x00, 0x00, 0x80, 0x12, 0x34,
+                                0x56, 0x78, 0x00, 0x09, 0x11, 0x22, 0x30};
+    ASSERT_TRUE(ZVDataCreateWithBytes(kEffects, sizeof kEffects, second->effects));
+    second->layermode = 2;
+    std::string fonts = DescribeFonts(stack);
+    for (uint32_t version : {2700u, 5500u, 7000u})
+    {
+        SCOPED_TRACE(version);
+        Bytes bytes = Write(stack, version);
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find("Times,unicode"), std::string::npos) << "the marked entry";
+        ZVStack *back = Read(bytes);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(DescribeFonts(back), fonts);
+        ZVCard *kept = static_cast<ZVCard *>(back->cards->next);
+        ASSERT_NE(kept->effects, nullptr);
+        EXPECT_EQ(Bytes(ZVDataGetBytePointer(kept->effects), ZVDataGetBytePointer(kept->effects) + sizeof kEffects),
+                  Bytes(kEffects, kEffects + sizeof kEffects));
+        EXPECT_EQ(kept->layermode, 2);
+        EXPECT_EQ(Write(back, version), bytes);
     }
 }
 

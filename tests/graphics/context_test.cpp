@@ -643,3 +643,34 @@ TEST_F(GfxTest, LegacyModesBlendThroughTheEngineTable)
         EXPECT_EQ(context.Pixel(4, 4), destination) << c.mode;
     }
 }
+
+TEST_F(GfxTest, StrokeSourcesAndFillAndStroke)
+{
+    // A gradient stroke reaches its outer edge: the gradient is painted wherever the stroke is.
+    float offsets[2] = {0, 1};
+    uint32_t colors[2] = {0xFFFF0000, 0xFF0000FF};
+    TestContext gradient(40, 40);
+    ZVGfxContextSetStrokeWidth(gradient, 8);
+    ZVGfxContextSetStrokeJoinStyle(gradient, 2);
+    ZVGfxContextSetStrokeMiterLimit(gradient, 10);
+    ZVGfxContextSetStrokeGradient(gradient, kZVGfxGradientKindLinear, offsets, colors, 2, false, false, 1,
+                                  {40, 0, 0, 40, 0, 0}, 0);
+    ZVGfxContextAddRectangle(gradient, {10, 10, 20, 20});
+    ZVGfxContextStroke(gradient);
+    EXPECT_EQ(gradient.Pixel(6, 6) >> 24, 255u);   // the outer corner of the miter
+    EXPECT_EQ(gradient.Pixel(20, 20), 0u);         // inside the ring
+    EXPECT_GT((gradient.Pixel(6, 20) >> 16) & 255, (gradient.Pixel(33, 20) >> 16) & 255); // red fades toward blue
+
+    // Fill, then stroke over it.
+    TestContext both(20, 20);
+    ZVGfxContextSetFillRGBAColor(both, 1, 0, 0, 1);
+    ZVGfxContextSetStrokeRGBAColor(both, 0, 0, 1, 1);
+    ZVGfxContextSetStrokeWidth(both, 2);
+    ZVGfxContextAddRectangle(both, {4, 4, 12, 12});
+    ZVGfxContextFillAndStroke(both);
+    EXPECT_EQ(both.Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(both.Pixel(4, 10), 0xFF0000FFu);
+    EXPECT_EQ(both.Pixel(3, 10), 0xFF0000FFu);
+    EXPECT_EQ(both.Pixel(2, 10), 0u);
+    EXPECT_EQ(both.context->path, nullptr);
+}

@@ -173,7 +173,8 @@ bool MakeCombiner(ZVGfxGradient *g, const ZVGfxAffineTransform &frame, int64_t y
     }
     int64_t a = ZVGfxTruncateToInt32(frame.a), b = ZVGfxTruncateToInt32(frame.b);
     int64_t cc = ZVGfxTruncateToInt32(frame.c), d = ZVGfxTruncateToInt32(frame.d);
-    int64_t ox = int16_t(ZVGfxTruncateToInt32(frame.tx)), oy = int16_t(ZVGfxTruncateToInt32(frame.ty));
+    // The origin keeps all 32 bits: 16 would move a far origin to the wrong side of the surface.
+    int64_t ox = ZVGfxTruncateToInt32(frame.tx), oy = ZVGfxTruncateToInt32(frame.ty);
     // 128-bit intermediates: axes of any 32-bit length keep their products exact.
     typedef __int128 Wide;
     Wide det = Wide(cc) * b - Wide(d) * a;

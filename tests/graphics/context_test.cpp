@@ -598,6 +598,50 @@ TEST_F(GfxTest, GradientFoldsAndLongAxes)
     EXPECT_EQ(PixelText(middle.Pixel(0, 0)), "255,127,127,127");
 }
 
+TEST_F(GfxTest, GradientKindsAsNumpySays)
+{
+    // Every kind over a 120 × 120 context, both axes 50 pixels long from the centre, black to
+    // white at normal quality; numpy follows the positions from the frame's integer steps.
+    float offsets[2] = {0, 1};
+    uint32_t colors[2] = {0xFF000000, 0xFFFFFFFF};
+    static const char *const kPositions[] = {
+        "p = u\n",
+        "s = u.astype(np.float64) ** 2 + v.astype(np.float64) ** 2\n"
+        "p = np.where(s > 4294836225.0, 65536, np.rint(np.sqrt(s)).astype(np.int64))\n",
+        "t = np.rint(256 * np.arctan2(v, u)).astype(np.int64)\n"
+        "t = np.where(t < 0, t + 1608, t)\n"
+        "p = (t * 10433) >> 8\n",
+        "p = np.maximum(np.abs(u), np.abs(v))\n",
+        "t = np.rint(256 * np.arctan2(v, u)).astype(np.int64)\n"
+        "t = np.where(t > 0, t - 1608, t)\n"
+        "p = np.fmod(np.rint(np.sqrt(u.astype(np.float64) ** 2 + v.astype(np.float64) ** 2)).astype(np.int64) - ((t * 10433) >> 8), 65535)\n",
+        "p = (np.abs(u) * np.abs(v)) // 65535\n",
+        "p = np.rint(np.sqrt((np.abs(u) * np.abs(v)).astype(np.float64))).astype(np.int64)\n",
+    };
+    for (ZVGfxGradientKind kind = 0; kind <= 6; kind++)
+    {
+        TestContext context(120, 120);
+        ZVGfxContextSetFillGradient(context, kind, offsets, colors, 2, false, false, 1, {50, 0, 0, 50, 60, 60}, 0);
+        FillRect(context, 0, 0, 120, 120);
+        std::string program = "step = int(-65535 * 50 / -2500)\n"
+                              "row = int(3000 * 65535 / -2500) + (step >> 1)\n"
+                              "u = step * xs + row; v = step * ys + row\n" +
+                              std::string(kPositions[kind]) +
+                              "w = np.where(p <= 0, 0, np.where(p >= 65535, 255, ((p & 0xFFFF) * 65280) >> 24))\n"
+                              "expected = (0xFF << 24) | (w << 16) | (w << 8) | w\n";
+        // A few pixels may round the other way where the C library and numpy differ in a last bit.
+        EXPECT_LE(CountDifferences(context, program, 1), 4) << "kind " << kind;
+    }
+
+    // A gradient whose origin is 40,000 device pixels away, its first axis pointing back over the
+    // surface: u at the left edge is 52,427 of 65,535, whatever 16 bits could hold.
+    TestContext far(4, 1);
+    ZVGfxContextSetFillGradient(far, kZVGfxGradientKindLinear, offsets, colors, 2, false, false, 1,
+                                {-50000, 0, 0, 100, 40000, 0}, 0);
+    FillRect(far, 0, 0, 4, 1);
+    EXPECT_EQ(PixelText(far.Pixel(0, 0)), "255,203,203,203");
+}
+
 TEST_F(GfxTest, GradientsOfAnyFrameDraw)
 {
     // Frames far beyond any surface, degenerate or not numbers: every kind draws something

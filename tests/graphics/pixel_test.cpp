@@ -69,6 +69,8 @@ const WorkedCase kWorkedCases[] = {
     // 2·dc = da: the second formula, which agrees with the first there.
     {"overlay at the boundary", kBlend, 39, Argb(200, 100, 100, 100), Argb(255, 77, 77, 77), 255,
      Argb(255, 77, 77, 77)},
+    {"hard light at the boundary", kBlend, 44, Argb(255, 77, 77, 77), Argb(200, 100, 100, 100), 255,
+     Argb(255, 77, 77, 77)},
     {"source-over scales first", kAlphaRow, 3, Argb(164, 96, 13, 133), Argb(255, 197, 95, 77), 60,
      Argb(185, 119, 32, 120)},
     {"blendSrc blends, then mixes", kAlphaRow, 27, Argb(164, 96, 13, 133), Argb(255, 197, 95, 77), 60,

@@ -102,6 +102,8 @@ bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &it, ZVChunkType ty
     }
     if (!ZVStringCopy(text, it.text))
         return false;
+    if (type == kZVChunkTypeWord && ZVStringIsNative(it.text))
+        it.native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(it.text));
     if (type == kZVChunkTypeChar && (ZVStringIsNative(it.text) ||
                                      (ZVStringIsSimple(it.text) && ZVStringIsUncombined(it.text))))
         it.chunk_type = kZVChunkTypeCodeunit; // every code unit is a character
@@ -196,26 +198,31 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
         return true;
     }
     case kZVChunkTypeWord: {
+        // Native text is read in place; other text unit by unit.
+        const char_t *native = it.native;
+        auto unit = [&](uint32_t k) -> unichar_t {
+            return native != nullptr ? ZVNativeCharToUnicode(native[k]) : ZVStringGetCharAtIndex(it.text, k);
+        };
         uint32_t i = next;
-        while (i < it.end && IsWordSpace(ZVStringGetCharAtIndex(it.text, i)))
+        while (i < it.end && IsWordSpace(unit(i)))
             i++;
         if (i == it.end)
             return false;
         it.start = int32_t(i);
         // A word that begins with a double quote runs to the closing quote.
-        if (ZVStringGetCharAtIndex(it.text, i) == '"')
+        if (unit(i) == '"')
         {
             i++;
-            while (i < it.end && ZVStringGetCharAtIndex(it.text, i) != '"')
+            while (i < it.end && unit(i) != '"')
                 i++;
             if (i < it.end)
                 i++;
         }
-        while (i < it.end && !IsWordSpace(ZVStringGetCharAtIndex(it.text, i)))
+        while (i < it.end && !IsWordSpace(unit(i)))
             i++;
         it.length = int32_t(i - uint32_t(it.start));
         uint32_t rest = i;
-        while (rest < it.end && IsWordSpace(ZVStringGetCharAtIndex(it.text, rest)))
+        while (rest < it.end && IsWordSpace(unit(rest)))
             rest++;
         it.last = rest == it.end ? 1 : 0;
         return true;
@@ -625,7 +632,10 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
     }
-    std::vector<Field> fields;
+    // One list serves every marking on the thread (none runs inside another), so that a look-up
+    // does not allocate its fields each time.
+    static thread_local std::vector<Field> s_fields;
+    std::vector<Field> &fields = s_fields;
     uint32_t count;
     uint32_t limit = 0;
     if (first >= 0 && last >= 0 && first < INT32_MAX && last < INT32_MAX)

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "stack_file_fixture.h"
+#include "support/python_judge.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,8 +360,8 @@ TEST_F(StackFileRoundTripTest, FontsAndKeptEffectsSaveAgainToTheSameBytes)
     SetFont(second, "Times", 0, 0x56, kZVObjectFontAttrName | kZVObjectFontAttrStyle | kZVObjectFontAttrUnicode);
     third->textheight = 30;
     // A record read with bitmap effects and a layer mode keeps them for the next save.
-    const uint8_t kEffects[] = {0x00, 0x11, 0x00, 0x11, 0xFF, 0x00, 0x00, 0x80, 0x12, 0x34,
-                                0x56, 0x78, 0x00, 0x09, 0x11, 0x22, 0x30};
+    // A drop shadow: the stream's length and kind flags, colour, parameters, distance.
+    const uint8_t kEffects[] = {0x00, 0x0E, 0x00, 0x01, 0xFF, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78, 0x00, 0x09};
     ASSERT_TRUE(ZVDataCreateWithBytes(kEffects, sizeof kEffects, second->effects));
     second->layermode = 2;
     std::string fonts = DescribeFonts(stack);
@@ -380,6 +381,69 @@ TEST_F(StackFileRoundTripTest, FontsAndKeptEffectsSaveAgainToTheSameBytes)
         EXPECT_EQ(kept->layermode, 2);
         EXPECT_EQ(Write(back, version), bytes);
     }
+}
+
+// A 7000 stack file laid out by a small writer of the record layout of its own: a stack with
+// a font and a property set, and a card that sets only its size, with a bitmap-effects stream
+// and a layer mode in its base part. Big-endian throughout; strings are a u16 count and UTF-8.
+const char kPythonStackWriter[] = R"(
+import struct
+def text(s):
+    b = s.encode()
+    return struct.pack('>H', len(b)) + b
+def check(id, flags):
+    m = (id * 2654435761 ^ flags) & 0xFFFFFFFF
+    return bytes([(m ^ m >> 8 ^ m >> 16 ^ m >> 24) & 0xFF])
+def tag(kind, length):
+    return struct.pack('>I', length << 8 | kind)
+def record(id, name, font_index, word, rect, extended):
+    flags = 0x8  # a font block
+    out = struct.pack('>I', id) + text(name) + struct.pack('>I', flags)
+    out += struct.pack('>HH', font_index, 0)       # font-table index, text height
+    out += struct.pack('>HHH', 0, 0, word | 0x10)  # colour slots, colours, word with the extended block
+    out += struct.pack('>hhHH', *rect)
+    out += struct.pack('>I', len(extended)) + extended
+    return out + check(id, flags)
+effects = bytes.fromhex('000e0001' 'ff000000' '12345678' '0009')  # a drop shadow
+base = effects + bytes([2, 0x04])  # layer mode 2; font flags: the size only
+stack = b'\x03' + record(1, 'Fixture', 0, 0x8000, (10, 20, 300, 200), tag(0, 0))
+stack += struct.pack('>I', 0)                      # spare word
+stack += struct.pack('>I', 0) + text('')           # icon, externals
+stack += struct.pack('>H', 2)                      # font table
+stack += struct.pack('>HH', 12, 0x55) + text('Courier')
+stack += struct.pack('>HH', 18, 0x55) + text('Courier')
+stack += b'\x18' + text('') + b'\x0d' + struct.pack('>I', 1) + text('author') + b'\x08' + text('me')
+card = b'\x04' + record(1002, 'One', 1, 0, (0, 0, 300, 200), tag(0, 0) + tag(0x1C, len(base)) + base)
+print((b'TMBR7000\x00\x02\x00\x00' + stack + card + b'\x00').hex())
+)";
+
+TEST_F(StackFileRoundTripTest, AStackWrittenByAnotherWriterSavesAgainToItsBytes)
+{
+    std::vector<std::string> lines = RunPython(kPythonStackWriter);
+    ASSERT_EQ(lines.size(), 1u) << "python3 did not answer";
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < lines[0].size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(lines[0].substr(i, 2), nullptr, 16)));
+    ZVStack *stack = Read(bytes);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(DescribeFonts(stack), "Fixture: 7 Courier 12 85 h0\nOne: 4 Courier 18 85 h0\n");
+    EXPECT_EQ(DescribeStack(stack), "stack Fixture||10,20,300,200|[:{author=me;}]\n  card One||0,0,300,200|\n");
+    ASSERT_NE(stack->cards->effects, nullptr);
+    EXPECT_EQ(ZVDataGetByteCount(stack->cards->effects), 14u);
+    EXPECT_EQ(stack->cards->layermode, 2);
+    Bytes again = Write(stack, 7000);
+    EXPECT_EQ(Hex(again.data(), again.size()), lines[0]);
+
+    // An effects stream that claims more than its base part holds fails the load.
+    size_t at = lines[0].find("000e0001ff");
+    ASSERT_TRUE(at != std::string::npos && at % 2 == 0);
+    Bytes bad = bytes;
+    bad[at / 2 + 1] = 0x40;
+    ZVStreamHandle *in = ZVMemoryStreamCreate(bad.data(), uint32_t(bad.size()));
+    ZVStack *none = nullptr;
+    EXPECT_NE(ZVStackFileRead(in, nullptr, none), kZVIOStatusNormal);
+    EXPECT_EQ(none, nullptr);
+    ZVStreamRelease(in);
 }
 
 TEST_F(StackFileRoundTripTest, BinaryStacksLoadFromAOneWayStream)

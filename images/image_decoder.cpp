@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "host/stream.h"
 #include "images/image_bitmap.h"
+#include "images/gif_codec.h"
 #include "images/jpeg_codec.h"
 #include "images/png_codec.h"
 
@@ -72,6 +73,7 @@ template <typename Decoder> ZVImageDecoder *Make(ZVStreamHandle *stream)
 const DecoderMaker kDecoders[] = {
     {kZVImageFormatPNG, Make<ZVPNGDecoder>},
     {kZVImageFormatJPEG, Make<ZVJPEGDecoder>},
+    {kZVImageFormatGIF, Make<ZVGIFLoader>},
 };
 } // namespace
 

@@ -74,9 +74,64 @@ def make_jpeg(folder, src):
     write_rgba(out[:-4] + ".rgba", ImageOps.exif_transpose(Image.open(out)), 40)
 
 
+def frames_of(path):
+    image = Image.open(path)
+    frames = []
+    for i in range(getattr(image, "n_frames", 1)):
+        image.seek(i)
+        frames.append(image.convert("RGBA"))
+    return frames
+
+
+def write_frames(path, frames):
+    stem = path.rsplit(".", 1)[0]
+    for i, frame in enumerate(frames):
+        write_rgba(stem + (".%d" % i if i else "") + ".rgba", frame)
+
+
+def make_gif(folder, src):
+    convert([src], os.path.join(folder, "gif_single.gif"))
+    # A full-screen first image, then smaller ones with transparent pixels.
+    full = os.path.join(folder, "full.png")
+    Image.open(src).save(full)
+    for n, (w, h, colour) in enumerate([(6, 4, (250, 10, 10)), (5, 3, (10, 10, 250))]):
+        part = Image.new("RGBA", (w, h), colour + (255,))
+        part.putdata([colour + (0 if (x + y) % 3 == 0 else 255,) for y in range(h) for x in range(w)])
+        part.save(os.path.join(folder, "part%d.png" % n))
+    p0, p1 = os.path.join(folder, "part0.png"), os.path.join(folder, "part1.png")
+    for name, disposal in [("none", "None"), ("background", "Background"), ("previous", "Previous"),
+                           ("undefined", "Undefined")]:
+        out = os.path.join(folder, "gif_dispose_%s.gif" % name)
+        convert(["-delay", "7", "-dispose", "None", full, "-dispose", disposal, "-page", "+3+2", p0,
+                 "-dispose", "None", "-page", "+6+3", p1], out)
+    # Transparent pixels of a first image that keeps the screen's transparency.
+    convert(["-delay", "12", "-dispose", "Background", "-page", "13x7+2+1", p0, "-page", "+7+3", p1],
+            os.path.join(folder, "gif_offset.gif"))
+    for name in os.listdir(folder):
+        if name.endswith(".gif"):
+            frames = frames_of(os.path.join(folder, name))
+            part = Image.open(p1)
+            if name == "gif_dispose_background.gif":
+                # PIL paints a disposed area with the opaque background colour; the engine
+                # clears it to transparent, and the next image's transparent pixels keep that.
+                frames[2] = frames[0].copy()
+                frames[2].paste((0, 0, 0, 0), (3, 2, 9, 6))
+                frames[2].paste(part, (6, 3), part)
+            elif name == "gif_dispose_undefined.gif":
+                # PIL keeps the canvas under an image after disposal 0; the engine shows the
+                # transparent pixels of the next image as transparent.
+                frames[2] = frames[1].copy()
+                frames[2].paste(part, (6, 3))
+                frames[2].paste((0, 0, 0, 0), (6, 3, 11, 6), part.getchannel("A").point(lambda a: 255 - a))
+            write_frames(os.path.join(folder, name), frames)
+    for name in ("full.png", "part0.png", "part1.png"):
+        os.remove(os.path.join(folder, name))
+
+
 def make(folder):
     src = source(folder)
     make_jpeg(folder, src)
+    make_gif(folder, src)
     os.remove(src)
     os.remove(os.path.join(folder, "smooth.png"))
 
@@ -87,11 +142,10 @@ def read(folder):
         if name.endswith(".rgba") or "." not in name:
             continue
         try:
-            image = Image.open(path)
-            image.load()
+            frames = frames_of(path)
         except Exception:
             continue
-        write_rgba(path.rsplit(".", 1)[0] + ".rgba", image)
+        write_frames(path, frames)
 
 
 def main():

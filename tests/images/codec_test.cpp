@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "host/engine.h"
 #include "host/stream.h"
 #include "images/image_bitmap.h"
+#include "images/gif_codec.h"
 #include "images/image_decoder.h"
 #include "images/image_test_support.h"
 #include "images/jpeg_codec.h"
@@ -28,7 +30,15 @@ const char *const kPython = "/usr/bin/python3";
 class CodecTest : public ::testing::Test
 {
 protected:
-    std::string folder;
+    std::string folder;        // this test's own files
+    static std::string made;   // the fixtures, made once for all tests
+
+    static void TearDownTestSuite()
+    {
+        if (!made.empty())
+            std::system(("rm -rf '" + made + "'").c_str());
+        made.clear();
+    }
 
     void SetUp() override
     {
@@ -43,17 +53,30 @@ protected:
         ZVFoundationFinalize();
     }
 
-    int Reference(const char *command)
+    static int Reference(const char *command, const std::string &where)
     {
         return std::system((std::string(kPython) + " '" ZV_TEST_SOURCE_DIR "/tests/images/codec_reference.py' " +
-                            command + " '" + folder + "'").c_str());
+                            command + " '" + where + "'").c_str());
+    }
+    int Reference(const char *command) { return Reference(command, folder); }
+
+    // Makes the fixtures on first use; false when that failed.
+    static bool Make()
+    {
+        if (!made.empty())
+            return true;
+        char name[] = "/tmp/zv_codec_fixtures_XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            return false;
+        made = name;
+        return Reference("make", made) == 0;
     }
 
     // The fixtures: every file but the references.
     std::vector<std::string> Fixtures()
     {
         std::vector<std::string> names;
-        DIR *dir = opendir(folder.c_str());
+        DIR *dir = opendir(made.c_str());
         while (dirent *entry = readdir(dir))
         {
             std::string name = entry->d_name;
@@ -65,8 +88,10 @@ protected:
         return names;
     }
 
-    bool Exists(const std::string &name) { return access((folder + "/" + name).c_str(), R_OK) == 0; }
+    bool Exists(const std::string &name) { return access((made + "/" + name).c_str(), R_OK) == 0; }
 };
+
+std::string CodecTest::made;
 
 // Writes through a memory stream and hands back the bytes.
 template <typename Writer> bool Encode(std::string &r_bytes, uint32_t &r_written, Writer writer)
@@ -108,14 +133,14 @@ bool DecodeAll(const std::string &bytes, Decoded &r_decoded)
 
 TEST_F(CodecTest, EveryFixtureDecodesAsPILReadsIt)
 {
-    ASSERT_EQ(Reference("make"), 0);
+    ASSERT_TRUE(Make());
     std::vector<std::string> names = Fixtures();
     ASSERT_GE(names.size(), 5u);
     for (const std::string &file : names)
     {
         std::string stem = file.substr(0, file.rfind('.'));
         Decoded decoded;
-        ASSERT_TRUE(DecodeAll(ReadFile(folder + "/" + file), decoded)) << file;
+        ASSERT_TRUE(DecodeAll(ReadFile(made + "/" + file), decoded)) << file;
         uint32_t expected_frames = 1;
         while (Exists(stem + "." + std::to_string(expected_frames) + ".rgba"))
             expected_frames++;
@@ -125,7 +150,7 @@ TEST_F(CodecTest, EveryFixtureDecodesAsPILReadsIt)
         for (uint32_t i = 0; i < decoded.count; i++)
         {
             std::string reference = stem + (i == 0 ? "" : "." + std::to_string(i)) + ".rgba";
-            ExpectPixels(decoded.frames[i].bitmap, ReadFile(folder + "/" + reference), file + " frame " +
+            ExpectPixels(decoded.frames[i].bitmap, ReadFile(made + "/" + reference), file + " frame " +
                          std::to_string(i), true);
         }
     }
@@ -133,8 +158,8 @@ TEST_F(CodecTest, EveryFixtureDecodesAsPILReadsIt)
 
 TEST_F(CodecTest, JPEGOrientationTurnsTheHeaderSizeAndThePixels)
 {
-    ASSERT_EQ(Reference("make"), 0);
-    std::string bytes = ReadFile(folder + "/jpeg_exif6.jpg");
+    ASSERT_TRUE(Make());
+    std::string bytes = ReadFile(made + "/jpeg_exif6.jpg");
     ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
     ZVImageDecoder *decoder = nullptr;
     ASSERT_TRUE(ZVImageDecoderCreateForStream(stream, decoder));
@@ -152,10 +177,10 @@ TEST_F(CodecTest, JPEGOrientationTurnsTheHeaderSizeAndThePixels)
 
 TEST_F(CodecTest, JPEGCutShortOrDamagedNeverReadsPastItsBytes)
 {
-    ASSERT_EQ(Reference("make"), 0);
+    ASSERT_TRUE(Make());
     for (const char *name : {"jpeg_rgb.jpg", "jpeg_progressive.jpg"})
     {
-        std::string bytes = ReadFile(folder + "/" + name);
+        std::string bytes = ReadFile(made + "/" + name);
         for (size_t cut : {size_t(2), size_t(20), bytes.size() / 3, bytes.size() - 3})
         {
             // The copy on the heap has exactly the bytes kept, for the address sanitizer to watch.
@@ -212,4 +237,83 @@ TEST_F(CodecTest, WrittenJPEGReadsBackInPIL)
         EXPECT_EQ(rgba[3], 255) << i;
     }
     ZVImageBitmapFree(bitmap);
+}
+
+namespace
+{
+// A GIF of the given screen whose images are single black pixels at the origin.
+std::string TinyGIF(uint16_t width, uint16_t height, uint32_t images)
+{
+    std::string bytes = "GIF89a";
+    bytes += {char(width), char(width >> 8), char(height), char(height >> 8), '\x80', 0, 0};
+    bytes += std::string("\0\0\0\xff\xff\xff", 6);
+    for (uint32_t i = 0; i < images; i++)
+        bytes += std::string("\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+    return bytes + "\x3b";
+}
+} // namespace
+
+TEST_F(CodecTest, GIFFramesAreBoundedAndShortFilesFail)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool decodes;
+    };
+    std::string good = TinyGIF(2, 2, 3);
+    const Case cases[] = {
+        {"three frames", good, true},
+        {"cut short", good.substr(0, good.size() - 9), false},
+        {"too many frames", TinyGIF(1, 1, kZVGIFMaximumFrames + 1), false},
+        {"too many pixels in all", TinyGIF(16384, 16384, 2), false},
+    };
+    for (const Case &c : cases)
+    {
+        Decoded decoded;
+        EXPECT_EQ(DecodeAll(c.bytes, decoded), c.decodes) << c.name;
+        EXPECT_EQ(decoded.format, kZVImageFormatGIF) << c.name;
+        if (c.decodes)
+        {
+            ASSERT_EQ(decoded.count, 3u);
+            EXPECT_EQ(PixelsOf(decoded.frames[2].bitmap), (std::vector<uint32_t>{0xFF000000, 0, 0, 0}));
+        }
+    }
+}
+
+TEST_F(CodecTest, WrittenGIFsReadBackInPIL)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t colours;
+        bool transparent;
+        uint32_t map_bits;
+    };
+    const Case cases[] = {{"three", 3, false, 2}, {"all", 256, false, 8}, {"clear", 5, true, 3}};
+    std::map<std::string, ZVImageBitmap *> written;
+    for (const Case &c : cases)
+    {
+        std::vector<uint32_t> pixels;
+        for (uint32_t i = 0; i < 256; i++)
+            pixels.push_back(c.transparent && i % 5 == 0 ? 0 : ZVPixelCompose(255, uint8_t(i % c.colours * 7), uint8_t(i % c.colours), 200));
+        ZVImageBitmap *bitmap = MakeBitmap(16, 16, pixels);
+        std::string bytes;
+        uint32_t count = 0;
+        ASSERT_TRUE(Encode(bytes, count, [&](ZVStreamHandle *stream, uint32_t &r_written) {
+            return ZVGIFEncodeBitmap(bitmap, stream, false, r_written);
+        })) << c.name;
+        EXPECT_EQ(count, bytes.size()) << c.name;
+        // The screen's packed byte: a global map of 2^(n + 1) entries.
+        EXPECT_EQ((uint8_t(bytes[10]) & 7) + 1, c.map_bits) << c.name;
+        EXPECT_EQ(bytes.find("\x21\xf9\x04") != std::string::npos, c.transparent) << c.name;
+        WriteFile(folder + "/" + c.name + ".gif", bytes);
+        written[c.name] = bitmap;
+    }
+    ASSERT_EQ(Reference("read"), 0);
+    for (auto &[name, bitmap] : written)
+    {
+        ExpectPixels(bitmap, ReadFile(folder + "/" + name + ".rgba"), name, true);
+        ZVImageBitmapFree(bitmap);
+    }
 }

@@ -1,0 +1,287 @@
+// The GIF codec. giflib 5 frees its handle itself when the file is closed, whether the close
+// succeeds or not, so a handle is never freed after its close.
+#include "images/gif_codec.h"
+
+#include <gif_lib.h>
+
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "host/stream.h"
+#include "images/image_bitmap.h"
+
+namespace
+{
+int ZVGIFReadCallback(GifFileType *gif, GifByteType *bytes, int count)
+{
+    ZVGIFLoader *loader = static_cast<ZVGIFLoader *>(gif->UserData);
+    if (count <= 0 || ZVStreamReadExact(bytes, uint32_t(count), loader->stream) != kZVStreamStatusNormal)
+        return 0;
+    return count;
+}
+
+struct WriteTarget
+{
+    ZVStreamHandle *stream;
+    uint32_t written;
+};
+
+int ZVGIFWriteCallback(GifFileType *gif, const GifByteType *bytes, int count)
+{
+    WriteTarget *target = static_cast<WriteTarget *>(gif->UserData);
+    if (count < 0 || ZVStreamWrite(bytes, 1, uint32_t(count), target->stream) != kZVStreamStatusNormal)
+        return 0;
+    target->written += uint32_t(count);
+    return count;
+}
+
+bool RectangleFits(const ZVImageBitmap *canvas, int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    return x >= 0 && y >= 0 && uint64_t(x) + width <= canvas->width && uint64_t(y) + height <= canvas->height;
+}
+
+void ZVGIFClearRect(ZVImageBitmap *canvas, const ZVRectangle &rect, uint32_t pixel)
+{
+    if (!RectangleFits(canvas, rect.x, rect.y, rect.width, rect.height))
+        return;
+    for (uint32_t y = 0; y < rect.height; y++)
+    {
+        uint32_t *row = ZVImageBitmapRow(canvas, uint32_t(rect.y) + y) + rect.x;
+        for (uint32_t x = 0; x < rect.width; x++)
+            row[x] = pixel;
+    }
+}
+
+void ZVGIFRestoreRect(ZVImageBitmap *canvas, const ZVImageBitmap *saved, int32_t x, int32_t y)
+{
+    if (!RectangleFits(canvas, x, y, saved->width, saved->height))
+        return;
+    for (uint32_t row = 0; row < saved->height; row++)
+        memcpy(ZVImageBitmapRow(canvas, uint32_t(y) + row) + x, ZVImageBitmapRow(saved, row), size_t(saved->width) * 4);
+}
+
+uint32_t ZVGIFColorToPixel(const GifColorType &colour)
+{
+    return ZVPixelCompose(255, colour.Red, colour.Green, colour.Blue);
+}
+
+void ZVGIFDrawImage(ZVImageBitmap *canvas, const SavedImage &image, const ColorMapObject *map, int transparent,
+                    bool keep)
+{
+    const GifImageDesc &desc = image.ImageDesc;
+    if (image.RasterBits == nullptr || desc.Width <= 0 || desc.Height <= 0 ||
+        !RectangleFits(canvas, desc.Left, desc.Top, uint32_t(desc.Width), uint32_t(desc.Height)))
+        return;
+    int colours = map != nullptr ? map->ColorCount : 0;
+    const GifByteType *raster = image.RasterBits;
+    for (int y = 0; y < desc.Height; y++)
+    {
+        uint32_t *row = ZVImageBitmapRow(canvas, uint32_t(desc.Top + y)) + desc.Left;
+        for (int x = 0; x < desc.Width; x++)
+        {
+            int c = *raster++;
+            if (keep && c == transparent)
+                continue;
+            row[x] = c == transparent || c >= colours ? 0 : ZVGIFColorToPixel(map->Colors[c]);
+        }
+    }
+}
+
+ZVRectangle RectangleOf(const GifImageDesc &desc)
+{
+    return {int16_t(desc.Left), int16_t(desc.Top), uint16_t(desc.Width), uint16_t(desc.Height)};
+}
+
+bool SameRectangle(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+struct Composition
+{
+    ZVImageBitmap *canvas;
+    ZVImageBitmap *saved;
+    ZVRectangle saved_rect;
+    ZVImageFrame *frames;
+    uint32_t count;
+};
+
+bool Compose(GifFileType *gif, Composition &state)
+{
+    if (!ZVImageBitmapCreate(uint32_t(gif->SWidth), uint32_t(gif->SHeight), state.canvas) ||
+        !ZVMemoryNewArray(uint32_t(gif->ImageCount), state.frames))
+        return false;
+    ZVImageBitmapFill(state.canvas, 0);
+    ZVRectangle previous = {0, 0, 0, 0};
+    int previous_disposal = 0;
+    bool keep = false;
+    for (int i = 0; i < gif->ImageCount; i++)
+    {
+        const SavedImage &image = gif->SavedImages[i];
+        if (previous_disposal == DISPOSE_DO_NOT)
+            keep = true;
+        else if (previous_disposal == DISPOSE_BACKGROUND)
+            ZVGIFClearRect(state.canvas, previous, 0);
+        else if (previous_disposal == DISPOSE_PREVIOUS)
+        {
+            if (state.saved != nullptr)
+                ZVGIFRestoreRect(state.canvas, state.saved, state.saved_rect.x, state.saved_rect.y);
+        }
+        else
+            keep = false;
+        ZVRectangle rect = RectangleOf(image.ImageDesc);
+        const ColorMapObject *map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+        GraphicsControlBlock control = {0, false, 0, NO_TRANSPARENT_COLOR};
+        if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK)
+            control = {0, false, 0, NO_TRANSPARENT_COLOR};
+        if (control.DisposalMode == DISPOSE_PREVIOUS &&
+            RectangleFits(state.canvas, rect.x, rect.y, rect.width, rect.height) && rect.width > 0 && rect.height > 0)
+        {
+            bool reuse = state.saved != nullptr && previous_disposal == DISPOSE_PREVIOUS && SameRectangle(previous, rect);
+            if (!reuse)
+            {
+                ZVImageBitmapFree(state.saved);
+                state.saved = nullptr;
+                if (!ZVImageBitmapCopyOut(state.canvas, rect, state.saved))
+                    return false;
+                state.saved_rect = rect;
+            }
+        }
+        ZVGIFDrawImage(state.canvas, image, map, control.TransparentColor, keep);
+        ZVImageBitmap *copy;
+        if (!ZVImageBitmapDuplicate(state.canvas, copy))
+            return false;
+        ZVImageBitmapCheckTransparency(copy);
+        ZVImageFrame &frame = state.frames[state.count++];
+        frame.bitmap = copy;
+        frame.duration = uint32_t(control.DelayTime > 0 ? control.DelayTime : 0) * 10;
+        frame.x_scale = frame.y_scale = 1.0f;
+        previous = rect;
+        previous_disposal = control.DisposalMode;
+    }
+    return true;
+}
+} // namespace
+
+ZVGIFLoader::~ZVGIFLoader()
+{
+    int error;
+    if (gif != nullptr)
+        DGifCloseFile(static_cast<GifFileType *>(gif), &error);
+}
+
+bool ZVGIFLoader::GetFrameCount(uint32_t &r_count)
+{
+    if (!ZVImageDecoderEnsureFrames(this))
+        return false;
+    r_count = frame_count;
+    return true;
+}
+
+bool ZVGIFLoader::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_hot_x, int32_t &r_hot_y,
+                             ZVStringRef &r_name, uint32_t &r_frame_count)
+{
+    int error;
+    GifFileType *file = DGifOpen(this, ZVGIFReadCallback, &error);
+    if (file == nullptr)
+        return false;
+    gif = file;
+    if (file->SWidth <= 0 || file->SHeight <= 0 ||
+        !ZVImageBitmapSizeIsAcceptable(uint32_t(file->SWidth), uint32_t(file->SHeight)))
+        return false;
+    r_width = uint32_t(file->SWidth);
+    r_height = uint32_t(file->SHeight);
+    r_hot_x = r_hot_y = 0;
+    r_name = ZVValueRetain(ZVEmptyString);
+    r_frame_count = uint32_t(file->ImageCount);
+    return true;
+}
+
+bool ZVGIFLoader::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
+{
+    if (!ZVImageDecoderEnsureHeader(this))
+        return false;
+    GifFileType *file = static_cast<GifFileType *>(gif);
+    if (DGifSlurp(file) != GIF_OK || file->ImageCount <= 0 || uint32_t(file->ImageCount) > kZVGIFMaximumFrames ||
+        uint64_t(file->ImageCount) * uint64_t(file->SWidth) * uint64_t(file->SHeight) > kZVImageBitmapMaximumPixels)
+        return false;
+    Composition state = {};
+    bool composed = Compose(file, state);
+    ZVImageBitmapFree(state.canvas);
+    ZVImageBitmapFree(state.saved);
+    if (!composed)
+    {
+        ZVImageFramesFree(state.frames, state.count);
+        return false;
+    }
+    r_frames = state.frames;
+    r_count = state.count;
+    return true;
+}
+
+bool ZVGIFEncodeBitmap(const ZVImageBitmap *bitmap, ZVStreamHandle *stream, bool dither, uint32_t &r_bytes_written)
+{
+    ZVImageIndexedBitmap *indexed;
+    if (!ZVImageBitmapReduce(bitmap, dither, indexed))
+        return false;
+    bool written = ZVGIFEncodeIndexed(indexed, stream, r_bytes_written);
+    ZVImageIndexedBitmapFree(indexed);
+    return written;
+}
+
+namespace
+{
+bool WriteGIF(GifFileType *gif, const ZVImageIndexedBitmap *indexed, ColorMapObject *map)
+{
+    bool transparent = indexed->transparent_index < indexed->colour_count;
+    EGifSetGifVersion(gif, transparent);
+    if (EGifPutScreenDesc(gif, int(indexed->width), int(indexed->height), map->BitsPerPixel, 0, map) != GIF_OK)
+        return false;
+    if (transparent)
+    {
+        GraphicsControlBlock control = {DISPOSAL_UNSPECIFIED, false, 0, int(indexed->transparent_index)};
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK)
+            return false;
+    }
+    if (EGifPutImageDesc(gif, 0, 0, int(indexed->width), int(indexed->height), false, nullptr) != GIF_OK)
+        return false;
+    for (uint32_t y = 0; y < indexed->height; y++)
+        if (EGifPutLine(gif, indexed->pixels + size_t(y) * indexed->stride, int(indexed->width)) != GIF_OK)
+            return false;
+    return true;
+}
+} // namespace
+
+bool ZVGIFEncodeIndexed(const ZVImageIndexedBitmap *indexed, ZVStreamHandle *stream, uint32_t &r_bytes_written)
+{
+    if (indexed->colour_count == 0 || indexed->colour_count > 256 || indexed->width == 0 || indexed->height == 0 ||
+        indexed->width > 0xFFFF || indexed->height > 0xFFFF)
+        return false;
+    int bits = GifBitSize(int(indexed->colour_count));
+    ColorMapObject *map = GifMakeMapObject(1 << bits, nullptr);
+    if (map == nullptr)
+        return false;
+    for (uint32_t i = 0; i < uint32_t(map->ColorCount); i++)
+    {
+        GifColorType &entry = map->Colors[i];
+        entry = {0, 0, 0};
+        if (i < indexed->colour_count)
+            entry = {uint8_t(indexed->palette[i].red), uint8_t(indexed->palette[i].green),
+                     uint8_t(indexed->palette[i].blue)};
+        if (i == indexed->transparent_index)
+            entry = {255, 255, 255};
+    }
+    WriteTarget target = {stream, 0};
+    int error;
+    GifFileType *gif = EGifOpen(&target, ZVGIFWriteCallback, &error);
+    bool written = gif != nullptr && WriteGIF(gif, indexed, map);
+    // The close frees the handle, also when it fails.
+    if (gif != nullptr && EGifCloseFile(gif, &error) != GIF_OK)
+        written = false;
+    GifFreeMapObject(map);
+    if (written)
+        r_bytes_written = target.written;
+    return written;
+}

@@ -9,8 +9,10 @@
 #include "foundation/foundation.h"
 #include "host/stream.h"
 #include "images/image_bitmap.h"
+#include "images/bmp_codec.h"
 #include "images/gif_codec.h"
 #include "images/jpeg_codec.h"
+#include "images/pixmap_codecs.h"
 #include "images/png_codec.h"
 
 void ZVImageFramesFree(ZVImageFrame *frames, uint32_t count)
@@ -74,6 +76,11 @@ const DecoderMaker kDecoders[] = {
     {kZVImageFormatPNG, Make<ZVPNGDecoder>},
     {kZVImageFormatJPEG, Make<ZVJPEGDecoder>},
     {kZVImageFormatGIF, Make<ZVGIFLoader>},
+    {kZVImageFormatBMP, Make<ZVBMPDecoder>},
+    {kZVImageFormatXBM, Make<ZVXBMDecoder>},
+    {kZVImageFormatXPM, Make<ZVXPMDecoder>},
+    {kZVImageFormatNetPBM, Make<ZVNetPBMDecoder>},
+    {kZVImageFormatXWD, Make<ZVXWDDecoder>},
 };
 } // namespace
 

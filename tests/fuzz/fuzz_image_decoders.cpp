@@ -1,13 +1,16 @@
-// Decodes arbitrary bytes through the decoder their first bytes name, then runs the decoded
-// bitmap through the reductions, a scale and a rotation: every read must stay within the bytes
-// and the bitmap, and every failure must come back as false. Each input is decoded as it is and
-// again with the checksums of its PNG chunks made right, so that mutations reach past them.
+// Decodes arbitrary bytes through the decoder their first bytes name (and BMP bytes again as a
+// bare bitmap), then runs the decoded bitmap through the reductions, a scale and a rotation:
+// every read must stay within the bytes and the bitmap, and every failure must come back as
+// false. Each input is decoded as it is and again with the checksums of its PNG chunks made
+// right, so that mutations reach past them.
 
 #include "foundation/foundation.h"
 #include "host/stream.h"
+#include "images/bmp_codec.h"
 #include "images/image_bitmap.h"
 #include "images/image_decoder.h"
 #include "images/image_transform.h"
+#include "images/jpeg_codec.h"
 #include "images/png_codec.h"
 
 #include <zlib.h>
@@ -71,6 +74,7 @@ void Decode(const uint8_t *data, size_t size)
 {
     int16_t width16, height16;
     ZVPNGGetSizeFromMemory(data, uint32_t(size), width16, height16);
+    ZVJPEGGetSizeFromMemory(data, uint32_t(size), width16, height16);
     ZVStreamHandle *stream = ZVMemoryStreamCreate(data, uint32_t(size));
     if (stream == nullptr)
         return;
@@ -94,6 +98,17 @@ void Decode(const uint8_t *data, size_t size)
         ZVImageDecoderDestroy(decoder);
     }
     ZVStreamRelease(stream);
+    // The same bytes after a BMP file header, as the clipboard hands bitmaps over.
+    if (size > 14 && data[0] == 'B' && data[1] == 'M' && (stream = ZVMemoryStreamCreate(data + 14, uint32_t(size - 14))))
+    {
+        ZVImageBitmap *bitmap;
+        uint32_t width, height;
+        ZVDIBDecoder probe(stream);
+        bool small = ZVImageDecoderGetSize(&probe, width, height) && uint64_t(width) * height <= kFuzzMaximumPixels;
+        if (small && stream->Seek(0, kZVStreamSeekFromStart) && ZVDIBDecode(stream, bitmap))
+            ZVImageBitmapFree(bitmap);
+        ZVStreamRelease(stream);
+    }
 }
 } // namespace
 

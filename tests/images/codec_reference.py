@@ -128,10 +128,91 @@ def make_gif(folder, src):
         os.remove(os.path.join(folder, name))
 
 
+def bmp_file(path, width, height, bits, table, rows, gap=0):
+    """A BMP written byte by byte: rows from the first stored on; a negative height is top-down."""
+    offset = 54 + 4 * len(table) + gap
+    data = b"".join(rows)
+    header = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(data), 0, 0, len(table), 0)
+    with open(path, "wb") as f:
+        f.write(header + info + b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in table) + b"\x99" * gap + data)
+
+
+def make_bmp(folder, src):
+    alpha = Image.open(src).convert("RGBA")
+    alpha.putalpha(Image.linear_gradient("L").resize(alpha.size))
+    alpha_path = os.path.join(folder, "alpha.png")
+    alpha.save(alpha_path)
+    jobs = {
+        "bmp_1bit": [src, "-monochrome", "BMP3:"],
+        "bmp_4bit": [src, "-colors", "16", "-type", "Palette", "BMP3:"],
+        "bmp_8bit": [src, "-colors", "200", "-type", "Palette", "-compress", "None", "BMP3:"],
+        "bmp_24bit": [src, "-type", "TrueColor", "BMP3:"],
+        "bmp_32alpha": [alpha_path, "BMP:"],
+        "bmp_rle8": [src, "-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:"],
+        "bmp_565": [src, "-define", "bmp:subtype=RGB565", "BMP:"],
+        "bmp_os2": [src, "-colors", "16", "-type", "Palette", "BMP2:"],
+    }
+    for name, args in jobs.items():
+        out = os.path.join(folder, name + ".bmp")
+        convert(args[:-1], args[-1] + out)
+        write_rgba(out[:-4] + ".rgba", Image.open(out))
+    # Forms convert does not write: rows stored top-down, and a gap after the colour table.
+    bmp_file(os.path.join(folder, "bmp_topdown.bmp"), 3, -2, 24, [],
+             [bytes([0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0]), bytes([9, 9, 9, 80, 80, 80, 200, 200, 200, 0, 0, 0])])
+    bmp_file(os.path.join(folder, "bmp_gap.bmp"), 4, 2, 8, [(255, 0, 0), (0, 0, 255), (1, 2, 3)],
+             [bytes([0, 1, 2, 1]), bytes([2, 2, 0, 0])], gap=16)
+    for name in ("bmp_topdown", "bmp_gap"):
+        write_rgba(os.path.join(folder, name + ".rgba"), Image.open(os.path.join(folder, name + ".bmp")))
+    os.remove(alpha_path)
+
+
+def make_pixmaps(folder, src):
+    gray16 = os.path.join(folder, "gray16.png")
+    Image.open(src).convert("L").save(gray16)
+    jobs = {
+        "pnm_p1.pbm": [src, "-monochrome", "-compress", "None", "PBM:"],
+        "pnm_p2.pgm": [src, "-colorspace", "Gray", "-compress", "None", "PGM:"],
+        "pnm_p3.ppm": [src, "-compress", "None", "PPM:"],
+        "pnm_p4.pbm": [src, "-monochrome", "PBM:"],
+        "pnm_p5.pgm": [src, "-colorspace", "Gray", "PGM:"],
+        "pnm_p6.ppm": [src, "PPM:"],
+        "pnm_p6_16.ppm": [src, "-depth", "16", "PPM:"],
+        "pnm_p5_16.pgm": [gray16, "-depth", "16", "PGM:"],
+        "xbm.xbm": [src, "-monochrome", "XBM:"],
+        "xpm.xpm": [src, "-colors", "40", "XPM:"],
+        "xpm_many.xpm": [src, "XPM:"],
+        "xwd_true.xwd": [src, "-type", "TrueColor", "XWD:"],
+        "xwd_palette.xwd": [src, "-colors", "30", "-type", "Palette", "XWD:"],
+    }
+    for name, args in jobs.items():
+        out = os.path.join(folder, name)
+        convert(args[:-1], args[-1] + out)
+        tolerance = 0
+        if name.endswith((".xwd", ".xpm")):
+            # PIL reads no X window dump, and takes a space as an XPM key wrongly: convert's own
+            # PNG of the file judges (its 16-bit colour table entries round to 8 bits a step apart).
+            png = out + ".png"
+            convert([out], png)
+            image = Image.open(png)
+            image.load()
+            os.remove(png)
+            tolerance = 1
+        else:
+            image = Image.open(out)
+            if image.mode.startswith("I"):
+                image = image.point(lambda v: v / 257).convert("L")
+                tolerance = 1
+        write_rgba(out.rsplit(".", 1)[0] + ".rgba", image, tolerance)
+    os.remove(gray16)
+
+
 def make(folder):
     src = source(folder)
     make_jpeg(folder, src)
     make_gif(folder, src)
+    make_bmp(folder, src)
+    make_pixmaps(folder, src)
     os.remove(src)
     os.remove(os.path.join(folder, "smooth.png"))
 

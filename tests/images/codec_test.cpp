@@ -18,10 +18,12 @@
 #include "host/engine.h"
 #include "host/stream.h"
 #include "images/image_bitmap.h"
+#include "images/bmp_codec.h"
 #include "images/gif_codec.h"
 #include "images/image_decoder.h"
 #include "images/image_test_support.h"
 #include "images/jpeg_codec.h"
+#include "images/pixmap_codecs.h"
 
 namespace
 {
@@ -315,5 +317,226 @@ TEST_F(CodecTest, WrittenGIFsReadBackInPIL)
     {
         ExpectPixels(bitmap, ReadFile(folder + "/" + name + ".rgba"), name, true);
         ZVImageBitmapFree(bitmap);
+    }
+}
+
+TEST_F(CodecTest, BareBitmapsDecodeAsTheirFiles)
+{
+    ASSERT_TRUE(Make());
+    for (const char *name : {"bmp_8bit", "bmp_32alpha", "bmp_565"})
+    {
+        std::string bytes = ReadFile(made + "/" + name + ".bmp").substr(14);
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVImageBitmap *bitmap = nullptr;
+        ASSERT_TRUE(ZVDIBDecode(stream, bitmap)) << name;
+        ExpectPixels(bitmap, ReadFile(made + "/" + name + ".rgba"), name, true);
+        ZVImageBitmapFree(bitmap);
+        ZVStreamRelease(stream);
+    }
+}
+
+namespace
+{
+// A BMP of 2 x 1 pixels with the given info header fields and data after a 2-entry table.
+std::string SmallBMP(uint32_t info_size, uint16_t planes, uint16_t bits, uint32_t compression, const std::string &data)
+{
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += char(v >> (8 * i));
+        return s;
+    };
+    std::string info = le(info_size, 4) + le(2, 4) + le(1, 4) + le(planes, 2) + le(bits, 2) + le(compression, 4) +
+                       le(0, 4) + le(0, 4) + le(0, 4) + le(2, 4) + le(0, 4);
+    info.resize(info_size, '\0');
+    std::string table = std::string("\0\0\xff\0\xff\0\0\0", 8);
+    return "BM" + le(uint32_t(14 + info.size() + 8 + data.size()), 4) + le(0, 4) + le(uint32_t(14 + info.size() + 8), 4) +
+           info + table + data;
+}
+} // namespace
+
+TEST_F(CodecTest, BMPVariantsAndRefusals)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool decodes;
+        std::vector<uint32_t> pixels;
+    };
+    const std::string row8("\x01\x00\0\0", 4);
+    const Case cases[] = {
+        {"8 bits", SmallBMP(40, 1, 8, 0, row8), true, {0xFF0000FF, 0xFFFF0000}},
+        {"bit count 3", SmallBMP(40, 1, 3, 0, row8), false, {}},
+        {"bit count 0", SmallBMP(40, 1, 0, 0, row8), false, {}},
+        {"two planes", SmallBMP(40, 2, 8, 0, row8), false, {}},
+        {"compression 5", SmallBMP(40, 1, 8, 5, row8), false, {}},
+        {"run-length 8 on 4 bits", SmallBMP(40, 1, 4, 1, row8), false, {}},
+        {"info size 20", SmallBMP(20, 1, 8, 0, row8), false, {}},
+        {"rows cut short", SmallBMP(40, 1, 8, 0, "\x01"), false, {}},
+        // A run, then a delta past the bitmap drops the rest; the end of the bitmap.
+        {"run-length 8", SmallBMP(40, 1, 8, 1, std::string("\x01\x01\x00\x02\x05\x05\x02\x00\x00\x01", 10)), true,
+         {0xFF0000FF, 0}},
+        {"run-length 4", SmallBMP(40, 1, 4, 2, std::string("\x02\x01\x00\x01", 4)), true, {0xFFFF0000, 0xFF0000FF}},
+    };
+    for (const Case &c : cases)
+    {
+        Decoded decoded;
+        ASSERT_EQ(DecodeAll(c.bytes, decoded), c.decodes) << c.name;
+        if (c.decodes)
+            EXPECT_EQ(PixelsOf(decoded.frames[0].bitmap), c.pixels) << c.name;
+    }
+}
+
+TEST_F(CodecTest, WrittenBMPAndNetPBMFilesReadBackInPIL)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t colours;
+        uint32_t bits; // of a BMP; 0 for the netpbm writers
+    };
+    const Case cases[] = {{"two.bmp", 2, 1}, {"three.bmp", 3, 4}, {"many.bmp", 300, 24}, {"colours.ppm", 300, 0}};
+    std::map<std::string, ZVImageBitmap *> written;
+    for (const Case &c : cases)
+    {
+        std::vector<uint32_t> pixels;
+        for (uint32_t i = 0; i < 20 * 17; i++)
+            pixels.push_back(ZVPixelCompose(255, uint8_t(i % c.colours), uint8_t(i % c.colours >> 8) * 90, 7));
+        ZVImageBitmap *bitmap = MakeBitmap(20, 17, pixels);
+        std::string bytes;
+        uint32_t count = 0;
+        ASSERT_TRUE(Encode(bytes, count, [&](ZVStreamHandle *stream, uint32_t &r_written) {
+            return c.bits != 0 ? ZVBMPEncodeBitmap(bitmap, stream, r_written) : ZVPPMEncodeBitmap(bitmap, stream, r_written);
+        })) << c.name;
+        EXPECT_EQ(count, bytes.size()) << c.name;
+        if (c.bits != 0)
+        {
+            EXPECT_EQ(uint8_t(bytes[28]), c.bits) << c.name;
+            EXPECT_EQ(uint8_t(bytes[46]) | uint8_t(bytes[47]) << 8, c.bits <= 8 ? c.colours : 0) << c.name;
+        }
+        WriteFile(folder + "/" + c.name, bytes);
+        written[c.name] = bitmap;
+    }
+    // The mask: black where alpha is above 0.
+    ZVImageBitmap *masked = MakeBitmap(10, 3, {0, 0xFF000000, 0x01FFFFFF, 0, 0, 0, 0, 0, 0, 0x80000000});
+    std::string bytes;
+    uint32_t count = 0;
+    ASSERT_TRUE(Encode(bytes, count, [&](ZVStreamHandle *stream, uint32_t &r_written) {
+        return ZVPBMEncodeMask(masked, stream, r_written);
+    }));
+    EXPECT_EQ(count, bytes.size());
+    WriteFile(folder + "/mask.pbm", bytes);
+    ASSERT_EQ(Reference("read"), 0);
+    for (auto &[name, bitmap] : written)
+    {
+        ExpectPixels(bitmap, ReadFile(folder + "/" + name.substr(0, name.find('.')) + ".rgba"), name, false);
+        ZVImageBitmapFree(bitmap);
+    }
+    ZVImageBitmap *mask = MakeBitmap(10, 3, {});
+    for (uint32_t i = 0; i < 30; i++)
+        ZVImageBitmapSetPixel(mask, i % 10, i / 10, ZVPixelGetAlpha(ZVImageBitmapGetPixel(masked, i % 10, i / 10)) > 0 ? 0xFF000000 : 0xFFFFFFFF);
+    ExpectPixels(mask, ReadFile(folder + "/mask.rgba"), "mask", false);
+    ZVImageBitmapFree(mask);
+    ZVImageBitmapFree(masked);
+}
+
+TEST_F(CodecTest, RawRowsAndIndexes)
+{
+    ZVImageBitmap *bitmap = MakeBitmap(1, 1, {0x80102030});
+    struct Case
+    {
+        uint32_t format;
+        std::string bytes;
+    };
+    const Case cases[] = {{18, "\x80\x10\x20\x30"}, {19, "\x80\x30\x20\x10"}, {20, "\x10\x20\x30\x80"}, {21, "\x30\x20\x10\x80"}};
+    for (const Case &c : cases)
+    {
+        std::string bytes;
+        uint32_t count = 0;
+        ASSERT_TRUE(Encode(bytes, count, [&](ZVStreamHandle *stream, uint32_t &r_written) {
+            return ZVRawEncodeBitmap(bitmap, stream, c.format, r_written);
+        })) << c.format;
+        EXPECT_EQ(bytes, c.bytes) << c.format;
+        EXPECT_EQ(count, 4u);
+    }
+    ZVImageBitmapFree(bitmap);
+    // Three colours take 2 bits an index, packed from the most significant bits.
+    bitmap = MakeBitmap(5, 1, {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF000000, 0xFFFF0000});
+    std::string bytes;
+    uint32_t count = 0;
+    ASSERT_TRUE(Encode(bytes, count, [&](ZVStreamHandle *stream, uint32_t &r_written) {
+        return ZVRawEncodeBitmapIndexed(bitmap, stream, r_written);
+    }));
+    EXPECT_EQ(bytes, std::string("\x18\x80", 2));
+    ZVImageBitmapFree(bitmap);
+}
+
+TEST_F(CodecTest, TextAndDumpFormatsEdgeCases)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool decodes;
+        std::vector<uint32_t> pixels;
+        int32_t hot_x = 0;
+    };
+    const uint32_t black = 0xFF000000, white = 0xFFFFFFFF;
+    auto xwd = [](uint32_t version, uint32_t colours, uint32_t byte_order) {
+        uint32_t header[25] = {100, version, 2, 16, 2, 1, 0, byte_order, 16, 1, 16, 16, 4, 4, 0xF800, 0x07E0, 0x001F, 6, colours, colours};
+        std::string bytes;
+        for (uint32_t v : header)
+            bytes += {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        bytes += std::string(12 * std::min(colours, 256u), '\0');
+        // Red, then blue, in the file's byte order.
+        return bytes + (byte_order == 0 ? std::string("\x00\xf8\x1f\x00", 4) : std::string("\xf8\x00\x00\x1f", 4));
+    };
+    const Case cases[] = {
+        {"P1 samples", "P1\n2 1\n1 0\n", true, {black, white}},
+        {"P2 of maximum 1", "P2\n2 1\n1\n1 0\n", true, {white, black}},
+        {"P1 digits run together", "P1\n2 1\n10\n", false, {}},
+        {"comment between the sizes", "P2 2 # a comment\n 1 255 7 200\n", true, {0xFF070707, 0xFFC8C8C8}},
+        {"P5 of maximum 1000", std::string("P5 2 1 1000\n\x03\xe8\x01\xf4", 16), true, {white, 0xFF7F7F7F}},
+        {"sample above the maximum", "P2 1 1 9 10\n", false, {}},
+        {"zero width", "P2 0 1 9 1\n", false, {}},
+        {"XBM hot spot", "#define i_x_hot 7\n#define i_width 3\n#define i_height 1\nstatic char i_bits[] = {\n 0x05 };\n",
+         true, {white, black, white}, 1},
+        {"XBM without its array", "#define i_width 3\n#define i_height 1\nstatic char j_bits[] = {\n 0x05 };\n", false, {}},
+        {"XPM colour keys",
+         "/* XPM */\nstatic char *x[] = {\n\"3 1 2 1\",\n\"a c #FF0000 m white\",\n\"b c None\",\n\"abz\"\n};\n", true,
+         {0xFFFF0000, 0, black}},
+        {"XPM long keys",
+         "/* XPM */\nstatic char *x[] = {\n\"2 1 2 5\",\n\"xaaaa c #0000FF\",\n\"yaaaa c #00FF00\",\n\"yaaaaxaaaa\"\n};\n",
+         true, {0xFF00FF00, 0xFF0000FF}},
+        {"XPM named colour", "/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c light blue\",\n\"a\"\n};\n", true,
+         {0xFFADD8E6}},
+        {"XPM unknown colour", "/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c nowhere\",\n\"a\"\n};\n", false, {}},
+        {"XWD least significant first", xwd(7, 0, 0), true, {0xFFF80000, 0xFF0000F8}},
+        {"XWD most significant first", xwd(7, 0, 1), true, {0xFFF80000, 0xFF0000F8}},
+        {"XWD version 6", xwd(6, 0, 1), false, {}},
+        {"XWD of 257 colours", xwd(7, 257, 1), false, {}},
+    };
+    for (const Case &c : cases)
+    {
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(c.bytes.data(), uint32_t(c.bytes.size()));
+        ZVImageDecoder *decoder = nullptr;
+        ZVImageFrame *frames = nullptr;
+        uint32_t count = 0;
+        ASSERT_TRUE(ZVImageDecoderCreateForStream(stream, decoder)) << c.name;
+        bool decoded = ZVImageDecoderTakeFrames(decoder, frames, count);
+        EXPECT_EQ(decoded, c.decodes) << c.name;
+        if (decoded && c.decodes)
+        {
+            EXPECT_EQ(PixelsOf(frames[0].bitmap), c.pixels) << c.name;
+            int32_t x = 0, y = 0;
+            ZVImageDecoderGetHotSpot(decoder, x, y);
+            EXPECT_EQ(x, c.hot_x) << c.name;
+            if (c.name == std::string("XPM colour keys"))
+                EXPECT_TRUE(frames[0].bitmap->has_transparency);
+        }
+        ZVImageFramesFree(frames, count);
+        ZVImageDecoderDestroy(decoder);
+        ZVStreamRelease(stream);
     }
 }

@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <new>
 
 struct ZVPlatformWindow
@@ -105,7 +106,11 @@ bool ZVPlatformWindowSystemOpen()
 {
     if (s_open)
         return true;
-    gdk_set_allowed_backends("x11");
+    // No X display named: nothing to open, and no GTK call is made.
+    const char *name = getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    setenv("GDK_BACKEND", "x11", 1);
     if (!gtk_init_check(nullptr, nullptr) || gdk_display_get_default() == nullptr)
         return false;
     s_open = true;

@@ -302,29 +302,13 @@ bool ZVDIBDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
     ZVMemoryDeallocate(read.row);
     ZVMemoryDeallocate(read.indexes);
     ZVMemoryDelete(read.reader);
-    ZVImageFrame *frame = nullptr;
-    if (!done || !ZVMemoryNewArray(1, frame))
-    {
-        ZVImageBitmapFree(read.bitmap);
-        return false;
-    }
-    frame->bitmap = read.bitmap;
-    r_frames = frame;
-    r_count = 1;
-    return true;
+    return ZVImageFramesMakeSingle(done, read.bitmap, r_frames, r_count);
 }
 
 bool ZVDIBDecode(ZVStreamHandle *stream, ZVImageBitmap *&r_bitmap)
 {
     ZVDIBDecoder decoder(stream);
-    ZVImageFrame *frames;
-    uint32_t count;
-    if (!ZVImageDecoderTakeFrames(&decoder, frames, count) || count == 0)
-        return false;
-    r_bitmap = frames[0].bitmap;
-    frames[0].bitmap = nullptr;
-    ZVImageFramesFree(frames, count);
-    return true;
+    return ZVImageDecoderTakeFirstBitmap(&decoder, r_bitmap);
 }
 
 // ---- Writers ------------------------------------------------------------------------------------

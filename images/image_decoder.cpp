@@ -211,3 +211,29 @@ bool ZVImageDecoderTakeFrames(ZVImageDecoder *decoder, ZVImageFrame *&r_frames, 
     decoder->frame_count = 0;
     return true;
 }
+
+bool ZVImageDecoderTakeFirstBitmap(ZVImageDecoder *decoder, ZVImageBitmap *&r_bitmap)
+{
+    ZVImageFrame *frames;
+    uint32_t count;
+    if (!ZVImageDecoderTakeFrames(decoder, frames, count) || count == 0)
+        return false;
+    r_bitmap = frames[0].bitmap;
+    frames[0].bitmap = nullptr;
+    ZVImageFramesFree(frames, count);
+    return true;
+}
+
+bool ZVImageFramesMakeSingle(bool read, ZVImageBitmap *bitmap, ZVImageFrame *&r_frames, uint32_t &r_count)
+{
+    ZVImageFrame *frame = nullptr;
+    if (!read || !ZVMemoryNewArray(1, frame))
+    {
+        ZVImageBitmapFree(bitmap);
+        return false;
+    }
+    frame->bitmap = bitmap;
+    r_frames = frame;
+    r_count = 1;
+    return true;
+}

@@ -80,3 +80,8 @@ bool ZVImageDecoderGetFrameCount(ZVImageDecoder *decoder, uint32_t &r_count);
 bool ZVImageDecoderGetFrames(ZVImageDecoder *decoder, ZVImageFrame *&r_frames, uint32_t &r_count);
 // The caller owns the frames; the decoder is left with none.
 bool ZVImageDecoderTakeFrames(ZVImageDecoder *decoder, ZVImageFrame *&r_frames, uint32_t &r_count);
+// The first frame's bitmap, owned by the caller; the other frames are freed.
+bool ZVImageDecoderTakeFirstBitmap(ZVImageDecoder *decoder, ZVImageBitmap *&r_bitmap);
+// Makes the one-frame array of a decoder that read one bitmap; when the read failed or the
+// array cannot be made, the bitmap is freed and the result is false.
+bool ZVImageFramesMakeSingle(bool read, ZVImageBitmap *bitmap, ZVImageFrame *&r_frames, uint32_t &r_count);

@@ -393,16 +393,7 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             ConvertCMYK(read.bitmap);
         done = FinishJPEG(this) && ZVJPEGApplyOrientation(read.bitmap, orientation);
     }
-    ZVImageFrame *frame = nullptr;
-    if (!done || !ZVMemoryNewArray(1, frame))
-    {
-        ZVImageBitmapFree(read.bitmap);
-        return false;
-    }
-    frame->bitmap = read.bitmap;
-    r_frames = frame;
-    r_count = 1;
-    return true;
+    return ZVImageFramesMakeSingle(done, read.bitmap, r_frames, r_count);
 }
 
 bool ZVJPEGApplyOrientation(ZVImageBitmap *bitmap, uint32_t orientation)

@@ -53,17 +53,14 @@ bool ZVTextImageDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
 {
     if (!ZVImageDecoderEnsureHeader(this))
         return false;
-    ZVImageBitmap *bitmap = nullptr;
-    ZVImageFrame *frame = nullptr;
-    if (!ZVImageBitmapCreate(width, height, bitmap) || !ReadPixels(bitmap) || !ZVMemoryNewArray(1, frame))
-    {
-        ZVImageBitmapFree(bitmap);
+    // Every one of these forms spends at least one bit of input on a pixel: a header that
+    // promises more pixels than that is refused before the bitmap is made.
+    int64_t length = ZVStreamGetLength(stream);
+    if (length >= 0 && uint64_t(width) * height > uint64_t(length) * 8)
         return false;
-    }
-    frame->bitmap = bitmap;
-    r_frames = frame;
-    r_count = 1;
-    return true;
+    ZVImageBitmap *bitmap = nullptr;
+    bool read = ZVImageBitmapCreate(width, height, bitmap) && ReadPixels(bitmap);
+    return ZVImageFramesMakeSingle(read, bitmap, r_frames, r_count);
 }
 
 // ---- netpbm -------------------------------------------------------------------------------------
@@ -181,14 +178,7 @@ bool ZVNetPBMDecoder::ReadPixels(ZVImageBitmap *bitmap)
 bool ZVNetPBMDecode(ZVStreamHandle *stream, ZVImageBitmap *&r_bitmap)
 {
     ZVNetPBMDecoder decoder(stream);
-    ZVImageFrame *frames;
-    uint32_t count;
-    if (!ZVImageDecoderTakeFrames(&decoder, frames, count) || count == 0)
-        return false;
-    r_bitmap = frames[0].bitmap;
-    frames[0].bitmap = nullptr;
-    ZVImageFramesFree(frames, count);
-    return true;
+    return ZVImageDecoderTakeFirstBitmap(&decoder, r_bitmap);
 }
 
 bool ZVPPMEncodeBitmap(const ZVImageBitmap *bitmap, ZVStreamHandle *stream, uint32_t &r_bytes_written)
@@ -665,6 +655,11 @@ bool ZVXWDDecoder::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_
     // Rows must hold the pixels they are said to hold.
     if (!ZVImageBitmapSizeIsAcceptable(w, h) || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
         uint64_t(header[kBytesPerLine]) * 8 < uint64_t(w) * bits)
+        return false;
+    // The rows are stored as they are, so a file shorter than its rows cannot hold them; this
+    // also keeps a row buffer within the file's size.
+    int64_t length = ZVStreamGetLength(stream);
+    if (length >= 0 && uint64_t(header[kBytesPerLine]) * h > uint64_t(length))
         return false;
     char name[257];
     if (!reader->Read(name, name_length))

@@ -483,8 +483,8 @@ TEST_F(CodecTest, TextAndDumpFormatsEdgeCases)
         int32_t hot_x = 0;
     };
     const uint32_t black = 0xFF000000, white = 0xFFFFFFFF;
-    auto xwd = [](uint32_t version, uint32_t colours, uint32_t byte_order) {
-        uint32_t header[25] = {100, version, 2, 16, 2, 1, 0, byte_order, 16, 1, 16, 16, 4, 4, 0xF800, 0x07E0, 0x001F, 6, colours, colours};
+    auto xwd = [](uint32_t version, uint32_t colours, uint32_t byte_order, uint32_t line_bytes = 4) {
+        uint32_t header[25] = {100, version, 2, 16, 2, 1, 0, byte_order, 16, 1, 16, 16, line_bytes, 4, 0xF800, 0x07E0, 0x001F, 6, colours, colours};
         std::string bytes;
         for (uint32_t v : header)
             bytes += {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -516,6 +516,8 @@ TEST_F(CodecTest, TextAndDumpFormatsEdgeCases)
         {"XWD most significant first", xwd(7, 0, 1), true, {0xFFF80000, 0xFF0000F8}},
         {"XWD version 6", xwd(6, 0, 1), false, {}},
         {"XWD of 257 colours", xwd(7, 257, 1), false, {}},
+        {"XWD rows longer than the file", xwd(7, 0, 1, 0x80000028), false, {}},
+        {"P4 with more pixels than its file", "P4 16384 16384\n\x01", false, {}},
     };
     for (const Case &c : cases)
     {

@@ -215,16 +215,27 @@ static bool ReaderStart(ZVPlatformHandle pipe, ZVStreamHandle *collector, ZVProc
 
 // ---- starting ----
 
-static void ReleaseStreams(ZVProcessEntry &entry)
+static void CloseOutput(ZVProcessEntry &entry)
 {
     // The two ends of an elevated child are one socket: its input ends only when the engine
     // shuts its writing side (on a pipe this fails and changes nothing).
     if (entry.output != nullptr && entry.output->GetNativeHandle() != nullptr)
         shutdown(int(intptr_t(entry.output->GetNativeHandle())), SHUT_WR);
-    ZVStreamRelease(entry.input);
-    entry.input = nullptr;
     ZVStreamRelease(entry.output);
     entry.output = nullptr;
+}
+
+void ZVProcessTableCloseOutput(uint16_t index)
+{
+    if (index < ZVProcessCount)
+        CloseOutput(ZVProcessTable[index]);
+}
+
+static void ReleaseStreams(ZVProcessEntry &entry)
+{
+    CloseOutput(entry);
+    ZVStreamRelease(entry.input);
+    entry.input = nullptr;
 }
 
 static void CloseHandle(ZVPlatformHandle &x_handle)

@@ -43,6 +43,8 @@ extern ZVProcessWaitFunction ZVProcessWait;
 void ZVProcessTableReap();
 // Index of the first entry with that name, or -1.
 int32_t ZVProcessTableFind(ZVNameRef name);
+// Closes the engine's writing end of the entry, so that the process sees the end of its input.
+void ZVProcessTableCloseOutput(uint16_t index);
 
 // The argument vector of a process name (the program, then its arguments: blanks separate,
 // double quotes group) with the document, when there is one, as one more argument. The

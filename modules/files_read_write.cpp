@@ -1,20 +1,25 @@
 // Reading, writing and seeking the open files and drivers of the open-files table and the
-// standard streams. Text is read one character at a time in the entry's encoding, so that a
-// count of characters or lines stops exactly there and the line ends can be turned into LF;
-// what is read grows with the data, so a large count from a script allocates nothing up front.
+// standard streams, and reading, writing and killing the child processes of the process table.
+// Text is read one character at a time in the entry's encoding, so that a count of characters
+// or lines stops exactly there and the line ends can be turned into LF; what is read grows with
+// the data, so a large count from a script allocates nothing up front.
 
 #include "modules/files_read_write.h"
 
 #include "foundation/foundation.h"
+#include "host/process.h"
 #include "host/stream.h"
+#include "host/system.h"
 #include "modules/engine_exec.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"
 #include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "syntax/read_write_commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -58,6 +63,7 @@ enum : int32_t
 {
     kWriteNotANumber = 222,
     kReadWaitAborted = 470,
+    kKillWaitAborted = 538,
     kSeekFailed = 522,
     kSeekNotOpen = 523,
 };
@@ -135,6 +141,8 @@ struct Source
     ZVStreamHandle *stream;
     double remaining; // seconds
     uint32_t status = kReadDone;
+    int32_t process = -1;   // the process table entry read from; its exit ends the read
+    bool available = false; // take what is waiting and never wait
 
     // Reads count bytes; false when fewer came (r_got counts them), with the status saying why.
     // Without waiting, a read that finds nothing stops there and leaves the status alone.
@@ -150,11 +158,20 @@ struct Source
                 break;
             if (!wait)
                 return false;
-            if (read != kZVStreamStatusNormal)
+            bool ended = read != kZVStreamStatusNormal;
+            if (process >= 0)
+            {
+                // A process ends the read once it has exited and its output is all read.
+                ZVSystemCheckProcesses();
+                ended = ZVProcessTable[process].process_id == 0 && arrived == 0;
+            }
+            if (ended)
             {
                 status = kReadEnded;
                 return false;
             }
+            if (available)
+                return false;
             if (arrived > 0)
                 continue;
             remaining -= 0.25;
@@ -374,6 +391,7 @@ struct ReadRequest
     ZVStringRef sentinel;
     double timeout;
     uint32_t timeout_unit;
+    int32_t process = -1; // the process table entry of the stream
 };
 
 void SetReadResult(ZVExecContext &ctxt, uint32_t status)
@@ -386,13 +404,14 @@ void SetReadResult(ZVExecContext &ctxt, uint32_t status)
 }
 
 // Reads and sets "it" and the result ("eof" when the end came first, "timed out" when the time
-// ran out; what was read goes into "it" either way).
-void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, const ReadRequest &request)
+// ran out; what was read goes into "it" either way). False when it found the end or failed.
+bool ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, const ReadRequest &request)
 {
     bool count_mode = request.count_mode;
     uint32_t count = request.count, unit = request.unit;
     ZVStringRef sentinel = request.sentinel;
     Source source{ctxt, stream, ZVEngineDelayToSeconds(request.timeout, request.timeout_unit)};
+    source.process = request.process;
     const NumberUnit *number = count_mode ? FindNumberUnit(unit) : nullptr;
     if (number != nullptr)
     {
@@ -402,17 +421,17 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
             !ReadNumbers(source, *number, count, text))
         {
             ZVResultSetCString("error reading file");
-            return;
+            return false;
         }
         if (ZVExecContextHasError(ctxt))
         {
             ZVValueRelease(text);
-            return;
+            return false;
         }
         ZVExecContextSetIt(ctxt, reinterpret_cast<ZVValueRef>(text));
         ZVValueRelease(text);
         SetReadResult(ctxt, source.status);
-        return;
+        return source.status != kReadEnded;
     }
     uint8_t *sentinel_bytes = nullptr;
     uint32_t sentinel_length = 0;
@@ -427,18 +446,22 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
         if (!encoded)
         {
             ZVResultSetCString("error reading file");
-            return;
+            return false;
         }
     }
+    // From a process, no sentinel means whatever has arrived (binary: also the eof sentinel).
+    source.available = request.process >= 0 && !count_mode &&
+                       (sentinel == nullptr || ZVStringGetLength(sentinel) == 0 || encoding == kEncodingBinary) &&
+                       to_end;
     Buffer buffer;
     ReadInto(source, encoding, count_mode, count, unit, sentinel_bytes, sentinel_length, buffer);
     ZVMemoryDeallocate(sentinel_bytes);
     if (ZVExecContextHasError(ctxt))
-        return;
+        return false;
     if (source.status == kReadFailed)
     {
         ZVResultSetCString("error reading file");
-        return;
+        return false;
     }
     ZVValueRef value = nullptr;
     if (encoding == kEncodingBinary)
@@ -447,7 +470,7 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
         if (!ZVDataCreateWithBytes(buffer.bytes, buffer.length, data))
         {
             ZVResultSetCString("error reading file");
-            return;
+            return false;
         }
         value = reinterpret_cast<ZVValueRef>(data);
     }
@@ -457,14 +480,17 @@ void ReadStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, 
         if (!ZVStringCreateWithBytes(buffer.bytes, buffer.length, StringEncoding(encoding), false, string))
         {
             ZVResultSetCString("error reading file");
-            return;
+            return false;
         }
         value = reinterpret_cast<ZVValueRef>(string);
     }
     ZVExecContextSetIt(ctxt, value);
     ZVValueRelease(value);
-    // Reading to the end ends there however it went.
-    SetReadResult(ctxt, !count_mode && to_end && source.status == kReadDone ? kReadEnded : source.status);
+    // Reading to the end ends there however it went; so does taking what a binary process has.
+    bool ends = !count_mode && to_end && (!source.available || encoding == kEncodingBinary);
+    uint32_t status = ends && source.status == kReadDone ? kReadEnded : source.status;
+    SetReadResult(ctxt, status);
+    return status != kReadEnded;
 }
 
 // The entry of an open name in a mode that reads (read, update) or writes (append, write, update).
@@ -558,7 +584,8 @@ bool EncodeNumbers(ZVExecContext &ctxt, ZVStringRef data, const NumberUnit &numb
 }
 
 // Writes the text, or for a numeric unit its numbers as binary values.
-void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, ZVStringRef data, uint32_t unit)
+void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding, ZVStringRef data, uint32_t unit,
+                 const char *failure = "error writing file")
 {
     if (ZVStringGetLength(data) == 0)
     {
@@ -573,7 +600,7 @@ void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding,
         if (!EncodeNumbers(ctxt, data, *number, numbers))
         {
             if (!ZVExecContextHasError(ctxt))
-                ZVResultSetCString("error writing file");
+                ZVResultSetCString(failure);
             return;
         }
         bytes = numbers.bytes;
@@ -585,7 +612,7 @@ void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding,
         ZVStringEncoding as = encoding == kEncodingBinary ? kZVStringEncodingNative : StringEncoding(encoding);
         if (!ZVStringEncode(data, as, false, bytes, length))
         {
-            ZVResultSetCString("error writing file");
+            ZVResultSetCString(failure);
             return;
         }
     }
@@ -594,7 +621,7 @@ void WriteStream(ZVExecContext &ctxt, ZVStreamHandle *stream, uint32_t encoding,
     if (ok && ZVStreamFlush(stream) != kZVStreamStatusNormal)
         ok = false;
     if (!ok)
-        ZVResultSetCString("error writing file");
+        ZVResultSetCString(failure);
     else
         ZVExecContextClearResult(ctxt);
 }
@@ -759,4 +786,143 @@ void ZVFilesExecSeekRelativeInFile(ZVExecContext &ctxt, int64_t offset, ZVNameRe
 {
     if (ZVStreamHandle *stream = SeekStream(ctxt, name))
         SeekDone(ctxt, ZVStreamSeekRelative(stream, offset));
+}
+
+// ---- processes ----
+
+namespace
+{
+
+// The index of the process entry of the name, after ended entries are removed; -1 without one.
+int32_t ProcessIndex(ZVNameRef name)
+{
+    ZVProcessTableReap();
+    return ZVProcessTableFind(name);
+}
+
+void ReadProcess(ZVExecContext &ctxt, ZVNameRef name, ReadRequest request)
+{
+    int32_t index = ProcessIndex(name);
+    const ZVProcessEntry *entry = index >= 0 ? &ZVProcessTable[index] : nullptr;
+    if (entry == nullptr || entry->input == nullptr || (entry->mode != 3 && entry->mode != 5))
+    {
+        ZVResultSetCString("process is not open for read");
+        return;
+    }
+    request.process = index;
+    // Once an ended process's output is all read, its entry goes.
+    if (!ReadStream(ctxt, entry->input, entry->encoding, request) && ZVProcessTable[index].process_id == 0)
+    {
+        ZVSystemCloseProcess(uint16_t(index));
+        ZVProcessTableReap();
+    }
+}
+
+// The signal of the kill command: a number as its absolute value, "xfsz" 1, any other name 15.
+int32_t KillSignal(ZVStringRef signal)
+{
+    char *text = nullptr;
+    if (signal == nullptr || ZVStringGetLength(signal) == 0 || !ZVStringConvertToCString(signal, text))
+        return 15;
+    char *end = nullptr;
+    long number = strtol(text, &end, 10);
+    bool numeric = end != text && *end == '\0';
+    ZVMemoryDeallocate(text);
+    if (numeric)
+        return number < 0 ? (number < -INT32_MAX ? INT32_MAX : int32_t(-number)) : (number > INT32_MAX ? INT32_MAX : int32_t(number));
+    return ZVStringIsEqualToCString(signal, "xfsz", kZVStringOptionCompareCaseless) ? 1 : 15;
+}
+
+} // namespace
+
+void ZVFilesExecReadFromProcessFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
+                                   double timeout, uint32_t timeout_unit)
+{
+    ReadProcess(ctxt, name, {true, count, unit, nullptr, timeout, timeout_unit});
+}
+
+void ZVFilesExecReadFromProcessUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, double timeout,
+                                     uint32_t timeout_unit)
+{
+    ReadProcess(ctxt, name, {false, 0, 2, sentinel, timeout, timeout_unit});
+}
+
+void ZVFilesExecWriteToProcess(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, ZVStreamUnit unit)
+{
+    int32_t index = ProcessIndex(name);
+    ZVProcessEntry *entry = index >= 0 ? &ZVProcessTable[index] : nullptr;
+    if (entry == nullptr || entry->output == nullptr || entry->mode == 1 || entry->mode == 3)
+    {
+        ZVResultSetCString("process is not open for write");
+        return;
+    }
+    // In text, the end-of-transmission character ends the process's input after what precedes it.
+    uint32_t length = ZVStringGetLength(data), end = length;
+    if (entry->encoding != kEncodingBinary && FindNumberUnit(unit) == nullptr)
+        for (uint32_t i = 0; i < length && end == length; i++)
+            if (ZVStringGetCharAtIndex(data, i) == 4)
+                end = i;
+    ZVStringRef text = data;
+    if (end < length && !ZVStringCopySubstring(data, 0, end, text))
+    {
+        ZVResultSetCString("error writing to process");
+        return;
+    }
+    WriteStream(ctxt, entry->output, entry->encoding, text, unit, "error writing to process");
+    if (text != data)
+        ZVValueRelease(text);
+    if (end < length)
+    {
+        ZVProcessTableCloseOutput(uint16_t(index));
+        ZVProcessTable[index].mode = ZVProcessTable[index].mode == 5 ? 3 : 1;
+    }
+}
+
+void ZVFilesExecKillProcess(ZVExecContext &ctxt, ZVStringRef process, ZVStringRef signal)
+{
+    if (!ZVExecContextEnsureProcessAllowed(ctxt) || ZVSystemObject == nullptr)
+        return;
+    ZVExecContextClearResult(ctxt);
+    int32_t number = KillSignal(signal);
+    ZVNameRef name = nullptr;
+    if (!ZVNameCreate(process != nullptr ? process : ZVEmptyString, name))
+    {
+        ZVExecContextLegacyThrow(ctxt, 1);
+        return;
+    }
+    int32_t index = ProcessIndex(name);
+    ZVValueRelease(name);
+    if (index < 0)
+    {
+        // Only the engine's own children can be killed: the system's kill looks the id up in
+        // the process table and leaves any other process alone.
+        char *text = nullptr;
+        if (process == nullptr || !ZVStringConvertToCString(process, text))
+            return;
+        char *end = nullptr;
+        unsigned long id = strtoul(text, &end, 10);
+        bool numeric = end != text && *end == '\0' && text[0] != '-';
+        ZVMemoryDeallocate(text);
+        if (numeric && id != 0 && id <= INT32_MAX && id != ZVSystemGetProcessId())
+            ZVSystemKillProcess(int32_t(id), number);
+        return;
+    }
+    bool ends = number == 15 || number == 9;
+    if (ends)
+        ZVSystemCloseProcess(uint16_t(index));
+    ZVSystemKillProcess(int32_t(ZVProcessTable[index].process_id), number);
+    if (!ends)
+        return;
+    for (int32_t wait = 0; wait < 19 && ZVProcessTable[index].process_id != 0; wait++)
+    {
+        if (ZVDisplayWait(0.05, false, false))
+        {
+            ZVExecContextLegacyThrow(ctxt, kKillWaitAborted);
+            return;
+        }
+        ZVSystemCheckProcesses();
+    }
+    if (ZVProcessTable[index].process_id != 0)
+        ZVResultSetCString("process didn't die");
+    ZVProcessTableReap();
 }

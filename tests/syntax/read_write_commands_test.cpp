@@ -1,10 +1,12 @@
 // The read, write, seek and kill commands run from handler texts on real files in a temporary
 // folder: text and binary, until a delimiter, for a count of characters, lines, items, words or
 // numbers (whose bytes Python's struct judges), at a position from the start or the end, and
-// past the end ("eof"); time-outs on a standard input that is a pipe; then the parse errors of
-// every form, and the process and socket forms, whose routines answer 573.
+// past the end ("eof"); time-outs on a standard input that is a pipe; real child processes (cat
+// and a small sh worker) read and written through pipes, and killed; then the parse errors of
+// every form, and the socket forms, whose routines answer 573.
 
 #include "foundation/foundation.h"
+#include "host/process.h"
 #include "host/system.h"
 #include "modules/files_open.h"
 #include "syntax/read_write_commands.h"
@@ -25,6 +27,12 @@
 namespace
 {
 
+struct ProcessStep
+{
+    const char *body;
+    const char *output;
+};
+
 class ReadWriteCommandsTest : public ScriptTest
 {
 protected:
@@ -40,6 +48,10 @@ protected:
     void TearDown() override
     {
         ZVOpenFilesCloseAll();
+        for (uint16_t i = 0; i < ZVProcessCount; i++)
+            ZVSystemCloseProcess(i);
+        ZVSystemKillAllProcesses();
+        ZVProcessTableReap();
         std::string command = "rm -rf '" + folder + "'";
         EXPECT_EQ(system(command.c_str()), 0);
         ScriptTest::TearDown();
@@ -64,6 +76,17 @@ protected:
     std::string WithPath(const char *name, const std::string &body)
     {
         return "put \"" + Path(name) + "\" into f\n" + body;
+    }
+
+    // Steps run one after another on one child; p holds its name.
+    template <size_t N> void RunProcessSteps(const std::string &name, const ProcessStep (&steps)[N])
+    {
+        for (const ProcessStep &step : steps)
+        {
+            std::string body = "put \"" + name + "\" into p\n" + step.body;
+            SCOPED_TRACE(step.body);
+            ExpectScript(body.c_str(), step.output, ScriptOutcome::kRuns, "");
+        }
     }
 
     std::string folder;
@@ -330,21 +353,100 @@ const ScriptCase kErrorCases[] = {
     {"read from file \"f\" for 1.5", "", ScriptOutcome::kExecError, "478"},
     {"seek to 1 in file \"nope\"", "", ScriptOutcome::kExecError, "523"},
     {"seek to \"abc\" in file \"nope\"", "", ScriptOutcome::kExecError, "522"},
-    // Process and socket routines are not built.
-    {"read from process \"p\" for 1", "", ScriptOutcome::kExecError, "573"},
-    {"read from process \"p\" until empty", "", ScriptOutcome::kExecError, "573"},
+    // Processes that are not open; a kill of a name that is none, or of a process that is not
+    // the engine's own child, does nothing.
+    {"read from process \"p\" for 1\nput the result into msg", "process is not open for read", ScriptOutcome::kRuns, ""},
+    {"read from process \"p\" until empty\nput the result into msg", "process is not open for read",
+     ScriptOutcome::kRuns, ""},
+    {"write 1 to process \"p\"\nput the result into msg", "process is not open for write", ScriptOutcome::kRuns, ""},
+    {"kill process \"p\"\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    {"kill \"KILL\" process \"1\"\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    {"kill process the processId\nput the result into msg", "", ScriptOutcome::kRuns, ""},
+    // Socket routines are not built.
     {"read from socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
     {"read from socket \"s\" for 3", "", ScriptOutcome::kExecError, "573"},
-    {"write 1 to process \"p\"", "", ScriptOutcome::kExecError, "573"},
     {"write 1 to socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
-    {"kill process \"p\"", "", ScriptOutcome::kExecError, "573"},
-    {"kill \"KILL\" process \"p\"", "", ScriptOutcome::kExecError, "573"},
     // The standard streams.
     {"write \"\" to stdout\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"write \"\" to stderr as chars\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"write \".\" to stderr\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"read from file \"never\" for 1\nput the result into msg", "file is not open for read", ScriptOutcome::kRuns, ""},
 };
+
+// cat echoes what is written: lines (CR LF read as LF), a delimiter, a count of characters,
+// what has arrived, a time-out of 0, and the end of its input written as the eof character,
+// after which cat ends and the rest is read to "eof".
+TEST_F(ReadWriteCommandsTest, TextProcessReadsWhatCatEchoes)
+{
+    const ProcessStep kSteps[] = {
+        {"open process p for update\nput the result into msg", ""},
+        {"write \"a\" & numToChar(13) & linefeed & \"bc;de\" & linefeed to process p\nput the result into msg", ""},
+        {"read from process p for 1 line in 2 seconds\nput it & \"|\" & the result into msg", "a\n|"},
+        {"read from process p until \";\" in 2 seconds\nput it & \"|\" & the result into msg", "bc;|"},
+        {"read from process p for 2 chars in 2 seconds\nput it & \"|\" & the result into msg", "de|"},
+        {"read from process p for 1 line in 0 milliseconds\nput it & \"|\" & the result into msg", "\n|"},
+        {"read from process p for 1 line in 0 milliseconds\nput it & \"|\" & the result into msg", "|timed out"},
+        {"write \"gh\" to process p\nread from process p for 1 char in 2 seconds\n"
+         "read from process p until empty\nput it & \"|\" & the result into msg",
+         "h|"},
+        {"write \"tail\" & eof & \"lost\" to process p\nput the result into msg", ""},
+        {"write \"x\" to process p\nput the result into msg", "process is not open for write"},
+        {"read from process p until eof in 5 seconds\nput it & \"|\" & the result into msg", "tail|eof"},
+        {"put the openProcesses into msg", ""},
+    };
+    RunProcessSteps("/bin/cat", kSteps);
+}
+
+// Integers go to a process and come back in the same size and byte order.
+TEST_F(ReadWriteCommandsTest, BinaryProcessNumbersRoundTrip)
+{
+    const ProcessStep kSteps[] = {
+        {"open process p for binary update\nwrite \"1,-2,300\" to process p as int2\n"
+         "read from process p for 3 int2 in 2 seconds\nput it & \"|\" & the result into msg",
+         "1,-2,300|"},
+        {"write \"70000,-5\" to process p as int4\nread from process p for 2 int4 in 2 seconds\n"
+         "put it & \"|\" & the result into msg",
+         "70000,-5|"},
+        {"kill process p\nput the result & \"|\" & the openProcesses into msg", "|"},
+    };
+    RunProcessSteps("/bin/cat", kSteps);
+}
+
+// The installer's worker pattern: a worker opened for binary update is read for 1 line with a
+// time-out of 0 until "eof", and told to cancel once it reports progress.
+TEST_F(ReadWriteCommandsTest, WorkerPatternReadsLinesWithoutWaiting)
+{
+    MakeFile("worker.sh", "printf 'phase 1\\nprogress 50\\n'\nread line\nprintf 'got %s\\n' \"$line\"\n");
+    const ProcessStep kSteps[] = {
+        {"open process p for binary update\n"
+         "put false into sent\n"
+         "repeat 1000 times\n"
+         "  read from process p for 1 line in 0 milliseconds\n"
+         "  put the result into r\n"
+         "  if it is not empty then put it & r & \";\" after got\n"
+         "  if r is \"eof\" then exit repeat\n"
+         "  if got contains \"progress\" and not sent then\n"
+         "    write \"cancel\" & linefeed to process p\n"
+         "    put true into sent\n"
+         "  end if\n"
+         "  wait 10 milliseconds\n"
+         "end repeat\n"
+         "put got & r & \"|\" & the openProcesses into msg",
+         "phase 1\n;progress 50\n;got cancel\n;eof|"},
+    };
+    RunProcessSteps("/bin/sh " + Path("worker.sh"), kSteps);
+}
+
+// Killing an open process ends it at once and removes it from the list.
+TEST_F(ReadWriteCommandsTest, KillEndsAnOwnChild)
+{
+    const ProcessStep kSteps[] = {
+        {"open process p for update\nput the openProcesses is p into msg", "true"},
+        {"kill process p\nput the result & \"|\" & the openProcesses into msg", "|"},
+        {"read from process p for 1\nput the result into msg", "process is not open for read"},
+    };
+    RunProcessSteps("/bin/sleep 30", kSteps);
+}
 
 TEST_F(ReadWriteCommandsTest, ParseAndExecutionErrors)
 {
@@ -358,8 +460,8 @@ TEST_F(ReadWriteCommandsTest, ParseAndExecutionErrors)
 TEST_F(ReadWriteCommandsTest, NotBuiltRoutinesNameThemselves)
 {
     ZVExecStatus status;
-    ASSERT_TRUE(Run("kill process \"p\"", status));
-    EXPECT_NE(ListText(ZVExecutionErrorList).find("Files.KillProcess"), std::string::npos);
+    ASSERT_TRUE(Run("write 1 to socket \"s\" with message \"m\"", status));
+    EXPECT_NE(ListText(ZVExecutionErrorList).find("Network.WriteToSocket"), std::string::npos);
     ASSERT_TRUE(Run("read from socket \"s\" with message \"m\"", status));
     EXPECT_NE(ListText(ZVExecutionErrorList).find("Network.ReadFromSocketUntil"), std::string::npos);
 }

@@ -890,25 +890,11 @@ __attribute__((weak)) void ZVPrintingExecAnswerPageSetup(ZVExecContext &ctxt, bo
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-// ---- The routines of syntax/read_write_commands.h (process and socket reads and writes, kill) ----
+// ---- The routines of syntax/read_write_commands.h (socket reads and writes) ----
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
 
 #include "syntax/read_write_commands.h"
-
-__attribute__((weak)) void ZVFilesExecReadFromProcessFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count,
-                                                         ZVStreamUnit unit, double timeout, uint32_t timeout_unit)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.ReadFromProcessFor", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVFilesExecReadFromProcessUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel,
-                                                           double timeout, uint32_t timeout_unit)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.ReadFromProcessUntil", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
 
 __attribute__((weak)) void ZVNetworkExecReadFromSocketFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count,
                                                           ZVStreamUnit unit, ZVNameRef message)
@@ -924,13 +910,6 @@ __attribute__((weak)) void ZVNetworkExecReadFromSocketUntil(ZVExecContext &ctxt,
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVFilesExecWriteToProcess(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data,
-                                                     ZVStreamUnit unit)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.WriteToProcess", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data,
                                                       ZVNameRef message)
 {
@@ -938,8 +917,3 @@ __attribute__((weak)) void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNam
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVFilesExecKillProcess(ZVExecContext &ctxt, ZVStringRef process, ZVStringRef signal)
-{
-    static const ZVExecMethodInfo kMethod = {"Files.KillProcess", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}

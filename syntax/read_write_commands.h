@@ -97,7 +97,7 @@ public:
     void exec(ZVExecContext &ctxt) override;
 };
 
-// Process and socket routines (their modules answer 573 until built).
+// Process and socket routines (the socket ones answer 573 until built).
 void ZVFilesExecReadFromProcessFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
                                    double timeout, uint32_t timeout_unit);
 void ZVFilesExecReadFromProcessUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, double timeout,

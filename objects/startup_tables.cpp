@@ -28,6 +28,7 @@
 #include "script/custom_types.h"
 #include "script/debugger.h"
 #include "script/variable.h"
+#include "stacks/card_ring.h"
 #include "stacks/stack.h"
 #include "script/exec_context.h"
 #include "script/conversions.h"
@@ -568,6 +569,15 @@ void StackName(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef &r_value)
 }
 void GetDefaultStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDefaultStack, r_value); }
 void GetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDebugTraceStack, r_value); }
+// The recent cards of every stack, newest first.
+void GetRecentCards(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    ZVCardRingListCards(ctxt, ZVRecentCards, nullptr, kZVObjectNameKindLongId, r_value);
+}
+void GetRecentNames(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    ZVCardRingListCards(ctxt, ZVRecentCards, nullptr, kZVObjectNameKindShortName, r_value);
+}
 // A stack named from the default stack (its substacks, then the open and known stacks); none
 // when the name finds nothing.
 ZVStack *StackNamed(ZVStringRef text)

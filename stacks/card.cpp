@@ -13,6 +13,7 @@
 #include "objects/parent_scripts.h"
 #include "script/number_format.h"
 #include "script/utilities.h"
+#include "stacks/card_ring.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
@@ -97,6 +98,9 @@ void ZVCard::destroy()
 {
     if (destroyed)
         return;
+    // The rings hold plain pointers: no entry may outlive its card.
+    ZVCardRingRemoveCard(ZVRecentCards, this);
+    ZVCardRingRemoveCard(ZVPushedCards, this);
     while (opened > 0)
     {
         uint32_t before = opened;
@@ -1144,6 +1148,8 @@ bool ZVCard::deleteobject()
     if (was_current)
         close();
     ZVStackRemoveCard(stack, this);
+    ZVCardRingRemoveCard(ZVRecentCards, this);
+    ZVCardRingRemoveCard(ZVPushedCards, this);
     state &= ~kZVCardStateDeleting;
     EachRef(this, [&](ZVObjectRef *ref) {
         ZVObject *object = ref->resolved;

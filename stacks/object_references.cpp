@@ -16,6 +16,7 @@
 #include "script/number_format.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
+#include "stacks/card_ring.h"
 #include "stacks/stack.h"
 
 namespace
@@ -141,8 +142,8 @@ ZVCard *FindCard(ZVStack *stack, ZVObject *background, ZVChunkType ordinal, cons
     case kZVChunkTypeThis:
         return current;
     case kZVChunkTypeRecent:
-        // No card has been left yet that could be gone back to.
-        return nullptr;
+        // The card one step back in the recent cards, as "go recent card" would go to.
+        return ZVRecentCardsFindItem(-1);
     case kZVChunkTypeNext:
     case kZVChunkTypePrev:
         for (ZVCard *card = current;;)

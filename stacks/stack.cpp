@@ -25,6 +25,7 @@
 #include "script/parameter.h"
 #include "script/support.h"
 #include "stacks/card.h"
+#include "stacks/card_ring.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
 
@@ -220,6 +221,8 @@ void ZVStack::destroy()
 {
     if (destroyed)
         return;
+    ZVCardRingRemoveStack(ZVRecentCards, this);
+    ZVCardRingRemoveStack(ZVPushedCards, this);
     state |= kZVStackStateBeingDestroyed;
     while (opened > 0)
     {
@@ -1188,7 +1191,7 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
 
 // ---- Changing card ---------------------------------------------------------------------------------
 
-bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool)
+bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record)
 {
     if (stack == nullptr || card == nullptr || card->owner != stack)
         return false;
@@ -1198,6 +1201,8 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool)
     if (stack->opened == 0 || old == nullptr)
     {
         stack->curcard = card;
+        if (record)
+            ZVListPushUnique(card);
         return true;
     }
     ZVCardCloseGroups(old);
@@ -1214,6 +1219,8 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool)
     ZVCardOpenBackgrounds(card, false, old);
     ZVCardOpenGroups(card, false);
     ZVStackSendMessage(card, "openCard");
+    if (record)
+        ZVListPushUnique(card);
     return true;
 }
 

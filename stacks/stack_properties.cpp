@@ -19,6 +19,7 @@
 #include "script/number_format.h"
 #include "script/property_types.h"
 #include "stacks/card.h"
+#include "stacks/card_ring.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
@@ -104,6 +105,15 @@ void GetZero(ZVExecContext &, void *, uint32_t &r_value) { r_value = 0; }
 void GetZeroInt(ZVExecContext &, void *, int32_t &r_value) { r_value = 0; }
 void GetSize(ZVExecContext &, void *, uint32_t &r_value) { r_value = 10000; }
 void GetEmpty(ZVExecContext &, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ZVEmptyString); }
+// The recent cards of this stack, newest first.
+void GetStackRecentCards(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    ZVCardRingListCards(ctxt, ZVRecentCards, StackOf(target), kZVObjectNameKindLongId, r_value);
+}
+void GetStackRecentNames(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
+{
+    ZVCardRingListCards(ctxt, ZVRecentCards, StackOf(target), kZVObjectNameKindShortName, r_value);
+}
 void GetMode(ZVExecContext &, void *target, int32_t &r_value) { r_value = StackOf(target)->mode; }
 void GetScroll(ZVExecContext &, void *target, int32_t &r_value) { r_value = StackOf(target)->vscroll; }
 void GetCharset(ZVExecContext &, void *target, int32_t &r_value)

@@ -627,12 +627,6 @@ __attribute__((weak)) void ZVInterfaceExecLockMoves(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecLockRecent(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockRecent", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecLockScreen(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.LockScreen", 0};
@@ -669,12 +663,6 @@ __attribute__((weak)) void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecUnlockRecent(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockRecent", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreen", 0};
@@ -684,36 +672,6 @@ __attribute__((weak)) void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt)
 __attribute__((weak)) void ZVInterfaceExecUnlockScreenWithEffect(ZVExecContext &ctxt, ZVStatement *effect)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreenWithEffect", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPushCard(ZVExecContext &ctxt, ZVObject *card)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PushCard", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPushRecentCard(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PushRecentCard", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPushCurrentCard(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PushCurrentCard", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPop(ZVExecContext &ctxt, ZVValueRef &r_value)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.Pop", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPopToLast(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PopToLast", 0};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

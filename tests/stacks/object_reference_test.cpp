@@ -8,6 +8,7 @@
 #include "objects/object_script.h"
 #include "objects/property_table.h"
 #include "script/chunk_eval.h"
+#include "stacks/card_ring.h"
 #include "stacks/object_references.h"
 #include "stacks/stack_internal.h"
 
@@ -143,6 +144,55 @@ TEST_F(ObjectReferenceTest, CardsByNumberNameIdOrdinalAndThis)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
     // The marked filter is off again after the failed lookup.
     EXPECT_EQ(Run("put the short name of second card"), "Two");
+}
+
+// Visits are recorded once each, newest first; "recent card" is the card before this one; the
+// push list gives back what was pushed, last first, and the first stack's card when empty.
+TEST_F(ObjectReferenceTest, RecentCardsAndThePushList)
+{
+    ZVCardRingClear(ZVRecentCards);
+    ZVCardRingClear(ZVPushedCards);
+    ASSERT_TRUE(ZVDispatchCreate());
+    ZVDispatchAddStack(stack);
+    for (ZVCard *card : {cards[1], cards[1], cards[2], cards[0]})
+        ZVStackGoCard(stack, card, true);
+    // Moves that do not record, and moves while recording is locked, leave the list alone.
+    ZVStackGoCard(stack, cards[1], false);
+    ZVStackGoCard(stack, cards[0], false);
+    EXPECT_EQ(Run("lock recent"), "");
+    ZVStackGoCard(stack, cards[1], true);
+    ZVStackGoCard(stack, cards[0], true);
+    EXPECT_EQ(Run("unlock recent"), "");
+    const Case cases[] = {
+        {"put the recentNames", "One\ncard id 1004\nTwo"},
+        {"put the backList of this stack", "One\ncard id 1004\nTwo"},
+        {"put line 3 of the recentCards is the long id of card 2", "true"},
+        {"put the number of lines of the recentCards of this stack", "3"},
+        {"put the short name of recent card", "card id 1004"},
+        {"push card\npush card 2\npop card into x\npop card into y\n"
+         "put (x is the long id of card 2) & (y is the long id of card 1)",
+         "truetrue"},
+        {"push recent card\npop card into x\nput x is the long id of card 3", "true"},
+        // Nothing pushed: the current card of the first stack.
+        {"pop card into x\nput x is the long id of this card", "true"},
+        // Popping to the card goes there and records it.
+        {"push card 2\npop card\nput the short name of this card & \",\" & line 1 of the recentNames", "Two,Two"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    // Forty visits keep at most 33; a deleted card leaves every place it held.
+    for (int i = 0; i < 40; i++)
+        ZVStackGoCard(stack, cards[i % 3], true);
+    EXPECT_EQ(Run("put the number of lines of the recentCards"), "32");
+    EXPECT_LE(ZVRecentCards.entries.size(), 33u);
+    ZVStackGoCard(stack, cards[0], false);
+    ASSERT_TRUE(cards[1]->deleteobject());
+    EXPECT_EQ(Run("put \"Two\" is among the lines of the recentNames"), "false");
+    EXPECT_EQ(Run("put the number of lines of the recentNames"), "22");
+    ZVObjectDelete(cards[1]);
+    ZVDispatchRemoveStack(stack);
+    ZVDispatchDelete();
+    ZVCardRingClear(ZVPushedCards);
 }
 
 TEST_F(ObjectReferenceTest, ControlsAndGroupsOnCards)

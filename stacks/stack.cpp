@@ -1118,6 +1118,11 @@ bool ZVStack::keydown(ZVStringRef text, uint32_t key)
         target = control ? (cards != nullptr ? ZVDLListPrev(cards) : nullptr)
                          : (curcard != nullptr ? ZVDLListNext(curcard) : nullptr);
         break;
+    // Up and down go back and forth through the recent cards; with control to the first or last.
+    case kKeyUp:
+        return control ? ZVRecentCardsGoEnd(true) : ZVRecentCardsStep(-1);
+    case kKeyDown:
+        return control ? ZVRecentCardsGoEnd(false) : ZVRecentCardsStep(1);
     default:
         return false;
     }

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "stacks/card_ring.h"
+
 using namespace stacktest;
 
 namespace
@@ -258,6 +260,7 @@ TEST_F(StackTest, AnOpenSubstackLeavesItsMainStackClosed)
 
 TEST_F(StackTest, ArrowKeysGoFromCardToCard)
 {
+    ZVCardRingClear(ZVRecentCards);
     ListeningStack *stack = MakeStack<ListeningStack>("nav", 3);
     ZVNavigationArrows = true;
     stack->open();
@@ -267,6 +270,12 @@ TEST_F(StackTest, ArrowKeysGoFromCardToCard)
     EXPECT_EQ(stack->curcard->opened, 1u);
     EXPECT_EQ(first->opened, 0u);
     EXPECT_TRUE(stack->keydown(nullptr, 0xff51)); // left
+    EXPECT_EQ(stack->curcard, first);
+    // Up and down step back and forth through the cards visited.
+    EXPECT_TRUE(stack->keydown(nullptr, 0xff52)); // up
+    EXPECT_EQ(stack->curcard, ZVDLListNext(first));
+    EXPECT_EQ(stack->curcard->opened, 1u);
+    EXPECT_TRUE(stack->keydown(nullptr, 0xff54)); // down
     EXPECT_EQ(stack->curcard, first);
     stack->close();
 }

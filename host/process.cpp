@@ -421,14 +421,14 @@ void ZVWindowsSystemCheckProcesses()
             continue;
         if (!ProcessEnded(entry))
             continue;
-        // Output still waiting to be read keeps the entry, and the rest of the scan waits
-        // for the next time.
+        // Output still waiting to be read keeps the entry's process until it is read; the
+        // other entries are still looked at.
         if (entry.input != nullptr && entry.reader == nullptr)
         {
             void *native = entry.input->GetNativeHandle();
             uint64_t waiting = 0;
             if (native != nullptr && ZVPlatformPipePeek(ZVPlatformHandle(intptr_t(native)), waiting) && waiting > 0)
-                return;
+                continue;
         }
         ForgetProcess(entry);
     }

@@ -168,9 +168,9 @@ TEST_F(ProcessTest, UnreadOutputKeepsTheEntry)
     ASSERT_TRUE(Start("true", nullptr, 1, false, second));
     ZVPlatformSleep(200);
     ZVWindowsSystemCheckProcesses();
-    // The first has output waiting: it stays, and the scan stops there.
+    // The first has output waiting: it stays, and the second's end is still seen.
     EXPECT_NE(ZVProcessTable[first].process_id, 0u);
-    EXPECT_NE(ZVProcessTable[second].process_id, 0u);
+    EXPECT_EQ(ZVProcessTable[second].process_id, 0u);
     EXPECT_EQ(ReadAll(first), "unread\n");
     ZVWindowsSystemCheckProcesses();
     EXPECT_EQ(ZVProcessTable[first].process_id, 0u);

@@ -437,6 +437,18 @@ TEST_F(ReadWriteCommandsTest, WorkerPatternReadsLinesWithoutWaiting)
     RunProcessSteps("/bin/sh " + Path("worker.sh"), kSteps);
 }
 
+// The exit of one child is seen while another ended child's output still waits unread.
+TEST_F(ReadWriteCommandsTest, EndOfOneProcessDoesNotWaitForAnother)
+{
+    const ProcessStep kSteps[] = {
+        {"open process \"/bin/echo x\" for read\nwait 200 milliseconds\nopen process p for update\n"
+         "write \"y\" & eof to process p\nread from process p until eof in 2 seconds\n"
+         "put it & \"|\" & the result & \"|\" & the openProcesses into msg",
+         "y|eof|/bin/echo x"},
+    };
+    RunProcessSteps("/bin/cat", kSteps);
+}
+
 // Killing an open process ends it at once and removes it from the list.
 TEST_F(ReadWriteCommandsTest, KillEndsAnOwnChild)
 {

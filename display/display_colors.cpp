@@ -46,14 +46,7 @@ bool FoldedName(ZVStringRef text, char *r_buffer, size_t size)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+int HexDigit(char c) { return ZVNumberHexDigitValue(uint8_t(c)); }
 
 bool ParseHex(const char *digits, ZVColor &r_color)
 {

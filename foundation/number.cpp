@@ -111,7 +111,7 @@ bool ZVNumberCopyDescription(ZVNumberRef number, ZVStringRef &description)
 static bool IsSpace(char_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static bool IsDigit(char_t c) { return c >= '0' && c <= '9'; }
 
-static int HexDigit(char_t c)
+int ZVNumberHexDigitValue(uint32_t c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -137,7 +137,7 @@ static int32_t ParseHexadecimal(const char_t *p, const char_t *end)
     }
     uint64_t value = 0;
     bool saturated = false;
-    for (int d; p < end && (d = HexDigit(*p)) >= 0; p++)
+    for (int d; p < end && (d = ZVNumberHexDigitValue(*p)) >= 0; p++)
     {
         value = (value << 4) | uint64_t(d);
         if (value > 0xFFFFFFFFu)

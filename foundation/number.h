@@ -39,5 +39,8 @@ bool ZVNumberParse(const unichar_t *units, uint32_t count, ZVNumberRef &number);
 bool ZVNumberParseRange(ZVStringRef string, uint32_t start, uint32_t count, ZVNumberRef &number);
 bool ZVNumberParseString(ZVStringRef string, ZVNumberRef &number);
 
+// The value of a hexadecimal digit of either case, or -1.
+int ZVNumberHexDigitValue(uint32_t c);
+
 // The number's text as its description gives it ("%d" for an integer, "%lf" for a real).
 bool ZVNumberCopyDescription(ZVNumberRef number, ZVStringRef &description);

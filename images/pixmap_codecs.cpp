@@ -267,16 +267,7 @@ bool ParseDefine(char *line, char *&r_name, uint32_t &r_name_length, uint32_t &r
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int HexDigit(char c) { return ZVNumberHexDigitValue(uint8_t(c)); }
 } // namespace
 
 bool ZVXBMDecoder::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_hot_x, int32_t &r_hot_y,

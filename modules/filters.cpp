@@ -423,16 +423,7 @@ bool ZVUrlEncode(ZVStringRef text, ZVStringRef &r_text)
     return ok && out.TakeNativeString(r_text);
 }
 
-static int HexValue(char_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+static int HexValue(char_t c) { return ZVNumberHexDigitValue(c); }
 
 bool ZVUrlDecode(ZVStringRef text, ZVStringRef &r_text)
 {

@@ -1263,26 +1263,144 @@ void DrawDeviceMask(cairo_t *cairo, const void *shape)
     cairo_identity_matrix(cairo);
     cairo_mask(cairo, static_cast<cairo_pattern_t *>(const_cast<void *>(shape)));
 }
+
+// A draw at device pixels, which the canvas's matrix does not affect, even when it is singular.
+void CompositeInDeviceSpace(ZVGfxCanvas &canvas, const Paint &paint, ShapeDraw draw, const void *shape)
+{
+    bool degenerate = canvas.level.degenerate;
+    canvas.level.degenerate = false;
+    cairo_save(canvas.cairo);
+    cairo_identity_matrix(canvas.cairo);
+    Composite(canvas, paint, draw, shape);
+    cairo_restore(canvas.cairo);
+    canvas.level.degenerate = degenerate;
+}
+
+void DrawDeviceRectangle(cairo_t *cairo, const void *shape)
+{
+    const ZVGfxIntegerRectangle *r = static_cast<const ZVGfxIntegerRectangle *>(shape);
+    cairo_identity_matrix(cairo);
+    cairo_new_path(cairo);
+    cairo_rectangle(cairo, r->x, r->y, r->width, r->height);
+    cairo_fill(cairo);
+}
+
+// Composites a source placed in device space over the rectangle.
+void CompositeDeviceSource(ZVGfxCanvas &canvas, cairo_pattern_t *source, const ZVGfxIntegerRectangle &rectangle,
+                           uint32_t alpha, ZVGfxBlendMode mode)
+{
+    Paint paint = {};
+    PaintSetBlendMode(paint, mode);
+    paint.source = source;
+    paint.alpha = (alpha > 255 ? 255 : alpha) / 255.0;
+    paint.area = ZVGfxIntegerRectangleIntersect(rectangle, DeviceClipBounds(canvas));
+    CompositeInDeviceSpace(canvas, paint, DrawDeviceRectangle, &rectangle);
+}
 } // namespace
+
+void ZVGfxCanvasDrawSprite(ZVGfxCanvas &canvas, const ZVGfxBitmap &bitmap, int32_t x, int32_t y, uint32_t alpha,
+                           ZVGfxBlendMode mode)
+{
+    cairo_surface_flush(bitmap.surface);
+    cairo_pattern_t *source = cairo_pattern_create_for_surface(bitmap.surface);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, -x, -y);
+    cairo_pattern_set_matrix(source, &matrix);
+    cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+    ZVGfxIntegerRectangle rectangle = {x, y, int32_t(bitmap.width), int32_t(bitmap.height)};
+    CompositeDeviceSource(canvas, source, rectangle, alpha, mode);
+    cairo_pattern_destroy(source);
+}
+
+void ZVGfxCanvasBeginGroup(ZVGfxCanvas &canvas)
+{
+    cairo_save(canvas.cairo);
+    cairo_identity_matrix(canvas.cairo);
+    cairo_push_group_with_content(canvas.cairo, CAIRO_CONTENT_COLOR_ALPHA);
+    cairo_restore(canvas.cairo);
+}
+
+void ZVGfxCanvasEndGroup(ZVGfxCanvas &canvas, uint32_t alpha, ZVGfxBlendMode mode)
+{
+    cairo_t *cairo = canvas.cairo;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    cairo_identity_matrix(cairo);
+    cairo_pattern_t *group = cairo_pop_group(cairo);
+    cairo_set_matrix(cairo, &matrix);
+    CompositeDeviceSource(canvas, group, DeviceClipBounds(canvas), alpha, mode);
+    cairo_pattern_destroy(group);
+}
+
+bool ZVGfxCanvasInit(ZVGfxCanvas &r_canvas, const ZVGfxBitmap &bitmap) { return CanvasInit(r_canvas, bitmap); }
+void ZVGfxCanvasFinalize(ZVGfxCanvas &x_canvas) { CanvasFinalize(x_canvas); }
+bool ZVGfxCanvasSave(ZVGfxCanvas &canvas) { return CanvasSave(canvas); }
+void ZVGfxCanvasSetMatrix(ZVGfxCanvas &canvas, const ZVGfxAffineTransform &matrix) { CanvasSetMatrix(canvas, matrix); }
+ZVGfxIntegerRectangle ZVGfxCanvasGetDeviceClipBounds(ZVGfxCanvas &canvas) { return DeviceClipBounds(canvas); }
+bool ZVGfxContextStateCopy(const ZVGfxContextState *state, ZVGfxContextState *&r_copy) { return StateCopy(state, r_copy); }
+void ZVGfxContextStateDestroy(ZVGfxContextState *state) { StateDestroy(state); }
+
+void ZVGfxCanvasCopyClip(ZVGfxCanvas &canvas, ZVGfxCanvas &from, int32_t dx, int32_t dy)
+{
+    // Cairo exposes a clip only as rectangles; a clip it cannot give so (an antialiased path)
+    // is represented by its bounds, since the layer's pixels are composited back through the
+    // enclosing clip anyway.
+    cairo_t *source = from.cairo;
+    cairo_matrix_t saved;
+    cairo_get_matrix(source, &saved);
+    cairo_identity_matrix(source);
+    cairo_rectangle_list_t *list = cairo_copy_clip_rectangle_list(source);
+    cairo_set_matrix(source, &saved);
+    cairo_t *cairo = canvas.cairo;
+    cairo_get_matrix(cairo, &saved);
+    cairo_identity_matrix(cairo);
+    cairo_new_path(cairo);
+    if (list->status == CAIRO_STATUS_SUCCESS)
+    {
+        for (int i = 0; i < list->num_rectangles; i++)
+        {
+            const cairo_rectangle_t &r = list->rectangles[i];
+            cairo_rectangle(cairo, r.x + dx, r.y + dy, r.width, r.height);
+        }
+    }
+    else
+    {
+        ZVGfxIntegerRectangle r = DeviceClipBounds(from);
+        cairo_rectangle(cairo, r.x + dx, r.y + dy, r.width, r.height);
+    }
+    cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cairo);
+    cairo_set_matrix(cairo, &saved);
+    cairo_rectangle_list_destroy(list);
+}
 
 void ZVGfxContextFillMask(ZVGfxContext *context, const ZVGfxMask &mask, float x, float y)
 {
     if (!Usable(context))
         return;
+    // Under a singular matrix nothing is drawn, masks included.
+    if (CanvasOf(context).level.degenerate)
+        return;
+    ZVGfxContextState *state = context->state;
+    if (!ZVGfxCanvasFillDeviceMask(CanvasOf(context), mask, x, y, state->fill_color, state->blend_mode,
+                                   state->antialias))
+        context->valid = false;
+}
+
+bool ZVGfxCanvasFillDeviceMask(ZVGfxCanvas &canvas, const ZVGfxMask &mask, float x, float y, uint32_t color,
+                               ZVGfxBlendMode mode, bool antialias)
+{
     ZVGfxBitmap bitmap;
     if (!MaskToBitmap(mask, bitmap))
-    {
-        context->valid = false;
-        return;
-    }
-    ZVGfxContextState *state = context->state;
+        return false;
     Paint paint = {};
-    paint.antialias = state->antialias;
-    PaintSetBlendMode(paint, state->blend_mode);
+    paint.antialias = antialias;
+    PaintSetBlendMode(paint, mode);
     ZVGfxRectangle device = {float(mask.left + double(x)), float(mask.top + double(y)), float(bitmap.width),
                              float(bitmap.height)};
-    paint.area = DrawArea(CanvasOf(context), ZVGfxTransformMakeIdentity(), device, 0);
-    paint.source = SolidSource(state->fill_color);
+    paint.area = DrawArea(canvas, ZVGfxTransformMakeIdentity(), device, 0);
+    paint.source = SolidSource(color);
     paint.solid = true;
     paint.alpha = 1;
     cairo_pattern_t *coverage = cairo_pattern_create_for_surface(bitmap.surface);
@@ -1290,10 +1408,11 @@ void ZVGfxContextFillMask(ZVGfxContext *context, const ZVGfxMask &mask, float x,
     cairo_matrix_init_translate(&matrix, -(double(mask.left) + x), -(double(mask.top) + y));
     cairo_pattern_set_matrix(coverage, &matrix);
     cairo_pattern_set_filter(coverage, CAIRO_FILTER_NEAREST);
-    Composite(CanvasOf(context), paint, DrawDeviceMask, coverage);
+    CompositeInDeviceSpace(canvas, paint, DrawDeviceMask, coverage);
     cairo_pattern_destroy(coverage);
     PaintFinalize(paint);
     ZVGfxBitmapDestroy(bitmap);
+    return true;
 }
 
 // ---- Images -------------------------------------------------------------------------------------

@@ -186,6 +186,55 @@ bool ZVGfxMaskCreate(const ZVGfxMaskDescription &description, ZVGfxMask *&r_mask
 bool ZVGfxMaskCreateAndAdopt(const ZVGfxMaskDescription &description, ZVGfxMask *&r_mask);
 void ZVGfxMaskDestroy(ZVGfxMask *mask);
 
+// ---- Bitmap effects -----------------------------------------------------------------------------
+
+enum : uint8_t
+{
+    kZVGfxBitmapEffectColorOverlay = 0x01,
+    kZVGfxBitmapEffectInnerGlow = 0x02,
+    kZVGfxBitmapEffectInnerShadow = 0x04,
+    kZVGfxBitmapEffectOuterGlow = 0x08,
+    kZVGfxBitmapEffectDropShadow = 0x10,
+};
+
+// Colours are ARGB words whose alpha is the effect's opacity; sizes and offsets are in user
+// space, spreads factors 0..1 of the size that are solid.
+struct ZVGfxBitmapEffects
+{
+    uint8_t flags;
+    struct
+    {
+        uint32_t color;
+        ZVGfxBlendMode blend_mode;
+    } color_overlay;
+    struct
+    {
+        uint32_t color;
+        ZVGfxBlendMode blend_mode;
+        float size, spread;
+        uint8_t source; // bit 0: the glow comes from the edges, else from the centre
+    } inner_glow;
+    struct
+    {
+        uint32_t color;
+        ZVGfxBlendMode blend_mode;
+        float size, spread, x_offset, y_offset;
+    } inner_shadow;
+    struct
+    {
+        uint32_t color;
+        ZVGfxBlendMode blend_mode;
+        float size, spread;
+    } outer_glow;
+    struct
+    {
+        uint32_t color;
+        ZVGfxBlendMode blend_mode;
+        float size, spread, x_offset, y_offset;
+        uint8_t knockout; // bit 0: the shadow does not show through the layer's own pixels
+    } drop_shadow;
+};
+
 // ---- Blend modes and the layer's lifetime -------------------------------------------------------
 
 // The compositing object of a blend mode, shared from the layer's table.
@@ -332,6 +381,15 @@ void ZVGfxContextSetStrokeGradient(ZVGfxContext *context, ZVGfxGradientKind kind
 void ZVGfxContextSetFillPaintStyle(ZVGfxContext *context, ZVGfxPaintStyle style);
 void ZVGfxContextSetStrokePaintStyle(ZVGfxContext *context, ZVGfxPaintStyle style);
 void ZVGfxContextSetStrokeDashes(ZVGfxContext *context, float phase, const float *lengths, uint32_t count);
+
+// Layers: drawing between begin and end goes onto a surface of its own that the end composites
+// with the opacity and blend mode current at the begin. A plain begin makes a surface only when
+// always is true or the opacity or blend mode asks for one; every begin is closed by one end.
+void ZVGfxContextBeginLayer(ZVGfxContext *context, bool always);
+// The bounds are the area the object draws in, in user space.
+void ZVGfxContextBeginLayerWithEffects(ZVGfxContext *context, const ZVGfxRectangle &bounds,
+                                       const ZVGfxBitmapEffects &effects);
+void ZVGfxContextEndLayer(ZVGfxContext *context);
 
 void ZVGfxContextSave(ZVGfxContext *context);
 void ZVGfxContextRestore(ZVGfxContext *context);

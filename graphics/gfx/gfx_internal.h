@@ -184,8 +184,16 @@ struct ZVGfxCanvas
 struct ZVGfxLayer
 {
     ZVGfxCanvas canvas;
+    uint32_t nesting;           // begins that made no surface and are still open on this layer
     int32_t origin_x, origin_y; // where the layer's pixels lie in the enclosing layer's
+    uint8_t flags;              // kZVGfxLayerFlagHasEffects
+    ZVGfxBitmapEffects effects;
     ZVGfxLayer *enclosing;
+};
+
+enum : uint8_t
+{
+    kZVGfxLayerFlagHasEffects = 1 << 0,
 };
 
 struct ZVGfxContext
@@ -196,3 +204,34 @@ struct ZVGfxContext
     bool valid;
     int32_t references;
 };
+
+// ---- What the layers and the text use of the context's canvas -----------------------------------
+
+bool ZVGfxCanvasInit(ZVGfxCanvas &r_canvas, const ZVGfxBitmap &bitmap);
+void ZVGfxCanvasFinalize(ZVGfxCanvas &x_canvas);
+bool ZVGfxCanvasSave(ZVGfxCanvas &canvas);
+void ZVGfxCanvasSetMatrix(ZVGfxCanvas &canvas, const ZVGfxAffineTransform &matrix);
+// The device pixels the canvas may draw into: its clip's extents, rounded outward.
+ZVGfxIntegerRectangle ZVGfxCanvasGetDeviceClipBounds(ZVGfxCanvas &canvas);
+// Gives the canvas the clip of another canvas whose device origin lies at (dx, dy) in it.
+void ZVGfxCanvasCopyClip(ZVGfxCanvas &canvas, ZVGfxCanvas &from, int32_t dx, int32_t dy);
+// Draws a bitmap at device pixel (x, y), ignoring the matrix, with an alpha of 0-255 and a mode.
+void ZVGfxCanvasDrawSprite(ZVGfxCanvas &canvas, const ZVGfxBitmap &bitmap, int32_t x, int32_t y, uint32_t alpha,
+                           ZVGfxBlendMode mode);
+// Fills a mask's coverage, its bounds moved by (x, y) in device pixels, with a colour and a mode.
+bool ZVGfxCanvasFillDeviceMask(ZVGfxCanvas &canvas, const ZVGfxMask &mask, float x, float y, uint32_t color,
+                               ZVGfxBlendMode mode, bool antialias);
+// Everything drawn between begin and end goes into a transparent group that the end composites
+// onto the canvas with the alpha (0-255) and the mode.
+void ZVGfxCanvasBeginGroup(ZVGfxCanvas &canvas);
+void ZVGfxCanvasEndGroup(ZVGfxCanvas &canvas, uint32_t alpha, ZVGfxBlendMode mode);
+
+bool ZVGfxContextStateCopy(const ZVGfxContextState *state, ZVGfxContextState *&r_copy);
+void ZVGfxContextStateDestroy(ZVGfxContextState *state);
+
+// The soft mask of an effect: the source spread by the factors of the radii, then blurred by
+// the rest of them. The out mask owns its pixels (C allocator) and
+// has row bytes equal to its width; a source without pixels gives the grown bounds only. False
+// only when memory runs out.
+bool ZVGfxMaskBlur(const ZVGfxMask &source, float radius_x, float radius_y, float spread_x, float spread_y,
+                   ZVGfxMask &r_mask);

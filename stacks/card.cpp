@@ -700,6 +700,8 @@ namespace
 // Sends a group notification only when a handler for it exists along the group's chain.
 bool SendIfHandled(ZVObject *group, uint8_t mask, const char *message)
 {
+    if (ZVControlMessagesSuppressed)
+        return true;
     return ZVObjectMessageIfHandled(group, mask, ZVNameLookupCString(message)) != kZVExecStatusError;
 }
 
@@ -803,8 +805,9 @@ void ZVCard::close()
     if (opened == 0)
         return;
     ZVStack *stack = StackOfCard(this);
-    if (stack != nullptr && stack->mode <= kZVStackModeSheet)
+    if (stack != nullptr && stack->mode <= kZVStackModeSheet && (state & kZVCardStateFocusReleased) == 0)
         focusout();
+    state &= ~kZVCardStateFocusReleased;
     ZVObjectBaseClose(this);
     EachRef(this, [](ZVObjectRef *ref) {
         ZVObject *object = ZVObjectRefResolve(ref);

@@ -31,6 +31,8 @@ enum : uint32_t
 enum : uint32_t
 {
     kZVCardStateDeleting = 0x1,
+    // The card gave up the keyboard focus for a card change: its close does not repeat it.
+    kZVCardStateFocusReleased = 0x2,
     kZVCardStateDetached = 0x4000,
     kZVCardStateMouseInside = 0x8000,
     kZVCardStateRubberBand = 0x0f00,

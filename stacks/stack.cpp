@@ -1194,41 +1194,6 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
     ZVObjectMessage(this, message, parameters, true, true, false);
 }
 
-// ---- Changing card ---------------------------------------------------------------------------------
-
-bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record)
-{
-    if (stack == nullptr || card == nullptr || card->owner != stack)
-        return false;
-    if (card == stack->curcard)
-        return true;
-    ZVCard *old = stack->curcard;
-    if (stack->opened == 0 || old == nullptr)
-    {
-        stack->curcard = card;
-        if (record)
-            ZVListPushUnique(card);
-        return true;
-    }
-    ZVCardCloseGroups(old);
-    ZVStackSendMessage(old, "closeCard");
-    ZVCardCloseBackgrounds(old, card);
-    if (stack->curcard != old)
-        return false;
-    ZVCardOpenBackgrounds(card, true, old);
-    ZVCardOpenGroups(card, true);
-    ZVStackSendMessage(card, "preOpenCard");
-    old->close();
-    stack->curcard = card;
-    card->open();
-    ZVCardOpenBackgrounds(card, false, old);
-    ZVCardOpenGroups(card, false);
-    ZVStackSendMessage(card, "openCard");
-    if (record)
-        ZVListPushUnique(card);
-    return true;
-}
-
 // ---- The message path -------------------------------------------------------------------------------
 
 ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from)

@@ -13,6 +13,7 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
+#include "stacks/card_change.h"
 
 class ZVCard;
 class ZVGroup;
@@ -299,9 +300,7 @@ void ZVStackAppendAudioClip(ZVStack *stack, ZVObject *clip);
 void ZVStackAppendVideoClip(ZVStack *stack, ZVObject *clip);
 // A new card at the end of the card order, with the given id or (0) a new one.
 bool ZVStackCreateCard(ZVStack *stack, ZVCard *&r_card);
-// Makes the card current: closes the old one and opens the new one while the stack is open.
-// The card messages and effects of a card change are the navigation's.
-bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record);
+// ZVStackGoCard, the card change, is declared in stacks/card_change.h (included above).
 uint32_t ZVStackCountCards(ZVStack *stack);
 // The card by number (1 first) in card order, or none.
 ZVCard *ZVStackGetCardByNumber(ZVStack *stack, uint32_t number);

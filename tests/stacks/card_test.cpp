@@ -254,8 +254,9 @@ TEST_F(CardTest, GoingToAnotherCardSendsTheCardMessages)
     // The second card shares the background group.
     ZVCardAppendRefId(second, bg->id);
     ASSERT_TRUE(ZVStackGoCard(stack, second, true));
-    // The old card closes between the pre-open and the open messages: it gives up the focus.
-    std::vector<std::string> expected = {"s:closeCard", "s:preOpenCard", "s:focusOut", "s:openCard"};
+    // The old card gives up the focus before its close messages (once), the new one takes it
+    // after its open messages.
+    std::vector<std::string> expected = {"s:focusOut", "s:closeCard", "s:preOpenCard", "s:openCard", "s:focusIn"};
     EXPECT_EQ(Heard(), expected);
     EXPECT_EQ(stack->curcard, second);
     EXPECT_EQ(card->opened, 0u);

@@ -154,6 +154,8 @@ TEST_F(ObjectReferenceTest, RecentCardsAndThePushList)
     ZVCardRingClear(ZVPushedCards);
     ASSERT_TRUE(ZVDispatchCreate());
     ZVDispatchAddStack(stack);
+    // Visits are recorded for an open toplevel stack.
+    stack->open();
     for (ZVCard *card : {cards[1], cards[1], cards[2], cards[0]})
         ZVStackGoCard(stack, card, true);
     // Moves that do not record, and moves while recording is locked, leave the list alone.

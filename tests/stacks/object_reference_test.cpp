@@ -188,6 +188,8 @@ TEST_F(ObjectReferenceTest, RecentCardsAndThePushList)
     EXPECT_EQ(Run("put the number of lines of the recentCards"), "32");
     EXPECT_LE(ZVRecentCards.entries.size(), 33u);
     ZVStackGoCard(stack, cards[0], false);
+    // The background on both cards stays with the stack when card two goes.
+    ZVStackMarkSharedGroups(stack);
     ASSERT_TRUE(cards[1]->deleteobject());
     EXPECT_EQ(Run("put \"Two\" is among the lines of the recentNames"), "false");
     EXPECT_EQ(Run("put the number of lines of the recentNames"), "22");

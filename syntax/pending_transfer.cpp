@@ -1,0 +1,270 @@
+// Weak stand-ins for the routines of syntax/transfer_commands.h until the Security, Interface,
+// Legacy and Printing modules define them: each answers execution error 573 with its
+// descriptor's name. The palette settings and the metadata record are plain data and are made
+// here in full.
+
+#include <new>
+
+#include "foundation/foundation.h"
+#include "script/exec_context.h"
+#include "syntax/module_routines.h"
+#include "syntax/transfer_commands.h"
+
+__attribute__((weak)) void ZVSecurityExecBlockEncryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef password, ZVStringRef salt, ZVStringRef iv, uint32_t key_length)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.BlockEncryptWithPassword", 6};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecBlockDecryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef password, ZVStringRef salt, ZVStringRef iv, uint32_t key_length)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.BlockDecryptWithPassword", 6};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecBlockEncryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key, ZVStringRef iv, uint32_t key_length)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.BlockEncryptWithKey", 5};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecBlockDecryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key, ZVStringRef iv, uint32_t key_length)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.BlockDecryptWithKey", 5};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecRsaEncrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key, ZVStringRef passphrase)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.RsaEncrypt", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecRsaDecrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key, ZVStringRef passphrase)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.RsaDecrypt", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host)
+{
+    static const ZVExecMethodInfo kMethod = {"Security.SecureSocket", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfScreen", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfStack", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfObject", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportAudioClip", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportVideoClip", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.ImportEps", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.ImportHypercardStack", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportImage", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfScreen", 6};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfStack", 8};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfObject", 8};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfScreenToFile", 7};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfStackToFile", 9};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfObjectToFile(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfObjectToFile", 9};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportImage(ZVExecContext &ctxt, ZVObject *image, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportImage", 5};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *image, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ExportImageToFile", 6};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintAnchor(ZVExecContext &ctxt, ZVStringRef name, ZVPoint location)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintAnchor", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintLink(ZVExecContext &ctxt, uint32_t kind, ZVStringRef destination, ZVRectangle area)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintLink", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintNativeBookmark(ZVExecContext &ctxt, ZVStringRef title, uint32_t level, ZVPoint location, uint32_t state)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintNativeBookmark", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintUnicodeBookmark(ZVExecContext &ctxt, ZVDataRef title, uint32_t level, ZVPoint location, uint32_t state)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintUnicodeBookmark", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintBreak(ZVExecContext &ctxt)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintBreak", 0};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintAllCards(ZVExecContext &ctxt, ZVStack *stack, bool marked)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintAllCards", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintRectOfAllCards(ZVExecContext &ctxt, ZVStack *stack, bool marked, ZVPoint from, ZVPoint to)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintRectOfAllCards", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintCard(ZVExecContext &ctxt, ZVObject *card)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintCard", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintRectOfCard(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintRectOfCard", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintCardIntoRect(ZVExecContext &ctxt, ZVObject *card, ZVRectangle destination)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintCardIntoRect", 2};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintRectOfCardIntoRect(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to, ZVRectangle destination)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintRectOfCardIntoRect", 4};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintSomeCards(ZVExecContext &ctxt, int32_t count)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintSomeCards", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVPrintingExecPrintRectOfSomeCards(ZVExecContext &ctxt, int32_t count, ZVPoint from, ZVPoint to)
+{
+    static const ZVExecMethodInfo kMethod = {"Printing.PrintRectOfSomeCards", 3};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+__attribute__((weak)) void ZVInterfaceEvalWebSafeImagePaletteSettings(ZVExecContext &ctxt,
+                                                                     ZVImagePaletteSettings &r_settings)
+{
+    r_settings = ZVImagePaletteSettings{};
+    r_settings.kind = kZVPaletteStandard;
+}
+
+__attribute__((weak)) void ZVInterfaceEvalOptimalImagePaletteSettings(ZVExecContext &ctxt, const uint32_t *count,
+                                                                     ZVImagePaletteSettings &r_settings)
+{
+    r_settings = ZVImagePaletteSettings{};
+    r_settings.kind = kZVPaletteOptimized;
+    r_settings.count = count != nullptr ? *count : 0;
+}
+
+__attribute__((weak)) void ZVInterfaceEvalCustomImagePaletteSettings(ZVExecContext &ctxt, ZVColor *colors,
+                                                                     uint32_t count,
+                                                                     ZVImagePaletteSettings &r_settings)
+{
+    r_settings = ZVImagePaletteSettings{};
+    r_settings.kind = kZVPaletteCustom;
+    r_settings.colors = colors;
+    r_settings.count = count;
+}
+
+__attribute__((weak)) void ZVImagePaletteSettingsFree(ZVImagePaletteSettings &x_settings)
+{
+    delete[] x_settings.colors;
+    x_settings = ZVImagePaletteSettings{};
+}
+
+__attribute__((weak)) bool ZVImageMetadataFromArray(ZVExecContext &ctxt, ZVArrayRef array, ZVImageMetadata &r_metadata)
+{
+    r_metadata.array = ZVValueRetain(array);
+    return true;
+}
+
+__attribute__((weak)) void ZVImageMetadataFree(ZVImageMetadata &x_metadata)
+{
+    ZVValueRelease(x_metadata.array);
+    x_metadata.array = nullptr;
+}

@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "images/pattern_cache.h"
+#include "objects/object_appearance.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
@@ -61,11 +62,14 @@ void PrintProgrammingFault(const char *format, ZVObject *object)
 }
 } // namespace
 
+// Each layer installs its own hooks and keeps the others'; none resets them all.
 void ZVObjectLifecycleHooksInstall(const ZVObjectLifecycleHooks *hooks)
 {
-    s_hooks = kNoHooks;
     if (hooks == nullptr)
+    {
+        s_hooks = kNoHooks;
         return;
+    }
     if (hooks->selection_remove != nullptr)
         s_hooks.selection_remove = hooks->selection_remove;
     if (hooks->sockets_close_owned != nullptr)
@@ -646,52 +650,34 @@ ZVParentScript *ZVObjectGetParentScript(ZVObject *object)
 
 // ---- Colour and pattern slots -----------------------------------------------------------------------
 
-static uint32_t SlotIndex(uint16_t bits, uint32_t slot)
-{
-    return uint32_t(__builtin_popcount(uint32_t(bits) & ((1u << slot) - 1)));
-}
-
 ZVColor *ZVObjectGetColorSlot(ZVObject *object, uint32_t slot)
 {
-    if (slot >= kZVColorSlotCount || (object->slotbits & (1u << slot)) == 0)
+    uint32_t index;
+    if (!ZVObjectCountMaskBitsLow(object, slot, index))
         return nullptr;
-    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
     return index < object->colorcount ? &object->colors[index] : nullptr;
 }
 
 ZVObjectPattern *ZVObjectGetPatternSlot(ZVObject *object, uint32_t slot)
 {
-    if (slot >= kZVColorSlotCount || (object->slotbits & (0x100u << slot)) == 0)
+    uint32_t index;
+    if (!ZVObjectCountMaskBitsHigh(object, slot, index))
         return nullptr;
-    uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
     return index < object->patterncount ? &object->patterns[index] : nullptr;
 }
 
 static void RemovePatternSlot(ZVObject *object, uint32_t slot)
 {
-    if ((object->slotbits & (0x100u << slot)) == 0)
-        return;
-    uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
-    ZVPatternCacheRelease(object->patterns[index].pattern);
-    for (uint32_t i = index + 1; i < object->patterncount; i++)
-        object->patterns[i - 1] = object->patterns[i];
-    object->patterncount--;
-    object->slotbits &= uint16_t(~(0x100u << slot));
+    uint32_t index;
+    if (ZVObjectCountMaskBitsHigh(object, slot, index))
+        ZVObjectRemovePatternSlot(object, slot, index);
 }
 
 static void RemoveColorSlot(ZVObject *object, uint32_t slot)
 {
-    if ((object->slotbits & (1u << slot)) == 0)
-        return;
-    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
-    ZVValueRelease(object->colornames[index]);
-    for (uint32_t i = index + 1; i < object->colorcount; i++)
-    {
-        object->colors[i - 1] = object->colors[i];
-        object->colornames[i - 1] = object->colornames[i];
-    }
-    object->colorcount--;
-    object->slotbits &= uint16_t(~(1u << slot));
+    uint32_t index;
+    if (ZVObjectCountMaskBitsLow(object, slot, index))
+        ZVObjectRemoveColorSlot(object, slot, index);
 }
 
 bool ZVObjectSetColorSlot(ZVObject *object, uint32_t slot, const ZVColor *color, ZVStringRef color_name)
@@ -703,25 +689,11 @@ bool ZVObjectSetColorSlot(ZVObject *object, uint32_t slot, const ZVColor *color,
         RemoveColorSlot(object, slot);
         return true;
     }
-    if ((object->slotbits & (1u << slot)) == 0)
-    {
-        uint32_t count = object->colorcount, names = object->colorcount;
-        if (!ZVMemoryResizeArray(count + 1, object->colors, count) ||
-            !ZVMemoryResizeArray(names + 1, object->colornames, names))
-            return false;
-        uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
-        for (uint32_t i = object->colorcount; i > index; i--)
-        {
-            object->colors[i] = object->colors[i - 1];
-            object->colornames[i] = object->colornames[i - 1];
-        }
-        object->colornames[index] = nullptr;
-        object->colorcount++;
-        object->slotbits |= uint16_t(1u << slot);
-    }
+    uint32_t index;
+    if (!ZVObjectCountMaskBitsLow(object, slot, index) && !ZVObjectInsertColorSlot(object, slot, index))
+        return false;
     // A slot holds a colour or a pattern, never both.
     RemovePatternSlot(object, slot);
-    uint32_t index = SlotIndex(object->slotbits & 0xff, slot);
     object->colors[index] = *color;
     if (object->opened > 0)
         ZVColorPack(object->colors[index]);
@@ -739,18 +711,9 @@ bool ZVObjectSetPatternSlot(ZVObject *object, uint32_t slot, uint32_t pattern_id
         RemovePatternSlot(object, slot);
         return true;
     }
-    if ((object->slotbits & (0x100u << slot)) == 0)
-    {
-        uint32_t count = object->patterncount;
-        if (!ZVMemoryResizeArray(count + 1, object->patterns, count))
-            return false;
-        uint32_t index = SlotIndex(uint16_t(object->slotbits >> 8), slot);
-        for (uint32_t i = object->patterncount; i > index; i--)
-            object->patterns[i] = object->patterns[i - 1];
-        object->patterns[index] = ZVObjectPattern{0, nullptr};
-        object->patterncount++;
-        object->slotbits |= uint16_t(0x100u << slot);
-    }
+    uint32_t index;
+    if (!ZVObjectCountMaskBitsHigh(object, slot, index) && !ZVObjectInsertPatternSlot(object, slot, index))
+        return false;
     RemoveColorSlot(object, slot);
     ZVObjectPattern *entry = ZVObjectGetPatternSlot(object, slot);
     ZVPatternCacheRelease(entry->pattern);

@@ -6,6 +6,7 @@
 #include "objects/object_services_install.h"
 
 #include "objects/object.h"
+#include "objects/object_appearance.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
@@ -105,4 +106,5 @@ void ZVObjectModelInstallServices()
     ZVObjectServices table = ZVObjectServicesGet();
     ZVObjectModelFillServices(table);
     ZVObjectServicesInstall(&table);
+    ZVObjectAppearanceInstallHooks();
 }

@@ -1,0 +1,170 @@
+// How an object looks: its colour and pattern slots, the colours and fills it inherits from its
+// owners, its font attributes and resolved font, and the three borders every control draws the
+// same way (drop shadow, bevel, plain border). Drawing goes through ZVObjectDrawContext, the
+// small interface the drawing context fills (a Cairo one over graphics/gfx comes with it), and
+// fonts through the font services the text layer installs.
+#pragma once
+
+#include <cstdint>
+
+#include "images/pattern_cache.h"
+#include "objects/logical_font_table.h"
+#include "objects/object.h"
+
+// ---- The drawing interface ------------------------------------------------------------------
+
+// The context's standard colours, by use.
+enum : uint32_t
+{
+    kZVDrawColorDark = 0,
+    kZVDrawColorLight = 1,
+    kZVDrawColorMuted = 2,
+    kZVDrawColorBackground = 3,
+};
+
+// Fill styles.
+enum : uint32_t
+{
+    kZVFillSolid = 0,
+    kZVFillTiled = 1,
+    kZVFillNone = 2,
+};
+
+class ZVObjectDrawContext
+{
+public:
+    virtual ~ZVObjectDrawContext() {}
+    // Bits per pixel; 1 on a one-bit context.
+    virtual uint16_t getdepth() = 0;
+    virtual void getstandardcolor(uint32_t which, ZVColor &r_color) = 0;
+    virtual void setforeground(const ZVColor &color) = 0;
+    // The pattern is borrowed; its origin is where its top-left tile starts.
+    virtual void setfillstyle(uint32_t style, ZVPatternRef pattern, int16_t origin_x, int16_t origin_y) = 0;
+    virtual void fillrect(const ZVRectangle &rect) = 0;
+    virtual void fillpolygon(const ZVPoint *points, uint32_t count) = 0;
+    virtual void getlinestyle(uint16_t &r_width, float &r_miter_limit) = 0;
+    virtual void setlinestyle(uint16_t width, float miter_limit) = 0;
+    // The outline, drawn inside the rectangle with the current line width.
+    virtual void drawrect(const ZVRectangle &rect) = 0;
+    virtual void drawtext(int16_t x, int16_t y, ZVStringRef text, ZVFontRecord *font, bool right_to_left) = 0;
+    // The display's focus colour when it reports one.
+    virtual bool getfocuscolor(ZVColor &r_color)
+    {
+        (void)r_color;
+        return false;
+    }
+};
+
+// ---- Slot arrays ----------------------------------------------------------------------------
+
+// position = the number of colour (pattern) slots set below index; true when the slot is set.
+bool ZVObjectCountMaskBitsLow(ZVObject *object, uint32_t index, uint32_t &r_position);
+bool ZVObjectCountMaskBitsHigh(ZVObject *object, uint32_t index, uint32_t &r_position);
+// Makes room for a slot in slot order and sets its presence bit; the new colour is black with no
+// name, the new pattern has id 0. False when memory runs out (nothing changed).
+bool ZVObjectInsertColorSlot(ZVObject *object, uint32_t index, uint32_t &r_position);
+void ZVObjectRemoveColorSlot(ZVObject *object, uint32_t index, uint32_t position);
+bool ZVObjectInsertPatternSlot(ZVObject *object, uint32_t index, uint32_t &r_position);
+void ZVObjectRemovePatternSlot(ZVObject *object, uint32_t index, uint32_t position);
+
+// The look-and-feel values ("Interface.LookAndFeel"; 3 has no word).
+enum : uint16_t
+{
+    kZVLookAndFeelAppearanceManager = 1,
+    kZVLookAndFeelMotif = 2,
+    kZVLookAndFeelMacintosh = 4,
+    kZVLookAndFeelWindows95 = 5,
+};
+
+// ---- Colours and fills ----------------------------------------------------------------------
+
+// The engine's seven standard colours: the context's four (dark, light, muted, background) and
+// the system hilite, accent and focus colours.
+enum : uint32_t
+{
+    kZVStandardColorHilite = 4,
+    kZVStandardColorAccent = 5,
+    kZVStandardColorFocus = 6,
+    kZVStandardColorCount = 7,
+};
+extern ZVColor ZVStandardColors[kZVStandardColorCount];
+// Takes the display's system colour set when it has one (dark, light, muted, background and
+// focus) and recomputes the device pixels of all seven; the hilite and accent colours come from
+// the global properties. Run when the look and feel changes.
+void ZVObjectRefreshSystemColors();
+// The look-and-feel word scripts read: 1 while a system theme is in force.
+uint16_t ZVObjectGetLookAndFeel();
+
+// The device pixel of the slot from the object or its nearest owner that sets it.
+uint32_t ZVObjectGetEffectivePixel(ZVObject *object, uint32_t index);
+// True with a colour, false with a pattern (and its origin).
+bool ZVObjectGetEffectiveColor(ZVObject *object, uint32_t index, bool reversed, bool first_level, ZVColor &r_color,
+                               ZVPatternRef &r_pattern, int16_t &r_origin_x, int16_t &r_origin_y,
+                               ZVObjectDrawContext *context, ZVObject *target);
+// Chooses the object's colour or pattern for the slot and makes it the context's fill.
+void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint32_t index, bool reversed,
+                           bool first_level);
+
+// ---- Borders --------------------------------------------------------------------------------
+
+enum : uint32_t
+{
+    kZVBevelRaised = 1,
+    kZVBevelSunken = 2,
+    kZVBevelRaisedReversed = 3,
+};
+void ZVObjectDrawShadow(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, int32_t offset);
+void ZVObjectDraw3DBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t type,
+                          uint32_t width);
+void ZVObjectDrawBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t width);
+
+// ---- Fonts ----------------------------------------------------------------------------------
+
+// What the text layer gives: fonts from its cache by name, style, size and the 0x20 flag, counted
+// references, widths and metrics. Until it installs, no font is resolved and widths are 0.
+struct ZVObjectFontServices
+{
+    ZVFontRecord *(*find)(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags);
+    ZVFontRecord *(*retain)(ZVFontRecord *font);
+    void (*release)(ZVFontRecord *font);
+    uint32_t (*getflags)(ZVFontRecord *font);
+    uint32_t (*measure)(ZVFontRecord *font, ZVStringRef text);
+    void (*metrics)(ZVFontRecord *font, int32_t &r_ascent, int32_t &r_descent);
+    bool (*isrighttoleft)(ZVStringRef text);
+    // Whether a stack's own rule asks for the 0x20 font flag.
+    bool (*stackwantsflag)(ZVObject *stack);
+};
+void ZVObjectFontServicesInstall(const ZVObjectFontServices *services);
+// Installs the font and selection hooks of the object's life (resolve on open, release on close).
+void ZVObjectAppearanceInstallHooks();
+
+// The font flag a stack's own rule or an owner's font may carry down to the platform font.
+constexpr uint32_t kZVFontFlagFromStack = 0x20;
+
+// The attributes in force are ZVObjectGetInheritedFontAttrs (objects/logical_font_table.h); the
+// font name here is a new reference, or none.
+ZVNameRef ZVObjectGetTextFont(ZVObject *object);
+uint16_t ZVObjectGetTextSize(ZVObject *object);
+uint16_t ZVObjectGetInheritedTextStyle(ZVObject *object);
+// textheight, or 4/3 of the inherited text size.
+uint16_t ZVObjectGetLineHeight(ZVObject *object);
+void ZVObjectResolveFont(ZVObject *object);
+void ZVObjectReleaseFont(ZVObject *object);
+// An empty name or a zero size or style clears that attribute. False when memory runs out.
+bool ZVObjectSetFontAttrs(ZVObject *object, ZVNameRef name, uint16_t size, uint16_t style);
+// which: 0 drops all own attributes; else the bits 1 name, 2 style, 4 size are set as above.
+bool ZVObjectChangeFontAttrs(ZVObject *object, uint32_t which, ZVNameRef name, uint16_t size, uint16_t style);
+// {0, -ascent, width, ascent + descent}.
+ZVRectangle ZVObjectMeasureText(ZVObject *object, ZVStringRef text);
+void ZVObjectDrawText(ZVObject *object, ZVObjectDrawContext *context, int16_t x, int16_t y, ZVStringRef text,
+                      ZVFontRecord *font);
+// The base setinheritedfont: true when the object's font changed.
+bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFontRecord *font);
+
+// ---- Images by id or name -------------------------------------------------------------------
+
+// Along the parent-script chains of the object and its owners (up to its stack), then the
+// object's stack, the stacks it leads to and the open stacks. A cycle of parent scripts ends the
+// walk of that chain.
+ZVObject *ZVObjectResolveImageById(ZVObject *object, uint32_t id);
+ZVObject *ZVObjectResolveImageByName(ZVObject *object, ZVNameRef name);

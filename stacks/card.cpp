@@ -574,7 +574,7 @@ ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t p_id, Z
         return nullptr;
     part = AddressingPart(card, type, part, true);
     ZVStack *stack = StackOfCard(card);
-    ZVObject *cached = ZVStackFindCachedId(stack, p_id);
+    ZVObject *cached = ZVStackIdCacheLookup(stack, p_id);
     if (cached != nullptr && TypeMatches(cached, type) && !FilteredOut(cached, type, part))
     {
         ZVObject *top = cached;
@@ -585,7 +585,7 @@ ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t p_id, Z
     }
     ZVObject *found = FindAmongRefs(card, type, part,
                                     [&](ZVObject *object) { return object->id == p_id && TypeMatches(object, type); });
-    ZVStackCacheObjectId(stack, found);
+    ZVStackIdCacheAdd(stack, found);
     return found;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -34,11 +33,6 @@ ZVStack *ZVMouseStack = nullptr;
 ZVStack *ZVActiveStack = nullptr;
 int16_t ZVMouseX = 0;
 int16_t ZVMouseY = 0;
-
-struct ZVStackIdCache
-{
-    std::unordered_map<uint32_t, ZVObject *> objects;
-};
 
 // ---- Messages -----------------------------------------------------------------------------------
 
@@ -282,7 +276,7 @@ void ZVStack::destroy()
     menubar = nullptr;
     // The base destroy step may still ask the id cache to drop the stack itself.
     ZVObjectDestruct(this);
-    ZVStackFreeIdCache(this);
+    ZVStackIdCacheDestroy(this);
     if (lock != nullptr)
         ZVPlatformMutexDelete(lock);
     lock = nullptr;
@@ -540,7 +534,7 @@ void ZVStackRemoveCard(ZVStack *stack, ZVCard *card)
     if (stack->curcard == card)
         stack->curcard = card->next != card ? ZVDLListNext(card) : nullptr;
     ZVDLListRemove(card, stack->cards);
-    ZVStackUncacheObjectId(stack, card);
+    ZVStackIdCacheRemove(stack, card);
 }
 
 void ZVStackAppendSubstack(ZVStack *stack, ZVStack *substack)
@@ -575,7 +569,7 @@ void ZVStackRemoveControl(ZVStack *stack, ZVObject *control)
         if (node == control)
         {
             ZVDLListRemove(control, stack->controls);
-            ZVStackUncacheObjectId(stack, control);
+            ZVStackIdCacheRemove(stack, control);
             return;
         }
         node = ZVDLListNext(node);
@@ -659,147 +653,6 @@ ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef p_name)
         substack = ZVDLListNext(substack);
     } while (substack != stack->substacks);
     return nullptr;
-}
-
-// ---- Ids and the id cache ------------------------------------------------------------------------
-
-uint32_t ZVStackNextId(ZVStack *stack)
-{
-    // The stack's id is its counter.
-    if (stack == nullptr || stack->id == UINT32_MAX)
-        return 0;
-    return ++stack->id;
-}
-
-void ZVStackCacheObjectId(ZVStack *stack, ZVObject *object)
-{
-    if (stack == nullptr || object == nullptr || object->id == 0)
-        return;
-    if (stack->lock != nullptr)
-        ZVPlatformMutexLock(stack->lock);
-    if (stack->idcache == nullptr)
-        stack->idcache = new ZVStackIdCache();
-    stack->idcache->objects[object->id] = object;
-    object->cacheflags |= kZVObjectCacheFlagInIdCache;
-    if (stack->lock != nullptr)
-        ZVPlatformMutexUnlock(stack->lock);
-}
-
-void ZVStackUncacheObjectId(ZVStack *stack, ZVObject *object)
-{
-    if (stack == nullptr || object == nullptr)
-        return;
-    if (stack->lock != nullptr)
-        ZVPlatformMutexLock(stack->lock);
-    if (stack->idcache != nullptr)
-    {
-        // The object may have changed its id since it was cached: look for the object itself.
-        auto found = stack->idcache->objects.find(object->id);
-        if (found != stack->idcache->objects.end() && found->second == object)
-            stack->idcache->objects.erase(found);
-        else
-            for (auto entry = stack->idcache->objects.begin(); entry != stack->idcache->objects.end(); ++entry)
-                if (entry->second == object)
-                {
-                    stack->idcache->objects.erase(entry);
-                    break;
-                }
-    }
-    object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
-    if (stack->lock != nullptr)
-        ZVPlatformMutexUnlock(stack->lock);
-}
-
-ZVObject *ZVStackFindCachedId(ZVStack *stack, uint32_t p_id)
-{
-    if (stack == nullptr)
-        return nullptr;
-    ZVObject *object = nullptr;
-    if (stack->lock != nullptr)
-        ZVPlatformMutexLock(stack->lock);
-    if (stack->idcache != nullptr)
-    {
-        auto found = stack->idcache->objects.find(p_id);
-        if (found != stack->idcache->objects.end())
-            object = found->second;
-    }
-    if (stack->lock != nullptr)
-        ZVPlatformMutexUnlock(stack->lock);
-    return object;
-}
-
-void ZVStackFreeIdCache(ZVStack *stack)
-{
-    if (stack->lock != nullptr)
-        ZVPlatformMutexLock(stack->lock);
-    delete stack->idcache;
-    stack->idcache = nullptr;
-    if (stack->lock != nullptr)
-        ZVPlatformMutexUnlock(stack->lock);
-}
-
-namespace
-{
-bool TypeMatches(ZVObject *object, ZVObjectType type)
-{
-    ZVObjectType actual = object->gettype();
-    if (type == kZVObjectTypeControl)
-        return actual >= kZVObjectTypeGroup;
-    return actual == type;
-}
-
-ZVObject *FindInRing(ZVObject *head, ZVObjectType type, uint32_t p_id)
-{
-    if (head == nullptr)
-        return nullptr;
-    ZVObject *node = head;
-    do
-    {
-        if (node->id == p_id && TypeMatches(node, type))
-            return node;
-        node = ZVDLListNext(node);
-    } while (node != head);
-    return nullptr;
-}
-} // namespace
-
-ZVObject *ZVStackFindControlById(ZVStack *stack, ZVObjectType type, uint32_t p_id)
-{
-    if (stack == nullptr || p_id == 0)
-        return nullptr;
-    ZVObject *cached = ZVStackFindCachedId(stack, p_id);
-    if (cached != nullptr && TypeMatches(cached, type))
-        return cached;
-    ZVObject *found = nullptr;
-    switch (type)
-    {
-    case kZVObjectTypeCard:
-        found = FindInRing(stack->cards, type, p_id);
-        break;
-    case kZVObjectTypeAudioClip:
-        found = FindInRing(stack->aclips, type, p_id);
-        break;
-    case kZVObjectTypeVideoClip:
-        found = FindInRing(stack->vclips, type, p_id);
-        break;
-    default:
-        found = FindInRing(stack->controls, type, p_id);
-        if (found == nullptr && stack->editing != nullptr)
-            found = FindInRing(stack->savecontrols, type, p_id);
-        break;
-    }
-    if (found != nullptr)
-        ZVStackCacheObjectId(stack, found);
-    return found;
-}
-
-ZVCard *ZVStackFindCard(ZVStack *stack, uint32_t p_id)
-{
-    if (stack == nullptr)
-        return nullptr;
-    if (p_id == 0)
-        return stack->curcard;
-    return static_cast<ZVCard *>(ZVStackFindControlById(stack, kZVObjectTypeCard, p_id));
 }
 
 // ---- Open and close ---------------------------------------------------------------------------------

@@ -311,10 +311,16 @@ ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef name);
 // ---- Ids and the id cache ---------------------------------------------------------------------
 
 uint32_t ZVStackNextId(ZVStack *stack);
-void ZVStackCacheObjectId(ZVStack *stack, ZVObject *object);
-void ZVStackUncacheObjectId(ZVStack *stack, ZVObject *object);
-ZVObject *ZVStackFindCachedId(ZVStack *stack, uint32_t id);
-void ZVStackFreeIdCache(ZVStack *stack);
+// The id cache: none when the stack has no cache or the id is not stored; adding an object that
+// is stored already, or removing one that is not, does nothing.
+ZVObject *ZVStackIdCacheLookup(ZVStack *stack, uint32_t id);
+void ZVStackIdCacheAdd(ZVStack *stack, ZVObject *object);
+void ZVStackIdCacheRemove(ZVStack *stack, ZVObject *object);
+void ZVStackIdCacheDestroy(ZVStack *stack);
+// The number of slots of the cache (0 without one).
+uint32_t ZVStackIdCacheCapacity(ZVStack *stack);
+// The object layer's name for the removal.
+inline void ZVStackUncacheObjectId(ZVStack *stack, ZVObject *object) { ZVStackIdCacheRemove(stack, object); }
 // A control (type 48 any control) or card of the id, through the cache, then the rings.
 ZVObject *ZVStackFindControlById(ZVStack *stack, ZVObjectType type, uint32_t id);
 ZVCard *ZVStackFindCard(ZVStack *stack, uint32_t id);

@@ -125,7 +125,7 @@ namespace
 {
 // The object base's calls.
 uint32_t NewId(ZVStack *stack) { return ZVStackNextId(stack); }
-void DropFromIdCache(ZVStack *stack, ZVObject *object) { ZVStackUncacheObjectId(stack, object); }
+void DropFromIdCache(ZVStack *stack, ZVObject *object) { ZVStackIdCacheRemove(stack, object); }
 ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
 {
     return ZVStackFindControlById(stack, type, id);

@@ -177,11 +177,11 @@ TEST_F(StackTest, IdCacheFollowsDeletedControls)
     TestControl *button = Place(stack, stack->cards, kZVObjectTypeButton, "b");
     EXPECT_EQ(ZVStackFindControlById(stack, kZVObjectTypeControl, button->id), button);
     EXPECT_EQ(ZVStackFindControlById(stack, kZVObjectTypeField, button->id), nullptr);
-    EXPECT_EQ(ZVStackFindCachedId(stack, button->id), button);
+    EXPECT_EQ(ZVStackIdCacheLookup(stack, button->id), button);
     uint32_t id = button->id;
     ZVStackRemoveControl(stack, button);
     ZVObjectDelete(button);
-    EXPECT_EQ(ZVStackFindCachedId(stack, id), nullptr);
+    EXPECT_EQ(ZVStackIdCacheLookup(stack, id), nullptr);
     EXPECT_EQ(ZVStackFindControlById(stack, kZVObjectTypeControl, id), nullptr);
 }
 

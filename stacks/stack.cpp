@@ -25,6 +25,7 @@
 #include "script/support.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
 
@@ -676,6 +677,8 @@ void ZVStack::openrect(const ZVRectangle &p_rect, int32_t p_mode)
         ZVStacklistAdd(this);
         return;
     }
+    // A stack waiting to be deleted is wanted again.
+    ZVStacklistRemove(ZVStacksToDelete, this);
     rect = p_rect;
     mode = new_mode;
     if (curcard == nullptr)

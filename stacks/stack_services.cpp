@@ -2,8 +2,6 @@
 // services, the script core's stack services, the mode hooks' stack entries), the short list of
 // open stacks, the bridge to the dispatcher for main stacks, and the classes of stack children
 // by record tag.
-#include <vector>
-
 #include "foundation/foundation.h"
 #include "host/mode_hooks.h"
 #include "objects/dispatcher.h"
@@ -11,49 +9,30 @@
 #include "objects/object_script.h"
 #include "script/support.h"
 #include "stacks/card.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
 
 // ---- The open stacks ----------------------------------------------------------------------------------
 
-namespace
-{
-std::vector<ZVStack *> s_open_stacks; // front-most first
-} // namespace
-
-void ZVStacklistAdd(ZVStack *stack)
-{
-    ZVStacklistForget(stack);
-    s_open_stacks.insert(s_open_stacks.begin(), stack);
-    ZVTopStack = stack;
-}
-
-void ZVStacklistRemove(ZVStack *stack)
-{
-    ZVStacklistForget(stack);
-    if (ZVTopStack == stack)
-        ZVTopStack = s_open_stacks.empty() ? nullptr : s_open_stacks.front();
-}
+void ZVStacklistAdd(ZVStack *stack) { ZVStacklistAdd(ZVOpenStacks, stack); }
+void ZVStacklistRemove(ZVStack *stack) { ZVStacklistRemove(ZVOpenStacks, stack); }
 
 void ZVStacklistForget(ZVStack *stack)
 {
-    for (auto entry = s_open_stacks.begin(); entry != s_open_stacks.end(); ++entry)
-        if (*entry == stack)
-        {
-            s_open_stacks.erase(entry);
-            return;
-        }
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVStacklistRemove(ZVStacksToDelete, stack);
 }
 
-uint32_t ZVStacklistCount() { return uint32_t(s_open_stacks.size()); }
-ZVStack *ZVStacklistFront() { return s_open_stacks.empty() ? nullptr : s_open_stacks.front(); }
+uint32_t ZVStacklistCount() { return uint32_t(ZVOpenStacks.entries.size()); }
+ZVStack *ZVStacklistFront() { return ZVOpenStacks.entries.empty() ? nullptr : ZVOpenStacks.entries.front(); }
 
 ZVStack *ZVStacklistFindByName(ZVNameRef name, ZVStack *except)
 {
     if (name == nullptr)
         return nullptr;
-    for (ZVStack *stack : s_open_stacks)
+    for (ZVStack *stack : ZVOpenStacks.entries)
         if (stack != except && ZVNameIsEqualToCaseless(stack->name, name))
             return stack;
     return nullptr;
@@ -241,18 +220,8 @@ void ClearMarkedFilter(ZVStack *stack)
     if (stack != nullptr)
         stack->state &= ~kZVStackStateMarked;
 }
-bool StacklistIsEmpty() { return ZVStacklistCount() == 0; }
-void StacklistCloseAll()
-{
-    while (ZVStacklistCount() > 0)
-    {
-        ZVStack *stack = ZVStacklistFront();
-        uint32_t before = ZVStacklistCount();
-        stack->close();
-        if (ZVStacklistCount() >= before)
-            ZVStacklistForget(stack);
-    }
-}
+bool StacklistIsEmpty() { return ZVStacklistIsEmpty(ZVOpenStacks); }
+void StacklistCloseAll() { ZVStacklistCloseAll(ZVOpenStacks); }
 bool GetFileName(ZVStack *stack, ZVStringRef &r_file_name)
 {
     if (stack == nullptr)

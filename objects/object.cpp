@@ -134,7 +134,10 @@ ZVObject::ZVObject(const ZVObject &source)
     {
         patterncount = source.patterncount;
         for (uint32_t i = 0; i < patterncount; i++)
+        {
             patterns[i].id = source.patterns[i].id;
+            patterns[i].image = source.patterns[i].image;
+        }
     }
     else if (source.patterncount > 0)
         slotbits &= 0x00ff;

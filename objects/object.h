@@ -106,6 +106,9 @@ struct ZVObjectPattern
 {
     uint32_t id;
     ZVPatternCacheEntry *pattern; // held only while the object is open
+    // Set when a script gave the id as an image id: stored ids 137-299 are otherwise read as
+    // built-in patterns (stored plus 136), as files store them.
+    bool image;
 };
 
 struct ZVObjectFontAttrs

@@ -18,6 +18,8 @@
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
+#include "objects/property_accessors.h"
+#include "objects/property_redraw.h"
 #include "objects/startup_tables.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -156,8 +158,16 @@ template <uint32_t Kind> void GetOwner(ZVExecContext &ctxt, void *target, void *
 }
 
 void GetAltId(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->altid; }
-// The stored alternate id is 16 bits; stacks keep its low 16 bits.
-void SetAltId(ZVExecContext &, void *target, uint32_t value) { ObjectOf(target)->altid = uint16_t(value & 0xFFFF); }
+// The stored alternate id is 16 bits: a larger id is refused rather than cut.
+void SetAltId(ZVExecContext &ctxt, void *target, uint32_t value)
+{
+    if (value > 0xFFFF)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return;
+    }
+    ObjectOf(target)->altid = uint16_t(value);
+}
 
 void GetScript(ZVExecContext &, void *target, ZVStringRef &r_value)
 {
@@ -240,8 +250,10 @@ enum : uint16_t
 {
     kZVExecErrorBehaviorNotAnObject = 673,
 };
-// The property word "id" of the factor table.
+// The property words "id", "script" and "behavior" of the factor table.
 constexpr int32_t kPropertyWordId = 219;
+constexpr uint32_t kPropertyScript = 316;
+constexpr uint32_t kPropertyBehavior = 614;
 
 // Whether every token of the text can belong to a plain object reference: quoted strings,
 // numbers, names that are not keywords, the object and ordinal words, "id" and "of". Nothing
@@ -338,6 +350,14 @@ void SetBehavior(ZVExecContext &ctxt, void *target, ZVStringRef value)
     ZVObject *parent = BehaviorObject(ctxt, value);
     if (parent == nullptr)
         return;
+    // The use names its parent by button id and stack name, which only a button or a stack can
+    // be found by again after a reload.
+    ZVObjectType type = parent->gettype();
+    if (type != kZVObjectTypeButton && type != kZVObjectTypeStack)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBehaviorNotAnObject);
+        return;
+    }
     // A chain through objects already seen ends there; only a way back to this object is refused.
     uint32_t steps = 0;
     for (ZVObject *p = parent; p != nullptr && steps < 65536; p = ResolvedParent(p), steps++)
@@ -519,16 +539,13 @@ template <uint32_t Slot> void GetEffectiveColor(ZVExecContext &, void *target, v
     EffectiveColor(ObjectOf(target), Slot, *static_cast<ZVNamedColor *>(r_buffer));
 }
 
-// Built-in patterns are stored plus 136; other ids (images) as they are.
-uint32_t PatternNumber(uint32_t stored) { return stored > 136 && stored < 300 ? stored - 136 : stored; }
-
 template <uint32_t Slot> void GetPattern(ZVExecContext &, void *target, void **x_value)
 {
     ZVObjectPattern *pattern = ZVObjectGetPatternSlot(ObjectOf(target), Slot);
     if (pattern == nullptr)
         *x_value = nullptr;
     else
-        *static_cast<uint32_t *>(*x_value) = PatternNumber(pattern->id);
+        *static_cast<uint32_t *>(*x_value) = ZVObjectPatternNumber(pattern);
 }
 
 // Up the owners only; none at the top.
@@ -550,7 +567,7 @@ template <uint32_t Slot> void GetEffectivePattern(ZVExecContext &, void *target,
     if (pattern == nullptr)
         *x_value = nullptr;
     else
-        *static_cast<uint32_t *>(*x_value) = PatternNumber(pattern->id);
+        *static_cast<uint32_t *>(*x_value) = ZVObjectPatternNumber(pattern);
 }
 
 // penPattern and brushPattern read as no value; setting them sets pattern slot 0 or 1.
@@ -609,7 +626,7 @@ template <bool Effective> void GetPatterns(ZVExecContext &ctxt, void *target, ZV
     {
         ZVObjectPattern *pattern = Effective ? EffectivePattern(object, slot) : ZVObjectGetPatternSlot(object, slot);
         ok = (slot == 0 || ZVStringAppendFormat(list, "\n")) &&
-             (pattern == nullptr || ZVStringAppendFormat(list, "%u", PatternNumber(pattern->id)));
+             (pattern == nullptr || ZVStringAppendFormat(list, "%u", ZVObjectPatternNumber(pattern)));
     }
     if (!ok || !ZVStringCopyAndRelease(list, r_value))
     {
@@ -655,6 +672,7 @@ void SetColors(ZVExecContext &ctxt, void *target, ZVStringRef value)
         }
         start = end + 1;
     }
+    ZVObjectRedrawIfOpenControl(object);
 }
 
 // Lines that are whole numbers set their slots; others are skipped, and the setter fails when
@@ -683,8 +701,7 @@ void SetPatterns(ZVExecContext &ctxt, void *target, ZVStringRef value)
             ZVValueRelease(line);
             if (!last_bad)
             {
-                uint32_t stored = uint32_t(number) < 136 ? uint32_t(number) + 136 : uint32_t(number);
-                if (!ZVObjectSetPatternSlot(object, slot, stored))
+                if (!ZVObjectStorePatternNumber(object, slot, uint32_t(number)))
                 {
                     MemoryFailure(ctxt);
                     return;
@@ -695,6 +712,8 @@ void SetPatterns(ZVExecContext &ctxt, void *target, ZVStringRef value)
     }
     if (last_bad)
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+    else
+        ZVObjectRedrawIfOpenControl(object);
 }
 
 // penBack and fillBack are kept for old scripts: they read empty and ignore what is set.
@@ -849,12 +868,13 @@ void GetEffectiveTextAlign(ZVExecContext &, void *target, int32_t &r_value)
 {
     r_value = int32_t(ObjectOf(target)->flags & kZVObjectFlagTextAlign);
 }
-// Empty sets the default, left.
+// Empty sets the default, left. The layout is not recomputed.
 void SetTextAlign(ZVExecContext &, void *target, void *value)
 {
     uint32_t bits = value != nullptr ? uint32_t(*static_cast<int32_t *>(value)) & kZVObjectFlagTextAlign : 0;
     ZVObject *object = ObjectOf(target);
     object->flags = (object->flags & ~kZVObjectFlagTextAlign) | bits;
+    ZVObjectRedrawIfOpenControl(object);
 }
 
 void GetEncoding(ZVExecContext &, void *target, int32_t &r_value)
@@ -872,9 +892,22 @@ template <uint32_t Bits> void GetNotFlag(ZVExecContext &, void *target, bool &r_
 {
     r_value = (ObjectOf(target)->flags & Bits) == 0;
 }
+// Sets or clears the bits; an open control is redrawn when they changed.
 template <uint32_t Bits> void SetFlag(ZVExecContext &, void *target, bool value)
 {
-    ZVObjectSetFlag(ObjectOf(target), value, Bits);
+    if (ZVObjectChangeFlag(ObjectOf(target), value, Bits))
+        ZVObjectRedrawIfOpenControl(ObjectOf(target));
+}
+
+// A focused object that leaves the tab order loses its focused state (no message is sent).
+void SetTraversalOn(ZVExecContext &, void *target, bool value)
+{
+    ZVObject *object = ObjectOf(target);
+    bool changed = ZVObjectChangeFlag(object, value, kZVObjectFlagTraversalOn);
+    if (!value && (object->state & kZVObjectStateFocused) != 0)
+        object->state &= ~kZVObjectStateFocused;
+    if (changed)
+        ZVObjectRedrawIfOpenControl(object);
 }
 
 void GetEffectiveVisible(ZVExecContext &, void *target, bool &r_value)
@@ -932,11 +965,17 @@ void GetShadow(ZVExecContext &, void *target, void *r_buffer)
 }
 
 void GetShadowOffset(ZVExecContext &, void *target, int32_t &r_value) { r_value = ObjectOf(target)->shadowoffset; }
-// The stored offset is a signed byte: its low 8 bits are kept (200 reads back as -56), as stored
-// stacks have always had it.
-void SetShadowOffset(ZVExecContext &, void *target, int32_t value)
+// The stored offset is a signed byte: a value outside it is refused rather than cut.
+void SetShadowOffset(ZVExecContext &ctxt, void *target, int32_t value)
 {
-    ObjectOf(target)->shadowoffset = int8_t(uint8_t(uint32_t(value) & 0xFF));
+    if (value < -128 || value > 127)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return;
+    }
+    ZVObject *object = ObjectOf(target);
+    object->shadowoffset = int8_t(value);
+    ZVObjectRedrawIfOpenControl(object);
 }
 
 void GetCustomPropertySet(ZVExecContext &, void *target, ZVStringRef &r_value)
@@ -1222,7 +1261,7 @@ const TypeKeys kTypeKeys[] = {
      "foreColor,forePattern,hiliteColor,hilitePattern,id,ink,layer,lockLoc,name,opaque,pageCount,"
      "postScript,prolog,rect,retainImage,retainPostScript,scale,scaleIndependently,shadowColor,"
      "shadowPattern,showBorder,showFocusBorder,threeD,toolTip,topColor,topPattern,traversalOn,visible,"
-     "xExtent,xOffset,xScale,yExtent,yOffset,xScale,yScale"},
+     "xExtent,xOffset,xScale,yExtent,yOffset,yScale"},
     {57,
      "name,id,selectedColor,rect"},
     {58,
@@ -1339,7 +1378,9 @@ void SetFromElement(ZVObject *object, ZVExecContext &ctxt, uint32_t part_id, uin
 }
 
 // The fixed keys first, in their order (sizes before positions, styles before text), then every
-// other key that is a property word; ids are never set this way.
+// other key that is a property word. Ids are never set this way, and neither are the script and
+// the behavior: an array may come from outside (a file, a socket), and code reaches an object
+// only when a script sets those two by name.
 void SetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef value)
 {
     ZVObject *object = ObjectOf(target);
@@ -1368,7 +1409,8 @@ void SetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef value)
         uint32_t property = 0;
         if (!ZVStringConvertToCString(ZVNameGetString(key), word))
             continue;
-        bool settable = PropertyOfKey(word, uint32_t(strlen(word)), property) && property != 219;
+        bool settable = PropertyOfKey(word, uint32_t(strlen(word)), property) && property != uint32_t(kPropertyWordId) &&
+                        property != kPropertyScript && property != kPropertyBehavior;
         ZVMemoryDeallocate(word);
         if (settable && property == 216)
             property = 215;

@@ -1,13 +1,15 @@
 // The base bodies of the property setters in the object's operation table. The object property
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
-// the bodies here change the object record (id, border, ink, opacity, shadow, name, colour, pixel and pattern slots, own
-// text font, size, style and height, the rectangle). Redraws
-// belong to the graphics layer and are not made here.
+// the bodies here change the object record (id, border, ink, opacity, shadow, name, colour, pixel
+// and pattern slots, own text font, size, style and height, the rectangle) and ask for the
+// redraw of an open control through the redraw hooks (objects/property_redraw.h).
 #include "objects/object.h"
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
 #include "objects/message_path.h"
+#include "objects/property_redraw.h"
+#include "objects/property_accessors.h"
 #include "objects/property_table.h"
 #include "objects/startup_tables.h"
 #include "stacks/card.h"
@@ -41,30 +43,52 @@ static bool ReadUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_number)
     return true;
 }
 
-static bool SetFlagFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, uint32_t bits, bool invert)
+// Sets or clears the bits; an open control is redrawn when they changed.
+static bool SetFlagFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, uint32_t bits)
 {
     bool flag;
     if (!ReadBool(ctxt, value, flag))
         return false;
-    ZVObjectSetFlag(object, invert ? !flag : flag, bits);
+    if (ZVObjectChangeFlag(object, flag, bits))
+        ZVObjectRedrawIfOpenControl(object);
     return true;
+}
+
+// Whether the object holds the keyboard focus.
+static bool HasFocus(ZVObject *object) { return (object->state & kZVObjectStateFocused) != 0; }
+
+// The card through which the object is seen gives up the focus.
+static void CardFocusOut(ZVObject *object)
+{
+    ZVCard *card = ZVObjectFindCard(object, 0);
+    if (card != nullptr)
+        card->focusout();
 }
 
 bool ZVObject::setshowborder(ZVExecContext &ctxt, ZVValueRef value)
 {
-    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagShowBorder, false);
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagShowBorder);
 }
 bool ZVObject::setopaque(ZVExecContext &ctxt, ZVValueRef value)
 {
-    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagOpaque, false);
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagOpaque);
 }
 bool ZVObject::setthreed(ZVExecContext &ctxt, ZVValueRef value)
 {
-    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagThreeD, false);
+    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagThreeD);
 }
+// A disabled object gives up the focus (enabling it does not give the focus back).
 bool ZVObject::setdisabled(ZVExecContext &ctxt, ZVValueRef value)
 {
-    return SetFlagFromValue(this, ctxt, value, kZVObjectFlagDisabled, false);
+    bool flag;
+    if (!ReadBool(ctxt, value, flag))
+        return false;
+    bool changed = ZVObjectChangeFlag(this, flag, kZVObjectFlagDisabled);
+    if (flag && HasFocus(this))
+        CardFocusOut(this);
+    if (changed)
+        ZVObjectRedrawIfOpenControl(this);
+    return true;
 }
 // Enabled is the disabled operation with the value inverted, so a class that overrides one
 // overrides both.
@@ -76,20 +100,91 @@ bool ZVObject::setenabled(ZVExecContext &ctxt, ZVValueRef value)
     return setdisabled(ctxt, reinterpret_cast<ZVValueRef>(flag ? ZVFalse : ZVTrue));
 }
 
-// The invisible property sets the bit inverted; a group owner recomputes its bounds.
+// A control's state bit that a visibility change clears.
+constexpr uint32_t kControlStateVisibilityChanged = 0x40000000;
+
+// The stack that holds the mouse, when the object is open and lives in it.
+static ZVStack *MouseStackOf(ZVObject *object)
+{
+    return object->opened != 0 && ZVMouseStack != nullptr && object->getstack() == ZVMouseStack ? ZVMouseStack
+                                                                                                 : nullptr;
+}
+
+static bool Contains(const ZVRectangle &rect, int16_t x, int16_t y)
+{
+    return x >= rect.x && y >= rect.y && int32_t(x) < int32_t(rect.x) + rect.width &&
+           int32_t(y) < int32_t(rect.y) + rect.height;
+}
+
+// The control under the mouse on the mouse stack's current card, or none.
+static ZVObject *MouseControl(ZVStack *stack)
+{
+    ZVCard *card = stack != nullptr ? stack->curcard : nullptr;
+    return card != nullptr && card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
+}
+
+// The mouse stack's card hears a move at the mouse position, so that enter and leave follow.
+static void ReplayMouse(ZVStack *stack)
+{
+    if (stack != nullptr && stack->curcard != nullptr)
+        stack->curcard->mousemove(ZVMouseX, ZVMouseY);
+}
+
+void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool invisible)
+{
+    bool visible = invisible ? !value : value;
+    bool changed = ZVObjectChangeFlag(object, visible, kZVObjectFlagVisible);
+    ZVRectangle before = {};
+    bool open_control = ZVObjectIsOpenControl(object);
+    if (changed && open_control)
+        before = object->getrect(true);
+    if (!changed)
+        return;
+    bool replay = false;
+    ZVStack *mouse_stack = MouseStackOf(object);
+    if (mouse_stack != nullptr)
+    {
+        if (visible)
+            replay = Contains(object->rect, ZVMouseX, ZVMouseY);
+        else
+        {
+            // The object holds the mouse itself or, for a group, through one of its controls.
+            uint32_t depth = 0;
+            for (ZVObject *o = MouseControl(mouse_stack); o != nullptr && !replay && depth < 256;
+                 o = o->owner, depth++)
+            {
+                if (o->gettype() <= kZVObjectTypeCard)
+                    break;
+                replay = o == object;
+            }
+        }
+    }
+    if (HasFocus(object))
+    {
+        ZVCard *card = ZVObjectFindCard(object, part_id);
+        if (card != nullptr)
+            card->focusout();
+    }
+    if (object->gettype() >= kZVObjectTypeGroup)
+        object->state &= ~kControlStateVisibilityChanged;
+    if (object->owner != nullptr && object->owner->gettype() == kZVObjectTypeGroup)
+        ZVObjectUpdateParentGroup(object);
+    else
+    {
+        ZVObjectNotePropertyChanged(object, 271);
+        if (open_control)
+            ZVObjectUpdateRect(object, before);
+    }
+    if (replay)
+        ReplayMouse(mouse_stack);
+}
+
 static bool SetVisible(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, bool invisible)
 {
     bool flag;
     if (!ReadBool(ctxt, value, flag))
         return false;
-    bool visible = invisible ? !flag : flag;
-    if (((object->flags & kZVObjectFlagVisible) != 0) == visible)
-        return true;
-    ZVObjectSetFlag(object, visible, kZVObjectFlagVisible);
-    if (object->owner != nullptr && object->owner->gettype() == kZVObjectTypeGroup)
-        ZVObjectUpdateParentGroup(object);
-    else
-        ZVObjectNotePropertyChanged(object, 271);
+    ZVObjectSetVisible(object, 0, flag, invisible);
     return true;
 }
 bool ZVObject::setvisible(ZVExecContext &ctxt, ZVValueRef value) { return SetVisible(this, ctxt, value, false); }
@@ -101,6 +196,7 @@ bool ZVObject::setcantselect(ZVExecContext &ctxt, ZVValueRef value)
     if (!ReadBool(ctxt, value, flag))
         return false;
     ZVObjectSetMoreFlag(this, flag, kZVObjectMoreFlagCantSelect);
+    ZVObjectRedrawIfOpenControl(this);
     return true;
 }
 
@@ -109,17 +205,26 @@ bool ZVObject::setshowfocusborder(ZVExecContext &ctxt, ZVValueRef value)
     bool flag;
     if (!ReadBool(ctxt, value, flag))
         return false;
+    uint16_t width = getfocusborderwidth();
     ZVObjectSetMoreFlag(this, !flag, kZVObjectMoreFlagNoFocusBorder);
+    // The border's area is redrawn whether or not the flag changed.
+    ZVObjectRedrawBorderIfOpenControl(this, width);
     return true;
 }
 
-// The stored width is a byte: its low 8 bits are kept, as stacks have always stored it.
+// The stored width is a byte: a wider value is refused rather than cut to its low 8 bits.
 bool ZVObject::setborderwidth(ZVExecContext &ctxt, ZVValueRef value)
 {
     uint32_t width;
     if (!ReadUInt(ctxt, value, width))
         return false;
-    borderwidth = uint8_t(width & 0xFF);
+    if (width > 0xFF)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+        return false;
+    }
+    borderwidth = uint8_t(width);
+    ZVObjectRedrawIfOpenControl(this);
     return true;
 }
 
@@ -133,7 +238,11 @@ bool ZVObject::setink(ZVExecContext &ctxt, ZVValueRef value)
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
         return false;
     }
-    ink = uint8_t(number);
+    if (ink != number)
+    {
+        ink = uint8_t(number);
+        ZVObjectRedrawIfOpenControl(this);
+    }
     return true;
 }
 
@@ -143,7 +252,11 @@ bool ZVObject::setblendlevel(ZVExecContext &ctxt, ZVValueRef value)
     uint32_t level;
     if (!ReadUInt(ctxt, value, level))
         return false;
-    blendlevel = uint8_t(level <= 100 ? 100 - level : 0);
+    uint8_t opacity = uint8_t(level <= 100 ? 100 - level : 0);
+    if (opacity == blendlevel)
+        return true;
+    blendlevel = opacity;
+    ZVObjectRedrawIfOpenControl(this);
     return true;
 }
 
@@ -162,11 +275,20 @@ bool ZVObject::setshadow(ZVExecContext &ctxt, ZVValueRef value)
     if (ZVExecContextHasError(ctxt))
         return false;
     if (shadow.is_boolean)
-        ZVObjectSetFlag(this, shadow.flag != 0, kZVObjectFlagShadow);
+    {
+        if (ZVObjectChangeFlag(this, shadow.flag != 0, kZVObjectFlagShadow))
+            ZVObjectRedrawIfOpenControl(this);
+    }
     else
     {
+        // The offset is a signed byte: a number outside it is refused, not cut.
+        if (shadow.number < -128 || shadow.number > 127)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyValueOutOfRange);
+            return false;
+        }
         ZVObjectSetFlag(this, true, kZVObjectFlagShadow);
-        shadowoffset = int8_t(uint8_t(shadow.number & 0xFF));
+        shadowoffset = int8_t(shadow.number);
     }
     return true;
 }
@@ -207,6 +329,7 @@ bool ZVObject::setname(ZVExecContext &ctxt, ZVValueRef value)
     }
     ZVValueRelease(old_name);
     ZVValueRelease(new_name);
+    ZVObjectRedrawIfOpenControl(this);
     return true;
 }
 
@@ -286,8 +409,7 @@ static bool SetPatternFromValue(ZVObject *object, ZVExecContext &ctxt, uint32_t 
     uint32_t number = 0;
     if (!empty && !ReadUInt(ctxt, value, number))
         return false;
-    uint32_t stored = empty ? 0 : number < 136 ? number + 136 : number;
-    if (!ZVObjectSetPatternSlot(object, slot, stored))
+    if (!(empty ? ZVObjectSetPatternSlot(object, slot, 0) : ZVObjectStorePatternNumber(object, slot, number)))
     {
         ctxt.status = kZVExecStatusError;
         return false;
@@ -295,18 +417,42 @@ static bool SetPatternFromValue(ZVObject *object, ZVExecContext &ctxt, uint32_t 
     return true;
 }
 
+bool ZVObjectStorePatternNumber(ZVObject *object, uint32_t slot, uint32_t number)
+{
+    bool image = number >= 136;
+    if (!ZVObjectSetPatternSlot(object, slot, image ? number : number + 136))
+        return false;
+    ZVObjectGetPatternSlot(object, slot)->image = image;
+    return true;
+}
+
+uint32_t ZVObjectPatternNumber(const ZVObjectPattern *pattern)
+{
+    uint32_t stored = pattern->id;
+    if (pattern->image)
+        return stored;
+    return stored > 136 && stored < 300 ? stored - 136 : stored;
+}
+
+// Each setter then redraws an open control.
+static bool Redrawn(ZVObject *object, bool done)
+{
+    if (done)
+        ZVObjectRedrawIfOpenControl(object);
+    return done;
+}
 #define ZV_SLOT_SETTERS(Slot, pixel, color, pattern)                                                     \
     bool ZVObject::set##pixel(ZVExecContext &ctxt, ZVValueRef value)                                    \
     {                                                                                                    \
-        return SetPixelFromValue(this, ctxt, Slot, value);                                               \
+        return Redrawn(this, SetPixelFromValue(this, ctxt, Slot, value));                                \
     }                                                                                                    \
     bool ZVObject::set##color(ZVExecContext &ctxt, ZVValueRef value)                                    \
     {                                                                                                    \
-        return SetColorFromValue(this, ctxt, Slot, value);                                       \
+        return Redrawn(this, SetColorFromValue(this, ctxt, Slot, value));                                \
     }                                                                                                    \
     bool ZVObject::set##pattern(ZVExecContext &ctxt, ZVValueRef value)                                  \
     {                                                                                                    \
-        return SetPatternFromValue(this, ctxt, Slot, value);                                     \
+        return Redrawn(this, SetPatternFromValue(this, ctxt, Slot, value));                              \
     }
 ZV_SLOT_SETTERS(kZVColorSlotFore, forepixel, forecolor, forepattern)
 ZV_SLOT_SETTERS(kZVColorSlotBack, backpixel, backcolor, backpattern)
@@ -342,6 +488,20 @@ static bool ReadOptionalUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_
     return empty || ReadUInt(ctxt, value, r_number);
 }
 
+// After a change of the own font, size or style: a substack or an open object adopts its
+// owner's resolved font and, when its font changed, recomputes its layout and is redrawn.
+static void AdoptFont(ZVObject *object)
+{
+    bool substack = object->gettype() == kZVObjectTypeStack && object->owner != nullptr && object->owner != object;
+    if (!substack && object->opened == 0)
+        return;
+    if (object->setinheritedfont(object->owner != nullptr ? object->owner->font : nullptr))
+    {
+        object->recompute();
+        ZVObjectRedrawIfOpenControl(object);
+    }
+}
+
 // The text height is the line height of the object's text; 0 leaves it to the text size.
 bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef value)
 {
@@ -350,6 +510,7 @@ bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef value)
         return false;
     textheight = uint16_t(height > 0xFFFF ? 0xFFFF : height);
     recompute();
+    ZVObjectRedrawIfOpenControl(this);
     return true;
 }
 
@@ -373,7 +534,7 @@ bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef value)
         fontattrflags |= kZVObjectFontAttrSize;
     }
     textheight = 0;
-    recompute();
+    AdoptFont(this);
     return true;
 }
 
@@ -404,7 +565,7 @@ bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef value)
         attrs->style = style;
         fontattrflags |= kZVObjectFontAttrStyle;
     }
-    recompute();
+    AdoptFont(this);
     return true;
 }
 
@@ -433,7 +594,7 @@ bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef value)
             fontattrs->name = nullptr;
         }
         fontattrflags &= uint8_t(~kZVObjectFontAttrName);
-        recompute();
+        AdoptFont(this);
         return true;
     }
     ZVNameRef font_name = nullptr;
@@ -448,7 +609,7 @@ bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef value)
     ZVValueRelease(attrs->name);
     attrs->name = font_name;
     fontattrflags |= kZVObjectFontAttrName;
-    recompute();
+    AdoptFont(this);
     return true;
 }
 
@@ -466,12 +627,27 @@ void ZVObjectChangeRect(ZVObject *object, ZVExecContext &, bool effective, const
         target.width = uint16_t(target.width + (plain.width - shown.width));
         target.height = uint16_t(target.height + (plain.height - shown.height));
     }
-    const ZVRectangle &now = object->rect;
+    const ZVRectangle now = object->rect;
     if (target.x == now.x && target.y == now.y && target.width == now.width && target.height == now.height)
         return;
-    object->applyrect(target);
+    // A move in or out from under a resting mouse: the card's mouse move sends enter and leave.
+    bool mouse_change = false;
+    ZVStack *mouse_stack = MouseStackOf(object);
+    if (mouse_stack != nullptr)
+    {
+        bool was_in = Contains(now, ZVMouseX, ZVMouseY), is_in = Contains(target, ZVMouseX, ZVMouseY);
+        ZVObject *holder = MouseControl(mouse_stack);
+        mouse_change = (was_in && !is_in && holder == object) || (!was_in && is_in && holder != object);
+    }
     if (object->gettype() >= kZVObjectTypeGroup)
+    {
+        ZVObjectLayerSetRect(object, target);
         ZVObjectUpdateParentGroup(object);
+    }
+    else
+        object->applyrect(target);
+    if (mouse_change)
+        ReplayMouse(mouse_stack);
 }
 
 static bool SetRectFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef value, bool effective)

@@ -397,17 +397,21 @@ TEST_F(PropertyTableTest, SetPathConvertsAndChecksRanges)
     // shadowoffset -40000: outside the int16 range.
     EXPECT_EQ(Set(265, "-40000"), "<fails 453>");
     EXPECT_EQ(object->shadowoffset, 4);
-    // Within 16 bits the low 8 are stored, signed.
-    EXPECT_EQ(Set(265, "200"), "");
-    EXPECT_EQ(Get(265), "-56");
+    // Within 16 bits but outside the stored signed byte: refused, not cut.
+    EXPECT_EQ(Set(265, "200"), "<fails 453>");
+    EXPECT_EQ(Get(265), "4");
+    EXPECT_EQ(Set(265, "-128"), "");
+    EXPECT_EQ(Get(265), "-128");
     // Direct setters.
     EXPECT_EQ(Set(258, "true"), "");
     EXPECT_NE(object->flags & kZVObjectFlagLockLocation, 0u);
     EXPECT_EQ(Set(295, "right"), "");
     EXPECT_EQ(Get(295), "right");
     EXPECT_EQ(Set(295, "middle"), "<fails 854>");
-    EXPECT_EQ(Set(223, "65553"), "");
-    EXPECT_EQ(object->altid, 17);
+    EXPECT_EQ(Set(223, "65553"), "<fails 453>");
+    EXPECT_EQ(object->altid, 0);
+    EXPECT_EQ(Set(223, "65535"), "");
+    EXPECT_EQ(object->altid, 65535);
     // A setter that is an object operation reaches the object's virtual.
     EXPECT_EQ(Set(237, "1,2,3"), "");
     EXPECT_EQ(Get(237), "1,2,3");
@@ -425,7 +429,7 @@ TEST_F(PropertyTableTest, BaseSettersChangeTheRecord)
         const char *read_back;
     };
     const Case cases[] = {
-        {273, "300", "44"},       // borderwidth keeps its low 8 bits
+        {273, "255", "255"},      // borderwidth: a byte (300 is refused)
         {284, "5", "5"},          // linesize is the border width
         {513, "30", "30"},        // blendlevel
         {513, "150", "100"},      // opacity 0

@@ -114,6 +114,12 @@ void OpSet(ZVExecContext &ctxt, void *target, uint32_t code, void *value, const 
                       method);
         return;
     }
+    if (code == kZVPropertyTypeCustom && info == &ZVTextStyleTypeInfo)
+    {
+        // The style word itself: its text cannot hold both box and threedbox.
+        CallOperation(ctxt, target, NumberValue(*static_cast<const uint16_t *>(value)), method);
+        return;
+    }
     if (code == kZVPropertyTypeCustom)
     {
         OpSetCustomText(ctxt, target, value, static_cast<const ZVExecCustomTypeInfo *>(info), method);
@@ -857,7 +863,7 @@ void SetTextStyleElement(ZVExecContext &ctxt, void *target, bool value)
     if (attribute == nullptr)
         return;
     uint16_t style = uint16_t((OwnStyle(ObjectOf(target)) & ~attribute->mask) | (value ? attribute->on : attribute->off));
-    OpSetCustomText(ctxt, target, &style, &ZVTextStyleTypeInfo, &ZVObject::settextstyle);
+    CallOperation(ctxt, target, NumberValue(style), &ZVObject::settextstyle);
 }
 
 void GetTextAlign(ZVExecContext &, void *target, void **x_value)

@@ -538,20 +538,35 @@ bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef value)
     return true;
 }
 
-// The style as its words (the text-style type); empty clears the own style.
+// The style as its word (what the property rows give) or its words (the text-style type); no
+// style (empty or 0) clears the own style.
 bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef value)
 {
-    ZVStringRef text = nullptr;
-    if (!ZVExecContextConvertToString(ctxt, value, text))
-    {
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
-        return false;
-    }
     uint16_t style = 0;
-    ZVTextStyleTypeInfo.parse(ctxt, text, &style);
-    ZVValueRelease(text);
-    if (ZVExecContextHasError(ctxt))
-        return false;
+    if (value != nullptr && ZVValueGetTypeCode(value) == kZVValueTypeCodeNumber)
+    {
+        // The property rows hand over the style word itself.
+        uint32_t word = 0;
+        if (!ReadUInt(ctxt, value, word) || word > 0xFFFF)
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+            return false;
+        }
+        style = uint16_t(word);
+    }
+    else
+    {
+        ZVStringRef text = nullptr;
+        if (!ZVExecContextConvertToString(ctxt, value, text))
+        {
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+            return false;
+        }
+        ZVTextStyleTypeInfo.parse(ctxt, text, &style);
+        ZVValueRelease(text);
+        if (ZVExecContextHasError(ctxt))
+            return false;
+    }
     if (style == 0)
         fontattrflags &= uint8_t(~kZVObjectFontAttrStyle);
     else

@@ -17,15 +17,6 @@ using namespace stacktest;
 namespace
 {
 
-bool StoreMessage(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
-}
-
 // The stack "Main": cards "One" (marked), "Two" and an unnamed third card; on card one a
 // button "OK", a field "Notes" and a background group "Bar" that card two shares; on card two a
 // button "Next". A test handler in the stack's script runs on the current card.
@@ -39,12 +30,7 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ZVObjectReferencesInstall();
-        ZVModeServices mode = ZVModeServicesGet();
-        mode.store_message_variable = StoreMessage;
-        ZVModeServicesInstall(&mode);
-        ZVVariable *variable;
-        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        InstallScriptServices();
         stack = MakeStack<ListeningStack>("Main", 3);
         for (uint32_t i = 0; i < 3; i++)
             cards[i] = ZVStackGetCardByNumber(stack, i + 1);
@@ -75,32 +61,12 @@ protected:
     // what it put, or "error" and the codes of the error it caught, or "parse error".
     std::string Run(const std::string &body)
     {
-        ZVVariableSetValue(ZVVariableLookupGlobalWithCString("msg"), reinterpret_cast<ZVValueRef>(ZVEmptyString));
-        ZVErrorListClear(ZVExecutionErrorList);
-        ZVErrorListClear(ZVParseErrorList);
-        std::string script = "on test\ntry\n" + body +
-                             "\ncatch e\nput \"error\" into r\nrepeat with i = 1 to 2\nput \" \" & item 1 of line i of e"
-                             " after r\nend repeat\nput r\nend try\nend test\n";
-        ZVStringRef text = Str(script.c_str());
-        bool set = ZVObjectSetScriptText(stack, text);
-        ZVValueRelease(text);
-        if (!set || !ZVObjectParseScript(stack, false, true))
-            return "parse error";
-        ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
-        return MsgText();
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error\" into r\nrepeat with i = 1 to 2\nput \" \" & item 1 of "
+                                       "line i of e after r\nend repeat\nput r\nend try\nend test\n");
     }
 
-    std::string MsgText()
-    {
-        ZVValueRef value = ZVVariableGetValue(ZVVariableLookupGlobalWithCString("msg"));
-        ZVStringRef string = nullptr;
-        ZVExecContext ctxt;
-        ZVExecContextInit(ctxt, stack, nullptr, nullptr);
-        std::string out = value != nullptr && ZVExecContextConvertToString(ctxt, value, string) ? Text(string) : "";
-        ZVValueRelease(string);
-        ZVExecContextDestroy(ctxt);
-        return out;
-    }
+    std::string MsgText() { return MessageText(stack); }
 };
 
 struct Case

@@ -16,6 +16,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
+#include "objects/object_script.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file_stream.h"
 #include "script/conversions.h"
@@ -28,6 +29,8 @@
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
+#include "stacks/object_references.h"
+#include "support/message_box.h"
 
 namespace stacktest
 {
@@ -62,6 +65,35 @@ inline bool HasExecutionError(uint16_t code)
     std::string all = "\n" + Text(text);
     ZVValueRelease(text);
     return all.find("\n" + std::to_string(code) + ",") != std::string::npos;
+}
+
+// The text of "msg", empty when it has none.
+inline std::string MessageText(ZVObject *context)
+{
+    ZVValueRef value = ZVVariableGetValue(ZVVariableLookupGlobalWithCString("msg"));
+    ZVStringRef string = nullptr;
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, context, nullptr, nullptr);
+    std::string out = value != nullptr && ZVExecContextConvertToString(ctxt, value, string) ? Text(string) : "";
+    ZVValueRelease(string);
+    ZVExecContextDestroy(ctxt);
+    return out;
+}
+
+// Empties "msg" and the error lists, makes the text the stack's script and sends "test" to the
+// stack's current card; answers what the handlers put into "msg", or "parse error".
+inline std::string RunStackTest(ZVStack *stack, const std::string &script)
+{
+    ZVVariableSetValue(ZVVariableLookupGlobalWithCString("msg"), reinterpret_cast<ZVValueRef>(ZVEmptyString));
+    ZVErrorListClear(ZVExecutionErrorList);
+    ZVErrorListClear(ZVParseErrorList);
+    ZVStringRef text = Str(script.c_str());
+    bool set = ZVObjectSetScriptText(stack, text);
+    ZVValueRelease(text);
+    if (!set || !ZVObjectParseScript(stack, false, true))
+        return "parse error";
+    ZVObjectMessage(stack->curcard, ZVNameLookupCString("test"), nullptr, true, false, false);
+    return MessageText(stack);
 }
 
 // The messages that reached the stacks of the test, as "stack:message".
@@ -135,6 +167,17 @@ protected:
         ZVFoundationFinalize();
     }
 
+    // Scripts name the stack's objects, and a "put" without a container fills "msg".
+    void InstallScriptServices()
+    {
+        ZVObjectReferencesInstall();
+        ZVModeServices mode = ZVModeServicesGet();
+        mode.store_message_variable = StoreMessageVariable;
+        ZVModeServicesInstall(&mode);
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+    }
+
     // A stack owned by itself as its own message path's end (no dispatcher in these tests), with
     // the given number of cards.
     template <typename T = ZVStack> T *MakeStack(const char *name, uint32_t card_count)
@@ -152,9 +195,9 @@ protected:
     }
 
     // A control of the stack placed on the card at the top layer.
-    TestControl *Place(ZVStack *stack, ZVCard *card, ZVObjectType type, const char *name)
+    template <typename C = TestControl> C *Place(ZVStack *stack, ZVCard *card, ZVObjectType type, const char *name)
     {
-        TestControl *control = new TestControl(type);
+        C *control = new C(type);
         control->id = ZVStackNextId(stack);
         ZVObjectSetNameFromCString(control, name);
         ZVStackAppendControl(stack, control);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/error_text.h"
+#include "support/message_box.h"
 
 #include <string>
 
@@ -62,17 +63,6 @@ inline ZVExecStatus SendMessage(ZVObject *object, ZVNameRef message, ZVParameter
                                 bool sent_by_script, bool force)
 {
     return HandleMessage(object, kZVHandlerKindMessage, message, parameters, nullptr);
-}
-
-// The mode's message box, as the object model will fill it: "msg" itself, replaced (0) or
-// appended to (1).
-inline bool StoreMessageVariable(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
 }
 
 // The first field of every entry of the list, innermost first, each followed by ",".

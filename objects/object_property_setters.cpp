@@ -8,6 +8,7 @@
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
 #include "objects/message_path.h"
+#include "objects/object_appearance.h"
 #include "objects/property_redraw.h"
 #include "objects/property_accessors.h"
 #include "objects/property_table.h"
@@ -466,13 +467,6 @@ ZV_SLOT_SETTERS(kZVColorSlotFocus, focuspixel, focuscolor, focuspattern)
 
 // ---- Text attributes ---------------------------------------------------------------------------
 
-static ZVObjectFontAttrs *EnsureFontAttrs(ZVObject *object)
-{
-    if (object->fontattrs == nullptr && !ZVMemoryNew(object->fontattrs))
-        return nullptr;
-    return object->fontattrs;
-}
-
 // Empty or 0 gives no number (answered as 0).
 static bool ReadOptionalUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_number)
 {
@@ -488,18 +482,57 @@ static bool ReadOptionalUInt(ZVExecContext &ctxt, ZVValueRef value, uint32_t &r_
     return empty || ReadUInt(ctxt, value, r_number);
 }
 
-// After a change of the own font, size or style: a substack or an open object adopts its
-// owner's resolved font and, when its font changed, recomputes its layout and is redrawn.
-static void AdoptFont(ZVObject *object)
+static bool IsSubstack(ZVObject *object)
 {
-    bool substack = object->gettype() == kZVObjectTypeStack && object->owner != nullptr && object->owner != object;
-    if (!substack && object->opened == 0)
-        return;
-    if (object->setinheritedfont(object->owner != nullptr ? object->owner->font : nullptr))
+    return object->gettype() == kZVObjectTypeStack && object->owner != nullptr && object->owner != object &&
+           object->owner->gettype() == kZVObjectTypeStack;
+}
+
+// A closed substack (or one without a font) resolves its font for the change and releases it
+// after, so that it recomputes its text like an open one. True when a font was resolved here.
+static bool PrepareSubstack(ZVObject *object)
+{
+    if (!IsSubstack(object) || (object->opened != 0 && object->font != nullptr))
+        return false;
+    ZVObjectResolveFont(object);
+    return true;
+}
+
+// After a change of the own font, size or style: a substack or an open object adopts its
+// owner's resolved font and, when its font changed, recomputes its layout; an open control whose
+// font changed is redrawn.
+static void AdoptFont(ZVObject *object, bool prepared)
+{
+    bool changed = false;
+    if (IsSubstack(object) || object->opened != 0)
     {
-        object->recompute();
-        ZVObjectRedrawIfOpenControl(object);
+        changed = object->setinheritedfont(object->owner != nullptr ? object->owner->font : nullptr);
+        if (changed)
+            object->recompute();
     }
+    if (prepared)
+        ZVObjectReleaseFont(object);
+    if (changed)
+        ZVObjectRedrawIfOpenControl(object);
+}
+
+// Sets one own font attribute (which: the name, size or style bit) and lets the object adopt the
+// font; false when memory ran out.
+static bool ChangeFontAttr(ZVObject *object, ZVExecContext &ctxt, uint32_t which, ZVNameRef name, uint16_t size,
+                           uint16_t style, bool drop_text_height)
+{
+    bool prepared = PrepareSubstack(object);
+    if (!ZVObjectChangeFontAttrs(object, which, name, size, style))
+    {
+        if (prepared)
+            ZVObjectReleaseFont(object);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    if (drop_text_height)
+        object->textheight = 0;
+    AdoptFont(object, prepared);
+    return true;
 }
 
 // The text height is the line height of the object's text; 0 leaves it to the text size.
@@ -508,8 +541,11 @@ bool ZVObject::settextheight(ZVExecContext &ctxt, ZVValueRef value)
     uint32_t height;
     if (!ReadOptionalUInt(ctxt, value, height))
         return false;
+    bool prepared = PrepareSubstack(this);
     textheight = uint16_t(height > 0xFFFF ? 0xFFFF : height);
     recompute();
+    if (prepared)
+        ZVObjectReleaseFont(this);
     ZVObjectRedrawIfOpenControl(this);
     return true;
 }
@@ -520,22 +556,8 @@ bool ZVObject::settextsize(ZVExecContext &ctxt, ZVValueRef value)
     uint32_t size;
     if (!ReadOptionalUInt(ctxt, value, size))
         return false;
-    if (size == 0)
-        fontattrflags &= uint8_t(~kZVObjectFontAttrSize);
-    else
-    {
-        ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
-        if (attrs == nullptr)
-        {
-            ctxt.status = kZVExecStatusError;
-            return false;
-        }
-        attrs->size = uint16_t(size > 0xFFFF ? 0xFFFF : size);
-        fontattrflags |= kZVObjectFontAttrSize;
-    }
-    textheight = 0;
-    AdoptFont(this);
-    return true;
+    return ChangeFontAttr(this, ctxt, kZVObjectFontAttrSize, nullptr, uint16_t(size > 0xFFFF ? 0xFFFF : size), 0,
+                          true);
 }
 
 // The style as its word (what the property rows give) or its words (the text-style type); no
@@ -567,21 +589,7 @@ bool ZVObject::settextstyle(ZVExecContext &ctxt, ZVValueRef value)
         if (ZVExecContextHasError(ctxt))
             return false;
     }
-    if (style == 0)
-        fontattrflags &= uint8_t(~kZVObjectFontAttrStyle);
-    else
-    {
-        ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
-        if (attrs == nullptr)
-        {
-            ctxt.status = kZVExecStatusError;
-            return false;
-        }
-        attrs->style = style;
-        fontattrflags |= kZVObjectFontAttrStyle;
-    }
-    AdoptFont(this);
-    return true;
+    return ChangeFontAttr(this, ctxt, kZVObjectFontAttrStyle, nullptr, 0, style, false);
 }
 
 // Only the text before a first comma names the font; empty clears the own font.
@@ -594,38 +602,17 @@ bool ZVObject::settextfont(ZVExecContext &ctxt, ZVValueRef value)
         return false;
     }
     uint32_t comma;
-    if (ZVStringFirstIndexOfChar(text, ',', 0, kZVStringOptionCompareExact, comma) &&
-        !ZVStringCopySubstringAndRelease(text, 0, comma, text))
-    {
-        ctxt.status = kZVExecStatusError;
-        return false;
-    }
-    if (ZVStringIsEmpty(text))
-    {
-        ZVValueRelease(text);
-        if (fontattrs != nullptr)
-        {
-            ZVValueRelease(fontattrs->name);
-            fontattrs->name = nullptr;
-        }
-        fontattrflags &= uint8_t(~kZVObjectFontAttrName);
-        AdoptFont(this);
-        return true;
-    }
     ZVNameRef font_name = nullptr;
-    ZVObjectFontAttrs *attrs = EnsureFontAttrs(this);
-    if (attrs == nullptr || !ZVNameCreateAndRelease(text, font_name))
+    if ((ZVStringFirstIndexOfChar(text, ',', 0, kZVStringOptionCompareExact, comma) &&
+         !ZVStringCopySubstringAndRelease(text, 0, comma, text)) ||
+        !ZVNameCreateAndRelease(text, font_name))
     {
-        if (attrs == nullptr)
-            ZVValueRelease(text);
         ctxt.status = kZVExecStatusError;
         return false;
     }
-    ZVValueRelease(attrs->name);
-    attrs->name = font_name;
-    fontattrflags |= kZVObjectFontAttrName;
-    AdoptFont(this);
-    return true;
+    bool done = ChangeFontAttr(this, ctxt, kZVObjectFontAttrName, font_name, 0, 0, false);
+    ZVValueRelease(font_name);
+    return done;
 }
 
 // ---- The rectangle -----------------------------------------------------------------------------

@@ -612,10 +612,14 @@ void ZVGfxXfermodeRelease(ZVGfxXfermode *xfermode)
 bool ZVGfxLayerInitialize()
 {
     BlendModeTableInitialize();
-    return true;
+    return ZVGfxTextInitialize();
 }
 
-void ZVGfxLayerFinalize() { BlendModeTableFinalize(); }
+void ZVGfxLayerFinalize()
+{
+    ZVGfxTextFinalize();
+    BlendModeTableFinalize();
+}
 
 void ZVGfxInstallServices()
 {

@@ -448,3 +448,34 @@ void ZVGfxContextDrawRaster(ZVGfxContext *context, const ZVGfxRaster &raster, co
                             ZVGfxFilterQuality quality);
 // An image over the context's pixels (not copied): later drawing shows through it.
 void ZVGfxContextCopyImage(ZVGfxContext *context, ZVGfxImage *&r_image);
+
+// ---- Platform text ------------------------------------------------------------------------------
+
+struct ZVPlatformTextFont;
+
+enum : uint8_t
+{
+    kZVGfxFontFlagIdealLayout = 1 << 0, // widths from the font at a 256-pixel em, drawn as outlines
+};
+
+// What the engine's text code hands over for one call: the font (borrowed), its size in pixels,
+// the advance of every character of a fixed-pitch font (0 for proportional) and the flags.
+struct ZVGfxFont
+{
+    ZVPlatformTextFont *handle;
+    uint16_t size;
+    uint16_t fixed_advance;
+    uint8_t flags;
+};
+
+// Text is UTF-16, its length given in bytes. Widths are in user units; only the transform's
+// horizontal and vertical scales (a and d) count. The context's form goes through the
+// process-wide width cache, which exists while the layer is initialised; any thread may measure.
+float ZVGfxContextMeasurePlatformText(const uint16_t *text, uint32_t byte_length, const ZVGfxFont &font,
+                                      const ZVGfxAffineTransform &transform);
+float ZVGfxMeasurePlatformText(const uint16_t *text, uint32_t byte_length, const ZVGfxFont &font,
+                               const ZVGfxAffineTransform &transform);
+// Draws the text with its baseline origin at (x, y) in user space in the fill colour (for ideal
+// layout, the fill paint).
+void ZVGfxContextDrawPlatformText(ZVGfxContext *context, const uint16_t *text, uint32_t byte_length, float x, float y,
+                                  const ZVGfxFont &font, bool right_to_left);

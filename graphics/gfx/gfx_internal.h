@@ -235,3 +235,37 @@ void ZVGfxContextStateDestroy(ZVGfxContextState *state);
 // only when memory runs out.
 bool ZVGfxMaskBlur(const ZVGfxMask &source, float radius_x, float radius_y, float spread_x, float spread_y,
                    ZVGfxMask &r_mask);
+
+// ---- The text-width cache -----------------------------------------------------------------------
+
+// An open-addressed hash table of byte keys (FNV-1a, linear probing) and 32-bit values, bounded
+// by an entry count and by the bytes of its table and keys; full, it evicts random entries.
+struct ZVGfxCacheSlot
+{
+    uint32_t hash;
+    uint32_t key_length;
+    uint8_t *key; // owned; none for an empty slot
+    uint32_t value;
+};
+
+struct ZVGfxCache
+{
+    uint32_t slot_count;
+    uint32_t entry_count;
+    uint32_t entry_limit;
+    uint32_t byte_limit;
+    uint32_t bytes_used;
+    ZVGfxCacheSlot *slots;
+};
+
+bool ZVGfxCacheCreate(uint32_t slot_count, uint32_t entry_limit, uint32_t byte_limit, ZVGfxCache *&r_cache);
+void ZVGfxCacheDestroy(ZVGfxCache *cache);
+// The stored value of the key, or none.
+uint32_t *ZVGfxCacheFind(ZVGfxCache *cache, const uint8_t *key, uint32_t key_length);
+// The cache takes over the key block (made with the C allocator).
+void ZVGfxCacheInsert(ZVGfxCache *cache, uint8_t *key, uint32_t key_length, uint32_t value);
+
+// The text-width cache and its lock, from the layer's initialisation to its end.
+bool ZVGfxTextInitialize();
+void ZVGfxTextFinalize();
+ZVGfxCache *ZVGfxTextWidthCache();

@@ -38,7 +38,6 @@ struct FaceStandIn
 
 const FaceStandIn kFaceStandIns[] = {
     {"Arial", "Liberation Sans"},
-    {"Helvetica", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Segoe UI", "DejaVu Sans"},

@@ -146,6 +146,7 @@ void ZVDisplay::ShowTaskbar() {}
 const ZVColor *ZVDisplay::GetSystemColorTable() { return nullptr; }
 void ZVDisplay::FlushPaints() {}
 bool ZVDisplay::CheckAbortKey() { return false; }
+bool ZVDisplay::IsButtonHeld(uint16_t) { return true; }
 uint16_t ZVDisplay::QueryModifiers() { return 0; }
 bool ZVDisplay::GetMouseButton(uint16_t, bool &r_aborted)
 {

@@ -168,6 +168,9 @@ public:
     virtual uint16_t QueryModifiers();
     virtual bool GetMouseButton(uint16_t button, bool &r_aborted);
     virtual bool GetMouseClick(uint16_t button, bool &r_aborted);
+    // Whether the engine has seen the button (0 any) go down and not yet up; without a window
+    // system no release comes, so a press stays held.
+    virtual bool IsButtonHeld(uint16_t button);
     // Any thread: schedules a script's message and answers its id. From another thread the
     // message travels to the engine thread through the notification queue, which wakes it.
     virtual int32_t AddMessageFromThread(ZVObject *target, ZVNameRef message, double time, ZVParameter *parameters);
@@ -279,3 +282,13 @@ bool ZVDisplayGetMaxPixelScale(double &r_scale);
 // The whole wait without a user interface: idle callbacks, one due message per pass, signals,
 // socket polling up to the next fire time; true when the engine is quitting.
 bool ZVDisplayNoneWait(ZVDisplay *display, double seconds, bool dispatch, bool any_event);
+// The same passes with a window system's part: a replay of one saved event a pass (true when
+// one ran), and flags its events set: an event was handled (ends a wait for any event), the
+// user asked to stop (ends the wait as aborted).
+struct ZVDisplayWaitHooks
+{
+    bool (*replay)();
+    const bool *handled;
+    const bool *aborted;
+};
+bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks);

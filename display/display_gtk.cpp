@@ -9,6 +9,7 @@
 
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "host/system.h"
 #include "platform/window.h"
 #include "stacks/stack.h"
@@ -73,6 +74,9 @@ bool ZVGtkDisplay::Open()
     const ZVDisplayInfo *screens = nullptr;
     if (ZVDisplayGetScreens(screens, false) > 0)
         mainscreen = screens[0].workarea;
+    ZVDisplayWindowProcedureInstall();
+    ZVDoubleClickInterval = uint16_t(ZVPlatformDoubleClickTime());
+    ZVDragDelta = uint16_t(ZVPlatformDragThreshold());
     opencount++;
     return true;
 }
@@ -80,6 +84,7 @@ bool ZVGtkDisplay::Open()
 bool ZVGtkDisplay::Close(bool)
 {
     ShowTaskbar();
+    ZVDisplayFreeSavedInput();
     opencount = 0;
     return true;
 }
@@ -225,7 +230,11 @@ void ZVGtkDisplay::CloseWindow(ZVWindowRef window) { ZVPlatformWindowHide(ZVDisp
 
 void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
 {
-    ZVPlatformWindowDestroy(ZVDisplayPlatformWindow(x_window));
+    ZVPlatformWindow *window = ZVDisplayPlatformWindow(x_window);
+    ZVDisplayForgetPlatformWindow(window);
+    if (ZVDisplayClickStack != nullptr && ZVDisplayClickStack->window == x_window)
+        ZVDisplayClickStack = nullptr;
+    ZVPlatformWindowDestroy(window);
     ZVWindow *record = static_cast<ZVWindow *>(x_window);
     ZVMemoryDelete(record);
     x_window = nullptr;

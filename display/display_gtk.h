@@ -65,7 +65,27 @@ public:
     void ShowTaskbar() override;
     uint16_t QueryModifiers() override;
     bool GetMouseButton(uint16_t button, bool &r_aborted) override;
+    // The event wait and the window procedure's queries (display/window_procedure.cpp).
+    bool Wait(double seconds, bool dispatch, bool any_event) override;
+    bool CheckAbortKey() override;
+    bool GetMouseClick(uint16_t button, bool &r_aborted) override;
+    void FlushEvents(uint32_t kind) override;
+    bool IsDoubleClick() override;
+    bool IsButtonHeld(uint16_t button) override;
+    void ClearIME(ZVWindowRef window) override;
 };
+
+// How deep the waits nest (raised on entry to the window display's wait).
+extern uint16_t ZVDisplayWaitDepth;
+// The last click: its stack and its point in window coordinates.
+extern ZVStack *ZVDisplayClickStack;
+extern int16_t ZVDisplayClickX, ZVDisplayClickY;
+// Makes the window procedure the receiver of the platform's window events.
+void ZVDisplayWindowProcedureInstall();
+// Drops the saved input of a window that goes, and the saved input of all.
+void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window);
+void ZVDisplayFreeSavedInput();
+uint32_t ZVDisplaySavedInputCount();
 
 // Makes a window record for a platform window (none when out of memory).
 ZVWindowRef ZVDisplayMakeWindow(ZVPlatformWindow *window);

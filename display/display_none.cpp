@@ -36,6 +36,11 @@ bool PollFor(double seconds)
 
 bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_event)
 {
+    return ZVDisplayWaitPasses(seconds, dispatch, any_event, nullptr);
+}
+
+bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks)
+{
     if (!(seconds > 0))
         seconds = 0;
     double now = ZVSystemGetCurrentTime();
@@ -49,13 +54,20 @@ bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_even
         ZVDisplayDeliverCountedSignals();
         if (ZVEngineQuitFlag != 0)
             return true;
+        // A saved event replays, one a pass; the pass then only looks and does not sleep.
+        bool replayed = hooks != nullptr && dispatch && hooks->replay != nullptr && hooks->replay();
         bool activity = false;
-        if (now < next && !(any_event && (ran || notified)))
+        if (now < next && !(any_event && (ran || notified || replayed)))
         {
-            activity = PollFor(ran ? 0 : next - now);
+            activity = PollFor(ran || replayed ? 0 : next - now);
             now = ZVSystemGetCurrentTime();
         }
-        if (now >= deadline || (any_event && (ran || notified || activity)))
+        if (hooks != nullptr && hooks->aborted != nullptr && *hooks->aborted)
+            return true;
+        bool input = hooks != nullptr && hooks->handled != nullptr && *hooks->handled;
+        if (ZVEngineQuitFlag != 0)
+            return true;
+        if (now >= deadline || (any_event && (ran || notified || activity || replayed || input)))
             break;
     }
     return false;

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 struct ZVPlatformWindow
@@ -20,6 +21,7 @@ struct ZVPlatformWindow
     ZVPlatformRect rect;
     bool resizable;
     cairo_region_t *shape; // none: no shape
+    GtkIMContext *im;
 };
 
 namespace
@@ -100,7 +102,362 @@ void ApplySize(ZVPlatformWindow *window, int32_t width, int32_t height)
         gtk_widget_set_size_request(window->content, width, height);
     gtk_window_resize(GTK_WINDOW(window->widget), width, height);
 }
+
+// ---- Events -----------------------------------------------------------------------------------------
+
+ZVPlatformEventHandler s_handler = nullptr;
+
+// What the input method committed during the filtering of one key press.
+char s_commit[16];
+bool s_committed = false;
+
+// The keys that are down, so a press of one of them is known as a repeat.
+constexpr int kKeysDownMax = 32;
+uint32_t s_keys_down[kKeysDownMax];
+int s_keys_down_count = 0;
+
+// The last press, for telling double presses.
+struct LastPress
+{
+    ZVPlatformWindow *window;
+    uint32_t button, time;
+    int32_t x, y;
+    bool was_double;
+    bool valid;
+} s_last_press = {};
+
+void CommitText(GtkIMContext *, const char *text, gpointer)
+{
+    size_t length = strlen(text);
+    if (length >= sizeof s_commit)
+        length = sizeof s_commit - 1;
+    // Never cut a character in two.
+    while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
+        length--;
+    memcpy(s_commit, text, length);
+    s_commit[length] = '\0';
+    s_committed = true;
+}
+
+ZVPlatformWindow *WindowOfEvent(GdkEvent *event)
+{
+    GdkWindow *gdk = event->any.window;
+    if (gdk == nullptr)
+        return nullptr;
+    GdkWindow *top = gdk_window_get_toplevel(gdk);
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(top, &widget);
+    if (widget == nullptr)
+        return nullptr;
+    return static_cast<ZVPlatformWindow *>(g_object_get_data(G_OBJECT(widget), "zv-window"));
+}
+
+uint32_t Modifiers(guint state)
+{
+    uint32_t bits = 0;
+    if ((state & GDK_SHIFT_MASK) != 0)
+        bits |= kZVPlatformModifierShift;
+    if ((state & GDK_CONTROL_MASK) != 0)
+        bits |= kZVPlatformModifierControl;
+    if ((state & GDK_MOD1_MASK) != 0)
+        bits |= kZVPlatformModifierAlt;
+    if ((state & GDK_LOCK_MASK) != 0)
+        bits |= kZVPlatformModifierCapsLock;
+    return bits;
+}
+
+void PutText(char (&r_text)[16], uint32_t code_point)
+{
+    gint length = g_unichar_to_utf8(gunichar(code_point), r_text);
+    r_text[length] = '\0';
+}
+
+// The text of a key the input method did not take: control characters as the key types them
+// (Return, Tab, Backspace, Escape, Delete; Control with a letter gives the letter's control
+// code), else the key's own character.
+void KeyText(const GdkEventKey &key, char (&r_text)[16])
+{
+    r_text[0] = '\0';
+    uint32_t code_point = key.keyval == GDK_KEY_KP_Enter ? '\r' : gdk_keyval_to_unicode(key.keyval);
+    if (code_point == 0)
+        return;
+    if ((key.state & GDK_CONTROL_MASK) != 0 && code_point >= 0x40 && code_point < 0x80)
+        code_point &= 0x1F;
+    PutText(r_text, code_point);
+}
+
+bool KeyIsDown(uint32_t keycode)
+{
+    for (int i = 0; i < s_keys_down_count; i++)
+        if (s_keys_down[i] == keycode)
+            return true;
+    return false;
+}
+
+void SetKeyDown(uint32_t keycode, bool down)
+{
+    for (int i = 0; i < s_keys_down_count; i++)
+        if (s_keys_down[i] == keycode)
+        {
+            if (!down)
+                s_keys_down[i] = s_keys_down[--s_keys_down_count];
+            return;
+        }
+    if (down && s_keys_down_count < kKeysDownMax)
+        s_keys_down[s_keys_down_count++] = keycode;
+}
+
+uint32_t DoubleClickTime()
+{
+    gint time = 250;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time, nullptr);
+    return uint32_t(time > 0 ? time : 250);
+}
+
+int32_t DoubleClickDistance()
+{
+    gint distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-distance", &distance, nullptr);
+    return distance;
+}
+
+// Input goes to the engine only; GTK sees the changes it must track (focus, size, state).
+// Returns whether GTK should also see the event.
+bool Translate(GdkEvent *event, ZVPlatformWindow *window)
+{
+    ZVPlatformEvent out = {};
+    out.window = window;
+    out.time = gdk_event_get_time(event);
+    bool pass_on = false;
+    switch (event->type)
+    {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    {
+        const GdkEventButton &button = event->button;
+        if (button.button < 1 || button.button > 3)
+            return false;
+        out.x = int32_t(button.x);
+        out.y = int32_t(button.y);
+        out.root_x = int32_t(button.x_root);
+        out.root_y = int32_t(button.y_root);
+        out.modifiers = Modifiers(button.state);
+        out.button = button.button;
+        if (event->type == GDK_BUTTON_RELEASE)
+            out.kind = ZVPlatformEventKind::kButtonUp;
+        else
+        {
+            // A press close to the last one in time and place is a double press; the press
+            // after a double press starts again.
+            int32_t distance = DoubleClickDistance();
+            bool is_double = s_last_press.valid && !s_last_press.was_double && s_last_press.window == window &&
+                             s_last_press.button == out.button && out.time - s_last_press.time < DoubleClickTime() &&
+                             abs(out.root_x - s_last_press.x) <= distance && abs(out.root_y - s_last_press.y) <= distance;
+            s_last_press = {window, out.button, out.time, out.root_x, out.root_y, is_double, true};
+            out.kind = is_double ? ZVPlatformEventKind::kButtonDoubleDown : ZVPlatformEventKind::kButtonDown;
+        }
+        break;
+    }
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+        return false;
+    case GDK_MOTION_NOTIFY:
+    {
+        const GdkEventMotion &motion = event->motion;
+        out.kind = ZVPlatformEventKind::kMotion;
+        out.x = int32_t(motion.x);
+        out.y = int32_t(motion.y);
+        out.root_x = int32_t(motion.x_root);
+        out.root_y = int32_t(motion.y_root);
+        out.modifiers = Modifiers(motion.state);
+        gdk_event_request_motions(&event->motion);
+        break;
+    }
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+    {
+        const GdkEventCrossing &crossing = event->crossing;
+        pass_on = true;
+        // Only the pointer crossing the window's own edge counts.
+        if (crossing.detail == GDK_NOTIFY_INFERIOR || crossing.mode != GDK_CROSSING_NORMAL)
+            return pass_on;
+        out.kind = event->type == GDK_ENTER_NOTIFY ? ZVPlatformEventKind::kEnter : ZVPlatformEventKind::kLeave;
+        out.x = int32_t(crossing.x);
+        out.y = int32_t(crossing.y);
+        out.root_x = int32_t(crossing.x_root);
+        out.root_y = int32_t(crossing.y_root);
+        out.modifiers = Modifiers(crossing.state);
+        break;
+    }
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    {
+        GdkEventKey &key = event->key;
+        out.keyval = key.keyval;
+        out.keycode = key.hardware_keycode;
+        out.modifiers = Modifiers(key.state);
+        s_committed = false;
+        s_commit[0] = '\0';
+        bool filtered = window->im != nullptr && gtk_im_context_filter_keypress(window->im, &key);
+        if (event->type == GDK_KEY_RELEASE)
+        {
+            out.kind = ZVPlatformEventKind::kKeyUp;
+            SetKeyDown(out.keycode, false);
+            break;
+        }
+        out.kind = ZVPlatformEventKind::kKeyDown;
+        out.repeat = KeyIsDown(out.keycode);
+        SetKeyDown(out.keycode, true);
+        if (s_committed)
+            memcpy(out.text, s_commit, sizeof out.text);
+        else if (filtered)
+            out.composing = true;
+        else
+            KeyText(key, out.text);
+        break;
+    }
+    case GDK_SCROLL:
+    {
+        const GdkEventScroll &scroll = event->scroll;
+        out.kind = ZVPlatformEventKind::kScroll;
+        out.x = int32_t(scroll.x);
+        out.y = int32_t(scroll.y);
+        out.modifiers = Modifiers(scroll.state);
+        switch (scroll.direction)
+        {
+        case GDK_SCROLL_UP:
+            out.scroll_y = -1;
+            break;
+        case GDK_SCROLL_DOWN:
+            out.scroll_y = 1;
+            break;
+        case GDK_SCROLL_LEFT:
+            out.scroll_x = -1;
+            break;
+        case GDK_SCROLL_RIGHT:
+            out.scroll_x = 1;
+            break;
+        default:
+            return false;
+        }
+        break;
+    }
+    case GDK_FOCUS_CHANGE:
+        pass_on = true;
+        out.kind = event->focus_change.in ? ZVPlatformEventKind::kFocusIn : ZVPlatformEventKind::kFocusOut;
+        if (window->im != nullptr)
+        {
+            if (event->focus_change.in)
+                gtk_im_context_focus_in(window->im);
+            else
+                gtk_im_context_focus_out(window->im);
+        }
+        // Keys released elsewhere never come back as releases.
+        if (!event->focus_change.in)
+            s_keys_down_count = 0;
+        break;
+    case GDK_DELETE:
+        out.kind = ZVPlatformEventKind::kCloseRequest;
+        break;
+    case GDK_CONFIGURE:
+    {
+        pass_on = true;
+        out.kind = ZVPlatformEventKind::kConfigure;
+        // Only the top-level window's own changes count.
+        if (event->any.window != gtk_widget_get_window(window->widget))
+            return pass_on;
+        gtk_main_do_event(event);
+        pass_on = false;
+        ZVPlatformWindowGetRect(window, out.rect);
+        break;
+    }
+    case GDK_WINDOW_STATE:
+    {
+        pass_on = true;
+        const GdkEventWindowState &change = event->window_state;
+        if ((change.changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0)
+            return pass_on;
+        out.kind = (change.new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0 ? ZVPlatformEventKind::kIconified
+                                                                                : ZVPlatformEventKind::kDeiconified;
+        break;
+    }
+    case GDK_EXPOSE:
+        pass_on = true;
+        out.kind = ZVPlatformEventKind::kExpose;
+        out.rect = {event->expose.area.x, event->expose.area.y, event->expose.area.width, event->expose.area.height};
+        break;
+    default:
+        return true;
+    }
+    s_handler(out);
+    return pass_on;
+}
+
+void HandleEvent(GdkEvent *event, gpointer)
+{
+    ZVPlatformWindow *window = s_handler != nullptr ? WindowOfEvent(event) : nullptr;
+    if (window == nullptr || Translate(event, window))
+        gtk_main_do_event(event);
+}
 } // namespace
+
+void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler)
+{
+    s_handler = handler;
+    if (s_open)
+        gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+}
+
+void ZVPlatformWindowPumpEvents()
+{
+    if (!s_open)
+        return;
+    GdkDisplay *display = gdk_display_get_default();
+    XSync(gdk_x11_display_get_xdisplay(display), False);
+    while (GdkEvent *event = gdk_display_get_event(display))
+    {
+        HandleEvent(event, nullptr);
+        gdk_event_free(event);
+    }
+}
+
+uint32_t ZVPlatformDoubleClickTime() { return s_open ? DoubleClickTime() : 250; }
+int32_t ZVPlatformDoubleClickDistance() { return s_open ? DoubleClickDistance() : 5; }
+
+int32_t ZVPlatformDragThreshold()
+{
+    gint threshold = 8;
+    if (s_open)
+        g_object_get(gtk_settings_get_default(), "gtk-dnd-drag-threshold", &threshold, nullptr);
+    return threshold;
+}
+
+bool ZVPlatformWindowSystemHasFocus()
+{
+    if (!s_open)
+        return false;
+    bool focused = false;
+    GList *windows = gtk_window_list_toplevels();
+    for (GList *item = windows; item != nullptr && !focused; item = item->next)
+        focused = g_object_get_data(G_OBJECT(item->data), "zv-window") != nullptr &&
+                  gtk_window_has_toplevel_focus(GTK_WINDOW(item->data));
+    g_list_free(windows);
+    return focused;
+}
+
+void ZVPlatformWindowResetInputMethod(ZVPlatformWindow *window)
+{
+    if (window != nullptr && window->im != nullptr)
+        gtk_im_context_reset(window->im);
+}
+
+void ZVPlatformWindowSetInputMethodPosition(ZVPlatformWindow *window, int32_t x, int32_t y, int32_t height)
+{
+    if (window == nullptr || window->im == nullptr)
+        return;
+    GdkRectangle area = {x, y, 1, height};
+    gtk_im_context_set_cursor_location(window->im, &area);
+}
 
 bool ZVPlatformWindowSystemOpen()
 {
@@ -241,6 +598,15 @@ ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, con
                                                 (style.closable ? GDK_FUNC_CLOSE : 0));
         gdk_window_set_functions(gdk, functions);
     }
+    gtk_widget_add_events(window->widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                              GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                              GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK |
+                                              GDK_STRUCTURE_MASK);
+    gtk_widget_add_events(window->content, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                               GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK);
+    window->im = gtk_im_context_simple_new();
+    gtk_im_context_set_client_window(window->im, gdk);
+    g_signal_connect(window->im, "commit", G_CALLBACK(CommitText), nullptr);
     g_object_set_data(G_OBJECT(window->widget), "zv-window", window);
     return window;
 }
@@ -249,6 +615,13 @@ void ZVPlatformWindowDestroy(ZVPlatformWindow *window)
 {
     if (window == nullptr)
         return;
+    if (s_last_press.window == window)
+        s_last_press.valid = false;
+    if (window->im != nullptr)
+    {
+        gtk_im_context_set_client_window(window->im, nullptr);
+        g_object_unref(window->im);
+    }
     gtk_widget_destroy(window->widget);
     if (window->shape != nullptr)
         cairo_region_destroy(window->shape);

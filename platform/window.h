@@ -5,6 +5,12 @@
 // loop's context (platform/event_loop.h), so every wait also delivers window events.
 //
 // Coordinates are device pixels of the screen; a window's rectangle is its content area.
+//
+// Events: a handler set once receives the windows' input and changes as platform events (see
+// ZVPlatformEvent) as GDK hands them over, from the event loop or from
+// ZVPlatformWindowPumpEvents. Keys come with GDK's key value (X11 key-symbol numbering) and the
+// text the window's input method committed; a second press of a button within the double-click
+// time and distance is reported as a double press.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +54,70 @@ struct ZVPlatformWindowStyle
     bool closable = true;
     bool system_placed = false; // the window manager chooses the position
 };
+
+enum class ZVPlatformEventKind : uint8_t
+{
+    kButtonDown,
+    kButtonDoubleDown,
+    kButtonUp,
+    kMotion,
+    kEnter,
+    kLeave,
+    kKeyDown,
+    kKeyUp,
+    kScroll,
+    kFocusIn,
+    kFocusOut,
+    kCloseRequest,
+    kConfigure,
+    kIconified,
+    kDeiconified,
+    kExpose,
+};
+
+// Modifier bits of events and queries: bit 0 Shift, 1 Control, 2 Alt, 7 Caps Lock.
+enum : uint32_t
+{
+    kZVPlatformModifierShift = 0x1,
+    kZVPlatformModifierControl = 0x2,
+    kZVPlatformModifierAlt = 0x4,
+    kZVPlatformModifierCapsLock = 0x80,
+};
+
+struct ZVPlatformEvent
+{
+    ZVPlatformEventKind kind;
+    ZVPlatformWindow *window;
+    uint32_t time;      // milliseconds of the server's clock
+    int32_t x, y;       // content coordinates (pointer events)
+    int32_t root_x, root_y;
+    uint32_t modifiers; // the state before the event
+    uint32_t button;    // 1 left, 2 middle, 3 right
+    uint32_t keyval;    // key events
+    uint32_t keycode;   // the hardware key
+    bool repeat;        // a press of a key already down
+    bool composing;     // the input method took the press and committed nothing (a dead key)
+    char text[16];      // the UTF-8 text the key typed, NUL-terminated
+    int32_t scroll_x, scroll_y; // -1 left or up, 1 right or down
+    ZVPlatformRect rect; // configure: the content area on the screen; expose: the area
+};
+
+typedef void (*ZVPlatformEventHandler)(const ZVPlatformEvent &event);
+// None gives the windows' events back to GTK alone.
+void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler);
+// Takes in what the server has sent and hands each event over at once, running no other source
+// of the event loop.
+void ZVPlatformWindowPumpEvents();
+// The window system's double-click time (ms) and distance, and the distance a drag starts at.
+uint32_t ZVPlatformDoubleClickTime();
+int32_t ZVPlatformDoubleClickDistance();
+int32_t ZVPlatformDragThreshold();
+// Whether one of the process's windows has the keyboard focus.
+bool ZVPlatformWindowSystemHasFocus();
+// Cancels the window's input-method composition.
+void ZVPlatformWindowResetInputMethod(ZVPlatformWindow *window);
+// Places the input method's candidate window at the content point.
+void ZVPlatformWindowSetInputMethodPosition(ZVPlatformWindow *window, int32_t x, int32_t y, int32_t height);
 
 // Opens the default display ($DISPLAY); false when there is none. Opening twice is harmless.
 bool ZVPlatformWindowSystemOpen();

@@ -82,7 +82,9 @@ public:
     bool keydown(ZVStringRef text, uint32_t key) override;
     bool keyup(ZVStringRef text, uint32_t key) override;
     bool mousemove(int16_t x, int16_t y) override;
+    void takemousefocus(ZVObject *child) override;
     void mouseleave() override;
+    void dragstart() override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;

@@ -663,73 +663,7 @@ bool ZVStackHasWindow(ZVStack *stack) { return stack != nullptr && stack->window
 
 void ZVStack::open() { openrect(rect, kZVStackModeNoneGiven); }
 
-void ZVStack::openrect(const ZVRectangle &p_rect, int32_t p_mode)
-{
-    if ((state & (kZVStackStateBeingDestroyed | kZVStackStateClosing)) != 0)
-        return;
-    int32_t new_mode = p_mode;
-    if (new_mode == kZVStackModeNoneGiven)
-        new_mode = opened > 0 ? mode : int32_t(flags & kZVStackFlagStyleMask) + (flags & kZVStackFlagStyleMask ? 2 : 1);
-    if (opened > 0)
-    {
-        // Already open: a new mode is taken, the stack comes to the front.
-        mode = new_mode;
-        ZVStacklistAdd(this);
-        return;
-    }
-    // A stack waiting to be deleted is wanted again.
-    ZVStacklistRemove(ZVStacksToDelete, this);
-    rect = p_rect;
-    mode = new_mode;
-    if (curcard == nullptr)
-        curcard = cards;
-    if (curcard == nullptr)
-    {
-        ZVCard *card = nullptr;
-        ZVStackCreateCard(this, card);
-    }
-    state |= kZVStackStateOpening;
-    ZVObjectBaseOpen(this);
-    ZVStack *main = ZVStackGetMainStack(this);
-    if (main != this)
-        main->opensubstacks++; // its resources stay while a substack is open
-    ZVStacklistAdd(this);
-    if (ZVDefaultStack == nullptr || mode <= kZVStackModeToplevelLocked)
-    {
-        ZVDefaultStack = this;
-        if (mode <= kZVStackModeToplevelLocked)
-            ZVStaticDefaultStack = this;
-    }
-    if (ZVTopStack == nullptr)
-        ZVTopStack = this;
-
-    // The opening messages: pre-open ones before the card is open, then the open ones.
-    ZVCard *card = curcard;
-    ZVStackSendMessage(card, "preOpenStack");
-    if (card == curcard && curcard != nullptr)
-    {
-        ZVCardOpenBackgrounds(curcard, true, nullptr);
-        ZVCardOpenGroups(curcard, true);
-        ZVStackSendMessage(curcard, "preOpenCard");
-    }
-    if (curcard != nullptr)
-        curcard->open();
-    state &= ~kZVStackStateOpening;
-    if (curcard != nullptr && opened > 0)
-    {
-        ZVStackSendMessage(curcard, "openStack");
-        if (curcard != nullptr)
-            ZVCardOpenBackgrounds(curcard, false, nullptr);
-        if (curcard != nullptr)
-            ZVCardOpenGroups(curcard, false);
-        if (curcard != nullptr)
-            ZVStackSendMessage(curcard, "openCard");
-    }
-    if (opened > 0 && (flags & kZVObjectFlagVisible) != 0)
-        ZVDisplayOpenWindow(window, mode >= kZVStackModePulldown);
-    if (opened > 0)
-        focusin();
-}
+// openrect: stacks/stack_open.cpp.
 
 void ZVStack::close()
 {

@@ -11,7 +11,9 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_internal.h"
 
 namespace
 {
@@ -228,4 +230,55 @@ ZVPoint ZVStackViewWindowToStack(ZVStack *stack, ZVPoint point)
 {
     ZVStackViewState *view = ZVStackGetView(stack);
     return view != nullptr ? ZVStackViewMapPoint(point, ZVAffineTransformInvert(view->transform)) : point;
+}
+
+void ZVStackViewUpdateWindow(ZVStack *stack, bool send_messages)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    ZVRectangle actual;
+    if (view == nullptr || stack->window == nullptr || !ZVDisplayGetWindowGeometry(stack->window, actual))
+        return;
+    view->reshapepending = false;
+    if (memcmp(&actual, &view->windowrect, sizeof actual) == 0)
+        return;
+    bool resized = actual.width != view->windowrect.width || actual.height != view->windowrect.height;
+    view->windowrect = actual;
+    ZVRectangle rect = stack->rect;
+    if (ZVStackIsFullscreen(stack))
+    {
+        view->updatepending = true;
+        Recompute(stack);
+    }
+    else
+    {
+        rect.x = actual.x;
+        rect.y = actual.y;
+        // Only a change of size is taken through the view: a move keeps the stack's size.
+        if (resized)
+        {
+            ZVAffineTransform inverse = ZVAffineTransformInvert(view->transform);
+            rect.width = uint16_t(std::clamp(actual.width * std::fabs(inverse.a), 0.0f, 65535.0f));
+            rect.height = uint16_t(std::clamp(actual.height * std::fabs(inverse.d), 0.0f, 65535.0f));
+        }
+        view->requestedrect = rect;
+        view->stackrect = rect;
+        view->visiblerect = {0, 0, rect.width, rect.height};
+    }
+    ZVRectangle old = stack->rect;
+    stack->rect = rect;
+    if (!send_messages || stack->curcard == nullptr)
+        return;
+    if (old.x != rect.x || old.y != rect.y)
+    {
+        stack->state |= kZVStackStateWindowMoved;
+        const double numbers[2] = {double(rect.x), double(rect.y)};
+        ZVStackSendMessageWithNumbers(stack->curcard, "moveStack", numbers, 2);
+    }
+    if ((old.width != rect.width || old.height != rect.height) && stack->curcard != nullptr)
+    {
+        ZVCardSetSize(stack->curcard, rect.width, rect.height);
+        const double numbers[4] = {double(rect.width), double(rect.height) + stack->vscroll, double(old.width),
+                                   double(old.height)};
+        ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
+    }
 }

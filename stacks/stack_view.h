@@ -79,4 +79,7 @@ void ZVStackViewSetFullscreen(ZVStack *stack, bool fullscreen);
 void ZVStackViewSetFullscreenMode(ZVStack *stack, int32_t mode);
 void ZVStackViewSetScaleFactor(ZVStack *stack, float factor);
 ZVPoint ZVStackViewStackToWindow(ZVStack *stack, ZVPoint point);
+// The window's actual rectangle is read; when it changed, the stack takes it (through the view
+// for its size), and with messages "moveStack" and "resizeStack" go to the current card.
+void ZVStackViewUpdateWindow(ZVStack *stack, bool send_messages);
 ZVPoint ZVStackViewWindowToStack(ZVStack *stack, ZVPoint point);

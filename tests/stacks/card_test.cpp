@@ -209,9 +209,13 @@ TEST_F(CardTest, FocusWithNothingToTakeItGoesToTheCard)
     b2->flags |= kZVObjectFlagTraversalOn;
     EXPECT_TRUE(card->focusnext(true));
     EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
-    EXPECT_TRUE(card->focusnext(true));
+    EXPECT_TRUE(card->focusnext(false));
     EXPECT_EQ(ZVCardGetFocusedControl(card), b2);
-    EXPECT_TRUE(card->focusprevious(true));
+    EXPECT_TRUE(card->focusprevious(false));
+    EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
+    // From the start the first one takes it again.
+    EXPECT_TRUE(card->focusnext(false));
+    EXPECT_TRUE(card->focusnext(true));
     EXPECT_EQ(ZVCardGetFocusedControl(card), b1);
     // Focus out keeps the control to give the focus back to.
     card->focusout();

@@ -1,0 +1,616 @@
+// The window procedure of the window display: the platform's window events become calls of the
+// dispatcher's window handlers (display/window_relay.h), which reach the stack that owns the
+// window. Input is delivered only while the running wait dispatches; otherwise it is kept in
+// the saved input queue, in arrival order, and the next dispatching wait replays it, one event
+// a pass. The queries a running script makes of the mouse and keyboard (the abort key, a click,
+// flushing events) take in what the server has sent and look at that queue.
+//
+// The input state lives here: modifiers and buttons, the window that has the pointer since a
+// press, the double-click state, the last key and character and the dead-key flag.
+#include <cstdlib>
+#include <cstring>
+#include <glib.h>
+
+#include "display/display_gtk.h"
+#include "display/window_relay.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/services.h"
+#include "host/system.h"
+#include "platform/window.h"
+#include "script/handler_call.h"
+#include "script/utilities.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+#include "stacks/stack_internal.h"
+
+uint16_t ZVDisplayWaitDepth = 0;
+ZVStack *ZVDisplayClickStack = nullptr;
+int16_t ZVDisplayClickX = 0, ZVDisplayClickY = 0;
+
+namespace
+{
+// One running platform step: whether it may deliver input, and what happened.
+struct WaitContext
+{
+    bool dispatch;
+    bool aborted;
+    bool inputhandled;
+    bool eventhandled;
+    bool fromplatform; // false while a saved event is replayed
+};
+
+// Outside any wait (the server's events taken in by a sync while a script runs) nothing is
+// delivered: it is kept for the next wait that dispatches.
+WaitContext s_default_context = {false, false, false, false, true};
+WaitContext *s_context = &s_default_context;
+
+struct SavedEvent
+{
+    ZVPlatformEvent event;
+    SavedEvent *next;
+};
+SavedEvent *s_saved_first = nullptr;
+SavedEvent *s_saved_last = nullptr;
+
+// Input state.
+uint32_t s_buttons = 0; // bit 0 left, 1 middle, 2 right
+ZVPlatformWindow *s_capture = nullptr;
+uint32_t s_captured_button = 0;
+bool s_dragging = false;
+bool s_pending_double = false;
+bool s_double_ended = false;
+uint32_t s_double_end_time = 0;
+bool s_is_double_click = false;
+uint32_t s_last_key = 0;
+uint32_t s_last_char = 0;
+bool s_dead_key = false;
+bool s_active = false;
+bool s_activity_check_pending = false;
+bool s_mouse_known = false;
+int16_t s_mouse_x = 0, s_mouse_y = 0;
+
+ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
+
+ZVStack *StackOf(ZVPlatformWindow *window)
+{
+    return static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(window));
+}
+
+ZVPoint Logical(int32_t x, int32_t y)
+{
+    ZVGtkDisplay *display = Display();
+    ZVPoint point = {int16_t(x), int16_t(y)};
+    return display != nullptr ? display->ScreenToLogicalPoint(point) : point;
+}
+
+uint32_t ButtonBit(uint32_t button) { return button == 1 ? 1u : button == 2 ? 2u : button == 3 ? 4u : 0u; }
+
+bool IsSaved(ZVPlatformEventKind kind)
+{
+    // The wheel is not kept: a turn seen while a script runs is dropped. Expose only redraws.
+    return kind != ZVPlatformEventKind::kScroll && kind != ZVPlatformEventKind::kExpose;
+}
+
+void Save(const ZVPlatformEvent &event)
+{
+    SavedEvent *node = nullptr;
+    if (!ZVMemoryNew(node))
+        return; // no memory: the event is dropped
+    node->event = event;
+    node->next = nullptr;
+    if (s_saved_last != nullptr)
+        s_saved_last->next = node;
+    else
+        s_saved_first = node;
+    s_saved_last = node;
+}
+
+// Unlinks the node after previous (none: the first).
+void Unlink(SavedEvent *previous, SavedEvent *node)
+{
+    if (previous != nullptr)
+        previous->next = node->next;
+    else
+        s_saved_first = node->next;
+    if (s_saved_last == node)
+        s_saved_last = previous;
+    ZVMemoryDelete(node);
+}
+
+// The first code point of UTF-8 text, 0 for none.
+uint32_t FirstCodePoint(const char *text)
+{
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
+    if (bytes[0] < 0x80)
+        return bytes[0];
+    int extra = bytes[0] >= 0xF0 ? 3 : bytes[0] >= 0xE0 ? 2 : 1;
+    uint32_t code = bytes[0] & (0x3F >> extra);
+    for (int i = 1; i <= extra; i++)
+    {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0xFFFD;
+        code = (code << 6) | (bytes[i] & 0x3F);
+    }
+    return code;
+}
+
+ZVStringRef TextOf(const char *utf8)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(utf8), uint32_t(strlen(utf8)),
+                                 kZVStringEncodingUTF8, false, text))
+        return nullptr;
+    return text;
+}
+
+ZVStringRef CharacterText(uint32_t code_point)
+{
+    char utf8[8] = {};
+    if (code_point < 0x80)
+        utf8[0] = char(code_point);
+    else if (code_point < 0x800)
+        utf8[0] = char(0xC0 | (code_point >> 6)), utf8[1] = char(0x80 | (code_point & 0x3F));
+    else if (code_point < 0x10000)
+        utf8[0] = char(0xE0 | (code_point >> 12)), utf8[1] = char(0x80 | ((code_point >> 6) & 0x3F)),
+        utf8[2] = char(0x80 | (code_point & 0x3F));
+    else
+        utf8[0] = char(0xF0 | (code_point >> 18)), utf8[1] = char(0x80 | ((code_point >> 12) & 0x3F)),
+        utf8[2] = char(0x80 | ((code_point >> 6) & 0x3F)), utf8[3] = char(0x80 | (code_point & 0x3F));
+    return TextOf(utf8);
+}
+
+bool IsAbortKey(const ZVPlatformEvent &event)
+{
+    return event.kind == ZVPlatformEventKind::kKeyDown && (event.modifiers & kZVPlatformModifierControl) != 0 &&
+           (event.keyval == '.' || event.keyval == 0xFF69 /* Cancel */ || event.keyval == 0xFF6B /* Break */);
+}
+
+// The abort key stops the running script when interrupts are allowed; else it is only noted.
+bool AbortAllowed()
+{
+    return ZVAllowInterrupts && (ZVDefaultStack == nullptr || (ZVDefaultStack->flags & kZVStackFlagCantAbort) == 0);
+}
+
+void KeyDown(const ZVPlatformEvent &event, ZVWindowRef window)
+{
+    uint32_t key = event.keyval;
+    // Control alone does nothing.
+    if (key == 0xFFE3 || key == 0xFFE4)
+        return;
+    if (event.composing)
+    {
+        s_dead_key = true;
+        return;
+    }
+    bool dead = s_dead_key;
+    s_dead_key = false;
+    if (IsAbortKey(event))
+    {
+        if (AbortAllowed())
+            s_context->aborted = true;
+        else
+            ZVInterrupt = true;
+    }
+    if (event.text[0] != '\0')
+    {
+        // A key that types a character: the character's code, or the key's own for a control
+        // character; code points above 255 carry bit 24.
+        uint32_t code_point = FirstCodePoint(event.text);
+        bool control = code_point < 0x20 || code_point == 0x7F;
+        uint32_t code = control ? key : code_point > 255 ? (0x1000000 | code_point) : code_point;
+        s_last_char = control ? 0 : code_point;
+        s_last_key = key;
+        ZVStringRef text = TextOf(event.text);
+        if (text == nullptr)
+            return;
+        ZVDispatchWindowKeyDown(window, text, code);
+        if (dead)
+            ZVDispatchWindowKeyUp(window, text, code);
+        ZVValueRelease(text);
+        return;
+    }
+    s_last_key = key;
+    s_last_char = 0;
+    ZVStringRef empty = ZVValueRetain(ZVEmptyString);
+    ZVDispatchWindowKeyDown(window, empty, key);
+    // A held key repeats as presses; each repetition is a full press and release.
+    if (event.repeat || dead)
+        ZVDispatchWindowKeyUp(window, empty, key);
+    ZVValueRelease(empty);
+}
+
+void KeyUp(const ZVPlatformEvent &event, ZVWindowRef window)
+{
+    if (s_dead_key)
+        return;
+    uint32_t key = event.keyval;
+    ZVStringRef text = nullptr;
+    if (key == s_last_key && s_last_char != 0)
+        text = CharacterText(s_last_char);
+    else
+    {
+        text = ZVValueRetain(ZVEmptyString);
+        s_last_key = key;
+    }
+    if (text == nullptr)
+        return;
+    ZVDispatchWindowKeyUp(window, text, key);
+    ZVValueRelease(text);
+}
+
+void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
+{
+    ZVGtkDisplay *display = Display();
+    bool grabbed = display != nullptr && display->pointergrabbed;
+    if (s_context->fromplatform && !grabbed)
+    {
+        s_capture = event.window;
+        s_captured_button = event.button;
+    }
+    s_buttons |= ButtonBit(event.button);
+    if (event.kind == ZVPlatformEventKind::kButtonDoubleDown)
+        s_pending_double = true;
+    if (s_pending_double)
+    {
+        ZVDispatchWindowDoubleDown(window, uint16_t(event.button));
+        return;
+    }
+    ZVPoint point = Logical(event.x, event.y);
+    s_is_double_click = s_double_ended && event.time - s_double_end_time < ZVDoubleClickInterval &&
+                        abs(point.x - ZVDisplayClickX) < ZVDoubleClickDelta &&
+                        abs(point.y - ZVDisplayClickY) < ZVDoubleClickDelta;
+    s_double_ended = false;
+    ZVDisplayClickStack = stack;
+    ZVDisplayClickX = point.x;
+    ZVDisplayClickY = point.y;
+    s_dragging = false;
+    ZVDispatchWindowMouseMove(window, point);
+    ZVDispatchWindowMouseDown(window, uint16_t(event.button));
+}
+
+void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
+{
+    ZVGtkDisplay *display = Display();
+    if (s_context->fromplatform && (display == nullptr || !display->pointergrabbed))
+        s_capture = nullptr;
+    s_captured_button = 0;
+    s_buttons &= ~ButtonBit(event.button);
+    if (s_pending_double)
+    {
+        s_double_ended = true;
+        s_double_end_time = event.time;
+        s_pending_double = false;
+        ZVDispatchWindowDoubleUp(window, uint16_t(event.button));
+        return;
+    }
+    ZVDispatchWindowMouseUp(window, uint16_t(event.button));
+}
+
+void Motion(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
+{
+    ZVPoint point = Logical(event.x, event.y);
+    if (s_mouse_known && point.x == s_mouse_x && point.y == s_mouse_y && ZVMouseStack == stack)
+        return;
+    s_mouse_known = true;
+    s_mouse_x = point.x;
+    s_mouse_y = point.y;
+    ZVStack *previous = ZVMouseStack;
+    if (previous != nullptr && previous != stack && s_capture == nullptr)
+        previous->mouseleave();
+    if (s_capture == nullptr || s_capture == event.window)
+        ZVMouseStack = stack;
+    ZVDispatchWindowMouseMove(window, point);
+    if (s_buttons != 0 && s_capture != nullptr && !s_dragging &&
+        (abs(point.x - ZVDisplayClickX) >= ZVDragDelta || abs(point.y - ZVDisplayClickY) >= ZVDragDelta))
+    {
+        s_dragging = true;
+        ZVDispatchWindowDragStart(window);
+    }
+}
+
+void Scroll(const ZVPlatformEvent &event)
+{
+    ZVStack *stack = ZVMouseStack;
+    if (stack == nullptr || stack->curcard == nullptr)
+        return;
+    ZVObject *target = ZVCardFirstReferencedControl(stack->curcard);
+    if (target == nullptr)
+        target = stack->curcard;
+    uint32_t code = event.scroll_y != 0 ? (event.scroll_y > 0 ? 0xFF1C : 0xFF1D) : (event.scroll_x < 0 ? 0xFF1E : 0xFF1F);
+    ZVStringRef empty = ZVValueRetain(ZVEmptyString);
+    target->keydown(empty, code);
+    ZVValueRelease(empty);
+}
+
+// The application is active while one of its windows has the focus: "resume" when it becomes
+// active, "suspend" when the focus has gone to no window of it. A focus that moves between two
+// of its windows goes out of one before it comes into the other, so going inactive is decided
+// once the events in between are in.
+void SendActivation(bool active)
+{
+    if (active == s_active)
+        return;
+    s_active = active;
+    ZVGtkDisplay *display = Display();
+    if (display != nullptr && display->taskbarhidden)
+        ZVDisplayClearScreens();
+    if (ZVDefaultStack != nullptr && ZVDefaultStack->curcard != nullptr)
+        ZVStackSendMessage(ZVDefaultStack->curcard, active ? "resume" : "suspend");
+}
+
+gboolean CheckActivity(gpointer)
+{
+    s_activity_check_pending = false;
+    if (!ZVPlatformWindowSystemHasFocus())
+        SendActivation(false);
+    return G_SOURCE_REMOVE;
+}
+
+void Deliver(const ZVPlatformEvent &event)
+{
+    ZVStack *stack = StackOf(event.window);
+    if (stack == nullptr || stack->window == nullptr)
+        return;
+    if (!s_context->dispatch && IsSaved(event.kind))
+    {
+        Save(event);
+        return;
+    }
+    if (!s_context->dispatch)
+        return;
+    s_context->eventhandled = true;
+    ZVWindowRef window = stack->window;
+    switch (event.kind)
+    {
+    case ZVPlatformEventKind::kKeyDown:
+        s_context->inputhandled = true;
+        KeyDown(event, window);
+        break;
+    case ZVPlatformEventKind::kKeyUp:
+        s_context->inputhandled = true;
+        KeyUp(event, window);
+        break;
+    case ZVPlatformEventKind::kButtonDown:
+    case ZVPlatformEventKind::kButtonDoubleDown:
+        s_context->inputhandled = true;
+        ButtonDown(event, window, stack);
+        break;
+    case ZVPlatformEventKind::kButtonUp:
+        s_context->inputhandled = true;
+        ButtonUp(event, window);
+        break;
+    case ZVPlatformEventKind::kMotion:
+        Motion(event, window, stack);
+        break;
+    case ZVPlatformEventKind::kEnter:
+        if (ZVMouseStack != stack)
+        {
+            if (ZVMouseStack != nullptr)
+                ZVMouseStack->mouseleave();
+            ZVMouseStack = stack;
+            ZVDispatchWindowMouseEnter(window);
+        }
+        break;
+    case ZVPlatformEventKind::kLeave:
+        if (ZVMouseStack == stack && s_capture == nullptr)
+        {
+            s_mouse_known = false;
+            ZVDispatchWindowMouseLeave(window);
+            ZVMouseStack = nullptr;
+        }
+        break;
+    case ZVPlatformEventKind::kScroll:
+        Scroll(event);
+        break;
+    case ZVPlatformEventKind::kFocusIn:
+        SendActivation(true);
+        ZVDispatchWindowFocusIn(window);
+        break;
+    case ZVPlatformEventKind::kFocusOut:
+        ZVDispatchWindowFocusOut(window);
+        if (!s_activity_check_pending)
+        {
+            s_activity_check_pending = true;
+            g_idle_add(CheckActivity, nullptr);
+        }
+        break;
+    case ZVPlatformEventKind::kCloseRequest:
+        ZVDispatchWindowCloseRequest(window);
+        break;
+    case ZVPlatformEventKind::kConfigure:
+        ZVDispatchWindowConfigure(window);
+        break;
+    case ZVPlatformEventKind::kIconified:
+        ZVDispatchWindowIconify(window, true);
+        break;
+    case ZVPlatformEventKind::kDeiconified:
+        ZVDispatchWindowIconify(window, false);
+        break;
+    case ZVPlatformEventKind::kExpose:
+        break;
+    }
+}
+
+void OnPlatformEvent(const ZVPlatformEvent &event) { Deliver(event); }
+
+// Takes what the server has sent into the saved queue (a step that does not dispatch).
+void TakeInWaitingEvents()
+{
+    WaitContext context = {false, false, false, false, true};
+    WaitContext *saved = s_context;
+    s_context = &context;
+    ZVPlatformWindowPumpEvents();
+    s_context = saved;
+}
+
+bool ReplayOneSaved()
+{
+    SavedEvent *node = s_saved_first;
+    if (node == nullptr)
+        return false;
+    ZVPlatformEvent event = node->event;
+    Unlink(nullptr, node);
+    bool was = s_context->fromplatform;
+    s_context->fromplatform = false;
+    Deliver(event);
+    s_context->fromplatform = was;
+    return true;
+}
+
+bool IsPress(const ZVPlatformEvent &event, uint16_t button)
+{
+    return (event.kind == ZVPlatformEventKind::kButtonDown || event.kind == ZVPlatformEventKind::kButtonDoubleDown) &&
+           (button == 0 || event.button == button);
+}
+} // namespace
+
+void ZVDisplayWindowProcedureInstall() { ZVPlatformWindowSetEventHandler(OnPlatformEvent); }
+
+void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window)
+{
+    SavedEvent *previous = nullptr;
+    for (SavedEvent *node = s_saved_first; node != nullptr;)
+    {
+        SavedEvent *next = node->next;
+        if (node->event.window == window)
+            Unlink(previous, node);
+        else
+            previous = node;
+        node = next;
+    }
+    if (s_capture == window)
+        s_capture = nullptr;
+}
+
+void ZVDisplayFreeSavedInput()
+{
+    while (s_saved_first != nullptr)
+        Unlink(nullptr, s_saved_first);
+}
+
+uint32_t ZVDisplaySavedInputCount()
+{
+    uint32_t count = 0;
+    for (SavedEvent *node = s_saved_first; node != nullptr; node = node->next)
+        count++;
+    return count;
+}
+
+bool ZVGtkDisplay::Wait(double seconds, bool dispatch, bool any_event)
+{
+    ZVDisplayWaitDepth++;
+    WaitContext context = {dispatch, false, false, false, true};
+    WaitContext *saved = s_context;
+    s_context = &context;
+    const ZVDisplayWaitHooks hooks = {ReplayOneSaved, &context.eventhandled, &context.aborted};
+    bool aborted = ZVDisplayWaitPasses(seconds, dispatch, any_event, &hooks);
+    s_context = saved;
+    ZVDisplayWaitDepth--;
+    return aborted;
+}
+
+bool ZVGtkDisplay::CheckAbortKey()
+{
+    if (ZVExecAbort)
+        return true;
+    if (ZVAbortKeyCheckFlag.exchange(0) == 0)
+        return false;
+    TakeInWaitingEvents();
+    bool found = false;
+    SavedEvent *previous = nullptr;
+    for (SavedEvent *node = s_saved_first; node != nullptr;)
+    {
+        SavedEvent *next = node->next;
+        if (IsAbortKey(node->event))
+        {
+            found = true;
+            Unlink(previous, node);
+        }
+        else
+            previous = node;
+        node = next;
+    }
+    if (!found)
+        return false;
+    if (AbortAllowed())
+        return true;
+    ZVInterrupt = true;
+    return false;
+}
+
+bool ZVGtkDisplay::GetMouseClick(uint16_t button, bool &r_aborted)
+{
+    r_aborted = false;
+    TakeInWaitingEvents();
+    SavedEvent *press_previous = nullptr, *press = nullptr;
+    for (SavedEvent *node = s_saved_first, *previous = nullptr; node != nullptr; previous = node, node = node->next)
+        if (IsPress(node->event, button))
+        {
+            press = node;
+            press_previous = previous;
+            break;
+        }
+    if (press == nullptr)
+        return false;
+    uint32_t pressed = press->event.button;
+    s_buttons |= ButtonBit(pressed);
+    SavedEvent *release_previous = press, *release = nullptr;
+    for (SavedEvent *node = press->next; node != nullptr; release_previous = node, node = node->next)
+        if (node->event.kind == ZVPlatformEventKind::kButtonUp && node->event.button == pressed)
+        {
+            release = node;
+            break;
+        }
+    if (release == nullptr)
+        return false;
+    s_buttons &= ~ButtonBit(pressed);
+    ZVPoint point = Logical(release->event.x, release->event.y);
+    ZVDisplayClickStack = StackOf(release->event.window);
+    ZVDisplayClickX = point.x;
+    ZVDisplayClickY = point.y;
+    Unlink(release_previous, release);
+    Unlink(press_previous, press);
+    return true;
+}
+
+void ZVGtkDisplay::FlushEvents(uint32_t kind)
+{
+    TakeInWaitingEvents();
+    auto matches = [kind](const ZVPlatformEvent &event) {
+        switch (kind)
+        {
+        case 0:
+            return true;
+        case 1:
+            return event.kind == ZVPlatformEventKind::kButtonDown || event.kind == ZVPlatformEventKind::kButtonDoubleDown;
+        case 2:
+            return event.kind == ZVPlatformEventKind::kButtonUp;
+        case 3:
+            return event.kind == ZVPlatformEventKind::kKeyDown;
+        case 4:
+            return event.kind == ZVPlatformEventKind::kKeyUp;
+        default:
+            return false;
+        }
+    };
+    SavedEvent *previous = nullptr;
+    for (SavedEvent *node = s_saved_first; node != nullptr;)
+    {
+        SavedEvent *next = node->next;
+        if (matches(node->event))
+            Unlink(previous, node);
+        else
+            previous = node;
+        node = next;
+    }
+}
+
+bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
+
+bool ZVGtkDisplay::IsButtonHeld(uint16_t button)
+{
+    return button == 0 ? s_buttons != 0 : (s_buttons & ButtonBit(button)) != 0;
+}
+
+void ZVGtkDisplay::ClearIME(ZVWindowRef window) { ZVPlatformWindowResetInputMethod(ZVDisplayPlatformWindow(window)); }

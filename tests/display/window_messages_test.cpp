@@ -1,0 +1,124 @@
+// The built engine with a user interface under a virtual X server: its main stack opens a
+// window, and what xdotool does to that window reaches the stack's script as the messages the
+// language names (clicks, double clicks, moves and resizes of the window, the close request),
+// which the script writes to a file the test reads. Every wait is bounded: the engine runs 20
+// seconds at most, and the test gives up looking for the window or a message after a few.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "display/xvfb.h"
+#include "e2e/process.h"
+
+namespace
+{
+class WindowMessagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        char name[] = "/tmp/zv-winmsg-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    std::string Log()
+    {
+        std::string text;
+        ReadFile(folder_ + "/log.txt", text);
+        return text;
+    }
+
+    // Waits (a few seconds at most) until the log holds the text.
+    bool WaitForLog(const std::string &text)
+    {
+        for (int pass = 0; pass < 300; pass++)
+        {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    std::string folder_;
+};
+
+// A script-only stack starts hidden: it shows itself before it opens.
+const char kScript[] = "on preOpenStack\n"
+                       "  set the rect of this stack to 100,100,400,300\n"
+                       "  set the visible of this stack to true\n"
+                       "end preOpenStack\n"
+                       "on openStack\n"
+                       "  log \"openStack\" && the width of this stack && the height of this stack\n"
+                       "end openStack\n"
+                       "on mouseDown b\n  log \"mouseDown\" && b\nend mouseDown\n"
+                       "on mouseUp b\n  log \"mouseUp\" && b\nend mouseUp\n"
+                       "on mouseDoubleDown b\n  log \"mouseDoubleDown\" && b\nend mouseDoubleDown\n"
+                       "on mouseDoubleUp b\n  log \"mouseDoubleUp\" && b\nend mouseDoubleUp\n"
+                       "on moveStack x, y\n  log \"moveStack\" && x && y\nend moveStack\n"
+                       "on resizeStack w, h, ow, oh\n  log \"resizeStack\" && w && h && ow && oh\nend resizeStack\n"
+                       "on closeStackRequest\n  log \"closeStackRequest\"\n  pass closeStackRequest\nend closeStackRequest\n"
+                       "on closeStack\n  log \"closeStack\"\n  quit 3\nend closeStack\n"
+                       "command log pText\n"
+                       "  put pText & return after url (\"file:\" & LOGFILE)\n"
+                       "end log\n";
+
+TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
+{
+    std::string script = kScript;
+    script.replace(script.find("LOGFILE"), 7, "\"" + folder_ + "/log.txt\"");
+    std::string program = PackScriptProject(folder_, script, "");
+    pid_t pid = StartProgram(program, {}, folder_, {.seconds = 20});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog("openStack")) << Log();
+    std::string id;
+    for (int pass = 0; pass < 200 && id.empty(); pass++)
+    {
+        id = xvfb::Tool("xdotool search --onlyvisible --classname road");
+        if (id.find_first_not_of("0123456789\n") != std::string::npos)
+            id.clear();
+        if (id.empty())
+            usleep(20000);
+    }
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+
+    xvfb::Tool("xdotool mousemove --window " + id + " 10 10 click 1");
+    EXPECT_TRUE(WaitForLog("mouseUp 1")) << Log();
+    xvfb::Tool("xdotool click --repeat 2 --delay 60 1");
+    EXPECT_TRUE(WaitForLog("mouseDoubleUp 1")) << Log();
+    xvfb::Tool("xdotool windowmove " + id + " 150 120");
+    EXPECT_TRUE(WaitForLog("moveStack 150 120")) << Log();
+    xvfb::Tool("xdotool windowsize " + id + " 320 240");
+    EXPECT_TRUE(WaitForLog("resizeStack 320 240")) << Log();
+
+    // The close box: the window manager's request, which the script passes.
+    Display *x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(std::stoul(id));
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(x);
+    Outcome outcome = FinishProgram(pid, folder_);
+    EXPECT_EQ(outcome.status, 3) << outcome.err;
+
+    std::string log = Log();
+    EXPECT_EQ(log.find("openStack 300 200\n"), 0u) << log;
+    const char *expected_order[] = {"mouseDown 1\nmouseUp 1\n", "mouseDown 1\nmouseUp 1\nmouseDoubleDown 1\nmouseDoubleUp 1\n",
+                                    "closeStackRequest\ncloseStack\n"};
+    for (const char *part : expected_order)
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\nin\n" << log;
+}
+
+} // namespace

@@ -120,7 +120,7 @@ TEST_F(ObjectReferenceTest, RecentCardsAndThePushList)
     ZVCardRingClear(ZVPushedCards);
     ASSERT_TRUE(ZVDispatchCreate());
     ZVDispatchAddStack(stack);
-    // Visits are recorded for an open toplevel stack.
+    // Visits are recorded for an open toplevel stack; the open records the card it opens with.
     stack->open();
     for (ZVCard *card : {cards[1], cards[1], cards[2], cards[0]})
         ZVStackGoCard(stack, card, true);
@@ -132,10 +132,10 @@ TEST_F(ObjectReferenceTest, RecentCardsAndThePushList)
     ZVStackGoCard(stack, cards[0], true);
     EXPECT_EQ(Run("unlock recent"), "");
     const Case cases[] = {
-        {"put the recentNames", "One\ncard id 1004\nTwo"},
-        {"put the backList of this stack", "One\ncard id 1004\nTwo"},
+        {"put the recentNames", "One\ncard id 1004\nTwo\nOne"},
+        {"put the backList of this stack", "One\ncard id 1004\nTwo\nOne"},
         {"put line 3 of the recentCards is the long id of card 2", "true"},
-        {"put the number of lines of the recentCards of this stack", "3"},
+        {"put the number of lines of the recentCards of this stack", "4"},
         {"put the short name of recent card", "card id 1004"},
         {"push card\npush card 2\npop card into x\npop card into y\n"
          "put (x is the long id of card 2) & (y is the long id of card 1)",

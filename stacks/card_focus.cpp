@@ -334,12 +334,11 @@ bool ZVCard::mousemove(int16_t x, int16_t y)
             mfocused = claimed;
             if (old != nullptr)
                 old->mouseleave();
+            // A control tells its own entering ("mouseEnter" or "dragEnter") as it takes the
+            // pointer; it sees the point once more as the mouse object.
             ZVObject *object = ZVObjectRefResolve(claimed);
             if (object != nullptr && object->gettype() != kZVObjectTypeGroup)
-            {
-                ZVStackSendMessage(object, ZVDragDestination != nullptr ? "dragEnter" : "mouseEnter");
                 object->mousemove(x, y);
-            }
             return true;
         }
         if (!dropped)

@@ -80,8 +80,8 @@ const Case kCases[] = {
     {"close", kParseError, "52", ""},
     {"close file", kParseError, "51", ""},
     {"close )", kParseError, "50", ""},
-    // open: a stack is the go command
-    {"open stack \"x\"", kExecError, "573", ""},
+    // open: a stack is the go command, which finds no such stack
+    {"open stack \"x\"", kRuns, "", ""},
     {"open", kParseError, "264", ""},
     // files, drivers, processes
     {"open process \"zv-no-such-program\" for update", kRuns, "", ""},

@@ -1,0 +1,97 @@
+// The object state and arrangement commands and the go statement's parse, run from handler
+// texts: each case names the parse error, or the execution error (and, for a routine not built,
+// the descriptor its 573 names) that the run ends with.
+
+#include "foundation/foundation.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+
+#include <gtest/gtest.h>
+
+#include "support/error_text.h"
+#include "support/script_runner.h"
+
+#include <string>
+
+namespace
+{
+
+const struct
+{
+    const char *body;
+    ScriptOutcome outcome;
+    const char *code;
+    const char *routine;
+} kCases[] = {
+    // enable family
+    {"enable", ScriptOutcome::kParseError, "79", ""},
+    {"disable and", ScriptOutcome::kParseError, "79", ""},
+    {"hilite button \"nowhere\"", ScriptOutcome::kExecError, "145", ""},
+    {"unhilite line 2 of field \"nowhere\"", ScriptOutcome::kExecError, "145", ""},
+    {"dehilite button \"nowhere\" and button \"other\"", ScriptOutcome::kExecError, "145", ""},
+    // ungroup, relayer
+    {"ungroup", ScriptOutcome::kExecError, "573", "Interface.UngroupSelection"},
+    {"ungroup group \"nowhere\"", ScriptOutcome::kExecError, "606", ""},
+    {"relayer", ScriptOutcome::kParseError, "519", ""},
+    {"relayer button 1 to top of owner", ScriptOutcome::kParseError, "520", ""},
+    {"relayer button 1 to front owner", ScriptOutcome::kParseError, "521", ""},
+    {"relayer button 1 before", ScriptOutcome::kParseError, "521", ""},
+    {"relayer button 1 to back of layer", ScriptOutcome::kParseError, "521", ""},
+    {"relayer button \"nowhere\" to front of owner", ScriptOutcome::kExecError, "769", ""},
+    // select
+    {"select", ScriptOutcome::kParseError, "364", ""},
+    {"select empty", ScriptOutcome::kExecError, "573", "Interface.SelectEmpty"},
+    {"select empty and whatever else 1 2 3", ScriptOutcome::kExecError, "573", "Interface.SelectEmpty"},
+    {"select text of", ScriptOutcome::kParseError, "366", ""},
+    {"select before text of field \"nowhere\"", ScriptOutcome::kExecError, "524", ""},
+    {"select button \"a\" and button \"b\"", ScriptOutcome::kExecError, "524", ""},
+    // place, remove, grab
+    {"place", ScriptOutcome::kParseError, "272", ""},
+    {"place group 1 onto", ScriptOutcome::kParseError, "273", ""},
+    {"place group \"nowhere\" onto card 1", ScriptOutcome::kExecError, "387", ""},
+    {"remove", ScriptOutcome::kParseError, "315", ""},
+    {"remove the script of", ScriptOutcome::kParseError, "315", ""},
+    {"remove script of button 1", ScriptOutcome::kParseError, "316", ""},
+    {"remove script of button 1 from", ScriptOutcome::kParseError, "317", ""},
+    {"remove all scripts from middle", ScriptOutcome::kParseError, "317", ""},
+    {"remove group 1 from", ScriptOutcome::kParseError, "315", ""},
+    {"remove script of button \"nowhere\" from back", ScriptOutcome::kExecError, "483", ""},
+    {"remove group \"nowhere\" from card 1", ScriptOutcome::kExecError, "483", ""},
+    {"remove all scripts from front", ScriptOutcome::kRuns, "", ""},
+    {"grab", ScriptOutcome::kParseError, "162", ""},
+    {"grab button \"nowhere\"", ScriptOutcome::kExecError, "232", ""},
+    {"grab button 1 and button 2", ScriptOutcome::kExecError, "232", ""},
+    // the word alone
+    {"paste", ScriptOutcome::kExecError, "573", "Pasteboard.Paste"},
+    {"undo", ScriptOutcome::kExecError, "573", "Interface.Undo"},
+    {"revert", ScriptOutcome::kExecError, "573", "Interface.Revert"},
+    {"redo", ScriptOutcome::kRuns, "", ""},
+    // go: the parse
+    {"go", ScriptOutcome::kParseError, "160", ""},
+    {"go to", ScriptOutcome::kParseError, "160", ""},
+    {"go stack \"s\" card 2", ScriptOutcome::kParseError, "152", ""},
+    {"go stack \"s\" background 2", ScriptOutcome::kParseError, "152", ""},
+    {"go button 2", ScriptOutcome::kParseError, "150", ""},
+    {"go card", ScriptOutcome::kParseError, "151", ""},
+    {"go at card 2", ScriptOutcome::kParseError, "156", ""},
+    {"go card 1 as 17", ScriptOutcome::kParseError, "161", ""},
+    {"go card 1 as nothing", ScriptOutcome::kParseError, "161", ""},
+    {"go card 1 in window", ScriptOutcome::kParseError, "157", ""},
+    {"go cards", ScriptOutcome::kParseError, "159", ""},
+    {"go card 1 \"x\"", ScriptOutcome::kParseError, "", ""},
+};
+
+class ArrangeCommandsTest : public ScriptTest
+{
+};
+
+} // namespace
+
+TEST_F(ArrangeCommandsTest, EveryForm)
+{
+    for (const auto &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectCommand(c.body, c.outcome, c.code, c.routine);
+    }
+}

@@ -1,0 +1,168 @@
+// The go statement against stacks of the stacks layer: a main stack "Main" with cards "A", "B"
+// and "C" (background "Bg" on B and C), a substack "Sub" with cards "S1" and "S2". Each case
+// runs its body in Main's script and names the card that is current afterwards (with its
+// stack), or the error the run ends with.
+
+#include "stacks/stack_fixture.h"
+
+#include "stacks/object_references.h"
+#include "objects/object_script.h"
+#include "objects/stack_file.h"
+#include "script/chunk_eval.h"
+#include "stacks/card_ring.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+class GoStatementTest : public StackFixture
+{
+protected:
+    ZVStack *main_stack = nullptr, *sub = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(ZVDispatchCreate());
+        ZVStackFileInstallServices();
+        ZVObjectReferencesInstall();
+        ZVVariable *variable;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
+        main_stack = MakeStack("Main", 3);
+        const char *names[] = {"A", "B", "C"};
+        for (uint32_t i = 0; i < 3; i++)
+            ZVObjectSetNameFromCString(ZVStackGetCardByNumber(main_stack, i + 1), names[i]);
+        TestControl *bg = Place(main_stack, ZVStackGetCardByNumber(main_stack, 2), kZVObjectTypeGroup, "Bg");
+        bg->flags &= ~kZVGroupFlagNoBackground;
+        ASSERT_TRUE(ZVCardAppendRefId(ZVStackGetCardByNumber(main_stack, 3), bg->id));
+        sub = new ZVStack();
+        ZVObjectSetNameFromCString(sub, "Sub");
+        ZVStackAppendSubstack(main_stack, sub);
+        for (const char *name : {"S1", "S2"})
+        {
+            ZVCard *card = nullptr;
+            ASSERT_TRUE(ZVStackCreateCard(sub, card));
+            ZVObjectSetNameFromCString(card, name);
+        }
+        main_stack->mode = kZVStackModeToplevel;
+        main_stack->curcard = ZVStackGetCardByNumber(main_stack, 1);
+        sub->mode = kZVStackModeToplevel;
+        sub->curcard = ZVStackGetCardByNumber(sub, 1);
+        ZVDefaultStack = main_stack;
+        main_stack->open();
+        sub->open();
+    }
+    void TearDown() override
+    {
+        sub->close();
+        main_stack->close();
+        ZVCardRingClear(ZVRecentCards);
+        ZVChunkObjectServicesInstall(nullptr);
+        StackFixture::TearDown();
+        ZVDispatchDelete();
+    }
+
+    // Runs the body on Main's current card; "stack/card" of the default stack afterwards, or
+    // "error N" with the first execution error.
+    std::string Go(const std::string &body)
+    {
+        ZVStringRef text = Str(("on test\nglobal gError, gWhere, gLog, gResult\nput empty into gError\n"
+                                "put empty into gLog\ntry\n" + body +
+                                "\ncatch e\nput e into gError\nend try\nput the result into gResult\n"
+                                "put the short name of this stack & \"/\" & the short name of this card into gWhere\n"
+                                "end test\non openCard\nglobal gLog\nput the short name of the target & \",\" "
+                                "after gLog\nend openCard\n")
+                                   .c_str());
+        EXPECT_TRUE(ZVObjectSetScriptText(main_stack, text));
+        ZVValueRelease(text);
+        EXPECT_TRUE(ZVObjectParseScript(main_stack, false, true));
+        ZVErrorListClear(ZVExecutionErrorList);
+        EXPECT_EQ(ZVObjectSend(main_stack, ZVNameLookupCString("test"), nullptr, true, false, false),
+                  kZVExecStatusNormal);
+        std::string all = Global("gError");
+        if (!all.empty())
+        {
+            // The codes of the list, innermost first.
+            std::string codes;
+            for (size_t at = 0; at < all.size();)
+            {
+                size_t end = all.find('\n', at);
+                std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                codes += " " + line.substr(0, line.find(','));
+                at = end == std::string::npos ? all.size() : end + 1;
+            }
+            return "error" + codes;
+        }
+        return Global("gWhere");
+    }
+
+    std::string Global(const char *name)
+    {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString(name);
+        ZVValueRef value = variable != nullptr ? ZVVariableGetValue(variable) : nullptr;
+        ZVStringRef text = nullptr;
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, main_stack, nullptr, nullptr);
+        std::string out = value != nullptr && ZVExecContextConvertToString(ctxt, value, text) ? Text(text) : "";
+        ZVValueRelease(text);
+        ZVExecContextDestroy(ctxt);
+        return out;
+    }
+};
+
+} // namespace
+
+// Every form reaches the card it names, through the card change.
+TEST_F(GoStatementTest, ReachesCardsAndStacks)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"go card 2", "Main/B"},
+        {"go to card \"C\"", "Main/C"},
+        {"go next", "Main/B"},
+        {"go last card", "Main/C"},
+        {"go card 3\ngo prev card", "Main/B"},
+        {"go card id 1", "Main/A"},
+        {"go card 2 of stack \"Main\"", "Main/B"},
+        {"go stack \"Sub\"", "Sub/S1"},
+        {"go card \"S2\" of stack \"Sub\"", "Sub/S2"},
+        {"go to the second card of stack \"Sub\"", "Sub/S2"},
+        {"go background \"Bg\"", "Main/B"},
+        {"go card 2 of background \"Bg\"", "Main/C"},
+        {"go card 3\ngo card 1\ngo back", "Main/C"},
+        {"go card 3\ngo card 2\ngo card 1\ngo back 2", "Main/C"},
+        {"go card 3\ngo card 2\ngo card 1\ngo back 2\ngo forth", "Main/B"},
+        {"go card 3\ngo card 2\ngo recent card", "Main/C"},
+        {"go card 2 as 5", "error 573"},
+        {"go to card 2 in a new window", "Main/B"},
+        {"go card \"Sub\"", "Sub/S1"},
+        {"go card 3\ngo card 2 of stack \"Sub\"\ngo back", "Main/C"},
+        {"put \"card 3\" into t\ngo t", "Main/C"},
+        {"go \"nowhere\"\nif the result is \"no such card\" then go card 3", "Main/C"},
+        {"go card \"nowhere\"\nif the result is \"No such a card\" then go card 2", "Main/B"},
+        {"go card 2 as modal", "error 573"},
+        {"go card 2 in window \"Sub\"", "error 573"},
+        {"go card \"x\" + 1", "error 394 227"},
+    };
+    for (const auto &[body, expected] : cases)
+    {
+        SCOPED_TRACE(body);
+        ZVDefaultStack = main_stack;
+        ZVStackGoCard(main_stack, ZVStackGetCardByNumber(main_stack, 1), false);
+        ZVStackGoCard(sub, ZVStackGetCardByNumber(sub, 1), false);
+        ZVCardRingClear(ZVRecentCards);
+        EXPECT_EQ(Go(body), expected);
+    }
+}
+
+// A string is loaded as a stack only when it begins as a stack file does; one that merely holds
+// the marker is a name like any other.
+TEST_F(GoStatementTest, StackFromString)
+{
+    EXPECT_EQ(Go("go \"a # Zovalin 2.4 stack somewhere\""), "Main/A");
+    EXPECT_EQ(Global("gResult"), "no such card");
+    EXPECT_EQ(Go("go \"TMBR7000 and then nothing that loads\""), "Main/A");
+    EXPECT_EQ(Global("gResult"), "stack is corrupted, check for ~ backup file");
+    EXPECT_EQ(Go("go \"script \" & quote & \"Loaded\" & quote & return & \"on x\" & return & \"end x\""),
+              "Loaded/card id 1002");
+}

@@ -166,3 +166,53 @@ TEST_F(GoStatementTest, StackFromString)
     EXPECT_EQ(Go("go \"script \" & quote & \"Loaded\" & quote & return & \"on x\" & return & \"end x\""),
               "Loaded/card id 1002");
 }
+
+// ---- The state commands on objects of the stack ---------------------------------------------
+
+namespace
+{
+std::vector<std::string> s_acted;
+} // namespace
+
+void ZVInterfaceExecDisableObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
+{
+    s_acted.push_back("disable " + Text(object->name));
+}
+void ZVInterfaceExecHiliteObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
+{
+    s_acted.push_back("hilite " + Text(object->name));
+}
+void ZVInterfaceExecGrab(ZVExecContext &ctxt, ZVObject *control, uint32_t part)
+{
+    s_acted.push_back("grab " + Text(control->name));
+}
+
+// A command given several objects acts on each of them, and on none when one of them is not
+// there; a card where a control is wanted is refused.
+TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
+{
+    ZVCard *a = ZVStackGetCardByNumber(main_stack, 1);
+    Place(main_stack, a, kZVObjectTypeButton, "one");
+    Place(main_stack, a, kZVObjectTypeButton, "two");
+    const std::pair<const char *, const char *> cases[] = {
+        {"disable button \"one\" and button \"two\"", "disable one,disable two,|Main/A"},
+        {"hilite button \"two\"", "hilite two,|Main/A"},
+        {"disable button \"one\" and button \"three\"", "|error 89 69 145"},
+        {"grab button \"one\"", "grab one,|Main/A"},
+        {"grab button \"one\" and button \"two\"", "|error 232"},
+        {"grab this card", "|error 232"},
+        {"place button \"one\" onto card 2", "|error 389"},
+        {"remove button \"one\" from card 2", "|error 484"},
+        {"ungroup button \"one\"", "|error 607"},
+        {"select text of this card", "|error 65"},
+    };
+    for (const auto &[body, expected] : cases)
+    {
+        SCOPED_TRACE(body);
+        s_acted.clear();
+        std::string where = Go(body), acted;
+        for (const std::string &entry : s_acted)
+            acted += entry + ",";
+        EXPECT_EQ(acted + "|" + where, expected);
+    }
+}

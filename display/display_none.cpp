@@ -14,6 +14,7 @@
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "host/worker.h"
+#include "net/net_services.h"
 #include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -51,6 +52,9 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool notified = ZVNotifyDispatch(dispatch);
         double next = deadline;
         bool ran = ZVDisplayRunDueMessages(now, next, dispatch);
+        double sockets = ZVSocketCount > 0 ? ZVCleanupSockets(now) : next;
+        if (sockets < next)
+            next = sockets;
         ZVDisplayDeliverCountedSignals();
         if (ZVEngineQuitFlag != 0)
             return true;

@@ -30,6 +30,7 @@
 #include "modules/datetime.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
+#include "net/socket_table.h"
 #include "display/display.h"
 #include "display/display_gtk.h"
 #include "objects/dispatcher.h"
@@ -861,6 +862,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         ZVDisplayGtkCreate();
     // Stacks and cards.
     ZVStacksInstallServices();
+    // Sockets: an object that goes closes its sockets.
+    ZVSocketsInstall();
     // The project loader opens the main stack it loaded (the stack's own open operation) after
     // the display's cursors are reset.
     ZVProjectServices project = ZVProjectServicesGet();

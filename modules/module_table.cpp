@@ -15,6 +15,7 @@
 #include "modules/interface_queries.h"
 #include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
+#include "modules/network.h"
 #include "modules/strings_chunks.h"
 #include "modules/strings_module.h"
 #include "modules/system_lists.h"
@@ -270,6 +271,8 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.OpenProcessesIds", 1, ZVFilesEvalOpenProcessesIds),
     // Network and Scripting: the system's lists
     ZV_ROW("Network.DNSServers", 1, ZVNetworkEvalDNSServers),
+    ZV_ROW("Network.HostName", 1, ZVNetworkEvalHostName),
+    ZV_ROW("Network.OpenSockets", 1, ZVNetworkEvalOpenSockets),
     ZV_ROW("Scripting.AlternateLanguages", 1, ZVScriptingEvalAlternateLanguages),
     // Interface: the display's screen, mouse and keys
     ZV_ROW("Interface.ScreenDepth", 1, ZVInterfaceEvalScreenDepth),

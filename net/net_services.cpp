@@ -1,23 +1,20 @@
 // The network layer's entries as the engine core calls them, with defaults for a build that has
-// no network layer yet: no socket can exist and the security library cannot be loaded.
+// no security layer yet: the security library cannot be loaded.
 #include "net/net_services.h"
 
 #include "foundation/foundation.h"
 #include "host/mode_hooks.h"
+#include "net/socket.h"
 
 ZVSocket **ZVSockets = nullptr;
 uint16_t ZVSocketCount = 0;
 
 namespace
 {
-void DefaultSocketOperation(ZVSocket *) {}
 void DefaultNothing() {}
 bool DefaultLoadLibrary() { return false; }
 
-const ZVNetServices kDefaults = {
-    DefaultSocketOperation, DefaultSocketOperation, DefaultSocketOperation, DefaultSocketOperation,
-    DefaultNothing,         DefaultNothing,         DefaultLoadLibrary,     DefaultNothing,
-};
+const ZVNetServices kDefaults = {DefaultNothing, DefaultNothing, DefaultLoadLibrary, DefaultNothing};
 ZVNetServices s_services = kDefaults;
 } // namespace
 
@@ -27,10 +24,6 @@ void ZVNetServicesInstall(const ZVNetServices *services)
     if (services == nullptr)
         return;
 #define ZV_TAKE(field) if (services->field != nullptr) s_services.field = services->field
-    ZV_TAKE(socket_close);
-    ZV_TAKE(socket_handle_read);
-    ZV_TAKE(socket_handle_write);
-    ZV_TAKE(socket_destruct);
     ZV_TAKE(security_mark_unloaded);
     ZV_TAKE(security_finalize);
     ZV_TAKE(security_load_library);
@@ -38,17 +31,13 @@ void ZVNetServicesInstall(const ZVNetServices *services)
 #undef ZV_TAKE
 }
 
-void ZVSocketClose(ZVSocket *socket) { s_services.socket_close(socket); }
-void ZVSocketHandleRead(ZVSocket *socket) { s_services.socket_handle_read(socket); }
-void ZVSocketHandleWrite(ZVSocket *socket) { s_services.socket_handle_write(socket); }
-void ZVSocketDestruct(ZVSocket *socket) { s_services.socket_destruct(socket); }
 
 void ZVSocketsDeleteAll()
 {
     while (ZVSocketCount > 0)
     {
         ZVSocketCount -= 1;
-        ZVSocketDestruct(ZVSockets[ZVSocketCount]);
+        ZVSocketDelete(ZVSockets[ZVSocketCount]);
     }
     ZVMemoryDeallocate(ZVSockets);
     ZVSockets = nullptr;

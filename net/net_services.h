@@ -1,28 +1,14 @@
-// What the engine core needs of sockets, the security library and externals. The network layer
-// fills the table when it starts; until then there are no sockets, nothing to load and nothing to
-// unload, and every entry answers cleanly.
+// What the engine core needs of sockets, the security library and externals: the socket table
+// (net/socket_table.h keeps it) and a table of services the security and externals layers fill
+// when they start; until then there is nothing to load and nothing to unload, and every entry
+// answers cleanly.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
 
-struct ZVSocketWriteRequest;
-
-// One open socket as the system's poll and the engine close see it.
-struct ZVSocket
-{
-    int handle;
-    bool connected;
-    bool listening;
-    bool datagram;
-    bool closing;
-    bool closed;
-    bool pending_read; // set in place of a window message when there is no user interface
-    bool activity;     // cleared by the poll
-    ZVSocketWriteRequest *write_queue;
-    ZVStringRef error; // owned; none when the socket has no error
-};
+struct ZVSocket; // net/socket.h
 
 // The socket table, in opening order.
 extern ZVSocket **ZVSockets;
@@ -30,12 +16,6 @@ extern uint16_t ZVSocketCount;
 
 struct ZVNetServices
 {
-    // Closes the handle, then sends "socketError" with the error text or "socketClosed".
-    void (*socket_close)(ZVSocket *socket);
-    void (*socket_handle_read)(ZVSocket *socket);
-    void (*socket_handle_write)(ZVSocket *socket);
-    // Closes and frees one socket.
-    void (*socket_destruct)(ZVSocket *socket);
     void (*security_mark_unloaded)();
     void (*security_finalize)();
     bool (*security_load_library)();
@@ -46,10 +26,10 @@ struct ZVNetServices
 // defaults.
 void ZVNetServicesInstall(const ZVNetServices *services);
 
-void ZVSocketClose(ZVSocket *socket);
-void ZVSocketHandleRead(ZVSocket *socket);
-void ZVSocketHandleWrite(ZVSocket *socket);
-void ZVSocketDestruct(ZVSocket *socket);
+// The sweep the engine's wait runs on every pass: removes the sockets that are done with, sends
+// "socketTimeout" for each passed deadline, and answers the earliest deadline still ahead (at
+// most a minute from now), which the wait sleeps no longer than.
+double ZVCleanupSockets(double now);
 // Deletes every socket, last first, and frees the table (engine close).
 void ZVSocketsDeleteAll();
 void ZVSecurityMarkUnloaded();

@@ -21,6 +21,7 @@
 #include "modules/files_folders.h"
 #include "modules/interface_queries.h"
 #include "modules/logic_math.h"
+#include "modules/network.h"
 #include "modules/property_functions.h"
 #include "objects/dispatcher.h"
 #include "objects/object_names.h"

@@ -18,12 +18,17 @@ struct ZVPlatformThread
     pthread_t thread;
     ZVPlatformThreadEntry entry;
     void *context;
+    // The thread's end and a detach each drop one; whoever drops the last frees a detached
+    // thread's record (a joined one is freed by the join).
+    int holds;
 };
 
 static void *RunThread(void *record)
 {
     ZVPlatformThread *thread = static_cast<ZVPlatformThread *>(record);
     thread->entry(thread->context);
+    if (__atomic_sub_fetch(&thread->holds, 1, __ATOMIC_ACQ_REL) == 0)
+        free(thread);
     return nullptr;
 }
 
@@ -38,6 +43,7 @@ bool ZVPlatformThreadCreate(ZVPlatformThreadEntry entry, void *context, uint64_t
     }
     thread->entry = entry;
     thread->context = context;
+    thread->holds = 2;
     pthread_attr_t attributes;
     int result = pthread_attr_init(&attributes);
     if (result == 0 && stack_size != 0)
@@ -69,6 +75,13 @@ bool ZVPlatformThreadJoin(ZVPlatformThread *thread)
     }
     free(thread);
     return true;
+}
+
+void ZVPlatformThreadDetach(ZVPlatformThread *thread)
+{
+    pthread_detach(thread->thread);
+    if (__atomic_sub_fetch(&thread->holds, 1, __ATOMIC_ACQ_REL) == 0)
+        free(thread);
 }
 
 uint64_t ZVPlatformThreadGetCurrentId()

@@ -18,6 +18,8 @@ bool ZVPlatformThreadCreate(ZVPlatformThreadEntry entry, void *context, uint64_t
                             ZVPlatformThread *&r_thread);
 // Waits until the thread has ended, then frees its record.
 bool ZVPlatformThreadJoin(ZVPlatformThread *thread);
+// Lets the thread run on its own: its record is freed when it ends, and nobody joins it.
+void ZVPlatformThreadDetach(ZVPlatformThread *thread);
 // The system's id of the calling thread, unique among the running threads of the machine.
 uint64_t ZVPlatformThreadGetCurrentId();
 

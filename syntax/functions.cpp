@@ -23,6 +23,7 @@
 #include "syntax/function_frame.h"
 #include "syntax/self_parsing_functions.h"
 #include "syntax/module_routines.h"
+#include "modules/network.h"
 
 struct ZVOneParameterFunctionInfo
 {
@@ -136,6 +137,20 @@ void IsNumber(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 // Memory is never short here.
 void HasMemory(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result) { r_result.bool_value = 1; }
 
+// The Network module's socket and address functions.
+void HostAddress(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVNetworkEvalHostAddress(ctxt, operand.nameref_value, r_result.stringref_value);
+}
+void PeerAddress(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVNetworkEvalPeerAddress(ctxt, operand.nameref_value, r_result.stringref_value);
+}
+void HostAddressToName(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVNetworkEvalHostAddressToName(ctxt, operand.stringref_value, r_result.stringref_value);
+}
+
 void ChangeCase(ZVExecContext &ctxt, ZVStringRef text, bool upper, ZVExecValue &r_result)
 {
     ZVStringRef copy = nullptr;
@@ -212,8 +227,8 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, nullptr},
     {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, nullptr},
     {88, 177, kZVExecValueTagUInt, 244, {"Legacy.HasMemory", 2}, kZVExecValueTagBool, HasMemory},
-    {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, nullptr},
-    {91, 181, kZVExecValueTagStringRef, 248, {"Network.HostAddressToName", 2}, kZVExecValueTagStringRef, nullptr},
+    {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, HostAddress},
+    {91, 181, kZVExecValueTagStringRef, 248, {"Network.HostAddressToName", 2}, kZVExecValueTagStringRef, HostAddressToName},
     {96, 207, kZVExecValueTagStringRef, 273, {"Legacy.IsNumber", 2}, kZVExecValueTagBool, IsNumber},
     {97, 208, kZVExecValueTagDataRef, 274, {"Filters.IsoToMac", 2}, kZVExecValueTagDataRef, ZVConversionEvalIsoToMac},
     {101, 213, kZVExecValueTagStringRef, 281, {"Strings.Length", 2}, kZVExecValueTagInt, Length},
@@ -231,7 +246,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {145, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, ZVConversionEvalNumToNativeChar},
     {146, 257, kZVExecValueTagUInt, 341, {"Strings.NumToChar", 2}, kZVExecValueTagStringRef, ZVConversionEvalNumToCodepoint},
     {147, 474, kZVExecValueTagInt, 668, {"Strings.NumToByte", 2}, kZVExecValueTagDataRef, ZVConversionEvalNumToByte},
-    {156, 271, kZVExecValueTagNameRef, 247, {"Network.PeerAddress", 2}, kZVExecValueTagStringRef, nullptr},
+    {156, 271, kZVExecValueTagNameRef, 247, {"Network.PeerAddress", 2}, kZVExecValueTagStringRef, PeerAddress},
     {158, 266, kZVExecValueTagInt, 381, {"Engine.Param", 2}, kZVExecValueTagValueRef, Param},
     {171, 304, kZVExecValueTagDouble, 469, {"Math.Random", 2}, kZVExecValueTagDouble, Random},
     {199, 377, kZVExecValueTagStringRef, 540, {"Files.Shell", 2}, kZVExecValueTagStringRef, nullptr},

@@ -504,23 +504,6 @@ __attribute__((weak)) void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt
     ZVExecRoutineNotAvailable(ctxt, kZVScriptingRequestFromProgramMethod);
 }
 
-__attribute__((weak)) void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptConnectionsOnPortMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port,
-                                                                        ZVNameRef message)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptDatagramConnectionsOnPortMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port,
-                                                                      ZVNameRef message, bool verify)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkAcceptSecureConnectionsOnPortMethod);
-}
-
 // ---- The routines of syntax/window_commands.h (stack, window, open and close commands) ----
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
@@ -741,30 +724,6 @@ __attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.CloseSocket", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.OpenSocket", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.OpenDatagramSocket", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host, bool verify)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.OpenSecureSocket", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Printing.OpenPrinting", 0};
@@ -853,25 +812,4 @@ __attribute__((weak)) void ZVPrintingExecAnswerPageSetup(ZVExecContext &ctxt, bo
 // routine replaces it.
 
 #include "syntax/read_write_commands.h"
-
-__attribute__((weak)) void ZVNetworkExecReadFromSocketFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count,
-                                                          ZVStreamUnit unit, ZVNameRef message)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.ReadFromSocketFor", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecReadFromSocketUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel,
-                                                            ZVNameRef message)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.ReadFromSocketUntil", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data,
-                                                      ZVNameRef message)
-{
-    static const ZVExecMethodInfo kMethod = {"Network.WriteToSocket", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
 

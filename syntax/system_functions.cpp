@@ -2,19 +2,14 @@
 // resource functions, httpProxyForUrl and uuid. Each evaluates its operands in order and calls one
 // routine of the Network, Multimedia, Files or Engine module. The registry and resource routines
 // of the Files module are kept here, over the system interface, behind the security categories;
-// MCI goes to the platform's, names are resolved with the system's resolver; resolving in the
-// background (with a callback message) and proxy configuration are routines this build does not
-// have (573).
+// MCI goes to the platform's, names go to the Network module; proxy configuration is a routine
+// this build does not have (573).
 // Also the evaluations of the parameterless Engine rows: version, build, machine, the names lists.
 
 #include "syntax/self_parsing_functions.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <cstring>
 #include <new>
-#include <sys/socket.h>
 
 #include "foundation/data.h"
 #include "foundation/list.h"
@@ -27,6 +22,7 @@
 #include "host/registry.h"
 #include "host/system_interface.h"
 #include "modules/engine_names.h"
+#include "modules/network.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -262,63 +258,6 @@ void FilesEvalResource(ZVExecContext &ctxt, ZVStringRef &r_value)
     r_value = ZVValueRetain(ZVEmptyString);
 }
 
-// ---- Network module: name resolution ------------------------------------------------------------
-
-// The IPv4 addresses of the name, one a line, in the resolver's order without repeats; a name
-// that does not resolve gives empty.
-void NetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVStringRef &r_addresses)
-{
-    if (!ZVEngineSecurityAllows(kZVSecurityNetwork) && !ZVModeCanAccessHost(host))
-    {
-        ZVExecContextLegacyThrow(ctxt, 680);
-        return;
-    }
-    char *name = nullptr;
-    if (!ZVStringConvertToUTF8String(host, name))
-    {
-        ZVExecContextLegacyThrow(ctxt, 1);
-        return;
-    }
-    ZVListRef list = nullptr;
-    if (!ZVListCreateMutable('\n', list))
-    {
-        ZVMemoryDeallocate(name);
-        ZVExecContextLegacyThrow(ctxt, 1);
-        return;
-    }
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    bool ok = true;
-    if (name[0] != '\0' && getaddrinfo(name, nullptr, &hints, &found) == 0)
-    {
-        char seen[16][INET_ADDRSTRLEN];
-        uint32_t seen_count = 0;
-        for (addrinfo *entry = found; ok && entry != nullptr && seen_count < 16; entry = entry->ai_next)
-        {
-            char text[INET_ADDRSTRLEN];
-            const sockaddr_in *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-            if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr)
-                continue;
-            bool repeated = false;
-            for (uint32_t i = 0; i < seen_count && !repeated; i++)
-                repeated = strcmp(seen[i], text) == 0;
-            if (repeated)
-                continue;
-            strcpy(seen[seen_count++], text);
-            ok = ZVListAppendNativeChars(list, reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)));
-        }
-        freeaddrinfo(found);
-    }
-    ZVMemoryDeallocate(name);
-    if (!ok || !ZVListCopyAsStringAndRelease(list, r_addresses))
-    {
-        ZVValueRelease(list);
-        ZVExecContextLegacyThrow(ctxt, 1);
-    }
-}
-
 // ---- The classes ---------------------------------------------------------------------------------
 
 struct SystemInfo
@@ -452,16 +391,9 @@ private:
             ZVValueRelease(host);
             return;
         }
-        bool background = !ZVStringIsEmpty(ZVNameGetString(message));
-        ZVValueRelease(message);
-        if (background)
-        {
-            ZVValueRelease(host);
-            NotAvailable(ctxt);
-            return;
-        }
         ZVStringRef addresses = nullptr;
-        NetworkEvalHostNameToAddress(ctxt, host, addresses);
+        ZVNetworkEvalHostNameToAddress(ctxt, host, message, addresses);
+        ZVValueRelease(message);
         ZVValueRelease(host);
         if (ZVExecStatusIsError(ctxt.status) || addresses == nullptr)
             return;

@@ -1,0 +1,28 @@
+// The Network module's sockets and host names for scripts: open, accept, read, write and close
+// by name, the list of open sockets, the host-name and address functions, and the socket
+// settings. The socket commands' routines are declared where their statements are
+// (syntax/window_commands.h, syntax/event_commands.h, syntax/read_write_commands.h).
+#pragma once
+
+#include "foundation/types.h"
+#include "script/exec_context.h"
+
+// Functions.
+void ZVNetworkEvalOpenSockets(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVNetworkEvalHostName(ZVExecContext &ctxt, ZVStringRef &r_name);
+void ZVNetworkEvalHostAddress(ZVExecContext &ctxt, ZVNameRef socket, ZVStringRef &r_address);
+void ZVNetworkEvalPeerAddress(ZVExecContext &ctxt, ZVNameRef socket, ZVStringRef &r_address);
+void ZVNetworkEvalHostAddressToName(ZVExecContext &ctxt, ZVStringRef address, ZVStringRef &r_name);
+// Every address of the host, one a line; with a message (not empty) the lookup runs in the
+// background and the message gets the host and the list, and the value is empty.
+void ZVNetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVNameRef message,
+                                    ZVStringRef &r_addresses);
+
+// The global properties' accessors, as the property table names them.
+void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double &r_value);
+void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double value);
+void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVNetworkSetDefaultNetworkInterface(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVNetworkGetAllowDatagramBroadcasts(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVNetworkSetAllowDatagramBroadcasts(ZVExecContext &ctxt, void *, bool value);
+void ZVNetworkGetNetworkInterfaces(ZVExecContext &ctxt, void *, ZVStringRef &r_value);

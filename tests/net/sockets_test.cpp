@@ -288,4 +288,236 @@ TEST_P(ServedTest, EngineSeesWhatThePeerDoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServedTest, ::testing::ValuesIn(kServedCases),
                          [](const ::testing::TestParamInfo<ServedCase> &info) { return info.param.name; });
+
+// Failures of open, close, accept and read that need no peer: each leaves its text in the result
+// or reaches the owner as "socketError", never an execution error (but 779 and 742).
+TEST_F(SocketsTest, FailuresAreTextsInTheResultOrSocketErrors)
+{
+    std::string port = FreePort();
+    const char *script =
+        "on openStack\n"
+        "  repeat for each item p in \"70000,0,-1,1.5e9,nosuchservice\"\n"
+        "    open socket to \"127.0.0.1:\" & p\n"
+        "    put p & \":\" & the result\n"
+        "  end repeat\n"
+        "  open socket to \":80\"\n"
+        "  put \"no host:\" & the result\n"
+        "  open socket to \"127.0.0.1:@PORT@\"\n"
+        "  put \"refused open:\" & the result\n"
+        "  write \"x\" to socket \"127.0.0.1:@PORT@\"\n"
+        "  put \"refused write:\" & the result\n"
+        "  open socket to \"127.0.0.1:@PORT@|b\" with message \"never\"\n"
+        "  open socket to \"127.0.0.1:@PORT@|b\"\n"
+        "  put \"again:\" & the result\n"
+        "  open socket to \":80|c\" with message \"never\"\n"
+        "  open socket to \"localhost:@PORT@|d\" with message \"never\"\n"
+        "  close socket \"localhost:@PORT@|d\"\n"
+        "  open secure socket to \"127.0.0.1:@PORT@|e\"\n"
+        "  put \"secure:\" & the result\n"
+        "  accept secure connections on port @PORT@ with message \"never\"\n"
+        "  put \"secure listener:\" & the result\n"
+        "  read from socket \"nosuch\" for 1\n"
+        "  put \"unknown:\" & the result\n"
+        "  write \"x\" to socket \"nosuch\"\n"
+        "  put \"unknown:\" & the result\n"
+        "  open datagram socket to \"127.0.0.1:@PORT@\"\n"
+        "  try\n"
+        "    read from socket \"127.0.0.1:@PORT@\" for 1\n"
+        "  catch tError\n"
+        "    put \"datagram read:\" & item 1 of tError\n"
+        "  end try\n"
+        "  close socket \"127.0.0.1:@PORT@\"\n"
+        "  send \"finish\" to me in 500 milliseconds\n"
+        "end openStack\n"
+        "on socketError pName, pError\n"
+        "  put \"socketError:\" & pName & \":\" & pError\n"
+        "end socketError\n"
+        "on never\n"
+        "  put \"never\"\n"
+        "end never\n"
+        "on finish\n"
+        "  put \"left:\" & the openSockets\n"
+        "  quit\n"
+        "end finish\n";
+    Outcome outcome = Run(script, port);
+    EXPECT_EQ(outcome.err, "");
+    // The two background failures come in either order.
+    for (std::string line : {"socketError:127.0.0.1:" + port + "|b:Error 111 on socket\n",
+                             std::string("socketError::80|c:can't resolve hostname\n")})
+    {
+        size_t at = outcome.out.find(line);
+        ASSERT_NE(at, std::string::npos) << outcome.out;
+        outcome.out.erase(at, line.size());
+    }
+    size_t left = outcome.out.rfind("left:");
+    ASSERT_NE(left, std::string::npos);
+    outcome.out.insert(left, "<two socketErrors>");
+    EXPECT_EQ(outcome.out, "70000:not a valid port\n0:not a valid port\n-1:not a valid port\n"
+                           "1.5e9:not a valid port\nnosuchservice:not a valid port\n"
+                           "no host:can't resolve hostname\nrefused open:\nrefused write:Error 111 on socket\n"
+                           "again:socket is already open\nsecure:secure sockets are not available\n"
+                           "secure listener:secure sockets are not available\nunknown:socket is not open\n"
+                           "unknown:socket is not open\ndatagram read:779\n"
+                           "<two socketErrors>left:\n");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+// The socket settings from scripts.
+TEST_F(SocketsTest, SettingsReadAndSetFromScripts)
+{
+    const char *script = "on openStack\n"
+                         "  put the socketTimeoutInterval\n"
+                         "  set the socketTimeoutInterval to 0.5\n"
+                         "  put the socketTimeoutInterval\n"
+                         "  set the socketTimeoutInterval to 2500\n"
+                         "  put the socketTimeoutInterval\n"
+                         "  put \"[\" & the defaultNetworkInterface & \"]\"\n"
+                         "  set the defaultNetworkInterface to \"127.0.0.1\"\n"
+                         "  put the defaultNetworkInterface\n"
+                         "  repeat for each item t in \"1.2.3,256.1.1.1,a.b.c.d,1.2.3.4 x\"\n"
+                         "    try\n"
+                         "      set the defaultNetworkInterface to t\n"
+                         "    catch e\n"
+                         "      put t & \":\" & item 1 of e & \":\" & the defaultNetworkInterface\n"
+                         "    end try\n"
+                         "  end repeat\n"
+                         "  set the defaultNetworkInterface to empty\n"
+                         "  put \"[\" & the defaultNetworkInterface & \"]\"\n"
+                         "  put the allowDatagramBroadcasts\n"
+                         "  set the allowDatagramBroadcasts to true\n"
+                         "  put the allowDatagramBroadcasts\n"
+                         "  put \"127.0.0.1\" is among the lines of the networkInterfaces\n"
+                         "  quit\n"
+                         "end openStack\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "10000\n1\n2500\n[]\n127.0.0.1\n1.2.3:742:127.0.0.1\n256.1.1.1:742:127.0.0.1\n"
+                           "a.b.c.d:742:127.0.0.1\n1.2.3.4 x:742:127.0.0.1\n[]\nfalse\ntrue\ntrue\n");
+}
+
+// A datagram client: a read names the message for every datagram that comes, a write with a
+// message reports it was sent, and the datagram's message has the sender, the bytes and the
+// receiving socket.
+TEST_F(SocketsTest, DatagramClientSendsAndReceives)
+{
+    Peer peer("s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0))\n"
+              "report(s.getsockname()[1]); s.settimeout(10)\n"
+              "data, sender = s.recvfrom(100)\n"
+              "s.sendto(b're:' + data, sender); report(data)\n");
+    std::string port = peer.Line();
+    const char *script = "on openStack\n"
+                         "  open datagram socket to \"127.0.0.1:@PORT@\"\n"
+                         "  put \"open:\" & the result\n"
+                         "  read from socket \"127.0.0.1:@PORT@\" with message \"gotDatagram\"\n"
+                         "  write \"ping\" to socket \"127.0.0.1:@PORT@\" with message \"sent\"\n"
+                         "end openStack\n"
+                         "on sent pName\n"
+                         "  put \"sent:\" & pName\n"
+                         "end sent\n"
+                         "on gotDatagram pFrom, pData, pSocket\n"
+                         "  put pFrom & \"|\" & pData & \"|\" & pSocket\n"
+                         "  close socket pSocket\n"
+                         "  quit\n"
+                         "end gotDatagram\n";
+    Outcome outcome = Run(script, port);
+    std::string name = "127.0.0.1:" + port;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "open:\nsent:" + name + "\n" + name + "|re:ping|" + name + "\n");
+    EXPECT_EQ(peer.Rest(), "b'ping'\n");
+}
+
+// A datagram listener makes one peer socket per sender address and port; writing to a peer's
+// name answers that sender.
+TEST_F(SocketsTest, DatagramListenerAnswersEachSender)
+{
+    std::string port = FreePort();
+    Peer peer("port = int(sys.argv[1])\n"
+              "def ask(text):\n"
+              "    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.1)\n"
+              "    for i in range(100):\n"
+              "        s.sendto(text, ('127.0.0.1', port))\n"
+              "        try:\n"
+              "            return s.recvfrom(100)[0], s\n"
+              "        except socket.timeout:\n"
+              "            pass\n"
+              "report('ready')\n"
+              "a, sa = ask(b'hi a'); b, sb = ask(b'hi b')\n"
+              "report(a); report(b)\n",
+              {port});
+    EXPECT_EQ(peer.Line(), "ready");
+    const char *script = "on openStack\n"
+                         "  accept datagram connections on port @PORT@ with message \"dgram\"\n"
+                         "  put \"listening:\" & the result\n"
+                         "end openStack\n"
+                         "on dgram pFrom, pData, pListener\n"
+                         "  global gSeen\n"
+                         "  write \"re:\" & pData to socket pFrom\n"
+                         "  if gSeen[pFrom] is not empty then exit dgram\n"
+                         "  put true into gSeen[pFrom]\n"
+                         "  put pData & \"|\" & pListener & \"|\" & peerAddress(pFrom)\n"
+                         "  if the number of elements of gSeen is 2 then\n"
+                         "    put \"sockets:\" & the number of lines of the openSockets\n"
+                         "    send \"finish\" to me in 300 milliseconds\n"
+                         "  end if\n"
+                         "end dgram\n"
+                         "on finish\n"
+                         "  quit\n"
+                         "end finish\n";
+    Outcome outcome = Run(script, port);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "listening:\nhi a|" + port + "|127.0.0.1\nhi b|" + port + "|127.0.0.1\nsockets:3\n");
+    EXPECT_EQ(peer.Rest(), "b're:hi a'\nb're:hi b'\n");
+}
+
+// Host names: this machine's name, a name to its addresses (waiting and in the background), an
+// address back to its name, and IPv6 connections by the bracketed form of a socket name.
+TEST_F(SocketsTest, HostNamesAndAddresses)
+{
+    Peer names("report(socket.gethostname())\n"
+               "report(socket.gethostbyaddr('127.0.0.1')[0])\n");
+    std::string host = names.Line(), reverse = names.Line();
+    const char *script = "on openStack\n"
+                         "  put the hostName\n"
+                         "  put \"127.0.0.1\" is among the lines of hostNameToAddress(\"localhost\")\n"
+                         "  put hostNameToAddress(\"127.0.0.1:80|x\")\n"
+                         "  put \"[\" & hostNameToAddress(\"\") & \"]\" & the result\n"
+                         "  put hostAddressToName(\"127.0.0.1\")\n"
+                         "  put \"[\" & hostAddressToName(\"\") & \"]\" & the result\n"
+                         "  put \"[\" & hostNameToAddress(\"localhost\", \"gotAddresses\") & \"]\" & the result\n"
+                         "end openStack\n"
+                         "on gotAddresses pHost, pList\n"
+                         "  put pHost && (\"127.0.0.1\" is among the lines of pList)\n"
+                         "  quit\n"
+                         "end gotAddresses\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, host + "\ntrue\n127.0.0.1\n[]invalid host address\n" + reverse +
+                               "\n[]invalid host address\n[]\nlocalhost true\n");
+}
+
+TEST_F(SocketsTest, IPv6PeersConnectByTheBracketedForm)
+{
+    Peer peer("try:\n"
+              "    s = socket.socket(socket.AF_INET6); s.bind(('::1', 0)); s.listen(5)\n"
+              "except OSError:\n"
+              "    report('none'); sys.exit(0)\n"
+              "report(s.getsockname()[1])\n"
+              "c, _ = s.accept(); c.settimeout(10)\n"
+              "c.sendall(b'six\\n'); report(c.recv(100))\n");
+    std::string port = peer.Line();
+    if (port == "none")
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    const char *script = "on openStack\n"
+                         "  open socket to \"[::1]:@PORT@\"\n"
+                         "  read from socket \"[::1]:@PORT@\" until lf\n"
+                         "  put it & peerAddress(\"[::1]:@PORT@\")\n"
+                         "  write \"back\" to socket \"[::1]:@PORT@\"\n"
+                         "  close socket \"[::1]:@PORT@\"\n"
+                         "  quit\n"
+                         "end openStack\n";
+    Outcome outcome = Run(script, port);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "six\n::1\n");
+    EXPECT_EQ(peer.Rest(), "b'back'\n");
+}
 } // namespace

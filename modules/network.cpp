@@ -43,8 +43,10 @@ ZVNameRef MessageOrNone(ZVNameRef message)
     return message != nullptr && !ZVStringIsEmpty(ZVNameGetString(message)) ? message : nullptr;
 }
 
-void OpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, bool datagram, bool secure,
-                      bool verify, ZVNameRef host)
+} // namespace
+
+void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, bool datagram, bool secure,
+                               bool verify, ZVNameRef host)
 {
     if (!ZVExecContextEnsureNetworkAccessAllowed(ctxt))
         return;
@@ -68,6 +70,8 @@ void OpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, bo
     }
 }
 
+namespace
+{
 void Listen(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool datagram, bool secure)
 {
     ZVExecContextClearResult(ctxt);
@@ -203,17 +207,12 @@ void SocketAddress(ZVNameRef name, bool peer, ZVStringRef &r_address)
 
 void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
 {
-    OpenSocketWorker(ctxt, name, message, false, false, false, host);
+    ZVNetworkOpenSocketWorker(ctxt, name, message, false, false, false, host);
 }
 
 void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
 {
-    OpenSocketWorker(ctxt, name, message, true, false, false, host);
-}
-
-void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host, bool verify)
-{
-    OpenSocketWorker(ctxt, name, message, false, true, verify, host);
+    ZVNetworkOpenSocketWorker(ctxt, name, message, true, false, false, host);
 }
 
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message)

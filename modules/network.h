@@ -7,6 +7,11 @@
 #include "foundation/types.h"
 #include "script/exec_context.h"
 
+// Opens a client socket for the object whose handler runs, after the permission and name checks;
+// the plain, datagram and secure forms of open share it.
+void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, bool datagram, bool secure,
+                               bool verify, ZVNameRef host);
+
 // Functions.
 void ZVNetworkEvalOpenSockets(ZVExecContext &ctxt, ZVStringRef &r_list);
 void ZVNetworkEvalHostName(ZVExecContext &ctxt, ZVStringRef &r_name);

@@ -13,8 +13,8 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
-#include "host/system.h"
 #include "host/worker.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
@@ -95,7 +95,8 @@ bool Start(Lookup *lookup)
 bool WaitFor(Lookup *lookup, bool &r_aborted)
 {
     r_aborted = false;
-    double deadline = ZVSystemGetCurrentTime() + ZVSocketTimeoutInterval;
+    // The monotonic clock: a lookup may also wait before the engine's clock exists.
+    double deadline = double(ZVPlatformClockGetMilliseconds()) / 1000.0 + ZVSocketTimeoutInterval;
     while (__atomic_load_n(&lookup->finished, __ATOMIC_ACQUIRE) == 0)
     {
         if (ZVDisplayWait(0.05, false, true) || ZVDisplayCheckAbortKey())
@@ -103,7 +104,7 @@ bool WaitFor(Lookup *lookup, bool &r_aborted)
             r_aborted = true;
             return false;
         }
-        if (ZVSystemGetCurrentTime() >= deadline && __atomic_load_n(&lookup->finished, __ATOMIC_ACQUIRE) == 0)
+        if (double(ZVPlatformClockGetMilliseconds()) / 1000.0 >= deadline && __atomic_load_n(&lookup->finished, __ATOMIC_ACQUIRE) == 0)
             return false;
     }
     return true;

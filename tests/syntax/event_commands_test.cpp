@@ -135,11 +135,10 @@ const Case kCases[] = {
     {"accept connections on port 80", "4", "", ""},
     {"accept secure connections on port 443 with message \"m\" with checking", "259", "", ""},
     {"accept secure connections on port 443 with message \"m\" without anything", "259", "", ""},
-    {"accept connections on port 80 with message \"m\"", "", "573", "Network.AcceptConnectionsOnPort"},
-    {"accept datagram connections on port 53 with message \"m\"", "", "573",
-     "Network.AcceptDatagramConnectionsOnPort"},
-    {"accept secure connections on port 443 with message \"m\" with verification", "", "573",
-     "Network.AcceptSecureConnectionsOnPort"},
+    // Port 0 is refused in the result, and a secure listener until the security layer exists.
+    {"accept connections on port 0 with message \"m\"", "", "", ""},
+    {"accept datagram connections on port 0 with message \"m\"", "", "", ""},
+    {"accept secure connections on port 443 with message \"m\" with verification", "", "", ""},
     {"accept connections on port \"http\" with message \"m\"", "", "4", ""},
     // A port past 16 bits would be cut down to another port.
     {"accept connections on port 65616 with message \"m\"", "", "4", ""},

@@ -3,7 +3,7 @@
 // numbers (whose bytes Python's struct judges), at a position from the start or the end, and
 // past the end ("eof"); time-outs on a standard input that is a pipe; real child processes (cat
 // and a small sh worker) read and written through pipes, and killed; then the parse errors of
-// every form, and the socket forms, whose routines answer 573.
+// every form, and the socket forms of unknown sockets.
 
 #include "foundation/foundation.h"
 #include "host/process.h"
@@ -362,10 +362,11 @@ const ScriptCase kErrorCases[] = {
     {"kill process \"p\"\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"kill \"KILL\" process \"1\"\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"kill process the processId\nput the result into msg", "", ScriptOutcome::kRuns, ""},
-    // Socket routines are not built.
-    {"read from socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
-    {"read from socket \"s\" for 3", "", ScriptOutcome::kExecError, "573"},
-    {"write 1 to socket \"s\" with message \"m\"", "", ScriptOutcome::kExecError, "573"},
+    // Sockets of unknown names.
+    {"read from socket \"s\" with message \"m\"\nput the result into msg", "socket is not open", ScriptOutcome::kRuns, ""},
+    {"read from socket \"s\" for 3\nput the result into msg", "socket is not open", ScriptOutcome::kRuns, ""},
+    {"write 1 to socket \"s\" with message \"m\"\nput the result into msg", "socket is not open",
+     ScriptOutcome::kRuns, ""},
     // The standard streams.
     {"write \"\" to stdout\nput the result into msg", "", ScriptOutcome::kRuns, ""},
     {"write \"\" to stderr as chars\nput the result into msg", "", ScriptOutcome::kRuns, ""},
@@ -469,13 +470,16 @@ TEST_F(ReadWriteCommandsTest, ParseAndExecutionErrors)
     }
 }
 
-TEST_F(ReadWriteCommandsTest, NotBuiltRoutinesNameThemselves)
+// The socket forms reach the Network module, which answers in the result.
+TEST_F(ReadWriteCommandsTest, SocketFormsReachTheNetworkModule)
 {
     ZVExecStatus status;
     ASSERT_TRUE(Run("write 1 to socket \"s\" with message \"m\"", status));
-    EXPECT_NE(ListText(ZVExecutionErrorList).find("Network.WriteToSocket"), std::string::npos);
+    EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(GlobalText("ZVresult"), "socket is not open");
     ASSERT_TRUE(Run("read from socket \"s\" with message \"m\"", status));
-    EXPECT_NE(ListText(ZVExecutionErrorList).find("Network.ReadFromSocketUntil"), std::string::npos);
+    EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(GlobalText("ZVresult"), "socket is not open");
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     EXPECT_TRUE(HasCode(307)) << SyntaxTestListText(ZVExecutionErrorList);
     ClearErrors();
 
-    // Names resolve through the system's resolver; the network category guards it.
+    // Names resolve through the Network module; the network category guards it.
     EXPECT_EQ(Eval("\"127.0.0.1\" is among the lines of hostNameToAddress(\"localhost\")"), "true")
         << SyntaxTestListText(ZVExecutionErrorList);
     EXPECT_EQ(Eval("the hostNameToAddress of \"127.0.0.1\""), "127.0.0.1");
@@ -159,7 +159,6 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
         const char *descriptor;
     };
     const Case missing[] = {
-        {"hostNameToAddress(\"localhost\", \"gotIt\")", "Network.HostNameToAddress"},
         {"httpProxyForUrl(\"http://a/\", \"a\")", "Network.HTTPProxyForURL"},
         {"intersect(button 1, button 2)", "Interface.Intersect"},
         {"intersect(button 1, button 2, 255)", "Interface.IntersectWithThreshold"},

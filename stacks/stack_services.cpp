@@ -13,6 +13,7 @@
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
+#include "stacks/stack_services.h"
 
 // ---- The open stacks ----------------------------------------------------------------------------------
 
@@ -204,8 +205,6 @@ ZVRectangle RectToGlobal(ZVStack *stack, ZVRectangle rect)
     rect.y = int16_t(rect.y + window_rect.y - stack->vscroll);
     return rect;
 }
-// Without the tools of an authoring environment every stack is in the browse tool.
-uint32_t GetCurrentTool(ZVStack *) { return kZVToolBrowse; }
 bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count, bool flag)
 {
     return ZVCardCountObjectsOfType(card, type, part, stop, r_count, flag);
@@ -285,7 +284,7 @@ void ZVStacksInstallServices()
     stacks.rect_to_global = RectToGlobal;
     stacks.card_count_objects = CardCountObjects;
     stacks.count_children = CountChildren;
-    stacks.get_current_tool = GetCurrentTool;
+    ZVStackFillWindowServices(stacks);
     stacks.set_marked_filter = SetMarkedFilter;
     stacks.clear_marked_filter = ClearMarkedFilter;
     stacks.stacklist_is_empty = StacklistIsEmpty;

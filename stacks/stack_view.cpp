@@ -15,9 +15,7 @@
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
-namespace
-{
-ZVAffineTransform Multiply(const ZVAffineTransform &first, const ZVAffineTransform &then)
+ZVAffineTransform ZVAffineTransformConcat(const ZVAffineTransform &first, const ZVAffineTransform &then)
 {
     // The result applies first, then then.
     return {then.a * first.a + then.c * first.b,          then.b * first.a + then.d * first.b,
@@ -25,14 +23,17 @@ ZVAffineTransform Multiply(const ZVAffineTransform &first, const ZVAffineTransfo
             then.a * first.tx + then.c * first.ty + then.tx, then.b * first.tx + then.d * first.ty + then.ty};
 }
 
+namespace
+{
 ZVAffineTransform Scale(float x, float y) { return {x, 0, 0, y, 0, 0}; }
 ZVAffineTransform Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
 
 int16_t Clamp16(double v) { return int16_t(std::clamp(v, -32768.0, 32767.0)); }
 uint16_t ClampU16(double v) { return uint16_t(std::clamp(v, 0.0, 65535.0)); }
 
-// The rectangle's corners through the transform, as the integer rectangle that holds them.
-ZVRectangle MapBounds(const ZVRectangle &rect, const ZVAffineTransform &t)
+} // namespace
+
+ZVRectangle ZVRectangleMapThroughTransform(const ZVRectangle &rect, const ZVAffineTransform &t)
 {
     double xs[4] = {double(rect.x), double(rect.x) + rect.width, double(rect.x), double(rect.x) + rect.width};
     double ys[4] = {double(rect.y), double(rect.y), double(rect.y) + rect.height, double(rect.y) + rect.height};
@@ -47,6 +48,8 @@ ZVRectangle MapBounds(const ZVRectangle &rect, const ZVAffineTransform &t)
     return {Clamp16(left), Clamp16(top), ClampU16(right - left), ClampU16(bottom - top)};
 }
 
+namespace
+{
 ZVRectangle Intersect(const ZVRectangle &a, const ZVRectangle &b)
 {
     int32_t left = std::max<int32_t>(a.x, b.x), top = std::max<int32_t>(a.y, b.y);
@@ -114,17 +117,17 @@ void ZVStackViewCompute(const ZVStackViewInput &input, ZVStackViewResult &r_resu
         case kZVFullscreenModeShowAll:
         {
             float ratio = input.mode == kZVFullscreenModeNoBorder ? std::max(W / w, H / h) : std::min(W / w, H / h);
-            fit = Multiply(Multiply(Translate(-w / 2, -h / 2), Scale(ratio, ratio)), Translate(W / 2, H / 2));
+            fit = ZVAffineTransformConcat(ZVAffineTransformConcat(Translate(-w / 2, -h / 2), Scale(ratio, ratio)), Translate(W / 2, H / 2));
             break;
         }
         default:
             break;
         }
     }
-    r_result.transform = Multiply(scale, fit);
+    r_result.transform = ZVAffineTransformConcat(scale, fit);
 
     ZVRectangle window_area = {0, 0, r_result.windowrect.width, r_result.windowrect.height};
-    r_result.visiblerect = MapBounds(window_area, ZVAffineTransformInvert(r_result.transform));
+    r_result.visiblerect = ZVRectangleMapThroughTransform(window_area, ZVAffineTransformInvert(r_result.transform));
     if (input.fullscreen && (input.mode == kZVFullscreenModeLetterbox || input.mode == kZVFullscreenModeNoScale))
         r_result.visiblerect =
             Intersect(r_result.visiblerect, {0, 0, r_result.stackrect.width, r_result.stackrect.height});

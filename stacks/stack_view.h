@@ -64,6 +64,10 @@ struct ZVStackViewResult
 void ZVStackViewCompute(const ZVStackViewInput &input, ZVStackViewResult &r_result);
 
 ZVAffineTransform ZVAffineTransformInvert(const ZVAffineTransform &transform);
+// The transform that applies first, then then.
+ZVAffineTransform ZVAffineTransformConcat(const ZVAffineTransform &first, const ZVAffineTransform &then);
+// The rectangle's corners through the transform, as the integer rectangle that holds them.
+ZVRectangle ZVRectangleMapThroughTransform(const ZVRectangle &rect, const ZVAffineTransform &transform);
 // Each coordinate truncated toward zero.
 ZVPoint ZVStackViewMapPoint(ZVPoint point, const ZVAffineTransform &transform);
 

@@ -1,10 +1,15 @@
 // The stack's services towards its window: the title computed from the label, the name and
 // the card number, redraw marking, and the menu bar of the stack with the keyboard focus.
+#include <algorithm>
+#include <cmath>
+
+#include "display/display.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/object.h"
 #include "script/object_services.h"
 #include "script/support.h"
+#include "script/utilities.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -150,4 +155,225 @@ void ZVStackUpdateMenubar(ZVStack *stack)
     else
         ZVMenubarGroup = FindGroupByName(stack, stack->menubar);
     ZVDisplayUpdateMenubar(false);
+}
+
+// ---- Tool and cursor ------------------------------------------------------------------------------
+
+ZVCursor *ZVBuiltinCursors[kZVBuiltinCursorCount] = {};
+ZVCursor *ZVScriptDefaultCursor = nullptr;
+uint16_t ZVTextCursorHold = 0;
+
+namespace
+{
+// The tool codes of the "tool" property that choose their own cursors.
+enum : uint32_t
+{
+    kZVToolBrush = 2,
+    kZVToolBucket = 3,
+    kZVToolDropper = 6,
+    kZVToolEraser = 7,
+    kZVToolHelp = 10,
+    kZVToolPencil = 15,
+    kZVToolSpray = 25,
+};
+
+// The built-in cursor of each tool (browse is worked out apart).
+struct ToolCursor
+{
+    uint32_t tool;
+    uint32_t cursor;
+};
+const ToolCursor kToolCursors[] = {
+    {kZVToolBrush, 2},  {kZVToolBucket, 5},  {kZVToolDropper, 12}, {kZVToolEraser, 4},
+    {kZVToolHelp, 15},  {kZVToolPencil, 11}, {kZVToolPointer, 1},  {kZVToolSpray, 3},
+};
+constexpr uint32_t kCursorOtherTools = 13;
+constexpr uint32_t kCursorText = 9;
+constexpr uint32_t kCursorArrow = 8;
+// The busy cursor's number.
+constexpr uint32_t kCursorBusy = 6;
+
+ZVCursor *Builtin(uint32_t number) { return number < kZVBuiltinCursorCount ? ZVBuiltinCursors[number] : nullptr; }
+
+uint32_t CurrentTool(ZVStack *stack)
+{
+    if (ZVTool == kZVToolHelp)
+        return kZVToolHelp;
+    if (stack == nullptr || stack->mode != kZVStackModeToplevel)
+        return kZVToolBrowse;
+    if (ZVTool == kZVToolPointer && (stack->moreflags & kZVObjectMoreFlagCantSelect) != 0)
+        return kZVToolBrowse;
+    return ZVTool != 0 ? ZVTool : uint32_t(kZVToolBrowse);
+}
+
+void UpdateCursor(ZVStack *stack, bool force) { ZVStackSetCursor(stack, nullptr, force); }
+} // namespace
+
+void ZVStackFillWindowServices(ZVStackServices &services)
+{
+    services.get_current_tool = CurrentTool;
+    services.update_cursor = UpdateCursor;
+    services.apply_menubar = ZVStackUpdateMenubar;
+}
+
+uint32_t ZVStackGetToolCursorNumber(ZVStack *stack)
+{
+    uint32_t tool = CurrentTool(stack);
+    if (tool == kZVToolBrowse)
+        return ZVTextCursorHold != 0 ? kCursorText : kCursorArrow;
+    for (const ToolCursor &entry : kToolCursors)
+        if (entry.tool == tool)
+            return entry.cursor;
+    return kCursorOtherTools;
+}
+
+ZVCursor *ZVStackGetToolCursor(ZVStack *stack)
+{
+    uint32_t number = ZVStackGetToolCursorNumber(stack);
+    if (number == kCursorArrow && ZVScriptDefaultCursor != nullptr)
+        return ZVScriptDefaultCursor;
+    return Builtin(number);
+}
+
+void ZVStackSetCursor(ZVStack *stack, ZVCursor *cursor, bool force)
+{
+    if (stack == nullptr || stack->window == nullptr)
+        return;
+    ZVCursor *shown = cursor != nullptr ? cursor : ZVStackGetToolCursor(stack);
+    if (ZVLockCursor && ZVScriptCursor != 0)
+        shown = Builtin(ZVScriptCursor);
+    else if (ZVBusyCursor)
+        shown = Builtin(kCursorBusy);
+    if (shown == stack->cursor && !force)
+        return;
+    stack->cursor = shown;
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetCursor(stack->window, shown);
+}
+
+void ZVStackIncrementCursorHold(ZVStack *stack)
+{
+    if (stack == nullptr || stack->opened == 0)
+        return;
+    if (ZVTextCursorHold < UINT16_MAX)
+        ZVTextCursorHold++;
+    UpdateCursor(stack, false);
+}
+
+void ZVStackDecrementCursorHold(ZVStack *stack)
+{
+    if (stack == nullptr || stack->opened == 0)
+        return;
+    if (ZVTextCursorHold > 0)
+        ZVTextCursorHold--;
+    UpdateCursor(stack, false);
+}
+
+void ZVStackHideCursor(ZVStack *stack)
+{
+    if (stack == nullptr || stack != ZVMouseStack || stack->window == nullptr)
+        return;
+    // Kind 0 is no cursor at all.
+    static ZVCursor none = {0, nullptr};
+    stack->cursor = &none;
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetCursor(stack->window, &none);
+}
+
+void ZVStackForgetCursor(ZVStack *stack)
+{
+    if (stack == nullptr || stack->cursor == nullptr)
+        return;
+    for (ZVCursor *cursor : ZVBuiltinCursors)
+        if (cursor != nullptr && cursor == stack->cursor)
+            stack->cursor = nullptr;
+}
+
+// ---- Coordinates ----------------------------------------------------------------------------------
+
+uint32_t ZVPointPack(int32_t x, int32_t y) { return uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16; }
+
+void ZVPointUnpack(uint32_t packed, int16_t &r_x, int16_t &r_y)
+{
+    r_x = int16_t(uint16_t(packed & 0xffff));
+    r_y = int16_t(uint16_t(packed >> 16));
+}
+
+namespace
+{
+ZVAffineTransform ScrollTransform(ZVStack *stack) { return {1, 0, 0, 1, 0, -float(stack->vscroll)}; }
+
+ZVAffineTransform ViewTransform(ZVStack *stack)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    return view != nullptr ? view->transform : ZVAffineTransform{1, 0, 0, 1, 0, 0};
+}
+
+// Maps a packed point through the transform, rounding to the nearest integer.
+uint32_t MapRounded(uint32_t packed, const ZVAffineTransform &t)
+{
+    int16_t x, y;
+    ZVPointUnpack(packed, x, y);
+    double mx = t.a * x + t.c * y + t.tx, my = t.b * x + t.d * y + t.ty;
+    return ZVPointPack(int32_t(std::lround(mx)), int32_t(std::lround(my)));
+}
+
+// Maps through the transform, truncating toward zero.
+uint32_t MapTruncated(uint32_t packed, const ZVAffineTransform &t)
+{
+    int16_t x, y;
+    ZVPointUnpack(packed, x, y);
+    ZVPoint mapped = ZVStackViewMapPoint({x, y}, t);
+    return ZVPointPack(mapped.x, mapped.y);
+}
+
+// Card coordinates to the screen: the root transform, then the window's place on the screen.
+ZVAffineTransform CardToScreen(ZVStack *stack)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    ZVRectangle window = view != nullptr ? view->windowrect : stack->rect;
+    return ZVAffineTransformConcat(ZVStackGetRootTransform(stack),
+                                   ZVAffineTransform{1, 0, 0, 1, float(window.x), float(window.y)});
+}
+} // namespace
+
+ZVAffineTransform ZVStackGetRootTransform(ZVStack *stack)
+{
+    return ZVAffineTransformConcat(ScrollTransform(stack), ViewTransform(stack));
+}
+
+ZVAffineTransform ZVStackGetDeviceTransform(ZVStack *stack)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    float scale = view != nullptr ? view->pixelscale : 1.0f;
+    return ZVAffineTransformConcat(ZVStackGetRootTransform(stack), ZVAffineTransform{scale, 0, 0, scale, 0, 0});
+}
+
+float ZVStackGetDeviceScale(ZVStack *stack)
+{
+    ZVAffineTransform t = ZVStackGetDeviceTransform(stack);
+    return std::max(std::fabs(t.a), std::fabs(t.d));
+}
+
+uint32_t ZVStackWindowToCardLoc(ZVStack *stack, uint32_t packed)
+{
+    return MapRounded(packed, ZVAffineTransformInvert(ZVStackGetRootTransform(stack)));
+}
+
+uint32_t ZVStackCardToWindowLoc(ZVStack *stack, uint32_t packed) { return MapRounded(packed, ZVStackGetRootTransform(stack)); }
+
+void ZVStackMapPointToStack(ZVStack *stack, ZVStack *other, uint32_t &x_packed)
+{
+    if (stack == nullptr || other == nullptr)
+        return;
+    uint32_t screen = MapTruncated(x_packed, CardToScreen(stack));
+    x_packed = MapTruncated(screen, ZVAffineTransformInvert(CardToScreen(other)));
+}
+
+ZVRectangle ZVStackGetCardArea(ZVStack *stack)
+{
+    ZVRectangle area = {0, 0, stack->rect.width, stack->rect.height};
+    area = ZVRectangleMapThroughTransform(area, ScrollTransform(stack));
+    area.height = uint16_t(std::min<int32_t>(65535, int32_t(area.height) + std::max(0, stack->vscroll)));
+    return area;
 }

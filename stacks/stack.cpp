@@ -706,8 +706,8 @@ void ZVStack::close()
             ZVIconifiedStackCount--;
         state &= ~kZVStackStateIconic;
     }
-    else
-        ZVStacklistRemove(this);
+    // An iconic stack stays in the list of open stacks: it leaves it here too.
+    ZVStacklistRemove(this);
     if (ZVMouseStack == this)
         ZVMouseStack = nullptr;
     if (ZVActiveStack == this)

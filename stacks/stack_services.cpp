@@ -2,11 +2,18 @@
 // services, the script core's stack services, the mode hooks' stack entries), the short list of
 // open stacks, the bridge to the dispatcher for main stacks, and the classes of stack children
 // by record tag.
+#include <cstdio>
+
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
+#include "objects/stack_file.h"
+#include "script/error_list.h"
+#include "script/handler_list.h"
+#include "script/number_format.h"
 #include "script/support.h"
 #include "stacks/card.h"
 #include "stacks/open_stacks.h"
@@ -305,4 +312,153 @@ void ZVStacksInstallServices()
     ZVModeServicesInstall(nullptr);
     ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
     ZVModeServicesInstall(&current_mode);
+}
+
+// ---- Substacks, cards and names -------------------------------------------------------------------------
+
+namespace
+{
+template <typename Test> ZVStack *FindSubstack(ZVStack *stack, Test test)
+{
+    ZVStack *head = ZVStackGetMainStack(stack)->substacks;
+    if (head == nullptr)
+        return nullptr;
+    ZVStack *node = head;
+    uint32_t number = 1;
+    do
+    {
+        if (test(node, number))
+            return node;
+        number++;
+        node = ZVDLListNext(node);
+    } while (node != head);
+    return nullptr;
+}
+} // namespace
+
+ZVStack *ZVStackFindSubstackByName(ZVStack *stack, ZVNameRef name)
+{
+    if (stack == nullptr || name == nullptr)
+        return nullptr;
+    if (stack->name != nullptr && ZVNameIsEqualToCaseless(stack->name, name))
+        return stack;
+    int32_t number;
+    if (ZVStringToInteger(ZVNameGetString(name), number))
+        return FindSubstack(stack, [&](ZVStack *, uint32_t n) { return number > 0 && n == uint32_t(number); });
+    return FindSubstack(stack, [&](ZVStack *node, uint32_t) {
+        return node->name != nullptr && ZVNameIsEqualToCaseless(node->name, name);
+    });
+}
+
+ZVStack *ZVStackFindSubstackById(ZVStack *stack, uint32_t id)
+{
+    if (stack == nullptr || id == 0)
+        return nullptr;
+    if (stack->altid == id)
+        return stack;
+    return FindSubstack(stack, [&](ZVStack *node, uint32_t) { return node->altid == id; });
+}
+
+ZVStack *ZVStackMatchName(ZVStack *stack, ZVObjectType type, ZVNameRef name)
+{
+    if (stack == nullptr || type != kZVObjectTypeStack || name == nullptr)
+        return nullptr;
+    if (stack->name != nullptr && ZVNameIsEqualToCaseless(stack->name, name))
+        return stack;
+    if (!ZVStringIsEmpty(stack->filename) &&
+        ZVStringIsEqualTo(stack->filename, ZVNameGetString(name), kZVStringOptionCompareCaseless))
+        return stack;
+    return nullptr;
+}
+
+ZVStack *ZVStackMatchId(ZVStack *stack, ZVObjectType type, uint32_t id, bool alternate)
+{
+    if (stack == nullptr || type != kZVObjectTypeStack)
+        return nullptr;
+    return (alternate ? uint32_t(stack->altid) : stack->id) == id ? stack : nullptr;
+}
+
+void ZVStackSetCardNumber(ZVStack *stack, ZVCard *card, uint32_t n)
+{
+    if (stack == nullptr || card == nullptr || card->owner != stack || stack->cards == nullptr)
+        return;
+    // Out of the ring, then in before the card now at position n (or at the end).
+    ZVDLListRemove(card, stack->cards);
+    ZVCard *before = n > 1 ? ZVStackGetCardByNumber(stack, n) : stack->cards;
+    if (n <= 1 || stack->cards == nullptr)
+        ZVDLListInsertTo(card, stack->cards);
+    else if (before != nullptr)
+        ZVDLListSplice(before, card);
+    else
+        ZVDLListAppendTo(card, stack->cards);
+    ZVStackInvalidateTitle(stack);
+}
+
+void ZVStackAddCard(ZVStack *stack, ZVCard *card)
+{
+    if (stack == nullptr || card == nullptr)
+        return;
+    if (stack->cards == nullptr)
+    {
+        ZVStackAppendCard(stack, card);
+        stack->curcard = card;
+    }
+    else
+    {
+        ZVStackInsertCardAfterCurrent(stack, card);
+        ZVStackGoCard(stack, card, true);
+    }
+    ZVStackSendMessage(card, "newCard");
+}
+
+void ZVStackCloseSubstackWindows(ZVStack *stack)
+{
+    if (stack == nullptr || ZVStackGetMainStack(stack) != stack || stack->opened != 0 || stack == ZVHomeStack ||
+        (stack->flags & kZVStackFlagDestroyStack) == 0 || stack->opensubstacks != 0)
+        return;
+    ZVStacklistRemove(ZVStacksToDelete, stack);
+    ZVStacklistAdd(ZVStacksToDelete, stack);
+}
+
+bool ZVStackSetScriptFromText(ZVStack *stack, ZVStringRef text)
+{
+    if (stack == nullptr || !ZVObjectSetScriptText(stack, text))
+        return false;
+    const char *command = ZVEngineProgramName != nullptr ? ZVEngineProgramName : "";
+    ZVErrorListClear(ZVParseErrorList);
+    if (!ZVObjectParseScript(stack, false, true))
+    {
+        fprintf(stderr, "%s: Script parsing error at line %d, column %d\n", command,
+                int(ZVParseErrorList != nullptr ? ZVParseErrorList->first_line : 0),
+                int(ZVParseErrorList != nullptr ? ZVParseErrorList->first_column : 0));
+        return false;
+    }
+    ZVStringRef handlers = nullptr;
+    bool none = stack->handlerlist == nullptr ||
+                (ZVHandlerlistGetHandlerDescriptions(stack->handlerlist, false, handlers) && ZVStringIsEmpty(handlers));
+    ZVValueRelease(handlers);
+    if (none)
+    {
+        fprintf(stderr, "%s: Script has no handlers\n", command);
+        return false;
+    }
+    return true;
+}
+
+void ZVStackSaveRequest(ZVStack *stack)
+{
+    if (stack == nullptr || stack->curcard == nullptr)
+        return;
+    ZVExecStatus status = ZVStackSendMessage(stack->curcard, "saveStackRequest");
+    if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
+        ZVDispatchSaveStack(ZVStackGetMainStack(stack), nullptr);
+}
+
+void ZVStackSetIdleCallback(ZVStack *stack, ZVStackIdleCallback callback)
+{
+    if (stack == nullptr)
+        return;
+    stack->idlefunc = callback;
+    stack->handledbits |= kZVHandledIdle;
+    ZVDisplayDelayMessage(stack, ZVNameLookupCString("idle"), ZVIdleRate != 0 ? ZVIdleRate : 200);
 }

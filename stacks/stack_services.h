@@ -6,10 +6,14 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "stacks/stack.h"
 #include "stacks/stack_view.h"
 
 class ZVStack;
 class ZVGroup;
+class ZVButton;
+class ZVCard;
+class ZVObject;
 
 // The window title: marked for recomputing (and a screen update asked for); recomputed before
 // the next redraw, or at once by the update.
@@ -79,3 +83,82 @@ uint32_t ZVStackCardToWindowLoc(ZVStack *stack, uint32_t packed);
 void ZVStackMapPointToStack(ZVStack *stack, ZVStack *other, uint32_t &x_packed);
 // The card area: the stack's size through the vertical scroll, taller by the scroll.
 ZVRectangle ZVStackGetCardArea(ZVStack *stack);
+
+// ---- Following the window ------------------------------------------------------------------------
+
+// Raised while the window layer applies a stack's geometry: the window's reports of its own
+// moves are then not taken back into the stack.
+extern uint32_t ZVStackGeometryApplying;
+
+// Reads the window's content rectangle back: a new size resizes the stack ("resizeStack"), a new
+// place is stored ("moveStack" to the current card with send).
+void ZVStackSyncRectFromWindow(ZVStack *stack, bool send);
+// The card follows a new stack size; "resizeStack" goes to the current card with the new width,
+// the new height plus the vertical scroll, the old width and the old height.
+void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height);
+// A rectangle from the window system becomes the stack's (menus keep their place and take the
+// height as their full height).
+void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect);
+void ZVStackClampSize(ZVStack *stack, uint16_t &x_width, uint16_t &x_height);
+
+void ZVStackIconify(ZVStack *stack);
+void ZVStackUniconify(ZVStack *stack);
+bool ZVStackIsIconic(ZVStack *stack);
+// 0 when not open, 12 while iconic, else the window mode.
+int32_t ZVStackGetWindowMode(ZVStack *stack);
+
+// Gives the keyboard focus to the object of the open stack's current card (the window takes the
+// input focus when it can).
+void ZVStackSetKeyboardFocus(ZVStack *stack, ZVObject *object);
+// Before each redraw: the effect snapshot goes, a marked title is recomputed.
+void ZVStackPrepareRedraw(ZVStack *stack);
+// Shows the window (without activation for menus) when the engine has a window for it.
+void ZVStackShowWindow(ZVStack *stack);
+// The tool's cursor again and "mouseEnter" to the current card.
+void ZVStackSendMouseEnter(ZVStack *stack);
+
+// ---- Menus, attachments and parent windows -------------------------------------------------------
+
+// Alt-key mnemonics of the stack's buttons: keys are kept folded to lower case.
+void ZVStackAddMnemonic(ZVStack *stack, ZVButton *button, uint32_t key);
+void ZVStackRemoveMnemonic(ZVStack *stack, ZVButton *button);
+ZVButton *ZVStackFindMnemonic(ZVStack *stack, uint32_t key);
+// The objects told ("attachmentDestroyed") when the stack is destroyed.
+void ZVStackAddAttachment(ZVStack *stack, ZVObject *object);
+void ZVStackRemoveAttachment(ZVStack *stack, ZVObject *object);
+// Moves every control of the stack by dy and adds it to the menu scroll.
+void ZVStackScrollMenu(ZVStack *stack, int16_t dy, bool redraw);
+// The window a sheet or drawer is attached to: a weak handle to its stack.
+void ZVStackSetParentWindow(ZVStack *stack, ZVStack *parent);
+ZVStack *ZVStackGetParentWindow(ZVStack *stack);
+ZVWindowRef ZVStackGetParentWindowHandle(ZVStack *stack);
+// Calls the function for each substack (of the main stack) attached to this stack until it
+// answers false.
+typedef bool (*ZVStackAttachedFunction)(ZVStack *attached, void *data);
+void ZVStackForEachAttached(ZVStack *stack, ZVStackAttachedFunction function, void *data);
+
+// ---- Substacks, cards and names ------------------------------------------------------------------
+
+// This stack by name; else (through the main stack) the n-th substack for a number n, or the
+// first substack with the name.
+ZVStack *ZVStackFindSubstackByName(ZVStack *stack, ZVNameRef name);
+// 0 gives none; this stack by its alternate id, else the substack with it.
+ZVStack *ZVStackFindSubstackById(ZVStack *stack, uint32_t id);
+// For type 41: the stack when the name matches its name or its file name.
+ZVStack *ZVStackMatchName(ZVStack *stack, ZVObjectType type, ZVNameRef name);
+ZVStack *ZVStackMatchId(ZVStack *stack, ZVObjectType type, uint32_t id, bool alternate);
+// Moves the card to position n of the card order (first when n <= 1).
+void ZVStackSetCardNumber(ZVStack *stack, ZVCard *card, uint32_t n);
+// Adds the card after the current one and goes there (the only card of an empty stack), then
+// sends "newCard".
+void ZVStackAddCard(ZVStack *stack, ZVCard *card);
+// A main stack that is closed, not home, with "destroystack" and no open substack waits to be
+// deleted.
+void ZVStackCloseSubstackWindows(ZVStack *stack);
+// Sets the script from text and parses it; a parse error or a script without handlers is told
+// on standard error and answers false.
+bool ZVStackSetScriptFromText(ZVStack *stack, ZVStringRef text);
+// "saveStackRequest" to the current card; when passed or not handled the main stack is saved.
+void ZVStackSaveRequest(ZVStack *stack);
+// Stores a function run on every "idle" of the stack, and schedules "idle".
+void ZVStackSetIdleCallback(ZVStack *stack, ZVStackIdleCallback callback);

@@ -11,6 +11,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
@@ -376,4 +377,182 @@ ZVRectangle ZVStackGetCardArea(ZVStack *stack)
     area = ZVRectangleMapThroughTransform(area, ScrollTransform(stack));
     area.height = uint16_t(std::min<int32_t>(65535, int32_t(area.height) + std::max(0, stack->vscroll)));
     return area;
+}
+
+// ---- Following the window ------------------------------------------------------------------------
+
+uint32_t ZVStackGeometryApplying = 0;
+
+namespace
+{
+void ApplyGeometry(ZVStack *stack) { ZVCardChangeServicesGet().apply_window_geometry(stack); }
+} // namespace
+
+void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height)
+{
+    if (stack == nullptr || stack->curcard == nullptr)
+        return;
+    const ZVCardChangeServices &screen = ZVCardChangeServicesGet();
+    screen.lock_screen();
+    if (stack->rect.width != old_width || stack->rect.height != old_height)
+    {
+        ZVCardSetSize(stack->curcard, stack->rect.width, stack->rect.height);
+        stack->relayoutpending = 1;
+        const double numbers[4] = {double(stack->rect.width), double(stack->rect.height) + stack->vscroll,
+                                   double(old_width), double(old_height)};
+        ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
+    }
+    screen.unlock_screen();
+    ZVStackDirtyAll(stack);
+}
+
+void ZVStackSyncRectFromWindow(ZVStack *stack, bool send)
+{
+    if (stack == nullptr || ZVCardChangeServicesGet().screen_locked() || ZVStackGeometryApplying != 0)
+        return;
+    if (stack->opened == 0 || stack->window == nullptr || ZVDisplayCurrent == nullptr)
+        return;
+    ZVRectangle now = stack->rect;
+    if (!ZVDisplayCurrent->GetWindowGeometry(stack->window, now))
+        return;
+    ZVRectangle before = stack->rect;
+    if (now.width != before.width || now.height != before.height)
+    {
+        stack->rect.width = now.width;
+        stack->rect.height = now.height;
+        ZVStackResized(stack, before.width, before.height);
+    }
+    if (now.x != before.x || now.y != before.y)
+    {
+        stack->rect.x = now.x;
+        stack->rect.y = now.y;
+        if (send && stack->curcard != nullptr)
+        {
+            stack->state |= kZVStackStateWindowMoved;
+            const double numbers[2] = {double(now.x), double(now.y)};
+            ZVStackSendMessageWithNumbers(stack->curcard, "moveStack", numbers, 2);
+        }
+    }
+    ZVStackForEachAttached(stack, [](ZVStack *attached, void *) {
+        ApplyGeometry(attached);
+        return true;
+    }, nullptr);
+}
+
+void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
+{
+    if (stack == nullptr)
+        return;
+    ZVRectangle before = stack->rect;
+    ZVRectangle next = rect;
+    if (next.x != before.x || next.y != before.y)
+        stack->state |= kZVStackStateWindowMoved;
+    stack->menuscroll = 0;
+    stack->menuheight = 0;
+    if (stack->opened > 0 && stack->window != nullptr)
+    {
+        if (stack->mode == kZVStackModePulldown || stack->mode == kZVStackModeOption)
+        {
+            next.x = before.x;
+            next.y = before.y;
+            stack->menuheight = next.height;
+            stack->minheight = stack->maxheight = next.height;
+        }
+        stack->rect = next;
+        stack->oldrect = next;
+        // Under a script's screen lock the window follows when the screen is unlocked.
+        if (ZVCardChangeServicesGet().screen_locked())
+            ZVStackDirtyAll(stack);
+        else
+            ApplyGeometry(stack);
+    }
+    else
+    {
+        stack->rect = next;
+        stack->oldrect = next;
+        ZVStackViewSetRequestedRect(stack, next);
+    }
+    if (stack->curcard != nullptr)
+        ZVStackResized(stack, before.width, before.height);
+}
+
+void ZVStackClampSize(ZVStack *stack, uint16_t &x_width, uint16_t &x_height)
+{
+    x_width = std::clamp(x_width, stack->minwidth, std::max(stack->minwidth, stack->maxwidth));
+    x_height = std::clamp(x_height, stack->minheight, std::max(stack->minheight, stack->maxheight));
+}
+
+// ---- Iconifying ----------------------------------------------------------------------------------
+
+bool ZVStackIsIconic(ZVStack *stack) { return stack != nullptr && (stack->state & kZVStackStateIconic) != 0; }
+
+int32_t ZVStackGetWindowMode(ZVStack *stack)
+{
+    if (stack == nullptr || stack->opened == 0)
+        return kZVStackModeClosed;
+    return ZVStackIsIconic(stack) ? int32_t(kZVStackModeIconic) : stack->mode;
+}
+
+void ZVStackIconify(ZVStack *stack)
+{
+    if (stack == nullptr || ZVStackIsIconic(stack))
+        return;
+    ZVIconifiedStackCount++;
+    stack->state |= kZVStackStateIconic;
+    ZVStacklistRestack(ZVOpenStacks, stack);
+    if (stack->window != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->IconifyWindow(stack->window);
+    ZVStackSendMessage(stack->curcard, "iconifyStack");
+}
+
+void ZVStackUniconify(ZVStack *stack)
+{
+    if (!ZVStackIsIconic(stack))
+        return;
+    if (ZVIconifiedStackCount > 0)
+        ZVIconifiedStackCount--;
+    stack->state &= ~kZVStackStateIconic;
+    ZVStacklistRestack(ZVOpenStacks, stack);
+    ZVStackSendMessage(stack->curcard, "uniconifyStack");
+    ZVStackDirtyAll(stack);
+    ZVStackSetCursor(stack, nullptr, true);
+    ZVStackInvalidateTitle(stack);
+    ZVStackUpdateTitle(stack);
+}
+
+// ---- Focus and showing ---------------------------------------------------------------------------
+
+void ZVStackSetKeyboardFocus(ZVStack *stack, ZVObject *object)
+{
+    if (stack == nullptr || stack->opened == 0)
+        return;
+    bool can_take = (stack->flags & kZVObjectFlagVisible) != 0 && !ZVStackIsIconic(stack) &&
+                    (stack->state & kZVStackStateClosing) == 0 && !ZVBusyCursor;
+    if (can_take && stack->window != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetInputFocus(stack->window);
+    ZVCardFocusNext(stack->curcard, object);
+}
+
+void ZVStackPrepareRedraw(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return;
+    stack->snapshot = nullptr;
+    if ((stack->state & kZVStackStateRetitle) != 0)
+        ZVStackUpdateTitle(stack);
+}
+
+void ZVStackShowWindow(ZVStack *stack)
+{
+    if (stack == nullptr || stack->window == nullptr || ZVDisplayCurrent == nullptr)
+        return;
+    ZVDisplayCurrent->OpenWindow(stack->window, stack->mode >= kZVStackModePulldown);
+}
+
+void ZVStackSendMouseEnter(ZVStack *stack)
+{
+    if (stack == nullptr || stack->curcard == nullptr)
+        return;
+    ZVStackSetCursor(stack, nullptr, false);
+    ZVStackSendMessage(stack->curcard, "mouseEnter");
 }

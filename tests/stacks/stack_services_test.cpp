@@ -6,6 +6,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/stack_services.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack_view.h"
 
 using namespace stacktest;
@@ -17,9 +18,21 @@ struct RecordingDisplay : ZVDisplay
 {
     std::vector<std::string> titles;
     std::vector<ZVCursor *> cursors;
-    int menubar_updates = 0;
+    std::vector<std::string> calls;
+    ZVRectangle geometry = {0, 0, 0, 0};
     void SetWindowTitle(ZVWindowRef, ZVStringRef title) override { titles.push_back(Text(title)); }
     void SetCursor(ZVWindowRef, ZVCursor *cursor) override { cursors.push_back(cursor); }
+    bool GetWindowGeometry(ZVWindowRef, ZVRectangle &r_rect) override
+    {
+        r_rect = geometry;
+        return true;
+    }
+    void IconifyWindow(ZVWindowRef) override { calls.push_back("iconify"); }
+    void SetInputFocus(ZVWindowRef) override { calls.push_back("focus"); }
+    void OpenWindow(ZVWindowRef, bool without_activation) override
+    {
+        calls.push_back(without_activation ? "show quietly" : "show");
+    }
 };
 
 class StackServicesTest : public StackFixture
@@ -28,6 +41,7 @@ protected:
     RecordingDisplay display;
     ZVDisplay *saved = nullptr;
     ZVStack *stack = nullptr;
+    ListeningStack *heard = nullptr;
 
     void SetUp() override
     {
@@ -35,10 +49,12 @@ protected:
         saved = ZVDisplayCurrent;
         ZVDisplayCurrent = &display;
         stack = MakeStack("Notes", 1);
+        heard = MakeStack<ListeningStack>("s", 1);
     }
     void TearDown() override
     {
         stack->window = nullptr;
+        heard->window = nullptr;
         ZVDisplayCurrent = saved;
         ZVTool = kZVToolBrowse;
         ZVTextCursorHold = 0;
@@ -192,6 +208,203 @@ TEST_F(StackServicesTest, PointsMapBetweenCardWindowAndScreen)
     uint32_t point = ZVPointPack(250, 80);
     ZVStackMapPointToStack(stack, other, point);
     EXPECT_EQ(point, ZVPointPack(250 + here.x - there.x, 80 + here.y - there.y));
+}
+
+// The window's reports: a new size sends "resizeStack" once with the old and new sizes, a move
+// sends "moveStack" only when sending is asked for.
+TEST_F(StackServicesTest, TheStackFollowsItsWindow)
+{
+    heard->rect = {10, 20, 300, 200};
+    heard->open();
+    heard->window = reinterpret_cast<ZVWindowRef>(0x1);
+    Heard().clear();
+    display.geometry = {10, 20, 320, 240};
+    ZVStackSyncRectFromWindow(heard, true);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"s:resizeStack"});
+    EXPECT_EQ(heard->curcard->rect.width, 320);
+    display.geometry = {40, 50, 320, 240};
+    ZVStackSyncRectFromWindow(heard, false);
+    EXPECT_EQ(Heard().size(), 1u);
+    EXPECT_EQ(heard->rect.x, 40);
+    display.geometry = {60, 70, 320, 240};
+    ZVStackSyncRectFromWindow(heard, true);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"s:resizeStack", "s:moveStack"}));
+    EXPECT_NE(heard->state & kZVStackStateWindowMoved, 0u);
+    // While the window layer applies the geometry, its reports are not taken back.
+    ZVStackGeometryApplying++;
+    display.geometry = {0, 0, 100, 100};
+    ZVStackSyncRectFromWindow(heard, true);
+    ZVStackGeometryApplying--;
+    EXPECT_EQ(heard->rect.width, 320);
+
+    // A pulldown menu keeps its place and takes the height as its full height.
+    heard->mode = kZVStackModePulldown;
+    ZVStackChangeRect(heard, {5, 5, 320, 90});
+    EXPECT_EQ(heard->rect.x, 60);
+    EXPECT_EQ(heard->menuheight, 90);
+    EXPECT_EQ(heard->minheight, 90);
+    EXPECT_EQ(heard->maxheight, 90);
+    heard->mode = kZVStackModeToplevel;
+    uint16_t width = 10, height = 70000 % 65536;
+    heard->minwidth = 32;
+    heard->maxheight = 100;
+    ZVStackClampSize(heard, width, height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 100);
+    heard->close();
+}
+
+TEST_F(StackServicesTest, IconifyingFocusAndShowing)
+{
+    heard->open();
+    heard->window = reinterpret_cast<ZVWindowRef>(0x1);
+    Heard().clear();
+    uint32_t before = ZVIconifiedStackCount;
+    ZVStackIconify(heard);
+    ZVStackIconify(heard);
+    EXPECT_EQ(ZVIconifiedStackCount, before + 1);
+    EXPECT_EQ(ZVStackGetWindowMode(heard), kZVStackModeIconic);
+    ZVStackUniconify(heard);
+    ZVStackUniconify(heard);
+    EXPECT_EQ(ZVIconifiedStackCount, before);
+    EXPECT_EQ(ZVStackGetWindowMode(heard), kZVStackModeToplevel);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"s:iconifyStack", "s:uniconifyStack"}));
+    ZVStackShowWindow(heard);
+    heard->mode = kZVStackModePopup;
+    ZVStackShowWindow(heard);
+    heard->mode = kZVStackModeToplevel;
+    ZVStackSetKeyboardFocus(heard, nullptr);
+    EXPECT_EQ(display.calls, (std::vector<std::string>{"iconify", "show", "show quietly", "focus"}));
+    // Closing an iconic stack takes it out of the open stacks as well.
+    ZVStackIconify(heard);
+    heard->window = nullptr;
+    heard->close();
+    EXPECT_EQ(ZVIconifiedStackCount, before);
+    EXPECT_EQ(ZVStacklistFindByName(heard->name, nullptr), nullptr);
+    EXPECT_EQ(ZVStackGetWindowMode(heard), kZVStackModeClosed);
+}
+
+TEST_F(StackServicesTest, MnemonicsAttachmentsAndParentWindows)
+{
+    TestControl a(kZVObjectTypeButton), b(kZVObjectTypeButton);
+    auto button = [](TestControl &c) { return reinterpret_cast<ZVButton *>(&c); };
+    ZVStackAddMnemonic(stack, button(a), 'F');
+    ZVStackAddMnemonic(stack, button(b), 'f');
+    EXPECT_EQ(ZVStackFindMnemonic(stack, 'f'), button(a));
+    ZVStackRemoveMnemonic(stack, button(a));
+    EXPECT_EQ(ZVStackFindMnemonic(stack, 'F'), button(b));
+    ZVStackRemoveMnemonic(stack, button(b));
+    EXPECT_EQ(ZVStackFindMnemonic(stack, 'f'), nullptr);
+    ZVStackAddAttachment(stack, &a);
+    ZVStackAddAttachment(stack, &b);
+    ZVStackRemoveAttachment(stack, &a);
+    ASSERT_EQ(stack->nattachments, 1);
+    EXPECT_EQ(stack->attachments[0], &b);
+    ZVStackRemoveAttachment(stack, &b);
+
+    // A sheet attached to its main stack, seen from the main stack.
+    ZVStack *sheet = new ZVStack();
+    ZVObjectSetNameFromCString(sheet, "sheet");
+    ZVStackAppendSubstack(stack, sheet);
+    ZVStackSetParentWindow(sheet, stack);
+    EXPECT_EQ(ZVStackGetParentWindow(sheet), stack);
+    EXPECT_EQ(ZVStackGetParentWindowHandle(sheet), nullptr); // not open
+    std::vector<ZVStack *> attached;
+    ZVStackForEachAttached(stack, [](ZVStack *s, void *data) {
+        static_cast<std::vector<ZVStack *> *>(data)->push_back(s);
+        return true;
+    }, &attached);
+    EXPECT_EQ(attached, std::vector<ZVStack *>{sheet});
+    ZVStackSetParentWindow(sheet, nullptr);
+    EXPECT_EQ(ZVStackGetParentWindow(sheet), nullptr);
+}
+
+TEST_F(StackServicesTest, SubstacksCardsAndNames)
+{
+    ZVStack *one = new ZVStack(), *two = new ZVStack();
+    ZVObjectSetNameFromCString(one, "one");
+    ZVObjectSetNameFromCString(two, "two");
+    two->altid = 77;
+    ZVStackAppendSubstack(stack, one);
+    ZVStackAppendSubstack(stack, two);
+    auto name = [](const char *text) { return ZVNameLookupCString(text); };
+    EXPECT_EQ(ZVStackFindSubstackByName(stack, name("notes")), stack);
+    EXPECT_EQ(ZVStackFindSubstackByName(stack, name("TWO")), two);
+    EXPECT_EQ(ZVStackFindSubstackByName(stack, name("1")), one);
+    EXPECT_EQ(ZVStackFindSubstackByName(one, name("2")), two);
+    EXPECT_EQ(ZVStackFindSubstackByName(stack, name("3")), nullptr);
+    EXPECT_EQ(ZVStackFindSubstackById(stack, 77), two);
+    EXPECT_EQ(ZVStackFindSubstackById(stack, 0), nullptr);
+    EXPECT_EQ(ZVStackMatchName(stack, kZVObjectTypeStack, name("Notes")), stack);
+    EXPECT_EQ(ZVStackMatchName(stack, kZVObjectTypeCard, name("Notes")), nullptr);
+    EXPECT_EQ(ZVStackMatchId(two, kZVObjectTypeStack, 77, true), two);
+    EXPECT_EQ(ZVStackMatchId(two, kZVObjectTypeStack, 77, false), nullptr);
+
+    // Card numbers: a card moved to a position, first for 1 and below, last past the end.
+    ZVCard *card = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(stack, card));
+    ASSERT_TRUE(ZVStackCreateCard(stack, card));
+    ZVCard *first = ZVStackGetCardByNumber(stack, 1), *third = ZVStackGetCardByNumber(stack, 3);
+    ZVStackSetCardNumber(stack, third, 0);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 1), third);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 2), first);
+    ZVStackSetCardNumber(stack, third, 2);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 2), third);
+    ZVStackSetCardNumber(stack, third, 9);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 3), third);
+    EXPECT_EQ(ZVStackCountCards(stack), 3u);
+
+    // A card added goes after the current card and is gone to; "newCard" follows.
+    heard->open();
+    Heard().clear();
+    ZVCard *added = new ZVCard();
+    added->id = ZVStackNextId(heard);
+    ZVStackAddCard(heard, added);
+    EXPECT_EQ(heard->curcard, added);
+    EXPECT_EQ(ZVStackGetCardByNumber(heard, 2), added);
+    ASSERT_FALSE(Heard().empty());
+    EXPECT_EQ(Heard().back(), "s:newCard");
+    heard->close();
+}
+
+TEST_F(StackServicesTest, ScriptsGivenAsTextMustParseAndHaveHandlers)
+{
+    struct Case
+    {
+        const char *script;
+        bool ok;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"on startup\nput 1 into x\nend startup\n", true, ""},
+        {"on startup\nput (\nend startup\n", false, "Script parsing error at line 2, column"},
+        {"-- nothing here\n", false, "Script has no handlers\n"},
+    };
+    for (const Case &c : cases)
+    {
+        testing::internal::CaptureStderr();
+        ZVStringRef text = Str(c.script);
+        EXPECT_EQ(ZVStackSetScriptFromText(stack, text), c.ok) << c.script;
+        ZVValueRelease(text);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (*c.message == 0)
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+TEST_F(StackServicesTest, AClosedMainStackToDestroyWaitsToBeDeleted)
+{
+    stack->flags |= kZVStackFlagDestroyStack;
+    ZVStackCloseSubstackWindows(stack);
+    ASSERT_EQ(ZVStacksToDelete.entries, std::vector<ZVStack *>{stack});
+    // Opening it again takes it off the list.
+    stack->open();
+    EXPECT_TRUE(ZVStacksToDelete.entries.empty());
+    ZVStackCloseSubstackWindows(stack);
+    EXPECT_TRUE(ZVStacksToDelete.entries.empty());
+    stack->close();
 }
 
 } // namespace

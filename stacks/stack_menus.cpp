@@ -1,0 +1,146 @@
+// A stack's small tables and links: the Alt-key mnemonics of its buttons, the objects told when
+// it goes, the scroll of a clipped menu, and the weak link of a sheet or drawer to the stack
+// whose window it is attached to.
+#include "foundation/foundation.h"
+#include "objects/object_handle.h"
+#include "script/variable.h"
+#include "stacks/stack.h"
+#include "stacks/stack_services.h"
+
+// ---- Mnemonics and attachments ------------------------------------------------------------------
+
+namespace
+{
+uint32_t FoldKey(uint32_t key) { return key < 0x110000 ? ZVCharFoldCase(key) : key; }
+} // namespace
+
+void ZVStackAddMnemonic(ZVStack *stack, ZVButton *button, uint32_t key)
+{
+    if (stack == nullptr || button == nullptr)
+        return;
+    uint32_t count = stack->nmnemonics;
+    if (count == UINT16_MAX || !ZVMemoryResizeArray(count + 1, stack->mnemonics, count))
+        return;
+    stack->mnemonics[count - 1] = {FoldKey(key), button};
+    stack->nmnemonics = uint16_t(count);
+}
+
+void ZVStackRemoveMnemonic(ZVStack *stack, ZVButton *button)
+{
+    if (stack == nullptr)
+        return;
+    for (uint32_t i = 0; i < stack->nmnemonics; i++)
+        if (stack->mnemonics[i].button == button)
+        {
+            for (uint32_t j = i + 1; j < stack->nmnemonics; j++)
+                stack->mnemonics[j - 1] = stack->mnemonics[j];
+            stack->nmnemonics--;
+            return;
+        }
+}
+
+ZVButton *ZVStackFindMnemonic(ZVStack *stack, uint32_t key)
+{
+    if (stack == nullptr)
+        return nullptr;
+    uint32_t folded = FoldKey(key);
+    for (uint32_t i = 0; i < stack->nmnemonics; i++)
+        if (stack->mnemonics[i].key == folded)
+            return stack->mnemonics[i].button;
+    return nullptr;
+}
+
+void ZVStackAddAttachment(ZVStack *stack, ZVObject *object)
+{
+    if (stack == nullptr || object == nullptr)
+        return;
+    uint32_t count = stack->nattachments;
+    if (count == UINT16_MAX || !ZVMemoryResizeArray(count + 1, stack->attachments, count))
+        return;
+    stack->attachments[count - 1] = object;
+    stack->nattachments = uint16_t(count);
+}
+
+void ZVStackRemoveAttachment(ZVStack *stack, ZVObject *object)
+{
+    if (stack == nullptr)
+        return;
+    for (uint32_t i = 0; i < stack->nattachments; i++)
+        if (stack->attachments[i] == object)
+        {
+            for (uint32_t j = i + 1; j < stack->nattachments; j++)
+                stack->attachments[j - 1] = stack->attachments[j];
+            stack->nattachments--;
+            return;
+        }
+}
+
+// ---- Menu scrolling ------------------------------------------------------------------------------
+
+void ZVStackScrollMenu(ZVStack *stack, int16_t dy, bool redraw)
+{
+    if (stack == nullptr || dy == 0)
+        return;
+    ZVObject *head = stack->controls;
+    if (head != nullptr)
+    {
+        ZVObject *node = head;
+        do
+        {
+            node->rect.y = int16_t(node->rect.y + dy);
+            node = ZVDLListNext(node);
+        } while (node != head);
+    }
+    stack->menuscroll = int16_t(stack->menuscroll + dy);
+    if (redraw)
+        ZVStackDirtyAll(stack);
+}
+
+// ---- Parent windows ------------------------------------------------------------------------------
+
+void ZVStackSetParentWindow(ZVStack *stack, ZVStack *parent)
+{
+    if (stack == nullptr)
+        return;
+    ZVObjectHandleDrop(stack->parentwindow);
+    stack->parentwindow = parent != nullptr ? ZVObjectHandleAcquire(parent) : nullptr;
+}
+
+ZVStack *ZVStackGetParentWindow(ZVStack *stack)
+{
+    if (stack == nullptr || stack->parentwindow == nullptr)
+        return nullptr;
+    if (!ZVObjectHandleIsValid(stack->parentwindow))
+    {
+        ZVObjectHandleDrop(stack->parentwindow);
+        stack->parentwindow = nullptr;
+        return nullptr;
+    }
+    return static_cast<ZVStack *>(ZVObjectHandleObject(stack->parentwindow));
+}
+
+ZVWindowRef ZVStackGetParentWindowHandle(ZVStack *stack)
+{
+    ZVStack *parent = ZVStackGetParentWindow(stack);
+    if (parent == nullptr || parent->opened == 0 || ZVStackIsIconic(parent))
+        return nullptr;
+    return parent->window;
+}
+
+void ZVStackForEachAttached(ZVStack *stack, ZVStackAttachedFunction function, void *data)
+{
+    if (stack == nullptr || function == nullptr)
+        return;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    ZVStack *head = main->substacks;
+    if (head == nullptr)
+        return;
+    ZVStack *node = head;
+    do
+    {
+        ZVStack *next = ZVDLListNext(node);
+        if (ZVStackGetParentWindow(node) == stack && !function(node, data))
+            return;
+        node = next;
+    } while (node != head);
+}

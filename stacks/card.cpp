@@ -1047,26 +1047,3 @@ ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects)
         ZVCardClearRefCaches(card);
     return copy;
 }
-
-void ZVCardFocusNext(ZVCard *card, ZVObject *control)
-{
-    if (card == nullptr)
-        return;
-    ZVObjectRef *target = control != nullptr ? ZVCardFindRef(card, control) : nullptr;
-    ZVObject *focused = card->kfocused != nullptr ? ZVObjectRefResolve(card->kfocused) : nullptr;
-    if (focused != nullptr && card->kfocused != target)
-    {
-        card->oldkfocused = card->kfocused;
-        card->kfocused = nullptr;
-        focused->focusout();
-    }
-    if (card->kfocused != nullptr)
-        return;
-    if (target == nullptr)
-    {
-        MoveFocus(card, true);
-        return;
-    }
-    card->kfocused = target;
-    control->focusin();
-}

@@ -144,9 +144,6 @@ ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t id, ZVO
 ZVObject *ZVCardFindObjectByName(ZVCard *card, ZVObjectType type, ZVStringRef name, ZVObjectType part);
 ZVObject *ZVCardFindObjectByOrdinal(ZVCard *card, ZVObjectType type, uint32_t ordinal, ZVObjectType part);
 ZVObject *ZVCardGetFocusedControl(ZVCard *card);
-// Moves the keyboard focus to the control on the card (none: the first that takes it), taking it
-// from the object that held it first.
-void ZVCardFocusNext(ZVCard *card, ZVObject *control);
 ZVObject *ZVCardFirstReferencedControl(ZVCard *card);
 ZVRectangle ZVCardGetFormattedRect(ZVCard *card);
 

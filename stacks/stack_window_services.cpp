@@ -11,6 +11,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
+#include "stacks/card_focus.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -530,7 +531,7 @@ void ZVStackSetKeyboardFocus(ZVStack *stack, ZVObject *object)
                     (stack->state & kZVStackStateClosing) == 0 && !ZVBusyCursor;
     if (can_take && stack->window != nullptr && ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->SetInputFocus(stack->window);
-    ZVCardFocusNext(stack->curcard, object);
+    ZVCardFocusControl(stack->curcard, object);
 }
 
 void ZVStackPrepareRedraw(ZVStack *stack)

@@ -140,8 +140,8 @@ TEST_F(StackServicesTest, TheToolAndItsCursor)
     // Without a window nothing is set; with one the cursor is set when it changes.
     ZVStackUpdateCursor(stack, false);
     EXPECT_TRUE(display.cursors.empty());
-    stack->window = reinterpret_cast<ZVWindowRef>(0x1);
     stack->open();
+    stack->window = reinterpret_cast<ZVWindowRef>(0x1);
     ZVStackUpdateCursor(stack, false);
     ZVStackUpdateCursor(stack, false);
     ZVStackUpdateCursor(stack, true);

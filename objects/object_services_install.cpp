@@ -11,6 +11,7 @@
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_table.h"
+#include "objects/selection.h"
 #include "stacks/stack_object_services.h"
 
 namespace
@@ -107,4 +108,5 @@ void ZVObjectModelInstallServices()
     ZVObjectModelFillServices(table);
     ZVObjectServicesInstall(&table);
     ZVObjectAppearanceInstallHooks();
+    ZVSelectionInstall();
 }

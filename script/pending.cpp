@@ -46,13 +46,9 @@ __attribute__((weak)) void ZVGroupCloseControls(ZVGroup *group) {}
 
 class ZVObject;
 
-// ---- the selection list, the undo list and the dispatcher's paste (the object model's), as the
-// stack's key shortcuts call them: without a selection or a clipboard they do nothing ----
+// ---- the dispatcher's paste (the object model's), as the stack's key shortcuts call it: without
+// a clipboard it does nothing ----
 
-__attribute__((weak)) void ZVSellistDeleteSelected() {}
-__attribute__((weak)) void ZVSellistCopy() {}
-__attribute__((weak)) void ZVSellistCut() {}
-__attribute__((weak)) void ZVUndolistUndo() {}
 __attribute__((weak)) bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
 {
     r_pasted = nullptr;

@@ -18,6 +18,7 @@
 #include "objects/object_script.h"
 #include "host/system_interface.h"
 #include "objects/parent_scripts.h"
+#include "objects/selection.h"
 #include "platform/thread.h"
 #include "script/conversions.h"
 #include "script/handler_call.h"

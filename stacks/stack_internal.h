@@ -85,12 +85,7 @@ constexpr uint32_t kZVObjectFlagHasFontBlock = 0x8;
 // ---- What the records need of other layers (their owners' headers do not declare them yet) ----
 
 class ZVStreamHandle;
-// The selection and undo operations the key shortcuts of a stack run (the object model's):
-// delete, copy and cut the selected objects, undo the last step, paste the clipboard onto the
-// default stack's current card (false when nothing could be pasted).
-void ZVSellistDeleteSelected();
-void ZVSellistCopy();
-void ZVSellistCut();
-void ZVUndolistUndo();
+// The dispatcher's paste of the clipboard onto the default stack's current card (false when
+// nothing could be pasted); the selection and undo operations are objects/selection.h.
 bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 

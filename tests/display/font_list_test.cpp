@@ -18,6 +18,7 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "platform/text.h"
+#include "support/leak_suppressions.h"
 
 namespace
 {
@@ -57,12 +58,14 @@ std::string Text(ZVListRef list)
     return text;
 }
 
-ZVStringRef String(const char *text)
+// A string for one call, released at the end of the statement.
+struct String
 {
-    ZVStringRef string;
-    EXPECT_TRUE(ZVStringCreateWithCString(text, string));
-    return string;
-}
+    ZVStringRef string = nullptr;
+    explicit String(const char *text) { EXPECT_TRUE(ZVStringCreateWithCString(text, string)); }
+    ~String() { ZVValueRelease(string); }
+    operator ZVStringRef() const { return string; }
+};
 
 std::string Family(const ZVPlatformFont *font) { return ZVPlatformTextFontGetFamily(font->handle); }
 } // namespace
@@ -161,7 +164,10 @@ TEST(FontListWithoutUI, RecordsAreZeroAndListsEmpty)
     ASSERT_TRUE(ZVFoundationInitialize());
     ZVFontList *list;
     ASSERT_TRUE(ZVFontListCreate(false, list));
-    ZVPlatformFont *font = ZVFontListFind(list, ZVNameLookupCString("Arial"), 12, 0, false);
+    ZVNameRef arial;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("Arial"), 5, arial));
+    ZVPlatformFont *font = ZVFontListFind(list, arial, 12, 0, false);
+    ZVValueRelease(arial);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->handle, nullptr);
     EXPECT_EQ(font->size, 0);

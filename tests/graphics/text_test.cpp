@@ -5,6 +5,7 @@
 #include "gfx_support.h"
 
 #include "platform/text.h"
+#include "support/leak_suppressions.h"
 
 #include <cmath>
 #include <string>

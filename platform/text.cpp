@@ -499,19 +499,33 @@ bool ReportRun(PangoGlyphItem *item, const Utf8Text &utf8, const uint16_t *text,
     }
     // Each character maps to the first (leftmost) glyph of the cluster that holds it: the cluster
     // starting at the largest byte offset not after the character's.
-    for (uint32_t c = 0; c < character_count; c++)
+    uint32_t length = uint32_t(pango_item->length);
+    uint32_t *first_glyph = static_cast<uint32_t *>(malloc((length + 1) * sizeof(uint32_t)));
+    if (first_glyph == nullptr)
+        return false;
+    for (uint32_t b = 0; b <= length; b++)
+        first_glyph[b] = UINT32_MAX;
+    for (uint32_t i = 0; i < glyph_count; i++)
     {
-        int best_start = -1;
-        uint32_t best = 0;
-        for (uint32_t i = 0; i < glyph_count; i++)
-        {
-            int start = glyphs->log_clusters[i];
-            uint32_t unit = utf8.units[pango_item->offset + start] - first;
-            if (unit <= c && (start > best_start))
-                best_start = start, best = i;
-        }
-        buffers.clusters[c] = uint16_t(best);
+        uint32_t start = uint32_t(glyphs->log_clusters[i]);
+        if (start < length && i < first_glyph[start])
+            first_glyph[start] = i;
     }
+    memset(buffers.clusters, 0xFF, character_count * sizeof(uint16_t));
+    uint32_t current = 0;
+    for (uint32_t b = 0; b < length; b++)
+    {
+        if (first_glyph[b] != UINT32_MAX)
+            current = first_glyph[b];
+        uint32_t c = utf8.units[pango_item->offset + b] - first;
+        if (b == 0 || utf8.units[pango_item->offset + b - 1] - first != c)
+            buffers.clusters[c] = uint16_t(current);
+    }
+    free(first_glyph);
+    // The second unit of a surrogate pair shares its first unit's glyph.
+    for (uint32_t c = 0; c < character_count; c++)
+        if (buffers.clusters[c] == UINT16_MAX)
+            buffers.clusters[c] = c > 0 ? buffers.clusters[c - 1] : 0;
     PangoFontDescription *description = pango_font_describe(pango_item->analysis.font);
     ZVPlatformTextFont *font;
     if (!FontMake(description, pango_font_description_get_family(description), 256, font))

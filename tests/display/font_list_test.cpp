@@ -263,6 +263,10 @@ TEST_F(FontListTest, MixedScriptsLayOutIntoRunsPerFontInVisualOrder)
         }
     }
     EXPECT_TRUE(hebrew_seen);
+    // The emoji's two code units map to its one glyph.
+    const LaidRun &emoji = runs.back();
+    ASSERT_EQ(emoji.characters, u"\U0001F600");
+    EXPECT_EQ(emoji.clusters, (std::vector<uint16_t>{0, 0}));
     EXPECT_EQ(characters, text.size());
     EXPECT_EQ(families.count("Liberation Sans"), 1u);
     EXPECT_EQ(families.count("WenQuanYi Micro Hei"), 1u);
@@ -279,4 +283,21 @@ TEST_F(FontListTest, CallbackCanStopTheLayout)
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ZVTextLayoutGlyphRuns(reinterpret_cast<const uint16_t *>(text.data()), uint32_t(text.size()), font,
                                       nullptr, nullptr));
+}
+
+TEST_F(FontListTest, ACharacterNoFontHasIsStillLaidOut)
+{
+    ZVPlatformFont font = *Find("Arial", 16);
+    // U+0378 is unassigned: no installed font has it; it still gets a glyph position, glyph 0.
+    std::vector<LaidRun> runs = Layout(font, u"a\u0378b");
+    size_t characters = 0;
+    bool missing = false;
+    for (const LaidRun &run : runs)
+    {
+        characters += run.characters.size();
+        for (const ZVGlyphPosition &p : run.positions)
+            missing = missing || p.glyph == 0;
+    }
+    EXPECT_EQ(characters, 3u);
+    EXPECT_TRUE(missing);
 }

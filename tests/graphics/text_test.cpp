@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "support/leak_suppressions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -35,6 +36,8 @@ struct Font
 const ZVGfxAffineTransform kIdentity = {1, 0, 0, 1, 0, 0};
 
 uint32_t Entries() { return ZVGfxTextWidthCache()->entry_count; }
+
+uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
 } // namespace
 
 TEST_F(GfxTest, WindowsFacesResolveToMetricCompatibleFamilies)
@@ -262,4 +265,44 @@ TEST_F(GfxTest, TextOutsideTheClipDrawsNothingAndStaysValid)
     EXPECT_TRUE(ZVGfxContextIsValid(context));
     for (uint32_t pixel : context.Pixels())
         EXPECT_EQ(pixel, 0u);
+}
+
+TEST_F(GfxTest, WidthCacheHoldsAtMostItsEntryLimit)
+{
+    ZVGfxCache *cache = ZVGfxTextWidthCache();
+    ASSERT_EQ(cache->entry_limit, 32767u);
+    for (uint32_t n = cache->entry_count; n < 32768; n++)
+    {
+        uint8_t *key = static_cast<uint8_t *>(malloc(8));
+        snprintf(reinterpret_cast<char *>(key), 8, "%07u", n);
+        ZVGfxCacheInsert(cache, key, 8, n);
+        if (n == 32766)
+            ASSERT_EQ(cache->entry_count, 32767u);
+    }
+    EXPECT_EQ(cache->entry_count, 32767u);
+    EXPECT_LT(cache->bytes_used, cache->byte_limit);
+}
+
+// Under a scale the text is rendered at the device's size: twice as wide at scale 2, and
+// right-to-left text draws as well.
+TEST_F(GfxTest, RenderedTextFollowsTheDeviceScale)
+{
+    auto ink_width = [](float scale, const std::u16string &text, bool right_to_left) {
+        TestContext context(200, 60);
+        Font font("Arial", 14);
+        ZVGfxContextScaleCTM(context, scale, scale);
+        ZVGfxContextDrawPlatformText(context, Units(text), Bytes(text), 3, 20, font.Gfx(14), right_to_left);
+        EXPECT_TRUE(ZVGfxContextIsValid(context));
+        int left = 1000, right = -1;
+        for (uint32_t y = 0; y < 60; y++)
+            for (uint32_t x = 0; x < 200; x++)
+                if (Alpha(context.Pixel(x, y)) > 127)
+                    left = std::min(left, int(x)), right = std::max(right, int(x));
+        return right - left + 1;
+    };
+    std::u16string latin = U("Width"), hebrew = u"\u05E9\u05DC\u05D5\u05DD";
+    int one = ink_width(1, latin, false), two = ink_width(2, latin, false);
+    EXPECT_GT(one, 20);
+    EXPECT_NEAR(two, 2 * one, 3);
+    EXPECT_GT(ink_width(1, hebrew, true), 15);
 }

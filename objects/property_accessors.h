@@ -18,3 +18,12 @@ uint32_t ZVObjectPatternNumber(const ZVObjectPattern *pattern);
 // hidden object, a group owner recomputes its bounds, an open control is redrawn, and when the
 // change moves the mouse in or out of the object the mouse stack's card hears a mouse move.
 void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool invisible);
+
+// The ids of the objects of a ring (from its first object, in ring order). With all clear, only
+// the objects that hold the object of the id are listed (the cards that show a group). An empty
+// ring gives an empty array; the array belongs to the caller. False when memory ran out.
+bool ZVObjectListRingIds(ZVExecContext &ctxt, ZVObject *first, bool all, uint32_t object_id, uint32_t &r_count,
+                         uint32_t *&r_ids);
+// The same walk collecting each object's short name; a name that cannot be made fails the list.
+bool ZVObjectListRingShortNames(ZVExecContext &ctxt, ZVObject *first, bool all, uint32_t object_id,
+                                uint32_t &r_count, ZVStringRef *&r_names);

@@ -349,6 +349,8 @@ const Case kIdentityCases[] = {
      "true 2"},
     {"set the script of " OK_ " to empty\nput the script of " OK_, ""},
     {"set the script of this stack to empty", "error 360"},
+    {"set the id of card 2 to 3000\nput the short name of card id 3000 && the id of this stack after msg",
+     "[id 1003>3000]Two 3000"},
     {"set the name of " OK_ " to empty\nput the short name of button 1 && the name of button 1 after msg",
      "[name OK>]button id 1004 button id 1004"},
 };
@@ -369,6 +371,9 @@ const Case kCustomCases[] = {
     {"set the customPropertySet of " OK_ " to \"A\"\nset the customPropertySets of " OK_ " to empty\n"
      "put the customPropertySets of " OK_ " & \"|\" & the customPropertySet of " OK_, "|"},
     {"set the cFoo of " OK_ " to 1\nput the customKeys[\"\"] of " OK_, "cFoo"},
+    {"set the customKeys[\"Other\"] of " OK_ " to \"a\"\nput the customPropertySets of " OK_ " & \"|\" & "
+     "the customKeys[\"Other\"] of " OK_ " & \"|\" & the customKeys of " OK_, "Other|a|"},
+    {"put the customKeys[\"Nowhere\"] of " OK_ " & the customProperties[\"Nowhere\"] of " OK_, ""},
     {"put the properties of " OK_ " into p\nput p[\"name\"] && p[\"rect\"] && p[\"id\"] && p[\"ink\"]",
      "OK 10,20,110,70 1004 srcCopy"},
     {"put \"0,0,40,40\" into p[\"rect\"]\nput 20 into p[\"width\"]\nput \"Renamed\" into p[\"name\"]\n"
@@ -514,6 +519,43 @@ TEST_F(ObjectPropertyScriptTest, GroupedControlsInheritVisibilityAndCantSelect)
     EXPECT_EQ(report(), "true true false false false");
     EXPECT_EQ(Run("set the visible of group \"Bar\" to false\nset the cantSelect of group \"Bar\" to true"), "");
     EXPECT_EQ(report(), "true false true false true");
+}
+
+} // namespace
+
+namespace
+{
+
+// The card lists of stack and group properties: every card, or the cards that show an object.
+TEST_F(ObjectPropertyScriptTest, RingListsNameEveryCardOrThoseThatHoldAnObject)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, stack, nullptr, nullptr);
+    uint32_t count = 0;
+    uint32_t *ids = nullptr;
+    ASSERT_TRUE(ZVObjectListRingIds(ctxt, stack->cards, true, 0, count, ids));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(ids[0], cards[0]->id);
+    EXPECT_EQ(ids[1], cards[1]->id);
+    ZVMemoryDeleteArray(ids);
+    ASSERT_TRUE(ZVObjectListRingIds(ctxt, stack->cards, false, next->id, count, ids));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(ids[0], cards[1]->id);
+    ZVMemoryDeleteArray(ids);
+    ZVStringRef *names = nullptr;
+    ASSERT_TRUE(ZVObjectListRingShortNames(ctxt, stack->cards, true, 0, count, names));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(Text(names[0]), "One");
+    EXPECT_EQ(Text(names[1]), "Two");
+    for (uint32_t i = 0; i < count; i++)
+        ZVValueRelease(names[i]);
+    ZVMemoryDeleteArray(names);
+    // An empty ring, and a ring in which no card holds the object.
+    ASSERT_TRUE(ZVObjectListRingIds(ctxt, nullptr, true, 0, count, ids));
+    EXPECT_EQ(count, 0u);
+    ASSERT_TRUE(ZVObjectListRingShortNames(ctxt, stack->cards, false, 99999, count, names));
+    EXPECT_EQ(count, 0u);
+    ZVExecContextDestroy(ctxt);
 }
 
 } // namespace

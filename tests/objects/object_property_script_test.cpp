@@ -10,6 +10,7 @@
 #include "objects/object_script.h"
 #include "objects/property_accessors.h"
 #include "objects/property_redraw.h"
+#include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
@@ -82,6 +83,7 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
+        ZVPropSetsInstallHooks();
         stack = MakeStack<ZVStack>("Main", 2);
         for (uint32_t i = 0; i < 2; i++)
             cards[i] = ZVStackGetCardByNumber(stack, i + 1);
@@ -131,6 +133,18 @@ protected:
         return Place<MouseControl>(stack, card, type, name);
     }
 
+    // Runs each case on a fresh stack: what the body put must be what the case expects.
+    template <typename C, size_t N, typename Check> void RunCases(const C (&cases)[N], Check check)
+    {
+        for (const C &c : cases)
+        {
+            SCOPED_TRACE(c.body);
+            check(c, Run(c.body));
+            TearDown();
+            SetUp();
+        }
+    }
+
     // Runs the body as handler "test" of the stack's script, sent to the current card; answers
     // what it put, or "error" and the code of the innermost error it caught, or "parse error".
     std::string Run(const std::string &body)
@@ -155,16 +169,6 @@ struct Case
     const char *expected;
 };
 
-// One case of a table: a fresh stack, the body run, what it put.
-class PropertyCaseTest : public ObjectPropertyScriptTest, public ::testing::WithParamInterface<Case>
-{
-};
-
-TEST_P(PropertyCaseTest, SetsAndReadsFromAScript)
-{
-    SCOPED_TRACE(GetParam().body);
-    EXPECT_EQ(Run(GetParam().body), GetParam().expected);
-}
 
 #define OK_ "button \"OK\""
 
@@ -216,7 +220,10 @@ const Case kColourCases[] = {
     {"set the patterns of " OK_ " to \"1\" & return & \"x\"", "error 361"},
     {"set the penBack of " OK_ " to 9\nput the penBack of " OK_ " & the fillBack of " OK_, ""},
 };
-INSTANTIATE_TEST_SUITE_P(Colours, PropertyCaseTest, ::testing::ValuesIn(kColourCases));
+TEST_F(ObjectPropertyScriptTest, ColourPixelAndPatternSlotsFromScripts)
+{
+    RunCases(kColourCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // Text font, size, style, height and alignment, inherited up the owners to the defaults.
 const Case kTextCases[] = {
@@ -251,7 +258,10 @@ const Case kTextCases[] = {
     {"put the encoding of " OK_, "native"},
     {"set the encoding of " OK_ " to \"unicode\"", "error 361"},
 };
-INSTANTIATE_TEST_SUITE_P(Text, PropertyCaseTest, ::testing::ValuesIn(kTextCases));
+TEST_F(ObjectPropertyScriptTest, TextAttributesFromScripts)
+{
+    RunCases(kTextCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // Flags and small numbers; values that do not fit their stored field are refused.
 const Case kScalarCases[] = {
@@ -283,7 +293,10 @@ const Case kScalarCases[] = {
     {"set the traversalOn of " OK_ " to true\nput the traversalOn of " OK_, "true"},
     {"put the selected of " OK_, "false"},
 };
-INSTANTIATE_TEST_SUITE_P(Scalars, PropertyCaseTest, ::testing::ValuesIn(kScalarCases));
+TEST_F(ObjectPropertyScriptTest, FlagsAndScalarsFromScripts)
+{
+    RunCases(kScalarCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // The rectangle and its parts, plain and effective.
 const Case kGeometryCases[] = {
@@ -305,7 +318,10 @@ const Case kGeometryCases[] = {
     {"set the width of " OK_ " to 70000", "error 453"},
     {"set the rect of " OK_ " to \"a,b\"", "error 449"},
 };
-INSTANTIATE_TEST_SUITE_P(Geometry, PropertyCaseTest, ::testing::ValuesIn(kGeometryCases));
+TEST_F(ObjectPropertyScriptTest, RectangleAndLocationFromScripts)
+{
+    RunCases(kGeometryCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // Layer, number and behavior.
 const Case kLayerCases[] = {
@@ -325,7 +341,10 @@ const Case kLayerCases[] = {
     {"set the behavior of field \"Notes\" to the long id of " OK_ "\nset the behavior of field \"Notes\" to empty\n"
      "put the behavior of field \"Notes\"", ""},
 };
-INSTANTIATE_TEST_SUITE_P(LayerNumberBehavior, PropertyCaseTest, ::testing::ValuesIn(kLayerCases));
+TEST_F(ObjectPropertyScriptTest, LayerNumberAndBehaviorFromScripts)
+{
+    RunCases(kLayerCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // Ids, names, owners and the script, with the messages they send.
 const Case kIdentityCases[] = {
@@ -354,7 +373,10 @@ const Case kIdentityCases[] = {
     {"set the name of " OK_ " to empty\nput the short name of button 1 && the name of button 1 after msg",
      "[name OK>]button id 1004 button id 1004"},
 };
-INSTANTIATE_TEST_SUITE_P(Identity, PropertyCaseTest, ::testing::ValuesIn(kIdentityCases));
+TEST_F(ObjectPropertyScriptTest, IdentityNameOwnerAndScriptFromScripts)
+{
+    RunCases(kIdentityCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 // Custom property sets as a whole and the properties array.
 const Case kCustomCases[] = {
@@ -390,7 +412,10 @@ const Case kCustomCases[] = {
     {"put the properties of this card into p\nput p[\"name\"] && (p[\"textFont\"] is empty) && p[\"showBorder\"]",
      "One true false"},
 };
-INSTANTIATE_TEST_SUITE_P(CustomAndProperties, PropertyCaseTest, ::testing::ValuesIn(kCustomCases));
+TEST_F(ObjectPropertyScriptTest, CustomPropertySetsAndThePropertiesArrayFromScripts)
+{
+    RunCases(kCustomCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
+}
 
 } // namespace
 
@@ -404,19 +429,6 @@ struct RedrawCase
     const char *redraws; // the hooks' calls, comma-separated
 };
 
-class RedrawCaseTest : public ObjectPropertyScriptTest, public ::testing::WithParamInterface<RedrawCase>
-{
-};
-
-TEST_P(RedrawCaseTest, RedrawsOpenControlsOnly)
-{
-    SCOPED_TRACE(GetParam().body);
-    EXPECT_EQ(Run(GetParam().body), "");
-    std::string calls;
-    for (const std::string &call : Redraws())
-        calls += (calls.empty() ? "" : ",") + call;
-    EXPECT_EQ(calls, GetParam().redraws);
-}
 
 const RedrawCase kRedrawCases[] = {
     {"set the backColor of " OK_ " to \"red\"", "all:OK"},
@@ -445,7 +457,16 @@ const RedrawCase kRedrawCases[] = {
     {"set the visible of " OK_ " to true", ""},
     {"set the disabled of field \"Notes\" to true", "all:Notes"},
 };
-INSTANTIATE_TEST_SUITE_P(Redraws, RedrawCaseTest, ::testing::ValuesIn(kRedrawCases));
+TEST_F(ObjectPropertyScriptTest, ChangesRedrawOpenControlsOnly)
+{
+    RunCases(kRedrawCases, [](const RedrawCase &c, const std::string &out) {
+        EXPECT_EQ(out, "");
+        std::string calls;
+        for (const std::string &call : Redraws())
+            calls += (calls.empty() ? "" : ",") + call;
+        EXPECT_EQ(calls, c.redraws);
+    });
+}
 
 // A move or a change of visibility under a resting mouse: the card hears a mouse move, so the
 // control under the mouse gets its enter and leave messages.

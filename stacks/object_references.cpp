@@ -438,6 +438,77 @@ bool Owner(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *&r_ow
 
 } // namespace
 
+// ---- Lookups by selector ----------------------------------------------------------------------------
+
+namespace
+{
+enum : ZVChunkType
+{
+    kSelectorById = 27,
+    kSelectorByNameOrNumber = 28,
+};
+
+// A selector's value: an id (27, a whole number) or a name or number (28); false when an id is
+// not a whole number.
+bool SelectorValue(ZVChunkType selector, ZVStringRef value, uint32_t &r_id, ZVNameRef &r_name)
+{
+    r_name = nullptr;
+    if (selector == kSelectorById)
+    {
+        int32_t id;
+        if (value == nullptr || !ZVStringToInteger(value, id) || id < 0)
+            return false;
+        r_id = uint32_t(id);
+        return true;
+    }
+    if (selector == kSelectorByNameOrNumber)
+        return ZVNameCreate(value != nullptr ? value : ZVEmptyString, r_name);
+    return true;
+}
+} // namespace
+
+ZVCard *ZVStackFindCard(ZVStack *stack, ZVChunkType selector, ZVStringRef value, ZVObjectType type)
+{
+    if (stack == nullptr || type != kZVObjectTypeCard)
+        return nullptr;
+    if (stack->cards == nullptr)
+    {
+        ZVCard *card = nullptr;
+        if (!ZVStackCreateCard(stack, card))
+            return nullptr;
+        stack->curcard = card;
+    }
+    uint32_t id = 0;
+    ZVNameRef name = nullptr;
+    if (!SelectorValue(selector, value, id, name))
+        return nullptr;
+    // "window", exactly so, is the current card.
+    if (name != nullptr && ZVStringIsEqualToCString(ZVNameGetString(name), "window", kZVStringOptionCompareExact))
+    {
+        ZVValueRelease(name);
+        name = nullptr;
+        selector = kZVChunkTypeThis;
+    }
+    ZVCard *card = FindCard(stack, nullptr, selector, selector == kSelectorById ? &id : nullptr, name);
+    ZVValueRelease(name);
+    return card;
+}
+
+ZVObject *ZVStackFindClip(ZVStack *stack, ZVChunkType selector, ZVStringRef value, ZVObjectType type)
+{
+    if (stack == nullptr || (type != kZVObjectTypeAudioClip && type != kZVObjectTypeVideoClip) ||
+        selector == kZVChunkTypeNext || selector == kZVChunkTypePrev)
+        return nullptr;
+    uint32_t id = 0;
+    ZVNameRef name = nullptr;
+    if (!SelectorValue(selector, value, id, name))
+        return nullptr;
+    ZVObject *ring = type == kZVObjectTypeAudioClip ? stack->aclips : stack->vclips;
+    ZVObject *clip = FindInList(RingItems(ring), selector, selector == kSelectorById ? &id : nullptr, name);
+    ZVValueRelease(name);
+    return clip;
+}
+
 void ZVObjectReferencesInstall()
 {
     ZVChunkObjectServices services = {};

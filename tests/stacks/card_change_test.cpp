@@ -320,6 +320,11 @@ TEST_F(CardChangeTest, AnyOfNoCardsIsNoSuchCard)
 {
     stack->open();
     EXPECT_EQ(Run("try\nput the short name of any marked card\ncatch e\nput item 1 of e\nend try"), "88");
+    // The same for the controls of a card and the clips of a stack that have none.
+    ZVStackGoCard(stack, c, false);
+    EXPECT_EQ(Run("try\nput the short name of any button\ncatch e\nput item 1 of e\nend try"), "89");
+    EXPECT_EQ(Run("try\nput the short name of any audioClip\ncatch e\nput item 1 of e\nend try"), "89");
+    ZVStackGoCard(stack, a, false);
     ZVCardSetMarked(b, true);
     EXPECT_EQ(Run("put the short name of any marked card"), "B");
     EXPECT_EQ(Run("try\nset the currentcard of this stack to the short name of any marked card\n"

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "stacks/object_references.h"
+
 using namespace stacktest;
 
 namespace
@@ -127,6 +129,90 @@ TEST_F(StackIdsTest, LookupsCacheWhatTheRingsGive)
     EXPECT_EQ(ZVStackFindControlById(stack, kZVObjectTypeButton, button->id), button);
     EXPECT_EQ(ZVStackIdCacheLookup(stack, button->id), button);
     EXPECT_EQ(ZVStackFindControlById(stack, kZVObjectTypeControl, 0), nullptr);
+}
+
+// Cards and clips by chunk selector, the navigation filter counting.
+TEST_F(StackIdsTest, CardsAndClipsBySelector)
+{
+    ZVCard *made = nullptr;
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(ZVStackCreateCard(stack, made));
+    ZVCard *cards[3] = {ZVStackGetCardByNumber(stack, 1), ZVStackGetCardByNumber(stack, 2),
+                        ZVStackGetCardByNumber(stack, 3)};
+    ZVObjectSetNameFromCString(cards[1], "Two");
+    stack->curcard = cards[2];
+    std::string second_id = std::to_string(cards[1]->id);
+    struct Case
+    {
+        ZVChunkType selector;
+        const char *value;
+        bool marked_only; // navigation limited to marked cards (only card 1 is)
+        int expected;     // the card's index, -1 none
+    };
+    const Case cases[] = {
+        {kZVChunkTypeThis, nullptr, false, 2},
+        {28, "window", false, 2},
+        {28, "Window", false, -1}, // only exactly so
+        {28, "0", false, -1},
+        {28, "2", false, 1},
+        {28, "two", false, 1},
+        {27, second_id.c_str(), false, 1},
+        {27, "x", false, -1},
+        {kZVChunkTypeFirst, nullptr, false, 0},
+        {kZVChunkTypeLast, nullptr, false, 2},
+        {kZVChunkTypeMiddle, nullptr, false, 1},
+        // Next from the last card wraps round; previous goes back.
+        {kZVChunkTypeNext, nullptr, false, 0},
+        {kZVChunkTypePrev, nullptr, false, 1},
+        // Under the filter only card 1 counts.
+        {kZVChunkTypeNext, nullptr, true, 0},
+        {kZVChunkTypeLast, nullptr, true, 0},
+        {kZVChunkTypeAny, nullptr, true, 0},
+        {28, "2", true, -1},
+    };
+    ZVCardSetMarked(cards[0], true);
+    for (const Case &c : cases)
+    {
+        if (c.marked_only)
+            stack->state |= kZVStackStateMarked;
+        ZVStringRef value = c.value != nullptr ? Str(c.value) : nullptr;
+        ZVCard *card = ZVStackFindCard(stack, c.selector, value, kZVObjectTypeCard);
+        ZVValueRelease(value);
+        stack->state &= ~kZVStackStateMarked;
+        EXPECT_EQ(card, c.expected < 0 ? nullptr : cards[c.expected]) << c.selector << " " << (c.value ? c.value : "");
+    }
+    // With the current card the only one passing, next and previous give none.
+    stack->curcard = cards[0];
+    stack->state |= kZVStackStateMarked;
+    EXPECT_EQ(ZVStackFindCard(stack, kZVChunkTypeNext, nullptr, kZVObjectTypeCard), nullptr);
+    EXPECT_EQ(ZVStackFindCard(stack, kZVChunkTypePrev, nullptr, kZVObjectTypeCard), nullptr);
+    // Any over no marked card is none, never a pick below zero.
+    ZVCardSetMarked(cards[0], false);
+    EXPECT_EQ(ZVStackFindCard(stack, kZVChunkTypeAny, nullptr, kZVObjectTypeCard), nullptr);
+    stack->state &= ~kZVStackStateMarked;
+    EXPECT_EQ(ZVStackFindCard(stack, kZVChunkTypeThis, nullptr, kZVObjectTypeStack), nullptr);
+
+    // No clips: any is none as well; next and previous never name a clip.
+    EXPECT_EQ(ZVStackFindClip(stack, kZVChunkTypeAny, nullptr, kZVObjectTypeAudioClip), nullptr);
+    TestControl *clip = new TestControl(kZVObjectTypeAudioClip);
+    ZVObjectSetNameFromCString(clip, "beep");
+    ZVStackAppendAudioClip(stack, clip);
+    ZVStringRef beep = Str("beep");
+    EXPECT_EQ(ZVStackFindClip(stack, 28, beep, kZVObjectTypeAudioClip), clip);
+    ZVValueRelease(beep);
+    EXPECT_EQ(ZVStackFindClip(stack, kZVChunkTypeAny, nullptr, kZVObjectTypeAudioClip), clip);
+    EXPECT_EQ(ZVStackFindClip(stack, kZVChunkTypeNext, nullptr, kZVObjectTypeAudioClip), nullptr);
+    EXPECT_EQ(ZVStackFindClip(stack, kZVChunkTypeAny, nullptr, kZVObjectTypeVideoClip), nullptr);
+}
+
+// A stack without cards gets one when a card is looked up; any card of one card is that card.
+TEST_F(StackIdsTest, ACardIsMadeForALookupInAnEmptyStack)
+{
+    ASSERT_EQ(stack->cards, nullptr);
+    ZVCard *card = ZVStackFindCard(stack, kZVChunkTypeAny, nullptr, kZVObjectTypeCard);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(stack->curcard, card);
+    EXPECT_EQ(ZVStackCountCards(stack), 1u);
 }
 
 } // namespace

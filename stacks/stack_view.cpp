@@ -13,6 +13,7 @@
 #include "foundation/foundation.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 #include "stacks/stack_internal.h"
 
 ZVAffineTransform ZVAffineTransformConcat(const ZVAffineTransform &first, const ZVAffineTransform &then)
@@ -277,11 +278,5 @@ void ZVStackViewUpdateWindow(ZVStack *stack, bool send_messages)
         const double numbers[2] = {double(rect.x), double(rect.y)};
         ZVStackSendMessageWithNumbers(stack->curcard, "moveStack", numbers, 2);
     }
-    if ((old.width != rect.width || old.height != rect.height) && stack->curcard != nullptr)
-    {
-        ZVCardSetSize(stack->curcard, rect.width, rect.height);
-        const double numbers[4] = {double(rect.width), double(rect.height) + stack->vscroll, double(old.width),
-                                   double(old.height)};
-        ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
-    }
+    ZVStackResized(stack, old.width, old.height);
 }

@@ -411,29 +411,10 @@ void ZVStackSyncRectFromWindow(ZVStack *stack, bool send)
 {
     if (stack == nullptr || ZVCardChangeServicesGet().screen_locked() || ZVStackGeometryApplying != 0)
         return;
-    if (stack->opened == 0 || stack->window == nullptr || ZVDisplayCurrent == nullptr)
+    if (stack->opened == 0 || stack->window == nullptr)
         return;
-    ZVRectangle now = stack->rect;
-    if (!ZVDisplayCurrent->GetWindowGeometry(stack->window, now))
-        return;
-    ZVRectangle before = stack->rect;
-    if (now.width != before.width || now.height != before.height)
-    {
-        stack->rect.width = now.width;
-        stack->rect.height = now.height;
-        ZVStackResized(stack, before.width, before.height);
-    }
-    if (now.x != before.x || now.y != before.y)
-    {
-        stack->rect.x = now.x;
-        stack->rect.y = now.y;
-        if (send && stack->curcard != nullptr)
-        {
-            stack->state |= kZVStackStateWindowMoved;
-            const double numbers[2] = {double(now.x), double(now.y)};
-            ZVStackSendMessageWithNumbers(stack->curcard, "moveStack", numbers, 2);
-        }
-    }
+    // The view reads the window back and tells the card.
+    ZVStackViewUpdateWindow(stack, send);
     ZVStackForEachAttached(stack, [](ZVStack *attached, void *) {
         ApplyGeometry(attached);
         return true;

@@ -18,6 +18,7 @@
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
+#include "objects/selection.h"
 #include "objects/property_accessors.h"
 #include "objects/property_redraw.h"
 #include "objects/startup_tables.h"
@@ -34,8 +35,6 @@ namespace
 {
 
 ZVObject *ObjectOf(void *target) { return static_cast<ZVPropertyTarget *>(target)->object; }
-
-void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
 
 void MemoryFailure(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusError; }
 
@@ -952,6 +951,17 @@ void GetEffectiveCantSelect(ZVExecContext &, void *target, bool &r_value)
 void GetSelected(ZVExecContext &, void *target, bool &r_value)
 {
     r_value = (ObjectOf(target)->state & kZVObjectStateSelected) != 0;
+}
+// Through the selection list, which sends its message either way; selecting twice selects once.
+void SetSelected(ZVExecContext &, void *target, bool value)
+{
+    ZVObject *object = ObjectOf(target);
+    if (((object->state & kZVObjectStateSelected) != 0) == value)
+        return;
+    if (value)
+        ZVSellistSelect(object, true);
+    else
+        ZVSellistRemove(object, true);
 }
 
 void GetBorderWidth(ZVExecContext &, void *target, uint32_t &r_value) { r_value = ObjectOf(target)->borderwidth; }

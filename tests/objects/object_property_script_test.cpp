@@ -158,7 +158,9 @@ protected:
                              "on mouseEnter\nput \"[enter \" & the short name of the target & \"]\" after msg\n"
                              "end mouseEnter\n"
                              "on mouseLeave\nput \"[leave \" & the short name of the target & \"]\" after msg\n"
-                             "end mouseLeave\n";
+                             "end mouseLeave\n"
+                             "on selectedObjectChanged\nput \"[selection \" & the short name of the target & \"]\" "
+                             "after msg\nend selectedObjectChanged\n";
         return RunStackTest(stack, script);
     }
 };
@@ -292,6 +294,12 @@ const Case kScalarCases[] = {
     {"set the showFocusBorder of " OK_ " to false\nput the showFocusBorder of " OK_, "false"},
     {"set the traversalOn of " OK_ " to true\nput the traversalOn of " OK_, "true"},
     {"put the selected of " OK_, "false"},
+    {"set the selected of " OK_ " to true\nset the selected of " OK_ " to true\nput the selected of " OK_ " after msg",
+     "[selection OK]true"},
+    {"set the selected of " OK_ " to true\nset the selected of field \"Notes\" to true\n"
+     "set the selected of " OK_ " to false\nput the selected of " OK_ " && the selected of field \"Notes\" after msg",
+     "[selection OK][selection Notes][selection OK]false true"},
+    {"set the selected of " OK_ " to false\nput the selected of " OK_ " after msg", "false"},
 };
 TEST_F(ObjectPropertyScriptTest, FlagsAndScalarsFromScripts)
 {

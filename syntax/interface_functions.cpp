@@ -19,7 +19,9 @@
 #include "script/keyword_tables.h"
 #include "script/scanner.h"
 #include "script/statement.h"
+#include "script/object_services.h"
 #include "syntax/function_frame.h"
+#include "syntax/interface_routines.h"
 
 namespace
 {
@@ -124,10 +126,20 @@ ZVParseStatus ParseOptionalArgument(ZVScriptPoint &sp, bool the, uint16_t code, 
     return kZVParseStatusNormal;
 }
 
-// mouse, topStack and fontNames: one optional operand and a routine not built here.
+// Which function an optional-operand function is.
+enum : uint8_t
+{
+    kOptionalMouse,
+    kOptionalTopStack,
+    kOptionalFontNames,
+};
+
+// mouse, topStack and fontNames: one optional operand. The mouse and the top stack answer here;
+// the nth top stack (the windows' stacking order) and the font names need the window system.
 class ZVOptionalOperandFunction : public ZVExpression
 {
 public:
+    uint8_t which = kOptionalMouse;
     ZVExpression *operand = nullptr;
     uint16_t parse_error;
     int32_t exec_error;
@@ -135,9 +147,9 @@ public:
     ZVExecMethodInfo plain;
     ZVExecMethodInfo with_operand;
 
-    ZVOptionalOperandFunction(uint16_t p_parse_error, int32_t p_exec_error, bool p_unsigned, ZVExecMethodInfo p_plain,
-                              ZVExecMethodInfo p_with)
-        : parse_error(p_parse_error), exec_error(p_exec_error), unsigned_operand(p_unsigned), plain(p_plain),
+    ZVOptionalOperandFunction(uint8_t p_which, uint16_t p_parse_error, int32_t p_exec_error, bool p_unsigned,
+                              ZVExecMethodInfo p_plain, ZVExecMethodInfo p_with)
+        : which(p_which), parse_error(p_parse_error), exec_error(p_exec_error), unsigned_operand(p_unsigned), plain(p_plain),
           with_operand(p_with)
     {
     }
@@ -152,11 +164,11 @@ public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
+        uint32_t number = 0;
         if (operand != nullptr)
         {
             if (unsigned_operand)
             {
-                uint32_t number;
                 if (!ZVExecContextEvalExprKind8(ctxt, operand, exec_error, number))
                     return;
             }
@@ -167,6 +179,18 @@ public:
                     return;
                 ZVValueRelease(text);
             }
+        }
+        if (which == kOptionalMouse)
+        {
+            ZVInterfaceEvalMouse(ctxt, number, r_value.nameref_value);
+            r_value.type = kZVExecValueTagNameRef;
+            return;
+        }
+        if (which == kOptionalTopStack && operand == nullptr)
+        {
+            ZVInterfaceEvalTopStack(ctxt, r_value.stringref_value);
+            r_value.type = kZVExecValueTagStringRef;
+            return;
         }
         ZVFunctionRoutineNotAvailable(ctxt, operand != nullptr ? with_operand : plain);
     }
@@ -303,7 +327,33 @@ public:
         uint32_t part;
         if (!EvalObject(ctxt, object, exec_error, target, part))
             return;
-        ZVFunctionRoutineNotAvailable(ctxt, method);
+        if (exec_error != 0)
+        {
+            ZVFunctionRoutineNotAvailable(ctxt, method);
+            return;
+        }
+        // The owner is the object model's: a control's card or group, a card's stack, a
+        // substack's main stack. Its name is the answer.
+        const uint32_t kNameProperty = 215;
+        ZVChunk owner(false);
+        owner.kind = kZVChunkKindOwner;
+        owner.source = object;
+        ZVObject *found = nullptr;
+        uint32_t found_part = 0;
+        bool ok = ZVChunkEvalObjectWithPart(&owner, ctxt, found, found_part, true);
+        owner.source = nullptr;
+        if (!ok || found == nullptr)
+        {
+            if (!ZVExecStatusIsError(ctxt.status))
+                ctxt.status = kZVExecStatusError;
+            return;
+        }
+        if (!ZVObjectGetNameOfKind(found, kNameProperty, r_value.stringref_value))
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        r_value.type = kZVExecValueTagStringRef;
     }
 };
 
@@ -409,7 +459,6 @@ public:
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
-        static const ZVExecMethodInfo kWithin = {"Interface.Within", 4};
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
@@ -418,7 +467,10 @@ public:
         ZVPoint location;
         if (!ZVExecContextEvalExprKind14(ctxt, point, 628, location))
             return;
-        ZVFunctionRoutineNotAvailable(ctxt, kWithin);
+        bool within = false;
+        ZVInterfaceEvalWithin(ctxt, target, part, location, within);
+        r_value.bool_value = within;
+        r_value.type = kZVExecValueTagBool;
     }
 };
 
@@ -518,12 +570,13 @@ ZVExpression *ZVInterfaceFunctionCreate(int32_t token)
     {
     case kTokenMouse:
         return new (std::nothrow)
-            ZVOptionalOperandFunction(246, 323, true, {"Interface.Mouse", 2}, {"Interface.Mouse", 2});
+            ZVOptionalOperandFunction(kOptionalMouse, 246, 323, true, {"Interface.Mouse", 2}, {"Interface.Mouse", 2});
     case kTokenTopStack:
-        return new (std::nothrow)
-            ZVOptionalOperandFunction(421, 598, true, {"Interface.TopStack", 1}, {"Interface.TopStackOf", 2});
+        return new (std::nothrow) ZVOptionalOperandFunction(kOptionalTopStack, 421, 598, true,
+                                                            {"Interface.TopStack", 1}, {"Interface.TopStackOf", 2});
     case kTokenFontNames:
-        return new (std::nothrow) ZVOptionalOperandFunction(141, 214, false, {"Text.FontNames", 2}, {"Text.FontNames", 2});
+        return new (std::nothrow) ZVOptionalOperandFunction(kOptionalFontNames, 141, 214, false,
+                                                            {"Text.FontNames", 2}, {"Text.FontNames", 2});
     case kTokenSelectedButton:
         return new (std::nothrow) ZVSelectedButtonFunction();
     case kTokenSelectedChunk:

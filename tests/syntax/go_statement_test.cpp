@@ -216,3 +216,25 @@ TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
         EXPECT_EQ(acted + "|" + where, expected);
     }
 }
+
+// The object functions answer from the object model: the owner of a control, a card and a
+// substack; whether a point is within a control.
+TEST_F(GoStatementTest, ObjectFunctions)
+{
+    TestControl *one = Place(main_stack, ZVStackGetCardByNumber(main_stack, 1), kZVObjectTypeButton, "one");
+    one->rect = {10, 20, 30, 40};
+    const std::pair<const char *, const char *> cases[] = {
+        {"put the owner of button \"one\" into gOut", "card \"A\""},
+        {"put owner(card 2) into gOut", "stack \"Main\""},
+        {"put the owner of stack \"Sub\" into gOut", "stack \"Main\""},
+        {"put within(button \"one\", \"10,20\") & within(button \"one\", \"39,59\") & within(button \"one\", "
+         "\"40,20\") into gOut",
+         "truetruefalse"},
+    };
+    for (const auto &[body, expected] : cases)
+    {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(Go(std::string("global gOut\n") + body), "Main/A");
+        EXPECT_EQ(Global("gOut"), expected);
+    }
+}

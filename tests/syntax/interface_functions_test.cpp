@@ -45,8 +45,8 @@ const Case kCases[] = {
     {"put value(\"1\" into msg", kParseError, "125", ""},
     {"put value(\"1\", ) into msg", kParseError, "441", ""},
     // mouse
-    {"put the mouse into msg", kExecError, "573", "Interface.Mouse"},
-    {"put mouse(1) into msg", kExecError, "573", "Interface.Mouse"},
+    {"put the mouse into msg", kRuns, "up", ""},
+    {"put mouse(1) into msg", kRuns, "up", ""},
     {"put mouse(\"left\") into msg", kExecError, "323", ""},
     {"put mouse(1, 2) into msg", kParseError, "246", ""},
     // selectedButton
@@ -70,7 +70,7 @@ const Case kCases[] = {
     {"put textHeightSum(field \"nowhere\") into msg", kExecError, "590", ""},
     {"put owner(button 1 into msg", kParseError, "125", ""},
     // topStack
-    {"put the topStack into msg", kExecError, "573", "Interface.TopStack"},
+    {"put the topStack into msg", kRuns, "", ""},
     {"put topWindow(2) into msg", kExecError, "573", "Interface.TopStackOf"},
     {"put topStack(\"x\") into msg", kExecError, "598", ""},
     {"put topStack(1, 2) into msg", kParseError, "421", ""},

@@ -17,10 +17,13 @@
 
 #include <string>
 
+// What the recorders heard last; the object forms' test reads it too.
+std::string g_transfer_call;
+
 namespace
 {
 
-std::string s_call;
+std::string &s_call = g_transfer_call;
 
 std::string S(ZVStringRef string) { return string == nullptr ? "-" : Text(string); }
 std::string S(ZVNameRef name) { return name == nullptr ? "-" : Text(ZVNameGetString(name)); }

@@ -332,28 +332,12 @@ public:
             ZVFunctionRoutineNotAvailable(ctxt, method);
             return;
         }
-        // The owner is the object model's: a control's card or group, a card's stack, a
-        // substack's main stack. Its name is the answer.
-        const uint32_t kNameProperty = 215;
-        ZVChunk owner(false);
-        owner.kind = kZVChunkKindOwner;
-        owner.source = object;
-        ZVObject *found = nullptr;
-        uint32_t found_part = 0;
-        bool ok = ZVChunkEvalObjectWithPart(&owner, ctxt, found, found_part, true);
-        owner.source = nullptr;
-        if (!ok || found == nullptr)
-        {
-            if (!ZVExecStatusIsError(ctxt.status))
-                ctxt.status = kZVExecStatusError;
-            return;
-        }
-        if (!ZVObjectGetNameOfKind(found, kNameProperty, r_value.stringref_value))
-        {
+        // The owner is what the object's "owner" property says: a control's card or group, a
+        // card's stack, a substack's main stack, nothing for a main stack.
+        const uint32_t kOwnerProperty = 354;
+        if (!ZVObjectGetProperty(target, ctxt, part, kOwnerProperty, nullptr, false, r_value) &&
+            !ZVExecStatusIsError(ctxt.status))
             ctxt.status = kZVExecStatusError;
-            return;
-        }
-        r_value.type = kZVExecValueTagStringRef;
     }
 };
 

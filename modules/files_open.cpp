@@ -1,4 +1,4 @@
-// The open-files table and the Files module's open and close of files and drivers. The streams
+// The Files module's open and close of files and drivers. The streams
 // come from the system interface, which resolves the engine path; a driver is opened as a
 // device. Failures are texts in the result, as the file commands report them.
 
@@ -12,13 +12,6 @@
 
 namespace
 {
-
-ZVOpenFileEntry *s_entries = nullptr;
-uint32_t s_count = 0;
-uint32_t s_capacity = 0;
-
-// The table holds at most this many entries: its count is 16 bits wide.
-constexpr uint32_t kMaxEntries = 65535;
 
 // The system interface's open modes.
 enum : uint32_t
@@ -50,28 +43,6 @@ uint32_t DetectEncoding(ZVStringRef path)
     if (read >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
         return 5;
     return 1;
-}
-
-bool Append(const ZVOpenFileEntry &entry)
-{
-    if (s_count == s_capacity)
-    {
-        if (s_capacity >= kMaxEntries)
-            return false;
-        uint32_t capacity = s_capacity == 0 ? 8 : s_capacity * 2;
-        if (capacity > kMaxEntries)
-            capacity = kMaxEntries;
-        ZVOpenFileEntry *grown = new (std::nothrow) ZVOpenFileEntry[capacity];
-        if (grown == nullptr)
-            return false;
-        for (uint32_t i = 0; i < s_count; i++)
-            grown[i] = s_entries[i];
-        delete[] s_entries;
-        s_entries = grown;
-        s_capacity = capacity;
-    }
-    s_entries[s_count++] = entry;
-    return true;
 }
 
 void OpenFileOrDriver(ZVExecContext &ctxt, ZVNameRef name, uint32_t mode, uint32_t encoding, bool driver)
@@ -110,7 +81,7 @@ void OpenFileOrDriver(ZVExecContext &ctxt, ZVNameRef name, uint32_t mode, uint32
         return;
     }
     entry.name = ZVValueRetain(path);
-    if (!Append(entry))
+    if (!ZVOpenFilesAppend(entry))
     {
         ZVValueRelease(entry.name);
         if (entry.read_stream != nullptr)
@@ -135,45 +106,6 @@ void CloseFileOrDriver(ZVExecContext &ctxt, ZVNameRef name)
 
 } // namespace
 
-uint32_t ZVOpenFilesCount() { return s_count; }
-
-ZVOpenFileEntry *ZVOpenFilesEntry(uint32_t index) { return index < s_count ? &s_entries[index] : nullptr; }
-
-bool ZVOpenFilesFind(ZVStringRef name, uint32_t &r_index)
-{
-    for (uint32_t i = s_count; i-- > 0;)
-        if (ZVStringIsEqualTo(s_entries[i].name, name, kZVStringOptionCompareExact))
-        {
-            r_index = i;
-            return true;
-        }
-    return false;
-}
-
-void ZVCloseOpenFile(uint32_t index)
-{
-    if (index >= s_count)
-        return;
-    ZVOpenFileEntry &entry = s_entries[index];
-    if (entry.read_stream != nullptr)
-        ZVStreamRelease(entry.read_stream);
-    if (entry.write_stream != nullptr && entry.write_stream != entry.read_stream)
-        ZVStreamRelease(entry.write_stream);
-    ZVValueRelease(entry.name);
-    for (uint32_t i = index + 1; i < s_count; i++)
-        s_entries[i - 1] = s_entries[i];
-    s_count--;
-}
-
-void ZVOpenFilesCloseAll()
-{
-    while (s_count > 0)
-        ZVCloseOpenFile(s_count - 1);
-    delete[] s_entries;
-    s_entries = nullptr;
-    s_capacity = 0;
-}
-
 void ZVFilesExecOpenFile(ZVExecContext &ctxt, ZVNameRef name, uint32_t mode, uint32_t encoding)
 {
     OpenFileOrDriver(ctxt, name, mode, encoding, false);
@@ -196,8 +128,8 @@ void ZVFilesEvalOpenFiles(ZVExecContext &ctxt, ZVStringRef &r_names)
         r_names = ZVValueRetain(ZVEmptyString);
         return;
     }
-    for (uint32_t i = 0; i < s_count; i++)
-        ZVListAppend(list, reinterpret_cast<ZVValueRef>(s_entries[i].name));
+    for (uint32_t i = 0; i < ZVOpenFilesCount(); i++)
+        ZVListAppend(list, reinterpret_cast<ZVValueRef>(ZVOpenFilesEntry(i)->name));
     if (!ZVListCopyAsStringAndRelease(list, r_names))
         r_names = ZVValueRetain(ZVEmptyString);
 }

@@ -61,9 +61,9 @@ void ThrowWithName(ZVExecContext &ctxt, int32_t code, ZVNameRef name)
 
 bool IsSpace(unichar_t c) { return ZVScriptGetCharClass(c) == kZVCharClassSpace; }
 
-// Appends the text as a literal of the language: quotes and line ends become constants joined
-// with "&", so that no part of it is read as code.
-bool AppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
+} // namespace
+
+bool ZVEngineAppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
 {
     uint32_t length = ZVStringGetLength(text);
     bool ok = ZVStringAppendNativeChar(out, '"');
@@ -85,6 +85,9 @@ bool AppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
     }
     return ok && ZVStringAppendNativeChar(out, '"');
 }
+
+namespace
+{
 
 bool IsFailureStatus(ZVExecStatus status) { return ZVExecStatusIsError(status); }
 
@@ -399,7 +402,7 @@ bool ZVEngineBuildMessageStatement(ZVExecContext &ctxt, ZVNameRef name, ZVParame
         ZVValueRef value = nullptr;
         ZVStringRef text = nullptr;
         ok = ZVParameterEval(parameters, ctxt, value) && ZVExecContextConvertToString(ctxt, value, text) &&
-             ZVStringAppendNativeChar(statement, ' ') && AppendQuotedLiteral(statement, text);
+             ZVStringAppendNativeChar(statement, ' ') && ZVEngineAppendQuotedLiteral(statement, text);
         ZVValueRelease(text);
         ZVValueRelease(value);
     }

@@ -418,22 +418,15 @@ bool ZVObject::focusnext(bool)
 }
 bool ZVObject::focusprevious(bool bottom) { return ZVObject::focusnext(bottom); }
 void ZVObject::focusout() {}
-// The input events' base behaviour comes with the input layer.
-bool ZVObject::keydown(ZVStringRef, uint32_t) { return false; }
-bool ZVObject::keyup(ZVStringRef, uint32_t) { return false; }
-bool ZVObject::mousemove(int16_t, int16_t) { return false; }
+// The input events' base behaviour is in object_events.cpp.
 void ZVObject::takemousefocus(ZVObject *child)
 {
     if (owner != nullptr)
         owner->takemousefocus(child);
 }
 void ZVObject::mouseleave() {}
-void ZVObject::dragstart() {}
-bool ZVObject::mousedown(uint16_t) { return false; }
-bool ZVObject::mouseup(uint16_t, bool) { return false; }
 bool ZVObject::doubledown(uint16_t) { return false; }
 bool ZVObject::doubleup(uint16_t) { return false; }
-void ZVObject::timer(ZVNameRef, ZVParameter *) {}
 uint16_t ZVObject::getfocusborderwidth() { return 0; }
 void ZVObject::applyrect(const ZVRectangle &p_rect) { rect = p_rect; }
 void ZVObject::select() { state |= kZVObjectStateSelected; }
@@ -459,7 +452,6 @@ ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *par
         return kZVExecStatusNotHandled;
     return ZVObjectBaseHandle(this, kind, message, parameters, pass_from);
 }
-void ZVObject::closemenu(bool, bool) { state &= ~(kZVObjectStateMenuOpen | kZVObjectStateMenuMouseDown); }
 void ZVObject::recompute() {}
 bool ZVObject::getshape(ZVObjectShape &r_shape)
 {

@@ -220,3 +220,25 @@ TEST_F(GfxTest, FlippedAndRotatedLayersUseAbsoluteEffectSizes)
     delete flipped;
     delete rotated;
 }
+
+// A sharp inner shadow offset by (3, 3) darkens the strips along the top and left edges inside
+// the object, where the moved alpha leaves it uncovered; nothing is drawn outside it.
+TEST_F(GfxTest, SharpInnerShadowDarkensTheEdgesItIsMovedAwayFrom)
+{
+    TestContext context(20, 20);
+    ZVGfxBitmapEffects effects = {};
+    effects.flags = kZVGfxBitmapEffectInnerShadow;
+    effects.inner_shadow = {0xFF000000, kZVGfxBlendModeSourceOver, 0, 0, 3, 3};
+    ZVGfxContextBeginLayerWithEffects(context, {4, 4, 12, 12}, effects);
+    ZVGfxContextSetFillRGBAColor(context, 1, 1, 1, 1);
+    FillRect(context, 4, 4, 12, 12);
+    ZVGfxContextEndLayer(context);
+    for (uint32_t y = 0; y < 20; y++)
+        for (uint32_t x = 0; x < 20; x++)
+        {
+            bool inside = x >= 4 && x < 16 && y >= 4 && y < 16;
+            bool strip = inside && (x < 7 || y < 7);
+            uint32_t expected = !inside ? 0 : strip ? 0xFF000000u : 0xFFFFFFFFu;
+            EXPECT_EQ(context.Pixel(x, y), expected) << x << "," << y;
+        }
+}

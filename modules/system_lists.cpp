@@ -16,7 +16,12 @@ void ListOrEmpty(bool (*list)(ZVStringRef &), ZVStringRef &r_list)
 }
 } // namespace
 
-void ZVNetworkEvalDNSServers(ZVExecContext &ctxt, ZVStringRef &r_list) { ListOrEmpty(ZVSystemListDNSServers, r_list); }
+void ZVNetworkEvalDNSServers(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    if (!ZVExecContextEnsureNetworkAccessAllowed(ctxt))
+        return;
+    ListOrEmpty(ZVSystemListDNSServers, r_list);
+}
 void ZVScriptingEvalAlternateLanguages(ZVExecContext &ctxt, ZVStringRef &r_list)
 {
     ListOrEmpty(ZVSystemListAlternateLanguages, r_list);

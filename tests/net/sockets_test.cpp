@@ -520,4 +520,44 @@ TEST_F(SocketsTest, IPv6PeersConnectByTheBracketedForm)
     EXPECT_EQ(outcome.out, "six\n::1\n");
     EXPECT_EQ(peer.Rest(), "b'back'\n");
 }
+
+// Traffic from many source ports cannot grow the table without bound: a listener keeps at most
+// 256 peers, the oldest going first.
+TEST_F(SocketsTest, DatagramPeersOfAListenerAreCapped)
+{
+    std::string port = FreePort();
+    Peer peer("port = int(sys.argv[1])\n"
+              "p = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); p.settimeout(0.1)\n"
+              "def sync(text):\n"
+              "    for i in range(100):\n"
+              "        p.sendto(text, ('127.0.0.1', port))\n"
+              "        try:\n"
+              "            return p.recvfrom(100)[0]\n"
+              "        except socket.timeout:\n"
+              "            pass\n"
+              "report('ready'); sync(b'sync')\n"
+              "for batch in range(6):\n"
+              "    for i in range(50):\n"
+              "        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+              "        s.sendto(b'x', ('127.0.0.1', port)); s.close()\n"
+              "    sync(b'sync')\n"
+              "p.sendto(b'done', ('127.0.0.1', port))\n",
+              {port});
+    EXPECT_EQ(peer.Line(), "ready");
+    const char *script = "on openStack\n"
+                         "  accept datagram connections on port @PORT@ with message \"dgram\"\n"
+                         "end openStack\n"
+                         "on dgram pFrom, pData\n"
+                         "  global gCount\n"
+                         "  if pData is \"x\" then add 1 to gCount\n"
+                         "  if pData is \"sync\" then write \"ok\" to socket pFrom\n"
+                         "  if pData is \"done\" then\n"
+                         "    put gCount && the number of lines of the openSockets\n"
+                         "    quit\n"
+                         "  end if\n"
+                         "end dgram\n";
+    Outcome outcome = Run(script, port);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "300 257\n");
+}
 } // namespace

@@ -273,6 +273,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Network.DNSServers", 1, ZVNetworkEvalDNSServers),
     ZV_ROW("Network.HostName", 1, ZVNetworkEvalHostName),
     ZV_ROW("Network.OpenSockets", 1, ZVNetworkEvalOpenSockets),
+    ZV_ROW("Network.CachedUrls", 1, ZVNetworkEvalCachedUrls),
     ZV_ROW("Scripting.AlternateLanguages", 1, ZVScriptingEvalAlternateLanguages),
     // Interface: the display's screen, mouse and keys
     ZV_ROW("Interface.ScreenDepth", 1, ZVInterfaceEvalScreenDepth),

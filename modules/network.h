@@ -23,7 +23,13 @@ void ZVNetworkEvalHostAddressToName(ZVExecContext &ctxt, ZVStringRef address, ZV
 void ZVNetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVNameRef message,
                                     ZVStringRef &r_addresses);
 
+// The URL functions: each sends its message and answers the result it leaves.
+void ZVNetworkEvalUrlStatus(ZVExecContext &ctxt, ZVStringRef url, ZVStringRef &r_status);
+void ZVNetworkEvalCachedUrls(ZVExecContext &ctxt, ZVStringRef &r_list);
+
 // The global properties' accessors, as the property table names them.
+void ZVNetworkGetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVNetworkSetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef value);
 void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double &r_value);
 void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double value);
 void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &ctxt, void *, ZVStringRef &r_value);

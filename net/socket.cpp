@@ -92,10 +92,8 @@ void ZVSocketSetError(ZVSocket *socket, const char *text)
     socket->error = copy;
 }
 
-void ZVSocketPostMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second, ZVValueRef third)
+bool ZVSocketMakeParameters(ZVValueRef first, ZVValueRef second, ZVValueRef third, ZVParameter *&r_chain)
 {
-    if (target == nullptr || message == nullptr || ZVDisplayCurrent == nullptr)
-        return;
     ZVValueRef values[3] = {first, second, third};
     ZVParameter *chain = nullptr, *last = nullptr;
     for (ZVValueRef value : values)
@@ -106,7 +104,7 @@ void ZVSocketPostMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, 
         if (!ZVParameterCreate(parameter))
         {
             ZVParameterDeleteChain(chain);
-            return;
+            return false;
         }
         ZVParameterSetValue(parameter, value);
         if (last == nullptr)
@@ -115,6 +113,16 @@ void ZVSocketPostMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, 
             last->next = parameter;
         last = parameter;
     }
+    r_chain = chain;
+    return true;
+}
+
+void ZVSocketPostMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second, ZVValueRef third)
+{
+    ZVParameter *chain = nullptr;
+    if (target == nullptr || message == nullptr || ZVDisplayCurrent == nullptr ||
+        !ZVSocketMakeParameters(first, second, third, chain))
+        return;
     ZVDisplayCurrent->AddMessageFromThread(target, message, ZVSystemGetCurrentTime(), chain);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/socket.h"
 
 class ZVObject;
+struct ZVParameter;
 struct ZVExecContext;
 
 // A queued read: a count of bytes, or everything up to and including a terminator.
@@ -126,6 +127,8 @@ bool ZVSocketFirstReadIsComplete(ZVSocket *socket);
 void ZVSocketDelete(ZVSocket *socket);
 // Sets the error text (a copy) that a close reports.
 void ZVSocketSetError(ZVSocket *socket, const char *text);
+// A parameter chain of up to three values (the first none ends it); false when it cannot be made.
+bool ZVSocketMakeParameters(ZVValueRef first, ZVValueRef second, ZVValueRef third, ZVParameter *&r_chain);
 // Queues a message to the object at once, with up to three values as its parameters.
 void ZVSocketPostMessage(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second = nullptr,
                          ZVValueRef third = nullptr);

@@ -150,6 +150,10 @@ void HostAddressToName(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r
 {
     ZVNetworkEvalHostAddressToName(ctxt, operand.stringref_value, r_result.stringref_value);
 }
+void UrlStatus(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVNetworkEvalUrlStatus(ctxt, operand.stringref_value, r_result.stringref_value);
+}
 
 void ChangeCase(ZVExecContext &ctxt, ZVStringRef text, bool upper, ZVExecValue &r_result)
 {
@@ -262,7 +266,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {240, 31, kZVExecValueTagStringRef, 59, {"Strings.CharToNum", 2}, kZVExecValueTagUInt, ZVConversionEvalCodepointToNum},
     {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlDecode},
     {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlEncode},
-    {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, nullptr},
+    {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, UrlStatus},
     {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
     {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
     {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, ArrayDecode},

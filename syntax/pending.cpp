@@ -100,12 +100,6 @@ __attribute__((weak)) void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringR
     ZVExecRoutineNotAvailable(ctxt, kZVDebuggingDebugDoMethod);
 }
 
-__attribute__((weak)) void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value,
-                                                                ZVValueRef url_result)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkReturnValueAndUrlResultMethod);
-}
-
 __attribute__((weak)) void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecContext &ctxt, ZVValueRef value,
                                                                        ZVVariableReference *url_result)
 {
@@ -352,21 +346,6 @@ __attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef i
 __attribute__((weak)) void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVServerIncludeMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkLoadUrlMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkUnloadUrlMethod);
-}
-
-__attribute__((weak)) void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkPostToUrlMethod);
 }
 
 __attribute__((weak)) void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)

@@ -560,4 +560,50 @@ TEST_F(SocketsTest, DatagramPeersOfAListenerAreCapped)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, "300 257\n");
 }
+
+// The URL commands and functions send their messages to the object whose handler runs, where a
+// library script does the work and answers in the result and the URL result.
+TEST_F(SocketsTest, UrlCommandsSendTheirMessages)
+{
+    const char *script = "on openStack\n"
+                         "  load url \"http://example.org/a\" with message \"done\"\n"
+                         "  unload url \"http://example.org/a\"\n"
+                         "  post \"data\" to url \"http://example.org/p\"\n"
+                         "  put \"post:\" & it & \":\" & the result\n"
+                         "  post \"x\" to url \"nonsense\"\n"
+                         "  put the result\n"
+                         "  put urlStatus(\"http://example.org/a\")\n"
+                         "  put the cachedUrls\n"
+                         "  set the itemDelimiter to \"|\"\n"
+                         "  repeat for each item t in \"proxy.example|proxy.example:2121|other:70000|x:21\"\n"
+                         "    set the ftpProxy to t\n"
+                         "    put \"[\" & the ftpProxy & \"]\"\n"
+                         "  end repeat\n"
+                         "  set the ftpProxy to empty\n"
+                         "  put \"[\" & the ftpProxy & \"]\"\n"
+                         "  quit\n"
+                         "end openStack\n"
+                         "on loadURL pUrl, pMessage\n"
+                         "  put \"loadURL:\" & pUrl & \":\" & pMessage\n"
+                         "end loadURL\n"
+                         "on unloadURL pUrl\n"
+                         "  put \"unloadURL:\" & pUrl\n"
+                         "end unloadURL\n"
+                         "on postURL pData, pUrl\n"
+                         "  put \"postURL:\" & pData & \":\" & pUrl\n"
+                         "  return \"posted\" with url \"the answer\"\n"
+                         "end postURL\n"
+                         "on getURLStatus pUrl\n"
+                         "  return \"cached\"\n"
+                         "end getURLStatus\n"
+                         "on getCachedURLs\n"
+                         "  return \"http://example.org/a\"\n"
+                         "end getCachedURLs\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "loadURL:http://example.org/a:done\nunloadURL:http://example.org/a\n"
+                           "postURL:data:http://example.org/p\npost:the answer:posted\ninvalid URL: nonsense\n"
+                           "cached\nhttp://example.org/a\n[proxy.example:80]\n[proxy.example:2121]\n"
+                           "[other:2121]\n[x:21]\n[]\n");
+}
 } // namespace

@@ -180,7 +180,7 @@ const Case kCases[] = {
     {"pass foo", "", kParseError, "269"},
     {"on test\nput twice(3)\nend test\nfunction twice x\nreturn x * 2\nend twice", "6", kRuns, ""},
     {"return", "", kParseError, "351"},
-    {"return 1 with url \"x\"", "", kExecError, "573"},
+    {"return 1 with url \"x\"", "", kRuns, ""},
     {"put 1 into v\nreturn 2 with url v", "", kExecError, "573"},
     {"return 1 with", "", kParseError, "351"},
     // declarations

@@ -34,7 +34,7 @@ ZVExecStatus Send(ZVExecContext &ctxt, const char *message, ZVValueRef first, ZV
     ZVExecStatus status =
         ZVObjectMessage(ctxt.object, ZVNameLookupCString(message), parameters, change_default, true, false);
     ZVParameterDeleteChain(parameters);
-    if (ZVExecStatusIsError(status))
+    if (status == kZVExecStatusError)
         ctxt.status = kZVExecStatusError;
     return status;
 }

@@ -28,6 +28,7 @@
 #include "stacks/card_ring.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
 #include "stacks/stack_object_services.h"
 
 ZVStack *ZVStaticDefaultStack = nullptr;
@@ -979,6 +980,12 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
             if (ZVStackSendMessage(this, "idle") != kZVExecStatusError)
                 ZVDisplayDelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
         }
+        return;
+    }
+    // The scroll of a clipped menu while the pointer rests over one of its ends.
+    if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
+    {
+        ZVStackMenuScrollTimer(this);
         return;
     }
     // A due message: sent along the message path like any other.

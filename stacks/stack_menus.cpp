@@ -1,7 +1,11 @@
 // A stack's small tables and links: the Alt-key mnemonics of its buttons, the objects told when
 // it goes, the scroll of a clipped menu, and the weak link of a sheet or drawer to the stack
 // whose window it is attached to.
+#include <algorithm>
+
 #include "foundation/foundation.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
 #include "objects/object_handle.h"
 #include "script/variable.h"
 #include "stacks/stack.h"
@@ -143,4 +147,95 @@ void ZVStackForEachAttached(ZVStack *stack, ZVStackAttachedFunction function, vo
             return;
         node = next;
     } while (node != head);
+}
+
+// ---- Clipped menus scrolled by the pointer -------------------------------------------------------
+
+namespace
+{
+constexpr uint32_t kMenuScrollSlow = 50; // ms between steps near the ends
+constexpr uint32_t kMenuScrollFast = 20; // beyond the window
+
+bool ScrolledDown(ZVStack *stack) { return stack->menuscroll < 0; }
+int32_t HiddenBelow(ZVStack *stack)
+{
+    return std::max(0, int32_t(stack->menuheight) - int32_t(stack->rect.height) + stack->menuscroll);
+}
+
+int32_t StepHeight(ZVStack *stack)
+{
+    ZVObject *first = stack->controls;
+    return first != nullptr && first->rect.height > 0 ? first->rect.height : 16;
+}
+
+void Schedule(ZVStack *stack)
+{
+    uint32_t delay = stack->scrollmode >= kZVMenuScrollUpFast ? kMenuScrollFast : kMenuScrollSlow;
+    ZVDisplayDelayMessage(stack, ZVNameLookupCString("internal"), delay);
+}
+} // namespace
+
+void ZVStackMenuTrackPointer(ZVStack *stack, int32_t y)
+{
+    if (stack == nullptr)
+        return;
+    uint8_t state = kZVMenuScrollNone;
+    if (ScrolledDown(stack) && y < 8)
+        state = y < 0 ? kZVMenuScrollUpFast : kZVMenuScrollUp;
+    else if (HiddenBelow(stack) > 0 && y >= int32_t(stack->rect.height) - 16)
+        state = y >= int32_t(stack->rect.height) ? kZVMenuScrollDownFast : kZVMenuScrollDown;
+    bool starting = state != kZVMenuScrollNone && stack->scrollmode == kZVMenuScrollNone;
+    stack->scrollmode = state;
+    if (starting && ZVStackMenuScrollStep(stack))
+        Schedule(stack);
+}
+
+bool ZVStackMenuScrollStep(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return false;
+    int32_t dy = 0;
+    if (stack->scrollmode == kZVMenuScrollUp || stack->scrollmode == kZVMenuScrollUpFast)
+        dy = std::min(StepHeight(stack), -int32_t(stack->menuscroll));
+    else if (stack->scrollmode == kZVMenuScrollDown || stack->scrollmode == kZVMenuScrollDownFast)
+        dy = -std::min(StepHeight(stack), HiddenBelow(stack));
+    if (dy == 0)
+    {
+        stack->scrollmode = kZVMenuScrollNone;
+        return false;
+    }
+    ZVStackScrollMenu(stack, int16_t(dy), true);
+    return true;
+}
+
+void ZVStackMenuScrollTimer(ZVStack *stack)
+{
+    if (stack != nullptr && stack->scrollmode != kZVMenuScrollNone && ZVStackMenuScrollStep(stack))
+        Schedule(stack);
+}
+
+void ZVStackScrollToFocus(ZVStack *stack)
+{
+    if (stack == nullptr || stack->curcard == nullptr)
+        return;
+    ZVObject *focused = ZVCardGetFocusedControl(stack->curcard);
+    if (focused == nullptr)
+        return;
+    int32_t top = focused->rect.y, bottom = top + focused->rect.height;
+    int32_t dy = 0;
+    if (top < 16)
+        dy = std::min(16 - top, -int32_t(stack->menuscroll));
+    else if (bottom > int32_t(stack->rect.height) - 16)
+        dy = -std::min(bottom - (int32_t(stack->rect.height) - 16), HiddenBelow(stack));
+    if (dy != 0)
+        ZVStackScrollMenu(stack, int16_t(dy), true);
+}
+
+int32_t ZVStackGetMenuItemOffset(ZVStack *stack, uint32_t number, int32_t fallback)
+{
+    ZVObject *button = stack != nullptr ? ZVCardFindObjectByNumber(stack->curcard, kZVObjectTypeButton, number, 0)
+                                        : nullptr;
+    if (button == nullptr)
+        return fallback;
+    return button->rect.y + button->rect.height / 2;
 }

@@ -462,3 +462,64 @@ void ZVStackSetIdleCallback(ZVStack *stack, ZVStackIdleCallback callback)
     stack->handledbits |= kZVHandledIdle;
     ZVDisplayDelayMessage(stack, ZVNameLookupCString("idle"), ZVIdleRate != 0 ? ZVIdleRate : 200);
 }
+
+// ---- Copies and windows ---------------------------------------------------------------------------------
+
+ZVStack *ZVStackClone(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return nullptr;
+    ZVStack *copy = nullptr;
+    if (!CopyStack(stack, copy))
+        return nullptr;
+    copy->owner = ZVHomeStack != nullptr ? static_cast<ZVObject *>(ZVHomeStack) : nullptr;
+    ZVStackJoinDispatcher(copy);
+    // Centred on the default stack, then moved on so that the copy does not hide its source; the
+    // engine's template stack at the origin is copied where it is.
+    if (ZVDefaultStack != nullptr && ZVDefaultStack != copy)
+    {
+        const ZVRectangle &around = ZVDefaultStack->rect;
+        copy->rect.x = int16_t(around.x + (int32_t(around.width) - int32_t(copy->rect.width)) / 2);
+        copy->rect.y = int16_t(around.y + (int32_t(around.height) - int32_t(copy->rect.height)) / 2);
+    }
+    if (stack->rect.x != 0 || stack->rect.y != 0)
+    {
+        copy->rect.x = int16_t(copy->rect.x + 32);
+        copy->rect.y = int16_t(copy->rect.y + 32);
+    }
+    ZVStackSendMessage(copy->curcard != nullptr ? copy->curcard : copy->cards, "newStack");
+    return copy;
+}
+
+void ZVStackStoreFileName(ZVStack *stack, ZVStringRef path)
+{
+    if (stack == nullptr)
+        return;
+    // Engine paths and native paths are the same here.
+    ZVStringRef copy = nullptr;
+    if (path != nullptr && !ZVStringCopy(path, copy))
+        return;
+    ZVValueRelease(stack->filename);
+    stack->filename = copy;
+}
+
+bool ZVStackCardHasObject(ZVStack *stack, uint32_t card_id, ZVObject *object)
+{
+    if (stack == nullptr || object == nullptr)
+        return false;
+    ZVCard *card = card_id != 0 ? ZVStackFindCard(stack, card_id) : nullptr;
+    if (card == nullptr)
+        card = stack->curcard;
+    return card != nullptr && ZVCardReferencesId(card, object->id);
+}
+
+void ZVStackTakeOverWindow(ZVStack *stack, ZVWindowRef window)
+{
+    if (stack == nullptr || window == nullptr)
+        return;
+    stack->window = window;
+    stack->state |= kZVStackStateForeign;
+    ZVRectangle rect;
+    if (ZVDisplayCurrent != nullptr && ZVDisplayCurrent->GetWindowGeometry(window, rect))
+        stack->rect = rect;
+}

@@ -162,3 +162,38 @@ bool ZVStackSetScriptFromText(ZVStack *stack, ZVStringRef text);
 void ZVStackSaveRequest(ZVStack *stack);
 // Stores a function run on every "idle" of the stack, and schedules "idle".
 void ZVStackSetIdleCallback(ZVStack *stack, ZVStackIdleCallback callback);
+
+// ---- Clipped menus -------------------------------------------------------------------------------
+
+// Scrolling states of a clipped menu while the pointer is over its ends.
+enum : uint8_t
+{
+    kZVMenuScrollNone = 0,
+    kZVMenuScrollUp = 3,
+    kZVMenuScrollDown = 4,
+    kZVMenuScrollUpFast = 5,
+    kZVMenuScrollDownFast = 6,
+};
+// The pointer at y (card coordinates) over a clipped menu: scrolling starts in the top 8 pixels
+// while the menu is scrolled, in the bottom 16 while content is hidden below (fast beyond the
+// window), and stops elsewhere. The "internal" timer repeats the steps.
+void ZVStackMenuTrackPointer(ZVStack *stack, int32_t y);
+// One step of the scroll in progress (the timer's); false when it has reached the end.
+bool ZVStackMenuScrollStep(ZVStack *stack);
+// The "internal" timer: a step, and the next one scheduled while the scroll goes on.
+void ZVStackMenuScrollTimer(ZVStack *stack);
+// Scrolls the focused item of the current card into view with 16 pixels to spare.
+void ZVStackScrollToFocus(ZVStack *stack);
+// The vertical centre of the button with the number on the current card, else the default.
+int32_t ZVStackGetMenuItemOffset(ZVStack *stack, uint32_t number, int32_t fallback);
+
+// ---- Copies and windows --------------------------------------------------------------------------
+
+// A copy of the stack added to the dispatcher, placed on the default stack 32 pixels right and
+// down, that has received "newStack".
+ZVStack *ZVStackClone(ZVStack *stack);
+void ZVStackStoreFileName(ZVStack *stack, ZVStringRef path);
+// Whether the card with the id (0: the current card) holds the object.
+bool ZVStackCardHasObject(ZVStack *stack, uint32_t card_id, ZVObject *object);
+// Makes a window of another program the stack's, taking its geometry.
+void ZVStackTakeOverWindow(ZVStack *stack, ZVWindowRef window);

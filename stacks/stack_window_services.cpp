@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/display.h"
+#include "display/stack_window.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/object.h"
@@ -522,6 +523,11 @@ void ZVStackPrepareRedraw(ZVStack *stack)
     stack->snapshot = nullptr;
     if ((stack->state & kZVStackStateRetitle) != 0)
         ZVStackUpdateTitle(stack);
+    if (stack->window != nullptr && stack->blendlevel != stack->oldblendlevel)
+    {
+        stack->oldblendlevel = stack->blendlevel;
+        ZVStackSetOpacity(stack, uint8_t(uint32_t(std::min<uint8_t>(stack->blendlevel, 100)) * 255 / 100));
+    }
 }
 
 void ZVStackShowWindow(ZVStack *stack)

@@ -3,6 +3,7 @@
 // bar of the focused stack. A recording display stands in for the window system.
 #include "stack_fixture.h"
 
+#include "objects/object_script.h"
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/stack_services.h"
@@ -405,6 +406,76 @@ TEST_F(StackServicesTest, AClosedMainStackToDestroyWaitsToBeDeleted)
     ZVStackCloseSubstackWindows(stack);
     EXPECT_TRUE(ZVStacksToDelete.entries.empty());
     stack->close();
+}
+
+// A clipped menu of five 20-pixel items shown 60 pixels high: scrolled at its top it does not
+// scroll further up; the bottom strip scrolls it down one item a step until the last shows.
+TEST_F(StackServicesTest, AClippedMenuScrollsBetweenItsEnds)
+{
+    ZVCard *card = stack->curcard;
+    std::vector<TestControl *> items;
+    for (int i = 0; i < 5; i++)
+    {
+        items.push_back(Place(stack, card, kZVObjectTypeButton, ("item" + std::to_string(i)).c_str()));
+        items.back()->rect = {0, int16_t(i * 20), 100, 20};
+    }
+    stack->rect = {0, 0, 100, 60};
+    stack->menuheight = 100;
+    ZVStackMenuTrackPointer(stack, 2);
+    EXPECT_EQ(stack->scrollmode, kZVMenuScrollNone);
+    EXPECT_EQ(stack->menuscroll, 0);
+    // In the bottom strip: a first step at once, then one per timer tick, never past the end.
+    ZVStackMenuTrackPointer(stack, 50);
+    EXPECT_EQ(stack->scrollmode, kZVMenuScrollDown);
+    EXPECT_EQ(stack->menuscroll, -20);
+    ZVStackMenuScrollTimer(stack);
+    ZVStackMenuScrollTimer(stack);
+    EXPECT_EQ(stack->menuscroll, -40);
+    EXPECT_EQ(items[4]->rect.y, 40);
+    EXPECT_EQ(stack->scrollmode, kZVMenuScrollNone);
+    // Above the window it scrolls back up fast, and stops at the top.
+    ZVStackMenuTrackPointer(stack, -3);
+    EXPECT_EQ(stack->scrollmode, kZVMenuScrollUpFast);
+    ZVStackMenuScrollTimer(stack);
+    ZVStackMenuScrollTimer(stack);
+    EXPECT_EQ(stack->menuscroll, 0);
+    EXPECT_EQ(items[0]->rect.y, 0);
+    // Leaving the strips stops a scroll in progress.
+    ZVStackMenuTrackPointer(stack, 55);
+    ZVStackMenuTrackPointer(stack, 30);
+    EXPECT_EQ(stack->scrollmode, kZVMenuScrollNone);
+    EXPECT_EQ(ZVStackGetMenuItemOffset(stack, 2, -1), items[1]->rect.y + 10);
+    EXPECT_EQ(ZVStackGetMenuItemOffset(stack, 9, -1), -1);
+    EXPECT_TRUE(ZVStackCardHasObject(stack, 0, items[0]));
+    ZVCard *other = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(stack, other));
+    EXPECT_FALSE(ZVStackCardHasObject(stack, other->id, items[0]));
+}
+
+TEST_F(StackServicesTest, AClonedStackIsPlacedApartAndHearsNewStack)
+{
+    ASSERT_TRUE(ZVDispatchCreate());
+    stack->rect = {100, 100, 200, 150};
+    ZVDefaultStack = stack;
+    ZVHomeStack = heard; // the owner of every main stack
+    // The copy takes the script along, and its handler of "newStack" renames it.
+    ZVStringRef script = Str("on newStack\nset the name of me to \"Fresh\"\nend newStack\n");
+    ASSERT_TRUE(ZVObjectSetScriptText(stack, script));
+    ZVValueRelease(script);
+    ZVStack *copy = ZVStackClone(stack);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rect.x, 132);
+    EXPECT_EQ(copy->rect.y, 132);
+    EXPECT_EQ(Text(copy->name), "Fresh");
+    EXPECT_EQ(Text(stack->name), "Notes");
+    EXPECT_TRUE(ZVDispatchIsStack(copy));
+    ZVStackLeaveDispatcher(copy);
+    ZVObjectDelete(copy);
+    ZVDispatchDelete();
+    ZVStringRef path = Str("/tmp/a.zv");
+    ZVStackStoreFileName(stack, path);
+    ZVValueRelease(path);
+    EXPECT_EQ(Text(stack->filename), "/tmp/a.zv");
 }
 
 } // namespace

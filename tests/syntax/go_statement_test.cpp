@@ -9,6 +9,7 @@
 #include "objects/object_script.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
+#include "syntax/core_statements.h"
 #include "stacks/card_ring.h"
 
 using namespace stacktest;
@@ -186,6 +187,40 @@ void ZVInterfaceExecGrab(ZVExecContext &ctxt, ZVObject *control, uint32_t part)
 {
     s_acted.push_back("grab " + Text(control->name));
 }
+void ZVInterfaceExecRelayerToLayer(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part,
+                                   uint32_t layer)
+{
+    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " layer " +
+                      std::to_string(layer));
+}
+void ZVInterfaceExecRelayerRelativeToControl(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part,
+                                             ZVObject *target, uint32_t target_part)
+{
+    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " " + Text(target->name));
+}
+void ZVInterfaceExecRelayerRelativeToOwner(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part)
+{
+    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " owner");
+}
+void ZVInterfaceExecSelectObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
+{
+    std::string line = "select";
+    for (uint32_t i = 0; i < count; i++)
+        line += " " + Text(objects[i].object->name);
+    s_acted.push_back(line);
+}
+void ZVInterfaceExecPlaceGroupOnCard(ZVExecContext &ctxt, ZVObject *group, ZVObject *card)
+{
+    s_acted.push_back("place " + Text(group->name) + " " + Text(card->name));
+}
+void ZVInterfaceExecRemoveGroupFromCard(ZVExecContext &ctxt, ZVObject *group, uint32_t part, ZVObject *card)
+{
+    s_acted.push_back("remove " + Text(group->name) + " " + Text(card->name));
+}
+void ZVInterfaceExecUngroupObject(ZVExecContext &ctxt, ZVObject *group)
+{
+    s_acted.push_back("ungroup " + Text(group->name));
+}
 
 // A command given several objects acts on each of them, and on none when one of them is not
 // there; a card where a control is wanted is refused.
@@ -194,6 +229,7 @@ TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
     ZVCard *a = ZVStackGetCardByNumber(main_stack, 1);
     Place(main_stack, a, kZVObjectTypeButton, "one");
     Place(main_stack, a, kZVObjectTypeButton, "two");
+    Place(main_stack, a, kZVObjectTypeGroup, "g");
     const std::pair<const char *, const char *> cases[] = {
         {"disable button \"one\" and button \"two\"", "disable one,disable two,|Main/A"},
         {"hilite button \"two\"", "hilite two,|Main/A"},
@@ -205,6 +241,19 @@ TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
         {"remove button \"one\" from card 2", "|error 484"},
         {"ungroup button \"one\"", "|error 607"},
         {"select text of this card", "|error 65"},
+        {"relayer button \"one\" to front of owner", "relayer one 3 owner,|Main/A"},
+        {"relayer button \"one\" after layer 2", "relayer one 2 layer 2,|Main/A"},
+        {"relayer button \"one\" before button \"two\"", "relayer one 1 two,|Main/A"},
+        {"relayer button \"one\" to back of button \"two\"", "relayer one 4 two,|Main/A"},
+        {"relayer button \"one\" after layer \"top\"", "|error 773"},
+        {"select button \"one\" and button \"two\"", "select one two,|Main/A"},
+        {"select button \"two\"", "select two,|Main/A"},
+        {"place group \"g\" onto card 2", "place g B,|Main/A"},
+        {"place group \"g\" into onto card 2", "place g B,|Main/A"},
+        {"place group \"g\" onto button \"one\"", "|error 390"},
+        {"remove group \"g\" from from card 1", "remove g A,|Main/A"},
+        {"remove group \"g\" from button \"one\"", "|error 485"},
+        {"ungroup group \"g\"", "ungroup g,|Main/A"},
     };
     for (const auto &[body, expected] : cases)
     {

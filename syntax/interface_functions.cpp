@@ -481,13 +481,17 @@ public:
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
-        static const ZVExecMethodInfo kAtLoc = {"Interface.ControlAtLoc", 2};
-        static const ZVExecMethodInfo kAtScreenLoc = {"Interface.ControlAtScreenLoc", 2};
         r_value = ZVExecValue{};
         ZVPoint location;
         if (!ZVExecContextEvalExprKind14(ctxt, point, 777, location))
             return;
-        ZVFunctionRoutineNotAvailable(ctxt, screen ? kAtScreenLoc : kAtLoc);
+        ZVInterfaceEvalControlAtLoc(ctxt, location, screen, r_value.stringref_value);
+        if (r_value.stringref_value == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        r_value.type = kZVExecValueTagStringRef;
     }
 };
 

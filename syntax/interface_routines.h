@@ -14,3 +14,6 @@ void ZVInterfaceEvalMouse(ZVExecContext &ctxt, uint32_t button, ZVNameRef &r_sta
 void ZVInterfaceEvalTopStack(ZVExecContext &ctxt, ZVStringRef &r_name);
 // Whether the point (in the object's card coordinates) lies within the object's rectangle.
 void ZVInterfaceEvalWithin(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint point, bool &r_within);
+// The topmost visible control of the default stack's current card at the point (in card
+// coordinates, or in screen coordinates with screen), as "control <layer>"; empty for none.
+void ZVInterfaceEvalControlAtLoc(ZVExecContext &ctxt, ZVPoint point, bool screen, ZVStringRef &r_control);

@@ -272,6 +272,13 @@ TEST_F(GoStatementTest, ObjectFunctions)
 {
     TestControl *one = Place(main_stack, ZVStackGetCardByNumber(main_stack, 1), kZVObjectTypeButton, "one");
     one->rect = {10, 20, 30, 40};
+    one->flags |= kZVObjectFlagVisible;
+    TestControl *two = Place(main_stack, ZVStackGetCardByNumber(main_stack, 1), kZVObjectTypeButton, "two");
+    two->rect = {30, 20, 30, 40};
+    two->flags |= kZVObjectFlagVisible;
+    TestControl *hidden = Place(main_stack, ZVStackGetCardByNumber(main_stack, 1), kZVObjectTypeButton, "hidden");
+    hidden->rect = {0, 0, 100, 100};
+    hidden->flags &= ~kZVObjectFlagVisible;
     const std::pair<const char *, const char *> cases[] = {
         {"put the owner of button \"one\" into gOut", "card \"A\""},
         {"put owner(card 2) into gOut", "stack \"Main\""},
@@ -279,6 +286,9 @@ TEST_F(GoStatementTest, ObjectFunctions)
         {"put within(button \"one\", \"10,20\") & within(button \"one\", \"39,59\") & within(button \"one\", "
          "\"40,20\") into gOut",
          "truetruefalse"},
+        // the topmost visible control at the point
+        {"put controlAtLoc(\"15,25\") & \"/\" & controlAtLoc(\"35,25\") & \"/\" & controlAtLoc(\"90,90\") into gOut",
+         "control 1/control 2/"},
     };
     for (const auto &[body, expected] : cases)
     {

@@ -79,8 +79,8 @@ const Case kCases[] = {
     {"put within(button 1 \"1,2\") into msg", kParseError, "452", ""},
     {"put within(button 1, \"1,2\" into msg", kParseError, "125", ""},
     // controlAtLoc
-    {"put controlAtLoc(\"1,2\") into msg", kExecError, "573", "Interface.ControlAtLoc"},
-    {"put controlAtScreenLoc(\"1,2\") into msg", kExecError, "573", "Interface.ControlAtScreenLoc"},
+    {"put controlAtLoc(\"1,2\") into msg", kRuns, "", ""},
+    {"put controlAtScreenLoc(\"1,2\") into msg", kRuns, "", ""},
     {"put controlAtLoc(\"x\") into msg", kExecError, "777", ""},
     {"put controlAtLoc() into msg", kParseError, "522", ""},
     // measureText

@@ -3,6 +3,7 @@
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "host/engine.h"
+#include "externals/external.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -860,8 +861,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     if (!ZVNoUserInterface)
         ZVDisplayGtkCreate();
-    // Stacks and cards.
+    // Stacks and cards, and the externals their scripts may load.
     ZVStacksInstallServices();
+    ZVExternalsInstall();
     // Sockets: an object that goes closes its sockets.
     ZVSocketsInstall();
     // The project loader opens the main stack it loaded (the stack's own open operation) after
@@ -971,6 +973,7 @@ int ZVEngineClose()
     ZVSecurityFinalize();
     ZVSystemFinalize();
     ZVExternalsUnloadAll();
+    ZVExternalCacheClear();
     for (int16_t i = 0; i < ZVEngineOpenRequestCount; i++)
         ZVValueRelease(ZVEngineOpenRequests[i]);
     free(ZVEngineOpenRequests);

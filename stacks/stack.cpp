@@ -229,6 +229,7 @@ void ZVStack::destroy()
             break;
     }
     ZVStackViewDestroy(this);
+    ZVStackUnloadExternals(this);
     extflags &= ~kZVStackExtSubstackColors;
     // Attachments are told last first.
     for (uint32_t i = nattachments; i > 0; i--)
@@ -658,6 +659,40 @@ ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef p_name)
     return nullptr;
 }
 
+// ---- Externals --------------------------------------------------------------------------------------
+
+namespace
+{
+ZVStackExternalServices s_external_services = {};
+} // namespace
+
+void ZVStackExternalServicesInstall(const ZVStackExternalServices *services)
+{
+    s_external_services = services != nullptr ? *services : ZVStackExternalServices{};
+}
+
+void ZVStackLoadExternals(ZVStack *stack)
+{
+    if (stack->externalhandlers == nullptr && s_external_services.load != nullptr && stack->externals != nullptr &&
+        ZVStringGetLength(stack->externals) > 0)
+        stack->externalhandlers = s_external_services.load(stack);
+}
+
+void ZVStackUnloadExternals(ZVStack *stack)
+{
+    ZVExternalHandlerList *list = stack->externalhandlers;
+    stack->externalhandlers = nullptr;
+    if (list != nullptr && s_external_services.destroy != nullptr)
+        s_external_services.destroy(list);
+}
+
+bool ZVStackListExternals(ZVStack *stack, uint32_t which, ZVStringRef &r_names)
+{
+    if (stack->externalhandlers == nullptr || s_external_services.list == nullptr)
+        return false;
+    return s_external_services.list(stack->externalhandlers, which, r_names);
+}
+
 // ---- Open and close ---------------------------------------------------------------------------------
 
 bool ZVStackIsOpen(ZVStack *stack) { return stack != nullptr && stack->opened > 0; }
@@ -732,7 +767,10 @@ void ZVStack::close()
         main->opensubstacks--;
     ZVObjectBaseClose(this);
     if (opened == 0)
+    {
         mode = kZVStackModeClosed;
+        ZVStackUnloadExternals(this);
+    }
     snapshot = nullptr;
     state &= ~(kZVStackStateClosing | kZVStackStateFocused | kZVStackStateEffectPlaying);
 }
@@ -1004,6 +1042,15 @@ ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *para
         return ZVDynamicPathCard->handle(kind, message, parameters, this);
     }
     ZVExecStatus status = ZVObjectRunHandlers(this, kind, message, parameters);
+    // After the stack's own script come its externals; a pass by the script stays a pass when
+    // none of them has the handler.
+    if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) && externalhandlers != nullptr &&
+        s_external_services.handle != nullptr)
+    {
+        ZVExecStatus answer = s_external_services.handle(externalhandlers, this, kind, message, parameters);
+        if (!(status == kZVExecStatusPass && answer == kZVExecStatusNotHandled))
+            status = answer;
+    }
     if (pass_from != nullptr && (status == kZVExecStatusPass || status == kZVExecStatusNotHandled))
     {
         ZVExecStatus owner_status;

@@ -284,6 +284,27 @@ bool ZVStackResolveRelativePathIfExists(ZVStack *stack, ZVStringRef path, ZVStri
 void ZVStackRelayout(ZVStack *stack);
 // ZVStackRectToGlobal is the stack services' call (script/object_services.h).
 
+// What the externals layer does for stacks; it installs the table at engine start. Without it a
+// stack loads no externals and its lists of external handlers are empty.
+struct ZVStackExternalServices
+{
+    // Loads the modules of the stack's "externals" property into a handler list (none when no
+    // handler came in).
+    ZVExternalHandlerList *(*load)(ZVStack *stack);
+    void (*destroy)(ZVExternalHandlerList *list);
+    // 10 when no external of the list handles the name.
+    ZVExecStatus (*handle)(ZVExternalHandlerList *list, ZVObject *object, uint32_t kind, ZVNameRef message,
+                           ZVParameter *parameters);
+    // Which 0 the packages, 1 the commands, 2 the functions, one per line.
+    bool (*list)(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names);
+};
+void ZVStackExternalServicesInstall(const ZVStackExternalServices *services);
+// Loads the stack's externals when it has none loaded; drops them.
+void ZVStackLoadExternals(ZVStack *stack);
+void ZVStackUnloadExternals(ZVStack *stack);
+// The names the stack's externals offer, as ZVStackExternalServices::list.
+bool ZVStackListExternals(ZVStack *stack, uint32_t which, ZVStringRef &r_names);
+
 // The main stack of a stack (itself for a main stack).
 ZVStack *ZVStackGetMainStack(ZVStack *stack);
 // Appends a card at the end of the card order (the first becomes current), a substack to a main

@@ -292,6 +292,8 @@ bool ZVStackOpenRect(ZVStack *stack, const ZVRectangle &rect, int32_t mode, ZVSt
     ZVStackCreateWindow(stack);
 
     ZVObjectBaseOpen(stack);
+    // The stack's externals answer from its first opening message on.
+    ZVStackLoadExternals(stack);
     ZVStack *main = ZVStackGetMainStack(stack);
     if (main != stack)
         main->opensubstacks++; // its resources stay while a substack is open

@@ -104,7 +104,6 @@ void SetIgnored(ZVExecContext &, void *, bool) {}
 void GetZero(ZVExecContext &, void *, uint32_t &r_value) { r_value = 0; }
 void GetZeroInt(ZVExecContext &, void *, int32_t &r_value) { r_value = 0; }
 void GetSize(ZVExecContext &, void *, uint32_t &r_value) { r_value = 10000; }
-void GetEmpty(ZVExecContext &, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ZVEmptyString); }
 // The recent cards of this stack, newest first.
 void GetStackRecentCards(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
 {
@@ -781,6 +780,12 @@ void SetExternals(ZVExecContext &, void *target, ZVStringRef value)
     ZVStack *stack = StackOf(target);
     ZVValueRelease(stack->externals);
     stack->externals = ZVValueRetain(value != nullptr ? value : ZVEmptyString);
+}
+
+template <uint32_t Which> void GetExternalNames(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    if (!ZVStackListExternals(StackOf(target), Which, r_value))
+        r_value = ZVValueRetain(ZVEmptyString);
 }
 
 void GetStackFiles(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)

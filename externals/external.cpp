@@ -61,8 +61,9 @@ ZVSystemModuleRef LoadModule(ZVStack *stack, ZVStringRef path, bool &r_unloadabl
     {
         uint32_t slash = 0;
         ZVStringRef beside = nullptr;
+        ZVRange folder = {};
         if (ZVStringLastIndexOfChar(ZVEngineExecutablePath, '/', UINT32_MAX, kZVStringOptionCompareExact, slash) &&
-            ZVStringFormat(beside, "%*@/%@", ZVRangeMake(0, slash), ZVEngineExecutablePath, path))
+            (folder = ZVRangeMake(0, slash), ZVStringFormat(beside, "%*@/%@", &folder, ZVEngineExecutablePath, path)))
             module = TryLoad(beside, r_unloadable);
         ZVValueRelease(beside);
     }

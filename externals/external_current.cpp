@@ -398,6 +398,8 @@ ZVExternalError PropertyAccess(ZVExternalObjectRef ref, const char *name, const 
             error = kZVExternalErrorOutOfMemory;
         else
         {
+            // The value took over what the record held.
+            exec = ZVExecValue{};
             exec.type = kZVExecValueTagNone;
             if (!value->SetValue(read))
                 error = kZVExternalErrorOutOfMemory;
@@ -451,6 +453,21 @@ ZVExternalError BreakWait()
     return kZVExternalErrorNone;
 }
 
+// The errors of a failed evaluation are the module's to handle, through the error code: they
+// are taken back out of the lists unless the lists held errors already.
+struct ErrorScope
+{
+    bool execution_empty = ZVErrorListIsEmpty(ZVExecutionErrorList);
+    bool parse_empty = ZVErrorListIsEmpty(ZVParseErrorList);
+    void Forget()
+    {
+        if (execution_empty)
+            ZVErrorListClear(ZVExecutionErrorList);
+        if (parse_empty)
+            ZVErrorListClear(ZVParseErrorList);
+    }
+};
+
 ZVExternalError Evaluate(const char *expression, uint32_t, ZVExternalVariableRef *, uint32_t,
                          ZVExternalVariableRef result_ref)
 {
@@ -468,10 +485,14 @@ ZVExternalError Evaluate(const char *expression, uint32_t, ZVExternalVariableRef
     ZVExecStatus saved = ctxt.status;
     ctxt.status = kZVExecStatusNormal;
     ZVValueRef value = nullptr;
+    ErrorScope errors;
     bool evaluated = ZVHandlerEvalExpression(ctxt.handler, ctxt, text, value);
     ZVExternalError error = kZVExternalErrorNone;
     if (!evaluated || ZVExecStatusIsError(ctxt.status))
+    {
+        errors.Forget();
         error = kZVExternalErrorFailed;
+    }
     else if (!result->SetValue(value))
         error = kZVExternalErrorOutOfMemory;
     ctxt.status = saved;
@@ -492,8 +513,14 @@ ZVExternalError Execute(const char *statements, uint32_t, ZVExternalVariableRef 
     ZVExecContext &ctxt = *ZVCurrentExecContext;
     ZVExecStatus saved = ctxt.status;
     ctxt.status = kZVExecStatusNormal;
+    ErrorScope errors;
     ZVHandlerDoScript(ctxt.handler, ctxt, text, ctxt.line, ctxt.column);
-    ZVExternalError error = ZVExecStatusIsError(ctxt.status) ? kZVExternalErrorFailed : kZVExternalErrorNone;
+    ZVExternalError error = kZVExternalErrorNone;
+    if (ZVExecStatusIsError(ctxt.status))
+    {
+        errors.Forget();
+        error = kZVExternalErrorFailed;
+    }
     ctxt.status = saved;
     ZVValueRelease(text);
     return error;

@@ -143,9 +143,16 @@ char *EvalIn(const char *expression, bool utf8, int32_t *r_code)
     ZVExecStatus saved = caller->status;
     caller->status = kZVExecStatusNormal;
     ZVValueRef value = nullptr;
+    bool lists_empty = ZVErrorListIsEmpty(ZVExecutionErrorList) && ZVErrorListIsEmpty(ZVParseErrorList);
     bool evaluated = ZVHandlerEvalExpression(caller->handler, *caller, text, value);
     bool failed = !evaluated || ZVExecStatusIsError(caller->status) ||
                   caller->status == kZVExecStatusExitAllHandlers;
+    // The module learns of the failure from the code; the script does not catch it later.
+    if (failed && lists_empty)
+    {
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVErrorListClear(ZVParseErrorList);
+    }
     caller->status = saved;
     ZVValueRelease(text);
     char *answer = failed ? nullptr : ExportValue(value, utf8);

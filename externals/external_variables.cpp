@@ -106,6 +106,8 @@ bool ConvertOctals(uint32_t options)
     }
 }
 
+ZVValueRef RetainOrNone(ZVValueRef value) { return value != nullptr ? ZVValueRetain(value) : nullptr; }
+
 bool IsEmptyValue(ZVValueRef value) { return value == nullptr || ZVValueIsEmpty(value); }
 
 bool IsArrayValue(ZVValueRef value)
@@ -350,7 +352,7 @@ ZVExternalError ValueFromKind(uint32_t options, void *value, ZVValueRef &r_value
         ZVExternalVariable *other = ZVExternalVariableFromRef(static_cast<ZVExternalVariableRef>(value));
         if (other == nullptr)
             return kZVExternalErrorNoVariable;
-        r_value = ZVValueRetain(other->GetValue());
+        r_value = RetainOrNone(other->GetValue());
         return kZVExternalErrorNone;
     }
     case kZVExternalValueBoolean:
@@ -711,8 +713,8 @@ ZVExternalError ZVExternalVariableExchange(ZVExternalVariableRef first_ref, ZVEx
     ZVExternalVariable *second = ZVExternalVariableFromRef(second_ref);
     if (first == nullptr || second == nullptr)
         return kZVExternalErrorNoVariable;
-    ZVValueRef a = ZVValueRetain(first->GetValue());
-    ZVValueRef b = ZVValueRetain(second->GetValue());
+    ZVValueRef a = RetainOrNone(first->GetValue());
+    ZVValueRef b = RetainOrNone(second->GetValue());
     bool ok = first->SetValue(b) && second->SetValue(a);
     ZVValueRelease(a);
     ZVValueRelease(b);

@@ -102,7 +102,8 @@ ZVSystemModuleRef ZVModuleLoadByName(ZVStringRef name)
         if (slash > 0)
             folder = slash - 1;
         ZVStringRef relative;
-        if (ZVStringFormat(relative, "%*@/%@", ZVRangeMake(0, folder), ZVEngineExecutablePath, path))
+        ZVRange range = ZVRangeMake(0, folder);
+        if (ZVStringFormat(relative, "%*@/%@", &range, ZVEngineExecutablePath, path))
         {
             module = ZVSystemLoadModule(relative);
             ZVValueRelease(relative);

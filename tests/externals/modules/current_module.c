@@ -330,14 +330,15 @@ static bool Variables(ZVExternalVariableRef *arguments, uint32_t count, ZVExtern
     s_table->variable_query(temporary, kZVExternalVariableQueryFormat, &format);
     s_table->variable_exchange(temporary, other);
     char *swapped = TextOf(other);
+    ZVExternalError query = s_table->variable_query(other, 99, &format);
     s_table->variable_release(temporary);
     s_table->variable_release(temporary);
     s_table->variable_release(other);
     char text[256];
     snprintf(text, sizeof text, "%u %s %s %u %s | %u %u %u %u %u %u", retention, temporary_flag ? "temporary" : "kept",
              empty ? "empty" : "full", format, swapped, s_table->variable_create(NULL),
-             s_table->variable_release(NULL), s_table->variable_query(other, 99, &format),
-             s_table->unsupported_11(), s_table->context_query(99, 0, &format), s_table->interface_query(9, &format));
+             s_table->variable_release(NULL), query, s_table->unsupported_11(), s_table->context_query(99, 0, &format),
+             s_table->interface_query(9, &format));
     free(swapped);
     Answer(result, text);
     return true;

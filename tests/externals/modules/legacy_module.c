@@ -89,8 +89,8 @@ static void Variables(char **arguments, int32_t count, char **r_result, bool *r_
     int32_t sequence_code = 0;
     Call(kZVLegacySetArray, "tList", NULL, (const char *)&sequence, &sequence_code);
 
-    snprintf(text, sizeof text, "%s %d|%s %d|%d %s|%.*s %d|%d|%u %u %d|%d", local != NULL ? local : "null", code,
-             none != NULL ? none : "null", missing, set_code, after != NULL ? after : "null", (int)value.length,
+    snprintf(text, sizeof text, "%s %d|%s %d|%d %zu|%.*s %d|%d|%u %u %d|%d", local != NULL ? local : "null", code,
+             none != NULL ? none : "null", missing, set_code, after != NULL ? strlen(after) : 0, (int)value.length,
              value.buffer != NULL ? value.buffer : "", element_code, store_code, elements, total, array_code,
              sequence_code);
     s_engine_free(local);
@@ -105,11 +105,11 @@ static void Callbacks(char **arguments, int32_t count, char **r_result, bool *r_
 {
     char text[1024];
     int32_t eval_code = 0, bad_code = 0, global_code = 0, send_code = 0, get_code = 0, convert_code = 0;
-    char *sum = Call(kZVLegacyEvalExpressionUTF8, "tLocal & \"!\"", NULL, NULL, &eval_code);
+    char *sum = Call(kZVLegacyEvalExpressionUTF8, "the length of tLocal", NULL, NULL, &eval_code);
     char *bad = Call(kZVLegacyEvalExpression, "1 +", NULL, NULL, &bad_code);
     Call(kZVLegacySetGlobalUTF8, "gFromExternal", "\xE2\x82\xAC", NULL, &global_code);
     char *global = Call(kZVLegacyGetGlobal, "gFromExternal", NULL, NULL, &get_code);
-    Call(kZVLegacySendCardMessage, "put \"sent\" into gSent", NULL, NULL, &send_code);
+    Call(kZVLegacySendCardMessage, "global gSent\nput \"sent\" into gSent", NULL, NULL, &send_code);
     char *utf8 = Call(kZVLegacyNativeToUTF8, "\xE9", NULL, NULL, &convert_code);
     char *native = Call(kZVLegacyUTF8ToNative, "\xC3\xA9", NULL, NULL, &convert_code);
     snprintf(text, sizeof text, "%s %d|%s %d|%d %d %02x|%d|%02x%02x %02x|%d%d%d%d%d%d|%d", sum != NULL ? sum : "null",

@@ -293,6 +293,27 @@ ZVExternalError TextOf(ZVExternalVariable *variable, uint32_t options, ZVStringR
     return ZVExternalValueToString(variable->GetValue(), options, r_string);
 }
 
+// The native text of a variable's value, in a buffer the caller frees.
+ZVExternalError NativeTextOf(ZVExternalVariable *variable, uint32_t options, char *&r_bytes, uint32_t &r_length)
+{
+    ZVStringRef text = nullptr;
+    ZVExternalError error = TextOf(variable, options, text);
+    if (error == kZVExternalErrorNone && !NativeOf(text, r_bytes, r_length))
+        error = kZVExternalErrorOutOfMemory;
+    ZVValueRelease(text);
+    return error;
+}
+
+// The handle behind a reference, with the checks every function makes first: a handle (3) and,
+// when the function needs one, a value pointer (4).
+ZVExternalError Checked(ZVExternalVariableRef ref, const void *pointer, ZVExternalVariable *&r_variable)
+{
+    r_variable = ZVExternalVariableFromRef(ref);
+    if (r_variable == nullptr)
+        return kZVExternalErrorNoVariable;
+    return pointer == nullptr ? kZVExternalErrorNoValue : kZVExternalErrorNone;
+}
+
 // A string made from a value of a text kind (5 to 10, 22).
 ZVExternalError StringFromKind(uint32_t kind, const void *value, ZVStringRef &r_string)
 {
@@ -418,18 +439,12 @@ ZVExternalError FetchInteger(ZVExternalVariable *variable, uint32_t options, boo
         r_value = int64_t(whole);
         return kZVExternalErrorNone;
     }
-    ZVStringRef text = nullptr;
-    ZVExternalError error = TextOf(variable, options, text);
-    if (error != kZVExternalErrorNone)
-        return error;
     char *bytes = nullptr;
     uint32_t length = 0;
-    if (!NativeOf(text, bytes, length))
-        error = kZVExternalErrorOutOfMemory;
-    else
+    ZVExternalError error = NativeTextOf(variable, options, bytes, length);
+    if (error == kZVExternalErrorNone)
         error = ParseInteger(bytes, length, ConvertOctals(options), is_unsigned, r_value);
     ZVMemoryDeallocate(bytes);
-    ZVValueRelease(text);
     return error;
 }
 } // namespace
@@ -638,11 +653,10 @@ ZVExternalError ZVExternalVariableRelease(ZVExternalVariableRef variable)
 
 ZVExternalError ZVExternalVariableQuery(ZVExternalVariableRef ref, uint32_t selector, void *r_value)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (r_value == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, r_value, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     ZVValueRef value = variable->GetValue();
     bool empty = IsEmptyValue(value);
     bool array = IsArrayValue(value);
@@ -723,11 +737,10 @@ ZVExternalError ZVExternalVariableExchange(ZVExternalVariableRef first_ref, ZVEx
 
 ZVExternalError ZVExternalVariableStore(ZVExternalVariableRef ref, uint32_t options, void *value)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (value == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, value, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     ZVValueRef made = nullptr;
     ZVExternalError error = ValueFromKind(options, value, made);
     if (error != kZVExternalErrorNone)
@@ -739,11 +752,10 @@ ZVExternalError ZVExternalVariableStore(ZVExternalVariableRef ref, uint32_t opti
 
 ZVExternalError ZVExternalVariableFetch(ZVExternalVariableRef ref, uint32_t options, void *r_value)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (r_value == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, r_value, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     uint32_t kind = KindOf(options);
     ZVValueRef value = variable->GetValue();
     switch (kind)
@@ -793,18 +805,12 @@ ZVExternalError ZVExternalVariableFetch(ZVExternalVariableRef ref, uint32_t opti
             *static_cast<double *>(r_value) = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(value));
             return kZVExternalErrorNone;
         }
-        ZVStringRef text = nullptr;
-        ZVExternalError error = TextOf(variable, options, text);
-        if (error != kZVExternalErrorNone)
-            return error;
         char *bytes = nullptr;
         uint32_t length = 0;
-        if (!NativeOf(text, bytes, length))
-            error = kZVExternalErrorOutOfMemory;
-        else
+        ZVExternalError error = NativeTextOf(variable, options, bytes, length);
+        if (error == kZVExternalErrorNone)
             error = ParseReal(bytes, length, ConvertOctals(options), *static_cast<double *>(r_value));
         ZVMemoryDeallocate(bytes);
-        ZVValueRelease(text);
         return error;
     }
     default:
@@ -822,11 +828,10 @@ ZVExternalError ZVExternalVariableFetch(ZVExternalVariableRef ref, uint32_t opti
 
 ZVExternalError ZVExternalVariableAppend(ZVExternalVariableRef ref, uint32_t options, void *value)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (value == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, value, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     ZVStringRef current = nullptr;
     ZVExternalError error = TextOf(variable, options, current);
     if (error != kZVExternalErrorNone)
@@ -874,11 +879,10 @@ ZVExternalError ZVExternalVariableAppend(ZVExternalVariableRef ref, uint32_t opt
 
 ZVExternalError ZVExternalVariableCountKeys(ZVExternalVariableRef ref, uint32_t *r_count)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (r_count == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, r_count, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     ZVValueRef value = variable->GetValue();
     if (IsEmptyValue(value))
         *r_count = 0;
@@ -943,11 +947,10 @@ ZVExternalError ZVExternalVariableIterate(ZVExternalVariableRef ref, uintptr_t *
 
 ZVExternalError ZVExternalVariableRemoveKey(ZVExternalVariableRef ref, uint32_t options, void *key)
 {
-    ZVExternalVariable *variable = ZVExternalVariableFromRef(ref);
-    if (variable == nullptr)
-        return kZVExternalErrorNoVariable;
-    if (key == nullptr)
-        return kZVExternalErrorNoValue;
+    ZVExternalVariable *variable = nullptr;
+    ZVExternalError checked = Checked(ref, key, variable);
+    if (checked != kZVExternalErrorNone)
+        return checked;
     ZVValueRef value = variable->GetValue();
     if (!IsArrayValue(value))
         return kZVExternalErrorNotAnArray;

@@ -732,8 +732,14 @@ ZVObjectFontAttrs *FontAttrs(ZVObject *object, uint8_t flag)
     return object->fontattrs != nullptr && (object->fontattrflags & flag) != 0 ? object->fontattrs : nullptr;
 }
 
-// The dispatcher's defaults at the top of the owner chain.
-uint32_t DefaultTextSize() { return ZVDispatchDefaultFontSize != 0 ? ZVDispatchDefaultFontSize : 14; }
+// The first own size up the owners; the dispatcher's default at the top.
+uint32_t EffectiveTextSize(ZVObject *object)
+{
+    ZVObject *owner = FirstSetting(object, [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
+    if (owner != nullptr)
+        return owner->fontattrs->size;
+    return ZVDispatchDefaultFontSize != 0 ? ZVDispatchDefaultFontSize : 14;
+}
 
 void GetTextHeight(ZVExecContext &, void *target, void **x_value)
 {
@@ -744,19 +750,11 @@ void GetTextHeight(ZVExecContext &, void *target, void **x_value)
         *static_cast<uint32_t *>(*x_value) = height;
 }
 
+// The object's own line height: its text height, or four thirds of the text size in force.
 void GetEffectiveTextHeight(ZVExecContext &, void *target, uint32_t &r_value)
 {
-    ZVObject *owner = FirstSetting(ObjectOf(target), [](ZVObject *o) { return o->textheight != 0; });
-    if (owner != nullptr)
-    {
-        r_value = owner->textheight;
-        return;
-    }
-    // Without a setting the line height is four thirds of the effective text size.
-    ZVObject *sized =
-        FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
-    uint32_t size = sized != nullptr ? sized->fontattrs->size : DefaultTextSize();
-    r_value = size * 4 / 3;
+    ZVObject *object = ObjectOf(target);
+    r_value = object->textheight != 0 ? object->textheight : EffectiveTextSize(object) * 4 / 3;
 }
 
 void GetTextFont(ZVExecContext &, void *target, void **x_value)
@@ -793,9 +791,7 @@ void GetTextSize(ZVExecContext &, void *target, void **x_value)
 
 void GetEffectiveTextSize(ZVExecContext &, void *target, uint32_t &r_value)
 {
-    ZVObject *owner =
-        FirstSetting(ObjectOf(target), [](ZVObject *o) { return FontAttrs(o, kZVObjectFontAttrSize) != nullptr; });
-    r_value = owner != nullptr ? owner->fontattrs->size : DefaultTextSize();
+    r_value = EffectiveTextSize(ObjectOf(target));
 }
 
 // An unset style is the empty text (style word 0).

@@ -238,6 +238,8 @@ const Case kTextCases[] = {
     {"set the textHeight of " OK_ " to 30\nset the textSize of " OK_ " to 18\n"
      "put the textHeight of " OK_ " & \"|\" & the effective textHeight of " OK_, "|24"},
     {"set the textHeight of " OK_ " to 30\nput the textHeight of " OK_ " && the effective textHeight of " OK_, "30 30"},
+    // The text height is the object's own: an owner's does not reach it.
+    {"set the textHeight of this card to 30\nput the effective textHeight of " OK_, "18"},
     {"set the textSize of " OK_ " to 70000", "error 453"},
     {"set the textStyle of " OK_ " to \"bold, italic\"\nput the textStyle of " OK_, "bold,italic"},
     {"set the textStyle of " OK_ " to \"group\"\nput the textStyle of " OK_, "link"},

@@ -455,10 +455,9 @@ ZVExecStatus ZVObject::handle(uint32_t kind, ZVNameRef message, ZVParameter *par
 void ZVObject::recompute() {}
 bool ZVObject::getshape(ZVObjectShape &r_shape)
 {
+    r_shape = ZVObjectShape();
     r_shape.type = kZVObjectShapeRectangle;
     r_shape.bounds = rect;
-    r_shape.clip = rect;
-    r_shape.mask = nullptr;
     return true;
 }
 void ZVObject::releaseshape(ZVObjectShape &) {}

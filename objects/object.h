@@ -118,21 +118,25 @@ struct ZVObjectFontAttrs
     uint16_t size;
 };
 
-// What getshape reports.
+// What getshape reports: kind 1 a card's rectangle with its clip, 2 a mask of pixels with alpha
+// (alpha is the top byte of each pixel), 3 a rectangle.
+struct ZVImageBitmap;
 typedef uint32_t ZVObjectShapeType;
 enum : ZVObjectShapeType
 {
     kZVObjectShapeNone = 0,
-    kZVObjectShapeRectangle = 1,
-    kZVObjectShapeRectangleWithClip = 2,
-    kZVObjectShapeMask = 3,
+    kZVObjectShapeRectangleWithClip = 1,
+    kZVObjectShapeMask = 2,
+    kZVObjectShapeRectangle = 3,
 };
 struct ZVObjectShape
 {
-    ZVObjectShapeType type;
-    ZVRectangle bounds;
-    ZVRectangle clip;
-    void *mask; // the subclass's own pixel mask for type 3
+    ZVObjectShapeType type = kZVObjectShapeNone;
+    ZVRectangle bounds = {0, 0, 0, 0}; // kinds 1 and 3; for a mask the rectangle it is clipped to
+    ZVRectangle clip = {0, 0, 0, 0};   // kind 1
+    ZVPoint origin = {0, 0};           // kind 2: the card position of the mask's top-left pixel
+    ZVImageBitmap *mask = nullptr;     // kind 2; the class's own, freed by its releaseshape
+    float scale = 0;                   // kind 2: mask pixels per card pixel; 0 means 1
 };
 
 // The walk of an object tree. A false answer stops the walk.

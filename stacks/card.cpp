@@ -839,7 +839,7 @@ void ZVCard::recompute()
 
 bool ZVCard::getshape(ZVObjectShape &r_shape)
 {
-    r_shape.type = kZVObjectShapeRectangle;
+    r_shape.type = kZVObjectShapeRectangleWithClip;
     r_shape.bounds = rect;
     r_shape.clip = rect;
     r_shape.mask = nullptr;

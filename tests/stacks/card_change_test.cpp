@@ -183,6 +183,28 @@ TEST_F(CardChangeTest, MessagesOfAChangeComeInOrder)
     stack->close();
 }
 
+// The go command ends in the same change, and the visit is recorded.
+TEST_F(CardChangeTest, GoNextCardLogsEveryMessage)
+{
+    stack->open();
+    ZVCardRingClear(ZVRecentCards);
+    EXPECT_EQ(Run("go next card"),
+              Ids("focusOut A ,closeControl G ,closeCard A ,preOpenBackground B %u,preOpenControl Cb ,"
+                  "preOpenCard B ,openBackground B %u,openControl Cb ,openCard B ,focusIn B ,"));
+    EXPECT_EQ(stack->curcard, b);
+    EXPECT_EQ(ZVRecentCardsFindItem(0), b);
+    // A preOpenCard that fails makes go fail where the script can catch it.
+    std::string log = Run("go card \"A\"\ntry\ngo next card\ncatch e\nput \"caught\" after msg\nend try", "fail");
+    EXPECT_EQ(log.substr(log.rfind(",pre") + 1), "preOpenCard B ,caught");
+    EXPECT_EQ(stack->curcard, b);
+    EXPECT_EQ(ZVRecentCardsFindItem(0), a);
+    // And back, through the previous card.
+    EXPECT_EQ(Run("go prev card"),
+              Ids("focusOut B ,closeCard B ,closeControl Cb ,closeBackground B %u,preOpenCard A ,"
+                  "preOpenControl G ,openCard A ,openControl G ,focusIn A ,"));
+    stack->close();
+}
+
 TEST_F(CardChangeTest, HandlersThatGoElsewhereFailOrCloseEndTheChange)
 {
     stack->open();

@@ -196,7 +196,7 @@ void CountChildren(ZVStack *stack, uint32_t type, uint32_t qualifier, ZVObject *
 }
 ZVCard *GetCurrentCard(ZVStack *stack) { return stack != nullptr ? stack->curcard : nullptr; }
 ZVObject *CardFindFirstField(ZVCard *card) { return ZVCardFindObjectByNumber(card, kZVObjectTypeField, 1, 0); }
-uint32_t GetMode(ZVStack *stack) { return stack != nullptr ? uint32_t(stack->mode) : 0; }
+uint32_t GetMode(ZVStack *stack) { return uint32_t(ZVStackGetWindowMode(stack)); }
 uint16_t GetDefaultStyle(ZVStack *stack) { return stack != nullptr ? uint16_t(stack->flags & kZVStackFlagStyleMask) : 0; }
 void RaiseWindow(ZVStack *stack)
 {

@@ -85,6 +85,7 @@ TEST_F(StackServicesTest, TheTitleFollowsTheLabelNameModeAndCard)
     ZVStackUpdateTitle(stack);
     stack->mode = kZVStackModeModeless;
     ZVStackUpdateTitle(stack);
+    ZVValueRelease(stack->label);
     stack->label = Str("My Notes");
     ZVStackUpdateTitle(stack);
     EXPECT_EQ(display.titles, (std::vector<std::string>{"Notes *", "Notes (2) *", "Notes (2)", "Notes", "My Notes"}));

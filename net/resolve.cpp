@@ -53,11 +53,14 @@ void DropHold(Lookup *lookup)
         FreeLookup(lookup);
 }
 
+// A lookup the engine cancels (it is closing) still reaches its callback, as a failure, so that
+// the callback can free what it carries.
 void Complete(void *context, uint8_t cancelled)
 {
     Lookup *lookup = static_cast<Lookup *>(context);
-    if (cancelled == 0 && lookup->callback != nullptr)
-        lookup->callback(lookup->context, lookup->success, lookup->addresses, lookup->success ? lookup->count : 0);
+    bool success = cancelled == 0 && lookup->success;
+    if (lookup->callback != nullptr)
+        lookup->callback(lookup->context, success, lookup->addresses, success ? lookup->count : 0);
     FreeLookup(lookup);
 }
 

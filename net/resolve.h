@@ -23,6 +23,8 @@ bool ZVSocketNameGetHost(ZVStringRef name, char *&r_host);
 bool ZVServiceNameToPort(const char *name, uint16_t &r_port);
 
 // Starts a background lookup; false when it could not start (the callback is then not called).
+// Once started, the callback is called once (as a failure when the engine closes first), unless
+// the notification queue is already gone.
 bool ZVResolveHostAsync(const char *host, ZVResolveCallback callback, void *context);
 // Waits for the addresses; false when the host does not resolve, the socket time-out passes or
 // the user aborts (r_aborted).

@@ -53,8 +53,15 @@ void CloseHandle(ZVSocket *socket)
 {
     DeleteWrites(socket);
     Unwatch(socket);
-    if (!socket->shared)
+    if (!socket->shared && socket->handle != kZVPlatformNoHandle)
+    {
         ZVPlatformSocketClose(socket->handle);
+        // The datagram peers on this handle lose it with their listener: the number may be
+        // given to another descriptor next.
+        for (uint32_t i = 0; i < ZVSocketCount; i++)
+            if (ZVSockets[i]->shared && ZVSockets[i]->listener == socket)
+                ZVSockets[i]->handle = kZVPlatformNoHandle;
+    }
     socket->handle = kZVPlatformNoHandle;
 }
 
@@ -144,6 +151,8 @@ ZVSocket *ZVSocketConstruct(ZVNameRef name, ZVObject *owner, ZVNameRef message, 
     socket->secure = secure;
     socket->connect_deadline = ZVSystemGetCurrentTime() + ZVSocketTimeoutInterval;
     socket->verification_host = ZVValueRetain(ZVEmptyName);
+    static uint32_t s_serial = 0;
+    socket->serial = ++s_serial;
     return socket;
 }
 
@@ -260,12 +269,27 @@ bool ZVSocketConnect(ZVSocket *socket)
 
 namespace
 {
-// The background lookup of a client opened with a message.
+// The background lookup of a client opened with a message names its socket by the socket's
+// serial number: the socket may be gone by the time the lookup answers.
+struct PendingLookup
+{
+    uint32_t serial;
+};
+
+ZVSocket *SocketWithSerial(uint32_t serial)
+{
+    for (uint32_t i = 0; i < ZVSocketCount; i++)
+        if (ZVSockets[i]->serial == serial)
+            return ZVSockets[i];
+    return nullptr;
+}
+
 void ResolveDone(void *context, bool success, const ZVPlatformSocketAddress *addresses, uint32_t count)
 {
-    ZVSocket *socket = static_cast<ZVSocket *>(context);
-    // The engine may have closed and deleted every socket meanwhile.
-    if (!ZVSocketTableContains(socket))
+    PendingLookup *pending = static_cast<PendingLookup *>(context);
+    ZVSocket *socket = SocketWithSerial(pending->serial);
+    delete pending;
+    if (socket == nullptr || socket->resolve_state != kZVSocketResolving)
         return;
     if (socket->closing)
     {
@@ -306,9 +330,11 @@ bool ResolveName(ZVSocket *socket, ZVNameRef name, bool background)
         socket->addresses[0] = ZVPlatformSocketAddress();
         ZVPlatformSocketAddressFromText("0.0.0.0", port, socket->addresses[0]);
         socket->resolve_state = kZVSocketResolving;
-        ok = ZVResolveHostAsync(host, ResolveDone, socket);
+        PendingLookup *pending = new (std::nothrow) PendingLookup{socket->serial};
+        ok = pending != nullptr && ZVResolveHostAsync(host, ResolveDone, pending);
         if (!ok)
         {
+            delete pending;
             socket->resolve_state = kZVSocketResolveNone;
             ZVResultSetCString("can't resolve hostname");
         }

@@ -86,6 +86,8 @@ struct ZVSocket
     // A datagram peer's listener (for the peer cap); none otherwise.
     ZVSocket *listener = nullptr;
     uint32_t peer_serial = 0;
+    // Names the socket for a background lookup that may answer after it is gone.
+    uint32_t serial = 0;
 };
 
 // The settings the sockets read; the timeout interval is the engine's (host/engine.h).

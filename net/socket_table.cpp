@@ -127,8 +127,9 @@ void ZVSocketsCloseForObject(ZVObject *object)
                 write->owner = nullptr;
         if (socket->owner != object)
             continue;
-        // Nothing may be sent to the object any more.
+        // Nothing may be sent to the object any more, and a lookup still running connects nothing.
         socket->owner = nullptr;
+        socket->closing = true;
         ZVSocketDropReads(socket);
         if (socket->handle != kZVPlatformNoHandle)
             ZVSocketClose(socket);

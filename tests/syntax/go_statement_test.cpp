@@ -50,6 +50,7 @@ protected:
         main_stack->curcard = ZVStackGetCardByNumber(main_stack, 1);
         sub->mode = kZVStackModeToplevel;
         sub->curcard = ZVStackGetCardByNumber(sub, 1);
+        ZVCardSetMarked(ZVStackGetCardByNumber(main_stack, 3), true);
         ZVDefaultStack = main_stack;
         main_stack->open();
         sub->open();
@@ -135,6 +136,12 @@ TEST_F(GoStatementTest, ReachesCardsAndStacks)
         {"go card 3\ngo card 2\ngo card 1\ngo back 2\ngo forth", "Main/B"},
         {"go card 3\ngo card 2\ngo recent card", "Main/C"},
         {"go card 2 as 5", "error 573"},
+        {"go marked card 1", "Main/C"},
+        {"go home\nif the result is \"no such card\" then go card 2", "Main/B"},
+        {"go invisible card 2", "error 573"},
+        {"go card 2 in the window of this stack", "Main/B"},
+        {"go to the second card of stack \"Sub\" of stack \"Main\"", "Sub/S2"},
+        {"go stack \"Nope\" of stack \"Main\"", "error 72"},
         {"go to card 2 in a new window", "Main/B"},
         {"go card \"Sub\"", "Sub/S1"},
         {"go card 3\ngo card 2 of stack \"Sub\"\ngo back", "Main/C"},

@@ -71,11 +71,6 @@ enum : int32_t
     kToTo = 11,
 };
 
-bool SkipOf(ZVScriptPoint &sp)
-{
-    return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
-}
-
 bool SkipThe(ZVScriptPoint &sp) { return ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassThe, 0); }
 
 bool SkipProperty(ZVScriptPoint &sp, int32_t id)
@@ -116,21 +111,6 @@ uint32_t CountOf(ZVChunk *first)
     return count;
 }
 
-// The object of a chunk with its part; false with the code added (0: the status error alone).
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    if (ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
-        return true;
-    r_object = nullptr;
-    if (code != 0)
-        ZVExecContextLegacyThrow(ctxt, code);
-    else
-        ctxt.status = kZVExecStatusError;
-    return false;
-}
-
 // The objects of every reference of the list, in order; false with the code added when any one
 // names none (nothing is kept then).
 bool EvalObjects(ZVExecContext &ctxt, ZVChunk *list, int32_t code, ZVObjectPart *&r_pairs, uint32_t &r_count)
@@ -144,7 +124,7 @@ bool EvalObjects(ZVExecContext &ctxt, ZVChunk *list, int32_t code, ZVObjectPart 
     }
     uint32_t made = 0;
     for (ZVChunk *chunk = list; chunk != nullptr; chunk = ZVChunkGetNext(chunk), made++)
-        if (!EvalObject(ctxt, chunk, code, r_pairs[made].object, r_pairs[made].part_id))
+        if (!ZVCommandEvalObject(ctxt, chunk, code, r_pairs[made].object, r_pairs[made].part_id))
         {
             delete[] r_pairs;
             r_pairs = nullptr;
@@ -242,7 +222,7 @@ void ZVUngroupStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *object;
     uint32_t part;
-    if (!EvalObject(ctxt, group, kUngroupExecObject, object, part))
+    if (!ZVCommandEvalObject(ctxt, group, kUngroupExecObject, object, part))
         return;
     if (!IsType(object, kZVObjectTypeGroup))
     {
@@ -274,7 +254,7 @@ ZVParseStatus ZVRelayerStatement::parse(ZVScriptPoint &sp)
             relation = kZVRelayerRelationBack;
         else
             return ZVCommandFail(sp, kRelayerNotFrontOrBack);
-        if (!SkipOf(sp))
+        if (!ZVCommandSkipOf(sp))
             return ZVCommandFail(sp, kRelayerBadTarget);
     }
     else if (ZVCommandSkipWord(sp, "before"))
@@ -304,7 +284,7 @@ void ZVRelayerStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *control;
     uint32_t part;
-    if (!EvalObject(ctxt, object, kRelayerExecObject, control, part))
+    if (!ZVCommandEvalObject(ctxt, object, kRelayerExecObject, control, part))
         return;
     switch (form)
     {
@@ -319,7 +299,7 @@ void ZVRelayerStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *other;
         uint32_t other_part;
-        if (EvalObject(ctxt, target, kRelayerExecTarget, other, other_part))
+        if (ZVCommandEvalObject(ctxt, target, kRelayerExecTarget, other, other_part))
             ZVInterfaceExecRelayerRelativeToControl(ctxt, relation, control, part, other, other_part);
         break;
     }
@@ -355,7 +335,7 @@ ZVParseStatus ZVSelectStatement::parse(ZVScriptPoint &sp)
         if (NextPreposition(sp, preposition) && SkipProperty(sp, kFactorText))
             text = true;
     }
-    SkipOf(sp);
+    ZVCommandSkipOf(sp);
     if (!ParseObjects(sp, true, objects))
         return ZVCommandFail(sp, kSelectBadObjects);
     return kZVParseStatusNormal;
@@ -372,7 +352,7 @@ void ZVSelectStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *object;
         uint32_t part;
-        if (!EvalObject(ctxt, objects, kSelectExecObject, object, part))
+        if (!ZVCommandEvalObject(ctxt, objects, kSelectExecObject, object, part))
             return;
         if (IsType(object, kZVObjectTypeField))
             ZVInterfaceExecSelectAllTextOfField(ctxt, object, part);
@@ -441,14 +421,14 @@ void ZVPlaceStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *placed, *on;
     uint32_t part, card_part;
-    if (!EvalObject(ctxt, group, kPlaceExecGroup, placed, part))
+    if (!ZVCommandEvalObject(ctxt, group, kPlaceExecGroup, placed, part))
         return;
     if (!IsType(placed, kZVObjectTypeGroup))
     {
         ZVExecContextLegacyThrow(ctxt, kPlaceExecNotGroup);
         return;
     }
-    if (!EvalObject(ctxt, card, kPlaceExecCard, on, card_part))
+    if (!ZVCommandEvalObject(ctxt, card, kPlaceExecCard, on, card_part))
         return;
     if (!IsType(on, kZVObjectTypeCard))
     {
@@ -472,7 +452,7 @@ ZVParseStatus ZVRemoveStatement::parse(ZVScriptPoint &sp)
     SkipThe(sp);
     if (SkipProperty(sp, kFactorScript))
     {
-        SkipOf(sp);
+        ZVCommandSkipOf(sp);
         if (!ZVCommandParseChunk(sp, false, object))
             return ZVCommandFail(sp, kRemoveBadObject);
         script = true;
@@ -511,7 +491,7 @@ void ZVRemoveStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *removed;
     uint32_t part;
-    if (!EvalObject(ctxt, object, kRemoveExecObject, removed, part))
+    if (!ZVCommandEvalObject(ctxt, object, kRemoveExecObject, removed, part))
         return;
     if (script)
     {
@@ -525,7 +505,7 @@ void ZVRemoveStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *from;
     uint32_t card_part;
-    if (!EvalObject(ctxt, card, kRemoveExecObject, from, card_part))
+    if (!ZVCommandEvalObject(ctxt, card, kRemoveExecObject, from, card_part))
         return;
     if (!IsType(from, kZVObjectTypeCard))
     {
@@ -557,7 +537,7 @@ void ZVGrabStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *control;
     uint32_t part;
-    if (!EvalObject(ctxt, objects, kGrabExecObject, control, part))
+    if (!ZVCommandEvalObject(ctxt, objects, kGrabExecObject, control, part))
         return;
     if (ZVObjectGetType(control) <= kZVObjectTypeCard)
     {

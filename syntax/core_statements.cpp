@@ -264,6 +264,34 @@ bool ZVCommandNextIsImage(ZVScriptPoint &sp)
     return row->token_class == kZVTokenClassChunk && row->token_id == kZVChunkTypeImage;
 }
 
+bool ZVCommandHasNextToken(ZVScriptPoint &sp)
+{
+    ZVCharClass type;
+    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
+        return false;
+    ZVScriptPointBackup(sp);
+    return true;
+}
+
+bool ZVCommandSkipOf(ZVScriptPoint &sp)
+{
+    return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
+}
+
+bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    if (chunk != nullptr && ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
+        return true;
+    r_object = nullptr;
+    if (code != 0)
+        ZVExecContextLegacyThrow(ctxt, code);
+    else if (!ZVExecStatusIsError(ctxt.status))
+        ctxt.status = kZVExecStatusError;
+    return false;
+}
+
 // ---- assert --------------------------------------------------------------------------------------
 
 ZVAssertStatement::~ZVAssertStatement() { delete condition; }

@@ -38,6 +38,14 @@ bool ZVCommandTryChunk(ZVScriptPoint &sp, bool destination, ZVChunk *&r_chunk);
 bool ZVCommandNextWord(ZVScriptPoint &sp, uint32_t table, const ZVKeywordEntry *&r_row);
 // Whether the next word is "image" or "img"; nothing is consumed.
 bool ZVCommandNextIsImage(ZVScriptPoint &sp);
+// Whether another token follows on the statement's line; nothing is consumed.
+bool ZVCommandHasNextToken(ZVScriptPoint &sp);
+// Consumes the next token when it is "of" or "on".
+bool ZVCommandSkipOf(ZVScriptPoint &sp);
+
+// The object a chunk names, with its part; false when it names none (or there is no chunk),
+// with the code added, or with the status error alone for code 0.
+bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part);
 
 // ---- Core statements ----------------------------------------------------------------------------
 

@@ -188,17 +188,6 @@ ZVParseStatus ParseModifiers(ZVScriptPoint &sp, uint16_t &x_modifiers)
     return ZVStatementParseModifierKeys(sp, x_modifiers);
 }
 
-// The object the chunk names, with its part; false with the code added when there is none.
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    if (ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
-        return true;
-    ZVExecContextLegacyThrow(ctxt, code);
-    return false;
-}
-
 // Whether a line is blank (spaces and tabs only).
 bool IsBlank(ZVStringRef text, uint32_t start, uint32_t end)
 {
@@ -463,7 +452,7 @@ void ZVMoveStatement::exec(ZVExecContext &ctxt)
     ZVObject *target;
     uint32_t part;
     double seconds;
-    if (!EvalObject(ctxt, object, kExecMoveBadObject, target, part) ||
+    if (!ZVCommandEvalObject(ctxt, object, kExecMoveBadObject, target, part) ||
         !ZVExecContextEvalOptionalExprKind11OrDefault(ctxt, duration, 0, kExecMoveBadDuration, seconds))
         return;
     if (from == nullptr)
@@ -554,7 +543,7 @@ void ZVSendStatement::exec(ZVExecContext &ctxt)
 
     ZVObject *object = nullptr;
     uint32_t part = 0;
-    if (target != nullptr && !EvalObject(ctxt, target, kExecSendBadTarget, object, part))
+    if (target != nullptr && !ZVCommandEvalObject(ctxt, target, kExecSendBadTarget, object, part))
     {
         ZVValueRelease(text);
         return;
@@ -666,7 +655,7 @@ void ZVDispatchStatement::exec(ZVExecContext &ctxt)
     ZVObject *object = nullptr;
     uint32_t part = 0;
     ZVParameter *arguments = nullptr;
-    if ((target == nullptr || EvalObject(ctxt, target, kExecDispatchBadTarget, object, part)) &&
+    if ((target == nullptr || ZVCommandEvalObject(ctxt, target, kExecDispatchBadTarget, object, part)) &&
         EvaluateArguments(ctxt, parameters, arguments))
     {
         ctxt.line = line;
@@ -704,7 +693,7 @@ void ZVInsertStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *script_object;
     uint32_t part;
-    if (EvalObject(ctxt, object, kExecInsertBadObject, script_object, part))
+    if (ZVCommandEvalObject(ctxt, object, kExecInsertBadObject, script_object, part))
         ZVEngineExecInsertScriptOfObjectInto(ctxt, script_object, list == 1);
 }
 

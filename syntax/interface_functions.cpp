@@ -20,6 +20,7 @@
 #include "script/scanner.h"
 #include "script/statement.h"
 #include "script/object_services.h"
+#include "syntax/core_statements.h"
 #include "syntax/function_frame.h"
 #include "syntax/interface_routines.h"
 
@@ -71,11 +72,6 @@ bool NextIs(ZVScriptPoint &sp, ZVCharClass wanted)
     return false;
 }
 
-bool SkipOf(ZVScriptPoint &sp)
-{
-    return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
-}
-
 // An object chunk at the script point; a failed one is still handed out for the owner to delete.
 bool ParseObjectChunk(ZVScriptPoint &sp, ZVChunk *&r_chunk)
 {
@@ -97,20 +93,6 @@ bool ParseOperand(ZVScriptPoint &sp, ZVExpression *&r_expression)
 {
     return ZVScriptPointParseExpression(sp, false, false, r_expression) == kZVParseStatusNormal &&
            r_expression != nullptr;
-}
-
-// The object of a chunk and its part; false with the code added when it names none.
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    if (ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) && r_object != nullptr)
-        return true;
-    if (code != 0)
-        ZVExecContextLegacyThrow(ctxt, code);
-    else if (!ZVExecStatusIsError(ctxt.status))
-        ctxt.status = kZVExecStatusError;
-    return false;
 }
 
 // "f()" or "f(x)" (none for "the f"); the code on any failure.
@@ -213,7 +195,7 @@ public:
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
     {
         initpoint(sp);
-        if (!SkipOf(sp))
+        if (!ZVCommandSkipOf(sp))
             return Fail(123, sp);
         if (ZVScriptPointSkipToken(sp, kZVKeywordTableShow, kZVTokenClassWord, kShowBackground) == kZVParseStatusNormal)
             background = true;
@@ -228,7 +210,7 @@ public:
         }
         if (!ParseFactor(sp, family))
             return Fail(122, sp);
-        if (SkipOf(sp) && !ParseObjectChunk(sp, object))
+        if (ZVCommandSkipOf(sp) && !ParseObjectChunk(sp, object))
             return Fail(368, sp);
         return kZVParseStatusNormal;
     }
@@ -243,7 +225,7 @@ public:
             return;
         ZVObject *target;
         uint32_t part;
-        if (object != nullptr && !EvalObject(ctxt, object, 527, target, part))
+        if (object != nullptr && !ZVCommandEvalObject(ctxt, object, 527, target, part))
             return;
         ZVFunctionRoutineNotAvailable(ctxt, object != nullptr ? kOf : kPlain);
     }
@@ -265,7 +247,7 @@ public:
         initpoint(sp);
         if (the)
         {
-            if (SkipOf(sp) && !ParseObjectChunk(sp, object))
+            if (ZVCommandSkipOf(sp) && !ParseObjectChunk(sp, object))
                 return Fail(142, sp);
             return kZVParseStatusNormal;
         }
@@ -285,7 +267,7 @@ public:
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
-        if (object != nullptr && !EvalObject(ctxt, object, 525, target, part))
+        if (object != nullptr && !ZVCommandEvalObject(ctxt, object, 525, target, part))
             return;
         ZVFunctionRoutineNotAvailable(ctxt, object != nullptr ? of : plain);
     }
@@ -305,7 +287,7 @@ public:
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
     {
         initpoint(sp);
-        if (SkipOf(sp))
+        if (ZVCommandSkipOf(sp))
         {
             if (!ParseObjectChunk(sp, object))
                 return Fail(142, sp);
@@ -325,7 +307,7 @@ public:
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
-        if (!EvalObject(ctxt, object, exec_error, target, part))
+        if (!ZVCommandEvalObject(ctxt, object, exec_error, target, part))
             return;
         if (exec_error != 0)
         {
@@ -357,7 +339,7 @@ public:
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
     {
         initpoint(sp);
-        if (SkipOf(sp))
+        if (ZVCommandSkipOf(sp))
         {
             if (!ParseFactor(sp, text))
                 return Fail(440, sp);
@@ -390,7 +372,7 @@ public:
             source = ZVValueRetain(ZVEmptyString);
         ZVObject *target = nullptr;
         uint32_t part = 0;
-        if (object != nullptr && !EvalObject(ctxt, object, 619, target, part))
+        if (object != nullptr && !ZVCommandEvalObject(ctxt, object, 619, target, part))
         {
             ZVValueRelease(source);
             return;
@@ -446,7 +428,7 @@ public:
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
-        if (!EvalObject(ctxt, object, 627, target, part))
+        if (!ZVCommandEvalObject(ctxt, object, 627, target, part))
             return;
         ZVPoint location;
         if (!ZVExecContextEvalExprKind14(ctxt, point, 628, location))
@@ -538,7 +520,7 @@ public:
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
-        if (!EvalObject(ctxt, object, 797, target, part))
+        if (!ZVCommandEvalObject(ctxt, object, 797, target, part))
             return;
         ZVStringRef string = nullptr, form = nullptr;
         bool ok = ZVExecContextEvalExpr(ctxt, text, 73, string);

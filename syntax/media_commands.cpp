@@ -109,16 +109,6 @@ bool SkipPlayWord(ZVScriptPoint &sp, int32_t id)
     return ZVCommandSkip(sp, kZVKeywordTablePlay, kZVTokenClassWord, id);
 }
 
-// Whether another token follows on the statement's line (nothing is consumed).
-bool HasNextToken(ZVScriptPoint &sp)
-{
-    ZVCharClass type;
-    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
-        return false;
-    ZVScriptPointBackup(sp);
-    return true;
-}
-
 // Whether the next word is a stack word ("stack", "window", ...) or "this" or "current": the
 // start of an object reference that the using form reads again.
 bool NextIsStackReference(ZVScriptPoint &sp)
@@ -171,19 +161,6 @@ ZVParseStatus ParseUsing(ZVScriptPoint &sp, bool allow_globally, ZVChunk *&r_obj
     if (!ZVCommandParseExpression(sp, r_name))
         return ZVCommandFail(sp, kStartBadUsing);
     return kZVParseStatusNormal;
-}
-
-// The object of a chunk with its part; false with the code added when it names none.
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    if (!ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) || r_object == nullptr)
-    {
-        ZVExecContextLegacyThrow(ctxt, code);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -284,7 +261,7 @@ ZVParseStatus ZVPlayStatement::parse(ZVScriptPoint &sp)
     }
     if (SkipPlayWord(sp, kPlayTempo) && !ZVCommandParseExpression(sp, tempo))
         return ZVCommandFail(sp, kPlayBadTempo);
-    if (HasNextToken(sp))
+    if (ZVCommandHasNextToken(sp))
         TryExpression(sp, true, location);
     return kZVParseStatusNormal;
 }
@@ -296,7 +273,7 @@ void ZVPlayStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *object;
         uint32_t part;
-        if (!EvalObject(ctxt, image, kPlayExecOperand, object, part))
+        if (!ZVCommandEvalObject(ctxt, image, kPlayExecOperand, object, part))
             return;
         if (ZVObjectGetType(object) != kZVObjectTypeImage)
             return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
@@ -334,7 +311,7 @@ void ZVPlayStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *object;
         uint32_t part;
-        if (!EvalObject(ctxt, stack, kPlayExecOperand, object, part))
+        if (!ZVCommandEvalObject(ctxt, stack, kPlayExecOperand, object, part))
             return;
         if (ZVObjectGetType(object) != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
@@ -428,7 +405,7 @@ ZVParseStatus ZVStartStatement::parse(ZVScriptPoint &sp)
     ZVStatementRecordPosition(this, sp);
     if (kind == kZVStartKindNone)
     {
-        if (!HasNextToken(sp))
+        if (!ZVCommandHasNextToken(sp))
             return ZVCommandFail(sp, kStartNothing);
         const ZVKeywordEntry *row;
         if (!ZVCommandNextWord(sp, kZVKeywordTableStart, row))
@@ -473,7 +450,7 @@ void ZVStartStatement::exec(ZVExecContext &ctxt)
         }
         ZVObject *stack;
         uint32_t part;
-        if (!EvalObject(ctxt, object, kStartExecObject, stack, part))
+        if (!ZVCommandEvalObject(ctxt, object, kStartExecObject, stack, part))
             return;
         if (ZVObjectGetType(stack) != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kStartExecObject);
@@ -484,7 +461,7 @@ void ZVStartStatement::exec(ZVExecContext &ctxt)
         return ZVExecContextLegacyThrow(ctxt, kStartExecSession);
     ZVObject *target;
     uint32_t part;
-    if (!EvalObject(ctxt, object, kStartExecObject, target, part))
+    if (!ZVCommandEvalObject(ctxt, object, kStartExecObject, target, part))
         return;
     ZVObjectType type = ZVObjectGetType(target);
     if (type == kZVObjectTypePlayer)
@@ -507,7 +484,7 @@ ZVStopStatement::~ZVStopStatement()
 ZVParseStatus ZVStopStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
-    if (!HasNextToken(sp))
+    if (!ZVCommandHasNextToken(sp))
         return ZVCommandFail(sp, kStopNothing);
     const ZVKeywordEntry *row;
     if (!ZVCommandNextWord(sp, kZVKeywordTableStart, row))
@@ -570,7 +547,7 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *target = nullptr;
     uint32_t part = 0;
-    if (object != nullptr && !EvalObject(ctxt, object, kStopExecObject, target, part))
+    if (object != nullptr && !ZVCommandEvalObject(ctxt, object, kStopExecObject, target, part))
         return;
     switch (kind)
     {

@@ -103,11 +103,6 @@ bool SkipFactor(ZVScriptPoint &sp, ZVTokenClass token_class, int32_t id)
 
 bool SkipShow(ZVScriptPoint &sp, int32_t id) { return ZVCommandSkip(sp, kZVKeywordTableShow, kZVTokenClassWord, id); }
 
-bool SkipOf(ZVScriptPoint &sp)
-{
-    return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
-}
-
 // Whether the card forms have an operand left: a token that is not "from", "into" or "cards".
 bool NextIsObject(ZVScriptPoint &sp)
 {
@@ -228,7 +223,7 @@ ZVParseStatus ZVPrintStatement::parse(ZVScriptPoint &sp)
 
     if (form == kZVPrintAllCards || form == kZVPrintMarkedCards)
     {
-        if (SkipOf(sp) && !ZVCommandParseChunk(sp, false, object))
+        if (ZVCommandSkipOf(sp) && !ZVCommandParseChunk(sp, false, object))
             return ZVCommandFail(sp, kPrintBadObject);
     }
     else if (object == nullptr && !card_tried && NextIsObject(sp) && !ZVCommandParseChunk(sp, false, object))

@@ -122,11 +122,6 @@ bool SkipWithout(ZVScriptPoint &sp)
     return ZVCommandSkip(sp, kZVKeywordTableMisc, kZVTokenClassPreposition, kMiscWithout);
 }
 
-bool SkipOf(ZVScriptPoint &sp)
-{
-    return ZVScriptPointSkipToken(sp, kZVKeywordTableFactor, kZVTokenClassOf, 0) == kZVParseStatusNormal;
-}
-
 bool SkipFactor(ZVScriptPoint &sp, ZVTokenClass token_class, int32_t id)
 {
     return ZVCommandSkip(sp, kZVKeywordTableFactor, token_class, id);
@@ -139,16 +134,6 @@ bool NextWordOf(ZVScriptPoint &sp, uint32_t table, int32_t &r_id)
     if (!ZVCommandNextWord(sp, table, row))
         return false;
     r_id = row->token_id;
-    return true;
-}
-
-// Whether another token follows on the statement's line (nothing is consumed).
-bool HasNextToken(ZVScriptPoint &sp)
-{
-    ZVCharClass type;
-    if (ZVScriptPointNext(sp, type) != kZVParseStatusNormal)
-        return false;
-    ZVScriptPointBackup(sp);
     return true;
 }
 
@@ -186,7 +171,7 @@ bool ParseSnapshotSource(ZVScriptPoint &sp, bool for_export, uint16_t rect_error
     {
         if (!ZVCommandParseExpression(sp, r_rectangle))
             return ZVCommandFail(sp, rect_error), false;
-        if (!SkipOf(sp))
+        if (!ZVCommandSkipOf(sp))
             return true; // the screen
     }
     else if (for_export && NextIsFactorClass(sp, kZVTokenClassTo))
@@ -195,7 +180,7 @@ bool ParseSnapshotSource(ZVScriptPoint &sp, bool for_export, uint16_t rect_error
     {
         if (!ZVCommandParseExpression(sp, r_stack))
             return ZVCommandFail(sp, kImportBadExpression), false;
-        SkipOf(sp);
+        ZVCommandSkipOf(sp);
         if (ZVCommandSkipWord(sp, "display") && !ZVCommandParseExpression(sp, r_display))
             return ZVCommandFail(sp, rect_error), false;
         return true;
@@ -261,15 +246,10 @@ bool EvalOptionalPoint(ZVExecContext &ctxt, ZVExpression *expression, int32_t co
 }
 
 // The object of a chunk; false with the code added when it names none.
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object)
+bool EvalTarget(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object)
 {
     uint32_t part = 0;
-    r_object = nullptr;
-    if (ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, part, true) && r_object != nullptr)
-        return true;
-    r_object = nullptr;
-    ZVExecContextLegacyThrow(ctxt, code);
-    return false;
+    return ZVCommandEvalObject(ctxt, chunk, code, r_object, part);
 }
 
 // A list of colours, one a line; false when any line is no colour or there is none.
@@ -526,7 +506,7 @@ ZVImportStatement::~ZVImportStatement()
 ZVParseStatus ZVImportStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
-    if (!HasNextToken(sp))
+    if (!ZVCommandHasNextToken(sp))
         return ZVCommandFail(sp, kImportNothing);
     int32_t word;
     if (!NextWordOf(sp, kZVKeywordTableImportExport, word))
@@ -579,7 +559,7 @@ void ZVImportStatement::exec(ZVExecContext &ctxt)
         if (object != nullptr)
         {
             ZVObject *target;
-            if (EvalObject(ctxt, object, kImportExecOperand, target))
+            if (EvalTarget(ctxt, object, kImportExecOperand, target))
                 ZVInterfaceExecImportSnapshotOfObject(ctxt, target, area_pointer, (effects & 1) != 0, size_pointer);
             return;
         }
@@ -658,7 +638,7 @@ ZVExportStatement::~ZVExportStatement()
 ZVParseStatus ZVExportStatement::parse(ZVScriptPoint &sp)
 {
     ZVStatementRecordPosition(this, sp);
-    if (!HasNextToken(sp))
+    if (!ZVCommandHasNextToken(sp))
         return ZVCommandFail(sp, kExportNothing);
     int32_t word;
     if (NextWordOf(sp, kZVKeywordTableImportExport, word))
@@ -705,7 +685,7 @@ ZVParseStatus ZVExportStatement::parse(ZVScriptPoint &sp)
             if (!ZVCommandParseExpression(sp, mask))
                 return ZVCommandFail(sp, kExportBadMaskFile);
         }
-        else if (!HasNextToken(sp))
+        else if (!ZVCommandHasNextToken(sp))
             return ZVCommandFail(sp, kExportBadMaskWord);
         else
             ZVScriptPointRestore(sp, before);
@@ -777,7 +757,7 @@ void ZVExportStatement::exec(ZVExecContext &ctxt)
               EvalOptionalString(ctxt, mask, kExportExecFile, mask_path) &&
               ZVExecContextEvalOptionalExprKind6OrDefault(ctxt, metadata, ZVEmptyArray, kExportExecOperand, array) &&
               ZVImageMetadataFromArray(ctxt, array, record);
-    ok = ok && (image == nullptr || EvalObject(ctxt, image, kExportExecOperand, target));
+    ok = ok && (image == nullptr || EvalTarget(ctxt, image, kExportExecOperand, target));
 
     if (ok && palette == kZVPaletteStandard)
     {

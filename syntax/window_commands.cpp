@@ -90,17 +90,6 @@ bool SkipPreposition(ZVScriptPoint &sp, int32_t id)
     return ZVCommandSkip(sp, kZVKeywordTableFactor, kZVTokenClassPreposition, id);
 }
 
-bool SkipOf(ZVScriptPoint &sp)
-{
-    const ZVKeywordEntry *row;
-    if (!ZVCommandNextWord(sp, kZVKeywordTableFactor, row))
-        return false;
-    if (row->token_class == kZVTokenClassOf)
-        return true;
-    ZVScriptPointBackup(sp);
-    return false;
-}
-
 // Whether the line ends here; nothing is consumed.
 bool AtEnd(ZVScriptPoint &sp)
 {
@@ -131,19 +120,6 @@ bool IsStackWord(ZVScriptPoint &sp)
         if (ZVCommandSkipWord(sp, word))
             return true;
     return false;
-}
-
-// The object a reference names, with its part; none when there is none.
-bool EvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    if (chunk == nullptr || !ZVChunkEvalObjectWithPart(chunk, ctxt, r_object, r_part, true) || r_object == nullptr)
-    {
-        ZVExecContextLegacyThrow(ctxt, code);
-        return false;
-    }
-    return true;
 }
 
 // hide and show share the reading of "card"/"background" followed by "picture" or "window":
@@ -214,7 +190,7 @@ ZVParseStatus ZVHideStatement::parse(ZVScriptPoint &sp)
         else if (id == kZVShowFormPicture)
         {
             form = kZVShowFormPicture;
-            SkipOf(sp);
+            ZVCommandSkipOf(sp);
         }
         else
         {
@@ -238,7 +214,7 @@ void ZVHideStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *target;
         uint32_t part;
-        if (!EvalObject(ctxt, object, kHideExecObject, target, part))
+        if (!ZVCommandEvalObject(ctxt, object, kHideExecObject, target, part))
             return;
         if (effect != nullptr)
             ZVInterfaceExecHideObjectWithEffect(ctxt, target, part, effect);
@@ -307,7 +283,7 @@ ZVParseStatus ZVShowStatement::parse(ZVScriptPoint &sp)
         else if (id == kZVShowFormPicture)
         {
             form = kZVShowFormPicture;
-            SkipOf(sp);
+            ZVCommandSkipOf(sp);
         }
         else
         {
@@ -356,7 +332,7 @@ void ZVShowStatement::exec(ZVExecContext &ctxt)
     {
         ZVObject *target;
         uint32_t part;
-        if (!EvalObject(ctxt, object, kShowExecObject, target, part))
+        if (!ZVCommandEvalObject(ctxt, object, kShowExecObject, target, part))
             return;
         ZVPoint point;
         ZVPoint *where = &point;
@@ -578,7 +554,7 @@ void ZVPushStatement::exec(ZVExecContext &ctxt)
     }
     ZVObject *target;
     uint32_t part;
-    if (!EvalObject(ctxt, card, kPushExecCard, target, part))
+    if (!ZVCommandEvalObject(ctxt, card, kPushExecCard, target, part))
         return;
     if (ZVObjectGetType(target) != kZVObjectTypeCard)
     {
@@ -669,7 +645,7 @@ void ZVSaveStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *target;
     uint32_t part;
-    if (!EvalObject(ctxt, stack, kSaveExecStack, target, part))
+    if (!ZVCommandEvalObject(ctxt, stack, kSaveExecStack, target, part))
         return;
     if (ZVObjectGetType(target) != kZVObjectTypeStack)
     {
@@ -702,7 +678,7 @@ void ZVCompactStatement::exec(ZVExecContext &ctxt)
 {
     ZVObject *target;
     uint32_t part;
-    if (!EvalObject(ctxt, stack, kCompactExecStack, target, part))
+    if (!ZVCommandEvalObject(ctxt, stack, kCompactExecStack, target, part))
         return;
     if (ZVObjectGetType(target) != kZVObjectTypeStack)
     {
@@ -739,7 +715,7 @@ ZVParseStatus ZVStackModeStatement::parse(ZVScriptPoint &sp)
         }
         if (!IsStackWord(sp))
             return ZVCommandFail(sp, kStackModeBad);
-        SkipOf(sp);
+        ZVCommandSkipOf(sp);
         IsStackWord(sp);
         if (!ZVCommandParseExpression(sp, parent))
             return ZVCommandFail(sp, kStackModeBad);

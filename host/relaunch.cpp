@@ -502,7 +502,7 @@ bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_c
             else if (!quoted && (c == ' ' || c == '\t'))
                 break;
             else
-                done = ZVStringAppendChar(word, c == '\\' ? '/' : c);
+                done = ZVStringAppendChar(word, c);
             i++;
         }
         ZVStringRef *grown;

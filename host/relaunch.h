@@ -62,8 +62,9 @@ typedef uint32_t (*ZVRelaunchReceiver)(ZVStringRef command_tail);
 extern ZVRelaunchReceiver ZVRelaunchReceive;
 // The default receiver: sends "relaunch" with the words of the text to the default stack.
 uint32_t ZVRelaunchReceiveDefault(ZVStringRef command_tail);
-// The words of a command text: split at blanks, backslashes made slashes, double-quoted words
-// keep their blanks without the quotes. The words are owned by the caller.
+// The words of a command text: split at blanks, double-quoted words keep their blanks without
+// the quotes. A backslash is a character of a file name here and stays as it is. The words are
+// owned by the caller.
 bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_count);
 
 // The hand-over as start-up tries it once the project is loaded: when the default stack's

@@ -266,7 +266,9 @@ TEST_F(RelaunchTest, CommandWords)
     const Case kCases[] = {
         {"", {}},
         {"  a  b ", {"a", "b"}},
-        {"open \"C:\\My Files\\a.txt\" -x", {"open", "C:/My Files/a.txt", "-x"}},
+        // Backslashes belong to the names they stand in.
+        {"open \"/tmp/My Files/a\\b.txt\" -x", {"open", "/tmp/My Files/a\\b.txt", "-x"}},
+        {"C:\\x y\\", {"C:\\x", "y\\"}},
         {"\"\" x", {"", "x"}},
     };
     for (const Case &c : kCases)

@@ -147,6 +147,7 @@ const ZVColor *ZVDisplay::GetSystemColorTable() { return nullptr; }
 void ZVDisplay::FlushPaints() {}
 bool ZVDisplay::CheckAbortKey() { return false; }
 bool ZVDisplay::IsButtonHeld(uint16_t) { return true; }
+void ZVDisplay::ConfigureStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
 uint16_t ZVDisplay::QueryModifiers() { return 0; }
 bool ZVDisplay::GetMouseButton(uint16_t, bool &r_aborted)
 {

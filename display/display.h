@@ -23,6 +23,7 @@ class ZVObject;
 class ZVStack;
 struct ZVParameter;
 struct ZVMovingObject;
+struct ZVImageBitmap;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -192,6 +193,8 @@ public:
     virtual uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image, ZVPoint *offset);
     virtual void *CreateScriptEnvironment(ZVStringRef language);
     virtual bool LoadFont(ZVStringRef path, bool globally, void *extra);
+    // The status icon from the image (none removes it), its menu text and its tooltip.
+    virtual void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip);
     virtual bool UnloadFont(ZVStringRef path, bool globally, void *extra);
 };
 

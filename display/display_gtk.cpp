@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "display/display_colors.h"
+#include "display/display_services.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
@@ -58,6 +59,13 @@ ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window)
     return record != nullptr && record->kind == 0 ? static_cast<ZVPlatformWindow *>(record->handle) : nullptr;
 }
 
+ZVGtkDisplay::~ZVGtkDisplay()
+{
+    if (opencount != 0)
+        Close(true);
+    ZVPlatformWindowSetEventHandler(nullptr);
+}
+
 bool ZVGtkDisplay::HasFeature(uint32_t feature) { return feature == 0; }
 
 bool ZVGtkDisplay::Open()
@@ -75,6 +83,8 @@ bool ZVGtkDisplay::Open()
     if (ZVDisplayGetScreens(screens, false) > 0)
         mainscreen = screens[0].workarea;
     ZVDisplayWindowProcedureInstall();
+    ZVDisplayInstallColorTransforms(true);
+    ResetCursors();
     ZVDoubleClickInterval = uint16_t(ZVPlatformDoubleClickTime());
     ZVDragDelta = uint16_t(ZVPlatformDragThreshold());
     opencount++;
@@ -85,6 +95,9 @@ bool ZVGtkDisplay::Close(bool)
 {
     ShowTaskbar();
     ZVDisplayFreeSavedInput();
+    ZVDisplayStatusIconFinalize();
+    ZVDisplayInstallColorTransforms(false);
+    ZVDisplayFreeCursors(this);
     opencount = 0;
     return true;
 }

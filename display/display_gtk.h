@@ -19,7 +19,9 @@ public:
     double scale = 1.0; // device pixels per logical pixel
     ZVRectangle mainscreen = {0, 0, 0, 0};
     ZVColor white, black, gray, lightgray, selection, menubar;
+    ZVCursor *cursors[29] = {};
 
+    ~ZVGtkDisplay() override;
     bool HasFeature(uint32_t feature) override;
     bool Open() override;
     bool Close(bool force) override;
@@ -72,6 +74,13 @@ public:
     void FlushEvents(uint32_t kind) override;
     bool IsDoubleClick() override;
     bool IsButtonHeld(uint16_t button) override;
+    // The smaller services (display/display_services.cpp).
+    void ResetCursors() override;
+    void SetCursor(ZVWindowRef window, ZVCursor *cursor) override;
+    void *CreateCursor(void *image, int32_t hot_x, int32_t hot_y) override;
+    void FreeCursor(void *cursor) override;
+    bool ListPrinters(ZVStringRef &r_list) override;
+    void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip) override;
     void ClearIME(ZVWindowRef window) override;
 };
 

@@ -854,3 +854,212 @@ void ZVPlatformBeep()
     if (s_open)
         gdk_display_beep(gdk_display_get_default());
 }
+
+// ---- Cursors, icons and the status icon --------------------------------------------------------------
+
+namespace
+{
+// A pixbuf of the 0xAARRGGBB pixels (straight alpha).
+GdkPixbuf *PixbufFromPixels(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    GdkPixbuf *pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (pixbuf == nullptr)
+        return nullptr;
+    guchar *bytes = gdk_pixbuf_get_pixels(pixbuf);
+    int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int32_t y = 0; y < height; y++)
+    {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(pixels) + size_t(y) * stride);
+        guchar *out = bytes + size_t(y) * rowstride;
+        for (int32_t x = 0; x < width; x++)
+        {
+            uint32_t pixel = row[x];
+            out[x * 4 + 0] = guchar(pixel >> 16);
+            out[x * 4 + 1] = guchar(pixel >> 8);
+            out[x * 4 + 2] = guchar(pixel);
+            out[x * 4 + 3] = guchar(pixel >> 24);
+        }
+    }
+    return pixbuf;
+}
+
+ZVPlatformStatusIconHandler s_status_handler = nullptr;
+GtkStatusIcon *s_status_icon = nullptr;
+GtkWidget *s_status_menu = nullptr;
+char *s_status_tooltip = nullptr;
+
+void StatusPicked(GtkMenuItem *item, gpointer)
+{
+    uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "zv-id"));
+    if (s_status_handler != nullptr)
+        s_status_handler(ZVPlatformStatusEventKind::kMenuPick, id);
+}
+
+uint32_t StatusButton(guint button) { return button == 1 ? 1 : button == 3 ? 2 : 3; }
+
+gboolean StatusPress(GtkStatusIcon *, GdkEventButton *event, gpointer)
+{
+    if (s_status_handler == nullptr)
+        return FALSE;
+    if (event->type == GDK_2BUTTON_PRESS)
+        s_status_handler(ZVPlatformStatusEventKind::kDoublePress, StatusButton(event->button));
+    else if (event->type == GDK_BUTTON_PRESS && event->button == 3 && s_status_menu != nullptr)
+    {
+        s_status_handler(ZVPlatformStatusEventKind::kMenuOpening, 0);
+        gtk_menu_popup_at_pointer(GTK_MENU(s_status_menu), reinterpret_cast<GdkEvent *>(event));
+    }
+    return FALSE;
+}
+
+gboolean StatusRelease(GtkStatusIcon *, GdkEventButton *event, gpointer)
+{
+    if (s_status_handler != nullptr)
+        s_status_handler(ZVPlatformStatusEventKind::kRelease, StatusButton(event->button));
+    return FALSE;
+}
+} // namespace
+
+ZVPlatformCursor *ZVPlatformCursorCreateNamed(const char *name)
+{
+    if (!s_open)
+        return nullptr;
+    GdkDisplay *display = gdk_display_get_default();
+    GdkCursor *cursor = strcmp(name, "none") == 0 ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR)
+                                                  : gdk_cursor_new_from_name(display, name);
+    if (cursor == nullptr)
+        cursor = gdk_cursor_new_for_display(display, GDK_LEFT_PTR);
+    return reinterpret_cast<ZVPlatformCursor *>(cursor);
+}
+
+ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32_t width, int32_t height,
+                                                   int32_t stride, int32_t hot_x, int32_t hot_y)
+{
+    if (!s_open)
+        return nullptr;
+    GdkPixbuf *pixbuf = PixbufFromPixels(pixels, width, height, stride);
+    if (pixbuf == nullptr)
+        return nullptr;
+    // The hot spot lies inside the image.
+    hot_x = hot_x < 0 ? 0 : hot_x >= width ? width - 1 : hot_x;
+    hot_y = hot_y < 0 ? 0 : hot_y >= height ? height - 1 : hot_y;
+    GdkCursor *cursor = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hot_x, hot_y);
+    g_object_unref(pixbuf);
+    return reinterpret_cast<ZVPlatformCursor *>(cursor);
+}
+
+void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor)
+{
+    if (cursor != nullptr)
+        g_object_unref(reinterpret_cast<GdkCursor *>(cursor));
+}
+
+void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *cursor)
+{
+    GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    if (gdk != nullptr)
+        gdk_window_set_cursor(gdk, reinterpret_cast<GdkCursor *>(cursor));
+    GdkWindow *content = window != nullptr ? gtk_widget_get_window(window->content) : nullptr;
+    if (content != nullptr && content != gdk)
+        gdk_window_set_cursor(content, reinterpret_cast<GdkCursor *>(cursor));
+}
+
+void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, int32_t width, int32_t height,
+                             int32_t stride)
+{
+    if (window == nullptr)
+        return;
+    GdkPixbuf *pixbuf = PixbufFromPixels(pixels, width, height, stride);
+    gtk_window_set_icon(GTK_WINDOW(window->widget), pixbuf);
+    if (pixbuf != nullptr)
+        g_object_unref(pixbuf);
+}
+
+void ZVPlatformStatusIconSetHandler(ZVPlatformStatusIconHandler handler) { s_status_handler = handler; }
+
+// The status icon of GTK 3 is the one the notification areas of X11 still take.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+bool ZVPlatformStatusIconShow(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
+                              const char *tooltip)
+{
+    if (!s_open)
+        return false;
+    GdkPixbuf *pixbuf = PixbufFromPixels(pixels, width, height, stride);
+    if (pixbuf == nullptr)
+        return false;
+    if (s_status_icon == nullptr)
+    {
+        s_status_icon = gtk_status_icon_new();
+        g_signal_connect(s_status_icon, "button-press-event", G_CALLBACK(StatusPress), nullptr);
+        g_signal_connect(s_status_icon, "button-release-event", G_CALLBACK(StatusRelease), nullptr);
+    }
+    gtk_status_icon_set_from_pixbuf(s_status_icon, pixbuf);
+    g_object_unref(pixbuf);
+    g_free(s_status_tooltip);
+    s_status_tooltip = g_strdup(tooltip != nullptr ? tooltip : "");
+    gtk_status_icon_set_tooltip_text(s_status_icon, s_status_tooltip);
+    gtk_status_icon_set_visible(s_status_icon, TRUE);
+    return true;
+}
+
+void ZVPlatformStatusIconRemove()
+{
+    if (s_status_icon != nullptr)
+    {
+        gtk_status_icon_set_visible(s_status_icon, FALSE);
+        g_object_unref(s_status_icon);
+        s_status_icon = nullptr;
+    }
+    g_free(s_status_tooltip);
+    s_status_tooltip = nullptr;
+    ZVPlatformStatusIconSetMenu(nullptr, 0);
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+bool ZVPlatformStatusIconIsShown() { return s_status_icon != nullptr; }
+const char *ZVPlatformStatusIconGetTooltip() { return s_status_tooltip != nullptr ? s_status_tooltip : ""; }
+
+void ZVPlatformStatusIconSetMenu(const ZVPlatformMenuItem *items, uint32_t count)
+{
+    if (s_status_menu != nullptr)
+    {
+        gtk_widget_destroy(s_status_menu);
+        g_object_unref(s_status_menu);
+        s_status_menu = nullptr;
+    }
+    if (!s_open || items == nullptr || count == 0)
+        return;
+    s_status_menu = gtk_menu_new();
+    g_object_ref_sink(s_status_menu);
+    // The menus open at each depth: an item deeper than the one before goes into its submenu.
+    constexpr uint32_t kMaxDepth = 32;
+    GtkWidget *menus[kMaxDepth] = {s_status_menu};
+    GtkWidget *last[kMaxDepth] = {};
+    uint32_t depth = 0;
+    for (uint32_t i = 0; i < count; i++)
+    {
+        uint32_t wanted = items[i].depth < kMaxDepth ? items[i].depth : kMaxDepth - 1;
+        while (depth < wanted && last[depth] != nullptr)
+        {
+            GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(last[depth]));
+            if (submenu == nullptr)
+            {
+                submenu = gtk_menu_new();
+                gtk_menu_item_set_submenu(GTK_MENU_ITEM(last[depth]), submenu);
+            }
+            menus[++depth] = submenu;
+            last[depth] = nullptr;
+        }
+        if (depth > wanted)
+            depth = wanted;
+        GtkWidget *item = strcmp(items[i].label, "-") == 0 ? gtk_separator_menu_item_new()
+                                                          : gtk_menu_item_new_with_label(items[i].label);
+        gtk_widget_set_sensitive(item, !items[i].disabled);
+        g_object_set_data(G_OBJECT(item), "zv-id", GUINT_TO_POINTER(i + 1));
+        g_signal_connect(item, "activate", G_CALLBACK(StatusPicked), nullptr);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menus[depth]), item);
+        gtk_widget_show(item);
+        last[depth] = item;
+    }
+}

@@ -170,3 +170,50 @@ ZVPlatformWindow *ZVPlatformWindowAtPoint(int32_t x, int32_t y);
 bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, uint32_t &r_buttons);
 void ZVPlatformPointerWarp(int32_t x, int32_t y);
 void ZVPlatformBeep();
+
+// ---- Cursors, icons and the status icon --------------------------------------------------------
+
+struct ZVPlatformCursor;
+
+// A cursor of the window system's theme by name ("default", "wait", "crosshair", "text",
+// "move", ...); "none" is the blank cursor that hides the pointer. None when not open.
+ZVPlatformCursor *ZVPlatformCursorCreateNamed(const char *name);
+// A cursor from 0xAARRGGBB pixels (straight alpha, rows of stride bytes) with its hot spot.
+ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32_t width, int32_t height,
+                                                   int32_t stride, int32_t hot_x, int32_t hot_y);
+void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor);
+// None gives the window its parent's cursor.
+void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *cursor);
+// The window's icon from pixels as above; none removes it.
+void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, int32_t width, int32_t height,
+                             int32_t stride);
+
+// The status icon (the notification area's icon) with its popup menu. Menu items are given in
+// order with their depth (a deeper item belongs to the submenu of the one before); their ids
+// are 1 upward in that order.
+struct ZVPlatformMenuItem
+{
+    const char *label; // "-" for a separator
+    uint16_t depth;
+    bool disabled;
+};
+// What the status icon tells: a press or release of a button (1 left, 2 right, 3 middle), a
+// double press, the menu about to open, or the id of the item picked.
+enum class ZVPlatformStatusEventKind : uint8_t
+{
+    kRelease,
+    kDoublePress,
+    kMenuOpening,
+    kMenuPick,
+};
+typedef void (*ZVPlatformStatusIconHandler)(ZVPlatformStatusEventKind kind, uint32_t value);
+void ZVPlatformStatusIconSetHandler(ZVPlatformStatusIconHandler handler);
+// Shows (or changes) the status icon; false when it cannot be made.
+bool ZVPlatformStatusIconShow(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
+                              const char *tooltip);
+void ZVPlatformStatusIconRemove();
+bool ZVPlatformStatusIconIsShown();
+// The tooltip as it stands.
+const char *ZVPlatformStatusIconGetTooltip();
+// The popup menu (none or 0 items: no menu).
+void ZVPlatformStatusIconSetMenu(const ZVPlatformMenuItem *items, uint32_t count);

@@ -12,6 +12,7 @@
 #include "modules/network.h"
 #include "net/socket.h"
 #include "script/conversions.h"
+#include "script/evaluate.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
@@ -112,6 +113,15 @@ void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value,
     // Before engine open there is no URL result to set.
     if (ZVurlresult != nullptr && !ZVVariableSetValue(ZVurlresult, url_result))
         ctxt.status = kZVExecStatusError;
+}
+
+void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecContext &ctxt, ZVValueRef value, ZVVariableReference *url_result)
+{
+    ZVValueRef url = nullptr;
+    if (!ZVExecContextEvalExprKind1(ctxt, url_result, 0, url))
+        return;
+    ZVNetworkExecReturnValueAndUrlResult(ctxt, value, url);
+    ZVValueRelease(url);
 }
 
 // The host and port joined by a colon; empty without a host.

@@ -24,6 +24,8 @@ struct ZVSocketReadRequest
     char *terminator = nullptr;  // owned; none for a count read
     uint32_t terminator_length = 0;
     uint32_t occurrences = 1;    // a terminator read ends at this occurrence of the terminator
+    uint32_t seen = 0;           // occurrences found so far while the request is first
+    uint32_t resume = 0;         // where the search for the next one goes on
     double deadline = 0;         // renewed whenever bytes arrive while it is first
     ZVObject *owner = nullptr;
     ZVNameRef message = nullptr; // owned; none for a waiting read

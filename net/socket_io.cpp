@@ -219,21 +219,28 @@ bool ZVSocketFirstReadIsComplete(ZVSocket *socket)
         }
         if (request->terminator[0] != 4)
         {
-            uint32_t start = 0, seen = 0;
-            while (seen < request->occurrences)
+            // The search goes on where it stopped: only the first request is searched, and the
+            // buffer keeps its bytes until that request completes.
+            uint32_t start = request->resume;
+            while (request->seen < request->occurrences)
             {
                 const uint8_t *found =
                     Find(socket->buffer + start, length - start, request->terminator, request->terminator_length);
                 if (found == nullptr)
                     break;
                 start = uint32_t(found - socket->buffer) + request->terminator_length;
-                seen += 1;
+                request->seen += 1;
+                request->resume = start;
             }
-            if (seen == request->occurrences)
+            if (request->seen == request->occurrences)
             {
                 request->count = start;
                 return true;
             }
+            // A terminator cut by the end of what has come may still complete.
+            uint32_t tail = request->terminator_length - 1;
+            if (length > tail && length - tail > request->resume)
+                request->resume = length - tail;
         }
     }
     else if (length >= request->count)

@@ -100,12 +100,6 @@ __attribute__((weak)) void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringR
     ZVExecRoutineNotAvailable(ctxt, kZVDebuggingDebugDoMethod);
 }
 
-__attribute__((weak)) void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecContext &ctxt, ZVValueRef value,
-                                                                       ZVVariableReference *url_result)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVNetworkReturnValueAndUrlResultFromVarMethod);
-}
-
 // ---- The routines of syntax/core_statements.h (owners: the Engine, Debugging, Interface,
 // Graphics, Printing, Legacy, Server, Files and Network modules) ----
 

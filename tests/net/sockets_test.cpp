@@ -174,13 +174,16 @@ TEST_F(SocketsTest, ListenerAcceptsConnectionsAndNamesThem)
     EXPECT_EQ(peer.Rest(), "b'hello from a\\n'\nb'hello from b\\n'\n");
 }
 
-// A server for one connection that sends the bytes (a Python literal, the first argument), then
-// closes ("close"), resets the connection ("reset") or reads until the engine closes ("hold") and
-// reports how many bytes it got.
+// A server for one connection that sends the bytes (a Python literal, the first argument), at once
+// or in two halves a moment apart ("split"), then closes ("close"), resets the connection
+// ("reset") or reads until the engine closes ("hold", "split") and reports how many bytes it got.
 const char kOneShotServer[] = "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5)\n"
                               "report(s.getsockname()[1])\n"
                               "c, _ = s.accept(); c.settimeout(10)\n"
-                              "c.sendall(eval(sys.argv[1]))\n"
+                              "data = eval(sys.argv[1])\n"
+                              "if sys.argv[2] == 'split':\n"
+                              "    c.sendall(data[:len(data) // 2]); time.sleep(0.2); data = data[len(data) // 2:]\n"
+                              "c.sendall(data)\n"
                               "if sys.argv[2] == 'close':\n"
                               "    c.close()\n"
                               "elif sys.argv[2] == 'reset':\n"
@@ -225,6 +228,12 @@ const ServedCase kServedCases[] = {
      "  read from socket s for 2 items\n  put it\n  read from socket s until \"c\" & lf\n  put it\n"
      "  read from socket s for 2 lines\n  put it\n  close socket s\n  quit\n",
      "a,b,\nc\nd e\nf\n"},
+    // A terminator that arrives in two parts still ends the read.
+    {"TerminatorInTwoParts", "b'one\\r\\ntwo\\r\\n'", "split",
+     "  put numToChar(13) & numToChar(10) into tEnd\n"
+     "  read from socket s until tEnd\n  put (char 1 to 3 of it) & length(it)\n"
+     "  read from socket s until tEnd\n  put (char 1 to 3 of it) & length(it)\n  close socket s\n  quit\n",
+     "one5\ntwo5\n"},
     // A waiting read gives up at the socket time-out.
     {"WaitingReadTimesOut", "b''", "hold",
      "  set the socketTimeoutInterval to 300\n  put the socketTimeoutInterval\n"
@@ -570,6 +579,8 @@ TEST_F(SocketsTest, UrlCommandsSendTheirMessages)
                          "  unload url \"http://example.org/a\"\n"
                          "  post \"data\" to url \"http://example.org/p\"\n"
                          "  put \"post:\" & it & \":\" & the result\n"
+                         "  post \"by variable\" to url \"http://example.org/v\"\n"
+                         "  put \"post:\" & it & \":\" & the result\n"
                          "  post \"x\" to url \"nonsense\"\n"
                          "  put the result\n"
                          "  put urlStatus(\"http://example.org/a\")\n"
@@ -591,6 +602,8 @@ TEST_F(SocketsTest, UrlCommandsSendTheirMessages)
                          "end unloadURL\n"
                          "on postURL pData, pUrl\n"
                          "  put \"postURL:\" & pData & \":\" & pUrl\n"
+                         "  put \"answer of\" && pData into tAnswer\n"
+                         "  if pData is \"by variable\" then return \"posted too\" with url tAnswer\n"
                          "  return \"posted\" with url \"the answer\"\n"
                          "end postURL\n"
                          "on getURLStatus pUrl\n"
@@ -602,7 +615,9 @@ TEST_F(SocketsTest, UrlCommandsSendTheirMessages)
     Outcome outcome = Run(script);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, "loadURL:http://example.org/a:done\nunloadURL:http://example.org/a\n"
-                           "postURL:data:http://example.org/p\npost:the answer:posted\ninvalid URL: nonsense\n"
+                           "postURL:data:http://example.org/p\npost:the answer:posted\n"
+                           "postURL:by variable:http://example.org/v\npost:answer of by variable:posted too\n"
+                           "invalid URL: nonsense\n"
                            "cached\nhttp://example.org/a\n[proxy.example:80]\n[proxy.example:2121]\n"
                            "[other:2121]\n[x:21]\n[]\n");
 }

@@ -181,7 +181,7 @@ const Case kCases[] = {
     {"on test\nput twice(3)\nend test\nfunction twice x\nreturn x * 2\nend twice", "6", kRuns, ""},
     {"return", "", kParseError, "351"},
     {"return 1 with url \"x\"", "", kRuns, ""},
-    {"put 1 into v\nreturn 2 with url v", "", kExecError, "573"},
+    {"put 1 into v\nreturn 2 with url v", "", kRuns, ""},
     {"return 1 with", "", kParseError, "351"},
     // declarations
     {"local a, b, c\nput a & b & c", "abc", kRuns, ""},

@@ -95,3 +95,35 @@ TEST_F(ArrangeCommandsTest, EveryForm)
         ExpectCommand(c.body, c.outcome, c.code, c.routine);
     }
 }
+
+// Every statement of these commands cut short at any blank parses or fails with a parse error.
+TEST_F(ArrangeCommandsTest, CutLinesParseOrFailCleanly)
+{
+    const char *const bodies[] = {
+        "encrypt tData using \"aes-256-cbc\" with password tPass and salt tSalt and iv tIv at 256 bit",
+        "decrypt tData using rsa with private key tKey and passphrase tPhrase",
+        "secure socket tSocket with verification for host \"example.org\" without verification",
+        "import snapshot from rect tRect of stack \"s\" of display \":0\" at size \"4,4\"",
+        "import snapshot from button 1 with effects at size \"4,4\"",
+        "import gif from file \"a.gif\" with mask \"m\" into group 1",
+        "export snapshot from rect tRect of window \"w\" of display \":0\" at size \"2,2\" with metadata tM "
+        "to file \"f\" with mask \"m\" as raw bgra with palette tColours",
+        "export image 1 and metadata tM to tData as png with 16 color optimized palette",
+        "print anchor \"a\" at \"1,2\"",
+        "print link to url \"u\" with rect \"0,0,1,1\"",
+        "print unicode bookmark \"t\" with level 2 at \"1,1\" initially closed",
+        "print marked cards of stack \"s\" from \"1,1\" to \"2,2\" into rect \"0,0,9,9\"",
+        "relayer button 1 to front of button 2",
+        "relayer button 1 after layer 3",
+        "select before text of field 1",
+        "place group 1 into onto card 2",
+        "remove the script of button 1 from front",
+        "remove group 1 from from card 2",
+        "go invisible to the next marked card of background 2 of stack \"s\" as modal",
+        "go to card 1 in the window of this stack",
+        "go back 3",
+        "visual effect dissolve very slowly to black with sound \"s\" and a 1 and b id 2",
+    };
+    for (const char *body : bodies)
+        ExpectCutsParseOrFail(body);
+}

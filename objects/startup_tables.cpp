@@ -230,6 +230,35 @@ void ShadowFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
     r_text = ZVValueRetain(value.flag ? ZVTrueString : ZVFalseString);
 }
 
+// "mixed" (without regard to case), else a boolean, else 352.
+void TriStateParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
+{
+    ZVTriStateValue value = {};
+    bool flag;
+    if (ZVStringIsEqualToCString(text, "mixed", kZVStringOptionCompareCaseless))
+        value.is_boolean = 0;
+    else if (ZVStringToBoolean(text, flag))
+    {
+        value.is_boolean = 1;
+        value.flag = flag ? 1 : 0;
+    }
+    else
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBadShadow);
+        return;
+    }
+    *static_cast<ZVTriStateValue *>(r_buffer) = value;
+}
+
+void TriStateFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
+{
+    const ZVTriStateValue &value = *static_cast<const ZVTriStateValue *>(buffer);
+    if (value.is_boolean != 0)
+        r_text = ZVValueRetain(value.flag ? ZVTrueString : ZVFalseString);
+    else if (!ZVStringCreateWithCString("mixed", r_text))
+        ctxt.status = kZVExecStatusError;
+}
+
 // The custom records of global properties that have no routine here: parsing says so.
 void NotAvailableParse(ZVExecContext &ctxt, ZVStringRef, void *) { ZVPropertyNotAvailable(ctxt, "printing"); }
 void NotAvailableFormat(ZVExecContext &ctxt, void *, ZVStringRef &) { ZVPropertyNotAvailable(ctxt, "printing"); }
@@ -242,6 +271,8 @@ const ZVExecCustomTypeInfo ZVTextStyleTypeInfo = {"Interface.TextStyle", sizeof(
                                                   TextStyleFormat, NothingToFree};
 const ZVExecCustomTypeInfo ZVShadowTypeInfo = {"Interface.Shadow", sizeof(ZVShadowValue), ShadowParse, ShadowFormat,
                                                NothingToFree};
+const ZVExecCustomTypeInfo ZVTriStateTypeInfo = {"Interface.TriState", sizeof(ZVTriStateValue), TriStateParse,
+                                                 TriStateFormat, NothingToFree};
 const ZVExecCustomTypeInfo ZVPrintDeviceOutputTypeInfo = {"Printing.PrintDeviceOutput", 16, NotAvailableParse,
                                                           NotAvailableFormat, NothingToFree};
 const ZVExecCustomTypeInfo ZVPrinterPageRangeTypeInfo = {"Printing.PrinterPageRange", 16, NotAvailableParse,

@@ -30,6 +30,7 @@ void ZVPropertyNotAvailable(ZVExecContext &ctxt, const char *word);
 extern const ZVExecCustomTypeInfo ZVLayerTypeInfo;     // "Interface.Layer": int32, "top" 32767
 extern const ZVExecCustomTypeInfo ZVTextStyleTypeInfo; // "Interface.TextStyle": uint16 style word
 extern const ZVExecCustomTypeInfo ZVShadowTypeInfo;    // "Interface.Shadow": ZVShadowValue
+extern const ZVExecCustomTypeInfo ZVTriStateTypeInfo;  // "Interface.TriState": ZVTriStateValue
 
 // The stored form of "Interface.Shadow": a boolean or a number.
 struct ZVShadowValue
@@ -37,6 +38,13 @@ struct ZVShadowValue
     uint8_t is_boolean; // 1 boolean, 0 number
     uint8_t flag;
     int16_t number;
+};
+
+// The stored form of "Interface.TriState": a boolean, or mixed.
+struct ZVTriStateValue
+{
+    uint32_t is_boolean; // 1 boolean, 0 mixed
+    uint8_t flag;
 };
 
 // Enumerations whose words are the keyword strings of the script language.

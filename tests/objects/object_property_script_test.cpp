@@ -12,6 +12,7 @@
 #include "objects/property_redraw.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
+#include "objects/startup_tables.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
 
@@ -587,6 +588,46 @@ TEST_F(ObjectPropertyScriptTest, RingListsNameEveryCardOrThoseThatHoldAnObject)
     ASSERT_TRUE(ZVObjectListRingShortNames(ctxt, stack->cards, false, 99999, count, names));
     EXPECT_EQ(count, 0u);
     ZVExecContextDestroy(ctxt);
+}
+
+} // namespace
+
+namespace
+{
+
+// The tri-state type of mixed flags: "mixed" or a boolean, and nothing else.
+TEST_F(ObjectPropertyScriptTest, TriStateTextsParseAndFormatBack)
+{
+    struct TriCase
+    {
+        const char *text;
+        const char *formatted; // nullptr: error 352
+    };
+    const TriCase cases[] = {{"mixed", "mixed"}, {"Mixed", "mixed"}, {"true", "true"}, {"FALSE", "false"},
+                             {"maybe", nullptr}, {"", nullptr}};
+    EXPECT_EQ(ZVTriStateTypeInfo.size, 8u);
+    for (const TriCase &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, stack, nullptr, nullptr);
+        ZVErrorListClear(ZVExecutionErrorList);
+        ZVTriStateValue value = {};
+        ZVStringRef text = Str(c.text);
+        ZVTriStateTypeInfo.parse(ctxt, text, &value);
+        ZVValueRelease(text);
+        if (c.formatted == nullptr)
+            EXPECT_TRUE(HasExecutionError(352));
+        else
+        {
+            ASSERT_FALSE(ZVExecContextHasError(ctxt));
+            ZVStringRef out = nullptr;
+            ZVTriStateTypeInfo.format(ctxt, &value, out);
+            EXPECT_EQ(Text(out), c.formatted);
+            ZVValueRelease(out);
+        }
+        ZVExecContextDestroy(ctxt);
+    }
 }
 
 } // namespace

@@ -364,6 +364,9 @@ bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVN
     ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
     if (found == nullptr)
         found = ZVDispatchFindStackByName(name);
+    // The stack files the current main stack names come before a search for the file.
+    if (found == nullptr && current != nullptr)
+        found = ZVStackFindStackInStackFiles(current, name);
     if (found == nullptr)
         found = ZVDispatchFindStackFile(ZVNameGetString(name));
     if (found == nullptr)

@@ -345,6 +345,18 @@ inline void ZVStackUncacheObjectId(ZVStack *stack, ZVObject *object) { ZVStackId
 // A control (type 48 any control) or card of the id, through the cache, then the rings.
 ZVObject *ZVStackFindControlById(ZVStack *stack, ZVObjectType type, uint32_t id);
 ZVCard *ZVStackFindCard(ZVStack *stack, uint32_t id);
+// The first control of the type (48 any control) with the name in the stack's control ring.
+ZVObject *ZVStackFindControlByName(ZVStack *stack, ZVObjectType type, ZVNameRef name);
+// Audio (42) and video (43) clips by id, and by number (n-th) or name.
+ZVObject *ZVStackFindClipById(ZVStack *stack, ZVObjectType type, uint32_t id);
+bool ZVStackFindClipByNameOrNumber(ZVStack *stack, ZVObjectType type, ZVStringRef value, ZVObject *&r_clip);
+// This stack or one of its substacks whose window has the id.
+ZVStack *ZVStackFindByWindowId(ZVStack *stack, uint32_t window_id);
+// A substack by alternate id, else any stack of the dispatcher with the id.
+ZVStack *ZVStackFindStackById(ZVStack *stack, uint32_t id);
+// The substack of the name in the file the main stack's stack-files entry of that name gives (a
+// relative file beside the stack's own file), loaded through the dispatcher.
+ZVStack *ZVStackFindStackInStackFiles(ZVStack *stack, ZVNameRef name);
 
 // ---- Records ------------------------------------------------------------------------------------
 

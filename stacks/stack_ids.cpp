@@ -7,9 +7,13 @@
 #include <cstdlib>
 
 #include "foundation/foundation.h"
+#include "objects/dispatcher.h"
+#include "objects/stack_file.h"
 #include "platform/thread.h"
+#include "script/number_format.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
@@ -306,4 +310,128 @@ ZVCard *ZVStackFindCard(ZVStack *stack, uint32_t id)
     if (id == 0)
         return stack->curcard;
     return static_cast<ZVCard *>(ZVStackFindControlById(stack, kZVObjectTypeCard, id));
+}
+
+// ---- Lookups by name and window -------------------------------------------------------------------
+
+namespace
+{
+bool Named(ZVObject *object, ZVNameRef name)
+{
+    return object->name != nullptr && ZVNameIsEqualToCaseless(object->name, name);
+}
+
+ZVObject *FindNamedInRing(ZVObject *head, ZVObjectType type, ZVNameRef name)
+{
+    if (head == nullptr || name == nullptr)
+        return nullptr;
+    ZVObject *node = head;
+    do
+    {
+        if (TypeMatches(node, type) && Named(node, name))
+            return node;
+        node = ZVDLListNext(node);
+    } while (node != head);
+    return nullptr;
+}
+
+ZVObject *ClipRing(ZVStack *stack, ZVObjectType type)
+{
+    return type == kZVObjectTypeAudioClip ? stack->aclips : type == kZVObjectTypeVideoClip ? stack->vclips : nullptr;
+}
+} // namespace
+
+ZVObject *ZVStackFindControlByName(ZVStack *stack, ZVObjectType type, ZVNameRef name)
+{
+    return stack != nullptr ? FindNamedInRing(stack->controls, type, name) : nullptr;
+}
+
+ZVObject *ZVStackFindClipById(ZVStack *stack, ZVObjectType type, uint32_t id)
+{
+    return stack != nullptr ? FindInRing(ClipRing(stack, type), type, id) : nullptr;
+}
+
+bool ZVStackFindClipByNameOrNumber(ZVStack *stack, ZVObjectType type, ZVStringRef value, ZVObject *&r_clip)
+{
+    r_clip = nullptr;
+    if (stack == nullptr || value == nullptr)
+        return false;
+    ZVObject *head = ClipRing(stack, type);
+    if (head == nullptr)
+        return false;
+    int32_t number;
+    if (ZVStringToInteger(value, number))
+    {
+        ZVObject *node = head;
+        for (int32_t n = 1; n < number && node != nullptr; n++)
+        {
+            node = ZVDLListNext(node);
+            if (node == head)
+                node = nullptr;
+        }
+        r_clip = number > 0 ? node : nullptr;
+        return r_clip != nullptr;
+    }
+    ZVNameRef name = nullptr;
+    if (!ZVNameCreate(value, name))
+        return false;
+    r_clip = FindNamedInRing(head, type, name);
+    ZVValueRelease(name);
+    return r_clip != nullptr;
+}
+
+ZVStack *ZVStackFindByWindowId(ZVStack *stack, uint32_t window_id)
+{
+    if (stack == nullptr || window_id == 0 || ZVDispatchGetWindowId == nullptr)
+        return nullptr;
+    auto has = [&](ZVStack *candidate) {
+        return candidate->window != nullptr && ZVDispatchGetWindowId(candidate->window) == window_id;
+    };
+    if (has(stack))
+        return stack;
+    ZVStack *head = stack->substacks;
+    if (head == nullptr)
+        return nullptr;
+    ZVStack *node = head;
+    do
+    {
+        if (has(node))
+            return node;
+        node = ZVDLListNext(node);
+    } while (node != head);
+    return nullptr;
+}
+
+ZVStack *ZVStackFindStackById(ZVStack *stack, uint32_t id)
+{
+    ZVStack *found = ZVStackFindSubstackById(stack, id);
+    if (found == nullptr && ZVDispatcher != nullptr)
+        found = ZVDispatchFindStackWithId(id);
+    return found;
+}
+
+ZVStack *ZVStackFindStackInStackFiles(ZVStack *stack, ZVNameRef name)
+{
+    if (stack == nullptr || name == nullptr)
+        return nullptr;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    for (uint16_t i = 0; i < main->nstackfiles; i++)
+    {
+        const ZVStackFileEntry &entry = main->stackfiles[i];
+        if (entry.name == nullptr || entry.file == nullptr ||
+            !ZVStringIsEqualTo(entry.name, ZVNameGetString(name), kZVStringOptionCompareCaseless))
+            continue;
+        // A relative file lies beside the stack's own file.
+        ZVStringRef path = nullptr;
+        bool absolute = ZVStringGetLength(entry.file) > 0 && ZVStringGetCharAtIndex(entry.file, 0) == '/';
+        if (absolute || !ZVStackResolveRelativePath(stack, entry.file, path))
+            path = ZVValueRetain(entry.file);
+        ZVStack *loaded = nullptr;
+        ZVIOStatus status = ZVDispatchLocateFile(path, loaded);
+        ZVValueRelease(path);
+        if (status != kZVIOStatusNormal || loaded == nullptr)
+            return nullptr;
+        return ZVStackFindSubstackByName(loaded, name);
+    }
+    return nullptr;
 }

@@ -590,3 +590,39 @@ TEST_F(ObjectReferenceTest, SaveStackWritesItsFileUnlessTheRequestIsTaken)
 }
 
 } // namespace
+
+namespace
+{
+
+// A stack named by a script is looked for among the stack files of the current main stack, a
+// relative file beside the stack's own file.
+TEST_F(ObjectReferenceTest, StacksAreFoundThroughTheStackFiles)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    ASSERT_TRUE(ZVDispatchCreate());
+    ZVDispatchAddStack(stack);
+    char folder[] = "/tmp/zv-stackfiles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string lib = std::string(folder) + "/lib.zv";
+    FILE *file = fopen(lib.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("script \"Lib\"\non hello\nend hello\n", file);
+    fclose(file);
+    ZVValueRelease(stack->filename);
+    stack->filename = Str((std::string(folder) + "/main.zv").c_str());
+    EXPECT_EQ(Run("put there is a stack \"Lib\""), "false");
+    EXPECT_EQ(Run("set the stackFiles of this stack to \"Lib,lib.zv\"\nput the short name of stack \"Lib\""), "Lib");
+    ZVStack *loaded = ZVDispatchFindStackByName(ZVNameLookupCString("Lib"));
+    ASSERT_NE(loaded, nullptr);
+    // An entry whose file holds no such stack names none.
+    EXPECT_EQ(ZVStackFindStackInStackFiles(stack, ZVNameLookupCString("Other")), nullptr);
+    ZVDispatchRemoveStack(loaded);
+    ZVObjectDelete(loaded);
+    ZVDispatchRemoveStack(stack);
+    ZVDispatchDelete();
+    remove(lib.c_str());
+    rmdir(folder);
+}
+
+} // namespace

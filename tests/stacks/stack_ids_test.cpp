@@ -215,4 +215,55 @@ TEST_F(StackIdsTest, ACardIsMadeForALookupInAnEmptyStack)
     EXPECT_EQ(ZVStackCountCards(stack), 1u);
 }
 
+// Controls by name through the control ring, clips by id, number and name, stacks by
+// alternate id and by the id of their window.
+TEST_F(StackIdsTest, ControlsClipsAndStacksByNameAndId)
+{
+    ZVCard *card = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(stack, card));
+    TestControl *ok = Place(stack, card, kZVObjectTypeButton, "OK");
+    Place(stack, card, kZVObjectTypeField, "Ok");
+    EXPECT_EQ(ZVStackFindControlByName(stack, kZVObjectTypeControl, ZVNameLookupCString("ok")), ok);
+    EXPECT_NE(ZVStackFindControlByName(stack, kZVObjectTypeField, ZVNameLookupCString("ok")), ok);
+    EXPECT_EQ(ZVStackFindControlByName(stack, kZVObjectTypeImage, ZVNameLookupCString("ok")), nullptr);
+
+    TestControl *clips[2];
+    for (int i = 0; i < 2; i++)
+    {
+        clips[i] = new TestControl(kZVObjectTypeVideoClip);
+        clips[i]->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(clips[i], i == 0 ? "intro" : "outro");
+        ZVStackAppendVideoClip(stack, clips[i]);
+    }
+    EXPECT_EQ(ZVStackFindClipById(stack, kZVObjectTypeVideoClip, clips[1]->id), clips[1]);
+    EXPECT_EQ(ZVStackFindClipById(stack, kZVObjectTypeAudioClip, clips[1]->id), nullptr);
+    struct Case
+    {
+        const char *value;
+        int expected;
+    };
+    const Case cases[] = {{"1", 0}, {"2", 1}, {"3", -1}, {"0", -1}, {"OUTRO", 1}, {"none", -1}};
+    for (const Case &c : cases)
+    {
+        ZVObject *clip = nullptr;
+        ZVStringRef value = Str(c.value);
+        EXPECT_EQ(ZVStackFindClipByNameOrNumber(stack, kZVObjectTypeVideoClip, value, clip), c.expected >= 0) << c.value;
+        EXPECT_EQ(clip, c.expected >= 0 ? clips[c.expected] : nullptr) << c.value;
+        ZVValueRelease(value);
+    }
+
+    ZVStack *sub = new ZVStack();
+    sub->altid = 5;
+    ZVStackAppendSubstack(stack, sub);
+    EXPECT_EQ(ZVStackFindStackById(stack, 5), sub);
+    EXPECT_EQ(ZVStackFindStackById(stack, 6), nullptr);
+    ZVDispatchWindowIdHook saved = ZVDispatchGetWindowId;
+    ZVDispatchGetWindowId = [](ZVWindowRef window) { return uint32_t(reinterpret_cast<uintptr_t>(window)); };
+    sub->window = reinterpret_cast<ZVWindowRef>(uintptr_t(42));
+    EXPECT_EQ(ZVStackFindByWindowId(stack, 42), sub);
+    EXPECT_EQ(ZVStackFindByWindowId(stack, 0), nullptr);
+    sub->window = nullptr;
+    ZVDispatchGetWindowId = saved;
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/engine.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
+#include "text/block.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ struct Table
     Entry *entries = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
+    bool incomplete = false;
 };
 
 Table s_table;
@@ -65,6 +67,32 @@ bool ReadName(ZVStringRef stored, ZVNameRef &r_name, bool &r_unicode)
 class Collector : public ZVObjectVisitor
 {
 public:
+    ~Collector() override { ZVValueRelease(m_name); }
+
+    bool OnField(ZVObject *field) override
+    {
+        Inherit(field);
+        return OnObject(field);
+    }
+    bool OnStyledText(ZVObject *text) override
+    {
+        Inherit(text);
+        return true;
+    }
+    // Each attribute the block sets, the current inherited font's for the rest.
+    bool OnTextBlock(void *block) override
+    {
+        ZVBlock *b = static_cast<ZVBlock *>(block);
+        ZVNameRef name = m_name;
+        uint16_t size = m_size;
+        ZVTextStyle style = m_style;
+        ZVBlockGetFontName(b, name);
+        ZVBlockGetTextSize(b, size);
+        ZVBlockGetTextStyle(b, style);
+        ZVLogicalFontTableFind(name, style, size, true, true);
+        return true;
+    }
+
     bool OnObject(ZVObject *object) override
     {
         if (ZVObjectHasFontInfo(object))
@@ -77,6 +105,18 @@ public:
         }
         return true;
     }
+
+private:
+    void Inherit(ZVObject *object)
+    {
+        ZVValueRelease(m_name);
+        m_name = nullptr;
+        ZVObjectGetInheritedFontAttrs(object, m_name, m_size, m_style);
+    }
+
+    ZVNameRef m_name = nullptr; // held
+    uint16_t m_size = 0;
+    uint16_t m_style = 0;
 };
 
 } // namespace
@@ -120,6 +160,9 @@ uint32_t ZVLogicalFontTableRead(ZVStreamHandle *stream, uint32_t version)
 
 uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version)
 {
+    // A font left out of the table would be written as another's index.
+    if (s_table.incomplete)
+        return kZVIOStatusError;
     ZVIOStatus status = ZVIOWriteUInt16(uint16_t(s_table.count), stream);
     for (uint32_t i = 0; i < s_table.count && status == kZVIOStatusNormal; i++)
     {
@@ -148,10 +191,28 @@ uint16_t ZVLogicalFontTableFind(ZVNameRef name, uint16_t style, uint16_t size, b
         if (entry.name == name && entry.style == style && entry.size == word)
             return uint16_t(i);
     }
-    if (add && Append(name, style, word))
-        return uint16_t(s_table.count - 1);
+    if (add && !Append(name, style, word))
+        s_table.incomplete = true;
     return uint16_t(s_table.count - 1);
 }
+
+bool ZVLogicalFontTableFindExistingChecked(ZVNameRef name, uint16_t style, uint16_t size, bool unicode,
+                                           uint16_t &r_index)
+{
+    uint16_t word = uint16_t((size & ~kUnicodeMark) | (unicode ? kUnicodeMark : 0));
+    for (uint32_t i = 0; i < s_table.count; i++)
+    {
+        const Entry &entry = s_table.entries[i];
+        if (entry.name == name && entry.style == style && entry.size == word)
+        {
+            r_index = uint16_t(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZVLogicalFontTableIsComplete() { return !s_table.incomplete; }
 
 uint16_t ZVLogicalFontTableFindExisting(ZVNameRef name, uint16_t style, uint16_t size, bool unicode)
 {

@@ -23,6 +23,13 @@ uint32_t ZVLogicalFontTableWrite(ZVStreamHandle *stream, uint32_t version);
 // set, else the last entry's index (0xFFFF in an empty table).
 uint16_t ZVLogicalFontTableFind(ZVNameRef name, uint16_t style, uint16_t size, bool unicode, bool add);
 uint16_t ZVLogicalFontTableFindExisting(ZVNameRef name, uint16_t style, uint16_t size, bool unicode);
+// The index of the entry equal to the combination; false when the table has none, so that a
+// saver never writes the index of another font.
+bool ZVLogicalFontTableFindExistingChecked(ZVNameRef name, uint16_t style, uint16_t size, bool unicode,
+                                           uint16_t &r_index);
+// False when a combination could not be added since the table was last cleared (out of
+// memory, or more than 65535 fonts): a save must then fail.
+bool ZVLogicalFontTableIsComplete();
 // The entry's fields (the name borrowed); an index outside the table gives "Helvetica", plain, 14.
 void ZVLogicalFontTableLookup(uint16_t index, ZVNameRef &r_name, uint16_t &r_style, uint16_t &r_size,
                               bool &r_unicode);

@@ -1,0 +1,802 @@
+// Text blocks: attributes, fonts, ranges and the stored record.
+#include "text/block.h"
+
+#include "display/display_colors.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "objects/logical_font_table.h"
+#include "objects/object.h"
+#include "objects/stack_file_stream.h"
+#include "text/paragraph.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+bool EnsureAttrs(ZVBlock *block)
+{
+    return block->attrs != nullptr || ZVMemoryNew(block->attrs);
+}
+
+void FreeAttrsIfEmpty(ZVBlock *block)
+{
+    if ((block->flags & kZVBlockAttrFlags) == 0 && block->attrs != nullptr)
+        ZVBlockFreeAttrs(block);
+}
+
+bool SetString(ZVBlock *block, ZVStringRef ZVBlockAttrs::*field, uint32_t flag, ZVStringRef value)
+{
+    if (block->attrs != nullptr)
+    {
+        ZVValueRelease(block->attrs->*field);
+        block->attrs->*field = nullptr;
+    }
+    block->flags &= ~flag;
+    if (value == nullptr || ZVStringGetLength(value) == 0)
+    {
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    ZVStringRef unique = nullptr;
+    if (!EnsureAttrs(block) || !ZVValueInter(value, unique))
+        return false;
+    block->attrs->*field = unique;
+    block->flags |= flag;
+    return true;
+}
+
+bool SetColor(ZVBlock *block, ZVColor *ZVBlockAttrs::*field, uint32_t flag, const ZVColor *color)
+{
+    if (color == nullptr)
+    {
+        if (block->attrs != nullptr)
+        {
+            ZVMemoryDelete(block->attrs->*field);
+            block->attrs->*field = nullptr;
+        }
+        block->flags &= ~flag;
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    if (!EnsureAttrs(block) || (block->attrs->*field == nullptr && !ZVMemoryNew(block->attrs->*field)))
+        return false;
+    *(block->attrs->*field) = *color;
+    block->flags |= flag;
+    return true;
+}
+
+bool Same(ZVStringRef a, ZVStringRef b) { return a == b; }
+
+bool SameColor(const ZVColor *a, const ZVColor *b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->red == b->red && a->green == b->green && a->blue == b->blue;
+}
+
+ZVIOStatus WriteVersionString(ZVStringRef string, ZVStreamHandle *stream)
+{
+    return ZVIOWriteStringRefNew(string, stream, ZVStackFileVersion >= 7000);
+}
+
+} // namespace
+
+ZVBlock::ZVBlock(const ZVBlock &source)
+    : ZVDLList(source), paragraph(source.paragraph), flags(source.flags), start(source.start), length(source.length),
+      bidi_level(source.bidi_level)
+{
+    if (source.attrs == nullptr || !ZVMemoryNew(attrs))
+    {
+        flags &= ~kZVBlockAttrFlags;
+        return;
+    }
+    const ZVBlockAttrs &from = *source.attrs;
+    attrs->link = from.link != nullptr ? ZVValueRetain(from.link) : nullptr;
+    attrs->image_source = from.image_source != nullptr ? ZVValueRetain(from.image_source) : nullptr;
+    attrs->metadata = from.metadata != nullptr ? ZVValueRetain(from.metadata) : nullptr;
+    attrs->font_name = from.font_name != nullptr ? ZVValueRetain(from.font_name) : nullptr;
+    attrs->text_size = from.text_size;
+    attrs->text_style = from.text_style;
+    attrs->text_shift = from.text_shift;
+    if (from.fore_color != nullptr && ZVMemoryNew(attrs->fore_color))
+        *attrs->fore_color = *from.fore_color;
+    if (from.back_color != nullptr && ZVMemoryNew(attrs->back_color))
+        *attrs->back_color = *from.back_color;
+    if (attrs->fore_color == nullptr)
+        flags &= ~kZVBlockFlagForeColor;
+    if (attrs->back_color == nullptr)
+        flags &= ~kZVBlockFlagBackColor;
+}
+
+ZVBlock::~ZVBlock()
+{
+    if (opened > 0)
+    {
+        opened = 1;
+        ZVBlockClose(this);
+    }
+    if (attrs != nullptr)
+        ZVBlockFreeAttrs(this);
+}
+
+ZVBlock *ZVBlockCreate() { return new (std::nothrow) ZVBlock(); }
+ZVBlock *ZVBlockCopy(const ZVBlock *source) { return new (std::nothrow) ZVBlock(*source); }
+
+void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font)
+{
+    if (block->opened++ > 0)
+        return;
+    ZVBlockFindFont(block, owner_font);
+    if (block->attrs != nullptr)
+    {
+        if (block->attrs->fore_color != nullptr)
+            ZVColorPack(*block->attrs->fore_color);
+        if (block->attrs->back_color != nullptr)
+            ZVColorPack(*block->attrs->back_color);
+    }
+    block->width = 0;
+}
+
+void ZVBlockClose(ZVBlock *block)
+{
+    if (block->opened == 0 || --block->opened > 0)
+        return;
+    if (block->attrs != nullptr)
+        block->attrs->image = nullptr;
+    ZVFontRelease(block->font);
+    block->font = nullptr;
+}
+
+void ZVBlockFindFont(ZVBlock *block, ZVFont *owner_font)
+{
+    ZVFont *font = nullptr;
+    if ((block->flags & kZVBlockFlagFontAttrs) != 0)
+    {
+        ZVNameRef name = nullptr;
+        uint16_t size = 0, style = 0;
+        ZVBlockGetFontAttrs(block, nullptr, name, size, style);
+        uint32_t flags = ZVFontStyleToPlatformFlags(style) | (ZVFontIsPrinterFont(owner_font) ? uint32_t(kZVFontFlagPrinter) : 0u);
+        if (!ZVFontFind(name, flags, size, font))
+            font = nullptr;
+        ZVValueRelease(name);
+    }
+    else if (owner_font != nullptr)
+        font = ZVFontRetain(owner_font);
+    ZVFontRelease(block->font);
+    block->font = font;
+}
+
+bool ZVBlockSetFont(ZVBlock *block, ZVFont *owner_font)
+{
+    ZVFont *old = block->font;
+    if ((block->flags & kZVBlockFlagFontAttrs) == 0 && old == owner_font)
+        return false;
+    if (old != nullptr)
+        ZVFontRetain(old);
+    ZVBlockFindFont(block, owner_font);
+    bool changed = block->font != old;
+    ZVFontRelease(old);
+    if (changed)
+        block->width = 0;
+    return changed;
+}
+
+static void DropEmptyImage(ZVBlock *block)
+{
+    if (block->length == 0 && (block->flags & kZVBlockFlagImageSource) != 0)
+        ZVBlockFreeAttrs(block);
+}
+
+void ZVBlockSetRange(ZVBlock *block, int32_t start, int32_t length)
+{
+    block->start = start;
+    block->length = length;
+    block->width = 0;
+    DropEmptyImage(block);
+}
+
+void ZVBlockMoveRange(ZVBlock *block, int32_t start_delta, int32_t length_delta)
+{
+    block->start += start_delta;
+    block->length += length_delta;
+    if (length_delta != 0)
+    {
+        block->width = 0;
+        DropEmptyImage(block);
+    }
+}
+
+ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font)
+{
+    ZVBlock *copy = ZVBlockCopy(block);
+    if (copy == nullptr)
+        return nullptr;
+    int32_t end = block->start + block->length;
+    copy->start = index;
+    copy->length = end - index;
+    block->length = index - block->start;
+    block->width = copy->width = 0;
+    DropEmptyImage(copy);
+    ZVDLListAppend(block, copy);
+    if (block->opened > 0)
+        ZVBlockOpen(copy, owner_font);
+    return copy;
+}
+
+codepoint_t ZVBlockGetCodepointAt(ZVBlock *block, int32_t offset)
+{
+    ZVStringRef text = block->paragraph != nullptr ? block->paragraph->text : nullptr;
+    uint32_t at = uint32_t(block->start + offset);
+    if (text == nullptr || at >= ZVStringGetLength(text))
+        return 0;
+    unichar_t unit = ZVStringGetCharAtIndex(text, at);
+    if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < ZVStringGetLength(text))
+    {
+        unichar_t low = ZVStringGetCharAtIndex(text, at + 1);
+        if (low >= 0xDC00 && low < 0xE000)
+            return ZVUnicodeSurrogatesToCodepoint(unit, low);
+    }
+    return unit;
+}
+
+// ---- Attributes ----------------------------------------------------------------------------------
+
+void ZVBlockGetFontAttrs(ZVBlock *block, ZVObject *source, ZVNameRef &r_name, uint16_t &r_size, uint16_t &r_style)
+{
+    r_name = nullptr;
+    r_size = 0;
+    r_style = kZVTextStylePlain;
+    ZVObject *from = source != nullptr ? source : block->paragraph != nullptr ? block->paragraph->owner : nullptr;
+    if (from != nullptr && (source != nullptr || (block->flags & kZVBlockFlagFontAttrs) != kZVBlockFlagFontAttrs))
+        ZVObjectGetInheritedFontAttrs(from, r_name, r_size, r_style);
+    if (block->attrs == nullptr)
+        return;
+    if ((block->flags & kZVBlockFlagFontName) != 0)
+    {
+        ZVValueRelease(r_name);
+        r_name = block->attrs->font_name != nullptr ? ZVValueRetain(block->attrs->font_name) : nullptr;
+    }
+    if ((block->flags & kZVBlockFlagTextSize) != 0)
+        r_size = uint16_t(block->attrs->text_size);
+    if ((block->flags & kZVBlockFlagTextStyle) != 0)
+        r_style = block->attrs->text_style;
+}
+
+bool ZVBlockGetFontName(ZVBlock *block, ZVNameRef &r_name)
+{
+    if ((block->flags & kZVBlockFlagFontName) == 0)
+        return false;
+    r_name = block->attrs->font_name;
+    return true;
+}
+
+bool ZVBlockGetTextSize(ZVBlock *block, uint16_t &r_size)
+{
+    if ((block->flags & kZVBlockFlagTextSize) == 0)
+        return false;
+    r_size = uint16_t(block->attrs->text_size);
+    return true;
+}
+
+bool ZVBlockGetTextStyle(ZVBlock *block, ZVTextStyle &r_style)
+{
+    if ((block->flags & kZVBlockFlagTextStyle) == 0)
+        return false;
+    r_style = block->attrs->text_style;
+    return true;
+}
+
+bool ZVBlockSetFontName(ZVBlock *block, ZVNameRef name)
+{
+    if (block->attrs != nullptr)
+    {
+        ZVValueRelease(block->attrs->font_name);
+        block->attrs->font_name = nullptr;
+    }
+    block->flags &= ~kZVBlockFlagFontName;
+    if (name == nullptr)
+    {
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    if (!EnsureAttrs(block))
+        return false;
+    block->attrs->font_name = ZVValueRetain(name);
+    block->flags |= kZVBlockFlagFontName;
+    return true;
+}
+
+bool ZVBlockSetTextSize(ZVBlock *block, uint16_t size)
+{
+    if (size == 0)
+    {
+        block->flags &= ~kZVBlockFlagTextSize;
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    if (!EnsureAttrs(block))
+        return false;
+    block->attrs->text_size = int16_t(size);
+    block->flags |= kZVBlockFlagTextSize;
+    return true;
+}
+
+bool ZVBlockSetTextStyle(ZVBlock *block, bool set, ZVTextStyle style)
+{
+    if (!set)
+    {
+        block->flags &= ~kZVBlockFlagTextStyle;
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    if (!EnsureAttrs(block))
+        return false;
+    block->attrs->text_style = style;
+    block->flags |= kZVBlockFlagTextStyle;
+    return true;
+}
+
+bool ZVBlockGetShift(ZVBlock *block, int16_t &r_shift)
+{
+    if ((block->flags & kZVBlockFlagShift) == 0)
+        return false;
+    r_shift = block->attrs->text_shift;
+    return true;
+}
+
+bool ZVBlockSetShift(ZVBlock *block, int16_t shift)
+{
+    if (shift == 0)
+    {
+        block->flags &= ~kZVBlockFlagShift;
+        FreeAttrsIfEmpty(block);
+        return true;
+    }
+    if (!EnsureAttrs(block))
+        return false;
+    block->attrs->text_shift = shift;
+    block->flags |= kZVBlockFlagShift;
+    return true;
+}
+
+bool ZVBlockGetForeColor(ZVBlock *block, ZVColor *&r_color)
+{
+    if ((block->flags & kZVBlockFlagForeColor) == 0)
+        return false;
+    r_color = block->attrs->fore_color;
+    return true;
+}
+
+bool ZVBlockGetBackColor(ZVBlock *block, ZVColor *&r_color)
+{
+    if ((block->flags & kZVBlockFlagBackColor) == 0)
+        return false;
+    r_color = block->attrs->back_color;
+    return true;
+}
+
+bool ZVBlockSetForeColor(ZVBlock *block, const ZVColor *color)
+{
+    return SetColor(block, &ZVBlockAttrs::fore_color, kZVBlockFlagForeColor, color);
+}
+
+bool ZVBlockSetBackColor(ZVBlock *block, const ZVColor *color)
+{
+    return SetColor(block, &ZVBlockAttrs::back_color, kZVBlockFlagBackColor, color);
+}
+
+ZVStringRef ZVBlockGetLink(ZVBlock *block)
+{
+    return (block->flags & kZVBlockFlagLink) != 0 ? block->attrs->link : nullptr;
+}
+
+ZVStringRef ZVBlockGetImageSource(ZVBlock *block)
+{
+    return (block->flags & kZVBlockFlagImageSource) != 0 ? block->attrs->image_source : nullptr;
+}
+
+ZVStringRef ZVBlockGetMetadata(ZVBlock *block)
+{
+    return (block->flags & kZVBlockFlagMetadata) != 0 ? block->attrs->metadata : ZVNameGetString(ZVEmptyName);
+}
+
+bool ZVBlockSetLink(ZVBlock *block, ZVStringRef link)
+{
+    return SetString(block, &ZVBlockAttrs::link, kZVBlockFlagLink, link);
+}
+
+bool ZVBlockSetImageSource(ZVBlock *block, ZVStringRef source)
+{
+    return SetString(block, &ZVBlockAttrs::image_source, kZVBlockFlagImageSource, source);
+}
+
+bool ZVBlockSetMetadata(ZVBlock *block, ZVStringRef metadata)
+{
+    return SetString(block, &ZVBlockAttrs::metadata, kZVBlockFlagMetadata, metadata);
+}
+
+void ZVBlockSetLinkHilite(ZVBlock *block, bool on)
+{
+    if (on)
+        block->flags |= kZVBlockFlagLinkHilited;
+    else
+        block->flags &= ~kZVBlockFlagLinkHilited;
+}
+
+void ZVBlockFreeStrings(ZVBlock *block)
+{
+    if (block->attrs != nullptr)
+    {
+        block->attrs->image = nullptr;
+        ZVValueRelease(block->attrs->link);
+        ZVValueRelease(block->attrs->image_source);
+        ZVValueRelease(block->attrs->metadata);
+        block->attrs->link = block->attrs->image_source = block->attrs->metadata = nullptr;
+    }
+    block->flags &= ~(kZVBlockFlagLink | kZVBlockFlagImageSource | kZVBlockFlagMetadata);
+}
+
+void ZVBlockFreeAttrs(ZVBlock *block)
+{
+    ZVBlockFreeStrings(block);
+    if (block->attrs != nullptr)
+    {
+        ZVValueRelease(block->attrs->font_name);
+        ZVMemoryDelete(block->attrs->fore_color);
+        ZVMemoryDelete(block->attrs->back_color);
+        ZVMemoryDelete(block->attrs);
+        block->attrs = nullptr;
+    }
+    block->flags &= ~kZVBlockAttrFlags;
+}
+
+void ZVBlockExportStyle(ZVBlock *block, ZVCharacterStyle &r_style)
+{
+    r_style = ZVCharacterStyle();
+    ZVColor *color = nullptr;
+    if (ZVBlockGetForeColor(block, color))
+    {
+        ZVColorPack(*color);
+        r_style.fore_color = color->pixel & 0xFFFFFF;
+        r_style.has_1 |= ZVCharacterStyle::kForeColor;
+    }
+    if (ZVBlockGetBackColor(block, color))
+    {
+        ZVColorPack(*color);
+        r_style.back_color = color->pixel & 0xFFFFFF;
+        r_style.has_1 |= ZVCharacterStyle::kBackColor;
+    }
+    if ((r_style.link = ZVBlockGetLink(block)) != nullptr)
+        r_style.has_1 |= ZVCharacterStyle::kLink;
+    if ((r_style.image_source = ZVBlockGetImageSource(block)) != nullptr)
+        r_style.has_1 |= ZVCharacterStyle::kImageSource;
+    if ((block->flags & kZVBlockFlagMetadata) != 0)
+    {
+        r_style.metadata = block->attrs->metadata;
+        r_style.has_1 |= ZVCharacterStyle::kMetadata;
+    }
+    if (ZVBlockGetFontName(block, r_style.font_name))
+        r_style.has_1 |= ZVCharacterStyle::kFontName;
+    if (ZVBlockGetTextStyle(block, r_style.text_style))
+        r_style.has_1 |= ZVCharacterStyle::kTextStyle;
+    if (ZVBlockGetTextSize(block, r_style.text_size))
+        r_style.has_1 |= ZVCharacterStyle::kTextSize;
+    if (ZVBlockGetShift(block, r_style.text_shift))
+        r_style.has_2 |= ZVCharacterStyle::kTextShift;
+}
+
+bool ZVBlockImportStyle(ZVBlock *block, const ZVCharacterStyle &style)
+{
+    bool ok = true;
+    auto color = [](uint32_t pixel) {
+        ZVColor c = {};
+        c.pixel = pixel;
+        ZVColorUnpack(c);
+        return c;
+    };
+    if ((style.has_1 & ZVCharacterStyle::kForeColor) != 0)
+    {
+        ZVColor c = color(style.fore_color);
+        ok = ZVBlockSetForeColor(block, &c) && ok;
+    }
+    if ((style.has_1 & ZVCharacterStyle::kBackColor) != 0)
+    {
+        ZVColor c = color(style.back_color);
+        ok = ZVBlockSetBackColor(block, &c) && ok;
+    }
+    if ((style.has_1 & ZVCharacterStyle::kLink) != 0)
+        ok = ZVBlockSetLink(block, style.link) && ok;
+    if ((style.has_1 & ZVCharacterStyle::kImageSource) != 0)
+        ok = ZVBlockSetImageSource(block, style.image_source) && ok;
+    if ((style.has_1 & ZVCharacterStyle::kMetadata) != 0)
+        ok = ZVBlockSetMetadata(block, style.metadata) && ok;
+    if ((style.has_1 & ZVCharacterStyle::kFontName) != 0)
+        ok = ZVBlockSetFontName(block, style.font_name) && ok;
+    if ((style.has_1 & ZVCharacterStyle::kTextStyle) != 0)
+        ok = ZVBlockSetTextStyle(block, true, style.text_style) && ok;
+    if ((style.has_1 & ZVCharacterStyle::kTextSize) != 0)
+        ok = ZVBlockSetTextSize(block, style.text_size) && ok;
+    if ((style.has_2 & ZVCharacterStyle::kTextShift) != 0)
+        ok = ZVBlockSetShift(block, style.text_shift) && ok;
+    return ok;
+}
+
+bool ZVBlockEqualAttrs(ZVBlock *block, ZVBlock *other, bool ignore_link_state)
+{
+    uint32_t mask = ignore_link_state ? 0x2723C000 : 0x3FA3C000;
+    if ((block->flags & mask) != (other->flags & mask) || ZVBlockGetImageSource(block) != nullptr ||
+        ZVBlockGetImageSource(other) != nullptr)
+        return false;
+    if (block->attrs != nullptr && other->attrs != nullptr)
+    {
+        const ZVBlockAttrs &a = *block->attrs, &b = *other->attrs;
+        uint32_t f = block->flags;
+        if (((f & kZVBlockFlagFontName) != 0 && a.font_name != b.font_name) ||
+            ((f & kZVBlockFlagTextStyle) != 0 && a.text_style != b.text_style) ||
+            ((f & kZVBlockFlagTextSize) != 0 && a.text_size != b.text_size) ||
+            !Same(ZVBlockGetLink(block), ZVBlockGetLink(other)) ||
+            !Same(ZVBlockGetMetadata(block), ZVBlockGetMetadata(other)) ||
+            ((f & kZVBlockFlagForeColor) != 0 && !SameColor(a.fore_color, b.fore_color)) ||
+            ((f & kZVBlockFlagBackColor) != 0 && !SameColor(a.back_color, b.back_color)) ||
+            ((f & kZVBlockFlagShift) != 0 && a.text_shift != b.text_shift))
+            return false;
+    }
+    return block->bidi_level == other->bidi_level;
+}
+
+// ---- The stored record ---------------------------------------------------------------------------
+
+uint32_t ZVStringGetStoredSize(ZVStringRef string)
+{
+    if (ZVStackFileVersion < 7000)
+        return ZVStringGetLength(string) + 3;
+    uint8_t *bytes = nullptr;
+    uint32_t count = 0;
+    if (ZVStringEncode(string, kZVStringEncodingUTF8, false, bytes, count))
+        ZVMemoryDeallocate(bytes);
+    return count + (count >= 0x4000 ? 4 : 2);
+}
+
+static bool WritesTag27(ZVBlock *block)
+{
+    return ZVStackFileVersion >= 5500 && (block->flags & kZVBlockFlagMetadata) != 0;
+}
+
+static uint32_t StoredFlags(ZVBlock *block)
+{
+    uint32_t flags = block->flags;
+    if (!WritesTag27(block))
+        flags &= ~kZVBlockFlagMetadata;
+    flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited);
+    bool native = block->paragraph != nullptr && block->paragraph->text != nullptr &&
+                  ZVStringIsNative(block->paragraph->text);
+    if (ZVStackFileVersion < 7000 && native)
+        flags &= ~kZVBlockFlagUnicode;
+    else
+        flags |= kZVBlockFlagUnicode;
+    if (ZVStackFileVersion < 7000 && ZVParagraphHasManySegments(block->paragraph))
+        flags |= kZVBlockFlagManySegments;
+    if ((flags & (kZVBlockFlagFontAttrs | kZVBlockFlagUnicode)) != 0)
+        flags = (flags | kZVBlockFlagHasFontBlock) ^ kZVBlockFlagFontAttrs;
+    return flags;
+}
+
+uint32_t ZVBlockGetAttrRecordSize(ZVBlock *block)
+{
+    if (block->attrs == nullptr)
+        return 0;
+    uint32_t flags = StoredFlags(block);
+    uint32_t size = 4;
+    if ((flags & kZVBlockFlagHasFontBlock) != 0)
+        size += 2;
+    if ((flags & kZVBlockFlagForeColor) != 0)
+        size += 6;
+    if ((flags & kZVBlockFlagBackColor) != 0)
+        size += 6;
+    if ((flags & kZVBlockFlagShift) != 0)
+        size += 2;
+    if ((flags & kZVBlockFlagLink) != 0)
+        size += ZVStringGetStoredSize(block->attrs->link);
+    if ((flags & kZVBlockFlagImageSource) != 0)
+        size += ZVStringGetStoredSize(block->attrs->image_source);
+    if ((flags & kZVBlockFlagMetadata) != 0)
+        size += ZVStringGetStoredSize(block->attrs->metadata);
+    return size;
+}
+
+uint32_t ZVBlockSave(ZVBlock *block, ZVStreamHandle *stream, uint32_t part_id)
+{
+    (void)part_id;
+    bool tag27 = WritesTag27(block);
+    uint32_t flags = StoredFlags(block);
+    ZVIOStatus status = ZVIOWriteUInt8(tag27 ? 27 : 13, stream);
+    if (status == kZVIOStatusNormal && tag27)
+        status = ZVIOWriteCompactLength(ZVBlockGetAttrRecordSize(block), stream);
+    if (status == kZVIOStatusNormal)
+        status = ZVIOWriteUInt32(flags, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagHasFontBlock) != 0)
+    {
+        ZVNameRef name = nullptr;
+        uint16_t size = 0, style = 0;
+        ZVBlockGetFontAttrs(block, nullptr, name, size, style);
+        uint16_t index = 0;
+        if (!ZVLogicalFontTableFindExistingChecked(name, style, size, true, index))
+            status = kZVIOStatusError; // the font was not collected: never write another's index
+        ZVValueRelease(name);
+        if (status == kZVIOStatusNormal)
+            status = ZVIOWriteUInt16(index, stream);
+    }
+    const ZVBlockAttrs *attrs = block->attrs;
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagForeColor) != 0)
+        status = ZVIOWriteColor(*attrs->fore_color, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagBackColor) != 0)
+        status = ZVIOWriteColor(*attrs->back_color, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagShift) != 0)
+        status = ZVIOWriteInt16(attrs->text_shift, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagLink) != 0)
+        status = WriteVersionString(attrs->link, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagImageSource) != 0)
+        status = WriteVersionString(attrs->image_source, stream);
+    if (status == kZVIOStatusNormal && (flags & kZVBlockFlagMetadata) != 0)
+        status = WriteVersionString(attrs->metadata, stream);
+    uint32_t scale = (flags & kZVBlockFlagUnicode) != 0 ? 2 : 1;
+    uint64_t start = uint64_t(block->start) * scale, length = uint64_t(block->length) * scale;
+    if (status == kZVIOStatusNormal && (start > 0xFFFF || length > 0xFFFF || start + length > 0xFFFF))
+        status = kZVIOStatusError; // the paragraph splits such blocks before it saves
+    if (status == kZVIOStatusNormal)
+        status = ZVIOWriteUInt16(uint16_t(start), stream);
+    if (status == kZVIOStatusNormal)
+        status = ZVIOWriteUInt16(uint16_t(length), stream);
+    return status;
+}
+
+static ZVIOStatus ReadVersionString(ZVStringRef &r_string, ZVStreamHandle *stream, uint32_t version)
+{
+    ZVStringRef read = nullptr;
+    ZVIOStatus status = ZVIOReadStringRefNew(read, stream, version >= 7000);
+    if (status != kZVIOStatusNormal)
+        return status;
+    r_string = nullptr;
+    if (!ZVValueInterAndRelease(read, r_string))
+    {
+        ZVValueRelease(read);
+        return kZVIOStatusError;
+    }
+    return kZVIOStatusNormal;
+}
+
+uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, bool length_prefixed)
+{
+    int64_t end = 0;
+    ZVIOStatus status = kZVIOStatusNormal;
+    if (length_prefixed)
+    {
+        uint32_t length = 0;
+        if ((status = ZVIOReadCompactLength(length, stream)) != kZVIOStatusNormal)
+            return status;
+        end = ZVStreamTell(stream) + length;
+    }
+    uint32_t flags = 0;
+    if ((status = ZVIOReadUInt32(flags, stream)) != kZVIOStatusNormal)
+        return status;
+    if (!length_prefixed)
+        flags &= ~kZVBlockFlagMetadata;
+    flags &= ~kZVBlockFlagFlagged;
+    if (block->attrs != nullptr)
+        ZVBlockFreeAttrs(block);
+    block->flags = flags;
+    if (!ZVMemoryNew(block->attrs))
+        return kZVIOStatusError;
+    ZVBlockAttrs &attrs = *block->attrs;
+    if ((flags & kZVBlockFlagHasFontBlock) != 0)
+    {
+        if (version <= 1300)
+        {
+            char *name = nullptr;
+            uint16_t size = 0, style = 0;
+            status = ZVIOReadCString(name, stream, 2);
+            if (status == kZVIOStatusNormal)
+                status = ZVIOReadUInt16(size, stream);
+            if (status == kZVIOStatusNormal)
+                status = ZVIOReadUInt16(style, stream);
+            if (status == kZVIOStatusNormal && name != nullptr && name[0] != 0 &&
+                !ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(name), uint32_t(strlen(name)), attrs.font_name))
+                status = kZVIOStatusError;
+            ZVMemoryDeallocate(name);
+            if (status != kZVIOStatusNormal)
+                return status;
+            attrs.text_size = int16_t(size);
+            attrs.text_style = style;
+            // The old font block sets all three.
+            block->flags &= ~kZVBlockFlagFontAttrs;
+        }
+        else
+        {
+            uint16_t index = 0;
+            if ((status = ZVIOReadUInt16(index, stream)) != kZVIOStatusNormal)
+                return status;
+            ZVNameRef name = nullptr;
+            uint16_t style = 0, size = 0;
+            bool unicode = false;
+            ZVLogicalFontTableLookup(index, name, style, size, unicode);
+            if ((flags & kZVBlockFlagFontName) == 0)
+                attrs.font_name = name != nullptr ? ZVValueRetain(name) : nullptr;
+            if ((flags & kZVBlockFlagTextSize) == 0)
+                attrs.text_size = int16_t(size);
+            if ((flags & kZVBlockFlagTextStyle) == 0)
+                attrs.text_style = style;
+        }
+    }
+    if ((flags & kZVBlockFlagForeColor) != 0)
+    {
+        if (!ZVMemoryNew(attrs.fore_color))
+            return kZVIOStatusError;
+        if ((status = ZVIOReadColor(*attrs.fore_color, stream)) != kZVIOStatusNormal)
+            return status;
+    }
+    char *dropped = nullptr;
+    if ((flags & kZVBlockFlagForeColorName) != 0)
+    {
+        if ((status = ZVIOReadCString(dropped, stream, 2)) != kZVIOStatusNormal)
+            return status;
+        ZVMemoryDeallocate(dropped);
+        dropped = nullptr;
+    }
+    block->flags &= ~kZVBlockFlagForeColorName;
+    if ((flags & kZVBlockFlagBackColor) != 0)
+    {
+        if (!ZVMemoryNew(attrs.back_color))
+            return kZVIOStatusError;
+        if ((status = ZVIOReadColor(*attrs.back_color, stream)) != kZVIOStatusNormal)
+            return status;
+    }
+    if (version < 2000 || (flags & kZVBlockFlagBackColorName) != 0)
+    {
+        if ((status = ZVIOReadCString(dropped, stream, 2)) != kZVIOStatusNormal)
+            return status;
+        ZVMemoryDeallocate(dropped);
+    }
+    block->flags &= ~kZVBlockFlagBackColorName;
+    if ((flags & kZVBlockFlagShift) != 0)
+    {
+        if ((status = ZVIOReadInt16(attrs.text_shift, stream)) != kZVIOStatusNormal)
+            return status;
+    }
+    if ((flags & kZVBlockFlagLink) != 0 && (status = ReadVersionString(attrs.link, stream, version)) != kZVIOStatusNormal)
+        return status;
+    if ((flags & kZVBlockFlagImageSource) != 0 &&
+        (status = ReadVersionString(attrs.image_source, stream, version)) != kZVIOStatusNormal)
+        return status;
+    if ((block->flags & kZVBlockFlagMetadata) != 0 &&
+        (status = ReadVersionString(attrs.metadata, stream, version)) != kZVIOStatusNormal)
+        return status;
+    if (length_prefixed)
+    {
+        int64_t at = ZVStreamTell(stream);
+        if (at > end || ZVStreamSeek(stream, end) != 0)
+            return kZVIOStatusError;
+    }
+    uint16_t start = 0, length = 0;
+    if ((status = ZVIOReadUInt16(start, stream)) != kZVIOStatusNormal ||
+        (status = ZVIOReadUInt16(length, stream)) != kZVIOStatusNormal)
+        return status;
+    block->start = start;
+    block->length = length;
+    if ((block->flags & kZVBlockFlagHasFontBlock) != 0)
+        block->flags = (block->flags & ~kZVBlockFlagHasFontBlock) ^ kZVBlockFlagFontAttrs;
+    else
+        block->flags &= ~kZVBlockFlagFontAttrs;
+    block->flags &= ~kZVBlockFlagManySegments;
+    // Attributes a flag no longer marks are not kept.
+    if ((block->flags & kZVBlockFlagFontName) == 0 && attrs.font_name != nullptr)
+    {
+        ZVValueRelease(attrs.font_name);
+        attrs.font_name = nullptr;
+    }
+    FreeAttrsIfEmpty(block);
+    return kZVIOStatusNormal;
+}
+
+bool ZVBlockVisit(ZVBlock *block, ZVObjectVisitor *visitor) { return visitor->OnTextBlock(block); }

@@ -1,0 +1,158 @@
+// Text blocks: each covers a range of its paragraph's text with one set of character
+// attributes (font, colours, shift, link, image source, metadata), and is stored after the
+// paragraph's text with its font as an index of the logical font table.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "host/stream.h"
+#include "objects/dllist.h"
+#include "script/exec_value.h"
+#include "text/font.h"
+
+class ZVParagraph;
+class ZVObject;
+class ZVObjectVisitor;
+struct ZVSegment;
+
+enum : uint32_t
+{
+    kZVBlockFlagHasFontBlock = 0x8,        // stored only
+    kZVBlockFlagForeColor = 0x4000,
+    kZVBlockFlagMetadata = 0x8000,
+    kZVBlockFlagShift = 0x10000,
+    kZVBlockFlagBackColor = 0x20000,
+    kZVBlockFlagForeColorName = 0x40000,   // stored only
+    kZVBlockFlagManySegments = 0x80000,    // written below 7000, ignored when read
+    kZVBlockFlagBackColorName = 0x100000,  // stored only
+    kZVBlockFlagLink = 0x200000,
+    kZVBlockFlagImageSource = 0x400000,
+    kZVBlockFlagFlagged = 0x800000,
+    kZVBlockFlagFontName = 0x1000000,
+    kZVBlockFlagTextSize = 0x2000000,
+    kZVBlockFlagTextStyle = 0x4000000,
+    kZVBlockFlagLinkHilited = 0x8000000,
+    kZVBlockFlagVisited = 0x10000000,
+    kZVBlockFlagUnicode = 0x20000000,
+    kZVBlockFlagFontAttrs = kZVBlockFlagFontName | kZVBlockFlagTextSize | kZVBlockFlagTextStyle,
+    kZVBlockAttrFlags = 0x763C000,
+};
+
+struct ZVBlockAttrs
+{
+    ZVColor *fore_color; // owned
+    ZVColor *back_color; // owned
+    ZVStringRef link;     // unique values, one reference each
+    ZVStringRef image_source;
+    ZVStringRef metadata;
+    ZVObject *image; // resolved image, not owned
+    int16_t image_x, image_y;
+    ZVNameRef font_name; // held
+    int16_t text_size;
+    ZVTextStyle text_style;
+    int16_t text_shift;
+};
+
+// A block's character attributes as plain values, each with a presence bit.
+struct ZVCharacterStyle
+{
+    enum : uint8_t
+    {
+        kForeColor = 0x1,
+        kBackColor = 0x2,
+        kLink = 0x4,
+        kImageSource = 0x8,
+        kMetadata = 0x10,
+        kFontName = 0x20,
+        kTextStyle = 0x40,
+        kTextSize = 0x80,
+    };
+    enum : uint8_t
+    {
+        kTextShift = 0x1,
+    };
+    uint8_t has_1 = 0, has_2 = 0;
+    uint32_t fore_color = 0, back_color = 0;
+    ZVStringRef link = nullptr, image_source = nullptr, metadata = nullptr;
+    ZVNameRef font_name = nullptr;
+    ZVTextStyle text_style = 0;
+    uint16_t text_size = 0;
+    int16_t text_shift = 0;
+};
+
+class ZVBlock : public ZVDLList
+{
+public:
+    ZVParagraph *paragraph = nullptr;
+    uint32_t flags = kZVBlockFlagUnicode;
+    ZVBlockAttrs *attrs = nullptr;
+    int32_t start = 0;
+    int32_t length = 0;
+    float width = 0;
+    float x = 0;
+    uint16_t opened = 0;
+    uint16_t visual_index = 0;
+    uint8_t bidi_level = 0;
+    ZVSegment *segment = nullptr;
+    ZVFont *font = nullptr; // held while open
+
+    ZVBlock() = default;
+    ZVBlock(const ZVBlock &source);
+    ~ZVBlock() override;
+
+    ZVBlock *next_block() { return static_cast<ZVBlock *>(next); }
+    ZVBlock *prev_block() { return static_cast<ZVBlock *>(prev); }
+};
+
+ZVBlock *ZVBlockCreate();
+ZVBlock *ZVBlockCopy(const ZVBlock *source);
+
+void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font);
+void ZVBlockClose(ZVBlock *block);
+void ZVBlockFindFont(ZVBlock *block, ZVFont *owner_font);
+bool ZVBlockSetFont(ZVBlock *block, ZVFont *owner_font);
+
+void ZVBlockSetRange(ZVBlock *block, int32_t start, int32_t length);
+void ZVBlockMoveRange(ZVBlock *block, int32_t start_delta, int32_t length_delta);
+// Splits at the paragraph index: the block keeps [start, index), a copy after it the rest.
+ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font);
+codepoint_t ZVBlockGetCodepointAt(ZVBlock *block, int32_t offset);
+
+// The font name (a new reference, or none), size and style: the source's or the paragraph
+// owner's inherited attributes, replaced by those the block sets.
+void ZVBlockGetFontAttrs(ZVBlock *block, ZVObject *source, ZVNameRef &r_name, uint16_t &r_size, uint16_t &r_style);
+bool ZVBlockGetFontName(ZVBlock *block, ZVNameRef &r_name);
+bool ZVBlockGetTextSize(ZVBlock *block, uint16_t &r_size);
+bool ZVBlockGetTextStyle(ZVBlock *block, ZVTextStyle &r_style);
+bool ZVBlockSetFontName(ZVBlock *block, ZVNameRef name); // none clears
+bool ZVBlockSetTextSize(ZVBlock *block, uint16_t size);  // 0 clears
+bool ZVBlockSetTextStyle(ZVBlock *block, bool set, ZVTextStyle style);
+bool ZVBlockGetShift(ZVBlock *block, int16_t &r_shift);
+bool ZVBlockSetShift(ZVBlock *block, int16_t shift);
+bool ZVBlockGetForeColor(ZVBlock *block, ZVColor *&r_color);
+bool ZVBlockGetBackColor(ZVBlock *block, ZVColor *&r_color);
+bool ZVBlockSetForeColor(ZVBlock *block, const ZVColor *color);
+bool ZVBlockSetBackColor(ZVBlock *block, const ZVColor *color);
+ZVStringRef ZVBlockGetLink(ZVBlock *block);
+ZVStringRef ZVBlockGetImageSource(ZVBlock *block);
+ZVStringRef ZVBlockGetMetadata(ZVBlock *block);
+// None or empty clears.
+bool ZVBlockSetLink(ZVBlock *block, ZVStringRef link);
+bool ZVBlockSetImageSource(ZVBlock *block, ZVStringRef source);
+bool ZVBlockSetMetadata(ZVBlock *block, ZVStringRef metadata);
+void ZVBlockSetLinkHilite(ZVBlock *block, bool on);
+void ZVBlockFreeStrings(ZVBlock *block);
+void ZVBlockFreeAttrs(ZVBlock *block);
+void ZVBlockExportStyle(ZVBlock *block, ZVCharacterStyle &r_style);
+bool ZVBlockImportStyle(ZVBlock *block, const ZVCharacterStyle &style);
+bool ZVBlockEqualAttrs(ZVBlock *block, ZVBlock *other, bool ignore_link_state);
+
+// The stored form, in the version the stack file is written in (ZVStackFileVersion).
+uint32_t ZVBlockSave(ZVBlock *block, ZVStreamHandle *stream, uint32_t part_id);
+// After the tag; length-prefixed for tag 27. The range is left as stored (the paragraph
+// converts it).
+uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, bool length_prefixed);
+uint32_t ZVBlockGetAttrRecordSize(ZVBlock *block);
+bool ZVBlockVisit(ZVBlock *block, ZVObjectVisitor *visitor);
+uint32_t ZVStringGetStoredSize(ZVStringRef string);

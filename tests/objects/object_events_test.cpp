@@ -156,13 +156,15 @@ TEST_F(EventsTest, RawKeyDownComesFirstAndEndsThePressWhenHandled)
     SetScript(field, Loggers({"rawKeyDown", "keyDown"}));
     EXPECT_TRUE(KeyDown("a", 'a'));
     EXPECT_EQ(TakeLog(), "rawKeyDown:97,");
-    SetScript(field, Loggers({"keyUp"}) + "on rawKeyUp k\npass rawKeyUp\nend rawKeyUp\n");
+    TestObject *other = MakeObject(stack, "other", kZVObjectTypeField);
+    other->owner = card;
+    SetScript(other, Loggers({"keyUp"}) + "on rawKeyUp k\npass rawKeyUp\nend rawKeyUp\n");
     ZVStringRef a = Str("a"), tab = Str("\t");
-    EXPECT_TRUE(field->keyup(a, 'a'));
+    EXPECT_TRUE(other->keyup(a, 'a'));
     EXPECT_EQ(TakeLog(), "keyUp:a,");
     // Control characters and arrow keys give no keyUp.
-    EXPECT_FALSE(field->keyup(tab, kZVKeyTab));
-    EXPECT_FALSE(field->keyup(a, kZVKeyLeft));
+    EXPECT_FALSE(other->keyup(tab, kZVKeyTab));
+    EXPECT_FALSE(other->keyup(a, kZVKeyLeft));
     ZVValueRelease(a);
     ZVValueRelease(tab);
 }

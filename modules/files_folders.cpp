@@ -5,6 +5,7 @@
 #include "modules/files_folders.h"
 
 #include "foundation/foundation.h"
+#include "host/mode_hooks.h"
 #include "host/process.h"
 #include "host/system.h"
 #include "host/system_files.h"
@@ -78,6 +79,70 @@ void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef 
         ZVExecContextClearResult(ctxt);
     else
         ZVResultSetCString("can't create that alias");
+}
+
+// ---- paths ----
+
+namespace
+{
+
+// A path the system made from another, or empty with the failure's result text (an empty answer
+// is a failure too). The value is none after a denied disk check, which has raised its error.
+void PathQuery(ZVExecContext &ctxt, bool (*query)(ZVStringRef, ZVStringRef &), ZVStringRef path,
+               const char *failure, ZVStringRef &r_path)
+{
+    r_path = nullptr;
+    if (!ZVExecContextEnsureDiskAccessAllowed(ctxt))
+        return;
+    ZVStringRef made = nullptr;
+    if (ZVSystemObject != nullptr && !ZVStringIsEmpty(path) && query(path, made) && !ZVStringIsEmpty(made))
+    {
+        r_path = made;
+        if (failure != nullptr)
+            ZVExecContextClearResult(ctxt);
+        return;
+    }
+    ZVValueRelease(made);
+    r_path = ZVValueRetain(ZVEmptyString);
+    if (failure != nullptr)
+        ZVResultSetCString(failure);
+}
+
+bool SpecialFolder(ZVStringRef name, ZVStringRef &r_path)
+{
+    if (ZVStringIsEqualToCString(name, "resources", kZVStringOptionCompareCaseless))
+        return ZVModeGetResourcesFolder(r_path);
+    ZVNameRef key = nullptr;
+    if (!ZVNameCreate(name, key))
+        return false;
+    bool found = ZVSystemGetSpecialFolder(key, r_path);
+    ZVValueRelease(key);
+    return found;
+}
+
+} // namespace
+
+void ZVFilesEvalSpecialFolderPath(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef &r_path)
+{
+    PathQuery(ctxt, SpecialFolder, name, "folder not found", r_path);
+}
+
+void ZVFilesEvalLongFilePath(ZVExecContext &ctxt, ZVStringRef path, ZVStringRef &r_path)
+{
+    PathQuery(ctxt, ZVSystemLongFilePath, path, "can't get", r_path);
+}
+
+void ZVFilesEvalShortFilePath(ZVExecContext &ctxt, ZVStringRef path, ZVStringRef &r_path)
+{
+    PathQuery(ctxt, ZVSystemShortFilePath, path, "can't get", r_path);
+}
+
+// The target of an alias, with the result cleared; empty when the path is no alias.
+void ZVFilesEvalAliasReference(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef &r_path)
+{
+    PathQuery(ctxt, ZVSystemResolveAlias, alias, nullptr, r_path);
+    if (r_path != nullptr)
+        ZVExecContextClearResult(ctxt);
 }
 
 // ---- system queries ----

@@ -17,6 +17,18 @@ void ZVFilesExecCreateFolder(ZVExecContext &ctxt, ZVStringRef path);
 // "Files.CreateAlias": a symbolic link at the alias path; failure "can't create that alias".
 void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef target);
 
+// ---- paths ----
+
+// "Files.SpecialFolderPath": the folder of a special-folder name or number ("resources" asks the
+// application mode); empty with the result "folder not found" when there is none.
+void ZVFilesEvalSpecialFolderPath(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef &r_path);
+// "Files.LongFilePath" and "Files.ShortFilePath": the system's forms of the path; empty with the
+// result "can't get" when the path cannot be had.
+void ZVFilesEvalLongFilePath(ZVExecContext &ctxt, ZVStringRef path, ZVStringRef &r_path);
+void ZVFilesEvalShortFilePath(ZVExecContext &ctxt, ZVStringRef path, ZVStringRef &r_path);
+// "Files.AliasReference": the target of an alias (a symbolic link), empty when it is none.
+void ZVFilesEvalAliasReference(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef &r_path);
+
 // ---- the Files module's system queries ----
 
 // "Files.Directories" and "Files.Files": the folders or files of the current folder, one a line

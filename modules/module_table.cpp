@@ -267,6 +267,10 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.Drives", 1, ZVFilesEvalDrives),
     ZV_ROW("Files.DriverNames", 1, ZVFilesEvalDriverNames),
     ZV_ROW("Files.TempName", 1, ZVFilesEvalTempName),
+    ZV_ROW("Files.SpecialFolderPath", 2, ZVFilesEvalSpecialFolderPath),
+    ZV_ROW("Files.LongFilePath", 2, ZVFilesEvalLongFilePath),
+    ZV_ROW("Files.ShortFilePath", 2, ZVFilesEvalShortFilePath),
+    ZV_ROW("Files.AliasReference", 2, ZVFilesEvalAliasReference),
     ZV_ROW("Files.OpenProcesses", 1, ZVFilesEvalOpenProcesses),
     ZV_ROW("Files.OpenProcessesIds", 1, ZVFilesEvalOpenProcessesIds),
     // Network and Scripting: the system's lists

@@ -96,6 +96,11 @@ ZV_ROUTINE_FUNCTION(BidiDirection, "Strings.BidiDirection", ZVStringRef, stringr
 ZV_ROUTINE_FUNCTION(Extents, "Arrays.Extents", ZVArrayRef, arrayref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(Merge, "Strings.Merge", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(TransposeMatrix, "Arrays.TransposeMatrix", ZVArrayRef, arrayref_value, ZVArrayRef, arrayref_value)
+ZV_ROUTINE_FUNCTION(AliasReference, "Files.AliasReference", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(LongFilePath, "Files.LongFilePath", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(ShortFilePath, "Files.ShortFilePath", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(SpecialFolderPath, "Files.SpecialFolderPath", ZVStringRef, stringref_value, ZVStringRef,
+                    stringref_value)
 
 #undef ZV_ROUTINE_FUNCTION
 
@@ -209,7 +214,7 @@ void Param(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 const ZVOneParameterFunctionInfo kFunctions[] = {
     {1, 3, kZVExecValueTagDouble, 3, {"Math.Abs", 2}, kZVExecValueTagDouble, Abs},
     {2, 5, kZVExecValueTagDouble, 6, {"Math.Acos", 2}, kZVExecValueTagDouble, Acos},
-    {3, 9, kZVExecValueTagStringRef, 13, {"Files.AliasReference", 2}, kZVExecValueTagStringRef, nullptr},
+    {3, 9, kZVExecValueTagStringRef, 13, {"Files.AliasReference", 2}, kZVExecValueTagStringRef, AliasReference},
     {7, 18, kZVExecValueTagDouble, 26, {"Math.Asin", 2}, kZVExecValueTagDouble, Asin},
     {8, 23, kZVExecValueTagDouble, 34, {"Math.Atan", 2}, kZVExecValueTagDouble, Atan},
     {13, 25, kZVExecValueTagStringRef, 37, {"Filters.Base64Decode", 2}, kZVExecValueTagDataRef, ZVConversionEvalBase64Decode},
@@ -241,7 +246,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {106, 221, kZVExecValueTagPoint, 290, {"Interface.LocalLoc", 2}, kZVExecValueTagPoint, nullptr},
     {108, 224, kZVExecValueTagDouble, 291, {"Math.Log10", 2}, kZVExecValueTagDouble, Log10},
     {109, 225, kZVExecValueTagDouble, 293, {"Math.Log2", 2}, kZVExecValueTagDouble, Log2},
-    {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, nullptr},
+    {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, LongFilePath},
     {111, 227, kZVExecValueTagDataRef, 296, {"Filters.MacToIso", 2}, kZVExecValueTagDataRef, ZVConversionEvalMacToIso},
     {119, 241, kZVExecValueTagDataRef, 308, {"Filters.MD5Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalMD5Digest},
     {124, 244, kZVExecValueTagStringRef, 310, {"Strings.Merge", 2}, kZVExecValueTagStringRef, Merge},
@@ -254,9 +259,9 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {158, 266, kZVExecValueTagInt, 381, {"Engine.Param", 2}, kZVExecValueTagValueRef, Param},
     {171, 304, kZVExecValueTagDouble, 469, {"Math.Random", 2}, kZVExecValueTagDouble, Random},
     {199, 377, kZVExecValueTagStringRef, 540, {"Files.Shell", 2}, kZVExecValueTagStringRef, nullptr},
-    {201, 378, kZVExecValueTagStringRef, 542, {"Files.ShortFilePath", 2}, kZVExecValueTagStringRef, nullptr},
+    {201, 378, kZVExecValueTagStringRef, 542, {"Files.ShortFilePath", 2}, kZVExecValueTagStringRef, ShortFilePath},
     {202, 382, kZVExecValueTagDouble, 548, {"Math.Sin", 2}, kZVExecValueTagDouble, Sin},
-    {206, 386, kZVExecValueTagStringRef, 553, {"Files.SpecialFolderPath", 2}, kZVExecValueTagStringRef, nullptr},
+    {206, 386, kZVExecValueTagStringRef, 553, {"Files.SpecialFolderPath", 2}, kZVExecValueTagStringRef, SpecialFolderPath},
     {207, 387, kZVExecValueTagDouble, 554, {"Math.Sqrt", 2}, kZVExecValueTagDouble, Sqrt},
     {214, 415, kZVExecValueTagDouble, 588, {"Math.Tan", 2}, kZVExecValueTagDouble, Tan},
     {234, 420, kZVExecValueTagStringRef, 597, {"Strings.ToLower", 2}, kZVExecValueTagStringRef, ToLower},

@@ -319,6 +319,9 @@ void ZVGtkDisplay::ShowTaskbar()
 
 uint16_t ZVGtkDisplay::QueryModifiers()
 {
+    uint16_t during_event = 0;
+    if (ZVDisplayEventModifiers(during_event))
+        return during_event;
     int32_t x, y;
     uint32_t modifiers = 0, buttons = 0;
     ZVPlatformPointerQuery(x, y, modifiers, buttons);

@@ -95,6 +95,8 @@ void ZVDisplayWindowProcedureInstall();
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window);
 void ZVDisplayFreeSavedInput();
 uint32_t ZVDisplaySavedInputCount();
+// The modifiers of the event being delivered; false outside one.
+bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 
 // Makes a window record for a platform window (none when out of memory).
 ZVWindowRef ZVDisplayMakeWindow(ZVPlatformWindow *window);

@@ -68,6 +68,10 @@ bool s_dead_key = false;
 bool s_active = false;
 bool s_activity_check_pending = false;
 bool s_mouse_known = false;
+// While an event is delivered, the modifiers are those it came with (the keys may be up by the
+// time a handler asks).
+uint32_t s_delivering = 0;
+uint32_t s_event_modifiers = 0;
 int16_t s_mouse_x = 0, s_mouse_y = 0;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
@@ -347,6 +351,8 @@ gboolean CheckActivity(gpointer)
     return G_SOURCE_REMOVE;
 }
 
+void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack);
+
 void Deliver(const ZVPlatformEvent &event)
 {
     ZVStack *stack = StackOf(event.window);
@@ -361,6 +367,16 @@ void Deliver(const ZVPlatformEvent &event)
         return;
     s_context->eventhandled = true;
     ZVWindowRef window = stack->window;
+    s_delivering++;
+    uint32_t outer_modifiers = s_event_modifiers;
+    s_event_modifiers = event.modifiers;
+    DeliverTo(event, window, stack);
+    s_event_modifiers = outer_modifiers;
+    s_delivering--;
+}
+
+void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
+{
     switch (event.kind)
     {
     case ZVPlatformEventKind::kKeyDown:
@@ -607,6 +623,14 @@ void ZVGtkDisplay::FlushEvents(uint32_t kind)
 }
 
 bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
+
+bool ZVDisplayEventModifiers(uint16_t &r_modifiers)
+{
+    if (s_delivering == 0)
+        return false;
+    r_modifiers = uint16_t(s_event_modifiers);
+    return true;
+}
 
 bool ZVGtkDisplay::IsButtonHeld(uint16_t button)
 {

@@ -550,7 +550,7 @@ void ZVCard::timer(ZVNameRef message, ZVParameter *parameters)
 {
     if (!ZVNameIsEqualToCaseless(message, ZVNameLookupCString("idle")))
     {
-        // Any other due message goes along the message path.
+        // Any other due message goes along the message path, as the stack's do.
         ZVObjectMessage(this, message, parameters, true, true, false);
         return;
     }

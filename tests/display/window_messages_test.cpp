@@ -63,6 +63,16 @@ const char kScript[] = "on preOpenStack\n"
                        "on mouseDoubleUp b\n  log \"mouseDoubleUp\" && b\nend mouseDoubleUp\n"
                        "on moveStack x, y\n  log \"moveStack\" && x && y\nend moveStack\n"
                        "on resizeStack w, h, ow, oh\n  log \"resizeStack\" && w && h && ow && oh\nend resizeStack\n"
+                       "on keyDown k\n  log \"keyDown\" && k\nend keyDown\n"
+                       "on returnKey\n  log \"returnKey\"\nend returnKey\n"
+                       "on arrowKey a\n  log \"arrowKey\" && a\nend arrowKey\n"
+                       "on commandKeyDown k\n  log \"commandKeyDown\" && k\nend commandKeyDown\n"
+                       // The wheel comes as raw keys 65308 to 65311.
+                       "on rawKeyDown k\n  if k >= 65308 and k <= 65311 then log \"wheel\" && k\n"
+                       "  pass rawKeyDown\nend rawKeyDown\n"
+                       "on mouseEnter\n  log \"mouseEnter\"\nend mouseEnter\n"
+                       "on mouseLeave\n  log \"mouseLeave\"\nend mouseLeave\n"
+                       "on resume\n  log \"resume\"\nend resume\n"
                        "on closeStackRequest\n  log \"closeStackRequest\"\n  pass closeStackRequest\nend closeStackRequest\n"
                        "on closeStack\n  log \"closeStack\"\n  quit 3\nend closeStack\n"
                        "command log pText\n"
@@ -89,14 +99,25 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
     id = id.substr(0, id.find('\n'));
     ASSERT_FALSE(id.empty());
 
+    // Focus makes the application active.
+    xvfb::Tool("xdotool windowfocus --sync " + id);
+    EXPECT_TRUE(WaitForLog("resume")) << Log();
     xvfb::Tool("xdotool mousemove --window " + id + " 10 10 click 1");
     EXPECT_TRUE(WaitForLog("mouseUp 1")) << Log();
+    EXPECT_NE(Log().find("mouseEnter\n"), std::string::npos) << Log();
+    xvfb::Tool("xdotool key --clearmodifiers a shift+b Return Left ctrl+x");
+    EXPECT_TRUE(WaitForLog("keyDown a\nkeyDown B\nreturnKey\narrowKey left\ncommandKeyDown x\n")) << Log();
+    // Toward the user, away from the user.
+    xvfb::Tool("xdotool click 5 click 4");
+    EXPECT_TRUE(WaitForLog("wheel 65308\nwheel 65309\n")) << Log();
     xvfb::Tool("xdotool click --repeat 2 --delay 60 1");
     EXPECT_TRUE(WaitForLog("mouseDoubleUp 1")) << Log();
     xvfb::Tool("xdotool windowmove " + id + " 150 120");
     EXPECT_TRUE(WaitForLog("moveStack 150 120")) << Log();
     xvfb::Tool("xdotool windowsize " + id + " 320 240");
-    EXPECT_TRUE(WaitForLog("resizeStack 320 240")) << Log();
+    EXPECT_TRUE(WaitForLog("resizeStack 320 240 300 200")) << Log();
+    xvfb::Tool("xdotool mousemove 1200 1000");
+    EXPECT_TRUE(WaitForLog("mouseLeave")) << Log();
 
     // The close box: the window manager's request, which the script passes.
     Display *x = XOpenDisplay(nullptr);

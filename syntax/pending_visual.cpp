@@ -1,13 +1,11 @@
-// Weak stand-ins for the routines of syntax/visual_effect.h until the Interface module and the
-// drawing layer define them. The argument pairs and the effect record are plain data and are made
-// here in full; queueing an effect needs the effect queue of the drawing layer and answers
-// execution error 573 with its descriptor until it exists.
+// Weak stand-ins for the record routines of syntax/visual_effect.h until the drawing layer
+// defines its own: the argument pairs and the effect record are plain data and are made here in
+// full. The queue is the Interface module's (modules/interface_effects.cpp).
 
 #include <new>
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
-#include "syntax/module_routines.h"
 #include "syntax/visual_effect.h"
 
 __attribute__((weak)) void ZVInterfaceEvalVisualEffectArgument(ZVExecContext &ctxt, ZVStringRef value, ZVStringRef key,
@@ -54,12 +52,4 @@ __attribute__((weak)) void ZVVisualEffectRecordFree(ZVVisualEffectRecord &x_reco
         ZVVisualEffectPairFree(x_record.pairs[i]);
     delete[] x_record.pairs;
     x_record = ZVVisualEffectRecord{};
-}
-
-__attribute__((weak)) void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef sound,
-                                                      const ZVVisualEffectPair *pairs, uint32_t count, uint32_t kind,
-                                                      uint32_t direction, uint32_t speed, uint32_t image)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.VisualEffect", 8};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
 }

@@ -1,8 +1,8 @@
 // The visual effect statement: queues an effect (a word such as "dissolve" or any expression)
 // with its direction, speed, final image, sound and named arguments, for the next card change or
 // screen unlock to play. hide, show and unlock make one for their effect clause and hand it to
-// their routine. The effect queue and the playing belong to the drawing layer; until it exists
-// the queueing routine answers execution error 573 with its descriptor.
+// their routine. Playing the effects belongs to the drawing layer; until it exists a card change
+// drops them.
 #pragma once
 
 #include "script/statement.h"
@@ -77,7 +77,11 @@ void ZVInterfaceEvalVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVString
                                  const ZVVisualEffectPair *pairs, uint32_t count, uint32_t kind, uint32_t direction,
                                  uint32_t speed, uint32_t image, ZVVisualEffectRecord &r_record);
 void ZVVisualEffectRecordFree(ZVVisualEffectRecord &x_record);
-// Appends the effect to the queue of pending visual effects.
+// Appends the effect to the queue of pending visual effects, which the next card change takes.
 void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef sound,
                                  const ZVVisualEffectPair *pairs, uint32_t count, uint32_t kind, uint32_t direction,
                                  uint32_t speed, uint32_t image);
+// The queue, oldest first; clearing it drops the effects unplayed.
+uint32_t ZVVisualEffectQueueCount();
+const ZVVisualEffectRecord *ZVVisualEffectQueueAt(uint32_t index);
+void ZVVisualEffectQueueClear();

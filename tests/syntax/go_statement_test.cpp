@@ -10,6 +10,7 @@
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
 #include "syntax/core_statements.h"
+#include "syntax/visual_effect.h"
 #include "stacks/card_ring.h"
 
 using namespace stacktest;
@@ -303,4 +304,17 @@ TEST_F(GoStatementTest, ObjectFunctions)
         EXPECT_EQ(Go(std::string("global gOut\n") + body), "Main/A");
         EXPECT_EQ(Global("gOut"), expected);
     }
+}
+
+// Queued visual effects wait for the next card change, which takes them (they are dropped: no
+// drawing layer plays them yet); an effect queued under a script's screen lock goes the same way.
+TEST_F(GoStatementTest, CardChangeTakesTheQueuedEffects)
+{
+    EXPECT_EQ(Go("visual effect dissolve slowly\nvisual effect wipe left"), "Main/A");
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 2u);
+    EXPECT_EQ(Go("go card 2"), "Main/B");
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
+    EXPECT_EQ(Go("visual effect dissolve\ngo next card"), "Main/C");
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
+    ZVVisualEffectQueueClear();
 }

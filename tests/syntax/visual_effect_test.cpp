@@ -1,6 +1,5 @@
-// The visual effect statement run from handler texts: the effect it queues is recorded here (its
-// name, sound, kind, direction, speed, image and arguments) before the 573 the queue answers
-// until the drawing layer has one.
+// The visual effect statement run from handler texts: the effects it queues (name, sound, kind,
+// direction, speed, image and arguments), read back from the queue.
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"
@@ -17,20 +16,24 @@
 
 namespace
 {
-std::string s_queued;
-} // namespace
 
-void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef sound,
-                                 const ZVVisualEffectPair *pairs, uint32_t count, uint32_t kind, uint32_t direction,
-                                 uint32_t speed, uint32_t image)
+// The effects queued, one a line.
+std::string Queued()
 {
-    s_queued = Text(name) + "|" + (sound != nullptr ? Text(sound) : "-") + "|" + std::to_string(kind) + "|" +
-               std::to_string(direction) + "|" + std::to_string(speed) + "|" + std::to_string(image) + "|";
-    for (uint32_t i = 0; i < count; i++)
-        s_queued += Text(pairs[i].key) + "=" + Text(pairs[i].value) + ",";
-    static const ZVExecMethodInfo kMethod = {"Interface.VisualEffect", 8};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    std::string text;
+    for (uint32_t n = 0; n < ZVVisualEffectQueueCount(); n++)
+    {
+        const ZVVisualEffectRecord &e = *ZVVisualEffectQueueAt(n);
+        text += Text(e.name) + "|" + (e.sound != nullptr ? Text(e.sound) : "-") + "|" + std::to_string(e.kind) + "|" +
+                std::to_string(e.direction) + "|" + std::to_string(e.speed) + "|" + std::to_string(e.image) + "|";
+        for (uint32_t k = 0; k < e.count; k++)
+            text += Text(e.pairs[k].key) + "=" + Text(e.pairs[k].value) + ",";
+        text += "\n";
+    }
+    return text;
 }
+
+} // namespace
 
 namespace
 {
@@ -39,27 +42,23 @@ struct Case
 {
     const char *body;
     ScriptOutcome outcome;
-    const char *expected; // the effect queued, or the code
+    const char *expected; // the effects queued, or the code
 };
 
 const Case kCases[] = {
-    {"visual effect dissolve", ScriptOutcome::kExecError, "dissolve|-|17|0|32|38|"},
-    {"visual dissolve very fast", ScriptOutcome::kExecError, "dissolve|-|17|0|34|38|"},
-    {"visual effect dissolve very slowly", ScriptOutcome::kExecError, "dissolve|-|17|0|30|38|"},
-    {"visual effect dissolve slow to black", ScriptOutcome::kExecError, "dissolve|-|17|0|31|37|"},
-    {"visual effect iris open fast to white", ScriptOutcome::kExecError, "iris|-|18|4|33|41|"},
-    {"put \"wipe left slowly\" into t\nvisual effect t", ScriptOutcome::kExecError,
-     "wipe left slowly|-|27|8|31|38|"},
-    {"put \"wipe left\" into t\nvisual effect t fast", ScriptOutcome::kExecError, "wipe left|-|27|8|33|38|"},
-    {"visual effect \"my effect\" with a 1 and b id 2", ScriptOutcome::kExecError,
-     "my effect|-|0|0|32|38|b=id 2,a=1,"},
-    {"visual effect push up with sound \"boing\" and a \"x\"", ScriptOutcome::kExecError,
-     "push|boing|20|10|32|38|a=x,"},
-    {"visual effect push with sound \"boing\"", ScriptOutcome::kExecError, "push|boing|20|0|32|38|"},
+    {"visual effect dissolve", ScriptOutcome::kRuns, "dissolve|-|17|0|32|38|\n"},
+    {"visual dissolve very fast", ScriptOutcome::kRuns, "dissolve|-|17|0|34|38|\n"},
+    {"visual effect dissolve very slowly", ScriptOutcome::kRuns, "dissolve|-|17|0|30|38|\n"},
+    {"visual effect dissolve slow to black", ScriptOutcome::kRuns, "dissolve|-|17|0|31|37|\n"},
+    {"visual effect iris open fast to white", ScriptOutcome::kRuns, "iris|-|18|4|33|41|\n"},
+    {"put \"wipe left slowly\" into t\nvisual effect t", ScriptOutcome::kRuns, "wipe left slowly|-|27|8|31|38|\n"},
+    {"put \"wipe left\" into t\nvisual effect t fast", ScriptOutcome::kRuns, "wipe left|-|27|8|33|38|\n"},
+    {"visual effect \"my effect\" with a 1 and b id 2", ScriptOutcome::kRuns, "my effect|-|0|0|32|38|b=id 2,a=1,\n"},
+    {"visual effect push up with sound \"boing\" and a \"x\"", ScriptOutcome::kRuns, "push|boing|20|10|32|38|a=x,\n"},
+    {"visual effect push with sound \"boing\"", ScriptOutcome::kRuns, "push|boing|20|0|32|38|\n"},
     // an effect held in a variable with its own arguments: each run queues them once
-    {"put \"dissolve with x 1\" into t\nrepeat 3 times\ntry\nvisual effect t\nend try\nend repeat\n"
-     "visual effect t",
-     ScriptOutcome::kExecError, "dissolve with x 1|-|17|0|32|38|x=1,"},
+    {"put \"dissolve with x 1\" into t\nrepeat 2 times\nvisual effect t\nend repeat", ScriptOutcome::kRuns,
+     "dissolve with x 1|-|17|0|32|38|x=1,\ndissolve with x 1|-|17|0|32|38|x=1,\n"},
     {"visual", ScriptOutcome::kParseError, "448"},
     {"visual effect", ScriptOutcome::kParseError, "448"},
     {"visual effect dissolve banana", ScriptOutcome::kParseError, "448"},
@@ -74,6 +73,12 @@ const Case kCases[] = {
 
 class VisualEffectTest : public ScriptTest
 {
+protected:
+    void TearDown() override
+    {
+        ZVVisualEffectQueueClear();
+        ScriptTest::TearDown();
+    }
 };
 
 } // namespace
@@ -83,7 +88,7 @@ TEST_F(VisualEffectTest, EveryForm)
     for (const Case &c : kCases)
     {
         SCOPED_TRACE(c.body);
-        s_queued.clear();
+        ZVVisualEffectQueueClear();
         ZVExecStatus status = kZVExecStatusNormal;
         bool parsed = Run(c.body, status);
         if (c.outcome == ScriptOutcome::kParseError)
@@ -94,16 +99,15 @@ TEST_F(VisualEffectTest, EveryForm)
             continue;
         }
         ASSERT_TRUE(parsed) << ListText(ZVParseErrorList);
-        EXPECT_EQ(status, kZVExecStatusError);
-        if (std::string(c.expected).find('|') != std::string::npos)
+        if (c.outcome == ScriptOutcome::kRuns)
         {
-            EXPECT_EQ(s_queued, c.expected);
-            EXPECT_NE(ListText(ZVExecutionErrorList).find("573,"), std::string::npos);
-            EXPECT_NE(ListText(ZVExecutionErrorList).find("Interface.VisualEffect"), std::string::npos);
+            EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+            EXPECT_EQ(Queued(), c.expected);
         }
         else
         {
-            EXPECT_EQ(s_queued, "");
+            EXPECT_EQ(status, kZVExecStatusError);
+            EXPECT_EQ(Queued(), "");
             EXPECT_NE(ErrorCodes(ZVExecutionErrorList).find(std::string(c.expected) + ","), std::string::npos)
                 << ListText(ZVExecutionErrorList);
         }

@@ -141,7 +141,8 @@ void Enter(ZVStack *stack)
 
 bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record, bool dynamic)
 {
-    if (stack == nullptr || card == nullptr)
+    // A card of another stack (or one that left this stack) must never become its current card.
+    if (stack == nullptr || card == nullptr || card->owner != stack || (card->state & kZVCardStateDetached) != 0)
         return false;
     if ((stack->state & kZVStackStateClosing) != 0)
         return true;

@@ -248,6 +248,11 @@ TEST_F(CardChangeTest, StacksNotOpenOrClosingAndWhatIsRecorded)
     EXPECT_EQ(ZVRecentCardsFindItem(0), nullptr);
     ZVStackGoCard(stack, a, false);
 
+    // A card of another stack is refused.
+    ZVStack *other = MakeStack("other", 1);
+    EXPECT_FALSE(ZVStackGoCard(stack, other->cards, true));
+    EXPECT_EQ(stack->curcard, a);
+
     stack->open();
     // A closing stack ignores the change.
     stack->state |= kZVStackStateClosing;

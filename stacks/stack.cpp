@@ -238,6 +238,9 @@ void ZVStack::destroy()
     DeleteRing(substacks);
     ZVObjectHandleDrop(parentwindow);
     parentwindow = nullptr;
+    // The window goes with its stack, unless it belongs to another program.
+    if ((state & kZVStackStateForeign) == 0)
+        ZVDisplayDestroyWindow(window);
     window = nullptr;
     DeleteRing(controls);
     DeleteRing(aclips);

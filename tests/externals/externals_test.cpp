@@ -85,7 +85,7 @@ TEST_F(ExternalsTest, HandlersAreListedAndFoundAfterTheStackScript)
                           "  pass scriptPass\n"
                           "end scriptPass\n");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n7\n18\ntrue\ntrue\ntrue\n"
+    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n7\n20\ntrue\ntrue\ntrue\n"
                            "initialized 1 finalized 0\nsecond module\nutf8|a|5\ncommand ran\n"
                            "the stack script\npass error 573\npass error 573\nxcOdd is not handled\n");
     EXPECT_EQ(outcome.status, 0);
@@ -245,6 +245,7 @@ TEST_F(ExternalsTest, CurrentInterfaceWorksInTheCallingHandler)
                           "  xcThread\n"
                           "  wait 300 milliseconds with messages\n"
                           "  put xcThreadResult()\n"
+                          "  put xcObjects()\n"
                           "  quit\n"
                           "end openStack\n"
                           "on greet pWho\n"
@@ -253,7 +254,7 @@ TEST_F(ExternalsTest, CurrentInterfaceWorksInTheCallingHandler)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, "local value!\nerror 32\nerror 0 5\nerror 32\n;|false|10|it|stack \"Road\"\n"
                            "set by the external\nstack \"Road\"\nhello\nhello\ninner\nerror 18\nerror 27\n"
-                           "hello world\n0 0 25 26\n0 1 25 26\n634 true\nran on the main thread 2\n");
+                           "hello world\n0 0 25 26\n0 1 25 26\n634 true\nran on the main thread 2\n0 exists 0 0 1 23 23 0\n");
 }
 
 // The legacy interface: the calling handler's variables and arrays, evaluation, globals, a
@@ -275,6 +276,7 @@ TEST_F(ExternalsTest, LegacyInterfaceCallbacks)
                           "  put charToNum(gFromExternal) && gSent\n"
                           "  put lgModule(\"" + Module("plain") + "\")\n"
                           "  put lgShutdowns()\n"
+                          "  put lgDisplay(the id of this stack)\n"
                           "  try\n"
                           "    get lgFail(\"legacy broke\")\n"
                           "  catch tError\n"
@@ -284,7 +286,8 @@ TEST_F(ExternalsTest, LegacyInterfaceCallbacks)
                           "end openStack\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, "abc 0|null 1|0 5|22 0|0|3 6 0|0\n4 233\n3 0\n2 two\n"
-                           "4 0|null 1|0 0 80|0|c3a9 e9|111111|4\n128 sent\n0 0 42 1 0\n0\n634 true\n");
+                           "4 0|null 1|0 0 80|0|c3a9 e9|111111|4\n128 sent\n0 0 42 1 0\n0\n"
+                           "10,20,30,40 0|10,20,30,40 0|null 1|0 0 1|-1|null 1 1|1\n634 true\n");
 }
 
 // The security callbacks answer what the engine allows.

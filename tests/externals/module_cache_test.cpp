@@ -136,8 +136,8 @@ TEST_F(ModuleCacheTest, AListKeepsItsEntriesSortedAndUnique)
     ZVStringRef current = Str(Module("current").c_str()), second = Str(Module("second").c_str());
     ASSERT_TRUE(ZVExternalHandlerListLoad(list, nullptr, current, failure));
     ASSERT_TRUE(ZVExternalHandlerListLoad(list, nullptr, second, failure));
-    // Sixteen of the first module, one of the second: its other name is the first one's.
-    EXPECT_EQ(list.handler_count, 17u);
+    // Seventeen of the first module, one of the second: its other name is the first one's.
+    EXPECT_EQ(list.handler_count, 18u);
     for (uint32_t i = 1; i < list.handler_count; i++)
         EXPECT_LT(reinterpret_cast<uintptr_t>(ZVNameGetKey(list.handlers[i - 1].name)),
                   reinterpret_cast<uintptr_t>(ZVNameGetKey(list.handlers[i].name)));

@@ -387,6 +387,27 @@ static bool ThreadResult(ZVExternalVariableRef *arguments, uint32_t count, ZVExt
     return true;
 }
 
+/* xcObjects(): the life of an object handle and the interface queries. */
+static bool Objects(ZVExternalVariableRef *arguments, uint32_t count, ZVExternalVariableRef result)
+{
+    ZVExternalObjectRef card = NULL;
+    ZVExternalError found = s_table->context_query(kZVExternalContextQueryDefaultCard, 0, &card);
+    bool exists = false;
+    s_table->object_retain(card);
+    s_table->object_release(card);
+    s_table->object_exists(card, &exists);
+    int32_t rectangle[4] = {0, 0, 10, 10};
+    ZVExternalError update = s_table->object_update(card, 1, rectangle);
+    s_table->object_release(card);
+    double scale = 0;
+    ZVExternalError query = s_table->interface_query(kZVExternalInterfaceQueryScriptObjectPixelScale, &scale);
+    char text[128];
+    snprintf(text, sizeof text, "%u %s %u %u %g %u %u %u", found, exists ? "exists" : "gone", update, query, scale,
+             s_table->object_update(NULL, 0, NULL), s_table->object_exists(NULL, &exists), s_table->break_wait());
+    Answer(result, text);
+    return true;
+}
+
 static bool Life(ZVExternalVariableRef *arguments, uint32_t count, ZVExternalVariableRef result)
 {
     char text[64];
@@ -417,6 +438,7 @@ static const ZVExternalHandlerEntry kHandlers[] = {
     {kZVExternalHandlerCommand, "xcThread", Thread},
     {kZVExternalHandlerFunction, "xcThreadResult", ThreadResult},
     {kZVExternalHandlerFunction, "xcLife", Life},
+    {kZVExternalHandlerFunction, "xcObjects", Objects},
     {7, "xcOdd", Odd},
     {kZVExternalHandlerEnd, NULL, NULL},
 };

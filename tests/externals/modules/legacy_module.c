@@ -144,6 +144,35 @@ static void Module(char **arguments, int32_t count, char **r_result, bool *r_pas
     *r_result = Copy(text);
 }
 
+static int s_idle_calls;
+static void OnIdle(void *context) { s_idle_calls += 1; }
+
+/* lgDisplay(stack id): rectangles through the stack's window, an idle callback added and removed,
+ * and fields and images of the current card that are not there. */
+static void Display(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
+{
+    const char *id = count > 0 ? arguments[0] : "";
+    int32_t to_code = 0, from_code = 0, missing_code = 0, add_code = 0, remove_code = 0, again_code = 0;
+    int32_t field_code = 0, set_code = 0, image_code = 0, rate_code = 0;
+    char *window = Call(26, "10,20,30,40", id, NULL, &to_code);
+    char *stack = Call(27, window != NULL ? window : "", id, NULL, &from_code);
+    char *none = Call(26, "10,20,30,40", "99999", NULL, &missing_code);
+    Call(23, (const char *)OnIdle, (const char *)&s_idle_calls, NULL, &add_code);
+    Call(24, (const char *)OnIdle, (const char *)&s_idle_calls, NULL, &remove_code);
+    Call(24, (const char *)OnIdle, (const char *)&s_idle_calls, NULL, &again_code);
+    Call(2, "50", NULL, NULL, &rate_code);
+    char *field = Call(kZVLegacyGetFieldByName, "no such field", "false", NULL, &field_code);
+    Call(kZVLegacySetFieldByNumber, "text", "1", "false", &set_code);
+    Call(kZVLegacyShowImageById, "1234", NULL, NULL, &image_code);
+    char text[256];
+    snprintf(text, sizeof text, "%s %d|%s %d|%s %d|%d %d %d|%d|%s %d %d|%d", window != NULL ? window : "null", to_code,
+             stack != NULL ? stack : "null", from_code, none != NULL ? none : "null", missing_code, add_code,
+             remove_code, again_code, rate_code, field != NULL ? field : "null", field_code, set_code, image_code);
+    s_engine_free(window);
+    s_engine_free(stack);
+    *r_result = Copy(text);
+}
+
 static void Shutdowns(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
 {
     char text[32];
@@ -161,6 +190,7 @@ static const ZVLegacyHandlerEntry kEntries[] = {
     {"lgCallbacks", "f", 0, Callbacks, 0},
     {"lgModule", "F", 0, Module, 0},
     {"lgShutdowns", "F", 0, Shutdowns, 0},
+    {"lgDisplay", "F", 0, Display, 0},
     {"", "", 0, NULL, 0},
 };
 

@@ -8,6 +8,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "object_fixture.h"
+#include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "foundation/string_encoding.h"

@@ -8,6 +8,7 @@
 #include "host/engine.h"
 #include "modules/engine_exec.h"
 #include "object_fixture.h"
+#include "script/handler_list.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 

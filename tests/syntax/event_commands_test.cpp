@@ -13,6 +13,7 @@
 #include "objects/message_path.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler_list.h"
 #include "script/parameter.h"
 #include "script/property_expression.h"
 #include "script/variable.h"

@@ -6,6 +6,7 @@
 #include "foundation/foundation.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler_list.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "host/secure_mode.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler_list.h"
 #include "syntax/media_commands.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
 #include "modules/network.h"
+#include "modules/security.h"
 #include "modules/strings_chunks.h"
 #include "modules/strings_module.h"
 #include "modules/system_lists.h"
@@ -278,6 +279,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Network.HostName", 1, ZVNetworkEvalHostName),
     ZV_ROW("Network.OpenSockets", 1, ZVNetworkEvalOpenSockets),
     ZV_ROW("Network.CachedUrls", 1, ZVNetworkEvalCachedUrls),
+    ZV_ROW("Security.CipherNames", 1, ZVSecurityEvalCipherNames),
     ZV_ROW("Scripting.AlternateLanguages", 1, ZVScriptingEvalAlternateLanguages),
     // Interface: the display's screen, mouse and keys
     ZV_ROW("Interface.ScreenDepth", 1, ZVInterfaceEvalScreenDepth),

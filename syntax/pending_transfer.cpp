@@ -10,42 +10,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/transfer_commands.h"
 
-__attribute__((weak)) void ZVSecurityExecBlockEncryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef password, ZVStringRef salt, ZVStringRef iv, uint32_t key_length)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.BlockEncryptWithPassword", 6};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVSecurityExecBlockDecryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef password, ZVStringRef salt, ZVStringRef iv, uint32_t key_length)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.BlockDecryptWithPassword", 6};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVSecurityExecBlockEncryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key, ZVStringRef iv, uint32_t key_length)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.BlockEncryptWithKey", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVSecurityExecBlockDecryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key, ZVStringRef iv, uint32_t key_length)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.BlockDecryptWithKey", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVSecurityExecRsaEncrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key, ZVStringRef passphrase)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.RsaEncrypt", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVSecurityExecRsaDecrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key, ZVStringRef passphrase)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.RsaDecrypt", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host)
 {
     static const ZVExecMethodInfo kMethod = {"Security.SecureSocket", 3};

@@ -1,0 +1,70 @@
+// Opens OpenSSL 3 with dlopen and fills the entry table. The table stays all-null until every
+// entry is found, so a partial library is never half used.
+#include "net/openssl.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+
+ZVOpenSSLFunctions ZVSSL = {};
+
+namespace
+{
+enum class LoadState { untried, loaded, failed };
+LoadState s_state = LoadState::untried;
+const char *s_crypto_name = "libcrypto.so.3";
+void *s_crypto = nullptr;
+} // namespace
+
+bool ZVOpenSSLLoad()
+{
+    if (s_state != LoadState::untried)
+        return s_state == LoadState::loaded;
+    s_state = LoadState::failed;
+    void *crypto = dlopen(s_crypto_name, RTLD_NOW | RTLD_LOCAL);
+    if (crypto == nullptr)
+        return false;
+    ZVOpenSSLFunctions table = {};
+    bool found = true;
+#define ZV_OPENSSL_LOOKUP(name)                                                                     \
+    table.name = reinterpret_cast<decltype(&::name)>(dlsym(crypto, #name));                        \
+    found = found && table.name != nullptr;
+    ZV_OPENSSL_CRYPTO_FUNCTIONS(ZV_OPENSSL_LOOKUP)
+#undef ZV_OPENSSL_LOOKUP
+    if (!found)
+    {
+        dlclose(crypto);
+        return false;
+    }
+    s_crypto = crypto;
+    ZVSSL = table;
+    s_state = LoadState::loaded;
+    return true;
+}
+
+void ZVOpenSSLReset()
+{
+    if (s_state == LoadState::failed)
+        s_state = LoadState::untried;
+}
+
+void ZVOpenSSLSetLibraryName(const char *crypto)
+{
+    if (s_state == LoadState::loaded)
+        return;
+    s_crypto_name = crypto;
+    s_state = LoadState::untried;
+}
+
+void ZVOpenSSLTakeErrorSuffix(char *buffer, size_t size)
+{
+    buffer[0] = '\0';
+    if (s_state != LoadState::loaded)
+        return;
+    unsigned long code = ZVSSL.ERR_get_error();
+    const char *reason = code != 0 ? ZVSSL.ERR_reason_error_string(code) : nullptr;
+    if (code != 0)
+        snprintf(buffer, size, " (SSL error: %s)", reason != nullptr ? reason : "unknown error");
+    ZVSSL.ERR_clear_error();
+}

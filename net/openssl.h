@@ -1,0 +1,49 @@
+// OpenSSL 3, opened at run time: the engine starts without it, and every operation that needs it
+// asks ZVOpenSSLLoad first and reports its own "not found" text when that fails. The entry
+// points are looked up by name once; callers reach them through ZVSSL.
+#pragma once
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+// The libcrypto entry points the engine calls.
+#define ZV_OPENSSL_CRYPTO_FUNCTIONS(X)                                                                  \
+    X(ERR_get_error) X(ERR_peek_error) X(ERR_clear_error) X(ERR_reason_error_string) X(ERR_error_string_n) \
+    X(EVP_get_cipherbyname) X(EVP_CIPHER_get_key_length) X(EVP_CIPHER_get_block_size)                 \
+    X(EVP_CIPHER_get_iv_length) X(EVP_CIPHER_CTX_new) X(EVP_CIPHER_CTX_free) X(EVP_CipherInit_ex)      \
+    X(EVP_CIPHER_CTX_set_key_length) X(EVP_CIPHER_CTX_get_key_length) X(EVP_CipherUpdate)              \
+    X(EVP_CipherFinal_ex) X(EVP_BytesToKey) X(EVP_md5) X(RAND_bytes) X(RAND_seed) X(OBJ_NAME_do_all_sorted) \
+    X(OPENSSL_cleanse) X(BIO_new_mem_buf) X(BIO_free) X(PEM_read_bio_PUBKEY) X(PEM_read_bio_X509_AUX)   \
+    X(PEM_read_bio_PrivateKey) X(X509_get_pubkey) X(X509_free) X(EVP_PKEY_free) X(EVP_PKEY_get_base_id) \
+    X(EVP_PKEY_get_size) X(EVP_PKEY_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_set_rsa_padding)      \
+    X(EVP_PKEY_encrypt_init) X(EVP_PKEY_encrypt) X(EVP_PKEY_decrypt_init) X(EVP_PKEY_decrypt)          \
+    X(EVP_PKEY_sign_init) X(EVP_PKEY_sign) X(EVP_PKEY_verify_recover_init) X(EVP_PKEY_verify_recover)
+
+struct ZVOpenSSLFunctions
+{
+#define ZV_OPENSSL_MEMBER(name) decltype(&::name) name;
+    ZV_OPENSSL_CRYPTO_FUNCTIONS(ZV_OPENSSL_MEMBER)
+#undef ZV_OPENSSL_MEMBER
+};
+
+extern ZVOpenSSLFunctions ZVSSL;
+
+// Opens libcrypto once and looks every entry point up; false (and no entry usable) when the
+// library or any entry is missing. Not retried after a failure until ZVOpenSSLReset.
+bool ZVOpenSSLLoad();
+// Forgets a failed attempt (tests point the loader at another library name).
+void ZVOpenSSLReset();
+// The library file names tried; tests replace them to see the "not found" paths.
+void ZVOpenSSLSetLibraryName(const char *crypto);
+
+// " (SSL error: <reason>)" for the first queued error, or nothing when none is queued; the
+// queue is emptied either way.
+void ZVOpenSSLTakeErrorSuffix(char *buffer, size_t size);

@@ -13,7 +13,7 @@ namespace
 {
 enum class LoadState { untried, loaded, failed };
 LoadState s_state = LoadState::untried;
-const char *s_crypto_name = "libcrypto.so.3";
+const char kCryptoName[] = "libcrypto.so.3";
 void *s_crypto = nullptr;
 } // namespace
 
@@ -22,7 +22,7 @@ bool ZVOpenSSLLoad()
     if (s_state != LoadState::untried)
         return s_state == LoadState::loaded;
     s_state = LoadState::failed;
-    void *crypto = dlopen(s_crypto_name, RTLD_NOW | RTLD_LOCAL);
+    void *crypto = dlopen(kCryptoName, RTLD_NOW | RTLD_LOCAL);
     if (crypto == nullptr)
         return false;
     ZVOpenSSLFunctions table = {};
@@ -37,24 +37,16 @@ bool ZVOpenSSLLoad()
         dlclose(crypto);
         return false;
     }
+    // The cipher names are registered here, so the list holds them before any cipher is used.
+    if (table.OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) != 1)
+    {
+        dlclose(crypto);
+        return false;
+    }
     s_crypto = crypto;
     ZVSSL = table;
     s_state = LoadState::loaded;
     return true;
-}
-
-void ZVOpenSSLReset()
-{
-    if (s_state == LoadState::failed)
-        s_state = LoadState::untried;
-}
-
-void ZVOpenSSLSetLibraryName(const char *crypto)
-{
-    if (s_state == LoadState::loaded)
-        return;
-    s_crypto_name = crypto;
-    s_state = LoadState::untried;
 }
 
 void ZVOpenSSLTakeErrorSuffix(char *buffer, size_t size)

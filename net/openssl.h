@@ -21,7 +21,7 @@
     X(EVP_CIPHER_get_iv_length) X(EVP_CIPHER_CTX_new) X(EVP_CIPHER_CTX_free) X(EVP_CipherInit_ex)      \
     X(EVP_CIPHER_CTX_set_key_length) X(EVP_CIPHER_CTX_get_key_length) X(EVP_CipherUpdate)              \
     X(EVP_CipherFinal_ex) X(EVP_BytesToKey) X(EVP_md5) X(RAND_bytes) X(RAND_seed) X(OBJ_NAME_do_all_sorted) \
-    X(OPENSSL_cleanse) X(BIO_new_mem_buf) X(BIO_free) X(PEM_read_bio_PUBKEY) X(PEM_read_bio_X509_AUX)   \
+    X(OPENSSL_cleanse) X(OPENSSL_init_crypto) X(BIO_new_mem_buf) X(BIO_free) X(PEM_read_bio_PUBKEY) X(PEM_read_bio_X509_AUX)   \
     X(PEM_read_bio_PrivateKey) X(X509_get_pubkey) X(X509_free) X(EVP_PKEY_free) X(EVP_PKEY_get_base_id) \
     X(EVP_PKEY_get_size) X(EVP_PKEY_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_set_rsa_padding)      \
     X(EVP_PKEY_encrypt_init) X(EVP_PKEY_encrypt) X(EVP_PKEY_decrypt_init) X(EVP_PKEY_decrypt)          \
@@ -37,13 +37,8 @@ struct ZVOpenSSLFunctions
 extern ZVOpenSSLFunctions ZVSSL;
 
 // Opens libcrypto once and looks every entry point up; false (and no entry usable) when the
-// library or any entry is missing. Not retried after a failure until ZVOpenSSLReset.
+// library or any entry is missing. Not retried after a failure.
 bool ZVOpenSSLLoad();
-// Forgets a failed attempt (tests point the loader at another library name).
-void ZVOpenSSLReset();
-// The library file names tried; tests replace them to see the "not found" paths.
-void ZVOpenSSLSetLibraryName(const char *crypto);
-
 // " (SSL error: <reason>)" for the first queued error, or nothing when none is queued; the
 // queue is emptied either way.
 void ZVOpenSSLTakeErrorSuffix(char *buffer, size_t size);

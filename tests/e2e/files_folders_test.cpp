@@ -49,6 +49,9 @@ TEST_F(FilesFoldersTest, ScriptsReachFoldersPathsAndTheSystem)
                          "  put \"[\" & specialFolderPath(\"nonsense\") & \"]\" && the result\n"
                          "  put specialFolderPath(\"support\") = specialFolderPath(26)\n"
                          "  put specialFolderPath(\"engine\") = \"" + folder_ + "\"\n"
+                         "  put (the engine folder = specialFolderPath(\"engine\")) "
+                         "&& (the temporary folder = specialFolderPath(\"temporary\")) "
+                         "&& (the home folder = specialFolderPath(\"home\"))\n"
                          "  put longFilePath(\"" + work + "/b.txt\") && (the result is empty)\n"
                          "  put \"[\" & shortFilePath(\"nothere.txt\") & \"]\" && the result\n"
                          "  set the defaultFolder to \"" + folder_ + "/nowhere\"\n"
@@ -68,7 +71,7 @@ TEST_F(FilesFoldersTest, ScriptsReachFoldersPathsAndTheSystem)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, work + "\ncan't create that directory\na.txt\nsub\n..\na.txt,1 644\ntrue true true false\n"
                                   "true true true\ntrue " + work + "/b.txt\n[]\n[] folder not found\n"
-                                  "[] folder not found\ntrue\ntrue\n" + work + "/b.txt true\n[] can't get\n"
+                                  "[] folder not found\ntrue\ntrue\ntrue true true\n" + work + "/b.txt true\n[] can't get\n"
                                   "can't open directory " + work + "\ntrue 0 true\ncan't delete that file\n"
                                   "true true /\n");
 }

@@ -1,5 +1,6 @@
 // The text-style word, the font flags it maps to, the runs text is measured in, and the shared
 // entries of the font cache.
+#include "display/font_list.h"
 #include "text/font.h"
 #include "text_fixture.h"
 
@@ -133,6 +134,33 @@ TEST_F(FontTest, EntriesAreSharedByNameFlagsAndSize)
     ZVFontRelease(c);
     ZVFontRelease(nullptr);
     ZVFontCacheSetFontList(nullptr);
+}
+
+// With the platform's fonts: a fixed-pitch face has one advance for " ilmw", a proportional
+// one none; words are measured run by run.
+TEST_F(FontTest, FixedPitchFontsKnowTheirAdvance)
+{
+    ZVFontList *list = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ZVFont *mono = nullptr, *sans = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Courier New"), 0, 13, mono));
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), kZVFontFlagBold, 13, sans));
+    ASSERT_NE(ZVFontGetPlatformFont(mono), nullptr);
+    EXPECT_GT(mono->fixed_advance, 0);
+    EXPECT_EQ(sans->fixed_advance, 0);
+    EXPECT_GT(ZVFontGetAscent(sans), 0);
+    ZVStringRef text = Str("one two three");
+    ZVGfxAffineTransform identity = ZVGfxTransformMakeIdentity();
+    EXPECT_EQ(ZVFontMeasureText(mono, text, identity), 13 * mono->fixed_advance);
+    EXPECT_EQ(ZVFontMeasureTextRange(mono, text, 4, 3, identity), 3 * mono->fixed_advance);
+    EXPECT_EQ(ZVFontMeasureTextRange(mono, text, 4, 0, identity), 0);
+    EXPECT_GT(ZVFontMeasureText(sans, text, identity), 0);
+    ZVValueRelease(text);
+    ZVFontRelease(mono);
+    ZVFontRelease(sans);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
 }
 
 TEST_F(FontTest, FontFilesStartOnceAndStopWhenNeverStarted)

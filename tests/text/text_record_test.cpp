@@ -1,6 +1,7 @@
 // The stored records of the text model laid out byte by byte: blocks, paragraph attributes,
 // paragraphs, per-card contents and styled text, written and read back in each format
 // version, and records cut short or holding ranges that do not match their text.
+#include "objects/logical_font_table.h"
 #include "text/card_data.h"
 #include "text/paragraph.h"
 #include "text_fixture.h"
@@ -451,6 +452,69 @@ TEST_F(TextRecordTest, CardContentsAndStyledText)
     EXPECT_EQ(detached->owner, nullptr);
     ZVParagraphDeleteRing(detached);
     ZVObjectDelete(loaded);
+    ZVObjectDelete(text);
+}
+
+TEST_F(TextRecordTest, BlocksAtIndexesAndAppendedText)
+{
+    ZVParagraph *paragraph = Make("abcd");
+    ZVBlock *first = paragraph->blocks;
+    ZVBlock *image = ZVBlockSplit(first, 2, nullptr);
+    ZVStringRef source = Str("1001");
+    ZVBlockSetImageSource(image, source);
+    ZVValueRelease(source);
+    paragraph->affinity = 0;
+    EXPECT_EQ(ZVParagraphGetBlockAt(paragraph, 2, false, true), image) << "the later block without affinity";
+    EXPECT_EQ(ZVParagraphGetBlockAt(paragraph, 2, true, false), first) << "typing goes beside an image";
+    EXPECT_EQ(ZVParagraphGetBlockAt(paragraph, 9, false, false), image) << "beyond the text: the last block";
+    // Typing after the image at the end makes a plain empty block.
+    ZVBlock *made = ZVParagraphGetBlockAt(paragraph, 4, true, false);
+    ASSERT_NE(made, image);
+    EXPECT_EQ(ZVBlockGetImageSource(made), nullptr);
+    EXPECT_EQ(made->start, 4);
+    EXPECT_EQ(made->length, 0);
+    // Appending to a paragraph whose last block is empty extends it.
+    ZVStringRef x = Str("x");
+    EXPECT_EQ(ZVParagraphAppendText(paragraph, x), made);
+    EXPECT_EQ(made->length, 1);
+    ZVBlock *another = ZVParagraphAppendText(paragraph, x);
+    EXPECT_NE(another, made);
+    EXPECT_EQ(another->start, 5);
+    ZVValueRelease(x);
+    EXPECT_EQ(Utf8(paragraph->text), "abcdxx");
+    // Equal neighbours merge; the image block never does.
+    ZVParagraphMergeBlocks(paragraph);
+    EXPECT_EQ(paragraph->blocks->next_block(), image);
+    EXPECT_EQ(image->next_block()->length, 2);
+    delete paragraph;
+}
+
+TEST_F(TextRecordTest, CollectingAddsTheFontsOfTextBlocks)
+{
+    ZVStyledText *text = ZVStyledTextCreate();
+    ZVParagraph *paragraph = Make("ab");
+    ZVBlockSplit(paragraph->blocks, 1, nullptr);
+    ZVBlockSetTextSize(paragraph->blocks->next_block(), 24);
+    paragraph->owner = text;
+    ZVStyledTextSetParagraphs(text, paragraph);
+    ZVLogicalFontTableCollect(text, 0);
+    ZVNameRef name = nullptr, inherited = nullptr;
+    uint16_t style = 0, size = 0, own_size = 0, own_style = 0;
+    bool unicode = false;
+    ZVObjectGetInheritedFontAttrs(text, inherited, own_size, own_style);
+    ZVLogicalFontTableLookup(1, name, style, size, unicode);
+    EXPECT_EQ(size, 24);
+    EXPECT_TRUE(unicode) << "blocks always add the unicode mark";
+    EXPECT_EQ(name, inherited);
+    ZVLogicalFontTableLookup(0, name, style, size, unicode);
+    EXPECT_EQ(size, own_size);
+    ZVLogicalFontTableLookup(2, name, style, size, unicode);
+    EXPECT_EQ(size, 14) << "two entries only";
+    ZVValueRelease(inherited);
+    ZVStackFileVersion = 7000;
+    uint32_t status = 1;
+    Written([&](ZVStreamHandle *s) { return text->save(s, 0, false); }, &status);
+    EXPECT_EQ(status, 0u);
     ZVObjectDelete(text);
 }
 

@@ -749,8 +749,6 @@ ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVE
 ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Text.StartUsingFont", 2, ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef, bool))
-ZV_MEDIA_STAND_IN("Text.StopUsingFont", 1, ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef))
 ZV_MEDIA_STAND_IN("Interface.StartEditingGroup", 1, ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Interface.StopEditingGroup", 1, ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Interface.StopEditingDefaultStack", 0, ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt))

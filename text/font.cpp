@@ -353,6 +353,8 @@ void ZVFontSetFileLoader(ZVFontFileLoader load, ZVFontFileUnloader unload)
     s_unload = unload;
 }
 
+bool ZVFontHasFileLoader() { return s_load != nullptr; }
+
 static void RecreatePlatformFonts()
 {
     // The font list keeps its records until it goes: a new list makes them again.

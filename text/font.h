@@ -106,6 +106,7 @@ bool ZVFontGetFilesInUse(uint32_t &r_count, ZVStringRef *&r_paths);
 typedef bool (*ZVFontFileLoader)(ZVStringRef path, bool globally, void *&r_handle);
 typedef bool (*ZVFontFileUnloader)(ZVStringRef path, bool globally, void *handle);
 void ZVFontSetFileLoader(ZVFontFileLoader load, ZVFontFileUnloader unload);
+bool ZVFontHasFileLoader();
 
 // ---- The text-style word ---------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The text-style word, the font flags it maps to, the runs text is measured in, and the shared
 // entries of the font cache.
 #include "display/font_list.h"
+#include "support/leak_suppressions.h"
 #include "text/font.h"
 #include "text_fixture.h"
 

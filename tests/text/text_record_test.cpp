@@ -201,6 +201,16 @@ TEST_F(TextRecordTest, BlocksKeepTheFontTableIndexOfTheirFont)
     EXPECT_FALSE(ZVBlockGetTextSize(loaded->blocks, size));
     delete loaded;
 
+    // A font the table could not take fails the writing of the table.
+    ZVLogicalFontTableClear();
+    __ZVMemoryFailAfter(1);
+    ZVFontCollectForTest(paragraph);
+    __ZVMemoryFailAfter(0);
+    EXPECT_FALSE(ZVLogicalFontTableIsComplete());
+    uint32_t written = 0;
+    Written([&](ZVStreamHandle *s) { return ZVLogicalFontTableWrite(s, 7000); }, &written);
+    EXPECT_NE(written, 0u);
+
     // A font the table does not hold fails the save instead of naming another font.
     ZVLogicalFontTableClear();
     uint32_t status = 0;

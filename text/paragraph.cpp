@@ -375,6 +375,48 @@ static ZVIOStatus WriteOldText(ZVStringRef text, ZVStreamHandle *stream)
     return status;
 }
 
+// UTF-8 has no form for an unpaired surrogate, and the reader would take what stands for one as
+// three characters, moving every block after it: each becomes U+FFFD, one unit as well.
+static bool WellFormedText(ZVStringRef text, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    if (ZVStringIsNative(text))
+        return true;
+    uint32_t length = ZVStringGetLength(text);
+    unichar_t *units = nullptr;
+    bool changed = false;
+    for (uint32_t i = 0; i < length; i++)
+    {
+        unichar_t unit = ZVStringGetCharAtIndex(text, i);
+        bool high = unit >= 0xD800 && unit < 0xDC00, low = unit >= 0xDC00 && unit < 0xE000;
+        if (high && i + 1 < length)
+        {
+            unichar_t next = ZVStringGetCharAtIndex(text, i + 1);
+            if (next >= 0xDC00 && next < 0xE000)
+            {
+                i++;
+                continue;
+            }
+        }
+        if (!high && !low)
+            continue;
+        if (!changed)
+        {
+            if (!ZVMemoryNewArray(length, units))
+                return false;
+            ZVStringGetChars(text, 0, length, units);
+            changed = true;
+        }
+        units[i] = 0xFFFD;
+    }
+    if (!changed)
+        return true;
+    bool made = ZVStringCreateWithCharsAndRelease(units, length, r_text);
+    if (!made)
+        ZVMemoryDeleteArray(units);
+    return made;
+}
+
 uint32_t ZVParagraphSave(ZVParagraph *paragraph, ZVStreamHandle *stream, uint32_t part_id)
 {
     ZVParagraphMergeBlocks(paragraph);
@@ -392,9 +434,16 @@ uint32_t ZVParagraphSave(ZVParagraph *paragraph, ZVStreamHandle *stream, uint32_
     }
     bool with_attrs = ZVStackFileVersion >= 5500 && paragraph->attrs != nullptr;
     ZVIOStatus status = ZVIOWriteUInt8(with_attrs ? 26 : 12, stream);
-    if (status == kZVIOStatusNormal)
-        status = ZVStackFileVersion >= 7000 ? ZVIOWriteStringRefNew(paragraph->text, stream, true)
-                                            : WriteOldText(paragraph->text, stream);
+    if (status == kZVIOStatusNormal && ZVStackFileVersion >= 7000)
+    {
+        ZVStringRef repaired = nullptr;
+        if (!WellFormedText(paragraph->text, repaired))
+            return kZVIOStatusError;
+        status = ZVIOWriteStringRefNew(repaired != nullptr ? repaired : paragraph->text, stream, true);
+        ZVValueRelease(repaired);
+    }
+    else if (status == kZVIOStatusNormal)
+        status = WriteOldText(paragraph->text, stream);
     if (status == kZVIOStatusNormal && with_attrs && ZVParagraphSaveAttrs(paragraph, stream) != kZVIOStatusNormal)
         status = kZVIOStatusError;
     FOR_EACH_BLOCK(paragraph, block)
@@ -530,7 +579,7 @@ uint32_t ZVParagraphLoad(ZVParagraph *paragraph, ZVStreamHandle *stream, uint32_
     {
         if (ZVIOMacCharset && count > 0)
             ZVCharsetFromMacRoman(reinterpret_cast<uint8_t *>(bytes), count);
-        if (!ZVStringAppendNativeChars(paragraph->text, reinterpret_cast<const char_t *>(bytes), count) ||
+        if ((count > 0 && !ZVStringAppendNativeChars(paragraph->text, reinterpret_cast<const char_t *>(bytes), count)) ||
             !ZVParagraphResetBlocks(paragraph))
             status = kZVIOStatusError;
     }

@@ -146,6 +146,27 @@ TEST_F(TextRecordTest, ParagraphsRoundTripInEachVersion)
     }
 }
 
+// An unpaired surrogate has no UTF-8 form: it is saved as U+FFFD, so the blocks after it keep
+// their ranges.
+TEST_F(TextRecordTest, UnpairedSurrogatesKeepTheBlocksAfterThem)
+{
+    const unichar_t units[] = {'a', 0xDA00, 'b', 0xD83D, 0xDE00, 'c'};
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithChars(units, 6, text));
+    ZVParagraph *paragraph = ZVParagraphCreate();
+    ASSERT_TRUE(ZVParagraphSetText(paragraph, text));
+    ZVValueRelease(text);
+    ZVBlockSetTextSize(ZVBlockSplit(paragraph->blocks, 2, nullptr), 20);
+    ZVParagraph *loaded = nullptr;
+    ASSERT_EQ(Load(Saved(paragraph, 7000), 7000, loaded), 0u);
+    EXPECT_EQ(Utf8(loaded->text), "a\xEF\xBF\xBD" "b\xF0\x9F\x98\x80" "c");
+    EXPECT_EQ(loaded->blocks->next_block()->start, 2);
+    EXPECT_EQ(loaded->blocks->next_block()->length, 4);
+    EXPECT_EQ(ZVStringGetCharAtIndex(paragraph->text, 1), 0xDA00) << "the paragraph itself is left as it was";
+    delete loaded;
+    delete paragraph;
+}
+
 TEST_F(TextRecordTest, BlockRecordsByVersion)
 {
     ZVParagraph *paragraph = Make("ab");

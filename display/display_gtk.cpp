@@ -4,6 +4,7 @@
 #include "display/display_gtk.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -326,6 +327,29 @@ uint16_t ZVGtkDisplay::QueryModifiers()
     uint32_t modifiers = 0, buttons = 0;
     ZVPlatformPointerQuery(x, y, modifiers, buttons);
     return uint16_t(modifiers);
+}
+
+bool ZVGtkDisplay::GetKeysDown(ZVValueRef &r_list)
+{
+    uint32_t keys[64];
+    uint32_t count = ZVPlatformKeysDown(keys, 64);
+    ZVStringRef list = nullptr;
+    if (!ZVStringCreateMutable(0, list))
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; ok && i < count; i++)
+    {
+        char number[16];
+        snprintf(number, sizeof number, i == 0 ? "%u" : ",%u", keys[i]);
+        ok = ZVStringAppendNativeChars(list, reinterpret_cast<const char_t *>(number), uint32_t(strlen(number)));
+    }
+    if (!ok)
+    {
+        ZVValueRelease(list);
+        return false;
+    }
+    r_list = reinterpret_cast<ZVValueRef>(list);
+    return true;
 }
 
 bool ZVGtkDisplay::GetMouseButton(uint16_t button, bool &r_aborted)

@@ -74,6 +74,7 @@ public:
     void FlushEvents(uint32_t kind) override;
     bool IsDoubleClick() override;
     bool IsButtonHeld(uint16_t button) override;
+    bool GetKeysDown(ZVValueRef &r_list) override;
     // The smaller services (display/display_services.cpp).
     void ResetCursors() override;
     void SetCursor(ZVWindowRef window, ZVCursor *cursor) override;

@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -1062,4 +1063,28 @@ void ZVPlatformStatusIconSetMenu(const ZVPlatformMenuItem *items, uint32_t count
         gtk_widget_show(item);
         last[depth] = item;
     }
+}
+
+uint32_t ZVPlatformKeysDown(uint32_t *r_keys, uint32_t max)
+{
+    if (!s_open)
+        return 0;
+    Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    char map[32];
+    XQueryKeymap(x, map);
+    int32_t px, py;
+    uint32_t modifiers = 0, buttons = 0;
+    ZVPlatformPointerQuery(px, py, modifiers, buttons);
+    bool shifted = (modifiers & (kZVPlatformModifierShift | kZVPlatformModifierCapsLock)) != 0;
+    uint32_t count = 0;
+    for (int code = 8; code < 256 && count < max; code++)
+        if ((map[code / 8] & (1 << (code % 8))) != 0)
+        {
+            KeySym symbol = XkbKeycodeToKeysym(x, KeyCode(code), 0, shifted ? 1 : 0);
+            if (symbol == NoSymbol)
+                symbol = XkbKeycodeToKeysym(x, KeyCode(code), 0, 0);
+            if (symbol != NoSymbol)
+                r_keys[count++] = uint32_t(symbol);
+        }
+    return count;
 }

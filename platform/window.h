@@ -217,3 +217,7 @@ bool ZVPlatformStatusIconIsShown();
 const char *ZVPlatformStatusIconGetTooltip();
 // The popup menu (none or 0 items: no menu).
 void ZVPlatformStatusIconSetMenu(const ZVPlatformMenuItem *items, uint32_t count);
+
+// The keys held down now, as key values (shifted when Shift is down or Caps Lock on); at most
+// max of them. The count found.
+uint32_t ZVPlatformKeysDown(uint32_t *r_keys, uint32_t max);

@@ -266,6 +266,21 @@ TEST_F(WindowEventsTest, TheAbortKeyStopsOnlyWhenInterruptsAreAllowed)
     ZVAllowInterrupts = allowed;
 }
 
+TEST_F(WindowEventsTest, TheKeysDownAreTheKeysHeld)
+{
+    ZVValueRef keys = nullptr;
+    ASSERT_TRUE(ZVDisplayCurrent->GetKeysDown(keys));
+    EXPECT_EQ(Text(reinterpret_cast<ZVStringRef>(keys)), "");
+    ZVValueRelease(keys);
+    xvfb::Tool("xdotool keydown shift keydown a");
+    ASSERT_TRUE(ZVDisplayCurrent->GetKeysDown(keys));
+    // In the order of the keyboard's key numbers; the letter shifted.
+    EXPECT_EQ(Text(reinterpret_cast<ZVStringRef>(keys)), "65,65505");
+    ZVValueRelease(keys);
+    xvfb::Tool("xdotool keyup a keyup shift");
+    Drain();
+}
+
 TEST_F(WindowEventsTest, TheCloseRequestAsksTheStack)
 {
     stack->open();

@@ -610,3 +610,91 @@ uint32_t ZVParagraphLoadRing(ZVParagraph *&x_ring, ZVObject *owner, ZVStreamHand
         x_ring = static_cast<ZVParagraph *>(head);
     }
 }
+
+// ---- Boundaries, levels and links ----------------------------------------------------------------
+
+static int32_t Boundary(ZVParagraph *paragraph, ZVBreakIteratorType kind, int32_t index, bool forward)
+{
+    int32_t length = int32_t(ZVParagraphGetLength(paragraph));
+    ZVBreakIteratorRef iterator = nullptr;
+    int32_t found = -1;
+    if (ZVLocaleGetBreakIterator(ZVDefaultLocale, kind, iterator))
+    {
+        if (ZVBreakIteratorSetText(iterator, paragraph->text))
+            found = forward ? ZVBreakIteratorFollowing(iterator, index) : ZVBreakIteratorPreceding(iterator, index);
+        ZVBreakIteratorRelease(iterator);
+    }
+    if (found < 0 || found > length)
+        return forward ? length : 0;
+    return found;
+}
+
+int32_t ZVParagraphNextGrapheme(ZVParagraph *paragraph, int32_t index)
+{
+    return Boundary(paragraph, kZVBreakIteratorTypeCharacter, index, true);
+}
+int32_t ZVParagraphPrevGrapheme(ZVParagraph *paragraph, int32_t index)
+{
+    return Boundary(paragraph, kZVBreakIteratorTypeCharacter, index, false);
+}
+int32_t ZVParagraphNextWordBoundary(ZVParagraph *paragraph, int32_t index)
+{
+    return Boundary(paragraph, kZVBreakIteratorTypeWord, index, true);
+}
+int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index)
+{
+    return Boundary(paragraph, kZVBreakIteratorTypeWord, index, false);
+}
+
+bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font)
+{
+    ZVBlock *block = ZVParagraphGetBlockAt(paragraph, start, false, false);
+    if (block == nullptr)
+        return false;
+    ZVFont *font = paragraph->opened > 0 ? field_font : nullptr;
+    if (block->start < start && start < block->start + block->length)
+    {
+        block = ZVBlockSplit(block, start, font);
+        if (block == nullptr)
+            return false;
+    }
+    for (;;)
+    {
+        if (block->start + block->length > end && block->start < end && ZVBlockSplit(block, end, font) == nullptr)
+            return false;
+        block->bidi_level = level;
+        if (paragraph->opened > 0)
+        {
+            ZVBlockClose(block);
+            ZVBlockOpen(block, field_font);
+        }
+        ZVBlock *next = block->next_block();
+        if (next == paragraph->blocks || next->start >= end)
+            return true;
+        block = next;
+    }
+}
+
+static bool SameLink(ZVBlock *block, ZVStringRef link)
+{
+    ZVTextStyle style = 0;
+    return ZVBlockGetTextStyle(block, style) && (style & kZVTextStyleLink) != 0 && ZVBlockGetLink(block) == link;
+}
+
+ZVBlock *ZVParagraphGetLinkStart(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_start)
+{
+    ZVStringRef link = ZVBlockGetLink(block);
+    while (block != paragraph->blocks && SameLink(block->prev_block(), link))
+        block = block->prev_block();
+    r_start = block->start;
+    return block;
+}
+
+ZVBlock *ZVParagraphGetLinkEnd(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_end)
+{
+    ZVStringRef link = ZVBlockGetLink(block);
+    while (block->next_block() != paragraph->blocks && SameLink(block->next_block(), link))
+        block = block->next_block();
+    r_end = block->start + block->length;
+    return block;
+}

@@ -170,6 +170,16 @@ void ZVParagraphMergeBlocks(ZVParagraph *paragraph);
 void ZVParagraphFreeBlocks(ZVParagraph *paragraph);
 void ZVParagraphFreeLines(ZVParagraph *paragraph);
 bool ZVParagraphHasManySegments(ZVParagraph *paragraph);
+// Character and word boundaries of the default locale; the text's length or 0 when none.
+int32_t ZVParagraphNextGrapheme(ZVParagraph *paragraph, int32_t index);
+int32_t ZVParagraphPrevGrapheme(ZVParagraph *paragraph, int32_t index);
+int32_t ZVParagraphNextWordBoundary(ZVParagraph *paragraph, int32_t index);
+int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index);
+// Gives the blocks of [start, end) the bidi level, splitting those that reach out of it.
+bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font);
+// The first and last blocks of the link the block is part of, with the link's start and end.
+ZVBlock *ZVParagraphGetLinkStart(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_start);
+ZVBlock *ZVParagraphGetLinkEnd(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_end);
 bool ZVTextIsLineBreakChar(codepoint_t c);
 // The index after the next U+000A or U+2029 from the index; false at the end of the string.
 bool ZVTextFindParagraphEnd(ZVStringRef text, uint32_t index, uint32_t &r_after);

@@ -520,6 +520,42 @@ TEST_F(TextRecordTest, BlocksAtIndexesAndAppendedText)
     delete paragraph;
 }
 
+TEST_F(TextRecordTest, BoundariesLevelsAndLinks)
+{
+    ZVParagraph *paragraph = Make("ne\xCC\x81" "e two words");
+    EXPECT_EQ(ZVParagraphNextGrapheme(paragraph, 1), 3) << "a letter with its combining mark";
+    EXPECT_EQ(ZVParagraphPrevGrapheme(paragraph, 3), 1);
+    EXPECT_EQ(ZVParagraphNextGrapheme(paragraph, 14), 14) << "none after the end";
+    EXPECT_EQ(ZVParagraphPrevGrapheme(paragraph, 0), 0);
+    EXPECT_EQ(ZVParagraphNextWordBoundary(paragraph, 0), 4);
+    EXPECT_EQ(ZVParagraphPrevWordBoundary(paragraph, 7), 5);
+
+    // Levels split the blocks at the range's ends.
+    ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, 5, 8, 1, nullptr));
+    ZVBlock *a = paragraph->blocks, *b = a->next_block(), *c = b->next_block();
+    EXPECT_EQ(a->length, 5);
+    EXPECT_EQ(b->start, 5);
+    EXPECT_EQ(b->length, 3);
+    EXPECT_EQ(b->bidi_level, 1);
+    EXPECT_EQ(c->bidi_level, 0);
+    EXPECT_EQ(c->start + c->length, 14);
+
+    // A link runs over neighbouring link blocks with the same link.
+    ZVStringRef link = Str("x");
+    for (ZVBlock *block : {b, c})
+    {
+        ZVBlockSetLink(block, link);
+        ZVBlockSetTextStyle(block, true, kZVTextStylePlain | kZVTextStyleLink);
+    }
+    ZVValueRelease(link);
+    int32_t start = 0, end = 0;
+    EXPECT_EQ(ZVParagraphGetLinkStart(paragraph, c, start), b);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(ZVParagraphGetLinkEnd(paragraph, b, end), c);
+    EXPECT_EQ(end, 14);
+    delete paragraph;
+}
+
 TEST_F(TextRecordTest, CollectingAddsTheFontsOfTextBlocks)
 {
     ZVStyledText *text = ZVStyledTextCreate();

@@ -62,10 +62,10 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool replayed = hooks != nullptr && dispatch && hooks->replay != nullptr && hooks->replay();
         bool activity = false;
         if (now < next && !(any_event && (ran || notified || replayed)))
-        {
             activity = PollFor(ran || replayed ? 0 : next - now);
-            now = ZVSystemGetCurrentTime();
-        }
+        // The clock is read each pass: a fire time reached exactly at `now` would otherwise keep
+        // the loop from ever sleeping or seeing time move on.
+        now = ZVSystemGetCurrentTime();
         if (hooks != nullptr && hooks->aborted != nullptr && *hooks->aborted)
             return true;
         bool input = hooks != nullptr && hooks->handled != nullptr && *hooks->handled;

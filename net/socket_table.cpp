@@ -69,10 +69,12 @@ double ZVCleanupSockets(double now)
         }
         if (!socket->busy && !socket->listening)
         {
+            // A deadline reached is passed: the clock counts whole milliseconds, so the wait loop
+            // may come back exactly at the deadline it was given.
             bool passed = (!socket->datagram && !socket->connected && socket->handle != kZVPlatformNoHandle &&
-                           socket->connect_deadline < now) ||
-                          (socket->writes != nullptr && socket->writes->deadline < now) ||
-                          (socket->reads != nullptr && socket->reads->deadline < now);
+                           socket->connect_deadline <= now) ||
+                          (socket->writes != nullptr && socket->writes->deadline <= now) ||
+                          (socket->reads != nullptr && socket->reads->deadline <= now);
             if (passed)
             {
                 double renewed = now + ZVSocketTimeoutInterval;

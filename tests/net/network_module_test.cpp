@@ -1,9 +1,15 @@
 // The parts of the Network module that need no peer: how socket names split into host and port
 // (numbers, service names, IPv6 brackets, the "|" suffix) and the network permission, which every
-// socket and host routine checks before it touches the network.
+// socket and host routine checks before it touches the network; the sweep's time-outs.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/engine.h"
 #include "host/secure_mode.h"
 #include "host/system.h"
 #include "net/resolve.h"
+#include "net/socket.h"
+#include "net/socket_table.h"
 #include "support/script_runner.h"
 
 namespace
@@ -97,5 +103,31 @@ TEST_F(NetworkModuleTest, DeniedNetworkStopsEveryFormBeforeItActs)
         SCOPED_TRACE(form);
         ExpectScript(form, "", ScriptOutcome::kExecError, "680");
     }
+}
+
+// The clock counts whole milliseconds, so the wait may come back exactly at a read's deadline:
+// that deadline is passed, and the sweep's next time is later than now (an equal one kept the
+// wait loop from ever sleeping or reading the clock again).
+TEST_F(NetworkModuleTest, SweepTimesOutAReadWhoseDeadlineIsNow)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    double interval = ZVSocketTimeoutInterval;
+    ZVSocketTimeoutInterval = 0.2;
+    ZVNameRef name = ZVNameLookupCString("sweep");
+    ZVSocket *socket = ZVSocketConstruct(name, nullptr, nullptr, false, pair[0], false, false, false);
+    ASSERT_NE(socket, nullptr);
+    socket->connected = true;
+    socket->reads = new ZVSocketReadRequest();
+    ASSERT_TRUE(ZVSocketTableAppend(socket));
+    double now = ZVSystemGetCurrentTime();
+    socket->reads->deadline = now;
+    EXPECT_GT(ZVCleanupSockets(now), now);
+    EXPECT_EQ(socket->reads->deadline, now + 0.2);
+    ZVSocketRequestClose(socket);
+    ZVCleanupSockets(now);
+    EXPECT_FALSE(ZVSocketTableContains(socket));
+    close(pair[1]);
+    ZVSocketTimeoutInterval = interval;
 }
 } // namespace

@@ -3,8 +3,9 @@
 // values; failures are texts in the result, never execution errors (but the permission's 680
 // and a datagram read without a message, 779).
 //
-// Secure sockets need the security layer, which this build does not have yet: asking for one
-// is refused with a result that says so, never answered with a plain connection.
+// Secure client sockets run TLS (net/tls.h). A secure listener would need a certificate of its
+// own, which nothing configures: asking for one is refused with a result that says so, never
+// answered with plain connections.
 #include "modules/network.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef me
         return;
     }
     ZVExecContextClearResult(ctxt);
-    if (secure)
+    if (datagram && secure)
     {
         ZVResultSetCString(kSecureRefused);
         return;

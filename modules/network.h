@@ -30,6 +30,9 @@ void ZVNetworkEvalCachedUrls(ZVExecContext &ctxt, ZVStringRef &r_list);
 // The global properties' accessors, as the property table names them.
 void ZVNetworkGetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
 void ZVNetworkSetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef value);
+// The trusted certificate authorities of secure sockets, one path per line (net/tls.h).
+void ZVSecurityGetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVSecuritySetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef value);
 void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double &r_value);
 void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double value);
 void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &ctxt, void *, ZVStringRef &r_value);

@@ -1,5 +1,4 @@
-// The secure socket form of open. Secure sockets need the security layer; until it is built the
-// socket routines refuse them with a result that says so.
+// The secure socket form of open: a client socket whose TLS handshake runs once it connects.
 #include "modules/network.h"
 #include "syntax/window_commands.h"
 

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "modules/network.h"
 #include "modules/strings_module.h"
 #include "net/openssl.h"
+#include "net/tls.h"
 
 const char kZVSecurityLibraryNotFound[] = "ssl library not found";
 
@@ -311,4 +313,18 @@ void ZVSecurityEvalCipherNames(ZVExecContext &ctxt, ZVStringRef &r_list)
         ZVValueRelease(listing.list);
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
     }
+}
+
+// ---- the trusted authorities of secure sockets ------------------------------------------------
+
+void ZVSecurityGetSslCertificates(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    r_value = ZVValueRetain(ZVSslCertificates != nullptr ? ZVSslCertificates : ZVEmptyString);
+}
+
+void ZVSecuritySetSslCertificates(ZVExecContext &, void *, ZVStringRef value)
+{
+    ZVStringRef copy = ZVValueRetain(value != nullptr ? value : ZVEmptyString);
+    ZVValueRelease(ZVSslCertificates);
+    ZVSslCertificates = copy;
 }

@@ -7,6 +7,9 @@
 #include "modules/security.h"
 #include "modules/strings_module.h"
 #include "net/openssl.h"
+#include "net/socket.h"
+#include "net/socket_table.h"
+#include "net/tls.h"
 #include "syntax/transfer_commands.h"
 
 namespace
@@ -176,3 +179,23 @@ void ZVSecurityExecRsaDecrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_pub
     ExecRsa(ctxt, false, data, is_public, key, passphrase);
 }
 
+
+// The handshake runs at the socket's next send or receive.
+void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host)
+{
+    uint32_t index;
+    if (!ZVFindSocket(socket, index))
+    {
+        ZVResultSetCString("socket is not open");
+        return;
+    }
+    ZVExecContextClearResult(ctxt);
+    ZVSocket *open = ZVSockets[index];
+    // TLS runs on client stream sockets only; a listener has no certificate to offer.
+    if (open->listening || open->datagram)
+    {
+        ZVResultSetCString("secure sockets are not available");
+        return;
+    }
+    ZVSocketSecure(open, verify, host);
+}

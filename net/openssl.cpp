@@ -14,7 +14,7 @@ namespace
 enum class LoadState { untried, loaded, failed };
 LoadState s_state = LoadState::untried;
 const char kCryptoName[] = "libcrypto.so.3";
-void *s_crypto = nullptr;
+const char kSslName[] = "libssl.so.3";
 } // namespace
 
 bool ZVOpenSSLLoad()
@@ -25,6 +25,12 @@ bool ZVOpenSSLLoad()
     void *crypto = dlopen(kCryptoName, RTLD_NOW | RTLD_LOCAL);
     if (crypto == nullptr)
         return false;
+    void *ssl = dlopen(kSslName, RTLD_NOW | RTLD_LOCAL);
+    if (ssl == nullptr)
+    {
+        dlclose(crypto);
+        return false;
+    }
     ZVOpenSSLFunctions table = {};
     bool found = true;
 #define ZV_OPENSSL_LOOKUP(name)                                                                     \
@@ -32,18 +38,24 @@ bool ZVOpenSSLLoad()
     found = found && table.name != nullptr;
     ZV_OPENSSL_CRYPTO_FUNCTIONS(ZV_OPENSSL_LOOKUP)
 #undef ZV_OPENSSL_LOOKUP
+#define ZV_OPENSSL_LOOKUP(name)                                                                     \
+    table.name = reinterpret_cast<decltype(&::name)>(dlsym(ssl, #name));                           \
+    found = found && table.name != nullptr;
+    ZV_OPENSSL_SSL_FUNCTIONS(ZV_OPENSSL_LOOKUP)
+#undef ZV_OPENSSL_LOOKUP
     if (!found)
     {
+        dlclose(ssl);
         dlclose(crypto);
         return false;
     }
     // The cipher names are registered here, so the list holds them before any cipher is used.
     if (table.OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) != 1)
     {
+        dlclose(ssl);
         dlclose(crypto);
         return false;
     }
-    s_crypto = crypto;
     ZVSSL = table;
     s_state = LoadState::loaded;
     return true;

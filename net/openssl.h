@@ -25,18 +25,30 @@
     X(PEM_read_bio_PrivateKey) X(X509_get_pubkey) X(X509_free) X(EVP_PKEY_free) X(EVP_PKEY_get_base_id) \
     X(EVP_PKEY_get_size) X(EVP_PKEY_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_set_rsa_padding)      \
     X(EVP_PKEY_encrypt_init) X(EVP_PKEY_encrypt) X(EVP_PKEY_decrypt_init) X(EVP_PKEY_decrypt)          \
-    X(EVP_PKEY_sign_init) X(EVP_PKEY_sign) X(EVP_PKEY_verify_recover_init) X(EVP_PKEY_verify_recover)
+    X(EVP_PKEY_sign_init) X(EVP_PKEY_sign) X(EVP_PKEY_verify_recover_init) X(EVP_PKEY_verify_recover)    \
+    X(X509_VERIFY_PARAM_set1_ip_asc) X(X509_STORE_CTX_get_ex_data) X(X509_STORE_CTX_get_current_cert)   \
+    X(X509_STORE_CTX_get_error) X(X509_STORE_CTX_get_error_depth) X(X509_get_issuer_name)               \
+    X(X509_get_subject_name) X(X509_NAME_oneline) X(X509_verify_cert_error_string)
+
+// The libssl entry points.
+#define ZV_OPENSSL_SSL_FUNCTIONS(X)                                                                     \
+    X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_set_verify) X(SSL_CTX_set_verify_depth) \
+    X(SSL_CTX_load_verify_locations) X(SSL_CTX_set_default_verify_paths) X(SSL_new) X(SSL_free)        \
+    X(SSL_set_fd) X(SSL_set_connect_state) X(SSL_connect) X(SSL_read) X(SSL_write) X(SSL_get_error)     \
+    X(SSL_shutdown) X(SSL_ctrl) X(SSL_set1_host) X(SSL_set_hostflags) X(SSL_get0_param) X(SSL_set_ex_data) \
+    X(SSL_get_ex_data) X(SSL_get_ex_data_X509_STORE_CTX_idx) X(SSL_get_verify_result)
 
 struct ZVOpenSSLFunctions
 {
 #define ZV_OPENSSL_MEMBER(name) decltype(&::name) name;
     ZV_OPENSSL_CRYPTO_FUNCTIONS(ZV_OPENSSL_MEMBER)
+    ZV_OPENSSL_SSL_FUNCTIONS(ZV_OPENSSL_MEMBER)
 #undef ZV_OPENSSL_MEMBER
 };
 
 extern ZVOpenSSLFunctions ZVSSL;
 
-// Opens libcrypto once and looks every entry point up; false (and no entry usable) when the
+// Opens libcrypto and libssl once and looks every entry point up; false (and no entry usable) when the
 // library or any entry is missing. Not retried after a failure.
 bool ZVOpenSSLLoad();
 // " (SSL error: <reason>)" for the first queued error, or nothing when none is queued; the

@@ -5,6 +5,7 @@
 // A client opened with a message has no handle while its name resolves in the background: the
 // handle is made for the family of the address it connects to.
 #include "net/socket.h"
+#include "net/tls.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -53,6 +54,7 @@ void CloseHandle(ZVSocket *socket)
 {
     DeleteWrites(socket);
     Unwatch(socket);
+    ZVSocketTlsShutdown(socket);
     if (!socket->shared && socket->handle != kZVPlatformNoHandle)
     {
         ZVPlatformSocketClose(socket->handle);
@@ -172,6 +174,8 @@ void ZVSocketUpdateEvents(ZVSocket *socket)
             conditions |= kZVEventLoopReadable;
         if (socket->writes != nullptr)
             conditions |= kZVEventLoopWritable;
+        if (socket->handle != kZVPlatformNoHandle && !socket->closing)
+            conditions |= ZVSocketTlsConditions(socket);
     }
     if (socket->watch != 0 && socket->watched == conditions)
         return;

@@ -16,6 +16,8 @@ class ZVObject;
 struct ZVParameter;
 struct ZVExecContext;
 
+struct ZVTlsSession;
+
 // A queued read: a count of bytes, or everything up to and including a terminator.
 struct ZVSocketReadRequest
 {
@@ -78,6 +80,7 @@ struct ZVSocket
     double connect_deadline = 0;
     ZVPlatformHandle handle = kZVPlatformNoHandle;
     ZVNameRef verification_host = nullptr; // owned
+    ZVTlsSession *tls = nullptr;           // owned; a secure socket's session once started
     // The event loop's watch of the handle and the conditions it watches for.
     uint32_t watch = 0;
     uint32_t watched = 0;

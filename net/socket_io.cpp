@@ -12,6 +12,7 @@
 #include "host/engine.h"
 #include "host/system.h"
 #include "net/socket.h"
+#include "net/tls.h"
 #include "net/socket_table.h"
 #include "platform/event_loop.h"
 #include "script/exec_context.h"
@@ -301,6 +302,8 @@ void ZVSocketHandleRead(ZVSocket *socket)
         uint32_t chunk = ZVPlatformSocketPending(socket->handle);
         if (chunk == 0)
             chunk = 1;
+        if (socket->secure && chunk < kZVTlsRecordSize)
+            chunk = kZVTlsRecordSize;
         if (!Reserve(socket, chunk))
         {
             ZVSocketSetError(socket, "Out of memory");
@@ -308,7 +311,7 @@ void ZVSocketHandleRead(ZVSocket *socket)
             return;
         }
         errno = 0;
-        int64_t got = ZVPlatformSocketReceive(socket->handle, socket->buffer + socket->length, chunk);
+        int64_t got = ZVSocketReceiveBytes(socket, socket->buffer + socket->length, chunk);
         if (got > 0)
         {
             socket->length += uint32_t(got);
@@ -328,7 +331,7 @@ void ZVSocketHandleRead(ZVSocket *socket)
         else
         {
             // A failed receive is an error of the socket, not the end of the connection.
-            if (got < 0)
+            if (got < 0 && socket->error == nullptr)
                 SetErrorNumber(socket, "Error %d reading socket", errno);
             ZVSocketClose(socket);
         }
@@ -354,13 +357,14 @@ void ZVSocketHandleWrite(ZVSocket *socket)
         ZVSocketWriteRequest *request = socket->writes;
         if (request->offset < request->length)
         {
-            int64_t sent = ZVPlatformSocketSend(socket->handle, request->bytes + request->offset,
-                                                request->length - request->offset);
+            int64_t sent = ZVSocketSendBytes(socket, request->bytes + request->offset,
+                                             request->length - request->offset);
             if (sent < 0)
             {
                 if (WouldBlock(errno))
                     break;
-                SetErrorNumber(socket, "Error %d on socket", errno);
+                if (socket->error == nullptr)
+                    SetErrorNumber(socket, "Error %d on socket", errno);
                 ZVSocketClose(socket);
                 return;
             }
@@ -415,6 +419,8 @@ bool ZVSocketDispatchReady(ZVPlatformHandle, uint32_t conditions, void *context)
             ZVSocketUpdateEvents(socket);
         }
     }
+    else if (ZVSocketTlsPending(socket) && !ZVSocketTlsConnect(socket))
+        ZVSocketClose(socket);
     else
     {
         if ((conditions & kZVEventLoopReadable) != 0)

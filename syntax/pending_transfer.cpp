@@ -10,12 +10,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/transfer_commands.h"
 
-__attribute__((weak)) void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host)
-{
-    static const ZVExecMethodInfo kMethod = {"Security.SecureSocket", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfScreen", 2};

@@ -350,9 +350,10 @@ TEST_F(SocketsTest, FailuresAreTextsInTheResultOrSocketErrors)
         "end finish\n";
     Outcome outcome = Run(script, port);
     EXPECT_EQ(outcome.err, "");
-    // The two background failures come in either order.
+    // The background failures come in any order; the secure one fails as a plain one would.
     for (std::string line : {"socketError:127.0.0.1:" + port + "|b:Error 111 on socket\n",
-                             std::string("socketError::80|c:can't resolve hostname\n")})
+                             std::string("socketError::80|c:can't resolve hostname\n"),
+                             "socketError:127.0.0.1:" + port + "|e:Error 111 on socket\n"})
     {
         size_t at = outcome.out.find(line);
         ASSERT_NE(at, std::string::npos) << outcome.out;
@@ -360,14 +361,14 @@ TEST_F(SocketsTest, FailuresAreTextsInTheResultOrSocketErrors)
     }
     size_t left = outcome.out.rfind("left:");
     ASSERT_NE(left, std::string::npos);
-    outcome.out.insert(left, "<two socketErrors>");
+    outcome.out.insert(left, "<socketErrors>");
     EXPECT_EQ(outcome.out, "70000:not a valid port\n0:not a valid port\n-1:not a valid port\n"
                            "1.5e9:not a valid port\nnosuchservice:not a valid port\n"
                            "no host:can't resolve hostname\nrefused open:\nrefused write:Error 111 on socket\n"
-                           "again:socket is already open\nsecure:secure sockets are not available\n"
+                           "again:socket is already open\nsecure:\n"
                            "secure listener:secure sockets are not available\nunknown:socket is not open\n"
                            "unknown:socket is not open\ndatagram read:779\n"
-                           "<two socketErrors>left:\n");
+                           "<socketErrors>left:\n");
     EXPECT_EQ(outcome.status, 0);
 }
 

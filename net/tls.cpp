@@ -1,0 +1,365 @@
+// The TLS side of client sockets. One context and one session per socket, made at the first
+// handshake step. The peer's name is checked by OpenSSL itself during the handshake (sent as SNI
+// too): host names case-insensitively with wildcards only as a whole leftmost label, IP
+// addresses against the certificate's IP names. Each socket keeps its own verification text, so
+// one socket's failure is never reported by another.
+#include "net/tls.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "foundation/foundation.h"
+#include "net/openssl.h"
+#include "net/socket.h"
+#include "platform/event_loop.h"
+
+ZVStringRef ZVSslCertificates = nullptr;
+
+enum : uint16_t
+{
+    kTlsHandshakeDone = 1u << 1,
+    kTlsReadWantsWrite = 1u << 3,
+    kTlsWriteWantsRead = 1u << 4,
+    kTlsHandshakeWantsWrite = 1u << 5,
+};
+
+struct ZVTlsSession
+{
+    SSL_CTX *context = nullptr;
+    SSL *ssl = nullptr;
+    uint16_t flags = 0;
+    char error[1200] = {}; // the verification failure, for this socket only
+};
+
+namespace
+{
+constexpr int kVerifyDepth = 9;
+constexpr int kSessionSlot = 0;
+
+// The four lines that describe a certificate the chain check refused.
+int VerifyCallback(int accepted, X509_STORE_CTX *store)
+{
+    if (accepted)
+        return 1;
+    SSL *ssl = static_cast<SSL *>(ZVSSL.X509_STORE_CTX_get_ex_data(store, ZVSSL.SSL_get_ex_data_X509_STORE_CTX_idx()));
+    ZVTlsSession *session = ssl != nullptr ? static_cast<ZVTlsSession *>(ZVSSL.SSL_get_ex_data(ssl, kSessionSlot)) : nullptr;
+    if (session == nullptr)
+        return 0;
+    X509 *certificate = ZVSSL.X509_STORE_CTX_get_current_cert(store);
+    char issuer[256] = "", subject[256] = "";
+    if (certificate != nullptr)
+    {
+        ZVSSL.X509_NAME_oneline(ZVSSL.X509_get_issuer_name(certificate), issuer, sizeof issuer);
+        ZVSSL.X509_NAME_oneline(ZVSSL.X509_get_subject_name(certificate), subject, sizeof subject);
+    }
+    int error = ZVSSL.X509_STORE_CTX_get_error(store);
+    snprintf(session->error, sizeof session->error,
+             "-Error with certificate at depth: %i\n  issuer   = %s\n  subject  = %s\n  err %i:%s\n",
+             ZVSSL.X509_STORE_CTX_get_error_depth(store), issuer, subject, error,
+             ZVSSL.X509_verify_cert_error_string(error));
+    return 0;
+}
+
+bool EndsWithPem(const char *name)
+{
+    size_t length = strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".pem") == 0;
+}
+
+bool LoadPath(SSL_CTX *context, const std::string &path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return ZVSSL.SSL_CTX_load_verify_locations(context, path.c_str(), nullptr) == 1;
+    DIR *folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return false;
+    bool ok = true;
+    while (dirent *entry = readdir(folder))
+    {
+        std::string item = path + "/" + entry->d_name;
+        if (!EndsWithPem(entry->d_name) || stat(item.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        if (ZVSSL.SSL_CTX_load_verify_locations(context, item.c_str(), nullptr) != 1)
+        {
+            ok = false;
+            break;
+        }
+    }
+    closedir(folder);
+    return ok;
+}
+
+// The setting's files and folders, or the system's store; false with the text in r_error.
+bool LoadAuthorities(SSL_CTX *context, char (&r_error)[1200])
+{
+    char *setting = nullptr;
+    if (ZVSslCertificates == nullptr || ZVStringIsEmpty(ZVSslCertificates) ||
+        !ZVStringConvertToUTF8String(ZVSslCertificates, setting))
+    {
+        if (ZVSSL.SSL_CTX_set_default_verify_paths(context) == 1)
+            return true;
+        snprintf(r_error, sizeof r_error, "Error loading default CAs");
+        return false;
+    }
+    bool ok = true;
+    for (char *line = setting; ok && line != nullptr;)
+    {
+        char *end = strchr(line, '\n');
+        std::string path = end != nullptr ? std::string(line, end) : std::string(line);
+        line = end != nullptr ? end + 1 : nullptr;
+        if (path.empty())
+            continue;
+        if (path[0] != '/')
+        {
+            char here[4096];
+            if (getcwd(here, sizeof here) != nullptr)
+                path = std::string(here) + "/" + path;
+        }
+        if (!LoadPath(context, path))
+        {
+            snprintf(r_error, sizeof r_error, "Error loading CA file and/or directory %s", path.c_str());
+            ok = false;
+        }
+    }
+    ZVMemoryDeallocate(setting);
+    return ok;
+}
+
+// The name checked: the verification host, else the socket's name up to its port or suffix.
+bool PeerName(const ZVSocket *socket, std::string &r_name)
+{
+    ZVNameRef source = socket->verification_host != nullptr && !ZVStringIsEmpty(ZVNameGetString(socket->verification_host))
+                           ? socket->verification_host
+                           : socket->name;
+    char *text = nullptr;
+    if (!ZVStringConvertToUTF8String(ZVNameGetString(source), text))
+        return false;
+    r_name = text;
+    ZVMemoryDeallocate(text);
+    size_t cut = r_name.find(':');
+    if (cut == std::string::npos)
+        cut = r_name.find('|');
+    if (cut != std::string::npos)
+        r_name.erase(cut);
+    return true;
+}
+
+bool StartSession(ZVSocket *socket, ZVTlsSession *session)
+{
+    session->context = ZVSSL.SSL_CTX_new(ZVSSL.TLS_client_method());
+    if (session->context == nullptr)
+        return false;
+    if (!LoadAuthorities(session->context, session->error))
+        return false;
+    ZVSSL.SSL_CTX_set_verify(session->context, socket->verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, VerifyCallback);
+    ZVSSL.SSL_CTX_set_verify_depth(session->context, kVerifyDepth);
+    session->ssl = ZVSSL.SSL_new(session->context);
+    if (session->ssl == nullptr || ZVSSL.SSL_set_fd(session->ssl, socket->handle) != 1)
+        return false;
+    ZVSSL.SSL_set_ex_data(session->ssl, kSessionSlot, session);
+    ZVSSL.SSL_set_connect_state(session->ssl);
+    // A write that must wait is retried with the same bytes from the request, which may move.
+    ZVSSL.SSL_ctrl(session->ssl, SSL_CTRL_MODE, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER,
+                   nullptr);
+    std::string name;
+    if (!PeerName(socket, name))
+        return false;
+    bool address = ZVSSL.X509_VERIFY_PARAM_set1_ip_asc(ZVSSL.SSL_get0_param(session->ssl), name.c_str()) == 1;
+    if (!address)
+        ZVSSL.SSL_ctrl(session->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, name.data());
+    if (socket->verify && !address)
+    {
+        ZVSSL.SSL_set_hostflags(session->ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (ZVSSL.SSL_set1_host(session->ssl, name.c_str()) != 1)
+            return false;
+    }
+    return true;
+}
+
+// The socket's error text for a failed TLS call: the verification text, else the library's.
+void SetFailure(ZVSocket *socket)
+{
+    ZVTlsSession *session = socket->tls;
+    char text[1200] = "";
+    if (session != nullptr && session->error[0] != '\0')
+        snprintf(text, sizeof text, "%s", session->error);
+    else if (unsigned long code = ZVSSL.ERR_get_error(); code != 0)
+        ZVSSL.ERR_error_string_n(code, text, 256);
+    else
+        snprintf(text, sizeof text, "TLS connection failed");
+    ZVSSL.ERR_clear_error();
+    ZVSocketSetError(socket, text);
+}
+// Runs the handshake on when it is still pending: false with errno EAGAIN while it waits, or
+// EPROTO when it failed.
+bool ReadyForData(ZVSocket *socket)
+{
+    if (!ZVSocketTlsPending(socket))
+        return true;
+    bool ok = ZVSocketTlsConnect(socket);
+    if (ok && !ZVSocketTlsPending(socket))
+        return true;
+    errno = ok ? EAGAIN : EPROTO;
+    return false;
+}
+} // namespace
+
+void ZVSocketSecure(ZVSocket *socket, bool verify, ZVNameRef host)
+{
+    if (socket->secure)
+        return;
+    socket->secure = true;
+    socket->verify = verify;
+    ZVValueRelease(socket->verification_host);
+    socket->verification_host = verify && host != nullptr ? ZVValueRetain(host) : nullptr;
+    ZVSocketUpdateEvents(socket);
+}
+
+bool ZVSocketTlsPending(const ZVSocket *socket)
+{
+    return socket->secure && (socket->tls == nullptr || (socket->tls->flags & kTlsHandshakeDone) == 0);
+}
+
+bool ZVSocketTlsConnect(ZVSocket *socket)
+{
+    if (!ZVOpenSSLLoad())
+    {
+        ZVSocketSetError(socket, "cannot load SSL library");
+        return false;
+    }
+    if (socket->tls == nullptr)
+    {
+        socket->tls = new (std::nothrow) ZVTlsSession();
+        if (socket->tls == nullptr)
+        {
+            ZVSocketSetError(socket, "Out of memory");
+            return false;
+        }
+        ZVSSL.ERR_clear_error();
+        if (!StartSession(socket, socket->tls))
+        {
+            SetFailure(socket);
+            return false;
+        }
+    }
+    ZVTlsSession *session = socket->tls;
+    if ((session->flags & kTlsHandshakeDone) != 0)
+        return true;
+    session->flags &= ~kTlsHandshakeWantsWrite;
+    int result = ZVSSL.SSL_connect(session->ssl);
+    if (result == 1)
+    {
+        session->flags |= kTlsHandshakeDone;
+        return true;
+    }
+    int error = ZVSSL.SSL_get_error(session->ssl, result);
+    if (error == SSL_ERROR_WANT_READ)
+        return true;
+    if (error == SSL_ERROR_WANT_WRITE)
+    {
+        session->flags |= kTlsHandshakeWantsWrite;
+        return true;
+    }
+    SetFailure(socket);
+    return false;
+}
+
+int64_t ZVSocketReceiveBytes(ZVSocket *socket, uint8_t *buffer, uint32_t size)
+{
+    if (!socket->secure)
+        return ZVPlatformSocketReceive(socket->handle, buffer, size);
+    if (!ReadyForData(socket))
+        return -1;
+    ZVTlsSession *session = socket->tls;
+    session->flags &= ~kTlsReadWantsWrite;
+    int got = ZVSSL.SSL_read(session->ssl, buffer, int(size));
+    if (got > 0)
+        return got;
+    int error = ZVSSL.SSL_get_error(session->ssl, got);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+    {
+        if (error == SSL_ERROR_WANT_WRITE)
+            session->flags |= kTlsReadWantsWrite;
+        errno = EAGAIN;
+        return -1;
+    }
+    // The end of the stream, with or without the peer's close notify.
+    if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && ZVSSL.ERR_peek_error() == 0 && got == 0))
+        return 0;
+    SetFailure(socket);
+    errno = EPROTO;
+    return -1;
+}
+
+int64_t ZVSocketSendBytes(ZVSocket *socket, const uint8_t *bytes, uint32_t length)
+{
+    if (!socket->secure)
+        return ZVPlatformSocketSend(socket->handle, bytes, length);
+    if (!ReadyForData(socket))
+        return -1;
+    ZVTlsSession *session = socket->tls;
+    session->flags &= ~kTlsWriteWantsRead;
+    if (length == 0)
+        return 0;
+    int sent = ZVSSL.SSL_write(session->ssl, bytes, int(length));
+    if (sent > 0)
+        return sent;
+    int error = ZVSSL.SSL_get_error(session->ssl, sent);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+    {
+        if (error == SSL_ERROR_WANT_READ)
+            session->flags |= kTlsWriteWantsRead;
+        errno = EAGAIN;
+        return -1;
+    }
+    SetFailure(socket);
+    errno = EPROTO;
+    return -1;
+}
+
+uint32_t ZVSocketTlsConditions(const ZVSocket *socket)
+{
+    if (!socket->secure || !socket->connected)
+        return 0;
+    const ZVTlsSession *session = socket->tls;
+    // Not started yet: the client speaks first.
+    if (session == nullptr)
+        return kZVEventLoopWritable;
+    uint32_t conditions = 0;
+    if ((session->flags & kTlsHandshakeDone) == 0)
+        conditions |= (session->flags & kTlsHandshakeWantsWrite) != 0 ? kZVEventLoopWritable : kZVEventLoopReadable;
+    if ((session->flags & kTlsReadWantsWrite) != 0)
+        conditions |= kZVEventLoopWritable;
+    if ((session->flags & kTlsWriteWantsRead) != 0)
+        conditions |= kZVEventLoopReadable;
+    return conditions;
+}
+
+void ZVSocketTlsShutdown(ZVSocket *socket)
+{
+    ZVTlsSession *session = socket->tls;
+    if (session == nullptr)
+        return;
+    if (session->ssl != nullptr)
+    {
+        if ((session->flags & kTlsHandshakeDone) != 0)
+            ZVSSL.SSL_shutdown(session->ssl);
+        ZVSSL.SSL_free(session->ssl);
+    }
+    if (session->context != nullptr)
+        ZVSSL.SSL_CTX_free(session->context);
+    ZVSSL.ERR_clear_error();
+    delete session;
+    socket->tls = nullptr;
+}

@@ -1,0 +1,221 @@
+// Secure sockets from scripts in the built engine against a Python TLS server on the loopback
+// interface, with a certificate authority and certificates the test makes with the openssl tool:
+// a trusted chain for "localhost", a certificate for another name, a self-signed one. The chain
+// and the name are checked unless the script turns verification off; a failure reaches the
+// script as "socketError" with the library's text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/process.h"
+#include "net/peer.h"
+
+namespace
+{
+// One connection: optionally a plain "starttls" exchange first, then TLS and a line echo.
+const char kTlsServer[] = "import ssl\n"
+                          "cert, key, mode = sys.argv[1], sys.argv[2], sys.argv[3]\n"
+                          "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); ctx.load_cert_chain(cert, key)\n"
+                          "names = []\n"
+                          "ctx.sni_callback = lambda sock, name, context: names.append(name)\n"
+                          "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5)\n"
+                          "report(s.getsockname()[1])\n"
+                          "c, _ = s.accept(); c.settimeout(10)\n"
+                          "try:\n"
+                          "    if mode == 'starttls':\n"
+                          "        line = b''\n"
+                          "        while not line.endswith(b'\\n'): line += c.recv(1)\n"
+                          "        c.sendall(b'go:' + line)\n"
+                          "    t = ctx.wrap_socket(c, server_side=True)\n"
+                          "    report('sni:' + ','.join(str(n) for n in names))\n"
+                          "    for line in t.makefile('rb'): t.sendall(b'echo:' + line)\n"
+                          "    report('done')\n"
+                          "except Exception as e:\n"
+                          "    report('failed')\n";
+
+class TlsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char name[] = "/tmp/zv-tls-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        s_folder = name;
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        const std::string commands =
+            "cd '" + s_folder + "' && mkdir cas && echo junk > cas/readme.txt"
+            " && openssl req -x509" + ec + " -keyout ca.key -out cas/ca.pem -days 2 -subj /CN=ZvTestCA"
+            " && openssl req" + ec + " -keyout localhost.key -out localhost.csr -subj /CN=localhost"
+            " && printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > localhost.ext"
+            " && openssl x509 -req -in localhost.csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2"
+            " -extfile localhost.ext -out localhost.pem"
+            " && openssl req" + ec + " -keyout other.key -out other.csr -subj /CN=other.example"
+            " && printf 'subjectAltName=DNS:other.example\\n' > other.ext"
+            " && openssl x509 -req -in other.csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2"
+            " -extfile other.ext -out other.pem"
+            " && openssl req -x509" + ec + " -keyout self.key -out self.pem -days 2 -subj /CN=localhost"
+            " -addext subjectAltName=DNS:localhost 2>/dev/null";
+        ASSERT_EQ(system(commands.c_str()), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        std::string command = "rm -rf '" + s_folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+
+    // Runs the stack script against a server showing the named certificate; "@PORT@" and
+    // "@DIR@" are replaced. Answers the engine's output and then the server's report.
+    std::string Run(std::string script, const std::string &certificate, const char *mode = "tls")
+    {
+        Peer peer(kTlsServer, {s_folder + "/" + certificate + ".pem", s_folder + "/" + certificate + ".key", mode});
+        std::string port = peer.Line();
+        for (size_t at; (at = script.find("@PORT@")) != std::string::npos;)
+            script.replace(at, 6, port);
+        for (size_t at; (at = script.find("@DIR@")) != std::string::npos;)
+            script.replace(at, 5, s_folder);
+        std::string program = PackScriptProject(s_folder, script, "");
+        Outcome outcome = RunProgram(program, {"-ui"}, s_folder, {.seconds = 20});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        return outcome.out + "--\n" + peer.Rest();
+    }
+
+    static std::string s_folder;
+};
+
+std::string TlsTest::s_folder;
+
+// Opens the socket, sends a line and reads the answer; a failure's socketError is reported.
+std::string EchoScript(const std::string &settings, const std::string &open)
+{
+    return "on openStack\n" + settings +
+           "  put \"localhost:@PORT@\" into s\n"
+           "  " + open + "\n"
+           "  put \"open:\" & the result\n"
+           "  write \"hello\" & lf to socket s\n"
+           "  put \"wrote:\" & the result\n"
+           "  read from socket s until lf\n"
+           "  put \"read:\" & it & \"|\" & the result\n"
+           "  close socket s\n"
+           "  wait 50 milliseconds with messages\n"
+           "  quit\n"
+           "end openStack\n"
+           "on socketError pSocket, pError\n"
+           "  put \"socketError:\" & pSocket & \":\" & line 1 of pError & \":\" & last line of pError\n"
+           "end socketError\n";
+}
+
+const char kTrusted[] = "  set the sslCertificates to \"@DIR@/cas/ca.pem\"\n";
+
+const char kEchoed[] = "open:\nwrote:\nread:echo:hello\n|\n--\nsni:localhost\ndone\n";
+
+TEST_F(TlsTest, VerifiedConnectionExchangesData)
+{
+    EXPECT_EQ(Run(EchoScript(kTrusted, "open secure socket to s"), "localhost"), kEchoed);
+}
+
+struct Case
+{
+    const char *name;
+    const char *settings;
+    const char *open;
+    const char *certificate;
+    const char *expected; // the engine's output, then the server's report
+};
+
+// A waiting write that runs the handshake answers its failure in the result.
+const Case kCases[] = {
+    {"a folder of authorities loads its .pem files", "  set the sslCertificates to \"@DIR@/cas\"\n",
+     "open secure socket to s", "localhost", kEchoed},
+    {"the certificate names another host", kTrusted, "open secure socket to s", "other",
+     "open:\nwrote:-Error with certificate at depth: 0\n  issuer   = /CN=ZvTestCA\n  subject  = /CN=other.example\n"
+     "  err 62:hostname mismatch\nread:|socket is not open\n--\nfailed\n"},
+    {"the verification host replaces the socket's", kTrusted,
+     "open secure socket to s with message \"\" with verification for host \"other.example\"", "other",
+     "open:\nwrote:\nread:echo:hello\n|\n--\nsni:other.example\ndone\n"},
+    {"the chain is not trusted", kTrusted, "open secure socket to s", "self",
+     "open:\nwrote:-Error with certificate at depth: 0\n  issuer   = /CN=localhost\n  subject  = /CN=localhost\n"
+     "  err 18:self-signed certificate\nread:|socket is not open\n--\nfailed\n"},
+    {"verification turned off", kTrusted, "open secure socket to s without verification", "self", kEchoed},
+    {"a missing authority path", "  set the sslCertificates to \"@DIR@/missing\"\n", "open secure socket to s",
+     "localhost", "open:\nwrote:Error loading CA file and/or directory @DIR@/missing\nread:|socket is not open\n--\nfailed\n"},
+};
+
+TEST_F(TlsTest, VerificationFailuresAreReported)
+{
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("@DIR@")) != std::string::npos;)
+            expected.replace(at, 5, s_folder);
+        EXPECT_EQ(Run(EchoScript(c.settings, c.open), c.certificate), expected);
+    }
+}
+
+// Sockets that report by message get "socketError" with the library's text; an address is
+// checked against the certificate's IP names and is not sent as the server name.
+TEST_F(TlsTest, MessageSocketsGetSocketError)
+{
+    const std::string script = "on openStack\n"
+                               "  set the sslCertificates to \"@DIR@/cas/ca.pem\"\n"
+                               "  put the sslCertificates into tAuthorities\n"
+                               "  set the itemDelimiter to \"/\"\n"
+                               "  put \"authorities:\" & item -2 to -1 of tAuthorities\n"
+                               "  open secure socket to \"@HOST@:@PORT@\" with message \"connected\"\n"
+                               "end openStack\n"
+                               "on connected pSocket\n"
+                               "  write \"hello\" & lf to socket pSocket with message \"sent\"\n"
+                               "end connected\n"
+                               "on sent pSocket\n"
+                               "  read from socket pSocket until lf with message \"got\"\n"
+                               "end sent\n"
+                               "on got pSocket, pData\n"
+                               "  put \"got:\" & pData\n"
+                               "  close socket pSocket\n"
+                               "  quit\n"
+                               "end got\n"
+                               "on socketError pSocket, pError\n"
+                               "  put \"socketError:\" & line 1 of pError & \":\" & line 4 of pError\n"
+                               "  quit\n"
+                               "end socketError\n";
+    auto with_host = [&](const char *host) {
+        std::string text = script;
+        text.replace(text.find("@HOST@"), 6, host);
+        return text;
+    };
+    EXPECT_EQ(Run(with_host("localhost"), "other"),
+              "authorities:cas/ca.pem\nsocketError:-Error with certificate at depth: 0:  err 62:hostname mismatch\n"
+              "--\nfailed\n");
+    EXPECT_EQ(Run(with_host("127.0.0.1"), "localhost"), "authorities:cas/ca.pem\ngot:echo:hello\n--\nsni:None\ndone\n");
+    EXPECT_EQ(Run(with_host("127.0.0.1"), "other"),
+              "authorities:cas/ca.pem\nsocketError:-Error with certificate at depth: 0:  err 64:IP address mismatch\n"
+              "--\nfailed\n");
+}
+
+// A plain connection turned secure by the secure command, checked against the host given there
+// rather than the address it was opened with.
+TEST_F(TlsTest, SecureUpgradesAnOpenSocket)
+{
+    const char *script = "on openStack\n"
+                         "  set the sslCertificates to \"@DIR@/cas/ca.pem\"\n"
+                         "  put \"127.0.0.1:@PORT@\" into s\n"
+                         "  open socket to s\n"
+                         "  write \"starttls\" & lf to socket s\n"
+                         "  read from socket s until lf\n"
+                         "  put \"plain:\" & it\n"
+                         "  secure socket s with verification for host \"localhost\"\n"
+                         "  put \"secure:\" & the result\n"
+                         "  secure socket \"nosuch\"\n"
+                         "  put \"unknown:\" & the result\n"
+                         "  write \"hello\" & lf to socket s\n"
+                         "  read from socket s until lf\n"
+                         "  put \"read:\" & it\n"
+                         "  close socket s\n"
+                         "  quit\n"
+                         "end openStack\n";
+    EXPECT_EQ(Run(script, "localhost", "starttls"),
+              "plain:go:starttls\nsecure:\nunknown:socket is not open\nread:echo:hello\n--\nsni:localhost\ndone\n");
+}
+} // namespace

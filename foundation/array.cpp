@@ -60,7 +60,8 @@ static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVV
 
 // Finds the key in a direct array. When absent, slot is the empty slot that ended the probe,
 // else the first removed slot passed, else -1.
-static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t &slot)
+// The key's hash is given, as a rebuild has it in the entry.
+static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_t hash, int64_t &slot)
 {
     uint32_t capacity = GetCapacity(array);
     if (capacity == 0 || array->entries == nullptr)
@@ -69,7 +70,6 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t
         return false;
     }
 
-    uint32_t hash = __ZVNameHash(key);
     uint32_t i = hash % capacity;
     int64_t removed = -1;
     for (uint32_t visited = 0; visited < capacity; visited++)
@@ -96,6 +96,11 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t
     return false;
 }
 
+static inline bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t &slot)
+{
+    return Lookup(array, case_sensitive, key, __ZVNameHash(key), slot);
+}
+
 // Rebuilds the table of a direct array for `target` entries, dropping removed slots.
 static bool Resize(ZVArrayRef array, uint32_t target)
 {
@@ -118,7 +123,8 @@ static bool Resize(ZVArrayRef array, uint32_t target)
         if (!IsLive(old_entries[i]))
             continue;
         int64_t slot;
-        Lookup(array, true, old_entries[i].key, slot);
+        // The kept hash spares reading every key record again.
+        Lookup(array, true, old_entries[i].key, old_entries[i].hash, slot);
         // A table sized by the thresholds always has an empty slot for every live entry.
         entries[slot] = old_entries[i];
     }
@@ -388,7 +394,7 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
         if (!IsLive(da->entries[i]))
             continue;
         int64_t slot;
-        if (!Lookup(db, true, da->entries[i].key, slot) || db->entries[slot].value != da->entries[i].value)
+        if (!Lookup(db, true, da->entries[i].key, da->entries[i].hash, slot) || db->entries[slot].value != da->entries[i].value)
             return false;
     }
     return true;

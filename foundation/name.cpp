@@ -7,6 +7,7 @@
 #include "foundation/name.h"
 
 #include "foundation/memory.h"
+#include "foundation/native_chars.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/value.h"
@@ -203,8 +204,30 @@ bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name)
     return true;
 }
 
+// A name with the text shares the caseless hash of the chars, so only its bucket is searched.
+ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count)
+{
+    if (count == 0)
+        return ZVEmptyName;
+    if (s_buckets == nullptr)
+        return nullptr;
+    uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
+    for (ZVNameRef name = s_buckets[BucketOf(hash, s_capacity)]; name != nullptr; name = name->next)
+        if (name->hash == hash && ZVStringIsNative(name->string) &&
+            ZVNativeIsEqual(ZVStringGetNativeCharPointer(name->string), ZVStringGetLength(name->string), chars, count))
+            return name;
+    return nullptr;
+}
+
 bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name)
 {
+    // An existing name is found without making its text first.
+    ZVNameRef found = ZVNameFindWithNativeChars(chars, count);
+    if (found != nullptr)
+    {
+        r_name = ZVValueRetain(found);
+        return true;
+    }
     ZVStringRef string;
     if (!ZVStringCreateWithNativeChars(chars, count, string))
         return false;

@@ -20,6 +20,8 @@ bool ZVNameCreateWithChars(const unichar_t *chars, uint32_t count, ZVNameRef &r_
 ZVNameRef ZVNameLookupCString(const char *cstring);
 // The key of the string's caseless group, or nullptr; creates nothing.
 ZVNameRef ZVNameFind(ZVStringRef string);
+// The name of exactly the text (borrowed), or nullptr; creates nothing.
+ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count);
 
 ZVNameRef ZVNameGetKey(ZVNameRef name);
 ZVStringRef ZVNameGetString(ZVNameRef name);

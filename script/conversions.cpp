@@ -3,6 +3,8 @@
 // the forms built on those two.
 #include "script/conversions.h"
 
+#include <cstring>
+
 #include "foundation/foundation.h"
 #include "host/system.h"
 #include "script/number_format.h"
@@ -313,12 +315,51 @@ bool ZVExecContextConvertToData(ZVExecContext &ctxt, ZVValueRef value, ZVDataRef
     return done;
 }
 
+// The text of the number as ZVExecContextConvertToString makes it, into a buffer of
+// kZVNumberTextRoom bytes; 0 when it does not fit.
+static uint32_t NumberTextInto(ZVExecContext &ctxt, ZVNumberRef number, char *text)
+{
+    if (!ZVNumberIsInteger(number))
+        return ZVRealFormatInto(text, number->real, ctxt.number_format_width, ctxt.number_format_maximum,
+                                ctxt.number_format_minimum);
+    int64_t integer = number->integer;
+    uint64_t magnitude = integer < 0 ? uint64_t(0) - uint64_t(integer) : uint64_t(integer);
+    char digits[24];
+    uint32_t start = sizeof(digits);
+    do
+    {
+        digits[--start] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (integer < 0)
+        digits[--start] = '-';
+    uint32_t length = sizeof(digits) - start;
+    memcpy(text, digits + start, length);
+    text[length] = '\0';
+    return length;
+}
+
 bool ZVExecContextConvertToName(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef &r_name)
 {
     if (ZVValueGetTypeCode(value) == kZVValueTypeCodeName)
     {
         r_name = ZVValueRetain(reinterpret_cast<ZVNameRef>(value));
         return true;
+    }
+    // A number's text is first made in place, as the string conversion would make it: a key
+    // that names an existing element then costs no allocation. A new name is made as before,
+    // from the string conversion, which keeps the number with the text.
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeNumber)
+    {
+        char digits[kZVNumberTextRoom];
+        uint32_t length = NumberTextInto(ctxt, reinterpret_cast<ZVNumberRef>(value), digits);
+        ZVNameRef found = length != 0 ? ZVNameFindWithNativeChars(reinterpret_cast<const char_t *>(digits), length)
+                                      : nullptr;
+        if (found != nullptr)
+        {
+            r_name = ZVValueRetain(found);
+            return true;
+        }
     }
     ZVStringRef text;
     if (!ZVExecContextConvertToString(ctxt, value, text))

@@ -189,4 +189,32 @@ TEST_F(Name, TableDoublesAndHalves)
     EXPECT_EQ(__ZVNameTableGetGroupCount(), groups);
 }
 
+// Finding by native chars gives the name of exactly that text and creates nothing.
+TEST_F(Name, FindWithNativeCharsMatchesExactTextOnly)
+{
+    auto find = [](const char *text) {
+        return ZVNameFindWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)));
+    };
+    ZVNameRef key = Make("Key12");
+    uint32_t groups = __ZVNameTableGetGroupCount();
+    EXPECT_EQ(find("Key12"), key);
+    EXPECT_EQ(find("key12"), nullptr);
+    EXPECT_EQ(find("Key1"), nullptr);
+    EXPECT_EQ(find("Key123"), nullptr);
+    EXPECT_EQ(find(""), ZVEmptyName);
+    EXPECT_EQ(__ZVNameTableGetGroupCount(), groups);
+    // A caseless sibling is found once made; a name kept as UTF-16 is left to the slow path.
+    ZVNameRef lower = Make("key12");
+    EXPECT_EQ(find("key12"), lower);
+    EXPECT_EQ(find("Key12"), key);
+    ZVNameRef wide = MakeUnicode(u"wide\u00e9");
+    ZVNameRef again = Make("wide\xe9");
+    EXPECT_EQ(again, wide);
+    ZVValueRelease(again);
+    ZVValueRelease(wide);
+    ZVValueRelease(lower);
+    ZVValueRelease(key);
+    EXPECT_EQ(find("Key12"), nullptr);
+}
+
 } // namespace

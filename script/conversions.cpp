@@ -3,7 +3,7 @@
 // the forms built on those two.
 #include "script/conversions.h"
 
-#include <cstring>
+#include <charconv>
 
 #include "foundation/foundation.h"
 #include "host/system.h"
@@ -322,21 +322,9 @@ static uint32_t NumberTextInto(ZVExecContext &ctxt, ZVNumberRef number, char *te
     if (!ZVNumberIsInteger(number))
         return ZVRealFormatInto(text, number->real, ctxt.number_format_width, ctxt.number_format_maximum,
                                 ctxt.number_format_minimum);
-    int64_t integer = number->integer;
-    uint64_t magnitude = integer < 0 ? uint64_t(0) - uint64_t(integer) : uint64_t(integer);
-    char digits[24];
-    uint32_t start = sizeof(digits);
-    do
-    {
-        digits[--start] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (integer < 0)
-        digits[--start] = '-';
-    uint32_t length = sizeof(digits) - start;
-    memcpy(text, digits + start, length);
-    text[length] = '\0';
-    return length;
+    std::to_chars_result made = std::to_chars(text, text + kZVNumberTextRoom - 1, number->integer);
+    *made.ptr = '\0';
+    return uint32_t(made.ptr - text);
 }
 
 bool ZVExecContextConvertToName(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef &r_name)

@@ -8,8 +8,10 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
+#include "objects/object_names.h"
 #include "script/conversions.h"
 #include "script/object_services.h"
+#include "stacks/open_stacks.h"
 
 namespace
 {
@@ -148,6 +150,28 @@ void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys)
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
     ZVValueRelease(keys);
 }
+
+namespace
+{
+const uint32_t kFileNameProperty = 307;
+
+void ListOpenStacks(ZVExecContext &ctxt, uint32_t property, ZVStringRef &r_list)
+{
+    if (!ZVStacklistListNames(ZVOpenStacks, ctxt, property, r_list))
+    {
+        r_list = nullptr;
+        if (ctxt.status != kZVExecStatusError)
+            NoMemory(ctxt);
+    }
+}
+} // namespace
+
+void ZVInterfaceEvalOpenStacks(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    ListOpenStacks(ctxt, kZVObjectNameKindShortName, r_list);
+}
+
+void ZVInterfaceEvalStacks(ZVExecContext &ctxt, ZVStringRef &r_list) { ListOpenStacks(ctxt, kFileNameProperty, r_list); }
 
 void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list)
 {

@@ -33,6 +33,9 @@ void ZVInterfaceEvalCapsLockKey(ZVExecContext &ctxt, ZVNameRef &r_state);
 void ZVInterfaceEvalKeysDown(ZVExecContext &ctxt, ZVStringRef &r_keys);
 // The names of the dispatcher's main stacks, one a line.
 void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list);
+// One line per open stack in window order, menus left out: their short names, or their file names.
+void ZVInterfaceEvalOpenStacks(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVInterfaceEvalStacks(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Engine.PendingMessages": one line per message sent in time and not yet delivered.
 void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list);
 // The long ids of the objects moving along a path, one a line.

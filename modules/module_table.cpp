@@ -296,6 +296,8 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Interface.CapsLockKey", 1, ZVInterfaceEvalCapsLockKey),
     ZV_ROW("Interface.KeysDown", 1, ZVInterfaceEvalKeysDown),
     ZV_ROW("Interface.MainStacks", 1, ZVInterfaceEvalMainStacks),
+    ZV_ROW("Interface.OpenStacks", 1, ZVInterfaceEvalOpenStacks),
+    ZV_ROW("Interface.Stacks", 1, ZVInterfaceEvalStacks),
     ZV_ROW("Interface.Beep", 1, ZVInterfaceExecBeep),
     ZV_ROW("Engine.PendingMessages", 1, ZVEngineEvalPendingMessages),
     ZV_ROW("Interface.MovingControls", 1, ZVInterfaceEvalMovingControls),

@@ -620,16 +620,7 @@ bool ZVSellistCopy()
 
 bool ZVSellistCut()
 {
-    uint32_t count = ZVSellistCount();
-    if (count == 0)
-        return false;
-    ZVObject **objects = nullptr;
-    if (!ZVMemoryNewArray(count, objects))
-        return false;
-    Snapshot(objects, count);
-    bool stored = StoreOnClipboard(objects, count);
-    ZVMemoryDeleteArray(objects);
-    if (!stored)
+    if (!ZVSellistCopy())
         return false;
     ZVStack *stack = s_sellist.objects->object->getstack();
     while (s_sellist.objects != nullptr)

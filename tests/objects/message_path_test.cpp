@@ -98,17 +98,6 @@ protected:
         ZVModeServicesInstall(nullptr);
         ObjectFixture::TearDown();
     }
-
-    // As setting the script property does: the old handlers go and the flags are cleared.
-    void SetScript(ZVObject *target, const std::string &text)
-    {
-        ZVStringRef script = Str(text.c_str());
-        ZVObjectSetScriptText(target, script);
-        ZVValueRelease(script);
-        delete target->handlerlist;
-        target->handlerlist = nullptr;
-        target->handledbits = 0;
-    }
     // A handler that puts its tag into gLog and then passes, or not.
     static std::string Logging(const char *kind, const char *message, const char *tag, bool pass)
     {

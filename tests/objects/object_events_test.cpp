@@ -8,7 +8,6 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "object_fixture.h"
-#include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "foundation/string_encoding.h"
@@ -65,15 +64,6 @@ protected:
         ZVDefaultStack = nullptr;
         ZVDispatchDelete();
         ObjectFixture::TearDown();
-    }
-    void SetScript(ZVObject *target, const std::string &text)
-    {
-        ZVStringRef script = Str(text.c_str());
-        ZVObjectSetScriptText(target, script);
-        ZVValueRelease(script);
-        delete target->handlerlist;
-        target->handlerlist = nullptr;
-        target->handledbits = 0;
     }
     // Handlers that log their message and parameter, for each message named.
     static std::string Loggers(std::initializer_list<const char *> messages)

@@ -14,6 +14,7 @@
 #include "script/error_list.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
+#include "script/handler_list.h"
 #include "script/variable.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,18 @@ inline ZVStringRef Str(const char *text)
 }
 
 inline ZVNameRef Name(const char *text) { return ZVNameLookupCString(text); }
+
+// As setting the script property does: the text replaces the script, the parsed handlers go and
+// the handled flags are cleared, so the next message parses the script again.
+inline void SetScript(ZVObject *target, const std::string &text)
+{
+    ZVStringRef script = Str(text.c_str());
+    ZVObjectSetScriptText(target, script);
+    ZVValueRelease(script);
+    delete target->handlerlist;
+    target->handlerlist = nullptr;
+    target->handledbits = 0;
+}
 
 // Records what the destroy steps and closes ran, in order.
 inline std::vector<std::string> &Log()

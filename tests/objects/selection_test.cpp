@@ -8,7 +8,6 @@
 #include "host/engine.h"
 #include "modules/engine_exec.h"
 #include "object_fixture.h"
-#include "script/handler_list.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 
@@ -106,15 +105,6 @@ protected:
         owner_stack->objects.push_back(object);
         made.insert(made.begin(), object);
         return object;
-    }
-    void SetScript(ZVObject *target, const std::string &text)
-    {
-        ZVStringRef script = Str(text.c_str());
-        ZVObjectSetScriptText(target, script);
-        ZVValueRelease(script);
-        delete target->handlerlist;
-        target->handlerlist = nullptr;
-        target->handledbits = 0;
     }
     std::string Global(const char *name)
     {

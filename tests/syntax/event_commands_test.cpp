@@ -13,7 +13,6 @@
 #include "objects/message_path.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
-#include "script/handler_list.h"
 #include "script/parameter.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
@@ -28,6 +27,8 @@
 
 #include <string>
 #include <vector>
+
+using objtest::SetScript;
 
 namespace
 {
@@ -333,15 +334,6 @@ protected:
         ObjectFixture::TearDown();
     }
 
-    void SetScript(ZVObject *target, const std::string &text)
-    {
-        ZVStringRef script = objtest::Str(text.c_str());
-        ZVObjectSetScriptText(target, script);
-        ZVValueRelease(script);
-        delete target->handlerlist;
-        target->handlerlist = nullptr;
-        target->handledbits = 0;
-    }
     // A handler that puts its tag and its parameters into gLog.
     static std::string Logging(const char *message, const char *tag)
     {

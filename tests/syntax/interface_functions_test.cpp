@@ -6,7 +6,6 @@
 #include "foundation/foundation.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
-#include "script/handler_list.h"
 
 #include <gtest/gtest.h>
 
@@ -180,12 +179,7 @@ protected:
     std::string RunInMain(const std::string &body)
     {
         std::string text = "on test\nglobal gLog\ntry\n" + body + "\ncatch e\nput \"error \" & e into gLog\nend try\nend test\n";
-        ZVStringRef script = objtest::Str(text.c_str());
-        ZVObjectSetScriptText(main, script);
-        ZVValueRelease(script);
-        delete main->handlerlist;
-        main->handlerlist = nullptr;
-        main->handledbits = 0;
+        objtest::SetScript(main, text);
         EXPECT_EQ(ZVObjectSend(main, objtest::Name("test"), nullptr, true, false, false), kZVExecStatusNormal);
         ZVVariable *variable = ZVVariableLookupGlobalWithCString("gLog");
         return variable == nullptr ? "" : objtest::Text(ZVVariableGetValue(variable));

@@ -7,7 +7,6 @@
 #include "host/secure_mode.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
-#include "script/handler_list.h"
 #include "syntax/media_commands.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +201,7 @@ TEST_F(MediaCommandsTest, FailureStopsTheHandler)
 #include "objects/object_fixture.h"
 #include "objects/object_script.h"
 
+using objtest::SetScript;
 
 namespace
 {
@@ -238,15 +238,6 @@ protected:
         ZVExecAbort = false;
         ZVDispatchDelete();
         objtest::ObjectFixture::TearDown();
-    }
-    void SetScript(ZVObject *target, const std::string &text)
-    {
-        ZVStringRef script = objtest::Str(text.c_str());
-        ZVObjectSetScriptText(target, script);
-        ZVValueRelease(script);
-        delete target->handlerlist;
-        target->handlerlist = nullptr;
-        target->handledbits = 0;
     }
     // Runs the body as handler "test" of the main stack.
     ZVExecStatus RunInMain(const std::string &body)

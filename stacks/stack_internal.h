@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "foundation/types.h"
 #include "script/error_list.h"
@@ -77,7 +78,23 @@ const ZVPropertyInfo *ZVStackGetPropertyTable(uint32_t &r_count);
 extern const ZVPropertyInfo ZVStackPropertyRows[];
 extern const uint32_t ZVStackPropertyRowCount;
 extern const char *const ZVStackPropertyRowWords[];
+// The card table's rows, generated from script/tables/properties_card.tsv, with their words.
 const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count);
+extern const ZVPropertyInfo ZVCardPropertyRows[];
+extern const uint32_t ZVCardPropertyRowCount;
+extern const char *const ZVCardPropertyRowWords[];
+
+// The property ids of the lists that cards and groups give of what they hold.
+enum : uint32_t
+{
+    kZVPropertyControlIds = 628,
+    kZVPropertyControlNames = 629,
+};
+
+// What the property accessors share: a string's native text (empty for none or when it cannot
+// be had), and a native text made a string (the empty string when that fails).
+std::string ZVStackTextOf(ZVStringRef string);
+void ZVStackTextToString(const std::string &text, ZVStringRef &r_value);
 
 // The common record's flag for a font block (the stack applies its font after its font table).
 constexpr uint32_t kZVObjectFlagHasFontBlock = 0x8;

@@ -49,23 +49,9 @@ void Throw(ZVExecContext &ctxt, int32_t code, ZVValueRef hint = nullptr)
     ZVExecContextLegacyThrow(ctxt, code, hint);
 }
 
-void Text(const std::string &text, ZVStringRef &r_value)
-{
-    if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(text.data()), uint32_t(text.size()), r_value))
-        r_value = ZVValueRetain(ZVEmptyString);
-}
+void Text(const std::string &text, ZVStringRef &r_value) { ZVStackTextToString(text, r_value); }
 
-std::string NameText(ZVNameRef name)
-{
-    std::string text;
-    char *native = nullptr;
-    if (name != nullptr && ZVStringConvertToCString(ZVNameGetString(name), native))
-    {
-        text = native;
-        ZVMemoryDeallocate(native);
-    }
-    return text;
-}
+std::string NameText(ZVNameRef name) { return name != nullptr ? ZVStackTextOf(ZVNameGetString(name)) : std::string(); }
 
 void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
 
@@ -543,13 +529,8 @@ void SetMaxHeight(ZVExecContext &, void *target, uint32_t value)
 }
 
 void GetIcon(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->iconid; }
-// Only an open stack takes a new icon.
-void SetIcon(ZVExecContext &, void *target, uint32_t value)
-{
-    ZVStack *stack = StackOf(target);
-    if (stack->opened > 0)
-        stack->iconid = value;
-}
+// The icon is kept whether or not the stack is open, so that the next save writes it.
+void SetIcon(ZVExecContext &, void *target, uint32_t value) { StackOf(target)->iconid = value; }
 
 // ---- Main stack and substacks ----------------------------------------------------------------------
 
@@ -913,6 +894,24 @@ void SetCurrentCard(ZVExecContext &ctxt, void *target, ZVStringRef value)
 }
 
 } // namespace
+
+std::string ZVStackTextOf(ZVStringRef string)
+{
+    std::string text;
+    char *native = nullptr;
+    if (string != nullptr && ZVStringConvertToCString(string, native))
+    {
+        text = native;
+        ZVMemoryDeallocate(native);
+    }
+    return text;
+}
+
+void ZVStackTextToString(const std::string &text, ZVStringRef &r_value)
+{
+    if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(text.data()), uint32_t(text.size()), r_value))
+        r_value = ZVValueRetain(ZVEmptyString);
+}
 
 const ZVExecCustomTypeInfo ZVDecorationTypeInfo = {"Interface.Decoration", sizeof(Decoration), DecorationParse,
                                                    DecorationFormat, DecorationFree};

@@ -2,7 +2,7 @@
 // spare word, the icon, the label, decorations, window shape and size limits, externals, the
 // font table, stack files, menu bar, link colours and custom properties as the format version
 // has them, then the children (cards, controls, clips), each with its own tag. Substacks follow
-// the main stack's children, each a tag 3 and its own record.
+// the main stack's children, each a tag 3 and its own record; the end byte 0 follows the last.
 //
 // Everything read comes from the file: every tag, count and length is checked by the stream
 // primitives before use, and a child whose record fails is deleted before the failure goes up.
@@ -20,6 +20,7 @@ namespace
 {
 enum : uint8_t
 {
+    kTagEnd = 0,
     kTagStack = 3,
     kTagCard = 4,
     kTagGroup = 5,
@@ -191,7 +192,10 @@ ZVIOStatus LoadChildren(ZVStack *stack, ZVStreamHandle *stream, uint32_t version
             return status;
         if (!IsChildTag(tag))
         {
-            // Another tag ends the children and belongs to whoever reads next.
+            // A substack's tag or the end byte ends the children and belongs to whoever reads
+            // next; any other byte is damage, which must not pass for the end of the file.
+            if (tag != kTagStack && tag != kTagEnd)
+                return kZVIOStatusError;
             return stream->Seek(-1, kZVStreamSeekFromCurrent) ? kZVIOStatusNormal : kZVIOStatusError;
         }
         ZVObject *child = ZVStackCreateChild(tag);

@@ -98,14 +98,6 @@ ZVObject *ZVStackCloneChild(ZVObject *source)
     return nullptr;
 }
 
-// ---- Property tables ---------------------------------------------------------------------------------------
-
-const ZVPropertyInfo *ZVCardGetPropertyTable(uint32_t &r_count)
-{
-    r_count = ZVObjectPropertyTableCount;
-    return ZVObjectPropertyTable;
-}
-
 // ---- The services ----------------------------------------------------------------------------------------
 
 namespace

@@ -97,6 +97,7 @@ TEST(PropertyTables, EveryWordNamesItsRowsIdInTheKeywordTable)
     CheckWords("object", ZVObjectPropertyRows, ZVObjectPropertyRowWords, ZVObjectPropertyRowCount);
     CheckWords("global", ZVGlobalPropertyRows, ZVGlobalPropertyRowWords, ZVGlobalPropertyRowCount);
     CheckWords("stack", ZVStackPropertyRows, ZVStackPropertyRowWords, ZVStackPropertyRowCount);
+    CheckWords("card", ZVCardPropertyRows, ZVCardPropertyRowWords, ZVCardPropertyRowCount);
 }
 
 // Every synonym the keyword table gives a property id of the global table is in its row, so a

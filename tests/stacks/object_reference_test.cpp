@@ -363,7 +363,7 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
          "200"},
         {"set the maxHeight of this stack to 10\nput the minHeight of this stack", "10"},
         {"put the size of this stack & \",\" & the freeSize of this stack", "10000,0"},
-        {"set the icon of this stack to 7\nput the icon of this stack", "0"},
+        {"set the icon of this stack to 7\nput the icon of this stack", "7"},
         {"set the label of this stack to \"Hello\"\nput the title of this stack", "Hello"},
         {"set the currentCard of this stack to \"Two\"\nput the short name of this card", "Two"},
         {"set the currentCard of this stack to 3\nput the currentCard of this stack", "card id 1004"},

@@ -524,8 +524,8 @@ const BlendModeRow kBlendModes[kZVGfxBlendModeCount] = {
     {BlendModeRow::kCairo, CAIRO_OPERATOR_COLOR_DODGE}, {BlendModeRow::kCairo, CAIRO_OPERATOR_COLOR_BURN},
     {BlendModeRow::kCairo, CAIRO_OPERATOR_SOFT_LIGHT},  {BlendModeRow::kCairo, CAIRO_OPERATOR_HARD_LIGHT},
     {BlendModeRow::kCairo, CAIRO_OPERATOR_DIFFERENCE},  {BlendModeRow::kCairo, CAIRO_OPERATOR_EXCLUSION},
-    {BlendModeRow::kNone, CAIRO_OPERATOR_OVER},       {BlendModeRow::kNone, CAIRO_OPERATOR_OVER},
-    {BlendModeRow::kNone, CAIRO_OPERATOR_OVER},       {BlendModeRow::kNone, CAIRO_OPERATOR_OVER},
+    {BlendModeRow::kCairo, CAIRO_OPERATOR_HSL_HUE},   {BlendModeRow::kCairo, CAIRO_OPERATOR_HSL_SATURATION},
+    {BlendModeRow::kCairo, CAIRO_OPERATOR_HSL_COLOR}, {BlendModeRow::kCairo, CAIRO_OPERATOR_HSL_LUMINOSITY},
     // 28-53: the older inks, all composited by the engine's own pixel functions.
     {BlendModeRow::kLegacy, CAIRO_OPERATOR_OVER}, {BlendModeRow::kLegacy, CAIRO_OPERATOR_OVER},
     {BlendModeRow::kLegacy, CAIRO_OPERATOR_OVER}, {BlendModeRow::kLegacy, CAIRO_OPERATOR_OVER},

@@ -94,6 +94,10 @@ enum : ZVGfxBlendMode
     kZVGfxBlendModeHardLight = 21,
     kZVGfxBlendModeDifference = 22,
     kZVGfxBlendModeExclusion = 23,
+    kZVGfxBlendModeHue = 24,
+    kZVGfxBlendModeSaturation = 25,
+    kZVGfxBlendModeColor = 26,
+    kZVGfxBlendModeLuminosity = 27,
     kZVGfxBlendModeLegacyFirst = 28, // the older inks, "clear" to "adMin", then blendSrc, blendDst
     kZVGfxBlendModeLegacyLast = 53,
     kZVGfxBlendModeCount = 54,

@@ -179,7 +179,7 @@ TEST_F(GfxTest, BlendModeTable)
 {
     for (ZVGfxBlendMode mode = -1; mode <= kZVGfxBlendModeCount; mode++)
     {
-        bool none = mode < 0 || mode == 11 || (mode >= 24 && mode <= 27) || mode >= kZVGfxBlendModeCount;
+        bool none = mode < 0 || mode == 11 || mode >= kZVGfxBlendModeCount;
         ZVGfxXfermode *xfermode = ZVGfxBlendModeGetXfermode(mode);
         EXPECT_EQ(xfermode == nullptr, none) << mode;
         if (xfermode != nullptr)

@@ -18,6 +18,7 @@
 #include "host/engine.h"
 #include "host/system.h"
 #include "host/worker.h"
+#include "net/script_host.h"
 #include "platform/thread.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
@@ -249,7 +250,22 @@ bool ZVDisplay::OwnsSelection() { return false; }
 bool ZVDisplay::OwnsClipboard() { return false; }
 void ZVDisplay::FlushClipboard() {}
 uint32_t ZVDisplay::PerformDragDrop(ZVWindowRef, void *, uint32_t, void *, ZVPoint *) { return 0; }
-void *ZVDisplay::CreateScriptEnvironment(ZVStringRef) { return nullptr; }
+static ZVScriptEnvironment *HostScriptEnvironment(ZVStringRef language)
+{
+    char *name = nullptr;
+    if (!ZVStringConvertToUTF8String(language, name))
+        return nullptr;
+    ZVScriptEnvironment *environment = ZVScriptEnvironmentCreate(name);
+    ZVMemoryDeallocate(name);
+    return environment;
+}
+ZVScriptEnvironment *ZVDisplay::CreateScriptEnvironment(ZVStringRef language) { return HostScriptEnvironment(language); }
+ZVScriptEnvironment *ZVDisplayCreateScriptEnvironment(ZVStringRef language)
+{
+    if (ZVDisplayCurrent != nullptr)
+        return ZVDisplayCurrent->CreateScriptEnvironment(language);
+    return HostScriptEnvironment(language);
+}
 bool ZVDisplay::LoadFont(ZVStringRef, bool, void *) { return false; }
 bool ZVDisplay::UnloadFont(ZVStringRef, bool, void *) { return false; }
 

@@ -24,6 +24,7 @@ class ZVStack;
 struct ZVParameter;
 struct ZVMovingObject;
 struct ZVImageBitmap;
+class ZVScriptEnvironment;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -191,7 +192,8 @@ public:
     virtual bool OwnsClipboard();
     virtual void FlushClipboard();
     virtual uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image, ZVPoint *offset);
-    virtual void *CreateScriptEnvironment(ZVStringRef language);
+    // A script environment for the language (net/script_host.h), or none.
+    virtual ZVScriptEnvironment *CreateScriptEnvironment(ZVStringRef language);
     virtual bool LoadFont(ZVStringRef path, bool globally, void *extra);
     // The status icon from the image (none removes it), its menu text and its tooltip.
     virtual void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip);
@@ -207,6 +209,9 @@ extern ZVDisplay *ZVDisplayCurrent;
 bool ZVDisplayNoneCreate();
 // Deletes the current display (its pending messages with it) and gives the defaults back.
 void ZVDisplayRelease();
+// The current display's script environment for the language; before the display opens, the
+// scripting host's own.
+ZVScriptEnvironment *ZVDisplayCreateScriptEnvironment(ZVStringRef language);
 
 // ---- Pending messages -------------------------------------------------------------------------
 

@@ -13,11 +13,13 @@
 
 #include <unicode/ucnv.h>
 
+#include "display/display.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/process.h"
 #include "host/system_files.h"
 #include "host/system_interface.h"
+#include "net/script_host.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/module.h"
@@ -418,15 +420,39 @@ void ZVWindowsSystemLaunchUrl(ZVStringRef url)
 
 // ---- alternate languages ----
 
-// No scripting language is registered on this platform yet.
+// The script runs as UTF-8 in an environment the display makes for the language, and its answer
+// comes back decoded from UTF-8.
 void ZVWindowsSystemDoAlternateLanguage(ZVStringRef script, ZVStringRef language)
 {
-    ZVResultSetCString("alternate language not found");
+    ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
+    if (environment == nullptr)
+    {
+        ZVResultSetCString("alternate language not found");
+        return;
+    }
+    uint8_t *bytes = nullptr;
+    uint32_t count = 0;
+    char *answer = nullptr;
+    ZVStringRef text = nullptr;
+    bool ok = ZVStringEncode(script, kZVStringEncodingUTF8, false, bytes, count) &&
+              environment->Run(reinterpret_cast<const char *>(bytes), count, answer) &&
+              ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(answer), uint32_t(strlen(answer)),
+                                      kZVStringEncodingUTF8, false, text);
+    environment->Release();
+    ZVMemoryDeallocate(bytes);
+    ZVMemoryDeallocate(answer);
+    if (!ok)
+    {
+        ZVResultSetCString("execution error");
+        return;
+    }
+    ZVResultSetValue(text);
+    ZVValueRelease(text);
 }
 
 bool ZVWindowsSystemListAlternateLanguages(ZVStringRef &r_languages)
 {
-    return ZVStringCopy(ZVEmptyString, r_languages);
+    return ZVStringCreateWithCString(kZVScriptLanguages, r_languages);
 }
 
 // ---- name servers ----

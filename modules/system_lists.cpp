@@ -5,6 +5,7 @@
 
 #include "foundation/foundation.h"
 #include "host/system.h"
+#include "modules/engine_names.h"
 
 namespace
 {
@@ -22,7 +23,13 @@ void ZVNetworkEvalDNSServers(ZVExecContext &ctxt, ZVStringRef &r_list)
         return;
     ListOrEmpty(ZVSystemListDNSServers, r_list);
 }
+// Empty while secure mode denies alternate languages.
 void ZVScriptingEvalAlternateLanguages(ZVExecContext &ctxt, ZVStringRef &r_list)
 {
+    if (!ZVEngineSecurityAllows(kZVSecurityDoAlternate))
+    {
+        r_list = ZVValueRetain(ZVEmptyString);
+        return;
+    }
     ListOrEmpty(ZVSystemListAlternateLanguages, r_list);
 }

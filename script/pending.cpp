@@ -17,24 +17,6 @@
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-
-// ---- modules (the server module's echo of a server page's literal text) ----
-
-#include "syntax/echo.h"
-
-// Without a page being served the text goes to the standard output.
-__attribute__((weak)) void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef text)
-{
-    char *bytes = nullptr;
-    uint32_t count = 0;
-    if (text == nullptr || !ZVStringConvertToUTF8(text, bytes, count))
-        return;
-    fwrite(bytes, 1, count, stdout);
-    fflush(stdout);
-    ZVMemoryDeallocate(bytes);
-}
-
-
 // ---- the group layer (groups of controls; its owner's files are not written yet), as the card's
 // walks of backgrounds and groups call it ----
 

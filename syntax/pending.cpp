@@ -44,54 +44,11 @@ __attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVD
 
 // ---- modules: services this build does not have yet ----
 
-__attribute__((weak)) void ZVServerExecPutHeader(ZVExecContext &ctxt, ZVStringRef header, bool new_header)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutHeaderMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutContent(ZVExecContext &ctxt, ZVStringRef text)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutContentMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutContentUnicode(ZVExecContext &ctxt, ZVDataRef text)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutContentMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutMarkup(ZVExecContext &ctxt, ZVStringRef text)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutMarkupMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutMarkupUnicode(ZVExecContext &ctxt, ZVDataRef text)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutMarkupMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutBinaryOutput(ZVExecContext &ctxt, ZVDataRef data)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutBinaryOutputMethod);
-}
-
-__attribute__((weak)) void ZVServerExecPutCookie(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef value,
-                                                 uint32_t expires, ZVStringRef path, ZVStringRef domain,
-                                                 bool secure, bool http_only)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerPutCookieMethod);
-}
-
 // The installer mode has no browser: its hook records error 702.
 __attribute__((weak)) void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text)
 {
     if (!ZVModeDoInBrowser(ctxt, text))
         ctxt.status = kZVExecStatusError;
-}
-
-__attribute__((weak)) void ZVScriptingExecDoAsAlternateLanguage(ZVExecContext &ctxt, ZVStringRef text,
-                                                                ZVStringRef language)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingDoAsAlternateLanguageMethod);
 }
 
 __attribute__((weak)) void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line,
@@ -337,11 +294,6 @@ __attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef i
     ZVExecRoutineNotAvailable(ctxt, kZVLegacyDoMenuMethod);
 }
 
-__attribute__((weak)) void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVServerIncludeMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupControlsMethod);
@@ -449,32 +401,6 @@ __attribute__((weak)) void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt,
                                                             bool waiting, bool messages)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMoveObjectBetweenMethod);
-}
-
-__attribute__((weak)) void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,
-                                                        ZVStringRef event_type, bool reply)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingSendToProgramMethod);
-}
-
-__attribute__((weak)) void ZVScriptingExecReply(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef keyword)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingReplyMethod);
-}
-
-__attribute__((weak)) void ZVScriptingExecReplyError(ZVExecContext &ctxt, ZVStringRef data)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingReplyErrorMethod);
-}
-
-__attribute__((weak)) void ZVScriptingExecRequestAppleEvent(ZVExecContext &ctxt, uint32_t part, ZVStringRef keyword)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingRequestAppleEventMethod);
-}
-
-__attribute__((weak)) void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef program)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVScriptingRequestFromProgramMethod);
 }
 
 // ---- The routines of syntax/window_commands.h (stack, window, open and close commands) ----

@@ -64,12 +64,13 @@ const Case kCases[] = {
     {"put unicode binary \"x\"", "", kParseError, "302"},
     {"put secure \"x\"", "", kParseError, "302"},
     {"put httponly \"x\"", "", kParseError, "302"},
-    // The server forms parse; this build has no server output, which names its routine.
-    {"put header \"X-A: 1\"", "", kExecError, "573"},
-    {"put new header \"X-A: 1\"", "", kExecError, "573"},
-    {"put content \"x\"", "", kExecError, "573"},
-    {"put markup \"x\"", "", kExecError, "573"},
-    {"put secure httponly cookie \"n\" for \"/\" on \"example.org\" with \"v\" until 10", "", kExecError, "573"},
+    // The server forms parse; this engine serves no pages, so output is refused and a cookie
+    // sets nothing.
+    {"put header \"X-A: 1\"", "", kExecError, "467"},
+    {"put new header \"X-A: 1\"", "", kExecError, "467"},
+    {"put content \"x\"", "", kExecError, "467"},
+    {"put markup \"x\"", "", kExecError, "467"},
+    {"put secure httponly cookie \"n\" for \"/\" on \"example.org\" with \"v\" until 10", "", kRuns, ""},
     // get
     {"get 3 * 4\nput it", "12", kRuns, ""},
     {"get \"a\" & \"b\"\nput it", "ab", kRuns, ""},
@@ -96,7 +97,7 @@ const Case kCases[] = {
     {"do \"x\" in foo", "", kParseError, "481"},
     {"do \"x\" as", "", kParseError, "84"},
     {"do \"put 1\" in browser", "", kExecError, "702"},
-    {"do \"put 1\" as \"vbscript\"", "", kExecError, "573"},
+    {"do \"put 1\" as \"vbscript\"\nput the result", "alternate language not found", kRuns, ""},
     {"debugdo \"put 1\"", "", kExecError, "573"},
     {"do \"put 1 +\"", "", kExecError, "161"},
     {"do 1 + \"x\"", "", kExecError, "163"},

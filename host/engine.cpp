@@ -39,6 +39,7 @@
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
+#include "controls/control.h"
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
@@ -818,6 +819,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The dispatcher is the root of the object tree, made before the display and the objects.
     if (!ZVDispatchCreate())
         return false;
+    // The control classes: their property table and the tooltip.
+    ZVControlsInitialize();
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();

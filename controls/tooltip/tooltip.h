@@ -1,0 +1,57 @@
+// The tooltip window: one engine-wide stack named "Tool Tip" with one card. The card tells it
+// where the pointer moves, the control the pointer enters gives it its text, and after the
+// "tooltipdelay" it opens beside the pointer, sized to the text, drawing one line per line. It
+// closes when the text is cleared or replaced, when the card under it closes, and 5 seconds
+// after the last pointer move while it is open. "internal" shows it, "internal2" closes it.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "host/engine.h"
+#include "stacks/stack.h"
+
+class ZVDrawingContext;
+
+// (The engine's pointer to it is ZVTooltip of host/engine.h, made through the control services.)
+class ZVTooltipWindow : public ZVStack
+{
+public:
+    ZVStringRef text = nullptr; // owned; the empty string when none
+    int16_t pointerx = 0, pointery = 0;
+    ZVCard *target = nullptr; // borrowed
+    // The measured size of the open tip.
+    uint16_t tipwidth = 0, tipheight = 0, lineheight = 0, ascent = 0;
+
+    ZVTooltipWindow();
+    ~ZVTooltipWindow() override;
+    void close() override;
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
+    void destroy() override;
+    // Draws the tip into the context over (0, 0, width, height).
+    void drawtip(ZVDrawingContext *context);
+};
+
+// The state bit of a tip that was shown for its text.
+enum : uint32_t
+{
+    kZVTooltipStateShown = 0x8000,
+    kZVTooltipStateWaitForDelay = 0x400000,
+};
+
+// The stay time of an open tip after the last pointer move.
+constexpr uint32_t kZVTooltipStayTime = 5000;
+
+// The one tooltip window while it exists; none without one.
+extern ZVTooltipWindow *ZVTooltipObject;
+
+void ZVTooltipSetTarget(ZVTooltipWindow *tooltip, int16_t x, int16_t y, ZVCard *card);
+ZVCard *ZVTooltipForgetTarget(ZVTooltipWindow *tooltip, ZVObject *object);
+void ZVTooltipSetText(ZVTooltipWindow *tooltip, ZVStringRef text);
+void ZVTooltipClearText(ZVTooltipWindow *tooltip);
+void ZVTooltipClose(ZVTooltipWindow *tooltip);
+void ZVTooltipShow(ZVTooltipWindow *tooltip);
+// The size a tip of the text takes with the line height: the widest line's width + 8, and
+// line height + 3 per line plus the theme's extra.
+void ZVTooltipMeasure(ZVStringRef text, uint16_t line_height, uint32_t (*measure)(ZVStringRef line, void *data),
+                      void *data, uint16_t extra, uint16_t &r_width, uint16_t &r_height);

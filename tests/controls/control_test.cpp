@@ -1,0 +1,367 @@
+// The control base on cards: its script properties (margins, layer mode, tooltip, effects), its
+// record with the effects stream and the layer-mode byte, placement, cloning, deletion and undo,
+// and the handle geometry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "controls/control.h"
+#include "controls/control_effects.h"
+#include "controls/control_properties.h"
+#include "controls/control_tracking.h"
+#include "objects/object_appearance.h"
+#include "objects/selection.h"
+#include "stacks/stack_fixture.h"
+
+using namespace stacktest;
+
+namespace
+{
+// A control class of the tests' own: a button that copies itself.
+class PlainControl : public ZVControl
+{
+public:
+    ZVObjectType type;
+    explicit PlainControl(ZVObjectType t = kZVObjectTypeButton) : type(t) {}
+    PlainControl(const PlainControl &source) : ZVControl(source), type(source.type) {}
+    ZVObjectType gettype() override { return type; }
+    const char *gettypename() override { return ZVControlTypeName(type); }
+    ZVControl *clone(bool attach, int16_t placement, bool invisible) override
+    {
+        PlainControl *copy = new PlainControl(*this);
+        copy->id = 0;
+        if (attach)
+            ZVControlAttachToParent(copy, placement, invisible);
+        return copy;
+    }
+};
+
+class ControlTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+    PlainControl *button = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVControlsInitialize();
+        stack = MakeStack<ListeningStack>("Main", 1);
+        card = ZVStackGetCardByNumber(stack, 1);
+        button = Place<PlainControl>(stack, card, kZVObjectTypeButton, "OK");
+        button->rect = {10, 20, 100, 100};
+        ZVDefaultStack = stack;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e into r\nput r\nend "
+                                       "try\nend test\n");
+    }
+};
+
+struct Case
+{
+    const char *body;
+    const char *expected;
+};
+
+TEST_F(ControlTest, MarginsTooltipAndLayerModeFromScripts)
+{
+    const Case cases[] = {
+        {"put the margins of button 1", "4"},
+        {"set the margins of button 1 to \"2,4,6,8\"\nput the margins of button 1", "2,4,6,8"},
+        {"put the leftmargin of button 1 & the topmargin of button 1 & the rightmargin of button 1 & "
+         "the bottommargin of button 1",
+         "2468"},
+        {"set the margins of button 1 to 5\nput the margins of button 1", "5"},
+        {"set the rightmargin of button 1 to 10\nput the margins of button 1", "5,5,10,5"},
+        {"set the margins of button 1 to \"1,2\"", "error 351"},
+        {"set the margins of button 1 to \"a\"", "error 351"},
+        {"set the tooltip of button 1 to \"Hello\"\nput the tooltip of button 1", "Hello"},
+        {"put the layermode of button 1", "static"},
+        {"set the layermode of button 1 to \"dynamic\"\nput the layermode of button 1", "dynamic"},
+        {"set the layermode of button 1 to \"scrolling\"\nput the layermode of button 1", "scrolling"},
+        {"set the layermode of button 1 to \"container\"", "error 743"},
+        {"put the layermode of button 1", "scrolling"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+TEST_F(ControlTest, EffectPropertiesFromScripts)
+{
+    const Case cases[] = {
+        {"put the dropshadow of button 1", ""},
+        {"put the outerglow[\"knockout\"] of button 1", "error 687"},
+        {"put the dropshadow[\"nonsense\"] of button 1", "error 686"},
+        {"set the dropshadow[\"size\"] of button 1 to 7\nput the dropshadow[\"size\"] of button 1", "7"},
+        {"get the dropshadow of button 1\nput the keys of it into k\nsort lines of k\nreplace return with \",\" in k\nput k",
+         "angle,blendmode,color,distance,filter,knockout,opacity,size,spread"},
+        {"get the dropshadow of button 1\nput it[\"color\"] & \"/\" & it[\"opacity\"] & \"/\" & it[\"blendmode\"] & "
+         "\"/\" & it[\"filter\"] & \"/\" & it[\"spread\"] & \"/\" & it[\"angle\"] & \"/\" & it[\"distance\"] & \"/\" "
+         "& it[\"knockout\"]",
+         "0,0,0/191/normal/box3pass/0/60/5/true"},
+        {"set the dropshadow[\"opacity\"] of button 1 to 300\nput the dropshadow[\"opacity\"] of button 1", "255"},
+        {"set the dropshadow[\"distance\"] of button 1 to 40000\nput the dropshadow[\"distance\"] of button 1",
+         "32767"},
+        {"set the dropshadow[\"angle\"] of button 1 to 370\nput the dropshadow[\"angle\"] of button 1", "10"},
+        {"set the dropshadow[\"filter\"] of button 1 to \"fuzzy\"", "error 854"},
+        {"set the outerglow[\"range\"] of button 1 to 9\nput the outerglow[\"range\"] of button 1", "9"},
+        {"put the outerglow[\"source\"] of button 1", "error 687"},
+        {"set the innerglow[\"source\"] of button 1 to \"center\"\nput the innerglow[\"source\"] of button 1",
+         "center"},
+        {"set the coloroverlay[\"color\"] of button 1 to \"10,20,30\"\nput the coloroverlay[\"color\"] of button 1",
+         "10,20,30"},
+        {"get the coloroverlay of button 1\nput the keys of it into k\nsort lines of k\nreplace return with \",\" in k\nput k",
+         "blendmode,color,opacity"},
+        {"put \"size\" into a[\"size\"]\nput 12 into a[\"size\"]\nset the innerglow of button 1 to a\n"
+         "put the innerglow[\"size\"] of button 1",
+         "12"},
+        {"set the innershadow of button 1 to empty\nput the innershadow of button 1", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    // Removing every effect frees the record.
+    Run("set the dropshadow of button 1 to empty\nset the outerglow of button 1 to empty\n"
+        "set the innerglow of button 1 to empty\nset the coloroverlay of button 1 to empty");
+    EXPECT_EQ(button->bitmapeffects, nullptr);
+}
+
+// The stream as bytes: the five blocks in their stream order and bit layout.
+TEST(BitmapEffectsStream, WritesBlocksInStreamOrderAndReadsThemBack)
+{
+    ZVObjectBitmapEffects effects = {};
+    effects.flags = 0x1F;
+    for (uint32_t kind = 0; kind < kZVBitmapEffectKindCount; kind++)
+        effects.effects[kind] = {0x80102030u + kind, 0, 0, 0};
+    // Drop shadow: blend 1, filter 2, size 9, spread 3, angle 300; distance 7, knockout.
+    effects.effects[kZVBitmapEffectDropShadow].parameters = 1 | 2 << 4 | 9 << 7 | 3 << 15 | 300u << 23;
+    effects.effects[kZVBitmapEffectDropShadow].distance = 7;
+    effects.effects[kZVBitmapEffectDropShadow].knockout = 1;
+    // Outer glow: range 200, source center.
+    effects.effects[kZVBitmapEffectOuterGlow].parameters = 4 << 7 | 200u << 23 | 1u << 31;
+    effects.effects[kZVBitmapEffectColorOverlay].parameters = 1; // multiply
+    ASSERT_EQ(ZVBitmapEffectsStreamSize(&effects), 4u + 10 + 8 + 10 + 8 + 5);
+    uint8_t bytes[64];
+    ASSERT_TRUE(ZVBitmapEffectsWriteBytes(&effects, bytes, sizeof bytes));
+    const uint8_t head[] = {0, 45, 0, 0x1F, 0x80, 0x10, 0x20, 0x30};
+    EXPECT_EQ(memcmp(bytes, head, sizeof head), 0);
+    // Shadow parameters in stream order: angle 0-8, spread 9-16, size 17-24, filter 25-27, blend 28-31.
+    uint32_t word = uint32_t(bytes[8]) << 24 | bytes[9] << 16 | bytes[10] << 8 | bytes[11];
+    EXPECT_EQ(word, 300u | 3u << 9 | 9u << 17 | 2u << 25 | 1u << 28);
+    EXPECT_EQ(bytes[12] << 8 | bytes[13], 7 * 2 + 1);
+    // The outer glow follows the drop shadow: source bit 0, range 1-8, size 17-24.
+    EXPECT_EQ(bytes[17], 0x30 + 2);
+    word = uint32_t(bytes[18]) << 24 | bytes[19] << 16 | bytes[20] << 8 | bytes[21];
+    EXPECT_EQ(word, 1u | 200u << 1 | 4u << 17);
+    // The overlay's blend is the upper four bits of its last byte: multiply is 16.
+    EXPECT_EQ(bytes[44], 16);
+
+    ZVObjectBitmapEffects *read = nullptr;
+    uint32_t consumed = 0;
+    ASSERT_TRUE(ZVBitmapEffectsReadBytes(bytes, 45, read, consumed));
+    EXPECT_EQ(consumed, 45u);
+    EXPECT_EQ(memcmp(read, &effects, sizeof effects), 0);
+    ZVBitmapEffectsFree(read);
+}
+
+TEST(BitmapEffectsStream, LengthsThatDoNotCoverTheBlocksFailAndLongerOnesAreSkipped)
+{
+    // A drop shadow and an overlay announced: 4 + 10 + 5 bytes.
+    uint8_t bytes[32] = {0, 19, 0, 0x11};
+    struct LengthCase
+    {
+        uint8_t length;
+        uint32_t available;
+        bool reads;
+    };
+    const LengthCase cases[] = {
+        {19, 19, true},  // exact
+        {25, 25, true},  // six bytes a later version appended, skipped
+        {18, 32, false}, // one short: the overlay would come from the next object's bytes
+        {14, 32, false}, // covers the shadow only
+        {3, 32, false},  // shorter than its own header
+        {19, 18, false}, // more than the record holds
+    };
+    for (const LengthCase &c : cases)
+    {
+        bytes[1] = c.length;
+        ZVObjectBitmapEffects *read = nullptr;
+        uint32_t consumed = 0;
+        EXPECT_EQ(ZVBitmapEffectsReadBytes(bytes, c.available, read, consumed), c.reads) << int(c.length);
+        if (c.reads)
+            EXPECT_EQ(consumed, c.length);
+        ZVBitmapEffectsFree(read);
+    }
+}
+
+TEST(BitmapEffectsAreas, ShadowAndGlowReachOutside)
+{
+    ZVObjectBitmapEffects effects = {};
+    effects.flags = 1;
+    effects.effects[0] = {0xBF000000u, 3u << 4 | 5u << 7 | 60u << 23, 5, 1};
+    int32_t dx, dy;
+    ZVBitmapEffectGetOffset(effects.effects[0], dx, dy);
+    EXPECT_EQ(dx, 3);
+    EXPECT_EQ(dy, 4);
+    ZVRectangle clip = ZVBitmapEffectsComputeClip(&effects, {0, 0, 100, 100});
+    EXPECT_EQ(clip.x, -2);
+    EXPECT_EQ(clip.y, -1);
+    EXPECT_EQ(clip.width, 110);
+    EXPECT_EQ(clip.height, 110);
+    EXPECT_FALSE(ZVBitmapEffectsStayInside(&effects));
+    effects.flags = 2 | 8 | 16;
+    EXPECT_TRUE(ZVBitmapEffectsStayInside(&effects));
+    EXPECT_TRUE(ZVBitmapEffectsStayInside(nullptr));
+    // A glow of size 4 needs 4 more pixels of content around the clip, within the control.
+    effects.flags = 4;
+    effects.effects[2].parameters = 4u << 7;
+    ZVRectangle needed = ZVBitmapEffectsNeededArea(&effects, {0, 0, 100, 100}, {50, 50, 10, 10});
+    EXPECT_EQ(needed.x, 46);
+    EXPECT_EQ(needed.width, 18);
+}
+
+TEST_F(ControlTest, RecordKeepsEffectsAndLayerMode)
+{
+    ASSERT_EQ(Run("set the dropshadow[\"size\"] of button 1 to 9\nset the layermode of button 1 to \"dynamic\"\n"
+                  "set the margins of button 1 to 3"),
+              "");
+    // Written and read back through the record: effects and layer mode survive.
+    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(button->save(stream, 0, false), kZVIOStatusNormal);
+    void *buffer = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(ZVStreamTakeBufferAndClose(stream, buffer, length), kZVStreamStatusNormal);
+
+    PlainControl copy;
+    ZVStreamHandle *input = ZVMemoryStreamCreate(buffer, length);
+    ASSERT_EQ(copy.load(input, 7000), kZVIOStatusNormal);
+    ZVStreamRelease(input);
+    ASSERT_NE(copy.bitmapeffects, nullptr);
+    EXPECT_EQ(copy.bitmapeffects->flags, 1u);
+    EXPECT_EQ(ZVBitmapEffectGetSize(copy.bitmapeffects->effects[0]), 9u);
+    EXPECT_EQ(copy.layermodebits & 7, kZVLayerModeDynamic);
+
+    // A static control without effects writes no extended base part at all.
+    PlainControl plain;
+    ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+    ASSERT_EQ(plain.save(out, 0, false), kZVIOStatusNormal);
+    void *plain_buffer = nullptr;
+    uint32_t plain_length = 0;
+    ASSERT_EQ(ZVStreamTakeBufferAndClose(out, plain_buffer, plain_length), kZVStreamStatusNormal);
+    EXPECT_LT(plain_length, length);
+    ZVMemoryDeallocate(plain_buffer);
+    ZVMemoryDeallocate(buffer);
+}
+
+TEST_F(ControlTest, PlacementCloneDeleteAndUndo)
+{
+    // A new control is 128 by 32 at (-1, -1) until placed; kind 3 centres it on its card.
+    card->rect = {0, 0, 400, 300};
+    PlainControl *fresh = new PlainControl();
+    EXPECT_EQ(fresh->rect.width, 128);
+    EXPECT_EQ(fresh->rect.height, 32);
+    fresh->owner = card;
+    ZVControlAttachToParent(fresh, kZVPlacementCenter, false);
+    EXPECT_EQ(fresh->rect.x, 136);
+    EXPECT_EQ(fresh->rect.y, 134);
+    EXPECT_NE(fresh->id, 0u);
+    // Placed controls keep their place under kind 3; the clone command's kind moves 32 and 32.
+    ZVControl *copy = button->clone(true, kZVPlacementOffset, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rect.x, 42);
+    EXPECT_EQ(copy->rect.y, 52);
+    EXPECT_EQ(Run("put the number of buttons"), "3");
+
+    // Deleting while a handler of the control runs fails with 347 and leaves it.
+    button->inusecount = 1;
+    EXPECT_FALSE(button->deleteobject());
+    EXPECT_TRUE(HasExecutionError(347));
+    button->inusecount = 0;
+    EXPECT_TRUE(ZVCardFindRef(card, button) != nullptr);
+
+    // Undo of a deletion restores it; undoing again deletes it again.
+    ZVUndoData *data = nullptr;
+    ASSERT_TRUE(ZVMemoryNew(data));
+    data->kind = kZVControlUndoDeleted;
+    data->layer = 1;
+    ZVUndoRecord record;
+    record.object = button;
+    record.data = data;
+    ASSERT_TRUE(button->deleteobject());
+    EXPECT_TRUE(ZVCardFindRef(card, button) == nullptr);
+    button->undo(&record);
+    EXPECT_TRUE(ZVCardFindRef(card, button) != nullptr);
+    EXPECT_EQ(data->kind, kZVControlUndoRestored);
+    button->undo(&record);
+    EXPECT_TRUE(ZVCardFindRef(card, button) == nullptr);
+    EXPECT_EQ(data->kind, kZVControlUndoDeleted);
+    button->undo(&record);
+    ZVSellistClearSilently();
+    ZVMemoryDelete(data);
+    // A move record moves back and forth.
+    ZVUndoData move = {};
+    move.kind = kZVControlUndoMoved;
+    move.dx = 5;
+    move.dy = -3;
+    record.data = &move;
+    button->undo(&record);
+    EXPECT_EQ(button->rect.x, 5);
+    EXPECT_EQ(button->rect.y, 23);
+    button->undo(&record);
+    EXPECT_EQ(button->rect.x, 10);
+    EXPECT_EQ(button->rect.y, 20);
+}
+
+TEST_F(ControlTest, HandleSizesFollowTheSmallerSide)
+{
+    struct HandleCase
+    {
+        uint16_t width, height, size;
+    };
+    const HandleCase cases[] = {{100, 100, 8}, {24, 40, 8}, {100, 21, 7}, {100, 6, 3}, {2, 2, 3}};
+    for (const HandleCase &c : cases)
+    {
+        button->rect = {0, 0, c.width, c.height};
+        ZVRectangle handles[8];
+        ZVControlGetHandleRects(button, handles);
+        EXPECT_EQ(handles[0].width, c.size) << c.width << "x" << c.height;
+        EXPECT_EQ(handles[7].x, c.width - c.size);
+        EXPECT_EQ(handles[7].y, c.height - c.size);
+    }
+}
+
+TEST_F(ControlTest, FocusBorderOnlyInMotifLook)
+{
+    button->state |= kZVControlStateFocused;
+    uint16_t look = ZVLookAndFeel;
+    ZVLookAndFeel = kZVLookAndFeelWindows95;
+    ZVRectangle r = button->geteffectiverect();
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.width, 100);
+    ZVLookAndFeel = kZVLookAndFeelMotif;
+    r = button->geteffectiverect();
+    EXPECT_EQ(r.x, 8);
+    EXPECT_EQ(r.width, 104);
+    ZVLookAndFeel = look;
+}
+
+TEST_F(ControlTest, KeysThatActivateSendMouseUp)
+{
+    ZVStringRef script = Str("on mouseUp b\nput \"up \" & b into msg\nend mouseUp");
+    ASSERT_TRUE(ZVObjectSetScriptText(button, script));
+    ZVValueRelease(script);
+    for (uint32_t key : {uint32_t(' '), uint32_t(0xFF0D), uint32_t(0xFF8D)})
+    {
+        ZVVariableSetValue(ZVVariableLookupGlobalWithCString("msg"), reinterpret_cast<ZVValueRef>(ZVEmptyString));
+        EXPECT_TRUE(button->keydown(ZVEmptyString, key));
+        EXPECT_EQ(MessageText(stack), "up 1") << key;
+    }
+}
+} // namespace

@@ -18,8 +18,8 @@ namespace
 {
 constexpr uint32_t Bit(ZVBitmapEffectKind kind) { return 1u << kind; }
 
-bool IsShadow(ZVBitmapEffectKind kind) { return kind == kZVBitmapEffectDropShadow || kind == kZVBitmapEffectInnerShadow; }
-bool IsGlow(ZVBitmapEffectKind kind) { return kind == kZVBitmapEffectOuterGlow || kind == kZVBitmapEffectInnerGlow; }
+bool IsShadow(ZVBitmapEffectKind kind) { return kind == kZVBitmapEffectKindDropShadow || kind == kZVBitmapEffectKindInnerShadow; }
+bool IsGlow(ZVBitmapEffectKind kind) { return kind == kZVBitmapEffectKindOuterGlow || kind == kZVBitmapEffectKindInnerGlow; }
 
 // One field of the parameters word: its first bit and width.
 struct Field
@@ -41,9 +41,9 @@ constexpr Field kStreamAngle = {0, 9}, kStreamSource = {0, 1}, kStreamRange = {1
                 kStreamSize = {17, 8}, kStreamFilter = {25, 3}, kStreamBlend = {28, 4};
 
 // The order blocks take in the stream.
-constexpr ZVBitmapEffectKind kStreamOrder[] = {kZVBitmapEffectDropShadow, kZVBitmapEffectOuterGlow,
-                                               kZVBitmapEffectInnerShadow, kZVBitmapEffectInnerGlow,
-                                               kZVBitmapEffectColorOverlay};
+constexpr ZVBitmapEffectKind kStreamOrder[] = {kZVBitmapEffectKindDropShadow, kZVBitmapEffectKindOuterGlow,
+                                               kZVBitmapEffectKindInnerShadow, kZVBitmapEffectKindInnerGlow,
+                                               kZVBitmapEffectKindColorOverlay};
 
 uint32_t BlockSize(ZVBitmapEffectKind kind) { return IsShadow(kind) ? 10 : IsGlow(kind) ? 8 : 5; }
 
@@ -59,7 +59,7 @@ uint32_t GetU32(const uint8_t *at) { return uint32_t(at[0]) << 24 | uint32_t(at[
 ZVBitmapEffect DefaultEffect(ZVBitmapEffectKind kind)
 {
     ZVBitmapEffect effect = {0xBF000000u, 0, 0, 0};
-    if (kind == kZVBitmapEffectColorOverlay)
+    if (kind == kZVBitmapEffectKindColorOverlay)
         return effect;
     effect.parameters = Put(Put(effect.parameters, kFilter, 3), kSize, 5);
     if (IsShadow(kind))
@@ -359,7 +359,7 @@ bool ZVBitmapEffectsWriteBytes(const ZVObjectBitmapEffects *effects, uint8_t *r_
         const ZVBitmapEffect &effect = effects->effects[kind];
         PutU32(at, effect.color);
         uint32_t p = effect.parameters;
-        if (kind == kZVBitmapEffectColorOverlay)
+        if (kind == kZVBitmapEffectKindColorOverlay)
         {
             at[4] = uint8_t(Get(p, kBlend) << 4);
             at += 5;
@@ -415,7 +415,7 @@ bool ZVBitmapEffectsReadBytes(const uint8_t *bytes, uint32_t available, ZVObject
             return false;
         ZVBitmapEffect &effect = read.effects[kind];
         effect.color = GetU32(at);
-        if (kind == kZVBitmapEffectColorOverlay)
+        if (kind == kZVBitmapEffectKindColorOverlay)
             effect.parameters = Put(0, kBlend, at[4] >> 4);
         else
         {
@@ -488,7 +488,7 @@ ZVIOStatus ZVBitmapEffectsRead(ZVStreamHandle *stream, ZVObjectBitmapEffects *&r
 bool ZVBitmapEffectsStayInside(const ZVObjectBitmapEffects *effects)
 {
     return effects == nullptr ||
-           (effects->flags & (Bit(kZVBitmapEffectDropShadow) | Bit(kZVBitmapEffectOuterGlow))) == 0;
+           (effects->flags & (Bit(kZVBitmapEffectKindDropShadow) | Bit(kZVBitmapEffectKindOuterGlow))) == 0;
 }
 
 ZVRectangle ZVBitmapEffectsComputeClip(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect)
@@ -496,17 +496,17 @@ ZVRectangle ZVBitmapEffectsComputeClip(const ZVObjectBitmapEffects *effects, con
     ZVRectangle clip = rect;
     if (effects == nullptr)
         return clip;
-    if ((effects->flags & Bit(kZVBitmapEffectDropShadow)) != 0)
+    if ((effects->flags & Bit(kZVBitmapEffectKindDropShadow)) != 0)
     {
-        const ZVBitmapEffect &shadow = effects->effects[kZVBitmapEffectDropShadow];
+        const ZVBitmapEffect &shadow = effects->effects[kZVBitmapEffectKindDropShadow];
         int32_t dx, dy;
         ZVBitmapEffectGetOffset(shadow, dx, dy);
         int32_t size = int32_t(ZVBitmapEffectGetSize(shadow));
         clip = ZVRectangleUnion(clip, ZVRectangleInset(ZVRectangleOffset(rect, dx, dy), -size));
     }
-    if ((effects->flags & Bit(kZVBitmapEffectOuterGlow)) != 0)
+    if ((effects->flags & Bit(kZVBitmapEffectKindOuterGlow)) != 0)
     {
-        int32_t size = int32_t(ZVBitmapEffectGetSize(effects->effects[kZVBitmapEffectOuterGlow]));
+        int32_t size = int32_t(ZVBitmapEffectGetSize(effects->effects[kZVBitmapEffectKindOuterGlow]));
         clip = ZVRectangleUnion(clip, ZVRectangleInset(rect, -size));
     }
     return clip;
@@ -519,7 +519,7 @@ ZVRectangle ZVBitmapEffectsNeededArea(const ZVObjectBitmapEffects *effects, cons
     ZVRectangle area = inside;
     if (effects == nullptr)
         return area;
-    for (ZVBitmapEffectKind kind : {kZVBitmapEffectDropShadow, kZVBitmapEffectInnerShadow})
+    for (ZVBitmapEffectKind kind : {kZVBitmapEffectKindDropShadow, kZVBitmapEffectKindInnerShadow})
         if ((effects->flags & Bit(kind)) != 0)
         {
             int32_t dx, dy;
@@ -528,7 +528,7 @@ ZVRectangle ZVBitmapEffectsNeededArea(const ZVObjectBitmapEffects *effects, cons
             ZVRectangle source = ZVRectangleIntersect(rect, ZVRectangleOffset(clip, -dx, -dy));
             area = ZVRectangleUnion(area, ZVRectangleInset(source, -size));
         }
-    for (ZVBitmapEffectKind kind : {kZVBitmapEffectOuterGlow, kZVBitmapEffectInnerGlow})
+    for (ZVBitmapEffectKind kind : {kZVBitmapEffectKindOuterGlow, kZVBitmapEffectKindInnerGlow})
         if ((effects->flags & Bit(kind)) != 0)
         {
             int32_t size = int32_t(ZVBitmapEffectGetSize(effects->effects[kind]));

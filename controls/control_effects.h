@@ -1,5 +1,6 @@
 // The bitmap effects of a control: drop shadow, inner shadow, outer glow, inner glow and colour
-// overlay, kept in one record owned by the control (none without effects). Each effect is a
+// overlay, kept in one record (ZVObjectBitmapEffects of the drawing context) owned by the
+// control (none without effects). Each effect is a
 // colour word, a packed parameters word, a distance and a knockout bit; the stack file stores
 // the present effects in a stream of its own order and bit layout, and scripts reach them as the
 // properties "dropshadow" ... "coloroverlay" with their keys.
@@ -8,23 +9,13 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "graphics/drawing_context.h"
 #include "host/stream.h"
 #include "objects/stack_file_stream.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
 
 class ZVControl;
-
-typedef uint32_t ZVBitmapEffectKind;
-enum : ZVBitmapEffectKind
-{
-    kZVBitmapEffectDropShadow = 0,
-    kZVBitmapEffectInnerShadow = 1,
-    kZVBitmapEffectOuterGlow = 2,
-    kZVBitmapEffectInnerGlow = 3,
-    kZVBitmapEffectColorOverlay = 4,
-    kZVBitmapEffectKindCount = 5,
-};
 
 // Execution errors of the effect properties.
 enum : uint16_t
@@ -35,20 +26,6 @@ enum : uint16_t
 
 // The id of "dropshadow"; the five effect properties follow in kind order.
 constexpr uint32_t kZVPropertyDropShadow = 649;
-
-struct ZVBitmapEffect
-{
-    uint32_t color;      // 0xAARRGGBB, AA the opacity
-    uint32_t parameters; // blend 0-3, filter 4-6, size 7-14, spread 15-22, angle or range 23-31, source 31
-    uint32_t distance;   // bits 0-14
-    uint8_t knockout;    // bit 0
-};
-
-struct ZVObjectBitmapEffects
-{
-    uint32_t flags; // bit 1 << kind for each present
-    ZVBitmapEffect effects[kZVBitmapEffectKindCount];
-};
 
 // Field access of the parameters word.
 uint32_t ZVBitmapEffectGetBlendMode(const ZVBitmapEffect &effect);

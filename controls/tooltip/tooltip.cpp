@@ -56,6 +56,11 @@ void ZVTooltipWindow::destroy()
     target = nullptr;
     if (ZVTooltipObject == this)
         ZVTooltipObject = nullptr;
+    // The engine keeps the tip among the dispatcher's internal stacks; it must not stay in that
+    // ring once freed, whoever deletes it.
+    ZVDispatchRemoveInternalStack(this);
+    if (owner == ZVDispatcher)
+        owner = nullptr;
     ZVStack::destroy();
 }
 

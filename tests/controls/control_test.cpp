@@ -140,12 +140,12 @@ TEST(BitmapEffectsStream, WritesBlocksInStreamOrderAndReadsThemBack)
     for (uint32_t kind = 0; kind < kZVBitmapEffectKindCount; kind++)
         effects.effects[kind] = {0x80102030u + kind, 0, 0, 0};
     // Drop shadow: blend 1, filter 2, size 9, spread 3, angle 300; distance 7, knockout.
-    effects.effects[kZVBitmapEffectDropShadow].parameters = 1 | 2 << 4 | 9 << 7 | 3 << 15 | 300u << 23;
-    effects.effects[kZVBitmapEffectDropShadow].distance = 7;
-    effects.effects[kZVBitmapEffectDropShadow].knockout = 1;
+    effects.effects[kZVBitmapEffectKindDropShadow].parameters = 1 | 2 << 4 | 9 << 7 | 3 << 15 | 300u << 23;
+    effects.effects[kZVBitmapEffectKindDropShadow].distance = 7;
+    effects.effects[kZVBitmapEffectKindDropShadow].knockout = 1;
     // Outer glow: range 200, source center.
-    effects.effects[kZVBitmapEffectOuterGlow].parameters = 4 << 7 | 200u << 23 | 1u << 31;
-    effects.effects[kZVBitmapEffectColorOverlay].parameters = 1; // multiply
+    effects.effects[kZVBitmapEffectKindOuterGlow].parameters = 4 << 7 | 200u << 23 | 1u << 31;
+    effects.effects[kZVBitmapEffectKindColorOverlay].parameters = 1; // multiply
     ASSERT_EQ(ZVBitmapEffectsStreamSize(&effects), 4u + 10 + 8 + 10 + 8 + 5);
     uint8_t bytes[64];
     ASSERT_TRUE(ZVBitmapEffectsWriteBytes(&effects, bytes, sizeof bytes));

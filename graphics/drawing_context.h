@@ -18,7 +18,8 @@ struct ZVFont;
 
 // ---- Argument types -----------------------------------------------------------------------------
 
-struct ZVSegment
+// A straight line from (x1, y1) to (x2, y2); ZVSegment is a segment of a text line.
+struct ZVLineSegment
 {
     int16_t x1, y1, x2, y2;
 };
@@ -282,7 +283,7 @@ public:
     virtual void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) = 0;
     // One point draws a dot; closed draws a polygon's outline.
     virtual void DrawLines(const ZVPoint *points, uint16_t count, bool closed) = 0;
-    virtual void DrawSegments(const ZVSegment *segments, uint16_t count) = 0;
+    virtual void DrawSegments(const ZVLineSegment *segments, uint16_t count) = 0;
     virtual void DrawText(float x, int32_t y, ZVStringRef text, ZVFont *font, bool opaque, bool chunked,
                           bool right_to_left) = 0;
     // Start and length in UTF-16 code units; opaque fills the text's box with the background

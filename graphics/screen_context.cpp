@@ -68,7 +68,7 @@ ZVGfxBlendMode ZVInkGetBlendMode(uint32_t ink)
     return ink < kZVInkCount ? kInkModes[ink] : kZVGfxBlendModeSourceOver;
 }
 
-ZVGfxBlendMode ZVBitmapEffectGetBlendMode(uint32_t code) { return kEffectModes[code & 0x0f]; }
+ZVGfxBlendMode ZVBitmapEffectGetGfxBlendMode(uint32_t code) { return kEffectModes[code & 0x0f]; }
 
 void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffects &r_effects)
 {
@@ -79,14 +79,14 @@ void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffec
         const ZVBitmapEffect &overlay = e[kZVBitmapEffectKindColorOverlay];
         r_effects.flags |= kZVGfxBitmapEffectColorOverlay;
         r_effects.color_overlay.color = overlay.color;
-        r_effects.color_overlay.blend_mode = ZVBitmapEffectGetBlendMode(overlay.parameters);
+        r_effects.color_overlay.blend_mode = ZVBitmapEffectGetGfxBlendMode(overlay.parameters);
     }
     if ((effects.flags & kZVBitmapEffectFlagInnerGlow) != 0)
     {
         const ZVBitmapEffect &glow = e[kZVBitmapEffectKindInnerGlow];
         r_effects.flags |= kZVGfxBitmapEffectInnerGlow;
         r_effects.inner_glow.color = glow.color;
-        r_effects.inner_glow.blend_mode = ZVBitmapEffectGetBlendMode(glow.parameters);
+        r_effects.inner_glow.blend_mode = ZVBitmapEffectGetGfxBlendMode(glow.parameters);
         r_effects.inner_glow.size = float(EffectSize(glow.parameters));
         r_effects.inner_glow.spread = float(EffectSpread(glow.parameters)) / 255.0f;
         // Bit 31 set means from the centre; the layer's bit means from the edges.
@@ -97,7 +97,7 @@ void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffec
         const ZVBitmapEffect &shadow = e[kZVBitmapEffectKindInnerShadow];
         r_effects.flags |= kZVGfxBitmapEffectInnerShadow;
         r_effects.inner_shadow.color = shadow.color;
-        r_effects.inner_shadow.blend_mode = ZVBitmapEffectGetBlendMode(shadow.parameters);
+        r_effects.inner_shadow.blend_mode = ZVBitmapEffectGetGfxBlendMode(shadow.parameters);
         r_effects.inner_shadow.size = float(EffectSize(shadow.parameters));
         r_effects.inner_shadow.spread = float(EffectSpread(shadow.parameters)) / 255.0f;
         EffectOffset(shadow, r_effects.inner_shadow.x_offset, r_effects.inner_shadow.y_offset);
@@ -107,7 +107,7 @@ void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffec
         const ZVBitmapEffect &glow = e[kZVBitmapEffectKindOuterGlow];
         r_effects.flags |= kZVGfxBitmapEffectOuterGlow;
         r_effects.outer_glow.color = glow.color;
-        r_effects.outer_glow.blend_mode = ZVBitmapEffectGetBlendMode(glow.parameters);
+        r_effects.outer_glow.blend_mode = ZVBitmapEffectGetGfxBlendMode(glow.parameters);
         r_effects.outer_glow.size = float(EffectSize(glow.parameters));
         r_effects.outer_glow.spread = float(EffectSpread(glow.parameters)) / 255.0f;
     }
@@ -116,7 +116,7 @@ void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffec
         const ZVBitmapEffect &shadow = e[kZVBitmapEffectKindDropShadow];
         r_effects.flags |= kZVGfxBitmapEffectDropShadow;
         r_effects.drop_shadow.color = shadow.color;
-        r_effects.drop_shadow.blend_mode = ZVBitmapEffectGetBlendMode(shadow.parameters);
+        r_effects.drop_shadow.blend_mode = ZVBitmapEffectGetGfxBlendMode(shadow.parameters);
         r_effects.drop_shadow.size = float(EffectSize(shadow.parameters));
         r_effects.drop_shadow.spread = float(EffectSpread(shadow.parameters)) / 255.0f;
         EffectOffset(shadow, r_effects.drop_shadow.x_offset, r_effects.drop_shadow.y_offset);
@@ -449,7 +449,7 @@ void ZVGraphicsContext::DrawLines(const ZVPoint *points, uint16_t count, bool cl
     ZVMemoryDeleteArray(centred);
 }
 
-void ZVGraphicsContext::DrawSegments(const ZVSegment *segments, uint16_t count)
+void ZVGraphicsContext::DrawSegments(const ZVLineSegment *segments, uint16_t count)
 {
     if (segments == nullptr)
         return;

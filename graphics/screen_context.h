@@ -55,7 +55,7 @@ public:
     void SetGradient(const ZVGradientFill *gradient) override;
     void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) override;
     void DrawLines(const ZVPoint *points, uint16_t count, bool closed) override;
-    void DrawSegments(const ZVSegment *segments, uint16_t count) override;
+    void DrawSegments(const ZVLineSegment *segments, uint16_t count) override;
     void DrawText(float x, int32_t y, ZVStringRef text, ZVFont *font, bool opaque, bool chunked,
                   bool right_to_left) override;
     void DrawTextRange(float x, int32_t y, ZVStringRef text, uint32_t start, uint32_t length, ZVFont *font,
@@ -133,6 +133,6 @@ public:
 // The blend mode an ink draws with; any value outside 0-49 draws source-over.
 ZVGfxBlendMode ZVInkGetBlendMode(uint32_t ink);
 // The blend mode of an effect's 4-bit blend code.
-ZVGfxBlendMode ZVBitmapEffectGetBlendMode(uint32_t code);
+ZVGfxBlendMode ZVBitmapEffectGetGfxBlendMode(uint32_t code);
 // The graphics layer's record of a control's effects.
 void ZVBitmapEffectsToGfx(const ZVObjectBitmapEffects &effects, ZVGfxBitmapEffects &r_effects);

@@ -33,8 +33,8 @@ namespace
 {
 void NoSelectionRemove(ZVObject *, bool) {}
 void NoObjectHook(ZVObject *) {}
-ZVFontRecord *NoFontResolve(ZVObject *) { return nullptr; }
-void NoFontRelease(ZVFontRecord *) {}
+ZVFont *NoFontResolve(ZVObject *) { return nullptr; }
+void NoFontRelease(ZVFont *) {}
 void NoPropsetsCopy(ZVObject *, ZVObject *) {}
 
 const ZVObjectLifecycleHooks kNoHooks = {NoSelectionRemove, NoObjectHook, NoObjectHook, NoFontResolve,
@@ -461,7 +461,7 @@ bool ZVObject::getshape(ZVObjectShape &r_shape)
     return true;
 }
 void ZVObject::releaseshape(ZVObjectShape &) {}
-bool ZVObject::setinheritedfont(ZVFontRecord *) { return false; }
+bool ZVObject::setinheritedfont(ZVFont *) { return false; }
 ZVRectangle ZVObject::getrect(bool effective)
 {
     if (!effective)

@@ -32,7 +32,7 @@ struct ZVParentScriptUse;
 struct ZVParentScript;
 struct ZVPropertyInfo;
 struct ZVPatternCacheEntry;
-struct ZVFontRecord;
+struct ZVFont;
 struct ZVUndoRecord;
 struct ZVObjectPropertySet;
 
@@ -198,7 +198,7 @@ public:
     ZVParentScriptUse *parentscript;  // owned
     ZVObjectHandle *weakhandle;
     uint32_t opened;
-    ZVFontRecord *font;               // held while open
+    ZVFont *font;               // held while open
     ZVObjectFontAttrs *fontattrs;     // owned
     // The base part's bitmap-effects stream and layer mode as a file gave them, written back by
     // the next save (the controls layer owns their meaning).
@@ -252,7 +252,7 @@ public:
     virtual void recompute();
     virtual bool getshape(ZVObjectShape &r_shape);
     virtual void releaseshape(ZVObjectShape &shape);
-    virtual bool setinheritedfont(ZVFontRecord *font);
+    virtual bool setinheritedfont(ZVFont *font);
     virtual ZVRectangle getrect(bool effective);
     virtual void relayerchild(ZVObject *child, ZVObject *before);
     virtual void removechild(ZVObject *child);
@@ -411,8 +411,8 @@ struct ZVObjectLifecycleHooks
     void (*selection_remove)(ZVObject *object, bool send_message);
     void (*sockets_close_owned)(ZVObject *object);
     void (*undo_remove)(ZVObject *object);
-    ZVFontRecord *(*font_resolve)(ZVObject *object);
-    void (*font_release)(ZVFontRecord *font);
+    ZVFont *(*font_resolve)(ZVObject *object);
+    void (*font_release)(ZVFont *font);
     void (*propsets_copy)(ZVObject *source, ZVObject *copy);
     void (*propsets_free)(ZVObject *object);
 };

@@ -31,12 +31,12 @@ ZVObject *NextOwner(ZVObject *object)
 
 uint32_t CountBitsBelow(uint32_t bits, uint32_t index) { return uint32_t(__builtin_popcount(bits & ((1u << index) - 1))); }
 
-ZVFontRecord *NoFind(ZVNameRef, uint16_t, uint16_t, uint32_t) { return nullptr; }
-ZVFontRecord *NoRetain(ZVFontRecord *font) { return font; }
-void NoRelease(ZVFontRecord *) {}
-uint32_t NoFlags(ZVFontRecord *) { return 0; }
-uint32_t NoMeasure(ZVFontRecord *, ZVStringRef) { return 0; }
-void NoMetrics(ZVFontRecord *, int32_t &r_ascent, int32_t &r_descent)
+ZVFont *NoFind(ZVNameRef, uint16_t, uint16_t, uint32_t) { return nullptr; }
+ZVFont *NoRetain(ZVFont *font) { return font; }
+void NoRelease(ZVFont *) {}
+uint32_t NoFlags(ZVFont *) { return 0; }
+uint32_t NoMeasure(ZVFont *, ZVStringRef) { return 0; }
+void NoMetrics(ZVFont *, int32_t &r_ascent, int32_t &r_descent)
 {
     r_ascent = 0;
     r_descent = 0;
@@ -161,6 +161,28 @@ void ZVObjectRefreshSystemColors()
     FromEngineColor(ZVAccentColor, ZVStandardColors[kZVStandardColorAccent]);
     for (ZVColor &color : ZVStandardColors)
         ZVColorPack(color);
+    // The drawing contexts answer the same four colours.
+    ZVDrawingSetColors(ZVDrawingColors{ZVStandardColors[kZVDrawColorDark], ZVStandardColors[kZVDrawColorLight],
+                                       ZVStandardColors[kZVDrawColorMuted], ZVStandardColors[kZVDrawColorBackground]});
+}
+
+void ZVObjectGetStandardColor(ZVDrawingContext *context, uint32_t which, ZVColor &r_color)
+{
+    switch (which)
+    {
+    case kZVDrawColorLight:
+        r_color = context->GetWhite();
+        break;
+    case kZVDrawColorMuted:
+        r_color = context->GetGray();
+        break;
+    case kZVDrawColorBackground:
+        r_color = context->GetBackgroundColor();
+        break;
+    default:
+        r_color = context->GetBlack();
+        break;
+    }
 }
 
 uint16_t ZVObjectGetLookAndFeel()
@@ -202,7 +224,7 @@ static bool IsOpaqueEnabled(ZVObject *object)
 }
 
 // What the context and the system give when no object decides.
-static void DefaultColor(uint32_t index, bool reversed, ZVObjectDrawContext *context, ZVObject *target,
+static void DefaultColor(uint32_t index, bool reversed, ZVDrawingContext *context, ZVObject *target,
                          ZVColor &r_color)
 {
     uint32_t which = kZVDrawColorDark;
@@ -224,25 +246,27 @@ static void DefaultColor(uint32_t index, bool reversed, ZVObjectDrawContext *con
         r_color = ZVStandardColors[button ? kZVStandardColorAccent : kZVStandardColorHilite];
         return;
     case kZVColorSlotFocus:
-        if (context == nullptr || !context->getfocuscolor(r_color))
-            r_color = ZVStandardColors[kZVStandardColorAccent];
+        // The display's focus colour when it reports its system colours.
+        r_color = ZVStandardColors[ZVDisplayCurrent != nullptr && ZVDisplayCurrent->GetSystemColorTable() != nullptr
+                                       ? kZVStandardColorFocus
+                                       : kZVStandardColorAccent];
         return;
     default:
         break;
     }
     if (context != nullptr)
-        context->getstandardcolor(which, r_color);
+        ZVObjectGetStandardColor(context, which, r_color);
     else
         r_color = ZVStandardColors[which];
 }
 
 bool ZVObjectGetEffectiveColor(ZVObject *object, uint32_t index, bool reversed, bool first_level, ZVColor &r_color,
                                ZVPatternRef &r_pattern, int16_t &r_origin_x, int16_t &r_origin_y,
-                               ZVObjectDrawContext *context, ZVObject *target)
+                               ZVDrawingContext *context, ZVObject *target)
 {
     r_pattern = nullptr;
     uint32_t depth = 0;
-    while (context != nullptr && context->getdepth() > 1 && object != nullptr && !IsDispatcher(object) &&
+    while (context != nullptr && context->GetDepth() > 1 && object != nullptr && !IsDispatcher(object) &&
            depth++ < kMaxOwnerDepth)
     {
         ZVColor *color = ZVObjectGetColorSlot(object, index);
@@ -264,14 +288,14 @@ bool ZVObjectGetEffectiveColor(ZVObject *object, uint32_t index, bool reversed, 
         }
         if (index == kZVColorSlotFore && (object->flags & kZVObjectFlagDisabled) != 0)
         {
-            context->getstandardcolor(kZVDrawColorMuted, r_color);
+            r_color = context->GetGray();
             return true;
         }
         if (ZVObjectGetLookAndFeel() != kZVLookAndFeelMotif && first_level && IsOpaqueEnabled(object))
         {
             if (index == kZVColorSlotBack)
             {
-                context->getstandardcolor(kZVDrawColorLight, r_color);
+                r_color = context->GetWhite();
                 return true;
             }
             ZVObject *owner = NextOwner(object);
@@ -298,7 +322,7 @@ static bool DrawsInOwnLayer(ZVObject *object)
     return false;
 }
 
-void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint32_t index, bool reversed,
+void ZVObjectSetForeground(ZVObject *object, ZVDrawingContext *context, uint32_t index, bool reversed,
                            bool first_level)
 {
     if (reversed)
@@ -315,7 +339,7 @@ void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint3
     int16_t x = 0, y = 0;
     if (ZVObjectGetEffectiveColor(object, index, false, first_level, color, pattern, x, y, context, object))
     {
-        if (context->getdepth() == 1 && index != kZVColorSlotBack)
+        if (context->GetDepth() == 1 && index != kZVColorSlotBack)
         {
             // Keep a colour apart from the object's own background on a one-bit context.
             uint32_t back_slot = (object->state & 0x40) != 0 && (object->flags & kZVObjectFlagOpaque) != 0
@@ -329,13 +353,13 @@ void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint3
                 back.pixel == color.pixel)
                 color.pixel ^= 1;
         }
-        context->setforeground(color);
-        context->setfillstyle(kZVFillSolid, nullptr, 0, 0);
+        context->SetForeground(color);
+        context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
         return;
     }
     if (pattern == nullptr)
     {
-        context->setfillstyle(kZVFillNone, nullptr, 0, 0);
+        context->SetFillStyle(kZVFillStyleStippled, nullptr, 0, 0);
         return;
     }
     if (object->gettype() > kZVObjectTypeCard && DrawsInOwnLayer(object))
@@ -343,12 +367,12 @@ void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint3
         x = object->rect.x;
         y = object->rect.y;
     }
-    context->setfillstyle(kZVFillTiled, pattern, x, y);
+    context->SetFillStyle(kZVFillStylePattern, pattern, x, y);
 }
 
 // ---- Borders ----------------------------------------------------------------------------------
 
-void ZVObjectDrawShadow(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, int32_t offset)
+void ZVObjectDrawShadow(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, int32_t offset)
 {
     if (offset == 0)
         return;
@@ -356,7 +380,7 @@ void ZVObjectDrawShadow(ZVObject *object, ZVObjectDrawContext *context, const ZV
     int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     auto band = [context](int32_t bx, int32_t by, int32_t bw, int32_t bh) {
         if (bw > 0 && bh > 0)
-            context->fillrect(ZVRectangle{int16_t(bx), int16_t(by), uint16_t(bw), uint16_t(bh)});
+            context->FillRect(ZVRectangle{int16_t(bx), int16_t(by), uint16_t(bw), uint16_t(bh)}, false);
     };
     if (offset > 0)
     {
@@ -376,39 +400,39 @@ namespace
 // The two six-point shapes of a bevel band: the top-left one with its corner at (cx, cy) and
 // arms reaching (right, bottom); the bottom-right one with its corner at (cx, cy) and arms back
 // to (left, top); both w wide.
-void FillTopLeft(ZVObjectDrawContext *context, int32_t cx, int32_t cy, int32_t right, int32_t bottom, int32_t w)
+void FillTopLeft(ZVDrawingContext *context, int32_t cx, int32_t cy, int32_t right, int32_t bottom, int32_t w)
 {
     ZVPoint points[6] = {{int16_t(cx), int16_t(cy)},         {int16_t(right), int16_t(cy)},
                          {int16_t(right), int16_t(cy + w)},  {int16_t(cx + w), int16_t(cy + w)},
                          {int16_t(cx + w), int16_t(bottom)}, {int16_t(cx), int16_t(bottom)}};
-    context->fillpolygon(points, 6);
+    context->FillPolygon(points, 6);
 }
 
-void FillBottomRight(ZVObjectDrawContext *context, int32_t cx, int32_t cy, int32_t left, int32_t top, int32_t w)
+void FillBottomRight(ZVDrawingContext *context, int32_t cx, int32_t cy, int32_t left, int32_t top, int32_t w)
 {
     ZVPoint points[6] = {{int16_t(cx), int16_t(cy)},           {int16_t(left), int16_t(cy)},
                          {int16_t(left + w), int16_t(cy - w)}, {int16_t(cx - w), int16_t(cy - w)},
                          {int16_t(cx - w), int16_t(top + w)},  {int16_t(cx), int16_t(top)}};
-    context->fillpolygon(points, 6);
+    context->FillPolygon(points, 6);
 }
 
-void SetStandard(ZVObjectDrawContext *context, uint32_t which)
+void SetStandard(ZVDrawingContext *context, uint32_t which)
 {
     ZVColor color;
-    context->getstandardcolor(which, color);
-    context->setforeground(color);
-    context->setfillstyle(kZVFillSolid, nullptr, 0, 0);
+    ZVObjectGetStandardColor(context, which, color);
+    context->SetForeground(color);
+    context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
 }
 
 // A field's inner band takes its owner's back.
-void SetBackOfBevel(ZVObject *object, ZVObjectDrawContext *context)
+void SetBackOfBevel(ZVObject *object, ZVDrawingContext *context)
 {
     ZVObject *source = object->gettype() == kZVObjectTypeField && object->owner != nullptr ? object->owner : object;
     ZVObjectSetForeground(source, context, kZVColorSlotBack, false, false);
 }
 } // namespace
 
-void ZVObjectDraw3DBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t type,
+void ZVObjectDraw3DBorder(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t type,
                           uint32_t width)
 {
     if (width == 0)
@@ -486,17 +510,20 @@ void ZVObjectDraw3DBorder(ZVObject *object, ZVObjectDrawContext *context, const 
     FillBottomRight(context, r, b, l, t, 1);
 }
 
-void ZVObjectDrawBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t width)
+void ZVObjectDrawBorder(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t width)
 {
     if (width == 0)
         return;
     ZVObjectSetForeground(object, context, kZVColorSlotBorder, false, false);
     uint16_t old_width;
-    float old_miter;
-    context->getlinestyle(old_width, old_miter);
-    context->setlinestyle(uint16_t(width), 2.0f);
-    context->drawrect(rect);
-    context->setlinestyle(old_width, old_miter);
+    int16_t style, cap, join;
+    context->GetLineStyle(old_width, style, cap, join);
+    double old_miter = context->GetMiterLimit();
+    context->SetLineStyle(uint16_t(width), style, cap, join);
+    context->SetMiterLimit(2.0);
+    context->StrokeRect(rect, true);
+    context->SetLineStyle(old_width, style, cap, join);
+    context->SetMiterLimit(old_miter);
 }
 
 // ---- Fonts ------------------------------------------------------------------------------------
@@ -526,15 +553,15 @@ void ZVObjectFontServicesInstall(const ZVObjectFontServices *services)
 
 namespace
 {
-ZVFontRecord *ResolveHook(ZVObject *object)
+ZVFont *ResolveHook(ZVObject *object)
 {
     ZVObjectResolveFont(object);
-    ZVFontRecord *font = object->font;
+    ZVFont *font = object->font;
     // The caller stores the answer in the object itself.
     object->font = nullptr;
     return font;
 }
-void ReleaseHook(ZVFontRecord *font) { s_fonts.release(font); }
+void ReleaseHook(ZVFont *font) { s_fonts.release(font); }
 
 } // namespace
 
@@ -606,7 +633,7 @@ static void ResolveFont(ZVObject *object, uint32_t depth)
         ResolveFont(owner, depth + 1);
         owner_resolved = owner->font != nullptr;
     }
-    ZVFontRecord *previous = object->font;
+    ZVFont *previous = object->font;
     if ((object->fontattrflags & 0x7) != 0 || StackWantsFlag(object))
     {
         ZVNameRef name;
@@ -629,11 +656,11 @@ static void ResolveFont(ZVObject *object, uint32_t depth)
 
 void ZVObjectResolveFont(ZVObject *object) { ResolveFont(object, 0); }
 
-bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFontRecord *font)
+bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFont *font)
 {
     if ((object->fontattrflags & 0x7) != 0)
     {
-        ZVFontRecord *before = object->font;
+        ZVFont *before = object->font;
         if (before != nullptr)
             s_fonts.retain(before);
         ZVObjectReleaseFont(object);
@@ -717,11 +744,12 @@ ZVRectangle ZVObjectMeasureText(ZVObject *object, ZVStringRef text)
     return ZVRectangle{0, int16_t(-ascent), uint16_t(width), uint16_t(ascent + descent)};
 }
 
-void ZVObjectDrawText(ZVObject *object, ZVObjectDrawContext *context, int16_t x, int16_t y, ZVStringRef text,
-                      ZVFontRecord *font)
+void ZVObjectDrawText(ZVObject *object, ZVDrawingContext *context, int16_t x, int16_t y, ZVStringRef text,
+                      ZVFont *font)
 {
     (void)object;
-    context->drawtext(x, y, text, font, s_fonts.isrighttoleft(text));
+    if (font != nullptr)
+        context->DrawText(float(x), y, text, font, false, false, s_fonts.isrighttoleft(text));
 }
 
 // ---- Images by id or name ---------------------------------------------------------------------

@@ -1,59 +1,28 @@
 // How an object looks: its colour and pattern slots, the colours and fills it inherits from its
 // owners, its font attributes and resolved font, and the three borders every control draws the
-// same way (drop shadow, bevel, plain border). Drawing goes through ZVObjectDrawContext, the
-// small interface the drawing context fills (a Cairo one over graphics/gfx comes with it), and
-// fonts through the font services the text layer installs.
+// same way (drop shadow, bevel, plain border). Drawing goes through the drawing context
+// (graphics/drawing_context.h), fonts through the font services the text layer installs.
 #pragma once
 
 #include <cstdint>
 
+#include "graphics/drawing_context.h"
 #include "images/pattern_cache.h"
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 
-// ---- The drawing interface ------------------------------------------------------------------
+// ---- The drawing context's colours ----------------------------------------------------------
 
-// The context's standard colours, by use.
+// The four colours a drawing context gives, by use; also the first four of the standard colours.
 enum : uint32_t
 {
-    kZVDrawColorDark = 0,
-    kZVDrawColorLight = 1,
-    kZVDrawColorMuted = 2,
-    kZVDrawColorBackground = 3,
+    kZVDrawColorDark = 0,       // the context's black
+    kZVDrawColorLight = 1,      // white
+    kZVDrawColorMuted = 2,      // gray
+    kZVDrawColorBackground = 3, // the background colour
 };
 
-// Fill styles.
-enum : uint32_t
-{
-    kZVFillSolid = 0,
-    kZVFillTiled = 1,
-    kZVFillNone = 2,
-};
-
-class ZVObjectDrawContext
-{
-public:
-    virtual ~ZVObjectDrawContext() {}
-    // Bits per pixel; 1 on a one-bit context.
-    virtual uint16_t getdepth() = 0;
-    virtual void getstandardcolor(uint32_t which, ZVColor &r_color) = 0;
-    virtual void setforeground(const ZVColor &color) = 0;
-    // The pattern is borrowed; its origin is where its top-left tile starts.
-    virtual void setfillstyle(uint32_t style, ZVPatternRef pattern, int16_t origin_x, int16_t origin_y) = 0;
-    virtual void fillrect(const ZVRectangle &rect) = 0;
-    virtual void fillpolygon(const ZVPoint *points, uint32_t count) = 0;
-    virtual void getlinestyle(uint16_t &r_width, float &r_miter_limit) = 0;
-    virtual void setlinestyle(uint16_t width, float miter_limit) = 0;
-    // The outline, drawn inside the rectangle with the current line width.
-    virtual void drawrect(const ZVRectangle &rect) = 0;
-    virtual void drawtext(int16_t x, int16_t y, ZVStringRef text, ZVFontRecord *font, bool right_to_left) = 0;
-    // The display's focus colour when it reports one.
-    virtual bool getfocuscolor(ZVColor &r_color)
-    {
-        (void)r_color;
-        return false;
-    }
-};
+void ZVObjectGetStandardColor(ZVDrawingContext *context, uint32_t which, ZVColor &r_color);
 
 // ---- Slot arrays ----------------------------------------------------------------------------
 
@@ -90,7 +59,8 @@ enum : uint32_t
 extern ZVColor ZVStandardColors[kZVStandardColorCount];
 // Takes the display's system colour set when it has one (dark, light, muted, background and
 // focus) and recomputes the device pixels of all seven; the hilite and accent colours come from
-// the global properties. Run when the look and feel changes.
+// the global properties. The drawing contexts then answer the first four. Run when the look and
+// feel changes.
 void ZVObjectRefreshSystemColors();
 // The look-and-feel word scripts read: 1 while a system theme is in force.
 uint16_t ZVObjectGetLookAndFeel();
@@ -100,9 +70,9 @@ uint32_t ZVObjectGetEffectivePixel(ZVObject *object, uint32_t index);
 // True with a colour, false with a pattern (and its origin).
 bool ZVObjectGetEffectiveColor(ZVObject *object, uint32_t index, bool reversed, bool first_level, ZVColor &r_color,
                                ZVPatternRef &r_pattern, int16_t &r_origin_x, int16_t &r_origin_y,
-                               ZVObjectDrawContext *context, ZVObject *target);
+                               ZVDrawingContext *context, ZVObject *target);
 // Chooses the object's colour or pattern for the slot and makes it the context's fill.
-void ZVObjectSetForeground(ZVObject *object, ZVObjectDrawContext *context, uint32_t index, bool reversed,
+void ZVObjectSetForeground(ZVObject *object, ZVDrawingContext *context, uint32_t index, bool reversed,
                            bool first_level);
 
 // ---- Borders --------------------------------------------------------------------------------
@@ -113,10 +83,10 @@ enum : uint32_t
     kZVBevelSunken = 2,
     kZVBevelRaisedReversed = 3,
 };
-void ZVObjectDrawShadow(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, int32_t offset);
-void ZVObjectDraw3DBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t type,
+void ZVObjectDrawShadow(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, int32_t offset);
+void ZVObjectDraw3DBorder(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t type,
                           uint32_t width);
-void ZVObjectDrawBorder(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &rect, uint32_t width);
+void ZVObjectDrawBorder(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t width);
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
@@ -124,12 +94,12 @@ void ZVObjectDrawBorder(ZVObject *object, ZVObjectDrawContext *context, const ZV
 // references, widths and metrics. Until it installs, no font is resolved and widths are 0.
 struct ZVObjectFontServices
 {
-    ZVFontRecord *(*find)(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags);
-    ZVFontRecord *(*retain)(ZVFontRecord *font);
-    void (*release)(ZVFontRecord *font);
-    uint32_t (*getflags)(ZVFontRecord *font);
-    uint32_t (*measure)(ZVFontRecord *font, ZVStringRef text);
-    void (*metrics)(ZVFontRecord *font, int32_t &r_ascent, int32_t &r_descent);
+    ZVFont *(*find)(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags);
+    ZVFont *(*retain)(ZVFont *font);
+    void (*release)(ZVFont *font);
+    uint32_t (*getflags)(ZVFont *font);
+    uint32_t (*measure)(ZVFont *font, ZVStringRef text);
+    void (*metrics)(ZVFont *font, int32_t &r_ascent, int32_t &r_descent);
     bool (*isrighttoleft)(ZVStringRef text);
     // Whether a stack's own rule asks for the 0x20 font flag.
     bool (*stackwantsflag)(ZVObject *stack);
@@ -156,10 +126,10 @@ bool ZVObjectSetFontAttrs(ZVObject *object, ZVNameRef name, uint16_t size, uint1
 bool ZVObjectChangeFontAttrs(ZVObject *object, uint32_t which, ZVNameRef name, uint16_t size, uint16_t style);
 // {0, -ascent, width, ascent + descent}.
 ZVRectangle ZVObjectMeasureText(ZVObject *object, ZVStringRef text);
-void ZVObjectDrawText(ZVObject *object, ZVObjectDrawContext *context, int16_t x, int16_t y, ZVStringRef text,
-                      ZVFontRecord *font);
+void ZVObjectDrawText(ZVObject *object, ZVDrawingContext *context, int16_t x, int16_t y, ZVStringRef text,
+                      ZVFont *font);
 // The base setinheritedfont: true when the object's font changed.
-bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFontRecord *font);
+bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFont *font);
 
 // ---- Images by id or name -------------------------------------------------------------------
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "objects/object_draw_gfx.h"
+#include "graphics/screen_context.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
@@ -16,7 +16,7 @@
 
 namespace
 {
-void NoDraw(ZVObject *, ZVObjectDrawContext *, const ZVRectangle &) {}
+void NoDraw(ZVObject *, ZVDrawingContext *, const ZVRectangle &) {}
 ZVRectangle NoEffects(ZVObject *, const ZVRectangle &rect) { return rect; }
 ZVObjectDrawServices s_draw = {NoDraw, NoEffects};
 
@@ -188,7 +188,7 @@ bool ZVObjectShapeToMask(const ZVObjectShape &shape, ZVObject *object, const ZVR
     {
         ZVGfxContextTranslateCTM(gfx, -float(area.x), -float(area.y));
         {
-            ZVGfxObjectDrawContext context(gfx);
+            ZVSnapshotContext context(gfx);
             Opened opened;
             OpenForDrawing(object, opened);
             s_draw.draw(object, &context, area);
@@ -356,7 +356,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *object, const ZVRectangle *region, con
     ZVGfxContextTranslateCTM(gfx, -float(area.x), -float(area.y));
     ZVGfxContextClipToRect(gfx, ZVRectangleToFloat(area));
     {
-        ZVGfxObjectDrawContext context(gfx);
+        ZVSnapshotContext context(gfx);
         Opened opened;
         OpenForDrawing(object, opened);
         if (!card)

@@ -55,7 +55,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *object, const ZVRectangle *region, con
 // effects. Unset: nothing is drawn, effects add nothing.
 struct ZVObjectDrawServices
 {
-    void (*draw)(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &dirty);
+    void (*draw)(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty);
     ZVRectangle (*effects_extent)(ZVObject *object, const ZVRectangle &rect);
 };
 void ZVObjectDrawServicesInstall(const ZVObjectDrawServices *services);

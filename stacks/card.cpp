@@ -848,7 +848,7 @@ bool ZVCard::getshape(ZVObjectShape &r_shape)
 
 void ZVCard::releaseshape(ZVObjectShape &) {}
 
-bool ZVCard::setinheritedfont(ZVFontRecord *p_font)
+bool ZVCard::setinheritedfont(ZVFont *p_font)
 {
     if (!ZVObject::setinheritedfont(p_font))
         return false;

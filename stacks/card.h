@@ -96,7 +96,7 @@ public:
     void recompute() override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;
-    bool setinheritedfont(ZVFontRecord *font) override;
+    bool setinheritedfont(ZVFont *font) override;
     void relayerchild(ZVObject *child, ZVObject *before) override;
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;

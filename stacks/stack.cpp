@@ -380,7 +380,7 @@ bool ZVStack::getshape(ZVObjectShape &r_shape)
 
 void ZVStack::releaseshape(ZVObjectShape &) {}
 
-bool ZVStack::setinheritedfont(ZVFontRecord *p_font)
+bool ZVStack::setinheritedfont(ZVFont *p_font)
 {
     bool changed = ZVObject::setinheritedfont(p_font);
     if (curcard != nullptr && curcard->setinheritedfont(p_font))

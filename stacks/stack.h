@@ -243,7 +243,7 @@ public:
     void recompute() override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;
-    bool setinheritedfont(ZVFontRecord *font) override;
+    bool setinheritedfont(ZVFont *font) override;
     ZVRectangle getrect(bool effective) override;
     bool setid(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setname(ZVExecContext &ctxt, ZVValueRef value) override;

@@ -85,7 +85,7 @@ TEST(ScreenContextTables, InksMapOntoBlendModes)
     static const Case kEffectCases[] = {{0, 2}, {1, 13}, {6, 18}, {8, 21}, {9, 20}, {11, 23},
                                         {12, 24}, {13, 25}, {14, 26}, {15, 27}};
     for (const Case &c : kEffectCases)
-        EXPECT_EQ(ZVBitmapEffectGetBlendMode(c.ink), c.mode) << c.ink;
+        EXPECT_EQ(ZVBitmapEffectGetGfxBlendMode(c.ink), c.mode) << c.ink;
 }
 
 TEST(ScreenContextTables, EffectsRecordBecomesTheLayersRecord)
@@ -241,7 +241,7 @@ TEST_F(GfxTest, LinesSegmentsAndDots)
     // Segments lie on the integer coordinates: smoothed, a row on each side is half covered.
     Screen seg(12, 8);
     seg.context.SetAntialiased(true);
-    ZVSegment segment = {1, 4, 9, 4};
+    ZVLineSegment segment = {1, 4, 9, 4};
     seg.context.DrawSegments(&segment, 1);
     EXPECT_NEAR(Channel(seg.Pixel(4, 3), 8), 127, 12);
     EXPECT_NEAR(Channel(seg.Pixel(4, 4), 8), 127, 12);

@@ -1,7 +1,7 @@
 // Colour inheritance, fills, borders and font attributes of objects, judged through a drawing
 // context that records what it is asked to fill, and one bevel drawn into Cairo pixels.
 #include "objects/object_appearance.h"
-#include "objects/object_draw_gfx.h"
+#include "graphics/screen_context.h"
 
 #include "display/display_colors.h"
 #include "graphics/gfx/gfx_internal.h"
@@ -20,39 +20,49 @@ struct Fill
     std::vector<ZVPoint> points;
 };
 
-class RecordingContext : public ZVObjectDrawContext
+// A screen context that records the fills and outlines the appearance code asks for, and
+// answers the standard colours of the table as the display's.
+class RecordingContext : public ZVGraphicsContext
 {
 public:
+    RecordingContext() : ZVGraphicsContext(4, 4, true) {}
     uint16_t depth = 32;
     ZVColor foreground{};
-    uint32_t style = kZVFillSolid;
+    int16_t style = kZVFillStyleSolid;
     uint16_t line_width = 1;
-    float miter = 10.0f;
+    double miter = 10.0;
     std::vector<Fill> fills;
     std::vector<ZVRectangle> rects;
     std::vector<ZVRectangle> outlines;
 
-    uint16_t getdepth() override { return depth; }
-    void getstandardcolor(uint32_t which, ZVColor &r_color) override { r_color = ZVStandardColors[which]; }
-    void setforeground(const ZVColor &color) override { foreground = color; }
-    void setfillstyle(uint32_t s, ZVPatternRef, int16_t, int16_t) override { style = s; }
-    void fillrect(const ZVRectangle &rect) override { rects.push_back(rect); }
-    void fillpolygon(const ZVPoint *points, uint32_t count) override
+    int16_t GetDepth() override { return int16_t(depth); }
+    const ZVColor &GetBlack() override { return ZVStandardColors[kZVDrawColorDark]; }
+    const ZVColor &GetWhite() override { return ZVStandardColors[kZVDrawColorLight]; }
+    const ZVColor &GetGray() override { return ZVStandardColors[kZVDrawColorMuted]; }
+    const ZVColor &GetBackgroundColor() override { return ZVStandardColors[kZVDrawColorBackground]; }
+    void SetForeground(const ZVColor &color) override { foreground = color; }
+    void SetFillStyle(int16_t s, ZVPatternRef, int16_t, int16_t) override { style = s; }
+    void FillRect(const ZVRectangle &rect, bool) override { rects.push_back(rect); }
+    void FillPolygon(const ZVPoint *points, uint16_t count) override
     {
         fills.push_back(Fill{foreground.pixel, std::vector<ZVPoint>(points, points + count)});
     }
-    void getlinestyle(uint16_t &r_width, float &r_miter) override
+    void GetLineStyle(uint16_t &r_width, int16_t &r_style, int16_t &r_cap, int16_t &r_join) override
     {
         r_width = line_width;
-        r_miter = miter;
+        r_style = kZVLineStyleSolid;
+        r_cap = kZVLineCapButt;
+        r_join = kZVLineJoinBevel;
     }
-    void setlinestyle(uint16_t width, float m) override
+    void SetLineStyle(uint16_t width, int16_t, int16_t, int16_t) override { line_width = width; }
+    double GetMiterLimit() override { return miter; }
+    void SetMiterLimit(double limit) override { miter = limit; }
+    // Only outlines kept inside the rectangle count.
+    void StrokeRect(const ZVRectangle &rect, bool inside) override
     {
-        line_width = width;
-        miter = m;
+        if (inside)
+            outlines.push_back(rect);
     }
-    void drawrect(const ZVRectangle &rect) override { outlines.push_back(rect); }
-    void drawtext(int16_t, int16_t, ZVStringRef, ZVFontRecord *, bool) override {}
 };
 
 ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
@@ -220,7 +230,7 @@ TEST_F(AppearanceTest, ThePlainBorderRestoresTheLineStyle)
     ASSERT_EQ(context.outlines.size(), 1u);
     EXPECT_EQ(context.foreground.pixel, red.pixel);
     EXPECT_EQ(context.line_width, 1);
-    EXPECT_EQ(context.miter, 10.0f);
+    EXPECT_EQ(context.miter, 10.0);
 }
 
 TEST_F(AppearanceTest, ARaisedBevelDrawnIntoPixels)
@@ -229,7 +239,7 @@ TEST_F(AppearanceTest, ARaisedBevelDrawnIntoPixels)
     {
         ZVGfxContext *gfx = nullptr;
         ASSERT_TRUE(ZVGfxContextCreate(20, 10, true, gfx));
-        ZVGfxObjectDrawContext context(gfx);
+        ZVGraphicsContext context(gfx);
         TestObject *button = MakeObject(MakeStack("s"), "b");
         ZVColor top = Rgb(255, 0, 0), bottom = Rgb(0, 0, 255);
         ASSERT_TRUE(ZVObjectSetColorSlot(button, kZVColorSlotTop, &top, nullptr));

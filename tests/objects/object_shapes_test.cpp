@@ -35,14 +35,14 @@ ZVRectangle ToGlobal(ZVStack *stack, ZVRectangle rect)
 }
 
 std::vector<std::string> s_drawn;
-void Draw(ZVObject *object, ZVObjectDrawContext *context, const ZVRectangle &)
+void Draw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &)
 {
     s_drawn.push_back(static_cast<TestObject *>(object)->tag + (object->opened > 0 ? ":open" : ":closed") +
                       (object->owner != nullptr && object->owner->opened > 0 ? "+owner" : ""));
     ZVColor red = {0xFFFF0000u, 0xFFFF, 0, 0, 7};
-    context->setforeground(red);
-    context->setfillstyle(kZVFillSolid, nullptr, 0, 0);
-    context->fillrect(object->rect);
+    context->SetForeground(red);
+    context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
+    context->FillRect(object->rect, false);
 }
 
 class ShapesTest : public ObjectFixture

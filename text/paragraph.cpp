@@ -6,6 +6,7 @@
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
 #include "script/exec_context.h"
+#include "text/line.h"
 
 #include <cstring>
 #include <new>
@@ -311,18 +312,21 @@ void ZVParagraphFreeBlocks(ZVParagraph *paragraph)
     paragraph->dirty = 1;
 }
 
-// Lines and segments belong to the layout, which this text model does not hold yet.
 void ZVParagraphFreeLines(ZVParagraph *paragraph)
 {
-    paragraph->lines = nullptr;
-    paragraph->segments = nullptr;
+    FOR_EACH_BLOCK(paragraph, block)
+        block->segment = nullptr;
+    while (paragraph->segments != nullptr)
+        ZVLineDeletingDestruct(ZVDLListRemove(paragraph->segments, paragraph->segments));
+    while (paragraph->lines != nullptr)
+        ZVLineDeletingDestruct(ZVDLListRemove(paragraph->lines, paragraph->lines));
     paragraph->dirty = 1;
 }
 
 bool ZVParagraphHasManySegments(ZVParagraph *paragraph)
 {
-    (void)paragraph;
-    return false;
+    return paragraph != nullptr && paragraph->segments != nullptr &&
+           paragraph->segments->next != paragraph->segments;
 }
 
 bool ZVTextIsLineBreakChar(codepoint_t c) { return c == 0x0B || c == 0x2028; }

@@ -1,0 +1,381 @@
+// Paragraph layout with the real font stack: line breaks for a table of paragraphs (words,
+// long words, spaces, vertical tabs, ideographs, right-to-left and mixed text), tab segments
+// and stops, visual order, mirroring, hit positions, and the geometry that follows from the
+// lines. Widths are set from the font's own measurement of a prefix, so expectations do not
+// depend on exact metrics.
+#include "display/font_list.h"
+#include "text/block_layout.h"
+#include "text/field_settings.h"
+#include "text/line.h"
+#include "text/paragraph_layout.h"
+#include "text_fixture.h"
+
+#include <vector>
+
+namespace
+{
+
+ZVFieldSettings s_settings;
+
+class LayoutTest : public TextTest
+{
+protected:
+    void SetUp() override
+    {
+        TextTest::SetUp();
+        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ZVFontCacheSetFontList(list);
+        ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+        ASSERT_GT(mono->fixed_advance, 0);
+        s_settings = ZVFieldSettingsDefault();
+        s_settings.font = mono;
+        ZVFieldSettingsInstallLookup([](ZVObject *) -> const ZVFieldSettings * { return &s_settings; });
+    }
+    void TearDown() override
+    {
+        for (ZVParagraph *paragraph : made)
+        {
+            ZVParagraphClose(paragraph);
+            delete paragraph;
+        }
+        ZVFieldSettingsInstallLookup(nullptr);
+        ZVFontRelease(mono);
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(list);
+        TextTest::TearDown();
+    }
+
+    // An open paragraph of the UTF-8 text in the field font.
+    ZVParagraph *Make(const std::string &text)
+    {
+        ZVParagraph *paragraph = ZVParagraphCreate();
+        ZVStringRef string = Str(text);
+        EXPECT_TRUE(ZVParagraphSetText(paragraph, string));
+        ZVValueRelease(string);
+        ZVParagraphOpen(paragraph, mono);
+        made.push_back(paragraph);
+        return paragraph;
+    }
+    int32_t Measure(const std::string &text)
+    {
+        ZVStringRef string = Str(text);
+        int32_t width = ZVFontMeasureText(mono, string, ZVGfxTransformMakeIdentity());
+        ZVValueRelease(string);
+        return width;
+    }
+    static std::vector<int32_t> LineStarts(ZVParagraph *paragraph)
+    {
+        std::vector<int32_t> starts;
+        ZVLine *line = paragraph->lines;
+        do
+        {
+            int32_t start, length;
+            ZVLineGetRange(line, start, length);
+            starts.push_back(start);
+            line = line->next_line();
+        } while (line != paragraph->lines);
+        return starts;
+    }
+
+    ZVFontList *list = nullptr;
+    ZVFont *mono = nullptr;
+    std::vector<ZVParagraph *> made;
+};
+
+TEST_F(LayoutTest, BreakOpportunities)
+{
+    struct Case { int32_t previous, next; bool breaks; };
+    const Case cases[] = {
+        {' ', ' ', false},     // inside a run of spaces
+        {'a', ' ', true},      // before a space that follows a letter
+        {' ', 'a', false},     // the space stays with the word before
+        {'a', 0xA0, false},    // never before a no-break space
+        {'a', 'b', false},
+        {0x4E00, 0x4E8C, true}, // between two ideographs
+        {0x4E00, 0x3002, false}, // not before an ideographic full stop
+        {0x300C, 0x4E00, false}, // not after an opening bracket
+        {0x0E01, 0x0E02, true}, // Thai breaks anywhere
+        {'a', -1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZVTextCanBreakBetween(c.previous, c.next), c.breaks) << std::hex << c.previous << " " << c.next;
+}
+
+// Each row: the text, the prefix whose width (plus 2) is the field's text width, the paragraph
+// direction and where each line starts.
+TEST_F(LayoutTest, LinesBreakForATableOfParagraphs)
+{
+    struct Case { const char *text; const char *fits; int32_t direction; std::vector<int32_t> starts; };
+    const Case cases[] = {
+        {"one two three", "one two", 0, {0, 8}},
+        {"one two three four five", "one two three", 0, {0, 14}},
+        {"abcdefghijkl mn", "abcde", 0, {0, 13}},           // a word wider than the line keeps the line
+        {"aa   bb", "aa", 0, {0, 5}},                        // spaces stay at the end of the line
+        {"a\x0b" "b c", "a b c d e f", 0, {0, 2}},          // a vertical tab breaks in a line that fits
+        {"short", "short text", 0, {0}},
+        {"", "x", 0, {0}},
+        {"一二三四五六", "一二三", 0, {0, 3}},                // ideographs break anywhere
+        {"一二三。四五", "一二三", 0, {0, 2, 5}},             // never before the full stop
+        {"بيت كبير جدا", "بيت كبير", 1, {0, 9}},            // right to left
+        {"بيت كبير جدا", "بيت كبير", -1, {0, 9}},           // direction from the text
+        {"abc بيت def ghi", "abc بيت def", 0, {0, 12}},      // mixed
+    };
+    for (const Case &c : cases)
+    {
+        s_settings.text_width = uint16_t(Measure(c.fits) + 2);
+        ZVParagraph *paragraph = Make(c.text);
+        paragraph->direction = c.direction;
+        s_settings.text_direction = -1;
+        ZVParagraphFlow(paragraph, true, false);
+        EXPECT_EQ(LineStarts(paragraph), c.starts) << c.text;
+        // The lines cover the text, one after the other.
+        int32_t at = 0;
+        ZVLine *line = paragraph->lines;
+        do
+        {
+            int32_t start, length;
+            ZVLineGetRange(line, start, length);
+            EXPECT_EQ(start, at) << c.text;
+            at = start + length;
+            line = line->next_line();
+        } while (line != paragraph->lines);
+        EXPECT_EQ(at, int32_t(ZVParagraphGetLength(paragraph))) << c.text;
+    }
+    s_settings.text_width = 0x7FFF;
+    s_settings.text_direction = 0;
+}
+
+TEST_F(LayoutTest, DontWrapAndCellModeMakeOneLine)
+{
+    s_settings.text_width = uint16_t(Measure("ab"));
+    s_settings.flags = kZVFieldFlagDontWrap;
+    ZVParagraph *paragraph = Make("one two three four");
+    ZVParagraphFlow(paragraph, true, false);
+    EXPECT_EQ(ZVParagraphCountLines(paragraph), 1u);
+
+    // A list paragraph never uses cell mode, even in a vGrid field.
+    s_settings.flags = kZVFieldFlagVGrid;
+    ZVParagraph *list = Make("one two three four");
+    ASSERT_TRUE(ZVParagraphSetListStyle(list, kZVListStyleDisc));
+    EXPECT_FALSE(ZVParagraphIsCellMode(list));
+    EXPECT_TRUE(ZVParagraphIsCellMode(paragraph));
+    ZVParagraphFlow(list, true, false);
+    EXPECT_GT(ZVParagraphCountLines(list), 1u);
+    s_settings.flags = 0;
+    s_settings.text_width = 0x7FFF;
+}
+
+TEST_F(LayoutTest, TabsCutLinesIntoSegmentsAtTabStops)
+{
+    const uint16_t stops[] = {100, 150};
+    s_settings.tabs = stops;
+    s_settings.tab_count = 2;
+    ZVParagraph *paragraph = Make("a\tb\tc");
+    ZVParagraphFlow(paragraph, true, false);
+    ZVLine *line = paragraph->lines;
+    std::vector<std::pair<int32_t, int32_t>> blocks, cells;
+    ZVSegment *segment = line->first_segment;
+    for (;; segment = segment->next_segment())
+    {
+        blocks.push_back({segment->first_block->start, segment->last_block->start + segment->last_block->length});
+        cells.push_back({segment->left, segment->right});
+        if (segment == line->last_segment)
+            break;
+    }
+    EXPECT_EQ(blocks, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {2, 4}, {4, 5}}));
+    int32_t a = mono->fixed_advance;
+    EXPECT_EQ(cells, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {100, 150}, {150, 150 + a}}))
+        << "contiguous, each to the tab stop after its content; the last to its content's end";
+    EXPECT_FLOAT_EQ(line->width, float(150 + a));
+    // The x after a segment-ending tab is the segment's width; a trailing tab is not measured.
+    EXPECT_FLOAT_EQ(ZVBlockGetXOfIndex(line->first_block, 2), 100);
+    EXPECT_FLOAT_EQ(ZVBlockGetWidth(line->first_block), float(a));
+
+    ZVParagraph *single = Make("a\t");
+    ZVParagraphFlow(single, true, false);
+    EXPECT_EQ(single->lines->first_segment, single->lines->last_segment);
+    EXPECT_EQ(single->blocks->next_block(), single->blocks) << "a block of a and a tab stays one block";
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+}
+
+TEST_F(LayoutTest, TabStopsInCellModeAndAfterTheList)
+{
+    struct Case { std::vector<uint16_t> stops; bool cell; int32_t x; std::vector<int32_t> starts; };
+    const Case cases[] = {
+        {{100, 150}, true, 0, {0, 100, 150, 200, 250}},
+        {{80}, true, 0, {0, 80, 160, 240}},
+        {{100, 150}, false, 120, {0, 150, 150, 150}},
+        {{100, 150}, false, 160, {0, 200, 200}},
+        {{100, 150}, false, 150, {0, 200}},
+        {{100, 150}, false, 99, {0, 100}},
+    };
+    for (const Case &c : cases)
+    {
+        s_settings.tabs = c.stops.data();
+        s_settings.tab_count = uint16_t(c.stops.size());
+        s_settings.flags = c.cell ? kZVFieldFlagVGrid : 0;
+        ZVParagraph *paragraph = Make("x");
+        ZVParagraphFlow(paragraph, true, false);
+        for (uint32_t i = 0; i < c.starts.size(); i++)
+            EXPECT_EQ(ZVLineGetTabStop(paragraph->lines, i, c.x), c.starts[i]) << i << " at " << c.x;
+    }
+    // A tab stop equal to x gives x + 1.
+    const uint16_t stop[] = {0};
+    s_settings.tabs = stop;
+    s_settings.tab_count = 1;
+    s_settings.flags = kZVFieldFlagVGrid;
+    ZVParagraph *paragraph = Make("x");
+    ZVParagraphFlow(paragraph, true, false);
+    EXPECT_EQ(ZVLineGetTabStop(paragraph->lines, 1, 0), 1);
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+    s_settings.flags = 0;
+}
+
+TEST_F(LayoutTest, BlocksShowInVisualOrder)
+{
+    struct Case { std::vector<uint8_t> levels; std::vector<uint16_t> visual; };
+    const Case cases[] = {
+        {{0, 1, 1, 0}, {0, 2, 1, 3}},
+        {{1, 2}, {1, 0}},
+        {{0, 0, 0}, {0, 1, 2}},
+        {{1, 1, 1}, {2, 1, 0}},
+        {{0, 1, 2, 1, 0}, {0, 3, 2, 1, 4}},
+    };
+    for (const Case &c : cases)
+    {
+        ZVParagraph *paragraph = Make(std::string(c.levels.size(), 'x'));
+        for (uint32_t i = 0; i < c.levels.size(); i++)
+            ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, int32_t(i), int32_t(i + 1), c.levels[i], mono));
+        ZVLine *line = ZVLineCreate(paragraph);
+        ASSERT_TRUE(ZVLineInit(line, paragraph->blocks, false));
+        paragraph->lines = line;
+        std::vector<uint16_t> visual;
+        ZVBlock *block = paragraph->blocks;
+        do
+        {
+            visual.push_back(block->visual_index);
+            EXPECT_FLOAT_EQ(block->x, float(block->visual_index * mono->fixed_advance));
+            block = block->next_block();
+        } while (block != paragraph->blocks);
+        EXPECT_EQ(visual, c.visual);
+    }
+}
+
+// A right-to-left paragraph mirrors its segments on the line: [0, 100) and [100, 100 + w)
+// become [w, 100 + w) and [0, w).
+TEST_F(LayoutTest, RightToLeftLinesMirrorTheirSegments)
+{
+    const uint16_t stops[] = {100};
+    s_settings.tabs = stops;
+    s_settings.tab_count = 1;
+    ZVParagraph *paragraph = Make("بيت\tكبير");
+    paragraph->direction = 1;
+    ZVParagraphFlow(paragraph, true, false);
+    ZVLine *line = paragraph->lines;
+    ZVSegment *first = line->first_segment, *second = line->last_segment;
+    int32_t w = 4 * mono->fixed_advance;
+    EXPECT_FLOAT_EQ(line->width, float(100 + w));
+    EXPECT_EQ(std::make_pair(first->left, first->right), std::make_pair(int16_t(w), int16_t(100 + w)));
+    EXPECT_EQ(std::make_pair(second->left, second->right), std::make_pair(int16_t(0), int16_t(w)));
+    EXPECT_EQ(first->alignment, 2) << "right-to-left text aligns right without tab alignments";
+    // The caret at the start of the text is at the right edge of the first segment's content.
+    EXPECT_FLOAT_EQ(ZVLineGetXOfIndex(line, 0, 1), ZVSegmentGetRight(first));
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+}
+
+// Hit positions in advances of the mono font: x at 0.3 of a character goes before it, at 0.7
+// after it; right-to-left runs count from their right edge.
+TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
+{
+    struct Case { const char *text; int32_t direction; float x; int32_t index; float caret; };
+    const Case cases[] = {
+        {"hello world", 0, 0.3f, 0, 0},
+        {"hello world", 0, 0.7f, 1, 1},
+        {"hello world", 0, 4.6f, 5, 5},
+        {"hello world", 0, 40, 11, 11},
+        {"hello world", 0, -3, 0, 0},
+        {"بيت كبير", 1, 7.7f, 0, 8},     // the first letter is at the right
+        {"بيت كبير", 1, 7.2f, 1, 7},
+        {"بيت كبير", 1, 0.2f, 8, 0},
+        {"abc بيت def", 0, 1.2f, 1, 1},
+        {"abc بيت def", 0, 6.8f, 4, 7},  // the right edge of the Arabic run is its logical start
+        {"abc بيت def", 0, 4.2f, 7, 7},  // its left edge its end (the caret goes on)
+        {"abc بيت def", 0, 9.6f, 10, 10},
+    };
+    float a = float(mono->fixed_advance);
+    for (const Case &c : cases)
+    {
+        ZVParagraph *paragraph = Make(c.text);
+        paragraph->direction = c.direction;
+        ZVParagraphFlow(paragraph, true, false);
+        ZVLine *line = paragraph->lines;
+        EXPECT_EQ(ZVLineGetIndexOfX(line, c.x * a, false, false), c.index) << c.text << " at " << c.x;
+        EXPECT_NEAR(ZVLineGetXOfIndex(line, c.index, 0) / a, c.caret, 0.01) << c.text << " index " << c.index;
+    }
+}
+
+TEST_F(LayoutTest, IndentsSpacingAndHeights)
+{
+    int32_t a = mono->fixed_advance;
+    s_settings.text_width = uint16_t(20 * a);
+    ZVParagraph *paragraph = Make("aaaa bbbb cccc dddd eeee ffff gggg hhhh");
+    int16_t hanging = int16_t(-4 * a);
+    ASSERT_TRUE(ZVParagraphSetInt16(paragraph, kZVParagraphAttrFirstIndent, &hanging));
+    int32_t first = 0, other = 0;
+    ZVParagraphGetAvailableWidths(paragraph, first, other);
+    EXPECT_GT(first, other) << "a hanging indent gives the first line more room";
+    int16_t positive = int16_t(4 * a);
+    ASSERT_TRUE(ZVParagraphSetInt16(paragraph, kZVParagraphAttrFirstIndent, &positive));
+    ZVParagraphGetAvailableWidths(paragraph, first, other);
+    EXPECT_EQ(first, 16 * a);
+    EXPECT_EQ(other, 20 * a);
+    ZVParagraphFlow(paragraph, true, false);
+    EXPECT_EQ(LineStarts(paragraph), (std::vector<int32_t>{0, 15, 35}));
+    EXPECT_EQ(ZVParagraphGetHeight(paragraph, 20), 60) << "three lines of a fixed height of 20";
+    int32_t line_height = ZVLineGetHeight(paragraph->lines);
+    EXPECT_EQ(line_height, 4 * ZVFontGetAscent(mono) / 3) << "the line height follows the font's ascent";
+    int16_t above = 5;
+    ASSERT_TRUE(ZVParagraphSetInt16(paragraph, kZVParagraphAttrSpaceAbove, &above));
+    EXPECT_EQ(ZVParagraphGetHeight(paragraph, 0), 5 + 3 * line_height);
+    EXPECT_EQ(ZVParagraphGetYOfIndex(paragraph, 16, 0), 5 + line_height);
+    int32_t y = 5 + line_height + 1;
+    ZVLine *line = nullptr;
+    EXPECT_FALSE(ZVParagraphFindLineAtY(paragraph, 0, y, line));
+    EXPECT_EQ(line, paragraph->lines->next_line());
+    EXPECT_EQ(y, 1);
+
+    ASSERT_TRUE(ZVParagraphAttrsSetPresence(paragraph, kZVParagraphAttrHidden, true));
+    EXPECT_EQ(ZVParagraphGetHeight(paragraph, 0), 0);
+    s_settings.text_width = 0x7FFF;
+}
+
+TEST_F(LayoutTest, CaretRectangles)
+{
+    ZVParagraph *empty = Make("");
+    ZVRectangle rect = {};
+    ZVParagraphGetCaretRect(empty, rect, 0, 0, false);
+    ASSERT_NE(empty->lines, nullptr) << "the caret lays the paragraph out";
+    EXPECT_EQ(rect.height, ZVLineGetHeight(empty->lines) - 2);
+    EXPECT_EQ(rect.y, 1);
+    EXPECT_EQ(rect.x, 0);
+
+    // An index at a wrapped line's end belongs to the next line.
+    int32_t a = mono->fixed_advance;
+    s_settings.text_width = uint16_t(Measure("one two") + 2);
+    ZVParagraph *paragraph = Make("one two three");
+    ZVParagraphGetCaretRect(paragraph, rect, 8, 0, false);
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, ZVLineGetHeight(paragraph->lines) + 1);
+    ZVParagraphGetCaretRect(paragraph, rect, 13, 0, false);
+    EXPECT_EQ(rect.x, 5 * a);
+    EXPECT_EQ(ZVParagraphGetIndexAtPoint(paragraph, 2 * a + 1, 1, 0, false), 2);
+    EXPECT_EQ(ZVParagraphGetIndexAtPoint(paragraph, 30 * a, 1, 0, false), 7)
+        << "past a wrapped line's end the index stays before its trailing space";
+    EXPECT_EQ(ZVParagraphGetIndexAtPoint(paragraph, 30 * a, ZVLineGetHeight(paragraph->lines) + 2, 0, false), 13);
+    s_settings.text_width = 0x7FFF;
+}
+
+} // namespace

@@ -46,6 +46,13 @@ int32_t LineHeight(ZVLine *line, uint16_t fixed) { return fixed != 0 ? fixed : Z
 
 int32_t LineEnd(ZVLine *line) { return line->last_block->start + line->last_block->length; }
 
+// Caret places add the line's offset outside cell mode; in cell mode the segment's content start
+// already holds the cell padding that the left inset stands for.
+int32_t CaretOffset(ZVParagraph *paragraph, ZVLine *line)
+{
+    return ZVParagraphIsCellMode(paragraph) ? 0 : ZVParagraphGetLineOffset(paragraph, line);
+}
+
 } // namespace
 
 // ---- Attributes in force -------------------------------------------------------------------------
@@ -619,7 +626,7 @@ void ZVParagraphGetCaretPoint(ZVParagraph *paragraph, int32_t index, int32_t &r_
     ZVLine *line = CaretLine(paragraph, index, 0, r_y);
     r_x = 0;
     if (line != nullptr)
-        r_x = int32_t(ZVLineGetXOfIndex(line, index, paragraph->affinity)) + ZVParagraphGetLineOffset(paragraph, line);
+        r_x = int32_t(ZVLineGetXOfIndex(line, index, paragraph->affinity)) + CaretOffset(paragraph, line);
 }
 
 static void CaretRect(ZVParagraph *paragraph, ZVRectangle &r_rect, int32_t index, uint16_t fixed_height,
@@ -634,7 +641,7 @@ static void CaretRect(ZVParagraph *paragraph, ZVRectangle &r_rect, int32_t index
         return;
     float x = half == 2 ? ZVLineGetXOfIndexLater(line, index) : ZVLineGetXOfIndex(line, index, paragraph->affinity);
     int32_t height = LineHeight(line, fixed_height) - 2;
-    r_rect.x = int16_t(int32_t(x) + ZVParagraphGetLineOffset(paragraph, line));
+    r_rect.x = int16_t(int32_t(x) + CaretOffset(paragraph, line));
     if (half != 0)
     {
         height /= 2;
@@ -688,7 +695,7 @@ void ZVParagraphGetRangeXExtent(ZVParagraph *paragraph, int32_t &x_start, int32_
         int32_t from = x_start > start ? x_start : start, to = x_end < visible ? x_end : visible;
         if (to < from)
             to = from;
-        int32_t offset = ZVParagraphGetLineOffset(paragraph, line);
+        int32_t offset = CaretOffset(paragraph, line);
         int32_t a = int32_t(ZVLineGetXOfIndex(line, from, 1)) + offset;
         int32_t b = int32_t(ZVLineGetXOfIndex(line, to, 1)) + offset;
         if (a > b)
@@ -753,7 +760,7 @@ int32_t ZVParagraphGetIndexAtPoint(ZVParagraph *paragraph, int32_t x, int32_t y,
         line = paragraph->lines != nullptr ? paragraph->lines->prev_line() : nullptr;
     if (line == nullptr)
         return 0;
-    return ZVLineGetIndexOfX(line, float(x - ZVParagraphGetLineOffset(paragraph, line)), character_mode, false);
+    return ZVLineGetIndexOfX(line, float(x - CaretOffset(paragraph, line)), character_mode, false);
 }
 
 void ZVParagraphMarkRedrawRange(ZVParagraph *paragraph, int32_t start, int32_t end)

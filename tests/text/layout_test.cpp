@@ -4,6 +4,8 @@
 // lines. Widths are set from the font's own measurement of a prefix, so expectations do not
 // depend on exact metrics.
 #include "display/font_list.h"
+#include "graphics/screen_context.h"
+#include "support/python_judge.h"
 #include "text/block_layout.h"
 #include "text/field_settings.h"
 #include "text/line.h"
@@ -376,6 +378,174 @@ TEST_F(LayoutTest, CaretRectangles)
         << "past a wrapped line's end the index stays before its trailing space";
     EXPECT_EQ(ZVParagraphGetIndexAtPoint(paragraph, 30 * a, ZVLineGetHeight(paragraph->lines) + 2, 0, false), 13);
     s_settings.text_width = 0x7FFF;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+// Paragraphs drawn into a white raster through the screen drawing context.
+class LayoutDrawTest : public LayoutTest
+{
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        ASSERT_TRUE(ZVGfxLayerInitialize());
+        pixels.assign(size_t(kWidth) * kHeight, 0xFFFFFFFFu);
+        context = new ZVGraphicsContext(kWidth, kHeight, kWidth * 4, pixels.data(), false);
+        s_settings.text_width = kWidth - 10;
+    }
+    void TearDown() override
+    {
+        delete context;
+        ZVGfxLayerFinalize();
+        s_settings.paragraphs = nullptr;
+        s_settings.flags = 0;
+        s_settings.text_width = 0x7FFF;
+        LayoutTest::TearDown();
+    }
+    // Gives the blocks of [start, end) what the function sets, splitting blocks at the ends.
+    template <typename F> void Style(ZVParagraph *paragraph, int32_t start, int32_t end, F set)
+    {
+        for (int32_t at : {start, end})
+        {
+            ZVBlock *block = ZVParagraphGetBlockAt(paragraph, at, false, false);
+            if (block->start < at && at < block->start + block->length)
+                ASSERT_NE(ZVBlockSplit(block, at, mono), nullptr);
+        }
+        ZVBlock *block = paragraph->blocks;
+        do
+        {
+            if (block->start >= start && block->start + block->length <= end && block->length > 0)
+                set(block);
+            block = block->next_block();
+        } while (block != paragraph->blocks);
+        paragraph->dirty = 1;
+    }
+    void SetStyle(ZVBlock *block, ZVTextStyle style)
+    {
+        ASSERT_TRUE(ZVBlockSetFontName(block, ZVNameLookupCString("DejaVu Sans Mono")));
+        ASSERT_TRUE(ZVBlockSetTextSize(block, 12));
+        ASSERT_TRUE(ZVBlockSetTextStyle(block, true, style));
+        ZVBlockSetFont(block, mono);
+    }
+    // Draws the ring from y = 4 at x = 5, paragraph after paragraph.
+    void DrawRing(ZVParagraph *ring)
+    {
+        s_settings.paragraphs = ring;
+        int32_t y = 4;
+        ZVParagraph *paragraph = ring;
+        do
+        {
+            ZVParagraphFlow(paragraph, true, false);
+            int32_t height = ZVParagraphGetHeight(paragraph, 0);
+            tops.push_back(y);
+            baselines.push_back(y + ZVParagraphGetSpaceAbove(paragraph) + ZVLineGetAscent(paragraph->lines) - 1);
+            ZVParagraphDraw(paragraph, context, 5, y, 0, 0, kNoRanges, s_settings.text_width, height, 0, kHeight,
+                            kZVTextStylePlain);
+            y += height;
+            paragraph = paragraph->next_paragraph();
+        } while (paragraph != ring);
+    }
+    uint32_t Pixel(int32_t x, int32_t y) const { return pixels[size_t(y) * kWidth + x] & 0xFFFFFF; }
+    // Whether a pixel of the box is within 60 of the colour in every channel.
+    bool HasColor(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color) const
+    {
+        for (int32_t y = top; y < bottom; y++)
+            for (int32_t x = left; x < right; x++)
+            {
+                uint32_t p = Pixel(x, y);
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near = near && abs(int32_t((p >> shift) & 255) - int32_t((color >> shift) & 255)) <= 60;
+                if (near)
+                    return true;
+            }
+        return false;
+    }
+
+    static constexpr uint32_t kWidth = 240, kHeight = 112;
+    static constexpr ZVParagraphDrawRanges kNoRanges = {kZVParagraphNoIndex, 0, kZVParagraphNoIndex, 0, 0, 0};
+    std::vector<uint32_t> pixels;
+    std::vector<int32_t> tops, baselines;
+    ZVGraphicsContext *context = nullptr;
+};
+
+TEST_F(LayoutDrawTest, ParagraphsDrawWithTheirColoursSelectionDecorationsAndGrid)
+{
+    const ZVColor red = {0, 0xFFFF, 0, 0, 0}, yellow = {0, 0xFFFF, 0xFFFF, 0, 0};
+    s_settings.flags = kZVFieldFlagHGrid;
+    ZVParagraph *plain = Make("Plain selected text");
+    plain->selection_start = 6;
+    plain->selection_end = 14;
+    ZVParagraph *colours = Make("red back link");
+    Style(colours, 0, 3, [&](ZVBlock *block) { ASSERT_TRUE(ZVBlockSetForeColor(block, &red)); });
+    Style(colours, 4, 8, [&](ZVBlock *block) { ASSERT_TRUE(ZVBlockSetBackColor(block, &yellow)); });
+    Style(colours, 9, 13, [&](ZVBlock *block) {
+        SetStyle(block, kZVTextStylePlain | kZVTextStyleLink);
+        ZVStringRef link = Str("next card");
+        ASSERT_TRUE(ZVBlockSetLink(block, link));
+        ZVValueRelease(link);
+    });
+    colours->selection_start = 1;
+    colours->selection_end = 6;
+    ZVParagraph *rtl = Make("بيت كبير");
+    rtl->direction = 1;
+    ASSERT_TRUE(ZVParagraphSetTextAlign(rtl, true, 2));
+    ZVParagraph *boxed = Make("boxed words here");
+    Style(boxed, 0, 5, [&](ZVBlock *block) { SetStyle(block, kZVTextStylePlain | kZVTextStyleBox); });
+    Style(boxed, 5, 11, [&](ZVBlock *block) { SetStyle(block, kZVTextStylePlain | kZVTextStyleBox | kZVTextStyleUnderline); });
+    Style(boxed, 12, 16, [&](ZVBlock *block) { block->flags |= kZVBlockFlagFlagged; });
+    ZVParagraph *list = Make("bullet item");
+    ASSERT_TRUE(ZVParagraphSetListStyle(list, kZVListStyleDisc));
+    ZVParagraph *ring = plain;
+    for (ZVParagraph *paragraph : {colours, rtl, boxed, list})
+        ZVDLListAppendTo(paragraph, ring);
+    DrawRing(ring);
+
+    int32_t a = mono->fixed_advance, line = ZVLineGetHeight(plain->lines);
+    int32_t ascent = ZVFontGetAscent(mono);
+    // The selection is filled in the hilite colour and its text drawn in the background colour;
+    // the text before it stays black on white.
+    auto baseline = [&](int index) { return baselines[index]; };
+    EXPECT_EQ(Pixel(5 + 6 * a + 1, baseline(0) - ascent + 1), 0x8080FFu);
+    EXPECT_FALSE(HasColor(5 + 6 * a, baseline(0) - ascent, 5 + 14 * a, baseline(0) + 2, 0x000000));
+    EXPECT_TRUE(HasColor(5, baseline(0) - ascent, 5 + 5 * a, baseline(0) + 2, 0x000000));
+    // The selected part of a block with its own fore colour keeps that colour.
+    EXPECT_TRUE(HasColor(5 + a, baseline(1) - ascent, 5 + 3 * a, baseline(1) + 2, 0xFF0000));
+    // A block with only a back colour is drawn on an opaque background.
+    EXPECT_EQ(Pixel(5 + 6 * a + 1, baseline(1) - ascent), 0xFFFF00u);
+    // The link is in the link colour and underlined.
+    int32_t link_left = 5 + 9 * a, link_right = 5 + 13 * a;
+    for (int32_t x = link_left; x < link_right; x++)
+        EXPECT_EQ(Pixel(x, baseline(1) + 1), 0x0000FFu) << x;
+    // The right-aligned right-to-left line ends at the field's right edge.
+    EXPECT_TRUE(HasColor(5 + s_settings.text_width - a, tops[2], 5 + s_settings.text_width, tops[2] + line, 0x000000));
+    EXPECT_FALSE(HasColor(5, tops[2] + 2, 5 + 20 * a, tops[2] + line - 2, 0x000000));
+    // One red mark under the flagged run, none under the rest.
+    EXPECT_TRUE(HasColor(5 + 12 * a, baseline(3), 5 + 16 * a, baseline(3) + 3, 0xFF0000));
+    EXPECT_FALSE(HasColor(5, baseline(3) + 2, 5 + 11 * a, baseline(3) + 3, 0xFF0000));
+    // The grid line under a paragraph spans the field.
+    EXPECT_EQ(Pixel(kWidth / 2, tops[1] - 1), 0x808080u);
+
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/text/references/paragraphs.png";
+    std::string path = ::testing::TempDir() + "zv_paragraphs_" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(pixels.data(), 4, pixels.size(), file);
+    fclose(file);
+    // Against the capture kept in the repository (made by this code and looked at): each channel
+    // within 64, at most 2% of the pixels off.
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "p = np.fromfile(sys.argv[1], dtype='<u4').reshape(" + std::to_string(kHeight) + ", " + std::to_string(kWidth) + ")\n"
+        "rgb = np.dstack([(p >> 16) & 255, (p >> 8) & 255, p & 255]).astype(np.uint8)\n" + write +
+        "ref = np.asarray(Image.open('" + reference + "').convert('RGB')).astype(np.int64)\n"
+        "print(int((np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 64).sum()))\n",
+        {path});
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(atoi(lines[0].c_str()), int(kWidth * kHeight / 50));
 }
 
 } // namespace

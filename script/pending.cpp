@@ -17,15 +17,6 @@
 #include "script/handler_call.h"
 #include "script/statement.h"
 
-// ---- the group layer (groups of controls; its owner's files are not written yet), as the card's
-// walks of backgrounds and groups call it ----
-
-class ZVGroup;
-
-// A group with no children of its own to notify.
-__attribute__((weak)) bool ZVGroupOpenControls(ZVGroup *group, bool pre) { return true; }
-__attribute__((weak)) void ZVGroupCloseControls(ZVGroup *group) {}
-
 class ZVObject;
 
 // ---- the dispatcher's paste (the object model's), as the stack's key shortcuts call it: without

@@ -14,17 +14,19 @@ add_custom_command(
   VERBATIM)
 list(APPEND ZV_ENGINE_GENERATED ${zv_keyword_output})
 
-# The object, global, stack and card property tables are data in script/tables too; their
-# generator makes the rows that objects/object_properties.cpp, objects/startup_tables.cpp,
-# stacks/stack_properties.cpp and stacks/card_properties.cpp include.
+# The object, global, stack, card and group property tables are data in script/tables too; their
+# generator makes the rows that objects/object_properties.cpp, objects/startup_tables.cpp and
+# the stack, card and group property sources of stacks/ include.
 set(zv_property_generator ${CMAKE_SOURCE_DIR}/script/tables/make_property_tables.py)
-foreach(zv_property_table object global stack card)
+foreach(zv_property_table object global stack card group)
   if(zv_property_table STREQUAL "object")
     set(zv_property_name ObjectProperty)
   elseif(zv_property_table STREQUAL "stack")
     set(zv_property_name StackProperty)
   elseif(zv_property_table STREQUAL "card")
     set(zv_property_name CardProperty)
+  elseif(zv_property_table STREQUAL "group")
+    set(zv_property_name GroupProperty)
   else()
     set(zv_property_name GlobalProperty)
   endif()

@@ -7,6 +7,7 @@
 #include "foundation/foundation.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
+#include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
@@ -146,6 +147,9 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record, bool dynamic)
         return false;
     if ((stack->state & kZVStackStateClosing) != 0)
         return true;
+    // Going to another card ends the editing of a background.
+    if (stack->editing != nullptr && card != stack->curcard)
+        ZVStackStopEditingBackground(stack);
     if (stack->opened == 0)
     {
         stack->curcard = card;

@@ -16,6 +16,7 @@
 #include "script/number_format.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
+#include "stacks/group.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
 
@@ -292,7 +293,17 @@ bool ControlStep(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVC
         card = static_cast<ZVCard *>(x_object);
     else if (kind == kZVObjectTypeStack)
         card = static_cast<ZVStack *>(x_object)->curcard;
-    // A group's own children are the group class's; there is none in this engine yet.
+    // A group's own children are looked up among its descendants.
+    if (ZVGroup *group = ZVObjectAsGroup(x_object))
+    {
+        ZVObject *child = id != nullptr     ? ZVGroupFindChildById(group, *id, type)
+                          : name != nullptr ? ZVGroupFindChildByName(group, name, type)
+                                            : ZVGroupFindChildByOrdinal(group, uint32_t(ordinal), type);
+        if (child == nullptr)
+            return Fail(ctxt, code);
+        x_object = child;
+        return true;
+    }
     if (card == nullptr)
         return Fail(ctxt, code);
     ZVObjectType part = qualifier == kZVChunkTypeBackground || qualifier == kZVChunkTypeCard ? qualifier : 0;

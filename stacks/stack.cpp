@@ -24,6 +24,7 @@
 #include "script/handler_call.h"
 #include "script/parameter.h"
 #include "script/support.h"
+#include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/open_stacks.h"
@@ -722,7 +723,7 @@ void ZVStack::close()
         state &= ~kZVStackStateClosing;
         return;
     }
-    editing = nullptr;
+    ZVStackStopEditingBackground(this);
     state |= kZVStackStateClosing;
     ZVCard *card = curcard;
     if (card != nullptr)

@@ -12,6 +12,7 @@
 #include "platform/thread.h"
 #include "script/number_format.h"
 #include "stacks/card.h"
+#include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 
@@ -266,6 +267,10 @@ ZVObject *FindInRing(ZVObject *head, ZVObjectType type, uint32_t id)
     {
         if (node->id == id && TypeMatches(node, type))
             return node;
+        // A group answers for its children too.
+        if (ZVGroup *group = ZVObjectAsGroup(node))
+            if (ZVObject *inner = ZVGroupFindById(group, type, id))
+                return inner;
         node = ZVDLListNext(node);
     } while (node != head);
     return nullptr;

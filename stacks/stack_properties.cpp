@@ -18,11 +18,14 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/property_types.h"
+#include "stacks/background_editing.h"
 #include "stacks/card.h"
+#include "stacks/group.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
@@ -53,7 +56,6 @@ void Text(const std::string &text, ZVStringRef &r_value) { ZVStackTextToString(t
 
 std::string NameText(ZVNameRef name) { return name != nullptr ? ZVStackTextOf(ZVNameGetString(name)) : std::string(); }
 
-void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
 
 // ---- Flags and plain values -------------------------------------------------------------------------
 
@@ -748,6 +750,34 @@ template <bool Shared, bool Ids> void GetGroups(ZVExecContext &, void *target, Z
 }
 
 void GetEditBackground(ZVExecContext &, void *target, bool &r_value) { r_value = StackOf(target)->editing != nullptr; }
+
+// An open stack edits the first background of its current card, else its first background.
+void SetEditBackground(ZVExecContext &, void *target, bool value)
+{
+    ZVStack *stack = StackOf(target);
+    if (stack->opened == 0)
+        return;
+    if (!value)
+    {
+        ZVStackStopEditingBackground(stack);
+        return;
+    }
+    ZVObject *group = stack->curcard != nullptr
+                          ? ZVCardFindObjectByNumber(stack->curcard, kZVObjectTypeGroup, 1, kZVObjectTypeBackground)
+                          : nullptr;
+    ZVObject *head = stack->editing != nullptr ? stack->savecontrols : stack->controls;
+    for (ZVObject *object = head; group == nullptr && object != nullptr;)
+    {
+        if (object->gettype() == kZVObjectTypeGroup && (object->flags & kZVGroupFlagNoBackground) == 0)
+            group = object;
+        object = ZVDLListNext(object);
+        if (object == head)
+            break;
+    }
+    if (ZVGroup *background = ZVObjectAsGroup(group))
+        ZVStackStartEditingBackground(stack, background);
+    ZVStackInvalidateTitle(stack);
+}
 
 // ---- Externals, stack files, menu bar, current card ----------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "host/mode_hooks.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
+#include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/stack_internal.h"
 
@@ -437,7 +438,7 @@ uint32_t ZVStackSave(ZVStack *stack, ZVStreamHandle *stream, uint32_t option1, b
 {
     uint32_t version = ZVStackFileVersion;
     ZVLogicalFontTableCollect(stack, 0);
-    stack->editing = nullptr;
+    ZVStackStopEditingBackground(stack);
 
     ZVObjectSetFlag(stack, stack->linkatts != nullptr, kZVStackFlagHasLinkColors);
     ZVObjectSetFlag(stack, !ZVStringIsEmpty(stack->label), kZVStackFlagHasLabel);

@@ -16,6 +16,7 @@
 #include "script/number_format.h"
 #include "script/support.h"
 #include "stacks/card.h"
+#include "stacks/group.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -232,6 +233,16 @@ bool GetFileName(ZVStack *stack, ZVStringRef &r_file_name)
     return true;
 }
 
+// The descendants of a group of the chunk's type (the group itself among groups and controls),
+// up to and including stop; the cards that hold the group for the card type.
+void GroupCountChildren(ZVGroup *group, uint32_t chunk_type, ZVObject *stop, uint32_t &r_count)
+{
+    uint16_t count = 0;
+    if (ZVGroup *real = ZVObjectAsGroup(reinterpret_cast<ZVObject *>(group)))
+        real->count(ZVObjectType(chunk_type), stop, count);
+    r_count = count;
+}
+
 // The mode hooks' calls.
 bool CreateStack(ZVStack *&r_stack)
 {
@@ -271,7 +282,9 @@ void ZVStacksInstallServices()
     objects.has_parent_script_mark = HasParentScriptMark;
     objects.set_parent_script_mark = SetParentScriptMark;
     objects.is_main_stack = IsMainStack;
+    objects.group_compute_bounds = ZVGroupRecomputeForChild;
     ZVStackObjectServicesInstall(&objects);
+    ZVGroupsInitialize();
 
     ZVStackServices stacks = {};
     stacks.find_stack_by_name = FindStackByName;
@@ -283,6 +296,7 @@ void ZVStacksInstallServices()
     stacks.rect_to_global = RectToGlobal;
     stacks.card_count_objects = CardCountObjects;
     stacks.count_children = CountChildren;
+    stacks.group_count_children = GroupCountChildren;
     ZVStackFillWindowServices(stacks);
     stacks.set_marked_filter = SetMarkedFilter;
     stacks.clear_marked_filter = ClearMarkedFilter;

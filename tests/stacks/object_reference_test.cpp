@@ -294,8 +294,7 @@ TEST_F(ObjectReferenceTest, EveryStackRowReadsAndSetsFromScripts)
         // An optional value that is not set reads as empty, which a script's text cannot give back.
         if (row.type == kZVPropertyTypeOptionalBool && before.empty())
             continue;
-        std::string expected = word == "editbackground" ? "error 573 449" : before;
-        EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), expected);
+        EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), before);
     }
 }
 

@@ -1,0 +1,15 @@
+// Editing a background on its own (the stack shows a temporary card with only the group's
+// controls) and ungrouping. Going to another card, closing, saving and setting "editBackground"
+// to false end the editing.
+#pragma once
+
+class ZVStack;
+class ZVGroup;
+
+// Only for an open stack; a background already edited is ended first.
+void ZVStackStartEditingBackground(ZVStack *stack, ZVGroup *group);
+void ZVStackStopEditingBackground(ZVStack *stack);
+bool ZVStackIsEditingBackground(ZVStack *stack);
+// Dissolves the group on the stack's current card into its controls; false when the group is
+// not on that card.
+bool ZVStackUngroup(ZVStack *stack, ZVGroup *group);

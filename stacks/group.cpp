@@ -1,0 +1,1094 @@
+// The group object: its children and their ownership, opening and closing them, lookups and
+// counts through the children, the radio rule, the children's bounds and the group's rectangle,
+// scrolling with the scrollbars' places, and the pointer and key routing into the children.
+//
+// Children are owned: deleting a group deletes them. A child's rectangle is where it is drawn,
+// that is already scrolled; the record writes them unscrolled (group_record.cpp).
+#include "stacks/group.h"
+
+#include <random>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "script/support.h"
+#include "controls/control_properties.h"
+#include "controls/control_services.h"
+#include "objects/message_path.h"
+#include "objects/object_names.h"
+#include "script/number_format.h"
+#include "objects/property_table.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+#include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
+
+uint16_t ZVDefaultScrollbarWidth = 20;
+
+namespace
+{
+
+constexpr int16_t kDefaultMargin = 4;
+constexpr uint32_t kPropertyHilite = 463;
+constexpr uint32_t kPropertyStyle = 453;
+
+// The children, bottom layer first; the walk stops when the visitor answers false.
+template <typename Visit> bool EachChild(ZVGroup *group, Visit visit)
+{
+    ZVControl *head = group->controls;
+    if (head == nullptr)
+        return true;
+    ZVControl *child = head;
+    do
+    {
+        ZVControl *next = ZVDLListNext(child);
+        if (!visit(child))
+            return false;
+        child = next;
+    } while (child != head && group->controls != nullptr);
+    return true;
+}
+
+// From the top layer down.
+template <typename Visit> bool EachChildFromTop(ZVGroup *group, Visit visit)
+{
+    ZVControl *head = group->controls;
+    if (head == nullptr)
+        return true;
+    ZVControl *child = ZVDLListPrev(head);
+    for (;;)
+    {
+        ZVControl *prev = ZVDLListPrev(child);
+        if (!visit(child))
+            return false;
+        if (child == head)
+            return true;
+        child = prev;
+    }
+}
+
+bool IsGroup(ZVObject *object) { return ZVObjectAsGroup(object) != nullptr; }
+ZVGroup *AsGroup(ZVObject *object) { return ZVObjectAsGroup(object); }
+
+bool IsEmptyRect(const ZVRectangle &r) { return r.width == 0 || r.height == 0; }
+
+ZVRectangle Union(const ZVRectangle &a, const ZVRectangle &b)
+{
+    int32_t left = a.x < b.x ? a.x : b.x, top = a.y < b.y ? a.y : b.y;
+    int32_t right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    return {int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)};
+}
+
+bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool Contains(const ZVRectangle &r, int32_t x, int32_t y)
+{
+    return x >= r.x && x < r.x + int32_t(r.width) && y >= r.y && y < r.y + int32_t(r.height);
+}
+
+bool Meets(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x < b.x + int32_t(b.width) && b.x < a.x + int32_t(a.width) && a.y < b.y + int32_t(b.height) &&
+           b.y < a.y + int32_t(a.height);
+}
+
+void MoveBy(ZVObject *object, int32_t dx, int32_t dy)
+{
+    object->rect.x = int16_t(object->rect.x + dx);
+    object->rect.y = int16_t(object->rect.y + dy);
+    ZVObjectRedrawIfOpen(object);
+}
+
+// Moves every child, inside child groups too (their content and scrollbar places with them).
+void MoveChildren(ZVGroup *group, int32_t dx, int32_t dy)
+{
+    EachChild(group, [&](ZVControl *child) {
+        MoveBy(child, dx, dy);
+        if (ZVGroup *inner = AsGroup(child))
+        {
+            MoveChildren(inner, dx, dy);
+            inner->minrect.x = int16_t(inner->minrect.x + dx);
+            inner->minrect.y = int16_t(inner->minrect.y + dy);
+            inner->setsbrects();
+        }
+        return true;
+    });
+}
+
+// The border the group draws (none without showBorder).
+int32_t Border(ZVGroup *group)
+{
+    return (group->flags & kZVObjectFlagShowBorder) != 0 ? group->borderwidth : 0;
+}
+
+bool HasScrollbar(ZVGroup *group)
+{
+    return (group->flags & (kZVGroupFlagHScrollbar | kZVGroupFlagVScrollbar)) != 0;
+}
+
+// The card whose per-card state is meant: the given one, else the stack's current card.
+ZVCard *CardFor(ZVGroup *group, ZVCard *card)
+{
+    if (card != nullptr)
+        return card;
+    ZVStack *stack = group->getstack();
+    return stack != nullptr ? stack->curcard : nullptr;
+}
+
+// A button's hilite on the card, and its style word, read as scripts read them.
+bool ReadHilite(ZVObject *button, ZVCard *card)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, button, nullptr, nullptr);
+    ZVExecValue value = {};
+    bool hilite = false;
+    if (ZVObjectReadProperty(button, ctxt, card != nullptr ? card->id : 0, kPropertyHilite, nullptr, false, value))
+    {
+        uint8_t flag = 0;
+        if (ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagBool, &flag))
+            hilite = flag != 0;
+    }
+    ZVExecValueFree(value);
+    ZVExecContextDestroy(ctxt);
+    return hilite;
+}
+} // namespace
+
+// Shared with the property table (hilitedButton and its forms set hilites through it).
+void ZVGroupWriteHilite(ZVObject *button, ZVCard *card, bool hilite)
+{
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, button, nullptr, nullptr);
+    ZVExecValue value = {};
+    value.bool_value = hilite ? 1 : 0;
+    value.type = kZVExecValueTagBool;
+    ZVObjectWriteProperty(button, ctxt, card != nullptr ? card->id : 0, kPropertyHilite, nullptr, false, value);
+    ZVExecContextDestroy(ctxt);
+}
+
+bool ZVGroupIsRadioButton(ZVObject *object)
+{
+    if (object == nullptr || object->gettype() != kZVObjectTypeButton)
+        return false;
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, object, nullptr, nullptr);
+    ZVStringRef style = nullptr;
+    bool radio = ZVObjectGetPropertyAs(object, ctxt, kPropertyStyle, style) &&
+                 ZVStringIsEqualToCString(style, "radioButton", kZVStringOptionCompareCaseless);
+    ZVValueRelease(style);
+    ZVExecContextDestroy(ctxt);
+    return radio;
+}
+
+// ---- Construction ------------------------------------------------------------------------------------
+
+ZVGroup::ZVGroup()
+{
+    flags &= ~uint32_t(kZVObjectFlagShowBorder | kZVObjectFlagOpaque);
+    flags |= uint32_t(kZVObjectFlagTraversalOn) | uint32_t(kZVGroupFlagRadioBehavior) | uint32_t(kZVGroupFlagNoBackground);
+    scrollbarwidth = ZVDefaultScrollbarWidth;
+}
+
+ZVGroup::ZVGroup(const ZVGroup &source, bool keep_ids) : ZVControl(source)
+{
+    label = source.label != nullptr ? ZVValueRetain(source.label) : nullptr;
+    ZVGroup &from = const_cast<ZVGroup &>(source);
+    EachChild(&from, [&](ZVControl *child) {
+        ZVControl *copy = nullptr;
+        if (keep_ids && IsGroup(child))
+            copy = new ZVGroup(*static_cast<ZVGroup *>(child), true);
+        else
+            copy = child->clone(false, kZVPlacementNone, false);
+        if (copy != nullptr)
+        {
+            if (keep_ids)
+                copy->id = child->id;
+            copy->owner = this;
+            ZVDLListAppendTo(copy, controls);
+        }
+        return true;
+    });
+    minrect = source.minrect;
+    scrollx = source.scrollx;
+    scrolly = source.scrolly;
+    scrollbarwidth = source.scrollbarwidth;
+    vscrollbarrect = source.vscrollbarrect;
+    hscrollbarrect = source.hscrollbarrect;
+    groupflags = uint8_t(source.groupflags & kZVGroupClipsToRect);
+    ZVControl *bars[2] = {source.vscrollbar, source.hscrollbar};
+    ZVControl **mine[2] = {&vscrollbar, &hscrollbar};
+    for (int i = 0; i < 2; i++)
+        if (bars[i] != nullptr && (*mine[i] = bars[i]->clone(false, kZVPlacementNone, false)) != nullptr)
+        {
+            (*mine[i])->owner = this;
+            (*mine[i])->state |= kZVControlStateEmbedded;
+            (*mine[i])->flags = ((*mine[i])->flags & ~kZVObjectFlagDisabled) | (flags & kZVObjectFlagDisabled);
+        }
+}
+
+ZVGroup::~ZVGroup() {}
+
+void ZVGroup::destroy()
+{
+    if (destroyed)
+        return;
+    ZVValueRelease(label);
+    label = nullptr;
+    while (controls != nullptr)
+        ZVObjectDelete(ZVDLListRemove(controls, controls));
+    if (ZVMenubarGroup == this || ZVDefaultMenubarGroup == this)
+    {
+        if (ZVMenubarGroup == this)
+            ZVMenubarGroup = nullptr;
+        if (ZVDefaultMenubarGroup == this)
+            ZVDefaultMenubarGroup = nullptr;
+    }
+    ZVObjectDelete(vscrollbar);
+    ZVObjectDelete(hscrollbar);
+    vscrollbar = hscrollbar = nullptr;
+    ZVControl::destroy();
+}
+
+ZVObjectType ZVGroup::gettype() { return kZVObjectTypeGroup; }
+const char *ZVGroup::gettypename() { return "group"; }
+
+bool ZVGroup::visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor)
+{
+    if (order == 1 && !visitor->OnGroup(this))
+        return false;
+    if (!EachChild(this, [&](ZVControl *child) { return child->visit(order, part_id, visitor); }))
+        return false;
+    return order == 1 || visitor->OnGroup(this);
+}
+
+// ---- Open and close ------------------------------------------------------------------------------------
+
+void ZVGroup::open()
+{
+    ZVControl::open();
+    EachChild(this, [](ZVControl *child) {
+        child->open();
+        return true;
+    });
+    if (hscrollbar != nullptr)
+    {
+        hscrollbar->open();
+        scrollbarwidth = hscrollbar->rect.height;
+    }
+    if (vscrollbar != nullptr)
+    {
+        vscrollbar->open();
+        scrollbarwidth = vscrollbar->rect.width;
+    }
+    if (opened == 1)
+    {
+        mgrabbed = 0;
+        mfocused = kfocused = oldkfocused = newkfocused = nullptr;
+        ZVGroupComputeRect(this, false);
+        setsbrects();
+    }
+}
+
+void ZVGroup::close()
+{
+    if (opened == 0)
+        return;
+    EachChild(this, [](ZVControl *child) {
+        child->close();
+        return true;
+    });
+    if (hscrollbar != nullptr)
+        hscrollbar->close();
+    if (vscrollbar != nullptr)
+        vscrollbar->close();
+    ZVControl::close();
+}
+
+// The card's walks send the open and close notices to the groups inside a group.
+bool ZVGroupOpenControls(ZVGroup *given, bool pre)
+{
+    ZVGroup *group = AsGroup(reinterpret_cast<ZVObject *>(given));
+    if (group == nullptr)
+        return true;
+    return EachChild(group, [&](ZVControl *child) {
+        ZVGroup *inner = AsGroup(child);
+        if (inner == nullptr)
+            return true;
+        uint8_t mask = pre ? kZVHandledPreOpenControl : kZVHandledOpenControl;
+        if (ZVObjectMessageIfHandled(inner, mask, ZVNameLookupCString(pre ? "preOpenControl" : "openControl")) ==
+            kZVExecStatusError)
+            return false;
+        return ZVGroupOpenControls(inner, pre);
+    });
+}
+
+void ZVGroupCloseControls(ZVGroup *given)
+{
+    ZVGroup *group = AsGroup(reinterpret_cast<ZVObject *>(given));
+    if (group == nullptr)
+        return;
+    EachChild(group, [](ZVControl *child) {
+        if (ZVGroup *inner = AsGroup(child))
+        {
+            ZVGroupCloseControls(inner);
+            ZVObjectMessageIfHandled(inner, kZVHandledCloseControl, ZVNameLookupCString("closeControl"));
+        }
+        return true;
+    });
+}
+
+// ---- Children ------------------------------------------------------------------------------------------
+
+ZVControl *ZVGroupGetControls(ZVGroup *group, ZVCard *card)
+{
+    uint32_t layer = 0;
+    if (card != nullptr && ZVCardCountObjectsOfType(card, kZVObjectTypeControl, 0, group, layer, false))
+        group->number = int16_t(layer);
+    return group->controls;
+}
+
+void ZVGroupSetControls(ZVGroup *group, ZVControl *ring)
+{
+    group->controls = ring;
+    EachChild(group, [&](ZVControl *child) {
+        child->owner = group;
+        child->layerattrschanged = 1;
+        return true;
+    });
+}
+
+void ZVGroupAdoptControls(ZVGroup *group, ZVControl *ring, ZVObject *new_owner)
+{
+    ZVStack *old_stack = group->owner != nullptr ? group->getstack() : nullptr;
+    ZVStack *new_stack = new_owner != nullptr ? new_owner->getstack() : nullptr;
+    if (new_stack != nullptr && old_stack != new_stack)
+        group->id = ZVStackNextId(new_stack);
+    group->owner = new_owner;
+    ZVGroupSetControls(group, ring);
+    ZVGroupComputeRect(group, false);
+    if (new_owner != nullptr && new_owner->gettype() == kZVObjectTypeCard && group->number > 0)
+        ZVCardRelayerObject(static_cast<ZVCard *>(new_owner), group, uint32_t(group->number));
+}
+
+void ZVGroupAppendControl(ZVGroup *group, ZVControl *control)
+{
+    control->owner = group;
+    ZVDLListAppendTo(control, group->controls);
+    ZVGroupComputeRect(group, false);
+    if (group->opened > 0)
+    {
+        for (uint32_t i = 0; i < group->opened; i++)
+            control->open();
+        control->layerattrschanged = 1;
+        ZVObjectRedrawIfOpen(control);
+    }
+}
+
+void ZVGroupRemoveControl(ZVGroup *group, ZVControl *control, bool forget)
+{
+    ZVDLListRemove(control, group->controls);
+    if (group->opened > 0)
+    {
+        while (control->opened > 0)
+            control->close();
+        if (forget)
+            ZVGroupForgetControl(group, control);
+    }
+    control->owner = group->getstack();
+    ZVGroupComputeRect(group, false);
+}
+
+void ZVGroupForgetControl(ZVGroup *group, ZVControl *control)
+{
+    ZVObject *object = group;
+    ZVControl *forget = control;
+    while (IsGroup(object))
+    {
+        ZVGroup *g = static_cast<ZVGroup *>(object);
+        if (g->mfocused == forget)
+        {
+            g->mfocused = nullptr;
+            g->mgrabbed = 0;
+        }
+        if (g->oldkfocused == forget)
+            g->oldkfocused = nullptr;
+        if (g->newkfocused == forget)
+            g->newkfocused = nullptr;
+        if (g->kfocused != forget)
+            return;
+        g->kfocused = nullptr;
+        forget = g;
+        object = g->owner;
+    }
+    if (object != nullptr && object->gettype() == kZVObjectTypeCard)
+        ZVCardDropFocusRefs(static_cast<ZVCard *>(object), forget);
+}
+
+void ZVGroupAssignIds(ZVGroup *group)
+{
+    ZVStack *stack = group->getstack();
+    EachChild(group, [&](ZVControl *child) {
+        if (child->id == 0 && stack != nullptr)
+            child->id = ZVStackNextId(stack);
+        if (ZVGroup *inner = AsGroup(child))
+            ZVGroupAssignIds(inner);
+        return true;
+    });
+}
+
+void ZVGroup::relayerchild(ZVObject *child, ZVObject *before)
+{
+    ZVControl *moved = static_cast<ZVControl *>(child);
+    if (ZVDLListNext(moved) == before && before != controls)
+        return;
+    ZVRectangle old = rect;
+    ZVDLListRemove(moved, controls);
+    if (before == nullptr || controls == nullptr)
+        ZVDLListAppendTo(moved, controls);
+    else if (before == controls)
+        ZVDLListInsertTo(moved, controls);
+    else
+        ZVDLListSplice(static_cast<ZVControl *>(before), moved);
+    if (!ZVGroupComputeRect(this, false) && SameRect(old, rect))
+        ZVObjectRedrawIfOpen(moved);
+}
+
+void ZVGroup::removechild(ZVObject *child)
+{
+    ZVDLListRemove(static_cast<ZVControl *>(child), controls);
+    if (!ZVGroupComputeRect(this, false))
+        ZVObjectRedrawIfOpen(this);
+}
+
+void ZVGroup::insertchild(ZVObject *child, ZVObject *before)
+{
+    ZVControl *added = static_cast<ZVControl *>(child);
+    added->owner = this;
+    if (before == nullptr || controls == nullptr)
+        ZVDLListAppendTo(added, controls);
+    else if (before == controls)
+        ZVDLListInsertTo(added, controls);
+    else
+        ZVDLListSplice(static_cast<ZVControl *>(before), added);
+    if (!ZVGroupComputeRect(this, false))
+        ZVObjectRedrawIfOpen(added);
+}
+
+bool ZVGroup::resolveparentscript()
+{
+    if (!ZVControl::resolveparentscript())
+        return false;
+    return EachChild(this, [](ZVControl *child) { return child->resolveparentscript(); });
+}
+
+void ZVGroup::recompute()
+{
+    EachChild(this, [](ZVControl *child) {
+        child->recompute();
+        return true;
+    });
+}
+
+// A group that cannot be deleted, or whose child runs a handler, stays.
+bool ZVGroup::deleteobject()
+{
+    bool busy = (flags & kZVGroupFlagCantDelete) != 0;
+    EachChild(this, [&](ZVControl *child) {
+        busy = busy || child->inusecount > 0;
+        return !busy;
+    });
+    if (busy)
+    {
+        ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorCantDelete, 0, 0, nullptr);
+        return false;
+    }
+    return ZVControl::deleteobject();
+}
+
+ZVControl *ZVGroup::clone(bool attach, int16_t placement, bool invisible)
+{
+    ZVGroup *copy = new ZVGroup(*this, false);
+    if (attach)
+    {
+        ZVControlAttachToParent(copy, placement, invisible);
+        ZVStack *stack = copy->getstack();
+        if (stack != nullptr && stack->curcard != nullptr)
+            ZVStackSendMessage(stack->curcard, "newBackground");
+    }
+    return copy;
+}
+
+// ---- Lookups ---------------------------------------------------------------------------------------------
+
+ZVControl *ZVGroup::findnum(ZVObjectType type, uint16_t &x_counter)
+{
+    if (type == kZVObjectTypeGroup || type == kZVObjectTypeControl)
+        if (x_counter-- == 0)
+            return this;
+    ZVControl *found = nullptr;
+    EachChild(this, [&](ZVControl *child) {
+        found = child->findnum(type, x_counter);
+        return found == nullptr;
+    });
+    return found;
+}
+
+ZVControl *ZVGroup::findname(ZVObjectType type, ZVNameRef name)
+{
+    if ((type == kZVObjectTypeGroup || type == kZVObjectTypeControl) && name != nullptr && this->name != nullptr && ZVNameIsEqualToCaseless(this->name, name))
+        return this;
+    ZVControl *found = nullptr;
+    EachChild(this, [&](ZVControl *child) {
+        found = child->findname(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+ZVControl *ZVGroup::findid(ZVObjectType type, uint32_t wanted, bool alternate)
+{
+    if ((type == kZVObjectTypeGroup || type == kZVObjectTypeControl) &&
+        (id == wanted || (alternate && altid == wanted)))
+        return this;
+    if (!alternate && type != kZVObjectTypeImage)
+        return nullptr;
+    ZVControl *found = nullptr;
+    EachChild(this, [&](ZVControl *child) {
+        found = child->findid(type, wanted, alternate);
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool ZVGroup::count(ZVObjectType type, ZVObject *stop, uint16_t &x_counter)
+{
+    if (type == kZVObjectTypeCard)
+    {
+        // The cards of the stack that hold this group.
+        ZVStack *stack = getstack();
+        if (stack != nullptr && stack->cards != nullptr)
+        {
+            ZVCard *card = stack->cards;
+            do
+            {
+                if (ZVCardReferencesId(card, id))
+                    x_counter++;
+                card = ZVDLListNext(card);
+            } while (card != stack->cards);
+        }
+        return true;
+    }
+    if (type == kZVObjectTypeGroup || type == kZVObjectTypeControl)
+        x_counter++;
+    if (stop == this)
+        return true;
+    bool reached = false;
+    EachChild(this, [&](ZVControl *child) {
+        reached = child->count(type, stop, x_counter);
+        return !reached;
+    });
+    return reached;
+}
+
+// The number of descendants of the type (the group itself among groups and controls).
+static uint32_t CountOf(ZVGroup *group, ZVObjectType type)
+{
+    uint16_t n = 0;
+    group->count(type, nullptr, n);
+    return n;
+}
+
+namespace
+{
+// The descendant of the type at the index (0 first), counting down through the children.
+ZVControl *FindByIndex(ZVGroup *group, uint32_t index, ZVObjectType type)
+{
+    if (index > 65535)
+        return nullptr;
+    uint16_t counter = uint16_t(index);
+    ZVControl *found = nullptr;
+    EachChild(group, [&](ZVControl *child) {
+        found = child->findnum(type, counter);
+        return found == nullptr;
+    });
+    return found;
+}
+} // namespace
+
+ZVControl *ZVGroupFindChildByOrdinal(ZVGroup *group, uint32_t ordinal, ZVObjectType type)
+{
+    if (group->controls == nullptr)
+        return nullptr;
+    if (ordinal >= 11 && ordinal <= 20)
+        return FindByIndex(group, ordinal - 11, type);
+    if (ordinal != 21 && ordinal != 24 && ordinal != 25)
+        return nullptr;
+    uint32_t n = CountOf(group, type);
+    if (type == kZVObjectTypeGroup || type == kZVObjectTypeControl)
+        n--; // the group counted itself
+    if (n == 0)
+        return nullptr;
+    static std::minstd_rand random(20261227u);
+    uint32_t index = ordinal == 21 ? n - 1 : ordinal == 24 ? n / 2 : uint32_t(random() % n);
+    return FindByIndex(group, index, type);
+}
+
+ZVControl *ZVGroupFindChildById(ZVGroup *group, uint32_t id, ZVObjectType type)
+{
+    ZVControl *found = nullptr;
+    EachChild(group, [&](ZVControl *child) {
+        found = IsGroup(child) ? ZVGroupFindById(static_cast<ZVGroup *>(child), type, id) : child->findid(type, id, false);
+        return found == nullptr;
+    });
+    return found;
+}
+
+ZVControl *ZVGroupFindChildByName(ZVGroup *group, ZVNameRef name, ZVObjectType type)
+{
+    int32_t number = 0;
+    if (ZVStringToInteger(ZVNameGetString(name), number))
+        return number > 0 && group->controls != nullptr ? FindByIndex(group, uint32_t(number - 1), type) : nullptr;
+    ZVControl *found = nullptr;
+    EachChild(group, [&](ZVControl *child) {
+        found = child->findname(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+ZVControl *ZVGroupFindById(ZVGroup *group, ZVObjectType type, uint32_t id)
+{
+    if ((type == kZVObjectTypeGroup || type == kZVObjectTypeControl) && group->id == id)
+        return group;
+    return ZVGroupFindChildById(group, id, type);
+}
+
+// ---- Radio buttons ---------------------------------------------------------------------------------------
+
+void ZVGroupUpdateRadioButtons(ZVGroup *group, ZVCard *card, ZVObject *button)
+{
+    if ((group->flags & kZVGroupFlagRadioBehavior) == 0 || !ZVGroupIsRadioButton(button))
+        return;
+    card = CardFor(group, card);
+    if (!ReadHilite(button, card))
+    {
+        // Only a button being pressed with the pointer still on it counts as the chosen one.
+        if ((button->state & kZVControlStatePressed) == 0 || !Contains(button->rect, group->mx, group->my))
+            return;
+    }
+    EachChild(group, [&](ZVControl *child) {
+        if (child != button && ZVGroupIsRadioButton(child))
+            ZVGroupWriteHilite(child, card, false);
+        return true;
+    });
+}
+
+ZVControl *ZVGroupGetHilitedButton(ZVGroup *group, ZVCard *card)
+{
+    card = CardFor(group, card);
+    ZVControl *found = nullptr;
+    EachChild(group, [&](ZVControl *child) {
+        if (child->gettype() == kZVObjectTypeButton && (child->state & kZVControlStatePressed) == 0 &&
+            ReadHilite(child, card))
+            found = child;
+        return found == nullptr;
+    });
+    return found;
+}
+
+// ---- Geometry -------------------------------------------------------------------------------------------
+
+ZVRectangle ZVGroupComputeContentRect(ZVGroup *group)
+{
+    ZVRectangle content = {int16_t(group->rect.x + group->leftmargin), int16_t(group->rect.y + group->topmargin), 0, 0};
+    EachChild(group, [&](ZVControl *child) {
+        if ((child->flags & kZVObjectFlagVisible) == 0)
+            return true;
+        ZVRectangle r = child->geteffectiverect();
+        content = IsEmptyRect(content) ? r : Union(content, r);
+        return true;
+    });
+    return content;
+}
+
+// The measured ascent of the group's font; a fixed share of the text size while the font layer
+// does not say.
+static int32_t FontAscent(ZVGroup *group)
+{
+    uint16_t size = group->fontattrs != nullptr && group->fontattrs->size != 0 ? group->fontattrs->size : 12;
+    return (int32_t(size) * 3 + 3) / 4;
+}
+static int32_t FontHeight(ZVGroup *group)
+{
+    uint16_t size = group->fontattrs != nullptr && group->fontattrs->size != 0 ? group->fontattrs->size : 12;
+    return int32_t(size) + int32_t(size) / 3;
+}
+
+ZVRectangle ZVGroupGetViewRect(ZVGroup *group)
+{
+    int32_t x = group->rect.x, y = group->rect.y, w = group->rect.width, h = group->rect.height;
+    if ((group->flags & kZVGroupFlagShowName) != 0)
+    {
+        int32_t ascent = FontAscent(group);
+        y += ascent;
+        h -= ascent;
+    }
+    if ((group->flags & kZVGroupFlagHScrollbar) != 0)
+        h -= group->scrollbarwidth;
+    if ((group->flags & kZVGroupFlagVScrollbar) != 0)
+        w -= group->scrollbarwidth;
+    int32_t border = Border(group);
+    x += border;
+    y += border;
+    w -= 2 * border;
+    h -= 2 * border;
+    return {int16_t(x), int16_t(y), uint16_t(w > 0 ? w : 0), uint16_t(h > 0 ? h : 0)};
+}
+
+void ZVGroupClampContent(ZVGroup *group)
+{
+    if (!HasScrollbar(group) || (group->flags & kZVGroupFlagBoundingRect) != 0)
+        return;
+    int32_t dx = group->minrect.x > group->rect.x ? group->minrect.x - group->rect.x : 0;
+    int32_t dy = group->minrect.y > group->rect.y ? group->minrect.y - group->rect.y : 0;
+    if (dx == 0 && dy == 0)
+        return;
+    MoveChildren(group, -dx, -dy);
+    group->minrect.x = int16_t(group->minrect.x - dx);
+    group->minrect.y = int16_t(group->minrect.y - dy);
+}
+
+bool ZVGroupComputeRect(ZVGroup *group, bool for_script)
+{
+    ZVRectangle old = group->rect, old_content = group->minrect;
+    int32_t border = Border(group);
+    if ((group->flags & kZVGroupFlagBoundingRect) == 0)
+    {
+        ZVRectangle c = ZVGroupComputeContentRect(group);
+        group->minrect = {int16_t(c.x - group->leftmargin - border), int16_t(c.y - group->topmargin - border),
+                          uint16_t(c.width + group->leftmargin + group->rightmargin + 2 * border),
+                          uint16_t(c.height + group->topmargin + group->bottommargin + 2 * border)};
+    }
+    if ((group->flags & kZVObjectFlagLockLocation) != 0 || (group->groupflags & kZVGroupClipsToRect) != 0)
+    {
+        ZVGroupClampContent(group);
+        if (for_script && (group->flags & kZVGroupFlagBoundingRect) != 0)
+        {
+            // Follow the pointer while a script drags a child beyond the view.
+            ZVRectangle view = ZVGroupGetViewRect(group);
+            if (group->mx < view.x)
+                group->hscroll((group->mx - view.x) / 2, true);
+            else if (group->mx > view.x + int32_t(view.width))
+                group->hscroll((group->mx - view.x - int32_t(view.width)) / 2, true);
+            if (group->my < view.y)
+                group->vscroll((group->my - view.y) / 2, true);
+            else if (group->my > view.y + int32_t(view.height))
+                group->vscroll((group->my - view.y - int32_t(view.height)) / 2, true);
+        }
+        group->resetscrollbars(false);
+    }
+    else
+    {
+        ZVRectangle r = group->minrect;
+        if ((group->flags & kZVGroupFlagShowName) != 0)
+        {
+            int32_t grow = FontHeight(group) - border;
+            r.y = int16_t(r.y - grow);
+            r.height = uint16_t(r.height + grow);
+        }
+        if ((group->flags & kZVGroupFlagHScrollbar) != 0)
+            r.height = uint16_t(r.height + group->scrollbarwidth);
+        if ((group->flags & kZVGroupFlagVScrollbar) != 0)
+            r.width = uint16_t(r.width + group->scrollbarwidth);
+        group->scrollx = group->scrolly = 0;
+        group->rect = r;
+        group->setsbrects();
+    }
+    if (SameRect(old, group->rect))
+    {
+        if (HasScrollbar(group) && !SameRect(old_content, group->minrect))
+            ZVObjectRedrawIfOpen(group);
+        return false;
+    }
+    // The owner group takes the change over in its turn.
+    if (for_script)
+        group->state |= kZVGroupStateForScript;
+    bool taken = IsGroup(group->owner) && ZVGroupComputeRect(static_cast<ZVGroup *>(group->owner), for_script);
+    group->state &= ~uint32_t(kZVGroupStateForScript);
+    if (!taken)
+        ZVControlRedrawWithOldRect(group, old);
+    return true;
+}
+
+// What the object layer calls when a child's rectangle changed.
+bool ZVGroupRecomputeForChild(ZVGroup *given, bool dragging)
+{
+    ZVGroup *group = AsGroup(reinterpret_cast<ZVObject *>(given));
+    if (group == nullptr || (group->groupflags & kZVGroupLockUpdates) != 0)
+        return false;
+    return ZVGroupComputeRect(group, dragging);
+}
+
+// ---- Scrolling ------------------------------------------------------------------------------------------
+
+namespace
+{
+// One axis of a scroll: the offset, the view and content extents, whether a scrollbar clamps it.
+bool ScrollBy(ZVGroup *group, bool horizontal, int32_t delta, bool redraw)
+{
+    int32_t &offset = horizontal ? group->scrollx : group->scrolly;
+    ZVRectangle view = ZVGroupGetViewRect(group);
+    int32_t view_extent = horizontal ? view.width : view.height;
+    int32_t content_extent = horizontal ? group->minrect.width : group->minrect.height;
+    bool has_bar = (group->flags & (horizontal ? kZVGroupFlagHScrollbar : kZVGroupFlagVScrollbar)) != 0;
+    bool unbounded = (group->flags & (horizontal ? kZVGroupFlagUnboundedHScroll : kZVGroupFlagUnboundedVScroll)) != 0;
+    int32_t old = offset, next = offset + delta;
+    if (has_bar || !unbounded)
+    {
+        if (next < 0 || content_extent < view_extent)
+            next = 0;
+        else if (next > content_extent - view_extent)
+            next = content_extent - view_extent;
+    }
+    if (next == old)
+        return true;
+    offset = next;
+    int32_t shift = old - next;
+    MoveChildren(group, horizontal ? shift : 0, horizontal ? 0 : shift);
+    if (horizontal)
+        group->minrect.x = int16_t(group->minrect.x + shift);
+    else
+        group->minrect.y = int16_t(group->minrect.y + shift);
+    if (group->opened > 0)
+    {
+        if (redraw)
+            ZVObjectRedrawIfOpen(group);
+        const double numbers[1] = {double(next)};
+        ZVStackSendMessageWithNumbers(group, "scrollbarDrag", numbers, 1);
+    }
+    return true;
+}
+} // namespace
+
+bool ZVGroup::hscroll(int32_t delta, bool redraw) { return ScrollBy(this, true, delta, redraw); }
+bool ZVGroup::vscroll(int32_t delta, bool redraw) { return ScrollBy(this, false, delta, redraw); }
+
+void ZVGroup::setsbrects()
+{
+    int32_t border = Border(this);
+    int32_t x = rect.x + border, y = rect.y + border;
+    int32_t w = int32_t(rect.width) - 2 * border, h = int32_t(rect.height) - 2 * border;
+    if ((flags & kZVGroupFlagShowName) != 0)
+    {
+        int32_t half = FontHeight(this) / 2;
+        y += half;
+        h -= half;
+    }
+    bool both = (flags & kZVGroupFlagHScrollbar) != 0 && (flags & kZVGroupFlagVScrollbar) != 0;
+    int32_t sw = scrollbarwidth;
+    hscrollbarrect = vscrollbarrect = {0, 0, 0, 0};
+    if ((flags & kZVGroupFlagHScrollbar) != 0)
+        hscrollbarrect = {int16_t(x), int16_t(y + h - sw), uint16_t(both ? w - sw + 1 : w), uint16_t(sw)};
+    if ((flags & kZVGroupFlagVScrollbar) != 0)
+        vscrollbarrect = {int16_t(x + w - sw), int16_t(y), uint16_t(sw), uint16_t(both ? h - sw + 1 : h)};
+    if (hscrollbar != nullptr)
+        hscrollbar->rect = hscrollbarrect;
+    if (vscrollbar != nullptr)
+        vscrollbar->rect = vscrollbarrect;
+    resetscrollbars(false);
+}
+
+// The scroll offsets follow where the content lies against the view.
+void ZVGroup::resetscrollbars(bool)
+{
+    if (!HasScrollbar(this) && IsEmptyRect(minrect))
+        return;
+    ZVRectangle view = ZVGroupGetViewRect(this);
+    int32_t border = Border(this);
+    int32_t vx = view.x - border, vy = view.y - border;
+    scrollx = vx - minrect.x > 0 ? vx - minrect.x : 0;
+    scrolly = vy - minrect.y > 0 ? vy - minrect.y : 0;
+}
+
+// ---- Hit tests and pointer routing -------------------------------------------------------------------
+
+static bool Hidden(ZVObject *object) { return (object->flags & kZVObjectFlagVisible) == 0 && !ZVShowInvisibles; }
+
+bool ZVGroup::maskrecthit(const ZVRectangle &r)
+{
+    if (Hidden(this) || !Meets(r, rect))
+        return false;
+    if ((hscrollbar != nullptr || (flags & kZVGroupFlagHScrollbar) != 0) && Meets(r, hscrollbarrect))
+        return true;
+    if ((vscrollbar != nullptr || (flags & kZVGroupFlagVScrollbar) != 0) && Meets(r, vscrollbarrect))
+        return true;
+    if (controls == nullptr)
+        return ZVTool != kZVToolBrowse;
+    bool hit = false;
+    EachChildFromTop(this, [&](ZVControl *child) {
+        hit = child->maskrecthit(r);
+        return !hit;
+    });
+    return hit;
+}
+
+ZVControl *ZVGroup::hittest(int16_t x, int16_t y)
+{
+    if (Hidden(this) || ((flags & kZVObjectFlagDisabled) != 0 && ZVTool == kZVToolBrowse) ||
+        !Contains(rect, x, y))
+        return nullptr;
+    ZVControl *found = nullptr;
+    EachChildFromTop(this, [&](ZVControl *child) {
+        found = child->hittest(x, y);
+        return found == nullptr;
+    });
+    if (found == nullptr && (flags & kZVObjectFlagOpaque) != 0)
+        found = this;
+    return found;
+}
+
+bool ZVGroup::mousemove(int16_t x, int16_t y)
+{
+    if (Hidden(this) || ((flags & kZVObjectFlagDisabled) != 0 && ZVTool == kZVToolBrowse))
+        return false;
+    mx = x;
+    my = y;
+    if (mgrabbed != 0 && mfocused != nullptr && mfocused->mousemove(x, y))
+        return true;
+    mgrabbed = 0;
+    if (!Contains(rect, x, y))
+    {
+        if (mfocused != nullptr)
+        {
+            mfocused->mouseleave();
+            mfocused = nullptr;
+        }
+        return false;
+    }
+    ZVControl *claimer = nullptr;
+    EachChildFromTop(this, [&](ZVControl *child) {
+        if (child->mousemove(x, y))
+        {
+            claimer = child;
+            return false;
+        }
+        if (child == mfocused)
+        {
+            mfocused->mouseleave();
+            mfocused = nullptr;
+        }
+        return true;
+    });
+    if (claimer == nullptr)
+        return (state & kZVControlStateSelected) != 0;
+    if (claimer != mfocused)
+    {
+        if (mfocused != nullptr)
+            mfocused->mouseleave();
+        mfocused = claimer;
+    }
+    return true;
+}
+
+void ZVGroup::mouseleave()
+{
+    mgrabbed = 0;
+    ZVControl *child = mfocused;
+    mfocused = nullptr;
+    if (child != nullptr)
+    {
+        child->state &= ~uint32_t(kZVControlStateGrabbed);
+        child->mouseleave();
+    }
+    else
+        ZVControl::mouseleave();
+    state &= ~uint32_t(kZVControlStatePressed | kZVControlStateHScrollbarPressed | kZVControlStateVScrollbarPressed);
+}
+
+bool ZVGroup::mousedown(uint16_t button)
+{
+    if (mfocused == nullptr)
+        return false;
+    state |= kZVControlStatePressed;
+    mgrabbed = 1;
+    if (!mfocused->mousedown(button))
+    {
+        state &= ~uint32_t(kZVControlStatePressed);
+        mgrabbed = 0;
+        return false;
+    }
+    return true;
+}
+
+// The click goes to the child under the pointer, with the radio rule before and after it.
+bool ZVGroup::mouseup(uint16_t button, bool released)
+{
+    state &= ~uint32_t(kZVControlStatePressed);
+    ZVControl *child = mfocused;
+    if (child == nullptr)
+        return false;
+    newkfocused = child;
+    bool browse = ZVTool != kZVToolPointer;
+    if (browse)
+        ZVGroupUpdateRadioButtons(this, nullptr, child);
+    mgrabbed = 0;
+    bool handled = child->mouseup(button, released);
+    newkfocused = nullptr;
+    if (!handled)
+        return false;
+    if (browse)
+        ZVGroupUpdateRadioButtons(this, nullptr, child);
+    return true;
+}
+
+// Keys go to the focused child; with tab-group behaviour the arrows move the focus among the
+// children (wrapping round) and Tab leaves the group.
+bool ZVGroup::keydown(ZVStringRef text, uint32_t key)
+{
+    ZVControl *child = kfocused != nullptr ? kfocused : oldkfocused;
+    if (child == nullptr)
+        return false;
+    if ((flags & kZVGroupFlagTabGroupBehavior) != 0)
+    {
+        bool forward = key == 0xFF53 || key == 0xFF54;
+        bool backward = key == 0xFF51 || key == 0xFF52;
+        if (forward || backward)
+        {
+            state &= ~uint32_t(kZVGroupStateFocusInside);
+            bool moved = forward ? focusnext(false) || focusnext(true) : focusprevious(false) || focusprevious(true);
+            (void)moved;
+            state |= kZVGroupStateFocusInside;
+            return true;
+        }
+    }
+    newkfocused = child;
+    bool handled = child->keydown(text, key);
+    if (handled)
+        ZVGroupUpdateRadioButtons(this, nullptr, child);
+    newkfocused = nullptr;
+    return handled;
+}
+
+// ---- Start-up ------------------------------------------------------------------------------------------
+
+namespace
+{
+ZVObject *NewGroup() { return new ZVGroup(); }
+ZVObject *CopyGroup(ZVObject *source)
+{
+    ZVGroup *group = ZVObjectAsGroup(source);
+    return group != nullptr ? new ZVGroup(*group, false) : nullptr;
+}
+} // namespace
+
+void ZVGroupRegisterPropertyTable();
+
+void ZVGroupsInitialize()
+{
+    ZVStackRegisterChildConstructor(5, NewGroup);
+    ZVStackRegisterChildCopier(kZVObjectTypeGroup, CopyGroup);
+    ZVGroupRegisterPropertyTable();
+}

@@ -22,12 +22,14 @@
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
 #include "platform/filesystem.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/handler_call.h"
 #include "script/parameter.h"
 #include "script/syntax_services.h"
+#include "script/syntax_trace.h"
 #include "script/text_chunks.h"
 #include "script/variable.h"
 
@@ -57,8 +59,8 @@ void ZVExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     ZVExecContextLegacyThrow(ctxt, kZVExecErrorEvalNotImplemented);
 }
 
-void ZVExpression::compile(ZVSyntaxTrace &trace) {}
-void ZVExpression::compile_out(ZVSyntaxTrace &trace) {}
+void ZVExpression::compile(ZVSyntaxTrace &trace) { ZVExpressionCompileUnimplemented(trace, *this); }
+void ZVExpression::compile_out(ZVSyntaxTrace &trace) { ZVExpressionCompileUnimplemented(trace, *this); }
 bool ZVExpression::evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container) { return false; }
 ZVVariable *ZVExpression::getvariable(ZVExecContext &ctxt) { return nullptr; }
 ZVVariableReference *ZVExpression::getrootvariablereference() { return nullptr; }
@@ -127,6 +129,17 @@ ZVExpression *WordLiteral(ZVScriptPoint &sp)
 
 ZVStringLiteral::ZVStringLiteral(ZVValueRef p_value) : value(p_value) {}
 ZVStringLiteral::~ZVStringLiteral() { ZVValueRelease(value); }
+
+void ZVStringLiteral::compile(ZVSyntaxTrace &trace) { ZVTracePushValue(trace, value); }
+void ZVNumberLiteral::compile(ZVSyntaxTrace &trace) { ZVTracePushDouble(trace, number); }
+
+void ZVConstantLiteral::compile(ZVSyntaxTrace &trace)
+{
+    if (number != kZVScriptConstantNoNumber)
+        ZVTracePushDouble(trace, number);
+    else
+        ZVTracePushValue(trace, reinterpret_cast<ZVValueRef>(text));
+}
 
 void ZVStringLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
@@ -441,6 +454,8 @@ bool JoinStrings(ZVStringRef a, const char *between, ZVStringRef b, ZVStringRef 
 }
 
 } // namespace
+
+void ZVGroupingOperator::compile(ZVSyntaxTrace &trace) { ZVCompileOperands(trace, {right}); }
 
 void ZVGroupingOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {

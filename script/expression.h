@@ -155,6 +155,8 @@ public:
     explicit ZVStringLiteral(ZVValueRef p_value); // takes the reference
     ~ZVStringLiteral() override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // Pushes the value fixed at parse time.
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVNumberLiteral : public ZVExpression
@@ -167,6 +169,8 @@ public:
     ~ZVNumberLiteral() override;
     // The double under the context's numeric hint, else the text as written.
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // Pushes the value fixed at parse time.
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVConstantLiteral : public ZVExpression
@@ -178,6 +182,8 @@ public:
     ZVConstantLiteral(ZVStringRef p_text, double p_number); // takes the text
     ~ZVConstantLiteral() override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // Pushes the value fixed at parse time.
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // Turns the current token into a constant literal: the handler's and the script's declared
@@ -221,6 +227,8 @@ class ZVGroupingOperator : public ZVExpression
 public:
     ZVGroupingOperator() : ZVExpression(kZVPrecedenceOpenGroup) {}
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // Traces the grouped expression itself.
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVAndOperator : public ZVExpression

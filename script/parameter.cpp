@@ -10,6 +10,7 @@
 #include "script/evaluate.h"
 #include "script/expression.h"
 #include "script/record_pool.h"
+#include "script/syntax_trace.h"
 #include "script/variable.h"
 
 namespace
@@ -94,11 +95,16 @@ void ZVParameterClear(ZVParameter *parameter)
     FreeStored(parameter);
 }
 
-void ZVParameterCompile(ZVParameter *parameter, ZVSyntaxTrace &trace)
+// A parameter is traced at its own position as an expression the trace does not describe.
+static void CompileParameter(ZVParameter *parameter, ZVSyntaxTrace &trace)
 {
-    if (parameter->expression != nullptr)
-        parameter->expression->compile(trace);
+    ZVTraceBeginExpression(trace, parameter->line, parameter->column);
+    ZVTraceEvalUnimplemented(trace);
+    ZVTraceEndExpression(trace);
 }
+
+void ZVParameterCompile(ZVParameter *parameter, ZVSyntaxTrace &trace) { CompileParameter(parameter, trace); }
+void ZVParameterCompileAsContainer(ZVParameter *parameter, ZVSyntaxTrace &trace) { CompileParameter(parameter, trace); }
 
 void ZVParameterSetValueRef(ZVParameter *parameter, ZVValueRef value)
 {

@@ -37,7 +37,9 @@ ZVParseStatus ZVParameterParse(ZVParameter *parameter, ZVScriptPoint &sp);
 void ZVParameterDestroy(ZVParameter *parameter);
 // Drops what the last call stored; the expression stays for the next call.
 void ZVParameterClear(ZVParameter *parameter);
+// Trace the parameter between a begin and an end entry at its own position.
 void ZVParameterCompile(ZVParameter *parameter, ZVSyntaxTrace &trace);
+void ZVParameterCompileAsContainer(ZVParameter *parameter, ZVSyntaxTrace &trace);
 
 // Storing; each frees the previous value first.
 void ZVParameterSetValueRef(ZVParameter *parameter, ZVValueRef value);

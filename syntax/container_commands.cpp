@@ -12,6 +12,7 @@
 #include "modules/logic_math.h"
 #include "modules/matching.h"
 #include "modules/sort.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
@@ -617,4 +618,56 @@ void ZVFilterStatement::exec(ZVExecContext &ctxt)
     }
     ZVValueRelease(match);
     ZVValueRelease(text);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// The kinds of the two operands are known only at run time: all three routines of the family.
+void ZVArithmeticStatement::compile(ZVSyntaxTrace &trace)
+{
+    static const char *const kMethods[][3] = {
+        {"Math.AddArrayToArray", "Math.AddNumberToArray", "Math.AddNumberToNumber"},
+        {"Math.SubtractArrayFromArray", "Math.SubtractNumberFromArray", "Math.SubtractNumberFromNumber"},
+        {"Math.MultiplyArrayByArray", "Math.MultiplyArrayByNumber", "Math.MultiplyNumberByNumber"},
+        {"Math.DivideArrayByArray", "Math.DivideArrayByNumber", "Math.DivideNumberByNumber"},
+    };
+    const char *const *methods = kMethods[operation <= kZVArithmeticDivide ? uint32_t(operation) : uint32_t(kZVArithmeticDivide)];
+    ZVCompileOperand target = variable != nullptr ? ZVCompileContainer(variable) : ZVCompileOperand(destination);
+    ZVStatementCompileWithMethods(trace, *this, {methods[0], methods[1], methods[2]}, {operand, target});
+}
+
+void ZVCombineStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool as_set = (form & kZVCombineFormAsSet) != 0;
+    uint8_t kind = form & 0x0F;
+    ZVCompileOperand target = ZVCompileContainer(variable);
+    if (as_set)
+        ZVStatementCompileWith(trace, *this, combine ? "Arrays.CombineAsSet" : "Arrays.SplitAsSet", {target, delimiter});
+    else if (kind == kZVCombineFormByColumn)
+        ZVStatementCompileWith(trace, *this, combine ? "Arrays.CombineByColumn" : "Arrays.SplitByColumn", {target});
+    else if (kind == kZVCombineFormByRow && combine)
+        ZVStatementCompileWith(trace, *this, "Arrays.CombineByRow", {target});
+    else
+        ZVStatementCompileWith(trace, *this, combine ? "Arrays.Combine" : "Arrays.Split",
+                               {target, delimiter, kind == kZVCombineFormByRow ? nullptr : second_delimiter});
+}
+
+void ZVUnionStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool intersect = (flags & kZVUnionIntersect) != 0;
+    const char *method = (flags & kZVUnionRecursively) != 0
+                             ? (intersect ? "Arrays.IntersectRecursively" : "Arrays.UnionRecursively")
+                             : (intersect ? "Arrays.Intersect" : "Arrays.Union");
+    ZVStatementCompileWith(trace, *this, method, {ZVCompileContainer(variable), operand});
+}
+
+void ZVFilterStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool regex = match_form == 2;
+    bool into_it = source == nullptr && target == nullptr;
+    const char *method = into_it ? (regex ? "Strings.FilterRegexIntoIt" : "Strings.FilterWildcardIntoIt")
+                                 : (regex ? "Strings.FilterRegex" : "Strings.FilterWildcard");
+    ZVCompileOperand text = source != nullptr ? ZVCompileOperand(source) : ZVCompileOperand(source_value);
+    ZVStatementCompileWith(trace, *this, method,
+                           {text, pattern, ZVCompileBoolean(without != 0), ZVCompileInteger(chunk_type), target});
 }

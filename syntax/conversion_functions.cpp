@@ -21,6 +21,8 @@
 #include "modules/filters.h"
 #include "modules/logic_math.h"
 #include "modules/strings_module.h"
+#include "script/compile.h"
+#include "script/syntax_trace.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -243,6 +245,16 @@ public:
         default:
             return ArrayEncode(ctxt, r_value);
         }
+    }
+
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        // Without a language, uniDecode and uniEncode trace the empty one; arrayEncode traces
+        // nil for a missing version.
+        bool uni = info->token == kTokenUniDecode || info->token == kTokenUniEncode;
+        ZVCompileOperand second = arguments[1] == nullptr && uni ? ZVCompileOperand(ZVCompileOperand::kEmpty)
+                                                                 : ZVCompileOperand(arguments[1]);
+        ZVExpressionCompileWithArgs(trace, *this, info->method, {arguments[0], second, arguments[2]});
     }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }
@@ -552,6 +564,40 @@ public:
         }
         ZVValueArrayRelease(values, count);
         ZVValueRelease(format);
+    }
+
+    // binaryDecode: the format, the data (nil when absent), then the containers as a list; the
+    // others: every parameter, then a list of all but the first.
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        const ZVExecMethodInfo *method;
+        getmethodinfo(method);
+        ZVTraceBeginExpression(trace, line, column);
+        ZVParameter *parameter = parameters;
+        uint32_t listed = 0;
+        if (parameter != nullptr)
+        {
+            ZVParameterCompile(parameter, trace);
+            parameter = parameter->next;
+        }
+        if (token == kTokenBinaryDecode)
+        {
+            if (parameter != nullptr)
+            {
+                ZVParameterCompile(parameter, trace);
+                parameter = parameter->next;
+            }
+            else
+                ZVTracePushNil(trace);
+            for (; parameter != nullptr; parameter = parameter->next, listed++)
+                ZVParameterCompileAsContainer(parameter, trace);
+        }
+        else
+            for (; parameter != nullptr; parameter = parameter->next, listed++)
+                ZVParameterCompile(parameter, trace);
+        ZVTracePushList(trace, listed);
+        ZVTraceEvalMethod(trace, *method);
+        ZVTraceEndExpression(trace);
     }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)

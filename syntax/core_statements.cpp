@@ -11,6 +11,7 @@
 #include "host/message_box.h"
 #include "modules/datetime.h"
 #include "modules/interface_sort.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -993,3 +994,96 @@ const ZVExecMethodInfo kZVNetworkLoadUrlMethod = {"Network.LoadUrl", 2};
 const ZVExecMethodInfo kZVNetworkUnloadUrlMethod = {"Network.UnloadUrl", 1};
 const ZVExecMethodInfo kZVNetworkPostToUrlMethod = {"Network.PostToUrl", 2};
 const ZVExecMethodInfo kZVNetworkDeleteUrlMethod = {"Network.DeleteUrl", 1};
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// An assertion describes nothing to the trace.
+void ZVAssertStatement::compile(ZVSyntaxTrace &trace) {}
+
+void ZVChooseStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.ChooseTool", {expression, ZVCompileInteger(tool)});
+}
+
+void ZVConvertStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (container != nullptr)
+        ZVStatementCompileWith(trace, *this, "DateTime.Convert",
+                               {container, ZVCompileInteger(from_form), ZVCompileInteger(from_second_form),
+                                ZVCompileInteger(to_form), ZVCompileInteger(to_second_form)});
+    else
+        ZVStatementCompileWith(trace, *this, "DateTime.ConvertIntoIt",
+                               {value, ZVCompileInteger(from_form), ZVCompileInteger(from_second_form),
+                                ZVCompileInteger(to_form), ZVCompileInteger(to_second_form)});
+}
+
+void ZVDoMenuStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Legacy.DoMenu", {item}); }
+
+void ZVEditStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Ide.EditScriptOfObject", {target, at});
+}
+
+void ZVFindStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.Find", {ZVCompileInteger(mode), text, field});
+}
+
+void ZVQuitStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Engine.Quit",
+                           {exit_code != nullptr ? ZVCompileOperand(exit_code) : ZVCompileInteger(0)});
+}
+
+void ZVResetStatement::compile(ZVSyntaxTrace &trace)
+{
+    switch (what)
+    {
+    case kZVResetCursors:
+        ZVStatementCompileWith(trace, *this, "Interface.ResetCursors", {});
+        return;
+    case kZVResetPaint:
+        ZVStatementCompileWith(trace, *this, "Graphics.ResetPaint", {});
+        return;
+    case kZVResetPrinting:
+        ZVStatementCompileWith(trace, *this, "Printing.ResetPrinting", {});
+        return;
+    default:
+        ZVStatementCompileWith(trace, *this, "Interface.ResetTemplate", {ZVCompileInteger(what)});
+        return;
+    }
+}
+
+void ZVResolveStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, by_id ? "Interface.ResolveImageById" : "Interface.ResolveImageByName",
+                           {object, image});
+}
+
+// Cards are sorted by their stack, an object part names a field, anything else is a container.
+void ZVSortStatement::compile(ZVSyntaxTrace &trace)
+{
+    const char *method = unit == kZVChunkTypeCard || unit == kZVChunkTypeMarked ? "Interface.SortCardsOfStack"
+                         : container != nullptr && container->HasObjectPart()   ? "Interface.SortField"
+                                                                                : "Interface.SortContainer";
+    ZVStatementCompileWith(trace, *this, method,
+                           {container, ZVCompileInteger(unit), ZVCompileBoolean(direction == 12), ZVCompileInteger(type), key});
+}
+
+void ZVWaitStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand waits = ZVCompileBoolean(messages != 0);
+    if (expression == nullptr)
+        ZVStatementCompileWith(trace, *this, "Engine.WaitFor", {ZVCompileUnsigned(60), ZVCompileUnsigned(0), waits});
+    else if (form == kRepeatUntil)
+        ZVStatementCompileWith(trace, *this, "Engine.WaitUntil", {expression, waits});
+    else if (form == kRepeatWhile)
+        ZVStatementCompileWith(trace, *this, "Engine.WaitWhile", {expression, waits});
+    else
+        ZVStatementCompileWith(trace, *this, "Engine.WaitFor", {expression, ZVCompileUnsigned(unit), waits});
+}
+
+void ZVIncludeStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Server.Include", {path, ZVCompileBoolean(require != 0)});
+}

@@ -68,6 +68,7 @@ public:
     ~ZVAssertStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVChooseStatement : public ZVStatement
@@ -79,6 +80,7 @@ public:
     ~ZVChooseStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVConvertStatement : public ZVStatement
@@ -94,6 +96,7 @@ public:
     ~ZVConvertStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVDoMenuStatement : public ZVStatement
@@ -104,6 +107,7 @@ public:
     ~ZVDoMenuStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVEditStatement : public ZVStatement
@@ -115,6 +119,7 @@ public:
     ~ZVEditStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The find modes (keyword ids of the find forms).
@@ -138,6 +143,7 @@ public:
     ~ZVFindStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVMarkStatement : public ZVStatement
@@ -164,6 +170,7 @@ public:
     ~ZVQuitStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // What reset resets (the reset words' ids).
@@ -182,6 +189,7 @@ public:
 
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVResolveStatement : public ZVStatement
@@ -194,6 +202,7 @@ public:
     ~ZVResolveStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The sort's unit when none is given; the others are chunk types (cards 45, marked 46, lines 59,
@@ -212,6 +221,7 @@ public:
     ~ZVSortStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The wait forms are those of repeat: 2 for, 5 until, 6 while.
@@ -226,6 +236,7 @@ public:
     ~ZVWaitStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVIncludeStatement : public ZVStatement
@@ -238,6 +249,7 @@ public:
     ~ZVIncludeStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- Arithmetic and container commands --------------------------------------------------------
@@ -263,6 +275,7 @@ public:
     ~ZVArithmeticStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVAddStatement : public ZVArithmeticStatement
@@ -311,6 +324,7 @@ public:
     ~ZVCombineStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 enum : uint8_t
@@ -330,6 +344,7 @@ public:
     ~ZVUnionStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVFilterStatement : public ZVStatement
@@ -346,6 +361,7 @@ public:
     ~ZVFilterStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- Making and removing things -----------------------------------------------------------------
@@ -360,6 +376,7 @@ public:
     ~ZVCloneStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 enum : uint8_t
@@ -382,6 +399,7 @@ public:
     ~ZVCreateStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // define and undefine parse a property name and an object and do nothing when they run.
@@ -410,6 +428,7 @@ public:
     ~ZVDeleteStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // group, copy and cut act on an object list too; like delete they resolve the whole list first
@@ -422,6 +441,7 @@ public:
     ~ZVGroupStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVCopyStatement : public ZVStatement
@@ -433,6 +453,7 @@ public:
     ~ZVCopyStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
     virtual bool iscut() { return false; }
 };
 
@@ -453,6 +474,7 @@ public:
     ~ZVFlipStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVRotateStatement : public ZVStatement
@@ -464,6 +486,7 @@ public:
     ~ZVRotateStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVCropStatement : public ZVStatement
@@ -475,6 +498,7 @@ public:
     ~ZVCropStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVRenameStatement : public ZVStatement
@@ -486,6 +510,7 @@ public:
     ~ZVRenameStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVReplaceStatement : public ZVStatement
@@ -498,6 +523,7 @@ public:
     ~ZVReplaceStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVLaunchStatement : public ZVStatement
@@ -510,6 +536,7 @@ public:
     ~ZVLaunchStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVLoadStatement : public ZVStatement
@@ -521,6 +548,7 @@ public:
     ~ZVLoadStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVUnloadStatement : public ZVStatement
@@ -531,6 +559,7 @@ public:
     ~ZVUnloadStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVPostStatement : public ZVStatement
@@ -542,6 +571,7 @@ public:
     ~ZVPostStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- The module routines these statements call that no module of this build defines yet ----

@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "modules/files_folders.h"
 #include "modules/strings_module.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -415,3 +416,46 @@ void ZVPostStatement::exec(ZVExecContext &ctxt)
     }
     ZVValueRelease(value);
 }
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVFlipStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand horizontal = ZVCompileBoolean(direction == 1);
+    if (image == nullptr)
+        ZVStatementCompileWith(trace, *this, "Graphics.FlipSelection", {horizontal});
+    else
+        ZVStatementCompileWith(trace, *this, "Graphics.FlipImage", {image, horizontal});
+}
+
+void ZVRotateStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (image == nullptr)
+        ZVStatementCompileWith(trace, *this, "Graphics.RotateSelection", {angle});
+    else
+        ZVStatementCompileWith(trace, *this, "Graphics.RotateImage", {image, angle});
+}
+
+void ZVCropStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Graphics.CropImage", {image, rectangle});
+}
+
+void ZVRenameStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Files.Rename", {from, to}); }
+
+void ZVReplaceStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Strings.Replace", {pattern, replacement, container});
+}
+
+void ZVLaunchStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (application != nullptr)
+        ZVStatementCompileWith(trace, *this, "Files.LaunchApp", {application, document});
+    else
+        ZVStatementCompileWith(trace, *this, url ? "Files.LaunchUrl" : "Files.LaunchDocument", {document});
+}
+
+void ZVLoadStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Network.LoadUrl", {url, message}); }
+void ZVUnloadStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Network.UnloadUrl", {url}); }
+void ZVPostStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Network.PostToUrl", {data, url}); }

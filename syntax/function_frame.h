@@ -38,6 +38,7 @@ public:
     ~ZVParameterlessFunction() override;
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
 };
 
@@ -64,6 +65,7 @@ public:
     ~ZVListParameterFunction() override;
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
     virtual ZVParameter *getparameter() { return parameters; }
 };

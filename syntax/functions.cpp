@@ -15,6 +15,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -371,6 +372,11 @@ void ZVOneParameterFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (result.type == kZVExecValueTagNone && info->result != kZVExecValueTagValueRef)
         result.type = info->result;
     r_value = result;
+}
+
+void ZVOneParameterFunction::compile(ZVSyntaxTrace &trace)
+{
+    ZVExpressionCompileWithArgs(trace, *this, info->method, {parameter});
 }
 
 void ZVOneParameterFunction::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }

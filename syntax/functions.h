@@ -18,6 +18,7 @@ public:
     ~ZVOneParameterFunction() override;
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
     virtual ZVExpression *getparameter() { return parameter; }
 };

@@ -10,6 +10,8 @@
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "script/compile.h"
+#include "script/syntax_trace.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/error_list.h"
@@ -143,6 +145,15 @@ public:
         return ParseOptionalArgument(sp, the, parse_error, operand);
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        const ZVExecMethodInfo &method = operand != nullptr ? with_operand : plain;
+        if (operand != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, method.name, {operand});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, method.name, {});
+    }
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
@@ -215,6 +226,14 @@ public:
         return kZVParseStatusNormal;
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (object != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, "Legacy.SelectedButtonOf", {family, object});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, "Legacy.SelectedButton", {family});
+    }
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         static const ZVExecMethodInfo kPlain = {"Legacy.SelectedButton", 3};
@@ -262,6 +281,14 @@ public:
         return kZVParseStatusNormal;
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (object != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, of.name, {object});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, plain.name, {});
+    }
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
@@ -301,6 +328,8 @@ public:
             return Fail(125, sp);
         return kZVParseStatusNormal;
     }
+
+    void compile(ZVSyntaxTrace &trace) override { ZVExpressionCompileWithArgs(trace, *this, method.name, {object}); }
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
@@ -360,6 +389,14 @@ public:
         if (!NextIs(sp, kZVCharClassRightParenthesis) && !NextIs(sp, kZVCharClassComma))
             return Fail(125, sp);
         return kZVParseStatusNormal;
+    }
+
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (object != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, "Engine.ValueWithObject", {text, object});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, "Engine.Value", {text});
     }
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
@@ -423,6 +460,8 @@ public:
         return kZVParseStatusNormal;
     }
 
+    void compile(ZVSyntaxTrace &trace) override { ZVExpressionCompileWithArgs(trace, *this, "Interface.Within", {object, point}); }
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
@@ -459,6 +498,14 @@ public:
             return Fail(522, sp);
         point = arguments[0];
         return kZVParseStatusNormal;
+    }
+
+    // Compiled as a one-parameter function; the screen flag chooses the descriptor.
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        static const ZVExecMethodInfo kControlAtLoc = {"Interface.ControlAtLoc", 2};
+        static const ZVExecMethodInfo kControlAtScreenLoc = {"Interface.ControlAtScreenLoc", 2};
+        ZVExpressionCompileWithArgs(trace, *this, screen ? kControlAtScreenLoc : kControlAtLoc, {point});
     }
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override

@@ -12,6 +12,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/value.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -221,6 +222,11 @@ ZVParseStatus ZVListParameterFunction::parse(ZVScriptPoint &sp, bool the)
         ZVErrorListAddAtScriptPoint(ZVParseErrorList, code, sp);
     ZVErrorListAdd(ZVParseErrorList, info->parse_error, line, column, nullptr);
     return kZVParseStatusError;
+}
+
+void ZVListParameterFunction::compile(ZVSyntaxTrace &trace)
+{
+    ZVExpressionCompileWithArgs(trace, *this, info->method, {ZVCompileParameters(parameters)});
 }
 
 void ZVListParameterFunction::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }

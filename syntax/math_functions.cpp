@@ -9,6 +9,7 @@
 #include "foundation/array.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -178,6 +179,8 @@ public:
                                      : ExecMethodRow{&kStatRoundMethod, &gStatRoundRow};
         }
     }
+
+    void compile(ZVSyntaxTrace &trace) override { ZVExpressionCompileWithArgs(trace, *this, *Routine().method, {first, second}); }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = Routine().method; }
 };

@@ -10,6 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/files_folders.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -610,4 +611,78 @@ void ZVCopyStatement::exec(ZVExecContext &ctxt)
     else
         ZVPasteboardExecCopyObjectsToClipboard(ctxt, pairs, count);
     delete[] pairs;
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVCloneStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.Clone", {source, name, ZVCompileBoolean(visible == 0)});
+}
+
+// The owner's kind is known only at run time; a stack with an owner names both routines.
+void ZVCreateStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand invisible = ZVCompileBoolean((flags & kZVCreateVisible) == 0);
+    if ((flags & kZVCreateDirectory) != 0)
+        ZVStatementCompileWith(trace, *this, "Files.CreateFolder", {name});
+    else if ((flags & kZVCreateAlias) != 0)
+        ZVStatementCompileWith(trace, *this, "Files.CreateAlias", {name, target});
+    else if ((flags & kZVCreateScriptOnlyStack) != 0)
+        ZVStatementCompileWith(trace, *this, "Interface.CreateScriptOnlyStack", {name});
+    else if (type == kZVObjectTypeStack && container != nullptr)
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.CreateStack", "Interface.CreateStackWithGroup"},
+                                      {container, name, invisible});
+    else if (type == kZVObjectTypeStack)
+        ZVStatementCompileWith(trace, *this, "Interface.CreateStack", {ZVCompileOperand::kNil, name, invisible});
+    else if (type == kZVObjectTypeCard)
+        ZVStatementCompileWith(trace, *this, "Interface.CreateCard", {name, invisible});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.CreateControl",
+                               {name, ZVCompileUnsigned(type), container, invisible});
+}
+
+void ZVDeleteStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (variable != nullptr)
+        ZVStatementCompileWith(trace, *this, "Engine.DeleteVariable", {ZVCompileContainer(variable)});
+    else if (path != nullptr && url)
+        ZVStatementCompileWith(trace, *this, "Network.DeleteUrl", {path});
+    else if (path != nullptr)
+        ZVStatementCompileWith(trace, *this, "Files.DeleteFile", {path, ZVCompileBoolean(folder != 0)});
+    else if (objects == nullptr && session)
+        ZVStatement::compile(trace);
+    else if (objects == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.Delete", {});
+    else if (ZVChunkIsVariableChunk(objects))
+        ZVStatementCompileWith(trace, *this, "Engine.DeleteVariableChunks", {objects});
+    else if (ZVChunkIsTextChunk(objects))
+        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjectChunks", {objects});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjects", {objects});
+}
+
+void ZVGroupStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (objects == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.GroupSelection", {});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.GroupControls", {objects});
+}
+
+void ZVCopyStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool cut = iscut();
+    if (objects == nullptr)
+        ZVStatementCompileWith(trace, *this, cut ? "Pasteboard.Cut" : "Pasteboard.Copy", {});
+    else if (ZVChunkIsTextChunk(objects) && !ZVChunkIsVariableChunk(objects))
+        ZVStatementCompileWith(trace, *this, cut ? "Pasteboard.CutTextToClipboard" : "Pasteboard.CopyTextToClipboard",
+                               {objects});
+    else if (container != nullptr)
+        ZVStatementCompileWith(trace, *this,
+                               cut ? "Interface.CutObjectsToContainer" : "Interface.CopyObjectsToContainer",
+                               {objects, container});
+    else
+        ZVStatementCompileWith(trace, *this,
+                               cut ? "Pasteboard.CutObjectsToClipboard" : "Pasteboard.CopyObjectsToClipboard", {objects});
 }

@@ -15,9 +15,11 @@
 #include "foundation/value.h"
 #include "modules/logic_math.h"
 #include "modules/strings_module.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/evaluate.h"
 #include "script/number_format.h"
+#include "script/syntax_trace.h"
 #include "syntax/module_routines.h"
 
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
@@ -108,6 +110,23 @@ void ZVArithmeticOperator::getmethodinfo(const ZVExecMethodInfo *&r_methods, uin
 }
 
 bool ZVArithmeticOperator::hasunaryform() { return token == kZVOperatorPlus || token == kZVOperatorMinus; }
+
+// The operands, then all three routines: which one runs depends on the kinds met at run time.
+void ZVArithmeticOperator::compile(ZVSyntaxTrace &trace)
+{
+    ZVTraceBeginExpression(trace, line, column);
+    if (left != nullptr)
+        left->compile(trace);
+    else if (hasunaryform())
+        ZVTracePushUnsigned(trace, 0);
+    ZVCompileOperands(trace, {right});
+    const ZVExecMethodInfo *methods;
+    uint32_t count;
+    getmethodinfo(methods, count);
+    for (uint32_t i = 0; i < count; i++)
+        ZVTraceEvalMethod(trace, methods[i]);
+    ZVTraceEndExpression(trace);
+}
 
 void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
@@ -218,6 +237,16 @@ uint32_t FindBinary(int32_t token)
 } // namespace
 
 void ZVBinaryOperator::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &kBinary[FindBinary(token)].method; }
+
+void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
+{
+    const ZVExecMethodInfo *method;
+    getmethodinfo(method);
+    if (token == kZVOperatorBitNot)
+        ZVExpressionCompileUnary(trace, *this, *method);
+    else
+        ZVExpressionCompileBinary(trace, *this, *method);
+}
 
 void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
@@ -379,6 +408,10 @@ void ZVModuleAndOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     EvalShortCircuit(ctxt, left, right, true, r_value);
 }
+
+void ZVModuleNotOperator::compile(ZVSyntaxTrace &trace) { ZVExpressionCompileUnary(trace, *this, kNotMethod); }
+void ZVModuleAndOperator::compile(ZVSyntaxTrace &trace) { ZVExpressionCompileBinary(trace, *this, kAndMethod); }
+void ZVModuleOrOperator::compile(ZVSyntaxTrace &trace) { ZVExpressionCompileBinary(trace, *this, kOrMethod); }
 
 void ZVModuleOrOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
@@ -623,6 +656,17 @@ static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_val
 // Two binary data values join as bytes; anything else joins as text.
 void ZVModuleConcatOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value) { JoinText(ctxt, this, r_value); }
 
+void ZVModuleConcatOperator::compile(ZVSyntaxTrace &trace)
+{
+    static const ZVExecMethodInfo kConcatenateMethod = {"Strings.Concatenate", 3};
+    ZVExpressionCompileBinary(trace, *this, kConcatenateMethod);
+}
+
+void ZVModuleBeginsWithOperator::compile(ZVSyntaxTrace &trace)
+{
+    ZVExpressionCompileBinary(trace, *this, ends ? kEndsWithMethod : kBeginsWithMethod);
+}
+
 void ZVModuleBeginsWithOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     ZVStringRef a, b;
@@ -671,6 +715,28 @@ const ZVExecMethodInfo kIsAmongKeysMethod = {"Arrays.IsAmongTheKeysOf", 3};
 const ZVModuleMethod *gIsAmongKeysRow;
 
 } // namespace
+
+// The forms that run a routine name it; the rest are the core's own and traced as such.
+void ZVModuleIsOperator::compile(ZVSyntaxTrace &trace)
+{
+    bool plain = form == kZVIsFormIs || form == kZVIsFormIsNot;
+    if (type != kZVIsTypeNone)
+    {
+        for (const TypeTest &test : kTypeTests)
+            if (test.type == type && plain)
+            {
+                ZVExpressionCompileUnary(trace, *this, test.method);
+                return;
+            }
+        ZVExpression::compile(trace);
+    }
+    else if (plain)
+        ZVExpressionCompileBinary(trace, *this, kBinary[FindBinary(form == kZVIsFormIs ? kZVOperatorEqual : kZVOperatorNotEqual)].method);
+    else if ((form == kZVIsFormAmong || form == kZVIsFormNotAmong) && unit == kIsAmongKeys)
+        ZVExpressionCompileBinary(trace, *this, kIsAmongKeysMethod);
+    else
+        ZVExpression::compile(trace);
+}
 
 void ZVModuleIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {

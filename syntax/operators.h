@@ -14,6 +14,7 @@ public:
 
     ZVArithmeticOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
     // Number with number, array with number, array with array.
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_methods, uint32_t &r_count);
     virtual bool hasunaryform();
@@ -26,6 +27,7 @@ public:
 
     ZVBinaryOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
 };
 
@@ -35,18 +37,21 @@ class ZVModuleNotOperator : public ZVNotOperator
 {
 public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVModuleAndOperator : public ZVAndOperator
 {
 public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVModuleOrOperator : public ZVOrOperator
 {
 public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVModuleConcatOperator : public ZVConcatOperator
@@ -54,6 +59,7 @@ class ZVModuleConcatOperator : public ZVConcatOperator
 public:
     ZVModuleConcatOperator() { text_join = 1; }
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVModuleBeginsWithOperator : public ZVBeginsWithOperator
@@ -61,6 +67,7 @@ class ZVModuleBeginsWithOperator : public ZVBeginsWithOperator
 public:
     explicit ZVModuleBeginsWithOperator(bool p_ends) : ZVBeginsWithOperator(p_ends) {}
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // "is" keeps the core's parse and the core's forms that no routine covers (within, the chunk
@@ -70,4 +77,5 @@ class ZVModuleIsOperator : public ZVIsOperator
 {
 public:
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };

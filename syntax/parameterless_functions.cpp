@@ -17,6 +17,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
+#include "script/compile.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
@@ -454,6 +455,20 @@ ZVParseStatus ZVParameterlessFunction::parse(ZVScriptPoint &sp, bool the)
     default:
         return ZVFunctionParseNoArgs(this, sp, the);
     }
+}
+
+void ZVParameterlessFunction::compile(ZVSyntaxTrace &trace)
+{
+    // The screen rectangles name their routine with its three flags: plural, and two clear.
+    if (info->token == 182 || info->token == 183)
+    {
+        ZVExpressionCompileWithArgs(trace, *this, info->method.name,
+                                    {ZVCompileBoolean(info->token == 183), ZVCompileBoolean(false), ZVCompileBoolean(false)});
+        return;
+    }
+    const ZVExecMethodInfo *method;
+    getmethodinfo(method);
+    ZVExpressionCompileWithArgs(trace, *this, *method, {});
 }
 
 void ZVParameterlessFunction::getmethodinfo(const ZVExecMethodInfo *&r_method)

@@ -13,6 +13,8 @@
 #include "foundation/value.h"
 #include "modules/matching.h"
 #include "modules/strings_chunks.h"
+#include "script/compile.h"
+#include "script/syntax_trace.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -158,6 +160,12 @@ public:
         r_value.type = kZVExecValueTagUInt;
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        ZVExpressionCompileWithArgs(trace, *this, info->method.name,
+                                    {sought, text, skip != nullptr ? ZVCompileOperand(skip) : ZVCompileUnsigned(0)});
+    }
+
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &info->method; }
 };
 
@@ -249,6 +257,22 @@ public:
         r_value.type = kZVExecValueTagBool;
     }
 
+    // The text and the pattern as values, the rest as the containers that receive the matches.
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        const ZVExecMethodInfo *method;
+        getmethodinfo(method);
+        ZVTraceBeginExpression(trace, line, column);
+        uint32_t index = 0;
+        for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next, index++)
+            if (index < 2)
+                ZVParameterCompile(parameter, trace);
+            else
+                ZVParameterCompileAsContainer(parameter, trace);
+        ZVTraceEvalMethod(trace, ZVExecMethodInfo{method->name, int32_t(index + 1)});
+        ZVTraceEndExpression(trace);
+    }
+
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)
     {
         static const ZVExecMethodInfo kMatchChunk = {"Strings.MatchChunk", 4};
@@ -336,6 +360,11 @@ public:
         }
         r_value.stringref_value = result;
         r_value.type = kZVExecValueTagStringRef;
+    }
+
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        ZVExpressionCompileWithArgs(trace, *this, "Strings.ReplaceText", {source, pattern, replacement});
     }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)

@@ -10,6 +10,7 @@
 #include "foundation/memory.h"
 #include "foundation/value.h"
 #include "modules/arrays_module.h"
+#include "script/compile.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/parameter.h"
@@ -106,6 +107,11 @@ public:
         return kZVParseStatusNormal;
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        ZVExpressionCompileWithArgs(trace, *this, kThereIsAnObjectMethod, {ZVCompileContainer(chunk)});
+    }
+
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
@@ -146,6 +152,8 @@ public:
         size = arguments[1];
         return kZVParseStatusNormal;
     }
+
+    void compile(ZVSyntaxTrace &trace) override { ZVExpressionCompileWithArgs(trace, *this, kFontStylesMethod, {name, size}); }
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
@@ -203,6 +211,16 @@ public:
         return kZVParseStatusNormal;
     }
 
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (threshold != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, kIntersectWithThresholdMethod.name,
+                                        {ZVCompileContainer(first), ZVCompileContainer(second), threshold});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, kIntersectMethod.name,
+                                        {ZVCompileContainer(first), ZVCompileContainer(second)});
+    }
+
     // The geometry of objects belongs to the Interface module, which this build does not have.
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
@@ -254,6 +272,15 @@ public:
         if (parenthesis)
             NextIs(sp, kZVCharClassRightParenthesis);
         return kZVParseStatusNormal;
+    }
+
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (array != nullptr)
+            ZVExpressionCompileWithArgs(trace, *this, "Arrays.Keys", {array});
+        else
+            ZVExpressionCompileWithArgs(trace, *this, pasteboard == kTokenDragData ? kDragDropKeysMethod.name
+                                                                                   : kClipboardKeysMethod.name, {});
     }
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override

@@ -23,6 +23,8 @@
 #include "host/system_interface.h"
 #include "modules/engine_names.h"
 #include "modules/network.h"
+#include "script/compile.h"
+#include "script/syntax_trace.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -342,6 +344,27 @@ public:
         default:
             return Resource(ctxt, r_value);
         }
+    }
+
+    // uuid has no descriptor and keeps the base trace; hostNameToAddress traces the empty message
+    // when none was written.
+    void compile(ZVSyntaxTrace &trace) override
+    {
+        if (info->method.name == nullptr)
+        {
+            ZVExpression::compile(trace);
+            return;
+        }
+        const ZVExecMethodInfo *method;
+        getmethodinfo(method);
+        ZVTraceBeginExpression(trace, line, column);
+        for (uint32_t i = 0; i < count; i++)
+            arguments[i]->compile(trace);
+        uint32_t operands = count;
+        if (info->token == kTokenHostNameToAddress && count < 2)
+            operands += ZVCompileOperands(trace, {ZVCompileOperand::kEmpty});
+        ZVTraceEvalMethod(trace, ZVExecMethodInfo{method->name, int32_t(operands + 1)});
+        ZVTraceEndExpression(trace);
     }
 
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method)

@@ -9,6 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "host/message_box.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -438,4 +439,71 @@ void ZVDoStatement::exec(ZVExecContext &ctxt)
     else if (ZVModuleRoutineResolve(ctxt, kZVEngineDoMethod, gDoRow))
         ZVModuleMethodRoutine<DoRoutine>(*gDoRow)(ctxt, text, line, column);
     ZVValueRelease(text);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVPutStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (destination != nullptr)
+    {
+        // The chunk's put decides at run time which container it stores into.
+        ZVStatementCompileWithMethods(trace, *this,
+                                      {"Engine.PutIntoVariable", "Network.PutIntoUrl", "Interface.PutIntoField",
+                                       "Interface.PutIntoObject"},
+                                      {source, ZVCompileUnsigned(kind), destination, ZVCompileBoolean(unicode != 0)});
+        return;
+    }
+    switch (kind)
+    {
+    case kZVPutKindCookie:
+        ZVStatementCompileWith(trace, *this, kZVServerPutCookieMethod,
+                               {cookie_name, source, cookie_expires, cookie_path, cookie_domain,
+                                ZVCompileBoolean(secure != 0), ZVCompileBoolean(http_only != 0)});
+        return;
+    case kZVPutKindOutput:
+        ZVStatementCompileWith(trace, *this, kZVEnginePutOutputMethod.name, {source, ZVCompileBoolean(unicode != 0)});
+        return;
+    case kZVPutKindAfter:
+    case kZVPutKindBefore:
+    case kZVPutKindInto:
+        ZVStatementCompileWith(trace, *this, kZVIdePutIntoMessageMethod.name, {source, ZVCompileUnsigned(kind)});
+        return;
+    case kZVPutKindHeader:
+    case kZVPutKindNewHeader:
+        ZVStatementCompileWith(trace, *this, kZVServerPutHeaderMethod.name,
+                               {source, ZVCompileBoolean(kind == kZVPutKindNewHeader)});
+        return;
+    case kZVPutKindContent:
+    case kZVPutKindMarkup:
+        ZVStatementCompileWith(trace, *this,
+                               kind == kZVPutKindContent ? kZVServerPutContentMethod.name : kZVServerPutMarkupMethod.name,
+                               {source, ZVCompileBoolean(unicode != 0)});
+        return;
+    default:
+        ZVStatementCompileWith(trace, *this, kZVServerPutBinaryOutputMethod.name, {source});
+        return;
+    }
+}
+
+void ZVGetStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, kZVEngineGetMethod.name, {value}); }
+
+void ZVSetStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, kZVEngineSetMethod.name, {ZVCompileContainer(property), value});
+}
+
+// The routine of the form that exec would choose, in the same order of precedence.
+void ZVDoStatement::compile(ZVSyntaxTrace &trace)
+{
+    if ((flags & kZVDoInBrowser) != 0)
+        ZVStatementCompileWith(trace, *this, kZVLegacyDoInBrowserMethod.name, {script});
+    else if (language != nullptr)
+        ZVStatementCompileWith(trace, *this, kZVScriptingDoAsAlternateLanguageMethod.name, {script, language});
+    else
+        ZVStatementCompileWith(trace, *this,
+                               (flags & kZVDoDebug) != 0      ? kZVDebuggingDebugDoMethod.name
+                               : (flags & kZVDoInCaller) != 0 ? kZVEngineDoInCallerMethod.name
+                                                              : kZVEngineDoMethod.name,
+                               {script, ZVCompileUnsigned(line), ZVCompileUnsigned(column)});
 }

@@ -53,6 +53,7 @@ public:
     ~ZVPutStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVGetStatement : public ZVStatement
@@ -63,6 +64,7 @@ public:
     ~ZVGetStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVSetStatement : public ZVStatement
@@ -74,6 +76,7 @@ public:
     ~ZVSetStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 enum : uint8_t
@@ -94,4 +97,5 @@ public:
     ~ZVDoStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };

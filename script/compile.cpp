@@ -156,6 +156,25 @@ void ZVStatementCompileWith(ZVSyntaxTrace &trace, const ZVStatement &statement, 
     ZVStatementCompileWithMethods(trace, statement, {method}, operands);
 }
 
+void ZVStatementCompileBegin(ZVSyntaxTrace &trace, const ZVStatement &statement)
+{
+    ZVTraceBeginStatement(trace, statement.line, statement.column);
+}
+
+void ZVStatementCompileEnd(ZVSyntaxTrace &trace, const char *method, uint32_t pushed)
+{
+    ZVTraceExecMethod(trace, ZVExecMethodInfo{method, int32_t(pushed)});
+    ZVTraceEndStatement(trace);
+}
+
+uint32_t ZVCompileNodeList(ZVSyntaxTrace &trace, ZVExpression *const *nodes, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+        ZVCompileOperands(trace, {nodes[i]});
+    ZVTracePushList(trace, count);
+    return count;
+}
+
 void ZVExpressionCompileWithArgs(ZVSyntaxTrace &trace, const ZVExpression &node, const ZVExecMethodInfo &method,
                                  std::initializer_list<ZVCompileOperand> operands)
 {

@@ -80,6 +80,13 @@ void ZVStatementCompileWithMethods(ZVSyntaxTrace &trace, const ZVStatement &stat
                                    std::initializer_list<const char *> methods,
                                    std::initializer_list<ZVCompileOperand> operands);
 
+// A statement's entry built step by step: the position, then operands traced by the caller
+// (ZVCompileOperands, ZVCompileNodeList), then the method run with the values they pushed.
+void ZVStatementCompileBegin(ZVSyntaxTrace &trace, const ZVStatement &statement);
+void ZVStatementCompileEnd(ZVSyntaxTrace &trace, const char *method, uint32_t pushed);
+// Compiles each of count nodes, then a list of them; answers count.
+uint32_t ZVCompileNodeList(ZVSyntaxTrace &trace, ZVExpression *const *nodes, uint32_t count);
+
 // An expression's entry at the node's position: the first arity - 1 operands, then the method.
 void ZVExpressionCompileWithArgs(ZVSyntaxTrace &trace, const ZVExpression &node, const ZVExecMethodInfo &method,
                                  std::initializer_list<ZVCompileOperand> operands);

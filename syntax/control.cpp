@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
 #include "script/evaluate.h"
 #include "script/expression.h"
 #include "script/handler.h"
@@ -1047,4 +1048,18 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
     ZVValueRelease(result);
     if (!ZVExecStatusIsError(ctxt.status))
         ctxt.status = kZVExecStatusReturn;
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// The only control statement with a trace of its own: the value, the URL result, and the form.
+void ZVReturnStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (url_variable != nullptr)
+        ZVStatementCompileWith(trace, *this, kZVNetworkReturnValueAndUrlResultFromVarMethod.name,
+                               {value, ZVCompileContainer(url_variable)});
+    else if (url_result != nullptr)
+        ZVStatementCompileWith(trace, *this, kZVNetworkReturnValueAndUrlResultMethod.name, {value, url_result});
+    else
+        ZVStatementCompileWith(trace, *this, kZVEngineReturnValueMethod.name, {value});
 }

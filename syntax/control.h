@@ -156,5 +156,6 @@ public:
     ~ZVReturnStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
     uint32_t linecount() override { return 0; }
 };

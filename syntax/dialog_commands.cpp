@@ -8,6 +8,7 @@
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "modules/dialog.h"
+#include "script/compile.h"
 #include "script/evaluate.h"
 #include "script/exec_value.h"
 #include "script/expression.h"
@@ -448,4 +449,82 @@ void ZVAskStatement::exec(ZVExecContext &ctxt)
     ReleaseIfAny(prompt_text);
     ReleaseIfAny(initial);
     ReleaseIfAny(title_text);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVAnswerStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand as_sheet = ZVCompileBoolean(sheet);
+    switch (kind)
+    {
+    case kKindColor:
+        ZVStatementCompileWith(trace, *this, "Dialog.AnswerColor", {second, title, as_sheet});
+        return;
+    case kKindEffect:
+        ZVStatementCompileWith(trace, *this, "Multimedia.AnswerEffect", {});
+        return;
+    case kKindRecord:
+        ZVStatementCompileWith(trace, *this, "Multimedia.AnswerRecord", {});
+        return;
+    case kKindPrinter:
+        ZVStatementCompileWith(trace, *this, "Printing.AnswerPrinter", {as_sheet});
+        return;
+    case kKindPageSetup:
+        ZVStatementCompileWith(trace, *this, "Printing.AnswerPageSetup", {as_sheet});
+        return;
+    case kKindFolder:
+        ZVStatementCompileWith(trace, *this, "Dialog.AnswerFolder",
+                               {ZVCompileBoolean(false), prompt, second, title, as_sheet});
+        return;
+    case kKindFile:
+    case kKindFiles:
+    {
+        ZVCompileOperand plural = ZVCompileBoolean(kind == kKindFiles);
+        if (list_count == 0)
+        {
+            ZVStatementCompileWith(trace, *this, filter != nullptr ? "Dialog.AnswerFileWithFilter" : "Dialog.AnswerFile",
+                                   {plural, prompt, filter, second, title, as_sheet});
+            return;
+        }
+        ZVStatementCompileBegin(trace, *this);
+        uint32_t pushed = ZVCompileOperands(trace, {plural, prompt, second});
+        pushed += ZVCompileNodeList(trace, list, list_count);
+        pushed += ZVCompileOperands(trace, {title, as_sheet});
+        ZVStatementCompileEnd(trace, "Dialog.AnswerFileWithTypes", pushed);
+        return;
+    }
+    default:
+    {
+        ZVStatementCompileBegin(trace, *this);
+        uint32_t pushed = ZVCompileOperands(trace, {ZVCompileInteger(kind), prompt});
+        pushed += ZVCompileNodeList(trace, list, list_count);
+        pushed += ZVCompileOperands(trace, {title, as_sheet});
+        ZVStatementCompileEnd(trace, "Dialog.AnswerNotify", pushed);
+        return;
+    }
+    }
+}
+
+void ZVAskStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand as_sheet = ZVCompileBoolean(sheet);
+    if (kind == kKindFile && list_count > 0)
+    {
+        ZVStatementCompileBegin(trace, *this);
+        uint32_t pushed = ZVCompileOperands(trace, {prompt, second});
+        pushed += ZVCompileNodeList(trace, list, list_count);
+        pushed += ZVCompileOperands(trace, {title, as_sheet});
+        ZVStatementCompileEnd(trace, "Dialog.AskFileWithTypes", pushed);
+    }
+    else if (kind == kKindFile && filter != nullptr)
+        ZVStatementCompileWith(trace, *this, "Dialog.AskFileWithFilter", {prompt, second, filter, title, as_sheet});
+    else if (kind == kKindFile)
+        ZVStatementCompileWith(trace, *this, "Dialog.AskFile", {prompt, second, title, as_sheet});
+    else if (kind == kKindClear || kind == kKindPassword)
+        ZVStatementCompileWith(trace, *this, "Dialog.AskPassword",
+                               {ZVCompileBoolean(kind == kKindClear), prompt, second, ZVCompileBoolean(hint), title, as_sheet});
+    else
+        ZVStatementCompileWith(trace, *this, "Dialog.AskQuestion",
+                               {ZVCompileInteger(kind), prompt, second, ZVCompileBoolean(hint), title, as_sheet});
 }

@@ -33,6 +33,7 @@ class ZVAnswerStatement : public ZVDialogStatement
 public:
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVAskStatement : public ZVDialogStatement
@@ -40,6 +41,7 @@ class ZVAskStatement : public ZVDialogStatement
 public:
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The routines of the modules this build does not have.

@@ -11,6 +11,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
@@ -867,4 +868,111 @@ void ZVAcceptStatement::exec(ZVExecContext &ctxt)
     else
         ZVNetworkExecAcceptConnectionsOnPort(ctxt, uint16_t(number), name);
     ZVValueRelease(name);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVClickStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.ClickCmd",
+                           {button != nullptr ? ZVCompileOperand(button) : ZVCompileUnsigned(default_button), point,
+                            ZVCompileUnsigned(modifiers)});
+}
+
+void ZVDragStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.Drag",
+                           {button != nullptr ? ZVCompileOperand(button) : ZVCompileUnsigned(default_button), from, to,
+                            ZVCompileUnsigned(modifiers)});
+}
+
+void ZVTypeStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.Type", {text, ZVCompileUnsigned(modifiers)});
+}
+
+void ZVFocusStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (object == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.FocusOnNothing", {});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.FocusOn", {object});
+}
+
+void ZVBeepStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.Beep", {count != nullptr ? ZVCompileOperand(count) : ZVCompileUnsigned(1)});
+}
+
+void ZVBreakpointStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Debugging.Breakpoint", {ZVCompileUnsigned(line), ZVCompileUnsigned(column)});
+}
+
+void ZVCancelStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (id == nullptr)
+        ZVStatementCompileWith(trace, *this, "Printing.CancelPrinting", {});
+    else
+        ZVStatementCompileWith(trace, *this, "Engine.CancelMessage", {id});
+}
+
+void ZVMoveStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand tail[] = {ZVCompileUnsigned(unit), ZVCompileBoolean(waiting), ZVCompileBoolean(messages)};
+    if (from == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.MoveObjectAlong",
+                               {object, to, ZVCompileBoolean(relative), duration, tail[0], tail[1], tail[2]});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.MoveObjectBetween",
+                               {object, from, to, duration, tail[0], tail[1], tail[2]});
+}
+
+void ZVSendStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (to_program)
+        ZVStatementCompileWith(trace, *this, "Scripting.SendToProgram",
+                               {message, program, event_type, ZVCompileBoolean(reply)});
+    else if (program == nullptr)
+        ZVStatementCompileWith(trace, *this, send ? "Engine.Send" : "Engine.Call", {message, target});
+    else
+        ZVStatementCompileWith(trace, *this, "Engine.SendInTime", {message, target, program, ZVCompileUnsigned(unit)});
+}
+
+void ZVDispatchStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Engine.Dispatch",
+                           {ZVCompileUnsigned(function ? 2 : 1), message, target, ZVCompileParameters(parameters)});
+}
+
+void ZVInsertStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Engine.InsertScriptOfObjectInto", {object, ZVCompileBoolean(list == 1)});
+}
+
+void ZVReplyStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (error)
+        ZVStatementCompileWith(trace, *this, "Scripting.ReplyError", {data});
+    else
+        ZVStatementCompileWith(trace, *this, "Scripting.Reply", {data, keyword});
+}
+
+void ZVRequestStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (part != 0)
+        ZVStatementCompileWith(trace, *this, "Scripting.RequestAppleEvent", {ZVCompileUnsigned(part), program});
+    else
+        ZVStatementCompileWith(trace, *this, "Scripting.RequestFromProgram", {data, program});
+}
+
+void ZVAcceptStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (datagram)
+        ZVStatementCompileWith(trace, *this, "Network.AcceptDatagramConnectionsOnPort", {port, message});
+    else if (secure)
+        ZVStatementCompileWith(trace, *this, "Network.AcceptSecureConnectionsOnPort",
+                               {port, message, ZVCompileBoolean(verify)});
+    else
+        ZVStatementCompileWith(trace, *this, "Network.AcceptConnectionsOnPort", {port, message});
 }

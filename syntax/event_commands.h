@@ -27,6 +27,7 @@ public:
     ~ZVClickStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVDragStatement : public ZVStatement
@@ -41,6 +42,7 @@ public:
     ~ZVDragStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVTypeStatement : public ZVStatement
@@ -52,6 +54,7 @@ public:
     ~ZVTypeStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVFocusStatement : public ZVStatement
@@ -62,6 +65,7 @@ public:
     ~ZVFocusStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVBeepStatement : public ZVStatement
@@ -72,6 +76,7 @@ public:
     ~ZVBeepStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVBreakpointStatement : public ZVStatement
@@ -79,6 +84,7 @@ class ZVBreakpointStatement : public ZVStatement
 public:
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVCancelStatement : public ZVStatement
@@ -89,6 +95,7 @@ public:
     ~ZVCancelStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVMoveStatement : public ZVStatement
@@ -106,6 +113,7 @@ public:
     ~ZVMoveStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // "send" and "call": one class, told apart by the send flag.
@@ -125,6 +133,7 @@ public:
     ~ZVSendStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVDispatchStatement : public ZVStatement
@@ -138,6 +147,7 @@ public:
     ~ZVDispatchStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVInsertStatement : public ZVStatement
@@ -149,6 +159,7 @@ public:
     ~ZVInsertStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVReplyStatement : public ZVStatement
@@ -161,6 +172,7 @@ public:
     ~ZVReplyStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVRequestStatement : public ZVStatement
@@ -173,6 +185,7 @@ public:
     ~ZVRequestStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVAcceptStatement : public ZVStatement
@@ -188,6 +201,7 @@ public:
     ~ZVAcceptStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // Turns a list of points, one "x,y" per line (empty lines skipped), into an array the caller

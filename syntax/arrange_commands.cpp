@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -559,3 +560,61 @@ void ZVPasteStatement::exec(ZVExecContext &ctxt) { ZVPasteboardExecPaste(ctxt); 
 void ZVUndoStatement::exec(ZVExecContext &ctxt) { ZVInterfaceExecUndo(ctxt); }
 void ZVRedoStatement::exec(ZVExecContext &) {}
 void ZVRevertStatement::exec(ZVExecContext &ctxt) { ZVInterfaceExecRevert(ctxt); }
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// A chunk of text names a menu item of a button; anything else the object itself.
+void ZVEnableStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool hilite = property == kZVPropertyHilite;
+    bool item = objects != nullptr && ZVChunkIsTextChunk(objects);
+    const char *method = hilite ? (item ? (set ? "Interface.HiliteChunkOfButton" : "Interface.UnhiliteChunkOfButton")
+                                        : (set ? "Interface.HiliteObject" : "Interface.UnhiliteObject"))
+                                : (item ? (set ? "Interface.DisableChunkOfButton" : "Interface.EnableChunkOfButton")
+                                        : (set ? "Interface.DisableObject" : "Interface.EnableObject"));
+    ZVStatementCompileWith(trace, *this, method, {objects});
+}
+
+void ZVUngroupStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (group == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.UngroupSelection", {});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.UngroupObject", {group});
+}
+
+// Whether text belongs to a field or a button is known only at run time: both are named.
+void ZVSelectStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (objects == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.SelectEmpty", {});
+    else if (text && preposition == kZVSelectAt)
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.SelectAllTextOfField", "Interface.SelectAllTextOfButton"},
+                                      {objects});
+    else if (ZVChunkGetNext(objects) == nullptr && (ZVChunkIsTextChunk(objects) || preposition != kZVSelectAt))
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.SelectTextOfField", "Interface.SelectTextOfButton"},
+                                      {ZVCompileUnsigned(preposition), objects});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.SelectObjects", {objects});
+}
+
+void ZVPlaceStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Interface.PlaceGroupOnCard", {group, card});
+}
+
+void ZVRemoveStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand which = ZVCompileBoolean(list == 1);
+    if (all)
+        ZVStatementCompileWith(trace, *this, "Engine.RemoveAllScriptsFrom", {which});
+    else if (script)
+        ZVStatementCompileWith(trace, *this, "Engine.RemoveScriptOfObjectFrom", {object, which});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.RemoveGroupFromCard", {object, card});
+}
+
+void ZVGrabStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Interface.Grab", {objects}); }
+void ZVPasteStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Pasteboard.Paste", {}); }
+void ZVUndoStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Interface.Undo", {}); }
+void ZVRevertStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Interface.Revert", {}); }

@@ -33,6 +33,7 @@ public:
     ~ZVEnableStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVUngroupStatement : public ZVStatement
@@ -43,6 +44,7 @@ public:
     ~ZVUngroupStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The forms and relations of relayer.
@@ -93,6 +95,7 @@ public:
     ~ZVSelectStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVPlaceStatement : public ZVStatement
@@ -104,6 +107,7 @@ public:
     ~ZVPlaceStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVRemoveStatement : public ZVStatement
@@ -118,6 +122,7 @@ public:
     ~ZVRemoveStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVGrabStatement : public ZVStatement
@@ -128,6 +133,7 @@ public:
     ~ZVGrabStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // paste, undo, redo and revert: the word alone. redo does nothing.
@@ -136,11 +142,13 @@ class ZVPasteStatement : public ZVStatement
 public:
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 class ZVUndoStatement : public ZVPasteStatement
 {
 public:
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 class ZVRedoStatement : public ZVPasteStatement
 {
@@ -151,6 +159,7 @@ class ZVRevertStatement : public ZVPasteStatement
 {
 public:
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- Module routines ----------------------------------------------------------------------------

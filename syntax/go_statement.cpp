@@ -13,6 +13,7 @@
 
 #include "foundation/foundation.h"
 #include "host/stream.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
@@ -630,4 +631,28 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
     else
         ZVInterfaceExecGoCardAsMode(ctxt, found, mode, visible, this_stack);
     ZVValueRelease(window_name);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// The routine of the form parsed; the named stack, background and card are its operands.
+void ZVGoStatement::compile(ZVSyntaxTrace &trace)
+{
+    auto start = [](ZVChunkPart *part) { return part != nullptr ? part->start : nullptr; };
+    ZVCompileOperand visibly = ZVCompileBoolean(visible), here = ZVCompileBoolean(this_stack);
+    if (stack != nullptr && stack->form == kGoHome)
+        ZVStatementCompileWith(trace, *this, "Interface.GoHome", {});
+    else if (card != nullptr && (card->form == kGoBack || card->form == kGoForth))
+        ZVStatementCompileWith(trace, *this, "Interface.GoCardRelative",
+                               {ZVCompileBoolean(card->form == kGoForth), card->start});
+    else if (card != nullptr && card->form == kGoRecent)
+        ZVStatementCompileWith(trace, *this, "Interface.GoRecentCard", {});
+    else if (card != nullptr && card->form >= kGoStart && card->form <= kGoHelp)
+        ZVStatementCompileWith(trace, *this, "Interface.GoCardEnd", {ZVCompileBoolean(card->form == kGoStart)});
+    else if (window != nullptr && !this_stack)
+        ZVStatementCompileWith(trace, *this, "Interface.GoCardInWindow",
+                               {start(stack), start(background), start(card), window, visibly, here});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.GoCardAsMode",
+                               {start(stack), start(background), start(card), ZVCompileUnsigned(mode), visibly, here});
 }

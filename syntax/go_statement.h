@@ -30,6 +30,7 @@ public:
     ~ZVGoStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The stack a text names: the text of a stack file (loaded), a stack of that name, or an object

@@ -8,6 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -572,6 +573,87 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
         ZVEngineExecStopUsingStack(ctxt, reinterpret_cast<ZVStack *>(target));
         return;
     default: // "drag" has nothing to stop
+        return;
+    }
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVPlayStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand form = ZVCompileUnsigned(name_form), loops = ZVCompileBoolean(looping);
+    bool operation = pause || resume || step_forward || step_back || stop;
+    if (prepare_image)
+        ZVStatementCompileWith(trace, *this, "Graphics.PrepareImage", {image});
+    else if (prepare_image_file)
+        ZVStatementCompileWith(trace, *this, "Graphics.PrepareImageFile", {name});
+    else if (name == nullptr)
+        ZVStatementCompileWith(trace, *this, video ? "Multimedia.PlayLastVideoOperation" : "Multimedia.StopPlaying", {});
+    else if (player)
+        ZVStatementCompileWith(trace, *this, "Multimedia.PlayPlayerOperation",
+                               {stack, form, name, ZVCompileUnsigned(owner_kind)});
+    else if (video && operation)
+        ZVStatementCompileWith(trace, *this, "Multimedia.PlayVideoOperation", {stack, form, name});
+    else if (video)
+        ZVStatementCompileWith(trace, *this, prepare ? "Multimedia.PrepareVideoClip" : "Multimedia.PlayVideoClip",
+                               {stack, form, name, loops, location, options});
+    else
+        ZVStatementCompileWith(trace, *this, "Multimedia.PlayAudioClip", {stack, form, name, loops});
+}
+
+void ZVRecordStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (file != nullptr)
+        ZVStatementCompileWith(trace, *this, "Multimedia.Record", {file});
+    else
+        ZVStatementCompileWith(trace, *this, pause ? "Multimedia.RecordPause" : "Multimedia.RecordResume", {});
+}
+
+// What is started (a player or a group) is known only at run time: both routines are named.
+void ZVStartStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (kind == kZVStartKindUsing && font != nullptr)
+        ZVStatementCompileWith(trace, *this, "Text.StartUsingFont", {font, ZVCompileBoolean(globally)});
+    else if (kind == kZVStartKindUsing && stack_name != nullptr)
+        ZVStatementCompileWith(trace, *this, "Engine.StartUsingStackByName", {stack_name});
+    else if (kind == kZVStartKindUsing)
+        ZVStatementCompileWith(trace, *this, "Engine.StartUsingStack", {object});
+    else if (kind == kZVStartKindSession)
+        ZVStatement::compile(trace);
+    else
+        ZVStatementCompileWithMethods(trace, *this, {"Multimedia.StartPlayer", "Interface.StartEditingGroup"}, {object});
+}
+
+void ZVStopStatement::compile(ZVSyntaxTrace &trace)
+{
+    switch (kind)
+    {
+    case kZVStartKindRecording:
+        ZVStatementCompileWith(trace, *this, "Multimedia.StopRecording", {});
+        return;
+    case kZVStartKindUsing:
+        if (font != nullptr)
+            ZVStatementCompileWith(trace, *this, "Text.StopUsingFont", {font});
+        else if (stack_name != nullptr)
+            ZVStatementCompileWith(trace, *this, "Engine.StopUsingStackByName", {stack_name});
+        else
+            ZVStatementCompileWith(trace, *this, "Engine.StopUsingStack", {object});
+        return;
+    case kZVStartKindEditing:
+        if (object == nullptr)
+            ZVStatementCompileWith(trace, *this, "Interface.StopEditingDefaultStack", {});
+        else
+            ZVStatementCompileWith(trace, *this, "Interface.StopEditingGroup", {object});
+        return;
+    case kZVStartKindMoving:
+        ZVStatementCompileWith(trace, *this, "Interface.StopMovingObject", {object});
+        return;
+    case kZVStartKindPlayer:
+    case kZVStartKindPlaying:
+        ZVStatementCompileWith(trace, *this, "Multimedia.StopPlayingObject", {object});
+        return;
+    default:
+        ZVStatement::compile(trace);
         return;
     }
 }

@@ -60,6 +60,7 @@ public:
     ~ZVPlayStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVRecordStatement : public ZVStatement
@@ -71,6 +72,7 @@ public:
     ~ZVRecordStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVStartStatement : public ZVStatement
@@ -87,6 +89,7 @@ public:
     ~ZVStartStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVStopStatement : public ZVStatement
@@ -100,6 +103,7 @@ public:
     ~ZVStopStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- Module routines of modules this build does not have (weak stand-ins answer 573) ---------

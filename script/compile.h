@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "foundation/types.h"
+#include "script/syntax_services.h"
+#include "script/syntax_trace.h"
 
 class ZVExpression;
 class ZVChunk;
@@ -14,9 +16,6 @@ class ZVStatement;
 class ZVHandler;
 class ZVHandlerlist;
 struct ZVParameter;
-struct ZVSyntaxTrace;
-struct ZVExecMethodInfo;
-struct ZVExecEnumTypeInfo;
 
 // One operand of a traced node. An expression is compiled (none pushes nil); a chunk is compiled
 // in its second form, as the container or object it names; the others push what parse fixed.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/expression.h"
@@ -233,4 +234,34 @@ void ZVVisualStatement::exec(ZVExecContext &ctxt)
     delete[] pairs;
     ZVValueRelease(name);
     ZVValueRelease(sound_text);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVVisualStatement::compileeffect(ZVSyntaxTrace &trace)
+{
+    ZVTraceBeginExpression(trace, line, column);
+    uint32_t pushed = ZVCompileOperands(trace, {effect, sound});
+    uint32_t count = 0;
+    for (ZVVisualEffectArgument *argument = arguments; argument != nullptr; argument = argument->next, count++)
+    {
+        ZVTraceBeginExpression(trace, line, column);
+        uint32_t operands = ZVCompileOperands(trace, {argument->value, ZVCompileValue(reinterpret_cast<ZVValueRef>(argument->name)),
+                                                      ZVCompileBoolean(argument->id)});
+        ZVTraceEvalMethod(trace, ZVExecMethodInfo{"Interface.VisualEffectArgument", int32_t(operands + 1)});
+        ZVTraceEndExpression(trace);
+    }
+    ZVTracePushList(trace, count);
+    pushed += count;
+    pushed += ZVCompileOperands(trace, {ZVCompileUnsigned(count), ZVCompileUnsigned(kind), ZVCompileUnsigned(direction),
+                                        ZVCompileUnsigned(speed), ZVCompileUnsigned(image)});
+    ZVTraceEvalMethod(trace, ZVExecMethodInfo{"Interface.VisualEffect", int32_t(pushed + 1)});
+    ZVTraceEndExpression(trace);
+}
+
+void ZVVisualStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileBegin(trace, *this);
+    compileeffect(trace);
+    ZVStatementCompileEnd(trace, "Interface.VisualEffect", 1);
 }

@@ -51,6 +51,10 @@ public:
     ~ZVVisualStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    // The effect record as one traced operand, then "Interface.VisualEffect" run with it.
+    void compile(ZVSyntaxTrace &trace) override;
+    // The effect record as an expression entry: the operand hide, show and unlock trace too.
+    virtual void compileeffect(ZVSyntaxTrace &trace);
 };
 
 // An argument as the effect record holds it, and the record.

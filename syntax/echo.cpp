@@ -3,6 +3,7 @@
 #include "syntax/echo.h"
 
 #include "foundation/value.h"
+#include "script/compile.h"
 
 ZVEchoStatement::~ZVEchoStatement() { ZVValueRelease(text); }
 
@@ -15,3 +16,8 @@ ZVParseStatus ZVEchoStatement::parse(ZVScriptPoint &sp)
 }
 
 void ZVEchoStatement::exec(ZVExecContext &ctxt) { ZVServerExecEcho(ctxt, text); }
+
+void ZVEchoStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Server.Echo", {ZVCompileValue(reinterpret_cast<ZVValueRef>(text))});
+}

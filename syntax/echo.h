@@ -15,6 +15,7 @@ public:
     // The script point's current token is the literal text.
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // "Server.Echo": writes the text to the page being served. Defined with the script modules.

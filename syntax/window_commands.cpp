@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/error_list.h"
@@ -18,6 +19,7 @@
 #include "syntax/core_statements.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
+#include "syntax/visual_effect.h"
 
 // The Engine module's locks (modules/engine_exec.h, whose time units collide with the statements').
 void ZVEngineExecLockMessages(ZVExecContext &ctxt);
@@ -879,4 +881,197 @@ void ZVStackModeStatement::exec(ZVExecContext &ctxt)
         break;
     }
     ZVValueRelease(name);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+namespace
+{
+
+// The effect clause of hide, show and unlock is a visual statement, traced as its effect operand.
+void CompileEffect(ZVSyntaxTrace &trace, ZVStatement *effect)
+{
+    static_cast<ZVVisualStatement *>(effect)->compileeffect(trace);
+}
+
+// The routines of lock and unlock by kind (1 colormap ... 9 the screen for an effect).
+const char *const kLockMethods[] = {
+    nullptr, "Legacy.LockColormap", "Interface.LockCursor", "Engine.LockErrors", "Interface.LockMenus",
+    "Engine.LockMessages", "Interface.LockMoves", "Interface.LockRecent", "Interface.LockScreen",
+    "Interface.LockScreenForEffect",
+};
+const char *const kUnlockMethods[] = {
+    nullptr, "Legacy.UnlockColormap", "Interface.UnlockCursor", "Engine.UnlockErrors", "Interface.UnlockMenus",
+    "Engine.UnlockMessages", "Interface.UnlockMoves", "Interface.UnlockRecent", "Interface.UnlockScreen",
+};
+
+} // namespace
+
+void ZVHideStatement::compile(ZVSyntaxTrace &trace)
+{
+    switch (form)
+    {
+    case kZVShowFormObject:
+        if (effect == nullptr)
+        {
+            ZVStatementCompileWith(trace, *this, "Interface.HideObject", {object});
+            return;
+        }
+        ZVStatementCompileBegin(trace, *this);
+        ZVCompileOperands(trace, {object});
+        CompileEffect(trace, effect);
+        ZVStatementCompileEnd(trace, "Interface.HideObjectWithEffect", 2);
+        return;
+    case kZVShowFormGroups:
+        ZVStatementCompileWith(trace, *this, "Interface.HideGroups", {});
+        return;
+    case kZVShowFormMenubar:
+        ZVStatementCompileWith(trace, *this, "Interface.HideMenuBar", {});
+        return;
+    case kZVShowFormMessage:
+        ZVStatementCompileWith(trace, *this, "Ide.HideMessageBox", {});
+        return;
+    case kZVShowFormTaskbar:
+        ZVStatementCompileWith(trace, *this, "Interface.HideTaskBar", {});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
+}
+
+void ZVShowStatement::compile(ZVSyntaxTrace &trace)
+{
+    switch (form)
+    {
+    case kZVShowFormAll:
+        ZVStatementCompileWith(trace, *this, "Interface.ShowAllCards", {});
+        return;
+    case kZVShowFormObject:
+        if (effect == nullptr)
+        {
+            ZVStatementCompileWith(trace, *this, "Interface.ShowObject", {object, at});
+            return;
+        }
+        ZVStatementCompileBegin(trace, *this);
+        ZVCompileOperands(trace, {object, at});
+        CompileEffect(trace, effect);
+        ZVStatementCompileEnd(trace, "Interface.ShowObjectWithEffect", 3);
+        return;
+    case kZVShowFormCards:
+        // The count is the factor read for it, or the reference read before "cards".
+        ZVStatementCompileWith(trace, *this, "Interface.ShowCards",
+                               {object != nullptr ? ZVCompileContainer(object) : ZVCompileOperand(at)});
+        return;
+    case kZVShowFormGroups:
+        ZVStatementCompileWith(trace, *this, "Interface.ShowGroups", {});
+        return;
+    case kZVShowFormMarked:
+        ZVStatementCompileWith(trace, *this, "Interface.ShowMarkedCards", {});
+        return;
+    case kZVShowFormMenubar:
+        ZVStatementCompileWith(trace, *this, "Interface.ShowMenuBar", {});
+        return;
+    case kZVShowFormMessage:
+        ZVStatementCompileWith(trace, *this, "Ide.ShowMessageBox", {});
+        return;
+    case kZVShowFormTaskbar:
+        ZVStatementCompileWith(trace, *this, "Interface.ShowTaskBar", {});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
+}
+
+void ZVLockStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (kind == kZVLockScreenForEffect)
+        ZVStatementCompileWith(trace, *this, kLockMethods[kind], {rectangle});
+    else if (kind >= kZVLockColormap && kind <= kZVLockScreen)
+        ZVStatementCompileWith(trace, *this, kLockMethods[kind], {});
+    else
+        ZVStatement::compile(trace);
+}
+
+void ZVUnlockStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (kind == kZVLockScreen && effect != nullptr)
+    {
+        ZVStatementCompileBegin(trace, *this);
+        CompileEffect(trace, effect);
+        ZVStatementCompileEnd(trace, "Interface.UnlockScreenWithEffect", 1);
+    }
+    else if (kind >= kZVLockColormap && kind <= kZVLockScreen)
+        ZVStatementCompileWith(trace, *this, kUnlockMethods[kind], {});
+    else
+        ZVStatement::compile(trace);
+}
+
+void ZVPushStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (card != nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.PushCard", {card});
+    else
+        ZVStatementCompileWith(trace, *this, recent ? "Interface.PushRecentCard" : "Interface.PushCurrentCard", {});
+}
+
+void ZVPopStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (destination == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.PopToLast", {});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.Pop", {ZVCompileUnsigned(preposition), destination});
+}
+
+void ZVSaveStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (file == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.SaveStack", {stack});
+    else
+        ZVStatementCompileWith(trace, *this, "Interface.SaveStackAs", {stack, file});
+}
+
+void ZVCompactStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Legacy.CompactStack", {stack});
+}
+
+// A stack or its name is known only at run time: both routines of the mode are named.
+void ZVStackModeStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand mode_value = ZVCompileUnsigned(mode), here = ZVCompileBoolean(this_stack);
+    switch (mode)
+    {
+    case kZVWindowModeTopLevel:
+    case kZVWindowModeModeless:
+    case kZVWindowModePalette:
+    case kZVWindowModeModal:
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.OpenStack", "Interface.OpenStackByName"},
+                                      {target, mode_value});
+        return;
+    case kZVWindowModeSheet:
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.SheetStack", "Interface.SheetStackByName"},
+                                      {target, parent, here});
+        return;
+    case kZVWindowModeDrawer:
+        ZVStatementCompileWithMethods(trace, *this, {"Interface.DrawerStack", "Interface.DrawerStackByName"},
+                                      {target, parent, here, position, alignment});
+        return;
+    case kZVWindowModePulldown:
+    case kZVWindowModePopup:
+    case kZVWindowModeOption:
+        ZVStatementCompileWithMethods(trace, *this,
+                                      mode == kZVWindowModePopup
+                                          ? std::initializer_list<const char *>{"Interface.PopupStack",
+                                                                                "Interface.PopupStackByName",
+                                                                                "Interface.PopupButton"}
+                                          : std::initializer_list<const char *>{"Interface.PopupStack",
+                                                                                "Interface.PopupStackByName"},
+                                      {target, position, mode_value});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
 }

@@ -47,6 +47,7 @@ public:
     ~ZVHideStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVShowStatement : public ZVStatement
@@ -61,6 +62,7 @@ public:
     ~ZVShowStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- lock and unlock ----------------------------------------------------------------------------
@@ -88,6 +90,7 @@ public:
     ~ZVLockStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVUnlockStatement : public ZVStatement
@@ -99,6 +102,7 @@ public:
     ~ZVUnlockStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- push, pop, save, compact -------------------------------------------------------------------
@@ -112,6 +116,7 @@ public:
     ~ZVPushStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVPopStatement : public ZVStatement
@@ -123,6 +128,7 @@ public:
     ~ZVPopStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVSaveStatement : public ZVStatement
@@ -134,6 +140,7 @@ public:
     ~ZVSaveStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVCompactStatement : public ZVStatement
@@ -144,6 +151,7 @@ public:
     ~ZVCompactStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- window modes -------------------------------------------------------------------------------
@@ -175,6 +183,7 @@ public:
     ~ZVStackModeStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The drawer's edge and alignment words ("Interface.WindowPosition", "Interface.WindowAlignment").

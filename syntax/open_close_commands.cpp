@@ -8,6 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/strings_module.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/error_list.h"
@@ -412,4 +413,72 @@ void ZVOpenStatement::exec(ZVExecContext &ctxt)
         break; // folders and the standard streams open nothing
     }
     ZVValueRelease(what);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVCloseStatement::compile(ZVSyntaxTrace &trace)
+{
+    static const char *const kMethods[] = {
+        nullptr, nullptr, "Files.CloseDriver", "Files.CloseFile", nullptr, nullptr, "Files.CloseProcess",
+        "Network.CloseSocket",
+    };
+    if (target == kZVOpenTargetStack && object == nullptr)
+        ZVStatementCompileWith(trace, *this, "Interface.CloseDefaultStack", {});
+    else if (target == kZVOpenTargetStack)
+        ZVStatementCompileWith(trace, *this, "Interface.CloseStack", {object});
+    else if (target == kZVOpenTargetPrinting)
+        ZVStatementCompileWith(trace, *this, "Printing.ClosePrinting", {});
+    else if (target < sizeof kMethods / sizeof kMethods[0] && kMethods[target] != nullptr)
+        ZVStatementCompileWith(trace, *this, kMethods[target], {name});
+    else
+        ZVStatement::compile(trace);
+}
+
+// An open that is a go passes its trace to the go statement.
+void ZVOpenStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (go != nullptr)
+    {
+        go->compile(trace);
+        return;
+    }
+    ZVOpenTarget kind = gettarget();
+    ZVCompileOperand mode = ZVCompileUnsigned(getmode());
+    switch (kind)
+    {
+    case kZVOpenTargetPrinting:
+        if (device != nullptr)
+            ZVStatementCompileWith(trace, *this, "Printing.OpenPrintingToDestination",
+                                   {ZVCompileValue(reinterpret_cast<ZVValueRef>(device)), name, options});
+        else if ((flags & kZVOpenFlagDialog) != 0)
+            ZVStatementCompileWith(trace, *this, "Printing.OpenPrintingWithDialog",
+                                   {ZVCompileBoolean((flags & kZVOpenFlagSheet) != 0)});
+        else
+            ZVStatementCompileWith(trace, *this, "Printing.OpenPrinting", {});
+        return;
+    case kZVOpenTargetDriver:
+        ZVStatementCompileWith(trace, *this, "Files.OpenDriver", {name, mode, encoding});
+        return;
+    case kZVOpenTargetFile:
+        ZVStatementCompileWith(trace, *this, "Files.OpenFile", {name, mode, encoding});
+        return;
+    case kZVOpenTargetProcess:
+        ZVStatementCompileWith(trace, *this,
+                               (flags & kZVOpenFlagElevated) != 0 ? "Files.OpenElevatedProcess" : "Files.OpenProcess",
+                               {name, mode, encoding});
+        return;
+    case kZVOpenTargetSocket:
+        if ((flags & kZVOpenFlagDatagram) != 0)
+            ZVStatementCompileWith(trace, *this, "Network.OpenDatagramSocket", {name, message, host});
+        else if ((flags & kZVOpenFlagSecure) != 0)
+            ZVStatementCompileWith(trace, *this, "Network.OpenSecureSocket",
+                                   {name, message, host, ZVCompileBoolean((flags & kZVOpenFlagVerify) != 0)});
+        else
+            ZVStatementCompileWith(trace, *this, "Network.OpenSocket", {name, message, host});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/files_read_write.h"
+#include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/expression.h"
@@ -523,4 +524,94 @@ void ZVKillStatement::exec(ZVExecContext &ctxt)
     ZVFilesExecKillProcess(ctxt, who, sig);
     ZVValueRelease(who);
     ZVValueRelease(sig);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+// A position may turn out to be the end at run time: both routines of a positioned read or
+// write are named.
+void ZVReadStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool until = count_word == kZVReadUntil;
+    ZVCompileOperand amount = count, kind = ZVCompileUnsigned(unit), wait = timeout,
+                     wait_unit = ZVCompileUnsigned(timeout_unit);
+    switch (target)
+    {
+    case kZVOpenTargetFile:
+    case kZVOpenTargetDriver:
+        if (at == nullptr)
+            ZVStatementCompileWith(trace, *this,
+                                   until ? "Files.ReadFromFileOrDriverUntil" : "Files.ReadFromFileOrDriverFor",
+                                   {name, amount, kind, wait, wait_unit});
+        else
+            ZVStatementCompileWithMethods(
+                trace, *this,
+                until ? std::initializer_list<const char *>{"Files.ReadFromFileOrDriverAtUntil",
+                                                            "Files.ReadFromFileOrDriverAtEndUntil"}
+                      : std::initializer_list<const char *>{"Files.ReadFromFileOrDriverAtFor",
+                                                            "Files.ReadFromFileOrDriverAtEndFor"},
+                {name, at, amount, kind, wait, wait_unit});
+        return;
+    case kZVOpenTargetProcess:
+        ZVStatementCompileWith(trace, *this, until ? "Files.ReadFromProcessUntil" : "Files.ReadFromProcessFor",
+                               {name, amount, kind, wait, wait_unit});
+        return;
+    case kZVOpenTargetSocket:
+        ZVStatementCompileWith(trace, *this, until ? "Network.ReadFromSocketUntil" : "Network.ReadFromSocketFor",
+                               {name, amount, kind, at});
+        return;
+    case kZVOpenTargetStdin:
+        ZVStatementCompileWith(trace, *this, until ? "Files.ReadFromStdinUntil" : "Files.ReadFromStdinFor",
+                               {amount, kind, wait, wait_unit});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
+}
+
+void ZVWriteStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVCompileOperand kind = ZVCompileUnsigned(unit);
+    switch (target)
+    {
+    case kZVOpenTargetStdout:
+        ZVStatementCompileWith(trace, *this, "Files.WriteToStdout", {data, kind});
+        return;
+    case kZVOpenTargetStderr:
+        ZVStatementCompileWith(trace, *this, "Files.WriteToStderr", {data, kind});
+        return;
+    case kZVOpenTargetFile:
+    case kZVOpenTargetDriver:
+        if (at == nullptr)
+            ZVStatementCompileWith(trace, *this, "Files.WriteToFileOrDriver", {name, data, kind});
+        else
+            ZVStatementCompileWithMethods(trace, *this,
+                                          {"Files.WriteToFileOrDriverAt", "Files.WriteToFileOrDriverAtEnd"},
+                                          {name, data, kind, at});
+        return;
+    case kZVOpenTargetProcess:
+        ZVStatementCompileWith(trace, *this, "Files.WriteToProcess", {name, data, kind});
+        return;
+    case kZVOpenTargetSocket:
+        ZVStatementCompileWith(trace, *this, "Network.WriteToSocket", {name, data, at});
+        return;
+    default:
+        ZVStatement::compile(trace);
+        return;
+    }
+}
+
+// The end of file is told from the position's text at run time, so both routines are named.
+void ZVSeekStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWithMethods(trace, *this,
+                                  {mode == kZVSeekTo ? "Files.SeekAbsoluteInFile" : "Files.SeekRelativeInFile",
+                                   "Files.SeekToEofInFile"},
+                                  {position, file});
+}
+
+void ZVKillStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Files.KillProcess", {process, signal});
 }

@@ -50,6 +50,7 @@ public:
     ~ZVReadStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVWriteStatement : public ZVStatement
@@ -64,6 +65,7 @@ public:
     ~ZVWriteStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The seek modes: the token values of "to", "rel"/"relative" and "from".
@@ -84,6 +86,7 @@ public:
     ~ZVSeekStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 class ZVKillStatement : public ZVStatement
@@ -95,6 +98,7 @@ public:
     ~ZVKillStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // Process and socket routines (the socket ones answer 573 until built).

@@ -225,6 +225,7 @@ public:
     ~ZVCloseStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The open statement's flags.
@@ -255,6 +256,7 @@ public:
     ~ZVOpenStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 
     ZVOpenTarget gettarget() const { return arg & 0x0F; }
     ZVOpenMode getmode() const { return arg >> 4; }

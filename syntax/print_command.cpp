@@ -8,6 +8,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
+#include "script/module_services.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -397,4 +399,74 @@ void ZVPrintStatement::exec(ZVExecContext &ctxt)
         ZVPrintingExecPrintRectOfCardIntoRect(ctxt, target, from, to, destination);
     else
         ZVPrintingExecPrintCardIntoRect(ctxt, target, destination);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+namespace
+{
+
+const ZVExecEnumTypeInfo kPrinterLinkType = {"Printing.PrinterLinkType", 0, nullptr};
+const ZVExecEnumTypeInfo kPrinterBookmarkInitialState = {"Printing.PrinterBookmarkInitialState", 0, nullptr};
+
+} // namespace
+
+void ZVPrintStatement::compile(ZVSyntaxTrace &trace)
+{
+    bool points = first != nullptr;
+    switch (form)
+    {
+    case kZVPrintAnchor:
+        ZVStatementCompileWith(trace, *this, "Printing.PrintAnchor", {first, third});
+        return;
+    case kZVPrintLink:
+    case kZVPrintLinkToAnchor:
+    case kZVPrintLinkToUrl:
+    {
+        int32_t kind = form == kZVPrintLinkToAnchor ? kZVPrinterLinkAnchor
+                       : form == kZVPrintLinkToUrl  ? kZVPrinterLinkUrl
+                                                    : kZVPrinterLinkUnspecified;
+        ZVStatementCompileWith(trace, *this, "Printing.PrintLink", {ZVCompileEnum(&kPrinterLinkType, kind), second, third});
+        return;
+    }
+    case kZVPrintBookmark:
+    case kZVPrintUnicodeBookmark:
+        ZVStatementCompileWith(trace, *this,
+                               form == kZVPrintUnicodeBookmark ? "Printing.PrintUnicodeBookmark"
+                                                               : "Printing.PrintNativeBookmark",
+                               {first, second, third,
+                                initial_state != nullptr ? ZVCompileOperand(initial_state)
+                                                         : ZVCompileEnum(&kPrinterBookmarkInitialState, closed)});
+        return;
+    case kZVPrintBreak:
+        ZVStatementCompileWith(trace, *this, "Printing.PrintBreak", {});
+        return;
+    case kZVPrintSomeCards:
+        if (points)
+            ZVStatementCompileWith(trace, *this, "Printing.PrintRectOfSomeCards", {object, first, second});
+        else
+            ZVStatementCompileWith(trace, *this, "Printing.PrintSomeCards", {object});
+        return;
+    case kZVPrintAllCards:
+    case kZVPrintMarkedCards:
+    {
+        ZVCompileOperand marked = ZVCompileBoolean(form == kZVPrintMarkedCards);
+        if (points)
+            ZVStatementCompileWith(trace, *this, "Printing.PrintRectOfAllCards", {object, marked, first, second});
+        else
+            ZVStatementCompileWith(trace, *this, "Printing.PrintAllCards", {object, marked});
+        return;
+    }
+    default:
+        // A stack named here prints all its cards; which it names is known only at run time.
+        if (third != nullptr)
+            ZVStatementCompileWith(trace, *this, points ? "Printing.PrintRectOfCardIntoRect" : "Printing.PrintCardIntoRect",
+                                   {object, first, second, third});
+        else if (points)
+            ZVStatementCompileWithMethods(trace, *this, {"Printing.PrintRectOfCard", "Printing.PrintRectOfAllCards"},
+                                          {object, first, second});
+        else
+            ZVStatementCompileWithMethods(trace, *this, {"Printing.PrintCard", "Printing.PrintAllCards"}, {object});
+        return;
+    }
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/evaluate.h"
@@ -844,4 +845,114 @@ void ZVExportStatement::exec(ZVExecContext &ctxt)
     ZVValueRelease(array);
     ZVValueRelease(path);
     ZVValueRelease(mask_path);
+}
+
+// ---- The syntax trace ----------------------------------------------------------------------------
+
+void ZVEncryptStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (rsa)
+        ZVStatementCompileWith(trace, *this, decrypt ? "Security.RsaDecrypt" : "Security.RsaEncrypt",
+                               {source, ZVCompileUnsigned(rsa_kind), rsa_key, passphrase});
+    else if (password)
+        ZVStatementCompileWith(trace, *this,
+                               decrypt ? "Security.BlockDecryptWithPassword" : "Security.BlockEncryptWithPassword",
+                               {source, cipher, key, salt, iv, key_length});
+    else
+        ZVStatementCompileWith(trace, *this, decrypt ? "Security.BlockDecryptWithKey" : "Security.BlockEncryptWithKey",
+                               {source, cipher, key, iv, key_length});
+}
+
+void ZVSecureStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileWith(trace, *this, "Security.SecureSocket", {socket, ZVCompileBoolean(verify), host});
+}
+
+void ZVImportStatement::compile(ZVSyntaxTrace &trace)
+{
+    if (type == kZVTransferSnapshot)
+    {
+        if (object != nullptr)
+            ZVStatementCompileWith(trace, *this, "Interface.ImportSnapshotOfObject",
+                                   {object, file, ZVCompileBoolean((effects & 1) != 0), size});
+        else if (mask != nullptr)
+            ZVStatementCompileWith(trace, *this, "Interface.ImportSnapshotOfStack", {mask, display, file, size});
+        else
+            ZVStatementCompileWith(trace, *this, "Interface.ImportSnapshotOfScreen", {file, size});
+        return;
+    }
+    switch (type)
+    {
+    case kZVTransferAudioClip:
+        ZVStatementCompileWith(trace, *this, "Interface.ImportAudioClip", {file});
+        return;
+    case kZVTransferVideoClip:
+        ZVStatementCompileWith(trace, *this, "Interface.ImportVideoClip", {file});
+        return;
+    case kZVTransferEps:
+        ZVStatementCompileWith(trace, *this, "Legacy.ImportEps", {file});
+        return;
+    case kZVTransferStack:
+        ZVStatementCompileWith(trace, *this, "Legacy.ImportHypercardStack", {file});
+        return;
+    default:
+        ZVStatementCompileWith(trace, *this, "Interface.ImportImage", {file, mask, object});
+        return;
+    }
+}
+
+// The palette settings are worked out first, as a nested step of their own.
+void ZVExportStatement::compile(ZVSyntaxTrace &trace)
+{
+    ZVStatementCompileBegin(trace, *this);
+    uint32_t pushed = 0;
+    if (palette != kZVPaletteNone)
+    {
+        ZVTraceBeginExpression(trace, line, column);
+        if (palette == kZVPaletteStandard)
+            ZVTraceEvalMethod(trace, ZVExecMethodInfo{"Interface.WebSafeImagePaletteSettings", 1});
+        else if (palette == kZVPaletteOptimized)
+            ZVTraceEvalMethod(trace, ZVExecMethodInfo{"Interface.OptimalImagePaletteSettings",
+                                                      int32_t(ZVCompileOperands(trace, {color_count}) + 1)});
+        else
+            ZVTraceEvalMethod(trace, ZVExecMethodInfo{"Interface.CustomImagePaletteSettings",
+                                                      int32_t(ZVCompileOperands(trace, {palette_colors}) + 1)});
+        ZVTraceEndExpression(trace);
+        pushed += 1;
+    }
+    ZVCompileOperand kind = ZVCompileUnsigned(format);
+    const char *method;
+    if (exported == kZVTransferSnapshot)
+    {
+        if (stack != nullptr)
+        {
+            method = file != nullptr ? "Interface.ExportSnapshotOfStackToFile" : "Interface.ExportSnapshotOfStack";
+            pushed += ZVCompileOperands(trace, {stack, display, rectangle, size, kind});
+        }
+        else if (image != nullptr)
+        {
+            method = file != nullptr ? "Interface.ExportSnapshotOfObjectToFile" : "Interface.ExportSnapshotOfObject";
+            pushed += ZVCompileOperands(trace, {image, rectangle, ZVCompileBoolean((effects & 1) != 0), size, kind});
+        }
+        else
+        {
+            method = file != nullptr ? "Interface.ExportSnapshotOfScreenToFile" : "Interface.ExportSnapshotOfScreen";
+            pushed += ZVCompileOperands(trace, {rectangle, size, kind});
+        }
+        if (file != nullptr)
+            pushed += ZVCompileOperands(trace, {file, mask});
+        else
+            pushed += ZVCompileOperands(trace, {destination});
+    }
+    else if (file != nullptr)
+    {
+        method = "Interface.ExportImageToFile";
+        pushed += ZVCompileOperands(trace, {image, kind, metadata, file, mask});
+    }
+    else
+    {
+        method = "Interface.ExportImage";
+        pushed += ZVCompileOperands(trace, {image, kind, metadata, destination});
+    }
+    ZVStatementCompileEnd(trace, method, pushed);
 }

@@ -44,6 +44,7 @@ public:
     ~ZVEncryptStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- secure -------------------------------------------------------------------------------------
@@ -58,6 +59,7 @@ public:
     ~ZVSecureStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- import and export --------------------------------------------------------------------------
@@ -108,6 +110,7 @@ public:
     ~ZVImportStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // The palette kinds of export.
@@ -141,6 +144,7 @@ public:
     ~ZVExportStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- print --------------------------------------------------------------------------------------
@@ -187,6 +191,7 @@ public:
     ~ZVPrintStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 
 // ---- Module routines ----------------------------------------------------------------------------

@@ -618,3 +618,5 @@ void ZVGrabStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(tra
 void ZVPasteStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Pasteboard.Paste", {}); }
 void ZVUndoStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Interface.Undo", {}); }
 void ZVRevertStatement::compile(ZVSyntaxTrace &trace) { ZVStatementCompileWith(trace, *this, "Interface.Revert", {}); }
+// redo runs nothing: the frame's trace.
+void ZVRedoStatement::compile(ZVSyntaxTrace &trace) { ZVStatement::compile(trace); }

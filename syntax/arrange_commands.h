@@ -154,6 +154,7 @@ class ZVRedoStatement : public ZVPasteStatement
 {
 public:
     void exec(ZVExecContext &ctxt) override;
+    void compile(ZVSyntaxTrace &trace) override;
 };
 class ZVRevertStatement : public ZVPasteStatement
 {

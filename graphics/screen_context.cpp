@@ -4,6 +4,7 @@
 // curves in half-pixel integer units, which keeps their pixels the same at every call.
 #include "graphics/screen_context.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/memory.h"
@@ -213,7 +214,12 @@ ZVRectangle ZVGraphicsContext::GetClip()
     if (m_context == nullptr)
         return ZVRectangle{0, 0, 0, 0};
     ZVGfxIntegerRectangle bounds = ZVGfxRectangleGetIntegerBounds(ZVGfxContextGetClipBounds(m_context));
-    return ZVRectangle{int16_t(bounds.x), int16_t(bounds.y), uint16_t(bounds.width), uint16_t(bounds.height)};
+    // Held to card coordinates a 16-bit rectangle can say, so a far clip never wraps round.
+    int64_t left = std::clamp<int64_t>(bounds.x, INT16_MIN, INT16_MAX);
+    int64_t top = std::clamp<int64_t>(bounds.y, INT16_MIN, INT16_MAX);
+    int64_t right = std::clamp<int64_t>(int64_t(bounds.x) + bounds.width, left, INT16_MAX);
+    int64_t bottom = std::clamp<int64_t>(int64_t(bounds.y) + bounds.height, top, INT16_MAX);
+    return ZVRectangle{int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)};
 }
 
 void ZVGraphicsContext::ResetClip() {}
@@ -291,6 +297,9 @@ void ZVGraphicsContext::SetFillStyle(int16_t style, ZVPatternRef pattern, int16_
         ZVGfxFilterQuality filter = 0;
         ZVGfxAffineTransform device =
             m_context != nullptr ? ZVGfxContextGetDeviceTransform(m_context) : ZVGfxTransformMakeIdentity();
+        // A pattern is never stippled, whatever style came before it.
+        ZVGfxContextSetFillPaintStyle(m_context, 0);
+        ZVGfxContextSetStrokePaintStyle(m_context, 0);
         if (services.pattern_lock(pattern, device, image, transform, filter))
         {
             ZVGfxAffineTransform placed = ZVGfxTransformConcat(ZVGfxTransformMakeTranslation(x, y), transform);

@@ -415,7 +415,9 @@ TEST_F(GfxTest, PatternFillsAreAnchoredAndRetained)
     ZVDrawingServicesInstall(&kPatternServices);
     ZVPatternRef ref = reinterpret_cast<ZVPatternRef>(&pattern);
     {
+        // A pattern after a stippled fill is not stippled.
         Screen s(6, 2);
+        s.context.SetFillStyle(kZVFillStyleStippled, nullptr, 0, 0);
         s.context.SetFillStyle(kZVFillStylePattern, ref, 1, 0);
         EXPECT_EQ(pattern.references, 2);
         EXPECT_EQ(pattern.locks, 0);
@@ -432,6 +434,7 @@ TEST_F(GfxTest, PatternFillsAreAnchoredAndRetained)
         EXPECT_EQ(s.Pixel(0, 0), 0xFF0000FFu);
         EXPECT_EQ(s.Pixel(2, 0), 0xFF0000FFu);
         EXPECT_EQ(s.Pixel(1, 1), 0xFF0000FFu);
+        EXPECT_EQ(s.Count(kWhite), 0u);
     }
     EXPECT_EQ(pattern.references, 1);
     ZVDrawingServicesInstall(nullptr);
@@ -502,6 +505,13 @@ TEST_F(GfxTest, ClipsOriginAndForcedSmoothing)
     ZVRectangle scaled_clip = scaled.GetClip();
     EXPECT_EQ(scaled_clip.x, 0);
     EXPECT_EQ(scaled_clip.x + scaled_clip.width, 4);
+    // A clip beyond what 16 bits can say is held at the edge rather than wrapped round.
+    ZVGraphicsContext far(100, 1, true);
+    far.SetOrigin(30000, 0);
+    far.SetOrigin(30000, 0);
+    ZVRectangle far_clip = far.GetClip();
+    EXPECT_EQ(far_clip.x, 32767);
+    EXPECT_EQ(far_clip.width, 0);
 }
 
 namespace

@@ -487,6 +487,16 @@ TEST_F(GfxTest, ClipsOriginAndForcedSmoothing)
     EXPECT_EQ(s.Ink(0, 0, 6, 2), "......\n.####.\n");
     EXPECT_EQ(s.Count(0xFF000000u), 16u);
     EXPECT_EQ(s.context.GetClip().width, 10);
+    // Clearing the origin undoes every shift at once.
+    Screen shifted(6, 6);
+    shifted.context.SetOrigin(-2, -2);
+    shifted.context.SetOrigin(-1, 0);
+    shifted.context.FillRect({0, 0, 1, 1}, false);
+    shifted.context.ClearOrigin();
+    shifted.context.FillRect({0, 0, 1, 1}, false);
+    EXPECT_EQ(shifted.Pixel(3, 2), 0xFF000000u);
+    EXPECT_EQ(shifted.Pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(shifted.Count(0xFF000000u), 2u);
     // At a scale of 1.5 edges fall between pixels: smoothing is forced and stays on, and a
     // replaced clip is widened to whole device pixels.
     TestContext raster(12, 12);

@@ -59,6 +59,25 @@ struct Screen
 };
 
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+// The capture against the one kept in the repository (made by this code and looked at): the
+// number of pixels with a channel more than 48 off, so a change of rasteriser version passes but
+// a wrong place, size or colour does not. ZV_WRITE_REFERENCES set writes the capture instead.
+int PixelsOffReference(const TestContext &raster, const std::string &name)
+{
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/graphics/references/" + name;
+    std::string write =
+        getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines =
+        JudgePixels(raster, "from PIL import Image\n"
+                            "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
+                                write + "ref = np.asarray(Image.open('" + reference +
+                                "').convert('RGB')).astype(np.int64)\n"
+                                "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
+                                "print(int(off))\n");
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+}
 } // namespace
 
 TEST(ScreenContextTables, InksMapOntoBlendModes)
@@ -788,17 +807,43 @@ TEST_F(GfxTest, SceneMatchesTheReference)
     gradient.ramp = ramp;
     s.context.SetGradient(&gradient);
     s.context.FillRect({40, 40, 52, 20}, false);
-    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/graphics/references/screen_context_scene.png";
-    std::string write =
-        getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
-    std::vector<std::string> lines = JudgePixels(
-        s.raster, "from PIL import Image\n"
-                  "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
-                      write +
-                      "ref = np.asarray(Image.open('" + reference +
-                      "').convert('RGB')).astype(np.int64)\n"
-                      "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
-                      "print(int(off))\n");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_LE(atoi(lines[0].c_str()), 96 * 64 / 100);
+    EXPECT_LE(PixelsOffReference(s.raster, "screen_context_scene.png"), 96 * 64 / 100);
+}
+
+// Effects over a nine-part frame and text: a blurred drop shadow, an outer glow and an inner
+// glow, against their capture.
+TEST_F(TextContextTest, EffectsSceneMatchesTheReference)
+{
+    Screen s(96, 64);
+    ZVObjectBitmapEffects effects = {};
+    effects.flags = kZVBitmapEffectFlagDropShadow | kZVBitmapEffectFlagInnerGlow;
+    effects.effects[kZVBitmapEffectKindDropShadow] = {0xA0000000, 3u << 4 | 6u << 7 | 45u << 23, 5, 1};
+    effects.effects[kZVBitmapEffectKindInnerGlow] = {0xC0FFFF80, 3u << 4 | 5u << 7, 0, 0};
+    ZVGfxImage *frame = MakeImage(true);
+    ZVImageDescriptor stretched = Plain(frame);
+    stretched.flags = kZVImageDescriptorHasTransform | kZVImageDescriptorHasCenter;
+    stretched.transform = ZVGfxTransformMakeScale(36.0f / 6, 28.0f / 6);
+    stretched.center = {2, 2, 2, 2};
+    ASSERT_TRUE(s.context.BeginLayerWithEffects(effects, {6, 6, 36, 28}));
+    s.context.DrawImage(stretched, 0, 0, 36, 28, 6, 6);
+    s.context.EndLayer();
+    ZVGfxImageRelease(frame);
+    ZVObjectBitmapEffects glow = {};
+    glow.flags = kZVBitmapEffectFlagOuterGlow;
+    glow.effects[kZVBitmapEffectKindOuterGlow] = {0xFF20A0FF, 3u << 4 | 8u << 7 | 64u << 15, 0, 0};
+    ASSERT_TRUE(s.context.BeginLayerWithEffects(glow, {56, 10, 28, 20}));
+    s.context.SetForeground(Rgb(250, 250, 250));
+    s.context.SetAntialiased(true);
+    s.context.FillRoundRect({56, 10, 28, 20}, 10, false);
+    s.context.EndLayer();
+    ZVFont *font = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans"), 0, 14, font));
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Zovalin", text));
+    s.context.SetBackground(Rgb(255, 220, 120));
+    s.context.SetForeground(Rgb(20, 20, 120));
+    s.context.DrawText(8, 56, text, font, true, true, false);
+    ZVValueRelease(text);
+    ZVFontRelease(font);
+    EXPECT_LE(PixelsOffReference(s.raster, "screen_context_effects.png"), 96 * 64 / 100);
 }

@@ -2,6 +2,7 @@
 #include "text/field_settings.h"
 
 #include "graphics/drawing_context.h"
+#include "objects/object_appearance.h"
 
 namespace
 {
@@ -48,11 +49,20 @@ void ZVFieldSettingsSetForeground(const ZVFieldSettings &settings, ZVObject *fie
 {
     if (index >= kZVFieldColorCount)
         index = kZVFieldColorForeground;
-    if (settings.set_foreground != nullptr)
-        settings.set_foreground(field, context, index);
+    if (field != nullptr)
+        ZVObjectSetForeground(field, context, index, false, false);
     else
     {
         context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
         context->SetForeground(settings.colors[index]);
     }
+}
+
+bool ZVFieldSettingsHiliteIsForeground(const ZVFieldSettings &settings, ZVObject *field)
+{
+    if (field != nullptr)
+        return ZVObjectGetEffectivePixel(field, kZVFieldColorHilite) ==
+               ZVObjectGetEffectivePixel(field, kZVFieldColorForeground);
+    const ZVColor &hilite = settings.colors[kZVFieldColorHilite], &text = settings.colors[kZVFieldColorForeground];
+    return hilite.red == text.red && hilite.green == text.green && hilite.blue == text.blue;
 }

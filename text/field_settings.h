@@ -62,15 +62,10 @@ struct ZVFieldSettings
     ZVTextStyle text_style;
     uint16_t caret_width;
     ZVParagraph *paragraphs; // the ring shown, for the first and last paragraph
+    // The colours of a paragraph no field owns; a field's come from its colour slots.
     ZVColor colors[kZVFieldColorCount];
-    // The effective hilite and foreground colours are the same (the selected text keeps its
-    // colour on a look and feel that draws the selection behind it).
-    bool hilite_is_foreground;
     ZVLinkStyle link_style;
     ZVGfxAffineTransform device_transform;
-    // Sets the field's colour (or pattern) of an index as the context's foreground; none sets
-    // the plain colour above.
-    void (*set_foreground)(ZVObject *field, ZVDrawingContext *context, uint32_t index);
     // Draws an image block's image with its left edge at x and its bottom on y; none draws
     // nothing.
     void (*draw_image)(ZVObject *image, ZVDrawingContext *context, float x, int32_t y);
@@ -83,5 +78,9 @@ void ZVFieldSettingsInstallLookup(ZVFieldSettingsLookup lookup);
 // width of 0x7FFF, black text on white, a caret 1 pixel wide.
 const ZVFieldSettings &ZVFieldSettingsGet(ZVObject *owner);
 const ZVFieldSettings &ZVFieldSettingsDefault();
+// The field's colour (or pattern) of the index as the context's foreground: the field's own
+// through its colour slots, else the plain colour of the settings.
 void ZVFieldSettingsSetForeground(const ZVFieldSettings &settings, ZVObject *field, ZVDrawingContext *context,
                                   uint32_t index);
+// Whether the field's hilite and foreground colours are the same.
+bool ZVFieldSettingsHiliteIsForeground(const ZVFieldSettings &settings, ZVObject *field);

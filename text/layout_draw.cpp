@@ -46,11 +46,17 @@ ZVTextStyle BlockStyle(ZVBlock *block, ZVTextStyle default_style)
 
 uint32_t BoxKind(ZVTextStyle style) { return style & (kZVTextStyleBox | kZVTextStyleThreedBox); }
 
-// A raised frame one pixel wide: light on the top and left, dark on the bottom and right.
-void DrawRaisedFrame(ZVDrawingContext *context, const ZVRectangle &rect)
+// A raised frame one pixel wide: the field's bevel, or without a field light on the top and
+// left, dark on the bottom and right.
+void DrawRaisedFrame(ZVParagraph *paragraph, ZVDrawingContext *context, const ZVRectangle &rect)
 {
     if (rect.width == 0 || rect.height == 0)
         return;
+    if (paragraph->owner != nullptr)
+    {
+        ZVObjectDraw3DBorder(paragraph->owner, context, rect, kZVBevelRaised, 1);
+        return;
+    }
     int32_t left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
     context->SetForeground(context->GetWhite());
     FillEdges(context, left, top, right, top + 1);
@@ -114,7 +120,7 @@ void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_
     if (cell)
     {
         if ((style & kZVTextStyleThreedBox) != 0)
-            DrawRaisedFrame(context, Rect(ix - 1, y - ascent, w + 2, ascent + descent));
+            DrawRaisedFrame(paragraph, context, Rect(ix - 1, y - ascent, w + 2, ascent + descent));
         else if ((style & kZVTextStyleBox) != 0)
         {
             SetFieldColor(paragraph, context, kZVFieldColorBorder);
@@ -196,7 +202,8 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t seg
         Part parts[3] = {rtl ? Part{b, x + width, false} : Part{x, a, false},
                          rtl ? Part{x, a, false} : Part{b, x + width, false}, Part{a, b, true}};
         bool keeps = ZVObjectGetLookAndFeel() == kZVLookAndFeelMacintosh &&
-                     (settings.flags & kZVFieldFlagAutoArm) == 0 && !settings.hilite_is_foreground;
+                     (settings.flags & kZVFieldFlagAutoArm) == 0 &&
+                     !ZVFieldSettingsHiliteIsForeground(settings, paragraph->owner);
         for (const Part &part : parts)
         {
             int32_t left = int32_t(floorf(part.left)), right = int32_t(ceilf(part.right));
@@ -226,7 +233,7 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t seg
         context->Save();
         context->ClipToRect(Rect(clip_left, frame.y, clip_right - clip_left, frame.height));
         if ((box & kZVTextStyleThreedBox) != 0)
-            DrawRaisedFrame(context, frame);
+            DrawRaisedFrame(paragraph, context, frame);
         else
         {
             SetFieldColor(paragraph, context, kZVFieldColorBorder);
@@ -500,6 +507,14 @@ void ZVParagraphDraw(ZVParagraph *paragraph, ZVDrawingContext *context, int32_t 
     bool selected = (paragraph->selection_start != kZVParagraphNoIndex &&
                      paragraph->selection_start < paragraph->selection_end) ||
                     (paragraph->state & 0x3) != 0;
+    // The text drawn as selected: from the start when the selection reaches back over the
+    // paragraph's start, to the end when it reaches on.
+    int32_t selection_start = (paragraph->state & 0x1) != 0 ? 0 : paragraph->selection_start;
+    int32_t selection_end = (paragraph->state & 0x2) != 0 || paragraph->selection_end == kZVParagraphNoIndex
+                                ? int32_t(ZVParagraphGetLength(paragraph))
+                                : paragraph->selection_end;
+    if (selection_start == kZVParagraphNoIndex)
+        selection_end = kZVParagraphNoIndex;
     int32_t line_top = content.y;
     for (ZVLine *line = paragraph->lines;; line = line->next_line())
     {
@@ -534,8 +549,8 @@ void ZVParagraphDraw(ZVParagraph *paragraph, ZVDrawingContext *context, int32_t 
                     ZVValueRelease(label);
                 }
             }
-            ZVLineDraw(line, context, line_x, line_top + ascent - 1, paragraph->selection_start,
-                       paragraph->selection_end, paragraph->text, default_style);
+            ZVLineDraw(line, context, line_x, line_top + ascent - 1, selection_start, selection_end, paragraph->text,
+                       default_style);
             if (ranges.found_start != kZVParagraphNoIndex)
                 ZVParagraphDrawFoundBox(paragraph, context, line, line_x, line_top, height, ranges.found_start,
                                         ranges.found_end);

@@ -298,8 +298,9 @@ int32_t ZVLineGetTabStop(ZVLine *line, uint32_t segment_index, int32_t x)
                     result = tabs[i];
                     found = true;
                 }
+            // Stops that do not rise have no interval to repeat: x itself, as for a step of 0.
             if (!found)
-                result = step == 0 ? x : last + step * ((x - last) / step + 1);
+                result = step <= 0 ? x : last + step * ((x - last) / step + 1);
         }
     }
     return result == x ? x + 1 : result;

@@ -5,6 +5,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/stack_file_stream.h"
+#include "text/field_settings.h"
 
 #include <cstdio>
 
@@ -229,7 +230,9 @@ bool ZVParagraphSetTabAlignments(ZVParagraph *paragraph, const int32_t *alignmen
 
 uint32_t ZVParagraphGetTextAlign(ZVParagraph *paragraph)
 {
-    return Has(paragraph, kZVParagraphAttrTextAlign) ? (paragraph->attrs->flags >> kAlignShift) & 3 : 0;
+    if (Has(paragraph, kZVParagraphAttrTextAlign))
+        return (paragraph->attrs->flags >> kAlignShift) & 3;
+    return (ZVFieldSettingsGet(paragraph->owner).flags & kZVFieldFlagTextAlignMask) >> kZVFieldFlagTextAlignShift;
 }
 uint32_t ZVParagraphGetListStyle(ZVParagraph *paragraph)
 {

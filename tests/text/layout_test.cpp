@@ -10,6 +10,7 @@
 #include "text/field_settings.h"
 #include "text/line.h"
 #include "text/paragraph_layout.h"
+#include "objects/object.h"
 #include "text_fixture.h"
 
 #include <vector>
@@ -147,6 +148,109 @@ TEST_F(LayoutTest, LinesBreakForATableOfParagraphs)
     s_settings.text_direction = 0;
 }
 
+// Spaces at a break stay on the line they follow, also when they begin the next block; a
+// segment after a tab whose first word does not fit moves to the next line whole.
+TEST_F(LayoutTest, BreaksAcrossBlocksAndAfterTabs)
+{
+    const ZVColor red = {0, 0xFFFF, 0, 0, 0};
+    int32_t a = mono->fixed_advance;
+    s_settings.text_width = uint16_t(2 * a + 2);
+    ZVParagraph *spaces = Make("aa   bb");
+    ZVBlock *rest = ZVBlockSplit(spaces->blocks, 2, mono);
+    ASSERT_NE(rest, nullptr);
+    ASSERT_TRUE(ZVBlockSetForeColor(rest, &red));
+    ZVParagraphFlow(spaces, true, false);
+    EXPECT_EQ(LineStarts(spaces), (std::vector<int32_t>{0, 5}));
+
+    const uint16_t stops[] = {uint16_t(5 * a)};
+    s_settings.tabs = stops;
+    s_settings.tab_count = 1;
+    s_settings.text_width = uint16_t(8 * a);
+    ZVParagraph *tabbed = Make("aaaa\tbbbbbbbb");
+    ZVParagraphFlow(tabbed, true, false);
+    EXPECT_EQ(LineStarts(tabbed), (std::vector<int32_t>{0, 5}));
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+    s_settings.text_width = 0x7FFF;
+}
+
+// An image block measures as its image whatever the range, stands on the baseline and is hit
+// in halves.
+TEST_F(LayoutTest, ImageBlocksMeasureAsTheirImage)
+{
+    ZVParagraph *paragraph = Make("xy");
+    ZVBlock *image_block = paragraph->blocks;
+    ASSERT_NE(ZVBlockSplit(image_block, 1, mono), nullptr);
+    ZVStringRef source = Str("picture");
+    ASSERT_TRUE(ZVBlockSetImageSource(image_block, source));
+    ZVValueRelease(source);
+    ZVObject image;
+    image.rect = ZVRectangle{0, 0, 30, 20};
+    image_block->attrs->image = &image;
+    EXPECT_FLOAT_EQ(ZVBlockMeasureRange(image_block, nullptr, 0, 1), 30);
+    EXPECT_FLOAT_EQ(ZVBlockMeasureRange(image_block, nullptr, 0, 0), 0);
+    EXPECT_EQ(ZVBlockGetAscent(image_block), 22);
+    EXPECT_EQ(ZVBlockGetDescent(image_block), 0);
+    int32_t at = 0;
+    bool fitted = true;
+    EXPECT_FALSE(ZVBlockFitWidth(image_block, 0, 29, at, fitted));
+    EXPECT_FALSE(fitted);
+    EXPECT_TRUE(ZVBlockFitWidth(image_block, 0, 30, at, fitted));
+    EXPECT_EQ(at, 1);
+    ZVParagraphFlow(paragraph, true, false);
+    EXPECT_EQ(ZVLineGetAscent(paragraph->lines), 22);
+    EXPECT_EQ(ZVBlockGetIndexOfX(image_block, 14, false, false, false), 0);
+    EXPECT_EQ(ZVBlockGetIndexOfX(image_block, 16, false, false, false), 1);
+    EXPECT_EQ(ZVBlockGetIndexOfX(image_block, 16, true, false, false), 0) << "in character mode";
+    image_block->attrs->image = nullptr;
+}
+
+// A proportional face: lines end where the font's own measurement of the words says, and the
+// x of an index is the width of the text before it.
+TEST_F(LayoutTest, ProportionalTextBreaksWhereItsMeasuredWidthEnds)
+{
+    ZVFont *sans = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), 0, 14, sans));
+    ASSERT_EQ(sans->fixed_advance, 0);
+    auto measure = [&](const char *text) {
+        ZVStringRef string = Str(text);
+        int32_t width = ZVFontMeasureText(sans, string, ZVGfxTransformMakeIdentity());
+        ZVValueRelease(string);
+        return width;
+    };
+    s_settings.font = sans;
+    struct Case { const char *fits; int32_t second; };
+    const Case cases[] = {{"The quick brown", 16}, {"The quick brown fox jumps", 26}, {"The", 4}};
+    for (const Case &c : cases)
+    {
+        s_settings.text_width = uint16_t(measure(c.fits) + 2);
+        ZVParagraph *paragraph = ZVParagraphCreate();
+        ZVStringRef text = Str("The quick brown fox jumps over the lazy dog");
+        ASSERT_TRUE(ZVParagraphSetText(paragraph, text));
+        ZVValueRelease(text);
+        ZVParagraphOpen(paragraph, sans);
+        made.push_back(paragraph);
+        ZVParagraphFlow(paragraph, true, false);
+        ASSERT_GE(LineStarts(paragraph).size(), 2u) << c.fits;
+        EXPECT_EQ(LineStarts(paragraph)[1], c.second) << c.fits;
+        ZVLine *line = paragraph->lines;
+        if (c.second <= 9)
+            continue;
+        float nine = ZVLineGetXOfIndex(line, 9, 0);
+        EXPECT_NEAR(nine, float(measure("The quick")), 2.0f);
+        EXPECT_EQ(ZVLineGetIndexOfX(line, nine + 1, false, false), 9);
+        EXPECT_EQ(ZVLineGetIndexOfX(line, nine - 1, false, false), 9);
+    }
+    s_settings.font = mono;
+    s_settings.text_width = 0x7FFF;
+    for (ZVParagraph *paragraph : made)
+        ZVParagraphClose(paragraph);
+    for (ZVParagraph *paragraph : made)
+        delete paragraph;
+    made.clear();
+    ZVFontRelease(sans);
+}
+
 TEST_F(LayoutTest, DontWrapAndCellModeMakeOneLine)
 {
     s_settings.text_width = uint16_t(Measure("ab"));
@@ -211,6 +315,8 @@ TEST_F(LayoutTest, TabStopsInCellModeAndAfterTheList)
         {{100, 150}, false, 160, {0, 200, 200}},
         {{100, 150}, false, 150, {0, 200}},
         {{100, 150}, false, 99, {0, 100}},
+        {{100, 100}, false, 120, {0, 121}},
+        {{100, 50}, false, 120, {0, 121}},   // descending stops do not send a segment back
     };
     for (const Case &c : cases)
     {
@@ -518,6 +624,10 @@ TEST_F(LayoutDrawTest, ParagraphsDrawWithTheirColoursSelectionDecorationsAndGrid
     int32_t link_left = 5 + 9 * a, link_right = 5 + 13 * a;
     for (int32_t x = link_left; x < link_right; x++)
         EXPECT_EQ(Pixel(x, baseline(1) + 1), 0x0000FFu) << x;
+    EXPECT_EQ(ZVParagraphGetTextAlign(plain), 0u);
+    s_settings.flags |= 2u << kZVFieldFlagTextAlignShift;
+    EXPECT_EQ(ZVParagraphGetTextAlign(plain), 2u) << "the field's alignment where the paragraph sets none";
+    s_settings.flags &= ~kZVFieldFlagTextAlignMask;
     // The right-aligned right-to-left line ends at the field's right edge.
     EXPECT_TRUE(HasColor(5 + s_settings.text_width - a, tops[2], 5 + s_settings.text_width, tops[2] + line, 0x000000));
     EXPECT_FALSE(HasColor(5, tops[2] + 2, 5 + 20 * a, tops[2] + line - 2, 0x000000));
@@ -546,6 +656,77 @@ TEST_F(LayoutDrawTest, ParagraphsDrawWithTheirColoursSelectionDecorationsAndGrid
     std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(atoi(lines[0].c_str()), int(kWidth * kHeight / 50));
+}
+
+TEST_F(LayoutDrawTest, CellGridLinesStopAtTheFieldEdgeWhateverTheStops)
+{
+    struct Case { std::vector<uint16_t> stops; std::vector<int32_t> lines; };
+    const Case cases[] = {
+        {{60, 100}, {59, 99, 139, 179, 219}},
+        {{60, 40}, {39, 59}},   // descending: no interval to repeat
+        {{60, 60}, {59}},       // equal last stops end the grid
+    };
+    for (const Case &c : cases)
+    {
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+        s_settings.tabs = c.stops.data();
+        s_settings.tab_count = uint16_t(c.stops.size());
+        s_settings.flags = kZVFieldFlagVGrid;
+        ZVParagraph *paragraph = Make("a\tb\tc");
+        tops.clear();
+        baselines.clear();
+        DrawRing(paragraph);
+        std::vector<int32_t> found;
+        int32_t y = tops[0] + ZVLineGetHeight(paragraph->lines) / 2;
+        for (int32_t x = 5; x < int32_t(kWidth); x++)
+            if (Pixel(x, y) == 0x808080u)
+                found.push_back(x - 5);
+        EXPECT_EQ(found, c.lines) << c.stops[0] << " " << c.stops[1];
+    }
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+}
+
+// A selection from the previous paragraph fills this one's space above and the margin left of
+// its text; a found range is framed in the foreground colour.
+TEST_F(LayoutDrawTest, SelectionFromThePreviousParagraphAndTheFoundBox)
+{
+    int32_t a = mono->fixed_advance;
+    ZVParagraph *first = Make("first line");
+    ZVParagraph *second = Make("second line");
+    int16_t above = 6, indent = int16_t(4 * a);
+    ASSERT_TRUE(ZVParagraphSetInt16(second, kZVParagraphAttrSpaceAbove, &above));
+    ASSERT_TRUE(ZVParagraphSetInt16(second, kZVParagraphAttrLeftIndent, &indent));
+    first->selection_start = 6;
+    first->selection_end = kZVParagraphNoIndex;
+    first->state |= 0x2;
+    second->selection_start = kZVParagraphNoIndex;
+    second->selection_end = 3;
+    second->state |= 0x1;
+    ZVParagraph *ring = first;
+    ZVDLListAppendTo(second, ring);
+    DrawRing(ring);
+    int32_t line = ZVLineGetHeight(first->lines);
+    int32_t top = tops[1];
+    EXPECT_EQ(Pixel(5 + 2 * a, top + 3), 0x8080FFu) << "the space above";
+    EXPECT_EQ(Pixel(5 + 2 * a, top + 6 + line / 2), 0x8080FFu) << "left of the text";
+    EXPECT_EQ(Pixel(5 + 12 * a, top + 6 + line / 2), 0xFFFFFFu) << "after the selection's end";
+    EXPECT_FALSE(HasColor(5 + 4 * a, top + 6, 5 + 7 * a, top + 6 + line, 0x000000)) << "selected text in white";
+    EXPECT_EQ(Pixel(5 + 8 * a, tops[0] + line / 2), 0x8080FFu) << "the rest of the first line";
+
+    // The found range "line" of the first paragraph, drawn again with the range.
+    std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    first->selection_start = first->selection_end = kZVParagraphNoIndex;
+    first->state &= ~0x3;
+    ZVParagraphDrawRanges found = kNoRanges;
+    found.found_start = 6;
+    found.found_end = 10;
+    ZVParagraphDraw(first, context, 5, 4, 0, 0, found, s_settings.text_width, ZVParagraphGetHeight(first, 0), 0,
+                    kHeight, kZVTextStylePlain);
+    EXPECT_EQ(Pixel(5 + 6 * a, 4 + line / 2), 0u) << "the left edge";
+    EXPECT_EQ(Pixel(5 + 8 * a, 4), 0u) << "the top";
+    EXPECT_EQ(Pixel(5 + 10 * a, 4 + line / 2), 0u) << "the right edge";
+    EXPECT_EQ(Pixel(5 + 6 * a - 2, 4 + line / 2), 0xFFFFFFu);
 }
 
 } // namespace

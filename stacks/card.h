@@ -13,6 +13,7 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
+#include "stacks/redrawing_setters.h"
 
 class ZVStack;
 class ZVGroup;
@@ -100,6 +101,7 @@ public:
     void relayerchild(ZVObject *child, ZVObject *before) override;
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;
+    ZV_DECLARE_REDRAWING_SETTERS
     void destroy() override; // ZVCardDestruct
 };
 

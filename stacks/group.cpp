@@ -9,6 +9,7 @@
 #include <random>
 
 #include "foundation/foundation.h"
+#include "display/display.h"
 #include "host/engine.h"
 #include "script/support.h"
 #include "controls/control_properties.h"
@@ -68,6 +69,12 @@ template <typename Visit> bool EachChildFromTop(ZVGroup *group, Visit visit)
 
 bool IsGroup(ZVObject *object) { return ZVObjectAsGroup(object) != nullptr; }
 ZVGroup *AsGroup(ZVObject *object) { return ZVObjectAsGroup(object); }
+
+ZVCard *CurrentCardOf(ZVObject *object)
+{
+    ZVStack *stack = object->getstack();
+    return stack != nullptr ? stack->curcard : nullptr;
+}
 
 bool IsEmptyRect(const ZVRectangle &r) { return r.width == 0 || r.height == 0; }
 
@@ -1053,6 +1060,19 @@ bool ZVGroup::keydown(ZVStringRef text, uint32_t key)
         return false;
     if ((flags & kZVGroupFlagTabGroupBehavior) != 0)
     {
+        if (key == 0xFF09)
+        {
+            // Tab leaves the group as a whole, backwards with Shift.
+            ZVCard *card = CurrentCardOf(this);
+            if (card != nullptr)
+            {
+                if ((ZVDisplayQueryModifiers() & 1) != 0)
+                    card->focusprevious(false);
+                else
+                    card->focusnext(false);
+            }
+            return true;
+        }
         bool forward = key == 0xFF53 || key == 0xFF54;
         bool backward = key == 0xFF51 || key == 0xFF52;
         if (forward || backward)
@@ -1070,6 +1090,265 @@ bool ZVGroup::keydown(ZVStringRef text, uint32_t key)
         ZVGroupUpdateRadioButtons(this, nullptr, child);
     newkfocused = nullptr;
     return handled;
+}
+
+// ---- Focus ----------------------------------------------------------------------------------------------
+
+namespace
+{
+
+// The walk of focus next (forward) or focus previous (backward) through the children.
+bool MoveFocus(ZVGroup *group, bool forward, bool from_end)
+{
+    if ((group->state & kZVGroupStateFocusInside) != 0 && (group->flags & kZVGroupFlagTabGroupBehavior) != 0)
+        return false;
+    if ((group->flags & kZVObjectFlagTraversalOn) == 0 || Hidden(group))
+        return false;
+    if (group->newkfocused != nullptr)
+    {
+        group->kfocused = group->newkfocused;
+        return true;
+    }
+    if (group->controls == nullptr)
+        return false;
+    ZVControl *last = ZVDLListPrev(group->controls);
+    ZVControl *start = from_end || group->kfocused == nullptr ? (forward ? group->controls : last) : group->kfocused;
+    ZVControl *child = start;
+    for (;;)
+    {
+        // The focused child continues its own walk; the others are entered from their end.
+        bool inside = child == group->kfocused && !from_end;
+        if (forward ? child->focusnext(!inside) : child->focusprevious(!inside))
+        {
+            if (group->kfocused == nullptr)
+            {
+                // The group itself is being entered: the card's focus in follows.
+                group->oldkfocused = child;
+                return true;
+            }
+            if (child != group->kfocused)
+            {
+                ZVControl *previous = group->kfocused;
+                group->kfocused = nullptr;
+                previous->focusout();
+                if (group->kfocused == nullptr)
+                {
+                    group->kfocused = child;
+                    child->focusin();
+                }
+            }
+            group->state |= kZVGroupStateFocusInside;
+            return true;
+        }
+        if (child == (forward ? last : group->controls))
+            break;
+        child = forward ? ZVDLListNext(child) : ZVDLListPrev(child);
+    }
+    if ((group->state & kZVGroupStateFocusInside) == 0 || group->kfocused == nullptr)
+        return false;
+    // Nothing after the focused child: it gives the focus up, and unless something else took
+    // it the group lets the card move on.
+    ZVControl *previous = group->kfocused;
+    group->kfocused = nullptr;
+    previous->focusout();
+    if (group->kfocused != nullptr)
+        return true;
+    group->kfocused = previous;
+    return false;
+}
+} // namespace
+
+void ZVGroup::focusin()
+{
+    if ((state & kZVGroupStateFocusInside) != 0)
+        return;
+    if (oldkfocused != nullptr)
+    {
+        kfocused = oldkfocused;
+        state |= kZVGroupStateFocusInside;
+        kfocused->focusin();
+        return;
+    }
+    if (!focusnext(true))
+    {
+        ZVCard *card = CurrentCardOf(this);
+        if (card != nullptr)
+            card->focusnext(false);
+    }
+    else if (kfocused == nullptr && oldkfocused != nullptr)
+        focusin();
+}
+
+bool ZVGroup::focusnext(bool top) { return MoveFocus(this, true, top); }
+bool ZVGroup::focusprevious(bool bottom) { return MoveFocus(this, false, bottom); }
+
+void ZVGroup::focusout()
+{
+    ZVControl *previous = kfocused;
+    kfocused = nullptr;
+    if (previous != nullptr)
+        previous->focusout();
+    if (kfocused == nullptr)
+    {
+        state &= ~uint32_t(kZVGroupStateFocusInside);
+        if (previous != nullptr)
+            oldkfocused = previous;
+    }
+}
+
+// ---- Moving and resizing ------------------------------------------------------------------------------
+
+// A move of the whole group carries the children along; a resize (or a move of only the left
+// and top edges) leaves them where they are and the scroll follows the edge, so that it keeps
+// saying how far the content starts before the view.
+void ZVGroup::applyrect(const ZVRectangle &r)
+{
+    ZVRectangle old = rect;
+    if (controls == nullptr)
+    {
+        ZVControl::applyrect(r);
+        return;
+    }
+    bool same_far_edges = r.x + int32_t(r.width) == old.x + int32_t(old.width) &&
+                          r.y + int32_t(r.height) == old.y + int32_t(old.height);
+    if ((state & kZVControlStateSizing) != 0 || same_far_edges)
+    {
+        if (HasScrollbar(this))
+        {
+            scrollx += r.x - old.x;
+            scrolly += r.y - old.y;
+        }
+        ZVControl::applyrect(r);
+        setsbrects();
+        ZVGroupClampContent(this);
+    }
+    else
+    {
+        int32_t saved_x = scrollx, saved_y = scrolly;
+        uint32_t saved_open = opened;
+        opened = 0; // no redraw and no messages while the content is put back and forth
+        hscroll(-scrollx, false);
+        vscroll(-scrolly, false);
+        int32_t dx = r.x - old.x, dy = r.y - old.y;
+        MoveChildren(this, dx, dy);
+        minrect.x = int16_t(minrect.x + dx);
+        minrect.y = int16_t(minrect.y + dy);
+        ZVControl::applyrect(r);
+        setsbrects();
+        hscroll(saved_x, false);
+        vscroll(saved_y, false);
+        opened = saved_open;
+    }
+    if ((r.width != old.width || r.height != old.height) && (state & kZVGroupStateResizing) == 0)
+    {
+        state |= kZVGroupStateResizing;
+        ZVObjectMessageIfHandled(this, kZVHandledResizeControl, ZVNameLookupCString("resizeControl"));
+        state &= ~uint32_t(kZVGroupStateResizing);
+    }
+}
+
+// ---- Setters the group takes over ---------------------------------------------------------------------
+
+// After a change of what its frame needs, the group fits its children again.
+static bool RecomputeAfter(ZVGroup *group, bool set)
+{
+    if (set && ZVGroupComputeRect(group, false))
+        ZVObjectRedrawIfOpen(group);
+    return set;
+}
+
+bool ZVGroup::settextheight(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool set = ZVControl::settextheight(ctxt, value);
+    resetscrollbars(false);
+    return set;
+}
+bool ZVGroup::settextsize(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return RecomputeAfter(this, ZVControl::settextsize(ctxt, value));
+}
+bool ZVGroup::setshowborder(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return RecomputeAfter(this, ZVControl::setshowborder(ctxt, value));
+}
+bool ZVGroup::setborderwidth(ZVExecContext &ctxt, ZVValueRef value)
+{
+    return RecomputeAfter(this, ZVControl::setborderwidth(ctxt, value));
+}
+
+// The children and the scrollbars follow a change of the group's disabled state.
+static void DisabledChanged(ZVGroup *group, uint32_t before, ZVExecContext &ctxt, ZVValueRef value, bool enabled)
+{
+    if ((group->flags & kZVObjectFlagDisabled) == before)
+        return;
+    EachChild(group, [&](ZVControl *child) {
+        if (enabled)
+            child->setenabled(ctxt, value);
+        else
+            child->setdisabled(ctxt, value);
+        ZVObjectRedrawIfOpen(child);
+        return true;
+    });
+    const uint32_t kept = kZVObjectFlagThreeD | kZVObjectFlagOpaque | kZVObjectFlagDisabled;
+    for (ZVControl *bar : {group->hscrollbar, group->vscrollbar})
+        if (bar != nullptr)
+            bar->flags = (bar->flags & ~kept) | (group->flags & kept);
+    ZVObjectRedrawIfOpen(group);
+}
+
+bool ZVGroup::setenabled(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t before = flags & kZVObjectFlagDisabled;
+    bool set = ZVControl::setenabled(ctxt, value);
+    if (set)
+        DisabledChanged(this, before, ctxt, value, true);
+    return set;
+}
+
+bool ZVGroup::setdisabled(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint32_t before = flags & kZVObjectFlagDisabled;
+    bool set = ZVControl::setdisabled(ctxt, value);
+    if (set)
+        DisabledChanged(this, before, ctxt, value, false);
+    return set;
+}
+
+// The margins flag says whether the record carries margins; the children are fitted again.
+static void MarginsChanged(ZVGroup *group)
+{
+    bool plain = group->leftmargin == kDefaultMargin && group->rightmargin == kDefaultMargin &&
+                 group->topmargin == kDefaultMargin && group->bottommargin == kDefaultMargin;
+    group->flags = plain ? group->flags & ~kZVGroupFlagMargins : group->flags | kZVGroupFlagMargins;
+    bool changed = ZVGroupComputeRect(group, false);
+    group->resetscrollbars(false);
+    if (changed)
+        ZVObjectRedrawIfOpen(group);
+}
+void ZVGroup::setleftmargin(int16_t margin)
+{
+    ZVControl::setleftmargin(margin);
+    MarginsChanged(this);
+}
+void ZVGroup::setrightmargin(int16_t margin)
+{
+    ZVControl::setrightmargin(margin);
+    MarginsChanged(this);
+}
+void ZVGroup::settopmargin(int16_t margin)
+{
+    ZVControl::settopmargin(margin);
+    MarginsChanged(this);
+}
+void ZVGroup::setbottommargin(int16_t margin)
+{
+    ZVControl::setbottommargin(margin);
+    MarginsChanged(this);
+}
+void ZVGroup::setmargins(const ZVMargins &margins)
+{
+    ZVControl::setmargins(margins);
+    MarginsChanged(this);
 }
 
 // ---- Start-up ------------------------------------------------------------------------------------------

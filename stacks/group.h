@@ -96,17 +96,28 @@ public:
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void open() override;
     void close() override;
+    void focusin() override;
+    bool focusnext(bool top) override;
+    bool focusprevious(bool bottom) override;
+    void focusout() override;
     bool keydown(ZVStringRef text, uint32_t key) override;
     bool mousemove(int16_t x, int16_t y) override;
     void mouseleave() override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
+    void applyrect(const ZVRectangle &rect) override;
     bool deleteobject() override;
     void recompute() override;
     void relayerchild(ZVObject *child, ZVObject *before) override;
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;
     bool resolveparentscript() override;
+    bool settextheight(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool settextsize(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setborderwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setenabled(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setdisabled(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
 
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
@@ -120,6 +131,11 @@ public:
     void setsbrects() override;
     void resetscrollbars(bool redraw) override;
     ZVControl *hittest(int16_t x, int16_t y) override;
+    void setleftmargin(int16_t margin) override;
+    void setrightmargin(int16_t margin) override;
+    void settopmargin(int16_t margin) override;
+    void setbottommargin(int16_t margin) override;
+    void setmargins(const ZVMargins &margins) override;
 };
 
 // The object as a group of this class; none for any other object (a stand-in of type group that

@@ -14,6 +14,7 @@
 #include "objects/object.h"
 #include "objects/object_handle.h"
 #include "stacks/card_change.h"
+#include "stacks/redrawing_setters.h"
 
 class ZVCard;
 class ZVGroup;
@@ -206,6 +207,7 @@ public:
     uint8_t copiedbyte = 0;
     uint8_t cursorhold = 0;
     uint32_t opensubstacks = 0; // a main stack's substacks that are open (they share its resources)
+    uint8_t deferupdates = 0;   // "deferScreenUpdates"; it takes effect with accelerated rendering
 
     ZVStack();                          // ZVStackConstruct
     ZVStack(const ZVStack &source);     // ZVStackCopyConstruct
@@ -249,6 +251,7 @@ public:
     bool setname(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setblendlevel(ZVExecContext &ctxt, ZVValueRef value) override;
+    ZV_DECLARE_REDRAWING_SETTERS
     void destroy() override; // ZVStackDestruct
 
     // Opens the stack's window at the rectangle in the mode (16: no mode given).

@@ -3,6 +3,7 @@
 // card). The rows are generated from script/tables/properties_stack.tsv; the accessors below take
 // the property target (the stack) and the value. Rows that need a window or a stack view are not
 // in the table yet, so they fall through to the object table.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
 #include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 namespace
 {
@@ -108,14 +110,101 @@ void GetCharset(ZVExecContext &, void *target, int32_t &r_value)
     r_value = (StackOf(target)->state & kZVStackStateMacCharset) != 0 ? 1 : 0;
 }
 
+// The stack lays its text out for printing, or the view scales it in a fullscreen mode that
+// keeps its proportions apart.
+bool IdealFonts(ZVStack *stack)
+{
+    if ((stack->flags & kZVStackFlagFormatForPrinting) != 0)
+        return true;
+    ZVStackViewState *view = stack->view;
+    if (view == nullptr)
+        return false;
+    bool scaled = view->scalefactor != 1.0f || (ZVStackIsFullscreen(stack) && view->fullscreenmode != kZVFullscreenModeNone &&
+                                                view->fullscreenmode != kZVFullscreenModeNoScale);
+    return scaled;
+}
+
+// A change that may alter the ideal-font state lays an open stack out again when it did.
+template <typename Change> void RelayoutIfIdealChanged(ZVStack *stack, Change change)
+{
+    bool before = IdealFonts(stack);
+    change();
+    if (IdealFonts(stack) != before && stack->opened > 0)
+        ZVStackRelayout(stack);
+}
+
 // Going fullscreen keeps the rectangle to come back to.
 void SetFullscreen(ZVExecContext &ctxt, void *target, bool value)
 {
     ZVStack *stack = StackOf(target);
     if (value && (stack->extflags & kZVStackExtFullscreen) == 0)
         stack->oldrect = stack->rect;
-    SetExtFlag<kZVStackExtFullscreen>(ctxt, target, value);
+    RelayoutIfIdealChanged(stack, [&] {
+        SetExtFlag<kZVStackExtFullscreen>(ctxt, target, value);
+        ZVStackViewSetFullscreen(stack, value);
+    });
 }
+
+void SetFormatForPrinting(ZVExecContext &ctxt, void *target, bool value)
+{
+    RelayoutIfIdealChanged(StackOf(target), [&] { SetFlag<kZVStackFlagFormatForPrinting>(ctxt, target, value); });
+}
+
+void GetFullscreenMode(ZVExecContext &, void *target, int32_t &r_value)
+{
+    ZVStackViewState *view = ZVStackGetView(StackOf(target));
+    r_value = view != nullptr ? view->fullscreenmode : kZVFullscreenModeNone;
+}
+void SetFullscreenMode(ZVExecContext &, void *target, int32_t value)
+{
+    ZVStack *stack = StackOf(target);
+    ZVStackViewState *view = ZVStackGetView(stack);
+    if (view == nullptr || view->fullscreenmode == value)
+        return;
+    RelayoutIfIdealChanged(stack, [&] { ZVStackViewSetFullscreenMode(stack, value); });
+}
+
+constexpr int32_t kErrorScaleNotPositive = 832;
+void GetScaleFactor(ZVExecContext &, void *target, double &r_value)
+{
+    ZVStackViewState *view = ZVStackGetView(StackOf(target));
+    r_value = view != nullptr ? view->scalefactor : 1.0;
+}
+void SetScaleFactor(ZVExecContext &ctxt, void *target, double value)
+{
+    ZVStack *stack = StackOf(target);
+    if (!(value > 0) || !std::isfinite(value))
+    {
+        Throw(ctxt, kErrorScaleNotPositive);
+        return;
+    }
+    RelayoutIfIdealChanged(stack, [&] { ZVStackViewSetScaleFactor(stack, float(value)); });
+}
+
+// The screen lock of the card changes: true locks once more, false unlocks once and plays the
+// queued visual effects when that unlocked the screen.
+void GetLockScreen(ZVExecContext &, void *, bool &r_value) { r_value = ZVCardChangeServicesGet().screen_locked(); }
+void SetLockScreen(ZVExecContext &, void *target, bool value)
+{
+    const ZVCardChangeServices &services = ZVCardChangeServicesGet();
+    if (value)
+    {
+        services.lock_screen();
+        return;
+    }
+    if (!services.screen_locked())
+        return;
+    services.unlock_screen();
+    if (!services.screen_locked() && services.effects_queued())
+        services.run_effects(StackOf(target));
+}
+
+// No compositor accelerates rendering here, so the effective form is always false.
+template <bool Effective> void GetDeferScreenUpdates(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = !Effective && StackOf(target)->deferupdates != 0;
+}
+void SetDeferScreenUpdates(ZVExecContext &, void *target, bool value) { StackOf(target)->deferupdates = value ? 1 : 0; }
 
 // A substack's number among its main stack's substacks; a main stack's is 0.
 void GetNumber(ZVExecContext &, void *target, uint32_t &r_value)
@@ -945,6 +1034,9 @@ void ZVStackTextToString(const std::string &text, ZVStringRef &r_value)
 
 const ZVExecCustomTypeInfo ZVDecorationTypeInfo = {"Interface.Decoration", sizeof(Decoration), DecorationParse,
                                                    DecorationFormat, DecorationFree};
+const ZVExecEnumTypeElementInfo kFullscreenModeWords[] = {{"", 1, 0},         {"exactfit", 2, 0}, {"letterbox", 3, 0},
+                                                           {"noborder", 4, 0}, {"noscale", 5, 0},  {"showAll", 6, 0}};
+const ZVExecEnumTypeInfo ZVStackFullscreenModeTypeInfo = {"Interface.StackFullscreenMode", 6, kFullscreenModeWords};
 const ZVExecEnumTypeElementInfo kCharsetWords[] = {{"ISO", 0, 0}, {"MacOS", 1, 0}};
 const ZVExecEnumTypeInfo ZVCharsetTypeInfo = {"Interface.Charset", 2, kCharsetWords};
 

@@ -1,6 +1,7 @@
 // Card properties read and set from a script of the stack: the number, the flags, the lists of
-// what lies on a card, the default button, and the object properties a card does not have; and
-// the stack's icon, kept for the next save whether or not the stack is open.
+// what lies on a card, the default button, and the object properties a card does not have; the
+// stack's icon, kept for the next save whether or not the stack is open; and the stack's rows of
+// its view and of the screen lock.
 #include "stack_fixture.h"
 
 #include "objects/property_sets.h"
@@ -8,6 +9,7 @@
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
 #include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 using namespace stacktest;
 
@@ -94,6 +96,40 @@ TEST_F(CardPropertiesTest, CardsAnswerTheirOwnRows)
             ZVStackSetCardNumber(stack, cards[i], i + 1);
             cards[i]->flags = ZVCard().flags;
         }
+    }
+}
+
+// The view's scale and fullscreen mode, the screen lock and the deferring of updates, and the
+// rows a closed stack ignores.
+TEST_F(CardPropertiesTest, StackViewAndScreenRows)
+{
+    const Case cases[] = {
+        {"put the scaleFactor of this stack && the fullscreenMode of this stack", "1 "},
+        {"set the scaleFactor of this stack to 2.5\nput the scaleFactor of this stack", "2.5"},
+        {"set the scaleFactor of this stack to 0", "error 832"},
+        {"set the scaleFactor of this stack to -1\nput the scaleFactor of this stack", "error 832"},
+        {"set the fullscreenMode of this stack to \"letterbox\"\nput the fullscreenMode of this stack", "letterbox"},
+        {"set the fullscreenMode of this stack to \"showall\"\nput the fullscreenMode of this stack", "showAll"},
+        {"set the fullscreenMode of this stack to \"sideways\"", "error 854"},
+        {"set the fullscreen of this stack to true\nput the fullscreen of this stack", "true"},
+        {"set the lockScreen of this stack to true\nput the lockScreen of this stack", "true"},
+        {"set the lockScreen of this stack to true\nset the lockScreen of this stack to true\n"
+         "set the lockScreen of this stack to false\nput the lockScreen of this stack",
+         "true"},
+        {"set the lockScreen of this stack to false\nput the lockScreen of this stack", "false"},
+        {"set the deferScreenUpdates of this stack to true\n"
+         "put the deferScreenUpdates of this stack && the effective deferScreenUpdates of this stack",
+         "true false"},
+        {"set the editBackground of this stack to true\nput the editBackground of this stack", "false"},
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+        ZVStackViewDestroy(stack);
+        stack->extflags = 0;
+        stack->deferupdates = 0;
+        while (ZVCardChangeServicesGet().screen_locked())
+            ZVCardChangeServicesGet().unlock_screen();
     }
 }
 

@@ -392,6 +392,62 @@ TEST_F(GroupTest, ScrollingStaysWithinTheContent)
     group->close();
 }
 
+// Moving a group carries its children; resizing a scrolled group by its left edge leaves them
+// where they are and the scroll follows the edge. Disabling a group disables its children.
+TEST_F(GroupTest, MovingResizingAndDisablingReachTheChildren)
+{
+    ZVRectangle start = group->rect;
+    EXPECT_EQ(Run("set the topLeft of group 1 to " + std::to_string(start.x + 100) + "," + std::to_string(start.y + 50) +
+                  "\nput the rect of button \"A\" of group 1"),
+              "110,60,150,80");
+    EXPECT_EQ(c->rect.x, 200);
+
+    // A view narrower than the content, scrolled 30 to the right.
+    group->flags |= kZVGroupFlagHScrollbar | kZVObjectFlagLockLocation;
+    group->rect.width = 60;
+    ZVGroupComputeRect(group, false);
+    ASSERT_TRUE(group->hscroll(30, false));
+    ASSERT_EQ(group->scrollx, 30);
+    ASSERT_EQ(a->rect.x, 80);
+    ZVRectangle r = group->rect;
+    int32_t right = r.x + int32_t(r.width);
+    std::string rect = std::to_string(r.x - 10) + "," + std::to_string(r.y) + "," + std::to_string(right) + "," +
+                       std::to_string(r.y + int32_t(r.height));
+    EXPECT_EQ(Run("set the rect of group 1 to " + rect + "\nput the hScroll of group 1"), "20");
+    EXPECT_EQ(group->rect.x + int32_t(group->rect.width), right);
+    EXPECT_EQ(a->rect.x, 80);
+
+    EXPECT_EQ(Run("set the enabled of group 1 to false\nput the enabled of button \"C\" of group \"Inner\" of group 1 "
+                  "&& the disabled of button 1 of group 1"),
+              "false true");
+    EXPECT_EQ(Run("set the disabled of group 1 to false\nput the enabled of button 2 of group 1"), "true");
+}
+
+// With tab-group behaviour the arrow keys move the focus among the children and wrap round.
+TEST_F(GroupTest, ArrowKeysWrapInATabGroup)
+{
+    a->flags |= kZVObjectFlagTraversalOn;
+    b->flags |= kZVObjectFlagTraversalOn;
+    group->flags |= kZVGroupFlagTabGroupBehavior;
+    group->focusin();
+    EXPECT_EQ(group->kfocused, a);
+    EXPECT_NE(a->state & kZVControlStateFocused, 0u);
+    const uint32_t kRight = 0xFF53, kLeft = 0xFF51;
+    EXPECT_TRUE(group->keydown(nullptr, kRight));
+    EXPECT_EQ(group->kfocused, b);
+    EXPECT_EQ(a->state & kZVControlStateFocused, 0u);
+    EXPECT_TRUE(group->keydown(nullptr, kRight));
+    EXPECT_EQ(group->kfocused, a);
+    EXPECT_TRUE(group->keydown(nullptr, kLeft));
+    EXPECT_EQ(group->kfocused, b);
+    group->focusout();
+    EXPECT_EQ(group->kfocused, nullptr);
+    EXPECT_EQ(group->oldkfocused, b);
+    // Coming back, the focus returns to the child that had it.
+    group->focusin();
+    EXPECT_EQ(group->kfocused, b);
+}
+
 // A hilited radio button leaves the others unhilited on that card only.
 TEST_F(GroupTest, RadioRuleKeepsOneButtonHilitedPerCard)
 {

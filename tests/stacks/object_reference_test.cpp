@@ -382,9 +382,9 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
         {"set the windowShape of this stack to 1003\nput the windowShape of this stack && the closeBox of this stack",
          "1003 false"},
         {"set the windowShape of this stack to 0\nput the decorations of this stack", "default"},
-        // Every listed key the stack has a row for: all but the view's fullscreenmode and scalefactor.
+        // Every listed key the stack has a row for.
         {"put the properties of this stack into p\nput the number of lines of the keys of p & p[\"cantDelete\"]",
-         "63false"},
+         "65false"},
     };
     for (const PropertyCase &c : cases)
     {

@@ -580,8 +580,11 @@ const char *ZVControlTypeName(ZVObjectType type)
 
 void ZVControlSendNewMessage(ZVControl *control)
 {
+    // "new" and the type name with its first letter raised: "newButton".
     char message[32];
     snprintf(message, sizeof message, "new%s", ZVControlTypeName(control->gettype()));
+    if (message[3] >= 'a' && message[3] <= 'z')
+        message[3] = char(message[3] - 'a' + 'A');
     ZVControlSendMessage(control, message);
     if (control->gettype() == kZVObjectTypeGroup)
         ZVControlSendMessage(control, "newBackground");

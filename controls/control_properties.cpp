@@ -12,8 +12,10 @@
 #include "controls/control_services.h"
 #include "controls/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
+#include "stacks/card.h"
 #include "foundation/foundation.h"
 #include "objects/property_redraw.h"
+#include "objects/selection.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "script/number_format.h"
@@ -352,6 +354,23 @@ void ClearTooltip(ZVObject *)
         ZVTooltipClearText(ZVTooltipObject);
 }
 void DeleteControl(ZVObject *object) { ZVObjectDelete(object); }
+void FollowPointer(ZVObject *card, int16_t x, int16_t y)
+{
+    if (ZVTooltipObject != nullptr && card != nullptr && card->gettype() == kZVObjectTypeCard)
+        ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
+}
+ZVObject *CopyControl(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->clone(true, kZVPlacementNone, false) : nullptr;
+}
+void MoveControl(ZVObject *object, const ZVRectangle &rect)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        ZVControlLayerSetRect(control, rect, false);
+    else
+        object->rect = rect;
+}
 } // namespace
 
 void ZVControlsInitialize()
@@ -361,5 +380,14 @@ void ZVControlsInitialize()
     services.tooltip_construct = NewTooltip;
     services.tooltip_clear = ClearTooltip;
     services.object_delete = DeleteControl;
+    services.tooltip_set_target = FollowPointer;
+    services.create_with_tool = ZVControlCreateForTool;
     ZVControlServicesInstall(&services);
+    // The selection copies, moves and redraws controls through their class.
+    ZVSelectionServices selection = {};
+    selection.copy_control = CopyControl;
+    selection.move_control = MoveControl;
+    selection.redraw_control = ZVObjectRedrawIfOpenControl;
+    selection.snap_to_grid = ZVControlSnapToGrid;
+    ZVSelectionServicesInstall(&selection);
 }

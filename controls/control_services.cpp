@@ -11,10 +11,13 @@ namespace
 ZVObject *DefaultConstruct() { return nullptr; }
 void DefaultObjectOperation(ZVObject *) {}
 void DefaultToolChanged(ZVObject *, uint32_t) {}
+void DefaultFollow(ZVObject *, int16_t, int16_t) {}
+bool DefaultCreate(ZVObject *, uint32_t, int16_t, int16_t) { return false; }
 
 const ZVControlServices kDefaults = {
     DefaultConstruct, DefaultConstruct,       DefaultConstruct,       DefaultConstruct,   DefaultConstruct,
-    DefaultConstruct, DefaultObjectOperation, DefaultObjectOperation, DefaultToolChanged,
+    DefaultConstruct, DefaultObjectOperation, DefaultObjectOperation, DefaultToolChanged, DefaultFollow,
+    DefaultCreate,
 };
 ZVControlServices s_services = kDefaults;
 } // namespace
@@ -34,6 +37,8 @@ void ZVControlServicesInstall(const ZVControlServices *services)
     ZV_TAKE(tooltip_clear);
     ZV_TAKE(object_delete);
     ZV_TAKE(player_tool_changed);
+    ZV_TAKE(tooltip_set_target);
+    ZV_TAKE(create_with_tool);
 #undef ZV_TAKE
 }
 
@@ -52,6 +57,12 @@ void ZVControlDelete(ZVObject *object)
 {
     if (object != nullptr)
         s_services.object_delete(object);
+}
+
+void ZVTooltipFollowPointer(ZVObject *card, int16_t x, int16_t y) { s_services.tooltip_set_target(card, x, y); }
+bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y)
+{
+    return s_services.create_with_tool(card, tool, x, y);
 }
 
 void ZVPlayerListToolChanged()

@@ -25,6 +25,11 @@ struct ZVControlServices
     void (*object_delete)(ZVObject *object);
     // Tells a player that the tool changed.
     void (*player_tool_changed)(ZVObject *player, uint32_t argument);
+    // The pointer moved over the card to the point: the tooltip follows it.
+    void (*tooltip_set_target)(ZVObject *card, int16_t x, int16_t y);
+    // A creation tool was pressed on the card at the point: the tool's control is made there and
+    // sized by the drag that follows. False when the tool makes no control.
+    bool (*create_with_tool)(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps its default. None restores all
@@ -53,3 +58,5 @@ extern ZVTextFont ZVDefaultTextFont;
 extern ZVObject **ZVPlayerList;
 extern uint32_t ZVPlayerCount;
 void ZVPlayerListToolChanged();
+void ZVTooltipFollowPointer(ZVObject *card, int16_t x, int16_t y);
+bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y);

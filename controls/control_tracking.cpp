@@ -5,6 +5,7 @@
 // resize until the release sends "moveControl", "resizeControl" or the new message.
 #include "controls/control_tracking.h"
 
+#include "controls/control_services.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
@@ -17,6 +18,7 @@
 #include "script/handler_call.h"
 #include "script/utilities.h"
 #include "stacks/card.h"
+#include "stacks/object_references.h"
 #include "stacks/stack.h"
 
 namespace
@@ -458,6 +460,42 @@ void ZVControlStartCreate(ZVControl *control, ZVPoint point)
     control->state |= kZVControlStatePressed | kZVControlStateNew;
     ZVControlUpdateSelection(control, false);
     control->mousemove(x, y);
+}
+
+bool ZVControlCreateForTool(ZVObject *object, uint32_t tool, int16_t x, int16_t y)
+{
+    if (object == nullptr || object->gettype() != kZVObjectTypeCard)
+        return false;
+    ZVObject *made = nullptr;
+    switch (tool)
+    {
+    case kZVToolButton: made = ZVButtonConstruct(); break;
+    case kZVToolScrollbar: made = ZVScrollbarConstruct(); break;
+    case kZVToolGraphic: made = ZVGraphicConstruct(); break;
+    case kZVToolPlayer: made = ZVPlayerConstruct(); break;
+    default: return false;
+    }
+    ZVControl *control = ZVObjectAsControl(made);
+    if (control == nullptr)
+    {
+        ZVControlDelete(made);
+        return false;
+    }
+    ZVCard *card = static_cast<ZVCard *>(object);
+    control->owner = card;
+    // The new message waits for the end of the creating drag.
+    ZVStack *stack = card->getstack();
+    if (stack != nullptr)
+    {
+        control->id = ZVStackNextId(stack);
+        ZVStackAppendControl(stack, control);
+    }
+    ZVCardAddObject(card, control);
+    ZVObjectRef *ref = ZVCardFindRef(card, control);
+    if (ref != nullptr)
+        card->mfocused = ref;
+    ZVControlStartCreate(control, {x, y});
+    return true;
 }
 
 void ZVControlStartGrab(ZVControl *control)

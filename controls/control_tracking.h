@@ -22,6 +22,9 @@ uint32_t ZVControlHandleAtMouse(ZVControl *control);
 void ZVControlResizeToMouse(ZVControl *control, int16_t x, int16_t y);
 // A creation tool made the control at the point: the drag that follows sizes it.
 void ZVControlStartCreate(ZVControl *control, ZVPoint point);
+// The control a creation tool makes on the card at the point, attached and taking the pointer;
+// false when the tool makes none (or its class is missing).
+bool ZVControlCreateForTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
 // The grab command, and its end at the release.
 void ZVControlStartGrab(ZVControl *control);
 void ZVControlEndGrab(ZVControl *control, uint16_t button);

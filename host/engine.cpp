@@ -40,6 +40,7 @@
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
 #include "controls/control.h"
+#include "display/theme.h"
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
@@ -863,7 +864,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVDisplayNoneCreate())
         return false;
     if (!ZVNoUserInterface)
+    {
         ZVDisplayGtkCreate();
+        // The native theme of the window system, when it can draw.
+        ZVThemeInitialize();
+    }
     // Stacks and cards, and the externals their scripts may load.
     ZVStacksInstallServices();
     ZVExternalsInstall();
@@ -960,6 +965,7 @@ int ZVEngineClose()
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();
     ZVChunkObjectServicesInstall(nullptr);
+    ZVThemeFinalize();
     ZVDisplayRelease();
     ZVGfxFinalize();
 

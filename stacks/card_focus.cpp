@@ -6,6 +6,7 @@
 // on an empty part of the card draws a rubber band that selects the objects it covers.
 #include <algorithm>
 
+#include "controls/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -267,6 +268,8 @@ bool ZVCard::mousemove(int16_t x, int16_t y)
         state |= kZVCardStateMouseInside;
     else
         state &= ~kZVCardStateMouseInside;
+    // The tooltip follows the pointer over the card.
+    ZVTooltipFollowPointer(this, x, y);
     const char *move = ZVDragDestination != nullptr ? "dragMove" : "mouseMove";
     if (objptrs == nullptr)
     {
@@ -449,8 +452,8 @@ bool ZVCard::mousedown(uint16_t button)
         return true;
     }
     default:
-        // The tools that make objects or paint come with their controls.
-        return false;
+        // A creation tool makes its control here; the drag that follows sizes it.
+        return ZVControlCreateWithTool(this, tool, ZVMouseX, ZVMouseY);
     }
 }
 

@@ -2,7 +2,14 @@
 // display's delayed "internal" opens the tip and "internal2" closes it, so nothing here waits.
 #include "controls/tooltip/tooltip.h"
 
+#include <cmath>
 #include <new>
+
+#include "controls/control_draw.h"
+#include "display/theme.h"
+#include "graphics/gfx/gfx.h"
+#include "objects/object_appearance.h"
+#include "platform/text.h"
 
 #include "controls/control_services.h"
 #include "display/display.h"
@@ -22,9 +29,54 @@ ZVNameRef HideMessage() { return ZVNameLookupCString("internal2"); }
 bool IsEmpty(ZVStringRef text) { return text == nullptr || ZVStringIsEmpty(text); }
 bool IsOpen(ZVTooltipWindow *tooltip) { return ZVStackHasWindow(tooltip) && ZVStackIsOpen(tooltip); }
 
-// Without a text measurer of the display, a line is 7 pixels a character and 15 high.
-uint32_t RoughWidth(ZVStringRef line, void *) { return 7 * ZVStringGetLength(line); }
+// A line's width in the tip's font.
+uint32_t LineWidth(ZVStringRef line, void *data)
+{
+    ZVPlatformTextFont *font = static_cast<ZVPlatformTextFont *>(data);
+    uint32_t count = ZVStringGetLength(line);
+    if (font == nullptr || count == 0)
+        return 0;
+    unichar_t *units = nullptr;
+    uint32_t length = 0;
+    double width = 0;
+    if (ZVStringConvertToUTF16(line, units, length))
+    {
+        ZVPlatformTextMeasure(font, reinterpret_cast<const uint16_t *>(units), length, 1, 1, true, width);
+        ZVMemoryDeallocate(units);
+    }
+    return uint32_t(std::ceil(width));
+}
+
+void ReleaseFont(ZVTooltipWindow *tooltip)
+{
+    ZVPlatformTextFontRelease(tooltip->font);
+    tooltip->font = nullptr;
+}
+
+// Calls the function with each line of the text (split at line feeds), numbered from 1.
+template <typename F> void EachLine(ZVStringRef text, F function)
+{
+    uint32_t length = ZVStringGetLength(text), start = 0, number = 1;
+    while (start <= length)
+    {
+        uint32_t end = start;
+        while (end < length && ZVStringGetCharAtIndex(text, end) != '\n')
+            end++;
+        ZVStringRef line = nullptr;
+        if (ZVStringCopySubstring(text, start, end - start, line))
+        {
+            function(line, number);
+            ZVValueRelease(line);
+        }
+        number++;
+        if (end == length)
+            break;
+        start = end + 1;
+    }
+}
 } // namespace
+
+uint16_t ZVTooltipExtraHeight() { return ZVCurrentTheme != nullptr ? ZVCurrentTheme->GetTooltipExtraHeight() : 0; }
 
 ZVTooltipWindow::ZVTooltipWindow()
 {
@@ -54,6 +106,7 @@ void ZVTooltipWindow::destroy()
     ZVValueRelease(text);
     text = nullptr;
     target = nullptr;
+    ReleaseFont(this);
     if (ZVTooltipObject == this)
         ZVTooltipObject = nullptr;
     // The engine keeps the tip among the dispatcher's internal stacks; it must not stay in that
@@ -136,6 +189,7 @@ void ZVTooltipClearText(ZVTooltipWindow *tooltip)
 
 void ZVTooltipClose(ZVTooltipWindow *tooltip)
 {
+    ReleaseFont(tooltip);
     ZVDisplayCancelMessage(tooltip, nullptr);
     if (IsOpen(tooltip))
         tooltip->close();
@@ -145,24 +199,11 @@ void ZVTooltipMeasure(ZVStringRef text, uint16_t line_height, uint32_t (*measure
                       void *data, uint16_t extra, uint16_t &r_width, uint16_t &r_height)
 {
     uint32_t width = 0, height = extra;
-    uint32_t length = ZVStringGetLength(text), start = 0;
-    while (start <= length)
-    {
-        uint32_t end = start;
-        while (end < length && ZVStringGetCharAtIndex(text, end) != '\n')
-            end++;
-        ZVStringRef line = nullptr;
-        if (ZVStringCopySubstring(text, start, end - start, line))
-        {
-            uint32_t w = measure(line, data) + 8;
-            width = w > width ? w : width;
-            ZVValueRelease(line);
-        }
+    EachLine(text, [&](ZVStringRef line, uint32_t) {
+        uint32_t w = measure(line, data) + 8;
+        width = w > width ? w : width;
         height += uint32_t(line_height) + 3;
-        if (end == length)
-            break;
-        start = end + 1;
-    }
+    });
     r_width = uint16_t(width > 65535 ? 65535 : width);
     r_height = uint16_t(height > 65535 ? 65535 : height);
 }
@@ -182,13 +223,62 @@ void ZVTooltipShow(ZVTooltipWindow *tooltip)
         ZVDisplayGetWindowGeometry(stack->window, window);
     if (ZVDispatcher != nullptr)
         tooltip->owner = ZVDispatcher;
-    tooltip->lineheight = 15;
-    tooltip->ascent = 12;
-    ZVTooltipMeasure(tooltip->text, tooltip->lineheight, RoughWidth, nullptr, 0, tooltip->tipwidth,
-                     tooltip->tipheight);
-    ZVRectangle at = {int16_t(window.x + wx), int16_t(window.y + wy + 16), tooltip->tipwidth, tooltip->tipheight};
-    tooltip->openrect(at, 14);
+    tooltip->minwidth = 1;
+    tooltip->minheight = 1;
+    ZVColor back;
+    ZVStringRef colour = nullptr;
+    if (ZVStringCreateWithCString(kZVTooltipBackground, colour) && ZVDisplayParseColor(colour, back))
+        ZVObjectSetColorSlot(tooltip, kZVColorSlotBack, &back, nullptr);
+    ZVValueRelease(colour);
+    ReleaseFont(tooltip);
+    ZVPlatformTextFontCreate(kZVTooltipFont, kZVTooltipFontSize, 0, kZVPlatformTextSlantNone, tooltip->font);
+    double ascent = 12, descent = 3;
+    if (tooltip->font != nullptr)
+        ZVPlatformTextFontGetMetrics(tooltip->font, ascent, descent);
+    tooltip->ascent = uint16_t(std::ceil(ascent));
+    tooltip->lineheight = uint16_t(std::ceil(ascent) + std::ceil(descent));
+    ZVTooltipMeasure(tooltip->text, tooltip->lineheight, LineWidth, tooltip->font, ZVTooltipExtraHeight(),
+                     tooltip->tipwidth, tooltip->tipheight);
+    // The window takes the tip's size; it opens just below the 16-pixel square at the pointer, so
+    // that it never lies under the pointer itself.
+    ZVRectangle at = {int16_t(window.x + wx), int16_t(window.y + wy), 16, 16};
+    tooltip->rect = {at.x, int16_t(at.y + 16), tooltip->tipwidth, tooltip->tipheight};
+    tooltip->openrect(at, kZVTooltipWindowMode);
     tooltip->state |= kZVTooltipStateShown;
 }
 
-void ZVTooltipWindow::drawtip(ZVDrawingContext *) {}
+void ZVTooltipWindow::drawtip(ZVDrawingContext *context)
+{
+    ZVRectangle area = {0, 0, tipwidth, tipheight};
+    bool themed = ZVCurrentTheme != nullptr && ZVCurrentTheme->DrawTooltipBackground(context, area);
+    ZVControlDrawAdapter adapter(context);
+    if (themed)
+        ZVCurrentTheme->SetTooltipTextColor(context);
+    else
+    {
+        ZVObjectSetForeground(this, &adapter, kZVColorSlotBack, false, false);
+        context->FillRect(area, false);
+        context->SetForeground(context->GetBlack());
+    }
+    ZVGfxContext *gfx = nullptr;
+    if (font != nullptr && text != nullptr && context->LockGraphics(gfx))
+    {
+        const ZVColor &colour = themed ? ZVColor{0x404040, 64 * 257, 64 * 257, 64 * 257, 8} : context->GetBlack();
+        ZVGfxContextSetFillRGBAColor(gfx, colour.red / 65535.0f, colour.green / 65535.0f, colour.blue / 65535.0f, 1);
+        ZVGfxFont gfx_font = {font, kZVTooltipFontSize, 0, 0};
+        uint16_t step = lineheight;
+        EachLine(text, [&](ZVStringRef line, uint32_t number) {
+            unichar_t *units = nullptr;
+            uint32_t length = 0;
+            if (ZVStringGetLength(line) == 0 || !ZVStringConvertToUTF16(line, units, length))
+                return;
+            float baseline = float(number * step + (number - 1) * 3);
+            ZVGfxContextDrawPlatformText(gfx, reinterpret_cast<const uint16_t *>(units), length * 2, 4, baseline,
+                                         gfx_font, false);
+            ZVMemoryDeallocate(units);
+        });
+        context->UnlockGraphics(gfx);
+    }
+    if (!themed)
+        ZVObjectDrawBorder(this, &adapter, area, 1);
+}

@@ -12,6 +12,7 @@
 #include "stacks/stack.h"
 
 class ZVDrawingContext;
+struct ZVPlatformTextFont;
 
 // (The engine's pointer to it is ZVTooltip of host/engine.h, made through the control services.)
 class ZVTooltipWindow : public ZVStack
@@ -20,7 +21,8 @@ public:
     ZVStringRef text = nullptr; // owned; the empty string when none
     int16_t pointerx = 0, pointery = 0;
     ZVCard *target = nullptr; // borrowed
-    // The measured size of the open tip.
+    // The font of the open tip and its measured size.
+    ZVPlatformTextFont *font = nullptr;
     uint16_t tipwidth = 0, tipheight = 0, lineheight = 0, ascent = 0;
 
     ZVTooltipWindow();
@@ -39,6 +41,8 @@ enum : uint32_t
     kZVTooltipStateWaitForDelay = 0x400000,
 };
 
+// The window mode a tip opens in.
+constexpr int32_t kZVTooltipWindowMode = 14;
 // The stay time of an open tip after the last pointer move.
 constexpr uint32_t kZVTooltipStayTime = 5000;
 
@@ -51,6 +55,8 @@ void ZVTooltipSetText(ZVTooltipWindow *tooltip, ZVStringRef text);
 void ZVTooltipClearText(ZVTooltipWindow *tooltip);
 void ZVTooltipClose(ZVTooltipWindow *tooltip);
 void ZVTooltipShow(ZVTooltipWindow *tooltip);
+// The theme's extra height of a tip (0 without a theme).
+uint16_t ZVTooltipExtraHeight();
 // The size a tip of the text takes with the line height: the widest line's width + 8, and
 // line height + 3 per line plus the theme's extra.
 void ZVTooltipMeasure(ZVStringRef text, uint16_t line_height, uint32_t (*measure)(ZVStringRef line, void *data),

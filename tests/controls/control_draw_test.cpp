@@ -1,0 +1,220 @@
+// The drawing contract of controls through a snapshot context: a control with a drop shadow and
+// its selection handles compared with a capture kept in the repository, the handles' colour and
+// the effect group, the focus frame by look, and scroll-arrow glyphs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+#include "controls/control_draw.h"
+#include "controls/control_effects.h"
+#include "graphics/screen_context.h"
+#include "host/engine.h"
+#include "objects/object_appearance.h"
+#include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+
+namespace
+{
+using namespace stacktest;
+
+// A control whose content is its rectangle filled with its background colour.
+class FilledControl : public ZVControl
+{
+public:
+    ZVObjectType gettype() override { return kZVObjectTypeButton; }
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override
+    {
+        if (!ZVControlDrawBegin(this, context, isolated, own_layer))
+            return;
+        ZVControlDrawAdapter adapter(context);
+        ZVObjectSetForeground(this, &adapter, kZVColorSlotBack, false, false);
+        context->FillRect(rect, false);
+        ZVControlDrawEnd(this, context, isolated);
+    }
+};
+
+// Pixels of a snapshot over a buffer of the test's own, white at first.
+struct Canvas
+{
+    uint32_t width, height;
+    std::vector<uint32_t> pixels;
+    ZVSnapshotContext context;
+    Canvas(uint32_t w, uint32_t h)
+        : width(w), height(h), pixels(size_t(w) * h, 0xFFFFFFFFu), context(w, h, w * 4, pixels.data(), false)
+    {
+    }
+    uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return {uint32_t(r) << 16 | uint32_t(g) << 8 | b, uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), 0};
+}
+
+class ControlDrawTest : public StackFixture
+{
+protected:
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        saved_look = ZVLookAndFeel;
+        ZVLookAndFeel = kZVLookAndFeelWindows95;
+        made_control = new FilledControl();
+        made_control->rect = {30, 20, 80, 40};
+        ZVColor red = Rgb(200, 30, 30);
+        ASSERT_TRUE(ZVObjectSetColorSlot(made_control, kZVColorSlotBack, &red, nullptr));
+        made_control->opened = 1;
+    }
+    void TearDown() override
+    {
+        made_control->opened = 0;
+        ZVObjectDelete(made_control);
+        ZVLookAndFeel = saved_look;
+        StackFixture::TearDown();
+    }
+    FilledControl *made_control = nullptr;
+    uint16_t saved_look = 0;
+};
+
+TEST_F(ControlDrawTest, AShadowedSelectedControlMatchesItsCapture)
+{
+    FilledControl &control = *made_control;
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
+    ZVExecValue size = {};
+    size.type = kZVExecValueTagUInt;
+    size.uint_value = 4;
+    bool changed = false;
+    ASSERT_TRUE(ZVBitmapEffectsSetProperty(ctxt, control.bitmapeffects, kZVBitmapEffectKindDropShadow,
+                                           ZVNameLookupCString("size"), size, changed));
+    ZVExecContextDestroy(ctxt);
+    control.state |= kZVControlStateSelected;
+    ZVEngineColor saved = ZVSelectionHandleColor;
+    ZVSelectionHandleColor = {0, 0, 255 * 257, nullptr};
+
+    Canvas canvas(160, 100);
+    ZVControlDrawClipped(&control, &canvas.context, {0, 0, 160, 100});
+    ZVSelectionHandleColor = saved;
+
+    // The handles (8 × 8 at the corners) in the handle colour, the body red, the shadow below and
+    // right of it darker than the white around, and nothing far away.
+    EXPECT_EQ(canvas.At(31, 21), 0x0000FFu);
+    EXPECT_EQ(canvas.At(108, 58), 0x0000FFu);
+    EXPECT_EQ(canvas.At(70, 40), 0xC81E1Eu);
+    uint32_t shadow = canvas.At(70, 62);
+    EXPECT_LT(shadow & 0xFF, 0xF0u);
+    EXPECT_EQ(canvas.At(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(150, 95), 0xFFFFFFu);
+
+    // The capture against the one kept in the repository (made by this code and looked at):
+    // each channel within 40 and at most 1% of the pixels off.
+    std::string path = ::testing::TempDir() + "zv_control_draw_" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(canvas.pixels.data(), 4, canvas.pixels.size(), file);
+    fclose(file);
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/shadowed_control.png";
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "p = np.fromfile(sys.argv[1], dtype='<u4').reshape(100, 160)\n"
+        "rgb = np.dstack([(p >> 16) & 255, (p >> 8) & 255, p & 255]).astype(np.uint8)\n" + write +
+            "ref = np.asarray(Image.open('" + reference + "').convert('RGB')).astype(np.int64)\n"
+            "print(int((np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 40).sum()))\n",
+        {path});
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(std::stoi(lines[0]), 160);
+}
+
+TEST_F(ControlDrawTest, NothingIsDrawnForClosedInvisibleOrOutsideControls)
+{
+    FilledControl &control = *made_control;
+    struct Case
+    {
+        const char *what;
+        bool open, visible;
+        ZVRectangle dirty;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"open and inside", true, true, {0, 0, 160, 100}, true},
+        {"closed", false, true, {0, 0, 160, 100}, false},
+        {"invisible", true, false, {0, 0, 160, 100}, false},
+        {"dirty elsewhere", true, true, {120, 70, 30, 20}, false},
+    };
+    for (const Case &c : cases)
+    {
+        control.opened = c.open ? 1 : 0;
+        control.flags = c.visible ? control.flags | kZVObjectFlagVisible : control.flags & ~kZVObjectFlagVisible;
+        Canvas canvas(160, 100);
+        ZVControlDrawClipped(&control, &canvas.context, c.dirty);
+        EXPECT_EQ(canvas.At(70, 40) != 0xFFFFFFu, c.drawn) << c.what;
+    }
+    control.flags |= kZVObjectFlagVisible;
+}
+
+TEST_F(ControlDrawTest, TheFocusFrameFollowsTheLook)
+{
+    FilledControl &control = *made_control;
+    ZVColor green = Rgb(0, 160, 0);
+    ASSERT_TRUE(ZVObjectSetColorSlot(&control, kZVColorSlotFocus, &green, nullptr));
+    for (uint16_t look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        ZVLookAndFeel = look;
+        Canvas canvas(160, 100);
+        ZVControlDrawFocusFrame(&control, &canvas.context, {0, 0, 160, 100});
+        // Two pixels wide just outside the rectangle: rows 18 and 19 above it.
+        bool framed = look != kZVLookAndFeelWindows95;
+        EXPECT_EQ(canvas.At(70, 18) == 0x00A000u, framed) << look;
+        EXPECT_EQ(canvas.At(70, 19) == 0x00A000u, framed) << look;
+        EXPECT_EQ(canvas.At(70, 20), 0xFFFFFFu);
+        EXPECT_EQ(canvas.At(70, 17), 0xFFFFFFu);
+    }
+}
+
+TEST_F(ControlDrawTest, ArrowGlyphsPointTheirWay)
+{
+    FilledControl &control = *made_control;
+    // A 16-pixel box in its bevel: the glyph is dark on the box's background.
+    control.flags |= kZVObjectFlagOpaque;
+    ZVColor grey = Rgb(192, 192, 192);
+    ASSERT_TRUE(ZVObjectSetColorSlot(&control, kZVColorSlotBack, &grey, nullptr));
+    struct Case
+    {
+        uint32_t direction;
+        int apex_x, apex_y, base_x, base_y; // the apex's pixel and one at an end of the base
+    };
+    // t = 16 / 2 - 2 = 6 across, 3 along, starting 5 and 6 pixels in, shifted up and left by 1.
+    const Case cases[] = {
+        {kZVArrowUp, 7, 5, 4, 8},
+        {kZVArrowDown, 7, 8, 4, 5},
+    };
+    for (const Case &c : cases)
+    {
+        Canvas canvas(16, 16);
+        ZVControlDrawArrow(&control, &canvas.context, 0, 0, 16, c.direction, true, false);
+        if (getenv("ZV_DUMP_ARROWS") != nullptr)
+            for (uint32_t y = 0; y < 16; y++)
+            {
+                std::string row;
+                for (uint32_t x = 0; x < 16; x++)
+                    row += canvas.At(x, y) == 0 ? '#' : canvas.At(x, y) == 0xFFFFFF ? '.' : canvas.At(x, y) == 0xC0C0C0 ? '-' : '+';
+                printf("%s\n", row.c_str());
+            }
+        EXPECT_EQ(canvas.At(c.base_x, c.base_y), 0x000000u) << c.direction;
+        EXPECT_EQ(canvas.At(4, 4), 0xC0C0C0u) << c.direction;
+        EXPECT_EQ(canvas.At(c.apex_x, c.apex_y), 0x000000u) << c.direction;
+        // The two glyphs are mirror images: up has more dark pixels at its bottom rows.
+        int top = 0, bottom = 0;
+        for (uint32_t y = 3; y < 12; y++)
+            for (uint32_t x = 3; x < 12; x++)
+                if (canvas.At(x, y) == 0)
+                    (y < 7 ? top : bottom)++;
+        EXPECT_EQ(c.direction == kZVArrowUp, bottom > top) << c.direction << " " << top << "/" << bottom;
+    }
+}
+} // namespace

@@ -1,0 +1,285 @@
+// Controls in a real stack window under a virtual X server, driven with xdotool: the pointer
+// entering, moving over and leaving a control; selecting, dragging and resizing it under the
+// pointer tool (and undoing the move); making one with a creation tool; and the tooltip that
+// opens after the delay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+#include "controls/control_services.h"
+#include "controls/control_tracking.h"
+#include "controls/tooltip/tooltip.h"
+#include "display/display_gtk.h"
+#include "display/stack_window.h"
+#include "display/xvfb.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "objects/selection.h"
+#include "platform/window.h"
+#include "stacks/stack_fixture.h"
+#include "stacks/stack_open.h"
+
+namespace
+{
+using namespace stacktest;
+
+std::vector<std::string> &Messages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+// A button that notes the messages it is sent and presses and releases as the base does.
+class WindowControl : public ZVControl
+{
+public:
+    ZVObjectType type;
+    explicit WindowControl(ZVObjectType t = kZVObjectTypeButton) : type(t) {}
+    WindowControl(const WindowControl &source) : ZVControl(source), type(source.type) {}
+    ZVObjectType gettype() override { return type; }
+    const char *gettypename() override { return ZVControlTypeName(type); }
+    bool mousedown(uint16_t button) override { return ZVControlBaseMouseDown(this, button); }
+    bool mouseup(uint16_t button, bool released) override { return ZVControlBaseMouseUp(this, button, released); }
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    {
+        if (kind == kZVHandlerKindMessage)
+            Messages().push_back(Text(message));
+        return ZVControl::handle(kind, message, parameters, pass_from);
+    }
+};
+
+ZVObject *NewWindowControl() { return new WindowControl(); }
+
+class ControlWindowTest : public StackFixture
+{
+protected:
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        ASSERT_TRUE(ZVDisplayGtkCreate());
+        ZVControlsInitialize();
+        ZVControlServices services = {};
+        services.button_construct = NewWindowControl;
+        services.tooltip_set_target = [](ZVObject *card, int16_t x, int16_t y) {
+            if (ZVTooltipObject != nullptr)
+                ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
+        };
+        services.create_with_tool = ZVControlCreateForTool;
+        services.object_delete = [](ZVObject *object) { ZVObjectDelete(object); };
+        ZVControlServicesInstall(&services);
+        saved_tool = ZVTool;
+        saved_delay = ZVTooltipDelay;
+        stack = MakeStack<ListeningStack>("Controls", 1);
+        card = ZVStackGetCardByNumber(stack, 1);
+        control = Place<WindowControl>(stack, card, kZVObjectTypeButton, "Target");
+        control->rect = {40, 40, 80, 40};
+        stack->rect = {100, 100, 300, 200};
+        ZVDefaultStack = stack;
+        ASSERT_TRUE(ZVStackOpenRect(stack, stack->rect, kZVStackModeToplevel, nullptr, 0, 0));
+        ZVPlatformWindowSystemSync();
+        id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+        xvfb::Tool("xdotool mousemove --window " + id + " 5 5");
+        Drain();
+        Messages().clear();
+    }
+    void TearDown() override
+    {
+        ZVTool = saved_tool;
+        ZVTooltipDelay = saved_delay;
+        ZVSellistClearSilently();
+        ZVUndolistClear();
+        if (tooltip != nullptr)
+        {
+            ZVStackDestroyWindow(tooltip);
+            ZVObjectDelete(tooltip);
+        }
+        for (ZVStack *made_stack : made)
+            ZVStackDestroyWindow(made_stack);
+        ZVControlServicesInstall(nullptr);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        StackFixture::TearDown();
+    }
+
+    void Drain(int passes = 20)
+    {
+        ZVPlatformWindowSystemSync();
+        for (int pass = 0; pass < passes; pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+    }
+    // Runs dispatching waits until the message arrives (or two seconds pass).
+    bool WaitForMessage(const std::string &message)
+    {
+        for (int pass = 0; pass < 200; pass++)
+        {
+            if (std::find(Messages().begin(), Messages().end(), message) != Messages().end())
+                return true;
+            ZVDisplayCurrent->Wait(0.01, true, true);
+        }
+        return false;
+    }
+    void Move(int x, int y) { xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y)); }
+    bool Heard(const std::string &message)
+    {
+        return std::find(Messages().begin(), Messages().end(), message) != Messages().end();
+    }
+
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+    WindowControl *control = nullptr;
+    ZVTooltipWindow *tooltip = nullptr;
+    std::string id;
+    uint16_t saved_tool = 0, saved_delay = 0;
+};
+
+TEST_F(ControlWindowTest, ThePointerEntersMovesOverAndLeavesAControl)
+{
+    ZVTool = kZVToolBrowse;
+    Move(60, 50);
+    ASSERT_TRUE(WaitForMessage("mouseEnter"));
+    EXPECT_EQ(ZVMouseControl, control);
+    Move(70, 55);
+    Drain();
+    EXPECT_TRUE(Heard("mouseMove"));
+    EXPECT_EQ(control->mx, 70);
+    EXPECT_EQ(control->my, 55);
+    // Enter comes before the first move, once.
+    EXPECT_EQ(Messages().front(), "mouseEnter");
+    EXPECT_EQ(std::count(Messages().begin(), Messages().end(), "mouseEnter"), 1);
+    Messages().clear();
+    Move(200, 150);
+    ASSERT_TRUE(WaitForMessage("mouseLeave"));
+    EXPECT_EQ(ZVMouseControl, nullptr);
+    EXPECT_FALSE(Heard("mouseMove"));
+}
+
+TEST_F(ControlWindowTest, ThePointerToolSelectsDragsAndResizes)
+{
+    ZVTool = kZVToolPointer;
+    ASSERT_EQ(ZVStackGetCurrentTool(stack), kZVToolPointer);
+    // A drag from inside the control moves it by the pointer's offset.
+    Move(60, 50);
+    Drain();
+    xvfb::Tool("xdotool mousedown 1");
+    Drain();
+    EXPECT_TRUE(ZVSellistIsSelected(control));
+    EXPECT_TRUE(Heard("mouseDown"));
+    xvfb::Tool("xdotool mousemove --window " + id + " 80 70");
+    Drain();
+    xvfb::Tool("xdotool mouseup 1");
+    ASSERT_TRUE(WaitForMessage("moveControl"));
+    EXPECT_EQ(control->rect.x, 60);
+    EXPECT_EQ(control->rect.y, 60);
+    EXPECT_EQ(control->rect.width, 80);
+    EXPECT_EQ((control->state & kZVControlStateEditMask), 0u);
+    // The move is undone with the undo list.
+    EXPECT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(control->rect.x, 40);
+    EXPECT_EQ(control->rect.y, 40);
+
+    // The bottom-right handle resizes, never below 8 pixels.
+    Messages().clear();
+    Move(40 + 80 - 2, 40 + 40 - 2);
+    Drain();
+    xvfb::Tool("xdotool mousedown 1");
+    Drain();
+    xvfb::Tool("xdotool mousemove --window " + id + " 158 98");
+    Drain();
+    xvfb::Tool("xdotool mouseup 1");
+    ASSERT_TRUE(WaitForMessage("resizeControl"));
+    EXPECT_EQ(control->rect.x, 40);
+    EXPECT_EQ(control->rect.y, 40);
+    EXPECT_EQ(control->rect.width, 120);
+    EXPECT_EQ(control->rect.height, 60);
+    EXPECT_FALSE(Heard("moveControl"));
+}
+
+TEST_F(ControlWindowTest, ACreationToolMakesAControlSizedByTheDrag)
+{
+    ZVTool = kZVToolButton;
+    ASSERT_EQ(ZVStackGetCurrentTool(stack), kZVToolButton);
+    uint32_t before = ZVCardCountRefs(card);
+    Move(150, 100);
+    Drain();
+    xvfb::Tool("xdotool mousedown 1");
+    Drain();
+    ASSERT_EQ(ZVCardCountRefs(card), before + 1);
+    xvfb::Tool("xdotool mousemove --window " + id + " 210 130");
+    Drain();
+    xvfb::Tool("xdotool mouseup 1");
+    ASSERT_TRUE(WaitForMessage("newButton")) << ::testing::PrintToString(Messages());
+    ZVObject *made = ZVCardFindControlByLayer(card, before + 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, control);
+    EXPECT_EQ(made->rect.x, 150);
+    EXPECT_EQ(made->rect.y, 100);
+    EXPECT_EQ(made->rect.width, 61);
+    EXPECT_EQ(made->rect.height, 31);
+    EXPECT_TRUE(ZVSellistIsSelected(made));
+}
+
+TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLeaves)
+{
+    ZVTool = kZVToolBrowse;
+    tooltip = new ZVTooltipWindow();
+    ZVActiveStack = stack;
+    ZVTooltipDelay = 300;
+    ZVStringRef text = Str("Press me\nor not");
+    ZVValueRelease(control->tooltip);
+    control->tooltip = text;
+    Move(60, 50);
+    ASSERT_TRUE(WaitForMessage("mouseEnter"));
+    // Not at once: only after the delay.
+    Drain(5);
+    EXPECT_FALSE(ZVStackIsOpen(tooltip));
+    for (int pass = 0; pass < 200 && !ZVStackIsOpen(tooltip); pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    ASSERT_TRUE(ZVStackIsOpen(tooltip));
+    EXPECT_NE(tooltip->state & kZVTooltipStateShown, 0u);
+    // Two lines: each line height + 3, the widest line + 8.
+    EXPECT_EQ(tooltip->tipheight, 2 * (tooltip->lineheight + 3) + ZVTooltipExtraHeight());
+    EXPECT_GT(tooltip->tipwidth, 8);
+    // The window of the tip shows on the screen below the pointer, at the tip's size.
+    ZVPlatformWindowSystemSync();
+    std::string info = xvfb::Tool("xwininfo -id " + std::to_string(ZVDisplayCurrent->GetWindowHandle(tooltip->window)));
+    EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+    EXPECT_EQ(xvfb::NumberAfter(info, "Width:"), tooltip->tipwidth);
+    EXPECT_EQ(xvfb::NumberAfter(info, "Height:"), tooltip->tipheight);
+    EXPECT_GE(xvfb::NumberAfter(info, "Absolute upper-left Y:"), 100 + 50);
+    // Leaving the control clears the text and closes the tip.
+    Move(250, 170);
+    ASSERT_TRUE(WaitForMessage("mouseLeave"));
+    Drain();
+    EXPECT_FALSE(ZVStackIsOpen(tooltip));
+    ZVActiveStack = nullptr;
+}
+
+TEST_F(ControlWindowTest, NoTooltipWithoutDelayOrOverAnInactiveStack)
+{
+    ZVTool = kZVToolBrowse;
+    tooltip = new ZVTooltipWindow();
+    ZVStringRef text = Str("Hidden");
+    ZVValueRelease(control->tooltip);
+    control->tooltip = text;
+    for (bool active : {true, false})
+    {
+        ZVActiveStack = active ? stack : nullptr;
+        ZVTooltipDelay = active ? 0 : 100;
+        Messages().clear();
+        Move(60, 50);
+        ASSERT_TRUE(WaitForMessage("mouseEnter"));
+        Drain(40);
+        EXPECT_FALSE(ZVStackIsOpen(tooltip)) << active;
+        Move(250, 170);
+        ASSERT_TRUE(WaitForMessage("mouseLeave"));
+    }
+    ZVActiveStack = nullptr;
+}
+} // namespace

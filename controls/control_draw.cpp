@@ -9,51 +9,6 @@
 #include "host/engine.h"
 #include "script/utilities.h"
 
-// ---- The object drawing interface over a drawing context ----------------------------------------
-
-uint16_t ZVControlDrawAdapter::getdepth() { return uint16_t(m_context->GetDepth()); }
-void ZVControlDrawAdapter::getstandardcolor(uint32_t which, ZVColor &r_color)
-{
-    switch (which)
-    {
-    case kZVDrawColorDark: r_color = m_context->GetBlack(); return;
-    case kZVDrawColorLight: r_color = m_context->GetWhite(); return;
-    case kZVDrawColorMuted: r_color = m_context->GetGray(); return;
-    default: r_color = m_context->GetBackgroundColor(); return;
-    }
-}
-void ZVControlDrawAdapter::setforeground(const ZVColor &color)
-{
-    m_context->SetForeground(color);
-    m_context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
-}
-void ZVControlDrawAdapter::setfillstyle(uint32_t style, ZVPatternRef pattern, int16_t origin_x, int16_t origin_y)
-{
-    m_context->SetFillStyle(style == kZVFillTiled && pattern != nullptr ? kZVFillStylePattern : kZVFillStyleSolid,
-                            pattern, origin_x, origin_y);
-}
-void ZVControlDrawAdapter::fillrect(const ZVRectangle &rect) { m_context->FillRect(rect, false); }
-void ZVControlDrawAdapter::fillpolygon(const ZVPoint *points, uint32_t count)
-{
-    m_context->FillPolygon(points, uint16_t(count > 65535 ? 65535 : count));
-}
-void ZVControlDrawAdapter::getlinestyle(uint16_t &r_width, float &r_miter_limit)
-{
-    int16_t style, cap, join;
-    m_context->GetLineStyle(r_width, style, cap, join);
-    r_miter_limit = float(m_context->GetMiterLimit());
-}
-void ZVControlDrawAdapter::setlinestyle(uint16_t width, float miter_limit)
-{
-    uint16_t old_width;
-    int16_t style, cap, join;
-    m_context->GetLineStyle(old_width, style, cap, join);
-    m_context->SetLineStyle(width, style, cap, join);
-    m_context->SetMiterLimit(miter_limit);
-}
-void ZVControlDrawAdapter::drawrect(const ZVRectangle &rect) { m_context->StrokeRect(rect, true); }
-void ZVControlDrawAdapter::drawtext(int16_t, int16_t, ZVStringRef, ZVFontRecord *, bool) {}
-
 namespace
 {
 bool IsShown(ZVControl *control)
@@ -74,9 +29,9 @@ ZVColor EngineColor(const ZVEngineColor &color)
     return out;
 }
 
-void SetSlot(ZVControl *control, ZVControlDrawAdapter &adapter, uint32_t slot)
+void SetSlot(ZVControl *control, ZVDrawingContext *context, uint32_t slot)
 {
-    ZVObjectSetForeground(control, &adapter, slot, false, false);
+    ZVObjectSetForeground(control, context, slot, false, false);
 }
 
 void Stroke(ZVDrawingContext *context, const ZVPoint *points, uint16_t count)
@@ -153,11 +108,10 @@ void ZVControlDrawFocusFrame(ZVControl *control, ZVDrawingContext *context, cons
     if ((ZVCurrentTheme == nullptr && ZVLookAndFeel == kZVLookAndFeelMacintosh) ||
         (ZVCurrentTheme != nullptr && ZVCurrentTheme->GetKind() == 7))
         frame = ZVRectangleInset(frame, 1);
-    ZVControlDrawAdapter adapter(context);
     uint16_t width;
     int16_t style, cap, join;
     context->GetLineStyle(width, style, cap, join);
-    SetSlot(control, adapter, kZVColorSlotFocus);
+    SetSlot(control, context, kZVColorSlotFocus);
     context->SetLineStyle(2, style, cap, join);
     context->StrokeRect(frame, true);
     context->SetLineStyle(width, style, cap, join);
@@ -168,7 +122,7 @@ void ZVControlDrawFocusFrame(ZVControl *control, ZVDrawingContext *context, cons
 namespace
 {
 // The Motif look without a box: a bevelled triangle.
-void DrawMotifTriangle(ZVControl *control, ZVDrawingContext *context, ZVControlDrawAdapter &adapter, int32_t x,
+void DrawMotifTriangle(ZVControl *control, ZVDrawingContext *context, int32_t x,
                        int32_t y, int32_t s, uint32_t direction, bool pressed)
 {
     ZVPoint a, b1, b2;
@@ -196,7 +150,7 @@ void DrawMotifTriangle(ZVControl *control, ZVDrawingContext *context, ZVControlD
         break;
     }
     ZVPoint triangle[3] = {a, b1, b2};
-    SetSlot(control, adapter, kZVColorSlotBack);
+    SetSlot(control, context, kZVColorSlotBack);
     context->FillPolygon(triangle, 3);
     bool three_d = (control->flags & kZVObjectFlagThreeD) != 0;
     uint32_t first = three_d ? kZVColorSlotBottom : kZVColorSlotBorder;
@@ -206,7 +160,7 @@ void DrawMotifTriangle(ZVControl *control, ZVDrawingContext *context, ZVControlD
     bool up_or_left = direction == kZVArrowUp || direction == kZVArrowLeft;
     for (int pass = 0; pass < 2; pass++)
     {
-        SetSlot(control, adapter, pass == 0 ? first : second);
+        SetSlot(control, context, pass == 0 ? first : second);
         // Up and left: the polyline first, the line second; down and right the other way.
         bool polyline = (pass == 0) == up_or_left;
         ZVPoint line[3] = {a, polyline ? b1 : b2, b2};
@@ -237,13 +191,12 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
 {
     if (ZVCurrentTheme != nullptr && ZVCurrentTheme->IsSupported(1))
         return;
-    ZVControlDrawAdapter adapter(context);
     int32_t s = size;
     bool mac = MacintoshLike();
     bool opaque = (control->flags & kZVObjectFlagOpaque) != 0;
     if (ZVLookAndFeel == kZVLookAndFeelMotif && !draw_box)
     {
-        DrawMotifTriangle(control, context, adapter, x, y, s, direction, pressed);
+        DrawMotifTriangle(control, context, x, y, s, direction, pressed);
         return;
     }
     ZVRectangle box = {x, y, size, size};
@@ -254,7 +207,7 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
         if (control->gettype() == kZVObjectTypeScrollbar && control->owner != nullptr &&
             control->owner->gettype() == kZVObjectTypeField)
             colours = control->owner;
-        ZVObjectSetForeground(colours, &adapter, opaque && pressed && mac ? kZVColorSlotHilite : kZVColorSlotBack,
+        ZVObjectSetForeground(colours, context, opaque && pressed && mac ? kZVColorSlotHilite : kZVColorSlotBack,
                               false, false);
         context->FillRect(box, false);
     }
@@ -287,11 +240,11 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
             put(t / 2 + 1, 0);
         put(t, h);
         if (!opaque)
-            SetSlot(control, adapter, kZVColorSlotFore);
+            SetSlot(control, context, kZVColorSlotFore);
         else if (pressed && !draw_box && mac)
-            SetSlot(control, adapter, kZVColorSlotBack);
+            SetSlot(control, context, kZVColorSlotBack);
         else
-            adapter.setforeground((control->flags & kZVObjectFlagDisabled) != 0 && ZVLookAndFeel != kZVLookAndFeelMotif
+            context->SetForeground((control->flags & kZVObjectFlagDisabled) != 0 && ZVLookAndFeel != kZVLookAndFeelMotif
                                       ? context->GetGray()
                                       : context->GetBlack());
         context->FillPolygon(points, count);
@@ -300,9 +253,9 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
     if (!draw_box)
         return;
     if (mac)
-        ZVObjectDraw3DBorder(control, &adapter, box, pressed ? 0u : uint32_t(kZVBevelSunken), 1);
+        ZVObjectDraw3DBorder(control, context, box, pressed ? 0u : uint32_t(kZVBevelSunken), 1);
     else if (!pressed)
-        ZVObjectDraw3DBorder(control, &adapter, box, kZVBevelRaised, 2);
+        ZVObjectDraw3DBorder(control, context, box, kZVBevelRaised, 2);
     else
-        ZVObjectDrawBorder(control, &adapter, box, 1);
+        ZVObjectDrawBorder(control, context, box, 1);
 }

@@ -1,7 +1,7 @@
 // How a control draws: the frame every control's draw follows (ink and blend level, a group
 // with its bitmap effects, the content, the selection handles), drawing one control clipped to
 // an area, the selection handles, the focus frame and the scroll-arrow boxes of scrollbars and
-// buttons. Object borders (the bevel and plain border) are drawn through ZVControlDrawAdapter.
+// buttons.
 #pragma once
 
 #include <cstdint>
@@ -30,23 +30,3 @@ enum : uint32_t
 };
 void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x, int16_t y, uint16_t size,
                         uint32_t direction, bool draw_box, bool pressed);
-
-// The object drawing interface over a drawing context, for the object's borders and fills.
-class ZVControlDrawAdapter : public ZVObjectDrawContext
-{
-public:
-    explicit ZVControlDrawAdapter(ZVDrawingContext *context) : m_context(context) {}
-    uint16_t getdepth() override;
-    void getstandardcolor(uint32_t which, ZVColor &r_color) override;
-    void setforeground(const ZVColor &color) override;
-    void setfillstyle(uint32_t style, ZVPatternRef pattern, int16_t origin_x, int16_t origin_y) override;
-    void fillrect(const ZVRectangle &rect) override;
-    void fillpolygon(const ZVPoint *points, uint32_t count) override;
-    void getlinestyle(uint16_t &r_width, float &r_miter_limit) override;
-    void setlinestyle(uint16_t width, float miter_limit) override;
-    void drawrect(const ZVRectangle &rect) override;
-    void drawtext(int16_t x, int16_t y, ZVStringRef text, ZVFontRecord *font, bool right_to_left) override;
-
-private:
-    ZVDrawingContext *m_context;
-};

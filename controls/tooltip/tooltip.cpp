@@ -251,12 +251,11 @@ void ZVTooltipWindow::drawtip(ZVDrawingContext *context)
 {
     ZVRectangle area = {0, 0, tipwidth, tipheight};
     bool themed = ZVCurrentTheme != nullptr && ZVCurrentTheme->DrawTooltipBackground(context, area);
-    ZVControlDrawAdapter adapter(context);
     if (themed)
         ZVCurrentTheme->SetTooltipTextColor(context);
     else
     {
-        ZVObjectSetForeground(this, &adapter, kZVColorSlotBack, false, false);
+        ZVObjectSetForeground(this, context, kZVColorSlotBack, false, false);
         context->FillRect(area, false);
         context->SetForeground(context->GetBlack());
     }
@@ -280,5 +279,5 @@ void ZVTooltipWindow::drawtip(ZVDrawingContext *context)
         context->UnlockGraphics(gfx);
     }
     if (!themed)
-        ZVObjectDrawBorder(this, &adapter, area, 1);
+        ZVObjectDrawBorder(this, context, area, 1);
 }

@@ -29,8 +29,7 @@ public:
     {
         if (!ZVControlDrawBegin(this, context, isolated, own_layer))
             return;
-        ZVControlDrawAdapter adapter(context);
-        ZVObjectSetForeground(this, &adapter, kZVColorSlotBack, false, false);
+            ZVObjectSetForeground(this, context, kZVColorSlotBack, false, false);
         context->FillRect(rect, false);
         ZVControlDrawEnd(this, context, isolated);
     }

@@ -435,6 +435,14 @@ void RTFWriter::End(ZVFieldExportData &data)
 {
     while (levels.size() > 1)
         CloseLevel();
+    // A paragraph mark inside raised text loses the paragraph for some readers: the shift ends
+    // with the paragraph, and the next run sets it again.
+    RunState &base = levels.back().state;
+    if ((base.flags & 0x30) != 0 && !data.is_last_paragraph)
+    {
+        out += "\\nosupersub ";
+        base.flags &= uint8_t(~0x30);
+    }
     if (!data.is_last_paragraph)
         out += "\n";
 }
@@ -659,6 +667,8 @@ struct RTFReader
     bool list_text_empty = true;
     std::u16string instruction;
     int32_t bin_left = 0;
+    bool has_default_font = false;
+    int32_t default_font = 0;
 
     GroupState &State() { return states.back(); }
 
@@ -866,6 +876,13 @@ void RTFReader::ComputeRun(ZVRTFRun &r)
     r.text_color = s.text_color;
     r.background_color = s.back_color;
     r.font_name = s.has_font ? s.font_name : u"";
+    if (!s.has_font && has_default_font)
+    {
+        // Text without a font of its own is in the document's default font.
+        int32_t charset = 0;
+        bool found = false;
+        r.font_name = FontNameOf(fonts, default_font, charset, found);
+    }
     int32_t size = s.size > 0 ? int32_t(int64_t(s.size) * 96 / 144) : 0;
     r.size = uint16_t(size > 0xFFFF ? 0xFFFF : size);
     uint16_t style = (s.flags & kFlagItalic) != 0 ? 0x155 : 0x55;
@@ -1308,6 +1325,10 @@ bool RTFReader::Handle(uint32_t token, int32_t n, bool has_n, uint8_t c, bool es
             return to(kDestFieldInstruction);
         case kTokenSkipGroup:
             return to(kDestSkip);
+        case kTokenDeff:
+            has_default_font = true;
+            default_font = n;
+            return true;
         case kTokenAnsi:
             document_code_page = 0x10000 + 1252;
             return true;

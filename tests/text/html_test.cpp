@@ -231,7 +231,6 @@ TEST_F(HTMLTest, ReadsCharacterStyles)
     ZVNameRef face = nullptr;
     ASSERT_TRUE(ZVBlockGetFontName(f, face));
     EXPECT_EQ(Utf8(ZVNameGetString(face)), "Serif");
-    ZVValueRelease(face);
     uint16_t size = 0;
     ASSERT_TRUE(ZVBlockGetTextSize(f, size));
     EXPECT_EQ(size, 17);

@@ -217,7 +217,6 @@ TEST_F(StyledTextTest, ReadsRunsAndSkipsWhatItCannotRead)
     ZVNameRef font = nullptr;
     ASSERT_TRUE(ZVBlockGetFontName(BlockAt(second, 0), font));
     EXPECT_EQ(Utf8(ZVNameGetString(font)), "Serif");
-    ZVValueRelease(font);
     ZVTextStyle style = 0;
     ASSERT_TRUE(ZVBlockGetTextStyle(BlockAt(second, 0), style));
     EXPECT_EQ(style, 0x157);

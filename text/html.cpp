@@ -1213,7 +1213,9 @@ void HTMLReader::OpenTag(uint32_t tag)
     case kTagImg:
     {
         s.has_1 |= ZVCharacterStyle::kImageSource;
-        s.image_source = attrs[kAttrSrc].present ? AttrString(kAttrSrc) : Hold(ZVStringConstant(""));
+        ZVStringRef empty = nullptr;
+        s.image_source = attrs[kAttrSrc].present ? AttrString(kAttrSrc)
+                                                 : ZVStringCreateWithCString("", empty) ? Hold(empty) : nullptr;
         stack.push_back(entry);
         const std::string &c = attrs[kAttrChar].value;
         AppendNative(!c.empty() ? char_t(c[0]) : char_t(' '));

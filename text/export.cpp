@@ -5,15 +5,24 @@
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
+#include "text/line.h"
 #include "text/html.h"
 #include "text/rtf.h"
 #include "text/styled_text.h"
 
-int32_t ZVFieldText::GetLineEnd(ZVParagraph *paragraph, int32_t offset)
+// The end of the laid-out line that holds the offset: lines end at block ends. A paragraph not
+// laid out is one line.
+static int32_t LaidOutLineEnd(ZVParagraph *paragraph, int32_t offset)
 {
-    (void)offset;
-    return int32_t(ZVParagraphGetLength(paragraph));
+    int32_t length = int32_t(ZVParagraphGetLength(paragraph));
+    ZVLine *line = paragraph->lines;
+    for (ZVLine *l = line; l != nullptr; l = l->next_line() != line ? l->next_line() : nullptr)
+        if (l->last_block != nullptr && offset < l->last_block->start + l->last_block->length)
+            return l->last_block->start + l->last_block->length;
+    return length;
 }
+
+int32_t ZVFieldText::GetLineEnd(ZVParagraph *paragraph, int32_t offset) { return LaidOutLineEnd(paragraph, offset); }
 
 // ---- Styles ------------------------------------------------------------------------------------
 
@@ -133,7 +142,7 @@ struct Walk
     {
         if ((flags & kZVFieldExportLineBreaks) == 0)
             return int32_t(ZVParagraphGetLength(paragraph));
-        return field != nullptr ? field->GetLineEnd(paragraph, offset) : int32_t(ZVParagraphGetLength(paragraph));
+        return field != nullptr ? field->GetLineEnd(paragraph, offset) : LaidOutLineEnd(paragraph, offset);
     }
     void StyleRun(ZVBlock *block)
     {

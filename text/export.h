@@ -16,8 +16,8 @@ class ZVObject;
 
 // What the exchange needs of the field that owns the paragraphs: its text for a card, the
 // values unset attributes take, its laid-out lines, and taking new paragraphs. The field
-// control fills it; without one (a styled-text object) defaults are zero and every paragraph is
-// one line.
+// control fills it; without one (a styled-text object) defaults are zero and lines are the
+// paragraph's own, if it was laid out.
 class ZVFieldText
 {
 public:
@@ -29,7 +29,8 @@ public:
     virtual void GetDefaultParagraphStyle(ZVParagraphStyle &r_style) { r_style = ZVParagraphStyle(); }
     // Effective foreground colour and inherited font name, size and style.
     virtual void GetDefaultCharacterStyle(ZVCharacterStyle &r_style) { r_style = ZVCharacterStyle(); }
-    // The end offset of the laid-out line of the paragraph that holds the offset.
+    // The end offset of the laid-out line of the paragraph that holds the offset (by default
+    // from the paragraph's lines).
     virtual int32_t GetLineEnd(ZVParagraph *paragraph, int32_t offset);
     // Takes the ring in place of the card's text (the field's content replacement).
     virtual bool ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring) = 0;

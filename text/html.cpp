@@ -744,9 +744,10 @@ bool HTMLReader::Reference(size_t &x_pos, codepoint_t &r_codepoint)
         {
             size_t mid = (low + high) / 2;
             const char *name = kEntitiesByName[mid].name;
-            int order = strncmp(name, reinterpret_cast<const char *>(bytes + start), length);
-            if (order == 0 && name[length] != 0)
-                order = 1;
+            size_t name_length = strlen(name);
+            int order = memcmp(name, bytes + start, name_length < length ? name_length : length);
+            if (order == 0)
+                order = name_length < length ? -1 : name_length > length ? 1 : 0;
             if (order == 0)
             {
                 low = mid;

@@ -3,9 +3,8 @@
 // values; failures are texts in the result, never execution errors (but the permission's 680
 // and a datagram read without a message, 779).
 //
-// Secure client sockets run TLS (net/tls.h). A secure listener would need a certificate of its
-// own, which nothing configures: asking for one is refused with a result that says so, never
-// answered with plain connections.
+// Secure sockets run TLS (net/tls.h). A secure listener opens only when the server certificate
+// and key of the settings load, so it never answers with plain connections.
 #include "modules/network.h"
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "net/resolve.h"
 #include "net/socket.h"
 #include "net/socket_table.h"
+#include "net/tls.h"
 #include "script/object_services.h"
 #include "syntax/event_commands.h"
 #include "syntax/read_write_commands.h"
@@ -73,23 +73,25 @@ void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef me
 
 namespace
 {
-void Listen(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool datagram, bool secure)
+void Listen(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool datagram, bool secure, bool verify)
 {
     ZVExecContextClearResult(ctxt);
     if (!ZVExecContextEnsureNetworkAccessAllowed(ctxt))
         return;
-    // A listener that says it is secure would take plain connections as if they were secured.
-    if (secure)
-    {
-        ZVResultSetCString(kSecureRefused);
-        return;
-    }
     if (port == 0)
     {
         ZVResultSetCString("not a valid port");
         return;
     }
+    char error[1200];
+    if (secure && !ZVTlsServerReady(error, sizeof error))
+    {
+        ZVResultSetCString(error);
+        return;
+    }
     ZVSocket *socket = ZVSocketListen(port, ctxt.object, MessageOrNone(message), datagram, secure);
+    if (socket != nullptr)
+        socket->verify = secure && verify;
     if (socket != nullptr && !ZVSocketTableAppend(socket))
     {
         ZVSocketDelete(socket);
@@ -218,17 +220,17 @@ void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVName
 
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message)
 {
-    Listen(ctxt, port, message, false, false);
+    Listen(ctxt, port, message, false, false, false);
 }
 
 void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message)
 {
-    Listen(ctxt, port, message, true, false);
+    Listen(ctxt, port, message, true, false, false);
 }
 
-void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool)
+void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify)
 {
-    Listen(ctxt, port, message, false, true);
+    Listen(ctxt, port, message, false, true, verify);
 }
 
 void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name)

@@ -33,6 +33,11 @@ void ZVNetworkSetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef value);
 // The trusted certificate authorities of secure sockets, one path per line (net/tls.h).
 void ZVSecurityGetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
 void ZVSecuritySetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef value);
+// The server certificate and key files of secure listeners.
+void ZVSecurityGetSslServerCertificate(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVSecuritySetSslServerCertificate(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVSecurityGetSslServerKey(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVSecuritySetSslServerKey(ZVExecContext &ctxt, void *, ZVStringRef value);
 void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double &r_value);
 void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &ctxt, void *, double value);
 void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &ctxt, void *, ZVStringRef &r_value);

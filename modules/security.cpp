@@ -317,14 +317,32 @@ void ZVSecurityEvalCipherNames(ZVExecContext &ctxt, ZVStringRef &r_list)
 
 // ---- the trusted authorities of secure sockets ------------------------------------------------
 
-void ZVSecurityGetSslCertificates(ZVExecContext &, void *, ZVStringRef &r_value)
+namespace
 {
-    r_value = ZVValueRetain(ZVSslCertificates != nullptr ? ZVSslCertificates : ZVEmptyString);
+void GetSetting(ZVStringRef setting, ZVStringRef &r_value)
+{
+    r_value = ZVValueRetain(setting != nullptr ? setting : ZVEmptyString);
 }
-
-void ZVSecuritySetSslCertificates(ZVExecContext &, void *, ZVStringRef value)
+void SetSetting(ZVStringRef &setting, ZVStringRef value)
 {
     ZVStringRef copy = ZVValueRetain(value != nullptr ? value : ZVEmptyString);
-    ZVValueRelease(ZVSslCertificates);
-    ZVSslCertificates = copy;
+    ZVValueRelease(setting);
+    setting = copy;
 }
+} // namespace
+
+void ZVSecurityGetSslCertificates(ZVExecContext &, void *, ZVStringRef &r_value) { GetSetting(ZVSslCertificates, r_value); }
+void ZVSecuritySetSslCertificates(ZVExecContext &, void *, ZVStringRef value) { SetSetting(ZVSslCertificates, value); }
+
+// ---- what secure listeners show their clients ------------------------------------------------------
+
+void ZVSecurityGetSslServerCertificate(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    GetSetting(ZVSslServerCertificate, r_value);
+}
+void ZVSecuritySetSslServerCertificate(ZVExecContext &, void *, ZVStringRef value)
+{
+    SetSetting(ZVSslServerCertificate, value);
+}
+void ZVSecurityGetSslServerKey(ZVExecContext &, void *, ZVStringRef &r_value) { GetSetting(ZVSslServerKey, r_value); }
+void ZVSecuritySetSslServerKey(ZVExecContext &, void *, ZVStringRef value) { SetSetting(ZVSslServerKey, value); }

@@ -3,9 +3,12 @@
 #include "net/openssl.h"
 
 #include <dlfcn.h>
+#include <sys/random.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "host/engine.h"
 
 ZVOpenSSLFunctions ZVSSL = {};
 
@@ -15,6 +18,24 @@ enum class LoadState { untried, loaded, failed };
 LoadState s_state = LoadState::untried;
 const char kCryptoName[] = "libcrypto.so.3";
 const char kSslName[] = "libssl.so.3";
+
+// The generator seeds itself from the system; the engine's random seed and twelve bytes of the
+// system's random source are mixed in as well, adding to what it has.
+void MixInSeed(const ZVOpenSSLFunctions &table)
+{
+    uint8_t seed[16] = {};
+    memcpy(seed, &ZVRandomSeed, sizeof ZVRandomSeed);
+    size_t got = 4;
+    while (got < sizeof seed)
+    {
+        ssize_t n = getrandom(seed + got, sizeof seed - got, 0);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    table.RAND_seed(seed, int(got));
+    table.OPENSSL_cleanse(seed, sizeof seed);
+}
 } // namespace
 
 bool ZVOpenSSLLoad()
@@ -56,6 +77,7 @@ bool ZVOpenSSLLoad()
         dlclose(crypto);
         return false;
     }
+    MixInSeed(table);
     ZVSSL = table;
     s_state = LoadState::loaded;
     return true;

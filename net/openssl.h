@@ -36,7 +36,9 @@
     X(SSL_CTX_load_verify_locations) X(SSL_CTX_set_default_verify_paths) X(SSL_new) X(SSL_free)        \
     X(SSL_set_fd) X(SSL_set_connect_state) X(SSL_connect) X(SSL_read) X(SSL_write) X(SSL_get_error)     \
     X(SSL_shutdown) X(SSL_ctrl) X(SSL_set1_host) X(SSL_set_hostflags) X(SSL_get0_param) X(SSL_set_ex_data) \
-    X(SSL_get_ex_data) X(SSL_get_ex_data_X509_STORE_CTX_idx) X(SSL_get_verify_result)
+    X(SSL_get_ex_data) X(SSL_get_ex_data_X509_STORE_CTX_idx) X(SSL_get_verify_result) X(TLS_server_method)    \
+    X(SSL_CTX_use_certificate_chain_file) X(SSL_CTX_use_PrivateKey_file) X(SSL_CTX_check_private_key)      \
+    X(SSL_CTX_set_default_passwd_cb) X(SSL_set_accept_state) X(SSL_accept)
 
 struct ZVOpenSSLFunctions
 {

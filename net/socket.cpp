@@ -462,7 +462,12 @@ void ZVSocketAccept(ZVSocket *listener)
         ZVPlatformSocketClose(connection);
         return;
     }
-    ZVSocket *socket = ZVSocketConstruct(name, listener->owner, nullptr, false, connection, false, false, false);
+    ZVSocket *socket = ZVSocketConstruct(name, listener->owner, nullptr, false, connection, false, false, listener->secure);
+    if (socket != nullptr)
+    {
+        socket->tls_server = listener->secure;
+        socket->verify = listener->verify;
+    }
     if (socket == nullptr || !ZVSocketTableAppend(socket))
     {
         if (socket != nullptr)

@@ -68,6 +68,7 @@ struct ZVSocket
     bool shared = false;      // a datagram peer on its listener's handle
     bool secure = false;
     bool verify = false;
+    bool tls_server = false;  // accepted by a secure listener: the server's side of the handshake
     int32_t resolve_state = kZVSocketResolveNone;
     ZVObject *owner = nullptr;    // not retained: the object closes its sockets when it goes
     ZVNameRef message = nullptr;  // owned; the socket's callback message

@@ -1,5 +1,6 @@
-// The TLS side of client sockets. One context and one session per socket, made at the first
-// handshake step. The peer's name is checked by OpenSSL itself during the handshake (sent as SNI
+// The TLS side of sockets. One context and one session per socket, made at the first handshake
+// step: a client's trusts the authorities; an accepted connection's also holds the server's
+// certificate and key. The peer's name is checked by OpenSSL itself during the handshake (sent as SNI
 // too): host names case-insensitively with wildcards only as a whole leftmost label, IP
 // addresses against the certificate's IP names. Each socket keeps its own verification text, so
 // one socket's failure is never reported by another.
@@ -22,6 +23,8 @@
 #include "platform/event_loop.h"
 
 ZVStringRef ZVSslCertificates = nullptr;
+ZVStringRef ZVSslServerCertificate = nullptr;
+ZVStringRef ZVSslServerKey = nullptr;
 
 enum : uint16_t
 {
@@ -66,6 +69,15 @@ int VerifyCallback(int accepted, X509_STORE_CTX *store)
              ZVSSL.X509_STORE_CTX_get_error_depth(store), issuer, subject, error,
              ZVSSL.X509_verify_cert_error_string(error));
     return 0;
+}
+
+void MakeAbsolute(std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return;
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr)
+        path = std::string(here) + "/" + path;
 }
 
 bool EndsWithPem(const char *name)
@@ -120,12 +132,7 @@ bool LoadAuthorities(SSL_CTX *context, char (&r_error)[1200])
         line = end != nullptr ? end + 1 : nullptr;
         if (path.empty())
             continue;
-        if (path[0] != '/')
-        {
-            char here[4096];
-            if (getcwd(here, sizeof here) != nullptr)
-                path = std::string(here) + "/" + path;
-        }
+        MakeAbsolute(path);
         if (!LoadPath(context, path))
         {
             snprintf(r_error, sizeof r_error, "Error loading CA file and/or directory %s", path.c_str());
@@ -134,6 +141,70 @@ bool LoadAuthorities(SSL_CTX *context, char (&r_error)[1200])
     }
     ZVMemoryDeallocate(setting);
     return ok;
+}
+
+// The setting's text as an absolute path; empty when unset.
+bool SettingPath(ZVStringRef setting, std::string &r_path)
+{
+    r_path.clear();
+    if (setting == nullptr || ZVStringIsEmpty(setting))
+        return true;
+    char *text = nullptr;
+    if (!ZVStringConvertToUTF8String(setting, text))
+        return false;
+    r_path = text;
+    ZVMemoryDeallocate(text);
+    MakeAbsolute(r_path);
+    return true;
+}
+
+// A locked key would make the library ask on the terminal; it gets no passphrase instead.
+int NoPassphrase(char *, int, int, void *) { return 0; }
+
+// The server's certificate chain and key into the context; false with the text in r_error.
+bool LoadServerIdentity(SSL_CTX *context, char *r_error, size_t size)
+{
+    std::string certificate, key;
+    if (!SettingPath(ZVSslServerCertificate, certificate) || !SettingPath(ZVSslServerKey, key))
+    {
+        snprintf(r_error, size, "Out of memory");
+        return false;
+    }
+    if (certificate.empty())
+    {
+        snprintf(r_error, size, "no server certificate is set");
+        return false;
+    }
+    if (key.empty())
+        key = certificate;
+    ZVSSL.SSL_CTX_set_default_passwd_cb(context, NoPassphrase);
+    // The library's reason follows for a file that is there: a key of another certificate, a
+    // locked key.
+    char reason[300] = "";
+    if (access(certificate.c_str(), R_OK) != 0)
+    {
+        snprintf(r_error, size, "Error loading server certificate %s", certificate.c_str());
+        return false;
+    }
+    if (access(key.c_str(), R_OK) != 0)
+    {
+        snprintf(r_error, size, "Error loading server key %s", key.c_str());
+        return false;
+    }
+    if (ZVSSL.SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) != 1)
+    {
+        ZVOpenSSLTakeErrorSuffix(reason, sizeof reason);
+        snprintf(r_error, size, "Error loading server certificate %s%s", certificate.c_str(), reason);
+        return false;
+    }
+    if (ZVSSL.SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        ZVSSL.SSL_CTX_check_private_key(context) != 1)
+    {
+        ZVOpenSSLTakeErrorSuffix(reason, sizeof reason);
+        snprintf(r_error, size, "Error loading server key %s%s", key.c_str(), reason);
+        return false;
+    }
+    return true;
 }
 
 // The name checked: the verification host, else the socket's name up to its port or suffix.
@@ -155,11 +226,36 @@ bool PeerName(const ZVSocket *socket, std::string &r_name)
     return true;
 }
 
+// A server's session: its identity, and with verification a client certificate that chains to
+// the trusted authorities is required. A client certificate names a person or a program, not
+// the address it connects from, so no name of it is checked.
+bool StartServerSession(ZVSocket *socket, ZVTlsSession *session)
+{
+    if (!LoadServerIdentity(session->context, session->error, sizeof session->error))
+        return false;
+    if (socket->verify && !LoadAuthorities(session->context, session->error))
+        return false;
+    ZVSSL.SSL_CTX_set_verify(session->context,
+                             socket->verify ? SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT : SSL_VERIFY_NONE,
+                             VerifyCallback);
+    ZVSSL.SSL_CTX_set_verify_depth(session->context, kVerifyDepth);
+    session->ssl = ZVSSL.SSL_new(session->context);
+    if (session->ssl == nullptr || ZVSSL.SSL_set_fd(session->ssl, socket->handle) != 1)
+        return false;
+    ZVSSL.SSL_set_ex_data(session->ssl, kSessionSlot, session);
+    ZVSSL.SSL_set_accept_state(session->ssl);
+    ZVSSL.SSL_ctrl(session->ssl, SSL_CTRL_MODE, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER,
+                   nullptr);
+    return true;
+}
+
 bool StartSession(ZVSocket *socket, ZVTlsSession *session)
 {
-    session->context = ZVSSL.SSL_CTX_new(ZVSSL.TLS_client_method());
+    session->context = ZVSSL.SSL_CTX_new(socket->tls_server ? ZVSSL.TLS_server_method() : ZVSSL.TLS_client_method());
     if (session->context == nullptr)
         return false;
+    if (socket->tls_server)
+        return StartServerSession(socket, session);
     if (!LoadAuthorities(session->context, session->error))
         return false;
     ZVSSL.SSL_CTX_set_verify(session->context, socket->verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, VerifyCallback);
@@ -257,7 +353,7 @@ bool ZVSocketTlsConnect(ZVSocket *socket)
     if ((session->flags & kTlsHandshakeDone) != 0)
         return true;
     session->flags &= ~kTlsHandshakeWantsWrite;
-    int result = ZVSSL.SSL_connect(session->ssl);
+    int result = socket->tls_server ? ZVSSL.SSL_accept(session->ssl) : ZVSSL.SSL_connect(session->ssl);
     if (result == 1)
     {
         session->flags |= kTlsHandshakeDone;
@@ -335,7 +431,7 @@ uint32_t ZVSocketTlsConditions(const ZVSocket *socket)
     const ZVTlsSession *session = socket->tls;
     // Not started yet: the client speaks first.
     if (session == nullptr)
-        return kZVEventLoopWritable;
+        return socket->tls_server ? kZVEventLoopReadable : kZVEventLoopWritable;
     uint32_t conditions = 0;
     if ((session->flags & kTlsHandshakeDone) == 0)
         conditions |= (session->flags & kTlsHandshakeWantsWrite) != 0 ? kZVEventLoopWritable : kZVEventLoopReadable;
@@ -362,4 +458,23 @@ void ZVSocketTlsShutdown(ZVSocket *socket)
     ZVSSL.ERR_clear_error();
     delete session;
     socket->tls = nullptr;
+}
+
+bool ZVTlsServerReady(char *r_error, size_t size)
+{
+    if (!ZVOpenSSLLoad())
+    {
+        snprintf(r_error, size, "cannot load SSL library");
+        return false;
+    }
+    SSL_CTX *context = ZVSSL.SSL_CTX_new(ZVSSL.TLS_server_method());
+    if (context == nullptr)
+    {
+        snprintf(r_error, size, "Out of memory");
+        return false;
+    }
+    bool ready = LoadServerIdentity(context, r_error, size);
+    ZVSSL.SSL_CTX_free(context);
+    ZVSSL.ERR_clear_error();
+    return ready;
 }

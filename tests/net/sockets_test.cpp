@@ -366,7 +366,7 @@ TEST_F(SocketsTest, FailuresAreTextsInTheResultOrSocketErrors)
                            "1.5e9:not a valid port\nnosuchservice:not a valid port\n"
                            "no host:can't resolve hostname\nrefused open:\nrefused write:Error 111 on socket\n"
                            "again:socket is already open\nsecure:\n"
-                           "secure listener:secure sockets are not available\nunknown:socket is not open\n"
+                           "secure listener:no server certificate is set\nunknown:socket is not open\n"
                            "unknown:socket is not open\ndatagram read:779\n"
                            "<socketErrors>left:\n");
     EXPECT_EQ(outcome.status, 0);

@@ -5,8 +5,15 @@
 // script as "socketError" with the library's text.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/process.h"
 #include "net/peer.h"
@@ -34,6 +41,31 @@ const char kTlsServer[] = "import ssl\n"
                           "except Exception as e:\n"
                           "    report('failed')\n";
 
+// A client that trusts the test's authority and checks the name "localhost", showing its own
+// certificate when given one: it sends a line and reports the line it gets back.
+const char kTlsClient[] = "import ssl\n"
+                          "port, ca, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]\n"
+                          "ctx = ssl.create_default_context(cafile=ca)\n"
+                          "if cert != '-': ctx.load_cert_chain(cert, key)\n"
+                          "deadline = time.time() + 10\n"
+                          "while True:\n"
+                          "    try:\n"
+                          "        s = socket.create_connection(('127.0.0.1', port), timeout=10); break\n"
+                          "    except OSError:\n"
+                          "        if time.time() > deadline: raise\n"
+                          "        time.sleep(0.05)\n"
+                          "try:\n"
+                          "    t = ctx.wrap_socket(s, server_hostname='localhost')\n"
+                          "    t.sendall(b'hello\\n')\n"
+                          "    data = b''\n"
+                          "    while not data.endswith(b'\\n'):\n"
+                          "        chunk = t.recv(100)\n"
+                          "        if not chunk: break\n"
+                          "        data += chunk\n"
+                          "    report('got:' + data.decode().strip())\n"
+                          "except (ssl.SSLError, OSError) as e:\n"
+                          "    report('failed')\n";
+
 class TlsTest : public ::testing::Test
 {
 protected:
@@ -55,7 +87,10 @@ protected:
             " && openssl x509 -req -in other.csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2"
             " -extfile other.ext -out other.pem"
             " && openssl req -x509" + ec + " -keyout self.key -out self.pem -days 2 -subj /CN=localhost"
-            " -addext subjectAltName=DNS:localhost 2>/dev/null";
+            " -addext subjectAltName=DNS:localhost 2>/dev/null"
+            " && openssl req" + ec + " -keyout client.key -out client.csr -subj /CN=zv-client"
+            " && openssl x509 -req -in client.csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2 -out client.pem"
+            " && openssl pkey -in localhost.key -aes256 -passout pass:secret -out locked.key";
         ASSERT_EQ(system(commands.c_str()), 0);
     }
     static void TearDownTestSuite()
@@ -81,10 +116,48 @@ protected:
         return outcome.out + "--\n" + peer.Rest();
     }
 
+    // Runs the stack script, which listens on "@PORT@", while a Python client connects to it with
+    // the arguments; answers the engine's output and then the client's report.
+    // A client of null is not started.
+    std::string Serve(std::string script, const char *client_certificate)
+    {
+        std::string port = FreePort();
+        std::string name = client_certificate != nullptr ? client_certificate : "";
+        std::string certificate = name.empty() ? "-" : s_folder + "/" + name + ".pem";
+        std::string key = name.empty() ? "-" : s_folder + "/" + name + ".key";
+        std::unique_ptr<Peer> peer;
+        if (client_certificate != nullptr)
+            peer = std::make_unique<Peer>(kTlsClient, std::vector<std::string>{port, s_folder + "/cas/ca.pem", certificate, key});
+        for (size_t at; (at = script.find("@PORT@")) != std::string::npos;)
+            script.replace(at, 6, port);
+        for (size_t at; (at = script.find("@DIR@")) != std::string::npos;)
+            script.replace(at, 5, s_folder);
+        std::string program = PackScriptProject(s_folder, script, "");
+        Outcome outcome = RunProgram(program, {"-ui"}, s_folder, {.seconds = 20});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        return outcome.out + "--\n" + (peer != nullptr ? peer->Rest() : "");
+    }
+    // A port nothing listens on now.
+    static std::string FreePort()
+    {
+        int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        EXPECT_EQ(getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        close(probe);
+        return std::to_string(ntohs(address.sin_port));
+    }
+
     static std::string s_folder;
 };
 
 std::string TlsTest::s_folder;
+
+
 
 // Opens the socket, sends a line and reads the answer; a failure's socketError is reported.
 std::string EchoScript(const std::string &settings, const std::string &open)
@@ -217,5 +290,89 @@ TEST_F(TlsTest, SecureUpgradesAnOpenSocket)
                          "end openStack\n";
     EXPECT_EQ(Run(script, "localhost", "starttls"),
               "plain:go:starttls\nsecure:\nunknown:socket is not open\nread:echo:hello\n--\nsni:localhost\ndone\n");
+}
+// A secure listener: the settings' certificate and key, each connection's handshake run as
+// the server, and with verification a client certificate from a trusted authority required.
+std::string ServeScript(const std::string &settings, const std::string &verification)
+{
+    return "on openStack\n"
+           "  global gDone\n" +
+           settings + "  accept secure connections on port @PORT@ with message \"connected\"" + verification +
+           "\n"
+           "  put \"listen:\" & the result\n"
+           "  if the result is not empty then quit\n"
+           "  repeat 200 times\n"
+           "    if gDone is true then exit repeat\n"
+           "    wait 50 milliseconds with messages\n"
+           "  end repeat\n"
+           "  quit\n"
+           "end openStack\n"
+           "on connected pSocket\n"
+           "  global gDone\n"
+           "  read from socket pSocket until lf\n"
+           "  put \"read:\" & it & \"|\" & the result\n"
+           "  write \"echo:\" & it to socket pSocket\n"
+           "  close socket pSocket\n"
+           "  put true into gDone\n"
+           "end connected\n"
+           "on socketError pSocket, pError\n"
+           "  global gDone\n"
+           "  put \"socketError:\" & line 1 of pError & \":\" & last line of pError\n"
+           "  put true into gDone\n"
+           "end socketError\n";
+}
+
+const char kServerIdentity[] = "  set the sslServerCertificate to \"@DIR@/localhost.pem\"\n"
+                               "  set the sslServerKey to \"@DIR@/localhost.key\"\n"
+                               "  set the sslCertificates to \"@DIR@/cas/ca.pem\"\n";
+
+TEST_F(TlsTest, SecureListenerServesAVerifyingClient)
+{
+    EXPECT_EQ(Serve(ServeScript(kServerIdentity, " without verification"), ""),
+              "listen:\nread:hello\n|\n--\ngot:echo:hello\n");
+}
+
+struct ServerCase
+{
+    const char *name;
+    const char *settings;
+    const char *verification; // after the port
+    const char *client;       // the certificate the client shows, "" for none, null: no client
+    const char *expected;     // the engine's output, then the client's report
+};
+
+const ServerCase kServerCases[] = {
+    {"a client certificate from the trusted authority", kServerIdentity, "", "client",
+     "listen:\nread:hello\n|\n--\ngot:echo:hello\n"},
+    {"said with verification", kServerIdentity, " with verification", "client",
+     "listen:\nread:hello\n|\n--\ngot:echo:hello\n"},
+    {"no client certificate", kServerIdentity, "", "",
+     "listen:\nread:|error:0A0000C7:SSL routines::peer did not return a certificate\n--\nfailed\n"},
+    {"a client certificate nobody vouches for", kServerIdentity, "", "self",
+     "listen:\nread:|-Error with certificate at depth: 0\n  issuer   = /CN=localhost\n  subject  = /CN=localhost\n"
+     "  err 18:self-signed certificate\n--\nfailed\n"},
+    // The listener does not open when what it would show does not load.
+    {"no server certificate", "", "", nullptr, "listen:no server certificate is set\n--\n"},
+    {"a missing certificate file", "  set the sslServerCertificate to \"@DIR@/missing.pem\"\n", "", nullptr,
+     "listen:Error loading server certificate @DIR@/missing.pem\n--\n"},
+    {"the key of another certificate",
+     "  set the sslServerCertificate to \"@DIR@/localhost.pem\"\n  set the sslServerKey to \"@DIR@/other.key\"\n", "",
+     nullptr, "listen:Error loading server key @DIR@/other.key (SSL error: key values mismatch)\n--\n"},
+    // A locked key is refused at once, never asked for on the terminal.
+    {"a key locked with a passphrase",
+     "  set the sslServerCertificate to \"@DIR@/localhost.pem\"\n  set the sslServerKey to \"@DIR@/locked.key\"\n", "",
+     nullptr, "listen:Error loading server key @DIR@/locked.key (SSL error: bad decrypt)\n--\n"},
+};
+
+TEST_F(TlsTest, SecureListenerChecksItsClientsAndItsSettings)
+{
+    for (const ServerCase &c : kServerCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("@DIR@")) != std::string::npos;)
+            expected.replace(at, 5, s_folder);
+        EXPECT_EQ(Serve(ServeScript(c.settings, c.verification), c.client), expected);
+    }
 }
 } // namespace

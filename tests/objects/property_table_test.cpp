@@ -93,7 +93,8 @@ void CheckWords(const char *table, const ZVPropertyInfo *rows, const char *const
 TEST(PropertyTables, EveryWordNamesItsRowsIdInTheKeywordTable)
 {
     ASSERT_EQ(ZVObjectPropertyRowCount, 145u);
-    ASSERT_EQ(ZVGlobalPropertyRowCount, 253u);
+    // With the server certificate and key of secure listeners.
+    ASSERT_EQ(ZVGlobalPropertyRowCount, 255u);
     CheckWords("object", ZVObjectPropertyRows, ZVObjectPropertyRowWords, ZVObjectPropertyRowCount);
     CheckWords("global", ZVGlobalPropertyRows, ZVGlobalPropertyRowWords, ZVGlobalPropertyRowCount);
     CheckWords("stack", ZVStackPropertyRows, ZVStackPropertyRowWords, ZVStackPropertyRowCount);

@@ -39,9 +39,11 @@ TEST(KeywordTables, EveryTableIsSortedAndLowerCase)
     }
 }
 
+// Table 8 holds two property words of the engine's own beyond the language's: the server
+// certificate and key of secure listeners.
 TEST(KeywordTables, RowCounts)
 {
-    static const uint16_t kCounts[kZVKeywordTableCount] = {6,  7,  25, 145, 14, 13, 7,  30, 1187, 7,  6, 9,
+    static const uint16_t kCounts[kZVKeywordTableCount] = {6,  7,  25, 145, 14, 13, 7,  30, 1189, 7,  6, 9,
                                                            13, 2,  10, 6,   11, 2,  13, 15, 7,    7,  15, 22,
                                                            15, 2,  10, 38,  5,  32, 48, 14, 45,   9};
     for (uint32_t t = 0; t < kZVKeywordTableCount; t++)
@@ -50,7 +52,7 @@ TEST(KeywordTables, RowCounts)
     // The factor table by class.
     struct ClassCount { ZVTokenClass token_class; int rows; };
     static const ClassCount kFactor[] = {{12, 1},  {13, 72}, {15, 305}, {17, 4}, {18, 26}, {19, 2}, {20, 1}, {21, 1},
-                                         {22, 718}, {23, 8}, {24, 2},   {25, 1}, {26, 3},  {27, 1}, {28, 42}};
+                                         {22, 720}, {23, 8}, {24, 2},   {25, 1}, {26, 3},  {27, 1}, {28, 42}};
     for (const ClassCount &c : kFactor)
     {
         int rows = 0;
@@ -93,7 +95,7 @@ TEST(KeywordTables, RowsMatchTheDataFile)
         EXPECT_EQ(std::stoi(id), row.token_id) << word;
         rows++;
     }
-    EXPECT_EQ(rows, 1797u);
+    EXPECT_EQ(rows, 1799u);
     for (uint32_t t = 0; t < kZVKeywordTableCount; t++)
         EXPECT_EQ(next[t], ZVKeywordTables[t].count) << "table " << t;
 }

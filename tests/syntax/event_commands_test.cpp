@@ -137,7 +137,7 @@ const Case kCases[] = {
     {"accept connections on port 80", "4", "", ""},
     {"accept secure connections on port 443 with message \"m\" with checking", "259", "", ""},
     {"accept secure connections on port 443 with message \"m\" without anything", "259", "", ""},
-    // Port 0 is refused in the result, and a secure listener until the security layer exists.
+    // Port 0 is refused in the result, and a secure listener without a server certificate.
     {"accept connections on port 0 with message \"m\"", "", "", ""},
     {"accept datagram connections on port 0 with message \"m\"", "", "", ""},
     {"accept secure connections on port 443 with message \"m\" with verification", "", "", ""},

@@ -66,10 +66,10 @@ ZVCompileOperand ZVCompileParameters(ZVParameter *first)
     return operand;
 }
 
-ZVCompileOperand ZVCompileList(uint32_t count)
+ZVCompileOperand ZVCompileChunks(ZVChunk *first)
 {
-    ZVCompileOperand operand(ZVCompileOperand::kList);
-    operand.number = count;
+    ZVCompileOperand operand(ZVCompileOperand::kChunks);
+    operand.chunks = first;
     return operand;
 }
 
@@ -121,9 +121,15 @@ uint32_t ZVCompileOperands(ZVSyntaxTrace &trace, std::initializer_list<ZVCompile
         case ZVCompileOperand::kValue:
             ZVTracePushValue(trace, operand.value != nullptr ? operand.value : reinterpret_cast<ZVValueRef>(ZVEmptyString));
             break;
-        case ZVCompileOperand::kList:
-            ZVTracePushList(trace, operand.number);
+        case ZVCompileOperand::kChunks:
+        {
+            uint32_t count = 0;
+            for (ZVChunk *chunk = operand.chunks; chunk != nullptr; chunk = ZVChunkGetNext(chunk), count++)
+                chunk->compile_out(trace);
+            ZVTracePushList(trace, count);
+            pushed += count;
             continue;
+        }
         }
         pushed += 1;
     }

@@ -33,13 +33,14 @@ struct ZVCompileOperand
         kUnsigned,
         kEnum,
         kValue,
-        kList,
+        kChunks,
     };
     Kind kind;
     union
     {
         ZVExpression *node;
         ZVParameter *parameters; // compiled one by one, then a list of them
+        ZVChunk *chunks;         // the same for a chain of object chunks
         bool boolean;
         int32_t integer;
         uint32_t number;         // an unsigned value, or the count of a list
@@ -62,8 +63,8 @@ ZVCompileOperand ZVCompileEnum(const ZVExecEnumTypeInfo *type, int32_t value);
 ZVCompileOperand ZVCompileContainer(ZVExpression *node);
 // A chain of parameters, each compiled, followed by a list of them; pushes no value itself.
 ZVCompileOperand ZVCompileParameters(ZVParameter *first);
-// A list of the values the last count operands pushed; pushes no value itself.
-ZVCompileOperand ZVCompileList(uint32_t count);
+// The chunks of a statement's object list, each in its second form, followed by a list of them.
+ZVCompileOperand ZVCompileChunks(ZVChunk *first);
 
 // Traces the operands in order, at most limit of them; answers how many values they pushed.
 uint32_t ZVCompileOperands(ZVSyntaxTrace &trace, std::initializer_list<ZVCompileOperand> operands,

@@ -572,7 +572,7 @@ void ZVEnableStatement::compile(ZVSyntaxTrace &trace)
                                         : (set ? "Interface.HiliteObject" : "Interface.UnhiliteObject"))
                                 : (item ? (set ? "Interface.DisableChunkOfButton" : "Interface.EnableChunkOfButton")
                                         : (set ? "Interface.DisableObject" : "Interface.EnableObject"));
-    ZVStatementCompileWith(trace, *this, method, {objects});
+    ZVStatementCompileWith(trace, *this, method, {ZVCompileChunks(objects)});
 }
 
 void ZVUngroupStatement::compile(ZVSyntaxTrace &trace)
@@ -595,7 +595,7 @@ void ZVSelectStatement::compile(ZVSyntaxTrace &trace)
         ZVStatementCompileWithMethods(trace, *this, {"Interface.SelectTextOfField", "Interface.SelectTextOfButton"},
                                       {ZVCompileUnsigned(preposition), objects});
     else
-        ZVStatementCompileWith(trace, *this, "Interface.SelectObjects", {objects});
+        ZVStatementCompileWith(trace, *this, "Interface.SelectObjects", {ZVCompileChunks(objects)});
 }
 
 void ZVPlaceStatement::compile(ZVSyntaxTrace &trace)

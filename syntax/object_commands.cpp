@@ -655,11 +655,11 @@ void ZVDeleteStatement::compile(ZVSyntaxTrace &trace)
     else if (objects == nullptr)
         ZVStatementCompileWith(trace, *this, "Interface.Delete", {});
     else if (ZVChunkIsVariableChunk(objects))
-        ZVStatementCompileWith(trace, *this, "Engine.DeleteVariableChunks", {objects});
+        ZVStatementCompileWith(trace, *this, "Engine.DeleteVariableChunks", {ZVCompileChunks(objects)});
     else if (ZVChunkIsTextChunk(objects))
-        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjectChunks", {objects});
+        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjectChunks", {ZVCompileChunks(objects)});
     else
-        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjects", {objects});
+        ZVStatementCompileWith(trace, *this, "Interface.DeleteObjects", {ZVCompileChunks(objects)});
 }
 
 void ZVGroupStatement::compile(ZVSyntaxTrace &trace)
@@ -667,7 +667,7 @@ void ZVGroupStatement::compile(ZVSyntaxTrace &trace)
     if (objects == nullptr)
         ZVStatementCompileWith(trace, *this, "Interface.GroupSelection", {});
     else
-        ZVStatementCompileWith(trace, *this, "Interface.GroupControls", {objects});
+        ZVStatementCompileWith(trace, *this, "Interface.GroupControls", {ZVCompileChunks(objects)});
 }
 
 void ZVCopyStatement::compile(ZVSyntaxTrace &trace)
@@ -681,8 +681,8 @@ void ZVCopyStatement::compile(ZVSyntaxTrace &trace)
     else if (container != nullptr)
         ZVStatementCompileWith(trace, *this,
                                cut ? "Interface.CutObjectsToContainer" : "Interface.CopyObjectsToContainer",
-                               {objects, container});
+                               {ZVCompileChunks(objects), container});
     else
         ZVStatementCompileWith(trace, *this,
-                               cut ? "Pasteboard.CutObjectsToClipboard" : "Pasteboard.CopyObjectsToClipboard", {objects});
+                               cut ? "Pasteboard.CutObjectsToClipboard" : "Pasteboard.CopyObjectsToClipboard", {ZVCompileChunks(objects)});
 }

@@ -410,6 +410,18 @@ const ListingCase kSpecialForms[] = {
      "  6: push bool(false)\n"
      "  -: exec Server.PutCookie(0,1,2,3,4,5,6)\n"
      "end statement\n"},
+    // The objects of an object list are traced one by one, then listed.
+    {"group button 1 and button 2",
+     "begin statement\n"
+     "  begin expression\n"
+     "    0: eval unimplemented\n"
+     "  end expression\n"
+     "  begin expression\n"
+     "    1: eval unimplemented\n"
+     "  end expression\n"
+     "  2: push list(0,1)\n"
+     "  -: exec Interface.GroupControls(0,1)\n"
+     "end statement\n"},
     // The parameters of a list function are traced at their own positions, then listed.
     {"return sum(1, 2, 3)",
      "begin statement\n"

@@ -539,19 +539,22 @@ void ZVReadStatement::compile(ZVSyntaxTrace &trace)
     {
     case kZVOpenTargetFile:
     case kZVOpenTargetDriver:
+    {
+        ZVCompileOperand driver = ZVCompileBoolean(target == kZVOpenTargetDriver);
         if (at == nullptr)
             ZVStatementCompileWith(trace, *this,
                                    until ? "Files.ReadFromFileOrDriverUntil" : "Files.ReadFromFileOrDriverFor",
-                                   {name, amount, kind, wait, wait_unit});
+                                   {driver, name, amount, kind, wait, wait_unit});
         else
             ZVStatementCompileWithMethods(
                 trace, *this,
                 until ? std::initializer_list<const char *>{"Files.ReadFromFileOrDriverAtUntil",
-                                                            "Files.ReadFromFileOrDriverAtEndUntil"}
+                                                            "Files.ReadFromFileOrDriverAtEndUntilLegacy"}
                       : std::initializer_list<const char *>{"Files.ReadFromFileOrDriverAtFor",
-                                                            "Files.ReadFromFileOrDriverAtEndFor"},
-                {name, at, amount, kind, wait, wait_unit});
+                                                            "Files.ReadFromFileOrDriverAtEndForLegacy"},
+                {driver, name, at, amount, kind, wait, wait_unit});
         return;
+    }
     case kZVOpenTargetProcess:
         ZVStatementCompileWith(trace, *this, until ? "Files.ReadFromProcessUntil" : "Files.ReadFromProcessFor",
                                {name, amount, kind, wait, wait_unit});

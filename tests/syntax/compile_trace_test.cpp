@@ -398,6 +398,18 @@ const ListingCase kSpecialForms[] = {
      "  -: exec Files.WriteToFileOrDriverAt(0,1,2,3)\n"
      "  -: exec Files.WriteToFileOrDriverAtEnd(0,1,2,3)\n"
      "end statement\n"},
+    {"read from file \"f\" at 2 for 3",
+     "begin statement\n"
+     "  0: push bool(false)\n"
+     "  1: push value(f)\n"
+     "  2: push double(2.000000)\n"
+     "  3: push double(3.000000)\n"
+     "  4: push uint(2)\n"
+     "  5: push nil\n"
+     "  6: push uint(232)\n"
+     "  -: exec Files.ReadFromFileOrDriverAtFor(0,1,2,3,4,5,6)\n"
+     "  -: exec Files.ReadFromFileOrDriverAtEndForLegacy(0,1,2,3,4,5,6)\n"
+     "end statement\n"},
     // A cookie traces its seven operands, nil for those not written.
     {"put cookie \"c\" \"v\"",
      "begin statement\n"

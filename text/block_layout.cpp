@@ -270,30 +270,45 @@ int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool li
         return character_mode || d < float(image->rect.width) / 2 ? start : start + 1;
     bool rtl = (block->bidi_level & 1) != 0;
     auto edge = [&](int32_t index) { return ZVBlockGetXOfIndex(block, index) - block->x; };
+    // One character iterator over the paragraph for the whole walk.
+    ZVBreakIteratorRef graphemes = nullptr;
+    if (block->paragraph != nullptr && ZVLocaleGetBreakIterator(ZVDefaultLocale, kZVBreakIteratorTypeCharacter, graphemes) &&
+        !ZVBreakIteratorSetText(graphemes, block->paragraph->text))
+    {
+        ZVBreakIteratorRelease(graphemes);
+        graphemes = nullptr;
+    }
     int32_t h = start, result = end;
     float h_edge = rtl ? ZVBlockGetWidth(block) : 0, previous_decisive = h_edge;
     while (h < end)
     {
-        int32_t b = ZVParagraphNextGrapheme(block->paragraph, h);
+        int32_t b = graphemes != nullptr ? ZVBreakIteratorFollowing(graphemes, h) : h + 1;
         if (b > end || b <= h)
             b = end;
         float e = edge(b);
         float decisive = character_mode ? e : e == h_edge ? previous_decisive : (h_edge + e) / 2;
         if (rtl ? decisive <= d : decisive > d)
         {
+            // Over text that takes no room (the edge stays put), forward or back; the index
+            // lands only on a character boundary, never between a base and its marks.
             result = h;
+            auto boundary = [&](int32_t at) { return graphemes == nullptr || ZVBreakIteratorIsBoundary(graphemes, at); };
             if (forward)
-                while (result < b && edge(result) == e)
-                    result++;
-            else
-                while (result > start && edge(result - 1) == h_edge)
-                    result--;
+                for (int32_t at = h; at < b && edge(at) == e;)
+                    if (boundary(++at))
+                        result = at;
+            if (!forward)
+                for (int32_t at = h; at > start && edge(at - 1) == h_edge;)
+                    if (boundary(--at))
+                        result = at;
             break;
         }
         h = b;
         h_edge = e;
         previous_decisive = decisive;
     }
+    if (graphemes != nullptr)
+        ZVBreakIteratorRelease(graphemes);
     if (result == end && line_end && block->paragraph != nullptr &&
         end != int32_t(ZVParagraphGetLength(block->paragraph)))
         result = ZVParagraphPrevGrapheme(block->paragraph, end);

@@ -412,6 +412,8 @@ TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
         {"abc بيت def", 0, 6.8f, 4, 7},  // the right edge of the Arabic run is its logical start
         {"abc بيت def", 0, 4.2f, 7, 7},  // its left edge its end (the caret goes on)
         {"abc بيت def", 0, 9.6f, 10, 10},
+        {"e\xcc\x81xy", 0, 0.7f, 2, 1},  // never between a base and its combining mark
+        {"e\xcc\x81xy", 0, 0.3f, 0, 0},
     };
     float a = float(mono->fixed_advance);
     for (const Case &c : cases)

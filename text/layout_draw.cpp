@@ -476,6 +476,9 @@ void ZVParagraphDraw(ZVParagraph *paragraph, ZVDrawingContext *context, int32_t 
 {
     if (paragraph->lines == nullptr || ZVParagraphIsHidden(paragraph))
         return;
+    // Lines left from before a change to the blocks may point at blocks that are gone.
+    if (paragraph->dirty != 0 || (paragraph->state & kZVParagraphStateFullLayout) != 0)
+        ZVParagraphFlow(paragraph, true, false);
     const ZVFieldSettings &settings = Settings(paragraph);
     context->Save();
     int32_t paragraph_width = ZVParagraphGetWidth(paragraph);

@@ -716,8 +716,16 @@ TEST_F(LayoutDrawTest, SelectionFromThePreviousParagraphAndTheFoundBox)
     EXPECT_FALSE(HasColor(5 + 4 * a, top + 6, 5 + 7 * a, top + 6 + line, 0x000000)) << "selected text in white";
     EXPECT_EQ(Pixel(5 + 8 * a, tops[0] + line / 2), 0x8080FFu) << "the rest of the first line";
 
-    // The found range "line" of the first paragraph, drawn again with the range.
+    // The found range "line" of the first paragraph, drawn again with the range, after its
+    // blocks changed (the lines are laid out again first).
     std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    const ZVColor red = {0, 0xFFFF, 0, 0, 0};
+    ZVBlock *tail = ZVBlockSplit(first->blocks, 3, mono);
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(ZVBlockSetForeColor(tail, &red));
+    ZVParagraphFlow(first, true, false);
+    ASSERT_TRUE(ZVBlockSetForeColor(tail, nullptr));
+    ZVParagraphMergeBlocks(first);
     first->selection_start = first->selection_end = kZVParagraphNoIndex;
     first->state &= ~0x3;
     ZVParagraphDrawRanges found = kNoRanges;

@@ -328,7 +328,7 @@ struct ListingCase
     const char *listing;
 };
 
-const ListingCase kSpecialForms[] = {
+const ListingCase kOwnRules[] = {
     // An assertion describes nothing.
     {"assert true 1", ""},
     // Control structures are described as statements the trace does not know, without their
@@ -456,7 +456,7 @@ const ListingCase kSpecialForms[] = {
 
 TEST_F(CompileTraceTest, ClassesWithRulesOfTheirOwn)
 {
-    for (const ListingCase &row : kSpecialForms)
+    for (const ListingCase &row : kOwnRules)
         EXPECT_EQ(TraceBody(row.body), row.listing) << row.body;
 }
 

@@ -427,6 +427,40 @@ TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
     }
 }
 
+// Character walks step over surrogate pairs and empty blocks; visual neighbours follow the
+// display order of a mixed line.
+TEST_F(LayoutTest, CharacterWalksAndVisualNeighbours)
+{
+    ZVParagraph *paragraph = Make("a\xf0\x9f\x98\x80" "bc");
+    ZVBlock *second = ZVBlockSplit(paragraph->blocks, 3, mono);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(ZVBlockSplit(second, 3, mono), nullptr) << "an empty block at 3";
+    struct Case { int32_t from; bool forward; int32_t to; int32_t block_start; };
+    const Case cases[] = {
+        {3, false, 1, 0}, {1, true, 3, 0}, {3, true, 4, 3}, {4, false, 3, 3}, {0, false, 0, -1}, {5, true, 5, -1},
+    };
+    for (const Case &c : cases)
+    {
+        int32_t index = c.from;
+        ZVBlock *block = ZVParagraphGetBlockAt(paragraph, c.from, false, false);
+        ZVBlock *found = c.forward ? ZVBlockNextCharIndex(block, index) : ZVBlockPrevCharIndex(block, index);
+        EXPECT_EQ(index, c.to) << c.from;
+        EXPECT_EQ(found != nullptr ? found->start : -1, c.block_start) << c.from;
+        if (found != nullptr)
+            EXPECT_GT(found->length, 0) << c.from;
+    }
+
+    ZVParagraph *mixed = Make("abc بيت def");
+    ZVParagraphFlow(mixed, true, false);
+    ZVBlock *latin = mixed->blocks, *arabic = latin->next_block(), *rest = arabic->next_block();
+    ASSERT_EQ(arabic->start, 4);
+    EXPECT_EQ(ZVBlockNextVisual(latin), arabic);
+    EXPECT_EQ(ZVBlockNextVisual(arabic), rest);
+    EXPECT_EQ(ZVBlockNextVisual(rest), nullptr);
+    EXPECT_EQ(ZVBlockPrevVisual(rest), arabic);
+    EXPECT_EQ(ZVBlockPrevVisual(latin), nullptr);
+}
+
 TEST_F(LayoutTest, IndentsSpacingAndHeights)
 {
     int32_t a = mono->fixed_advance;

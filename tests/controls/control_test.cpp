@@ -9,7 +9,10 @@
 #include "controls/control.h"
 #include "controls/control_effects.h"
 #include "controls/control_properties.h"
+#include "controls/control_scrollbars.h"
 #include "controls/control_tracking.h"
+#include "host/engine.h"
+#include <vector>
 #include "objects/object_appearance.h"
 #include "objects/selection.h"
 #include "stacks/stack_fixture.h"
@@ -352,6 +355,23 @@ TEST_F(ControlTest, FocusBorderOnlyInMotifLook)
     ZVLookAndFeel = look;
 }
 
+TEST_F(ControlTest, APressedControlThatLosesThePointerIsReleased)
+{
+    ZVStringRef script = Str("on mouseRelease\nput \"released \" & the paramCount into msg\nend mouseRelease");
+    ASSERT_TRUE(ZVObjectSetScriptText(button, script));
+    ZVValueRelease(script);
+    ZVMouseControl = button;
+    button->state |= kZVControlStatePressed;
+    button->mx = 30;
+    button->my = 40;
+    button->mouseleave();
+    EXPECT_EQ(MessageText(stack), "released 0");
+    EXPECT_EQ(button->state & (kZVControlStatePressed | kZVControlStateGrabbed), 0u);
+    EXPECT_EQ(button->mx, 9);
+    EXPECT_EQ(button->my, 19);
+    ZVMouseControl = nullptr;
+}
+
 TEST_F(ControlTest, KeysThatActivateSendMouseUp)
 {
     ZVStringRef script = Str("on mouseUp b\nput \"up \" & b into msg\nend mouseUp");
@@ -363,5 +383,92 @@ TEST_F(ControlTest, KeysThatActivateSendMouseUp)
         EXPECT_TRUE(button->keydown(ZVEmptyString, key));
         EXPECT_EQ(MessageText(stack), "up 1") << key;
     }
+}
+} // namespace
+
+namespace
+{
+// A control that notes what reaches it, for the scrollbar forwarding.
+class NotingControl : public PlainControl
+{
+public:
+    using PlainControl::PlainControl;
+    std::vector<std::string> events;
+    bool mousedown(uint16_t button) override
+    {
+        events.push_back("down " + std::to_string(button));
+        return true;
+    }
+    bool mouseup(uint16_t button, bool released) override
+    {
+        events.push_back("up " + std::to_string(button) + (released ? " outside" : ""));
+        return true;
+    }
+    bool mousemove(int16_t x, int16_t y) override
+    {
+        events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+};
+
+TEST_F(ControlTest, EmbeddedScrollbarsTakeThePressUntilTheRelease)
+{
+    NotingControl h(kZVObjectTypeScrollbar), v(kZVObjectTypeScrollbar);
+    h.rect = {10, 104, 96, 16};
+    v.rect = {94, 20, 16, 84};
+    button->mx = 50;
+    button->my = 110;
+    ASSERT_TRUE(ZVControlScrollbarMouseDown(button, &h, &v, 1));
+    EXPECT_NE(button->state & kZVControlStateHScrollbarPressed, 0u);
+    EXPECT_TRUE(ZVControlScrollbarMouseMove(button, &h, &v, 60, 111));
+    EXPECT_TRUE(ZVControlScrollbarMouseUp(button, &h, &v, 1));
+    EXPECT_EQ(h.events, (std::vector<std::string>{"move 50,110", "down 1", "move 60,111", "up 1"}));
+    EXPECT_TRUE(v.events.empty());
+    EXPECT_EQ(button->state & (kZVControlStateHScrollbarPressed | kZVControlStateVScrollbarPressed), 0u);
+    // Without a mark the release is not theirs; a press away from both is not either.
+    EXPECT_FALSE(ZVControlScrollbarMouseUp(button, &h, &v, 1));
+    button->mx = 20;
+    button->my = 30;
+    EXPECT_FALSE(ZVControlScrollbarMouseDown(button, &h, &v, 1));
+}
+
+TEST_F(ControlTest, TheScrollbarSwitchMakesAndDeletesTheScrollbar)
+{
+    PlainControl *saved = nullptr;
+    std::swap(saved, reinterpret_cast<PlainControl *&>(ZVTemplateScrollbar));
+    PlainControl *bar_template = new PlainControl(kZVObjectTypeScrollbar);
+    bar_template->flags |= kZVObjectFlagTraversalOn;
+    ZVTemplateScrollbar = bar_template;
+    button->flags |= kZVObjectFlagDisabled;
+    ZVControl *bar = nullptr;
+    EXPECT_TRUE(ZVControlSetScrollbarFlag(button, bar, false, true));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->owner, button);
+    EXPECT_EQ(bar->gettype(), kZVObjectTypeScrollbar);
+    EXPECT_NE(bar->state & kZVControlStateEmbedded, 0u);
+    EXPECT_EQ(bar->flags & kZVObjectFlagTraversalOn, 0u);
+    EXPECT_NE(bar->flags & kZVObjectFlagDisabled, 0u);
+    EXPECT_NE(button->flags & kZVControlFlagVScrollbar, 0u);
+    // Setting it again changes nothing; clearing it deletes the scrollbar.
+    EXPECT_FALSE(ZVControlSetScrollbarFlag(button, bar, false, true));
+    EXPECT_TRUE(ZVControlSetScrollbarFlag(button, bar, false, false));
+    EXPECT_EQ(bar, nullptr);
+    ZVObjectDelete(bar_template);
+    ZVTemplateScrollbar = saved;
+}
+
+TEST_F(ControlTest, TooltipPropertiesAndTheDelayFromScripts)
+{
+    const Case cases[] = {
+        {"set the tooltipdelay to 250\nput the tooltipdelay", "250"},
+        {"set the tooltip of button 1 to \"Hi\"\nput the length of the unicodetooltip of button 1", "4"},
+        {"set the unicodetooltip of button 1 to the unicodetooltip of button 1 & numToChar(0)\n"
+         "put the length of the tooltip of button 1",
+         "2"},
+    };
+    uint16_t delay = ZVTooltipDelay;
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    ZVTooltipDelay = delay;
 }
 } // namespace

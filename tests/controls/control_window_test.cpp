@@ -160,6 +160,32 @@ TEST_F(ControlWindowTest, ThePointerEntersMovesOverAndLeavesAControl)
     EXPECT_FALSE(Heard("mouseMove"));
 }
 
+TEST_F(ControlWindowTest, AControlThatHandlesMouseWithinHearsItEveryIdleRate)
+{
+    ZVTool = kZVToolBrowse;
+    uint16_t rate = ZVIdleRate;
+    ZVIdleRate = 200;
+    ZVStringRef script = Str("on mouseWithin\nend mouseWithin");
+    ASSERT_TRUE(ZVObjectSetScriptText(control, script));
+    ZVValueRelease(script);
+    ASSERT_TRUE(ZVObjectParseScript(control, false, true));
+    Move(60, 50);
+    ASSERT_TRUE(WaitForMessage("mouseEnter"));
+    for (int pass = 0; pass < 70; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    long within = std::count(Messages().begin(), Messages().end(), "mouseWithin");
+    EXPECT_GE(within, 2);
+    EXPECT_LE(within, 4);
+    // Away from the control it stops.
+    Move(250, 170);
+    ASSERT_TRUE(WaitForMessage("mouseLeave"));
+    Messages().clear();
+    for (int pass = 0; pass < 50; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_FALSE(Heard("mouseWithin"));
+    ZVIdleRate = rate;
+}
+
 TEST_F(ControlWindowTest, ThePointerToolSelectsDragsAndResizes)
 {
     ZVTool = kZVToolPointer;

@@ -3,6 +3,7 @@
 // the effect group, the focus frame by look, and scroll-arrow glyphs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "controls/control.h"
 #include "controls/control_draw.h"
 #include "controls/control_effects.h"
+#include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
@@ -59,6 +61,7 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
+        ASSERT_TRUE(ZVGfxLayerInitialize());
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         made_control = new FilledControl();
@@ -72,6 +75,7 @@ protected:
         made_control->opened = 0;
         ZVObjectDelete(made_control);
         ZVLookAndFeel = saved_look;
+        ZVGfxLayerFinalize();
         StackFixture::TearDown();
     }
     FilledControl *made_control = nullptr;
@@ -215,5 +219,46 @@ TEST_F(ControlDrawTest, ArrowGlyphsPointTheirWay)
                     (y < 7 ? top : bottom)++;
         EXPECT_EQ(c.direction == kZVArrowUp, bottom > top) << c.direction << " " << top << "/" << bottom;
     }
+}
+} // namespace
+
+#include "controls/tooltip/tooltip.h"
+#include "platform/text.h"
+
+namespace
+{
+TEST_F(ControlDrawTest, TheTooltipDrawsItsLinesOnItsColourInsideABorder)
+{
+    ZVTooltipWindow *tip = new ZVTooltipWindow();
+    ZVValueRelease(tip->text);
+    tip->text = Str("Tip\nTwo lines");
+    ASSERT_TRUE(ZVPlatformTextFontCreate(kZVTooltipFont, kZVTooltipFontSize, 0, kZVPlatformTextSlantNone, tip->font));
+    double ascent = 0, descent = 0;
+    ASSERT_TRUE(ZVPlatformTextFontGetMetrics(tip->font, ascent, descent));
+    tip->lineheight = uint16_t(std::ceil(ascent) + std::ceil(descent));
+    ZVTooltipMeasure(
+        tip->text, tip->lineheight,
+        [](ZVStringRef line, void *) { return 7 * ZVStringGetLength(line); }, nullptr, 0, tip->tipwidth,
+        tip->tipheight);
+    // The widest line's width + 8; each line its height + 3.
+    EXPECT_EQ(tip->tipwidth, 7 * 9 + 8);
+    EXPECT_EQ(tip->tipheight, 2 * (tip->lineheight + 3));
+    ZVColor back = Rgb(255, 255, 207);
+    ASSERT_TRUE(ZVObjectSetColorSlot(tip, kZVColorSlotBack, &back, nullptr));
+    Canvas canvas(tip->tipwidth, tip->tipheight);
+    tip->drawtip(&canvas.context);
+    EXPECT_EQ(canvas.At(tip->tipwidth - 3, tip->tipheight / 2), 0xFFFFCFu);
+    EXPECT_EQ(canvas.At(0, 5), 0x000000u);
+    EXPECT_EQ(canvas.At(tip->tipwidth - 1, 5), 0x000000u);
+    // Text ink on each line's band, left of the longest line's end.
+    for (uint32_t line = 0; line < 2; line++)
+    {
+        int dark = 0;
+        for (uint32_t y = 1 + line * (tip->lineheight + 3); y < (line + 1) * (tip->lineheight + 3) && y < canvas.height - 1; y++)
+            for (uint32_t x = 2; x < 40; x++)
+                dark += (canvas.At(x, y) & 0xFF) < 0x80;
+        EXPECT_GT(dark, 5) << line;
+    }
+    ZVObjectDelete(tip);
 }
 } // namespace

@@ -279,6 +279,19 @@ TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLea
     EXPECT_EQ(xvfb::NumberAfter(info, "Width:"), tooltip->tipwidth);
     EXPECT_EQ(xvfb::NumberAfter(info, "Height:"), tooltip->tipheight);
     EXPECT_GE(xvfb::NumberAfter(info, "Absolute upper-left Y:"), 100 + 50);
+    // The same text again leaves the open tip as it is; another replaces it at once.
+    uint16_t width = tooltip->tipwidth;
+    ZVStringRef same = Str("Press me\nor not");
+    ZVTooltipSetText(tooltip, same);
+    ZVValueRelease(same);
+    EXPECT_TRUE(ZVStackIsOpen(tooltip));
+    EXPECT_EQ(tooltip->tipwidth, width);
+    ZVStringRef longer = Str("A much longer text than before");
+    ZVTooltipSetText(tooltip, longer);
+    ZVValueRelease(longer);
+    EXPECT_TRUE(ZVStackIsOpen(tooltip));
+    EXPECT_GT(tooltip->tipwidth, width);
+    EXPECT_EQ(tooltip->tipheight, tooltip->lineheight + 3 + ZVTooltipExtraHeight());
     // Leaving the control clears the text and closes the tip.
     Move(250, 170);
     ASSERT_TRUE(WaitForMessage("mouseLeave"));

@@ -168,6 +168,27 @@ TEST_F(RTFTest, ReadsTextAndStyles)
     EXPECT_EQ(shift, -4);
 }
 
+// Lists through the list table and override table, an empty list text making a "skip"
+// paragraph, and old-style numbering without a table.
+TEST_F(RTFTest, ReadsLists)
+{
+    ZVParagraph *ring = ImportRTF("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc4}{\\listlevel\\levelnfc23"
+                                  "{\\leveltext\\'01\\u9702 ?;}}\\listid7}}{\\*\\listoverridetable{\\listoverride"
+                                  "\\listid7\\ls1}}\\pard\\ls1{\\listtext a.\\tab}a\\par\\pard\\ls1{\\listtext\\tab}b"
+                                  "\\par\\pard\\ls1\\ilvl1{\\listtext o\\tab}c\\par\\pard d}");
+    ASSERT_EQ(Texts(ring), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(ZVParagraphGetListStyle(ring), uint32_t(kZVListStyleLowerLatin));
+    EXPECT_EQ(ZVParagraphGetListStyle(Nth(ring, 1)), uint32_t(kZVListStyleSkip));
+    EXPECT_EQ(ZVParagraphGetListStyle(Nth(ring, 2)), uint32_t(kZVListStyleCircle));
+    EXPECT_EQ(ZVParagraphGetListDepth(Nth(ring, 2)), 1u);
+    EXPECT_EQ(ZVParagraphGetListStyle(Nth(ring, 3)), uint32_t(kZVListStyleNone));
+    ZVParagraphDeleteRing(ring);
+    ring = ImportRTF("{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb \\u9642 ?}}{\\pntext x}item\\par}");
+    EXPECT_EQ(Texts(ring), (std::vector<std::string>{"item"}));
+    EXPECT_EQ(ZVParagraphGetListStyle(ring), uint32_t(kZVListStyleSquare));
+    ZVParagraphDeleteRing(ring);
+}
+
 // Parameters below the range of what they index, negative data counts and deep nesting end in
 // nothing taken or a failed parse, never in a read outside the tables or the input.
 TEST_F(RTFTest, ParametersAndNestingAreBounded)

@@ -926,14 +926,24 @@ bool RTFReader::DeliverParagraph()
     }
     else if (s.list_number != 0)
     {
-        for (const auto &o : overrides)
-            if (o.first == s.list_number)
+        // The first override of the number, and the first list of its id.
+        const ListEntry *list = nullptr;
+        for (size_t i = 0; list == nullptr && i < overrides.size(); i++)
+            if (overrides[i].first == s.list_number)
+            {
                 for (const ListEntry &l : lists)
-                    if (l.id == o.second && l.styles[s.list_level + 1] != 0)
+                    if (l.id == overrides[i].second)
                     {
-                        p.list_style = l.styles[s.list_level + 1];
-                        p.list_depth = uint32_t(s.list_level + 1);
+                        list = &l;
+                        break;
                     }
+                break;
+            }
+        if (list != nullptr && list->styles[s.list_level + 1] != 0)
+        {
+            p.list_style = list->styles[s.list_level + 1];
+            p.list_depth = uint32_t(s.list_level + 1);
+        }
     }
     paragraph_pending = false;
     delivered_since_paragraph = false;

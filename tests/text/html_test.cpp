@@ -135,7 +135,9 @@ TEST_F(HTMLTest, PythonParsesTheOutput)
         ZVValueRelease(s);
     });
     std::string out = ExportHTML(ring, true, &field);
-    std::string path = testing::TempDir() + "/styled_export.html";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string path = folder.path + "/export.html";
     std::ofstream(path, std::ios::binary) << out;
     const char *script = R"PY(
 import sys
@@ -164,7 +166,7 @@ if p.stack:
     p.out.append('OPEN ' + ' '.join(p.stack))
 print('\n'.join(p.out))
 )PY";
-    std::string script_path = testing::TempDir() + "/styled_judge.py";
+    std::string script_path = folder.path + "/judge.py";
     std::ofstream(script_path) << script;
     FILE *pipe = popen(("python3 " + script_path + " " + path).c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -289,8 +289,9 @@ TEST_F(RTFTest, OfficeSuiteReadsAndWritesIt)
     FakeField field;
     ZVNameCreateAndRelease(Str("Liberation Serif"), field.font);
     field.text = RichDocument();
-    std::string dir = testing::TempDir() + "/styled_rtf_office";
-    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    TempFolder folder;
+    const std::string &dir = folder.path;
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir + "/engine.rtf", std::ios::binary) << ExportRTF(field.text, 0, 0x7FFFFFF, &field);
     std::string command = "cd " + dir + " && HOME=" + dir + " soffice --headless --norestore --convert-to "
                           "'txt:Text (encoded):UTF8' --outdir " + dir + " engine.rtf >/dev/null 2>&1";

@@ -7,6 +7,7 @@
 #include "text/paragraph.h"
 #include "text_fixture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -174,6 +175,25 @@ public:
         ZVParagraphDeleteRing(text);
         text = ring;
         return true;
+    }
+};
+
+// A folder of its own for the test (tests of several builds may run at once), removed at the end.
+struct TempFolder
+{
+    std::string path;
+    TempFolder()
+    {
+        std::string pattern = testing::TempDir() + "/styled_XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        if (mkdtemp(buffer.data()) != nullptr)
+            path = buffer.data();
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            (void)!system(("rm -rf '" + path + "'").c_str());
     }
 };
 

@@ -115,6 +115,7 @@ TEST_F(LayoutTest, LinesBreakForATableOfParagraphs)
         {"abcdefghijkl mn", "abcde", 0, {0, 13}},           // a word wider than the line keeps the line
         {"aa   bb", "aa", 0, {0, 5}},                        // spaces stay at the end of the line
         {"a\x0b" "b c", "a b c d e f", 0, {0, 2}},          // a vertical tab breaks in a line that fits
+        {"ab\x0b", "a b c d e f", 0, {0, 3}},               // a final vertical tab gives an empty line
         {"short", "short text", 0, {0}},
         {"", "x", 0, {0}},
         {"一二三四五六", "一二三", 0, {0, 3}},                // ideographs break anywhere

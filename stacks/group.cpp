@@ -15,6 +15,7 @@
 #include "controls/control_properties.h"
 #include "controls/control_services.h"
 #include "objects/message_path.h"
+#include "objects/object_appearance.h"
 #include "objects/object_names.h"
 #include "script/number_format.h"
 #include "objects/property_table.h"
@@ -31,6 +32,7 @@ namespace
 constexpr int16_t kDefaultMargin = 4;
 constexpr uint32_t kPropertyHilite = 463;
 constexpr uint32_t kPropertyStyle = 453;
+constexpr uint32_t kPropertyThumbPosition = 536;
 
 // The children, bottom layer first; the walk stops when the visitor answers false.
 template <typename Visit> bool EachChild(ZVGroup *group, Visit visit)
@@ -491,6 +493,67 @@ bool ZVGroup::resolveparentscript()
     return EachChild(this, [](ZVControl *child) { return child->resolveparentscript(); });
 }
 
+// The group's own font changes when it shows a name or label; the children take the group's.
+bool ZVGroup::setinheritedfont(ZVFont *inherited)
+{
+    bool changed = ZVObjectBaseSetInheritedFont(this, inherited) && (flags & kZVGroupFlagShowName) != 0 &&
+                   ((name != nullptr && !ZVNameIsEmpty(name)) || (label != nullptr && !ZVStringIsEmpty(label)));
+    EachChild(this, [&](ZVControl *child) {
+        changed = child->setinheritedfont(font) || changed;
+        return true;
+    });
+    return changed;
+}
+
+void ZVGroup::installaccels(ZVStack *stack)
+{
+    EachChild(this, [&](ZVControl *child) {
+        child->installaccels(stack);
+        return true;
+    });
+}
+void ZVGroup::removeaccels(ZVStack *stack)
+{
+    EachChild(this, [&](ZVControl *child) {
+        child->removeaccels(stack);
+        return true;
+    });
+}
+void ZVGroup::compactcarddata()
+{
+    EachChild(this, [](ZVControl *child) {
+        child->compactcarddata();
+        return true;
+    });
+}
+void ZVGroup::reducecarddata()
+{
+    EachChild(this, [](ZVControl *child) {
+        child->reducecarddata();
+        return true;
+    });
+}
+
+// The scrollbars' thumbs, moved by the user, scroll the content to them.
+void ZVGroup::readscrollbars()
+{
+    auto thumb = [](ZVControl *bar, int32_t current) {
+        if (bar == nullptr)
+            return current;
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, bar, nullptr, nullptr);
+        int32_t position = current;
+        ZVObjectGetPropertyInt32(bar, ctxt, kPropertyThumbPosition, position);
+        ZVExecContextDestroy(ctxt);
+        return position;
+    };
+    int32_t x = thumb(hscrollbar, scrollx), y = thumb(vscrollbar, scrolly);
+    if (x != scrollx)
+        hscroll(x - scrollx, true);
+    if (y != scrolly)
+        vscroll(y - scrolly, true);
+}
+
 void ZVGroup::recompute()
 {
     EachChild(this, [](ZVControl *child) {
@@ -721,18 +784,9 @@ ZVRectangle ZVGroupComputeContentRect(ZVGroup *group)
     return content;
 }
 
-// The measured ascent of the group's font; a fixed share of the text size while the font layer
-// does not say.
-static int32_t FontAscent(ZVGroup *group)
-{
-    uint16_t size = group->fontattrs != nullptr && group->fontattrs->size != 0 ? group->fontattrs->size : 12;
-    return (int32_t(size) * 3 + 3) / 4;
-}
-static int32_t FontHeight(ZVGroup *group)
-{
-    uint16_t size = group->fontattrs != nullptr && group->fontattrs->size != 0 ? group->fontattrs->size : 12;
-    return int32_t(size) + int32_t(size) / 3;
-}
+// The ascent and the height of the group's font, measured on the empty text.
+static int32_t FontAscent(ZVGroup *group) { return -ZVObjectMeasureText(group, ZVEmptyString).y; }
+static int32_t FontHeight(ZVGroup *group) { return ZVObjectMeasureText(group, ZVEmptyString).height; }
 
 ZVRectangle ZVGroupGetViewRect(ZVGroup *group)
 {

@@ -112,6 +112,7 @@ public:
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;
     bool resolveparentscript() override;
+    bool setinheritedfont(ZVFont *font) override;
     bool settextheight(ZVExecContext &ctxt, ZVValueRef value) override;
     bool settextsize(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
@@ -120,12 +121,18 @@ public:
     bool setdisabled(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
 
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     ZVControl *findnum(ZVObjectType type, uint16_t &x_counter) override;
     ZVControl *findname(ZVObjectType type, ZVNameRef name) override;
     ZVControl *findid(ZVObjectType type, uint32_t id, bool alternate) override;
     bool count(ZVObjectType type, ZVObject *stop, uint16_t &x_counter) override;
     bool maskrecthit(const ZVRectangle &rect) override;
+    void installaccels(ZVStack *stack) override;
+    void removeaccels(ZVStack *stack) override;
+    void compactcarddata() override;
+    void reducecarddata() override;
+    void readscrollbars() override;
     bool hscroll(int32_t delta, bool redraw) override;
     bool vscroll(int32_t delta, bool redraw) override;
     void setsbrects() override;

@@ -94,6 +94,9 @@ enum : uint32_t
 // What the property accessors share: a string's native text (empty for none or when it cannot
 // be had), and a native text made a string (the empty string when that fails).
 std::string ZVStackTextOf(ZVStringRef string);
+// An engine colour setting as a colour record.
+struct ZVEngineColor;
+ZVColor ZVStackColorOf(const ZVEngineColor &color);
 void ZVStackTextToString(const std::string &text, ZVStringRef &r_value);
 
 // The common record's flag for a font block (the stack applies its font after its font table).

@@ -19,6 +19,7 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/property_types.h"
+#include "display/stack_window.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
@@ -283,6 +284,18 @@ void SetUnicodeLabel(ZVExecContext &ctxt, void *target, ZVDataRef value)
     StoreLabel(StackOf(target), label);
 }
 
+// An open stack's window is made again, taking the decorations, the style and the mode anew.
+void RebuildWindow(ZVStack *stack)
+{
+    if (stack->opened == 0 || stack->window == nullptr)
+        return;
+    ZVStackDestroyWindow(stack);
+    ZVValueRelease(stack->title);
+    stack->title = nullptr;
+    if (ZVStackCreateWindow(stack))
+        ZVStackOpenWindow(stack, false);
+}
+
 // The style bits 1-4 are the window styles modeless to modal (3-6); none is toplevel.
 void GetStyle(ZVExecContext &, void *target, int32_t &r_value)
 {
@@ -295,7 +308,10 @@ void SetStyle(ZVExecContext &, void *target, int32_t value)
     uint32_t style = value == 3 ? 1 : value == 4 ? 2 : value == 5 || value == 6 ? 3 : 0;
     stack->flags = (stack->flags & ~uint32_t(kZVStackFlagStyleMask)) | style;
     if (stack->opened > 0)
+    {
         stack->mode = style != 0 ? int32_t(style) + 2 : kZVStackModeToplevel;
+        RebuildWindow(stack);
+    }
 }
 
 // An open toplevel stack that cannot be modified is toplevel locked.
@@ -336,8 +352,13 @@ template <uint16_t Bit> void SetDecoration(ZVExecContext &, void *target, bool v
     ZVStack *stack = StackOf(target);
     MakeDecorationsExplicit(stack);
     stack->decorations = value ? uint16_t(stack->decorations | Bit) : uint16_t(stack->decorations & ~Bit);
+    RebuildWindow(stack);
 }
-void SetDraggable(ZVExecContext &, void *target, bool) { MakeDecorationsExplicit(StackOf(target)); }
+void SetDraggable(ZVExecContext &, void *target, bool)
+{
+    MakeDecorationsExplicit(StackOf(target));
+    RebuildWindow(StackOf(target));
+}
 void GetShadow(ZVExecContext &, void *target, bool &r_value)
 {
     ZVStack *stack = StackOf(target);
@@ -437,9 +458,32 @@ void SetDecorations(ZVExecContext &, void *target, void *value)
 {
     ZVStack *stack = StackOf(target);
     const Decoration &decoration = *static_cast<Decoration *>(value);
+    uint32_t old_flags = stack->flags;
+    uint16_t old_word = stack->decorations;
     stack->flags = decoration.set != 0 ? stack->flags | kZVStackFlagDecorations
                                        : stack->flags & ~uint32_t(kZVStackFlagDecorations);
     stack->decorations = decoration.set != 0 ? decoration.word : stack->decorations;
+    if (stack->flags == old_flags && stack->decorations == old_word)
+        return;
+    if (stack->opened > 0)
+        RebuildWindow(stack);
+    else if (stack->window != nullptr)
+    {
+        // A closed stack makes its window anew at the next open.
+        ZVStackDestroyWindow(stack);
+        ZVValueRelease(stack->title);
+        stack->title = nullptr;
+    }
+}
+
+// A change of resizability makes an open window again.
+void SetResizable(ZVExecContext &ctxt, void *target, bool value)
+{
+    ZVStack *stack = StackOf(target);
+    bool changed = ((stack->flags & kZVStackFlagResizable) != 0) != value;
+    SetFlag<kZVStackFlagResizable>(ctxt, target, value);
+    if (changed)
+        RebuildWindow(stack);
 }
 
 // ---- Link colours and the window shape ------------------------------------------------------------
@@ -458,11 +502,7 @@ ZVEngineColor &DefaultLinkColor(uint32_t slot)
 {
     return slot == 0 ? ZVLinkColor : slot == 1 ? ZVLinkHiliteColor : ZVLinkVisitedColor;
 }
-ZVColor ColorOf(const ZVEngineColor &color)
-{
-    return ZVColor{(uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8) | (color.blue >> 8),
-                   color.red, color.green, color.blue, kZVColorFlagsAll};
-}
+ZVColor ColorOf(const ZVEngineColor &color) { return ZVStackColorOf(color); }
 
 // A new record starts from the engine's default link colours and names.
 bool EnsureLinkColors(ZVStack *stack)
@@ -520,6 +560,7 @@ template <uint32_t Slot> void SetLinkColor(ZVExecContext &ctxt, void *target, vo
     if (color.name != nullptr && ZVStringIsEmpty(color.name))
     {
         FreeLinkColors(stack);
+        ZVStackDirtyAll(stack);
         return;
     }
     if (!EnsureLinkColors(stack))
@@ -531,6 +572,7 @@ template <uint32_t Slot> void SetLinkColor(ZVExecContext &ctxt, void *target, vo
     ZVStringRef &name = LinkNameSlot(stack->linkatts, Slot);
     ZVValueRelease(name);
     name = color.name != nullptr ? ZVValueRetain(color.name) : nullptr;
+    ZVStackDirtyAll(stack);
 }
 
 void GetUnderlineLinks(ZVExecContext &, void *target, void **x_value)
@@ -552,6 +594,7 @@ void SetUnderlineLinks(ZVExecContext &ctxt, void *target, void *value)
     if (value == nullptr)
     {
         FreeLinkColors(stack);
+        ZVStackDirtyAll(stack);
         return;
     }
     if (!EnsureLinkColors(stack))
@@ -560,6 +603,7 @@ void SetUnderlineLinks(ZVExecContext &ctxt, void *target, void *value)
         return;
     }
     stack->linkatts->underline = *static_cast<bool *>(value) ? 1 : 0;
+    ZVStackDirtyAll(stack);
 }
 
 // A window shape makes the decorations the shape (keeping no-shadow); none clears them.
@@ -580,6 +624,8 @@ void SetWindowShape(ZVExecContext &, void *target, uint32_t value)
         stack->decorations = uint16_t(stack->decorations & ~kDecorationWindowShape);
         stack->flags &= ~uint32_t(kZVStackFlagDecorations);
     }
+    RebuildWindow(stack);
+    ZVStackDirtyAll(stack);
 }
 
 // ---- Sizes and the icon ---------------------------------------------------------------------------------
@@ -588,6 +634,12 @@ void GetMinWidth(ZVExecContext &, void *target, uint32_t &r_value) { r_value = S
 void GetMaxWidth(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->maxwidth; }
 void GetMinHeight(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->minheight; }
 void GetMaxHeight(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->maxheight; }
+void ApplySizeLimits(ZVStack *stack)
+{
+    if (stack->opened > 0 && stack->window != nullptr)
+        ZVStackApplySizeLimits(stack);
+}
+
 // A minimum above the maximum raises the maximum, and a maximum below the minimum lowers the
 // minimum.
 void SetMinWidth(ZVExecContext &, void *target, uint32_t value)
@@ -596,6 +648,7 @@ void SetMinWidth(ZVExecContext &, void *target, uint32_t value)
     stack->minwidth = uint16_t(value);
     if (stack->maxwidth < stack->minwidth)
         stack->maxwidth = stack->minwidth;
+    ApplySizeLimits(stack);
 }
 void SetMaxWidth(ZVExecContext &, void *target, uint32_t value)
 {
@@ -603,6 +656,7 @@ void SetMaxWidth(ZVExecContext &, void *target, uint32_t value)
     stack->maxwidth = uint16_t(value);
     if (stack->minwidth > stack->maxwidth)
         stack->minwidth = stack->maxwidth;
+    ApplySizeLimits(stack);
 }
 void SetMinHeight(ZVExecContext &, void *target, uint32_t value)
 {
@@ -610,6 +664,7 @@ void SetMinHeight(ZVExecContext &, void *target, uint32_t value)
     stack->minheight = uint16_t(value);
     if (stack->maxheight < stack->minheight)
         stack->maxheight = stack->minheight;
+    ApplySizeLimits(stack);
 }
 void SetMaxHeight(ZVExecContext &, void *target, uint32_t value)
 {
@@ -617,6 +672,7 @@ void SetMaxHeight(ZVExecContext &, void *target, uint32_t value)
     stack->maxheight = uint16_t(value);
     if (stack->minheight > stack->maxheight)
         stack->minheight = stack->maxheight;
+    ApplySizeLimits(stack);
 }
 
 void GetIcon(ZVExecContext &, void *target, uint32_t &r_value) { r_value = StackOf(target)->iconid; }
@@ -1013,6 +1069,12 @@ void SetCurrentCard(ZVExecContext &ctxt, void *target, ZVStringRef value)
 }
 
 } // namespace
+
+ZVColor ZVStackColorOf(const ZVEngineColor &color)
+{
+    return ZVColor{(uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8) | (color.blue >> 8),
+                   color.red, color.green, color.blue, kZVColorFlagsAll};
+}
 
 std::string ZVStackTextOf(ZVStringRef string)
 {

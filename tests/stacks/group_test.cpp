@@ -7,6 +7,8 @@
 #include <map>
 
 #include "controls/control_properties.h"
+#include "graphics/gfx_support.h"
+#include "graphics/screen_context.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
@@ -446,6 +448,52 @@ TEST_F(GroupTest, ArrowKeysWrapInATabGroup)
     // Coming back, the focus returns to the child that had it.
     group->focusin();
     EXPECT_EQ(group->kfocused, b);
+}
+
+// A child that fills its rectangle blue.
+class BlueBox : public TestButton
+{
+public:
+    void draw(ZVDrawingContext *context, const ZVRectangle &, bool, bool) override
+    {
+        context->SetForeground(ZVColor{0xFF0000FFu, 0, 0, 65535, 7});
+        context->FillRect(rect, false);
+    }
+};
+
+// An opaque group fills its rectangle, draws its children clipped to itself and strokes its
+// border over them.
+TEST_F(GroupTest, DrawsBackgroundClippedChildrenAndBorder)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVGroup *box = MakeGroup("Box", cards[2]);
+    BlueBox *child = new BlueBox();
+    child->id = ZVStackNextId(stack);
+    child->rect = {20, 20, 60, 10};
+    ZVGroupAppendControl(box, child);
+    box->flags |= kZVObjectFlagLockLocation | kZVObjectFlagOpaque | kZVObjectFlagShowBorder;
+    box->flags &= ~uint32_t(kZVObjectFlagThreeD);
+    box->borderwidth = 1;
+    box->rect = {10, 10, 40, 30};
+    ASSERT_EQ(Run("set the backColor of group \"Box\" of card 3 to \"255,0,0\"\n"
+                  "set the borderColor of group \"Box\" of card 3 to \"0,0,0\""),
+              "");
+    box->open();
+    {
+        TestContext raster(100, 60);
+        raster.Fill(0xFFFFFFFFu);
+        ZVGraphicsContext context(raster.context);
+        box->draw(&context, {0, 0, 100, 60}, false, false);
+        EXPECT_EQ(PixelText(raster.Pixel(12, 12)), "255,255,0,0");  // background
+        EXPECT_EQ(PixelText(raster.Pixel(30, 25)), "255,0,0,255");  // the child
+        EXPECT_EQ(PixelText(raster.Pixel(47, 25)), "255,0,0,255");  // the child up to the border
+        EXPECT_EQ(PixelText(raster.Pixel(49, 25)), "255,0,0,0");    // the border over it
+        EXPECT_EQ(PixelText(raster.Pixel(55, 25)), "255,255,255,255"); // clipped off
+        EXPECT_EQ(PixelText(raster.Pixel(10, 35)), "255,0,0,0");
+        EXPECT_EQ(PixelText(raster.Pixel(5, 5)), "255,255,255,255");
+    }
+    box->close();
+    ZVGfxLayerFinalize();
 }
 
 // A hilited radio button leaves the others unhilited on that card only.

@@ -33,6 +33,11 @@ void ZVNetworkSetFtpProxy(ZVExecContext &ctxt, void *, ZVStringRef value);
 // The trusted certificate authorities of secure sockets, one path per line (net/tls.h).
 void ZVSecurityGetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
 void ZVSecuritySetSslCertificates(ZVExecContext &ctxt, void *, ZVStringRef value);
+// Proxy auto-configuration: the proxy for the URL and host by the last proxy script given (the
+// script, when given, replaces it first); empty without one or when it gives none.
+void ZVNetworkEvalHTTPProxyForURLWithPAC(ZVExecContext &ctxt, ZVStringRef url, ZVStringRef host, ZVStringRef script,
+                                         ZVStringRef &r_proxy);
+void ZVNetworkEvalHTTPProxyForURL(ZVExecContext &ctxt, ZVStringRef url, ZVStringRef host, ZVStringRef &r_proxy);
 // The server certificate and key files of secure listeners.
 void ZVSecurityGetSslServerCertificate(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
 void ZVSecuritySetSslServerCertificate(ZVExecContext &ctxt, void *, ZVStringRef value);

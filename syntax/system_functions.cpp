@@ -338,7 +338,7 @@ public:
         case kTokenSetRegistry:
             return SetRegistryValue(ctxt, r_value);
         case kTokenHttpProxyForUrl:
-            return HttpProxyForUrl(ctxt);
+            return HttpProxyForUrl(ctxt, r_value);
         case kTokenUuid:
             return Uuid(ctxt, r_value);
         default:
@@ -457,13 +457,19 @@ private:
         r_value.type = kZVExecValueTagStringRef;
     }
 
-    void HttpProxyForUrl(ZVExecContext &ctxt)
+    void HttpProxyForUrl(ZVExecContext &ctxt, ZVExecValue &r_value)
     {
-        ZVStringRef texts[3];
+        ZVStringRef texts[3] = {nullptr, nullptr, nullptr};
         if (!Strings(ctxt, 0, count, 0, texts))
             return;
+        ZVStringRef proxy = nullptr;
+        if (count == 3)
+            ZVNetworkEvalHTTPProxyForURLWithPAC(ctxt, texts[0], texts[1], texts[2], proxy);
+        else
+            ZVNetworkEvalHTTPProxyForURL(ctxt, texts[0], texts[1], proxy);
         Release(texts, count);
-        NotAvailable(ctxt);
+        r_value.stringref_value = proxy;
+        r_value.type = kZVExecValueTagStringRef;
     }
 
     void QueryRegistryValue(ZVExecContext &ctxt, ZVExecValue &r_value)

@@ -178,3 +178,36 @@ TEST(ScriptEnvironment, EngineFunctionsAndScriptFunctions)
     EXPECT_EQ(ZVScriptEnvironmentCreate("VBScript"), nullptr);
 }
 } // namespace
+
+namespace
+{
+// A proxy script answers the proxy function until the next one replaces it; its environment
+// offers the name lookup and the machine's own address.
+TEST_F(ScriptHostTest, ProxyScriptsAnswerTheProxyFunction)
+{
+    const std::string pac = "put \"function __FindProxyForURL(url, host) {\" & cr & "
+                            "\"  if (host == 'direct') return 'DIRECT';\" & cr & "
+                            "\"  return 'PROXY ' + __dnsResolve('localhost') + ':3128; ' + url; }\" into tPac\n";
+    EXPECT_EQ(Script(pac + "put httpProxyForUrl(\"http://a/b\", \"a\", tPac) into msg"), "PROXY 127.0.0.1:3128; http://a/b");
+    EXPECT_EQ(Script("put httpProxyForUrl(\"http://direct/\", \"direct\") into msg"), "DIRECT");
+    // The lookups answer nothing for other argument counts and unknown hosts; the address is
+    // that of an interface other than loopback, when there is one.
+    EXPECT_EQ(Script("put \"function __FindProxyForURL(u, h) { return [__dnsResolve(), __dnsResolve('a', 'b'), \" & "
+                     "\"__dnsResolve('no-such-host.invalid'), __myIpAddress(1), typeof __myIpAddress()].join('|') }\""
+                     " into tPac\n"
+                     "put httpProxyForUrl(\"http://a/\", \"a\", tPac) into msg"),
+              "||||string");
+    // A script that does not run leaves none, and so does an empty one.
+    EXPECT_EQ(Script("put httpProxyForUrl(\"http://a/\", \"a\", \"function (\") & \"|\" & "
+                     "httpProxyForUrl(\"http://direct/\", \"direct\") into msg"),
+              "|");
+    EXPECT_EQ(Script(pac + "get httpProxyForUrl(\"http://a/\", \"a\", tPac)\n"
+                           "put httpProxyForUrl(\"http://a/\", \"a\", empty) & \"|\" & "
+                           "httpProxyForUrl(\"http://direct/\", \"direct\") into msg"),
+              "|");
+    // Without network access the script's lookups answer nothing.
+    ZVSecureModeFlags = kZVSecureModeNetwork;
+    EXPECT_EQ(Script(pac + "put httpProxyForUrl(\"http://a/b\", \"a\", tPac) into msg"), "PROXY undefined:3128; http://a/b");
+    EXPECT_EQ(Script("get httpProxyForUrl(\"http://a/\", \"a\", empty)\nput it into msg"), "");
+}
+} // namespace

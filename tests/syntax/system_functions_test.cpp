@@ -152,6 +152,9 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     EXPECT_EQ(Eval("mciSendString(\"open cdaudio\") & \"|\" & the result"),
               "|The specified device is not open or is not recognized by MCI.");
 
+    // Without a proxy script there is no proxy.
+    EXPECT_EQ(Eval("\"[\" & httpProxyForUrl(\"http://a/\", \"a\") & \"]\""), "[]");
+
     // Routines this build does not have name themselves after their operands are evaluated.
     struct Case
     {
@@ -159,7 +162,6 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
         const char *descriptor;
     };
     const Case missing[] = {
-        {"httpProxyForUrl(\"http://a/\", \"a\")", "Network.HTTPProxyForURL"},
         {"intersect(button 1, button 2)", "Interface.Intersect"},
         {"intersect(button 1, button 2, 255)", "Interface.IntersectWithThreshold"},
         {"fontStyles(\"Arial\", 12)", "Text.FontStyles"},

@@ -1,8 +1,9 @@
 // JavaScript environments on Duktape. Each environment is its own heap with only the language's
 // built-in objects (Duktape's core has no file, process or network access) and the engine's
 // functions, bounded in memory so a script cannot take the machine's. Every call into the heap
-// is a protected call: a script error, or running out of the heap's memory, unwinds to here and
-// becomes a failed run, never an abort.
+// is a protected call: a script error, running out of the heap's memory, or the abort key
+// (checked every so many instructions, as the engine's own handlers check it) unwinds to here
+// and becomes a failed run, never an abort of the engine.
 #include "net/script_host.h"
 
 #include <strings.h>
@@ -17,6 +18,8 @@
 #include <duktape.h>
 
 #include "foundation/foundation.h"
+#include "script/handler_call.h"
+#include "script/object_services.h"
 
 const char kZVScriptLanguages[] = "JavaScript\nJScript";
 
@@ -332,6 +335,12 @@ private:
     std::vector<Member> members_;
 };
 } // namespace
+
+// The interpreter's periodic check: true stops the running script with an error.
+extern "C" int ZVScriptHostInterrupted(void *)
+{
+    return ZVExecAbort || ZVDisplayCheckAbortKey();
+}
 
 ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language)
 {

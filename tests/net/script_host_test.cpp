@@ -8,6 +8,7 @@
 #include "host/secure_mode.h"
 #include "host/system.h"
 #include "net/script_host.h"
+#include "script/object_services.h"
 #include "support/script_runner.h"
 
 namespace
@@ -108,6 +109,29 @@ TEST_F(ScriptHostTest, ScriptsReachNothingOfTheMachine)
     EXPECT_EQ(Script("do \"result = [typeof require, typeof print, typeof alert, typeof XMLHttpRequest, "
                      "typeof process, typeof Duktape.modSearch].join()\" as \"JavaScript\"\nput the result into msg"),
               "undefined,undefined,undefined,undefined,undefined,undefined");
+}
+
+// A script that runs on stops when the user presses the abort key, as a handler does.
+bool AbortKeyPressed() { return true; }
+
+TEST(ScriptEnvironment, TheAbortKeyStopsARunningScript)
+{
+    ZVScriptEnvironment *environment = ZVScriptEnvironmentCreate("JScript");
+    ASSERT_NE(environment, nullptr);
+    ZVDisplayServices saved = ZVDisplayServicesGet(), pressed = saved;
+    pressed.check_abort_key = AbortKeyPressed;
+    ZVDisplayServicesInstall(&pressed);
+    const char script[] = "var n = 0; while (true) n += 1;";
+    char *answer = nullptr;
+    bool ran = environment->Run(script, strlen(script), answer);
+    ZVDisplayServicesInstall(&saved);
+    EXPECT_FALSE(ran);
+    // The environment is still usable.
+    const char next[] = "result = 'next'";
+    ASSERT_TRUE(environment->Run(next, strlen(next), answer));
+    EXPECT_STREQ(answer, "next");
+    ZVMemoryDeallocate(answer);
+    environment->Release();
 }
 
 TEST_F(ScriptHostTest, AlternateLanguagesAndSecureMode)

@@ -280,6 +280,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Network.OpenSockets", 1, ZVNetworkEvalOpenSockets),
     ZV_ROW("Network.CachedUrls", 1, ZVNetworkEvalCachedUrls),
     ZV_ROW("Security.CipherNames", 1, ZVSecurityEvalCipherNames),
+    ZV_ROW("Security.RandomBytes", 2, ZVSecurityEvalRandomBytes),
     ZV_ROW("Scripting.AlternateLanguages", 1, ZVScriptingEvalAlternateLanguages),
     // Interface: the display's screen, mouse and keys
     ZV_ROW("Interface.ScreenDepth", 1, ZVInterfaceEvalScreenDepth),

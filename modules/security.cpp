@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "modules/filters.h"
 #include "modules/network.h"
 #include "modules/strings_module.h"
 #include "net/openssl.h"
@@ -17,6 +18,7 @@ const char kZVSecurityLibraryNotFound[] = "ssl library not found";
 
 namespace
 {
+constexpr int32_t kExecErrorSecurityLibraryMissing = 720;
 constexpr uint32_t kMaxKeyBits = 2048;
 constexpr uint32_t kSaltLength = 8;
 const char kSaltHeader[] = "Salted__";
@@ -291,6 +293,22 @@ void ListCipherName(const OBJ_NAME *entry, void *context)
     listing.failed = !appended;
 }
 } // namespace
+
+void ZVSecurityEvalRandomBytes(ZVExecContext &ctxt, uint32_t count, ZVDataRef &r_data)
+{
+    r_data = nullptr;
+    if (!ZVOpenSSLLoad())
+    {
+        ZVExecContextLegacyThrow(ctxt, kExecErrorSecurityLibraryMissing);
+        return;
+    }
+    ZVExecContextClearResult(ctxt);
+    if (ZVSystemRandomBytes(count, r_data))
+        return;
+    ZVResultSetCString("error: could not get random bytes");
+    if (!ZVDataCreateWithBytes(nullptr, 0, r_data))
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+}
 
 void ZVSecurityEvalCipherNames(ZVExecContext &ctxt, ZVStringRef &r_list)
 {

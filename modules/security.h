@@ -39,6 +39,11 @@ bool ZVCipherEncryptDecrypt(const ZVCipherRequest &request, uint8_t *&r_output, 
 // The Security module's list of ciphers ("name,bits" lines) for "the cipherNames".
 void ZVSecurityEvalCipherNames(ZVExecContext &ctxt, ZVStringRef &r_list);
 
+// count bytes of the system's cryptographic random source, the result cleared; error 720 when
+// the security library cannot be opened, and "error: could not get random bytes" in the result
+// (with empty data) when the source gives none.
+void ZVSecurityEvalRandomBytes(ZVExecContext &ctxt, uint32_t count, ZVDataRef &r_data);
+
 // The result for every operation when OpenSSL cannot be opened.
 extern const char kZVSecurityLibraryNotFound[];
 

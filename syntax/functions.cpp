@@ -98,6 +98,7 @@ ZV_ROUTINE_FUNCTION(Extents, "Arrays.Extents", ZVArrayRef, arrayref_value, ZVStr
 ZV_ROUTINE_FUNCTION(Merge, "Strings.Merge", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(TransposeMatrix, "Arrays.TransposeMatrix", ZVArrayRef, arrayref_value, ZVArrayRef, arrayref_value)
 ZV_ROUTINE_FUNCTION(AliasReference, "Files.AliasReference", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(RandomBytes, "Security.RandomBytes", uint32_t, uint_value, ZVDataRef, dataref_value)
 ZV_ROUTINE_FUNCTION(LongFilePath, "Files.LongFilePath", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(ShortFilePath, "Files.ShortFilePath", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(SpecialFolderPath, "Files.SpecialFolderPath", ZVStringRef, stringref_value, ZVStringRef,
@@ -276,7 +277,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
     {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
     {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, ArrayDecode},
-    {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, nullptr},
+    {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, RandomBytes},
     {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalSHA1Digest},
 };
 

@@ -215,3 +215,14 @@ TEST_F(SecurityTest, CipherNamesListTheLibrarysCiphers)
     EXPECT_EQ(names.find("\nAES"), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SecurityTest, RandomBytesComeFromTheSystemsSource)
+{
+    EXPECT_EQ(Script("put the number of bytes of randomBytes(16) & \"|\" & the result into msg"),
+              "16|");
+    EXPECT_EQ(Script("put the number of bytes of randomBytes(0) into msg"), "0");
+    EXPECT_EQ(Script("put randomBytes(32) is randomBytes(32) into msg"), "false");
+}
+} // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "controls/button/button.h"
 #include "controls/control.h"
 #include "controls/control_effects.h"
 #include "controls/control_services.h"
@@ -382,6 +383,7 @@ void ZVControlsInitialize()
     services.object_delete = DeleteControl;
     services.tooltip_set_target = FollowPointer;
     services.create_with_tool = ZVControlCreateForTool;
+    services.button_construct = ZVButtonNew;
     ZVControlServicesInstall(&services);
     // The selection copies, moves and redraws controls through their class.
     ZVSelectionServices selection = {};
@@ -390,4 +392,5 @@ void ZVControlsInitialize()
     selection.redraw_control = ZVObjectRedrawIfOpenControl;
     selection.snap_to_grid = ZVControlSnapToGrid;
     ZVSelectionServicesInstall(&selection);
+    ZVButtonsInitialize();
 }

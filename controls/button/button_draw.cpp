@@ -1,0 +1,421 @@
+// Button drawing through the drawing context in the engine's own looks: the fill and border by
+// style and state, the default ring, label lines with their mnemonic underline and accelerator
+// text, the check and radio marks, the pressed offset, embossed disabled text, the dotted focus
+// rectangle, the cascade arrow and the tab strip. Colours are chosen by colour index; drawing
+// reversed swaps the back and hilite colours.
+#include <string>
+#include <vector>
+
+#include "controls/button/button.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "objects/object_appearance.h"
+#include "stacks/menu_stack.h"
+
+namespace
+{
+bool IsHilited(ZVButton *button) { return (button->state & kZVButtonStateHilited) != 0; }
+bool IsArmed(ZVButton *button) { return (button->state & kZVButtonStateArmed) != 0; }
+bool Has(ZVButton *button, uint32_t bits) { return (button->flags & bits) != 0; }
+
+void Color(ZVButton *button, ZVDrawingContext *context, uint32_t index, bool reversed)
+{
+    ZVObjectSetForeground(button, context, index, reversed, false);
+}
+
+ZVRectangle Inset(const ZVRectangle &r, int32_t by)
+{
+    int32_t w = int32_t(r.width) - 2 * by, h = int32_t(r.height) - 2 * by;
+    return {int16_t(r.x + by), int16_t(r.y + by), uint16_t(w < 0 ? 0 : w), uint16_t(h < 0 ? 0 : h)};
+}
+
+std::vector<std::u16string> LabelLines(ZVStringRef label)
+{
+    std::vector<std::u16string> lines;
+    std::u16string text = ZVMenuTextOf(label);
+    size_t start = 0;
+    for (;;)
+    {
+        size_t end = text.find(u'\n', start);
+        lines.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        if (end == std::u16string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void DrawCheckMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int16_t x = int16_t(r.x + button->leftmargin - 2);
+    int16_t y = int16_t(r.y + (int32_t(r.height) - 13) / 2 + 1);
+    ZVRectangle box = {x, y, 13, 13};
+    if (!Has(button, kZVButtonFlagAutoArm))
+    {
+        ZVObjectDraw3DBorder(button, context, box, kZVBevelSunken, 2);
+        if (!Has(button, kZVObjectFlagDisabled))
+        {
+            context->SetForeground(context->GetWhite());
+            context->FillRect({int16_t(x + 2), int16_t(y + 2), 9, 9}, false);
+        }
+    }
+    if (!IsHilited(button))
+        return;
+    int16_t u = int16_t(x + 2), v = int16_t(y + 2);
+    ZVPoint check[6] = {{int16_t(u + 1), int16_t(v + 3)}, {int16_t(u + 3), int16_t(v + 5)}, {int16_t(u + 8), v},
+                        {int16_t(u + 8), int16_t(v + 3)}, {int16_t(u + 3), int16_t(v + 8)}, {int16_t(u + 1), int16_t(v + 6)}};
+    context->SetForeground(context->GetBlack());
+    context->FillPolygon(check, 6);
+}
+
+void DrawArc(ZVDrawingContext *context, int16_t b, int16_t c, const int8_t (*points)[2], uint16_t count)
+{
+    ZVPoint p[12];
+    for (uint16_t i = 0; i < count; i++)
+        p[i] = {int16_t(b + points[i][0]), int16_t(c + points[i][1])};
+    context->DrawLines(p, count, false);
+}
+
+void DrawRadioMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int16_t b = int16_t(r.x + button->leftmargin), c = int16_t(r.y + r.height / 2);
+    if (!Has(button, kZVButtonFlagAutoArm))
+    {
+        static const int8_t kOuterUpper[12][2] = {{0, 3}, {0, 2}, {-1, 1}, {-1, -2}, {0, -3}, {0, -4},
+                                                  {1, -5}, {2, -5}, {3, -6}, {6, -6}, {7, -5}, {8, -5}};
+        static const int8_t kOuterLower[12][2] = {{1, 4}, {2, 4}, {3, 5}, {6, 5}, {7, 4}, {8, 4},
+                                                  {9, 3}, {9, 2}, {10, 1}, {10, -2}, {9, -3}, {9, -4}};
+        static const int8_t kInnerUpper[10][2] = {{1, 2}, {0, 1}, {0, -2}, {1, -3}, {1, -4},
+                                                  {2, -4}, {3, -5}, {6, -5}, {7, -4}, {8, -4}};
+        Color(button, context, kZVColorSlotBottom, false);
+        DrawArc(context, b, c, kOuterUpper, 12);
+        Color(button, context, kZVColorSlotTop, false);
+        DrawArc(context, b, c, kOuterLower, 12);
+        context->SetForeground(context->GetBlack());
+        DrawArc(context, b, c, kInnerUpper, 10);
+        if (!Has(button, kZVObjectFlagDisabled))
+        {
+            ZVPoint disc[8] = {{int16_t(b + 1), int16_t(c + 1)}, {int16_t(b + 1), int16_t(c - 2)}, {int16_t(b + 3), int16_t(c - 4)},
+                               {int16_t(b + 6), int16_t(c - 4)}, {int16_t(b + 8), int16_t(c - 2)}, {int16_t(b + 8), int16_t(c + 1)},
+                               {int16_t(b + 6), int16_t(c + 3)}, {int16_t(b + 3), int16_t(c + 3)}};
+            context->SetForeground(context->GetWhite());
+            context->FillPolygon(disc, 8);
+            context->DrawLines(disc, 8, true);
+        }
+    }
+    if (!IsHilited(button))
+        return;
+    if (Has(button, kZVObjectFlagDisabled))
+        Color(button, context, kZVColorSlotBottom, false);
+    else
+        context->SetForeground(context->GetBlack());
+    ZVRectangle dot[2] = {{int16_t(b + 3), int16_t(c - 1), 4, 2}, {int16_t(b + 4), int16_t(c - 2), 2, 4}};
+    context->FillRects(dot, 2);
+}
+
+void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int16_t right = int16_t(r.x + r.width), mid = int16_t(r.y + r.height / 2);
+    ZVPoint arrow[3] = {{int16_t(right - 9), mid}, {int16_t(right - 13), int16_t(mid + 4)}, {int16_t(right - 13), int16_t(mid - 4)}};
+    context->FillPolygon(arrow, 3);
+}
+
+// The tab strip in the engine's look: the selected tab raised, the others behind it, then the
+// panel's edge.
+void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
+{
+    if (button->ntabs == 0)
+        ZVButtonSplitTabs(button);
+    int32_t ascent = ZVButtonFontAscent(button);
+    int16_t th = int16_t(ascent + 10), t = r.y;
+    int16_t x = int16_t(r.x + 2), selected_x = x;
+    uint32_t selected_k = 0;
+    for (uint32_t i = 0; i < button->ntabs; i++)
+    {
+        std::u16string name = ZVMenuTextOf(button->tabs[i]);
+        bool disabled = !name.empty() && name[0] == u'(';
+        if (disabled)
+            name.erase(0, 1);
+        ZVStringRef shown = ZVMenuStringOf(name);
+        int16_t k = int16_t(ZVButtonTextWidth(button, shown));
+        bool selected = i + 1 == button->menuhistory;
+        if (selected)
+        {
+            selected_x = x;
+            selected_k = uint32_t(k);
+            Color(button, context, kZVColorSlotBack, false);
+            context->FillRect({int16_t(x + 1), int16_t(t + 1), uint16_t(k + 16), uint16_t(th + 2)}, false);
+            ZVPoint top[4] = {{x, int16_t(t + th)}, {x, int16_t(t + 2)}, {int16_t(x + 2), t}, {int16_t(x + k + 12), t}};
+            Color(button, context, kZVColorSlotTop, false);
+            context->DrawLines(top, 4, false);
+            Color(button, context, kZVColorSlotBottom, false);
+            context->DrawLine(int16_t(x + k + 13), int16_t(t + 2), int16_t(x + k + 13), int16_t(t + th));
+        }
+        else
+        {
+            Color(button, context, kZVColorSlotBack, false);
+            context->FillRect({int16_t(x + 3), int16_t(t + 2), uint16_t(k + 7), uint16_t(th - 3)}, false);
+            ZVPoint top[4] = {{int16_t(x + 2), int16_t(t + th - 1)}, {int16_t(x + 2), int16_t(t + 4)}, {int16_t(x + 4), int16_t(t + 2)}, {int16_t(x + k + 11), int16_t(t + 2)}};
+            Color(button, context, kZVColorSlotTop, false);
+            context->DrawLines(top, 4, false);
+            Color(button, context, kZVColorSlotBottom, false);
+            context->DrawLine(int16_t(x + k + 12), int16_t(t + 4), int16_t(x + k + 12), int16_t(t + th - 1));
+        }
+        int32_t baseline = t + ascent + 4 + (selected ? 0 : 2);
+        if (disabled)
+        {
+            Color(button, context, kZVColorSlotTop, false);
+            context->DrawText(float(x + 9), baseline + 1, shown, font, false, false, false);
+            Color(button, context, kZVColorSlotBottom, false);
+        }
+        else
+            Color(button, context, kZVColorSlotFore, false);
+        context->DrawText(float(x + 8), baseline, shown, font, false, false, false);
+        ZVValueRelease(shown);
+        x = int16_t(x + k + 12);
+    }
+    int16_t p = int16_t(t + th), l = r.x, right = int16_t(r.x + r.width), b = int16_t(r.y + r.height);
+    Color(button, context, kZVColorSlotTop, false);
+    ZVPoint left_edge[3] = {{int16_t(l + 2), int16_t(b - 2)}, {int16_t(l + 2), p}, {selected_x, p}};
+    context->DrawLines(left_edge, 3, false);
+    context->DrawLine(int16_t(selected_x + selected_k + 15), p, int16_t(right - 2), p);
+    Color(button, context, kZVColorSlotBottom, false);
+    ZVPoint bottom[3] = {{int16_t(l + 2), int16_t(b - 2)}, {int16_t(right - 2), int16_t(b - 2)}, {int16_t(right - 2), int16_t(p + 1)}};
+    context->DrawLines(bottom, 3, false);
+    context->SetForeground(context->GetBlack());
+    ZVPoint outer[3] = {{int16_t(l + 1), int16_t(b - 1)}, {int16_t(right - 1), int16_t(b - 1)}, {int16_t(right - 1), int16_t(p + 1)}};
+    context->DrawLines(outer, 3, false);
+}
+} // namespace
+
+void ZVButtonFontMetrics(ZVButton *button, int32_t &r_ascent, int32_t &r_descent)
+{
+    ZVRectangle box = ZVObjectMeasureText(button, ZVEmptyString);
+    r_ascent = -box.y;
+    r_descent = int32_t(box.height) + box.y;
+}
+
+int32_t ZVButtonFontAscent(ZVButton *button)
+{
+    int32_t ascent, descent;
+    ZVButtonFontMetrics(button, ascent, descent);
+    return ascent;
+}
+
+uint32_t ZVButtonTextWidth(ZVButton *button, ZVStringRef text)
+{
+    if (text == nullptr)
+        return 0;
+    return uint32_t(ZVObjectMeasureText(button, text).width);
+}
+
+void ZVButton::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)
+{
+    if (!isolated && !own_layer)
+    {
+        context->SetOpacity(uint8_t(blendlevel * 255 / 100));
+        context->SetInk(ink);
+    }
+    ZVButtonDraw(this, context, dirty);
+}
+
+void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    (void)dirty;
+    ZVRectangle r = button->rect;
+    if (button->labelwidth != 0)
+    {
+        r.x = int16_t(r.x + button->labelwidth);
+        r.width = uint16_t(r.width > button->labelwidth ? r.width - button->labelwidth : 0);
+    }
+    int32_t s = Has(button, kZVObjectFlagShadow) ? button->shadowoffset : 0;
+    if (s > 0)
+    {
+        r.width = uint16_t(r.width > s ? r.width - s : 0);
+        r.height = uint16_t(r.height > s ? r.height - s : 0);
+    }
+    else if (s < 0)
+    {
+        r.x = int16_t(r.x - s);
+        r.y = int16_t(r.y - s);
+        r.width = uint16_t(r.width > -s ? r.width + s : 0);
+        r.height = uint16_t(r.height > -s ? r.height + s : 0);
+    }
+    uint8_t style = ZVButtonGetStyle(button);
+    bool marks = (style == kZVButtonStyleCheckbox || style == kZVButtonStyleRadio) && !Has(button, kZVButtonFlagShowIcon);
+    bool threed = Has(button, kZVObjectFlagThreeD);
+    bool win95 = ZVLookAndFeel != kZVLookAndFeelMotif && ZVLookAndFeel != kZVLookAndFeelMacintosh;
+    bool pressed = win95 && threed && IsHilited(button) &&
+                   (style == kZVButtonStyleStandard ||
+                    ((style == kZVButtonStyleCheckbox || style == kZVButtonStyleRadio) && Has(button, kZVButtonFlagShowIcon)));
+    int16_t offset = pressed ? 1 : 0;
+    uint8_t borderwidth = button->borderwidth;
+    bool menu_item_look = IsArmed(button) && Has(button, kZVButtonFlagAutoArm) && !Has(button, kZVObjectFlagShowBorder);
+
+    // The fill.
+    if (Has(button, kZVObjectFlagOpaque))
+    {
+        ZVRectangle fill = r;
+        if (style == kZVButtonStyleRoundRect && Has(button, kZVObjectFlagShowBorder))
+            fill = Inset(r, borderwidth / 2);
+        else if (Has(button, kZVObjectFlagShowBorder) && !ZVButtonIsTabStrip(button))
+            fill = Inset(r, borderwidth);
+        bool reversed = ((IsHilited(button) && Has(button, kZVButtonFlagHiliteFill)) ||
+                         (IsArmed(button) && Has(button, kZVButtonFlagArmFill)) || menu_item_look) &&
+                        !pressed && !marks;
+        ZVObjectSetForeground(button, context, kZVColorSlotBack, reversed, menu_item_look);
+        if (style == kZVButtonStyleRoundRect)
+            context->FillRoundRect(fill, 15, false);
+        else if (style == kZVButtonStyleOval)
+            context->FillSector(fill, 0, 360, false);
+        else if (ZVButtonIsTabStrip(button))
+        {
+            int32_t top = ZVButtonFontAscent(button) + 7;
+            context->FillRect({r.x, int16_t(r.y + top), r.width, uint16_t(r.height > top ? r.height - top : 0)}, false);
+        }
+        else
+            context->FillRect(fill, false);
+    }
+    // The default ring.
+    if ((button->state & kZVButtonStateDefaultRing) != 0)
+    {
+        context->SetForeground(context->GetBlack());
+        context->SetLineStyle(1, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+        ZVRectangle ring = Inset(r, -1);
+        if (ZVLookAndFeel == kZVLookAndFeelMotif)
+            ZVObjectDraw3DBorder(button, context, Inset(r, -4), kZVBevelSunken, borderwidth / 2u);
+        else
+            context->StrokeRect(ring, true);
+    }
+    // The border by style.
+    bool hilite_border = IsHilited(button) && Has(button, kZVButtonFlagHiliteBorder);
+    bool arm_border = (IsArmed(button) || (button->state & kZVControlStateFocused) != 0) && Has(button, kZVButtonFlagArmBorder);
+    if (style == kZVButtonStyleRoundRect)
+    {
+        if (borderwidth != 0 && Has(button, kZVObjectFlagShowBorder))
+        {
+            Color(button, context, kZVColorSlotFore, false);
+            context->SetLineStyle(uint16_t(borderwidth > 1 ? borderwidth - 1 : 1), kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+            context->StrokeRoundRect(r, 15, true);
+            context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+        }
+    }
+    else if (style == kZVButtonStyleOval)
+    {
+        if (hilite_border || Has(button, kZVObjectFlagShowBorder) || arm_border)
+        {
+            Color(button, context, kZVColorSlotFore, false);
+            context->StrokeArc(r, 0, 360, true);
+        }
+    }
+    else if (ZVButtonIsTabStrip(button))
+        DrawTabs(button, context, r, button->font);
+    else if (style == kZVButtonStyleMenu)
+    {
+        if (Has(button, kZVObjectFlagShowBorder) && borderwidth != 0)
+            ZVObjectDraw3DBorder(button, context, r, kZVBevelRaised, borderwidth);
+    }
+    else
+    {
+        if (Has(button, kZVObjectFlagShadow))
+            ZVObjectDrawShadow(button, context, r, button->shadowoffset);
+        if (threed)
+        {
+            if (hilite_border)
+                ZVObjectDraw3DBorder(button, context, r, kZVBevelSunken, borderwidth);
+            else if (Has(button, kZVObjectFlagShowBorder) || (ZVLookAndFeel == kZVLookAndFeelMotif && arm_border))
+                ZVObjectDraw3DBorder(button, context, r, borderwidth >= r.height ? kZVBevelSunken : kZVBevelRaised, borderwidth);
+        }
+        else if (hilite_border || Has(button, kZVObjectFlagShowBorder) || arm_border)
+            ZVObjectDrawBorder(button, context, r, borderwidth);
+    }
+    // The label.
+    ZVStringRef label = ZVButtonGetLabel(button);
+    int32_t ascent = 0, descent = 0;
+    ZVButtonFontMetrics(button, ascent, descent);
+    if (Has(button, kZVButtonFlagShowName) && !ZVStringIsEmpty(label) && button->entrykind != 2 && !ZVButtonIsTabStrip(button))
+    {
+        std::vector<std::u16string> lines = LabelLines(label);
+        int32_t lh = ZVObjectGetLineHeight(button);
+        int32_t n = int32_t(lines.size());
+        int32_t cy = r.y + button->topmargin + (int32_t(r.height) - button->topmargin - button->bottommargin) / 2;
+        int32_t cx = r.x + button->leftmargin + (int32_t(r.width) - button->leftmargin - button->rightmargin) / 2;
+        int32_t baseline = ascent + descent + cy - lh * n / 2 - 2;
+        if (n == 1)
+            baseline = cy + (ascent - descent) / 2;
+        int32_t left = r.x + borderwidth + button->leftmargin - 2;
+        context->Save();
+        context->ClipToRect(button->rect);
+        bool disabled = Has(button, kZVObjectFlagDisabled);
+        bool reversed_text = ((IsHilited(button) && Has(button, kZVButtonFlagHiliteFill)) || (IsArmed(button) && Has(button, kZVButtonFlagArmFill))) &&
+                             Has(button, kZVObjectFlagOpaque) && (!win95 || style != kZVButtonStyleStandard);
+        for (int32_t i = 0; i < n; i++)
+        {
+            ZVStringRef line = ZVMenuStringOf(lines[size_t(i)]);
+            int32_t width = int32_t(ZVButtonTextWidth(button, line));
+            int32_t x;
+            if (Has(button, kZVButtonFlagAlignCenter))
+                x = cx - width / 2;
+            else if (Has(button, kZVButtonFlagAlignRight))
+                x = r.x + int32_t(r.width) - borderwidth - width - button->rightmargin + 2;
+            else
+                x = left + (marks ? button->leftmargin + 13 : 0);
+            int32_t y = baseline + i * lh;
+            if (disabled && win95)
+            {
+                Color(button, context, kZVColorSlotTop, false);
+                context->DrawText(float(x + 1 + offset), y + 1 + offset, line, button->font, false, false, false);
+                Color(button, context, kZVColorSlotBottom, false);
+            }
+            else if (disabled)
+                Color(button, context, kZVColorSlotFore, false);
+            else if (menu_item_look)
+                ZVObjectSetForeground(button, context, kZVColorSlotBack, false, true);
+            else
+                Color(button, context, kZVColorSlotFore, reversed_text);
+            context->DrawText(float(x + offset), y + offset, line, button->font, false, false, false);
+            if (ZVLookAndFeel != kZVLookAndFeelMacintosh && button->mnemonic != 0 && i == 0 &&
+                button->mnemonic <= lines[0].size())
+            {
+                ZVStringRef before = ZVMenuStringOf(lines[0].substr(0, button->mnemonic - 1u));
+                ZVStringRef mark = ZVMenuStringOf(lines[0].substr(button->mnemonic - 1u, 1));
+                int32_t ux = x + offset + int32_t(ZVButtonTextWidth(button, before));
+                int32_t uw = int32_t(ZVButtonTextWidth(button, mark));
+                context->DrawLine(int16_t(ux), int16_t(y + offset + 2), int16_t(ux + uw), int16_t(y + offset + 2));
+                ZVValueRelease(before);
+                ZVValueRelease(mark);
+            }
+            if (i == 0 && !ZVStringIsEmpty(button->acceltext))
+            {
+                int32_t aw = int32_t(ZVButtonTextWidth(button, button->acceltext));
+                int32_t ax = r.x + int32_t(r.width) - button->rightmargin - aw;
+                context->DrawText(float(ax + offset), y + offset, button->acceltext, button->font, false, false, false);
+            }
+            ZVValueRelease(line);
+        }
+        if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade)
+            DrawCascadeArrow(context, r);
+        context->Restore();
+    }
+    // The focus rectangle, dotted.
+    if (win95 && (button->state & kZVControlStateFocused) != 0 && !Has(button, kZVButtonFlagAutoArm) && !menu_item_look)
+    {
+        static const uint8_t kDots[] = {1, 1};
+        context->SetForeground(context->GetBlack());
+        context->SetDashes(0, kDots, 2);
+        context->SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetInk(6); // reverse
+        context->StrokeRect(Inset(r, 3), true);
+        context->SetInk(kZVInkSrcCopy);
+        context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+    }
+    // Check and radio marks.
+    if (marks && (IsHilited(button) || !Has(button, kZVButtonFlagShowHilite)))
+    {
+        if (style == kZVButtonStyleCheckbox)
+            DrawCheckMark(button, context, r);
+        else
+            DrawRadioMark(button, context, r);
+    }
+    ZVValueRelease(label);
+}

@@ -1,0 +1,225 @@
+// Menu stacks: made from a ring of items on one card, sized once and not resizable; the pointer
+// over an item gives it the focus, a release or a key reports the focused item, and an
+// accelerator is looked up through the items and their submenus, giving the path of texts.
+#include "stacks/menu_stack.h"
+
+#include <string>
+
+#include "foundation/foundation.h"
+#include "objects/object.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
+#include "stacks/card_focus.h"
+#include "stacks/stack.h"
+#include "stacks/stack_object_services.h"
+
+namespace
+{
+bool NoPickText(ZVObject *, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    return false;
+}
+void NoAccelerator(ZVObject *, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu)
+{
+    r_key = 0;
+    r_modifiers = 0;
+    r_disabled = false;
+    r_submenu = nullptr;
+}
+const ZVMenuStackItemServices kDefaults = {NoPickText, NoAccelerator};
+ZVMenuStackItemServices s_items = kDefaults;
+
+// Deepest submenu chain the lookup follows; menus are built at most 30 levels deep.
+constexpr uint32_t kMaxDepth = 32;
+
+template <typename Visit> void EachItem(ZVStack *stack, Visit visit)
+{
+    ZVCard *card = stack != nullptr ? stack->curcard : nullptr;
+    if (card == nullptr)
+        return;
+    uint32_t count = ZVCardCountRefs(card);
+    for (uint32_t layer = 1; layer <= count; layer++)
+        if (ZVObject *item = ZVCardFindControlByLayer(card, layer))
+            if (!visit(item, uint16_t(layer)))
+                return;
+}
+
+ZVObject *ItemAt(ZVStack *stack, int16_t x, int16_t y, uint16_t &r_number)
+{
+    ZVObject *found = nullptr;
+    EachItem(stack, [&](ZVObject *item, uint16_t number) {
+        const ZVRectangle &r = item->rect;
+        if (x >= r.x && y >= r.y && x < r.x + int32_t(r.width) && y < r.y + int32_t(r.height))
+        {
+            found = item;
+            r_number = number;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+uint16_t NumberOf(ZVStack *stack, ZVObject *wanted)
+{
+    uint16_t found = 0;
+    EachItem(stack, [&](ZVObject *item, uint16_t number) {
+        if (item != wanted)
+            return true;
+        found = number;
+        return false;
+    });
+    return found;
+}
+
+// The card's focused item; none.
+ZVObject *Focused(ZVStack *stack)
+{
+    return stack->curcard != nullptr ? ZVCardGetFocusedControl(stack->curcard) : nullptr;
+}
+
+bool Find(ZVStack *stack, uint32_t key, uint8_t modifiers, uint32_t depth, std::u16string &r_path, bool &r_disabled)
+{
+    bool found = false;
+    EachItem(stack, [&](ZVObject *item, uint16_t) {
+        uint32_t item_key = 0;
+        uint8_t item_modifiers = 0;
+        bool disabled = false;
+        ZVStack *submenu = nullptr;
+        s_items.accelerator(item, item_key, item_modifiers, disabled, submenu);
+        ZVStringRef text = nullptr;
+        if (item_key != 0 && item_key == key && item_modifiers == modifiers)
+        {
+            s_items.pick_text(item, text);
+            r_path = ZVMenuTextOf(text);
+            r_disabled = disabled;
+            found = true;
+        }
+        else if (submenu != nullptr && depth < kMaxDepth)
+        {
+            std::u16string inner;
+            if (Find(submenu, key, modifiers, depth + 1, inner, r_disabled))
+            {
+                s_items.pick_text(item, text);
+                r_path = ZVMenuTextOf(text) + u"|" + inner;
+                found = true;
+            }
+        }
+        ZVValueRelease(text);
+        return !found;
+    });
+    return found;
+}
+} // namespace
+
+std::u16string ZVMenuTextOf(ZVStringRef string)
+{
+    std::u16string text;
+    uint32_t length = string != nullptr ? ZVStringGetLength(string) : 0;
+    for (uint32_t i = 0; i < length; i++)
+        text.push_back(char16_t(ZVStringGetCharAtIndex(string, i)));
+    return text;
+}
+
+ZVStringRef ZVMenuStringOf(const std::u16string &text)
+{
+    ZVStringRef made = nullptr;
+    if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(text.data()), uint32_t(text.size()), made))
+        made = ZVValueRetain(ZVEmptyString);
+    return made;
+}
+
+void ZVMenuStackItemServicesInstall(const ZVMenuStackItemServices *services)
+{
+    s_items = services != nullptr ? *services : kDefaults;
+}
+
+void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *items)
+{
+    stack->stackbits |= kZVStackByteMenu;
+    stack->state &= ~uint32_t(kZVObjectStateInternal);
+    stack->flags &= ~uint32_t(kZVStackFlagResizable);
+    stack->rect.width = stack->minwidth = stack->maxwidth = width;
+    stack->rect.height = stack->minheight = stack->maxheight = height;
+    ZVCard *card = nullptr;
+    if (!ZVStackCreateCard(stack, card))
+        return;
+    stack->curcard = card;
+    card->state &= ~uint32_t(kZVObjectStateInternal);
+    card->flags |= kZVObjectFlagShowBorder;
+    card->owner = stack;
+    // Each item in ring order gets a fresh id of the menu stack and a place on its card.
+    while (items != nullptr)
+    {
+        ZVObject *item = ZVDLListRemove(items, items);
+        item->id = ZVStackNewId(stack);
+        item->state &= ~uint32_t(kZVObjectStateInternal);
+        ZVStackAppendControl(stack, item);
+        ZVCardAppendRefId(card, item->id);
+    }
+}
+
+bool ZVStackIsMenu(ZVStack *stack) { return stack != nullptr && (stack->stackbits & kZVStackByteMenu) != 0; }
+
+void ZVStackMenuMouseMove(ZVStack *stack, int16_t x, int16_t y)
+{
+    uint16_t number = 0;
+    ZVObject *item = ItemAt(stack, x, y, number);
+    if (stack->curcard != nullptr && item != Focused(stack))
+        ZVCardFocusControl(stack->curcard, item);
+}
+
+void ZVStackMenuMouseUp(ZVStack *stack, uint16_t button, ZVStringRef &r_text, uint16_t &r_number)
+{
+    (void)button;
+    r_text = nullptr;
+    r_number = 0;
+    ZVObject *item = Focused(stack);
+    if (item == nullptr)
+        return;
+    if (s_items.pick_text(item, r_text))
+        r_number = NumberOf(stack, item);
+}
+
+void ZVStackMenuKeyDown(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, uint16_t &r_number)
+{
+    (void)modifiers;
+    r_text = nullptr;
+    r_number = 0;
+    if (!ZVStackIsMenu(stack))
+    {
+        if (stack->curcard != nullptr)
+            stack->curcard->keydown(nullptr, key);
+        return;
+    }
+    if (ZVObject *item = Focused(stack))
+        if (s_items.pick_text(item, r_text))
+            r_number = NumberOf(stack, item);
+    if (stack->curcard != nullptr)
+    {
+        stack->curcard->keydown(nullptr, key);
+        ZVCardFocusControl(stack->curcard, nullptr);
+    }
+}
+
+void ZVStackFindAcceleratorItem(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, bool &r_disabled)
+{
+    std::u16string path;
+    r_disabled = false;
+    if (!Find(stack, key, modifiers, 0, path, r_disabled))
+        path.clear();
+    r_text = ZVMenuStringOf(path);
+}
+
+ZVObject *ZVStackMenuItemAt(ZVStack *stack, uint16_t wanted)
+{
+    ZVObject *found = nullptr;
+    EachItem(stack, [&](ZVObject *item, uint16_t number) {
+        if (number != wanted)
+            return true;
+        found = item;
+        return false;
+    });
+    return found;
+}

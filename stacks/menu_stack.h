@@ -1,0 +1,42 @@
+// Menu stacks: the small one-card stacks a button's menu is shown in. The button makes the
+// items (controls) and hands them over; the stack answers which item a release, a key or an
+// accelerator picked. What the stack needs to know of its items (their texts, numbers,
+// accelerators and submenus) comes from the control classes through a table of services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+
+class ZVStack;
+class ZVObject;
+
+struct ZVMenuStackItemServices
+{
+    // The text a pick of the item reports (its tag or its label, a new reference); false for an
+    // item that picks nothing itself (a cascading item), which still gives its text.
+    bool (*pick_text)(ZVObject *item, ZVStringRef &r_text);
+    // The item's accelerator key and modifiers, whether it is disabled, and its submenu (none).
+    void (*accelerator)(ZVObject *item, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu);
+};
+void ZVMenuStackItemServicesInstall(const ZVMenuStackItemServices *services);
+
+// Makes the stack a menu stack of the given size holding the ring of items on its one card.
+void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *items);
+bool ZVStackIsMenu(ZVStack *stack);
+// The pointer moved to the point (menu coordinates): the item under it takes the focus.
+void ZVStackMenuMouseMove(ZVStack *stack, int16_t x, int16_t y);
+// The release: the focused item (else the one under the pointer) gives its text and its number
+// among the controls; nothing for none. Texts are new references.
+void ZVStackMenuMouseUp(ZVStack *stack, uint16_t button, ZVStringRef &r_text, uint16_t &r_number);
+void ZVStackMenuKeyDown(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, uint16_t &r_number);
+// The path ("item|subitem") of the item whose accelerator is the key with the modifiers; empty
+// for none.
+void ZVStackFindAcceleratorItem(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, bool &r_disabled);
+// The item at a 1-based number among the menu's controls; none.
+ZVObject *ZVStackMenuItemAt(ZVStack *stack, uint16_t number);
+
+// Menu texts as UTF-16 and back (a new reference; the empty string when memory runs out).
+std::u16string ZVMenuTextOf(ZVStringRef string);
+ZVStringRef ZVMenuStringOf(const std::u16string &text);

@@ -291,7 +291,8 @@ void GetMenuLines(ZVExecContext &, void *target, void **x_value)
 void SetMenuLines(ZVExecContext &, void *target, void *value)
 {
     ZVButton *button = ButtonOf(target);
-    if (value == nullptr)
+    // An empty text converts to 0, which shows no line: both restore the default.
+    if (value == nullptr || *static_cast<uint32_t *>(value) == 0)
     {
         button->flags &= ~uint32_t(kZVButtonFlagHasMenuLines);
         button->menulines = 5;

@@ -1,0 +1,489 @@
+// Buttons on cards: their properties read and set from scripts, the hilite kept per card (shared,
+// mixed, compacted), radio families, clicks and keys with the messages they send, the menu string
+// built into menu stacks (cascades, check and radio items, separators, accelerators and their
+// texts), picks and menu history, accelerator lookups through submenus, and the record in the
+// stack file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/button/button.h"
+#include "controls/control.h"
+#include "objects/object_events.h"
+#include "objects/stack_file.h"
+#include "stacks/menu_stack.h"
+#include "stacks/stack_fixture.h"
+#include "text/card_data.h"
+
+using namespace stacktest;
+
+namespace
+{
+class ButtonTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVControlsInitialize();
+        stack = MakeStack<ListeningStack>("Main", 2);
+        card = ZVStackGetCardByNumber(stack, 1);
+        ZVDefaultStack = stack;
+    }
+
+    void TearDown() override
+    {
+        ZVButtonMouseIsDown = false;
+        StackFixture::TearDown();
+    }
+
+    ZVButton *Add(const char *name, ZVRectangle rect, ZVCard *on = nullptr)
+    {
+        ZVButton *button = new ZVButton();
+        button->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(button, name);
+        button->rect = rect;
+        ZVStackAppendControl(stack, button);
+        EXPECT_TRUE(ZVCardAppendRefId(on != nullptr ? on : card, button->id));
+        return button;
+    }
+
+    // Runs the body in a test handler of the stack, with handlers that log the messages the
+    // buttons send into the global "gLog".
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "global gLog\n"
+                                   "on menuPick a, b\nput \"menuPick \" & a & \"/\" & b & return after gLog\nend menuPick\n"
+                                   "on mouseDown b\nput \"mouseDown \" & b & return after gLog\nend mouseDown\n"
+                                   "on mouseUp b\nput \"mouseUp \" & b & return after gLog\nend mouseUp\n"
+                                   "on mouseRelease b\nput \"mouseRelease \" & b & return after gLog\nend mouseRelease\n"
+                                   "on test\ntry\n" + body +
+                                   "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
+    }
+    std::string Log() { return Run("put gLog"); }
+    void ClearLog() { Run("put empty into gLog"); }
+
+    void Click(ZVButton *button, int16_t x, int16_t y, int16_t release_x, int16_t release_y)
+    {
+        button->mx = x;
+        button->my = y;
+        button->mousedown(1);
+        button->mousemove(release_x, release_y);
+        button->mx = release_x;
+        button->my = release_y;
+        button->mouseup(1, false);
+    }
+
+    std::vector<uint8_t> Write(ZVStack *which)
+    {
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        EXPECT_EQ(ZVStackFileWrite(which, out), kZVIOStatusNormal);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                                   static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+        ZVStreamRelease(out);
+        return bytes;
+    }
+
+    ZVStack *Read(const std::vector<uint8_t> &bytes)
+    {
+        ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *loaded = nullptr;
+        EXPECT_EQ(ZVStackFileRead(in, nullptr, loaded), kZVIOStatusNormal);
+        ZVStreamRelease(in);
+        if (loaded != nullptr)
+            made.push_back(loaded);
+        return loaded;
+    }
+};
+
+ZVButton *FindButton(ZVStack *stack, const char *name)
+{
+    return ZVObjectAsButton(ZVStackFindControlByName(stack, kZVObjectTypeButton, ZVNameLookupCString(name)));
+}
+
+struct Case
+{
+    const char *body;
+    const char *expected;
+};
+
+TEST_F(ButtonTest, PropertiesReadAndSetFromScripts)
+{
+    Add("B", {10, 10, 80, 24});
+    const Case cases[] = {
+        {"put the style of button \"B\"", "standard"},
+        {"set the style of button \"B\" to \"transparent\"\nput the style of button \"B\"", "transparent"},
+        {"set the style of button \"B\" to \"checkbox\"\nput the style of button \"B\" && the sharedhilite of button \"B\"",
+         "checkbox true"},
+        {"set the style of button \"B\" to \"radiobutton\"\nput the style of button \"B\" && the sharedhilite of button \"B\"",
+         "radiobutton false"},
+        {"set the style of button \"B\" to \"menu\"\nput the style of button \"B\"", "menu"},
+        {"set the style of button \"B\" to \"shadow\"\nput the style of button \"B\" && the shadow of button \"B\"",
+         "shadow true"},
+        {"set the style of button \"B\" to \"opaque\"\nput the style of button \"B\"", "opaque"},
+        {"set the style of button \"B\" to \"roundrect\"\nput the style of button \"B\"", "roundrect"},
+        {"set the style of button \"B\" to \"standard\"\nset the hilitefill of button \"B\" to false\n"
+         "put the hilitefill of button \"B\"",
+         "false"},
+        {"set the hilitefill of button \"B\" to true\nput the hilitefill of button \"B\"", "true"},
+        {"put the autohilite of button \"B\" && the showname of button \"B\" && the armborder of button \"B\" && "
+         "the showicon of button \"B\"",
+         "true true true false"},
+        {"set the acceleratorkey of button \"B\" to \"F5\"\nput the acceleratorkey of button \"B\"", "f5"},
+        {"set the acceleratorkey of button \"B\" to \"x\"\nput the acceleratorkey of button \"B\"", "x"},
+        {"set the acceleratorkey of button \"B\" to \"xyz\"\nput the acceleratorkey of button \"B\"", "x"},
+        {"set the acceleratorkey of button \"B\" to empty\nput the acceleratorkey of button \"B\"", ""},
+        {"set the acceleratormodifiers of button \"B\" to \"command,shift\"\n"
+         "put the acceleratormodifiers of button \"B\"",
+         "shift,control"},
+        {"set the menulines of button \"B\" to 8\nput the menulines of button \"B\"", "8"},
+        {"set the menulines of button \"B\" to empty\nput the menulines of button \"B\"", "5"},
+        {"set the family of button \"B\" to 15\nput the family of button \"B\"", "15"},
+        {"set the family of button \"B\" to 16", "error 453"},
+        {"put the family of button \"B\"", "15"},
+        {"put the label of button \"B\" & \"|\" & the effective label of button \"B\"", "|B"},
+        {"set the label of button \"B\" to \"Go\"\nput the label of button \"B\"", "Go"},
+        {"set the menumode of button \"B\" to \"option\"\nput the menumode of button \"B\"", "option"},
+        {"set the icongravity of button \"B\" to \"topLeft\"\nput the icongravity of button \"B\"", "topLeft"},
+        {"set the icon of button \"B\" to 1001\nput the icon of button \"B\" && the showicon of button \"B\"",
+         "1001 true"},
+        {"set the icon of button \"B\" to 0\nput the icon of button \"B\" && the showicon of button \"B\"", "0 false"},
+        {"set the armed of button \"B\" to true\nput the armed of button \"B\"", "true"},
+        {"set the visited of button \"B\" to true\nput the visited of button \"B\"", "true"},
+        {"set the text of button \"B\" to \"a\" & return & \"b\"\nput the text of button \"B\"", "a\nb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+// The hilite is per card unless shared; mixed reads back as true and shows only while open.
+TEST_F(ButtonTest, HilitesAreKeptPerCard)
+{
+    ZVButton *b = Add("B", {10, 10, 80, 24});
+    ZVCard *second = ZVStackGetCardByNumber(stack, 2);
+    ZVCardAppendRefId(second, b->id);
+    const Case cases[] = {
+        {"set the hilite of button \"B\" to true\nput the hilite of button \"B\"", "true"},
+        {"set the sharedhilite of button \"B\" to false\nset the hilite of button \"B\" of card 1 to true\n"
+         "put the hilite of button \"B\" of card 1 && the hilite of button \"B\" of card 2",
+         "true false"},
+        {"set the hilite of button \"B\" of card 2 to mixed\nput the hilite of button \"B\" of card 2", "true"},
+        {"set the sharedhilite of button \"B\" to true\nset the hilite of button \"B\" to false\n"
+         "put the hilite of button \"B\" of card 1 && the hilite of button \"B\" of card 2",
+         "false false"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    // Reopening shows the stored value: a stored mixed comes back hilited, not mixed.
+    b->flags &= ~kZVButtonFlagSharedHilite;
+    ZVButtonStoreCardHilite(b, card, 2);
+    b->open();
+    EXPECT_NE(b->state & kZVButtonStateHilited, 0u);
+    EXPECT_EQ(b->state & kZVButtonStateMixed, 0u);
+    b->close();
+    // Records of cards that no longer hold the button go; a shared button keeps only its own.
+    ZVCardRemoveObject(second, b, false);
+    b->compactcarddata();
+    uint32_t count = 0;
+    for (ZVCardData *d = b->cardhilites; d != nullptr;)
+    {
+        EXPECT_NE(ZVCardDataGetId(d), second->id);
+        count++;
+        d = d->next_data();
+        if (d == b->cardhilites)
+            break;
+    }
+    EXPECT_EQ(count, 2u); // card 1 and the shared record
+}
+
+TEST_F(ButtonTest, RadioFamiliesUnhiliteEachOther)
+{
+    ZVButton *a = Add("A", {10, 10, 80, 20});
+    ZVButton *b = Add("B", {10, 40, 80, 20});
+    ZVButton *c = Add("C", {10, 70, 80, 20});
+    EXPECT_EQ(Run("repeat with i = 1 to 3\nset the style of button i to \"radiobutton\"\nend repeat\n"
+                  "set the family of button \"A\" to 3\nset the family of button \"B\" to 3\n"
+                  "set the hilite of button \"A\" to true\nset the hilite of button \"C\" to true\n"
+                  "set the hilite of button \"B\" to true\n"
+                  "put the hilite of button \"A\" && the hilite of button \"B\" && the hilite of button \"C\""),
+              "false true true");
+    (void)a;
+    (void)b;
+    (void)c;
+}
+
+// Clicks in the browse tool: a check box toggles and sends mouseDown and mouseUp; a push button
+// hilites only while pressed; a release outside sends mouseRelease; a radio button in a family
+// takes the hilite from the other one.
+TEST_F(ButtonTest, ClicksToggleAndSendTheirMessages)
+{
+    ZVButton *check = Add("Check", {10, 10, 80, 20});
+    ZVButton *push = Add("Push", {10, 40, 80, 20});
+    ZVButton *r1 = Add("R1", {10, 70, 80, 20});
+    ZVButton *r2 = Add("R2", {10, 100, 80, 20});
+    Run("set the style of button \"Check\" to \"checkbox\"\nset the style of button \"R1\" to \"radiobutton\"\n"
+        "set the style of button \"R2\" to \"radiobutton\"\nset the family of button \"R1\" to 1\n"
+        "set the family of button \"R2\" to 1\nset the hilite of button \"R1\" to true");
+    for (ZVButton *b : {check, push, r1, r2})
+        b->open();
+    ClearLog();
+    Click(check, 20, 15, 20, 15);
+    EXPECT_EQ(Run("put the hilite of button \"Check\""), "true");
+    Click(check, 20, 15, 20, 15);
+    EXPECT_EQ(Run("put the hilite of button \"Check\""), "false");
+    EXPECT_EQ(Log(), "mouseDown 1\nmouseUp 1\nmouseDown 1\nmouseUp 1\n");
+    ClearLog();
+    push->mx = 20;
+    push->my = 45;
+    push->mousedown(1);
+    EXPECT_NE(push->state & kZVButtonStateHilited, 0u);
+    push->mousemove(200, 200);
+    EXPECT_EQ(push->state & kZVButtonStateHilited, 0u) << "the hilite follows the pointer out";
+    push->mx = 200;
+    push->my = 200;
+    push->mouseup(1, false);
+    EXPECT_EQ(Log(), "mouseDown 1\nmouseRelease 1\n");
+    Click(r2, 20, 105, 20, 105);
+    EXPECT_EQ(Run("put the hilite of button \"R1\" && the hilite of button \"R2\""), "false true");
+    for (ZVButton *b : {check, push, r1, r2})
+        b->close();
+}
+
+// Space activates a focused button: a check box toggles, and mouseUp is sent.
+TEST_F(ButtonTest, KeysActivate)
+{
+    ZVButton *check = Add("Check", {10, 10, 80, 20});
+    Run("set the style of button \"Check\" to \"checkbox\"");
+    check->open();
+    ClearLog();
+    ZVStringRef space = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString(" ", space));
+    EXPECT_TRUE(check->keydown(space, ' '));
+    EXPECT_EQ(Run("put the hilite of button \"Check\""), "true");
+    EXPECT_EQ(Log(), "mouseUp 1\n");
+    // Return does nothing without the default ring.
+    EXPECT_FALSE(check->keydown(space, kZVKeyReturn));
+    ZVValueRelease(space);
+    check->close();
+}
+
+std::string Items(ZVStack *menu)
+{
+    std::string out;
+    for (uint16_t n = 1;; n++)
+    {
+        ZVButton *item = ZVObjectAsButton(ZVStackMenuItemAt(menu, n));
+        if (item == nullptr)
+            break;
+        ZVStringRef label = ZVButtonGetLabel(item);
+        out += (out.empty() ? "" : ";") + Text(label);
+        ZVValueRelease(label);
+        if (item->entrykind == 2)
+            out += "<sep>";
+        if ((item->flags & kZVObjectFlagDisabled) != 0 && item->entrykind != 2)
+            out += "<disabled>";
+        if (item->family != 0)
+            out += "<f" + std::to_string(item->family) + ">";
+        if (ZVButtonGetCardHilite(item, nullptr) != 0)
+            out += "<on>";
+        if (item->mnemonic != 0)
+            out += "<m" + std::to_string(item->mnemonic) + ">";
+        if (!ZVStringIsEmpty(item->acceltext))
+            out += "<" + Text(item->acceltext) + ">";
+        if (item->menu != nullptr)
+            out += "{" + Items(item->menu) + "}";
+    }
+    return out;
+}
+
+// Menu strings become menu stacks of item buttons.
+TEST_F(ButtonTest, MenuStringsBuildMenus)
+{
+    ZVButton *b = Add("M", {10, 10, 80, 20});
+    Run("set the style of button \"M\" to \"menu\"\nset the menumode of button \"M\" to \"pulldown\"");
+    const Case cases[] = {
+        {"File\n\tNew\n\tOpen/O\n-\n(Quit", "File{New;Open<Ctrl+O>};-<sep>;Quit<disabled>"},
+        {"A/^C\nB/ctrl C\nC/@S\nD/f5\nE/x", "A<Ctrl+C>;B<Ctrl+C>;C<Shift+S>;D<f5>;E<Ctrl+x>"},
+        {"!cOne\n!rTwo\n!uThree\n-\n!rFour", "One<on>;Two<f1><on>;Three<f1>;-<sep>;Four<f2><on>"},
+        {"a\\/b\nx&&y\n&Save\n!!hey", "a/b;x&y;Save<m1>;!hey"},
+        {"One\n\t\tDeep", "One{Deep}"},
+        {"((paren", "(paren"},
+    };
+    for (const Case &c : cases)
+    {
+        ZVButtonFreeMenu(b, true);
+        ZVValueRelease(b->text);
+        b->text = Str(c.body);
+        b->flags |= kZVButtonFlagHasText;
+        ASSERT_TRUE(ZVButtonResolveMenu(b)) << c.body;
+        EXPECT_EQ(Items(b->menu), c.expected) << c.body;
+        EXPECT_EQ(b->menu->minwidth, b->menu->rect.width);
+        EXPECT_EQ(b->menu->maxheight, b->menu->rect.height);
+    }
+    // In option mode the marks, ampersands and slashes are text, and tabs stay.
+    ZVButtonFreeMenu(b, true);
+    b->menumode = kZVButtonMenuOption;
+    ZVValueRelease(b->text);
+    b->text = Str("!c&a/b\n\tx");
+    ASSERT_TRUE(ZVButtonResolveMenu(b));
+    EXPECT_EQ(Items(b->menu), "!c&a/b; x");
+}
+
+// Accelerators are found through cascades as a path; a tag is reported instead of the label.
+TEST_F(ButtonTest, AcceleratorsAndTagsPick)
+{
+    ZVButton *b = Add("M", {10, 10, 80, 20});
+    b->flags = (b->flags & ~kZVButtonFlagStyle) | kZVButtonStyleMenu;
+    b->menumode = kZVButtonMenuPulldown;
+    b->text = Str("Edit\n\tFind\n\t\tAgain/G\nOpen/O|opener\n(Gone/Q");
+    b->flags |= kZVButtonFlagHasText;
+    ASSERT_TRUE(ZVButtonResolveMenu(b));
+    struct Pick
+    {
+        uint32_t key;
+        uint8_t modifiers;
+        const char *path;
+        bool disabled;
+    };
+    const Pick picks[] = {
+        {'g', kZVModifierControl, "Edit|Find|Again", false},
+        {'o', kZVModifierControl, "opener", false},
+        {'q', kZVModifierControl, "Gone", true},
+        {'g', 0, "", false},
+    };
+    for (const Pick &p : picks)
+    {
+        ZVStringRef text = nullptr;
+        bool disabled = false;
+        ZVStackFindAcceleratorItem(b->menu, p.key, p.modifiers, text, disabled);
+        EXPECT_EQ(Text(text), p.path);
+        EXPECT_EQ(disabled, p.disabled) << p.path;
+        ZVValueRelease(text);
+    }
+    // Items get fresh ids from their menu stack.
+    ZVObject *first = ZVStackMenuItemAt(b->menu, 1);
+    EXPECT_EQ(ZVStackFindControlById(b->menu, kZVObjectTypeButton, first->id), first);
+}
+
+// Pressing a pulldown opens its menu; the release over an item picks it.
+TEST_F(ButtonTest, PulldownMenusPickWithTheMouse)
+{
+    ZVButton *b = Add("M", {10, 10, 80, 20});
+    Run("set the style of button \"M\" to \"menu\"\nset the menumode of button \"M\" to \"pulldown\"\n"
+        "set the text of button \"M\" to \"One\" & return & \"Two/T|second\" & return & \"Three\"");
+    b->open();
+    ClearLog();
+    b->mx = 20;
+    b->my = 15;
+    b->mousedown(1);
+    ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+    ZVButton *two = ZVObjectAsButton(ZVStackMenuItemAt(b->menu, 2));
+    ASSERT_NE(two, nullptr);
+    ZVStackMenuMouseMove(b->menu, int16_t(two->rect.x + 2), int16_t(two->rect.y + 2));
+    b->mouseup(1, false);
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    // The handler took the pick, so no mouseUp follows.
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick second/\n");
+    EXPECT_EQ(Run("put the menuhistory of button \"M\""), "2");
+    b->close();
+}
+
+// Menu history: a pulldown sends the path of the line every time; an option button limits the
+// number and sends the new and old lines.
+TEST_F(ButtonTest, MenuHistorySendsPicks)
+{
+    Add("P", {10, 10, 80, 20});
+    Add("O", {10, 40, 80, 20});
+    Run("set the style of button \"P\" to \"menu\"\nset the menumode of button \"P\" to \"pulldown\"\n"
+        "set the text of button \"P\" to \"A\" & return & \"B\" & tab & return & tab & \"C\"\n"
+        "set the style of button \"O\" to \"menu\"\nset the menumode of button \"O\" to \"option\"\n"
+        "set the text of button \"O\" to \"x\" & return & \"y\" & return & \"z\"");
+    ClearLog();
+    const Case cases[] = {
+        {"set the menuhistory of button \"P\" to 3\nput the menuhistory of button \"P\"", "3"},
+        {"set the menuhistory of button \"P\" to 3\nput the menuhistory of button \"P\"", "3"},
+        {"set the menuhistory of button \"O\" to 2\nput the label of button \"O\"", "y"},
+        {"set the menuhistory of button \"O\" to 5\nput the menuhistory of button \"O\" && the label of button \"O\"",
+         "3 z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    EXPECT_EQ(Log(), "menuPick B\t|C/\nmenuPick B\t|C/\nmenuPick y/x\nmenuPick z/y\n");
+}
+
+// The record: per-card hilites, the family, the menu mode written one lower above 5, margins,
+// label, text, icons and the accelerator come back, and writing the copy gives the same bytes.
+TEST_F(ButtonTest, RecordsRoundTripThroughTheStackFile)
+{
+    ZVButton *b = Add("B", {10, 10, 80, 24});
+    ZVCard *second = ZVStackGetCardByNumber(stack, 2);
+    ZVCardAppendRefId(second, b->id);
+    Run("set the sharedhilite of button \"B\" to false\nset the hilite of button \"B\" of card 1 to true\n"
+        "set the hilite of button \"B\" of card 2 to false\nset the family of button \"B\" to 9\n"
+        "set the style of button \"B\" to \"menu\"\n"
+        "set the menumode of button \"B\" to \"combobox\"\nset the text of button \"B\" to \"one\"\n"
+        "set the label of button \"B\" to \"Label\"\n"
+        "set the acceleratorkey of button \"B\" to \"k\"\nset the icon of button \"B\" to 2001\n"
+        "set the hovericon of button \"B\" to 2002\nset the icongravity of button \"B\" to \"right\"\n"
+        "set the menulines of button \"B\" to 7\nset the labelwidth of button \"B\" to 60");
+    b->leftmargin = 9;
+    for (uint32_t version : {5500u, 7000u})
+    {
+        SCOPED_TRACE(version);
+        ZVStackFileVersion = uint16_t(version);
+        std::vector<uint8_t> bytes = Write(stack);
+        ZVStack *loaded = Read(bytes);
+        ASSERT_NE(loaded, nullptr);
+        ZVButton *back = FindButton(loaded, "B");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->family, 9);
+        EXPECT_EQ(back->menumode, kZVButtonMenuCombobox);
+        EXPECT_EQ(Text(back->label), "Label");
+        EXPECT_EQ(Text(back->text), "one");
+        EXPECT_EQ(back->accelkey, 'k');
+        EXPECT_EQ(back->leftmargin, 9);
+        EXPECT_EQ(back->menulines, 7);
+        EXPECT_EQ(back->labelwidth, 60);
+        ASSERT_NE(back->icons, nullptr);
+        EXPECT_EQ(back->icons->ids[kZVButtonIconPlain], 2001u);
+        EXPECT_EQ(back->icons->ids[kZVButtonIconHover], 2002u);
+        EXPECT_EQ(back->icongravity, 3);
+        std::vector<uint8_t> again = Write(loaded);
+        EXPECT_EQ(again, bytes);
+        ZVCard *c1 = ZVStackGetCardByNumber(loaded, 1), *c2 = ZVStackGetCardByNumber(loaded, 2);
+        EXPECT_EQ(ZVButtonGetCardHilite(back, c1), 1);
+        EXPECT_EQ(ZVButtonGetCardHilite(back, c2), 0);
+    }
+    ZVStackFileVersion = 7000;
+}
+
+// Saving one card's part writes that card's hilite alone, with card id 0; the mode byte holds
+// combobox as 10.
+TEST_F(ButtonTest, OneCardsPartKeepsOneHilite)
+{
+    ZVButton *b = Add("B", {10, 10, 80, 24});
+    b->flags &= ~kZVButtonFlagSharedHilite;
+    b->menumode = kZVButtonMenuCombobox;
+    ZVCard *second = ZVStackGetCardByNumber(stack, 2);
+    ZVButtonStoreCardHilite(b, card, 1);
+    ZVButtonStoreCardHilite(b, second, 1);
+    ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+    ASSERT_EQ(b->save(out, second->id, false), kZVIOStatusNormal);
+    std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                               static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+    ZVStreamRelease(out);
+    ASSERT_GE(bytes.size(), 6u);
+    const uint8_t tail[6] = {9, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(std::equal(tail, tail + 6, bytes.end() - 6));
+    // Family 0 with menu mouse button 1, then the mode byte.
+    const uint8_t mode[2] = {0x01, 10};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), mode, mode + 2), bytes.end());
+}
+
+} // namespace

@@ -203,6 +203,8 @@ TEST_F(HTMLTest, ReadsText)
         {"<p>cut <b", {"cut "}},
         {"", {""}},
         {"<p>x</p>\n<p>y</p>", {"x", "y"}},
+        {"\xC3\xA9", {"\u00C3\u00A9"}},
+        {"<meta charset=\"utf-8\">\xC3\xA9\xE4\xB8\xAD\xFF", {"\u00E9\u4E2D\uFFFD"}},
     };
     for (const Case &c : kCases)
     {

@@ -7,6 +7,7 @@
 
 #include "display/display_gtk.h"
 #include "foundation/foundation.h"
+#include "graphics/redraw.h"
 #include "objects/object_handle.h"
 #include "stacks/stack.h"
 
@@ -163,6 +164,7 @@ void ZVStackDestroyWindow(ZVStack *stack)
 {
     if (stack == nullptr || stack->window == nullptr)
         return;
+    ZVRedrawStackForget(stack);
     ZVDisplayDestroyWindow(stack->window);
     stack->window = nullptr;
 }

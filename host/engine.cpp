@@ -15,6 +15,7 @@
 #include "controls/control_services.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
+#include "graphics/redraw.h"
 #include "host/command_line.h"
 #include "host/dates.h"
 #include "host/installer_commands.h"
@@ -814,6 +815,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The graphics layer: its blend-mode table lives until the close.
     ZVGfxInstallServices();
+    ZVRedrawInstallServices();
     if (!ZVGfxInitialize())
         return false;
 

@@ -15,6 +15,7 @@
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "display/display.h"
+#include "graphics/redraw.h"
 #include "modules/datetime.h"
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"
@@ -552,6 +553,16 @@ void InterfaceSetLockMoves(ZVExecContext &, void *, bool value)
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->lockmoves = value ? 1 : 0;
+}
+
+// The screen lock count: setting true locks once more, false unlocks once.
+void InterfaceGetLockScreen(ZVExecContext &, void *, bool &r_value) { r_value = ZVRedrawIsScreenLocked(); }
+void InterfaceSetLockScreen(ZVExecContext &, void *, bool value)
+{
+    if (value)
+        ZVRedrawLockScreen();
+    else
+        ZVRedrawUnlockScreen();
 }
 
 // ---- Accessors over engine state other layers keep -------------------------------------------

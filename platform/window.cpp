@@ -10,6 +10,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,6 +24,7 @@ struct ZVPlatformWindow
     bool resizable;
     cairo_region_t *shape; // none: no shape
     GtkIMContext *im;
+    cairo_surface_t *pixels; // the content as last composited; none until first locked
 };
 
 namespace
@@ -554,6 +556,23 @@ void ZVPlatformScreenSize(int32_t &r_width, int32_t &r_height, int32_t &r_width_
     r_height_mm = DisplayHeightMM(x, DefaultScreen(x));
 }
 
+namespace
+{
+// The content area shows the pixels the engine composited; what they do not cover stays white.
+gboolean DrawContent(GtkWidget *, cairo_t *cr, gpointer data)
+{
+    ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (window->pixels != nullptr)
+    {
+        cairo_set_source_surface(cr, window->pixels, 0, 0);
+        cairo_paint(cr);
+    }
+    return TRUE;
+}
+} // namespace
+
 ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, const char *title,
                                          const ZVPlatformRect &rect, ZVPlatformWindow *owner)
 {
@@ -609,6 +628,7 @@ ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, con
     gtk_im_context_set_client_window(window->im, gdk);
     g_signal_connect(window->im, "commit", G_CALLBACK(CommitText), nullptr);
     g_object_set_data(G_OBJECT(window->widget), "zv-window", window);
+    g_signal_connect(window->content, "draw", G_CALLBACK(DrawContent), window);
     return window;
 }
 
@@ -626,6 +646,8 @@ void ZVPlatformWindowDestroy(ZVPlatformWindow *window)
     gtk_widget_destroy(window->widget);
     if (window->shape != nullptr)
         cairo_region_destroy(window->shape);
+    if (window->pixels != nullptr)
+        cairo_surface_destroy(window->pixels);
     delete window;
 }
 
@@ -1087,4 +1109,63 @@ uint32_t ZVPlatformKeysDown(uint32_t *r_keys, uint32_t max)
                 r_keys[count++] = uint32_t(symbol);
         }
     return count;
+}
+
+// ---- Content pixels ------------------------------------------------------------------------------
+
+bool ZVPlatformWindowLockPixels(ZVPlatformWindow *window, const ZVPlatformRect &area, void *&r_pixels,
+                                int32_t &r_stride, ZVPlatformRect &r_locked)
+{
+    if (window == nullptr)
+        return false;
+    int width = std::max(window->rect.width, 1), height = std::max(window->rect.height, 1);
+    if (window->pixels == nullptr || cairo_image_surface_get_width(window->pixels) != width ||
+        cairo_image_surface_get_height(window->pixels) != height)
+    {
+        cairo_surface_t *made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS)
+        {
+            cairo_surface_destroy(made);
+            return false;
+        }
+        if (window->pixels != nullptr)
+        {
+            // What was shown stays until it is composited again.
+            cairo_t *cr = cairo_create(made);
+            cairo_set_source_surface(cr, window->pixels, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(window->pixels);
+        }
+        window->pixels = made;
+    }
+    int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    int right = std::min(area.x + area.width, width), bottom = std::min(area.y + area.height, height);
+    if (right <= left || bottom <= top)
+        return false;
+    cairo_surface_flush(window->pixels);
+    int stride = cairo_image_surface_get_stride(window->pixels);
+    r_pixels = cairo_image_surface_get_data(window->pixels) + size_t(top) * stride + size_t(left) * 4;
+    r_stride = stride;
+    r_locked = {left, top, right - left, bottom - top};
+    return true;
+}
+
+void ZVPlatformWindowUnlockPixels(ZVPlatformWindow *window, const ZVPlatformRect &locked)
+{
+    if (window == nullptr || window->pixels == nullptr)
+        return;
+    cairo_surface_mark_dirty_rectangle(window->pixels, locked.x, locked.y, locked.width, locked.height);
+    gtk_widget_queue_draw_area(window->content, locked.x, locked.y, locked.width, locked.height);
+}
+
+void ZVPlatformWindowFlushDrawing()
+{
+    if (!s_open)
+        return;
+    // The drawing areas paint in the frame clock's paint phase of the main loop.
+    for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); i++)
+    {
+    }
+    gdk_display_flush(gdk_display_get_default());
 }

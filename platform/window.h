@@ -156,6 +156,14 @@ void ZVPlatformWindowSetSizeLimits(ZVPlatformWindow *window, int32_t min_width, 
 void ZVPlatformWindowSetOpacity(ZVPlatformWindow *window, double opacity);
 // A shape of rectangles (content coordinates); none or 0 rectangles removes it.
 void ZVPlatformWindowSetShape(ZVPlatformWindow *window, const ZVPlatformRect *rects, uint32_t count);
+// The content's pixels (premultiplied ARGB, kept by the layer at the content's size and shown
+// whenever the window draws): locked for a content area, cut to the content (false when nothing
+// is left), then unlocked, which has the area shown again.
+bool ZVPlatformWindowLockPixels(ZVPlatformWindow *window, const ZVPlatformRect &area, void *&r_pixels,
+                                int32_t &r_stride, ZVPlatformRect &r_locked);
+void ZVPlatformWindowUnlockPixels(ZVPlatformWindow *window, const ZVPlatformRect &locked);
+// Runs the paints that are due.
+void ZVPlatformWindowFlushDrawing();
 // The window system's id of the window (an X window id).
 uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window);
 ZVPlatformWindow *ZVPlatformWindowFromId(uint64_t id);

@@ -33,9 +33,10 @@ bool NoEffects() { return false; }
 void Nothing() {}
 bool NotAborted(ZVStack *) { return false; }
 void NothingFor(ZVStack *) {}
+void NoRect(ZVStack *, const ZVRectangle &) {}
 
-const ZVCardChangeServices kDefaults = {LockScreen, UnlockScreen, ScreenLocked, NoEffects, Nothing,
-                                        NotAborted, NothingFor,   Nothing,      NothingFor};
+const ZVCardChangeServices kDefaults = {LockScreen, UnlockScreen, ScreenLocked, NoEffects,  Nothing,   NotAborted,
+                                        NothingFor, Nothing,      NothingFor,   NoRect,     NothingFor};
 ZVCardChangeServices s_services = kDefaults;
 } // namespace
 

@@ -14,6 +14,7 @@
 
 class ZVStack;
 class ZVCard;
+struct ZVRectangle;
 
 // While set, "preOpenControl", "openControl", "closeControl" and "idle" are not sent to
 // controls: a card change sets it while its visual effects play.
@@ -44,6 +45,9 @@ struct ZVCardChangeServices
     void (*clear_found)();
     // Re-applies the stack window's geometry (after a card change with a vertical scroll).
     void (*apply_window_geometry)(ZVStack *stack);
+    // Marks a card rectangle of a drawn stack for redraw; marks the whole window anew.
+    void (*dirty_rect)(ZVStack *stack, const ZVRectangle &rect);
+    void (*dirty_all)(ZVStack *stack);
 };
 
 // Fills the entries given (none for an entry keeps the default); none restores every default.

@@ -11,6 +11,7 @@
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "stacks/card_change.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/open_stacks.h"
@@ -107,15 +108,18 @@ void MarkView(ZVStack *stack)
 void ZVStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
 {
     if (Drawn(stack) && rect.width != 0 && rect.height != 0)
+    {
         MarkView(stack);
+        ZVCardChangeServicesGet().dirty_rect(stack, rect);
+    }
 }
 
 void ZVStackDirtyAll(ZVStack *stack)
 {
     if (!Drawn(stack))
         return;
-    ZVRectangle card = {0, 0, stack->rect.width, stack->rect.height};
-    ZVStackDirtyRect(stack, card);
+    MarkView(stack);
+    ZVCardChangeServicesGet().dirty_all(stack);
 }
 
 void ZVStackDirtyOutsideCard(ZVStack *stack)

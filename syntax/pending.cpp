@@ -509,18 +509,6 @@ __attribute__((weak)) void ZVInterfaceExecLockMoves(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecLockScreen(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockScreen", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecLockScreenForEffect(ZVExecContext &ctxt, ZVRectangle *rectangle)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockScreenForEffect", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.UnlockColormap", 0};
@@ -542,18 +530,6 @@ __attribute__((weak)) void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt)
 __attribute__((weak)) void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.UnlockMoves", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreen", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnlockScreenWithEffect(ZVExecContext &ctxt, ZVStatement *effect)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockScreenWithEffect", 1};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

@@ -470,9 +470,9 @@ TEST_F(PropertyExpressionTest, GlobalPropertiesAndTheGlobalOrObjectChoice)
     EXPECT_EQ(Eval("the itemDelimiter"), ",");
     EXPECT_EQ(Eval("the itemdel"), ",");
     ZVErrorListClear(ZVExecutionErrorList);
-    EXPECT_EQ(Eval("the lockscreen"), "<eval>"); // no row
+    EXPECT_EQ(Eval("the editbackground"), "<eval>"); // no row
     EXPECT_EQ(FirstExecutionError(), 456);
-    EXPECT_FALSE(Set("the lockscreen", "true"));
+    EXPECT_FALSE(Set("the editbackground", "true"));
     EXPECT_EQ(FirstExecutionError(), 448);
 
     ZVExpression *global = Parse("the textFont");

@@ -1,0 +1,604 @@
+// Screen lock and redraw. One lock count and one dirty flag decide whether the screen is updated
+// at the next update point; the interpreter reads the outcome as ZVScreenUpdatePending. A change
+// marks a card rectangle of its stack: the rectangle, in device pixels, joins the stack's update
+// region, and the layer that drew it has its tiles invalidated. At the update every marked stack
+// renders its current card into its tile cache, top layer first (the controls from the topmost,
+// the card's background, the stack's black backstop), and the window composites the update
+// region from the tiles. A stack whose cache fails is drawn directly, and its cache is flushed
+// before the next frame.
+#include "graphics/redraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "display/display_gtk.h"
+#include "host/engine.h"
+#include "graphics/gfx/gfx.h"
+#include "graphics/screen_context.h"
+#include "graphics/tile_cache.h"
+#include "objects/object_appearance.h"
+#include "objects/object_draw_gfx.h"
+#include "objects/object_handle.h"
+#include "objects/property_redraw.h"
+#include "platform/window.h"
+#include "script/handler_call.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
+#include "stacks/card_change.h"
+#include "stacks/open_stacks.h"
+#include "stacks/stack.h"
+#include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
+
+namespace
+{
+// ---- Lock and dirty ------------------------------------------------------------------------------
+
+int16_t s_lock_count = 0;
+bool s_dirty = false;
+
+void Recompute() { ZVScreenUpdatePending = s_lock_count == 0 && s_dirty; }
+
+// ---- Per stack -------------------------------------------------------------------------------------
+
+constexpr uint32_t kTileSize = 32;
+constexpr uint32_t kCacheLimit = 4194304;
+constexpr uint32_t kInkBlendSourceOver = 29;
+
+struct StackRedraw
+{
+    ZVTileCache *cache = nullptr;
+    ZVGfxRegion *update = nullptr; // device pixels
+    bool needs_update = false;
+    uint32_t backstop_id = 0;
+    ZVCard *card = nullptr; // the card the ids below belong to
+    uint32_t background_id = 0;
+    // Layer ids of controls that keep none of their own.
+    std::unordered_map<ZVObject *, uint32_t> layer_ids;
+};
+
+std::unordered_map<ZVStack *, StackRedraw *> s_stacks;
+
+ZVPlatformWindow *PlatformWindowOf(ZVStack *stack)
+{
+    return stack != nullptr && stack->window != nullptr ? ZVDisplayPlatformWindow(stack->window) : nullptr;
+}
+
+StackRedraw *StateOf(ZVStack *stack, bool make)
+{
+    auto found = s_stacks.find(stack);
+    if (found != s_stacks.end())
+        return found->second;
+    if (!make || PlatformWindowOf(stack) == nullptr)
+        return nullptr;
+    StackRedraw *state = new StackRedraw;
+    if (!ZVGfxRegionCreate(state->update))
+    {
+        delete state;
+        return nullptr;
+    }
+    state->cache = ZVTileCacheCreate(kTileSize, kCacheLimit);
+    if (state->cache != nullptr)
+        ZVTileCacheSetType(state->cache, kZVCompositorTypeSoftware);
+    s_stacks[stack] = state;
+    return state;
+}
+
+ZVGfxAffineTransform ToGfx(const ZVAffineTransform &t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+ZVGfxIntegerRectangle ToDevice(ZVStack *stack, const ZVRectangle &rect)
+{
+    ZVRectangle mapped = ZVRectangleMapThroughTransform(rect, ZVStackGetDeviceTransform(stack));
+    return {mapped.x, mapped.y, mapped.width, mapped.height};
+}
+
+// The window's content size in device pixels.
+void WindowSize(ZVStack *stack, int32_t &r_width, int32_t &r_height)
+{
+    ZVPlatformRect rect = {0, 0, 0, 0};
+    ZVPlatformWindow *window = PlatformWindowOf(stack);
+    if (window == nullptr || !ZVPlatformWindowGetRect(window, rect) || rect.width <= 0 || rect.height <= 0)
+    {
+        ZVGfxIntegerRectangle card = ToDevice(stack, {0, 0, stack->rect.width, stack->rect.height});
+        rect.width = card.width;
+        rect.height = card.height;
+    }
+    r_width = rect.width;
+    r_height = rect.height;
+}
+
+// The part of the card the window shows, in card coordinates.
+ZVRectangle VisibleCardRect(ZVStack *stack)
+{
+    int32_t width, height;
+    WindowSize(stack, width, height);
+    ZVRectangle device = {0, 0, uint16_t(std::min(width, 65535)), uint16_t(std::min(height, 65535))};
+    return ZVRectangleMapThroughTransform(device, ZVAffineTransformInvert(ZVStackGetDeviceTransform(stack)));
+}
+
+// ---- Controls ------------------------------------------------------------------------------------
+
+uint32_t *NoLayerId(ZVObject *) { return nullptr; }
+ZVRectangle OwnRect(ZVObject *control) { return control->rect; }
+void NoDraw(ZVObject *, ZVDrawingContext *, const ZVRectangle &) {}
+
+const ZVRedrawControlServices kDefaultControlServices = {NoLayerId, OwnRect, NoDraw};
+ZVRedrawControlServices s_controls = kDefaultControlServices;
+
+bool IsOpenOnStack(ZVObject *control, ZVStack *&r_stack)
+{
+    if (control == nullptr || control->opened == 0)
+        return false;
+    r_stack = control->getstack();
+    return r_stack != nullptr;
+}
+
+// The control and every group it is in are visible (or invisible objects are shown).
+bool ChainVisible(ZVObject *control)
+{
+    if (ZVShowInvisibles)
+        return true;
+    for (ZVObject *object = control; object != nullptr && object->gettype() >= kZVObjectTypeGroup;
+         object = object->owner)
+        if ((object->flags & kZVObjectFlagVisible) == 0)
+            return false;
+    return true;
+}
+
+uint32_t *LayerIdOf(StackRedraw *state, ZVObject *control)
+{
+    uint32_t *id = s_controls.layer_id(control);
+    return id != nullptr ? id : &state->layer_ids[control];
+}
+
+// Invalidates the control's scenery tiles over the card rectangle and marks it on the stack.
+void RedrawOnCard(ZVObject *control, const ZVRectangle &rect, bool mark)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack) || rect.width == 0 || rect.height == 0)
+        return;
+    StackRedraw *state = StateOf(stack, false);
+    if (state != nullptr && state->cache != nullptr)
+    {
+        uint32_t id = *LayerIdOf(state, control);
+        if (id != 0)
+            ZVTileCacheInvalidateLayer(state->cache, id, ToDevice(stack, rect));
+    }
+    if (mark)
+        ZVStackDirtyRect(stack, rect);
+}
+
+// ---- Hooks of the property setters ------------------------------------------------------------
+
+void HookSetRect(ZVObject *control, const ZVRectangle &rect)
+{
+    ZVRectangle old_extent = s_controls.effective_rect(control);
+    control->applyrect(rect);
+    ZVControlLayerRedrawExtent(control, old_extent);
+}
+
+void HookInvalidate(ZVObject *object, const ZVRectangle &rect)
+{
+    if (object != nullptr && object->getstack() != nullptr)
+        ZVStackDirtyRect(object->getstack(), rect);
+}
+
+// ---- Card rendering ------------------------------------------------------------------------------
+
+struct LayerJob
+{
+    ZVStack *stack;
+    ZVObject *object; // the control, or none for the card's background and the backstop
+    bool backstop;
+};
+
+// Draws one layer in device pixels: the stack's device transform, a screen drawing context over
+// the graphics-layer context, the device rectangle mapped back to the card.
+bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
+{
+    LayerJob *job = static_cast<LayerJob *>(context);
+    if (job->backstop)
+    {
+        ZVGfxContextSetFillRGBAColor(gfx, 0, 0, 0, 1);
+        ZVGfxContextAddRectangle(gfx, {float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
+        ZVGfxContextFill(gfx);
+        return true;
+    }
+    ZVAffineTransform device = ZVStackGetDeviceTransform(job->stack);
+    ZVGfxContextSave(gfx);
+    ZVGfxContextConcatCTM(gfx, ToGfx(device));
+    ZVRectangle area = {int16_t(std::clamp(rect.x, -32768, 32767)), int16_t(std::clamp(rect.y, -32768, 32767)),
+                        uint16_t(std::clamp(rect.width, 0, 65535)), uint16_t(std::clamp(rect.height, 0, 65535))};
+    ZVRectangle dirty = ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(device));
+    if (job->object == nullptr)
+    {
+        // The card's background: its colour (or its owner's) over the visible card.
+        ZVGfxObjectDrawContext background(gfx);
+        ZVCard *card = job->stack->curcard;
+        ZVObjectSetForeground(card, &background, kZVColorSlotBack, false, true);
+        background.fillrect(VisibleCardRect(job->stack));
+    }
+    else
+    {
+        ZVGraphicsContext drawing(gfx);
+        drawing.SetInk(ZVInk(3));
+        drawing.SetOpacity(255);
+        s_controls.draw(job->object, &drawing, dirty);
+    }
+    ZVGfxContextRestore(gfx);
+    return true;
+}
+
+// The card's controls from the topmost down.
+template <typename Visit> void ForEachControlTopDown(ZVCard *card, Visit visit)
+{
+    ZVObjectRef *head = card->objptrs;
+    if (head == nullptr)
+        return;
+    ZVObjectRef *ref = static_cast<ZVObjectRef *>(head->prev);
+    while (true)
+    {
+        if (ref->resolved != nullptr)
+            visit(ref->resolved);
+        if (ref == head)
+            break;
+        ref = static_cast<ZVObjectRef *>(ref->prev);
+    }
+}
+
+// Renders the card's layers into the tile cache (the frame is begun and ended by the caller).
+void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> &x_jobs)
+{
+    ZVCard *card = stack->curcard;
+    ZVTileCache *cache = state->cache;
+    ZVRectangle visible = VisibleCardRect(stack);
+    ZVGfxIntegerRectangle visible_device = ToDevice(stack, visible);
+    if (state->card != card || ZVTileCacheWasFlushed(cache))
+    {
+        state->card = card;
+        state->background_id = 0;
+        state->layer_ids.clear();
+    }
+    std::vector<ZVObject *> controls;
+    ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
+    x_jobs.reserve(controls.size() + 2);
+    for (ZVObject *control : controls)
+    {
+        x_jobs.push_back({stack, control, false});
+        bool shown = ChainVisible(control);
+        ZVGfxIntegerRectangle region = shown ? ToDevice(stack, s_controls.effective_rect(control))
+                                             : ZVGfxIntegerRectangle{0, 0, 0, 0};
+        uint32_t *id = LayerIdOf(state, control);
+        ZVTileCacheLayer layer = {*id,
+                                  region,
+                                  false,
+                                  region,
+                                  uint32_t(std::min<uint32_t>(control->blendlevel, 100) * 255 / 100),
+                                  control->ink,
+                                  RenderLayer,
+                                  &x_jobs.back()};
+        ZVTileCacheRenderScenery(cache, layer);
+        *id = layer.id;
+    }
+    x_jobs.push_back({stack, nullptr, false});
+    ZVTileCacheLayer background = {state->background_id, visible_device, true, visible_device, 255,
+                                   kInkBlendSourceOver, RenderLayer,          &x_jobs.back()};
+    ZVTileCacheRenderScenery(cache, background);
+    state->background_id = background.id;
+    x_jobs.push_back({stack, nullptr, true});
+    ZVTileCacheLayer backstop = {state->backstop_id, {0, 0, 8192, 8192}, true, {0, 0, 8192, 8192}, 255,
+                                 kInkBlendSourceOver, RenderLayer,       &x_jobs.back()};
+    ZVTileCacheRenderScenery(cache, backstop);
+    state->backstop_id = backstop.id;
+}
+
+// ---- The window surface --------------------------------------------------------------------------
+
+class PlatformSurface : public ZVWindowSurface
+{
+public:
+    explicit PlatformSurface(ZVPlatformWindow *window) : m_window(window) {}
+    bool LockPixels(const ZVGfxIntegerRectangle &area, ZVGfxRaster &r_raster, ZVGfxIntegerRectangle &r_locked) override
+    {
+        void *pixels;
+        int32_t stride;
+        ZVPlatformRect locked;
+        if (!ZVPlatformWindowLockPixels(m_window, {area.x, area.y, area.width, area.height}, pixels, stride, locked))
+            return false;
+        r_raster = {kZVGfxRasterFormatPremultipliedARGB, uint32_t(locked.width), uint32_t(locked.height),
+                    uint32_t(stride), pixels};
+        r_locked = {locked.x, locked.y, locked.width, locked.height};
+        return true;
+    }
+    void UnlockPixels(const ZVGfxIntegerRectangle &locked, const ZVGfxRaster &) override
+    {
+        ZVPlatformWindowUnlockPixels(m_window, {locked.x, locked.y, locked.width, locked.height});
+    }
+
+private:
+    ZVPlatformWindow *m_window;
+};
+
+// Draws the card straight onto the window over the region (when the tile cache cannot).
+void RenderWindowDirect(ZVStack *stack, ZVGfxRegion *region)
+{
+    PlatformSurface surface(PlatformWindowOf(stack));
+    ZVGfxRaster raster;
+    ZVGfxIntegerRectangle locked;
+    if (!surface.LockPixels(ZVGfxRegionGetBounds(region), raster, locked))
+        return;
+    ZVGfxContext *gfx;
+    if (ZVGfxContextCreateWithPixels(raster.width, raster.height, raster.stride, raster.pixels, true, gfx))
+    {
+        ZVGfxContextTranslateCTM(gfx, float(-locked.x), float(-locked.y));
+        ZVGfxContextClipToRegion(gfx, region);
+        ZVGraphicsContext drawing(gfx);
+        ZVCardRenderDirect(stack, &drawing,
+                           {int16_t(locked.x), int16_t(locked.y), uint16_t(locked.width), uint16_t(locked.height)});
+        ZVGfxContextRelease(gfx);
+    }
+    surface.UnlockPixels(locked, raster);
+}
+
+// ---- Services ------------------------------------------------------------------------------------
+
+void UpdateScreen()
+{
+    if (s_lock_count != 0 || !s_dirty)
+        return;
+    std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
+    for (ZVStack *stack : stacks)
+        ZVStackUpdateWindow(stack);
+    s_dirty = false;
+    Recompute();
+}
+
+void SaveLockScreen(uint32_t &r_record) { r_record = uint32_t(uint16_t(s_lock_count)); }
+void RestoreLockScreen(uint32_t counter)
+{
+    s_lock_count = int16_t(uint16_t(counter));
+    Recompute();
+}
+void ResetLockScreen()
+{
+    s_lock_count = 0;
+    Recompute();
+}
+
+bool RunQueuedEffects()
+{
+    const ZVCardChangeServices &change = ZVCardChangeServicesGet();
+    if (change.effects_queued() && ZVDefaultStack != nullptr)
+        return change.run_effects(ZVDefaultStack);
+    return false;
+}
+} // namespace
+
+// ---- Lock and update ----------------------------------------------------------------------------
+
+bool ZVRedrawIsScreenLocked() { return s_lock_count != 0; }
+
+int16_t ZVRedrawGetLockCount() { return s_lock_count; }
+
+void ZVRedrawLockScreen()
+{
+    // The count stays within its 16 bits: a runaway script cannot wrap it back to unlocked.
+    if (s_lock_count < INT16_MAX)
+        s_lock_count++;
+    Recompute();
+}
+
+void ZVRedrawUnlockScreen()
+{
+    if (s_lock_count == 0)
+        return;
+    s_lock_count--;
+    Recompute();
+}
+
+void ZVRedrawUnlockScreenWithEffect()
+{
+    if (s_lock_count == 0)
+        return;
+    s_lock_count--;
+    Recompute();
+    if (s_lock_count == 0)
+        RunQueuedEffects();
+}
+
+void ZVRedrawSetDirty()
+{
+    s_dirty = true;
+    Recompute();
+}
+
+bool ZVRedrawUpdatesEnabled() { return true; }
+
+void ZVRedrawDirtyAllStacks()
+{
+    std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
+    for (ZVStack *stack : stacks)
+        ZVRedrawStackDirtyAll(stack);
+}
+
+void ZVRedrawInstallServices()
+{
+    ZVGraphicsServices graphics = ZVGraphicsServicesGet();
+    graphics.update_screen = UpdateScreen;
+    graphics.save_lock_screen = SaveLockScreen;
+    graphics.restore_lock_screen = RestoreLockScreen;
+    graphics.reset_lock_screen = ResetLockScreen;
+    ZVGraphicsServicesInstall(&graphics);
+
+    ZVCardChangeServices change = ZVCardChangeServicesGet();
+    change.lock_screen = ZVRedrawLockScreen;
+    change.unlock_screen = ZVRedrawUnlockScreen;
+    change.screen_locked = ZVRedrawIsScreenLocked;
+    change.dirty_rect = ZVRedrawStackDirtyRect;
+    change.dirty_all = ZVRedrawStackDirtyAll;
+    ZVCardChangeServicesInstall(&change);
+
+    ZVObjectRedrawHooks hooks = {};
+    hooks.redraw_all = ZVControlLayerRedrawAll;
+    hooks.border_changed = ZVControlLayerBorderChanged;
+    hooks.set_rect = HookSetRect;
+    hooks.update_rect = ZVControlLayerRedrawExtent;
+    hooks.invalidate_stack_rect = HookInvalidate;
+    ZVObjectRedrawHooksInstall(&hooks);
+}
+
+// ---- Control redraws ------------------------------------------------------------------------------
+
+void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services)
+{
+    s_controls = kDefaultControlServices;
+    if (services == nullptr)
+        return;
+    if (services->layer_id != nullptr)
+        s_controls.layer_id = services->layer_id;
+    if (services->effective_rect != nullptr)
+        s_controls.effective_rect = services->effective_rect;
+    if (services->draw != nullptr)
+        s_controls.draw = services->draw;
+}
+
+void ZVControlLayerRedrawAll(ZVObject *control)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack) || !ChainVisible(control))
+        return;
+    RedrawOnCard(control, s_controls.effective_rect(control), true);
+}
+
+void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack) || !ChainVisible(control))
+        return;
+    RedrawOnCard(control, rect, true);
+}
+
+void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
+{
+    ZVRectangle rect = s_controls.effective_rect(control);
+    int32_t n = border;
+    ZVRectangle grown = {int16_t(std::max(-32768, rect.x - n)), int16_t(std::max(-32768, rect.y - n)),
+                         uint16_t(std::min(65535, rect.width + 2 * n)), uint16_t(std::min(65535, rect.height + 2 * n))};
+    ZVControlLayerRedrawExtent(control, grown);
+}
+
+void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    ZVRectangle now = ChainVisible(control) ? s_controls.effective_rect(control) : ZVRectangle{0, 0, 0, 0};
+    StackRedraw *state = StateOf(stack, false);
+    if (state != nullptr && state->cache != nullptr && control->owner != nullptr &&
+        control->owner->gettype() == kZVObjectTypeCard)
+    {
+        ZVStackDirtyRect(stack, old_extent);
+        ZVStackDirtyRect(stack, now);
+        uint32_t id = *LayerIdOf(state, control);
+        if (id != 0)
+            ZVTileCacheInvalidateMove(state->cache, id, ToDevice(stack, old_extent), ToDevice(stack, now));
+        return;
+    }
+    RedrawOnCard(control, old_extent, true);
+    RedrawOnCard(control, now, true);
+}
+
+// ---- Stacks ------------------------------------------------------------------------------------------
+
+void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
+{
+    StackRedraw *state = StateOf(stack, true);
+    if (state == nullptr || rect.width == 0 || rect.height == 0)
+        return;
+    ZVGfxRegionAddRect(state->update, ToDevice(stack, rect));
+    state->needs_update = true;
+    ZVRedrawSetDirty();
+}
+
+void ZVRedrawStackDirtyAll(ZVStack *stack)
+{
+    StackRedraw *state = StateOf(stack, true);
+    if (state == nullptr)
+        return;
+    if (state->cache != nullptr)
+        ZVTileCacheFlush(state->cache);
+    int32_t width, height;
+    WindowSize(stack, width, height);
+    ZVGfxRegionAddRect(state->update, {0, 0, width, height});
+    state->needs_update = true;
+    ZVRedrawSetDirty();
+}
+
+ZVTileCache *ZVStackGetTileCache(ZVStack *stack)
+{
+    StackRedraw *state = StateOf(stack, false);
+    return state != nullptr ? state->cache : nullptr;
+}
+
+void ZVRedrawStackForget(ZVStack *stack)
+{
+    auto found = s_stacks.find(stack);
+    if (found == s_stacks.end())
+        return;
+    ZVTileCacheDestroy(found->second->cache);
+    ZVGfxRegionDestroy(found->second->update);
+    delete found->second;
+    s_stacks.erase(found);
+}
+
+void ZVStackUpdateWindow(ZVStack *stack)
+{
+    StackRedraw *state = StateOf(stack, false);
+    if (state == nullptr || !state->needs_update || stack->curcard == nullptr || stack->opened == 0)
+        return;
+    ZVPlatformWindow *window = PlatformWindowOf(stack);
+    if (window == nullptr)
+        return;
+    bool composited = false;
+    if (state->cache != nullptr)
+    {
+        if (!ZVTileCacheIsValid(state->cache))
+            ZVTileCacheFlush(state->cache);
+        int32_t width, height;
+        WindowSize(stack, width, height);
+        ZVTileCacheSetViewport(state->cache, {0, 0, width, height});
+        std::vector<LayerJob> jobs;
+        ZVTileCacheBeginFrame(state->cache);
+        RenderCardLayers(stack, state, jobs);
+        ZVTileCacheEndFrame(state->cache);
+        PlatformSurface surface(window);
+        composited = ZVTileCacheComposite(state->cache, &surface, state->update);
+    }
+    if (!composited)
+        RenderWindowDirect(stack, state->update);
+    ZVGfxRegionSetRect(state->update, {0, 0, 0, 0});
+    state->needs_update = false;
+}
+
+void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area)
+{
+    ZVGfxContext *gfx;
+    if (stack == nullptr || stack->curcard == nullptr || !context->LockGraphics(gfx))
+        return;
+    ZVGfxIntegerRectangle rect = {area.x, area.y, area.width, area.height};
+    std::vector<ZVObject *> controls;
+    ForEachControlTopDown(stack->curcard, [&](ZVObject *control) { controls.push_back(control); });
+    LayerJob backstop = {stack, nullptr, true};
+    RenderLayer(&backstop, gfx, rect);
+    LayerJob background = {stack, nullptr, false};
+    RenderLayer(&background, gfx, rect);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+    {
+        if (!ChainVisible(*it))
+            continue;
+        LayerJob job = {stack, *it, false};
+        RenderLayer(&job, gfx, rect);
+    }
+    context->UnlockGraphics(gfx);
+}

@@ -1,0 +1,75 @@
+// Screen lock and redraw: the lock-screen counter and the dirty flag that decide whether the
+// screen is updated at the next update point (after each statement, in the main loop and the
+// event wait), the marking of what has to be drawn again (control redraws invalidate their
+// layer's tiles and mark the stack's update region), and the rendering of a card, layer by
+// layer, into its stack's tile cache and from there onto the window.
+#pragma once
+
+#include <cstdint>
+
+#include "script/exec_value.h"
+
+class ZVObject;
+class ZVStack;
+class ZVCard;
+class ZVDrawingContext;
+struct ZVTileCache;
+
+// ---- Lock and update ----------------------------------------------------------------------------
+
+bool ZVRedrawIsScreenLocked();
+void ZVRedrawLockScreen();
+// Count − 1 unless it is 0 already.
+void ZVRedrawUnlockScreen();
+// As unlock; reaching 0 with visual effects queued plays them on the default stack.
+void ZVRedrawUnlockScreenWithEffect();
+void ZVRedrawSetDirty();
+bool ZVRedrawUpdatesEnabled();
+// Every open stack's whole window becomes dirty and its tile cache is flushed.
+void ZVRedrawDirtyAllStacks();
+// The lock count as scripts see it through "the lockscreen" (true while it is not 0).
+int16_t ZVRedrawGetLockCount();
+// Makes the redraw the screen-update, lock-save and card-change lock services of the engine.
+void ZVRedrawInstallServices();
+
+// ---- Control redraws --------------------------------------------------------------------------
+// A property setter ends with one of the two: redraw in place, or redraw with the extent the
+// control had before the change. Both do nothing for a control that is not open, or neither
+// visible nor on a layer of its own.
+
+void ZVControlLayerRedrawAll(ZVObject *control);
+void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent);
+// The rectangle (card coordinates) of the control drawn again.
+void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect);
+// The control grown by a border of n on every side drawn again.
+void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border);
+// These also serve the property setters' redraw hooks (objects/property_redraw.h), which the
+// redraw installs.
+
+// What the control classes tell the redraw: where a control keeps its layer id (none keeps no
+// id: its tiles are drawn anew each frame), its effective rectangle and its drawing. Until they
+// fill the table, controls draw nothing and their rectangle is their effective one.
+struct ZVRedrawControlServices
+{
+    uint32_t *(*layer_id)(ZVObject *control);
+    ZVRectangle (*effective_rect)(ZVObject *control);
+    void (*draw)(ZVObject *control, ZVDrawingContext *context, const ZVRectangle &dirty);
+};
+void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services);
+
+// ---- Stacks ---------------------------------------------------------------------------------------
+
+// Marks a card rectangle of the stack in its update region.
+void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect);
+// Flushes the stack's tiles and marks its whole window.
+void ZVRedrawStackDirtyAll(ZVStack *stack);
+// Renders the current card into the tile cache (when the stack needs an update) and composites
+// the update region onto the window.
+void ZVStackUpdateWindow(ZVStack *stack);
+// The stack's tile cache (made with the window), or none.
+ZVTileCache *ZVStackGetTileCache(ZVStack *stack);
+// Forgets what the redraw keeps for the stack (its window goes).
+void ZVRedrawStackForget(ZVStack *stack);
+// Draws the stack's current card, layer by layer and without the tile cache, into a context of
+// device pixels (the picture the window shows).
+void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area);

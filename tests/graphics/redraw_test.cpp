@@ -1,0 +1,142 @@
+// The screen lock from scripts ("lock screen", "unlock screen", "the lockscreen") and the rule it
+// keeps with the dirty flag: the screen is updated at the next update point only while the count
+// is 0 and something is dirty; unlocking with a visual effect plays the queued effects when the
+// count reaches 0.
+#include "graphics/redraw.h"
+
+#include <gtest/gtest.h>
+
+#include "script/handler_call.h"
+#include "script/object_services.h"
+#include "script/utilities.h"
+#include "stacks/card_change.h"
+#include "stacks/stack_fixture.h"
+
+namespace
+{
+using namespace stacktest;
+
+class RedrawTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVRedrawInstallServices();
+        ZVRedrawResetLockScreen();
+        stack = MakeStack("Main", 1);
+    }
+    void TearDown() override
+    {
+        ZVRedrawResetLockScreen();
+        ZVRedrawUpdateScreen();
+        ZVGraphicsServicesInstall(nullptr);
+        ZVCardChangeServicesInstall(nullptr);
+        StackFixture::TearDown();
+    }
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e after msg\nend try\n"
+                                       "end test\n");
+    }
+};
+
+TEST_F(RedrawTest, TheLockCountFromScripts)
+{
+    struct Case
+    {
+        const char *body;
+        const char *expected;
+    };
+    static const Case kCases[] = {
+        {"put the lockscreen", "false"},
+        {"lock screen\nput the lockscreen", "true"},
+        // Twice locked, once unlocked: still locked.
+        {"lock screen\nlock screen\nunlock screen\nput the lockscreen", "true"},
+        {"lock screen\nlock screen\nunlock screen\nunlock screen\nput the lockscreen", "false"},
+        // Unlocking at 0 stays at 0: one lock afterwards locks again.
+        {"unlock screen\nunlock screen\nlock screen\nput the lockscreen", "true"},
+        {"set the lockscreen to true\nput the lockscreen", "true"},
+        {"set the lockscreen to true\nset the lockscreen to true\nset the lockscreen to false\nput the lockscreen",
+         "true"},
+        {"set the lockscreen to true\nset the lockscreen to false\nput the lockscreen", "false"},
+        {"lock screen for visual effect\nput the lockscreen", "true"},
+        {"set the lockscreen to 7", "error 535"},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Run(c.body), c.expected);
+        ZVRedrawResetLockScreen();
+    }
+    // The interpreter's reset after a top-level run resets the count.
+    EXPECT_EQ(Run("lock screen\nlock screen\nput the lockscreen"), "true");
+    EXPECT_TRUE(ZVRedrawIsScreenLocked());
+    ZVInterpreterResetState(true);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+}
+
+TEST_F(RedrawTest, UpdatesAreDueOnlyWhileUnlockedAndDirty)
+{
+    EXPECT_FALSE(ZVScreenUpdatePending);
+    ZVRedrawSetDirty();
+    EXPECT_TRUE(ZVScreenUpdatePending);
+    ZVRedrawLockScreen();
+    EXPECT_FALSE(ZVScreenUpdatePending);
+    ZVRedrawUpdateScreen(); // locked: nothing happens, the dirt stays
+    ZVRedrawUnlockScreen();
+    EXPECT_TRUE(ZVScreenUpdatePending);
+    ZVRedrawUpdateScreen();
+    EXPECT_FALSE(ZVScreenUpdatePending);
+    // Unlocking at 0 leaves the flag alone.
+    ZVScreenUpdatePending = true;
+    ZVRedrawUnlockScreen();
+    EXPECT_TRUE(ZVScreenUpdatePending);
+    ZVScreenUpdatePending = false;
+    // The lock save and restore of stack opening carry the count.
+    ZVRedrawLockScreen();
+    ZVRedrawLockScreen();
+    uint32_t saved;
+    ZVRedrawSaveLockScreen(saved);
+    ZVRedrawResetLockScreen();
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+    ZVRedrawRestoreLockScreen(saved);
+    EXPECT_EQ(ZVRedrawGetLockCount(), 2);
+    // The card change locks the same count.
+    ZVCardChangeServicesGet().unlock_screen();
+    EXPECT_EQ(ZVRedrawGetLockCount(), 1);
+    EXPECT_TRUE(ZVCardChangeServicesGet().screen_locked());
+}
+
+uint32_t s_played = 0;
+bool s_queued = false;
+
+TEST_F(RedrawTest, UnlockingWithAnEffectPlaysTheQueueWhenTheCountReachesZero)
+{
+    ZVCardChangeServices change = ZVCardChangeServicesGet();
+    change.effects_queued = []() { return s_queued; };
+    change.run_effects = [](ZVStack *) {
+        s_played++;
+        s_queued = false;
+        return false;
+    };
+    ZVCardChangeServicesInstall(&change);
+    ZVStack *saved_default = ZVDefaultStack;
+    ZVDefaultStack = stack;
+    s_played = 0;
+    s_queued = true;
+    ZVRedrawUnlockScreenWithEffect(); // at 0 already: nothing
+    EXPECT_EQ(s_played, 0u);
+    ZVRedrawLockScreen();
+    ZVRedrawLockScreen();
+    ZVRedrawUnlockScreenWithEffect();
+    EXPECT_EQ(s_played, 0u);
+    ZVRedrawUnlockScreenWithEffect();
+    EXPECT_EQ(s_played, 1u);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+    ZVDefaultStack = saved_default;
+}
+} // namespace

@@ -18,7 +18,6 @@
 #include "graphics/screen_context.h"
 #include "graphics/tile_cache.h"
 #include "objects/object_appearance.h"
-#include "objects/object_draw_gfx.h"
 #include "objects/object_handle.h"
 #include "objects/property_redraw.h"
 #include "platform/window.h"
@@ -214,10 +213,11 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
     if (job->object == nullptr)
     {
         // The card's background: its colour (or its owner's) over the visible card.
-        ZVGfxObjectDrawContext background(gfx);
-        ZVCard *card = job->stack->curcard;
-        ZVObjectSetForeground(card, &background, kZVColorSlotBack, false, true);
-        background.fillrect(VisibleCardRect(job->stack));
+        ZVGraphicsContext background(gfx);
+        background.SetInk(ZVInk(3));
+        background.SetOpacity(255);
+        ZVObjectSetForeground(job->stack->curcard, &background, kZVColorSlotBack, false, true);
+        background.FillRect(VisibleCardRect(job->stack), false);
     }
     else
     {

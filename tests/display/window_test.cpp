@@ -9,8 +9,21 @@
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
+#include "graphics/redraw.h"
+#include "graphics/region.h"
+#include "graphics/screen_context.h"
+#include "graphics/tile_cache.h"
 #include "platform/window.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
+#include "stacks/card_change.h"
+#include "stacks/open_stacks.h"
+#include "stacks/stack_services.h"
+#include <sys/stat.h>
 #include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+
+#include <fstream>
 
 namespace
 {
@@ -191,5 +204,228 @@ TEST_F(WindowTest, GeometryOpacityAndShapeReachTheWindow)
     ZVPlatformWindowSystemSync();
     std::string shaped = xvfb::Tool("xwininfo -shape -id " + Id(stack));
     EXPECT_NE(shaped.find("Window shape extents:  150x100+0+0"), std::string::npos) << shaped;
+}
+
+// ---- Drawing a stack window ----------------------------------------------------------------------
+
+// The card's controls of this test draw a filled rectangle in their colour.
+struct Swatch
+{
+    ZVObject *object;
+    ZVColor color;
+    uint32_t draws = 0;
+};
+std::vector<Swatch *> s_swatches;
+
+void DrawSwatch(ZVObject *control, ZVDrawingContext *context, const ZVRectangle &)
+{
+    for (Swatch *swatch : s_swatches)
+        if (swatch->object == control)
+        {
+            swatch->draws++;
+            context->SetForeground(swatch->color);
+            context->SetFillStyle(0, nullptr, 0, 0);
+            context->FillRect(control->rect, false);
+        }
+}
+
+ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return ZVColor{(uint32_t(r) << 16) | (uint32_t(g) << 8) | b, uint16_t(r * 257), uint16_t(g * 257),
+                   uint16_t(b * 257), 0};
+}
+
+class StackDrawingTest : public WindowTest
+{
+protected:
+    ZVStack *stack = nullptr;
+    std::string dir;
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ZVRedrawInstallServices();
+        ZVRedrawControlServices controls = {};
+        controls.draw = DrawSwatch;
+        ZVRedrawControlServicesInstall(&controls);
+        dir = ::testing::TempDir() + "zv_window_draw_" + std::to_string(getpid());
+        mkdir(dir.c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (stack != nullptr)
+        {
+            stack->curcard->close();
+            stack->opened = 0;
+            ZVStacklistRemove(ZVOpenStacks, stack);
+        }
+        for (Swatch *swatch : s_swatches)
+            delete swatch;
+        s_swatches.clear();
+        ZVRedrawControlServicesInstall(nullptr);
+        ZVRedrawResetLockScreen();
+        // The captures stay for a look when something failed.
+        if (!HasFailure())
+            xvfb::Tool("rm -rf '" + dir + "'");
+        ZVGraphicsServicesInstall(nullptr);
+        ZVCardChangeServicesInstall(nullptr);
+        WindowTest::TearDown();
+    }
+
+    Swatch *AddSwatch(const char *name, ZVRectangle rect, ZVColor color)
+    {
+        TestControl *control = Place(stack, stack->curcard, kZVObjectTypeButton, name);
+        control->rect = rect;
+        control->flags |= kZVObjectFlagVisible;
+        control->blendlevel = 100;
+        control->ink = 3;
+        Swatch *swatch = new Swatch{control, color};
+        s_swatches.push_back(swatch);
+        return swatch;
+    }
+
+    // Draws what is due and shows it.
+    void Update()
+    {
+        ZVRedrawUpdateScreen();
+        for (int i = 0; i < 5; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+    }
+
+    // The window as the X server shows it, as a PNG file.
+    std::string Capture(const char *name)
+    {
+        std::string path = dir + "/" + name + ".png";
+        std::string out = xvfb::Tool("import -window " + Id(stack) + " png:" + path);
+        EXPECT_EQ(access(path.c_str(), R_OK), 0) << out;
+        return path;
+    }
+
+    // The card as the engine draws it without the window: raw premultiplied words.
+    std::string Snapshot(const char *name)
+    {
+        uint32_t width = stack->rect.width, height = stack->rect.height;
+        ZVSnapshotContext context(width, height, true);
+        ZVCardRenderDirect(stack, &context, {0, 0, uint16_t(width), uint16_t(height)});
+        ZVGfxContext *gfx = context.GetGfxContext();
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        ZVGfxContext *copy;
+        EXPECT_TRUE(ZVGfxContextCreateWithPixels(width, height, width * 4, pixels.data(), true, copy));
+        ZVGfxImage *image;
+        ZVGfxContextCopyImage(gfx, image);
+        ZVGfxContextDrawImage(copy, image, {0, 0, float(width), float(height)}, 0);
+        ZVGfxImageRelease(image);
+        ZVGfxContextRelease(copy);
+        std::string path = dir + "/" + name + ".raw";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(pixels.data()), pixels.size() * 4);
+        return path;
+    }
+
+    // Compares regions (x, y, width, height) of a capture and a snapshot; answers one line per
+    // region: the share of pixels that differ by more than the tolerance in any channel.
+    std::vector<std::string> Compare(const std::string &capture, const std::string &snapshot,
+                                     const std::string &regions)
+    {
+        std::string program =
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "shot = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+            "h, w = shot.shape[0], shot.shape[1]\n"
+            "raw = np.fromfile(sys.argv[2], dtype='<u4').reshape(h, w)\n"
+            "ref = np.stack([(raw >> 16) & 255, (raw >> 8) & 255, raw & 255], axis=-1).astype(int)\n"
+            "Image.fromarray(ref.astype(np.uint8)).save(sys.argv[2] + '.png')\n"
+            "for x, y, rw, rh in [" + regions + "]:\n"
+            "    d = np.abs(shot[y:y+rh, x:x+rw] - ref[y:y+rh, x:x+rw]).max(axis=-1)\n"
+            "    print('%.4f' % (d > 2).mean())\n";
+        return RunPython(program, {capture, snapshot});
+    }
+
+    static std::string PixelAt(const std::string &png, int x, int y)
+    {
+        std::vector<std::string> lines = RunPython(
+            "import sys\nfrom PIL import Image\nprint('%d,%d,%d' % Image.open(sys.argv[1]).convert('RGB').getpixel((" +
+                std::to_string(x) + ", " + std::to_string(y) + ")))\n",
+            {png});
+        return lines.empty() ? "" : lines[0];
+    }
+};
+
+TEST_F(StackDrawingTest, TheWindowShowsTheCardFromItsTilesAndFollowsChangesWhenUnlocked)
+{
+    stack = Stack("Painted", kZVStackModeToplevel, {200, 150, 240, 160});
+    stack->flags |= kZVObjectFlagVisible;
+    ZVColor back = Rgb(230, 220, 90);
+    ASSERT_TRUE(ZVObjectSetColorSlot(stack->curcard, kZVColorSlotBack, &back, nullptr));
+    Swatch *red = AddSwatch("Red", {20, 30, 60, 40}, Rgb(200, 30, 40));
+    Swatch *blue = AddSwatch("Blue", {150, 90, 70, 50}, Rgb(30, 60, 210));
+    ASSERT_TRUE(ZVStackCreateWindow(stack));
+    ZVStackOpenWindow(stack, false);
+    stack->opened = 1;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVPlatformWindowSystemSync();
+    ZVStackDirtyAll(stack);
+    Update();
+    ASSERT_NE(ZVStackGetTileCache(stack), nullptr);
+    EXPECT_TRUE(ZVTileCacheIsValid(ZVStackGetTileCache(stack)));
+    EXPECT_EQ(red->draws, 1u);
+
+    // The capture and the engine's own snapshot of the card agree over the card, each swatch
+    // and the strip between them.
+    const std::string regions = "(0, 0, 240, 160), (20, 30, 60, 40), (150, 90, 70, 50), (80, 0, 70, 160)";
+    std::string first = Capture("first");
+    std::vector<std::string> differ = Compare(first, Snapshot("first"), regions);
+    ASSERT_EQ(differ.size(), 4u);
+    for (const std::string &share : differ)
+        EXPECT_EQ(share, "0.0000");
+    EXPECT_EQ(PixelAt(first, 50, 50), "200,30,40");
+    EXPECT_EQ(PixelAt(first, 5, 5), "230,220,90");
+
+    // While the screen is locked a changed control waits; unlocking shows it.
+    ZVRedrawLockScreen();
+    blue->color = Rgb(20, 160, 60);
+    ZVControlLayerRedrawAll(blue->object);
+    uint32_t drawn = blue->draws;
+    Update();
+    EXPECT_EQ(blue->draws, drawn);
+    EXPECT_EQ(PixelAt(Capture("locked"), 180, 110), "30,60,210");
+    ZVRedrawUnlockScreen();
+    Update();
+    EXPECT_EQ(blue->draws, drawn + 1);
+    std::string after = Capture("after");
+    EXPECT_EQ(PixelAt(after, 180, 110), "20,160,60");
+    differ = Compare(after, Snapshot("after"), regions);
+    ASSERT_EQ(differ.size(), 4u);
+    for (const std::string &share : differ)
+        EXPECT_EQ(share, "0.0000");
+
+    // A moved control: its old place shows the card again.
+    ZVRectangle old = red->object->rect;
+    red->object->rect = {100, 20, 40, 30};
+    ZVControlLayerRedrawExtent(red->object, old);
+    Update();
+    std::string moved = Capture("moved");
+    EXPECT_EQ(PixelAt(moved, 30, 50), "230,220,90");
+    EXPECT_EQ(PixelAt(moved, 110, 30), "200,30,40");
+    differ = Compare(moved, Snapshot("moved"), regions);
+    ASSERT_EQ(differ.size(), 4u);
+    for (const std::string &share : differ)
+        EXPECT_EQ(share, "0.0000");
+
+    // A window mask made from an engine region becomes the window's shape.
+    ZVRegionRef mask;
+    ASSERT_TRUE(ZVRegionCreate(mask));
+    ZVRegionSetRect(mask, {0, 0, 120, 80});
+    ZVRegionAddRect(mask, {120, 80, 120, 80});
+    ZVWinRegionRef shape;
+    ASSERT_TRUE(ZVWinRegionFromRegion(mask, shape));
+    ASSERT_TRUE(ZVWinRegionSetWindowShape(ZVDisplayPlatformWindow(stack->window), shape));
+    ZVPlatformWindowSystemSync();
+    std::string shaped = xvfb::Tool("xwininfo -shape -id " + Id(stack));
+    EXPECT_NE(shaped.find("Window shape extents:  240x160+0+0"), std::string::npos) << shaped;
+    ZVWinRegionDestroy(shape);
+    ZVRegionDestroy(mask);
 }
 } // namespace

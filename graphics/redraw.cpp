@@ -42,12 +42,13 @@ void Recompute() { ZVScreenUpdatePending = s_lock_count == 0 && s_dirty; }
 // ---- Per stack -------------------------------------------------------------------------------------
 
 constexpr uint32_t kTileSize = 32;
-constexpr uint32_t kCacheLimit = 4194304;
+constexpr uint32_t kCompositorCacheLimit = 4194304;
+constexpr uint32_t kAcceleratedCacheLimit = 33554432;
 constexpr uint32_t kInkBlendSourceOver = 29;
 
 struct StackRedraw
 {
-    ZVTileCache *cache = nullptr;
+    ZVTileCache *cache = nullptr; // the view's, borrowed
     ZVGfxRegion *update = nullptr; // device pixels
     bool needs_update = false;
     uint32_t backstop_id = 0;
@@ -77,10 +78,19 @@ StackRedraw *StateOf(ZVStack *stack, bool make)
         delete state;
         return nullptr;
     }
-    state->cache = ZVTileCacheCreate(kTileSize, kCacheLimit);
-    if (state->cache != nullptr)
-        ZVTileCacheSetType(state->cache, kZVCompositorTypeSoftware);
     s_stacks[stack] = state;
+    return state;
+}
+
+// The state with the view's tile cache, which scripts may have made or dropped since.
+StackRedraw *StateWithCache(ZVStack *stack, bool make)
+{
+    StackRedraw *state = StateOf(stack, make);
+    if (state != nullptr)
+    {
+        ZVStackViewState *view = ZVStackGetView(stack);
+        state->cache = view != nullptr ? view->tilecache : nullptr;
+    }
     return state;
 }
 
@@ -157,7 +167,7 @@ void RedrawOnCard(ZVObject *control, const ZVRectangle &rect, bool mark)
     ZVStack *stack;
     if (!IsOpenOnStack(control, stack) || rect.width == 0 || rect.height == 0)
         return;
-    StackRedraw *state = StateOf(stack, false);
+    StackRedraw *state = StateWithCache(stack, false);
     if (state != nullptr && state->cache != nullptr)
     {
         uint32_t id = *LayerIdOf(state, control);
@@ -494,7 +504,7 @@ void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent
     if (!IsOpenOnStack(control, stack))
         return;
     ZVRectangle now = ChainVisible(control) ? s_controls.effective_rect(control) : ZVRectangle{0, 0, 0, 0};
-    StackRedraw *state = StateOf(stack, false);
+    StackRedraw *state = StateWithCache(stack, false);
     if (state != nullptr && state->cache != nullptr && control->owner != nullptr &&
         control->owner->gettype() == kZVObjectTypeCard)
     {
@@ -513,7 +523,7 @@ void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent
 
 void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
 {
-    StackRedraw *state = StateOf(stack, true);
+    StackRedraw *state = StateWithCache(stack, true);
     if (state == nullptr || rect.width == 0 || rect.height == 0)
         return;
     ZVGfxRegionAddRect(state->update, ToDevice(stack, rect));
@@ -523,7 +533,7 @@ void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
 
 void ZVRedrawStackDirtyAll(ZVStack *stack)
 {
-    StackRedraw *state = StateOf(stack, true);
+    StackRedraw *state = StateWithCache(stack, true);
     if (state == nullptr)
         return;
     if (state->cache != nullptr)
@@ -537,8 +547,8 @@ void ZVRedrawStackDirtyAll(ZVStack *stack)
 
 ZVTileCache *ZVStackGetTileCache(ZVStack *stack)
 {
-    StackRedraw *state = StateOf(stack, false);
-    return state != nullptr ? state->cache : nullptr;
+    ZVStackViewState *view = stack != nullptr ? ZVStackGetView(stack) : nullptr;
+    return view != nullptr ? view->tilecache : nullptr;
 }
 
 void ZVRedrawStackForget(ZVStack *stack)
@@ -546,7 +556,6 @@ void ZVRedrawStackForget(ZVStack *stack)
     auto found = s_stacks.find(stack);
     if (found == s_stacks.end())
         return;
-    ZVTileCacheDestroy(found->second->cache);
     ZVGfxRegionDestroy(found->second->update);
     delete found->second;
     s_stacks.erase(found);
@@ -554,7 +563,7 @@ void ZVRedrawStackForget(ZVStack *stack)
 
 void ZVStackUpdateWindow(ZVStack *stack)
 {
-    StackRedraw *state = StateOf(stack, false);
+    StackRedraw *state = StateWithCache(stack, false);
     if (state == nullptr || !state->needs_update || stack->curcard == nullptr || stack->opened == 0)
         return;
     ZVPlatformWindow *window = PlatformWindowOf(stack);
@@ -601,4 +610,111 @@ void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRecta
         RenderLayer(&job, gfx, rect);
     }
     context->UnlockGraphics(gfx);
+}
+
+// ---- The stack's compositor -------------------------------------------------------------------
+
+namespace
+{
+ZVTileCache *ViewCache(ZVStack *stack)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    return view != nullptr ? view->tilecache : nullptr;
+}
+
+// A new cache or none, and the whole window drawn again.
+void ReplaceCache(ZVStack *stack, ZVTileCache *cache)
+{
+    ZVStackViewState *view = ZVStackGetView(stack);
+    if (view == nullptr)
+    {
+        ZVTileCacheDestroy(cache);
+        return;
+    }
+    if (view->tilecache != cache)
+        ZVTileCacheDestroy(view->tilecache);
+    view->tilecache = cache;
+    if (stack->window != nullptr)
+        ZVStackDirtyAll(stack);
+}
+} // namespace
+
+bool ZVStackGetAcceleratedRendering(ZVStack *stack) { return ViewCache(stack) != nullptr; }
+
+void ZVStackSetAcceleratedRendering(ZVStack *stack, bool accelerated)
+{
+    ZVTileCache *cache = nullptr;
+    if (accelerated)
+    {
+        cache = ZVTileCacheCreate(kTileSize, kAcceleratedCacheLimit);
+        if (cache != nullptr)
+            ZVTileCacheSetType(cache, kZVCompositorTypeSoftware);
+    }
+    ReplaceCache(stack, cache);
+}
+
+uint32_t ZVStackGetCompositorType(ZVStack *stack)
+{
+    ZVTileCache *cache = ViewCache(stack);
+    return cache != nullptr ? ZVTileCacheGetType(cache) : kZVCompositorTypeNone;
+}
+
+bool ZVStackSetCompositorType(ZVStack *stack, uint32_t type)
+{
+    // Only the software compositor is built; "opengl" and the others are not available.
+    if (type != kZVCompositorTypeNone && type != kZVCompositorTypeSoftware)
+        return false;
+    ZVTileCache *cache = ViewCache(stack);
+    if (type == kZVCompositorTypeNone)
+        cache = nullptr;
+    else if (cache == nullptr)
+    {
+        cache = ZVTileCacheCreate(kTileSize, kCompositorCacheLimit);
+        if (cache == nullptr)
+            return true;
+    }
+    if (cache != nullptr)
+        ZVTileCacheSetType(cache, type);
+    ReplaceCache(stack, cache);
+    return true;
+}
+
+bool ZVStackGetCompositorTileSize(ZVStack *stack, uint32_t &r_size)
+{
+    ZVTileCache *cache = ViewCache(stack);
+    if (cache == nullptr)
+        return false;
+    r_size = ZVTileCacheGetTileSize(cache);
+    return true;
+}
+
+bool ZVStackCompositorTileSizeIsValid(uint32_t size) { return size >= 16 && size <= 256 && (size & (size - 1)) == 0; }
+
+void ZVStackSetCompositorTileSize(ZVStack *stack, uint32_t size)
+{
+    ZVTileCache *cache = ViewCache(stack);
+    if (cache == nullptr || !ZVStackCompositorTileSizeIsValid(size))
+        return;
+    ZVTileCacheSetTileSize(cache, size);
+    if (stack->window != nullptr)
+        ZVStackDirtyAll(stack);
+}
+
+bool ZVStackGetCompositorCacheLimit(ZVStack *stack, uint32_t &r_bytes)
+{
+    ZVTileCache *cache = ViewCache(stack);
+    if (cache == nullptr)
+        return false;
+    r_bytes = ZVTileCacheGetCacheLimit(cache);
+    return true;
+}
+
+void ZVStackSetCompositorCacheLimit(ZVStack *stack, uint32_t bytes)
+{
+    ZVTileCache *cache = ViewCache(stack);
+    if (cache == nullptr)
+        return;
+    ZVTileCacheSetCacheLimit(cache, bytes);
+    if (stack->window != nullptr)
+        ZVStackDirtyAll(stack);
 }

@@ -66,8 +66,21 @@ void ZVRedrawStackDirtyAll(ZVStack *stack);
 // Renders the current card into the tile cache (when the stack needs an update) and composites
 // the update region onto the window.
 void ZVStackUpdateWindow(ZVStack *stack);
-// The stack's tile cache (made with the window), or none.
+// The stack's tile cache, or none.
 ZVTileCache *ZVStackGetTileCache(ZVStack *stack);
+// The stack's compositor: accelerated rendering makes a software tile cache of 32-pixel tiles
+// within 32 MiB, compositor type 1 one within 4 MiB (type 0 drops the cache; other types are not
+// available: false). Tile size and cache limit answer false, and are not set, without a cache.
+bool ZVStackGetAcceleratedRendering(ZVStack *stack);
+void ZVStackSetAcceleratedRendering(ZVStack *stack, bool accelerated);
+uint32_t ZVStackGetCompositorType(ZVStack *stack);
+bool ZVStackSetCompositorType(ZVStack *stack, uint32_t type);
+bool ZVStackGetCompositorTileSize(ZVStack *stack, uint32_t &r_size);
+// A power of two from 16 to 256.
+bool ZVStackCompositorTileSizeIsValid(uint32_t size);
+void ZVStackSetCompositorTileSize(ZVStack *stack, uint32_t size);
+bool ZVStackGetCompositorCacheLimit(ZVStack *stack, uint32_t &r_bytes);
+void ZVStackSetCompositorCacheLimit(ZVStack *stack, uint32_t bytes);
 // Forgets what the redraw keeps for the stack (its window goes).
 void ZVRedrawStackForget(ZVStack *stack);
 // Draws the stack's current card, layer by layer and without the tile cache, into a context of

@@ -41,6 +41,7 @@
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
 #include "controls/control.h"
+#include "controls/control_draw.h"
 #include "display/theme.h"
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
@@ -765,6 +766,23 @@ const char *StackFileTypeFor(ZVStringRef path)
         return "ZVRDMSTK";
     return "TmbrRSTK";
 }
+
+// The redraw reaches the controls' layer ids, effective rectangles and drawing through these.
+uint32_t *ControlLayerId(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? &control->layerid : nullptr;
+}
+ZVRectangle ControlEffectiveRect(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->geteffectiverect() : object->rect;
+}
+void ControlDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        ZVControlDrawClipped(control, context, dirty);
+}
 } // namespace
 
 namespace
@@ -824,6 +842,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     // The control classes: their property table and the tooltip.
     ZVControlsInitialize();
+    ZVRedrawControlServices redraw_controls = {ControlLayerId, ControlEffectiveRect, ControlDraw};
+    ZVRedrawControlServicesInstall(&redraw_controls);
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "graphics/redraw.h"
+#include "script/conversions.h"
 #include "host/engine.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"
@@ -1068,6 +1070,70 @@ void SetCurrentCard(ZVExecContext &ctxt, void *target, ZVStringRef value)
         ZVStackGoCard(stack, card, false);
 }
 
+
+// ---- The compositor ----------------------------------------------------------------------------------
+
+void GetAcceleratedRendering(ZVExecContext &, void *target, bool &r_value)
+{
+    r_value = ZVStackGetAcceleratedRendering(StackOf(target));
+}
+void SetAcceleratedRendering(ZVExecContext &, void *target, bool value)
+{
+    ZVStackSetAcceleratedRendering(StackOf(target), value);
+}
+void GetCompositorType(ZVExecContext &, void *target, int32_t &r_value)
+{
+    r_value = int32_t(ZVStackGetCompositorType(StackOf(target)));
+}
+void SetCompositorType(ZVExecContext &ctxt, void *target, int32_t value)
+{
+    if (!ZVStackSetCompositorType(StackOf(target), uint32_t(value)))
+        Throw(ctxt, 746);
+}
+// Tile size and cache limit read empty without a cache; setting them needs a number.
+void GetCompositorNumber(bool known, uint32_t number, ZVStringRef &r_value)
+{
+    Text(known ? std::to_string(number) : std::string(), r_value);
+}
+bool CompositorNumber(ZVExecContext &ctxt, ZVStringRef value, uint32_t &r_number)
+{
+    if (ZVStringIsEmpty(value))
+    {
+        Throw(ctxt, 354);
+        return false;
+    }
+    return ZVExecContextConvertToUnsignedInteger(ctxt, reinterpret_cast<ZVValueRef>(value), r_number);
+}
+void GetCompositorTileSize(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    uint32_t size = 0;
+    bool known = ZVStackGetCompositorTileSize(StackOf(target), size);
+    GetCompositorNumber(known, size, r_value);
+}
+void SetCompositorTileSize(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    uint32_t size;
+    if (!CompositorNumber(ctxt, value, size))
+        return;
+    if (!ZVStackCompositorTileSizeIsValid(size))
+    {
+        Throw(ctxt, 744);
+        return;
+    }
+    ZVStackSetCompositorTileSize(StackOf(target), size);
+}
+void GetCompositorCacheLimit(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    uint32_t bytes = 0;
+    bool known = ZVStackGetCompositorCacheLimit(StackOf(target), bytes);
+    GetCompositorNumber(known, bytes, r_value);
+}
+void SetCompositorCacheLimit(ZVExecContext &ctxt, void *target, ZVStringRef value)
+{
+    uint32_t bytes;
+    if (CompositorNumber(ctxt, value, bytes))
+        ZVStackSetCompositorCacheLimit(StackOf(target), bytes);
+}
 } // namespace
 
 ZVColor ZVStackColorOf(const ZVEngineColor &color)
@@ -1101,6 +1167,11 @@ const ZVExecEnumTypeElementInfo kFullscreenModeWords[] = {{"", 1, 0},         {"
 const ZVExecEnumTypeInfo ZVStackFullscreenModeTypeInfo = {"Interface.StackFullscreenMode", 6, kFullscreenModeWords};
 const ZVExecEnumTypeElementInfo kCharsetWords[] = {{"ISO", 0, 0}, {"MacOS", 1, 0}};
 const ZVExecEnumTypeInfo ZVCharsetTypeInfo = {"Interface.Charset", 2, kCharsetWords};
+const ZVExecEnumTypeElementInfo kCompositorTypeWords[] = {{"", 0, 0},           {"none", 0, 0},
+                                                          {"Software", 1, 0},   {"CoreGraphics", 2, 0},
+                                                          {"opengl", 3, 0},     {"Static OpenGL", 4, 0},
+                                                          {"Dynamic OpenGL", 5, 0}};
+const ZVExecEnumTypeInfo ZVCompositorTypeTypeInfo = {"Interface.CompositorType", 7, kCompositorTypeWords};
 
 #include "objects/stack_property_rows.inc"
 

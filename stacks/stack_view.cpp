@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/tile_cache.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "stacks/card.h"
@@ -145,6 +146,8 @@ ZVStackViewState *ZVStackGetView(ZVStack *stack)
 
 void ZVStackViewDestroy(ZVStack *stack)
 {
+    if (stack->view != nullptr)
+        ZVTileCacheDestroy(stack->view->tilecache);
     delete stack->view;
     stack->view = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "script/exec_value.h"
 
 class ZVStack;
+struct ZVTileCache;
 
 // x' = a x + c y + tx, y' = b x + d y + ty.
 struct ZVAffineTransform
@@ -40,6 +41,8 @@ struct ZVStackViewState
     ZVAffineTransform transform = {1, 0, 0, 1, 0, 0};
     float scalefactor = 1.0f;
     float pixelscale = 1.0f;
+    // Present while accelerated rendering or a compositor type is set; owned.
+    ZVTileCache *tilecache = nullptr;
 };
 
 // What the view is computed from, and what comes out.

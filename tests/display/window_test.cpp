@@ -367,16 +367,28 @@ TEST_F(StackDrawingTest, TheWindowShowsTheCardFromItsTilesAndFollowsChangesWhenU
     ZVStacklistAdd(ZVOpenStacks, stack);
     ZVPlatformWindowSystemSync();
     ZVStackDirtyAll(stack);
+    // Without a compositor the card is drawn straight onto the window.
+    Update();
+    EXPECT_EQ(ZVStackGetTileCache(stack), nullptr);
+    EXPECT_EQ(red->draws, 1u);
+    const std::string regions = "(0, 0, 240, 160), (20, 30, 60, 40), (150, 90, 70, 50), (80, 0, 70, 160)";
+    std::string direct = Capture("direct");
+    std::vector<std::string> differ = Compare(direct, Snapshot("direct"), regions);
+    ASSERT_EQ(differ.size(), 4u);
+    for (const std::string &share : differ)
+        EXPECT_EQ(share, "0.0000");
+
+    // With the software compositor the window is composited from cached tiles; the capture and
+    // the engine's own snapshot of the card agree over the card, each swatch and the strip
+    // between them.
+    ASSERT_TRUE(ZVStackSetCompositorType(stack, kZVCompositorTypeSoftware));
     Update();
     ASSERT_NE(ZVStackGetTileCache(stack), nullptr);
     EXPECT_TRUE(ZVTileCacheIsValid(ZVStackGetTileCache(stack)));
-    EXPECT_EQ(red->draws, 1u);
-
-    // The capture and the engine's own snapshot of the card agree over the card, each swatch
-    // and the strip between them.
-    const std::string regions = "(0, 0, 240, 160), (20, 30, 60, 40), (150, 90, 70, 50), (80, 0, 70, 160)";
+    EXPECT_GT(ZVTileCacheGetBytesUsed(ZVStackGetTileCache(stack)), 0u);
+    EXPECT_LE(ZVTileCacheGetBytesUsed(ZVStackGetTileCache(stack)), ZVTileCacheGetCacheLimit(ZVStackGetTileCache(stack)));
     std::string first = Capture("first");
-    std::vector<std::string> differ = Compare(first, Snapshot("first"), regions);
+    differ = Compare(first, Snapshot("first"), regions);
     ASSERT_EQ(differ.size(), 4u);
     for (const std::string &share : differ)
         EXPECT_EQ(share, "0.0000");

@@ -139,4 +139,48 @@ TEST_F(RedrawTest, UnlockingWithAnEffectPlaysTheQueueWhenTheCountReachesZero)
     EXPECT_FALSE(ZVRedrawIsScreenLocked());
     ZVDefaultStack = saved_default;
 }
+
+TEST_F(RedrawTest, TheCompositorPropertiesOfAStack)
+{
+    struct Case
+    {
+        const char *body;
+        const char *expected;
+    };
+    static const Case kCases[] = {
+        {"put the compositortype of this stack & \",\" & the acceleratedrendering of this stack", ",false"},
+        {"put \"[\" & the compositortilesize of this stack & the compositorcachelimit of this stack & \"]\"", "[]"},
+        {"set the compositortype of this stack to \"Software\"\nput the compositortype of this stack && "
+         "the compositortilesize of this stack && the compositorcachelimit of this stack",
+         "Software 32 4194304"},
+        {"set the acceleratedrendering of this stack to true\nput the acceleratedrendering of this stack && "
+         "the compositortype of this stack && the compositorcachelimit of this stack",
+         "true Software 33554432"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositortype of this stack to \"none\"\n"
+         "put the acceleratedrendering of this stack",
+         "false"},
+        {"set the compositortype of this stack to \"opengl\"", "error 746"},
+        {"set the compositortype of this stack to \"CoreGraphics\"", "error 746"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to 64\n"
+         "put the compositortilesize of this stack",
+         "64"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to 48", "error 744"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to 512", "error 744"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to empty", "error 354"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositorcachelimit of this stack to empty", "error 354"},
+        {"set the compositortype of this stack to \"Software\"\nset the compositorcachelimit of this stack to 100000\n"
+         "put the compositorcachelimit of this stack",
+         "100000"},
+        // Without a cache both settings change nothing.
+        {"set the compositortilesize of this stack to 64\nset the compositorcachelimit of this stack to 9\n"
+         "put \"[\" & the compositortilesize of this stack & the compositorcachelimit of this stack & \"]\"",
+         "[]"},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Run(c.body), c.expected);
+        ZVStackSetCompositorType(stack, 0);
+    }
+}
 } // namespace

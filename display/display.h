@@ -300,3 +300,5 @@ struct ZVDisplayWaitHooks
     const bool *aborted;
 };
 bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks);
+// Runs the screen update when one is due (the lock count is 0 and something is dirty).
+void ZVDisplayUpdateScreenIfNeeded();

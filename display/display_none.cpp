@@ -18,6 +18,8 @@
 #include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "script/handler_call.h"
+#include "script/object_services.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
@@ -38,6 +40,12 @@ bool PollFor(double seconds)
 bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_event)
 {
     return ZVDisplayWaitPasses(seconds, dispatch, any_event, nullptr);
+}
+
+void ZVDisplayUpdateScreenIfNeeded()
+{
+    if (ZVScreenUpdatePending)
+        ZVRedrawUpdateScreen();
 }
 
 bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks)
@@ -61,6 +69,8 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         // A saved event replays, one a pass; the pass then only looks and does not sleep.
         bool replayed = hooks != nullptr && dispatch && hooks->replay != nullptr && hooks->replay();
         bool activity = false;
+        // What the pass changed is drawn before the wait.
+        ZVDisplayUpdateScreenIfNeeded();
         if (now < next && !(any_event && (ran || notified || replayed)))
             activity = PollFor(ran || replayed ? 0 : next - now);
         // The clock is read each pass: a fire time reached exactly at `now` would otherwise keep
@@ -74,6 +84,7 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         if (now >= deadline || (any_event && (ran || notified || activity || replayed || input)))
             break;
     }
+    ZVDisplayUpdateScreenIfNeeded();
     return false;
 }
 

@@ -10,7 +10,6 @@
 
 #include "foundation/foundation.h"
 #include "graphics/redraw.h"
-#include "script/conversions.h"
 #include "host/engine.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"
@@ -1091,48 +1090,31 @@ void SetCompositorType(ZVExecContext &ctxt, void *target, int32_t value)
         Throw(ctxt, 746);
 }
 // Tile size and cache limit read empty without a cache; setting them needs a number.
-void GetCompositorNumber(bool known, uint32_t number, ZVStringRef &r_value)
+void GetCompositorTileSize(ZVExecContext &, void *target, uint32_t *&x_value)
 {
-    Text(known ? std::to_string(number) : std::string(), r_value);
+    if (!ZVStackGetCompositorTileSize(StackOf(target), *x_value))
+        x_value = nullptr;
 }
-bool CompositorNumber(ZVExecContext &ctxt, ZVStringRef value, uint32_t &r_number)
+void SetCompositorTileSize(ZVExecContext &ctxt, void *target, uint32_t *value)
 {
-    if (ZVStringIsEmpty(value))
-    {
+    if (value == nullptr)
         Throw(ctxt, 354);
-        return false;
-    }
-    return ZVExecContextConvertToUnsignedInteger(ctxt, reinterpret_cast<ZVValueRef>(value), r_number);
-}
-void GetCompositorTileSize(ZVExecContext &, void *target, ZVStringRef &r_value)
-{
-    uint32_t size = 0;
-    bool known = ZVStackGetCompositorTileSize(StackOf(target), size);
-    GetCompositorNumber(known, size, r_value);
-}
-void SetCompositorTileSize(ZVExecContext &ctxt, void *target, ZVStringRef value)
-{
-    uint32_t size;
-    if (!CompositorNumber(ctxt, value, size))
-        return;
-    if (!ZVStackCompositorTileSizeIsValid(size))
-    {
+    else if (!ZVStackCompositorTileSizeIsValid(*value))
         Throw(ctxt, 744);
-        return;
-    }
-    ZVStackSetCompositorTileSize(StackOf(target), size);
+    else
+        ZVStackSetCompositorTileSize(StackOf(target), *value);
 }
-void GetCompositorCacheLimit(ZVExecContext &, void *target, ZVStringRef &r_value)
+void GetCompositorCacheLimit(ZVExecContext &, void *target, uint32_t *&x_value)
 {
-    uint32_t bytes = 0;
-    bool known = ZVStackGetCompositorCacheLimit(StackOf(target), bytes);
-    GetCompositorNumber(known, bytes, r_value);
+    if (!ZVStackGetCompositorCacheLimit(StackOf(target), *x_value))
+        x_value = nullptr;
 }
-void SetCompositorCacheLimit(ZVExecContext &ctxt, void *target, ZVStringRef value)
+void SetCompositorCacheLimit(ZVExecContext &ctxt, void *target, uint32_t *value)
 {
-    uint32_t bytes;
-    if (CompositorNumber(ctxt, value, bytes))
-        ZVStackSetCompositorCacheLimit(StackOf(target), bytes);
+    if (value == nullptr)
+        Throw(ctxt, 354);
+    else
+        ZVStackSetCompositorCacheLimit(StackOf(target), *value);
 }
 } // namespace
 

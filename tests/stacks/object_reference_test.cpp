@@ -292,7 +292,7 @@ TEST_F(ObjectReferenceTest, EveryStackRowReadsAndSetsFromScripts)
         if (row.setter == nullptr || row.effective)
             continue;
         // An optional value that is not set reads as empty, which a script's text cannot give back.
-        if (row.type == kZVPropertyTypeOptionalBool && before.empty())
+        if (row.type >= kZVPropertyTypeOptionalBool && row.type <= kZVPropertyTypeOptionalEnum && before.empty())
             continue;
         EXPECT_EQ(Run("set the " + word + " of this stack to " + of + "\nput " + of), before);
     }

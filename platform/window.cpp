@@ -25,6 +25,7 @@ struct ZVPlatformWindow
     cairo_region_t *shape; // none: no shape
     GtkIMContext *im;
     cairo_surface_t *pixels; // the content as last composited; none until first locked
+    bool paint_pending;      // composited pixels wait for the window to draw them
 };
 
 namespace
@@ -559,9 +560,21 @@ void ZVPlatformScreenSize(int32_t &r_width, int32_t &r_height, int32_t &r_width_
 namespace
 {
 // The content area shows the pixels the engine composited; what they do not cover stays white.
+uint32_t s_pending_paints = 0;
+
+void ClearPendingPaint(ZVPlatformWindow *window)
+{
+    if (window->paint_pending)
+    {
+        window->paint_pending = false;
+        s_pending_paints--;
+    }
+}
+
 gboolean DrawContent(GtkWidget *, cairo_t *cr, gpointer data)
 {
     ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
+    ClearPendingPaint(window);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     if (window->pixels != nullptr)
@@ -648,6 +661,7 @@ void ZVPlatformWindowDestroy(ZVPlatformWindow *window)
         cairo_region_destroy(window->shape);
     if (window->pixels != nullptr)
         cairo_surface_destroy(window->pixels);
+    ClearPendingPaint(window);
     delete window;
 }
 
@@ -1156,16 +1170,28 @@ void ZVPlatformWindowUnlockPixels(ZVPlatformWindow *window, const ZVPlatformRect
     if (window == nullptr || window->pixels == nullptr)
         return;
     cairo_surface_mark_dirty_rectangle(window->pixels, locked.x, locked.y, locked.width, locked.height);
+    if (!gtk_widget_is_drawable(window->content))
+        return;
     gtk_widget_queue_draw_area(window->content, locked.x, locked.y, locked.width, locked.height);
+    if (!window->paint_pending)
+    {
+        window->paint_pending = true;
+        s_pending_paints++;
+    }
 }
 
 void ZVPlatformWindowFlushDrawing()
 {
     if (!s_open)
         return;
-    // The drawing areas paint in the frame clock's paint phase of the main loop.
-    for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); i++)
+    // The drawing areas paint in the frame clock's paint phase of the main loop; a window that
+    // never draws (unmapped meanwhile) is not waited for beyond two seconds.
+    gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+    while (g_main_context_iteration(nullptr, FALSE))
     {
     }
+    while (s_pending_paints > 0 && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
     gdk_display_flush(gdk_display_get_default());
 }

@@ -66,6 +66,19 @@ const char kTlsClient[] = "import ssl\n"
                           "except (ssl.SSLError, OSError) as e:\n"
                           "    report('failed')\n";
 
+// The openssl tool's client, verifying the chain and the name "localhost", tried until the
+// listener is there: it sends a line and reports what came back and how it ended.
+const char kToolClient[] = "import subprocess\n"
+                           "port, ca = sys.argv[1], sys.argv[2]\n"
+                           "for attempt in range(100):\n"
+                           "    run = subprocess.run(['openssl', 's_client', '-connect', '127.0.0.1:' + port, '-CAfile', ca,\n"
+                           "                          '-verify_hostname', 'localhost', '-verify_return_error', '-quiet'],\n"
+                           "                         input=b'hello\\n', capture_output=True, timeout=10)\n"
+                           "    if b'errno=111' not in run.stderr: break\n"
+                           "    time.sleep(0.1)\n"
+                           "report('got:' + run.stdout.decode().strip())\n"
+                           "report('exit:%d' % run.returncode)\n";
+
 class TlsTest : public ::testing::Test
 {
 protected:
@@ -119,7 +132,7 @@ protected:
     // Runs the stack script, which listens on "@PORT@", while a Python client connects to it with
     // the arguments; answers the engine's output and then the client's report.
     // A client of null is not started.
-    std::string Serve(std::string script, const char *client_certificate)
+    std::string Serve(std::string script, const char *client_certificate, const char *client_program = kTlsClient)
     {
         std::string port = FreePort();
         std::string name = client_certificate != nullptr ? client_certificate : "";
@@ -127,7 +140,8 @@ protected:
         std::string key = name.empty() ? "-" : s_folder + "/" + name + ".key";
         std::unique_ptr<Peer> peer;
         if (client_certificate != nullptr)
-            peer = std::make_unique<Peer>(kTlsClient, std::vector<std::string>{port, s_folder + "/cas/ca.pem", certificate, key});
+            peer = std::make_unique<Peer>(client_program,
+                                          std::vector<std::string>{port, s_folder + "/cas/ca.pem", certificate, key});
         for (size_t at; (at = script.find("@PORT@")) != std::string::npos;)
             script.replace(at, 6, port);
         for (size_t at; (at = script.find("@DIR@")) != std::string::npos;)
@@ -330,6 +344,8 @@ TEST_F(TlsTest, SecureListenerServesAVerifyingClient)
 {
     EXPECT_EQ(Serve(ServeScript(kServerIdentity, " without verification"), ""),
               "listen:\nread:hello\n|\n--\ngot:echo:hello\n");
+    EXPECT_EQ(Serve(ServeScript(kServerIdentity, " without verification"), "", kToolClient),
+              "listen:\nread:hello\n|\n--\ngot:echo:hello\nexit:0\n");
 }
 
 struct ServerCase

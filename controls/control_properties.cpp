@@ -360,6 +360,12 @@ void FollowPointer(ZVObject *card, int16_t x, int16_t y)
     if (ZVTooltipObject != nullptr && card != nullptr && card->gettype() == kZVObjectTypeCard)
         ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
 }
+void CardClosing(ZVObject *card)
+{
+    if (ZVTooltipObject != nullptr && ZVTooltipForgetTarget(ZVTooltipObject, card) == card)
+        ZVTooltipClose(ZVTooltipObject);
+}
+
 ZVObject *CopyControl(ZVObject *object)
 {
     ZVControl *control = ZVObjectAsControl(object);
@@ -384,6 +390,7 @@ void ZVControlsInitialize()
     services.tooltip_set_target = FollowPointer;
     services.create_with_tool = ZVControlCreateForTool;
     services.button_construct = ZVButtonNew;
+    services.tooltip_card_closing = CardClosing;
     ZVControlServicesInstall(&services);
     // The selection copies, moves and redraws controls through their class.
     ZVSelectionServices selection = {};

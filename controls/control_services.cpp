@@ -13,11 +13,12 @@ void DefaultObjectOperation(ZVObject *) {}
 void DefaultToolChanged(ZVObject *, uint32_t) {}
 void DefaultFollow(ZVObject *, int16_t, int16_t) {}
 bool DefaultCreate(ZVObject *, uint32_t, int16_t, int16_t) { return false; }
+void DefaultCardClosing(ZVObject *) {}
 
 const ZVControlServices kDefaults = {
     DefaultConstruct, DefaultConstruct,       DefaultConstruct,       DefaultConstruct,   DefaultConstruct,
     DefaultConstruct, DefaultObjectOperation, DefaultObjectOperation, DefaultToolChanged, DefaultFollow,
-    DefaultCreate,
+    DefaultCreate,    DefaultCardClosing,
 };
 ZVControlServices s_services = kDefaults;
 } // namespace
@@ -39,6 +40,7 @@ void ZVControlServicesInstall(const ZVControlServices *services)
     ZV_TAKE(player_tool_changed);
     ZV_TAKE(tooltip_set_target);
     ZV_TAKE(create_with_tool);
+    ZV_TAKE(tooltip_card_closing);
 #undef ZV_TAKE
 }
 
@@ -64,6 +66,8 @@ bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y
 {
     return s_services.create_with_tool(card, tool, x, y);
 }
+
+void ZVTooltipCardClosing(ZVObject *card) { s_services.tooltip_card_closing(card); }
 
 void ZVPlayerListToolChanged()
 {

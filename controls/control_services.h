@@ -30,6 +30,8 @@ struct ZVControlServices
     // A creation tool was pressed on the card at the point: the tool's control is made there and
     // sized by the drag that follows. False when the tool makes no control.
     bool (*create_with_tool)(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
+    // The card closes or goes: a tip shown over it closes and forgets it.
+    void (*tooltip_card_closing)(ZVObject *card);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps its default. None restores all
@@ -60,3 +62,4 @@ extern uint32_t ZVPlayerCount;
 void ZVPlayerListToolChanged();
 void ZVTooltipFollowPointer(ZVObject *card, int16_t x, int16_t y);
 bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
+void ZVTooltipCardClosing(ZVObject *card);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controls/control_services.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/message_path.h"
@@ -98,6 +99,7 @@ void ZVCard::destroy()
 {
     if (destroyed)
         return;
+    ZVTooltipCardClosing(this);
     // The rings hold plain pointers: no entry may outlive its card.
     ZVCardRingRemoveCard(ZVRecentCards, this);
     ZVCardRingRemoveCard(ZVPushedCards, this);
@@ -804,6 +806,7 @@ void ZVCard::close()
 {
     if (opened == 0)
         return;
+    ZVTooltipCardClosing(this);
     ZVStack *stack = StackOfCard(this);
     if (stack != nullptr && stack->mode <= kZVStackModeSheet && (state & kZVCardStateFocusReleased) == 0)
         focusout();

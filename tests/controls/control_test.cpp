@@ -472,3 +472,23 @@ TEST_F(ControlTest, TooltipPropertiesAndTheDelayFromScripts)
     ZVTooltipDelay = delay;
 }
 } // namespace
+
+#include "controls/tooltip/tooltip.h"
+
+namespace
+{
+TEST_F(ControlTest, ATipForgetsTheCardThatGoes)
+{
+    ZVTooltipWindow *tip = new ZVTooltipWindow();
+    ZVCard *other = new ZVCard();
+    ZVTooltipSetTarget(tip, 5, 5, other);
+    EXPECT_EQ(tip->target, other);
+    ZVObjectDelete(other);
+    EXPECT_EQ(tip->target, nullptr);
+    // Without a target (or with an empty text) showing does nothing.
+    ZVTooltipShow(tip);
+    EXPECT_EQ(tip->state & kZVTooltipStateShown, 0u);
+    ZVObjectDelete(tip);
+    EXPECT_EQ(ZVTooltipObject, nullptr);
+}
+} // namespace

@@ -169,7 +169,15 @@ TEST(BitmapEffectsStream, WritesBlocksInStreamOrderAndReadsThemBack)
     uint32_t consumed = 0;
     ASSERT_TRUE(ZVBitmapEffectsReadBytes(bytes, 45, read, consumed));
     EXPECT_EQ(consumed, 45u);
-    EXPECT_EQ(memcmp(read, &effects, sizeof effects), 0);
+    EXPECT_EQ(read->flags, effects.flags);
+    for (uint32_t kind = 0; kind < kZVBitmapEffectKindCount; kind++)
+    {
+        const ZVBitmapEffect &a = read->effects[kind], &b = effects.effects[kind];
+        EXPECT_EQ(a.color, b.color) << kind;
+        EXPECT_EQ(a.parameters, b.parameters) << kind;
+        EXPECT_EQ(a.distance, b.distance) << kind;
+        EXPECT_EQ(a.knockout, b.knockout) << kind;
+    }
     ZVBitmapEffectsFree(read);
 }
 
@@ -490,5 +498,55 @@ TEST_F(ControlTest, ATipForgetsTheCardThatGoes)
     EXPECT_EQ(tip->state & kZVTooltipStateShown, 0u);
     ZVObjectDelete(tip);
     EXPECT_EQ(ZVTooltipObject, nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ControlTest, HitTestingFollowsVisibilityAndTheTool)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t flags_off, flags_on;
+        bool show_invisibles;
+        uint16_t tool;
+        bool found;
+    };
+    const Case cases[] = {
+        {"visible", 0, 0, false, kZVToolBrowse, true},
+        {"invisible", kZVObjectFlagVisible, 0, false, kZVToolBrowse, false},
+        {"invisible, shown", kZVObjectFlagVisible, 0, true, kZVToolBrowse, true},
+        {"disabled, browse", 0, kZVObjectFlagDisabled, false, kZVToolBrowse, false},
+        {"disabled, pointer", 0, kZVObjectFlagDisabled, false, kZVToolPointer, true},
+    };
+    uint16_t tool = ZVTool;
+    bool show = ZVShowInvisibles;
+    uint32_t flags = button->flags;
+    stack->mode = kZVStackModeToplevel;
+    for (const Case &c : cases)
+    {
+        button->flags = (flags & ~c.flags_off) | c.flags_on;
+        ZVShowInvisibles = c.show_invisibles;
+        ZVTool = c.tool;
+        EXPECT_EQ(button->hittest(50, 50) == button, c.found) << c.what;
+        EXPECT_EQ(button->hittest(5, 5), nullptr) << c.what;
+    }
+    stack->mode = kZVStackModeClosed;
+    button->flags = flags;
+    ZVShowInvisibles = show;
+    ZVTool = tool;
+    // The finds match the type or any control, by number, name and id.
+    uint16_t counter = 1;
+    EXPECT_EQ(button->findnum(kZVObjectTypeControl, counter), nullptr);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(button->findnum(kZVObjectTypeButton, counter), button);
+    EXPECT_EQ(button->findnum(kZVObjectTypeField, counter), nullptr);
+    EXPECT_EQ(button->findname(kZVObjectTypeControl, ZVNameLookupCString("ok")), button);
+    EXPECT_EQ(button->findid(kZVObjectTypeButton, button->id, false), button);
+    EXPECT_EQ(button->findid(kZVObjectTypeField, button->id, false), nullptr);
+    counter = 0;
+    EXPECT_TRUE(button->count(kZVObjectTypeControl, button, counter));
+    EXPECT_EQ(counter, 1);
 }
 } // namespace

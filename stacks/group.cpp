@@ -1105,6 +1105,40 @@ bool ZVGroup::mouseup(uint16_t button, bool released)
     return true;
 }
 
+bool ZVGroup::doubledown(uint16_t button)
+{
+    if (mfocused == nullptr)
+        return ZVControl::doubledown(button);
+    state |= kZVControlStatePressed;
+    mgrabbed = 1;
+    if (mfocused->doubledown(button))
+        return true;
+    state &= ~uint32_t(kZVControlStatePressed);
+    mgrabbed = 0;
+    return false;
+}
+
+bool ZVGroup::doubleup(uint16_t button)
+{
+    if (mfocused == nullptr)
+        return ZVControl::doubleup(button);
+    state &= ~uint32_t(kZVControlStatePressed);
+    mgrabbed = 0;
+    return mfocused->doubleup(button);
+}
+
+// A drag starts from the child the button went down on, else from the group itself.
+void ZVGroup::dragstart()
+{
+    if (mgrabbed == 0 || (state & (kZVControlStateHScrollbarPressed | kZVControlStateVScrollbarPressed)) != 0 ||
+        ZVTool != kZVToolBrowse)
+        return;
+    if (mfocused != nullptr)
+        mfocused->dragstart();
+    else
+        ZVControl::dragstart();
+}
+
 // Keys go to the focused child; with tab-group behaviour the arrows move the focus among the
 // children (wrapping round) and Tab leaves the group.
 bool ZVGroup::keydown(ZVStringRef text, uint32_t key)

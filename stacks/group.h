@@ -105,6 +105,9 @@ public:
     void mouseleave() override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
+    bool doubledown(uint16_t button) override;
+    bool doubleup(uint16_t button) override;
+    void dragstart() override;
     void applyrect(const ZVRectangle &rect) override;
     bool deleteobject() override;
     void recompute() override;

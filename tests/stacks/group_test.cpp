@@ -12,6 +12,8 @@
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
+#include "host/engine.h"
+#include "script/support.h"
 #include "stacks/background_editing.h"
 #include "stacks/group.h"
 #include "stacks/stack_services.h"
@@ -494,6 +496,67 @@ TEST_F(GroupTest, DrawsBackgroundClippedChildrenAndBorder)
     }
     box->close();
     ZVGfxLayerFinalize();
+}
+
+// A radio button that hilites itself on the current card when clicked.
+class ClickButton : public TestButton
+{
+public:
+    bool mousemove(int16_t x, int16_t y) override
+    {
+        mx = x;
+        my = y;
+        return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+    }
+    bool mousedown(uint16_t) override
+    {
+        state |= kZVControlStatePressed;
+        return true;
+    }
+    bool mouseup(uint16_t, bool) override
+    {
+        state &= ~uint32_t(kZVControlStatePressed);
+        hilites[getstack()->curcard->id] = true;
+        return true;
+    }
+};
+
+// A click reaches the child under the pointer, and the radio rule leaves only that button
+// hilited; a group without children is hit under the pointer tool only.
+TEST_F(GroupTest, ClicksReachTheChildAndKeepRadioBehaviour)
+{
+    ZVGroup *radios = MakeGroup("Radios", cards[0]);
+    ClickButton *first = new ClickButton(), *second = new ClickButton();
+    first->rect = {200, 10, 40, 20};
+    second->rect = {200, 40, 40, 20};
+    for (ClickButton *button : {first, second})
+    {
+        button->id = ZVStackNextId(stack);
+        button->style = "radioButton";
+        ZVGroupAppendControl(radios, button);
+    }
+    second->hilites[cards[0]->id] = true;
+    second->hilites[cards[1]->id] = true;
+    uint16_t saved_tool = ZVTool;
+    ZVTool = kZVToolBrowse;
+    EXPECT_TRUE(radios->mousemove(210, 15));
+    EXPECT_EQ(radios->mfocused, first);
+    EXPECT_TRUE(radios->mousedown(1));
+    EXPECT_TRUE(radios->mouseup(1, false));
+    EXPECT_TRUE(first->hilites[cards[0]->id]);
+    EXPECT_FALSE(second->hilites[cards[0]->id]);
+    EXPECT_TRUE(second->hilites[cards[1]->id]);
+    EXPECT_EQ(Run("put the hilitedButton of group \"Radios\""), "1");
+    EXPECT_FALSE(radios->mousemove(5, 300));
+    EXPECT_EQ(radios->mfocused, nullptr);
+
+    ZVGroup *empty = MakeGroup("Empty", cards[0]);
+    empty->rect = {0, 100, 50, 50};
+    EXPECT_FALSE(empty->maskrecthit({10, 110, 2, 2}));
+    ZVTool = kZVToolPointer;
+    EXPECT_TRUE(empty->maskrecthit({10, 110, 2, 2}));
+    EXPECT_FALSE(empty->maskrecthit({100, 110, 2, 2}));
+    ZVTool = saved_tool;
 }
 
 // A hilited radio button leaves the others unhilited on that card only.

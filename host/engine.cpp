@@ -28,6 +28,7 @@
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "host/worker.h"
+#include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
 #include "modules/matching.h"
@@ -844,6 +845,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVControlsInitialize();
     ZVRedrawControlServices redraw_controls = {ControlLayerId, ControlEffectiveRect, ControlDraw};
     ZVRedrawControlServicesInstall(&redraw_controls);
+    ZVImagesInitialize();
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();
     ZVTemplateScrollbar = ZVScrollbarConstruct();

@@ -219,7 +219,8 @@ ZVIOStatus ZVObjectSave(ZVObject *object, ZVStreamHandle *stream, uint32_t part_
     uint32_t id = part_id != 0 ? 0 : object->id;
 
     uint8_t ink = object->ink;
-    if (version < 2700 && ink >= 25)
+    // Inks with the top bit set are the blend levels images of those formats write.
+    if (version < 2700 && ink >= 25 && (ink & 0x80) == 0)
         ink = kDefaultInk;
     uint16_t word = object->patterncount & kWordPatternCount;
     if (object->propsets != nullptr)
@@ -336,8 +337,8 @@ static ZVIOStatus ReadColors(ZVObject *object, ZVStreamHandle *stream, bool comp
         status = ZVIOReadUInt16(count, stream);
     if (status != kZVIOStatusNormal)
         return status;
-    // One colour per slot at most.
-    if (count > kZVColorSlotCount)
+    // One colour per slot at most; an image's table is the palette of its stored data.
+    if (count > (object->gettype() == kZVObjectTypeImage ? 256u : uint32_t(kZVColorSlotCount)))
         return kZVIOStatusError;
     if (count == 0)
         return kZVIOStatusNormal;

@@ -1,0 +1,146 @@
+// The image control: a card control that shows a picture through one shared representation
+// and adds what belongs to the control: the transform from the picture's pixels to its
+// rectangle (angle, flips, scaling), hot spot, centre rectangle, resize quality, the current
+// frame of a multi-frame picture, and its record in stack files (tag 14).
+#pragma once
+
+#include <cstdint>
+
+#include "controls/control.h"
+#include "graphics/gfx/gfx.h"
+#include "images/image_data.h"
+
+class ZVImageRep;
+
+// Image flag bits in the object's flags word.
+enum : uint32_t
+{
+    kZVImageFlagDontDither = 0x4000,
+    kZVImageFlagWordForm = 0x8000,       // the stored data is in the 32-bit run-length form
+    kZVImageFlagHasFile = 0x10000,
+    kZVImageFlagCompressionMask = 0x460000,
+    kZVImageFlagLegacyPalette = 0x80000,
+    kZVImageFlagRepeatCount = 0x100000,
+    kZVImageFlagPalindrome = 0x200000,
+    kZVImageFlagDataSize = 0x800000,     // the stored data's pixel size differs from the rectangle
+    kZVImageFlagAlwaysBuffer = 0x1000000,
+    kZVImageFlagConstantMask = 0x2000000,
+    kZVImageFlagAngle = 0x4000000,
+};
+
+enum : uint8_t
+{
+    kZVImageResizeNormal = 0,
+    kZVImageResizeGood = 1,
+    kZVImageResizeBest = 2,
+};
+
+enum : uint8_t
+{
+    kZVImageFlipHorizontal = 1,
+    kZVImageFlipVertical = 2,
+};
+
+struct ZVImageCentreRect
+{
+    int16_t x, y;
+    uint16_t width, height;
+};
+constexpr ZVImageCentreRect kZVImageCentreRectNone = {-32768, -32768, 65535, 65535};
+
+class ZVImage : public ZVControl
+{
+public:
+    ZVImageRep *rep = nullptr;       // one reference
+    ZVImageRep *resampled = nullptr; // a view of rep at the rectangle's size, kept between draws
+    uint32_t rep_open_count = 0;
+    bool has_transform = false;
+    ZVGfxAffineTransform transform = {1, 0, 0, 1, 0, 0};
+    ZVImageCentreRect centre = kZVImageCentreRectNone;
+    uint8_t flips = 0; // not stored
+    int16_t hot_x = 1, hot_y = 1;
+    uint16_t angle = 0;
+    int16_t current_frame = 0;
+    int16_t repeat_count = 0;
+    int16_t remaining_repeats = 0;
+    uint8_t resize_quality = kZVImageResizeNormal;
+    ZVStringRef filename = nullptr; // owned; none when the image holds its own data
+    bool animation_armed = false;
+    bool animation_due = false;
+    // Colours and patterns of the object itself, kept aside while the record carries a palette.
+    ZVColor *aside_colors = nullptr;
+    ZVStringRef *aside_names = nullptr;
+    uint16_t aside_color_count = 0, aside_slotbits = 0;
+    ZVObjectPattern *aside_patterns = nullptr;
+    uint16_t aside_pattern_count = 0;
+
+    ZVImage();
+    ZVImage(const ZVImage &source);
+    ~ZVImage() override;
+
+    ZVObjectType gettype() override;
+    const char *gettypename() override;
+    uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
+    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
+    uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
+    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void open() override;
+    void close() override;
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    bool maskrecthit(const ZVRectangle &rect) override;
+};
+
+inline ZVImage *ZVObjectAsImage(ZVObject *object)
+{
+    return object != nullptr && object->gettype() == kZVObjectTypeImage ? static_cast<ZVImage *>(object) : nullptr;
+}
+
+// ---- Representation ----
+
+// Replaces the representation (one more reference to the new one); the transform and the
+// resampled view are dropped.
+void ZVImageSetRep(ZVImage *image, ZVImageRep *rep);
+void ZVImageRepOpen(ZVImage *image);
+void ZVImageRepClose(ZVImage *image);
+// The representation's size; the rectangle's without one or when it cannot tell.
+void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height);
+// Holds the record's picture: run-length data as the image's own record, file bytes as encoded
+// bytes. The record stays the caller's.
+bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data);
+// An image that references a file: the shared representation of that file, or none for an
+// empty name.
+bool ZVImageSetFileName(ZVImage *image, ZVStringRef name);
+
+// ---- Transform ----
+
+void ZVImageUpdateTransform(ZVImage *image);
+void ZVImageSetRotation(ZVImage *image, int32_t angle);
+void ZVImageSetScaling(ZVImage *image);
+void ZVImageSetFlipping(ZVImage *image);
+void ZVImageFlip(ZVImage *image, bool horizontal);
+// After a new representation: the rectangle takes the natural size about its centre (unless
+// lockLoc), animation starts for several frames; the frame count.
+uint32_t ZVImageFitToRep(ZVImage *image);
+// The representation to draw from and its transform: a resampled view at the rectangle's size
+// (no transform) when the quality is best and the transform only scales, else the current one.
+// The answer is one reference.
+ZVImageRep *ZVImageGetDrawRep(ZVImage *image, bool &r_has_transform, ZVGfxAffineTransform &r_transform);
+
+// ---- Frames ----
+
+void ZVImageSetCurrentFrame(ZVImage *image, int32_t index);
+void ZVImageAdvanceFrame(ZVImage *image);
+
+// ---- Drawing ----
+
+void ZVImageDrawPart(ZVImage *image, ZVDrawingContext *context, const ZVRectangle &source,
+                     const ZVRectangle &destination);
+void ZVImageDrawCentered(ZVImage *image, ZVDrawingContext *context, int16_t x, int16_t y, bool hilited);
+// Gravities 1-12: left, top, right, bottom, topLeft, topRight, bottomLeft, bottomRight, center,
+// resize, resizeAspect (fits inside, keeping the aspect ratio), resizeAspectFill (covers).
+void ZVImageDrawWithGravity(ZVImage *image, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t gravity);
+
+// Registers the class with the stack-file reader and the engine's image services.
+void ZVImagesInitialize();

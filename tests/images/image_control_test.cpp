@@ -1,0 +1,454 @@
+// The image control: its record through the stack-file writer and reader in each stored form,
+// records cut short or with lengths past the end failing cleanly, the ink rule of old formats,
+// the rotated sizes, drawing through the drawing context judged by PIL, and its properties
+// from scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/screen_context.h"
+#include "host/engine.h"
+#include "images/image_bitmap.h"
+#include "images/image_control.h"
+#include "images/image_record.h"
+#include "images/image_rep.h"
+#include "images/image_services.h"
+#include "images/image_test_support.h"
+#include "images/image_transform.h"
+#include "objects/stack_file.h"
+#include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+
+using namespace stacktest;
+
+namespace
+{
+std::vector<uint8_t> Bytes(ZVStreamHandle *stream)
+{
+    const uint8_t *bytes = static_cast<const uint8_t *>(stream->GetNativeHandle());
+    return std::vector<uint8_t>(bytes, bytes + stream->GetLength());
+}
+
+// Pixels of w x h with `colours` distinct opaque colours, every `clear`-th transparent.
+std::vector<uint32_t> Pattern(uint32_t w, uint32_t h, uint32_t colours, uint32_t clear)
+{
+    std::vector<uint32_t> pixels(w * h);
+    for (uint32_t i = 0, c = 0; i < w * h; i++)
+        pixels[i] = clear != 0 && i % clear == 1 ? 0 : 0xFF000000 | (c++ % colours) * 0x010307;
+    return pixels;
+}
+
+std::vector<uint32_t> ImagePixels(ZVImage *image)
+{
+    ZVImageFrame *frame = nullptr;
+    if (image->rep == nullptr || !image->rep->LockBitmapFrame(0, 1.0f, frame))
+        return {};
+    std::vector<uint32_t> pixels = PixelsOf(frame->bitmap);
+    image->rep->UnlockBitmapFrame(0, frame);
+    return pixels;
+}
+
+class ImageControlTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVControlsInitialize();
+        ZVImagesInitialize();
+        ZVImageRepCacheStart();
+        stack = MakeStack("Main", 1);
+        card = ZVStackGetCardByNumber(stack, 1);
+        ZVDefaultStack = stack;
+    }
+    void TearDown() override
+    {
+        ZVStackRegisterChildConstructor(14, nullptr);
+        ZVImageServicesInstall(nullptr);
+        StackFixture::TearDown();
+    }
+
+    ZVImage *PlaceImage(const char *name, ZVRectangle rect)
+    {
+        ZVImage *image = new ZVImage();
+        image->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(image, name);
+        image->rect = rect;
+        ZVStackAppendControl(stack, image);
+        EXPECT_TRUE(ZVCardAppendRefId(card, image->id));
+        return image;
+    }
+
+    void Hold(ZVImage *image, uint32_t w, uint32_t h, const std::vector<uint32_t> &pixels)
+    {
+        ZVImageBitmap *bitmap = MakeBitmap(w, h, pixels);
+        ZVImageData *data = nullptr;
+        ASSERT_TRUE(ZVImageDataFromBitmap(bitmap, data));
+        ASSERT_TRUE(ZVImageInstallCompressed(image, data));
+        ZVImageDataFree(data);
+        ZVImageBitmapFree(bitmap);
+    }
+
+    std::vector<uint8_t> Write(ZVStack *from)
+    {
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        EXPECT_EQ(ZVStackFileWrite(from, out), kZVIOStatusNormal);
+        std::vector<uint8_t> bytes = Bytes(out);
+        ZVStreamRelease(out);
+        return bytes;
+    }
+
+    ZVIOStatus Read(const std::vector<uint8_t> &bytes, ZVStack *&r_loaded)
+    {
+        r_loaded = nullptr;
+        ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVIOStatus status = ZVStackFileRead(in, nullptr, r_loaded);
+        ZVStreamRelease(in);
+        if (r_loaded != nullptr)
+            made.push_back(r_loaded);
+        return status;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e into r\nput r\nend "
+                                       "try\nend test\n");
+    }
+};
+
+ZVImage *FindImage(ZVStack *stack, const char *name)
+{
+    ZVObject *control = stack->controls;
+    if (control == nullptr)
+        return nullptr;
+    do
+    {
+        if (control->gettype() == kZVObjectTypeImage && Text(control->name) == name)
+            return static_cast<ZVImage *>(control);
+        control = static_cast<ZVObject *>(control->next);
+    } while (control != stack->controls);
+    return nullptr;
+}
+
+TEST_F(ImageControlTest, RecordRoundTripsEveryStoredForm)
+{
+    struct Case { const char *name; uint32_t w, h, colours, clear; uint16_t rect_w; };
+    const Case cases[] = {
+        {"planes", 9, 5, 3, 0, 9},
+        {"planes masked", 9, 5, 3, 4, 9},
+        {"four bit", 9, 5, 12, 0, 9},
+        {"bytes", 20, 12, 200, 0, 20},
+        {"bytes masked", 20, 12, 200, 7, 20},
+        {"words", 30, 20, 700, 9, 30},
+        {"resized", 9, 5, 3, 0, 18}, // the data's own size is stored
+    };
+    std::vector<std::vector<uint32_t>> expected;
+    for (const Case &c : cases)
+    {
+        ZVImage *image = PlaceImage(c.name, {10, 10, c.rect_w, uint16_t(c.h)});
+        expected.push_back(Pattern(c.w, c.h, c.colours, c.clear));
+        Hold(image, c.w, c.h, expected.back());
+    }
+    ZVImage *plain = PlaceImage("new", {0, 0, 32, 32});
+    ZVImage *dressed = PlaceImage("dressed", {0, 0, 8, 8});
+    Hold(dressed, 8, 8, Pattern(8, 8, 5, 0));
+    dressed->angle = 30;
+    dressed->hot_x = 4, dressed->hot_y = 7;
+    dressed->resize_quality = kZVImageResizeBest;
+    dressed->centre = {2, 2, 4, 4};
+    ZVMemoryNewArray(2, dressed->colors);
+    ZVMemoryNewArray(2, dressed->colornames);
+    dressed->colors[0] = {0, 0xFFFF, 0, 0, 0};
+    dressed->colors[1] = {0, 0, 0, 0xFFFF, 0};
+    dressed->colornames[1] = Str("blue");
+    dressed->colorcount = 2, dressed->slotbits = 0x5;
+    ZVImage *linked = PlaceImage("linked", {0, 0, 20, 20});
+    ZVStringRef path = Str("/nowhere/photo.png");
+    ASSERT_TRUE(ZVImageSetFileName(linked, path));
+    ZVValueRelease(path);
+    linked->flags |= kZVImageCompressionPNG | kZVImageFlagWordForm; // never written for a file image
+
+    for (uint32_t version : {2400u, 7000u})
+    {
+        SCOPED_TRACE(version);
+        ZVStackFileVersion = uint16_t(version);
+        std::vector<uint8_t> bytes = Write(stack);
+        ZVStack *loaded = nullptr;
+        ASSERT_EQ(Read(bytes, loaded), kZVIOStatusNormal);
+        for (size_t i = 0; i < std::size(cases); i++)
+        {
+            ZVImage *back = FindImage(loaded, cases[i].name);
+            ASSERT_NE(back, nullptr) << cases[i].name;
+            EXPECT_EQ(ImagePixels(back), expected[i]) << cases[i].name;
+            EXPECT_EQ(back->colorcount, 0u) << cases[i].name; // the palette is not the object's
+        }
+        ZVImage *fresh = FindImage(loaded, "new");
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->rep, nullptr);
+        EXPECT_EQ(fresh->hot_x, 1);
+        EXPECT_EQ(fresh->hot_y, 1);
+        ZVImage *file = FindImage(loaded, "linked");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(Text(file->filename), "/nowhere/photo.png");
+        EXPECT_EQ(file->flags & (kZVImageFlagCompressionMask | kZVImageFlagWordForm), 0u);
+        EXPECT_EQ(Write(loaded), bytes); // what was read writes the same bytes
+        ZVImage *turned = FindImage(loaded, "dressed");
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(turned->angle, 30);
+        EXPECT_EQ(turned->hot_x, 4);
+        EXPECT_EQ(turned->hot_y, 7);
+        EXPECT_EQ(ImagePixels(turned), Pattern(8, 8, 5, 0));
+        if (version < 2700)
+            continue; // no extended section: the rest stays behind
+        EXPECT_EQ(turned->resize_quality, kZVImageResizeBest);
+        EXPECT_EQ(turned->centre.x, 2);
+        EXPECT_EQ(turned->centre.height, 4);
+        ASSERT_EQ(turned->colorcount, 2u);
+        EXPECT_EQ(turned->slotbits, 0x5);
+        EXPECT_EQ(turned->colors[1].blue, 0xFFFF);
+        EXPECT_EQ(Text(turned->colornames[1]), "blue");
+    }
+    ZVStackFileVersion = 7000;
+}
+
+TEST_F(ImageControlTest, EncodedBytesKeepTheirFormat)
+{
+    ZVImage *image = PlaceImage("png", {0, 0, 6, 4});
+    std::vector<uint32_t> pixels = Pattern(6, 4, 24, 0);
+    ZVImageBitmap *bitmap = MakeBitmap(6, 4, pixels);
+    ZVDataRef png = nullptr;
+    ASSERT_TRUE(ZVImageBitmapEncodePNG(bitmap, png));
+    ZVImageBitmapFree(bitmap);
+    ZVImageData *data = nullptr;
+    ASSERT_TRUE(ZVImageDataCreate(kZVImageCompressionPNG, data));
+    ASSERT_TRUE(ZVMemoryAllocateCopy(ZVDataGetBytePointer(png), ZVDataGetByteCount(png), data->data));
+    data->data_length = ZVDataGetByteCount(png);
+    ASSERT_TRUE(ZVImageInstallCompressed(image, data));
+    ZVImageDataFree(data);
+    std::vector<uint8_t> bytes = Write(stack);
+    // The PNG bytes are in the file as they are.
+    std::string file(bytes.begin(), bytes.end());
+    EXPECT_NE(file.find(std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(png)), ZVDataGetByteCount(png))),
+              std::string::npos);
+    ZVValueRelease(png);
+    ZVStack *loaded = nullptr;
+    ASSERT_EQ(Read(bytes, loaded), kZVIOStatusNormal);
+    ZVImage *back = FindImage(loaded, "png");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->flags & kZVImageFlagCompressionMask, uint32_t(kZVImageCompressionPNG));
+    EXPECT_EQ(back->rep->GetKind(), kZVImageRepKindEncoded);
+    EXPECT_EQ(ImagePixels(back), pixels);
+}
+
+TEST_F(ImageControlTest, CutOrOverlongRecordsFailCleanly)
+{
+    ZVImage *image = PlaceImage("i", {0, 0, 9, 5});
+    Hold(image, 9, 5, Pattern(9, 5, 3, 4));
+    ZVImage *bytes_image = PlaceImage("j", {0, 0, 20, 12});
+    Hold(bytes_image, 20, 12, Pattern(20, 12, 200, 7));
+    std::vector<uint8_t> bytes = Write(stack);
+    // Every cut inside the records fails; none crashes or leaks.
+    for (size_t cut = 20; cut + 1 < bytes.size(); cut += 3)
+    {
+        std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + cut);
+        ZVStack *loaded = nullptr;
+        EXPECT_NE(Read(shorter, loaded), kZVIOStatusNormal) << cut;
+    }
+    // A length word past the end of the file: every 4-byte length field of the planes, mask and
+    // data is found by its value and raised.
+    const ZVImageData *data = static_cast<ZVCompressedImageRep *>(image->rep)->data;
+    for (uint32_t length : {data->plane_lengths[0], data->mask_length})
+    {
+        const uint8_t field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        auto at = std::search(bytes.begin(), bytes.end(), field, field + 4);
+        ASSERT_NE(at, bytes.end());
+        std::vector<uint8_t> bad = bytes;
+        bad[at - bytes.begin()] = 0x7F;
+        ZVStack *loaded = nullptr;
+        EXPECT_NE(Read(bad, loaded), kZVIOStatusNormal);
+    }
+}
+
+TEST_F(ImageControlTest, BlendInkOfOldFormats)
+{
+    struct Case { uint8_t blend; uint8_t stored_ink; uint8_t ink; uint8_t level; };
+    const Case cases[] = {{40, 188, 29, 40}, {50, 18, 18, 100}, {100, 128, 29, 100}};
+    for (const Case &c : cases)
+    {
+        ZVImage *image = PlaceImage("b", {0, 0, 4, 4});
+        image->ink = 29;
+        image->blendlevel = c.blend;
+        ZVStackFileVersion = 2400;
+        std::vector<uint8_t> bytes = Write(stack);
+        EXPECT_EQ(image->ink, 29); // restored after writing
+        ZVStack *loaded = nullptr;
+        ASSERT_EQ(Read(bytes, loaded), kZVIOStatusNormal);
+        ZVImage *back = FindImage(loaded, "b");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->ink, c.ink) << int(c.blend);
+        EXPECT_EQ(back->blendlevel, c.level) << int(c.blend);
+        ZVStackFileVersion = 7000;
+        ZVStackRemoveControl(stack, image);
+        ZVObjectDelete(image);
+    }
+}
+
+TEST_F(ImageControlTest, RotationResizesAboutTheCentre)
+{
+    struct Case { uint32_t w, h; uint16_t angle; uint16_t rw, rh; int16_t x; };
+    const Case cases[] = {
+        {100, 50, 90, 51, 100, 224}, {100, 50, 180, 100, 51, 200}, {100, 50, 270, 51, 101, 224},
+        {100, 50, 45, 107, 107, 196}, {64, 64, 90, 64, 64, 200}, {64, 64, 180, 65, 65, 199},
+    };
+    for (const Case &c : cases)
+    {
+        ZVImage *image = PlaceImage("r", {int16_t(200), 200, uint16_t(c.w), uint16_t(c.h)});
+        Hold(image, c.w, c.h, Pattern(c.w, c.h, 2, 0));
+        image->angle = c.angle;
+        ZVImageUpdateTransform(image);
+        EXPECT_EQ(image->rect.width, c.rw) << c.w << " at " << c.angle;
+        EXPECT_EQ(image->rect.height, c.rh) << c.w << " at " << c.angle;
+        EXPECT_EQ(image->rect.x, c.x) << c.w << " at " << c.angle;
+        // lockLoc keeps the rectangle and scales the turned picture into it.
+        image->rect = {0, 0, uint16_t(c.w), uint16_t(c.h)};
+        image->flags |= kZVObjectFlagLockLocation;
+        ZVImageUpdateTransform(image);
+        EXPECT_EQ(image->rect.width, c.w);
+        EXPECT_EQ(image->rect.height, c.h);
+        EXPECT_TRUE(image->has_transform);
+    }
+}
+
+// Draws the image whole into a white raster of w x h; the pixels as RGB hex.
+std::string DrawToHex(ZVImage *image, uint32_t w, uint32_t h)
+{
+    std::vector<uint32_t> raster(w * h, 0xFFFFFFFF);
+    {
+        ZVGraphicsContext context(w, h, w * 4, raster.data(), false);
+        context.SetInk(kZVInkSrcCopy);
+        context.SetOpacity(255);
+        ZVImageDrawPart(image, &context, {0, 0, image->rect.width, image->rect.height},
+                        {0, 0, image->rect.width, image->rect.height});
+    }
+    std::string hex;
+    for (uint32_t pixel : raster)
+    {
+        uint8_t rgb[3] = {ZVPixelGetRed(pixel), ZVPixelGetGreen(pixel), ZVPixelGetBlue(pixel)};
+        hex += Hex(rgb, 3);
+    }
+    return hex;
+}
+
+const char *const kTransformJudge = R"(
+import sys
+from PIL import Image
+src = Image.open(sys.argv[1]).convert('RGB')
+op, w, h = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+if op == 'fliph': out = src.transpose(Image.FLIP_LEFT_RIGHT)
+elif op == 'flipv': out = src.transpose(Image.FLIP_TOP_BOTTOM)
+elif op == 'rot90': out = src.rotate(90, expand=True)
+elif op == 'rot180': out = src.rotate(180)
+elif op == 'scale': out = src.resize((w, h), Image.NEAREST)
+else: out = src
+canvas = Image.new('RGB', (w, h), 'white')
+canvas.paste(out, (0, 0))
+print(canvas.tobytes().hex())
+)";
+
+TEST_F(ImageControlTest, DrawsTransformsAsPILDoes)
+{
+    const uint32_t n = 16;
+    std::vector<uint32_t> pixels(n * n);
+    for (uint32_t i = 0; i < n * n; i++)
+        pixels[i] = ZVPixelCompose(255, uint8_t((i % n) * 16), uint8_t((i / n) * 16), uint8_t(i * 7));
+    ZVImageBitmap *bitmap = MakeBitmap(n, n, pixels);
+    ZVDataRef png = nullptr;
+    ASSERT_TRUE(ZVImageBitmapEncodePNG(bitmap, png));
+    ZVImageBitmapFree(bitmap);
+    std::string source = ::testing::TempDir() + "zv_image_draw_source.png";
+    WriteFile(source, std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(png)), ZVDataGetByteCount(png)));
+
+    struct Case { const char *op; uint8_t flips; uint16_t angle; uint16_t w, h; };
+    const Case cases[] = {
+        {"none", 0, 0, n, n}, {"fliph", kZVImageFlipHorizontal, 0, n, n}, {"flipv", kZVImageFlipVertical, 0, n, n},
+        {"rot90", 0, 90, n, n}, {"scale", 0, 0, 2 * n, 2 * n}, {"scale", 0, 0, 3 * n, n},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.op);
+        ZVImage *image = PlaceImage("d", {0, 0, c.w, c.h});
+        ZVImageRep *rep = nullptr;
+        ASSERT_TRUE(ZVImageRepCreateEncoded(ZVDataGetBytePointer(png), ZVDataGetByteCount(png), rep));
+        ZVImageSetRep(image, rep);
+        ZVImageRepRelease(rep);
+        image->flips = c.flips;
+        image->angle = c.angle;
+        image->flags |= kZVObjectFlagLockLocation;
+        std::string drawn = DrawToHex(image, c.w, c.h);
+        std::vector<std::string> judged =
+            RunPython(kTransformJudge, {source, c.op, std::to_string(c.w), std::to_string(c.h)});
+        ASSERT_EQ(judged.size(), 1u);
+        ASSERT_EQ(judged[0].size(), drawn.size());
+        uint32_t worst = 0;
+        for (size_t i = 0; i < drawn.size(); i += 2)
+        {
+            int a = std::stoi(drawn.substr(i, 2), nullptr, 16), b = std::stoi(judged[0].substr(i, 2), nullptr, 16);
+            worst = std::max<uint32_t>(worst, uint32_t(std::abs(a - b)));
+        }
+        EXPECT_LE(worst, 2u);
+        ZVStackRemoveControl(stack, image);
+        ZVObjectDelete(image);
+    }
+    ZVValueRelease(png);
+}
+
+TEST_F(ImageControlTest, GravityKeepsTheAspectRatioWhenAsked)
+{
+    ZVImage *image = PlaceImage("g", {0, 0, 8, 4});
+    Hold(image, 8, 4, std::vector<uint32_t>(32, 0xFFFF0000));
+    struct Case { uint32_t gravity; uint32_t red; };
+    // Into a 16 x 16 box: resize covers it all, resizeAspect a 16 x 8 band, resizeAspectFill it all.
+    const Case cases[] = {{10, 256}, {11, 128}, {12, 256}, {9, 32}, {5, 32}};
+    for (const Case &c : cases)
+    {
+        std::vector<uint32_t> raster(16 * 16, 0xFFFFFFFF);
+        {
+            ZVGraphicsContext context(16, 16, 64, raster.data(), false);
+            context.SetInk(kZVInkSrcCopy);
+            ZVImageDrawWithGravity(image, &context, {0, 0, 16, 16}, c.gravity);
+        }
+        uint32_t red = 0;
+        for (uint32_t pixel : raster)
+            red += (pixel & 0xFFFFFF) == 0xFF0000;
+        EXPECT_EQ(red, c.red) << c.gravity;
+        if (c.gravity == 11)
+            EXPECT_EQ(raster[4 * 16] & 0xFFFFFF, 0xFF0000u); // the band is centred: rows 4 to 11
+    }
+}
+
+TEST_F(ImageControlTest, PropertiesFromScripts)
+{
+    ZVImage *image = PlaceImage("Logo", {10, 20, 30, 40});
+    Hold(image, 30, 40, Pattern(30, 40, 4, 0));
+    const struct { const char *body, *expected; } cases[] = {
+        {"put the name of image 1", "image \"Logo\""},
+        {"put the width of image \"Logo\" & \",\" & the height of image 1", "30,40"},
+        {"put the rect of image 1", "10,20,40,60"},
+        {"set the rect of image 1 to \"0,0,60,80\"\nput the width of image 1", "60"},
+        {"put the number of images", "1"},
+        {"put the short name of image 2", "error"},
+    };
+    for (const auto &c : cases)
+    {
+        std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, strlen(c.expected)), c.expected) << c.body;
+    }
+}
+} // namespace

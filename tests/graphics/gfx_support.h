@@ -95,3 +95,21 @@ inline std::vector<std::string> JudgePixels(const TestContext &context, const st
     std::remove(path.c_str());
     return lines;
 }
+
+// The capture against a reference file kept in the repository (made by the code and looked at):
+// the number of pixels with a channel more than 48 off, so a change of rasteriser version passes
+// but a wrong place, size or colour does not. ZV_WRITE_REFERENCES set writes the capture instead.
+inline int PixelsOffReferenceFile(const TestContext &raster, const std::string &reference)
+{
+    std::string write =
+        getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines =
+        JudgePixels(raster, "from PIL import Image\n"
+                            "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
+                                write + "ref = np.asarray(Image.open('" + reference +
+                                "').convert('RGB')).astype(np.int64)\n"
+                                "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
+                                "print(int(off))\n");
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+}

@@ -60,23 +60,10 @@ struct Screen
 
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
-// The capture against the one kept in the repository (made by this code and looked at): the
-// number of pixels with a channel more than 48 off, so a change of rasteriser version passes but
-// a wrong place, size or colour does not. ZV_WRITE_REFERENCES set writes the capture instead.
+// The capture against the one kept in the repository.
 int PixelsOffReference(const TestContext &raster, const std::string &name)
 {
-    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/graphics/references/" + name;
-    std::string write =
-        getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
-    std::vector<std::string> lines =
-        JudgePixels(raster, "from PIL import Image\n"
-                            "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
-                                write + "ref = np.asarray(Image.open('" + reference +
-                                "').convert('RGB')).astype(np.int64)\n"
-                                "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
-                                "print(int(off))\n");
-    EXPECT_EQ(lines.size(), 1u);
-    return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+    return PixelsOffReferenceFile(raster, std::string(ZV_TEST_SOURCE_DIR) + "/tests/graphics/references/" + name);
 }
 } // namespace
 

@@ -807,7 +807,7 @@ bool ZVButton::mousemove(int16_t x, int16_t y)
 {
     if ((state & kZVButtonStateMenuOpen) != 0 && menu != nullptr)
     {
-        menu->mousemove(int16_t(x - rect.x), int16_t(y - rect.y - rect.height));
+        ZVStackMenuMouseMove(menu, int16_t(x - rect.x), int16_t(y - rect.y - rect.height));
         return true;
     }
     uint32_t tool = Tool(this);

@@ -1,0 +1,132 @@
+// Buttons in a real stack window under a virtual X server: a click typed with xdotool toggles a
+// check box and sends its messages; a press on a pulldown opens its menu, and the release over an
+// item picks it and sends "menuPick".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/button/button.h"
+#include "display/display_gtk.h"
+#include "display/stack_window.h"
+#include "display/xvfb.h"
+#include "host/engine.h"
+#include "host/services.h"
+#include "host/system.h"
+#include "platform/window.h"
+#include "stacks/menu_stack.h"
+#include "stacks/stack_fixture.h"
+
+namespace
+{
+using namespace stacktest;
+
+class ButtonWindowTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    std::string id;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        ASSERT_TRUE(ZVDisplayGtkCreate());
+        InstallScriptServices();
+        ZVControlsInitialize();
+        stack = MakeStack<ListeningStack>("Main", 1);
+        stack->mode = kZVStackModeToplevel;
+        stack->rect = {100, 100, 300, 200};
+        ZVDefaultStack = stack;
+        ASSERT_TRUE(ZVStackCreateWindow(stack));
+        ZVStackOpenWindow(stack, false);
+        ZVPlatformWindowSystemSync();
+        id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+        xvfb::Tool("xdotool windowfocus --sync " + id);
+        Drain();
+    }
+    void TearDown() override
+    {
+        for (ZVStack *made_stack : made)
+            ZVStackDestroyWindow(made_stack);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        ZVButtonMouseIsDown = false;
+        StackFixture::TearDown();
+    }
+
+    void Drain()
+    {
+        ZVPlatformWindowSystemSync();
+        for (int pass = 0; pass < 20; pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+    }
+
+    ZVButton *Add(const char *name, ZVRectangle rect)
+    {
+        ZVButton *button = new ZVButton();
+        button->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(button, name);
+        button->rect = rect;
+        ZVStackAppendControl(stack, button);
+        EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, button->id));
+        return button;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "global gLog\n"
+                                   "on menuPick a\nput \"menuPick \" & a & return after gLog\nend menuPick\n"
+                                   "on mouseDown b\nput \"mouseDown \" & b & return after gLog\nend mouseDown\n"
+                                   "on mouseUp b\nput \"mouseUp \" & b & return after gLog\nend mouseUp\n"
+                                   "on test\n" + body + "\nend test\n");
+    }
+    // Dispatches until the log reads the text (or two seconds pass).
+    std::string WaitForLog(const std::string &wanted)
+    {
+        std::string log;
+        for (int pass = 0; pass < 200; pass++)
+        {
+            ZVDisplayCurrent->Wait(0.01, true, true);
+            log = Run("put gLog");
+            if (log == wanted)
+                break;
+        }
+        return log;
+    }
+};
+
+TEST_F(ButtonWindowTest, ClicksAndMenuPicksFromXdotool)
+{
+    ZVButton *check = Add("Check", {20, 20, 120, 24});
+    ZVButton *menu = Add("Menu", {20, 60, 120, 24});
+    Run("set the style of button \"Check\" to \"checkbox\"\n"
+        "set the style of button \"Menu\" to \"menu\"\nset the menumode of button \"Menu\" to \"pulldown\"\n"
+        "set the text of button \"Menu\" to \"One\" & return & \"Two\" & return & \"Three\"\n"
+        "put empty into gLog");
+    // The stack shows its card: the card binds its controls and opens them.
+    stack->opened++;
+    stack->curcard->open();
+    ASSERT_GT(check->opened, 0u);
+    xvfb::Tool("xdotool mousemove --window " + id + " 30 30 click 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmouseUp 1\n"), "mouseDown 1\nmouseUp 1\n");
+    EXPECT_EQ(Run("put the hilite of button \"Check\""), "true");
+    Run("put empty into gLog");
+    // Press on the pulldown, drag down to its second item and let go there.
+    ASSERT_TRUE(ZVButtonResolveMenu(menu));
+    ZVObject *two = ZVStackMenuItemAt(menu->menu, 2);
+    ASSERT_NE(two, nullptr);
+    int item_y = menu->rect.y + menu->rect.height + two->rect.y + two->rect.height / 2;
+    xvfb::Tool("xdotool mousemove --window " + id + " 30 70 mousedown 1");
+    Drain();
+    EXPECT_NE(menu->state & kZVButtonStateMenuOpen, 0u);
+    xvfb::Tool("xdotool mousemove --window " + id + " 30 " + std::to_string(item_y - 2) + " mousemove --window " + id +
+               " 32 " + std::to_string(item_y) + " mouseup 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick Two\n"), "mouseDown 1\nmenuPick Two\n");
+    EXPECT_EQ(menu->state & kZVButtonStateMenuOpen, 0u);
+    stack->curcard->close();
+    stack->opened--;
+}
+} // namespace

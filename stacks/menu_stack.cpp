@@ -155,6 +155,7 @@ void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *i
         ZVObject *item = ZVDLListRemove(items, items);
         item->id = ZVStackNewId(stack);
         item->state &= ~uint32_t(kZVObjectStateInternal);
+        item->owner = stack;
         ZVStackAppendControl(stack, item);
         ZVCardAppendRefId(card, item->id);
     }

@@ -198,6 +198,8 @@ ZVButton::ZVButton(const ZVButton &source) : ZVControl(source)
 
 ZVButton::~ZVButton() {}
 
+void ZVButtonInitAsMenuEntry(ZVButton *button) { button->flags = kZVButtonFlagsMenuEntry; }
+
 // Everything the button owns goes while the virtual calls still reach the class.
 void ZVButton::destroy()
 {

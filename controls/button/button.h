@@ -174,6 +174,10 @@ inline bool ZVButtonIsTabStrip(ZVButton *button)
     return ZVButtonGetStyle(button) == kZVButtonStyleMenu && button->menumode == kZVButtonMenuTabbed;
 }
 
+// A button the create command makes as a menu: rectangle style, opaque, threeD, visible,
+// traversalOn, showName, showHilite, armBorder, left-aligned text.
+void ZVButtonInitAsMenuEntry(ZVButton *button);
+
 // ---- Hilites per card ------------------------------------------------------------------------
 
 // 0 or 1 for the card (none: the current card; the shared record when sharedHilite is set).

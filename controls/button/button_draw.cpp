@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/button/button.h"
+#include "controls/control_draw.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
@@ -211,12 +212,15 @@ uint32_t ZVButtonTextWidth(ZVButton *button, ZVStringRef text)
 
 void ZVButton::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)
 {
-    if (!isolated && !own_layer)
-    {
-        context->SetOpacity(uint8_t(blendlevel * 255 / 100));
-        context->SetInk(ink);
-    }
+    if (!ZVControlDrawBegin(this, context, isolated, own_layer))
+        return;
+    // In the Motif look a focused button's focus frame lies outside its face.
+    if (ZVLookAndFeel == kZVLookAndFeelMotif && (state & kZVControlStateFocused) != 0 &&
+        ((flags & kZVObjectFlagShowBorder) != 0 || (flags & kZVButtonFlagAutoArm) == 0) &&
+        (moreflags & kZVObjectMoreFlagNoFocusBorder) == 0 && !ZVButtonIsTabStrip(this))
+        ZVControlDrawFocusFrame(this, context, dirty);
     ZVButtonDraw(this, context, dirty);
+    ZVControlDrawEnd(this, context, isolated);
 }
 
 void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &dirty)

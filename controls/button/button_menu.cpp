@@ -327,7 +327,6 @@ public:
         item->label = Make(label);
         item->menubutton = owner->menubutton;
         item->entrykind = 1;
-        item->owner = owner;
         ZVDLListAppendTo(static_cast<ZVObject *>(item), level.items);
         level.last = item;
         all.push_back(item);

@@ -64,6 +64,7 @@ protected:
         ZVFontRelease(font);
         ZVObjectFontServicesInstall(nullptr);
         ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(list);
         ZVLookAndFeel = kZVLookAndFeelMotif;
         ZVFoundationFinalize();
         GfxTest::TearDown();

@@ -379,8 +379,12 @@ void ResetLockScreen()
 bool RunQueuedEffects()
 {
     const ZVCardChangeServices &change = ZVCardChangeServicesGet();
-    if (change.effects_queued() && ZVDefaultStack != nullptr)
+    if (!change.effects_queued())
+        return false;
+    if (ZVDefaultStack != nullptr)
         return change.run_effects(ZVDefaultStack);
+    // With no stack to play them on the effects are dropped, not kept for a later change.
+    change.clear_effects();
     return false;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "display/stack_window.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
@@ -241,7 +242,7 @@ void ZVStack::destroy()
     parentwindow = nullptr;
     // The window goes with its stack, unless it belongs to another program.
     if ((state & kZVStackStateForeign) == 0)
-        ZVDisplayDestroyWindow(window);
+        ZVStackDestroyWindow(this);
     window = nullptr;
     DeleteRing(controls);
     DeleteRing(aclips);
@@ -759,7 +760,7 @@ void ZVStack::close()
         ZVDisplaySyncDisplay(window);
         if ((flags & kZVStackFlagDestroyWindow) != 0 && this != ZVHomeStack)
         {
-            ZVDisplayDestroyWindow(window);
+            ZVStackDestroyWindow(this);
             window = nullptr;
             cursor = nullptr;
             ZVValueRelease(title);

@@ -13,6 +13,7 @@
 #include "graphics/region.h"
 #include "graphics/screen_context.h"
 #include "graphics/tile_cache.h"
+#include "objects/property_redraw.h"
 #include "platform/window.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
@@ -422,6 +423,21 @@ TEST_F(StackDrawingTest, TheWindowShowsTheCardFromItsTilesAndFollowsChangesWhenU
     EXPECT_EQ(PixelAt(moved, 30, 50), "230,220,90");
     EXPECT_EQ(PixelAt(moved, 110, 30), "200,30,40");
     differ = Compare(moved, Snapshot("moved"), regions);
+    ASSERT_EQ(differ.size(), 4u);
+    for (const std::string &share : differ)
+        EXPECT_EQ(share, "0.0000");
+
+    // A small move through the property setters' road: the old rectangle marked, then the
+    // control redrawn in place; the tiles it shares with its old place are drawn again.
+    old = red->object->rect;
+    red->object->rect = {105, 24, 40, 30};
+    ZVObjectInvalidateStackRect(red->object, old);
+    ZVObjectRedrawIfOpenControl(red->object);
+    Update();
+    std::string returned = Capture("returned");
+    EXPECT_EQ(PixelAt(returned, 102, 22), "230,220,90");
+    EXPECT_EQ(PixelAt(returned, 142, 50), "200,30,40");
+    differ = Compare(returned, Snapshot("returned"), regions);
     ASSERT_EQ(differ.size(), 4u);
     for (const std::string &share : differ)
         EXPECT_EQ(share, "0.0000");

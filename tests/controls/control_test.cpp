@@ -3,6 +3,7 @@
 // and the handle geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -258,6 +259,19 @@ TEST_F(ControlTest, RecordKeepsEffectsAndLayerMode)
     EXPECT_EQ(copy.bitmapeffects->flags, 1u);
     EXPECT_EQ(ZVBitmapEffectGetSize(copy.bitmapeffects->effects[0]), 9u);
     EXPECT_EQ(copy.layermodebits & 7, kZVLayerModeDynamic);
+
+    // The mend: a stream whose length does not cover the drop shadow its flags announce fails
+    // the read (it would take the next field's bytes as the shadow's) and installs nothing.
+    uint8_t *bytes = static_cast<uint8_t *>(buffer);
+    const uint8_t stream_head[] = {0, 14, 0, 1};
+    uint8_t *found = std::search(bytes, bytes + length, stream_head, stream_head + 4);
+    ASSERT_NE(found, bytes + length);
+    found[1] = 13;
+    PlainControl broken;
+    ZVStreamHandle *bad = ZVMemoryStreamCreate(buffer, length);
+    EXPECT_NE(broken.load(bad, 7000), kZVIOStatusNormal);
+    ZVStreamRelease(bad);
+    EXPECT_EQ(broken.bitmapeffects, nullptr);
 
     // A static control without effects writes no extended base part at all.
     PlainControl plain;

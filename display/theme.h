@@ -144,6 +144,32 @@ struct ZVThemeGeometry
     bool too_short;
 };
 
+// A menu item as the theme draws it.
+struct ZVThemeMenuItem
+{
+    bool separator;
+    bool pressed;  // the pointer is on it with a button down, or it is the chosen entry
+    bool disabled;
+    uint8_t mark;  // 0 none, 1 check box, 2 radio button
+    bool hilited;  // the mark is set
+    bool cascade;  // it opens a submenu
+};
+
+// The parts of menus handed to the drawing context as menu elements (element kind 10).
+enum : int32_t
+{
+    kZVThemeMenuBarBackground = 7,
+    kZVThemeMenuBarItem = 8,
+    kZVThemeMenuFrameInner = 9,
+    kZVThemeMenuFrame = 10,
+    kZVThemeMenuMark = 11,
+    kZVThemeMenuMarkBackground = 12,
+    kZVThemeMenuGutter = 13,
+    kZVThemeMenuItemPart = 14,
+    kZVThemeMenuSeparator = 15,
+    kZVThemeMenuSubmenuArrow = 16,
+};
+
 class ZVTheme
 {
 public:
@@ -175,6 +201,21 @@ public:
     // Focus borders and themed backgrounds: false lets the engine draw its own.
     virtual bool DrawFocusBorder(ZVDrawingContext *context, const ZVRectangle &rect) { return false; }
     virtual bool DrawBackground(ZVDrawingContext *context, const ZVRectangle &rect) { return false; }
+    // Menus: false when the theme draws no menus (the engine draws its own).
+    virtual bool DrawMenuFrame(ZVDrawingContext *context, const ZVRectangle &rect, bool gutter) { return false; }
+    virtual bool DrawMenuBarBackground(ZVDrawingContext *context, const ZVRectangle &rect, bool active)
+    {
+        return false;
+    }
+    virtual bool DrawMenuBarItem(ZVDrawingContext *context, const ZVRectangle &rect, bool pressed, bool hover,
+                                 bool disabled)
+    {
+        return false;
+    }
+    virtual bool DrawMenuItem(ZVDrawingContext *context, const ZVRectangle &rect, const ZVThemeMenuItem &item)
+    {
+        return false;
+    }
 };
 
 // The current theme, or none.

@@ -23,6 +23,9 @@
 
 namespace
 {
+// The focus frame's element: a type of the GTK theme's own, beyond the widget types.
+constexpr ZVThemeWidgetType kZVThemeFocusFrame = 1000;
+
 // How a widget type is rendered.
 enum Render : uint8_t
 {
@@ -32,6 +35,8 @@ enum Render : uint8_t
     kRenderCheck,
     kRenderOption,
     kRenderArrowButton, // background, frame and an arrow
+    kRenderArrow,       // an arrow alone
+    kRenderFocus,       // the focus ring
     kRenderSlider,
     kRenderComposite,   // drawn as several parts
     kRenderInvisible,   // has a class but no look of its own: drawn as nothing
@@ -94,10 +99,34 @@ const WidgetRow kWidgets[] = {
     {59, kRenderFrame, "frame border", 0},
     {60, kRenderBox, "menu", 0},
     {61, kRenderArrowButton, "spinbutton.vertical button", 0},
+    // The focus frame of any control.
+    {kZVThemeFocusFrame, kRenderFocus, "button", 0},
 };
 
-const WidgetRow *RowOf(ZVThemeWidgetType type)
+// Menu parts (element kind 10); the state carried is the engine's widget state bits.
+const WidgetRow kMenuParts[] = {
+    {kZVThemeMenuBarBackground, kRenderBox, "menubar", 0},
+    {kZVThemeMenuBarItem, kRenderBox, "menubar menuitem", 0},
+    {kZVThemeMenuFrameInner, kRenderInvisible, "menu", 0},
+    {kZVThemeMenuFrame, kRenderBox, "menu", 0},
+    {kZVThemeMenuMark, kRenderCheck, "menu menuitem check", 0},
+    {kZVThemeMenuMark + 100, kRenderOption, "menu menuitem radio", 0},
+    {kZVThemeMenuMarkBackground, kRenderInvisible, "menu menuitem", 0},
+    {kZVThemeMenuGutter, kRenderInvisible, "menu", 0},
+    {kZVThemeMenuItemPart, kRenderBox, "menu menuitem", 0},
+    {kZVThemeMenuSeparator, kRenderBox, "menu separator", 0},
+    {kZVThemeMenuSubmenuArrow, kRenderArrow, "menu menuitem arrow", M_PI / 2},
+};
+
+const WidgetRow *RowOf(ZVThemeWidgetType type, uint32_t kind = kZVThemeElementWidget)
 {
+    if (kind == kZVThemeElementMenu)
+    {
+        for (const WidgetRow &row : kMenuParts)
+            if (row.type == type)
+                return &row;
+        return nullptr;
+    }
     for (const WidgetRow &row : kWidgets)
         if (row.type == type)
             return &row;
@@ -216,6 +245,15 @@ void PaintElement(cairo_t *cr, void *data)
                          size);
         break;
     }
+    case kRenderFocus:
+        gtk_render_focus(context, cr, p.x, p.y, p.width, p.height);
+        break;
+    case kRenderArrow:
+    {
+        double size = std::min(p.width, p.height) * 0.6;
+        gtk_render_arrow(context, cr, p.row->arrow_angle, p.x + (p.width - size) / 2, p.y + (p.height - size) / 2, size);
+        break;
+    }
     case kRenderSlider:
         gtk_render_slider(context, cr, p.x, p.y, p.width, p.height,
                           p.row->type == kZVThemeWidgetSliderThumbRight ? GTK_ORIENTATION_VERTICAL
@@ -229,7 +267,7 @@ void PaintElement(cairo_t *cr, void *data)
 
 // Hands one element to the drawing context.
 bool DrawPart(ZVDrawingContext *context, ZVTheme *theme, ZVThemeWidgetType type, int32_t state,
-              const ZVRectangle &rect, const ZVRectangle *hole)
+              const ZVRectangle &rect, const ZVRectangle *hole, uint32_t kind = kZVThemeElementWidget)
 {
     if (rect.width == 0 || rect.height == 0)
         return true;
@@ -244,7 +282,12 @@ bool DrawPart(ZVDrawingContext *context, ZVTheme *theme, ZVThemeWidgetType type,
         part.has_clip = 1;
         part.clip = *hole;
     }
-    return context->DrawTheme(kZVThemeElementWidget, part);
+    return context->DrawTheme(kind, part);
+}
+
+bool DrawMenuPart(ZVDrawingContext *context, ZVTheme *theme, int32_t part, int32_t state, const ZVRectangle &rect)
+{
+    return DrawPart(context, theme, part, state, rect, nullptr, kZVThemeElementMenu);
 }
 
 class ZVGtkTheme : public ZVTheme
@@ -337,6 +380,51 @@ public:
         context->SetForeground(color);
     }
     int32_t GetGeneration() override { return 3; }
+    bool DrawFocusBorder(ZVDrawingContext *context, const ZVRectangle &rect) override
+    {
+        return DrawPart(context, this, kZVThemeFocusFrame, 0, rect, nullptr);
+    }
+    bool DrawMenuFrame(ZVDrawingContext *context, const ZVRectangle &rect, bool gutter) override
+    {
+        DrawMenuPart(context, this, kZVThemeMenuFrame, 0, rect);
+        DrawMenuPart(context, this, kZVThemeMenuFrameInner, 0, ZVRectangleInset(rect, 3));
+        if (gutter && rect.height > 6)
+            DrawMenuPart(context, this, kZVThemeMenuGutter, 0,
+                         {int16_t(rect.x + 3), int16_t(rect.y + 3), 28, uint16_t(rect.height - 6)});
+        return true;
+    }
+    bool DrawMenuBarBackground(ZVDrawingContext *context, const ZVRectangle &rect, bool active) override
+    {
+        return DrawMenuPart(context, this, kZVThemeMenuBarBackground, active ? 0 : kZVThemeStateDisabled, rect);
+    }
+    bool DrawMenuBarItem(ZVDrawingContext *context, const ZVRectangle &rect, bool pressed, bool hover,
+                         bool disabled) override
+    {
+        int32_t state = (pressed ? kZVThemeStatePressed | kZVThemeStateHover : 0) | (hover ? kZVThemeStateHover : 0) |
+                        (disabled ? kZVThemeStateDisabled : 0);
+        return DrawMenuPart(context, this, kZVThemeMenuBarItem, state, rect);
+    }
+    bool DrawMenuItem(ZVDrawingContext *context, const ZVRectangle &rect, const ZVThemeMenuItem &item) override
+    {
+        int32_t disabled = item.disabled ? kZVThemeStateDisabled : 0;
+        if (item.separator)
+            return DrawMenuPart(context, this, kZVThemeMenuSeparator, 0,
+                                {rect.x, int16_t(rect.y + rect.height / 2), rect.width, 1});
+        // The chosen entry shows as GTK's hovered item.
+        DrawMenuPart(context, this, kZVThemeMenuItemPart, (item.pressed ? kZVThemeStateHover : 0) | disabled, rect);
+        if (item.mark != 0 && item.hilited)
+        {
+            ZVRectangle box = {rect.x, rect.y, 22, rect.height};
+            DrawMenuPart(context, this, kZVThemeMenuMarkBackground, disabled, box);
+            ZVRectangle mark = {int16_t(rect.x + 3), int16_t(rect.y + (rect.height - 16) / 2), 16, 16};
+            DrawMenuPart(context, this, item.mark == 2 ? kZVThemeMenuMark + 100 : kZVThemeMenuMark,
+                         kZVThemeStateHilited | disabled, mark);
+        }
+        if (item.cascade && rect.width > 17)
+            DrawMenuPart(context, this, kZVThemeMenuSubmenuArrow, disabled,
+                         {int16_t(rect.x + rect.width - 17), rect.y, 17, rect.height});
+        return true;
+    }
     uint16_t GetTooltipExtraHeight() override { return 3; }
 
 private:
@@ -551,9 +639,9 @@ ZVTheme *ZVGtkThemeCreate()
     return new (std::nothrow) ZVGtkTheme();
 }
 
-bool ZVThemeDrawElementToContext(ZVGfxContext *context, uint32_t, const ZVThemePartInfo &part)
+bool ZVThemeDrawElementToContext(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &part)
 {
-    const WidgetRow *row = RowOf(part.part);
+    const WidgetRow *row = RowOf(part.part, kind);
     if (context == nullptr || row == nullptr || part.destination.width == 0 || part.destination.height == 0)
         return false;
     ZVGfxAffineTransform device = ZVGfxContextGetDeviceTransform(context);

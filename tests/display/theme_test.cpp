@@ -213,6 +213,40 @@ TEST_F(GtkThemeTest, CompositeWidgetsHandOverTheirParts)
     EXPECT_FALSE(ZVCurrentTheme->DrawWidget(&context, Widget(kZVThemeWidgetScrollbar, true, nullptr), {0, 0, 20, 90}));
 }
 
+TEST_F(GtkThemeTest, MenusAndFocusFramesAreDrawnByTheTheme)
+{
+    RecordingContext context(200, 60, true);
+    ZVThemeMenuItem item = {false, true, false, 1, true, true};
+    ASSERT_TRUE(ZVCurrentTheme->DrawMenuItem(&context, {0, 0, 120, 22}, item));
+    // The item, its mark's box and the mark, and the submenu arrow at the right.
+    EXPECT_EQ(context.parts, (std::vector<std::string>{"14 0,0 120x22", "12 0,0 22x22", "11 3,3 16x16",
+                                                       "16 103,0 17x22"}));
+    context.parts.clear();
+    item = {true, false, false, 0, false, false};
+    ASSERT_TRUE(ZVCurrentTheme->DrawMenuItem(&context, {0, 30, 120, 9}, item));
+    EXPECT_EQ(context.parts, (std::vector<std::string>{"15 0,34 120x1"}));
+
+    // A focus ring shows around a control's rectangle; a chosen menu entry draws its background.
+    const uint32_t width = 120, height = 40;
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFFu);
+    ZVSnapshotContext snapshot(width, height, width * 4, pixels.data(), false);
+    ASSERT_TRUE(ZVCurrentTheme->DrawFocusBorder(&snapshot, {10, 10, 40, 20}));
+    // The chosen entry shows in the theme's colours of a hovered item.
+    item = {false, true, false, 0, false, false};
+    ASSERT_TRUE(ZVCurrentTheme->DrawMenuItem(&snapshot, {60, 10, 50, 20}, item));
+    auto ink = [&](int x0, int x1) {
+        int count = 0;
+        for (uint32_t y = 0; y < height; y++)
+            for (int x = x0; x < x1; x++)
+                count += (pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF;
+        return count;
+    };
+    EXPECT_GT(ink(0, 55), 20);
+    EXPECT_GT(ink(60, 120), 20);
+    // Inside the ring nothing is painted.
+    EXPECT_EQ(pixels[20 * width + 30] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(GtkThemeTest, WidgetsDrawnByTheGtkThemeMatchTheirCapture)
 {
     const uint32_t width = 320, height = 40;

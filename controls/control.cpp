@@ -12,6 +12,7 @@
 #include "controls/control_tracking.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "graphics/redraw.h"
 #include "host/engine.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
@@ -657,15 +658,14 @@ void ZVControlLayerSetRect(ZVControl *control, const ZVRectangle &p_rect, bool f
     ZVObjectLayerSetRect(control, p_rect);
 }
 
-void ZVControlRedraw(ZVControl *control) { ZVObjectRedrawIfOpenControl(control); }
+void ZVControlRedraw(ZVControl *control) { ZVControlLayerRedrawAll(control); }
 
 void ZVControlRedrawWithOldRect(ZVControl *control, const ZVRectangle &old_effective)
 {
     if (control->opened == 0)
         return;
     ZVObjectUpdateParentGroup(control);
-    ZVObjectInvalidateStackRect(control, old_effective);
-    ZVObjectRedrawIfOpenControl(control);
+    ZVControlLayerRedrawExtent(control, old_effective);
 }
 
 // ---- Messages -------------------------------------------------------------------------------------

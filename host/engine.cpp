@@ -3,6 +3,7 @@
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "host/engine.h"
+#include "text/field.h"
 #include "externals/external.h"
 
 #include <cerrno>
@@ -877,6 +878,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object steps of references in scripts.
     ZVObjectReferencesInstall();
+    // The field class and the text of fields that chunks read and write.
+    ZVFieldsInitialize();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

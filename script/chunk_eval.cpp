@@ -25,6 +25,8 @@ void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services)
     s_services = services != nullptr ? *services : ZVChunkObjectServices{};
 }
 
+const ZVChunkObjectServices &ZVChunkObjectServicesGet() { return s_services; }
+
 void ZVObjectChunkDestroy(ZVObjectChunk &chunk)
 {
     ZVMarkedTextDestroy(chunk.mark);

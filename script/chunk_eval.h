@@ -78,6 +78,8 @@ struct ZVChunkObjectServices
 };
 
 void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services);
+// The table in force, for a layer that adds its entries to it.
+const ZVChunkObjectServices &ZVChunkObjectServicesGet();
 
 // ---- Resolution and value ------------------------------------------------------------------
 

@@ -456,17 +456,34 @@ uint32_t ZVParagraphSave(ZVParagraph *paragraph, ZVStreamHandle *stream, uint32_
     return status;
 }
 
+namespace
+{
+// Where the last tag read found the end of its stream (nothing read there, nothing to give
+// back); a 0 byte read anywhere else is given back like any other tag.
+ZVStreamHandle *s_end_stream = nullptr;
+int64_t s_end_position = -1;
+} // namespace
+
 ZVIOStatus ZVTextReadNextTag(ZVStreamHandle *stream, uint8_t &r_tag)
 {
     r_tag = 0;
     if (ZVStreamIsAtEnd(stream))
+    {
+        s_end_stream = stream;
+        s_end_position = ZVStreamTell(stream);
         return kZVIOStatusNormal;
+    }
+    s_end_stream = nullptr;
     return ZVIOReadUInt8(r_tag, stream);
 }
 
 ZVIOStatus ZVTextGiveTagBack(ZVIOStatus status, uint8_t tag, ZVStreamHandle *stream)
 {
-    if (status != kZVIOStatusNormal || tag == 0)
+    if (status != kZVIOStatusNormal)
+        return status;
+    bool at_end = tag == 0 && stream == s_end_stream && ZVStreamTell(stream) == s_end_position;
+    s_end_stream = nullptr;
+    if (at_end)
         return status;
     return ZVStreamSeekRelative(stream, -1) == 0 ? kZVIOStatusNormal : kZVIOStatusError;
 }

@@ -1,0 +1,332 @@
+// Fields on a card: their text put, read and replaced in pieces from scripts, per-card text,
+// the record written into a stack file and read back, the layout's geometry, typing and caret
+// keys through the key entry point, selection and find.
+#include "stacks/stack_fixture.h"
+
+#include "controls/control_properties.h"
+#include "objects/object_events.h"
+#include "objects/property_sets.h"
+#include "objects/stack_file.h"
+#include "script/chunk_eval.h"
+#include "stacks/stack_services.h"
+#include "text/field.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+class FieldTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVField *field = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVPropSetsInstallHooks();
+        ZVControlsInitialize();
+        ZVFieldsInitialize();
+        stack = MakeStack("Main", 2);
+        field = AddField("F", {10, 10, 200, 100});
+        ZVDefaultStack = stack;
+    }
+
+    void TearDown() override
+    {
+        ZVChunkObjectServicesInstall(nullptr);
+        ZVFieldServicesInstall(nullptr);
+        ZVFieldSettingsInstallLookup(nullptr);
+        StackFixture::TearDown();
+    }
+
+    ZVField *AddField(const char *name, ZVRectangle rect)
+    {
+        ZVField *made = new ZVField();
+        made->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(made, name);
+        made->rect = rect;
+        ZVStackAppendControl(stack, made);
+        for (uint32_t i = 1; i <= 2; i++)
+            EXPECT_TRUE(ZVCardAppendRefId(ZVStackGetCardByNumber(stack, i), made->id));
+        return made;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
+    }
+
+    std::string FieldText(uint32_t card_id = 0)
+    {
+        ZVStringRef text = nullptr;
+        EXPECT_TRUE(ZVFieldGetRangeText(field, card_id, 0, kZVFieldNoIndex, text));
+        std::string out = Text(text);
+        ZVValueRelease(text);
+        return out;
+    }
+
+    std::vector<uint8_t> Write(ZVStack *which)
+    {
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        EXPECT_EQ(ZVStackFileWrite(which, out), kZVIOStatusNormal);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                                   static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+        ZVStreamRelease(out);
+        return bytes;
+    }
+
+    ZVStack *Read(const std::vector<uint8_t> &bytes, uint32_t &r_status)
+    {
+        ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *loaded = nullptr;
+        r_status = ZVStackFileRead(in, nullptr, loaded);
+        ZVStreamRelease(in);
+        if (loaded != nullptr)
+            made.push_back(loaded);
+        return loaded;
+    }
+};
+
+ZVField *FirstField(ZVStack *stack)
+{
+    ZVObject *head = stack->controls;
+    for (ZVObject *object = head; object != nullptr;)
+    {
+        if (ZVField *field = ZVObjectAsField(object))
+            return field;
+        object = ZVDLListNext(object);
+        if (object == head)
+            break;
+    }
+    return nullptr;
+}
+
+// Puts into the field and into pieces of it, and reads pieces back, as scripts see them.
+TEST_F(FieldTest, ScriptsPutAndReadTextAndChunks)
+{
+    struct Case
+    {
+        const char *script;
+        const char *expected;
+    } cases[] = {
+        {"put \"hello\" & return & \"world\" into field \"F\"\nput field \"F\" into msg", "hello\nworld"},
+        {"put line 2 of field \"F\" into msg", "world"},
+        {"put the number of lines of field \"F\" into msg", "2"},
+        {"put \"J\" into char 1 of field \"F\"\nput line 1 of field \"F\" into msg", "Jello"},
+        {"put \" wide\" after line 2 of field \"F\"\nput line 2 of field \"F\" into msg", "world wide"},
+        {"put \"one\" & return & \"two\" into word 2 of line 2 of field \"F\"\nput field \"F\" into msg",
+         "Jello\nworld one\ntwo"},
+        {"put \"x\" before field \"F\"\nput char 1 to 3 of field \"F\" into msg", "xJe"},
+        {"put field \"F\" into msg", "xJello\nworld one\ntwo"},
+        {"put empty into field \"F\"\nput the number of chars of field \"F\" into msg", "0"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Run(c.script), c.expected);
+    }
+}
+
+// Each card keeps its own text unless the field shares one text across cards.
+TEST_F(FieldTest, TextIsKeptPerCardUnlessShared)
+{
+    ZVCard *one = ZVStackGetCardByNumber(stack, 1), *two = ZVStackGetCardByNumber(stack, 2);
+    stack->curcard = one;
+    EXPECT_EQ(Run("put \"first\" into field \"F\""), "");
+    stack->curcard = two;
+    EXPECT_EQ(Run("put \"second\" into field \"F\"\nput field \"F\" into msg"), "second");
+    EXPECT_EQ(FieldText(one->id), "first");
+    EXPECT_EQ(FieldText(two->id), "second");
+    field->flags |= kZVFieldFlagSharedText;
+    EXPECT_EQ(Run("put \"both\" into field \"F\""), "");
+    stack->curcard = one;
+    EXPECT_EQ(Run("put field \"F\" into msg"), "both");
+}
+
+// Margins (negative ones too), first indent, tab stops, flags, text direction and the text of
+// every card come back from a stack file; the bytes written again are the same.
+TEST_F(FieldTest, RecordRoundTripsThroughTheStackFile)
+{
+    ZVCard *one = ZVStackGetCardByNumber(stack, 1), *two = ZVStackGetCardByNumber(stack, 2);
+    stack->curcard = one;
+    Run("put \"alpha\" & return & \"beta\" into field \"F\"");
+    stack->curcard = two;
+    Run("put \"gamma\" into field \"F\"");
+    field->leftmargin = -3;
+    field->topmargin = 12;
+    field->indent = 5;
+    field->text_direction = 1;
+    field->tabs = new uint16_t[2]{20, 45};
+    field->ntabs = 2;
+    field->flags |= kZVFieldFlagTabStops | kZVFieldFlagDontSearch;
+    std::vector<uint8_t> bytes = Write(stack);
+    uint32_t status = 0;
+    ZVStack *loaded = Read(bytes, status);
+    ASSERT_EQ(status, kZVIOStatusNormal);
+    ZVField *back = FirstField(loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Text(back->name), "F");
+    EXPECT_EQ(back->leftmargin, -3);
+    EXPECT_EQ(back->topmargin, 12);
+    EXPECT_EQ(back->indent, 5);
+    EXPECT_EQ(back->text_direction, 1);
+    ASSERT_EQ(back->ntabs, 2);
+    EXPECT_EQ(back->tabs[1], 45);
+    EXPECT_NE(back->flags & kZVFieldFlagDontSearch, 0u);
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVFieldGetRangeText(back, one->id, 0, kZVFieldNoIndex, text));
+    EXPECT_EQ(Text(text), "alpha\nbeta");
+    ZVValueRelease(text);
+    ASSERT_TRUE(ZVFieldGetRangeText(back, two->id, 0, kZVFieldNoIndex, text));
+    EXPECT_EQ(Text(text), "gamma");
+    ZVValueRelease(text);
+    EXPECT_EQ(Write(loaded), bytes);
+}
+
+// A tab-stop count larger than what the record holds fails the read instead of reading past it.
+TEST_F(FieldTest, TabStopCountIsBoundedByTheRecord)
+{
+    field->tabs = new uint16_t[1]{0x7777};
+    field->ntabs = 1;
+    field->flags |= kZVFieldFlagTabStops;
+    std::vector<uint8_t> bytes = Write(stack);
+    // The count precedes the one stop: find the stop and raise the count before it.
+    size_t at = 0;
+    for (size_t i = 2; i + 1 < bytes.size(); i++)
+        if (bytes[i] == 0x77 && bytes[i + 1] == 0x77 && bytes[i - 2] == 0 && bytes[i - 1] == 1)
+            at = i - 2;
+    ASSERT_NE(at, 0u);
+    bytes[at] = 0xFF;
+    bytes[at + 1] = 0xF0;
+    uint32_t status = 0;
+    Read(bytes, status);
+    EXPECT_NE(status, kZVIOStatusNormal);
+}
+
+// Tab stops from their two property forms and back; a bad item fails with error 204.
+TEST_F(FieldTest, TabStopsParseAndFormat)
+{
+    struct Case
+    {
+        bool widths;
+        const char *text;
+        std::vector<uint16_t> stops;
+    } cases[] = {
+        {false, "10,5", {10, 15}},
+        {true, "10,5", {10, 15}},
+        {false, "10, 25, 40", {10, 25, 40}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        uint16_t *stops = nullptr, count = 0;
+        ASSERT_TRUE(ZVFieldParseTabStops(c.widths, Str(c.text), stops, count));
+        EXPECT_EQ(std::vector<uint16_t>(stops, stops + count), c.stops);
+        delete[] stops;
+    }
+    uint16_t stops[] = {10, 25};
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVFieldFormatTabStops(true, stops, 2, text));
+    EXPECT_EQ(Text(text), "10,15");
+    ZVValueRelease(text);
+    uint16_t *none = nullptr, count = 0;
+    EXPECT_FALSE(ZVFieldParseTabStops(false, Str("10,x"), none, count));
+    EXPECT_TRUE(HasExecutionError(204));
+    // A closed field without stops has one of eight default space widths.
+    const uint16_t *tabs = nullptr;
+    bool vgrid = true;
+    ZVFieldGetTabStops(field, tabs, count, vgrid);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(tabs[0], 64);
+    EXPECT_FALSE(vgrid);
+}
+
+// An open field lays its paragraphs out: the formatted height grows by a line for every
+// paragraph, short text keeps the scroll at 0, and the content geometry follows the border.
+TEST_F(FieldTest, LayoutAndGeometry)
+{
+    field->borderwidth = 2;
+    field->textheight = 16; // the line height
+    EXPECT_EQ(ZVFieldGetContentRect(field).x, 12);
+    EXPECT_EQ(ZVFieldGetContentWidth(field), 200);
+    EXPECT_EQ(ZVFieldGetLayoutWidth(field), 184);
+    EXPECT_EQ(ZVFieldGetTextOriginX(field), 18);
+    Run("put \"a\" & return & \"b\" & return & \"c\" into field \"F\"");
+    field->open();
+    ASSERT_NE(field->paragraphs, nullptr);
+    EXPECT_GT(field->fixedheight, 0);
+    EXPECT_EQ(field->formattedheight, 3 * field->fixedheight);
+    EXPECT_FALSE(field->vscroll(50, false)) << "short text does not scroll";
+    EXPECT_EQ(field->texty, 0);
+    Run("put \"1\" & return & \"2\" & return & \"3\" & return & \"4\" & return & \"5\" & return & \"6\" & return & "
+        "\"7\" & return & \"8\" & return & \"9\" & return & \"10\" into field \"F\"");
+    EXPECT_EQ(field->formattedheight, 10 * field->fixedheight);
+    EXPECT_TRUE(field->vscroll(1000, false));
+    int32_t adjusted = ZVFieldGetContentRect(field).height + ((field->flags & kZVFieldFlagShowBorder) != 0 ? 0 : 4);
+    EXPECT_EQ(field->texty, field->topmargin + field->bottommargin + field->formattedheight - 12 - adjusted)
+        << "scrolling past the end stops at the end";
+    field->close();
+    EXPECT_EQ(field->paragraphs, nullptr);
+    EXPECT_EQ(FieldText(), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+}
+
+// Keys through the field's key entry point: typing, Return, BackSpace, Delete and the caret
+// keys; "textChanged" is sent.
+TEST_F(FieldTest, KeysTypeAndMoveTheCaret)
+{
+    field->open();
+    field->focusin();
+    struct Step
+    {
+        const char *text;
+        uint32_t key;
+    } steps[] = {
+        {"a", 'a'}, {"b", 'b'}, {"", kZVKeyReturn}, {"c", 'c'}, {"", kZVKeyLeft}, {"", kZVKeyLeft},
+        {"", kZVKeyBackSpace}, {"X", 'X'}, {"", 0xFF50}, {"", kZVKeyDelete},
+    };
+    for (const Step &s : steps)
+    {
+        ZVStringRef text = Str(s.text);
+        field->keydown(text, s.key);
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(FieldText(), "X\nc");
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(ZVFieldGetSelectedRange(field, start, end));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    field->close();
+}
+
+// Selecting a range over paragraphs answers its text; find marks the next match, wraps round
+// and skips fields with dontSearch.
+TEST_F(FieldTest, SelectionAndFind)
+{
+    Run("put \"red green\" & return & \"blue green\" into field \"F\"");
+    field->open();
+    ASSERT_TRUE(ZVFieldSelectRange(field, 4, 14, true));
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
+    EXPECT_EQ(Text(text), "green\nblue");
+    ZVValueRelease(text);
+    ZVStringRef green = Str("GREEN");
+    ASSERT_TRUE(ZVFieldFind(field, green, false));
+    EXPECT_EQ(field->foundoffset, 4);
+    ASSERT_TRUE(ZVFieldFind(field, green, false));
+    EXPECT_EQ(field->foundoffset, 15);
+    ASSERT_TRUE(ZVFieldFind(field, green, false));
+    EXPECT_EQ(field->foundoffset, 4) << "wraps to the start";
+    ZVStringRef gree = Str("gree");
+    EXPECT_FALSE(ZVFieldFind(field, gree, true)) << "whole words only";
+    field->flags |= kZVFieldFlagDontSearch;
+    EXPECT_FALSE(ZVFieldFind(field, green, false));
+    ZVValueRelease(green);
+    ZVValueRelease(gree);
+    field->close();
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The field control: styled text per card, held as paragraph rings in per-card records, laid
+// out, scrolled, drawn and edited in place while the field is open on a card. The record and
+// the lifecycle are field.cpp; geometry, layout, scrolling and drawing field_draw.cpp; text
+// access, ranges, selection and find field_text.cpp; keys and the caret field_keys.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/control.h"
+#include "text/card_data.h"
+#include "text/export.h"
+#include "text/field_settings.h"
+#include "text/paragraph.h"
+
+class ZVField;
+
+// The field's flags word (the object's flags).
+enum : uint32_t
+{
+    kZVFieldFlagShowBorder = 0x20,
+    kZVFieldFlagOpaque = 0x40,
+    kZVFieldFlagShadow = 0x80,
+    kZVFieldFlagThreeD = 0x100,
+    kZVFieldFlagVisible = 0x800,
+    kZVFieldFlagDisabled = 0x1000,
+    kZVFieldFlagTraversalOn = 0x2000,
+    kZVFieldFlagAutoTab = 0x4000,
+    kZVFieldFlagDontSearch = 0x8000,
+    kZVFieldFlagLockText = 0x40000,
+    kZVFieldFlagShowLines = 0x80000,
+    kZVFieldFlagSharedText = 0x100000,
+    kZVFieldFlagHScrollbar = 0x400000,
+    kZVFieldFlagVScrollbar = 0x800000,
+    kZVFieldFlagMultipleHilites = 0x1000000,
+    kZVFieldFlagNoncontiguousHilites = 0x2000000,
+    kZVFieldFlagTabStops = 0x4000000,
+    kZVFieldFlagNoAutoHilite = 0x10000000,
+    kZVFieldFlagToggleHilites = 0x20000000,
+    kZVFieldFlagThreeDHilite = 0x40000000,
+};
+
+// The field's bits of the object's state word beside the control's.
+enum : uint32_t
+{
+    kZVFieldStateSuppressed = 0x1,
+    kZVFieldStateSelecting = 0x2000,
+    kZVFieldStateChanged = 0x20000,
+    kZVFieldStateMenuList = 0x1000000,
+};
+
+constexpr uint8_t kZVFieldTag = 10;
+constexpr uint8_t kZVFieldCardDataTag = 11;
+constexpr uint8_t kZVScrollbarTag = 15;
+constexpr int32_t kZVFieldNoIndex = 0x7FFFFFFF;
+
+// What the export walk and the importers see of the field.
+class ZVFieldTextAccess : public ZVFieldText
+{
+public:
+    ZVField *field = nullptr;
+    ZVObject *GetOwner() override;
+    ZVParagraph *GetParagraphs(uint32_t card_id) override;
+    void GetDefaultParagraphStyle(ZVParagraphStyle &r_style) override;
+    bool ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring) override;
+};
+
+class ZVField : public ZVControl
+{
+public:
+    ZVCardData *carddata = nullptr;     // ring; while open its head is the current card's
+    ZVCardData *savedcard = nullptr;    // the record current before a second open
+    ZVCardData *scrollmemory = nullptr; // ring of (card id, vertical scroll)
+    ZVParagraph *paragraphs = nullptr;  // the current paragraphs while open
+    ZVParagraph *savedparagraphs = nullptr;
+    int32_t textx = 0, texty = 0;       // horizontal and vertical scroll
+    int32_t formattedheight = 0;             // formatted height
+    uint16_t formattedwidth = 0;             // formatted width
+    int16_t indent = 0;                 // first indent
+    uint16_t fixedascent = 0, fixeddescent = 0;
+    int16_t fixedheight = 0;
+    int32_t foundlength = 0;
+    uint16_t scrollbarwidth = 20;
+    uint16_t ntabs = 0;
+    uint16_t *tabs = nullptr;
+    uint16_t nalignments = 0;
+    int32_t *alignments = nullptr;
+    ZVParagraph *toppara = nullptr;
+    int32_t topy = 8;
+    ZVParagraph *focuspara = nullptr;
+    int32_t focusy = 8;
+    ZVParagraph *firstpara = nullptr; // selection start paragraph of a selection over paragraphs
+    int32_t firsty = 8;
+    ZVParagraph *lastpara = nullptr;
+    int32_t foundoffset = 0;
+    ZVControl *vscrollbar = nullptr;
+    ZVControl *hscrollbar = nullptr;
+    ZVStringRef label = nullptr;
+    int32_t text_direction = -1;
+    int32_t cursor_movement = 0;
+    uint8_t layoutflags = 0;
+    int32_t anchor_index = 0; // where a press began a selection
+
+    // What the layout reads (filled before each layout and draw).
+    ZVFieldSettings settings = {};
+    ZVFieldTextAccess access;
+
+    ZVField();
+    ZVField(const ZVField &source);
+    ~ZVField() override;
+
+    ZVObjectType gettype() override;
+    const char *gettypename() override;
+    bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
+    uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
+    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
+    uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
+    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void open() override;
+    void close() override;
+    void focusin() override;
+    void focusout() override;
+    bool keydown(ZVStringRef text, uint32_t key) override;
+    bool mousedown(uint16_t button) override;
+    bool mouseup(uint16_t button, bool released) override;
+    bool mousemove(int16_t x, int16_t y) override;
+    void recompute() override;
+    bool setinheritedfont(ZVFont *font) override;
+
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    void *getcarddata(uint32_t card_id) override;
+    void setcarddata(void *data) override;
+    void compactcarddata() override;
+    bool hscroll(int32_t delta, bool redraw) override;
+    bool vscroll(int32_t delta, bool redraw) override;
+    void resetscrollbars(bool redraw) override;
+};
+
+inline ZVField *ZVObjectAsField(ZVObject *object)
+{
+    return object != nullptr && object->gettype() == kZVObjectTypeField ? static_cast<ZVField *>(object) : nullptr;
+}
+
+// The process-wide fields: the one with the caret or selection, the one pressed last, the one
+// showing the found text.
+extern ZVField *ZVFocusedField;
+extern ZVField *ZVMouseField;
+extern ZVField *ZVFoundField;
+
+// Registers the field with stack files, the chunk text hooks, the layout's settings lookup
+// and the text services scripts use.
+void ZVFieldsInitialize();
+
+// ---- Records and cards (field.cpp) --------------------------------------------------------
+
+ZVCardData *ZVFieldFindCardData(ZVField *field, ZVCardData *ring, uint32_t card_id, bool create);
+// The card's text: the current paragraphs of an open field for card 0 (or sharedText), else
+// the card's record (made when missing, one empty paragraph when empty).
+ZVParagraph *ZVFieldGetParagraphs(ZVField *field, uint32_t card_id);
+void ZVFieldCloseParagraphs(ZVParagraph *ring);
+void ZVFieldAttachParagraphs(ZVField *field);
+bool ZVFieldIsCursorMovementVisual(ZVField *field);
+// The id of the card whose text a card id of 0 means: 0 for sharedText, else the current card.
+uint32_t ZVFieldResolveCardId(ZVField *field, uint32_t card_id);
+// Fills the settings record the layout reads.
+void ZVFieldUpdateSettings(ZVField *field);
+
+// ---- Geometry, layout, scrolling and drawing (field_draw.cpp) -----------------------------
+
+ZVRectangle ZVFieldGetContentRect(ZVField *field);
+uint16_t ZVFieldGetContentWidth(ZVField *field);
+uint16_t ZVFieldGetContentHeight(ZVField *field);
+int32_t ZVFieldGetLayoutWidth(ZVField *field);
+int32_t ZVFieldGetTextOriginX(ZVField *field);
+int32_t ZVFieldGetTextOriginY(ZVField *field);
+void ZVFieldGetTabStops(ZVField *field, const uint16_t *&r_tabs, uint16_t &r_count, bool &r_vgrid);
+bool ZVFieldParseTabStops(bool widths, ZVStringRef text, uint16_t *&r_tabs, uint16_t &r_count);
+bool ZVFieldFormatTabStops(bool widths, const uint16_t *tabs, uint16_t count, ZVStringRef &r_text);
+bool ZVFieldRelayout(ZVField *field, bool force);
+void ZVFieldLayoutFocusParagraph(ZVField *field, bool relayout, bool force, bool redraw);
+void ZVFieldResetView(ZVField *field);
+void ZVFieldRedrawAll(ZVField *field);
+void ZVFieldHideCaret(ZVField *field);
+void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x);
+// The caret's rectangle in card coordinates while this field shows it.
+bool ZVFieldGetCaretRect(ZVField *field, ZVRectangle &r_rect);
+void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangle &clip);
+
+// ---- Text access, selection and find (field_text.cpp) --------------------------------------
+
+// The paragraph holding start, with start and end made relative to it; the 1-based number.
+ZVParagraph *ZVFieldFindParagraph(ZVParagraph *ring, int32_t &x_start, int32_t &x_end, uint32_t *r_number);
+int32_t ZVFieldGetParagraphY(ZVField *field, ZVParagraph *paragraph);
+int32_t ZVFieldGetTextLength(ZVField *field, ZVParagraph *ring);
+bool ZVFieldGetRangeText(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef &r_text);
+// Replaces [start, end) of a card's text (code units, each paragraph end one) by plain text.
+bool ZVFieldReplaceRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef text);
+bool ZVFieldSetPlainTextOfCard(ZVField *field, uint32_t card_id, ZVStringRef text);
+// Takes a ring in place of a card's text.
+bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id);
+// The focused field's selection in code units; false when none.
+bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end);
+bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_focus);
+void ZVFieldClearSelection(ZVField *field, bool drop_focus);
+bool ZVFieldGetSelectedText(ZVField *field, ZVStringRef &r_text);
+// Finds the text (case-insensitively) from after the last found text; marks it.
+bool ZVFieldFind(ZVField *field, ZVStringRef text, bool whole_words);
+void ZVFieldClearFound(ZVField *field);
+
+// ---- Paragraph editing (field_text.cpp) -----------------------------------------------------
+
+// Inserts plain text (no line breaks) at the index, in the attributes of the block there.
+bool ZVParagraphInsertText(ZVParagraph *paragraph, int32_t index, ZVStringRef text);
+// Removes [start, end) with the blocks it empties.
+bool ZVParagraphDeleteText(ZVParagraph *paragraph, int32_t start, int32_t end);
+// A new paragraph after this one holding the text from the index on, with its blocks.
+ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index);
+// Appends the next paragraph's text and blocks and deletes it; false (nothing changed) when
+// the joined text would be too long.
+bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring);
+
+// ---- Keys, caret and pointer (field_keys.cpp) -----------------------------------------------
+
+bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key);
+// Types the text at the caret, replacing the selection.
+bool ZVFieldTypeText(ZVField *field, ZVStringRef text);
+// The index of the current card's text at a point in card coordinates.
+int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);

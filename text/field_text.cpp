@@ -1,0 +1,640 @@
+// The field's text as positions over its paragraphs: finding the paragraph of an index,
+// reading and replacing ranges, taking new paragraphs for a card, selection and find; and the
+// paragraph edits they are made of (insert, delete, split, join).
+#include "text/field.h"
+
+#include <new>
+#include <string>
+
+#include "foundation/foundation.h"
+#include "text/paragraph_layout.h"
+
+namespace
+{
+
+std::u16string Units(ZVStringRef text)
+{
+    std::u16string units;
+    uint32_t length = text != nullptr ? ZVStringGetLength(text) : 0;
+    units.resize(length);
+    if (length > 0)
+        ZVStringGetChars(text, 0, length, reinterpret_cast<unichar_t *>(units.data()));
+    return units;
+}
+
+bool SetUnits(ZVParagraph *paragraph, const std::u16string &units)
+{
+    ZVStringRef made = nullptr, mutable_copy = nullptr;
+    if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(units.data()), uint32_t(units.size()), made))
+        return false;
+    bool ok = ZVStringMutableCopy(made, mutable_copy);
+    ZVValueRelease(made);
+    if (!ok)
+        return false;
+    ZVValueRelease(paragraph->text);
+    paragraph->text = mutable_copy;
+    return true;
+}
+
+void Invalidate(ZVParagraph *paragraph)
+{
+    ZVParagraphFreeLines(paragraph);
+    paragraph->dirty = 1;
+}
+
+template <typename F> void EachParagraph(ZVParagraph *ring, F step)
+{
+    for (ZVParagraph *p = ring; p != nullptr;)
+    {
+        ZVParagraph *next = p->next_paragraph();
+        if (!step(p))
+            return;
+        p = next;
+        if (p == ring)
+            break;
+    }
+}
+
+void DeleteBlock(ZVBlock *block, ZVBlock *&x_ring)
+{
+    ZVDLListRemove(block, x_ring);
+    while (block->opened > 0)
+        ZVBlockClose(block);
+    delete block;
+}
+
+} // namespace
+
+// ---- Paragraph editing ------------------------------------------------------------------------
+
+bool ZVParagraphInsertText(ZVParagraph *paragraph, int32_t index, ZVStringRef text)
+{
+    uint32_t added = ZVStringGetLength(text);
+    uint32_t length = ZVParagraphGetLength(paragraph);
+    if (added == 0)
+        return true;
+    if (uint64_t(length) + added > kZVParagraphMaximumLength)
+        return false;
+    if (index < 0 || uint32_t(index) > length)
+        index = int32_t(length);
+    if (paragraph->blocks == nullptr && !ZVParagraphResetBlocks(paragraph))
+        return false;
+    ZVBlock *at = ZVParagraphGetBlockAt(paragraph, index, true, true);
+    if (at == nullptr)
+        return false;
+    std::u16string units = Units(paragraph->text);
+    units.insert(size_t(index), Units(text));
+    if (!SetUnits(paragraph, units))
+        return false;
+    bool after = false;
+    for (ZVBlock *block = paragraph->blocks;;)
+    {
+        if (block == at)
+        {
+            block->length += int32_t(added);
+            after = true;
+        }
+        else if (after)
+            block->start += int32_t(added);
+        block->width = 0;
+        block = block->next_block();
+        if (block == paragraph->blocks)
+            break;
+    }
+    Invalidate(paragraph);
+    return true;
+}
+
+bool ZVParagraphDeleteText(ZVParagraph *paragraph, int32_t start, int32_t end)
+{
+    int32_t length = int32_t(ZVParagraphGetLength(paragraph));
+    start = start < 0 ? 0 : start > length ? length : start;
+    end = end < start ? start : end > length ? length : end;
+    if (start == end)
+        return true;
+    std::u16string units = Units(paragraph->text);
+    units.erase(size_t(start), size_t(end - start));
+    if (!SetUnits(paragraph, units))
+        return false;
+    int32_t removed = end - start;
+    ZVBlock *block = paragraph->blocks;
+    while (block != nullptr)
+    {
+        ZVBlock *next = block->next_block();
+        bool last = next == paragraph->blocks;
+        int32_t b_start = block->start, b_end = block->start + block->length;
+        int32_t cut_start = b_start > start ? b_start : start, cut_end = b_end < end ? b_end : end;
+        int32_t cut = cut_end > cut_start ? cut_end - cut_start : 0;
+        block->length -= cut;
+        if (b_start >= end)
+            block->start -= removed;
+        else if (b_start > start)
+            block->start = start;
+        block->width = 0;
+        bool emptied = block->length == 0 && (b_end > b_start) && paragraph->blocks->next != paragraph->blocks;
+        if (emptied)
+            DeleteBlock(block, paragraph->blocks);
+        if (last || paragraph->blocks == nullptr)
+            break;
+        block = next;
+    }
+    if (paragraph->blocks == nullptr)
+        ZVParagraphResetBlocks(paragraph);
+    Invalidate(paragraph);
+    return true;
+}
+
+ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
+{
+    int32_t length = int32_t(ZVParagraphGetLength(paragraph));
+    index = index < 0 ? 0 : index > length ? length : index;
+    ZVParagraph *made = ZVParagraphCreate();
+    if (made == nullptr)
+        return nullptr;
+    std::u16string units = Units(paragraph->text);
+    if (!SetUnits(made, units.substr(size_t(index))) || !ZVParagraphCopyAttrs(made, paragraph))
+    {
+        delete made;
+        return nullptr;
+    }
+    made->owner = paragraph->owner;
+    // The block that holds the index is cut there; the blocks after it move to the new paragraph.
+    ZVBlock *cut = ZVParagraphGetBlockAt(paragraph, index, false, false);
+    if (cut != nullptr && index > cut->start && index < cut->start + cut->length)
+        ZVBlockSplit(cut, index, nullptr);
+    ZVBlock *block = paragraph->blocks;
+    ZVBlock *moved = nullptr;
+    while (block != nullptr)
+    {
+        ZVBlock *next = block->next_block();
+        bool last = next == paragraph->blocks;
+        if (block->start >= index && !(block == paragraph->blocks && block->start == index && index == 0 &&
+                                        block->length == 0))
+        {
+            // An empty paragraph keeps one empty block of its own.
+            if (block == paragraph->blocks && paragraph->blocks->next == paragraph->blocks)
+            {
+                ZVBlock *copy = ZVBlockCopy(block);
+                if (copy != nullptr)
+                {
+                    copy->start = 0;
+                    copy->length = 0;
+                    copy->paragraph = made;
+                    ZVDLListAppendTo(copy, moved);
+                }
+                block->length = 0;
+                break;
+            }
+            ZVDLListRemove(block, paragraph->blocks);
+            block->start -= index;
+            block->paragraph = made;
+            ZVDLListAppendTo(block, moved);
+        }
+        if (last || paragraph->blocks == nullptr)
+            break;
+        block = next;
+    }
+    made->blocks = moved;
+    if (made->blocks == nullptr)
+        ZVParagraphResetBlocks(made);
+    if (paragraph->blocks == nullptr)
+        ZVParagraphResetBlocks(paragraph);
+    units.resize(size_t(index));
+    SetUnits(paragraph, units);
+    made->opened = paragraph->opened;
+    ZVDLListAppend(paragraph, made);
+    Invalidate(paragraph);
+    Invalidate(made);
+    return made;
+}
+
+bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
+{
+    ZVParagraph *next = paragraph->next_paragraph();
+    if (next == paragraph || next == x_ring)
+        return false;
+    uint32_t length = ZVParagraphGetLength(paragraph), other = ZVParagraphGetLength(next);
+    // Refused rather than losing the second paragraph's text.
+    if (uint64_t(length) + other > kZVParagraphMaximumLength)
+        return false;
+    std::u16string units = Units(paragraph->text) + Units(next->text);
+    if (!SetUnits(paragraph, units))
+        return false;
+    if (length == 0)
+        while (paragraph->blocks != nullptr)
+            DeleteBlock(paragraph->blocks, paragraph->blocks);
+    while (next->blocks != nullptr)
+    {
+        ZVBlock *block = ZVDLListRemove(next->blocks, next->blocks);
+        if (block->length == 0 && other > 0)
+        {
+            while (block->opened > 0)
+                ZVBlockClose(block);
+            delete block;
+            continue;
+        }
+        block->start += int32_t(length);
+        block->paragraph = paragraph;
+        ZVDLListAppendTo(block, paragraph->blocks);
+    }
+    if (paragraph->blocks == nullptr)
+        ZVParagraphResetBlocks(paragraph);
+    ZVDLListRemove(next, x_ring);
+    while (next->opened > 0)
+        ZVParagraphClose(next);
+    delete next;
+    Invalidate(paragraph);
+    return true;
+}
+
+// ---- Positions --------------------------------------------------------------------------------
+
+ZVParagraph *ZVFieldFindParagraph(ZVParagraph *ring, int32_t &x_start, int32_t &x_end, uint32_t *r_number)
+{
+    uint32_t number = 1;
+    ZVParagraph *p = ring;
+    while (p != nullptr)
+    {
+        int32_t length = int32_t(ZVParagraphGetLength(p));
+        if (x_start <= length || p->next_paragraph() == ring)
+        {
+            if (x_start > length)
+                x_start = x_end = length;
+            break;
+        }
+        x_start -= length + 1;
+        x_end -= length + 1;
+        p = p->next_paragraph();
+        number++;
+    }
+    if (r_number != nullptr)
+        *r_number = number;
+    return p;
+}
+
+int32_t ZVFieldGetParagraphY(ZVField *field, ZVParagraph *paragraph)
+{
+    int32_t y = field->topy;
+    ZVParagraph *top = field->toppara != nullptr ? field->toppara : field->paragraphs;
+    for (ZVParagraph *p = top; p != nullptr && p != paragraph;)
+    {
+        y += ZVParagraphGetHeight(p, uint16_t(field->fixedheight));
+        p = p->next_paragraph();
+        if (p == field->paragraphs)
+            return field->topy;
+    }
+    return y;
+}
+
+int32_t ZVFieldGetTextLength(ZVField *field, ZVParagraph *ring)
+{
+    if (ring == nullptr)
+        ring = field->paragraphs;
+    int64_t total = 0;
+    EachParagraph(ring, [&](ZVParagraph *p) {
+        total += int64_t(ZVParagraphGetLength(p)) + 1;
+        return true;
+    });
+    return int32_t(total > 0x7FFFFFFF ? 0x7FFFFFFF : total);
+}
+
+bool ZVFieldGetRangeText(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef &r_text)
+{
+    ZVParagraph *ring = ZVFieldGetParagraphs(field, card_id);
+    if (ring == nullptr)
+        return false;
+    int32_t length = ZVFieldGetTextLength(field, ring) - 1;
+    if (end > length)
+        end = length;
+    if (start > end)
+        start = end;
+    return ZVParagraphsExportPlainText(ring, start, end, r_text);
+}
+
+// ---- Replacing text ---------------------------------------------------------------------------
+
+bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id)
+{
+    if (ring == nullptr)
+        return false;
+    uint32_t current = field->opened > 0 && field->carddata != nullptr ? ZVCardDataGetId(field->carddata) : 0;
+    uint32_t id = ZVFieldResolveCardId(field, card_id);
+    EachParagraph(ring, [&](ZVParagraph *p) {
+        ZVParagraphSetParent(p, field);
+        return true;
+    });
+    if (field->opened > 0 && field->paragraphs != nullptr && (card_id == 0 || id == current))
+    {
+        ZVFieldHideCaret(field);
+        if (ZVFocusedField == field)
+            ZVFocusedField = nullptr;
+        ZVFieldCloseParagraphs(field->paragraphs);
+        ZVParagraphDeleteRing(field->paragraphs);
+        field->paragraphs = ring;
+        if (field->carddata != nullptr)
+            ZVCardDataSetParagraphs(field->carddata, ring);
+        field->foundlength = 0;
+        ZVFieldAttachParagraphs(field);
+        ZVFieldRelayout(field, true);
+        ZVFieldRedrawAll(field);
+        return true;
+    }
+    ZVCardData *data = ZVFieldFindCardData(field, field->carddata, id, true);
+    if (data == nullptr)
+    {
+        ZVParagraphDeleteRing(ring);
+        return false;
+    }
+    ZVParagraph *old = data->paragraphs ? static_cast<ZVParagraph *>(data->contents) : nullptr;
+    if (old == nullptr)
+        old = ZVCardDataGetParagraphs(data, field);
+    ZVParagraphDeleteRing(old);
+    ZVCardDataSetParagraphs(data, ring);
+    return true;
+}
+
+bool ZVFieldSetPlainTextOfCard(ZVField *field, uint32_t card_id, ZVStringRef text)
+{
+    std::u16string units = Units(text);
+    return ZVFieldImportText(&field->access, card_id, units.data(), uint32_t(units.size() * 2), true);
+}
+
+bool ZVFieldReplaceRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef text)
+{
+    ZVParagraph *ring = ZVFieldGetParagraphs(field, card_id);
+    if (ring == nullptr)
+        return false;
+    bool current = ring == field->paragraphs;
+    if (current)
+        ZVFieldHideCaret(field);
+    int32_t length = ZVFieldGetTextLength(field, ring) - 1;
+    start = start < 0 ? 0 : start > length ? length : start;
+    end = end < start ? start : end > length ? length : end;
+    int32_t s = start, e = start;
+    ZVParagraph *first = ZVFieldFindParagraph(ring, s, e, nullptr);
+    int32_t s2 = end, e2 = end;
+    ZVParagraph *last = ZVFieldFindParagraph(ring, s2, e2, nullptr);
+    if (first == last)
+        ZVParagraphDeleteText(first, s, s2);
+    else
+    {
+        ZVParagraphDeleteText(first, s, int32_t(ZVParagraphGetLength(first)));
+        ZVParagraphDeleteText(last, 0, s2);
+        while (first->next_paragraph() != last)
+        {
+            ZVParagraph *middle = first->next_paragraph();
+            if (field->focuspara == middle || field->toppara == middle)
+                field->focuspara = field->toppara = nullptr;
+            ZVDLListRemove(middle, ring);
+            while (middle->opened > 0)
+                ZVParagraphClose(middle);
+            delete middle;
+        }
+        if (field->focuspara == last || field->toppara == last)
+            field->focuspara = field->toppara = nullptr;
+        if (!ZVParagraphJoinNext(first, ring))
+            return false;
+    }
+    // The new text: its first line goes in place, each line feed starts a new paragraph.
+    std::u16string units = Units(text);
+    ZVParagraph *at = first;
+    int32_t index = s;
+    size_t from = 0;
+    bool ok = true;
+    for (;;)
+    {
+        size_t feed = units.find(u'\n', from);
+        std::u16string piece = units.substr(from, feed == std::u16string::npos ? std::u16string::npos : feed - from);
+        ZVStringRef part = nullptr;
+        if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(piece.data()), uint32_t(piece.size()), part))
+            return false;
+        ok = ZVParagraphInsertText(at, index, part) && ok;
+        ZVValueRelease(part);
+        index += int32_t(piece.size());
+        if (feed == std::u16string::npos)
+            break;
+        ZVParagraph *made = ZVParagraphSplitAt(at, index);
+        if (made == nullptr)
+            return false;
+        at = made;
+        index = 0;
+        from = feed + 1;
+    }
+    if (current)
+    {
+        field->paragraphs = ring;
+        if (field->carddata != nullptr)
+            ZVCardDataSetParagraphs(field->carddata, ring);
+        if (field->toppara == nullptr)
+            ZVFieldResetView(field);
+        at->caret = index;
+        field->focuspara = at;
+        ZVFieldRelayout(field, true);
+        ZVFieldRedrawAll(field);
+        if (ZVFocusedField == field)
+            ZVFieldPlaceCaret(field, true, true);
+    }
+    else
+    {
+        ZVCardData *data = ZVFieldFindCardData(field, field->carddata, ZVFieldResolveCardId(field, card_id), false);
+        if (data != nullptr)
+            ZVCardDataSetParagraphs(data, ring);
+    }
+    if ((field->state & kZVFieldStateSuppressed) == 0)
+        field->state |= kZVFieldStateChanged;
+    return ok;
+}
+
+// ---- Selection --------------------------------------------------------------------------------
+
+void ZVFieldClearSelection(ZVField *field, bool drop_focus)
+{
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        p->selection_start = p->selection_end = kZVParagraphNoIndex;
+        return true;
+    });
+    field->firstpara = field->lastpara = nullptr;
+    if (drop_focus && ZVFocusedField == field)
+    {
+        ZVFieldHideCaret(field);
+        ZVFocusedField = nullptr;
+    }
+    ZVFieldRedrawAll(field);
+}
+
+bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_focus)
+{
+    if (field->opened == 0 || field->paragraphs == nullptr)
+        return false;
+    int32_t length = ZVFieldGetTextLength(field, nullptr) - 1;
+    start = start < 0 ? 0 : start > length ? length : start;
+    end = end < start ? start : end > length ? length : end;
+    ZVFieldClearSelection(field, false);
+    int32_t offset = 0;
+    ZVParagraph *first = nullptr, *last = nullptr;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        int32_t plen = int32_t(ZVParagraphGetLength(p));
+        if (start <= offset + plen && end >= offset && (first == nullptr || end > offset))
+        {
+            int32_t s = start > offset ? start - offset : 0;
+            int32_t e = end - offset < plen ? end - offset : plen;
+            if (first == nullptr)
+                first = p;
+            last = p;
+            if (e > s)
+            {
+                p->selection_start = s;
+                p->selection_end = e;
+                p->anchor = s;
+            }
+            p->caret = e;
+        }
+        offset += plen + 1;
+        return offset <= end;
+    });
+    if (first == nullptr)
+        return false;
+    field->focuspara = last;
+    field->focusy = ZVFieldGetParagraphY(field, last);
+    if (first != last)
+    {
+        field->firstpara = first;
+        field->firsty = ZVFieldGetParagraphY(field, first);
+        field->lastpara = last;
+    }
+    if (take_focus)
+        ZVFocusedField = field;
+    if (start == end && ZVFocusedField == field)
+        ZVFieldPlaceCaret(field, true, true);
+    else
+        ZVFieldHideCaret(field);
+    ZVFieldRedrawAll(field);
+    return true;
+}
+
+bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end)
+{
+    if (field->opened == 0 || field->paragraphs == nullptr || field->focuspara == nullptr)
+        return false;
+    int32_t offset = 0;
+    bool found = false;
+    r_start = r_end = 0;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        if (p->selection_start != kZVParagraphNoIndex && p->selection_end != kZVParagraphNoIndex)
+        {
+            if (!found)
+                r_start = offset + p->selection_start;
+            r_end = offset + p->selection_end;
+            found = true;
+        }
+        else if (p == field->focuspara && !found)
+        {
+            r_start = r_end = offset + p->caret;
+            return false;
+        }
+        offset += int32_t(ZVParagraphGetLength(p)) + 1;
+        return true;
+    });
+    return true;
+}
+
+bool ZVFieldGetSelectedText(ZVField *field, ZVStringRef &r_text)
+{
+    int32_t start = 0, end = 0;
+    if (!ZVFieldGetSelectedRange(field, start, end) || start == end)
+        return ZVStringCreateWithCString("", r_text);
+    return ZVFieldGetRangeText(field, 0, start, end, r_text);
+}
+
+// ---- Find -------------------------------------------------------------------------------------
+
+namespace
+{
+
+char16_t Fold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return char16_t(c + 32);
+    return c;
+}
+
+bool IsWordChar(char16_t c) { return c != u' ' && c != u'\t' && c != u'\n'; }
+
+} // namespace
+
+bool ZVFieldFind(ZVField *field, ZVStringRef text, bool whole_words)
+{
+    if ((field->flags & kZVFieldFlagDontSearch) != 0)
+        return false;
+    ZVStringRef all = nullptr;
+    if (!ZVFieldGetRangeText(field, 0, 0, kZVFieldNoIndex, all))
+        return false;
+    std::u16string haystack = Units(all), needle = Units(text);
+    ZVValueRelease(all);
+    if (needle.empty())
+        return false;
+    for (char16_t &c : haystack)
+        c = Fold(c);
+    for (char16_t &c : needle)
+        c = Fold(c);
+    size_t from = ZVFoundField == field && field->foundlength > 0 ? size_t(field->foundoffset + 1) : 0;
+    size_t at = std::u16string::npos;
+    for (size_t pass = 0; pass < 2 && at == std::u16string::npos; pass++)
+    {
+        for (size_t i = haystack.find(needle, from); i != std::u16string::npos; i = haystack.find(needle, i + 1))
+        {
+            size_t after = i + needle.size();
+            if (!whole_words || ((i == 0 || !IsWordChar(haystack[i - 1])) &&
+                                 (after >= haystack.size() || !IsWordChar(haystack[after]))))
+            {
+                at = i;
+                break;
+            }
+        }
+        from = 0;
+    }
+    if (at == std::u16string::npos)
+    {
+        ZVFieldClearFound(field);
+        return false;
+    }
+    if (ZVFoundField != nullptr && ZVFoundField != field)
+        ZVFieldClearFound(ZVFoundField);
+    field->foundoffset = int32_t(at);
+    field->foundlength = int32_t(needle.size());
+    ZVFoundField = field;
+    ZVFieldRedrawAll(field);
+    return true;
+}
+
+void ZVFieldClearFound(ZVField *field)
+{
+    if (field->foundlength == 0 && ZVFoundField != field)
+        return;
+    field->foundlength = 0;
+    if (ZVFoundField == field)
+        ZVFoundField = nullptr;
+    ZVFieldRedrawAll(field);
+}
+
+// ---- What the exchange sees -------------------------------------------------------------------
+
+ZVObject *ZVFieldTextAccess::GetOwner() { return field; }
+
+ZVParagraph *ZVFieldTextAccess::GetParagraphs(uint32_t card_id) { return ZVFieldGetParagraphs(field, card_id); }
+
+void ZVFieldTextAccess::GetDefaultParagraphStyle(ZVParagraphStyle &r_style)
+{
+    r_style = ZVParagraphStyle();
+    r_style.packed = (field->flags & kZVFieldFlagTextAlignMask) >> kZVFieldFlagTextAlignShift;
+    r_style.first_indent = field->indent;
+    r_style.tab_count = field->ntabs;
+    r_style.tabs = field->tabs;
+}
+
+bool ZVFieldTextAccess::ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring)
+{
+    return ZVFieldSetParagraphs(field, ring, card_id);
+}

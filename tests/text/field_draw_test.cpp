@@ -1,0 +1,139 @@
+// A field drawn through a snapshot context: border, background and two paragraphs of text in
+// the mono face compared with a capture kept in the repository, and the text moving up by the
+// vertical scroll.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "controls/control_draw.h"
+#include "display/font_list.h"
+#include "graphics/gfx/gfx.h"
+#include "graphics/screen_context.h"
+#include "objects/object_appearance.h"
+#include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+#include "text/field.h"
+
+namespace
+{
+using namespace stacktest;
+
+struct Canvas
+{
+    uint32_t width, height;
+    std::vector<uint32_t> pixels;
+    ZVSnapshotContext context;
+    Canvas(uint32_t w, uint32_t h)
+        : width(w), height(h), pixels(size_t(w) * h, 0xFFFFFFFFu), context(w, h, w * 4, pixels.data(), false)
+    {
+    }
+    uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+    // The first row from the top with a dark pixel between the columns.
+    int32_t FirstDarkRow(uint32_t left, uint32_t right, uint32_t top) const
+    {
+        for (uint32_t y = top; y < height; y++)
+            for (uint32_t x = left; x < right; x++)
+                if ((At(x, y) & 0xFF) < 0x60)
+                    return int32_t(y);
+        return -1;
+    }
+};
+
+class FieldDrawTest : public StackFixture
+{
+protected:
+    ZVFontList *list = nullptr;
+    ZVFont *mono = nullptr;
+    ZVField *field = nullptr;
+    ZVStack *stack = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(ZVGfxLayerInitialize());
+        ZVFieldsInitialize();
+        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ZVFontCacheSetFontList(list);
+        ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+        stack = MakeStack("Main", 1);
+        field = new ZVField();
+        field->id = ZVStackNextId(stack);
+        ZVStackAppendControl(stack, field);
+        EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, field->id));
+        field->rect = {10, 10, 140, 60};
+        field->borderwidth = 1;
+        field->textheight = 16;
+        field->flags |= kZVFieldFlagShowBorder | kZVFieldFlagOpaque | kZVObjectFlagVisible;
+        field->flags &= ~uint32_t(kZVFieldFlagThreeD);
+        field->font = ZVFontRetain(mono);
+        ZVColor white = {0xFFFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+        EXPECT_TRUE(ZVObjectSetColorSlot(field, kZVColorSlotBack, &white, nullptr));
+        ZVStringRef text = Str("Hello field\nsecond line\nthird\nfourth");
+        EXPECT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, text));
+        ZVValueRelease(text);
+        field->open();
+    }
+    void TearDown() override
+    {
+        field->close();
+        ZVFontRelease(mono);
+        ZVFieldSettingsInstallLookup(nullptr);
+        ZVFieldServicesInstall(nullptr);
+        StackFixture::TearDown();
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(list);
+        ZVGfxLayerFinalize();
+    }
+};
+
+TEST_F(FieldDrawTest, TextAndBorderMatchTheCapture)
+{
+    Canvas canvas(160, 80);
+    ZVControlDrawClipped(field, &canvas.context, {0, 0, 160, 80});
+    // The border is dark, the inside white, and the text's first ink lies below the top margin.
+    EXPECT_LT(canvas.At(10, 40) & 0xFF, 0x60u);
+    EXPECT_EQ(canvas.At(140, 40), 0xFFFFFFu);
+    int32_t first = canvas.FirstDarkRow(14, 140, 12);
+    EXPECT_GE(first, 14);
+    EXPECT_LE(first, 24);
+
+    std::string path = ::testing::TempDir() + "zv_field_draw_" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(canvas.pixels.data(), 4, canvas.pixels.size(), file);
+    fclose(file);
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/text/references/field_text.png";
+    std::string write =
+        getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "p = np.fromfile(sys.argv[1], dtype='<u4').reshape(80, 160)\n"
+        "rgb = np.dstack([(p >> 16) & 255, (p >> 8) & 255, p & 255]).astype(np.uint8)\n" +
+            write + "ref = np.asarray(Image.open('" + reference + "').convert('RGB')).astype(np.int64)\n"
+                    "print(int((np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 40).sum()))\n",
+        {path});
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(std::stoi(lines[0]), 130) << "at most 1% of the pixels differ";
+}
+
+// Scrolling by one line moves the first ink up by the line height.
+TEST_F(FieldDrawTest, VerticalScrollMovesTheText)
+{
+    Canvas before(160, 80);
+    ZVControlDrawClipped(field, &before.context, {0, 0, 160, 80});
+    ASSERT_TRUE(field->vscroll(16, false));
+    Canvas after(160, 80);
+    ZVControlDrawClipped(field, &after.context, {0, 0, 160, 80});
+    int32_t top_before = before.FirstDarkRow(14, 140, 12), top_after = after.FirstDarkRow(14, 140, 12);
+    ASSERT_GE(top_before, 0);
+    ASSERT_GE(top_after, 0);
+    // The second line's ink now sits where the first one's was (cap and ascender heights aside).
+    EXPECT_LE(std::abs(top_after - top_before), 3);
+    EXPECT_NE(before.pixels, after.pixels);
+}
+
+} // namespace

@@ -224,3 +224,27 @@ ZVObject *ZVStackMenuItemAt(ZVStack *stack, uint16_t wanted)
     });
     return found;
 }
+
+void ZVStackMenuMoveHighlight(ZVStack *stack, bool forward)
+{
+    if (stack->curcard == nullptr)
+        return;
+    uint16_t count = uint16_t(ZVCardCountRefs(stack->curcard));
+    uint16_t at = NumberOf(stack, Focused(stack));
+    for (uint16_t step = 0; step < count; step++)
+    {
+        at = forward ? uint16_t(at % count + 1) : uint16_t(at <= 1 ? count : at - 1);
+        ZVObject *item = ZVStackMenuItemAt(stack, at);
+        uint32_t key = 0;
+        uint8_t modifiers = 0;
+        bool disabled = false;
+        ZVStack *submenu = nullptr;
+        if (item != nullptr)
+            s_items.accelerator(item, key, modifiers, disabled, submenu);
+        if (item != nullptr && !disabled)
+        {
+            ZVCardFocusControl(stack->curcard, item);
+            return;
+        }
+    }
+}

@@ -34,6 +34,9 @@ void ZVStackMenuKeyDown(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStrin
 // The path ("item|subitem") of the item whose accelerator is the key with the modifiers; empty
 // for none.
 void ZVStackFindAcceleratorItem(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, bool &r_disabled);
+// Moves the highlight (the focus) to the next or previous item that can be picked, wrapping
+// round; separators and disabled items are passed over.
+void ZVStackMenuMoveHighlight(ZVStack *stack, bool forward);
 // The item at a 1-based number among the menu's controls; none.
 ZVObject *ZVStackMenuItemAt(ZVStack *stack, uint16_t number);
 

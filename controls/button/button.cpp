@@ -704,6 +704,11 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
             ZVValueRelease(item);
             return true;
         }
+        if (key == kZVKeyUp || key == kZVKeyDown)
+        {
+            ZVStackMenuMoveHighlight(menu, key == kZVKeyDown);
+            return true;
+        }
         return menu->keydown(key_text, key);
     }
     if (combofield != nullptr && combofield->keydown(key_text, key))

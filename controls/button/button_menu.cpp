@@ -596,6 +596,9 @@ bool ZVButtonOpenMenu(ZVButton *button, bool grab)
         ZVMenuButton = button;
     ZVMenuDepth++;
     button->menudepth = ZVMenuDepth;
+    // Opened by keys, the menu highlights its first item.
+    if (!ZVButtonMouseIsDown && button->menu->curcard != nullptr)
+        ZVStackMenuMoveHighlight(button->menu, true);
     ZVStack *stack = button->getstack();
     if (stack != nullptr && stack->window != nullptr)
     {

@@ -394,6 +394,33 @@ TEST_F(ButtonTest, PulldownMenusPickWithTheMouse)
     b->close();
 }
 
+// Keys: the down arrow opens a focused pulldown with its first item highlighted, the arrows
+// pass over separators and disabled items, Return picks, Escape closes without a pick.
+TEST_F(ButtonTest, PulldownMenusPickWithKeys)
+{
+    ZVButton *b = Add("M", {10, 10, 80, 20});
+    Run("set the style of button \"M\" to \"menu\"\nset the menumode of button \"M\" to \"pulldown\"\n"
+        "set the text of button \"M\" to \"One\" & return & \"-\" & return & \"(Off\" & return & \"Four\"");
+    b->open();
+    b->state |= kZVControlStateFocused;
+    ClearLog();
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyReturn));
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "menuPick Four/\n");
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyUp));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyUp));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyReturn));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyEscape));
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "menuPick Four/\nmenuPick One/\n");
+    b->close();
+}
+
 // Menu history: a pulldown sends the path of the line every time; an option button limits the
 // number and sends the new and old lines.
 TEST_F(ButtonTest, MenuHistorySendsPicks)

@@ -1,24 +1,48 @@
 // Buttons in a real stack window under a virtual X server: a click typed with xdotool toggles a
-// check box and sends its messages; a press on a pulldown opens its menu, and the release over an
-// item picks it and sends "menuPick".
+// check box and sends its messages, and the window as the server shows it matches a capture kept
+// in the repository; a press on a pulldown opens its menu, and the release over an item picks it
+// and sends "menuPick".
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/button/button.h"
+#include "controls/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
+#include "graphics/redraw.h"
 #include "host/engine.h"
 #include "host/services.h"
 #include "host/system.h"
 #include "platform/window.h"
 #include "stacks/menu_stack.h"
+#include "stacks/open_stacks.h"
+#include "stacks/stack_services.h"
 #include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
 
 namespace
 {
 using namespace stacktest;
+
+uint32_t *LayerId(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? &control->layerid : nullptr;
+}
+ZVRectangle EffectiveRect(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->geteffectiverect() : object->rect;
+}
+void DrawControl(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        ZVControlDrawClipped(control, context, dirty);
+}
 
 class ButtonWindowTest : public StackFixture
 {
@@ -36,9 +60,13 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
+        ZVRedrawInstallServices();
+        static const ZVRedrawControlServices kControls = {LayerId, EffectiveRect, DrawControl};
+        ZVRedrawControlServicesInstall(&kControls);
         stack = MakeStack<ListeningStack>("Main", 1);
         stack->mode = kZVStackModeToplevel;
         stack->rect = {100, 100, 300, 200};
+        stack->flags |= kZVObjectFlagVisible;
         ZVDefaultStack = stack;
         ASSERT_TRUE(ZVStackCreateWindow(stack));
         ZVStackOpenWindow(stack, false);
@@ -53,6 +81,7 @@ protected:
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
+        ZVRedrawControlServicesInstall(nullptr);
         ZVButtonMouseIsDown = false;
         StackFixture::TearDown();
     }
@@ -83,6 +112,34 @@ protected:
                                    "on mouseUp b\nput \"mouseUp \" & b & return after gLog\nend mouseUp\n"
                                    "on test\n" + body + "\nend test\n");
     }
+    // The window's top 100 rows as the server shows them, against the reference kept in the
+    // repository: the number of pixels more than 48 off in any channel. ZV_WRITE_REFERENCES set
+    // writes the capture as the reference instead.
+    int WindowPixelsOffReference(const char *name)
+    {
+        ZVRedrawUpdateScreen();
+        for (int i = 0; i < 5; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+        std::string path = ::testing::TempDir() + "zv_button_window_" + std::to_string(getpid()) + ".png";
+        xvfb::Tool("import -window " + id + " png:" + path);
+        std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/" + name;
+        std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "shot.crop((0, 0, 300, 100)).save(ref_path)\n" : "";
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "shot = Image.open(sys.argv[1]).convert('RGB')\nref_path = sys.argv[2]\n" + write +
+                "a = np.asarray(shot.crop((0, 0, 300, 100))).astype(np.int64)\n"
+                "b = np.asarray(Image.open(ref_path).convert('RGB')).astype(np.int64)\n"
+                "print(int((np.abs(a - b).max(axis=2) > 48).sum()))\n",
+            {path, reference});
+        std::remove(path.c_str());
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+    }
+
     // Dispatches until the log reads the text (or two seconds pass).
     std::string WaitForLog(const std::string &wanted)
     {
@@ -109,10 +166,14 @@ TEST_F(ButtonWindowTest, ClicksAndMenuPicksFromXdotool)
     // The stack shows its card: the card binds its controls and opens them.
     stack->opened++;
     stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
     ASSERT_GT(check->opened, 0u);
     xvfb::Tool("xdotool mousemove --window " + id + " 30 30 click 1");
     EXPECT_EQ(WaitForLog("mouseDown 1\nmouseUp 1\n"), "mouseDown 1\nmouseUp 1\n");
     EXPECT_EQ(Run("put the hilite of button \"Check\""), "true");
+    // A handful of pixels may differ (antialiasing); the check mark alone is more.
+    EXPECT_LE(WindowPixelsOffReference("button_window.png"), 12);
     Run("put empty into gLog");
     // Press on the pulldown, drag down to its second item and let go there.
     ASSERT_TRUE(ZVButtonResolveMenu(menu));
@@ -128,5 +189,6 @@ TEST_F(ButtonWindowTest, ClicksAndMenuPicksFromXdotool)
     EXPECT_EQ(menu->state & kZVButtonStateMenuOpen, 0u);
     stack->curcard->close();
     stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
 }
 } // namespace

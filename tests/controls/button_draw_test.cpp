@@ -43,6 +43,7 @@ protected:
     ZVFontList *list = nullptr;
     ZVFont *font = nullptr;
     std::vector<ZVButton *> buttons;
+    uint16_t saved_look = 0;
 
     void SetUp() override
     {
@@ -52,6 +53,7 @@ protected:
         ZVFontCacheSetFontList(list);
         ZVObjectFontServicesInstall(&kFonts);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), 0, 12, font));
+        saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
     }
     void TearDown() override
@@ -65,7 +67,7 @@ protected:
         ZVObjectFontServicesInstall(nullptr);
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);
-        ZVLookAndFeel = kZVLookAndFeelMotif;
+        ZVLookAndFeel = saved_look;
         ZVFoundationFinalize();
         GfxTest::TearDown();
     }

@@ -128,36 +128,6 @@ __attribute__((weak)) void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode m
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFindMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecMarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnmarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecMarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnmarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecMarkAllCards(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnmarkAllCards(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
                                                              ZVChunk *field)
 {
@@ -190,12 +160,6 @@ __attribute__((weak)) void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt
                                                              ZVStringRef name)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResolveImageByNameMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool ascending,
-                                                           int32_t type, ZVExpression *key, bool marked)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortCardsOfStackMethod);
 }
 
 __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part,

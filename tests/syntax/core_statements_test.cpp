@@ -216,8 +216,9 @@ const Case kCases[] = {
     {"find whole \"abc\" in field 1", "", kExecError, "573"},
     {"find", "", kParseError, "132"},
     {"find whole", "", kParseError, "131"},
-    {"mark all cards\nput 1", "", kExecError, "573"},
-    {"mark cards where x > 1", "", kExecError, "573"},
+    // With no default stack there is no card to mark.
+    {"mark all cards\nput 1", "1", kRuns, ""},
+    {"mark cards where x > 1\nput 2", "2", kRuns, ""},
     {"unmark cards by finding \"t\"", "", kExecError, "573"},
     {"mark cards by \"t\"", "", kParseError, "233"},
     {"mark", "", kParseError, "232"},

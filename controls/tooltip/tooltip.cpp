@@ -5,9 +5,11 @@
 #include <cmath>
 #include <new>
 
+#include "controls/control.h"
 #include "controls/control_draw.h"
 #include "display/theme.h"
 #include "graphics/gfx/gfx.h"
+#include "graphics/redraw.h"
 #include "objects/object_appearance.h"
 #include "platform/text.h"
 
@@ -23,6 +25,19 @@ ZVTooltipWindow *ZVTooltipObject = nullptr;
 
 namespace
 {
+// The control that draws the tip over its whole card.
+class TooltipFace : public ZVControl
+{
+public:
+    ZVTooltipWindow *tip = nullptr;
+    ZVObjectType gettype() override { return kZVObjectTypeGraphic; }
+    void draw(ZVDrawingContext *context, const ZVRectangle &, bool, bool) override
+    {
+        if (tip != nullptr)
+            tip->drawtip(context);
+    }
+};
+
 ZVNameRef ShowMessage() { return ZVNameLookupCString("internal"); }
 ZVNameRef HideMessage() { return ZVNameLookupCString("internal2"); }
 
@@ -88,6 +103,16 @@ ZVTooltipWindow::ZVTooltipWindow()
     {
         card->state |= kZVObjectStateInternal;
         ZVStackAppendCard(this, card);
+        TooltipFace *drawer = new (std::nothrow) TooltipFace();
+        if (drawer != nullptr)
+        {
+            drawer->tip = this;
+            drawer->rect = {0, 0, 1, 1};
+            drawer->id = ZVStackNextId(this);
+            ZVStackAppendControl(this, drawer);
+            ZVCardAppendRefId(card, drawer->id);
+            face = drawer;
+        }
     }
     ZVTooltipObject = this;
 }
@@ -115,6 +140,7 @@ void ZVTooltipWindow::destroy()
     if (owner == ZVDispatcher)
         owner = nullptr;
     ZVStack::destroy();
+    face = nullptr;
 }
 
 void ZVTooltipWindow::close() { ZVStack::close(); }
@@ -239,12 +265,17 @@ void ZVTooltipShow(ZVTooltipWindow *tooltip)
     tooltip->lineheight = uint16_t(std::ceil(ascent) + std::ceil(descent));
     ZVTooltipMeasure(tooltip->text, tooltip->lineheight, LineWidth, tooltip->font, ZVTooltipExtraHeight(),
                      tooltip->tipwidth, tooltip->tipheight);
+    if (tooltip->face != nullptr)
+        tooltip->face->rect = {0, 0, tooltip->tipwidth, tooltip->tipheight};
     // The window takes the tip's size; it opens just below the 16-pixel square at the pointer, so
     // that it never lies under the pointer itself.
     ZVRectangle at = {int16_t(window.x + wx), int16_t(window.y + wy), 16, 16};
     tooltip->rect = {at.x, int16_t(at.y + 16), tooltip->tipwidth, tooltip->tipheight};
     tooltip->openrect(at, kZVTooltipWindowMode);
     tooltip->state |= kZVTooltipStateShown;
+    // The tip draws at once, whether or not the window system asks for it.
+    ZVRedrawStackDirtyAll(tooltip);
+    ZVStackUpdateWindow(tooltip);
 }
 
 void ZVTooltipWindow::drawtip(ZVDrawingContext *context)

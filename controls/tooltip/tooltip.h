@@ -15,9 +15,12 @@ class ZVDrawingContext;
 struct ZVPlatformTextFont;
 
 // (The engine's pointer to it is ZVTooltip of host/engine.h, made through the control services.)
+// Its card holds one internal control of its own that draws the tip, so that the window is
+// drawn by the redraw like any card.
 class ZVTooltipWindow : public ZVStack
 {
 public:
+    ZVObject *face = nullptr; // the control on the card that draws the tip; owned by the stack
     ZVStringRef text = nullptr; // owned; the empty string when none
     int16_t pointerx = 0, pointery = 0;
     ZVCard *target = nullptr; // borrowed

@@ -258,7 +258,7 @@ TEST_F(ControlDrawTest, TheTooltipDrawsItsLinesOnItsColourInsideABorder)
         for (uint32_t y = 1 + line * (tip->lineheight + 3); y < (line + 1) * (tip->lineheight + 3) && y < canvas.height - 1; y++)
             for (uint32_t x = 2; x < 40; x++)
                 dark += (canvas.At(x, y) & 0xFF) < 0x80;
-        EXPECT_GT(dark, 5) << line;
+        EXPECT_GT(dark, 20) << line;
     }
     ZVObjectDelete(tip);
 }

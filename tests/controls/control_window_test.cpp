@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/control.h"
+#include "controls/control_draw.h"
 #include "controls/control_services.h"
 #include "controls/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
@@ -17,10 +18,16 @@
 #include "display/xvfb.h"
 #include "host/engine.h"
 #include "host/system.h"
+#include "objects/property_redraw.h"
 #include "objects/selection.h"
+#include "stacks/card_change.h"
 #include "platform/window.h"
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_open.h"
+#include "support/python_judge.h"
+#include "graphics/redraw.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -103,6 +110,11 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVControlServicesInstall(nullptr);
+        ZVRedrawControlServicesInstall(nullptr);
+        ZVRedrawResetLockScreen();
+        ZVGraphicsServicesInstall(nullptr);
+        ZVCardChangeServicesInstall(nullptr);
+        ZVObjectRedrawHooksInstall(nullptr);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
@@ -253,6 +265,15 @@ TEST_F(ControlWindowTest, ACreationToolMakesAControlSizedByTheDrag)
 
 TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLeaves)
 {
+    // The windows are drawn by the redraw, controls through their drawing.
+    ZVRedrawInstallServices();
+    ZVRedrawControlServices drawing = {};
+    drawing.layer_id = [](ZVObject *object) { return &static_cast<ZVControl *>(object)->layerid; };
+    drawing.effective_rect = [](ZVObject *object) { return static_cast<ZVControl *>(object)->geteffectiverect(); };
+    drawing.draw = [](ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty) {
+        ZVControlDrawClipped(static_cast<ZVControl *>(object), context, dirty);
+    };
+    ZVRedrawControlServicesInstall(&drawing);
     ZVTool = kZVToolBrowse;
     tooltip = new ZVTooltipWindow();
     ZVActiveStack = stack;
@@ -279,6 +300,30 @@ TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLea
     EXPECT_EQ(xvfb::NumberAfter(info, "Width:"), tooltip->tipwidth);
     EXPECT_EQ(xvfb::NumberAfter(info, "Height:"), tooltip->tipheight);
     EXPECT_GE(xvfb::NumberAfter(info, "Absolute upper-left Y:"), 100 + 50);
+    // The window as the X server shows it: the tip's colour inside a dark border (its text is
+    // judged in the drawing test).
+    ZVRedrawUpdateScreen();
+    for (int i = 0; i < 5; i++)
+    {
+        ZVPlatformWindowFlushDrawing();
+        ZVPlatformWindowSystemSync();
+        usleep(20000);
+    }
+    std::string capture = ::testing::TempDir() + "zv_tip_" + std::to_string(getpid()) + ".png";
+    xvfb::Tool("import -window " + std::to_string(ZVDisplayCurrent->GetWindowHandle(tooltip->window)) + " png:" +
+               capture);
+    std::vector<std::string> judged = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "a = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+        "h, w = a.shape[:2]\n"
+        "print('%d,%d,%d' % tuple(a[h // 2, w - 3]))\n"
+        "print('%d,%d,%d' % tuple(a[h // 2, 0]))\n",
+        {capture});
+    if (getenv("ZV_KEEP_CAPTURES") == nullptr)
+        std::remove(capture.c_str());
+    ASSERT_EQ(judged.size(), 2u);
+    EXPECT_EQ(judged[0], "255,255,207");
+    EXPECT_EQ(judged[1], "0,0,0");
     // The same text again leaves the open tip as it is; another replaces it at once.
     uint16_t width = tooltip->tipwidth;
     ZVStringRef same = Str("Press me\nor not");

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "controls/button/button.h"
+#include "controls/scrollbar/scrollbar.h"
 #include "controls/control.h"
 #include "controls/control_effects.h"
 #include "controls/control_services.h"
@@ -391,6 +392,7 @@ void ZVControlsInitialize()
     services.create_with_tool = ZVControlCreateForTool;
     services.button_construct = ZVButtonNew;
     services.tooltip_card_closing = CardClosing;
+    services.scrollbar_construct = ZVScrollbarNew;
     ZVControlServicesInstall(&services);
     // The selection copies, moves and redraws controls through their class.
     ZVSelectionServices selection = {};
@@ -400,4 +402,5 @@ void ZVControlsInitialize()
     selection.snap_to_grid = ZVControlSnapToGrid;
     ZVSelectionServicesInstall(&selection);
     ZVButtonsInitialize();
+    ZVScrollbarsInitialize();
 }

@@ -1,0 +1,281 @@
+// Scrollbars, scales and progress bars on cards: their properties from scripts with the
+// clamping of the position, the scroll messages of keys and presses (with the "scrollbarDrag"
+// fallback and the repeat), the record in the stack file, and a progress bar's drawing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+#include "controls/control_draw.h"
+#include "controls/scrollbar/scrollbar.h"
+#include "graphics/gfx/gfx.h"
+#include "graphics/screen_context.h"
+#include "host/engine.h"
+#include "objects/object_appearance.h"
+#include "objects/stack_file.h"
+#include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+
+using namespace stacktest;
+
+namespace
+{
+class ScrollbarTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+    uint16_t saved_look = 0;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVControlsInitialize();
+        stack = MakeStack<ListeningStack>("Main", 1);
+        card = ZVStackGetCardByNumber(stack, 1);
+        ZVDefaultStack = stack;
+        saved_look = ZVLookAndFeel;
+        ZVLookAndFeel = kZVLookAndFeelWindows95;
+    }
+    void TearDown() override
+    {
+        ZVLookAndFeel = saved_look;
+        ZVScrollMode = kZVScrollModeNone;
+        StackFixture::TearDown();
+    }
+
+    ZVScrollbar *Add(const char *name, ZVRectangle rect)
+    {
+        ZVScrollbar *s = new ZVScrollbar();
+        s->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(s, name);
+        s->rect = rect;
+        ZVStackAppendControl(stack, s);
+        EXPECT_TRUE(ZVCardAppendRefId(card, s->id));
+        return s;
+    }
+
+    // The body runs in a handler of the stack; the scroll messages are logged into "gLog".
+    std::string Run(const std::string &body, const std::string &handlers = kAllHandlers)
+    {
+        return RunStackTest(stack, "global gLog\n" + handlers + "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
+    }
+    std::string Log(const std::string &handlers = kAllHandlers) { return Run("put gLog", handlers); }
+    void ClearLog() { Run("put empty into gLog"); }
+
+    static inline const std::string kAllHandlers =
+        "on scrollbarLineInc p\nput \"lineInc \" & p & return after gLog\nend scrollbarLineInc\n"
+        "on scrollbarLineDec p\nput \"lineDec \" & p & return after gLog\nend scrollbarLineDec\n"
+        "on scrollbarPageInc p\nput \"pageInc \" & p & return after gLog\nend scrollbarPageInc\n"
+        "on scrollbarBeginning p\nput \"beginning \" & p & return after gLog\nend scrollbarBeginning\n"
+        "on scrollbarEnd p\nput \"end \" & p & return after gLog\nend scrollbarEnd\n"
+        "on scrollbarDrag p\nput \"drag \" & p & return after gLog\nend scrollbarDrag\n"
+        "on mouseUp b\nput \"mouseUp \" & b & return after gLog\nend mouseUp\n";
+};
+
+struct Case
+{
+    const char *body;
+    const char *expected;
+};
+
+TEST_F(ScrollbarTest, PropertiesReadAndSetFromScripts)
+{
+    Add("S", {10, 10, 200, 20});
+    const Case cases[] = {
+        {"put the style of scrollbar \"S\" && the orientation of scrollbar \"S\"", "scrollbar horizontal"},
+        {"put the thumbsize of scrollbar \"S\" && the lineinc of scrollbar \"S\" && the pageincrement of scrollbar \"S\"",
+         "8192 512 8192"},
+        {"set the thumbposition of scrollbar \"S\" to 70000\nput the thumbpos of scrollbar \"S\"", "57343"},
+        {"set the thumbposition of scrollbar \"S\" to -5\nput the thumbpos of scrollbar \"S\"", "0"},
+        {"set the thumbsize of scrollbar \"S\" to 1600\n"
+         "put the pageinc of scrollbar \"S\" && the lineinc of scrollbar \"S\"",
+         "1600 100"},
+        {"set the lineinc of scrollbar \"S\" to -3\nput the lineinc of scrollbar \"S\"", "3"},
+        {"set the startvalue of scrollbar \"S\" to \"abc\"", "error 354"},
+        {"put the startvalue of scrollbar \"S\" & \"|\" & the endvalue of scrollbar \"S\"", "|"},
+        {"set the startvalue of scrollbar \"S\" to 100\nset the endvalue of scrollbar \"S\" to 0\n"
+         "set the thumbsize of scrollbar \"S\" to 10\nset the thumbpos of scrollbar \"S\" to 5\n"
+         "put the thumbpos of scrollbar \"S\"",
+         "10"},
+        {"set the thumbpos of scrollbar \"S\" to 150\nput the thumbpos of scrollbar \"S\"", "100"},
+        {"set the lineinc of scrollbar \"S\" to 3\nput the lineinc of scrollbar \"S\"", "-3"},
+        {"set the startvalue of scrollbar \"S\" to empty\nset the endvalue of scrollbar \"S\" to empty\n"
+         "put the endvalue of scrollbar \"S\" & \"|\"",
+         "|"},
+        {"set the thumbpos of scrollbar \"S\" to 12.75\nput the thumbpos of scrollbar \"S\"", "13"},
+        {"set the numberformat of scrollbar \"S\" to \"0.00\"\nput the numberformat of scrollbar \"S\" && "
+         "the thumbpos of scrollbar \"S\"",
+         "0.00 12.75"},
+        {"set the showvalue of scrollbar \"S\" to true\nput the showvalue of scrollbar \"S\"", "false"},
+        {"set the style of scrollbar \"S\" to \"scale\"\nset the showvalue of scrollbar \"S\" to true\n"
+         "put the style of scrollbar \"S\" && the showvalue of scrollbar \"S\"",
+         "scale true"},
+        {"set the style of scrollbar \"S\" to \"progress\"\nput the style of scrollbar \"S\" && the showvalue of scrollbar \"S\"",
+         "progress false"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+// Keys and presses send their messages with the new position; a script that handles only
+// "scrollbarDrag" still hears every change; held arrows repeat and keep sending at the end.
+TEST_F(ScrollbarTest, KeysAndPressesSendScrollMessages)
+{
+    ZVScrollbar *s = Add("S", {0, 0, 200, 20});
+    s->open();
+    Run("set the startvalue of scrollbar \"S\" to 100\nset the endvalue of scrollbar \"S\" to 1000\n"
+        "set the thumbsize of scrollbar \"S\" to 100\nset the lineinc of scrollbar \"S\" to 10");
+    ClearLog();
+    s->keydown(nullptr, 0xFF53);
+    s->keydown(nullptr, 0xFF50);
+    s->keydown(nullptr, 0xFF57);
+    EXPECT_EQ(Log(), "lineInc 110\nmouseUp 1\nbeginning 100\nmouseUp 1\nend 900\nmouseUp 1\n");
+
+    const std::string drag_only = "on scrollbarDrag p\nput \"drag \" & p & return after gLog\nend scrollbarDrag\n";
+    Run("put empty into gLog", drag_only);
+    s->keydown(nullptr, 0xFF51);
+    EXPECT_EQ(Log(drag_only), "drag 890\n");
+
+    // A press on the right arrow steps at once; the repeat keeps sending at the end.
+    ClearLog();
+    s->mx = 195;
+    s->my = 10;
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModeLineInc);
+    s->timer(ZVNameLookupCString("internal2"), nullptr);
+    ASSERT_TRUE(s->mouseup(1, false));
+    EXPECT_EQ(Log(), "lineInc 900\nlineInc 900\nmouseUp 1\n");
+
+    // A press on the track before the thumb pages toward it.
+    Run("set the thumbpos of scrollbar \"S\" to 900\nset the pageinc of scrollbar \"S\" to 110");
+    ClearLog();
+    s->mx = 25;
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModePageDec);
+    s->mouseup(1, false);
+    EXPECT_EQ(Log(), "drag 800\nmouseUp 1\n");
+    s->close();
+}
+
+TEST_F(ScrollbarTest, DraggingTheThumbFollowsThePointer)
+{
+    ZVScrollbar *s = Add("S", {0, 0, 220, 20});
+    s->open();
+    Run("set the thumbsize of scrollbar \"S\" to 0\nset the thumbsize of scrollbar \"S\" to 10\n"
+        "set the endvalue of scrollbar \"S\" to 110\nset the thumbpos of scrollbar \"S\" to 0");
+    ZVRectangle thumb = ZVScrollbarComputeThumb(s, 0);
+    s->mx = int16_t(thumb.x + thumb.width / 2);
+    s->my = 10;
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModeNone);
+    s->mousemove(int16_t(s->mx + 400), 10);
+    EXPECT_DOUBLE_EQ(s->thumbpos, 100);
+    s->mousemove(int16_t(s->mx - 400), 10);
+    EXPECT_DOUBLE_EQ(s->thumbpos, 0);
+    s->mouseup(1, false);
+    s->close();
+}
+
+TEST_F(ScrollbarTest, RecordsRoundTripThroughTheStackFile)
+{
+    Add("S", {10, 10, 200, 20});
+    Run("set the style of scrollbar \"S\" to \"scale\"\nset the startvalue of scrollbar \"S\" to 0\n"
+        "set the endvalue of scrollbar \"S\" to 100\nset the numberformat of scrollbar \"S\" to \"0.0\"\n"
+        "set the thumbsize of scrollbar \"S\" to 0\nset the thumbpos of scrollbar \"S\" to 40\n"
+        "set the showvalue of scrollbar \"S\" to true");
+    Add("Plain", {10, 40, 20, 200});
+    Run("set the thumbpos of scrollbar \"Plain\" to 4096");
+    for (uint32_t version : {5500u, 7000u})
+    {
+        SCOPED_TRACE(version);
+        ZVStackFileVersion = uint16_t(version);
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        ASSERT_EQ(ZVStackFileWrite(stack, out), kZVIOStatusNormal);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                                   static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+        ZVStreamRelease(out);
+        ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *loaded = nullptr;
+        ASSERT_EQ(ZVStackFileRead(in, nullptr, loaded), kZVIOStatusNormal);
+        ZVStreamRelease(in);
+        made.push_back(loaded);
+        ZVScrollbar *back = ZVObjectAsScrollbar(ZVStackFindControlByName(loaded, kZVObjectTypeScrollbar, ZVNameLookupCString("S")));
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back->flags & kZVScrollbarFlagScale, 0u);
+        EXPECT_NE(back->flags & kZVScrollbarFlagShowValue, 0u);
+        EXPECT_DOUBLE_EQ(back->endvalue, 100);
+        EXPECT_NEAR(back->thumbpos, 40, 0.01);
+        EXPECT_EQ(back->nfdigits, 1);
+        ZVScrollbar *plain =
+            ZVObjectAsScrollbar(ZVStackFindControlByName(loaded, kZVObjectTypeScrollbar, ZVNameLookupCString("Plain")));
+        ASSERT_NE(plain, nullptr);
+        EXPECT_DOUBLE_EQ(plain->thumbpos, 4096);
+        EXPECT_DOUBLE_EQ(plain->endvalue, 65535);
+    }
+    ZVStackFileVersion = 7000;
+}
+
+struct Canvas
+{
+    uint32_t width, height;
+    std::vector<uint32_t> pixels;
+    ZVSnapshotContext context;
+    Canvas(uint32_t w, uint32_t h)
+        : width(w), height(h), pixels(size_t(w) * h, 0xFFFFFFFFu), context(w, h, w * 4, pixels.data(), false)
+    {
+    }
+};
+
+// A progress bar half full draws 6-pixel blocks (two thirds of the inner height 10) with 2-pixel
+// gaps over half its inner width; an empty range fills nothing. Judged against the capture.
+TEST_F(ScrollbarTest, ProgressBarsDrawBlocksUpToThePosition)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVScrollbar *p = Add("P", {10, 10, 124, 16});
+    p->borderwidth = 2;
+    Run("set the style of scrollbar \"P\" to \"progress\"\nset the startvalue of scrollbar \"P\" to 100\n"
+        "set the endvalue of scrollbar \"P\" to 200\nset the thumbpos of scrollbar \"P\" to 150");
+    ZVColor blue = {0x0000FF, 0, 0, 0xFFFF, 0};
+    ASSERT_TRUE(ZVObjectSetColorSlot(p, kZVColorSlotHilite, &blue, nullptr));
+    p->opened = 1;
+    Canvas canvas(144, 36);
+    ZVControlDrawClipped(p, &canvas.context, {0, 0, 144, 36});
+    std::string path = ::testing::TempDir() + "zv_progress_" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(canvas.pixels.data(), 4, canvas.pixels.size(), file);
+    fclose(file);
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/scrollbar_progress.png";
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    // The middle row of the inner part: runs of blue, counted by numpy.
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "p = np.fromfile(sys.argv[1], dtype='<u4').reshape(36, 144)\n"
+        "rgb = np.dstack([(p >> 16) & 255, (p >> 8) & 255, p & 255]).astype(np.uint8)\n" + write +
+            "row = (rgb[18, :, 2] > 200) & (rgb[18, :, 0] < 60)\n"
+            "edges = np.flatnonzero(np.diff(np.concatenate([[0], row.astype(int), [0]])))\n"
+            "runs = [(int(a), int(b - a)) for a, b in zip(edges[::2], edges[1::2])]\n"
+            "print(' '.join('%d+%d' % r for r in runs))\n"
+            "ref = np.asarray(Image.open('" + reference + "').convert('RGB')).astype(np.int64)\n"
+            "print(int((np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 40).sum()))\n",
+        {path});
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u);
+    // Inner rectangle from x 13, 118 wide: half is 59, so blocks until x 72.
+    EXPECT_EQ(lines[0], "13+6 21+6 29+6 37+6 45+6 53+6 61+6 69+3");
+    EXPECT_LE(std::stoi(lines[1]), 40);
+
+    Run("set the endvalue of scrollbar \"P\" to 100");
+    Canvas empty(144, 36);
+    ZVControlDrawClipped(p, &empty.context, {0, 0, 144, 36});
+    for (uint32_t pixel : empty.pixels)
+        EXPECT_NE(pixel & 0xFFFFFF, 0x0000FFu);
+    p->opened = 0;
+    ZVGfxLayerFinalize();
+}
+} // namespace

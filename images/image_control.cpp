@@ -17,6 +17,7 @@
 #include "graphics/drawing_context.h"
 #include "host/engine.h"
 #include "images/image_bitmap.h"
+#include "images/image_density.h"
 #include "images/image_rep.h"
 #include "images/image_services.h"
 #include "images/image_transform.h"
@@ -682,9 +683,10 @@ bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data)
 
 bool ZVImageSetFileName(ZVImage *image, ZVStringRef name)
 {
+    // A name that finds no picture is kept: the image draws its placeholder.
     ZVImageRep *rep = nullptr;
-    if (!ZVStringIsEmpty(name) && !ZVImageRepFindOrCreateFile(name, rep))
-        return false;
+    if (!ZVStringIsEmpty(name))
+        ZVImageRepFindForName(name, image->owner != nullptr ? ZVObjectGetStack(image) : nullptr, rep);
     ZVValueRelease(image->filename);
     image->filename = ZVStringIsEmpty(name) ? nullptr : ZVValueRetain(name);
     if (image->filename != nullptr)

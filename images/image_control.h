@@ -109,8 +109,8 @@ void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height
 // Holds the record's picture: run-length data as the image's own record, file bytes as encoded
 // bytes. The record stays the caller's.
 bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data);
-// An image that references a file: the shared representation of that file, or none for an
-// empty name.
+// An image that references a file: the representation the name finds (shared with every image
+// of that name); none when nothing is found, and the image draws its placeholder.
 bool ZVImageSetFileName(ZVImage *image, ZVStringRef name);
 
 // ---- Transform ----

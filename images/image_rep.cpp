@@ -91,6 +91,8 @@ bool CacheFrames(ZVCachedImageRep *rep, ZVImageFrame *frames, uint32_t count, bo
 bool FileCanBeRead(ZVStringRef path) { return path != nullptr && !ZVStringIsEmpty(path); }
 } // namespace
 
+void ZVImageRepListMoveToHead(ZVListedImageRep *rep) { MoveToHead(rep); }
+
 void ZVImageRepLock()
 {
     if (s_lock == nullptr)

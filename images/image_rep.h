@@ -179,6 +179,9 @@ ZVImageRep *ZVImageRepFindWithKey(ZVStringRef key);
 // A shared representation of the file: the one already listed under the path, else a new one.
 bool ZVImageRepFindOrCreateFile(ZVStringRef path, ZVImageRep *&r_rep);
 
+// Puts the representation at the head of the use list (the most recently used).
+void ZVImageRepListMoveToHead(ZVListedImageRep *rep);
+
 // The representation lock: guards caching and the images' resampled views; re-entrant.
 void ZVImageRepLock();
 void ZVImageRepUnlock();

@@ -7,6 +7,7 @@
 #include "host/engine.h"
 #include "host/mode_hooks.h"
 #include "host/stream.h"
+#include "host/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool started = false;
     if (!started)
     {
-        if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
+        if (!ZVFoundationInitialize() || !ZVErrorListsInitialize() || !ZVSystemInitialize())
             abort();
         ZVObjectModelInstallServices();
         ZVPropSetsInstallHooks();

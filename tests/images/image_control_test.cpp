@@ -10,6 +10,7 @@
 
 #include "graphics/screen_context.h"
 #include "host/engine.h"
+#include "host/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
@@ -59,6 +60,7 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
+        ASSERT_TRUE(ZVSystemInitialize());
         InstallScriptServices();
         ZVControlsInitialize();
         ZVImagesInitialize();
@@ -71,6 +73,7 @@ protected:
     {
         ZVStackRegisterChildConstructor(14, nullptr);
         ZVImageServicesInstall(nullptr);
+        ZVSystemFinalize();
         StackFixture::TearDown();
     }
 
@@ -431,6 +434,70 @@ TEST_F(ImageControlTest, GravityKeepsTheAspectRatioWhenAsked)
         if (c.gravity == 11)
             EXPECT_EQ(raster[4 * 16] & 0xFFFFFF, 0xFF0000u); // the band is centred: rows 4 to 11
     }
+}
+
+const char *const kAnimationMaker = R"(
+from PIL import Image
+import io
+frames = [Image.new('P', (4, 4), i) for i in range(4)]
+for i, f in enumerate(frames):
+    f.putpalette([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255] + [0] * 756)
+out = io.BytesIO()
+frames[0].save(out, 'GIF', save_all=True, append_images=frames[1:], duration=40, loop=0, disposal=1)
+print(out.getvalue().hex())
+)";
+
+TEST_F(ImageControlTest, AnimationRepeatsAndRunsBackAndForth)
+{
+    std::vector<std::string> made = RunPython(kAnimationMaker);
+    ASSERT_EQ(made.size(), 1u);
+    std::vector<uint8_t> gif;
+    for (size_t i = 0; i + 1 < made[0].size(); i += 2)
+        gif.push_back(uint8_t(std::stoi(made[0].substr(i, 2), nullptr, 16)));
+    struct Case { int16_t repeats; bool palindrome; const char *frames; };
+    const Case cases[] = {
+        {-1, false, "012301230"},
+        {2, false, "012301233"}, // two passes, then the last frame stays
+        {-1, true, "012321012"},
+        {1, true, "012333333"},
+    };
+    for (const Case &c : cases)
+    {
+        ZVImage *image = PlaceImage("a", {0, 0, 4, 4});
+        ZVImageRep *rep = nullptr;
+        ASSERT_TRUE(ZVImageRepCreateEncoded(gif.data(), uint32_t(gif.size()), rep));
+        ZVImageSetRep(image, rep);
+        ZVImageRepRelease(rep);
+        image->flags |= kZVImageFlagRepeatCount;
+        image->repeat_count = c.repeats;
+        if (c.palindrome)
+            image->flags |= kZVImageFlagPalindrome;
+        ASSERT_EQ(ZVImageFitToRep(image), 4u);
+        EXPECT_TRUE(image->animation_due);
+        EXPECT_EQ(image->remaining_repeats, c.repeats);
+        std::string seen;
+        for (int step = 0; step < 9; step++)
+        {
+            seen += char('0' + image->current_frame);
+            ZVImageAdvanceFrame(image);
+        }
+        EXPECT_EQ(seen, c.frames) << c.repeats << (c.palindrome ? " palindrome" : "");
+        // Each frame is the colour PIL gave it.
+        ZVImageDrawableFrame frame = {};
+        ASSERT_TRUE(image->rep->LockDrawableFrame(2, 1.0f, frame));
+        uint32_t pixel = 0;
+        ZVGfxImageGetPixel(frame.image, 1, 1, pixel);
+        EXPECT_EQ(pixel, 0xFF00FF00u);
+        EXPECT_EQ(frame.duration, 40u);
+        image->rep->UnlockDrawableFrame(2, frame);
+        ZVStackRemoveControl(stack, image);
+        ZVObjectDelete(image);
+    }
+    // One frame never animates.
+    ZVImage *still = PlaceImage("s", {0, 0, 3, 3});
+    Hold(still, 3, 3, Pattern(3, 3, 2, 0));
+    EXPECT_EQ(ZVImageFitToRep(still), 1u);
+    EXPECT_FALSE(still->animation_due);
 }
 
 TEST_F(ImageControlTest, PropertiesFromScripts)

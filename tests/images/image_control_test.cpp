@@ -60,7 +60,8 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        ASSERT_TRUE(ZVSystemInitialize());
+        if (ZVSystemObject == nullptr) // made once: the system object lives for the process
+            ASSERT_TRUE(ZVSystemInitialize());
         InstallScriptServices();
         ZVControlsInitialize();
         ZVImagesInitialize();
@@ -73,7 +74,6 @@ protected:
     {
         ZVStackRegisterChildConstructor(14, nullptr);
         ZVImageServicesInstall(nullptr);
-        ZVSystemFinalize();
         StackFixture::TearDown();
     }
 

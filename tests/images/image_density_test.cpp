@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVSystemInitialize());
+        if (ZVSystemObject == nullptr) // made once: the system object lives for the process
+            ASSERT_TRUE(ZVSystemInitialize());
         ZVImageRepCacheStart();
         char name[] = "/tmp/zv_density_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -35,7 +36,6 @@ protected:
     void TearDown() override
     {
         std::system(("rm -rf '" + folder + "'").c_str());
-        ZVSystemFinalize();
         ZVFoundationFinalize();
     }
     void WritePNG(const std::string &name, uint32_t w, uint32_t h)

@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVSystemInitialize());
+        if (ZVSystemObject == nullptr) // made once: the system object lives for the process
+            ASSERT_TRUE(ZVSystemInitialize());
         ZVImageRepCacheStart();
     }
     void TearDown() override
     {
-        ZVSystemFinalize();
         ZVFoundationFinalize();
     }
 };

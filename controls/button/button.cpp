@@ -463,8 +463,9 @@ void ZVButtonRemoveMnemonic(ZVButton *button)
 
 void ZVButtonInstallAccelerator(ZVButton *button, ZVStack *stack)
 {
+    // Setting the key already made the entry: it is updated, never doubled.
     if (button->accelkey != 0)
-        ZVStacklistAddAccelerator(ZVOpenStacks, button, stack, button->accelkey, button->accelmods);
+        ZVStacklistSetAccelerator(ZVOpenStacks, button, stack, button->accelkey, button->accelmods);
 }
 void ZVButtonRemoveAccelerator(ZVButton *button, ZVStack *stack)
 {

@@ -14,6 +14,7 @@
 #include "objects/object_events.h"
 #include "objects/stack_file.h"
 #include "stacks/menu_stack.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"
 #include "text/card_data.h"
 
@@ -419,6 +420,44 @@ TEST_F(ButtonTest, PulldownMenusPickWithKeys)
     EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
     EXPECT_EQ(Log(), "menuPick Four/\nmenuPick One/\n");
     b->close();
+}
+
+// A press on a tab strip picks the tab under it at once: menuPick with the new and old tab; a
+// disabled tab and the current one pick nothing.
+TEST_F(ButtonTest, TabStripsPickOnPress)
+{
+    ZVButton *tabs = Add("T", {10, 10, 200, 80});
+    Run("set the style of button \"T\" to \"menu\"\nset the menumode of button \"T\" to \"tabbed\"\n"
+        "set the text of button \"T\" to \"One\" & return & \"Two\" & return & \"(Three\"");
+    tabs->open();
+    ClearLog();
+    // Without fonts every tab is 12 pixels wide, from 2 pixels in; the row is 10 high.
+    const int16_t second = 10 + 2 + 12 + 3, third = 10 + 2 + 24 + 3;
+    for (int16_t x : {second, second, third})
+    {
+        tabs->mx = x;
+        tabs->my = 15;
+        tabs->mousedown(1);
+        tabs->mouseup(1, false);
+    }
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick Two/One\nmouseDown 1\nmouseDown 1\n");
+    EXPECT_EQ(Run("put the menuhistory of button \"T\""), "2");
+    tabs->close();
+}
+
+// An accelerator key of an open button activates it through the open stacks' table.
+TEST_F(ButtonTest, AcceleratorsActivateTheirButton)
+{
+    ZVButton *go = Add("Go", {10, 10, 80, 20});
+    Run("set the acceleratorkey of button \"Go\" to \"F5\"");
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    go->open();
+    ClearLog();
+    EXPECT_TRUE(ZVStacklistHandleAccelerator(ZVOpenStacks, 65474));
+    EXPECT_EQ(Log(), "mouseUp 1\n");
+    go->close();
+    EXPECT_FALSE(ZVStacklistHandleAccelerator(ZVOpenStacks, 65474)) << "closing removes the accelerator";
+    ZVStacklistRemove(ZVOpenStacks, stack);
 }
 
 // Menu history: a pulldown sends the path of the line every time; an option button limits the

@@ -20,6 +20,7 @@
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"
 #include "modules/files_folders.h"
+#include "modules/interface_globals.h"
 #include "modules/interface_queries.h"
 #include "modules/logic_math.h"
 #include "modules/network.h"
@@ -339,6 +340,7 @@ const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"inters
 const ZVExecEnumTypeElementInfo kErrorMode[] = {
     {"", 0, 1}, {"quiet", 1, 0}, {"stderr", 3, 0}, {"inline", 2, 0}, {"debugger", 4, 1},
 };
+const ZVExecEnumTypeElementInfo kPaintCompression[] = {{"gif", 4, 0}, {"jpeg", 5, 0}, {"rle", 6, 0}, {"png", 7, 0}};
 const ZVExecEnumTypeElementInfo kProcessType[] = {{"background", 0, 0}, {"foreground", 1, 0}};
 const ZVExecEnumTypeElementInfo kOutputLineEndings[] = {{"lf", 0, 0}, {"cr", 1, 0}, {"crlf", 2, 0}};
 // Synonyms read back as the first word of their value.
@@ -374,7 +376,7 @@ ZV_EMPTY_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction");
 ZV_EMPTY_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions");
 ZV_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType", kProcessType);
 ZV_EMPTY_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination");
-ZV_EMPTY_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression");
+ZV_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression", kPaintCompression);
 
 #undef ZV_ENUM
 #undef ZV_SET

@@ -41,6 +41,9 @@ const SetValue kSetValues[] = {
     {"casesensitive", "true", "true"},
     {"centurycutoff", "50", "50"},
     {"lockmoves", "true", "true"},
+    {"paintcompression", "\"png\"", "png"},
+    {"dashes", "\"4,0,3\"", "4,0,3"},
+    {"windowboundingrect", "\"1,2,300,400\"", "1,2,300,400"},
 };
 
 // Settable properties that keep nothing here, with the reason.

@@ -1153,6 +1153,89 @@ bool ZVImage::maskrecthit(const ZVRectangle &r)
     return hit;
 }
 
+// ---- Shape ----
+
+bool ZVImage::getshape(ZVObjectShape &r_shape)
+{
+    r_shape = ZVObjectShape();
+    r_shape.type = kZVObjectShapeRectangle;
+    r_shape.bounds = rect;
+    bool focus_border = (state & kZVObjectStateFocused) != 0 && (moreflags & kZVObjectMoreFlagNoFocusBorder) == 0;
+    if ((flags & kZVObjectFlagShowBorder) != 0 || focus_border || rep == nullptr ||
+        rep->GetCompression() == kZVImageCompressionPicture || rect.width == 0 || rect.height == 0)
+        return true;
+    ZVImageFrame *frame = nullptr;
+    if (!rep->LockBitmapFrame(uint32_t(current_frame), 1.0f, frame))
+        return true;
+    // The mask is the frame at the rectangle's size; an opaque frame is just the rectangle.
+    ZVImageBitmap *mask = nullptr;
+    if (frame->bitmap->has_transparency)
+    {
+        bool same = frame->bitmap->width == rect.width && frame->bitmap->height == rect.height;
+        bool made = same ? ZVImageBitmapDuplicate(frame->bitmap, mask)
+                         : ZVImageBitmapScale(frame->bitmap, rect.width, rect.height, kZVImageScaleNearest, mask);
+        if (!made)
+            mask = nullptr;
+    }
+    rep->UnlockBitmapFrame(uint32_t(current_frame), frame);
+    if (mask != nullptr)
+    {
+        r_shape.type = kZVObjectShapeMask;
+        r_shape.origin = {rect.x, rect.y};
+        r_shape.mask = mask;
+        r_shape.scale = 1.0f;
+    }
+    return true;
+}
+
+void ZVImage::releaseshape(ZVObjectShape &shape)
+{
+    if (shape.type == kZVObjectShapeMask)
+        ZVImageBitmapFree(shape.mask);
+    shape.mask = nullptr;
+}
+
+// ---- Visibility ----
+
+namespace
+{
+// After the object's setter: an image hidden lets go of its representation unless it buffers;
+// one shown again restarts its animation.
+void VisibilityChanged(ZVImage *image, bool was_visible)
+{
+    bool visible = ZVObjectIsVisibleInGroups(image);
+    if (!visible && (image->flags & kZVImageFlagAlwaysBuffer) == 0 && image->rep != nullptr)
+        ZVImageRepClose(image);
+    if (visible && !was_visible && image->rep != nullptr && image->rep->GetFrameCount() > 1)
+    {
+        ZVImageDrawableFrame frame = {};
+        if (image->rep->LockDrawableFrame(uint32_t(image->current_frame), 1.0f, frame))
+        {
+            ZVDisplayDelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
+            image->rep->UnlockDrawableFrame(uint32_t(image->current_frame), frame);
+        }
+    }
+}
+} // namespace
+
+bool ZVImage::setvisible(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool was_visible = ZVObjectIsVisibleInGroups(this);
+    bool ok = ZVControl::setvisible(ctxt, value);
+    if (ok)
+        VisibilityChanged(this, was_visible);
+    return ok;
+}
+
+bool ZVImage::setinvisible(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool was_visible = ZVObjectIsVisibleInGroups(this);
+    bool ok = ZVControl::setinvisible(ctxt, value);
+    if (ok)
+        VisibilityChanged(this, was_visible);
+    return ok;
+}
+
 // ---- Start ----
 
 namespace

@@ -90,6 +90,10 @@ public:
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     bool maskrecthit(const ZVRectangle &rect) override;
+    bool getshape(ZVObjectShape &r_shape) override;
+    void releaseshape(ZVObjectShape &shape) override;
+    bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
 };
 
 inline ZVImage *ZVObjectAsImage(ZVObject *object)

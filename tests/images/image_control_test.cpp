@@ -500,6 +500,43 @@ TEST_F(ImageControlTest, AnimationRepeatsAndRunsBackAndForth)
     EXPECT_FALSE(still->animation_due);
 }
 
+TEST_F(ImageControlTest, HitsAndShapeFollowThePixels)
+{
+    // Left half opaque, right half clear.
+    std::vector<uint32_t> pixels(8 * 4);
+    for (uint32_t i = 0; i < pixels.size(); i++)
+        pixels[i] = i % 8 < 4 ? 0xFF0000FF : 0;
+    ZVImage *image = PlaceImage("h", {100, 50, 8, 4});
+    Hold(image, 8, 4, pixels);
+    struct Case { ZVRectangle probe; bool hit; };
+    const Case cases[] = {
+        {{101, 51, 1, 1}, true},   // an opaque pixel
+        {{106, 51, 1, 1}, false},  // a clear one
+        {{105, 50, 3, 3}, true},   // larger than a point: the rectangle counts
+        {{120, 51, 1, 1}, false},  // outside
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(image->maskrecthit(c.probe), c.hit) << c.probe.x;
+    // Flipped, the clear half is on the left.
+    image->flips = kZVImageFlipHorizontal;
+    ZVImageUpdateTransform(image);
+    EXPECT_FALSE(image->maskrecthit({101, 51, 1, 1}));
+    EXPECT_TRUE(image->maskrecthit({106, 51, 1, 1}));
+
+    ZVObjectShape shape;
+    ASSERT_TRUE(image->getshape(shape));
+    ASSERT_EQ(shape.type, kZVObjectShapeMask);
+    EXPECT_EQ(shape.origin.x, 100);
+    EXPECT_EQ(ZVPixelGetAlpha(ZVImageBitmapGetPixel(shape.mask, 6, 1)), 0);
+    image->releaseshape(shape);
+    // An opaque image is its rectangle, though the bitmap was looked at.
+    Hold(image, 8, 4, std::vector<uint32_t>(32, 0xFF00FF00));
+    ASSERT_TRUE(image->getshape(shape));
+    EXPECT_EQ(shape.type, kZVObjectShapeRectangle);
+    EXPECT_EQ(shape.bounds.width, 8);
+    image->releaseshape(shape);
+}
+
 TEST_F(ImageControlTest, PropertiesFromScripts)
 {
     ZVImage *image = PlaceImage("Logo", {10, 20, 30, 40});
@@ -510,6 +547,8 @@ TEST_F(ImageControlTest, PropertiesFromScripts)
         {"put the rect of image 1", "10,20,40,60"},
         {"set the rect of image 1 to \"0,0,60,80\"\nput the width of image 1", "60"},
         {"put the number of images", "1"},
+        {"set the visible of image 1 to false\nput the visible of image 1", "false"},
+        {"set the invisible of image 1 to false\nput the visible of image 1", "true"},
         {"put the short name of image 2", "error"},
     };
     for (const auto &c : cases)

@@ -52,6 +52,9 @@ constexpr uint8_t kZVFieldTag = 10;
 constexpr uint8_t kZVFieldCardDataTag = 11;
 constexpr uint8_t kZVScrollbarTag = 15;
 constexpr int32_t kZVFieldNoIndex = 0x7FFFFFFF;
+// The undo record of typed, pasted or deleted text: what now stands at the index replaced the
+// text of the record's paragraphs.
+constexpr uint32_t kZVFieldUndoTyped = 6;
 
 // What the export walk and the importers see of the field.
 class ZVFieldTextAccess : public ZVFieldText
@@ -98,7 +101,8 @@ public:
     int32_t text_direction = -1;
     int32_t cursor_movement = 0;
     uint8_t layoutflags = 0;
-    int32_t anchor_index = 0; // where a press began a selection
+    int32_t anchor_index = 0; // the fixed end of a selection made by pointer or Shift
+    int32_t rememberedx = kZVFieldNoIndex; // the caret's x kept over Up and Down
 
     // What the layout reads (filled before each layout and draw).
     ZVFieldSettings settings = {};
@@ -124,6 +128,7 @@ public:
     bool mouseup(uint16_t button, bool released) override;
     bool mousemove(int16_t x, int16_t y) override;
     void recompute() override;
+    void undo(ZVUndoRecord *record) override;
     bool setinheritedfont(ZVFont *font) override;
 
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
@@ -222,6 +227,9 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring);
 // ---- Keys, caret and pointer (field_keys.cpp) -----------------------------------------------
 
 bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key);
+// Moves the caret by a movement code of the key bindings (23-46), extending the selection from
+// its anchor when asked.
+bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend);
 // Types the text at the caret, replacing the selection.
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text);
 // The index of the current card's text at a point in card coordinates.

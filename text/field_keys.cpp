@@ -4,24 +4,324 @@
 
 #include <string>
 
+#include "display/display.h"
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "objects/object_events.h"
+#include "objects/selection.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
+#include "stacks/card_focus.h"
+#include "text/line.h"
 #include "text/paragraph_layout.h"
 
 namespace
 {
-
-constexpr uint32_t kKeyHome = 0xFF50, kKeyEnd = 0xFF57;
 
 bool IsEditable(ZVField *field)
 {
     return field->opened > 0 && field->paragraphs != nullptr && (field->flags & kZVFieldFlagLockText) == 0;
 }
 
+// Key-binding rows: a key and its function codes for no modifier, Control, Alt and Control+Alt.
+struct KeyBinding
+{
+    uint32_t key;
+    uint8_t codes[4];
+};
+
+const KeyBinding kStandardBindings[] = {
+    {0xff50, {39, 42, 42, 17}}, {0xff51, {23, 25, 23, 20}}, {0xff52, {33, 42, 33, 20}},
+    {0xff53, {28, 30, 28, 19}}, {0xff54, {34, 46, 34, 19}}, {0xff55, {35, 35, 35, 35}},
+    {0xff56, {36, 36, 36, 36}}, {0xff60, {38, 18, 38, 18}}, {0xff57, {43, 46, 46, 18}},
+    {0xff08, {1, 3, 11, 0}},    {0xffff, {4, 5, 11, 0}},    {0xff63, {0, 14, 0, 0}},
+    {0xff09, {16, 16, 16, 16}}, {0xff0d, {21, 19, 21, 19}}, {0xff8d, {21, 19, 21, 19}},
+    {0x43, {0, 14, 0, 0}},      {0x63, {0, 14, 0, 0}},      {0x56, {0, 15, 0, 0}},
+    {0x76, {0, 15, 0, 0}},      {0x58, {0, 12, 0, 0}},      {0x78, {0, 12, 0, 0}},
+    {0x5a, {0, 11, 0, 0}},      {0x7a, {0, 11, 0, 0}},      {0x1004ff6a, {10, 10, 10, 10}},
+    {0x1004ff03, {12, 12, 12, 12}}, {0x1004ff02, {14, 14, 14, 14}}, {0x1004ff04, {15, 15, 15, 15}},
+    {0x1004ff65, {11, 11, 11, 11}}, {0xff1d, {49, 0, 0, 0}}, {0xff1c, {50, 0, 0, 0}},
+    {0xff1e, {51, 0, 0, 0}},    {0xff1f, {52, 0, 0, 0}},    {0, {0, 0, 0, 0}},
+};
+
+const KeyBinding kEmacsBindings[] = {
+    {0xff50, {37, 17, 37, 17}}, {0xff51, {23, 25, 23, 20}}, {0xff52, {33, 20, 33, 20}},
+    {0xff53, {28, 30, 28, 19}}, {0xff54, {34, 19, 34, 19}}, {0xff55, {35, 35, 35, 35}},
+    {0xff56, {36, 36, 36, 36}}, {0xff60, {38, 18, 38, 18}}, {0xff57, {38, 18, 38, 18}},
+    {0xff08, {1, 3, 11, 0}},    {0xffff, {1, 3, 11, 0}},    {0xff63, {0, 14, 0, 0}},
+    {0xff09, {16, 16, 16, 16}}, {0xff89, {16, 16, 16, 16}}, {0xff0d, {21, 19, 21, 19}},
+    {0xff8d, {21, 19, 21, 19}}, {0x41, {0, 39, 40, 27}},    {0x61, {0, 39, 40, 27}},
+    {0x42, {0, 23, 0, 25}},     {0x62, {0, 23, 0, 25}},     {0x44, {0, 4, 5, 0}},
+    {0x64, {0, 4, 5, 0}},       {0x45, {0, 43, 44, 32}},    {0x65, {0, 43, 44, 32}},
+    {0x46, {0, 28, 0, 30}},     {0x66, {0, 28, 0, 30}},     {0x48, {0, 1, 0, 3}},
+    {0x68, {0, 1, 0, 3}},       {0x4b, {0, 13, 0, 0}},      {0x6b, {0, 13, 0, 0}},
+    {0x4c, {0, 47, 0, 0}},      {0x6c, {0, 47, 0, 0}},      {0x4e, {0, 34, 0, 34}},
+    {0x6e, {0, 34, 0, 34}},     {0x50, {0, 33, 0, 33}},     {0x70, {0, 33, 0, 33}},
+    {0x56, {0, 36, 35, 42}},    {0x76, {0, 36, 35, 42}},    {0x59, {0, 15, 0, 0}},
+    {0x79, {0, 15, 0, 0}},      {0x5b, {0, 39, 27, 42}},    {0x5d, {0, 43, 32, 46}},
+    {0x1004ff6a, {10, 10, 10, 10}}, {0x1004ff03, {12, 12, 12, 12}}, {0x1004ff02, {14, 14, 14, 14}},
+    {0x1004ff04, {15, 15, 15, 15}}, {0x1004ff65, {11, 11, 11, 11}}, {0xff1d, {49, 0, 0, 0}},
+    {0xff1c, {50, 0, 0, 0}},    {0xff1e, {51, 0, 0, 0}},    {0xff1f, {52, 0, 0, 0}},
+    {0, {0, 0, 0, 0}},
+};
+
+// Codes the field refuses while its text is locked.
+bool RefusedWhenLocked(uint32_t code) { return code <= 9 || (code >= 11 && code <= 15) || code == 21 || code == 22; }
+
+// ---- Positions over the paragraphs ----------------------------------------------------------------
+
+// The paragraph holding a whole-text index, with the index inside it and the paragraph's start.
+ZVParagraph *Locate(ZVField *field, int32_t index, int32_t &r_local, int32_t &r_start)
+{
+    int32_t s = index, e = index;
+    ZVParagraph *p = ZVFieldFindParagraph(field->paragraphs, s, e, nullptr);
+    r_local = s;
+    r_start = index - s;
+    return p;
+}
+
+bool IsBlank(ZVParagraph *p, int32_t index)
+{
+    if (p->text == nullptr || index < 0 || uint32_t(index) >= ZVStringGetLength(p->text))
+        return false;
+    unichar_t c = ZVStringGetCharAtIndex(p->text, uint32_t(index));
+    return c == ' ' || c == '\t' || c == 0xA0;
+}
+
+// Back over the previous character and the white space before it, to the start of the word.
+int32_t WordLeft(ZVParagraph *p, int32_t i)
+{
+    i = ZVParagraphPrevGrapheme(p, i);
+    while (i > 0 && IsBlank(p, i))
+        i = ZVParagraphPrevGrapheme(p, i);
+    return IsBlank(p, i) ? i : ZVParagraphPrevWordBoundary(p, i + 1);
+}
+
+// Over the next character and the white space after it, to the end of the word.
+int32_t WordRight(ZVParagraph *p, int32_t i)
+{
+    int32_t length = int32_t(ZVParagraphGetLength(p));
+    i = ZVParagraphNextGrapheme(p, i);
+    while (i < length && IsBlank(p, i))
+        i = ZVParagraphNextGrapheme(p, i);
+    return i < length ? ZVParagraphNextWordBoundary(p, i) : i;
+}
+
+// Sentence boundaries from the locale's sentence break iterator; the start skips the white
+// space a sentence begins with, the end the white space it ends with.
+int32_t SentenceBoundary(ZVParagraph *p, int32_t i, bool forward)
+{
+    int32_t length = int32_t(ZVParagraphGetLength(p));
+    ZVBreakIteratorRef iterator = nullptr;
+    int32_t found = forward ? length : 0;
+    if (p->text != nullptr && ZVLocaleGetBreakIterator(ZVDefaultLocale, kZVBreakIteratorTypeSentence, iterator))
+    {
+        if (ZVBreakIteratorSetText(iterator, p->text))
+        {
+            if (forward)
+            {
+                int32_t next = ZVBreakIteratorFollowing(iterator, i);
+                found = next < 0 || next > length ? length : next;
+                while (found > i + 1 && IsBlank(p, found - 1))
+                    found--;
+                if (found <= i)
+                {
+                    next = ZVBreakIteratorFollowing(iterator, found);
+                    found = next < 0 || next > length ? length : next;
+                }
+            }
+            else
+            {
+                int32_t previous = ZVBreakIteratorPreceding(iterator, i);
+                found = previous < 0 ? 0 : previous;
+            }
+        }
+        ZVBreakIteratorRelease(iterator);
+    }
+    return found;
+}
+
+// The caret's place in card coordinates for an index.
+void CaretPoint(ZVField *field, int32_t index, int32_t &r_x, int32_t &r_y, int32_t &r_height)
+{
+    int32_t local = 0, start = 0;
+    ZVParagraph *p = Locate(field, index, local, start);
+    ZVRectangle rect;
+    ZVParagraphGetCaretRect(p, rect, local, uint16_t(field->fixedheight), false);
+    r_x = ZVFieldGetTextOriginX(field) + rect.x;
+    r_y = ZVFieldGetTextOriginY(field) + ZVFieldGetParagraphY(field, p) + rect.y;
+    r_height = rect.height > 0 ? rect.height : (field->fixedheight > 0 ? field->fixedheight : 12);
+}
+
+// The new caret for a movement code; the field scrolls for page moves.
+int32_t MoveIndex(ZVField *field, uint32_t code, int32_t caret, int32_t last)
+{
+    int32_t local = 0, start = 0;
+    ZVParagraph *p = Locate(field, caret, local, start);
+    int32_t length = int32_t(ZVParagraphGetLength(p));
+    switch (code)
+    {
+    case 23:
+    case 24:
+        return local > 0 ? start + ZVParagraphPrevGrapheme(p, local) : caret - 1;
+    case 28:
+    case 29:
+        return local < length ? start + ZVParagraphNextGrapheme(p, local) : caret + 1;
+    case 25:
+    case 26:
+        return local > 0 ? start + WordLeft(p, local) : caret - 1;
+    case 30:
+    case 31:
+        return local < length ? start + WordRight(p, local) : caret + 1;
+    case 27:
+        return start;
+    case 32:
+        return start + length;
+    case 40:
+    case 41:
+        return start + SentenceBoundary(p, local, false);
+    case 44:
+    case 45:
+        return start + SentenceBoundary(p, local, true);
+    case 42:
+        return 0;
+    case 46:
+        return last;
+    case 37:
+    case 39:
+    case 38:
+    case 43:
+    {
+        ZVLine *line = ZVParagraphGetLineAt(p, local);
+        if (line == nullptr)
+            return code == 37 || code == 39 ? start : start + length;
+        int32_t line_start = 0, line_length = 0;
+        ZVLineGetRange(line, line_start, line_length);
+        if (code == 37 || code == 39)
+            return start + line_start;
+        int32_t end = line_start + line_length;
+        // A wrapped line ends before the space it broke at.
+        if (end < length && end > line_start && IsBlank(p, end - 1))
+            end--;
+        return start + end;
+    }
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    {
+        int32_t x = 0, y = 0, height = 0;
+        CaretPoint(field, caret, x, y, height);
+        x = field->rememberedx != kZVFieldNoIndex ? field->rememberedx : x;
+        if (code == 35 || code == 36)
+        {
+            int32_t page = ZVFieldGetContentHeight(field) - height;
+            page = page < height ? height : page;
+            int32_t before = field->texty;
+            field->vscroll(code == 35 ? -page : page, true);
+            y += code == 35 ? -page : page;
+            y -= field->texty - before;
+        }
+        else
+            y += code == 33 ? -height / 2 - 1 : height + height / 2;
+        int32_t top = ZVFieldGetTextOriginY(field) + field->topy;
+        if (y < top)
+            return code == 33 || code == 35 ? 0 : caret;
+        if (y >= top + field->formattedheight)
+            return last;
+        return ZVFieldIndexAtPoint(field, int16_t(x), int16_t(y));
+    }
+    default:
+        return caret;
+    }
+}
+
+// ---- Undo records of text edits ---------------------------------------------------------------
+
+struct TextUndo
+{
+    int32_t index;
+    int32_t length; // of the text now in place
+};
+
+ZVParagraph *PlainRing(ZVField *field, ZVStringRef text)
+{
+    std::u16string units;
+    uint32_t count = text != nullptr ? ZVStringGetLength(text) : 0;
+    units.resize(count);
+    if (count > 0)
+        ZVStringGetChars(text, 0, count, reinterpret_cast<unichar_t *>(units.data()));
+    return ZVParagraphsFromText(field, units.data(), uint32_t(units.size() * 2), true);
+}
+
+// Records that [index, index + length) now holds text that replaced the old text; typing just
+// after the text of the last record extends it.
+void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_text, bool typing)
+{
+    if (typing && ZVUndolistFirstObject() == field && ZVUndolistCount() == 1)
+    {
+        ZVUndoData *data = ZVUndolistFirstData();
+        TextUndo *undo = data != nullptr && data->kind == kZVFieldUndoTyped ? static_cast<TextUndo *>(data->extra)
+                                                                           : nullptr;
+        if (undo != nullptr && undo->index + undo->length == index &&
+            (old_text == nullptr || ZVStringGetLength(old_text) == 0))
+        {
+            undo->length += length;
+            return;
+        }
+    }
+    ZVUndolistClear();
+    ZVUndoData *data = nullptr;
+    TextUndo *undo = nullptr;
+    if (!ZVMemoryNew(data))
+        return;
+    void *block = nullptr;
+    if (!ZVMemoryAllocate(sizeof(TextUndo), block))
+    {
+        ZVMemoryDelete(data);
+        return;
+    }
+    undo = static_cast<TextUndo *>(block);
+    undo->index = index;
+    undo->length = length;
+    data->kind = kZVFieldUndoTyped;
+    data->extra = undo;
+    data->nodes = PlainRing(field, old_text);
+    ZVUndolistPush(field, data);
+}
+
 void SendTextChanged(ZVField *field)
 {
     field->state |= kZVFieldStateChanged;
     ZVControlSendMessage(field, "textChanged");
+}
+
+// Replaces [start, end) with the text, recording the edit for undo.
+bool Edit(ZVField *field, int32_t start, int32_t end, ZVStringRef text, bool typing)
+{
+    ZVStringRef old_text = nullptr;
+    if (end > start && !ZVFieldGetRangeText(field, 0, start, end, old_text))
+        return false;
+    bool done = ZVFieldReplaceRange(field, 0, start, end, text);
+    if (done)
+    {
+        RecordEdit(field, start, int32_t(ZVStringGetLength(text)), old_text, typing);
+        int32_t caret = start + int32_t(ZVStringGetLength(text));
+        ZVFieldSelectRange(field, caret, caret, true);
+        SendTextChanged(field);
+    }
+    ZVValueRelease(old_text);
+    return done;
+}
+
+bool EditWithCString(ZVField *field, int32_t start, int32_t end, const char *text, bool typing)
+{
+    ZVStringRef string = nullptr;
+    if (!ZVStringCreateWithCString(text, string))
+        return false;
+    bool done = Edit(field, start, end, string, typing);
+    ZVValueRelease(string);
+    return done;
 }
 
 } // namespace
@@ -33,11 +333,84 @@ bool ZVFieldTypeText(ZVField *field, ZVStringRef text)
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = ZVFieldGetTextLength(field, nullptr) - 1;
-    if (!ZVFieldReplaceRange(field, 0, start, end, text))
+    return Edit(field, start, end, text, true);
+}
+
+void ZVField::undo(ZVUndoRecord *record)
+{
+    ZVUndoData *data = record != nullptr ? record->data : nullptr;
+    if (data == nullptr || data->kind != kZVFieldUndoTyped || opened == 0 || paragraphs == nullptr)
+    {
+        ZVControl::undo(record);
+        return;
+    }
+    TextUndo *undo = static_cast<TextUndo *>(data->extra);
+    ZVStringRef now = nullptr, before = nullptr;
+    ZVParagraph *ring = static_cast<ZVParagraph *>(static_cast<void *>(data->nodes));
+    if (!ZVFieldGetRangeText(this, 0, undo->index, undo->index + undo->length, now) ||
+        !ZVParagraphsExportPlainText(ring, 0, kZVFieldNoIndex, before))
+    {
+        ZVValueRelease(now);
+        return;
+    }
+    // The text put back is the record's; what it replaces becomes the record's for a redo.
+    if (ZVFieldReplaceRange(this, 0, undo->index, undo->index + undo->length, before))
+    {
+        int32_t length = int32_t(ZVStringGetLength(before));
+        ZVParagraph *saved = PlainRing(this, now);
+        while (data->nodes != nullptr)
+            delete ZVDLListRemove(data->nodes, data->nodes);
+        data->nodes = saved;
+        ZVFieldSelectRange(this, undo->index, undo->index + length, true);
+        undo->length = length;
+        SendTextChanged(this);
+    }
+    ZVValueRelease(now);
+    ZVValueRelease(before);
+}
+
+bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend)
+{
+    if (field->opened == 0 || field->paragraphs == nullptr)
         return false;
-    int32_t caret = start + int32_t(ZVStringGetLength(text));
-    ZVFieldSelectRange(field, caret, caret, true);
-    SendTextChanged(field);
+    int32_t start = 0, end = 0;
+    if (!ZVFieldGetSelectedRange(field, start, end))
+        start = end = 0;
+    int32_t last = ZVFieldGetTextLength(field, nullptr) - 1;
+    int32_t caret = end;
+    bool shift = extend;
+    bool vertical = code >= 33 && code <= 36;
+    if (!vertical)
+        field->rememberedx = kZVFieldNoIndex;
+    else if (field->rememberedx == kZVFieldNoIndex)
+    {
+        int32_t x = 0, y = 0, height = 0;
+        CaretPoint(field, caret, x, y, height);
+        field->rememberedx = x;
+    }
+    // Without Shift a selection collapses to its near end for character moves.
+    int32_t from = caret;
+    if (!shift && start != end && (code == 23 || code == 28))
+    {
+        int32_t to = code == 23 ? start : end;
+        ZVFieldSelectRange(field, to, to, true);
+        return true;
+    }
+    if (shift && start != end)
+        from = field->anchor_index == start ? end : start;
+    int32_t moved = MoveIndex(field, code, from, last);
+    moved = moved < 0 ? 0 : moved > last ? last : moved;
+    if (shift)
+    {
+        int32_t anchor = start == end ? caret : field->anchor_index;
+        field->anchor_index = anchor;
+        ZVFieldSelectRange(field, moved < anchor ? moved : anchor, moved < anchor ? anchor : moved, true);
+    }
+    else
+    {
+        field->anchor_index = moved;
+        ZVFieldSelectRange(field, moved, moved, true);
+    }
     return true;
 }
 
@@ -45,82 +418,132 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
 {
     if (field->opened == 0 || field->paragraphs == nullptr)
         return false;
+    bool wheel = key >= 0xff1c && key <= 0xff1f;
+    if (!wheel && (field->focuspara == nullptr || ZVFocusedField != field) &&
+        (field->state & kZVFieldStateMenuList) == 0 && (field->flags & kZVFieldFlagListBehavior) == 0)
+        return false;
+    uint16_t modifiers = ZVDisplayQueryModifiers();
+    uint32_t index = (modifiers >> 1) & 3;
+    bool shift = (modifiers & kZVModifierShift) != 0;
+    uint32_t code = 0;
+    if (key == kZVKeyInsert && shift)
+        code = 15;
+    else
+        for (const KeyBinding *row = ZVEmacsKeyBindings ? kEmacsBindings : kStandardBindings; row->key != 0; row++)
+            if (row->key == key)
+            {
+                code = row->codes[index];
+                break;
+            }
+    if (code == 0 && index != 0)
+        return false;
+    if (key == kZVKeyEscape)
+        return false;
+    if (code == 0 && (text == nullptr || ZVStringGetLength(text) == 0 || key >= 0xFF00))
+        return false;
+    if ((field->flags & kZVFieldFlagLockText) != 0 && RefusedWhenLocked(code))
+        return true;
     int32_t start = 0, end = 0;
-    bool has = ZVFieldGetSelectedRange(field, start, end);
+    if (!ZVFieldGetSelectedRange(field, start, end))
+        start = end = 0;
     int32_t last = ZVFieldGetTextLength(field, nullptr) - 1;
-    switch (key)
+    int32_t caret = end;
+    switch (code)
     {
-    case kZVKeyLeft:
-    case kZVKeyRight:
+    case 0:
+        return ZVFieldTypeText(field, text);
+    case 1:
+    case 3:
+    case 4:
+    case 5:
     {
-        int32_t caret = !has ? 0 : start != end ? (key == kZVKeyLeft ? start : end)
-                                                : end + (key == kZVKeyLeft ? -1 : 1);
-        caret = caret < 0 ? 0 : caret > last ? last : caret;
-        ZVFieldSelectRange(field, caret, caret, true);
-        return true;
-    }
-    case kKeyHome:
-    case kKeyEnd:
-    {
-        int32_t caret = key == kKeyHome ? 0 : last;
-        ZVFieldSelectRange(field, caret, caret, true);
-        return true;
-    }
-    case kZVKeyBackSpace:
-    case kZVKeyDelete:
-    {
-        if (!IsEditable(field) || !has)
-            return true;
         if (start == end)
         {
-            if (key == kZVKeyBackSpace && start > 0)
-                start--;
-            else if (key == kZVKeyDelete && end < last)
-                end++;
+            int32_t moved = MoveIndex(field, code == 1 ? 23 : code == 3 ? 25 : code == 4 ? 28 : 30, caret, last);
+            moved = moved < 0 ? 0 : moved > last ? last : moved;
+            start = moved < caret ? moved : caret;
+            end = moved < caret ? caret : moved;
         }
-        if (start == end)
-            return true;
-        ZVStringRef empty = nullptr;
-        if (!ZVStringCreateWithCString("", empty))
-            return true;
-        if (ZVFieldReplaceRange(field, 0, start, end, empty))
-        {
-            ZVFieldSelectRange(field, start, start, true);
-            SendTextChanged(field);
-        }
-        ZVValueRelease(empty);
+        if (start != end)
+            EditWithCString(field, start, end, "", false);
         return true;
     }
-    case kZVKeyReturn:
-    case kZVKeyEnter:
+    case 10:
+        ZVControlSendMessage(field, "help");
+        return true;
+    case 11:
+        ZVUndolistUndo();
+        return true;
+    case 16:
+        EditWithCString(field, start, end, "\t", true);
+        return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
     {
-        ZVStringRef feed = nullptr;
-        if (ZVStringCreateWithCString("\n", feed))
+        ZVCard *card = ZVObjectFindCard(field, 0);
+        if (card != nullptr)
         {
-            ZVFieldTypeText(field, feed);
-            ZVValueRelease(feed);
+            if (code == 17 || code == 19)
+                card->focusnext(code == 17);
+            else
+                card->focusprevious(code == 18);
         }
         return true;
     }
+    case 21:
+    case 22:
+        EditWithCString(field, start, end, "\n", true);
+        return true;
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    {
+        int32_t step = field->fixedheight > 0 ? field->fixedheight * 3 : 48;
+        if (code <= 50)
+            field->vscroll(code == 49 ? step : -step, true);
+        else
+            field->hscroll(code == 51 ? step : -step, true);
+        return true;
+    }
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 47:
+        return true;
     default:
         break;
     }
-    if (text != nullptr && ZVStringGetLength(text) > 0 && key < 0xFF00)
-        return ZVFieldTypeText(field, text);
-    return false;
+    if (code >= 23 && code <= 46)
+        ZVFieldMoveCaret(field, code, shift);
+    return true;
 }
 
 bool ZVField::keydown(ZVStringRef text, uint32_t key)
 {
     if ((state & kZVControlStateBusy) != 0)
         return false;
-    if (ZVObject::keydown(text, key))
+    if (key == kZVKeyReturn && ZVControlSendMessage(this, "returnInField") == kZVExecStatusNormal)
         return true;
+    if (key == kZVKeyEnter && ZVControlSendMessage(this, "enterInField") == kZVExecStatusNormal)
+        return true;
+    bool arrow = key >= kZVKeyLeft && key <= kZVKeyDown;
+    if (key != kZVKeyTab && key != kZVKeyReturn && key != kZVKeyEnter)
+    {
+        if (ZVObject::keydown(text, key))
+            return true;
+        if (arrow && !ZVTextArrows)
+            return false;
+    }
     return ZVFieldKeyDown(this, text, key);
 }
 
 void ZVField::focusin()
 {
+    state |= kZVControlStateFocused;
     ZVFocusedField = this;
     if (focuspara == nullptr)
         focuspara = paragraphs;
@@ -134,6 +557,7 @@ void ZVField::focusin()
 
 void ZVField::focusout()
 {
+    state &= ~kZVControlStateFocused;
     ZVFieldHideCaret(this);
     if (ZVFocusedField == this)
         ZVFocusedField = nullptr;
@@ -174,10 +598,13 @@ bool ZVField::mousedown(uint16_t button)
     ZVMouseField = this;
     state |= kZVControlStatePressed;
     int32_t index = ZVFieldIndexAtPoint(this, mx, my);
-    if (ZVFocusedField != this)
+    if ((state & kZVControlStateFocused) == 0)
     {
-        ZVFocusedField = this;
-        ZVControlSendMessage(this, "openField");
+        ZVCard *card = ZVObjectFindCard(this, 0);
+        if (card != nullptr)
+            ZVCardFocusControl(card, this);
+        if (ZVFocusedField != this)
+            focusin();
     }
     ZVFieldSelectRange(this, index, index, true);
     anchor_index = index;

@@ -55,6 +55,21 @@ template <typename F> void EachParagraph(ZVParagraph *ring, F step)
     }
 }
 
+// Blocks made for an open paragraph are opened with its owner's font.
+void OpenNewBlocks(ZVParagraph *paragraph)
+{
+    if (paragraph->opened == 0 || paragraph->blocks == nullptr)
+        return;
+    ZVFont *font = paragraph->owner != nullptr ? paragraph->owner->font : nullptr;
+    ZVBlock *block = paragraph->blocks;
+    do
+    {
+        if (block->opened == 0)
+            ZVBlockOpen(block, font);
+        block = block->next_block();
+    } while (block != paragraph->blocks);
+}
+
 void DeleteBlock(ZVBlock *block, ZVBlock *&x_ring)
 {
     ZVDLListRemove(block, x_ring);
@@ -194,6 +209,20 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
             break;
         block = next;
     }
+    // Split at the end: the new paragraph's empty block takes the attributes of the last one.
+    if (moved == nullptr && paragraph->blocks != nullptr)
+    {
+        ZVBlock *copy = ZVBlockCopy(paragraph->blocks->prev_block());
+        if (copy != nullptr)
+        {
+            copy->start = 0;
+            copy->length = 0;
+            copy->paragraph = made;
+            copy->opened = 0;
+            copy->font = nullptr;
+            ZVDLListAppendTo(copy, moved);
+        }
+    }
     made->blocks = moved;
     if (made->blocks == nullptr)
         ZVParagraphResetBlocks(made);
@@ -202,6 +231,8 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
     units.resize(size_t(index));
     SetUnits(paragraph, units);
     made->opened = paragraph->opened;
+    OpenNewBlocks(paragraph);
+    OpenNewBlocks(made);
     ZVDLListAppend(paragraph, made);
     Invalidate(paragraph);
     Invalidate(made);
@@ -239,6 +270,7 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
     }
     if (paragraph->blocks == nullptr)
         ZVParagraphResetBlocks(paragraph);
+    OpenNewBlocks(paragraph);
     ZVDLListRemove(next, x_ring);
     while (next->opened > 0)
         ZVParagraphClose(next);

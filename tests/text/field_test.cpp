@@ -6,6 +6,8 @@
 #include "controls/control_properties.h"
 #include "objects/object_events.h"
 #include "objects/property_sets.h"
+#include "objects/selection.h"
+#include "script/object_services.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/stack_services.h"
@@ -278,6 +280,8 @@ TEST_F(FieldTest, LayoutAndGeometry)
 // keys; "textChanged" is sent.
 TEST_F(FieldTest, KeysTypeAndMoveTheCaret)
 {
+    bool saved_arrows = ZVTextArrows;
+    ZVTextArrows = true;
     field->open();
     field->focusin();
     struct Step
@@ -299,7 +303,9 @@ TEST_F(FieldTest, KeysTypeAndMoveTheCaret)
     ASSERT_TRUE(ZVFieldGetSelectedRange(field, start, end));
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0);
+    ZVUndolistClear();
     field->close();
+    ZVTextArrows = saved_arrows;
 }
 
 // Selecting a range over paragraphs answers its text; find marks the next match, wraps round
@@ -327,6 +333,141 @@ TEST_F(FieldTest, SelectionAndFind)
     ZVValueRelease(green);
     ZVValueRelease(gree);
     field->close();
+}
+
+} // namespace
+
+namespace
+{
+
+// Caret moves by their binding codes: characters across a paragraph end, words, sentences from
+// the sentence break iterator, paragraphs and the whole text; Shift extends from the anchor.
+TEST_F(FieldTest, CaretMovesByCode)
+{
+    Run("put \"One two.  Three four? Last\" & return & \"next\" into field \"F\"");
+    field->open();
+    field->focusin();
+    struct Case
+    {
+        int32_t from;
+        uint32_t code;
+        int32_t to;
+    } cases[] = {
+        {0, 30, 3},   {3, 30, 7},   {7, 25, 4},   {4, 25, 0},   {12, 44, 21}, {5, 44, 8},
+        {12, 40, 10}, {23, 40, 22}, {0, 46, 31},  {30, 42, 0},  {12, 27, 0},  {12, 32, 26},
+        {26, 28, 27}, {27, 23, 26}, {0, 23, 0},   {31, 28, 31},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " code " + std::to_string(c.code));
+        ZVFieldSelectRange(field, c.from, c.from, true);
+        ASSERT_TRUE(ZVFieldMoveCaret(field, c.code, false));
+        int32_t start = -1, end = -1;
+        ASSERT_TRUE(ZVFieldGetSelectedRange(field, start, end));
+        EXPECT_EQ(start, c.to);
+        EXPECT_EQ(end, c.to);
+    }
+    // Shift: from 4 a word right twice selects "two." and then up to "Three"'s start run.
+    ZVFieldSelectRange(field, 4, 4, true);
+    field->anchor_index = 4;
+    ZVFieldMoveCaret(field, 30, true);
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
+    EXPECT_EQ(Text(text), "two");
+    ZVValueRelease(text);
+    ZVFieldMoveCaret(field, 23, true);
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
+    EXPECT_EQ(Text(text), "tw");
+    ZVValueRelease(text);
+    field->close();
+}
+
+// Typing is one undo record while it goes on at its end; undo puts the old text back and
+// selects it, and undoing again types the text once more.
+TEST_F(FieldTest, UndoOfTypingAndDeletion)
+{
+    Run("put \"abc\" into field \"F\"");
+    field->open();
+    field->focusin();
+    ZVFieldSelectRange(field, 1, 2, true);
+    for (const char *typed : {"X", "Y", "Z"})
+    {
+        ZVStringRef text = Str(typed);
+        ASSERT_TRUE(ZVFieldTypeText(field, text));
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(FieldText(), "aXYZc");
+    EXPECT_EQ(ZVUndolistCount(), 1u);
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "abc");
+    ZVStringRef selected = nullptr;
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, selected));
+    EXPECT_EQ(Text(selected), "b");
+    ZVValueRelease(selected);
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "aXYZc");
+    // BackSpace at the end deletes a character, and undo brings it back.
+    ZVFieldSelectRange(field, 5, 5, true);
+    ZVStringRef none = Str("");
+    field->keydown(none, kZVKeyBackSpace);
+    EXPECT_EQ(FieldText(), "aXYZ");
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "aXYZc");
+    ZVValueRelease(none);
+    ZVUndolistClear();
+    field->close();
+}
+
+// Splitting keeps blocks covering both parts with their styles, also after a vertical tab;
+// joining puts them back.
+TEST_F(FieldTest, SplitAndJoinKeepTheBlocks)
+{
+    ZVParagraph *ring = ZVParagraphCreate();
+    ZVStringRef text = Str("ab\vcdef");
+    ASSERT_TRUE(ZVParagraphSetText(ring, text));
+    ZVValueRelease(text);
+    ZVBlock *bold = ZVBlockSplit(ring->blocks, 4, nullptr);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_TRUE(ZVBlockSetTextStyle(bold, true, 0x100));
+    auto coverage = [](ZVParagraph *p) {
+        std::string out;
+        ZVBlock *b = p->blocks;
+        do
+        {
+            ZVTextStyle style = 0;
+            out += std::to_string(b->start) + "+" + std::to_string(b->length) +
+                   (ZVBlockGetTextStyle(b, style) ? "b" : "") + " ";
+            b = b->next_block();
+        } while (b != p->blocks);
+        return out + "/" + std::to_string(ZVParagraphGetLength(p));
+    };
+    struct Case
+    {
+        int32_t at;
+        const char *first, *second;
+    } cases[] = {
+        {3, "0+3 /3", "0+1 1+3b /4"},
+        {5, "0+4 4+1b /5", "0+2b /2"},
+        {7, "0+4 4+3b /7", "0+0b /0"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        ZVParagraph *copy = ZVParagraphCopy(ring);
+        ZVParagraph *head = copy;
+        ZVParagraph *made = ZVParagraphSplitAt(copy, c.at);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(coverage(copy), c.first);
+        EXPECT_EQ(coverage(made), c.second);
+        ASSERT_TRUE(ZVParagraphJoinNext(copy, head));
+        EXPECT_EQ(copy->next, copy);
+        ZVStringRef joined = nullptr;
+        ASSERT_TRUE(ZVParagraphGetText(copy, joined));
+        EXPECT_EQ(Text(joined), "ab\vcdef");
+        ZVValueRelease(joined);
+        ZVParagraphDeleteRing(head);
+    }
+    ZVParagraphDeleteRing(ring);
 }
 
 } // namespace

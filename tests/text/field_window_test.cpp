@@ -1,0 +1,125 @@
+// A field in a real stack window under a virtual X server: a click from xdotool gives it the
+// keyboard focus and places the caret, typed keys and the caret keys edit its text, Control+Z
+// undoes the typing, and scripts read the text back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/display_gtk.h"
+#include "display/stack_window.h"
+#include "display/xvfb.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "objects/selection.h"
+#include "platform/window.h"
+#include "script/chunk_eval.h"
+#include "script/module_services.h"
+#include "script/object_services.h"
+#include "stacks/stack_fixture.h"
+#include "text/field.h"
+
+namespace
+{
+using namespace stacktest;
+
+class FieldWindowTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVField *field = nullptr;
+    std::string id;
+    bool saved_arrows = false;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        ASSERT_TRUE(ZVDisplayGtkCreate());
+        InstallScriptServices();
+        ZVControlsInitialize();
+        ZVFieldsInitialize();
+        saved_arrows = ZVTextArrows;
+        ZVTextArrows = true;
+        stack = MakeStack<ListeningStack>("Main", 1);
+        stack->mode = kZVStackModeToplevel;
+        stack->rect = {100, 100, 300, 200};
+        ZVDefaultStack = stack;
+        field = new ZVField();
+        field->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(field, "F");
+        field->rect = {20, 20, 240, 80};
+        field->textheight = 16;
+        ZVStackAppendControl(stack, field);
+        EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, field->id));
+        ASSERT_TRUE(ZVStackCreateWindow(stack));
+        ZVStackOpenWindow(stack, false);
+        ZVPlatformWindowSystemSync();
+        id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+        xvfb::Tool("xdotool windowfocus --sync " + id);
+        Drain();
+    }
+    void TearDown() override
+    {
+        ZVUndolistClear();
+        for (ZVStack *made_stack : made)
+            ZVStackDestroyWindow(made_stack);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        ZVTextArrows = saved_arrows;
+        ZVChunkObjectServicesInstall(nullptr);
+        ZVFieldServicesInstall(nullptr);
+        ZVFieldSettingsInstallLookup(nullptr);
+        StackFixture::TearDown();
+    }
+
+    void Drain()
+    {
+        ZVPlatformWindowSystemSync();
+        for (int pass = 0; pass < 20; pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+    }
+
+    std::string Run(const std::string &body) { return RunStackTest(stack, "on test\n" + body + "\nend test\n"); }
+
+    // Dispatches until the field reads the text (or two seconds pass).
+    std::string WaitForText(const std::string &wanted)
+    {
+        std::string text;
+        for (int pass = 0; pass < 200; pass++)
+        {
+            ZVDisplayCurrent->Wait(0.01, true, true);
+            text = Run("put field \"F\"");
+            if (text == wanted)
+                break;
+        }
+        return text;
+    }
+};
+
+TEST_F(FieldWindowTest, TypingFromXdotoolEditsTheText)
+{
+    Run("put \"Go\" into field \"F\"");
+    stack->opened++;
+    stack->curcard->open();
+    ASSERT_GT(field->opened, 0u);
+    // A click far right of the text puts the caret at its end.
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 35 click 1");
+    Drain();
+    EXPECT_EQ(ZVFocusedField, field);
+    xvfb::Tool("xdotool type --window " + id + " --delay 20 ' far'");
+    EXPECT_EQ(WaitForText("Go far"), "Go far");
+    // Back over a word, type in front of it, then undo that typing.
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 ctrl+Left");
+    xvfb::Tool("xdotool type --window " + id + " --delay 20 'so '");
+    EXPECT_EQ(WaitForText("Go so far"), "Go so far");
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 ctrl+z");
+    EXPECT_EQ(WaitForText("Go far"), "Go far");
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 End Return BackSpace BackSpace");
+    EXPECT_EQ(WaitForText("Go fa"), "Go fa");
+    stack->curcard->close();
+    stack->opened--;
+}
+} // namespace

@@ -78,7 +78,11 @@ protected:
     }
     void TearDown() override
     {
+        // Without the object layer's font hooks the close leaves the field's font to the test.
+        ZVFont *own = field->font;
         field->close();
+        if (field->font == nullptr)
+            ZVFontRelease(own);
         ZVFontRelease(mono);
         ZVFieldSettingsInstallLookup(nullptr);
         ZVFieldServicesInstall(nullptr);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "controls/button/button.h"
+#include "controls/graphic/graphic.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "controls/control.h"
 #include "controls/control_effects.h"
@@ -393,6 +394,7 @@ void ZVControlsInitialize()
     services.button_construct = ZVButtonNew;
     services.tooltip_card_closing = CardClosing;
     services.scrollbar_construct = ZVScrollbarNew;
+    services.graphic_construct = ZVGraphicNew;
     ZVControlServicesInstall(&services);
     // The selection copies, moves and redraws controls through their class.
     ZVSelectionServices selection = {};
@@ -403,4 +405,5 @@ void ZVControlsInitialize()
     ZVSelectionServicesInstall(&selection);
     ZVButtonsInitialize();
     ZVScrollbarsInitialize();
+    ZVGraphicsInitialize();
 }

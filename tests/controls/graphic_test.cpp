@@ -1,0 +1,316 @@
+// Graphics on cards: their properties from scripts (styles, angles, sizes clamped, points,
+// dashes), proportional resizing, the hit test, the record in the stack file with its extended
+// section, and drawings of every style compared with a capture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+#include "controls/control_draw.h"
+#include "controls/graphic/graphic.h"
+#include "controls/graphic/shape_path.h"
+#include "graphics/gfx/gfx.h"
+#include "graphics/screen_context.h"
+#include "host/engine.h"
+#include "objects/object_appearance.h"
+#include "objects/stack_file.h"
+#include "stacks/stack_fixture.h"
+#include "support/python_judge.h"
+
+using namespace stacktest;
+
+namespace
+{
+class GraphicTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVControlsInitialize();
+        stack = MakeStack<ListeningStack>("Main", 1);
+        card = ZVStackGetCardByNumber(stack, 1);
+        ZVDefaultStack = stack;
+    }
+
+    ZVGraphic *Add(const char *name, ZVRectangle rect)
+    {
+        ZVGraphic *g = new ZVGraphic();
+        g->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(g, name);
+        g->rect = rect;
+        ZVStackAppendControl(stack, g);
+        EXPECT_TRUE(ZVCardAppendRefId(card, g->id));
+        return g;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body + "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
+    }
+
+    std::vector<uint8_t> Write(ZVStack *which)
+    {
+        ZVStreamHandle *out = ZVMemoryStreamCreateEmpty();
+        EXPECT_EQ(ZVStackFileWrite(which, out), kZVIOStatusNormal);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t *>(out->GetNativeHandle()),
+                                   static_cast<const uint8_t *>(out->GetNativeHandle()) + out->GetLength());
+        ZVStreamRelease(out);
+        return bytes;
+    }
+    ZVStack *Read(const std::vector<uint8_t> &bytes)
+    {
+        ZVStreamHandle *in = ZVMemoryStreamCreate(bytes.data(), uint32_t(bytes.size()));
+        ZVStack *loaded = nullptr;
+        EXPECT_EQ(ZVStackFileRead(in, nullptr, loaded), kZVIOStatusNormal);
+        ZVStreamRelease(in);
+        if (loaded != nullptr)
+            made.push_back(loaded);
+        return loaded;
+    }
+};
+
+struct Case
+{
+    const char *body;
+    const char *expected;
+};
+
+TEST_F(GraphicTest, PropertiesReadAndSetFromScripts)
+{
+    Add("G", {10, 10, 100, 60});
+    const Case cases[] = {
+        {"put the style of graphic \"G\" && the linesize of graphic \"G\" && the filled of graphic \"G\"", "rectangle 1 false"},
+        {"put the capstyle of graphic \"G\" && the joinstyle of graphic \"G\" && the fillrule of graphic \"G\"", "round round none"},
+        {"set the style of graphic \"G\" to \"text\"\nput the style of graphic \"G\"", "text"},
+        {"set the linesize of graphic \"G\" to 1\nput the style of graphic \"G\"", "rectangle"},
+        {"set the style of graphic \"G\" to \"arc\"\nput the style of graphic \"G\" && the arcangle of graphic \"G\"", "oval 90"},
+        {"set the angle of graphic \"G\" to -90\nput the angle of graphic \"G\" && the startangle of graphic \"G\"", "270 270"},
+        {"set the arcangle of graphic \"G\" to 400\nput the arcangle of graphic \"G\"", "360"},
+        {"set the style of graphic \"G\" to \"regular\"\nset the angle of graphic \"G\" to 45\n"
+         "put the angle of graphic \"G\" && the startangle of graphic \"G\"",
+         "45 270"},
+        {"set the polysides of graphic \"G\" to 1\nput the polysides of graphic \"G\"", "3"},
+        {"set the miterlimit of graphic \"G\" to 0.5\nput the miterlimit of graphic \"G\"", "1"},
+        {"set the linesize of graphic \"G\" to -4\nput the linesize of graphic \"G\"", "0"},
+        {"set the arrowsize of graphic \"G\" to -2\nput the arrowsize of graphic \"G\"", "0"},
+        {"set the roundradius of graphic \"G\" to -2\nput the roundradius of graphic \"G\"", "0"},
+        {"set the dashes of graphic \"G\" to \"4,2\"\nput the dashes of graphic \"G\"", "4,2"},
+        {"set the dashes of graphic \"G\" to \"4,256\"", "error 233"},
+        {"put the dashes of graphic \"G\"", "4,2"},
+        {"set the dashes of graphic \"G\" to \"0,0\"\nput the dashes of graphic \"G\" & \"|\"", "|"},
+        {"set the capstyle of graphic \"G\" to \"square\"\nput the capstyle of graphic \"G\" && the roundends of graphic \"G\"",
+         "square false"},
+        {"set the joinstyle of graphic \"G\" to \"miter\"\nput the joinstyle of graphic \"G\"", "miter"},
+        {"set the fillrule of graphic \"G\" to \"evenodd\"\nput the fillrule of graphic \"G\"", "evenodd"},
+        {"put the label of graphic \"G\" & \"|\" & the effective label of graphic \"G\"", "|G"},
+        {"set the label of graphic \"G\" to \"Hi\"\nput the label of graphic \"G\"", "Hi"},
+        {"set the style of graphic \"G\" to \"line\"\nset the linesize of graphic \"G\" to 1\n"
+         "set the points of graphic \"G\" to \"10,10\" & return & \"50,30\"\n"
+         "put the points of graphic \"G\" & \"/\" & the rect of graphic \"G\"",
+         "10,10\n50,30/8,8,52,32"},
+        {"put the relativepoints of graphic \"G\"", "0,0\n40,20"},
+        {"set the style of graphic \"G\" to \"polygon\"\nset the filled of graphic \"G\" to true\n"
+         "put the points of graphic \"G\"",
+         "10,10\n50,30\n10,10"},
+        {"set the style of graphic \"G\" to \"oval\"\nput the points of graphic \"G\" & \"|\"", "|"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+// Resizing scales the points from the relative cache, so shrinking and growing back restores
+// them; a horizontal two-point line divides by nothing.
+TEST_F(GraphicTest, ResizingScalesThePoints)
+{
+    ZVGraphic *g = Add("G", {0, 0, 10, 10});
+    Run("set the style of graphic \"G\" to \"polygon\"\n"
+        "set the points of graphic \"G\" to \"10,10\" & return & \"110,10\" & return & \"60,90\"");
+    ZVRectangle start = g->rect;
+    g->applyrect({start.x, start.y, uint16_t(start.width / 3), uint16_t(start.height / 3)});
+    g->applyrect(start);
+    EXPECT_EQ(Run("put the points of graphic \"G\""), "10,10\n110,10\n60,90");
+    g->applyrect({int16_t(start.x + 5), int16_t(start.y + 7), start.width, start.height});
+    EXPECT_EQ(Run("put the points of graphic \"G\""), "15,17\n115,17\n65,97");
+
+    ZVGraphic *line = Add("L", {0, 0, 10, 10});
+    Run("set the style of graphic \"L\" to \"line\"\nset the points of graphic \"L\" to \"0,50\" & return & \"100,50\"");
+    ZVRectangle r = line->rect;
+    line->applyrect({r.x, r.y, uint16_t(r.width * 2), uint16_t(r.height * 2)});
+    EXPECT_LE(std::abs(line->points[0].y - line->points[1].y), 2);
+    EXPECT_GT(line->points[1].x, 150);
+}
+
+TEST_F(GraphicTest, HitTestsFollowTheShape)
+{
+    ZVGraphic *g = Add("G", {0, 0, 100, 100});
+    auto hit = [&](int16_t x, int16_t y) { return g->maskrecthit({x, y, 1, 1}); };
+    EXPECT_TRUE(hit(0, 50)) << "on the outline";
+    EXPECT_FALSE(hit(50, 50)) << "inside an unfilled rectangle";
+    EXPECT_TRUE(g->maskrecthit({40, 40, 10, 10})) << "a query larger than 2 pixels always hits";
+    Run("set the filled of graphic \"G\" to true");
+    EXPECT_TRUE(hit(50, 50));
+    Run("set the style of graphic \"G\" to \"oval\"\nset the filled of graphic \"G\" to false");
+    EXPECT_FALSE(hit(2, 2)) << "outside the ellipse";
+    EXPECT_TRUE(hit(50, 1));
+    EXPECT_FALSE(hit(50, 50));
+    Run("set the style of graphic \"G\" to \"line\"\nset the points of graphic \"G\" to \"0,0\" & return & \"100,100\"");
+    EXPECT_TRUE(hit(50, 51));
+    EXPECT_FALSE(hit(80, 20));
+}
+
+TEST_F(GraphicTest, RecordsRoundTripThroughTheStackFile)
+{
+    ZVGraphic *g = Add("P", {0, 0, 10, 10});
+    Run("set the style of graphic \"P\" to \"polygon\"\nset the points of graphic \"P\" to \"10,10\" & return & \"60,10\" & "
+        "return & return & \"30,40\" & return & \"40,50\"\nset the dashes of graphic \"P\" to \"3,1\"\n"
+        "set the label of graphic \"P\" to \"Label\"\nset the markerpoints of graphic \"P\" to \"-2,-2\" & return & \"2,2\"\n"
+        "set the joinstyle of graphic \"P\" to \"miter\"\nset the miterlimit of graphic \"P\" to 4\n"
+        "set the arrowsize of graphic \"P\" to 7\nset the endarrow of graphic \"P\" to true");
+    g->fillgradient = ZVGradientFillCreate(g->rect);
+    g->leftmargin = 9;
+    Add("O", {5, 5, 50, 40});
+    Run("set the style of graphic \"O\" to \"oval\"\nset the startangle of graphic \"O\" to 30\n"
+        "set the arcangle of graphic \"O\" to 200");
+    for (uint32_t version : {5500u, 7000u})
+    {
+        SCOPED_TRACE(version);
+        ZVStackFileVersion = uint16_t(version);
+        std::vector<uint8_t> bytes = Write(stack);
+        ZVStack *loaded = Read(bytes);
+        ASSERT_NE(loaded, nullptr);
+        ZVGraphic *back = ZVObjectAsGraphic(ZVStackFindControlByName(loaded, kZVObjectTypeGraphic, ZVNameLookupCString("P")));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->npoints, 5);
+        EXPECT_EQ(back->points[2].x, kZVGraphicBreak);
+        EXPECT_EQ(back->points[4].y, 50);
+        ASSERT_EQ(back->ndashes, 2);
+        EXPECT_EQ(back->dashes[0], 3);
+        EXPECT_EQ(back->nmarkerpoints, 2);
+        EXPECT_EQ(back->arrowsize, 7);
+        EXPECT_FLOAT_EQ(back->miterlimit, 4);
+        EXPECT_EQ(back->leftmargin, 9);
+        ASSERT_NE(back->fillgradient, nullptr);
+        EXPECT_EQ(back->fillgradient->stop_count, 2);
+        EXPECT_EQ(back->fillgradient->ramp[1].color, 0xFFFFFFFFu);
+        EXPECT_EQ(back->fillgradient->origin_x, g->fillgradient->origin_x);
+        ZVStringRef label = back->label;
+        char *text = nullptr;
+        ASSERT_TRUE(ZVStringConvertToUTF8String(label, text));
+        EXPECT_STREQ(text, "Label");
+        free(text);
+        ZVGraphic *oval = ZVObjectAsGraphic(ZVStackFindControlByName(loaded, kZVObjectTypeGraphic, ZVNameLookupCString("O")));
+        ASSERT_NE(oval, nullptr);
+        EXPECT_EQ(oval->startangle, 30);
+        EXPECT_EQ(oval->arcangle, 200);
+        EXPECT_EQ(Write(loaded), bytes);
+    }
+    ZVStackFileVersion = 7000;
+}
+
+// Polygons with breaks become one path of sub-polygons at pixel centres.
+TEST(ShapePathTest, PolygonsWithBreaksMakeSubPaths)
+{
+    const ZVPoint points[] = {{0, 0}, {10, 0}, {kZVGraphicBreak, 0}, {5, 5}, {6, 6}};
+    ZVShapePath *path = ZVShapePathCreatePolygons(points, 5, true);
+    ASSERT_NE(path, nullptr);
+    uint32_t commands = 0, count = 0;
+    ZVShapePathCountElements(path, commands, count);
+    EXPECT_EQ(commands, 6u);
+    EXPECT_EQ(count, 4u);
+    const uint8_t expected[] = {kZVShapePathMoveTo, kZVShapePathLineTo, kZVShapePathMoveTo, kZVShapePathLineTo,
+                                kZVShapePathClose, kZVShapePathEnd};
+    EXPECT_EQ(std::vector<uint8_t>(path->commands, path->commands + 6), std::vector<uint8_t>(expected, expected + 6));
+    EXPECT_EQ(path->points[2], 10 * 256 + 128);
+    EXPECT_EQ(path->points[5], 5 * 256 + 128);
+    ZVShapePathRetain(path);
+    ZVShapePathRelease(path);
+    ZVShapePathRelease(path);
+}
+
+struct Canvas
+{
+    uint32_t width, height;
+    std::vector<uint32_t> pixels;
+    ZVSnapshotContext context;
+    Canvas(uint32_t w, uint32_t h)
+        : width(w), height(h), pixels(size_t(w) * h, 0xFFFFFFFFu), context(w, h, w * 4, pixels.data(), false)
+    {
+    }
+};
+
+// Every style on one card: filled, stroked, dashed, arrowed, with markers and a gradient;
+// judged against the capture kept in the repository.
+TEST_F(GraphicTest, EveryStyleDrawsAsItsCapture)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVColor red = {0xC81E1E, 200 * 257, 30 * 257, 30 * 257, 0};
+    ZVColor blue = {0x1E1EC8, 30 * 257, 30 * 257, 200 * 257, 0};
+    std::vector<ZVGraphic *> all;
+    auto make = [&](const char *name, ZVRectangle r, const std::string &script) {
+        ZVGraphic *g = Add(name, r);
+        Run(script);
+        EXPECT_TRUE(ZVObjectSetColorSlot(g, kZVColorSlotBack, &red, nullptr));
+        EXPECT_TRUE(ZVObjectSetColorSlot(g, kZVColorSlotFore, &blue, nullptr));
+        g->opened = 1;
+        all.push_back(g);
+        return g;
+    };
+    make("R", {10, 10, 60, 40}, "set the filled of graphic \"R\" to true\nset the linesize of graphic \"R\" to 3");
+    make("RR", {80, 10, 60, 40}, "set the style of graphic \"RR\" to \"roundrect\"\nset the dashes of graphic \"RR\" to \"6,3\"\n"
+                                 "set the linesize of graphic \"RR\" to 2");
+    make("O", {150, 10, 60, 40}, "set the style of graphic \"O\" to \"oval\"\nset the filled of graphic \"O\" to true\n"
+                                 "set the arcangle of graphic \"O\" to 270");
+    make("Reg", {10, 60, 60, 60}, "set the style of graphic \"Reg\" to \"regular\"\nset the polysides of graphic \"Reg\" to 6\n"
+                                  "set the filled of graphic \"Reg\" to true");
+    make("L", {0, 0, 10, 10}, "set the style of graphic \"L\" to \"line\"\nset the linesize of graphic \"L\" to 2\n"
+                              "set the endarrow of graphic \"L\" to true\n"
+                              "set the points of graphic \"L\" to \"85,110\" & return & \"135,65\"");
+    ZVGraphic *poly = make("P", {0, 0, 10, 10},
+                           "set the style of graphic \"P\" to \"polygon\"\nset the filled of graphic \"P\" to true\n"
+                           "set the points of graphic \"P\" to \"155,65\" & return & \"205,70\" & return & \"180,115\"\n"
+                           "set the markerpoints of graphic \"P\" to \"-3,-3\" & return & \"3,-3\" & return & \"3,3\" & "
+                           "return & \"-3,3\" & return & \"-3,-3\"\nset the markerfilled of graphic \"P\" to true");
+    ZVGraphic *grad = make("Gr", {10, 130, 200, 30}, "set the filled of graphic \"Gr\" to true\nset the linesize of graphic \"Gr\" to 0");
+    grad->fillgradient = ZVGradientFillCreate(grad->rect);
+    std::vector<ZVPoint> markers(poly->markerpoints, poly->markerpoints + poly->nmarkerpoints);
+
+    Canvas canvas(220, 170);
+    for (ZVGraphic *g : all)
+        ZVControlDrawClipped(g, &canvas.context, {0, 0, 220, 170});
+    EXPECT_EQ(std::vector<ZVPoint>(poly->markerpoints, poly->markerpoints + poly->nmarkerpoints).size(), markers.size());
+    for (size_t i = 0; i < markers.size(); i++)
+        EXPECT_TRUE(poly->markerpoints[i].x == markers[i].x && poly->markerpoints[i].y == markers[i].y);
+
+    std::string path = ::testing::TempDir() + "zv_graphics_" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(canvas.pixels.data(), 4, canvas.pixels.size(), file);
+    fclose(file);
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/graphic_styles.png";
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "p = np.fromfile(sys.argv[1], dtype='<u4').reshape(170, 220)\n"
+        "rgb = np.dstack([(p >> 16) & 255, (p >> 8) & 255, p & 255]).astype(np.uint8)\n" + write +
+            // The gradient runs dark to light from its middle to seven eighths across.
+            "g = rgb[145, :, 0].astype(int)\nprint(int(g[115] < 60), int(g[185] > 200))\n"
+            "ref = np.asarray(Image.open('" + reference + "').convert('RGB')).astype(np.int64)\n"
+            "print(int((np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 40).sum()))\n",
+        {path});
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1 1");
+    EXPECT_LE(std::stoi(lines[1]), 180);
+    for (ZVGraphic *g : all)
+        g->opened = 0;
+    ZVGfxLayerFinalize();
+}
+} // namespace

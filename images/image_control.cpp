@@ -25,6 +25,7 @@
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
 #include "script/object_services.h"
+#include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -1151,6 +1152,60 @@ bool ZVImage::maskrecthit(const ZVRectangle &r)
                ZVPixelGetAlpha(ZVImageBitmapGetPixel(frame->bitmap, uint32_t(px), uint32_t(py))) != 0;
     rep->UnlockBitmapFrame(uint32_t(current_frame), frame);
     return hit;
+}
+
+// ---- Mouse ----
+
+namespace
+{
+constexpr uint32_t kStateButtonDown = 0x20;
+constexpr uint32_t kStatePressed = 0x40000000;
+
+uint32_t CurrentTool(ZVImage *image)
+{
+    ZVStack *stack = image->owner != nullptr ? ZVObjectGetStack(image) : nullptr;
+    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+}
+
+bool IsEditTool(uint32_t tool) { return tool == kZVToolImage || tool == kZVToolPointer; }
+} // namespace
+
+// The browse, help, image and pointer tools; painting is the paint tools' own.
+bool ZVImage::mousedown(uint16_t button)
+{
+    if ((state & kStateButtonDown) != 0)
+        return false;
+    if ((state & kZVObjectStateMenuOpen) != 0)
+        return ZVControl::mousedown(button);
+    state |= kStateButtonDown;
+    uint32_t tool = CurrentTool(this);
+    if (button == 2 || tool == kZVToolBrowse || (IsEditTool(tool) && button == 3))
+        ZVControlSendWithNumbers(this, "mouseDown", button, INT32_MIN);
+    return true;
+}
+
+bool ZVImage::mouseup(uint16_t button, bool released)
+{
+    if ((state & kStateButtonDown) == 0)
+        return false;
+    if ((state & kZVObjectStateMenuOpen) != 0)
+        return ZVControl::mouseup(button, released);
+    state &= ~kStateButtonDown;
+    if ((state & kStatePressed) != 0)
+    {
+        state &= ~kStatePressed;
+        ZVControlRedraw(this);
+        ZVControlSendWithNumbers(this, "mouseUp", button, INT32_MIN);
+        return true;
+    }
+    uint32_t tool = CurrentTool(this);
+    // A release over a clear pixel is a release outside the image.
+    if (tool == kZVToolBrowse || IsEditTool(tool))
+    {
+        bool outside = released || (tool == kZVToolBrowse && !maskrecthit(ZVRectangle{mx, my, 1, 1}));
+        ZVControlSendWithNumbers(this, outside ? "mouseRelease" : "mouseUp", button, INT32_MIN);
+    }
+    return true;
 }
 
 // ---- Shape ----

@@ -537,6 +537,37 @@ TEST_F(ImageControlTest, HitsAndShapeFollowThePixels)
     image->releaseshape(shape);
 }
 
+TEST_F(ImageControlTest, BrowseClicksOnClearPixelsAreReleases)
+{
+    stack = MakeStack<ListeningStack>("Clicks", 1);
+    card = ZVStackGetCardByNumber(stack, 1);
+    std::vector<uint32_t> pixels(8 * 4);
+    for (uint32_t i = 0; i < pixels.size(); i++)
+        pixels[i] = i % 8 < 4 ? 0xFF0000FF : 0;
+    ZVImage *image = PlaceImage("c", {100, 50, 8, 4});
+    Hold(image, 8, 4, pixels);
+    struct Case { int16_t x; uint16_t button; bool released; const char *heard; };
+    const Case cases[] = {
+        {101, 1, false, "Clicks:mouseDown,Clicks:mouseUp"},
+        {106, 1, false, "Clicks:mouseDown,Clicks:mouseRelease"},
+        {101, 1, true, "Clicks:mouseDown,Clicks:mouseRelease"},
+        {101, 3, false, "Clicks:mouseDown,Clicks:mouseUp"},
+    };
+    for (const Case &c : cases)
+    {
+        Heard().clear();
+        image->mx = c.x, image->my = 51;
+        EXPECT_TRUE(image->mousedown(c.button));
+        EXPECT_FALSE(image->mousedown(c.button)); // a button is already down
+        EXPECT_TRUE(image->mouseup(c.button, c.released));
+        EXPECT_FALSE(image->mouseup(c.button, c.released));
+        std::string heard;
+        for (const std::string &message : Heard())
+            heard += (heard.empty() ? "" : ",") + message;
+        EXPECT_EQ(heard, c.heard) << c.x << " " << c.button;
+    }
+}
+
 TEST_F(ImageControlTest, PropertiesFromScripts)
 {
     ZVImage *image = PlaceImage("Logo", {10, 20, 30, 40});

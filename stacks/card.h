@@ -18,7 +18,7 @@
 class ZVStack;
 class ZVGroup;
 class ZVButton;
-struct ZVCardData;
+class ZVCardData;
 
 // The card's bits of the flags word.
 enum : uint32_t

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a stack file (binary of any version, script-only text or neither),
 // from a stream that knows its length and from one that does not and cannot move back (as a
-// capsule section); then as a card's record (the common object record, its fields and property sets), and as a value
+// capsule section), with groups among the controls it can make; then as a card's record (the common object record, its fields and property sets), and as a value
 // tree. Whatever is read is saved again in every format. Nothing may crash, hang, leak or take
 // memory out of proportion to the input.
 
@@ -15,6 +15,7 @@
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "stacks/card.h"
+#include "stacks/group.h"
 #include "stacks/stack.h"
 
 #include <cstddef>
@@ -103,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         mode.create_stack = NewStack;
         ZVModeServicesInstall(&mode);
         ZVPropSetsInstallHooks();
+        ZVControlsInitialize();
+        ZVGroupsInitialize();
         ZVStackFileVersion = 7000;
         started = true;
     }

@@ -201,10 +201,11 @@ void SetLockScreen(ZVExecContext &, void *target, bool value)
         services.run_effects(StackOf(target));
 }
 
-// No compositor accelerates rendering here, so the effective form is always false.
+// Deferring takes effect only while rendering is accelerated.
 template <bool Effective> void GetDeferScreenUpdates(ZVExecContext &, void *target, bool &r_value)
 {
-    r_value = !Effective && StackOf(target)->deferupdates != 0;
+    ZVStack *stack = StackOf(target);
+    r_value = stack->deferupdates != 0 && (!Effective || ZVStackGetAcceleratedRendering(stack));
 }
 void SetDeferScreenUpdates(ZVExecContext &, void *target, bool value) { StackOf(target)->deferupdates = value ? 1 : 0; }
 

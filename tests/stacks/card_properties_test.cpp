@@ -120,6 +120,9 @@ TEST_F(CardPropertiesTest, StackViewAndScreenRows)
         {"set the deferScreenUpdates of this stack to true\n"
          "put the deferScreenUpdates of this stack && the effective deferScreenUpdates of this stack",
          "true false"},
+        {"set the deferScreenUpdates of this stack to true\nset the acceleratedRendering of this stack to true\n"
+         "put the acceleratedRendering of this stack && the effective deferScreenUpdates of this stack",
+         "true true"},
         {"set the editBackground of this stack to true\nput the editBackground of this stack", "false"},
     };
     for (const Case &c : cases)

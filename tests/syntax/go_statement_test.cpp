@@ -136,10 +136,10 @@ TEST_F(GoStatementTest, ReachesCardsAndStacks)
         {"go card 3\ngo card 2\ngo card 1\ngo back 2", "Main/C"},
         {"go card 3\ngo card 2\ngo card 1\ngo back 2\ngo forth", "Main/B"},
         {"go card 3\ngo card 2\ngo recent card", "Main/C"},
-        {"go card 2 as 5", "error 573"},
+        {"go card 2 as 5", "Main/B"},
         {"go marked card 1", "Main/C"},
         {"go home\nif the result is \"no such card\" then go card 2", "Main/B"},
-        {"go invisible card 2", "error 573"},
+        {"go invisible card 2", "Main/B"},
         {"go card 2 in the window of this stack", "Main/B"},
         {"go to the second card of stack \"Sub\" of stack \"Main\"", "Sub/S2"},
         {"go stack \"Nope\" of stack \"Main\"", "error 72"},
@@ -149,19 +149,36 @@ TEST_F(GoStatementTest, ReachesCardsAndStacks)
         {"put \"card 3\" into t\ngo t", "Main/C"},
         {"go \"nowhere\"\nif the result is \"no such card\" then go card 3", "Main/C"},
         {"go card \"nowhere\"\nif the result is \"No such a card\" then go card 2", "Main/B"},
-        {"go card 2 as modal", "error 573"},
+        {"go card 2 as modal", "Main/B"},
         {"go card 2 in window \"Sub\"", "error 573"},
+        // A menu mode opens from a button's script only.
+        {"go card 2 as 7", "error 230"},
         {"go card \"x\" + 1", "error 394 227"},
     };
     for (const auto &[body, expected] : cases)
     {
         SCOPED_TRACE(body);
         ZVDefaultStack = main_stack;
+        main_stack->mode = kZVStackModeToplevel;
+        main_stack->flags |= kZVObjectFlagVisible;
         ZVStackGoCard(main_stack, ZVStackGetCardByNumber(main_stack, 1), false);
         ZVStackGoCard(sub, ZVStackGetCardByNumber(sub, 1), false);
         ZVCardRingClear(ZVRecentCards);
         EXPECT_EQ(Go(body), expected);
     }
+}
+
+// A mode given opens the stack in it; "invisible" opens it hidden.
+TEST_F(GoStatementTest, OpensInTheModeGivenOrHidden)
+{
+    EXPECT_EQ(Go("go card 3 as palette"), "Main/C");
+    EXPECT_EQ(main_stack->mode, kZVStackModePalette);
+    EXPECT_NE(main_stack->flags & kZVObjectFlagVisible, 0u);
+    EXPECT_EQ(Go("go invisible card 2 as modeless"), "Main/B");
+    EXPECT_EQ(main_stack->mode, kZVStackModeModeless);
+    EXPECT_EQ(main_stack->flags & kZVObjectFlagVisible, 0u);
+    EXPECT_EQ(Go("go card \"nowhere\" as palette"), "Main/B");
+    EXPECT_EQ(Global("gResult"), "No such a card");
 }
 
 // A string is loaded as a stack only when it begins as a stack file does; one that merely holds

@@ -399,6 +399,19 @@ ZVStringRef ZVGraphicEffectiveLabel(ZVGraphic *g)
     return ZVValueRetain(ZVEmptyString);
 }
 
+// A colour of its own takes the place of the role's gradient.
+bool ZVGraphic::setforecolor(ZVExecContext &ctxt, ZVValueRef value)
+{
+    FreeGradient(strokegradient);
+    return ZVControl::setforecolor(ctxt, value);
+}
+
+bool ZVGraphic::setbackcolor(ZVExecContext &ctxt, ZVValueRef value)
+{
+    FreeGradient(fillgradient);
+    return ZVControl::setbackcolor(ctxt, value);
+}
+
 // ---- Resizing ------------------------------------------------------------------------------------------
 
 void ZVGraphic::applyrect(const ZVRectangle &nr)

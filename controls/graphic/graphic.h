@@ -99,6 +99,8 @@ public:
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     bool maskrecthit(const ZVRectangle &rect) override;
     void fliph() override;
+    bool setforecolor(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setbackcolor(ZVExecContext &ctxt, ZVValueRef value) override;
     void flipv() override;
 };
 
@@ -130,5 +132,9 @@ ZVGradientFill *ZVGradientFillCreate(const ZVRectangle &rect);
 uint32_t ZVGradientFillMeasure(const ZVGradientFill *gradient);
 uint32_t ZVGradientFillSave(const ZVGradientFill *gradient, ZVObjectOutputStream *output);
 uint32_t ZVGradientFillLoad(ZVGradientFill *gradient, ZVObjectInputStream *input);
+
+// One key of the fill (false) or stroke (true) gradient, as text; a set makes the gradient.
+template <bool Stroke> void ZVGraphicGetGradientElement(ZVExecContext &ctxt, void *target, ZVStringRef &r_value);
+template <bool Stroke> void ZVGraphicSetGradientElement(ZVExecContext &ctxt, void *target, ZVStringRef value);
 
 void ZVGraphicsInitialize();

@@ -313,4 +313,28 @@ TEST_F(GraphicTest, EveryStyleDrawsAsItsCapture)
         g->opened = 0;
     ZVGfxLayerFinalize();
 }
+// One key of a gradient at a time: made on first use, the ramp text sorted by offset, words
+// checked, the repeat kept to 1..255.
+TEST_F(GraphicTest, GradientKeysReadAndSetFromScripts)
+{
+    Add("G", {0, 0, 80, 40});
+    const Case cases[] = {
+        {"put the fillgradient[\"type\"] of graphic \"G\" & \"|\"", "|"},
+        {"set the fillgradient[\"type\"] of graphic \"G\" to \"radial\"\nput the fillgradient[\"type\"] of graphic \"G\"", "radial"},
+        {"put the fillgradient[\"ramp\"] of graphic \"G\"", "0.00000,0,0,0\n1.00000,255,255,255"},
+        {"put the fillgradient[\"from\"] of graphic \"G\" && the fillgradient[\"to\"] of graphic \"G\"", "40,20 70,20"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0.5,255,0,0,128\" & return & \"0,0,0,255\"\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\"",
+         "0.00000,0,0,255\n0.50000,255,0,0,128"},
+        {"set the fillgradient[\"type\"] of graphic \"G\" to \"bogus\"", "error 854"},
+        {"set the fillgradient[\"repeat\"] of graphic \"G\" to 1000\nput the fillgradient[\"repeat\"] of graphic \"G\"", "255"},
+        {"set the fillgradient[\"mirror\"] of graphic \"G\" to true\nput the fillgradient[\"mirror\"] of graphic \"G\"", "true"},
+        {"set the strokegradient[\"via\"] of graphic \"G\" to \"3,4\"\nput the strokegradient[\"via\"] of graphic \"G\"", "3,4"},
+        {"set the backcolor of graphic \"G\" to \"255,0,0\"\nput the fillgradient[\"type\"] of graphic \"G\" & \"|\" & "
+         "the strokegradient[\"type\"] of graphic \"G\"",
+         "|linear"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
 } // namespace

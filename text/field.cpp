@@ -699,8 +699,11 @@ bool ServiceSetPlainText(ZVObject *object, ZVObject *card, ZVStringRef text, uin
 
 } // namespace
 
+void ZVFieldScriptInstall();
+
 void ZVFieldsInitialize()
 {
+    ZVFieldScriptInstall();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
     ZVFieldSettingsInstallLookup(LookupSettings);
     ZVFieldServices services = {};

@@ -208,8 +208,9 @@ bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end);
 bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_focus);
 void ZVFieldClearSelection(ZVField *field, bool drop_focus);
 bool ZVFieldGetSelectedText(ZVField *field, ZVStringRef &r_text);
-// Finds the text (case-insensitively) from after the last found text; marks it.
-bool ZVFieldFind(ZVField *field, ZVStringRef text, bool whole_words);
+// Finds the text caselessly in a card's text by the find mode (1 normal, 2 whole, 3 words,
+// 4 characters, 5 string); with mark from after the found text it shows, marking the match.
+bool ZVFieldFind(ZVField *field, uint32_t card_id, int32_t mode, ZVStringRef text, bool mark);
 void ZVFieldClearFound(ZVField *field);
 
 // ---- Paragraph editing (field_text.cpp) -----------------------------------------------------

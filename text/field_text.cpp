@@ -592,53 +592,74 @@ char16_t Fold(char16_t c)
     return c;
 }
 
-bool IsWordChar(char16_t c) { return c != u' ' && c != u'\t' && c != u'\n'; }
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == u'\v' || c == 0x2028; }
+bool IsPunct(char16_t c)
+{
+    return (c >= u'!' && c <= u'/') || (c >= u':' && c <= u'@') || (c >= u'[' && c <= u'`') ||
+           (c >= u'{' && c <= u'~');
+}
 
 } // namespace
 
-bool ZVFieldFind(ZVField *field, ZVStringRef text, bool whole_words)
+bool ZVFieldFind(ZVField *field, uint32_t card_id, int32_t mode, ZVStringRef text, bool mark)
 {
-    if ((field->flags & kZVFieldFlagDontSearch) != 0)
+    if (field->carddata == nullptr || (field->flags & kZVFieldFlagDontSearch) != 0)
         return false;
-    ZVStringRef all = nullptr;
-    if (!ZVFieldGetRangeText(field, 0, 0, kZVFieldNoIndex, all))
+    if (field->opened > 0 && field->paragraphs != nullptr)
+        ZVCardDataSetParagraphs(field->carddata, field->paragraphs);
+    uint32_t id = ZVFieldResolveCardId(field, card_id);
+    if (ZVFieldFindCardData(field, field->carddata, id, false) == nullptr)
         return false;
-    std::u16string haystack = Units(all), needle = Units(text);
-    ZVValueRelease(all);
+    std::u16string needle = Units(text);
     if (needle.empty())
         return false;
-    for (char16_t &c : haystack)
-        c = Fold(c);
     for (char16_t &c : needle)
         c = Fold(c);
-    size_t from = ZVFoundField == field && field->foundlength > 0 ? size_t(field->foundoffset + 1) : 0;
-    size_t at = std::u16string::npos;
-    for (size_t pass = 0; pass < 2 && at == std::u16string::npos; pass++)
-    {
-        for (size_t i = haystack.find(needle, from); i != std::u16string::npos; i = haystack.find(needle, i + 1))
+    ZVParagraph *ring = ZVFieldGetParagraphs(field, card_id);
+    int32_t from = mark && ZVFoundField == field && field->foundlength > 0 ? field->foundoffset + field->foundlength : 0;
+    int32_t offset = 0;
+    bool found = false;
+    EachParagraph(ring, [&](ZVParagraph *p) {
+        std::u16string units = Units(p->text);
+        int32_t length = int32_t(units.size());
+        if (offset + length < from)
+        {
+            offset += length + 1;
+            return true;
+        }
+        for (char16_t &c : units)
+            c = Fold(c);
+        size_t at = size_t(from > offset ? from - offset : 0);
+        for (size_t i = units.find(needle, at); i != std::u16string::npos; i = units.find(needle, i + 1))
         {
             size_t after = i + needle.size();
-            if (!whole_words || ((i == 0 || !IsWordChar(haystack[i - 1])) &&
-                                 (after >= haystack.size() || !IsWordChar(haystack[after]))))
+            bool begins = i == 0 || IsSpace(units[i - 1]) || (mode == 1 && IsPunct(units[i - 1]));
+            bool ends = after >= units.size() || IsSpace(units[after]) || IsPunct(units[after]);
+            bool passes = mode == 1 ? begins : mode == 2 || mode == 3 ? begins && ends : true;
+            if (!passes)
+                continue;
+            if (mode < 1 || mode > 5 || !mark)
             {
-                at = i;
-                break;
+                found = true;
+                return false;
             }
+            size_t end = after;
+            if (mode == 1)
+                while (end < units.size() && !IsSpace(units[end]) && !IsPunct(units[end]))
+                    end++;
+            if (ZVFoundField != nullptr && ZVFoundField != field)
+                ZVFieldClearFound(ZVFoundField);
+            field->foundoffset = offset + int32_t(i);
+            field->foundlength = int32_t(end - i);
+            ZVFoundField = field;
+            ZVFieldRedrawAll(field);
+            found = true;
+            return false;
         }
-        from = 0;
-    }
-    if (at == std::u16string::npos)
-    {
-        ZVFieldClearFound(field);
-        return false;
-    }
-    if (ZVFoundField != nullptr && ZVFoundField != field)
-        ZVFieldClearFound(ZVFoundField);
-    field->foundoffset = int32_t(at);
-    field->foundlength = int32_t(needle.size());
-    ZVFoundField = field;
-    ZVFieldRedrawAll(field);
-    return true;
+        offset += length + 1;
+        return true;
+    });
+    return found;
 }
 
 void ZVFieldClearFound(ZVField *field)

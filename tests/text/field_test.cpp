@@ -320,18 +320,56 @@ TEST_F(FieldTest, SelectionAndFind)
     EXPECT_EQ(Text(text), "green\nblue");
     ZVValueRelease(text);
     ZVStringRef green = Str("GREEN");
-    ASSERT_TRUE(ZVFieldFind(field, green, false));
+    ASSERT_TRUE(ZVFieldFind(field, 0, 5, green, true));
     EXPECT_EQ(field->foundoffset, 4);
-    ASSERT_TRUE(ZVFieldFind(field, green, false));
+    ASSERT_TRUE(ZVFieldFind(field, 0, 5, green, true));
     EXPECT_EQ(field->foundoffset, 15);
-    ASSERT_TRUE(ZVFieldFind(field, green, false));
-    EXPECT_EQ(field->foundoffset, 4) << "wraps to the start";
-    ZVStringRef gree = Str("gree");
-    EXPECT_FALSE(ZVFieldFind(field, gree, true)) << "whole words only";
-    field->flags |= kZVFieldFlagDontSearch;
-    EXPECT_FALSE(ZVFieldFind(field, green, false));
+    EXPECT_FALSE(ZVFieldFind(field, 0, 5, green, true)) << "no more after the last";
     ZVValueRelease(green);
-    ZVValueRelease(gree);
+    // The modes: where a match may stand and how much of the text it marks.
+    struct Case
+    {
+        int32_t mode;
+        const char *text;
+        int32_t offset, length; // -1: not found
+    } cases[] = {
+        {1, "gre", 4, 5},  {1, "reen", -1, 0}, {2, "gree", -1, 0}, {2, "green", 4, 5},
+        {3, "blue", 10, 4}, {4, "ree", 5, 3},  {5, "d g", 2, 3},   {4, "purple", -1, 0},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZVFieldClearFound(field);
+        ZVStringRef text = Str(c.text);
+        EXPECT_EQ(ZVFieldFind(field, 0, c.mode, text, true), c.offset >= 0);
+        ZVValueRelease(text);
+        if (c.offset >= 0)
+        {
+            EXPECT_EQ(field->foundoffset, c.offset);
+            EXPECT_EQ(field->foundlength, c.length);
+        }
+    }
+    field->flags |= kZVFieldFlagDontSearch;
+    ZVStringRef red = Str("red");
+    EXPECT_FALSE(ZVFieldFind(field, 0, 4, red, true));
+    ZVValueRelease(red);
+    field->flags &= ~kZVFieldFlagDontSearch;
+    // From scripts: select a piece, and find through the fields of the card.
+    EXPECT_EQ(Run("select word 2 of line 2 of field \"F\"\nput empty"), "");
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
+    EXPECT_EQ(Text(text), "green");
+    ZVValueRelease(text);
+    EXPECT_EQ(Run("select after char 3 of field \"F\"\nput empty"), "");
+    int32_t start = -1, end = -1;
+    ASSERT_TRUE(ZVFieldGetSelectedRange(field, start, end));
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
+    ZVFieldClearFound(field);
+    EXPECT_EQ(Run("find \"blue\"\nput the result"), "");
+    EXPECT_EQ(field->foundoffset, 10);
+    EXPECT_EQ(Run("find whole \"gre\"\nput the result"), "not found");
+    EXPECT_EQ(Run("find string \"en\" in field \"F\"\nput the result"), "");
+    EXPECT_EQ(field->foundoffset, 7);
     field->close();
 }
 

@@ -118,11 +118,6 @@ __attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form
     }
 }
 
-__attribute__((weak)) void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFindMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
                                                              ZVChunk *field)
 {

@@ -90,21 +90,9 @@ __attribute__((weak)) void ZVInterfaceExecSelectEmpty(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *field, uint32_t part)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SelectAllTextOfField", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecSelectAllTextOfButton(ZVExecContext &ctxt, ZVObject *button, uint32_t part)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.SelectAllTextOfButton", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecSelectTextOfField(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SelectTextOfField", 2};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

@@ -212,7 +212,8 @@ const Case kCases[] = {
      "test:2after", kRuns, ""},
     // find, mark, reset, choose, domenu, edit, include, resolve
     // The routines' own failure stands: without the Interface module it names itself.
-    {"find \"x\"\nput 1", "", kExecError, "573"},
+    // With no default stack there is no card to search.
+    {"find \"x\"\nput the result", "not found", kRuns, ""},
     {"find whole \"abc\" in field 1", "", kExecError, "573"},
     {"find", "", kParseError, "132"},
     {"find whole", "", kParseError, "131"},

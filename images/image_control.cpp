@@ -1154,6 +1154,17 @@ bool ZVImage::maskrecthit(const ZVRectangle &r)
     return hit;
 }
 
+// ---- Rectangle ----
+
+// A turned image keeps the bounds of its turned picture unless lockLoc holds the rectangle, in
+// which case the picture is scaled into the new rectangle.
+void ZVImage::applyrect(const ZVRectangle &r)
+{
+    ZVControl::applyrect(r);
+    if (angle != 0)
+        ZVImageUpdateTransform(this);
+}
+
 // ---- Mouse ----
 
 namespace

@@ -90,6 +90,7 @@ public:
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     bool maskrecthit(const ZVRectangle &rect) override;
+    void applyrect(const ZVRectangle &rect) override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
     bool getshape(ZVObjectShape &r_shape) override;

@@ -572,15 +572,23 @@ TEST_F(ImageControlTest, PropertiesFromScripts)
 {
     ZVImage *image = PlaceImage("Logo", {10, 20, 30, 40});
     Hold(image, 30, 40, Pattern(30, 40, 4, 0));
+    // Turned a quarter: the rectangle is the turned bounds, 40 by 30.
+    ZVImage *turned = PlaceImage("Turned", {0, 0, 30, 40});
+    Hold(turned, 30, 40, Pattern(30, 40, 4, 0));
+    turned->angle = 90;
+    ZVImageUpdateTransform(turned);
     const struct { const char *body, *expected; } cases[] = {
         {"put the name of image 1", "image \"Logo\""},
         {"put the width of image \"Logo\" & \",\" & the height of image 1", "30,40"},
         {"put the rect of image 1", "10,20,40,60"},
         {"set the rect of image 1 to \"0,0,60,80\"\nput the width of image 1", "60"},
-        {"put the number of images", "1"},
+        {"put the number of images", "2"},
         {"set the visible of image 1 to false\nput the visible of image 1", "false"},
         {"set the invisible of image 1 to false\nput the visible of image 1", "true"},
-        {"put the short name of image 2", "error"},
+        {"put the short name of image 3", "error"},
+        {"set the rect of image \"Turned\" to \"0,0,50,50\"\nput the width of image \"Turned\"", "40"},
+        {"set the lockloc of image \"Turned\" to true\nset the rect of image \"Turned\" to \"0,0,50,50\"\n"
+         "put the width of image \"Turned\"", "50"},
     };
     for (const auto &c : cases)
     {

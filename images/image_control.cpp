@@ -574,23 +574,19 @@ uint32_t ZVImage::load(ZVStreamHandle *stream, uint32_t version)
         if (!set)
             return kZVIOStatusError;
     }
-    else
-    {
-        if (colorcount != 0 || (flags & kStoredDataBits) != 0)
-            status = LoadStoredData(this, stream, version);
-        // The colour table was the palette; the object's own colours came in the extended block.
-        FreeObjectColors(this);
-        ZVMemoryDeleteArray(patterns);
-        patterns = nullptr;
-        patterncount = 0;
-        colors = aside_colors, colornames = aside_names;
-        colorcount = aside_color_count, slotbits = aside_slotbits;
-        patterns = aside_patterns, patterncount = aside_pattern_count;
-        aside_colors = nullptr, aside_names = nullptr, aside_patterns = nullptr;
-        aside_color_count = aside_slotbits = aside_pattern_count = 0;
-        if (status != kZVIOStatusNormal)
-            return status;
-    }
+    else if (colorcount != 0 || (flags & kStoredDataBits) != 0)
+        status = LoadStoredData(this, stream, version);
+    // The colour table was the palette (or empty); the object's own colours and patterns came in
+    // the extended block.
+    FreeObjectColors(this);
+    ZVMemoryDeleteArray(patterns);
+    colors = aside_colors, colornames = aside_names;
+    colorcount = aside_color_count, slotbits = aside_slotbits;
+    patterns = aside_patterns, patterncount = aside_pattern_count;
+    aside_colors = nullptr, aside_names = nullptr, aside_patterns = nullptr;
+    aside_color_count = aside_slotbits = aside_pattern_count = 0;
+    if (status != kZVIOStatusNormal)
+        return status;
     uint16_t x = 0, y = 0;
     status = ZVIOReadUInt16(x, stream);
     if (status == kZVIOStatusNormal)

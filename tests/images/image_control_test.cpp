@@ -177,6 +177,10 @@ TEST_F(ImageControlTest, RecordRoundTripsEveryStoredForm)
     ASSERT_TRUE(ZVImageSetFileName(linked, path));
     ZVValueRelease(path);
     linked->flags |= kZVImageCompressionPNG | kZVImageFlagWordForm; // never written for a file image
+    ZVMemoryNewArray(1, linked->colors);
+    ZVMemoryNewArray(1, linked->colornames);
+    linked->colors[0] = {0, 0x1234, 0x5678, 0x9ABC, 0};
+    linked->colorcount = 1, linked->slotbits = 0x2;
 
     for (uint32_t version : {2400u, 7000u})
     {
@@ -201,6 +205,12 @@ TEST_F(ImageControlTest, RecordRoundTripsEveryStoredForm)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(Text(file->filename), "/nowhere/photo.png");
         EXPECT_EQ(file->flags & (kZVImageFlagCompressionMask | kZVImageFlagWordForm), 0u);
+        if (version >= 2700)
+        {
+            ASSERT_EQ(file->colorcount, 1u);
+            EXPECT_EQ(file->colors[0].green, 0x5678);
+            EXPECT_EQ(file->slotbits, 0x2);
+        }
         EXPECT_EQ(Write(loaded), bytes); // what was read writes the same bytes
         ZVImage *turned = FindImage(loaded, "dressed");
         ASSERT_NE(turned, nullptr);

@@ -278,4 +278,43 @@ TEST_F(ScrollbarTest, ProgressBarsDrawBlocksUpToThePosition)
     p->opened = 0;
     ZVGfxLayerFinalize();
 }
+// A horizontal scale draws its inner ticks, one per page step, and the two end ticks; equal
+// page and line increments, or an empty range, leave only the end ticks.
+TEST_F(ScrollbarTest, ScalesDrawTicksPerPage)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVScrollbar *s = Add("S", {10, 10, 200, 40});
+    Run("set the style of scrollbar \"S\" to \"scale\"");
+    s->opened = 1;
+    struct TickCase
+    {
+        const char *script;
+        int expected;
+    };
+    const TickCase cases[] = {
+        {"set the pageinc of scrollbar \"S\" to 8192\nset the lineinc of scrollbar \"S\" to 512", 10},
+        {"set the pageinc of scrollbar \"S\" to 512", 2},
+        {"set the pageinc of scrollbar \"S\" to 8192\nset the endvalue of scrollbar \"S\" to 0", 2},
+    };
+    for (const TickCase &c : cases)
+    {
+        Run(c.script);
+        Canvas canvas(220, 60);
+        ZVControlDrawClipped(s, &canvas.context, {0, 0, 220, 60});
+        ZVRectangle thumb = ZVScrollbarComputeThumb(s, s->thumbpos);
+        uint32_t y = uint32_t(thumb.y + thumb.height + 3);
+        int runs = 0;
+        bool dark = false;
+        for (uint32_t x = 0; x < canvas.width; x++)
+        {
+            uint32_t p = canvas.pixels[size_t(y) * canvas.width + x];
+            bool now = (p & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && ((p >> 16) & 0xFF) < 128;
+            runs += now && !dark ? 1 : 0;
+            dark = now;
+        }
+        EXPECT_EQ(runs, c.expected) << c.script;
+    }
+    s->opened = 0;
+    ZVGfxLayerFinalize();
+}
 } // namespace

@@ -327,6 +327,25 @@ static uint32_t NumberTextInto(ZVExecContext &ctxt, ZVNumberRef number, char *te
     return uint32_t(made.ptr - text);
 }
 
+// The name of a number's text, made once: an existing name is found without an allocation; a
+// new one takes a text that keeps the number, as the string conversion makes it.
+static bool NameOfNumberText(const char *digits, uint32_t length, double number, ZVNameRef &r_name)
+{
+    const char_t *chars = reinterpret_cast<const char_t *>(digits);
+    ZVNameRef found = ZVNameFindWithNativeChars(chars, length);
+    if (found != nullptr)
+    {
+        r_name = ZVValueRetain(found);
+        return true;
+    }
+    ZVStringRef made, text;
+    if (!ZVStringCreateWithNativeChars(chars, length, made) || !CacheNumberAndFinish(made, number, text))
+        return false;
+    bool done = ZVNameCreate(text, r_name);
+    ZVValueRelease(text);
+    return done;
+}
+
 bool ZVExecContextConvertToName(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef &r_name)
 {
     if (ZVValueGetTypeCode(value) == kZVValueTypeCodeName)
@@ -334,26 +353,34 @@ bool ZVExecContextConvertToName(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef
         r_name = ZVValueRetain(reinterpret_cast<ZVNameRef>(value));
         return true;
     }
-    // A number's text is first made in place, as the string conversion would make it: a key
-    // that names an existing element then costs no allocation. A new name is made as before,
-    // from the string conversion, which keeps the number with the text.
     if (ZVValueGetTypeCode(value) == kZVValueTypeCodeNumber)
     {
+        ZVNumberRef number = reinterpret_cast<ZVNumberRef>(value);
         char digits[kZVNumberTextRoom];
-        uint32_t length = NumberTextInto(ctxt, reinterpret_cast<ZVNumberRef>(value), digits);
-        ZVNameRef found = length != 0 ? ZVNameFindWithNativeChars(reinterpret_cast<const char_t *>(digits), length)
-                                      : nullptr;
-        if (found != nullptr)
-        {
-            r_name = ZVValueRetain(found);
-            return true;
-        }
+        uint32_t length = NumberTextInto(ctxt, number, digits);
+        if (length != 0)
+            return NameOfNumberText(digits, length, ZVNumberGetDouble(number), r_name);
     }
     ZVStringRef text;
     if (!ZVExecContextConvertToString(ctxt, value, text))
         return false;
     bool done = ZVNameCreate(text, r_name);
     ZVValueRelease(text);
+    return done;
+}
+
+bool ZVExecContextConvertDoubleToName(ZVExecContext &ctxt, double number, ZVNameRef &r_name)
+{
+    char digits[kZVNumberTextRoom];
+    uint32_t length = ZVRealFormatInto(digits, number, ctxt.number_format_width, ctxt.number_format_maximum,
+                                       ctxt.number_format_minimum);
+    if (length != 0)
+        return NameOfNumberText(digits, length, number, r_name);
+    ZVNumberRef boxed;
+    if (!ZVNumberCreateWithReal(number, boxed))
+        return false;
+    bool done = ZVExecContextConvertToName(ctxt, reinterpret_cast<ZVValueRef>(boxed), r_name);
+    ZVValueRelease(boxed);
     return done;
 }
 

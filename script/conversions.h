@@ -31,6 +31,8 @@ bool ZVExecContextConvertToBool(ZVExecContext &ctxt, ZVValueRef value, uint8_t &
 bool ZVExecContextConvertToArray(ZVExecContext &ctxt, ZVValueRef value, ZVArrayRef &r_array, bool strict);
 bool ZVExecContextConvertToData(ZVExecContext &ctxt, ZVValueRef value, ZVDataRef &r_data);
 bool ZVExecContextConvertToName(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef &r_name);
+// The name of the text a real number (ZVNumberCreateWithReal) converts to, without boxing it.
+bool ZVExecContextConvertDoubleToName(ZVExecContext &ctxt, double number, ZVNameRef &r_name);
 // At most one character; the empty string gives character 0.
 bool ZVExecContextConvertToChar(ZVExecContext &ctxt, ZVValueRef value, char_t &r_char);
 bool ZVExecContextConvertToColor(ZVExecContext &ctxt, ZVValueRef value, ZVColor &r_color);

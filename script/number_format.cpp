@@ -69,13 +69,16 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
 // what it leaves to printf (no finite number, a large magnitude or precision, a wide field).
 constexpr uint32_t kFastFormatRoom = kZVNumberTextRoom;
 
-static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t maximum)
+// With bare_whole, a whole number's fraction of zeros is left out though it still counts for the
+// width: the trimming that follows without a minimum would take it off again.
+static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t maximum, bool bare_whole = false)
 {
     double magnitude = std::fabs(x);
     if (!(magnitude < 1e17) || maximum > 40 || width > 96)
         return 0;
     char body[80];
     char *end;
+    uint32_t unwritten = 0;
     if (magnitude == std::trunc(magnitude))
     {
         uint64_t whole = uint64_t(magnitude);
@@ -87,7 +90,9 @@ static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t m
         uint32_t count = uint32_t(digits + sizeof digits - d);
         memcpy(body, d, count);
         end = body + count;
-        if (maximum != 0)
+        if (maximum != 0 && bare_whole)
+            unwritten = 1 + maximum;
+        else if (maximum != 0)
         {
             *end++ = '.';
             memset(end, '0', maximum);
@@ -104,7 +109,7 @@ static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t m
     }
     uint32_t count = uint32_t(end - body);
     uint32_t sign = std::signbit(x) ? 1 : 0;
-    uint32_t pad = width > sign + count ? width - sign - count : 0;
+    uint32_t pad = width > sign + count + unwritten ? width - sign - count - unwritten : 0;
     char *out = text;
     if (sign != 0)
         *out++ = '-';
@@ -181,7 +186,7 @@ uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint1
 
 uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum)
 {
-    uint32_t length = FormatFixedFast(text, ClampTinyNegative(x), width, maximum);
+    uint32_t length = FormatFixedFast(text, ClampTinyNegative(x), width, maximum, minimum == 0);
     return length != 0 ? TrimFormatted(text, length, maximum, minimum) : 0;
 }
 

@@ -1160,9 +1160,29 @@ bool ArrayIsSequence(ZVArrayRef array)
 // Adds the keys one key expression gives; false (with 620 raised) when it gives none.
 bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path)
 {
-    ZVValueRef value;
-    if (!ZVExecContextEvalExprKind1(ctxt, expression, 620, value))
+    ZVExecValue result;
+    if (!ZVExecContextEvalExprAsIs(ctxt, expression, 620, result))
         return false;
+    // A real key (a loop counter, a sum) is named from its text without boxing the number.
+    if (result.type == kZVExecValueTagDouble)
+    {
+        ZVNameRef name;
+        if (ZVExecContextConvertDoubleToName(ctxt, result.double_value, name))
+            return AppendKey(x_path, name);
+        ZVExecContextLegacyThrow(ctxt, 620);
+        if (!IsFailureStatus(ctxt))
+            ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVExecValue boxed;
+    if (!ZVExecValueConvert(ctxt, result.type, &result, kZVExecValueTagValueRef, &boxed) ||
+        ZVExecContextHasError(ctxt))
+    {
+        ZVExecContextLegacyThrow(ctxt, 620);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    ZVValueRef value = boxed.valueref_value;
     bool ok = true;
     ZVArrayRef array = nullptr;
     bool is_array = ZVValueGetTypeCode(value) == kZVValueTypeCodeArray;

@@ -28,6 +28,10 @@ const ScriptCase kNumberKeyCases[] = {
     {"put \"x\" into a[1]\nput \"y\" into a[\"2\"]\nput a[\"1\"] & a[2] & a[3 - 2] & a[4 / 2] & a[\"02\"] & a[\" 2\"]",
      "xyxy", kRuns, ""},
     {"put \"10\" into k\nput \"t\" into a[k]\nput a[10] & a[k + 0] & a[k & \"\"] & a[5 * 2]", "tttt", kRuns, ""},
+    // Texts that read as one number stay keys of their own; a computed one names its digits.
+    {"put \"a\" into a[\"1\"]\nput \"b\" into a[\"1.0\"]\nput \"c\" into a[\"01\"]\n"
+     "put a[1] & a[\"1.0\"] & a[\"01\"] & a[0.5 * 2] & \"|\" & the number of lines of the keys of a",
+     "abca|3", kRuns, ""},
     // Negative, zero and the ends of the whole range.
     {"put \"n\" into a[0 - 5]\nput \"z\" into a[0]\nput \"m\" into a[-2147483647 - 1]\nput \"p\" into a[2147483647]\n"
      "put a[\"-5\"] & a[-5] & a[\"0\"] & a[0 * -1] & a[\"-2147483648\"] & a[\"2147483647\"] & a[2 ^ 31 - 1]",

@@ -109,6 +109,11 @@ TEST_F(NumberFormatTest, RealsUnderFormats)
         {3, 5, 2, 2, "03.00"},
         {2.5, 3, 0, 0, "002"},
         {-0.4, 3, 0, 0, "00"}, // "-00" with its sign dropped
+        // Whole numbers padded to a width that counts the fraction trimmed away
+        {1, 10, 6, 0, "001"},
+        {-5, 12, 6, 0, "-0005"},
+        {-0.0, 10, 6, 0, "00"},
+        {123456, 4, 2, 0, "123456"},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(Format(c.x, c.width, c.maximum, c.minimum), c.expected) << c.x << " " << c.width;

@@ -337,4 +337,24 @@ TEST_F(GraphicTest, GradientKeysReadAndSetFromScripts)
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
 }
+// A polygon drawn by clicks stops growing at its point buffer's capacity; a double click ends it.
+TEST_F(GraphicTest, HandDrawnPolygonsStopAtTheirCapacity)
+{
+    ZVGraphic *g = Add("P", {20, 20, 0, 0});
+    Run("set the style of graphic \"P\" to \"polygon\"");
+    g->state |= kZVControlStateNew;
+    g->mx = 20;
+    g->my = 20;
+    ASSERT_TRUE(g->mousemove(30, 30));
+    ASSERT_NE(g->state & kZVGraphicStateCreating, 0u);
+    for (int i = 0; i < kZVGraphicMaxPoints + 100; i++)
+    {
+        g->mousemove(int16_t(40 + i % 200), int16_t(40 + i / 200));
+        g->mousedown(1);
+    }
+    EXPECT_EQ(g->npoints, kZVGraphicMaxPoints);
+    g->doubleup(1);
+    EXPECT_EQ(g->state & kZVGraphicStateCreating, 0u);
+    EXPECT_EQ(g->npoints, kZVGraphicMaxPoints - 1);
+}
 } // namespace

@@ -1,5 +1,6 @@
-// The Interface module's card sort and card marks: "sort cards", "mark card", "mark cards
-// where" and "mark all cards" (and their "unmark" forms). The walks over the cards are the
+// The Interface module's card sort, card marks and the showing of cards in turn: "sort cards",
+// "mark card", "mark cards where" and "mark all cards" (and their "unmark" forms), "show
+// cards". The walks over the cards are the
 // stacks layer's (stacks/card_sort.h); the forms without a stack work on the default stack.
 #include "foundation/foundation.h"
 #include "modules/sort.h"
@@ -9,11 +10,13 @@
 #include "stacks/card_sort.h"
 #include "stacks/stack.h"
 #include "syntax/core_statements.h"
+#include "syntax/window_commands.h"
 
 namespace
 {
 
 constexpr int32_t kExecErrorSortFailed = 551;
+constexpr int32_t kExecErrorShowAborted = 488;
 
 void MarkCard(ZVObject *card, bool mark)
 {
@@ -49,4 +52,33 @@ void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool a
         stack = ZVDefaultStack;
     if (!ZVStackSortCards(stack, ctxt, ascending, type, key, marked))
         ZVExecContextLegacyThrow(ctxt, kExecErrorSortFailed);
+}
+
+void ZVInterfaceExecShowCards(ZVExecContext &ctxt, uint32_t count)
+{
+    if (!ZVStackShowCards(ZVDefaultStack, count))
+        ZVExecContextLegacyThrow(ctxt, kExecErrorShowAborted);
+}
+
+void ZVInterfaceExecShowAllCards(ZVExecContext &ctxt)
+{
+    if (ZVDefaultStack != nullptr)
+        ZVInterfaceExecShowCards(ctxt, ZVStackCountCards(ZVDefaultStack));
+}
+
+// The marked-cards limit holds while the marked cards are counted and shown.
+void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt)
+{
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr)
+        return;
+    uint32_t saved = stack->state & kZVStackStateMarked;
+    stack->state |= kZVStackStateMarked;
+    uint32_t marked = 0;
+    ZVCard *card = stack->cards;
+    for (uint32_t i = ZVStackCountCards(stack); i > 0; i--, card = ZVDLListNext(card))
+        if ((card->flags & kZVCardFlagMarked) != 0)
+            marked++;
+    ZVInterfaceExecShowCards(ctxt, marked);
+    stack->state = (stack->state & ~kZVStackStateMarked) | saved;
 }

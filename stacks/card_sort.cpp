@@ -6,6 +6,7 @@
 #include "host/engine.h"
 #include "modules/sort.h"
 #include "script/evaluate.h"
+#include "script/object_services.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
@@ -132,5 +133,35 @@ bool ZVStackMarkCards(ZVStack *stack, ZVExecContext &ctxt, ZVExpression *conditi
             ZVCardSetMarked(card, mark);
     }
     stack->curcard = walk.saved_card;
+    return ok;
+}
+
+bool ZVStackShowCards(ZVStack *stack, uint32_t count)
+{
+    if (stack == nullptr || stack->curcard == nullptr || count == 0)
+        return true;
+    bool marked_only = (stack->state & kZVStackStateMarked) != 0;
+    stack->state &= ~kZVStackStateMarked;
+    bool ok = true;
+    uint32_t passed_over = 0, ring = ZVStackCountCards(stack);
+    for (ZVCard *card = stack->curcard; count > 0 && passed_over < ring;)
+    {
+        card = ZVDLListNext(card);
+        if (marked_only && !IsMarked(card))
+        {
+            passed_over++;
+            continue;
+        }
+        passed_over = 0;
+        ZVStackGoCard(stack, card, true);
+        count--;
+        if (ZVDisplayCheckAbortKey())
+        {
+            ok = false;
+            break;
+        }
+    }
+    if (marked_only)
+        stack->state |= kZVStackStateMarked;
     return ok;
 }

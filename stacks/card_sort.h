@@ -21,3 +21,8 @@ bool ZVStackSortCards(ZVStack *stack, ZVExecContext &ctxt, bool ascending, int32
 // current card is restored. False when the condition cannot be evaluated on some card; the
 // cards before it keep their change.
 bool ZVStackMarkCards(ZVStack *stack, ZVExecContext &ctxt, ZVExpression *condition, bool mark);
+
+// Shows count cards in turn from the card after the current one, each gone to (and recorded);
+// with the stack's marked-cards limit set only marked cards count, and the walk ends after a
+// round without one. False when the abort key stopped it.
+bool ZVStackShowCards(ZVStack *stack, uint32_t count);

@@ -403,24 +403,6 @@ __attribute__((weak)) void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ct
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecShowAllCards(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowAllCards", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowMarkedCards", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowCards(ZVExecContext &ctxt, uint32_t count)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowCards", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecShowGroups(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.ShowGroups", 0};

@@ -107,4 +107,39 @@ TEST_F(InterfaceCardsTest, MarkAndUnmarkCards)
     }
 }
 
+// Cards shown in turn are each gone to, from the card after the current one; "show marked
+// cards" passes over the others, and a stack without marked cards shows none.
+TEST_F(InterfaceCardsTest, ShowCardsInTurn)
+{
+    std::string log =
+        "on openCard\nglobal gLog\nput the short name of this card & \">\" after gLog\nend openCard\n"
+        "on test\nglobal gLog, gBody\nput empty into gLog\ndo gBody\nput gLog & the number of this card into msg\n"
+        "end test\n";
+    struct Case
+    {
+        const char *body, *expected;
+    } cases[] = {
+        {"show 2 cards", "b9>a100>3"},
+        {"show all cards", "b9>a100>c2>n10>1"},
+        {"mark card 3\nmark card 1\nshow marked cards", "a100>n10>1"},
+        {"show marked cards", "1"},
+        {"mark card 4\nset the currentcard of this stack to \"b9\"\nput empty into gLog\nshow marked cards", "c2>4"},
+    };
+    ZVVariable *body = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gBody"), body));
+    stack->open();
+    for (const Case &c : cases)
+    {
+        for (uint32_t i = 1; i <= 4; i++)
+            ZVCardSetMarked(ZVStackGetCardByNumber(stack, i), false);
+        stack->curcard = stack->cards;
+        ZVStringRef text = Str(c.body);
+        ZVVariableSetValue(body, reinterpret_cast<ZVValueRef>(text));
+        ZVValueRelease(text);
+        EXPECT_EQ(RunStackTest(stack, log), c.expected) << c.body;
+        EXPECT_EQ(stack->state & kZVStackStateMarked, 0u) << c.body;
+    }
+    stack->close();
+}
+
 } // namespace

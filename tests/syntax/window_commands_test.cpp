@@ -89,9 +89,10 @@ const Case kCases[] = {
     // show
     {"show background window", kRuns, "", ""},
     {"show card picture", kRuns, "", ""},
-    {"show all cards", kExecError, "573", "Interface.ShowAllCards"},
-    {"show marked cds", kExecError, "573", "Interface.ShowMarkedCards"},
-    {"show 3 cards", kExecError, "573", "Interface.ShowCards"},
+    // No default stack: no cards to show.
+    {"show all cards", kRuns, "", ""},
+    {"show marked cds", kRuns, "", ""},
+    {"show 3 cards", kRuns, "", ""},
     {"show groups", kExecError, "573", "Interface.ShowGroups"},
     {"show menubar", kExecError, "573", "Interface.ShowMenuBar"},
     {"show taskbar", kExecError, "573", "Interface.ShowTaskBar"},

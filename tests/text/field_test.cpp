@@ -226,7 +226,9 @@ TEST_F(FieldTest, TabStopsParseAndFormat)
     {
         SCOPED_TRACE(c.text);
         uint16_t *stops = nullptr, count = 0;
-        ASSERT_TRUE(ZVFieldParseTabStops(c.widths, Str(c.text), stops, count));
+        ZVStringRef text = Str(c.text);
+        ASSERT_TRUE(ZVFieldParseTabStops(c.widths, text, stops, count));
+        ZVValueRelease(text);
         EXPECT_EQ(std::vector<uint16_t>(stops, stops + count), c.stops);
         delete[] stops;
     }
@@ -236,7 +238,9 @@ TEST_F(FieldTest, TabStopsParseAndFormat)
     EXPECT_EQ(Text(text), "10,15");
     ZVValueRelease(text);
     uint16_t *none = nullptr, count = 0;
-    EXPECT_FALSE(ZVFieldParseTabStops(false, Str("10,x"), none, count));
+    ZVStringRef bad = Str("10,x");
+    EXPECT_FALSE(ZVFieldParseTabStops(false, bad, none, count));
+    ZVValueRelease(bad);
     EXPECT_TRUE(HasExecutionError(204));
     // A closed field without stops has one of eight default space widths.
     const uint16_t *tabs = nullptr;

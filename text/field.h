@@ -126,6 +126,7 @@ public:
     bool keydown(ZVStringRef text, uint32_t key) override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
+    bool doubledown(uint16_t button) override;
     bool mousemove(int16_t x, int16_t y) override;
     void recompute() override;
     void undo(ZVUndoRecord *record) override;
@@ -235,3 +236,7 @@ bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend);
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text);
 // The index of the current card's text at a point in card coordinates.
 int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
+// The word around an index of the current text (empty on white space), and the link text of
+// the block there (none when it is not a link).
+void ZVFieldWordAt(ZVField *field, int32_t index, int32_t &r_start, int32_t &r_end);
+ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index);

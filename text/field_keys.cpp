@@ -623,8 +623,60 @@ bool ZVField::mousemove(int16_t x, int16_t y)
     return handled;
 }
 
+void ZVFieldWordAt(ZVField *field, int32_t index, int32_t &r_start, int32_t &r_end)
+{
+    r_start = r_end = index;
+    if (field->paragraphs == nullptr)
+        return;
+    int32_t local = 0, start = 0;
+    ZVParagraph *p = Locate(field, index, local, start);
+    int32_t length = int32_t(ZVParagraphGetLength(p));
+    if (local >= length || IsBlank(p, local))
+        return;
+    r_start = start + ZVParagraphPrevWordBoundary(p, local + 1);
+    r_end = start + ZVParagraphNextWordBoundary(p, local);
+}
+
+ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index)
+{
+    if (field->paragraphs == nullptr)
+        return nullptr;
+    int32_t local = 0, start = 0;
+    ZVParagraph *p = Locate(field, index, local, start);
+    if (local >= int32_t(ZVParagraphGetLength(p)))
+        return nullptr;
+    ZVBlock *block = ZVParagraphGetBlockAt(p, local, false, false);
+    return block != nullptr ? ZVBlockGetLink(block) : nullptr;
+}
+
+bool ZVField::doubledown(uint16_t button)
+{
+    if (button == 1 && opened > 0 && paragraphs != nullptr && (flags & kZVFieldFlagLockText) == 0)
+    {
+        int32_t start = 0, end = 0;
+        ZVFieldWordAt(this, ZVFieldIndexAtPoint(this, mx, my), start, end);
+        anchor_index = start;
+        ZVFieldSelectRange(this, start, end, true);
+    }
+    return ZVControl::doubledown(button);
+}
+
 bool ZVField::mouseup(uint16_t button, bool released)
 {
+    bool pressed = (state & kZVControlStatePressed) != 0;
     state &= ~kZVControlStatePressed;
+    // A release over link text of a locked field tells the script which link it was.
+    if (button == 1 && released && opened > 0 && (flags & kZVFieldFlagLockText) != 0)
+    {
+        ZVStringRef link = ZVFieldLinkAt(this, ZVFieldIndexAtPoint(this, mx, my));
+        char *utf8 = nullptr;
+        uint32_t count = 0;
+        if (link != nullptr && ZVStringConvertToUTF8(link, utf8, count))
+        {
+            ZVControlSendWithString(this, "linkClicked", utf8);
+            ZVMemoryDeallocate(utf8);
+        }
+    }
+    (void)pressed;
     return ZVControl::mouseup(button, released);
 }

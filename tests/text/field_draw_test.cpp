@@ -16,6 +16,7 @@
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
 #include "text/field.h"
+#include "text/paragraph_layout.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(ZVFontListCreate(true, list));
         ZVFontCacheSetFontList(list);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-        stack = MakeStack("Main", 1);
+        stack = MakeStack<ListeningStack>("Main", 1);
         field = new ZVField();
         field->id = ZVStackNextId(stack);
         ZVStackAppendControl(stack, field);
@@ -138,6 +139,44 @@ TEST_F(FieldDrawTest, VerticalScrollMovesTheText)
     // The second line's ink now sits where the first one's was (cap and ascender heights aside).
     EXPECT_LE(std::abs(top_after - top_before), 3);
     EXPECT_NE(before.pixels, after.pixels);
+}
+
+// A double click selects the word under the pointer; a release over link text of a locked
+// field sends "linkClicked" with the link.
+TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
+{
+    ZVParagraph *first = field->paragraphs;
+    ZVRectangle caret;
+    ZVParagraphGetCaretRect(first, caret, 8, uint16_t(field->fixedheight), false);
+    field->mx = int16_t(ZVFieldGetTextOriginX(field) + caret.x);
+    field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + field->fixedheight / 2);
+    EXPECT_EQ(ZVFieldIndexAtPoint(field, field->mx, field->my), 8);
+    field->doubledown(1);
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
+    EXPECT_EQ(Text(text), "field");
+    ZVValueRelease(text);
+    // "field" becomes a link of a locked field.
+    ZVBlock *link = ZVBlockSplit(first->blocks, 6, field->font);
+    ASSERT_NE(link, nullptr);
+    ZVStringRef target = Str("http://x/");
+    ASSERT_TRUE(ZVBlockSetLink(link, target));
+    ZVValueRelease(target);
+    field->flags |= kZVFieldFlagLockText;
+    first->dirty = 1;
+    ZVFieldRelayout(field, true);
+    Heard().clear();
+    field->mouseup(1, true);
+    bool heard = false;
+    for (const std::string &message : Heard())
+        heard |= message == "Main:linkClicked";
+    EXPECT_TRUE(heard);
+    // Over plain text nothing is said.
+    field->mx = int16_t(ZVFieldGetTextOriginX(field) + 1);
+    Heard().clear();
+    field->mouseup(1, true);
+    for (const std::string &message : Heard())
+        EXPECT_NE(message, "Main:linkClicked");
 }
 
 } // namespace

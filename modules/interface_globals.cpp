@@ -8,7 +8,9 @@
 #include "script/object_services.h"
 #include "script/property_types.h"
 #include "script/support.h"
+#include "stacks/group.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 #include "syntax/core_statements.h"
 
 #include <cstdio>
@@ -18,6 +20,7 @@ namespace
 
 constexpr uint32_t kPropertyEditBackground = 25;
 constexpr int32_t kExecErrorDashes = 233;
+constexpr int32_t kExecErrorNoMenubar = 455;
 
 } // namespace
 
@@ -97,4 +100,24 @@ void ZVInterfaceSetEditBackground(ZVExecContext &ctxt, void *, bool value)
 {
     if (ZVDefaultStack != nullptr)
         ZVObjectSetPropertyBool(ZVDefaultStack, ctxt, kPropertyEditBackground, value);
+}
+
+void ZVInterfaceGetDefaultMenubar(ZVExecContext &, void *, ZVNameRef &r_value)
+{
+    ZVGroup *group = ZVDefaultMenubarGroup;
+    r_value = ZVValueRetain(group != nullptr && group->name != nullptr ? group->name : ZVEmptyName);
+}
+
+void ZVInterfaceSetDefaultMenubar(ZVExecContext &ctxt, void *, ZVNameRef value)
+{
+    ZVObject *group = ZVDefaultStack != nullptr && value != nullptr
+                          ? ZVStackFindControlByName(ZVDefaultStack, kZVObjectTypeGroup, value)
+                          : nullptr;
+    if (group == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kExecErrorNoMenubar);
+        return;
+    }
+    ZVDefaultMenubarGroup = static_cast<ZVGroup *>(group);
+    ZVDisplayUpdateMenubar(false);
 }

@@ -1,6 +1,6 @@
 // The Interface module's global properties kept here: the tool, the paint compression, the
-// dashes of the paint tools, the window bounding rectangle and the default stack's background
-// editing. Each has the global property table's accessor form.
+// dashes of the paint tools, the window bounding rectangle, the default stack's background
+// editing and the default menu bar. Each has the global property table's accessor form.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +29,8 @@ void ZVInterfaceSetWindowBoundingRect(ZVExecContext &ctxt, void *, ZVRectangle v
 // "editbackground": the default stack's property of that name; false without a default stack.
 void ZVInterfaceGetEditBackground(ZVExecContext &ctxt, void *, bool &r_value);
 void ZVInterfaceSetEditBackground(ZVExecContext &ctxt, void *, bool value);
+
+// "defaultmenubar": the group of the default stack with that name (error 455 when there is
+// none); reads the group's name, empty without one.
+void ZVInterfaceGetDefaultMenubar(ZVExecContext &ctxt, void *, ZVNameRef &r_value);
+void ZVInterfaceSetDefaultMenubar(ZVExecContext &ctxt, void *, ZVNameRef value);

@@ -57,11 +57,11 @@ const char *const kSetKeepsNothing[] = {
 };
 
 // Settable properties the walk leaves alone: setting them changes what the rest of the walk
-// may do; and "textstyle", whose word without "of" reads as the word itself (its id is among
+// may do; "defaultmenubar", which names a group and the walk's stack has none; and "textstyle", whose word without "of" reads as the word itself (its id is among
 // those that always take an object).
 const char *const kNotSet[] = {"securemode", "securitypermissions", "stacklimit", "explicitvariables",
                                "explicitvars", "lockmessages", "lockerrordialogs", "defaultfolder",
-                               "directory", "folder", "textstyle"};
+                               "directory", "folder", "defaultmenubar", "textstyle"};
 
 bool Listed(const char *const *list, size_t count, const std::string &word)
 {

@@ -4,6 +4,8 @@
 
 #include "host/engine.h"
 #include "modules/interface_globals.h"
+#include "stacks/group.h"
+#include "stacks/stack_services.h"
 
 using namespace stacktest;
 
@@ -20,6 +22,11 @@ protected:
         StackFixture::SetUp();
         InstallScriptServices();
         stack = MakeStack("S", 1);
+        ZVGroup *menus = new ZVGroup();
+        menus->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(menus, "Menus");
+        ZVStackAppendControl(stack, menus);
+        ASSERT_TRUE(ZVCardAppendRefId(stack->cards, menus->id));
         ZVDefaultStack = stack;
         ZVTool = 1;
         ZVPaintCompression = 6;
@@ -30,6 +37,7 @@ protected:
 
     void TearDown() override
     {
+        ZVDefaultMenubarGroup = nullptr;
         ZVValueRelease(ZVDashes);
         ZVDashes = nullptr;
         ZVTool = 1;
@@ -65,6 +73,9 @@ TEST_F(InterfaceGlobalsTest, PropertiesReadBackWithinTheirLimits)
         {"set the dashes to 3\nset the dashes to \"4,256\"", "error 233"},
         {"set the dashes to 3\ntry\nset the dashes to \"-1\"\nend try\nput the dashes", "3"},
         {"set the windowboundingrect to \"0,22,1024,768\"\nput the windowboundingrect", "0,22,1024,768"},
+        {"put the defaultmenubar & \"|\"", "|"},
+        {"set the defaultmenubar to \"Menus\"\nput the defaultmenubar", "Menus"},
+        {"set the defaultmenubar to \"Nothing\"", "error 455"},
         // A stack that is not open edits no background.
         {"set the editbackground to true\nput the editbackground", "false"},
     };

@@ -54,6 +54,9 @@ struct CardWalk
     }
 };
 
+// The mark command's code for its where condition.
+constexpr int32_t kErrorMarkWhere = 230;
+
 bool IsMarked(ZVCard *card) { return (card->flags & kZVCardFlagMarked) != 0; }
 
 } // namespace
@@ -124,7 +127,7 @@ bool ZVStackMarkCards(ZVStack *stack, ZVExecContext &ctxt, ZVExpression *conditi
     {
         stack->curcard = card;
         bool yes = false;
-        if (!ZVExecContextEvalExprKind10(ctxt, condition, 0, yes))
+        if (!ZVExecContextEvalExprKind10(ctxt, condition, kErrorMarkWhere, yes))
         {
             ok = false;
             break;

@@ -95,6 +95,8 @@ TEST_F(InterfaceCardsTest, MarkAndUnmarkCards)
          "unmark cards where the number of this card > 2",
          "n10*,b9*,a100,c2,2"},
         {"mark cards where false", "n10,b9,a100,c2,1"},
+        // A condition that is not a boolean stops the marking with an error.
+        {"try\nmark cards where \"abc\"\ncatch e\nput item 1 of e & \";\" into msg\nend try", "230;n10,b9,a100,c2,1"},
         {"mark all cards\nunmark all cards", "n10,b9,a100,c2,1"},
         {"try\nmark card 9\ncatch e\nput item 1 of e & \";\" into msg\nend try", "88;n10,b9,a100,c2,1"},
     };

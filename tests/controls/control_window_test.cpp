@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -183,11 +184,17 @@ TEST_F(ControlWindowTest, AControlThatHandlesMouseWithinHearsItEveryIdleRate)
     ASSERT_TRUE(ZVObjectParseScript(control, false, true));
     Move(60, 50);
     ASSERT_TRUE(WaitForMessage("mouseEnter"));
-    for (int pass = 0; pass < 70; pass++)
+    // A loaded machine stretches the waits: the count is bounded by the time that really passed.
+    auto start = std::chrono::steady_clock::now();
+    long elapsed = 0;
+    while (elapsed < 700)
+    {
         ZVDisplayCurrent->Wait(0.01, true, true);
+        elapsed = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    }
     long within = std::count(Messages().begin(), Messages().end(), "mouseWithin");
     EXPECT_GE(within, 2);
-    EXPECT_LE(within, 4);
+    EXPECT_LE(within, elapsed / 200 + 1);
     // Away from the control it stops.
     Move(250, 170);
     ASSERT_TRUE(WaitForMessage("mouseLeave"));

@@ -374,10 +374,12 @@ const ServerCase kServerCases[] = {
     {"the key of another certificate",
      "  set the sslServerCertificate to \"@DIR@/localhost.pem\"\n  set the sslServerKey to \"@DIR@/other.key\"\n", "",
      nullptr, "listen:Error loading server key @DIR@/other.key (SSL error: key values mismatch)\n--\n"},
-    // A locked key is refused at once, never asked for on the terminal.
+    // A locked key is refused at once, never asked for on the terminal. The library's reason is
+    // left out: the empty passphrase passes the padding check about once in 256 keys, and the
+    // library then reports the garbled key instead of the decryption.
     {"a key locked with a passphrase",
      "  set the sslServerCertificate to \"@DIR@/localhost.pem\"\n  set the sslServerKey to \"@DIR@/locked.key\"\n", "",
-     nullptr, "listen:Error loading server key @DIR@/locked.key (SSL error: bad decrypt)\n--\n"},
+     nullptr, "listen:Error loading server key @DIR@/locked.key (SSL error: *)\n--\n"},
 };
 
 TEST_F(TlsTest, SecureListenerChecksItsClientsAndItsSettings)
@@ -388,7 +390,12 @@ TEST_F(TlsTest, SecureListenerChecksItsClientsAndItsSettings)
         std::string expected = c.expected;
         for (size_t at; (at = expected.find("@DIR@")) != std::string::npos;)
             expected.replace(at, 5, s_folder);
-        EXPECT_EQ(Serve(ServeScript(c.settings, c.verification), c.client), expected);
+        std::string got = Serve(ServeScript(c.settings, c.verification), c.client);
+        // "*" in the expectation stands for the library's own reason, up to its parenthesis.
+        if (size_t star = expected.find("*)"); star != std::string::npos && got.compare(0, star, expected, 0, star) == 0)
+            if (size_t close = got.find(')', star); close != std::string::npos)
+                got.replace(star, close - star, "*");
+        EXPECT_EQ(got, expected);
     }
 }
 } // namespace

@@ -1,0 +1,171 @@
+// A progress bar in a real stack window under a virtual X server, driven by a script loop as an
+// installer drives one: after each step the loop asks the stack for a capture of the window, and
+// the captures show the bar filling step by step; the half-way one matches a capture kept in the
+// repository.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "controls/control_draw.h"
+#include "controls/scrollbar/scrollbar.h"
+#include "display/display_gtk.h"
+#include "display/stack_window.h"
+#include "display/xvfb.h"
+#include "graphics/redraw.h"
+#include "host/engine.h"
+#include "host/system.h"
+#include "objects/object_appearance.h"
+#include "platform/window.h"
+#include "stacks/open_stacks.h"
+#include "stacks/stack_fixture.h"
+#include "stacks/stack_services.h"
+#include "support/python_judge.h"
+
+namespace
+{
+using namespace stacktest;
+
+uint32_t *LayerId(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? &control->layerid : nullptr;
+}
+ZVRectangle EffectiveRect(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->geteffectiverect() : object->rect;
+}
+void DrawControl(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        ZVControlDrawClipped(control, context, dirty);
+}
+
+// A stack that answers the "snap" command by capturing its window as the server shows it.
+class SnappingStack : public ListeningStack
+{
+public:
+    std::vector<std::string> shots;
+
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    {
+        if (Text(message) != "snap")
+            return ListeningStack::handle(kind, message, parameters, pass_from);
+        for (int i = 0; i < 3; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+        std::string path = ::testing::TempDir() + "zv_progress_window_" + std::to_string(getpid()) + "_" +
+                           std::to_string(shots.size()) + ".png";
+        xvfb::Tool("import -window " + std::to_string(ZVDisplayCurrent->GetWindowHandle(window)) + " png:" + path);
+        shots.push_back(path);
+        return kZVExecStatusNormal;
+    }
+};
+
+class ScrollbarWindowTest : public StackFixture
+{
+protected:
+    SnappingStack *stack = nullptr;
+    uint16_t saved_look = 0;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        ASSERT_TRUE(ZVDisplayGtkCreate());
+        InstallScriptServices();
+        ZVControlsInitialize();
+        ZVRedrawInstallServices();
+        static const ZVRedrawControlServices kControls = {LayerId, EffectiveRect, DrawControl};
+        ZVRedrawControlServicesInstall(&kControls);
+        saved_look = ZVLookAndFeel;
+        ZVLookAndFeel = kZVLookAndFeelWindows95;
+        stack = MakeStack<SnappingStack>("Main", 1);
+        stack->mode = kZVStackModeToplevel;
+        stack->rect = {100, 100, 300, 100};
+        stack->flags |= kZVObjectFlagVisible;
+        ZVDefaultStack = stack;
+        ASSERT_TRUE(ZVStackCreateWindow(stack));
+        ZVStackOpenWindow(stack, false);
+        ZVPlatformWindowSystemSync();
+        for (int pass = 0; pass < 20; pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+    }
+    void TearDown() override
+    {
+        for (std::string &shot : stack->shots)
+            std::remove(shot.c_str());
+        for (ZVStack *made_stack : made)
+            ZVStackDestroyWindow(made_stack);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        ZVRedrawControlServicesInstall(nullptr);
+        ZVLookAndFeel = saved_look;
+        StackFixture::TearDown();
+    }
+};
+
+TEST_F(ScrollbarWindowTest, AProgressBarDrivenByAScriptLoopRedrawsAsItMoves)
+{
+    ZVScrollbar *bar = new ZVScrollbar();
+    bar->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(bar, "Progress");
+    bar->rect = {20, 40, 244, 16};
+    bar->borderwidth = 2;
+    ZVStackAppendControl(stack, bar);
+    ASSERT_TRUE(ZVCardAppendRefId(stack->curcard, bar->id));
+    ZVColor blue = {0x0000FF, 0, 0, 0xFFFF, 0};
+    ASSERT_TRUE(ZVObjectSetColorSlot(bar, kZVColorSlotHilite, &blue, nullptr));
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    ASSERT_GT(bar->opened, 0u);
+    RunStackTest(stack, "on test\nset the style of scrollbar \"Progress\" to \"progress\"\n"
+                        "set the endvalue of scrollbar \"Progress\" to 4\n"
+                        "repeat with i = 0 to 4\nset the thumbposition of scrollbar \"Progress\" to i\nsnap\n"
+                        "end repeat\nend test\n");
+    ASSERT_EQ(stack->shots.size(), 5u);
+    // Blue pixels along the bar's middle row of each capture; the half-way capture against the
+    // reference (ZV_WRITE_REFERENCES set writes it instead).
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/scrollbar_window.png";
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "half.save(sys.argv[1])\n" : "";
+    std::vector<std::string> args = {reference};
+    args.insert(args.end(), stack->shots.begin(), stack->shots.end());
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "shots = [Image.open(p).convert('RGB').crop((0, 0, 300, 100)) for p in sys.argv[2:]]\n"
+        "def blue(im):\n    a = np.asarray(im).astype(int)[48]\n    return int(((a[:, 2] > 200) & (a[:, 0] < 60)).sum())\n"
+        "print(' '.join(str(blue(s)) for s in shots))\nhalf = shots[2]\n" + write +
+            "a = np.asarray(half).astype(np.int64)\n"
+            "b = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(np.int64)\n"
+            "print(int((np.abs(a - b).max(axis=2) > 48).sum()))\n",
+        args);
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<int> counts;
+    for (size_t at = 0; at < lines[0].size();)
+    {
+        size_t end = lines[0].find(' ', at);
+        counts.push_back(std::stoi(lines[0].substr(at, end - at)));
+        at = end == std::string::npos ? lines[0].size() : end + 1;
+    }
+    ASSERT_EQ(counts.size(), 5u) << lines[0];
+    EXPECT_EQ(counts[0], 0) << lines[0];
+    for (size_t i = 1; i < counts.size(); i++)
+        EXPECT_GT(counts[i], counts[i - 1]) << lines[0];
+    // Full: the blocks span the inner width (238) less the gaps between them.
+    EXPECT_GT(counts[4], 238 * 2 / 3) << lines[0];
+    EXPECT_LE(std::stoi(lines[1]), 12);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+}
+} // namespace

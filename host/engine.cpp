@@ -3,6 +3,7 @@
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "host/engine.h"
+#include "stacks/group.h"
 #include "text/field.h"
 #include "externals/external.h"
 
@@ -345,6 +346,8 @@ ZVObject *ZVTemplateGraphic = nullptr;
 ZVObject *ZVTemplateScrollbar = nullptr;
 ZVObject *ZVTemplatePlayer = nullptr;
 ZVObject *ZVTemplateImage = nullptr;
+ZVObject *ZVTemplateField = nullptr;
+ZVObject *ZVTemplateGroup = nullptr;
 ZVObject *ZVTemplateEPS = nullptr;
 ZVStringRef ZVEngineCommandTail = nullptr;
 ZVStringRef ZVDispatchDefaultFont = nullptr;
@@ -852,6 +855,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVTemplateScrollbar = ZVScrollbarConstruct();
     ZVTemplatePlayer = ZVPlayerConstruct();
     ZVTemplateImage = ZVImageConstruct();
+    ZVTemplateField = new ZVField();
+    ZVTemplateGroup = new ZVGroup();
     ZVTooltip = ZVTooltipConstruct();
     if (ZVTooltip != nullptr)
         ZVDispatchAddOwnedObject(ZVTooltip);
@@ -981,7 +986,7 @@ int ZVEngineClose()
     }
     // The template image is a control too, deleted the same way after the paint cursors made from it.
     ZVObject **templates[] = {&ZVTemplateButton, &ZVTemplateGraphic, &ZVTemplateEPS, &ZVTemplateScrollbar,
-                              &ZVTemplatePlayer};
+                              &ZVTemplatePlayer, &ZVTemplateField, &ZVTemplateGroup};
     for (ZVObject **object : templates)
     {
         ZVControlDelete(*object);

@@ -212,7 +212,7 @@ extern uint16_t ZVTooltipSecondDelay;
 extern ZVObject *ZVTooltip;
 // The template objects of the control classes, none while a class is not available.
 extern ZVObject *ZVTemplateButton, *ZVTemplateGraphic, *ZVTemplateScrollbar, *ZVTemplatePlayer, *ZVTemplateImage,
-    *ZVTemplateEPS;
+    *ZVTemplateEPS, *ZVTemplateField, *ZVTemplateGroup;
 extern ZVStringRef ZVDispatchDefaultFont;
 extern uint16_t ZVDispatchDefaultFontSize;
 extern uint16_t ZVDispatchDefaultFontStyle;

@@ -181,17 +181,6 @@ __attribute__((weak)) void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ct
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackWithGroupMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool invisible)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateCardMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type,
-                                                        ZVObject *group, bool invisible)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateControlMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectsMethod);

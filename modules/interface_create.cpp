@@ -1,0 +1,126 @@
+// The Interface module's "create card" and "create <control>": a new card after the current card
+// of the default stack, or a copy of a control class's template placed on the current card or in
+// a group. "it" becomes the new object's long id.
+
+#include "controls/control.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "stacks/background_editing.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+#include "syntax/core_statements.h"
+
+namespace
+{
+
+// Execution errors of the two commands.
+constexpr int32_t kErrorCantModify = 134;
+constexpr int32_t kErrorNoTemplate = 573;
+
+// The default stack when scripts may change it; otherwise error 134 and none.
+ZVStack *ModifiableDefaultStack(ZVExecContext &ctxt)
+{
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || (stack->flags & kZVStackFlagCantModify) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorCantModify);
+        return nullptr;
+    }
+    return stack;
+}
+
+ZVObject *TemplateOf(uint32_t type)
+{
+    switch (type)
+    {
+    case kZVObjectTypeButton: return ZVTemplateButton;
+    case kZVObjectTypeField: return ZVTemplateField;
+    case kZVObjectTypeScrollbar: return ZVTemplateScrollbar;
+    case kZVObjectTypeGraphic: return ZVTemplateGraphic;
+    case kZVObjectTypeImage: return ZVTemplateImage;
+    case kZVObjectTypePlayer: return ZVTemplatePlayer;
+    case kZVObjectTypeEPS: return ZVTemplateEPS;
+    case kZVObjectTypeGroup: return ZVTemplateGroup;
+    default: return nullptr;
+    }
+}
+
+// Names the new object when a non-empty name is given and puts its long id into "it".
+void Finish(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name)
+{
+    if (!ZVStringIsEmpty(name))
+    {
+        ZVNameRef made = nullptr;
+        if (ZVNameCreate(name, made))
+            ZVObjectSetName(object, made);
+        ZVValueRelease(made);
+    }
+    ZVStringRef id = nullptr;
+    if (ZVObjectGetLongId(object, id))
+        ZVExecContextSetIt(ctxt, id);
+    ZVValueRelease(id);
+}
+
+} // namespace
+
+void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool)
+{
+    ZVStack *stack = ModifiableDefaultStack(ctxt);
+    if (stack == nullptr)
+        return;
+    ZVStackStopEditingBackground(stack);
+    ZVCard *card = new ZVCard();
+    card->owner = stack;
+    card->id = ZVStackNextId(stack);
+    card->rect = {0, 0, stack->rect.width, stack->rect.height};
+    // The new card shares the current card's backgrounds.
+    ZVCard *current = stack->curcard;
+    if (current != nullptr && current->objptrs != nullptr)
+    {
+        ZVObjectRef *ref = current->objptrs;
+        do
+        {
+            ZVObject *object = ZVObjectRefResolve(ref);
+            if (object != nullptr && object->gettype() == kZVObjectTypeGroup &&
+                (object->flags & kZVGroupFlagShared) != 0)
+                ZVCardAddObject(card, object);
+            ref = ZVDLListNext(ref);
+        } while (ref != current->objptrs);
+    }
+    if (stack->cards == nullptr)
+    {
+        ZVStackAppendCard(stack, card);
+        stack->curcard = card;
+    }
+    else
+        ZVStackInsertCardAfterCurrent(stack, card);
+    Finish(ctxt, card, name);
+}
+
+void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type, ZVObject *group,
+                                  bool invisible)
+{
+    ZVStack *stack = ModifiableDefaultStack(ctxt);
+    if (stack == nullptr)
+        return;
+    ZVControl *source = ZVObjectAsControl(TemplateOf(type));
+    ZVObject *container = group != nullptr ? group : static_cast<ZVObject *>(stack->curcard);
+    if (source == nullptr || container == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    // The copy is attached to the template's owner, which is the container for the while.
+    ZVObject *saved_owner = source->owner;
+    source->owner = container;
+    ZVControl *made = source->clone(true, kZVPlacementCenter, invisible);
+    source->owner = saved_owner;
+    if (made == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    Finish(ctxt, made, name);
+}

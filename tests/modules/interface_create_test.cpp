@@ -1,0 +1,133 @@
+// Creating cards and controls from scripts: the new object's name, id and place, "it", the
+// group it goes into and the errors of bad forms.
+#include "stacks/stack_fixture.h"
+
+#include "controls/control.h"
+#include "controls/control_services.h"
+#include "host/engine.h"
+#include "images/image_control.h"
+#include "images/image_services.h"
+#include "objects/object_names.h"
+#include "objects/property_sets.h"
+#include "stacks/group.h"
+#include "text/field.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+ZVObject **const kTemplates[] = {&ZVTemplateButton, &ZVTemplateField,    &ZVTemplateScrollbar, &ZVTemplateGraphic,
+                                 &ZVTemplateImage,  &ZVTemplatePlayer,   &ZVTemplateGroup};
+
+// The stack "S" with two cards sharing the background "G"; the first card is current.
+class InterfaceCreateTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVPropSetsInstallHooks();
+        ZVControlsInitialize();
+        ZVImagesInitialize();
+        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateField = new ZVField();
+        ZVTemplateScrollbar = ZVScrollbarConstruct();
+        ZVTemplateGraphic = ZVGraphicConstruct();
+        ZVTemplateImage = ZVImageConstruct();
+        ZVTemplatePlayer = nullptr;
+        ZVTemplateGroup = new ZVGroup();
+        stack = MakeStack("S", 2);
+        stack->rect = {0, 0, 400, 300};
+        for (uint32_t number : {1, 2})
+            ZVStackGetCardByNumber(stack, number)->rect = stack->rect;
+        // A background on both cards.
+        ZVCard *first = ZVStackGetCardByNumber(stack, 1), *second = ZVStackGetCardByNumber(stack, 2);
+        ZVGroup *group = new ZVGroup();
+        group->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(group, "G");
+        ZVStackAppendControl(stack, group);
+        group->flags |= kZVGroupFlagShared;
+        EXPECT_TRUE(ZVCardAppendRefId(first, group->id));
+        EXPECT_TRUE(ZVCardAppendRefId(second, group->id));
+        group->owner = first;
+        ZVDefaultStack = stack;
+        // The stack stands for a main stack of the dispatcher in long ids.
+        ZVObjectNameStackHooks hooks = {};
+        hooks.is_main_stack = [](ZVObject *) { return true; };
+        ZVObjectNameStackHooksInstall(&hooks);
+    }
+
+    void TearDown() override
+    {
+        for (ZVObject **object : kTemplates)
+        {
+            ZVControlDelete(*object);
+            *object = nullptr;
+        }
+        ZVObjectNameStackHooksInstall(nullptr);
+        StackFixture::TearDown();
+    }
+};
+
+// Runs each body as handler "test"; answers what it put into "msg" or, after a failure, the
+// error's code.
+std::vector<std::string> RunAll(ZVStack *stack, const std::vector<std::string> &bodies)
+{
+    std::vector<std::string> out;
+    for (const std::string &body : bodies)
+        out.push_back(RunStackTest(stack, "on test\ntry\n" + body +
+                                              "\ncatch e\nput \"error \" & item 1 of e into msg\nend try\nend test"));
+    return out;
+}
+
+TEST_F(InterfaceCreateTest, ControlsOfEachKind)
+{
+    // The template's size, centred on the 400 by 300 card; "it" is the long id.
+    EXPECT_EQ(RunAll(stack, {"create button \"B1\"\nput it & \";\" & the short name of button \"B1\" & \";\" & "
+                             "the rect of button \"B1\" & \";\" & the id of button \"B1\" into msg",
+                             "create field\nput it into msg", "create scrollbar \"S1\"\nput it into msg",
+                             "create graphic \"G1\"\nput it into msg", "create image \"I1\"\nput it into msg",
+                             "create group \"G2\"\nput it & \";\" & the short name of group \"G2\" into msg",
+                             "put the number of controls of this card", "create invisible button \"Hid\"\n"
+                             "put the visible of button \"Hid\" & the visible of button \"B1\""}),
+              (std::vector<std::string>{"button id 1005 of card id 1002 of stack \"S\";B1;136,134,264,166;1005",
+                                        "field id 1006 of card id 1002 of stack \"S\"",
+                                        "scrollbar id 1007 of card id 1002 of stack \"S\"",
+                                        "graphic id 1008 of card id 1002 of stack \"S\"",
+                                        "image id 1009 of card id 1002 of stack \"S\"",
+                                        "group id 1010 of card id 1002 of stack \"S\";G2", "7", "falsetrue"}));
+}
+
+TEST_F(InterfaceCreateTest, InGroup)
+{
+    EXPECT_EQ(RunAll(stack, {"create button \"In\" in group \"G\"\nput it into msg",
+                             "put the number of controls of group \"G\" & \";\" & the short name of button 1 of group \"G\""}),
+              (std::vector<std::string>{"button id 1005 of group id 1004 of card id 1002 of stack \"S\"", "1;In"}));
+}
+
+TEST_F(InterfaceCreateTest, CardAfterTheCurrentOne)
+{
+    // The new card comes after the current one, shares its background, and is not gone to.
+    EXPECT_EQ(RunAll(stack, {"create card \"New\"\nput it into msg",
+                             "put the number of cards & \";\" & the number of card \"New\" & \";\" & "
+                             "the number of this card & \";\" & the number of groups of card \"New\""}),
+              (std::vector<std::string>{"card id 1005 of stack \"S\"", "3;2;1;1"}));
+}
+
+TEST_F(InterfaceCreateTest, Errors)
+{
+    stack->flags |= kZVStackFlagCantModify;
+    EXPECT_EQ(RunAll(stack, {"create card", "create button", "put the number of cards & the number of controls"}),
+              (std::vector<std::string>{"error 134", "error 134", "21"}));
+    stack->flags &= ~kZVStackFlagCantModify;
+    // Only a group can hold a new control; a class without a template cannot be made.
+    EXPECT_EQ(RunAll(stack, {"create button in card 1", "create player", "create button in group \"Nothing\""}),
+              (std::vector<std::string>{"error 131", "error 573", "error 87"}));
+    EXPECT_EQ(RunStackTest(stack, "on test\ncreate nothing\nend test"), "parse error");
+}
+
+} // namespace

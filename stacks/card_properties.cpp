@@ -109,16 +109,16 @@ template <ListKind Kind, bool Ids> void GetList(ZVExecContext &ctxt, void *targe
         {
             ZVStringRef line = nullptr;
             if (Ids)
-                text += (text.empty() ? "" : "\n") + std::to_string(object->id);
+                ZVStackAppendLine(text, std::to_string(object->id));
             else if ((ok = ZVObjectBuildNameOfKind(object, kZVObjectNameKindShortName, line)))
-                text += (text.empty() ? "" : "\n") + ZVStackTextOf(line);
+                ZVStackAppendLine(text, ZVStackTextOf(line));
             ZVValueRelease(line);
             if (ok && Kind == kListAll && object->gettype() == kZVObjectTypeGroup)
             {
                 ZVStringRef inner = nullptr;
                 ok = ZVObjectGetPropertyAs(object, ctxt, Ids ? kZVPropertyControlIds : kZVPropertyControlNames, inner);
                 if (ok && !ZVStringIsEmpty(inner))
-                    text += "\n" + ZVStackTextOf(inner);
+                    ZVStackAppendLine(text, ZVStackTextOf(inner));
                 ZVValueRelease(inner);
             }
         }

@@ -478,9 +478,9 @@ template <bool Ids> void GetCards(ZVExecContext &ctxt, void *target, ZVStringRef
         {
             ZVStringRef name = nullptr;
             if (Ids)
-                text += (text.empty() ? "" : "\n") + std::to_string(card->id);
+                ZVStackAppendLine(text, std::to_string(card->id));
             else if ((ok = ZVObjectBuildNameOfKind(card, kZVObjectNameKindShortName, name)))
-                text += (text.empty() ? "" : "\n") + ZVStackTextOf(name);
+                ZVStackAppendLine(text, ZVStackTextOf(name));
             ZVValueRelease(name);
         }
         card = ZVDLListNext(card);
@@ -502,9 +502,9 @@ bool AppendList(ZVGroup *group, bool all, bool ids, std::string &x_text)
             return;
         ZVStringRef name = nullptr;
         if (ids)
-            x_text += (x_text.empty() ? "" : "\n") + std::to_string(child->id);
+            ZVStackAppendLine(x_text, std::to_string(child->id));
         else if ((ok = ZVObjectBuildNameOfKind(child, kZVObjectNameKindShortName, name)))
-            x_text += (x_text.empty() ? "" : "\n") + ZVStackTextOf(name);
+            ZVStackAppendLine(x_text, ZVStackTextOf(name));
         ZVValueRelease(name);
         if (ZVGroup *inner = ok && all ? ZVObjectAsGroup(child) : nullptr)
             ok = AppendList(inner, true, ids, x_text);

@@ -98,6 +98,8 @@ std::string ZVStackTextOf(ZVStringRef string);
 struct ZVEngineColor;
 ZVColor ZVStackColorOf(const ZVEngineColor &color);
 void ZVStackTextToString(const std::string &text, ZVStringRef &r_value);
+// Appends a line to a list of lines: a return before it unless the list is empty.
+void ZVStackAppendLine(std::string &x_text, const std::string &line);
 
 // The common record's flag for a font block (the stack applies its font after its font table).
 constexpr uint32_t kZVObjectFlagHasFontBlock = 0x8;

@@ -1125,6 +1125,13 @@ ZVColor ZVStackColorOf(const ZVEngineColor &color)
                    color.red, color.green, color.blue, kZVColorFlagsAll};
 }
 
+void ZVStackAppendLine(std::string &x_text, const std::string &line)
+{
+    if (!x_text.empty())
+        x_text += '\n';
+    x_text += line;
+}
+
 std::string ZVStackTextOf(ZVStringRef string)
 {
     std::string text;

@@ -196,7 +196,9 @@ bool ZVFieldFormatTabStops(bool widths, const uint16_t *tabs, uint16_t count, ZV
     for (uint16_t i = 0; i < count; i++)
     {
         int32_t value = widths ? int32_t(tabs[i]) - (i > 0 ? tabs[i - 1] : 0) : tabs[i];
-        out += (i > 0 ? "," : "") + std::to_string(value);
+        if (i > 0)
+            out += ',';
+        out += std::to_string(value);
     }
     return ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(out.data()), uint32_t(out.size()),
                                    kZVStringEncodingUTF8, false, r_text);

@@ -186,11 +186,6 @@ __attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVO
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectsMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectChunksMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecDelete(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteMethod);

@@ -513,3 +513,30 @@ TEST_F(FieldTest, SplitAndJoinKeepTheBlocks)
 }
 
 } // namespace
+
+// Deleting pieces of a field's text takes each piece with its separator; several pieces of one
+// field are marked before any goes, and a piece past the end deletes nothing.
+TEST_F(FieldTest, ScriptsDeletePiecesOfText)
+{
+    struct Case
+    {
+        const char *script;
+        const char *expected;
+    } cases[] = {
+        {"delete line 2 of field \"F\"", "one\nthree four\nfive"},
+        {"delete word 1 of line 3 of field \"F\"", "one\ntwo\nfour\nfive"},
+        {"delete char 1 to 3 of field \"F\"", "\ntwo\nthree four\nfive"},
+        {"delete last line of field \"F\"", "one\ntwo\nthree four"},
+        {"delete line 9 of field \"F\"", "one\ntwo\nthree four\nfive"},
+        {"delete line 1 of field \"F\" and line 3 of field \"F\"", "two\nfive"},
+        {"delete line 1 of field \"F\" and word 1 of field \"F\"", "two\nthree four\nfive"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Run(std::string("put \"one\" & return & \"two\" & return & \"three four\" & return & \"five\" "
+                                  "into field \"F\"\n") +
+                      c.script + "\nput field \"F\" into msg"),
+                  c.expected);
+    }
+}

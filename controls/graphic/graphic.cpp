@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "controls/control_tracking.h"
+#include "controls/graphic/graphic_edit.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -153,6 +154,7 @@ ZVGraphic::~ZVGraphic()
     ZVValueRelease(label);
     FreeGradient(fillgradient);
     FreeGradient(strokegradient);
+    delete edittool;
 }
 
 ZVObjectType ZVGraphic::gettype() { return kZVObjectTypeGraphic; }
@@ -533,7 +535,11 @@ bool ZVGraphic::mousemove(int16_t x, int16_t y)
         state |= kZVGraphicStateCreating;
     }
     if ((state & kZVGraphicStateCreating) == 0)
+    {
+        if (edittool != nullptr && edittool->mousemove(x, y))
+            return true;
         return ZVControl::mousemove(x, y);
+    }
     ZVRectangle old_rect = rect;
     if (style == kZVGraphicCurve)
     {
@@ -593,9 +599,18 @@ bool ZVGraphic::mousedown(uint16_t which)
     }
     switch (Tool(this))
     {
-    case kZVToolBrowse: ZVControlSendWithString(this, "mouseDown", "1"); return true;
+    case kZVToolBrowse:
+    {
+        ZVExecStatus status = ZVControlSendWithString(this, "mouseDown", "1");
+        if ((status == kZVExecStatusNotHandled || status == kZVExecStatusPass) && edittool != nullptr)
+            edittool->mousedown(mx, my, which);
+    }
+        return true;
     case kZVToolGraphic:
-    case kZVToolPointer: ZVControlUpdateSelection(this, true); return true;
+    case kZVToolPointer:
+        if (edittool == nullptr || !edittool->mousedown(mx, my, which))
+            ZVControlUpdateSelection(this, true);
+        return true;
     case kZVToolHelp: return true;
     default: state &= ~uint32_t(kZVControlStatePressed); return false;
     }
@@ -610,6 +625,10 @@ bool ZVGraphic::mouseup(uint16_t which, bool released)
     if ((state & kZVObjectStateMenuOpen) != 0)
         return ZVObject::mouseup(which, released);
     EndCreating(this);
+    uint32_t tool = Tool(this);
+    if (edittool != nullptr && (tool == kZVToolBrowse || tool == kZVToolGraphic || tool == kZVToolPointer) &&
+        edittool->mouseup(mx, my, which))
+        return true;
     if ((state & kZVControlStateGrabbed) != 0)
     {
         ZVControlEndGrab(this, which);

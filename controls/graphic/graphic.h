@@ -50,6 +50,8 @@ constexpr int16_t kZVGraphicBreak = -32768;
 // The most points a shape drawn by hand holds.
 constexpr uint16_t kZVGraphicMaxPoints = 3500;
 
+class ZVGraphicEditTool;
+
 class ZVGraphic : public ZVControl
 {
 public:
@@ -78,6 +80,7 @@ public:
     // The point capacity while a shape is drawn by hand, and where it started.
     uint16_t pointcapacity = 0;
     int16_t anchorx = 0, anchory = 0;
+    ZVGraphicEditTool *edittool = nullptr; // owned; the handles of the "editmode"
 
     ZVGraphic();
     ZVGraphic(const ZVGraphic &source);
@@ -98,6 +101,7 @@ public:
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     bool maskrecthit(const ZVRectangle &rect) override;
+    ZVRectangle geteffectiverect() override;
     void fliph() override;
     bool setforecolor(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setbackcolor(ZVExecContext &ctxt, ZVValueRef value) override;

@@ -9,6 +9,7 @@
 
 #include "controls/control_draw.h"
 #include "controls/graphic/graphic.h"
+#include "controls/graphic/graphic_edit.h"
 #include "controls/graphic/shape_path.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -370,14 +371,32 @@ void ZVGraphic::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool i
         context->EndLayer();
         if ((state & kZVControlStateSelected) != 0)
             ZVControlDrawSelectionFrame(this, context);
+        if (edittool != nullptr)
+            edittool->draw(context);
     }
     context->SetAntialiased(false);
+}
+
+ZVRectangle ZVGraphic::geteffectiverect()
+{
+    ZVRectangle area = ZVControl::geteffectiverect();
+    if (edittool == nullptr)
+        return area;
+    ZVRectangle handles = edittool->handlesrect();
+    if (handles.width == 0 || handles.height == 0)
+        return area;
+    int32_t x0 = std::min<int32_t>(area.x, handles.x), y0 = std::min<int32_t>(area.y, handles.y);
+    int32_t x1 = std::max<int32_t>(area.x + area.width, handles.x + handles.width);
+    int32_t y1 = std::max<int32_t>(area.y + area.height, handles.y + handles.height);
+    return {int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0)};
 }
 
 bool ZVGraphic::maskrecthit(const ZVRectangle &q)
 {
     if ((flags & kZVObjectFlagVisible) == 0 && !ZVShowInvisibles)
         return false;
+    if (edittool != nullptr && edittool->handleat(q.x, q.y) >= 0)
+        return true;
     int32_t x0 = std::max<int32_t>(q.x, rect.x), y0 = std::max<int32_t>(q.y, rect.y);
     int32_t x1 = std::min<int32_t>(q.x + q.width, rect.x + rect.width), y1 = std::min<int32_t>(q.y + q.height, rect.y + rect.height);
     if (x1 <= x0 || y1 <= y0)

@@ -7,6 +7,8 @@
 
 #include "controls/control_properties.h"
 #include "controls/graphic/graphic.h"
+#include "controls/graphic/graphic_edit.h"
+#include "graphics/redraw.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/property_sets.h"
@@ -31,6 +33,9 @@ const ZVExecEnumTypeElementInfo kFillRule[] = {{"none", 0, 0}, {"nonzero", 1, 0}
 const ZVExecEnumTypeInfo kCapStyleType = {"Interface.GraphicCapStyle", 3, kCapStyle};
 const ZVExecEnumTypeInfo kJoinStyleType = {"Interface.GraphicJoinStyle", 3, kJoinStyle};
 const ZVExecEnumTypeInfo kFillRuleType = {"Interface.GraphicFillRule", 3, kFillRule};
+const ZVExecEnumTypeElementInfo kEditMode[] = {
+    {"none", 0, 0}, {"fillgradient", 1, 0}, {"strokegradient", 2, 0}, {"polygon", 3, 0}};
+const ZVExecEnumTypeInfo kEditModeType = {"Interface.GraphicEditMode", 4, kEditMode};
 
 ZVGraphic *Of(void *target) { return static_cast<ZVGraphic *>(static_cast<ZVPropertyTarget *>(target)->object); }
 bool Has(ZVGraphic *g, uint32_t bits) { return (g->flags & bits) != 0; }
@@ -113,6 +118,21 @@ void SetFillRule(ZVExecContext &ctxt, void *target, int32_t value)
     g->flags &= ~uint32_t(kZVGraphicFlagFillRule1 | kZVGraphicFlagFillRule2);
     g->flags |= value == 1 ? kZVGraphicFlagFillRule2 : value == 2 ? kZVGraphicFlagFillRule1 | kZVGraphicFlagFillRule2 : kZVGraphicFlagFillRule1;
     ZVGraphicChanged(g);
+}
+
+void GetEditMode(ZVExecContext &, void *target, int32_t &r_value)
+{
+    ZVGraphic *g = Of(target);
+    r_value = g->edittool != nullptr ? int32_t(g->edittool->mode()) : int32_t(kZVGraphicEditNone);
+}
+// A gradient mode needs its gradient; without it the mode stays "none".
+void SetEditMode(ZVExecContext &, void *target, int32_t value)
+{
+    ZVGraphic *g = Of(target);
+    ZVRectangle old_extent = g->geteffectiverect();
+    delete g->edittool;
+    g->edittool = ZVGraphicEditToolCreate(g, uint8_t(value));
+    ZVControlLayerRedrawExtent(g, old_extent);
 }
 
 void GetMiter(ZVExecContext &, void *target, double &r_value) { r_value = Of(target)->miterlimit; }
@@ -411,6 +431,7 @@ void SetDashes(ZVExecContext &ctxt, void *target, uint32_t count, int32_t *eleme
     {id, false, type, nullptr, ZVPropertyAccessorCast(get), ZVPropertyAccessorCast(set), true, false, 0}
 const ZVPropertyInfo kRows[] = {
     ZV_ROW(529, 1, nullptr, (GetFlag<kZVGraphicFlagAntialiased>), (SetFlag<kZVGraphicFlagAntialiased, false>)),
+    ZV_ROW(531, 22, &kEditModeType, GetEditMode, SetEditMode),
     ZV_ROW(530, 22, &kFillRuleType, GetFillRule, SetFillRule),
     ZV_ROW(532, 22, &kCapStyleType, GetCap, SetCap),
     ZV_ROW(533, 22, &kJoinStyleType, GetJoin, SetJoin),

@@ -357,4 +357,67 @@ TEST_F(GraphicTest, HandDrawnPolygonsStopAtTheirCapacity)
     EXPECT_EQ(g->state & kZVGraphicStateCreating, 0u);
     EXPECT_EQ(g->npoints, kZVGraphicMaxPoints - 1);
 }
+// Polygon handles: the first point of a closed run drags with its last, so the run stays closed;
+// the first point of an open run drags alone.
+TEST_F(GraphicTest, PolygonHandlesDragThePoints)
+{
+    ZVGraphic *g = Add("P", {0, 0, 60, 60});
+    EXPECT_EQ(Run("set the style of graphic \"P\" to \"polygon\"\nset the editmode of graphic \"P\" to \"polygon\"\n"
+                  "put the editmode of graphic \"P\""),
+              "polygon");
+    const Case cases[] = {
+        {"10,10\n50,10\n50,50\n10,10", "21,16\n50,10\n50,50\n21,16"},
+        {"10,10\n50,10\n50,50", "21,16\n50,10\n50,50"},
+    };
+    for (const Case &c : cases)
+    {
+        std::string points = c.body;
+        for (size_t at; (at = points.find('\n')) != std::string::npos;)
+            points.replace(at, 1, "\" & return & \"");
+        Run("set the points of graphic \"P\" to \"" + points + "\"");
+        g->mx = 11;
+        g->my = 11;
+        ASSERT_TRUE(g->mousedown(1));
+        EXPECT_TRUE(g->mousemove(22, 17));
+        EXPECT_TRUE(g->mouseup(1, false));
+        EXPECT_EQ(Run("put the points of graphic \"P\""), c.expected) << c.body;
+    }
+    EXPECT_EQ(Run("set the editmode of graphic \"P\" to \"none\"\nput the editmode of graphic \"P\""), "none");
+}
+// Gradient handles: overlapping handles give the secondary first; dragging the primary turns and
+// scales the secondary with it about the origin, in 64-bit arithmetic for far points.
+TEST_F(GraphicTest, GradientHandlesDragTheirPoints)
+{
+    ZVGraphic *g = Add("G", {0, 0, 80, 40});
+    EXPECT_EQ(Run("set the editmode of graphic \"G\" to \"fillgradient\"\nput the editmode of graphic \"G\""), "none");
+    struct DragCase
+    {
+        const char *from, *to, *via;
+        int16_t x0, y0, x1, y1;
+        const char *expected; // from, to and via after the drag
+    };
+    const DragCase cases[] = {
+        {"40,20", "41,20", "42,20", 42, 20, 60, 30, "40,20 41,20 60,30"},
+        {"40,20", "41,20", "42,20", 36, 20, 36, 30, "40,30 41,30 42,30"},
+        {"0,0", "10,0", "0,10", 10, 0, 0, 20, "0,0 0,20 -20,0"},
+        {"0,0", "30000,30000", "-30000,30000", 30000, 30000, 30000, -30000, "0,0 30000,-30000 30000,30000"},
+    };
+    for (const DragCase &c : cases)
+    {
+        Run("set the fillgradient[\"type\"] of graphic \"G\" to \"linear\"\n"
+            "set the fillgradient[\"from\"] of graphic \"G\" to \"" + std::string(c.from) + "\"\n"
+            "set the fillgradient[\"to\"] of graphic \"G\" to \"" + c.to + "\"\n"
+            "set the fillgradient[\"via\"] of graphic \"G\" to \"" + c.via + "\"\n"
+            "set the editmode of graphic \"G\" to \"fillgradient\"");
+        g->mx = c.x0;
+        g->my = c.y0;
+        ASSERT_TRUE(g->mousedown(1)) << c.from;
+        EXPECT_TRUE(g->mousemove(c.x1, c.y1));
+        EXPECT_TRUE(g->mouseup(1, false));
+        EXPECT_EQ(Run("put the fillgradient[\"from\"] of graphic \"G\" && the fillgradient[\"to\"] of graphic \"G\" && "
+                      "the fillgradient[\"via\"] of graphic \"G\""),
+                  c.expected)
+            << c.from << " " << c.to << " " << c.via;
+    }
+}
 } // namespace

@@ -306,3 +306,42 @@ bool ZVChunkGetTextWithOffsetsByRange(ZVExecContext &ctxt, ZVStringRef text, ZVC
     ZVMarkedTextDestroy(mark);
     return ok;
 }
+
+void ZVChunkCutsMerge(ZVChunkCut *cuts, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+    {
+        if (cuts[i].start < 0)
+            cuts[i].start = 0;
+        if (cuts[i].finish < cuts[i].start)
+            cuts[i].finish = cuts[i].start;
+    }
+    auto same_text = [](const ZVChunkCut &a, const ZVChunkCut &b) { return a.text == b.text && a.part == b.part; };
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (uint32_t i = 0; i < count; i++)
+            for (uint32_t j = i + 1; j < count; j++)
+                if (cuts[i].finish > cuts[i].start && cuts[j].finish > cuts[j].start && same_text(cuts[i], cuts[j]) &&
+                    cuts[i].start < cuts[j].finish && cuts[j].start < cuts[i].finish)
+                {
+                    cuts[i].start = cuts[j].start < cuts[i].start ? cuts[j].start : cuts[i].start;
+                    cuts[i].finish = cuts[j].finish > cuts[i].finish ? cuts[j].finish : cuts[i].finish;
+                    cuts[j].finish = cuts[j].start;
+                    merged = true;
+                }
+    }
+}
+
+bool ZVChunkCutsTakeLast(ZVChunkCut *cuts, uint32_t count, ZVChunkCut &r_cut)
+{
+    uint32_t next = count;
+    for (uint32_t i = 0; i < count; i++)
+        if (cuts[i].finish > cuts[i].start && (next == count || cuts[i].start > cuts[next].start))
+            next = i;
+    if (next == count)
+        return false;
+    r_cut = cuts[next];
+    cuts[next].finish = cuts[next].start;
+    return true;
+}

@@ -70,3 +70,17 @@ bool ZVChunkSetTextByOrdinal(ZVExecContext &ctxt, ZVStringRef value, uint32_t pr
 // the chunk's end plus the base given.
 bool ZVChunkGetTextWithOffsetsByRange(ZVExecContext &ctxt, ZVStringRef text, ZVChunkType type, int32_t first,
                                       int32_t last, uint32_t &x_base, uint32_t &r_end, ZVStringRef &r_text);
+
+// A range of one text to cut; cuts with the same text and part are of the same text.
+struct ZVChunkCut
+{
+    void *text;
+    uint32_t part;
+    int32_t start, finish;
+};
+// Clamps each cut to an empty or forward range from 0, then joins the overlapping cuts of one
+// text into the first of them (an emptied cut has finish == start).
+void ZVChunkCutsMerge(ZVChunkCut *cuts, uint32_t count);
+// Takes the remaining cut that starts last (so the marks of the earlier ones still hold) and
+// empties it in the list; false when none remain.
+bool ZVChunkCutsTakeLast(ZVChunkCut *cuts, uint32_t count, ZVChunkCut &r_cut);

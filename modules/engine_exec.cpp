@@ -13,6 +13,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "host/system.h"
+#include "modules/chunk_marking.h"
 #include "objects/message_path.h"
 #include "script/conversions.h"
 #include "script/debugger.h"
@@ -303,30 +304,37 @@ void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variab
 
 void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count)
 {
-    bool *done = new (std::nothrow) bool[count > 0 ? count : 1]();
-    if (done == nullptr)
+    // Every piece was marked in the text as it was: overlapping pieces of one variable go as one,
+    // the last first.
+    ZVChunkCut *cuts = new (std::nothrow) ZVChunkCut[count > 0 ? count : 1];
+    if (cuts == nullptr)
     {
         ctxt.status = kZVExecStatusError;
         return;
     }
-    for (uint32_t round = 0; round < count; round++)
+    for (uint32_t i = 0; i < count; i++)
     {
-        uint32_t next = count;
-        for (uint32_t i = 0; i < count; i++)
-            if (!done[i] && (next == count || chunks[i].mark.start > chunks[next].mark.start))
-                next = i;
-        done[next] = true;
-        const ZVValueChunk &chunk = chunks[next];
-        if (chunk.mark.finish > chunk.mark.start && chunk.mark.start >= 0 &&
-            (chunk.variable == nullptr ||
-             !ZVVariableReferenceDeleteRange(chunk.variable, ctxt, uint32_t(chunk.mark.start),
-                                             uint32_t(chunk.mark.finish - chunk.mark.start))))
+        if (chunks[i].variable == nullptr)
+        {
+            ctxt.status = kZVExecStatusError;
+            delete[] cuts;
+            return;
+        }
+        // References to one variable share the first one's as their text.
+        uint32_t first = 0;
+        while (!ZVVariableReferenceIsSameVariable(chunks[first].variable, chunks[i].variable))
+            first++;
+        cuts[i] = {chunks[first].variable, 0, chunks[i].mark.start, chunks[i].mark.finish};
+    }
+    ZVChunkCutsMerge(cuts, count);
+    for (ZVChunkCut cut; ZVChunkCutsTakeLast(cuts, count, cut);)
+        if (!ZVVariableReferenceDeleteRange(static_cast<ZVVariableReference *>(cut.text), ctxt,
+                                            uint32_t(cut.start), uint32_t(cut.finish - cut.start)))
         {
             ctxt.status = kZVExecStatusError;
             break;
         }
-    }
-    delete[] done;
+    delete[] cuts;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

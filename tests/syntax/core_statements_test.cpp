@@ -265,6 +265,12 @@ const Case kCases[] = {
     {"define foo of", "", kParseError, "75"},
     {"put \"a,b,c\" into x\ndelete item 2 of x\nput x", "a,c", kRuns, ""},
     {"put \"1\" & return & \"2\" & return & \"3\" into x\ndelete line 1 of x and line 3 of x\nput x", "2", kRuns, ""},
+    // Pieces of a variable are marked before any goes: overlapping ones go as one, in either order.
+    {"put \"1\" & return & \"2\" & return & \"3\" into x\ndelete line 3 of x and line 1 of x\nput x", "2", kRuns, ""},
+    {"put \"one two\" & return & \"three\" into x\ndelete line 1 of x and word 1 of x\nput x", "three", kRuns, ""},
+    {"put \"one two\" & return & \"three\" into x\ndelete word 1 of x and line 1 of x\nput x", "three", kRuns, ""},
+    {"put \"abcdef\" into x\ndelete char 2 to 4 of x and char 3 to 5 of x\nput x", "af", kRuns, ""},
+    {"put \"1\" & return & \"2\" & return & \"3\" into x\ndelete line 1 of x and line 9 of x\nput x", "2\n3", kRuns, ""},
     {"put \"abc\" into x\nclear char 2 of x\nput x", "ac", kRuns, ""},
     {"put 1 into a[\"k\"]\nput 2 into a[\"j\"]\ndelete variable a[\"k\"]\nput a[\"k\"] & a[\"j\"]", "2", kRuns, ""},
     {"put \"ab\" into x\ndelete line 1 of x and field 1", "", kExecError, "640"},

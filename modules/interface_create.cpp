@@ -1,23 +1,28 @@
-// The Interface module's "create card" and "create <control>": a new card after the current card
-// of the default stack, or a copy of a control class's template placed on the current card or in
-// a group. "it" becomes the new object's long id.
+// The Interface module's "create stack", "create card" and "create <control>": a new main stack
+// with one card, a new card after the current card of the default stack, or a copy of a control
+// class's template placed on the current card or in a group. "it" becomes the new object's long id.
 
 #include "controls/control.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/property_table.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
+#include "stacks/stack_open.h"
+#include "stacks/stack_services.h"
 #include "stacks/stack.h"
 #include "syntax/core_statements.h"
 
 namespace
 {
 
-// Execution errors of the two commands.
+// Execution errors of the commands.
+constexpr int32_t kErrorMainStack = 131;
 constexpr int32_t kErrorCantModify = 134;
 constexpr int32_t kErrorNoTemplate = 573;
+constexpr uint32_t kPropertyMainStack = 329;
 
 // The default stack when scripts may change it; otherwise error 134 and none.
 ZVStack *ModifiableDefaultStack(ZVExecContext &ctxt)
@@ -64,6 +69,43 @@ void Finish(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name)
 }
 
 } // namespace
+
+void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible)
+{
+    // The template: a stack of one card, hidden for an invisible stack.
+    ZVStack *source = new ZVStack();
+    ZVCard *card = nullptr;
+    if (!ZVStackCreateCard(source, card))
+    {
+        ZVObjectDelete(source);
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    if (invisible)
+        source->flags &= ~kZVObjectFlagVisible;
+    ZVStack *stack = ZVStackClone(source);
+    ZVObjectDelete(source);
+    if (stack == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    ZVStack *saved_default = ZVDefaultStack;
+    ZVDefaultStack = stack;
+    if (owner != nullptr)
+    {
+        if (!ZVObjectSetPropertyString(stack, ctxt, kPropertyMainStack, ZVNameGetString(owner->name)))
+        {
+            ZVDefaultStack = saved_default;
+            ZVObjectDelete(stack);
+            ZVExecContextLegacyThrow(ctxt, kErrorMainStack);
+            return;
+        }
+    }
+    ZVStackOpenRect(stack, stack->rect, ZVStackDefaultOpenMode(stack), nullptr, 0, 0);
+    ZVDefaultStack = saved_default;
+    Finish(ctxt, stack, name);
+}
 
 void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool)
 {

@@ -169,12 +169,6 @@ __attribute__((weak)) void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &c
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateScriptOnlyStackMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name,
-                                                      bool invisible)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *group, ZVStringRef name,
                                                                bool invisible)
 {

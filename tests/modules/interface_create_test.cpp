@@ -7,6 +7,7 @@
 #include "host/engine.h"
 #include "images/image_control.h"
 #include "images/image_services.h"
+#include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
 #include "stacks/group.h"
@@ -116,6 +117,30 @@ TEST_F(InterfaceCreateTest, CardAfterTheCurrentOne)
                              "put the number of cards & \";\" & the number of card \"New\" & \";\" & "
                              "the number of this card & \";\" & the number of groups of card \"New\""}),
               (std::vector<std::string>{"card id 1005 of stack \"S\"", "3;2;1;1"}));
+}
+
+TEST_F(InterfaceCreateTest, Stacks)
+{
+    // A new main stack of one card, found by its name in the dispatcher; the default stack stays "S".
+    ASSERT_TRUE(ZVDispatchCreate());
+    std::vector<std::string> out = RunAll(stack, {"create stack \"New\"\nput it & \";\" & the short name of this stack "
+                                                  "into msg",
+                                                  "create stack\nput it into msg"});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "stack \"New\";S");
+    // Without a name the stack keeps the copy's name.
+    EXPECT_TRUE(out[1].rfind("stack \"Stack ", 0) == 0) << out[1];
+    std::string unnamed = out[1].size() > 8 ? out[1].substr(7, out[1].size() - 8) : "";
+    for (const std::string &name : {std::string("New"), unnamed})
+    {
+        ZVStack *made = ZVDispatchFindStackByName(ZVNameLookupCString(name.c_str()));
+        ASSERT_NE(made, nullptr) << name;
+        ZVDispatchRemoveStack(made);
+        this->made.push_back(made);
+        EXPECT_EQ(ZVStackCountCards(made), 1u) << name;
+        EXPECT_EQ(made->owner, ZVHomeStack) << name;
+    }
+    ZVDispatchDelete();
 }
 
 TEST_F(InterfaceCreateTest, Errors)

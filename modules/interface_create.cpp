@@ -5,6 +5,7 @@
 #include "controls/control.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/dispatcher.h"
 #include "objects/property_table.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
@@ -85,6 +86,12 @@ void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRe
         source->flags &= ~kZVObjectFlagVisible;
     ZVStack *stack = ZVStackClone(source);
     ZVObjectDelete(source);
+    // Without a dispatcher to hold it the stack would be lost.
+    if (stack != nullptr && !ZVDispatchIsStack(stack))
+    {
+        ZVObjectDelete(stack);
+        stack = nullptr;
+    }
     if (stack == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);

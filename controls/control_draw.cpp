@@ -6,6 +6,7 @@
 
 #include "controls/control_effects.h"
 #include "display/theme.h"
+#include "graphics/redraw.h"
 #include "host/engine.h"
 #include "script/utilities.h"
 
@@ -258,4 +259,29 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
         ZVObjectDraw3DBorder(control, context, box, kZVBevelRaised, 2);
     else
         ZVObjectDrawBorder(control, context, box, 1);
+}
+
+namespace
+{
+uint32_t *RedrawLayerId(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? &control->layerid : nullptr;
+}
+ZVRectangle RedrawEffectiveRect(ZVObject *object)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->geteffectiverect() : object->rect;
+}
+void RedrawDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        ZVControlDrawClipped(control, context, dirty);
+}
+} // namespace
+
+void ZVControlInstallRedrawServices()
+{
+    static const ZVRedrawControlServices kServices = {RedrawLayerId, RedrawEffectiveRect, RedrawDraw};
+    ZVRedrawControlServicesInstall(&kServices);
 }

@@ -771,23 +771,6 @@ const char *StackFileTypeFor(ZVStringRef path)
         return "ZVRDMSTK";
     return "TmbrRSTK";
 }
-
-// The redraw reaches the controls' layer ids, effective rectangles and drawing through these.
-uint32_t *ControlLayerId(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? &control->layerid : nullptr;
-}
-ZVRectangle ControlEffectiveRect(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? control->geteffectiverect() : object->rect;
-}
-void ControlDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
-{
-    if (ZVControl *control = ZVObjectAsControl(object))
-        ZVControlDrawClipped(control, context, dirty);
-}
 } // namespace
 
 namespace
@@ -847,8 +830,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     // The control classes: their property table and the tooltip.
     ZVControlsInitialize();
-    ZVRedrawControlServices redraw_controls = {ControlLayerId, ControlEffectiveRect, ControlDraw};
-    ZVRedrawControlServicesInstall(&redraw_controls);
+    ZVControlInstallRedrawServices();
     ZVImagesInitialize();
     ZVTemplateButton = ZVButtonConstruct();
     ZVTemplateGraphic = ZVGraphicConstruct();

@@ -28,22 +28,6 @@ namespace
 {
 using namespace stacktest;
 
-uint32_t *LayerId(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? &control->layerid : nullptr;
-}
-ZVRectangle EffectiveRect(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? control->geteffectiverect() : object->rect;
-}
-void DrawControl(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
-{
-    if (ZVControl *control = ZVObjectAsControl(object))
-        ZVControlDrawClipped(control, context, dirty);
-}
-
 class ButtonWindowTest : public StackFixture
 {
 protected:
@@ -61,8 +45,7 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVRedrawInstallServices();
-        static const ZVRedrawControlServices kControls = {LayerId, EffectiveRect, DrawControl};
-        ZVRedrawControlServicesInstall(&kControls);
+        ZVControlInstallRedrawServices();
         stack = MakeStack<ListeningStack>("Main", 1);
         stack->mode = kZVStackModeToplevel;
         stack->rect = {100, 100, 300, 200};

@@ -27,22 +27,6 @@ namespace
 {
 using namespace stacktest;
 
-uint32_t *LayerId(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? &control->layerid : nullptr;
-}
-ZVRectangle EffectiveRect(ZVObject *object)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? control->geteffectiverect() : object->rect;
-}
-void DrawControl(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
-{
-    if (ZVControl *control = ZVObjectAsControl(object))
-        ZVControlDrawClipped(control, context, dirty);
-}
-
 // A stack that answers the "snap" command by capturing its window as the server shows it.
 class SnappingStack : public ListeningStack
 {
@@ -84,8 +68,7 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVRedrawInstallServices();
-        static const ZVRedrawControlServices kControls = {LayerId, EffectiveRect, DrawControl};
-        ZVRedrawControlServicesInstall(&kControls);
+        ZVControlInstallRedrawServices();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         stack = MakeStack<SnappingStack>("Main", 1);

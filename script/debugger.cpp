@@ -14,7 +14,7 @@
 #include "script/variable.h"
 
 ZVStack *ZVDebugTraceStack = nullptr;
-uint16_t ZVDebugTraceUntil = kZVDebugTraceUntilAny;
+uint32_t ZVDebugTraceUntil = kZVDebugTraceUntilAny;
 bool ZVDebugTraceReturn = false;
 bool ZVDebugTraceAbort = false;
 bool ZVDebugMessageMessages = false;

@@ -23,9 +23,10 @@ class ZVStack;
 
 // "tracestack": the stack whose handlers are traced, or none.
 extern ZVStack *ZVDebugTraceStack;
-// "traceuntil": the context depth at which the next "trace" is sent; 0xFFFF at any depth.
-constexpr uint16_t kZVDebugTraceUntilAny = 0xFFFF;
-extern uint16_t ZVDebugTraceUntil;
+// "traceuntil": the context depth at which the next "trace" is sent; 0xFFFF at any depth. Scripts
+// set it as a 32-bit number; a depth beyond the context stack is never reached.
+constexpr uint32_t kZVDebugTraceUntilAny = 0xFFFF;
+extern uint32_t ZVDebugTraceUntil;
 // "tracereturn": set by the debugger to let the stopped script go on.
 extern bool ZVDebugTraceReturn;
 // "traceabort": set by the debugger to abort the stopped script.

@@ -303,7 +303,7 @@ double ZVEngineWaitInterval = 60.0;
 ZVVariable *ZVurlresult = nullptr;
 ZVVariable *ZVdialogdata = nullptr;
 
-uint16_t ZVIdleRate;
+uint32_t ZVIdleRate;
 double ZVScreenGamma;
 bool ZVSecureMode;
 uint16_t ZVStackFileVersion;
@@ -365,7 +365,7 @@ uint16_t ZVDispatchDefaultFontStyle = 0;
 #define ZV_COLOR(name, storage, r, g, b) {name, kZVEngineSettingColor, &storage, 0, nullptr, r, g, b}
 
 const ZVEngineSetting ZVEngineSettings[] = {
-    ZV_U16("idlerate", ZVIdleRate, 200),
+    ZV_U32("idlerate", ZVIdleRate, 200),
     ZV_REAL("screengamma", ZVScreenGamma, 2.2),
     ZV_BOOL("securemode", ZVSecureMode, 0),
     ZV_U32("securitypermissions", ZVSecureModeFlags, 0),

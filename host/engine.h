@@ -163,7 +163,7 @@ extern const uint32_t ZVEngineSettingCount;
 const ZVEngineSetting *ZVEngineSettingFind(const char *property);
 
 // The engine's settings, each named after its global property.
-extern uint16_t ZVIdleRate;
+extern uint32_t ZVIdleRate; // milliseconds
 extern double ZVScreenGamma;
 extern bool ZVSecureMode;
 extern uint16_t ZVStackFileVersion;

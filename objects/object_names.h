@@ -51,3 +51,8 @@ void ZVObjectNameStackHooksInstall(const ZVObjectNameStackHooks *hooks);
 // Sends "editScript" to the current card of the object's stack with the object's long id and,
 // when given, the position.
 ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position);
+
+// The object a text names when the text is one plain object reference ("button \"OK\" of card
+// 2", a long id) and nothing else: no function, property or operator is evaluated, and errors
+// are suppressed. False when it names no existing object. (objects/object_properties.cpp)
+bool ZVObjectResolveReferenceText(ZVExecContext &ctxt, ZVStringRef text, ZVObject *&r_object);

@@ -298,9 +298,9 @@ bool IsPlainObjectReference(ZVStringRef text)
     }
 }
 
-// The object a behavior text names: one object reference and nothing after it; none (with error
-// 673) otherwise.
-ZVObject *BehaviorObject(ZVExecContext &ctxt, ZVStringRef text)
+} // namespace
+
+bool ZVObjectResolveReferenceText(ZVExecContext &ctxt, ZVStringRef text, ZVObject *&r_object)
 {
     ZVObject *found = nullptr;
     ZVErrorSuppressionCount++;
@@ -329,7 +329,19 @@ ZVObject *BehaviorObject(ZVExecContext &ctxt, ZVStringRef text)
     }
     delete chunk;
     ZVErrorSuppressionCount--;
-    if (found == nullptr)
+    r_object = found;
+    return found != nullptr;
+}
+
+namespace
+{
+
+// The object a behavior text names: one object reference and nothing after it; none (with error
+// 673) otherwise.
+ZVObject *BehaviorObject(ZVExecContext &ctxt, ZVStringRef text)
+{
+    ZVObject *found = nullptr;
+    if (!ZVObjectResolveReferenceText(ctxt, text, found))
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorBehaviorNotAnObject);
     return found;
 }

@@ -7,11 +7,13 @@
 
 #include "objects/object.h"
 #include "objects/object_appearance.h"
+#include "objects/object_names.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_table.h"
 #include "objects/selection.h"
+#include "script/debugger.h"
 #include "stacks/stack_object_services.h"
 
 namespace
@@ -109,4 +111,7 @@ void ZVObjectModelInstallServices()
     ZVObjectServicesInstall(&table);
     ZVObjectAppearanceInstallHooks();
     ZVSelectionInstall();
+    // The debugger's breakpoint and watch texts name their objects by reference.
+    ZVDebuggerServices debugger = {ZVObjectResolveReferenceText};
+    ZVDebuggerServicesInstall(&debugger);
 }

@@ -30,6 +30,7 @@
 #include "objects/object_script.h"
 #include "script/custom_types.h"
 #include "script/debugger.h"
+#include "modules/debugging.h"
 #include "script/variable.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
@@ -524,12 +525,17 @@ ZV_BEEP_PROPERTY(BeepPitch, int32_t)
 ZV_BEEP_PROPERTY(BeepDuration, int32_t)
 ZV_BEEP_PROPERTY(BeepSound, ZVStringRef)
 #undef ZV_BEEP_PROPERTY
-// The idle rate in ticks of a sixtieth of a second; a rate below 2 ms is 1.
-void InterfaceGetIdleTicks(ZVExecContext &, void *, uint32_t &r_value) { r_value = uint32_t(ZVIdleRate) * 60 / 1000; }
-void InterfaceSetIdleTicks(ZVExecContext &, void *, uint32_t value)
+// The idle rate in milliseconds; a rate below 2 ms is 1.
+void InterfaceGetIdleRate(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVIdleRate; }
+void InterfaceSetIdleRate(ZVExecContext &, void *, uint32_t value) { ZVIdleRate = value < 2 ? 1 : value; }
+// The idle rate in ticks of a sixtieth of a second.
+void InterfaceGetIdleTicks(ZVExecContext &, void *, uint32_t &r_value)
 {
-    uint32_t rate = value * 1000 / 60;
-    ZVIdleRate = uint16_t(rate < 2 ? 1 : rate > 65535 ? 65535 : rate);
+    r_value = uint32_t(uint64_t(ZVIdleRate) * 60 / 1000);
+}
+void InterfaceSetIdleTicks(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    InterfaceSetIdleRate(ctxt, nullptr, uint32_t(uint64_t(value) * 1000 / 60));
 }
 
 // The process type through the system's extras; without them "not supported" is the result
@@ -581,8 +587,16 @@ void GetTraceAbort(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTr
 void SetTraceAbort(ZVExecContext &, void *, bool value) { ZVDebugTraceAbort = value; }
 void GetTraceReturn(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTraceReturn; }
 void SetTraceReturn(ZVExecContext &, void *, bool value) { ZVDebugTraceReturn = value; }
-void GetTraceUntil(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVDebugTraceUntil; }
-void SetTraceUntil(ZVExecContext &, void *, uint32_t value) { ZVDebugTraceUntil = uint16_t(value); }
+void GetTraceUntil(ZVExecContext &ctxt, void *, uint32_t &r_value) { ZVDebuggingGetTraceUntil(ctxt, r_value); }
+void SetTraceUntil(ZVExecContext &ctxt, void *, uint32_t value) { ZVDebuggingSetTraceUntil(ctxt, value); }
+void GetTraceDelay(ZVExecContext &ctxt, void *, uint32_t &r_value) { ZVDebuggingGetTraceDelay(ctxt, r_value); }
+void SetTraceDelay(ZVExecContext &ctxt, void *, uint32_t value) { ZVDebuggingSetTraceDelay(ctxt, value); }
+void GetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { ZVDebuggingGetDebugContext(ctxt, r_value); }
+void SetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef value) { ZVDebuggingSetDebugContext(ctxt, value); }
+void GetExecutionContexts(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    ZVDebuggingGetExecutionContexts(ctxt, r_value);
+}
 void GetMessageMessages(ZVExecContext &, void *, bool &r_value) { r_value = ZVMessageMessages; }
 void SetMessageMessages(ZVExecContext &, void *, bool value) { ZVMessageMessages = value; }
 void GetBreakpoints(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
@@ -613,7 +627,14 @@ void StackName(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef &r_value)
         ctxt.status = kZVExecStatusError;
 }
 void GetDefaultStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDefaultStack, r_value); }
-void GetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { StackName(ctxt, ZVDebugTraceStack, r_value); }
+// The stack traced into in its abbreviated form ("stack \"S\""); empty without one.
+void GetTraceStack(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    if (ZVDebugTraceStack == nullptr)
+        r_value = ZVValueRetain(ZVEmptyString);
+    else if (!ZVObjectBuildNameOfKind(ZVDebugTraceStack, kZVObjectNameKindAbbreviatedName, r_value))
+        ctxt.status = kZVExecStatusError;
+}
 // The recent cards of every stack, newest first.
 void GetRecentCards(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
 {

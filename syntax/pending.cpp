@@ -51,12 +51,6 @@ __attribute__((weak)) void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVString
         ctxt.status = kZVExecStatusError;
 }
 
-__attribute__((weak)) void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line,
-                                                  uint16_t column)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVDebuggingDebugDoMethod);
-}
-
 // ---- The routines of syntax/core_statements.h (owners: the Engine, Debugging, Interface,
 // Graphics, Printing, Legacy, Server, Files and Network modules) ----
 
@@ -64,59 +58,6 @@ __attribute__((weak)) void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringR
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "syntax/core_statements.h"
-
-__attribute__((weak)) void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value)
-{
-    bool holds;
-    switch (form)
-    {
-    case kZVAssertSuccess:
-        holds = evaluated;
-        break;
-    case kZVAssertFailure:
-        holds = !evaluated;
-        break;
-    default:
-        if (!evaluated)
-        {
-            ctxt.status = kZVExecStatusError;
-            return;
-        }
-        holds = form == kZVAssertFalse ? !value : value;
-        break;
-    }
-    if (holds)
-        return;
-    // The object hears of it with the handler's name and the statement's position.
-    ZVErrorListClear(ZVExecutionErrorList);
-    ZVParameter *first = nullptr, *second = nullptr, *third = nullptr, *fourth = nullptr;
-    if (ZVParameterCreate(first) && ZVParameterCreate(second) && ZVParameterCreate(third) &&
-        ZVParameterCreate(fourth))
-    {
-        first->next = second;
-        second->next = third;
-        third->next = fourth;
-        ZVStringRef long_id = nullptr;
-        if (ctxt.object != nullptr && ZVObjectGetLongId(ctxt.object, long_id))
-        {
-            ZVParameterSetValue(fourth, reinterpret_cast<ZVValueRef>(long_id));
-            ZVValueRelease(long_id);
-        }
-        ZVParameterSetValue(first, reinterpret_cast<ZVValueRef>(ctxt.handler != nullptr ? ZVHandlerGetName(ctxt.handler)
-                                                                                          : ZVEmptyName));
-        ZVParameterSetNumber(second, ctxt.line);
-        ZVParameterSetNumber(third, ctxt.column);
-        if (ctxt.object != nullptr)
-            ZVObjectMessage(ctxt.object, ZVNameLookupCString("assertError"), first, true, false, false);
-        ZVParameterDeleteChain(first);
-    }
-    else
-    {
-        ZVParameterDelete(first);
-        ZVParameterDelete(second);
-        ZVParameterDelete(third);
-    }
-}
 
 __attribute__((weak)) void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
                                                              ZVChunk *field)
@@ -309,11 +250,6 @@ __attribute__((weak)) void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject 
 __attribute__((weak)) void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnNothingMethod);
-}
-
-__attribute__((weak)) void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVDebuggingBreakpointMethod);
 }
 
 __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)

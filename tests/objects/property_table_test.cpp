@@ -1011,7 +1011,12 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
     EXPECT_EQ(GetGlobal(ctxt, 171), "surround");
     ZVSelectionMode = saved_mode;
     // Out of a 16-bit setting's range: refused.
-    EXPECT_EQ(SetGlobal(ctxt, 46, "70000"), "<fails 453>"); // idlerate
+    EXPECT_EQ(SetGlobal(ctxt, 119, "70000"), "<fails 453>"); // dragdelta
+    // The idle rate is 32-bit.
+    uint32_t saved_idle = ZVIdleRate;
+    EXPECT_EQ(SetGlobal(ctxt, 46, "70000"), "");
+    EXPECT_EQ(GetGlobal(ctxt, 46), "70000");
+    ZVIdleRate = saved_idle;
     // State other layers keep.
     bool saved_watch = ZVMessageMessages;
     EXPECT_EQ(SetGlobal(ctxt, 187, "true"), "");             // messagemessages

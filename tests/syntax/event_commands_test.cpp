@@ -79,7 +79,7 @@ const Case kCases[] = {
     {"if false then beep else put 1", "", "", ""},
     {"if true then beep 2 else put 1", "", "", ""},
     {"beep \"many\"", "", "44", ""},
-    {"breakpoint", "", "573", "Debugging.Breakpoint"},
+    {"breakpoint", "", "", ""}, // no debugger handles "traceBreak": the script goes on
     {"cancel", "30", "", ""},
     {"cancel printing", "", "573", "Printing.CancelPrinting"},
     {"cancel \"x\"", "", "58", ""},

@@ -98,7 +98,9 @@ const Case kCases[] = {
     {"do \"x\" as", "", kParseError, "84"},
     {"do \"put 1\" in browser", "", kExecError, "702"},
     {"do \"put 1\" as \"vbscript\"\nput the result", "alternate language not found", kRuns, ""},
-    {"debugdo \"put 1\"", "", kExecError, "573"},
+    {"debugdo \"put 1\"", "1", kRuns, ""},
+    // The text's failure is the debugger's: the handler goes on.
+    {"debugdo \"put 1 +\"\nput 2", "2", kRuns, ""},
     {"do \"put 1 +\"", "", kExecError, "161"},
     {"do 1 + \"x\"", "", kExecError, "163"},
     // if

@@ -33,6 +33,7 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/interface_functions.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
 #include "net/socket_table.h"
@@ -867,6 +868,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVObjectReferencesInstall();
     // The field class and the text of fields that chunks read and write.
     ZVFieldsInitialize();
+    ZVInterfaceChunksInstall();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

@@ -12,6 +12,7 @@
 #include "modules/files_folders.h"
 #include "modules/files_open.h"
 #include "modules/files_read_write.h"
+#include "modules/interface_functions.h"
 #include "modules/interface_queries.h"
 #include "modules/interface_stacks.h"
 #include "modules/logic_math.h"
@@ -304,6 +305,37 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Interface.MovingControls", 1, ZVInterfaceEvalMovingControls),
     ZV_ROW("Interface.ColorNames", 1, ZVInterfaceEvalColorNames),
     ZV_ROW("Legacy.ScreenVendor", 1, ZVLegacyEvalScreenVendor),
+    // Interface: clicks, finds, the selection and the focus
+    ZV_ROW("Interface.ClickH", 1, ZVInterfaceEvalClickH),
+    ZV_ROW("Interface.ClickV", 1, ZVInterfaceEvalClickV),
+    ZV_ROW("Interface.ClickLoc", 1, ZVInterfaceEvalClickLoc),
+    ZV_ROW("Interface.ClickChar", 1, ZVInterfaceEvalClickChar),
+    ZV_ROW("Interface.ClickCharChunk", 1, ZVInterfaceEvalClickCharChunk),
+    ZV_ROW("Interface.ClickChunk", 1, ZVInterfaceEvalClickChunk),
+    ZV_ROW("Interface.ClickText", 1, ZVInterfaceEvalClickText),
+    ZV_ROW("Interface.ClickLine", 1, ZVInterfaceEvalClickLine),
+    ZV_ROW("Interface.ClickField", 1, ZVInterfaceEvalClickField),
+    ZV_ROW("Interface.ClickStack", 1, ZVInterfaceEvalClickStack),
+    ZV_ROW("Interface.MouseChar", 1, ZVInterfaceEvalMouseChar),
+    ZV_ROW("Interface.MouseCharChunk", 1, ZVInterfaceEvalMouseCharChunk),
+    ZV_ROW("Interface.MouseChunk", 1, ZVInterfaceEvalMouseChunk),
+    ZV_ROW("Interface.MouseText", 1, ZVInterfaceEvalMouseText),
+    ZV_ROW("Interface.MouseLine", 1, ZVInterfaceEvalMouseLine),
+    ZV_ROW("Interface.MouseControl", 1, ZVInterfaceEvalMouseControl),
+    ZV_ROW("Interface.MouseStack", 1, ZVInterfaceEvalMouseStack),
+    ZV_ROW("Interface.MouseClick", 1, ZVInterfaceEvalMouseClick),
+    ZV_ROW("Interface.FoundChunk", 1, ZVInterfaceEvalFoundChunk),
+    ZV_ROW("Interface.FoundText", 1, ZVInterfaceEvalFoundText),
+    ZV_ROW("Interface.FoundLine", 1, ZVInterfaceEvalFoundLine),
+    ZV_ROW("Interface.FoundField", 1, ZVInterfaceEvalFoundField),
+    ZV_ROW("Interface.SelectedChunk", 1, ZVInterfaceEvalSelectedChunk),
+    ZV_ROW("Interface.SelectedText", 1, ZVInterfaceEvalSelectedText),
+    ZV_ROW("Interface.SelectedLine", 1, ZVInterfaceEvalSelectedLine),
+    ZV_ROW("Interface.SelectedField", 1, ZVInterfaceEvalSelectedField),
+    ZV_ROW("Interface.SelectedImage", 1, ZVInterfaceEvalSelectedImage),
+    ZV_ROW("Interface.SelectedObject", 1, ZVInterfaceEvalSelectedObject),
+    ZV_ROW("Interface.FocusedObject", 1, ZVInterfaceEvalFocusedObject),
+    ZV_ROW("Interface.WaitDepth", 1, ZVInterfaceEvalWaitDepth),
     // Interface: stacks
     ZV_ROW("Interface.CloseStack", 1, ZVInterfaceExecCloseStack),
     ZV_ROW("Interface.CloseDefaultStack", 0, ZVInterfaceExecCloseDefaultStack),

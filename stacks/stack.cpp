@@ -37,6 +37,10 @@ ZVStack *ZVStaticDefaultStack = nullptr;
 ZVStack *ZVMouseStack = nullptr;
 ZVStack *ZVActiveStack = nullptr;
 int16_t ZVMouseX = 0;
+ZVStack *ZVClickStack = nullptr;
+int16_t ZVClickX = 0;
+int16_t ZVClickY = 0;
+ZVObject *ZVClickField = nullptr;
 int16_t ZVMouseY = 0;
 
 // ---- Messages -----------------------------------------------------------------------------------
@@ -301,6 +305,8 @@ void ZVStackForgetPointers(ZVStack *stack)
         ZVTopStack = nullptr;
     if (ZVMouseStack == stack)
         ZVMouseStack = nullptr;
+    if (ZVClickStack == stack)
+        ZVClickStack = nullptr;
     if (ZVActiveStack == stack)
         ZVActiveStack = nullptr;
     if (ZVHomeStack == stack)
@@ -997,7 +1003,16 @@ void ZVStack::dragstart()
         curcard->dragstart();
 }
 
-bool ZVStack::mousedown(uint16_t button) { return Receives(this) && curcard->mousedown(button); }
+bool ZVStack::mousedown(uint16_t button)
+{
+    if (!Receives(this))
+        return false;
+    ZVClickStack = this;
+    ZVClickX = ZVMouseX;
+    ZVClickY = ZVMouseY;
+    ZVClickField = nullptr;
+    return curcard->mousedown(button);
+}
 
 bool ZVStack::mouseup(uint16_t button, bool released)
 {

@@ -268,6 +268,12 @@ extern ZVStack *ZVMouseStack;
 extern ZVStack *ZVActiveStack;
 extern int16_t ZVMouseX;
 extern int16_t ZVMouseY;
+// The last click: its stack, where it fell in card coordinates, and the field it fell in (none
+// when it fell elsewhere; the field layer sets it).
+extern ZVStack *ZVClickStack;
+extern int16_t ZVClickX;
+extern int16_t ZVClickY;
+extern ZVObject *ZVClickField;
 
 // ---- Construction, life and structure ---------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "syntax/function_frame.h"
 #include "syntax/self_parsing_functions.h"
 #include "syntax/module_routines.h"
+#include "modules/interface_functions.h"
 #include "modules/network.h"
 
 struct ZVOneParameterFunctionInfo
@@ -157,6 +158,18 @@ void HostAddressToName(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r
 {
     ZVNetworkEvalHostAddressToName(ctxt, operand.stringref_value, r_result.stringref_value);
 }
+void FlushEvents(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVInterfaceEvalFlushEvents(ctxt, operand.nameref_value, r_result.stringref_value);
+}
+void GlobalLoc(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVInterfaceEvalGlobalLoc(ctxt, operand.point_value, r_result.point_value);
+}
+void LocalLoc(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVInterfaceEvalLocalLoc(ctxt, operand.point_value, r_result.point_value);
+}
 void UrlStatus(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     ZVNetworkEvalUrlStatus(ctxt, operand.stringref_value, r_result.stringref_value);
@@ -233,10 +246,10 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {64, 99, kZVExecValueTagDouble, 182, {"Math.Exp10", 2}, kZVExecValueTagDouble, Exp10},
     {65, 101, kZVExecValueTagDouble, 186, {"Math.Exp2", 2}, kZVExecValueTagDouble, Exp2},
     {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, Extents},
-    {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, nullptr},
+    {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, FlushEvents},
     {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, nullptr},
     {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, nullptr},
-    {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, nullptr},
+    {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, GlobalLoc},
     {88, 177, kZVExecValueTagUInt, 244, {"Legacy.HasMemory", 2}, kZVExecValueTagBool, HasMemory},
     {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, HostAddress},
     {91, 181, kZVExecValueTagStringRef, 248, {"Network.HostAddressToName", 2}, kZVExecValueTagStringRef, HostAddressToName},
@@ -245,7 +258,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {101, 213, kZVExecValueTagStringRef, 281, {"Strings.Length", 2}, kZVExecValueTagInt, Length},
     {104, 215, kZVExecValueTagDouble, 286, {"Math.Ln", 2}, kZVExecValueTagDouble, Ln},
     {105, 214, kZVExecValueTagDouble, 284, {"Math.Ln1", 2}, kZVExecValueTagDouble, Ln1},
-    {106, 221, kZVExecValueTagPoint, 290, {"Interface.LocalLoc", 2}, kZVExecValueTagPoint, nullptr},
+    {106, 221, kZVExecValueTagPoint, 290, {"Interface.LocalLoc", 2}, kZVExecValueTagPoint, LocalLoc},
     {108, 224, kZVExecValueTagDouble, 291, {"Math.Log10", 2}, kZVExecValueTagDouble, Log10},
     {109, 225, kZVExecValueTagDouble, 293, {"Math.Log2", 2}, kZVExecValueTagDouble, Log2},
     {110, 226, kZVExecValueTagStringRef, 295, {"Files.LongFilePath", 2}, kZVExecValueTagStringRef, LongFilePath},

@@ -6,10 +6,12 @@
 // modules this build does not have (Interface, Legacy, Text) answer execution error 573 with
 // their descriptor's name.
 
+#include <cstring>
 #include <new>
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "modules/interface_functions.h"
 #include "script/compile.h"
 #include "script/syntax_trace.h"
 #include "script/chunk.h"
@@ -179,9 +181,12 @@ public:
             r_value.type = kZVExecValueTagNameRef;
             return;
         }
-        if (which == kOptionalTopStack && operand == nullptr)
+        if (which == kOptionalTopStack)
         {
-            ZVInterfaceEvalTopStack(ctxt, r_value.stringref_value);
+            if (operand == nullptr)
+                ZVInterfaceEvalTopStack(ctxt, r_value.stringref_value);
+            else
+                ZVInterfaceEvalTopStackOf(ctxt, number, r_value.stringref_value);
             r_value.type = kZVExecValueTagStringRef;
             return;
         }
@@ -296,7 +301,32 @@ public:
         uint32_t part;
         if (object != nullptr && !ZVCommandEvalObject(ctxt, object, 525, target, part))
             return;
-        ZVFunctionRoutineNotAvailable(ctxt, object != nullptr ? of : plain);
+        const ZVExecMethodInfo &method = object != nullptr ? of : plain;
+        void (*routine)(ZVExecContext &, ZVStringRef &) = nullptr;
+        void (*routine_of)(ZVExecContext &, ZVObject *, uint32_t, ZVStringRef &) = nullptr;
+        if (strcmp(plain.name, "Interface.SelectedChunk") == 0)
+            routine = ZVInterfaceEvalSelectedChunk, routine_of = ZVInterfaceEvalSelectedChunkOf;
+        else if (strcmp(plain.name, "Interface.SelectedLine") == 0)
+            routine = ZVInterfaceEvalSelectedLine, routine_of = ZVInterfaceEvalSelectedLineOf;
+        else if (strcmp(plain.name, "Interface.SelectedText") == 0)
+            routine = ZVInterfaceEvalSelectedText, routine_of = ZVInterfaceEvalSelectedTextOf;
+        if (routine == nullptr)
+        {
+            ZVFunctionRoutineNotAvailable(ctxt, method);
+            return;
+        }
+        ZVStringRef text = nullptr;
+        if (object != nullptr)
+            routine_of(ctxt, target, part, text);
+        else
+            routine(ctxt, text);
+        if (ZVExecStatusIsError(ctxt.status) || text == nullptr)
+        {
+            ZVValueRelease(text);
+            return;
+        }
+        r_value.stringref_value = text;
+        r_value.type = kZVExecValueTagStringRef;
     }
 };
 

@@ -72,8 +72,6 @@ void SetString(ZVExecContext &ctxt, bool made, ZVStringRef string, ZVExecValue &
     r_result.stringref_value = string;
 }
 
-void False(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.bool_value = 0; }
-void Zero(ZVExecContext &ctxt, ZVExecValue &r_result) { r_result.int_value = 0; }
 
 double SecondsSinceEpoch()
 {
@@ -317,7 +315,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {129, {"Interface.MouseChar", 1}, kZVExecValueTagStringRef, nullptr},
     {130, {"Interface.MouseCharChunk", 1}, kZVExecValueTagStringRef, nullptr},
     {131, {"Interface.MouseChunk", 1}, kZVExecValueTagStringRef, nullptr},
-    {132, {"Interface.MouseClick", 1}, kZVExecValueTagBool, False},
+    {132, {"Interface.MouseClick", 1}, kZVExecValueTagBool, nullptr},
     {133, {"Interface.MouseColor", 1}, kZVExecValueTagColor, nullptr},
     {134, {"Interface.MouseControl", 1}, kZVExecValueTagStringRef, nullptr},
     {135, {"Interface.MouseH", 1}, kZVExecValueTagInt, nullptr},
@@ -371,7 +369,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {233, {"DateTime.Time", 1}, kZVExecValueTagStringRef, nullptr},
     {247, {"Engine.VariableNames", 1}, kZVExecValueTagStringRef, VariableNames},
     {248, {"Engine.Version", 1}, kZVExecValueTagNameRef, ZVSystemEvalVersion},
-    {249, {"Interface.WaitDepth", 1}, kZVExecValueTagInt, Zero},
+    {249, {"Interface.WaitDepth", 1}, kZVExecValueTagInt, nullptr},
     {250, {"DateTime.WeekDayNames", 1}, kZVExecValueTagStringRef, WeekDayNames},
 };
 

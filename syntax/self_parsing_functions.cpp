@@ -10,6 +10,9 @@
 #include "foundation/memory.h"
 #include "foundation/value.h"
 #include "modules/arrays_module.h"
+#include "modules/interface_functions.h"
+#include "script/chunk.h"
+#include "syntax/core_statements.h"
 #include "script/compile.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
@@ -221,11 +224,28 @@ public:
                                         {ZVCompileContainer(first), ZVCompileContainer(second)});
     }
 
-    // The geometry of objects belongs to the Interface module, which this build does not have.
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
         r_value = ZVExecValue{};
-        ZVFunctionRoutineNotAvailable(ctxt, threshold != nullptr ? kIntersectWithThresholdMethod : kIntersectMethod);
+        ZVObject *one = nullptr, *other = nullptr;
+        uint32_t one_part = 0, other_part = 0;
+        if (!ZVCommandEvalObject(ctxt, static_cast<ZVChunk *>(first), 202, one, one_part) ||
+            !ZVCommandEvalObject(ctxt, static_cast<ZVChunk *>(second), 202, other, other_part))
+            return;
+        bool result = false;
+        if (threshold != nullptr)
+        {
+            ZVStringRef text = nullptr;
+            if (!ZVExecContextEvalExpr(ctxt, threshold, 202, text))
+                return;
+            ZVInterfaceEvalIntersectWithThreshold(ctxt, one, one_part, other, other_part, text, result);
+            ZVValueRelease(text);
+        }
+        else
+            ZVInterfaceEvalIntersect(ctxt, one, one_part, other, other_part, result);
+        if (ZVExecStatusIsError(ctxt.status))
+            return;
+        SetBool(r_value, result);
     }
 };
 

@@ -113,6 +113,8 @@ ZVField::~ZVField()
         ZVFocusedField = nullptr;
     if (ZVMouseField == this)
         ZVMouseField = nullptr;
+    if (ZVClickField == this)
+        ZVClickField = nullptr;
     if (ZVFoundField == this)
         ZVFoundField = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
+#include "stacks/stack.h"
 #include "text/line.h"
 #include "text/paragraph_layout.h"
 
@@ -593,6 +594,8 @@ int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y)
 
 bool ZVField::mousedown(uint16_t button)
 {
+    if (button == 1)
+        ZVClickField = this;
     if (button != 1 || opened == 0 || (flags & kZVFieldFlagLockText) != 0)
         return ZVControl::mousedown(button);
     ZVMouseField = this;

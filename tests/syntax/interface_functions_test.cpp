@@ -57,11 +57,12 @@ const Case kCases[] = {
     {"put the selectedButton family 2 into msg", kParseError, "123", ""},
     {"put the selectedButton of 2 into msg", kParseError, "367", ""},
     // the selected text chunks
-    {"put the selectedText into msg", kExecError, "573", "Interface.SelectedText"},
-    {"put the selection into msg", kExecError, "573", "Interface.SelectedText"},
-    {"put selectedLine() into msg", kExecError, "573", "Interface.SelectedLine"},
+    // Nothing is selected: empty.
+    {"put the selectedText into msg", kRuns, "", ""},
+    {"put the selection into msg", kRuns, "", ""},
+    {"put selectedLine() into msg", kRuns, "", ""},
     {"put the selectedLoc into msg", kExecError, "573", "Interface.SelectedLoc"},
-    {"put the selectedChunk into msg", kExecError, "573", "Interface.SelectedChunk"},
+    {"put the selectedChunk into msg", kRuns, "", ""},
     {"put selectedText(field \"nowhere\") into msg", kExecError, "525", ""},
     {"put the selectedText of field \"nowhere\" into msg", kExecError, "525", ""},
     {"put selectedText(field 1 into msg", kParseError, "125", ""},
@@ -71,7 +72,8 @@ const Case kCases[] = {
     {"put owner(button 1 into msg", kParseError, "125", ""},
     // topStack
     {"put the topStack into msg", kRuns, "", ""},
-    {"put topWindow(2) into msg", kExecError, "573", "Interface.TopStackOf"},
+    // No second stack is open.
+    {"put topWindow(2) into msg", kRuns, "", ""},
     {"put topStack(\"x\") into msg", kExecError, "598", ""},
     {"put topStack(1, 2) into msg", kParseError, "421", ""},
     // within
@@ -91,7 +93,7 @@ const Case kCases[] = {
     // the words of this family that other classes make
     {"put keys(\"abc\") into msg", kRuns, "", ""},
     {"put the me into msg", kParseError, "242", ""},
-    {"put intersect(button \"a\", button \"b\") into msg", kExecError, "573", "Interface.Intersect"},
+    {"put intersect(button \"a\", button \"b\") into msg", kExecError, "202", ""},
     {"put fontStyles(\"Serif\", \"x\") into msg", kExecError, "217", ""},
     // fontNames
     {"put the fontNames into msg", kExecError, "573", "Text.FontNames"},

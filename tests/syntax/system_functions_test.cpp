@@ -162,8 +162,6 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
         const char *descriptor;
     };
     const Case missing[] = {
-        {"intersect(button 1, button 2)", "Interface.Intersect"},
-        {"intersect(button 1, button 2, 255)", "Interface.IntersectWithThreshold"},
         {"fontStyles(\"Arial\", 12)", "Text.FontStyles"},
         {"keys(the clipboardData)", "Pasteboard.ClipboardKeys"},
     };

@@ -1,6 +1,7 @@
 // The field's state, construction, copy and destruction, its stack-file record, opening and
 // closing on cards, the per-card records, and the engine's registration of the class.
 #include "text/field.h"
+#include "text/char_properties.h"
 
 #include <new>
 
@@ -720,4 +721,5 @@ void ZVFieldsInitialize()
         chunks.put_text = ChunkPutText;
         ZVChunkObjectServicesInstall(&chunks);
     }
+    ZVFieldChunkPropertiesInstall();
 }

@@ -190,13 +190,14 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
             if (block == paragraph->blocks && paragraph->blocks->next == paragraph->blocks)
             {
                 ZVBlock *copy = ZVBlockCopy(block);
+                // The copy takes the block's text (a split at 0 moves it all).
                 if (copy != nullptr)
                 {
-                    copy->start = 0;
-                    copy->length = 0;
+                    copy->start = block->start - index;
                     copy->paragraph = made;
                     ZVDLListAppendTo(copy, moved);
                 }
+                block->start = index;
                 block->length = 0;
                 break;
             }

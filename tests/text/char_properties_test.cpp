@@ -442,3 +442,20 @@ TEST_F(CharPropertiesTest, CharIndexCountsSurrogatePairsOnce)
                                   "put the charIndex of char 3 of field \"F\" into msg\nend test\n"),
               "3");
 }
+
+// Splitting a line of two runs at its start moves both runs whole to the new paragraph.
+TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
+{
+    Run("set the textStyle of word 3 of field \"F\" to \"italic\"");
+    ZVParagraph *copy = ZVParagraphCopy(ZVFieldGetParagraphs(field, 0));
+    ASSERT_NE(copy, nullptr);
+    ZVParagraph *rest = ZVParagraphSplitAt(copy, 0);
+    ASSERT_NE(rest, nullptr);
+    ASSERT_EQ(BlockCount(rest), 2u);
+    EXPECT_EQ(rest->blocks->length, 11);
+    EXPECT_EQ(rest->blocks->next_block()->start, 11);
+    EXPECT_EQ(rest->blocks->next_block()->length, 5);
+    EXPECT_EQ(BlockCount(copy), 1u);
+    EXPECT_EQ(copy->blocks->length, 0);
+    ZVParagraphDeleteRing(copy);
+}

@@ -6,7 +6,7 @@
 
 #include "foundation/array.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -311,8 +311,8 @@ bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, Z
 static bool CreateIndexKey(int32_t index, ZVNameRef &key)
 {
     char text[16];
-    int length = snprintf(text, sizeof(text), "%d", index);
-    return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(length), key);
+    std::to_chars_result made = std::to_chars(text, text + sizeof text, index);
+    return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text), key);
 }
 
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value)

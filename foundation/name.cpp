@@ -149,6 +149,8 @@ static ZVNameRef FindGroup(ZVStringRef string, uint32_t hash)
     return nullptr;
 }
 
+static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name);
+
 bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name)
 {
     if (ZVStringGetLength(string) == 0 && ZVEmptyName != nullptr)
@@ -159,7 +161,12 @@ bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name)
     if (s_buckets == nullptr)
         return false;
 
-    uint32_t hash = ZVStringHash(string, kZVStringOptionCompareFolded);
+    return CreateWithHash(string, ZVStringHash(string, kZVStringOptionCompareFolded), r_name);
+}
+
+// The name of the text whose caseless hash is known.
+static bool CreateWithHash(ZVStringRef string, uint32_t hash, ZVNameRef &r_name)
+{
     ZVNameRef key = FindGroup(string, hash);
     if (key != nullptr)
     {
@@ -205,13 +212,8 @@ bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name)
 }
 
 // A name with the text shares the caseless hash of the chars, so only its bucket is searched.
-ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count)
+static ZVNameRef FindNative(const char_t *chars, uint32_t count, uint32_t hash)
 {
-    if (count == 0)
-        return ZVEmptyName;
-    if (s_buckets == nullptr)
-        return nullptr;
-    uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
     for (ZVNameRef name = s_buckets[BucketOf(hash, s_capacity)]; name != nullptr; name = name->next)
         if (name->hash == hash && ZVStringIsNative(name->string) &&
             ZVNativeIsEqual(ZVStringGetNativeCharPointer(name->string), ZVStringGetLength(name->string), chars, count))
@@ -219,10 +221,29 @@ ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count)
     return nullptr;
 }
 
+ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count)
+{
+    if (count == 0)
+        return ZVEmptyName;
+    if (s_buckets == nullptr)
+        return nullptr;
+    return FindNative(chars, count, ZVNativeHash(chars, count, kZVStringOptionCompareFolded));
+}
+
 bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name)
 {
-    // An existing name is found without making its text first.
-    ZVNameRef found = ZVNameFindWithNativeChars(chars, count);
+    if (count == 0 || s_buckets == nullptr)
+    {
+        ZVStringRef string;
+        if (!ZVStringCreateWithNativeChars(chars, count, string))
+            return false;
+        bool ok = ZVNameCreate(string, r_name);
+        ZVValueRelease(string);
+        return ok;
+    }
+    // An existing name is found without making its text first; a new one is hashed once.
+    uint32_t hash = ZVNativeHash(chars, count, kZVStringOptionCompareFolded);
+    ZVNameRef found = FindNative(chars, count, hash);
     if (found != nullptr)
     {
         r_name = ZVValueRetain(found);
@@ -231,7 +252,7 @@ bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef 
     ZVStringRef string;
     if (!ZVStringCreateWithNativeChars(chars, count, string))
         return false;
-    bool ok = ZVNameCreate(string, r_name);
+    bool ok = CreateWithHash(string, hash, r_name);
     ZVValueRelease(string);
     return ok;
 }

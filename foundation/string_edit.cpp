@@ -154,9 +154,27 @@ static bool ReplaceWithString(ZVStringRef string, uint32_t start, uint32_t count
 
 // ---- The family of writes ---------------------------------------------------------------
 
+// The usual append: native text onto a direct native mutable string whose buffer has room, from
+// outside that buffer, is copied in place. False when the general path must do it.
+static inline bool AppendInPlace(ZVStringRef string, const char_t *chars, uint32_t count)
+{
+    if (string == nullptr || count == 0 || string->capacity == 0 ||
+        (string->flags & (kZVStringFlagMutable | kZVStringFlagIndirect | kZVStringFlagUnicode)) != kZVStringFlagMutable ||
+        string->capacity < string->length || string->capacity - string->length < count)
+        return false;
+    char_t *end = string->native + string->length;
+    if (chars + count > string->native && chars <= string->native + string->capacity)
+        return false;
+    memcpy(end, chars, count);
+    end[count] = 0;
+    string->length += count;
+    ZVStringNoteNativeChange(string);
+    return true;
+}
+
 bool ZVStringAppendNativeChars(ZVStringRef string, const char_t *chars, uint32_t count)
 {
-    return Replace(string, UINT32_MAX, 0, chars, count, true);
+    return AppendInPlace(string, chars, count) || Replace(string, UINT32_MAX, 0, chars, count, true);
 }
 bool ZVStringAppendNativeChar(ZVStringRef string, char_t character) { return ZVStringAppendNativeChars(string, &character, 1); }
 bool ZVStringAppendChars(ZVStringRef string, const unichar_t *units, uint32_t count)
@@ -164,7 +182,14 @@ bool ZVStringAppendChars(ZVStringRef string, const unichar_t *units, uint32_t co
     return Replace(string, UINT32_MAX, 0, units, count, false);
 }
 bool ZVStringAppendChar(ZVStringRef string, unichar_t unit) { return ZVStringAppendChars(string, &unit, 1); }
-bool ZVStringAppend(ZVStringRef string, ZVStringRef other) { return ReplaceWithString(string, UINT32_MAX, 0, other, 0, UINT32_MAX); }
+bool ZVStringAppend(ZVStringRef string, ZVStringRef other)
+{
+    ZVStringRef text = other != nullptr ? ZVStringResolve(other) : nullptr;
+    if (text != nullptr && text != string && ZVStringStorageIsNative(text) &&
+        AppendInPlace(string, ZVStringStorageNative(text), ZVStringStorageLength(text)))
+        return true;
+    return ReplaceWithString(string, UINT32_MAX, 0, other, 0, UINT32_MAX);
+}
 bool ZVStringAppendSubstring(ZVStringRef string, ZVStringRef other, uint32_t start, uint32_t count)
 {
     return ReplaceWithString(string, UINT32_MAX, 0, other, start, count);

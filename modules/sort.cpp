@@ -2,6 +2,7 @@
 // texts and arrays.
 #include "modules/sort.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -501,13 +502,28 @@ struct KeyedValue
 {
     ZVNameRef key;
     ZVValueRef value;
-    ZVStringRef text; // the key's, read once before sorting
+    ZVStringRef text;      // the key's, read once before sorting
+    const char_t *native;  // its bytes when it is native text, else none
+    uint32_t length;
 };
 
-static int CompareKeyText(const void *a, const void *b)
+// The exact order of the keys' texts (by code point); two native texts are compared in place.
+static bool KeyTextBefore(const KeyedValue &a, const KeyedValue &b)
 {
-    return ZVStringCompareTo(static_cast<const KeyedValue *>(a)->text, static_cast<const KeyedValue *>(b)->text,
-                             kZVStringOptionCompareExact);
+    if (a.native == nullptr || b.native == nullptr)
+        return ZVStringCompareTo(a.text, b.text, kZVStringOptionCompareExact) < 0;
+    uint32_t common = a.length < b.length ? a.length : b.length;
+    for (uint32_t i = 0; i < common; i++)
+        if (a.native[i] != b.native[i])
+        {
+            char_t ca = a.native[i], cb = b.native[i];
+            if (ca < 0x80 && cb < 0x80)
+                return ca < cb;
+            unichar_t ua = ZVNativeCharToUnicode(ca), ub = ZVNativeCharToUnicode(cb);
+            if (ua != ub)
+                return ua < ub;
+        }
+    return a.length < b.length;
 }
 
 // The elements (borrowed) in the exact text order of their keys.
@@ -522,8 +538,12 @@ static bool SortedElements(ZVArrayRef array, KeyedValue *&r_elements, uint32_t &
     ZVNameRef key;
     ZVValueRef value;
     while (n < count && ZVArrayIterate(array, position, key, value))
-        elements[n++] = KeyedValue{key, value, ZVNameGetString(key)};
-    qsort(elements, n, sizeof *elements, CompareKeyText);
+    {
+        ZVStringRef text = ZVNameGetString(key);
+        const char_t *native = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
+        elements[n++] = KeyedValue{key, value, text, native, ZVStringGetLength(text)};
+    }
+    std::stable_sort(elements, elements + n, KeyTextBefore);
     r_elements = elements;
     r_count = n;
     return true;

@@ -384,6 +384,8 @@ void ZVRepeatExecWhile(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement
 
 static bool StoreNumber(ZVExecContext &ctxt, ZVVariableReference *variable, double number)
 {
+    if (ZVVariableReferenceStoreDouble(variable, ctxt, number))
+        return true;
     ZVExecValue value = {};
     value.type = kZVExecValueTagDouble;
     value.double_value = number;
@@ -428,7 +430,8 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
     {
         AtRepeat(ctxt, line, column);
         double current;
-        if (!ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
+        if (!ZVVariableReferenceFetchDouble(variable, ctxt, current) &&
+            !ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
             return;
         bool starting = first && current == before_start;
         double next = starting ? start_value : current + step_value;

@@ -1350,6 +1350,31 @@ bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariabl
            (reference->flags & kZVVariableReferenceParameter) == (other->flags & kZVVariableReferenceParameter);
 }
 
+bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
+{
+    if (!IsPlain(reference))
+        return false;
+    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(resolved))
+        return false;
+    r_number = resolved->value.double_value;
+    return true;
+}
+
+bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number)
+{
+    if (!IsPlain(reference))
+        return false;
+    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    if (resolved == nullptr)
+        return false;
+    FreeValue(resolved);
+    resolved->value.double_value = number;
+    resolved->value.type = kZVExecValueTagDouble;
+    ZVVariableNotifyChanged(resolved, ctxt);
+    return true;
+}
+
 bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctxt, ZVExecValue &x_value,
                               ZVVariableStoreMode mode)
 {

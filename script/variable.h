@@ -194,6 +194,11 @@ ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecCon
 bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
                                       ZVContainer *&r_container);
 bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariableReference *other);
+// The fast forms of a plain reference (no keys, not a parameter): the number its variable holds
+// as a plain number, read in place; and a number stored as ZVVariableReferenceStore stores it.
+// False, with nothing done, where the general forms must run.
+bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
+bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number);
 // Consumes the execution value.
 bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctxt, ZVExecValue &x_value,
                               ZVVariableStoreMode mode);

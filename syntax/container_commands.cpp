@@ -197,6 +197,12 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
     bool read;
     if (variable != nullptr && variable->key_count > 0)
         read = variable->evalcontainer(ctxt, container) && ZVContainerEvalExecValue(container, ctxt, right);
+    else if (variable != nullptr && left.type == kZVExecValueTagDouble &&
+             ZVVariableReferenceFetchDouble(variable, ctxt, right.double_value))
+    {
+        right.type = kZVExecValueTagDouble;
+        read = true;
+    }
     else
     {
         if (variable != nullptr)
@@ -302,6 +308,9 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
             // The routine left no error: store the new value where the old one was read.
             if (container != nullptr)
                 ZVContainerStoreExecValue(container, ctxt, result, kZVVariableStoreInto);
+            else if (variable != nullptr && result.type == kZVExecValueTagDouble &&
+                     ZVVariableReferenceStoreDouble(variable, ctxt, result.double_value))
+                result = ZVExecValue{};
             else if (destination == nullptr || variable != nullptr)
                 ZVVariableReferenceStore(variable, ctxt, result, kZVVariableStoreInto);
             else if (!ZVChunkStoreExecValue(destination, ctxt, result, kZVPutModeInto, false))

@@ -479,7 +479,10 @@ struct Frame
     uint16_t passed_count;
 };
 
-void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t count)
+// A call of few parameters keeps their containers and marks on the stack.
+constexpr uint32_t kInlineParameters = 8;
+
+void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t count, bool on_heap)
 {
     for (uint16_t i = 0; i < count; i++)
     {
@@ -489,6 +492,8 @@ void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t coun
         ZVContainerRelease(containers[i]);
         ZVVariableDelete(variable);
     }
+    if (!on_heap)
+        return;
     ZVMemoryDeleteArray(containers);
     ZVMemoryDeleteArray(borrowed);
 }
@@ -569,9 +574,12 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     if (count > UINT16_MAX)
         count = UINT16_MAX;
 
-    ZVContainer **containers = nullptr;
-    uint8_t *borrowed = nullptr;
-    bool bound = ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed);
+    ZVContainer *inline_containers[kInlineParameters] = {};
+    uint8_t inline_borrowed[kInlineParameters] = {};
+    bool on_heap = count > kInlineParameters;
+    ZVContainer **containers = on_heap ? nullptr : inline_containers;
+    uint8_t *borrowed = on_heap ? nullptr : inline_borrowed;
+    bool bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
     ZVParameter *argument = first;
     for (uint32_t i = 0; bound && i < count; i++)
     {
@@ -596,7 +604,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
                     ZVContainerRelease(containers[i]);
                     containers[i] = nullptr;
                 }
-            DeleteParameters(containers, borrowed, uint16_t(count));
+            DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
         }
         else
         {
@@ -620,7 +628,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     handler->variable_count = 0;
 
     ZVExecStatus result = kZVExecStatusNormal;
-    bool framed = ZVMemoryNewArray(declared_locals, handler->variables);
+    bool framed = declared_locals == 0 || ZVMemoryNewArray(declared_locals, handler->variables);
     for (uint16_t i = 0; framed && i < declared_locals; i++)
     {
         framed = ZVVariableCreateLocal(handler->locals[i].name, handler->locals[i].initial, handler->variables[i]);
@@ -700,7 +708,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
             ZVContainerRelease(containers[i]);
             containers[i] = nullptr;
         }
-    DeleteParameters(containers, borrowed, uint16_t(count));
+    DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
     ForgetLocalsFrom(handler, declared_locals);
     handler->variables = saved.variables;
     handler->variable_count = saved.variable_count;

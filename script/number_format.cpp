@@ -186,6 +186,18 @@ uint32_t ZVRealFormatToBuffer(char *&x_buffer, uint32_t &x_size, double x, uint1
 
 uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum, uint16_t minimum)
 {
+    // A whole number under a format that asks for no fixed decimals, and whose width its one digit
+    // and the trimmed fraction fill, is its digits ("-0" and zero are "0").
+    if (minimum == 0 && width <= (maximum != 0 ? maximum + 2u : 1u) && x > -1e15 && x < 1e15)
+    {
+        int64_t whole = int64_t(x);
+        if (double(whole) == x)
+        {
+            std::to_chars_result made = std::to_chars(text, text + 24, whole);
+            *made.ptr = '\0';
+            return uint32_t(made.ptr - text);
+        }
+    }
     uint32_t length = FormatFixedFast(text, ClampTinyNegative(x), width, maximum, minimum == 0);
     return length != 0 ? TrimFormatted(text, length, maximum, minimum) : 0;
 }

@@ -114,6 +114,14 @@ TEST_F(NumberFormatTest, RealsUnderFormats)
         {-5, 12, 6, 0, "-0005"},
         {-0.0, 10, 6, 0, "00"},
         {123456, 4, 2, 0, "123456"},
+        // Whole numbers whose width the digit and the trimmed fraction just fill
+        {-0.0, 8, 6, 0, "0"},
+        {-7, 8, 6, 0, "-7"},
+        {999999999999999, 8, 6, 0, "999999999999999"},
+        {-4503599627370497, 8, 6, 0, "-4503599627370497"},
+        {42, 1, 0, 0, "42"},
+        {-3, 2, 0, 0, "-3"},
+        {3, 9, 6, 0, "03"},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(Format(c.x, c.width, c.maximum, c.minimum), c.expected) << c.x << " " << c.width;

@@ -14,11 +14,11 @@ add_custom_command(
   VERBATIM)
 list(APPEND ZV_ENGINE_GENERATED ${zv_keyword_output})
 
-# The object, global, stack, card, group and button property tables are data in script/tables too; their
+# The object, global, stack, card, group, button and field property tables are data in script/tables too; their
 # generator makes the rows that objects/object_properties.cpp, objects/startup_tables.cpp and
-# the stack, card and group property sources of stacks/ and the button's include.
+# the stack, card and group property sources of stacks/ and the button's and field's include.
 set(zv_property_generator ${CMAKE_SOURCE_DIR}/script/tables/make_property_tables.py)
-foreach(zv_property_table object global stack card group button)
+foreach(zv_property_table object global stack card group button field)
   if(zv_property_table STREQUAL "object")
     set(zv_property_name ObjectProperty)
   elseif(zv_property_table STREQUAL "stack")
@@ -29,6 +29,8 @@ foreach(zv_property_table object global stack card group button)
     set(zv_property_name GroupProperty)
   elseif(zv_property_table STREQUAL "button")
     set(zv_property_name ButtonProperty)
+  elseif(zv_property_table STREQUAL "field")
+    set(zv_property_name FieldProperty)
   else()
     set(zv_property_name GlobalProperty)
   endif()

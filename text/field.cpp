@@ -707,6 +707,7 @@ void ZVFieldScriptInstall();
 void ZVFieldsInitialize()
 {
     ZVFieldScriptInstall();
+    ZVFieldRegisterPropertyTable();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
     ZVFieldSettingsInstallLookup(LookupSettings);
     ZVFieldServices services = {};

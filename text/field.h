@@ -11,6 +11,8 @@
 #include "text/export.h"
 #include "text/field_settings.h"
 #include "text/paragraph.h"
+#include "script/module_services.h"
+#include "syntax/pair_array.h"
 
 class ZVField;
 
@@ -140,6 +142,32 @@ public:
     bool hscroll(int32_t delta, bool redraw) override;
     bool vscroll(int32_t delta, bool redraw) override;
     void resetscrollbars(bool redraw) override;
+
+    // ---- Properties (field_properties.cpp): the field's table and the object and control
+    // setters it extends with a relayout.
+    const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
+    bool settextheight(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool settextfont(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool settextsize(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool settextstyle(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setborderwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setopaque(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setshadow(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setthreed(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setenabled(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setdisabled(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool seteffectivewidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setheight(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool seteffectiveheight(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setrect(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool seteffectiverect(ZVExecContext &ctxt, ZVValueRef value) override;
+    void setleftmargin(int16_t margin) override;
+    void setrightmargin(int16_t margin) override;
+    void settopmargin(int16_t margin) override;
+    void setbottommargin(int16_t margin) override;
+    void setmargins(const ZVMargins &margins) override;
 };
 
 inline ZVField *ZVObjectAsField(ZVObject *object)
@@ -240,3 +268,67 @@ int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
 // the block there (none when it is not a link).
 void ZVFieldWordAt(ZVField *field, int32_t index, int32_t &r_start, int32_t &r_end);
 ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index);
+
+// ---- Properties (field_properties.cpp) -----------------------------------------------------
+
+// The field's state-word bit while its text is replaced from HTML, RTF or a styled-text array.
+constexpr uint32_t kZVFieldStateImporting = 0x2;
+// The bit of the flags word that says the field has tab stops of its own.
+constexpr uint32_t kZVFieldFlagHasTabStops = 0x4000000;
+
+// The relayouts that follow a change; each does nothing while the field is closed. Keeping
+// scroll lays out every paragraph and scrolls back to where the view was; light lays out only
+// what is marked and clamps the scroll; full lays out every paragraph and shows the top.
+void ZVFieldRefreshKeepingScroll(ZVField *field);
+void ZVFieldRefreshLight(ZVField *field);
+void ZVFieldRefreshFull(ZVField *field);
+// The form the range properties share: relayout (forced or not; the view reset only when
+// forced), scroll by the differences, reset the scrollbars; the caller redraws.
+void ZVFieldRelayoutAndScroll(ZVField *field, bool force, int32_t dx, int32_t dy);
+
+// The field's size as formatted, margins and frame included; 0 while closed. 32 bits wide, as
+// a formatted text can be taller or wider than 16 bits hold.
+int32_t ZVFieldGetFormattedWidth(ZVField *field);
+int32_t ZVFieldGetFormattedHeight(ZVField *field);
+// The current card's text cut into pages of the content height: the height used on each page,
+// and each page's first and last character (1-based). None while closed.
+bool ZVFieldGetPageHeights(ZVField *field, uint32_t &r_count, int32_t *&r_heights);
+bool ZVFieldGetPageRanges(ZVField *field, uint32_t &r_count, ZVPairArrayElement *&r_pairs);
+
+// "Interface.FieldRanges": lines of "first,last"; its value is {pairs, count}, the pairs an
+// array of ZVMemoryNewArray that the type's free releases.
+struct ZVFieldRanges
+{
+    ZVPairArrayElement *pairs;
+    uint32_t count;
+};
+// "Interface.FieldTabAlignments": "left", "center", "right", "justify" between commas; the
+// value {codes 0-3, count}.
+struct ZVFieldTabAlignments
+{
+    int32_t *codes;
+    uint32_t count;
+};
+extern const ZVExecCustomTypeInfo ZVFieldRangesTypeInfo;
+extern const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo;
+extern const ZVExecEnumTypeInfo ZVFieldCursorMovementTypeInfo;
+extern const ZVExecEnumTypeInfo ZVFieldTextDirectionTypeInfo;
+// The field table's rows (level 0 the whole field, 1 characters, 2 paragraphs); its parent is
+// the control table.
+extern const ZVPropertyInfo ZVFieldPropertyRows[];
+extern const uint32_t ZVFieldPropertyRowCount;
+extern const char *const ZVFieldPropertyRowWords[];
+void ZVFieldRegisterPropertyTable();
+
+// ---- Hilited lines of list fields (field_text.cpp) ------------------------------------------
+
+// Hilites the lines whose 1-based numbers are listed and unhilites the others (lists only); the
+// first listed line becomes the focus line, shown when asked. False when none matched.
+bool ZVFieldSetHilitedLines(ZVField *field, const int32_t *lines, uint32_t count, bool scroll);
+// The 1-based numbers of the hilited lines of an open list, in order (an array the caller
+// frees with ZVMemoryDeleteArray); none otherwise.
+bool ZVFieldGetHilitedLines(ZVField *field, uint32_t &r_count, int32_t *&r_lines);
+// Unhilites every line; how many were hilited.
+uint32_t ZVFieldUnhiliteAll(ZVField *field);
+bool ZVParagraphIsHilited(ZVParagraph *paragraph);
+void ZVParagraphSetHilited(ZVParagraph *paragraph, bool on);

@@ -692,3 +692,74 @@ bool ZVFieldTextAccess::ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring)
 {
     return ZVFieldSetParagraphs(field, ring, card_id);
 }
+
+// ---- Hilited lines of lists ---------------------------------------------------------------------
+
+// A hilited line is selected across both of its ends.
+bool ZVParagraphIsHilited(ZVParagraph *paragraph) { return (paragraph->state & 0x3) != 0; }
+
+void ZVParagraphSetHilited(ZVParagraph *paragraph, bool on)
+{
+    paragraph->state = uint8_t(on ? paragraph->state | 0x3 : paragraph->state & ~0x3);
+}
+
+bool ZVFieldSetHilitedLines(ZVField *field, const int32_t *lines, uint32_t count, bool scroll)
+{
+    if ((field->flags & kZVFieldFlagListBehavior) == 0 || field->paragraphs == nullptr)
+        return false;
+    ZVParagraph *focus = nullptr;
+    int32_t number = 1;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        bool on = false;
+        for (uint32_t i = 0; i < count && !on; i++)
+            on = lines[i] == number;
+        if (count > 0 && lines[0] == number)
+            focus = p;
+        ZVParagraphSetHilited(p, on);
+        number++;
+        return true;
+    });
+    if (focus == nullptr)
+        return false;
+    field->focuspara = focus;
+    field->focusy = ZVFieldGetParagraphY(field, focus);
+    ZVFieldPlaceCaret(field, scroll, false);
+    return true;
+}
+
+bool ZVFieldGetHilitedLines(ZVField *field, uint32_t &r_count, int32_t *&r_lines)
+{
+    r_count = 0;
+    r_lines = nullptr;
+    if (field->opened == 0 || (field->flags & kZVFieldFlagListBehavior) == 0 || field->paragraphs == nullptr)
+        return true;
+    uint32_t hilited = 0;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        hilited += ZVParagraphIsHilited(p) ? 1 : 0;
+        return true;
+    });
+    if (hilited == 0)
+        return true;
+    if (!ZVMemoryNewArray(hilited, r_lines))
+        return false;
+    int32_t number = 1;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        if (ZVParagraphIsHilited(p))
+            r_lines[r_count++] = number;
+        number++;
+        return true;
+    });
+    return true;
+}
+
+uint32_t ZVFieldUnhiliteAll(ZVField *field)
+{
+    uint32_t count = 0;
+    EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+        if (ZVParagraphIsHilited(p))
+            count++;
+        ZVParagraphSetHilited(p, false);
+        return true;
+    });
+    return count;
+}

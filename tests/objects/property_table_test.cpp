@@ -20,6 +20,7 @@
 #include "script/keyword_tables.h"
 #include "script/property_expression.h"
 #include "script/utilities.h"
+#include "text/field.h"
 
 using namespace objtest;
 
@@ -99,6 +100,7 @@ TEST(PropertyTables, EveryWordNamesItsRowsIdInTheKeywordTable)
     CheckWords("global", ZVGlobalPropertyRows, ZVGlobalPropertyRowWords, ZVGlobalPropertyRowCount);
     CheckWords("stack", ZVStackPropertyRows, ZVStackPropertyRowWords, ZVStackPropertyRowCount);
     CheckWords("card", ZVCardPropertyRows, ZVCardPropertyRowWords, ZVCardPropertyRowCount);
+    CheckWords("field", ZVFieldPropertyRows, ZVFieldPropertyRowWords, ZVFieldPropertyRowCount);
 }
 
 // Every synonym the keyword table gives a property id of the global table is in its row, so a

@@ -295,22 +295,18 @@ int32_t ZVFieldGetFormattedHeight(ZVField *field);
 bool ZVFieldGetPageHeights(ZVField *field, uint32_t &r_count, int32_t *&r_heights);
 bool ZVFieldGetPageRanges(ZVField *field, uint32_t &r_count, ZVPairArrayElement *&r_pairs);
 
-// "Interface.FieldRanges": lines of "first,last"; its value is {pairs, count}, the pairs an
-// array of ZVMemoryNewArray that the type's free releases.
+// The values of "Interface.FieldRanges" and "Interface.FieldTabAlignments" (char_properties.h):
+// {pairs, count} and {codes 0-3, count}, arrays of ZVMemoryNewArray the types' free releases.
 struct ZVFieldRanges
 {
     ZVPairArrayElement *pairs;
     uint32_t count;
 };
-// "Interface.FieldTabAlignments": "left", "center", "right", "justify" between commas; the
-// value {codes 0-3, count}.
 struct ZVFieldTabAlignments
 {
     int32_t *codes;
     uint32_t count;
 };
-extern const ZVExecCustomTypeInfo ZVFieldRangesTypeInfo;
-extern const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo;
 extern const ZVExecEnumTypeInfo ZVFieldCursorMovementTypeInfo;
 extern const ZVExecEnumTypeInfo ZVFieldTextDirectionTypeInfo;
 // The field table's rows (level 0 the whole field, 1 characters, 2 paragraphs); its parent is

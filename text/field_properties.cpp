@@ -7,7 +7,6 @@
 
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "controls/control_properties.h"
 #include "controls/control_scrollbars.h"
@@ -18,6 +17,7 @@
 #include "script/property_types.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
+#include "text/char_properties.h"
 #include "text/html.h"
 #include "text/line.h"
 #include "text/paragraph_layout.h"
@@ -228,170 +228,11 @@ bool ZVFieldGetPageRanges(ZVField *field, uint32_t &r_count, ZVPairArrayElement 
 namespace
 {
 
-std::string Utf8(ZVStringRef text)
-{
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    if (text == nullptr || !ZVStringConvertToUTF8(text, bytes, length))
-        return std::string();
-    std::string out(bytes, length);
-    ZVMemoryDeallocate(bytes);
-    return out;
-}
-
-bool MakeString(const std::string &text, ZVStringRef &r_text)
-{
-    return ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()),
-                                   kZVStringEncodingUTF8, false, r_text);
-}
-
-// A whole integer, an optional sign and digits only.
-bool ReadInteger(const std::string &text, int32_t &r_value)
-{
-    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size() || text.size() - i > 10)
-        return false;
-    int64_t value = 0;
-    for (; i < text.size(); i++)
-    {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    value = text[0] == '-' ? -value : value;
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    r_value = int32_t(value);
-    return true;
-}
-
-void RangesParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
-{
-    ZVFieldRanges ranges = {nullptr, 0};
-    std::string all = Utf8(text);
-    size_t start = 0;
-    while (start < all.size())
-    {
-        size_t end = all.find('\n', start);
-        std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.empty())
-            break;
-        size_t comma = line.find(',');
-        int32_t first = 0, last = 0;
-        if (comma == std::string::npos || !ReadInteger(line.substr(0, comma), first) ||
-            !ReadInteger(line.substr(comma + 1), last) || !ZVPairArrayAppend(ranges.pairs, ranges.count, first, last))
-        {
-            ZVMemoryDeleteArray(ranges.pairs);
-            ranges = {nullptr, 0};
-            ctxt.status = kZVExecStatusError;
-            break;
-        }
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    *static_cast<ZVFieldRanges *>(r_buffer) = ranges;
-}
-
-void RangesFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
-{
-    const ZVFieldRanges &ranges = *static_cast<const ZVFieldRanges *>(buffer);
-    std::string out;
-    for (uint32_t i = 0; i < ranges.count; i++)
-    {
-        if (i > 0)
-            out += '\n';
-        out += std::to_string(ranges.pairs[i].first);
-        out += ',';
-        out += std::to_string(ranges.pairs[i].second);
-    }
-    if (!MakeString(out, r_text))
-        ctxt.status = kZVExecStatusError;
-}
-
-void RangesFree(ZVExecContext &, void *buffer)
-{
-    ZVFieldRanges &ranges = *static_cast<ZVFieldRanges *>(buffer);
-    ZVMemoryDeleteArray(ranges.pairs);
-    ranges = {nullptr, 0};
-}
-
-const char *const kTabAlignNames[] = {"left", "center", "right", "justify"};
-
-void TabAlignParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
-{
-    ZVFieldTabAlignments value = {nullptr, 0};
-    std::string all = Utf8(text);
-    if (!all.empty())
-    {
-        uint32_t items = 1;
-        for (char c : all)
-            items += c == ',';
-        if (!ZVMemoryNewArray(items, value.codes))
-        {
-            ctxt.status = kZVExecStatusError;
-            *static_cast<ZVFieldTabAlignments *>(r_buffer) = value;
-            return;
-        }
-        size_t start = 0;
-        for (uint32_t n = 0; n < items; n++)
-        {
-            size_t comma = all.find(',', start);
-            std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            int32_t code = -1;
-            for (int32_t k = 0; k < 4; k++)
-                if (strcasecmp(item.c_str(), kTabAlignNames[k]) == 0)
-                    code = k;
-            if (code < 0)
-            {
-                ZVMemoryDeleteArray(value.codes);
-                value = {nullptr, 0};
-                ctxt.status = kZVExecStatusError;
-                break;
-            }
-            value.codes[value.count++] = code;
-            start = comma + 1;
-        }
-    }
-    *static_cast<ZVFieldTabAlignments *>(r_buffer) = value;
-}
-
-void TabAlignFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
-{
-    const ZVFieldTabAlignments &value = *static_cast<const ZVFieldTabAlignments *>(buffer);
-    std::string out;
-    for (uint32_t i = 0; i < value.count; i++)
-    {
-        if (value.codes[i] < 0 || value.codes[i] > 3)
-        {
-            ctxt.status = kZVExecStatusError;
-            return;
-        }
-        if (i > 0)
-            out += ',';
-        out += kTabAlignNames[value.codes[i]];
-    }
-    if (!MakeString(out, r_text))
-        ctxt.status = kZVExecStatusError;
-}
-
-void TabAlignFree(ZVExecContext &, void *buffer)
-{
-    ZVFieldTabAlignments &value = *static_cast<ZVFieldTabAlignments *>(buffer);
-    ZVMemoryDeleteArray(value.codes);
-    value = {nullptr, 0};
-}
-
 const ZVExecEnumTypeElementInfo kCursorMovement[] = {{"default", 0, 0}, {"visual", 1, 0}, {"logical", 2, 0}};
 const ZVExecEnumTypeElementInfo kTextDirection[] = {{"auto", -1, 0}, {"rtl", 1, 0}, {"ltr", 0, 0}};
 
 } // namespace
 
-const ZVExecCustomTypeInfo ZVFieldRangesTypeInfo = {"Interface.FieldRanges", sizeof(ZVFieldRanges), RangesParse,
-                                                    RangesFormat, RangesFree};
-const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo = {"Interface.FieldTabAlignments",
-                                                           sizeof(ZVFieldTabAlignments), TabAlignParse,
-                                                           TabAlignFormat, TabAlignFree};
 const ZVExecEnumTypeInfo ZVFieldCursorMovementTypeInfo = {"Interface.CursorMovement", 3, kCursorMovement};
 const ZVExecEnumTypeInfo ZVFieldTextDirectionTypeInfo = {"Interface.TextDirection", 3, kTextDirection};
 

@@ -33,6 +33,7 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
@@ -869,6 +870,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // The field class and the text of fields that chunks read and write.
     ZVFieldsInitialize();
     ZVInterfaceChunksInstall();
+    ZVInterfaceButtonLinesInstall();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

@@ -30,30 +30,6 @@ __attribute__((weak)) void ZVInterfaceExecUnhiliteObject(ZVExecContext &ctxt, ZV
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecEnableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.EnableChunkOfButton", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDisableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.DisableChunkOfButton", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecHiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HiliteChunkOfButton", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnhiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnhiliteChunkOfButton", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecUngroupObject(ZVExecContext &ctxt, ZVObject *group)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.UngroupObject", 1};

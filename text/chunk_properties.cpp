@@ -782,8 +782,12 @@ bool GetChunkProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t proper
 {
     ZVFieldChunkTarget target;
     if (!ResolveTarget(chunk, index, target))
-        return s_previous.get_text_property != nullptr &&
-               s_previous.get_text_property(ctxt, chunk, property, index, effective, whole_line, r_value);
+    {
+        if (s_previous.get_text_property != nullptr)
+            return s_previous.get_text_property(ctxt, chunk, property, index, effective, whole_line, r_value);
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyNotFound);
+        return false;
+    }
     const ZVPropertyInfo *row = nullptr;
     if (!ZVFieldFindChunkRow(property, target.index != nullptr, effective, whole_line, row))
     {

@@ -107,6 +107,7 @@ const Case kCharacterCases[] = {
      "put the textStyle[\"bold\"] of word 1 to 2 of field \"F\" into msg",
      "mixed"},
     {"put the textStyle[\"bold\"] of char 1 of field \"F\" into msg", ""},
+    {"set the textStyle[\"heavy\"] of char 1 of field \"F\" to true", "error 449"},
     {"put the effective textStyle[\"bold\"] of char 1 of field \"F\" into msg", "false"},
     {"set the textStyle[\"underline\"] of char 1 of field \"F\" to true\n"
      "put the textStyle of char 1 of field \"F\" into msg",
@@ -202,6 +203,8 @@ const Case kParagraphCases[] = {
     {"set the listDepth of line 2 of field \"F\" to 3\n"
      "put the listDepth of line 2 of field \"F\" & \",\" & the listStyle of line 2 of field \"F\" into msg",
      "3,disc"},
+    {"set the listDepth of line 2 of field \"F\" to 0", "error 449"},
+    {"set the listDepth of line 2 of field \"F\" to 17", "error 449"},
     {"set the listDepth of line 2 of field \"F\" to empty\nput the listDepth of line 2 of field \"F\" into msg", ""},
     {"set the listIndent of line 1 of field \"F\" to 20\n"
      "put the listIndent of line 1 of field \"F\" & \",\" & the listStyle of line 1 of field \"F\" into msg",

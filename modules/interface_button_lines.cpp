@@ -1,0 +1,195 @@
+// The Interface module's edits of a button's menu lines: each line of the marked piece of the
+// button's text is changed in place and the text set back whole. A leading "(" disables a line;
+// the mark letter after it and the marker "!" tells whether a line is checked ("c", "r") or not
+// ("n", "u"). The set-only chunk forms of the button's "hilite", "disabled" and "enabled" reach
+// the same edits.
+#include "modules/interface_button_lines.h"
+
+#include <string>
+
+#include "foundation/foundation.h"
+#include "script/chunk_eval.h"
+#include "script/conversions.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "syntax/arrange_commands.h"
+
+namespace
+{
+
+enum LineEdit
+{
+    kEnable,
+    kDisable,
+    kHilite,
+    kUnhilite,
+};
+
+enum : uint32_t
+{
+    kPropertyDisabled = 259,
+    kPropertyEnabled = 260,
+    kPropertyHilite = 463,
+};
+
+// The object has no text that can be changed.
+constexpr int32_t kErrorCannotChange = 97;
+
+void EditLine(std::u16string &x_line, LineEdit edit)
+{
+    bool disabled = !x_line.empty() && x_line[0] == u'(';
+    switch (edit)
+    {
+    case kEnable:
+        if (disabled)
+            x_line.erase(0, 1);
+        return;
+    case kDisable:
+        if (!disabled)
+            x_line.insert(0, 1, u'(');
+        return;
+    default:
+        break;
+    }
+    size_t at = disabled ? 1 : 0;
+    if (at >= x_line.size() || x_line[at] != u'!')
+        return;
+    at++;
+    if (at >= x_line.size())
+        return;
+    char16_t &letter = x_line[at];
+    if (edit == kHilite)
+        letter = letter == u'n' ? u'c' : letter == u'u' ? u'r' : letter;
+    else
+        letter = letter == u'c' ? u'n' : letter == u'r' ? u'u' : letter;
+}
+
+std::u16string Units(ZVStringRef text)
+{
+    std::u16string units;
+    uint32_t length = ZVStringGetLength(text);
+    units.reserve(length);
+    for (uint32_t i = 0; i < length; i++)
+        units.push_back(char16_t(ZVStringGetCharAtIndex(text, i)));
+    return units;
+}
+
+// Edits every line that the chunk's mark touches.
+bool EditLines(ZVExecContext &ctxt, ZVObjectChunk &chunk, LineEdit edit)
+{
+    if (ZVObjectGetType(chunk.object) != kZVObjectTypeButton)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorCannotChange);
+        return false;
+    }
+    const ZVChunkObjectServices &services = ZVChunkObjectServicesGet();
+    ZVValueRef value = nullptr;
+    ZVStringRef text = nullptr;
+    if (services.get_text == nullptr || services.put_text == nullptr ||
+        !services.get_text(ctxt, chunk.object, chunk.part_id, value) ||
+        !ZVExecContextConvertToString(ctxt, value, text))
+    {
+        ZVValueRelease(value);
+        if (!ZVExecContextHasError(ctxt))
+            ZVExecContextLegacyThrow(ctxt, kErrorCannotChange);
+        return false;
+    }
+    ZVValueRelease(value);
+    std::u16string units = Units(text);
+    ZVValueRelease(text);
+    size_t start = chunk.mark.start < 0 ? 0 : size_t(chunk.mark.start);
+    size_t finish = chunk.mark.finish < 0 ? 0 : size_t(chunk.mark.finish);
+    start = start > units.size() ? units.size() : start;
+    finish = finish < start ? start : finish > units.size() ? units.size() : finish;
+    // From the start of the line that holds the mark's start to the end of its last line.
+    size_t from = units.rfind(u'\n', start == 0 ? std::u16string::npos : start - 1);
+    from = start == 0 || from == std::u16string::npos ? 0 : from + 1;
+    std::u16string edited = units.substr(0, from);
+    while (from <= units.size())
+    {
+        size_t feed = units.find(u'\n', from);
+        size_t end = feed == std::u16string::npos ? units.size() : feed;
+        std::u16string line = units.substr(from, end - from);
+        EditLine(line, edit);
+        edited += line;
+        if (feed == std::u16string::npos)
+            break;
+        edited += u'\n';
+        from = feed + 1;
+        if (from > finish || (from == finish && finish > start))
+        {
+            edited += units.substr(from);
+            break;
+        }
+    }
+    ZVStringRef result = nullptr;
+    if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(edited.data()), uint32_t(edited.size()), result))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    bool ok = services.put_text(ctxt, chunk.object, chunk.part_id, result, 0, int32_t(units.size()));
+    ZVValueRelease(result);
+    if (!ok && !ZVExecContextHasError(ctxt))
+        ZVExecContextLegacyThrow(ctxt, kErrorCannotChange);
+    return ok;
+}
+
+ZVChunkObjectServices s_previous = {};
+
+// The set-only chunk forms: a true "hilite" hilites, a true "disabled" or a false "enabled"
+// disables.
+bool SetTextProperty(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index, bool effective,
+                     bool whole_line, ZVExecValue &x_value)
+{
+    bool ours = property == kPropertyHilite || property == kPropertyDisabled || property == kPropertyEnabled;
+    if (ZVObjectGetType(chunk.object) != kZVObjectTypeButton || !ours)
+    {
+        if (s_previous.set_text_property != nullptr)
+            return s_previous.set_text_property(ctxt, chunk, property, index, effective, whole_line, x_value);
+        ZVExecValueFree(x_value);
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPropertyCannotSet);
+        return false;
+    }
+    ZVValueRef value = nullptr;
+    uint8_t on = 0;
+    bool converted = ZVExecValueToValue(ctxt, x_value.type, &x_value, value) &&
+                     ZVExecContextConvertToBool(ctxt, value, on);
+    x_value.type = kZVExecValueTagNone;
+    ZVValueRelease(value);
+    if (!converted)
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    LineEdit edit = property == kPropertyHilite ? (on ? kHilite : kUnhilite)
+                    : (property == kPropertyDisabled) == (on != 0) ? kDisable
+                                                                   : kEnable;
+    return EditLines(ctxt, chunk, edit);
+}
+
+} // namespace
+
+void ZVInterfaceExecEnableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk) { EditLines(ctxt, chunk, kEnable); }
+
+void ZVInterfaceExecDisableChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
+{
+    EditLines(ctxt, chunk, kDisable);
+}
+
+void ZVInterfaceExecHiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk) { EditLines(ctxt, chunk, kHilite); }
+
+void ZVInterfaceExecUnhiliteChunkOfButton(ZVExecContext &ctxt, ZVObjectChunk &chunk)
+{
+    EditLines(ctxt, chunk, kUnhilite);
+}
+
+void ZVInterfaceButtonLinesInstall()
+{
+    ZVChunkObjectServices services = ZVChunkObjectServicesGet();
+    if (services.set_text_property == SetTextProperty)
+        return;
+    s_previous = services;
+    services.set_text_property = SetTextProperty;
+    ZVChunkObjectServicesInstall(&services);
+}

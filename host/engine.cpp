@@ -35,6 +35,7 @@
 #include "modules/datetime.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
+#include "modules/interface_globals.h"
 #include "modules/matching.h"
 #include "net/net_services.h"
 #include "net/socket_table.h"
@@ -1017,6 +1018,7 @@ int ZVEngineClose()
 
     for (uint32_t i = 0; i < ZVEngineSettingCount; i++)
         ReleaseSetting(ZVEngineSettings[i]);
+    ZVInterfaceFinalizeGlobals();
     ReplaceText(ZVPlayerSetting, nullptr);
     ReplaceText(ZVDispatchDefaultFont, nullptr);
     ReplaceText(ZVEngineExecutablePath, nullptr);

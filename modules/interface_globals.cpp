@@ -12,8 +12,21 @@
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "syntax/core_statements.h"
+#include "display/display.h"
+#include "display/theme.h"
+#include "foundation/string_edit.h"
+#include "graphics/redraw.h"
+#include "host/mode_hooks.h"
+#include "objects/object_appearance.h"
+#include "script/conversions.h"
+#include "script/custom_types.h"
+#include "script/error_list.h"
+#include "script/handler_call.h"
+#include "script/utilities.h"
+#include "text/field.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace
 {
@@ -120,4 +133,405 @@ void ZVInterfaceSetDefaultMenubar(ZVExecContext &ctxt, void *, ZVNameRef value)
     }
     ZVDefaultMenubarGroup = static_cast<ZVGroup *>(group);
     ZVDisplayUpdateMenubar(false);
+}
+
+// ---- Settings kept within their limits ----------------------------------------------------------
+
+namespace
+{
+
+enum : int32_t
+{
+    kExecErrorToolImage = 445,
+    kExecErrorCursor = 451,
+    kExecErrorPixelScale = 831,
+};
+
+constexpr uint32_t kPatternOffset = 136;
+constexpr uint32_t kBuiltinPatternLast = 299;
+constexpr uint32_t kToolShapeOffset = 100;
+constexpr uint32_t kBuiltinCursorLast = 28;
+constexpr uint32_t kBusyCursor = 6;
+constexpr uint32_t kBusyCursorFirstFrame = 16;
+
+uint16_t Clamp16(uint32_t value, uint32_t low, uint32_t high)
+{
+    return uint16_t(value < low ? low : value > high ? high : value);
+}
+
+// A rate below 2 ms is 1.
+uint16_t Rate(uint32_t value) { return Clamp16(value < 2 ? 1 : value, 1, 65535); }
+
+// The value modulo the base, never negative.
+uint16_t Modulo(int32_t value, int32_t base) { return uint16_t(((value % base) + base) % base); }
+
+// The image an id names from the script's object.
+ZVObject *ImageById(ZVExecContext &ctxt, uint32_t id)
+{
+    ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+    return from != nullptr ? ZVObjectResolveImageById(from, id) : nullptr;
+}
+
+void PatternGet(uint16_t stored, uint32_t &r_value)
+{
+    r_value = stored >= kPatternOffset && stored <= kBuiltinPatternLast ? stored - kPatternOffset : stored;
+}
+
+void PatternSet(uint16_t &stored, uint32_t value)
+{
+    uint32_t id = value + kPatternOffset <= kBuiltinPatternLast ? value + kPatternOffset : value;
+    stored = Clamp16(id, 0, 65535);
+}
+
+void ToolGet(uint16_t stored, uint32_t &r_value)
+{
+    r_value = stored < kPatternOffset && stored > kToolShapeOffset ? stored - kToolShapeOffset : stored;
+}
+
+// The built-in shapes are the engine's own; any other id must name an image.
+void ToolSet(ZVExecContext &ctxt, uint16_t &stored, uint32_t value)
+{
+    uint32_t id = value < kPatternOffset ? value + kToolShapeOffset : value;
+    if (id >= kPatternOffset && (id > 65535 || ImageById(ctxt, id) == nullptr))
+    {
+        ZVExecContextLegacyThrow(ctxt, kExecErrorToolImage);
+        return;
+    }
+    stored = uint16_t(id);
+    ZVStackUpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
+}
+
+void ColorGet(const ZVEngineColor &stored, void *r_value)
+{
+    ZVNamedColor &color = *static_cast<ZVNamedColor *>(r_value);
+    color.name = stored.name != nullptr ? ZVValueRetain(stored.name) : nullptr;
+    color.color = ZVColor{0, stored.red, stored.green, stored.blue, kZVColorFlagsAll};
+}
+
+void ColorSet(ZVEngineColor &stored, const void *value)
+{
+    const ZVNamedColor &color = *static_cast<const ZVNamedColor *>(value);
+    ZVValueRelease(stored.name);
+    stored.name = color.name != nullptr && !ZVStringIsEmpty(color.name) ? ZVValueRetain(color.name) : nullptr;
+    stored.red = color.color.red;
+    stored.green = color.color.green;
+    stored.blue = color.color.blue;
+    ZVRedrawDirtyAllStacks();
+}
+
+void FlagSet(bool &stored, bool value)
+{
+    stored = value;
+    ZVRedrawDirtyAllStacks();
+}
+
+uint32_t s_default_cursor = 0;
+uint32_t s_busy_step = 0;
+uint32_t s_icon = 0;
+uint32_t s_status_icon = 0;
+ZVStringRef s_icon_menu = nullptr;
+ZVStringRef s_status_icon_menu = nullptr;
+ZVStringRef s_status_icon_tooltip = nullptr;
+ZVBackdrop s_backdrop = {};
+double s_pixel_scale = 1.0;
+int8_t s_use_pixel_scaling = -1; // -1: the platform's choice, not yet asked
+
+// A cursor number that can be shown: built-in, or an image's id (29 alone falls back to 1).
+bool ResolveCursor(ZVExecContext &ctxt, uint32_t &x_value)
+{
+    if (x_value <= kBuiltinCursorLast || ImageById(ctxt, x_value) != nullptr)
+        return true;
+    if (x_value == kBuiltinCursorLast + 1)
+    {
+        x_value = 1;
+        return true;
+    }
+    ZVExecContextLegacyThrow(ctxt, kExecErrorCursor);
+    return false;
+}
+
+void Text(ZVStringRef stored, ZVStringRef &r_value) { r_value = ZVValueRetain(stored != nullptr ? stored : ZVEmptyString); }
+
+void SetText(ZVStringRef &stored, ZVStringRef value)
+{
+    ZVStringRef copy = ZVValueRetain(value != nullptr ? value : ZVEmptyString);
+    ZVValueRelease(stored);
+    stored = copy;
+}
+
+// The display shows the status icon's menu and tooltip; the image is the display's to fetch.
+void ConfigureStatusIcon(ZVExecContext &)
+{
+    if (ZVDisplayCurrent == nullptr)
+        return;
+    ZVDisplayCurrent->ConfigureStatusIcon(nullptr, s_status_icon_menu != nullptr ? s_status_icon_menu : ZVEmptyString,
+                                          s_status_icon_tooltip != nullptr ? s_status_icon_tooltip : ZVEmptyString);
+}
+
+bool UsingPixelScaling()
+{
+    if (s_use_pixel_scaling < 0)
+        s_use_pixel_scaling = ZVModeUsePixelScale() ? 1 : 0;
+    return s_use_pixel_scaling != 0;
+}
+
+} // namespace
+
+void ZVInterfaceGetPolySides(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVPolySides; }
+void ZVInterfaceSetPolySides(ZVExecContext &, void *, uint32_t value)
+{
+    // A display that draws no polygons (one point at most) sets no upper limit.
+    uint32_t limit = ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetMaxPoints() : 65535;
+    ZVPolySides = Clamp16(value, 3, limit >= 3 ? limit : 65535);
+}
+
+void ZVInterfaceGetStartAngle(ZVExecContext &, void *, int32_t &r_value) { r_value = ZVStartAngle; }
+void ZVInterfaceSetStartAngle(ZVExecContext &, void *, int32_t value) { ZVStartAngle = Modulo(value, 360); }
+void ZVInterfaceGetArcAngle(ZVExecContext &, void *, int32_t &r_value) { r_value = ZVArcAngle; }
+void ZVInterfaceSetArcAngle(ZVExecContext &, void *, int32_t value) { ZVArcAngle = Modulo(value, 361); }
+
+void ZVInterfaceGetJpegQuality(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVJpegQuality; }
+void ZVInterfaceSetJpegQuality(ZVExecContext &, void *, uint32_t value) { ZVJpegQuality = Clamp16(value, 0, 100); }
+void ZVInterfaceGetSlices(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVSlices; }
+void ZVInterfaceSetSlices(ZVExecContext &, void *, uint32_t value) { ZVSlices = Clamp16(value, 2, 65535); }
+void ZVInterfaceGetGridSize(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVGridSize; }
+void ZVInterfaceSetGridSize(ZVExecContext &, void *, uint32_t value) { ZVGridSize = Rate(value); }
+void ZVInterfaceGetBlinkRate(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVBlinkRate; }
+void ZVInterfaceSetBlinkRate(ZVExecContext &, void *, uint32_t value) { ZVBlinkRate = Rate(value); }
+void ZVInterfaceGetRepeatRate(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVRepeatRate; }
+void ZVInterfaceSetRepeatRate(ZVExecContext &, void *, uint32_t value) { ZVRepeatRate = Rate(value); }
+void ZVInterfaceGetSyncRate(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVSyncRate; }
+void ZVInterfaceSetSyncRate(ZVExecContext &, void *, uint32_t value) { ZVSyncRate = Rate(value); }
+
+void ZVInterfaceGetBrushPattern(ZVExecContext &, void *, uint32_t &r_value) { PatternGet(ZVBrushPattern, r_value); }
+void ZVInterfaceSetBrushPattern(ZVExecContext &, void *, uint32_t value) { PatternSet(ZVBrushPattern, value); }
+void ZVInterfaceGetPenPattern(ZVExecContext &, void *, uint32_t &r_value) { PatternGet(ZVPenPattern, r_value); }
+void ZVInterfaceSetPenPattern(ZVExecContext &, void *, uint32_t value) { PatternSet(ZVPenPattern, value); }
+
+void ZVInterfaceGetBrush(ZVExecContext &, void *, uint32_t &r_value) { ToolGet(ZVBrush, r_value); }
+void ZVInterfaceSetBrush(ZVExecContext &ctxt, void *, uint32_t value) { ToolSet(ctxt, ZVBrush, value); }
+void ZVInterfaceGetEraser(ZVExecContext &, void *, uint32_t &r_value) { ToolGet(ZVEraser, r_value); }
+void ZVInterfaceSetEraser(ZVExecContext &ctxt, void *, uint32_t value) { ToolSet(ctxt, ZVEraser, value); }
+void ZVInterfaceGetSpray(ZVExecContext &, void *, uint32_t &r_value) { ToolGet(ZVSpray, r_value); }
+void ZVInterfaceSetSpray(ZVExecContext &ctxt, void *, uint32_t value) { ToolSet(ctxt, ZVSpray, value); }
+
+void ZVInterfaceGetLinkColor(ZVExecContext &, void *, void *r_value) { ColorGet(ZVLinkColor, r_value); }
+void ZVInterfaceSetLinkColor(ZVExecContext &, void *, void *value) { ColorSet(ZVLinkColor, value); }
+void ZVInterfaceGetLinkHiliteColor(ZVExecContext &, void *, void *r_value) { ColorGet(ZVLinkHiliteColor, r_value); }
+void ZVInterfaceSetLinkHiliteColor(ZVExecContext &, void *, void *value) { ColorSet(ZVLinkHiliteColor, value); }
+void ZVInterfaceGetLinkVisitedColor(ZVExecContext &, void *, void *r_value) { ColorGet(ZVLinkVisitedColor, r_value); }
+void ZVInterfaceSetLinkVisitedColor(ZVExecContext &, void *, void *value) { ColorSet(ZVLinkVisitedColor, value); }
+void ZVInterfaceGetUnderlineLinks(ZVExecContext &, void *, bool &r_value) { r_value = ZVUnderlineLinks; }
+void ZVInterfaceSetUnderlineLinks(ZVExecContext &, void *, bool value) { FlagSet(ZVUnderlineLinks, value); }
+void ZVInterfaceGetShowInvisibles(ZVExecContext &, void *, bool &r_value) { r_value = ZVShowInvisibles; }
+void ZVInterfaceSetShowInvisibles(ZVExecContext &, void *, bool value) { FlagSet(ZVShowInvisibles, value); }
+void ZVInterfaceGetProportionalThumbs(ZVExecContext &, void *, bool &r_value) { r_value = ZVProportionalThumbs; }
+void ZVInterfaceSetProportionalThumbs(ZVExecContext &, void *, bool value)
+{
+    // The native theme of kind 7 sizes thumbs itself.
+    if (ZVCurrentTheme != nullptr && ZVCurrentTheme->GetKind() == 7)
+        return;
+    FlagSet(ZVProportionalThumbs, value);
+}
+
+void ZVInterfaceGetLockCursor(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockCursor; }
+void ZVInterfaceSetLockCursor(ZVExecContext &ctxt, void *, bool value)
+{
+    ZVLockCursor = value;
+    if (!value)
+        ZVStackUpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
+}
+void ZVInterfaceGetLockMenus(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockMenus; }
+void ZVInterfaceSetLockMenus(ZVExecContext &, void *, bool value)
+{
+    ZVLockMenus = value;
+    ZVDisplayUpdateMenubar(false);
+}
+void ZVInterfaceGetLockErrorDialogs(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockErrorDialogs; }
+void ZVInterfaceSetLockErrorDialogs(ZVExecContext &ctxt, void *, bool value)
+{
+    ZVLockErrorDialogs = value;
+    ZVErrorObject = ctxt.object;
+}
+
+// ---- Cursors, the look, the pointer, icons, the backdrop and pixel scaling ------------------------
+
+void ZVInterfaceGetCursor(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVScriptCursor; }
+void ZVInterfaceSetCursor(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    if (!ResolveCursor(ctxt, value))
+        return;
+    // The busy cursor turns: each setting shows the next of its eight frames.
+    if (value == kBusyCursor)
+    {
+        value = kBusyCursorFirstFrame + s_busy_step;
+        s_busy_step = (s_busy_step + 1) % 8;
+    }
+    ZVScriptCursor = value;
+    ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+}
+
+void ZVInterfaceGetDefaultCursor(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_default_cursor; }
+void ZVInterfaceSetDefaultCursor(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    if (!ResolveCursor(ctxt, value))
+        return;
+    s_default_cursor = value;
+    ZVScriptDefaultCursor = value <= kBuiltinCursorLast ? ZVBuiltinCursors[value] : nullptr;
+    ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+}
+
+void ZVInterfaceGetLookAndFeel(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = ZVCurrentTheme != nullptr ? 1 : ZVLookAndFeel;
+}
+
+void ZVInterfaceSetLookAndFeel(ZVExecContext &, void *, int32_t value)
+{
+    ZVTheme *theme = ZVCurrentTheme;
+    uint16_t look = ZVLookAndFeel;
+    // The field with the focus gives it up while the look changes.
+    ZVField *focused = ZVFocusedField;
+    if (focused != nullptr)
+        focused->focusout();
+    ZVThemeSetLookAndFeel(uint16_t(value));
+    if (focused != nullptr && ZVFocusedField == nullptr)
+        focused->focusin();
+    if (theme != ZVCurrentTheme || look != ZVLookAndFeel)
+        ZVRedrawDirtyAllStacks();
+}
+
+void ZVInterfaceGetScreenMouseLoc(ZVExecContext &, void *, ZVPoint &r_value)
+{
+    int16_t x = 0, y = 0;
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->QueryMouse(x, y);
+    r_value = ZVPoint{x, y};
+}
+
+void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint value)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetMouse(value);
+}
+
+void ZVInterfaceGetIcon(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_icon; }
+void ZVInterfaceSetIcon(ZVExecContext &, void *, uint32_t value) { s_icon = value; }
+void ZVInterfaceGetIconMenu(ZVExecContext &, void *, ZVStringRef &r_value) { Text(s_icon_menu, r_value); }
+void ZVInterfaceSetIconMenu(ZVExecContext &, void *, ZVStringRef value) { SetText(s_icon_menu, value); }
+
+void ZVInterfaceGetStatusIcon(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_status_icon; }
+void ZVInterfaceSetStatusIcon(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    if (value == s_status_icon)
+        return;
+    s_status_icon = value;
+    ConfigureStatusIcon(ctxt);
+}
+void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    Text(s_status_icon_tooltip, r_value);
+}
+void ZVInterfaceSetStatusIconToolTip(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    SetText(s_status_icon_tooltip, value);
+    ConfigureStatusIcon(ctxt);
+}
+void ZVInterfaceGetStatusIconMenu(ZVExecContext &, void *, ZVStringRef &r_value) { Text(s_status_icon_menu, r_value); }
+void ZVInterfaceSetStatusIconMenu(ZVExecContext &ctxt, void *, ZVStringRef value)
+{
+    SetText(s_status_icon_menu, value);
+    ConfigureStatusIcon(ctxt);
+}
+
+void ZVInterfaceGetBackdrop(ZVExecContext &, void *, void *r_value)
+{
+    ZVBackdrop &backdrop = *static_cast<ZVBackdrop *>(r_value);
+    backdrop = s_backdrop;
+    if (backdrop.kind == kZVBackdropKindColor && backdrop.color.name != nullptr)
+        ZVValueRetain(backdrop.color.name);
+}
+
+void ZVInterfaceSetBackdrop(ZVExecContext &, void *, void *value)
+{
+    const ZVBackdrop &given = *static_cast<const ZVBackdrop *>(value);
+    if (s_backdrop.kind == kZVBackdropKindColor)
+        ZVValueRelease(s_backdrop.color.name);
+    s_backdrop = given;
+    if (s_backdrop.kind == kZVBackdropKindColor && s_backdrop.color.name != nullptr)
+        ZVValueRetain(s_backdrop.color.name);
+    if (ZVDisplayCurrent == nullptr)
+        return;
+    if (s_backdrop.kind == kZVBackdropKindNone)
+        ZVDisplayCurrent->DisableBackdrop(false);
+    else
+        ZVDisplayCurrent->EnableBackdrop(false);
+}
+
+void ZVInterfaceGetPixelScale(ZVExecContext &, void *, double &r_value) { r_value = s_pixel_scale; }
+void ZVInterfaceSetPixelScale(ZVExecContext &ctxt, void *, double value)
+{
+    if (!(value > 0))
+    {
+        ZVExecContextLegacyThrow(ctxt, kExecErrorPixelScale);
+        return;
+    }
+    if (UsingPixelScaling())
+        s_pixel_scale = value;
+}
+
+void ZVInterfaceGetSystemPixelScale(ZVExecContext &, void *, double &r_value)
+{
+    if (!ZVDisplayGetMaxPixelScale(r_value) || !(r_value > 0))
+        r_value = 1;
+}
+
+void ZVInterfaceGetUsePixelScaling(ZVExecContext &, void *, bool &r_value) { r_value = UsingPixelScaling(); }
+void ZVInterfaceSetUsePixelScaling(ZVExecContext &ctxt, void *, bool value)
+{
+    s_use_pixel_scaling = value ? 1 : 0;
+    if (value)
+        ZVInterfaceGetSystemPixelScale(ctxt, nullptr, s_pixel_scale);
+    else
+        s_pixel_scale = 1;
+}
+
+void ZVInterfaceGetScreenPixelScale(ZVExecContext &, void *, double &r_value)
+{
+    const ZVDisplayInfo *screens = nullptr;
+    r_value = ZVDisplayGetScreens(screens, false) > 0 ? screens[0].scale : 1;
+}
+
+void ZVInterfaceGetScreenPixelScales(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
+{
+    const ZVDisplayInfo *screens = nullptr;
+    uint32_t count = ZVDisplayGetScreens(screens, false);
+    ZVStringRef list = nullptr;
+    bool ok = ZVStringCreateMutable(0, list);
+    for (uint32_t i = 0; ok && i < (count > 0 ? count : 1); i++)
+    {
+        double scale = count > 0 ? screens[i].scale : 1;
+        ZVStringRef number = nullptr;
+        ok = ZVExecContextFormatReal(ctxt, scale, number) &&
+             (i == 0 || ZVStringAppendNativeChar(list, '\n')) && ZVStringAppend(list, number);
+        ZVValueRelease(number);
+    }
+    if (!ok || !ZVStringCopyAndRelease(list, r_value))
+    {
+        ZVValueRelease(list);
+        r_value = nullptr;
+        ctxt.status = kZVExecStatusError;
+    }
+}
+
+void ZVInterfaceFinalizeGlobals()
+{
+    for (ZVStringRef *text : {&s_icon_menu, &s_status_icon_menu, &s_status_icon_tooltip})
+    {
+        ZVValueRelease(*text);
+        *text = nullptr;
+    }
+    if (s_backdrop.kind == kZVBackdropKindColor)
+        ZVValueRelease(s_backdrop.color.name);
+    s_backdrop = {};
 }

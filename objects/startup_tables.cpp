@@ -341,6 +341,8 @@ const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"inters
 const ZVExecEnumTypeElementInfo kErrorMode[] = {
     {"", 0, 1}, {"quiet", 1, 0}, {"stderr", 3, 0}, {"inline", 2, 0}, {"debugger", 4, 1},
 };
+const ZVExecEnumTypeElementInfo kLookAndFeel[] = {
+    {"Appearance Manager", 1, 0}, {"Motif", 2, 0}, {"Macintosh", 4, 0}, {"Windows 95", 5, 0}};
 const ZVExecEnumTypeElementInfo kPaintCompression[] = {{"gif", 4, 0}, {"jpeg", 5, 0}, {"rle", 6, 0}, {"png", 7, 0}};
 const ZVExecEnumTypeElementInfo kProcessType[] = {{"background", 0, 0}, {"foreground", 1, 0}};
 const ZVExecEnumTypeElementInfo kOutputLineEndings[] = {{"lf", 0, 0}, {"cr", 1, 0}, {"crlf", 2, 0}};
@@ -371,7 +373,7 @@ ZV_EMPTY_ENUM(ZVPrintJobDuplexTypeInfo, "Printing.PrintJobDuplex");
 ZV_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode", kErrorMode);
 ZV_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings", kOutputLineEndings);
 ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEncoding);
-ZV_EMPTY_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel");
+ZV_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel", kLookAndFeel);
 ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
 ZV_EMPTY_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction");
 ZV_EMPTY_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions");

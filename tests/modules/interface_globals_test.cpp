@@ -4,6 +4,7 @@
 
 #include "host/engine.h"
 #include "modules/interface_globals.h"
+#include "script/utilities.h"
 #include "stacks/group.h"
 #include "stacks/stack_services.h"
 
@@ -86,6 +87,74 @@ TEST_F(InterfaceGlobalsTest, PropertiesReadBackWithinTheirLimits)
         ZVTool = 1;
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
     }
+}
+
+// The settings that keep their values within limits, with the engine's defaults in force: what
+// reads back after each setting, and the errors.
+TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
+{
+    struct Case
+    {
+        const char *body, *expected;
+    } cases[] = {
+        // Defaults, shown as scripts see them.
+        {"put the brushpattern & \",\" & the penpattern & \",\" & the brush & \",\" & the eraser & \",\" & the spray",
+         "0,0,8,2,34"},
+        {"put the polysides & \",\" & the arcangle & \",\" & the jpegquality & \",\" & the slices & \",\" & "
+         "the gridsize & \",\" & the effectrate",
+         "4,360,100,16,4,2000"},
+        {"put the linkcolor & \"|\" & the linkhilitecolor & \"|\" & the linkvisitedcolor & \"|\" & the hilitecolor",
+         "0,0,239|255,0,0|81,24,128|0,0,128"},
+        {"put the lookandfeel & \"|\" & the cursor & \"|\" & the iconmenu & \"|\" & the statusicon & \"|\" & "
+         "the pixelscale & \"|\" & the systempixelscale & \"|\" & the screenpixelscales",
+         "Motif|0||0|1|1|1"},
+        {"set the startangle to 370\nput the startangle", "10"},
+        {"set the startangle to -90\nput the startangle", "270"},
+        {"set the arcangle to 361\nput the arcangle", "0"},
+        {"set the arcangle to 360\nput the arcangle", "360"},
+        {"set the polysides to 2\nput the polysides", "3"},
+        {"set the polysides to 9\nput the polysides", "9"},
+        {"set the jpegquality to 150\nput the jpegquality", "100"},
+        {"set the slices to 1\nput the slices", "2"},
+        {"set the gridsize to 0\nput the gridsize", "1"},
+        {"set the blinkrate to 1\nset the repeatrate to 0\nset the syncrate to 40\n"
+         "put the blinkrate & \",\" & the repeatrate & \",\" & the syncrate",
+         "1,1,40"},
+        {"set the idleticks to 6\nput the idlerate & \",\" & the idleticks", "100,6"},
+        // Built-in patterns are image ids 136 to 299; others are ids as they are.
+        {"set the brushpattern to 5\nput the brushpattern", "5"},
+        {"set the penpattern to 1000\nput the penpattern", "1000"},
+        {"set the brush to 12\nset the spray to 35\nput the brush & \",\" & the spray", "12,35"},
+        {"set the eraser to 5000", "error 445"},
+        {"set the eraser to 5000\nend try\ntry\nput the eraser", "2"},
+        // Cursors: built-in numbers, 29 alone falls back to 1, other missing images fail.
+        {"set the cursor to 4\nput the cursor", "4"},
+        {"set the cursor to 29\nput the cursor", "1"},
+        {"set the cursor to 300", "error 451"},
+        {"set the defaultcursor to 300", "error 451"},
+        {"set the cursor to busy\nput the cursor\nset the cursor to busy\nput \",\" & the cursor after msg",
+         "16,17"},
+        {"set the linkcolor to \"10,20,30\"\nput the linkcolor", "10,20,30"},
+        {"set the lookandfeel to \"Windows 95\"\nput the lookandfeel", "Windows 95"},
+        {"set the lookandfeel to \"Amiga\"", "error 854"},
+        {"set the pixelscale to 0", "error 831"},
+        {"set the usepixelscaling to true\nset the pixelscale to 2\nput the pixelscale & the usepixelscaling",
+         "2true"},
+        {"set the usepixelscaling to false\nset the pixelscale to 2\nput the pixelscale", "1"},
+        {"set the statusicontooltip to \"Tip\"\nset the iconmenu to \"A,B\"\n"
+         "put the statusicontooltip & \"|\" & the iconmenu",
+         "Tip|A,B"},
+        {"set the backdrop to \"0,0,255\"\nput the backdrop", "0,0,255"},
+        {"set the backdrop to none\nput the backdrop", "none"},
+    };
+    for (const Case &c : cases)
+    {
+        ZVEngineSetDefaults();
+        ZVScriptCursor = 0;
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    }
+    ZVEngineSetDefaults();
+    ZVInterfaceFinalizeGlobals();
 }
 
 } // namespace

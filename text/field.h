@@ -327,4 +327,11 @@ bool ZVFieldGetHilitedLines(ZVField *field, uint32_t &r_count, int32_t *&r_lines
 // Unhilites every line; how many were hilited.
 uint32_t ZVFieldUnhiliteAll(ZVField *field);
 bool ZVParagraphIsHilited(ZVParagraph *paragraph);
+// A click on a list (field_keys.cpp): the line hilited alone; with toggleHilites (or Control
+// and noncontiguousHilites) a hilited line unhilited and another added (alone without
+// multipleHilites); with Shift and multipleHilites the run from the focus line to it. False
+// when the field is no list, has autoHilite off or the line is not one of its lines.
+bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control);
+// The 1-based number of the line of the current text at a card y; 0 above or below the text.
+uint32_t ZVFieldLineAtPoint(ZVField *field, int16_t y);
 void ZVParagraphSetHilited(ZVParagraph *paragraph, bool on);

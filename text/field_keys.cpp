@@ -592,10 +592,102 @@ int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y)
     return 0;
 }
 
+// ---- Lists --------------------------------------------------------------------------------------
+
+uint32_t ZVFieldLineAtPoint(ZVField *field, int16_t y)
+{
+    if (field->opened == 0 || field->paragraphs == nullptr)
+        return 0;
+    int32_t local_y = y - ZVFieldGetTextOriginY(field) - field->topy;
+    uint32_t number = 1;
+    for (ZVParagraph *p = field->paragraphs; p != field->toppara && field->toppara != nullptr; p = p->next_paragraph())
+    {
+        number++;
+        if (p->next_paragraph() == field->paragraphs)
+            return 0;
+    }
+    if (local_y < 0)
+        return 0;
+    for (ZVParagraph *p = field->toppara != nullptr ? field->toppara : field->paragraphs;;)
+    {
+        int32_t height = ZVParagraphGetHeight(p, uint16_t(field->fixedheight));
+        if (local_y < height)
+            return number;
+        local_y -= height;
+        p = p->next_paragraph();
+        if (p == field->paragraphs)
+            return 0;
+        number++;
+    }
+}
+
+bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control)
+{
+    if ((field->flags & kZVFieldFlagListBehavior) == 0 || (field->flags & kZVFieldFlagNoAutoHilite) != 0 ||
+        field->paragraphs == nullptr || line == 0)
+        return false;
+    bool multiple = (field->flags & kZVFieldFlagMultipleHilites) != 0;
+    bool toggle = (field->flags & kZVFieldFlagToggleHilites) != 0 ||
+                  (control && (field->flags & kZVFieldFlagNoncontiguousHilites) != 0);
+    ZVParagraph *clicked = nullptr, *anchor = nullptr;
+    uint32_t number = 1, anchor_number = 0;
+    for (ZVParagraph *p = field->paragraphs;; number++)
+    {
+        if (number == line)
+            clicked = p;
+        if (p == field->focuspara)
+        {
+            anchor = p;
+            anchor_number = number;
+        }
+        p = p->next_paragraph();
+        if (p == field->paragraphs)
+            break;
+    }
+    if (clicked == nullptr)
+        return false;
+    if (shift && multiple && anchor != nullptr && ZVParagraphIsHilited(anchor))
+    {
+        // Extending: the run from the focus line to the clicked one, the focus line staying.
+        uint32_t low = anchor_number < line ? anchor_number : line, high = anchor_number < line ? line : anchor_number;
+        number = 1;
+        for (ZVParagraph *p = field->paragraphs;; number++)
+        {
+            bool inside = number >= low && number <= high;
+            if (inside || !(field->flags & kZVFieldFlagNoncontiguousHilites))
+                ZVParagraphSetHilited(p, inside);
+            p = p->next_paragraph();
+            if (p == field->paragraphs)
+                break;
+        }
+    }
+    else if (toggle && ZVParagraphIsHilited(clicked))
+        ZVParagraphSetHilited(clicked, false);
+    else
+    {
+        if (!toggle || !multiple)
+            ZVFieldUnhiliteAll(field);
+        ZVParagraphSetHilited(clicked, true);
+        field->focuspara = clicked;
+        field->focusy = ZVFieldGetParagraphY(field, clicked);
+    }
+    ZVFieldRedrawAll(field);
+    return true;
+}
+
 bool ZVField::mousedown(uint16_t button)
 {
     if (button == 1)
         ZVClickField = this;
+    // A list hilites the line under the pointer, locked or not.
+    if (button == 1 && opened > 0 && (flags & kZVFieldFlagListBehavior) != 0)
+    {
+        uint16_t modifiers = ZVDisplayQueryModifiers();
+        if (ZVFieldClickList(this, ZVFieldLineAtPoint(this, my), (modifiers & kZVModifierShift) != 0,
+                             (modifiers & kZVModifierControl) != 0))
+            ZVControlSendMessage(this, "selectionChanged");
+        return ZVControl::mousedown(button);
+    }
     if (button != 1 || opened == 0 || (flags & kZVFieldFlagLockText) != 0)
         return ZVControl::mousedown(button);
     ZVMouseField = this;

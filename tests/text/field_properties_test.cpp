@@ -395,3 +395,80 @@ TEST(PairArray, AppendsAndKeepsTheArrayWhenMemoryRunsOut)
 }
 
 } // namespace
+
+namespace
+{
+
+// Clicks on a list of five lines by its switches, from hilited lines 2 and the focus on 2.
+struct ClickCase
+{
+    const char *switches; // set to true before the clicks
+    std::vector<uint32_t> clicks;
+    bool shift, control;
+    const char *expected;
+};
+
+TEST_F(FieldPropertiesTest, ClicksHiliteListLinesByTheSwitches)
+{
+    const ClickCase cases[] = {
+        {"", {4}, false, false, "4"},
+        {"", {4, 1}, false, false, "1"},
+        {"multipleHilites", {5}, true, false, "2,3,4,5"},
+        {"multipleHilites", {1}, true, false, "1,2"},
+        {"", {5}, true, false, "5"},
+        {"toggleHilites", {2}, false, false, ""},
+        {"toggleHilites", {4}, false, false, "4"},
+        {"toggleHilites,multipleHilites", {4, 5}, false, false, "2,4,5"},
+        {"toggleHilites,multipleHilites", {4, 4}, false, false, "2"},
+        {"noncontiguousHilites,multipleHilites", {4}, false, true, "2,4"},
+        {"noncontiguousHilites,multipleHilites", {4}, false, false, "4"},
+        {"noncontiguousHilites,multipleHilites", {5, 1}, false, true, "1,2,5"},
+        {"", {9}, false, false, "2"},
+    };
+    for (const ClickCase &c : cases)
+    {
+        SCOPED_TRACE(c.switches);
+        Renew();
+        field->open();
+        std::string script = "put \"a\" & return & \"b\" & return & \"c\" & return & \"d\" & return & \"e\" into field "
+                             "\"F\"\nset the listBehavior of field \"F\" to true\n";
+        std::string switches = c.switches;
+        for (size_t start = 0; !switches.empty() && start <= switches.size();)
+        {
+            size_t comma = switches.find(',', start);
+            script += "set the " + switches.substr(start, comma - start) + " of field \"F\" to true\n";
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        Run(script + "set the hilitedLines of field \"F\" to 2");
+        for (uint32_t line : c.clicks)
+            ZVFieldClickList(field, line, c.shift, c.control);
+        EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), c.expected);
+    }
+    // autoHilite off: clicks hilite nothing.
+    Run("set the autoHilite of field \"F\" to false\nset the hilitedLines of field \"F\" to empty");
+    EXPECT_FALSE(ZVFieldClickList(field, 3, false, false));
+}
+
+// A press over the third line of an open list hilites it; a press below the text changes nothing.
+TEST_F(FieldPropertiesTest, APressHilitesTheLineUnderThePointer)
+{
+    field->open();
+    Run("put \"a\" & return & \"b\" & return & \"c\" into field \"F\"\nset the listBehavior of field \"F\" to true");
+    int32_t line = field->fixedheight;
+    ASSERT_GT(line, 0);
+    field->mx = 50;
+    field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + 2 * line + line / 2);
+    EXPECT_EQ(ZVFieldLineAtPoint(field, field->my), 3u);
+    field->mousedown(1);
+    field->mouseup(1, true);
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "3");
+    field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + 3 * line + 2);
+    EXPECT_EQ(ZVFieldLineAtPoint(field, field->my), 0u);
+    field->mousedown(1);
+    field->mouseup(1, true);
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "3");
+}
+
+} // namespace

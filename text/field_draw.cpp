@@ -412,6 +412,47 @@ void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x)
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
+namespace
+{
+
+// Below the text the horizontal grid goes on every line height; a vertical grid runs through
+// the whole area at every tab stop, then at the last interval to the right edge.
+void DrawGrids(ZVField *field, ZVDrawingContext *context, const ZVRectangle &area, int32_t text_end,
+               int32_t origin_x, int32_t line_height)
+{
+    int32_t bottom = area.y + area.height, right = area.x + area.width;
+    if (text_end >= bottom || (field->flags & (uint32_t(kZVFieldFlagHGrid) | uint32_t(kZVFieldFlagVGrid))) == 0)
+        return;
+    ZVObjectSetForeground(field, context, kZVFieldColorBorder, false, false);
+    if ((field->flags & kZVFieldFlagHGrid) != 0 && line_height > 0)
+        for (int32_t y = text_end + line_height - 1; y < bottom; y += line_height)
+            context->DrawLine(area.x, int16_t(y), int16_t(right - 1), int16_t(y));
+    if ((field->flags & kZVFieldFlagVGrid) != 0)
+    {
+        const uint16_t *tabs = nullptr;
+        uint16_t count = 0;
+        bool vgrid = false;
+        ZVFieldGetTabStops(field, tabs, count, vgrid);
+        int32_t previous = 0, x = 0;
+        for (uint16_t i = 0; i < count; i++)
+        {
+            if (i > 0 && tabs[i] == tabs[i - 1])
+                break;
+            x = tabs[i];
+            if (origin_x + x >= right)
+                break;
+            context->DrawLine(int16_t(origin_x + x), area.y, int16_t(origin_x + x), int16_t(bottom - 1));
+            previous = i > 0 ? tabs[i - 1] : 0;
+        }
+        int32_t interval = x - previous;
+        for (x += interval; interval > 0 && origin_x + x < right; x += interval)
+            context->DrawLine(int16_t(origin_x + x), area.y, int16_t(origin_x + x), int16_t(bottom - 1));
+    }
+    ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
+}
+
+} // namespace
+
 void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangle &clip)
 {
     ZVRectangle area = ZVFieldGetContentRect(field);
@@ -435,8 +476,22 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     int32_t clip_bottom = area.y + area.height;
     ZVParagraphDrawRanges none = {kZVFieldNoIndex, kZVFieldNoIndex, kZVFieldNoIndex,
                                   kZVFieldNoIndex, kZVFieldNoIndex, kZVFieldNoIndex};
+    // Ruled lines under every fixed-height line, dotted, across the wider of text and area.
+    if ((field->flags & kZVFieldFlagFixedLineHeight) != 0 && (field->flags & kZVFieldFlagShowLines) != 0 &&
+        field->fixedheight > 0)
+    {
+        static const uint8_t kDots[] = {1, 1};
+        int32_t width = int32_t(field->formattedwidth) > layout_width + 4 ? int32_t(field->formattedwidth)
+                                                                            : layout_width + 4;
+        context->SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinMiter);
+        context->SetDashes(0, kDots, 2);
+        for (int32_t ruled = base_y + field->topy + field->fixedascent; ruled < clip_bottom; ruled += field->fixedheight)
+            context->DrawLine(int16_t(origin_x), int16_t(ruled), int16_t(origin_x + width), int16_t(ruled));
+        context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+    }
     int32_t y = field->topy;
     int32_t offset = 0;
+    int32_t last_line_height = field->fixedheight;
     if (field->toppara != nullptr)
     {
         // Character offset of the top paragraph, for the found range.
@@ -469,10 +524,13 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
         }
         offset += int32_t(ZVParagraphGetLength(p)) + 1;
         y += height;
+        if (field->fixedheight == 0 && p->lines != nullptr)
+            last_line_height = ZVLineGetHeight(p->lines->prev_line());
         p = p->next_paragraph();
         if (p == field->paragraphs)
             break;
     }
+    DrawGrids(field, context, area, base_y + y, origin_x, last_line_height);
     ZVRectangle caret;
     if (ZVFieldGetCaretRect(field, caret))
     {

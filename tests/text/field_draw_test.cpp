@@ -180,3 +180,53 @@ TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
 }
 
 } // namespace
+
+namespace
+{
+
+// Below a one-line text: ruled lines, the horizontal grid every line height and the vertical
+// grid at the tab stops and then at the last interval.
+TEST_F(FieldDrawTest, RuledLinesAndGridsBelowTheText)
+{
+    ZVStringRef text = Str("a");
+    ASSERT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, text));
+    ZVValueRelease(text);
+    Canvas plain(160, 80);
+    ZVControlDrawClipped(field, &plain.context, {0, 0, 160, 80});
+    auto dark_rows = [](const Canvas &canvas, uint32_t x) {
+        uint32_t count = 0;
+        for (uint32_t y = 40; y < 66; y++)
+            count += (canvas.At(x, y) & 0xFF) < 0x80 ? 1 : 0;
+        return count;
+    };
+    int32_t origin = ZVFieldGetTextOriginX(field);
+    EXPECT_EQ(dark_rows(plain, uint32_t(origin + 30)), 0u);
+
+    field->flags |= kZVFieldFlagHGrid;
+    Canvas hgrid(160, 80);
+    ZVControlDrawClipped(field, &hgrid.context, {0, 0, 160, 80});
+    EXPECT_GE(dark_rows(hgrid, 60), 1u) << "a grid line below the text";
+    EXPECT_LE(dark_rows(hgrid, 60), 2u) << "one a line height";
+
+    field->flags &= ~uint32_t(kZVFieldFlagHGrid);
+    field->flags |= kZVFieldFlagVGrid;
+    uint16_t *stops = new uint16_t[2]{30, 50};
+    delete[] field->tabs;
+    field->tabs = stops;
+    field->ntabs = 2;
+    Canvas vgrid(160, 80);
+    ZVControlDrawClipped(field, &vgrid.context, {0, 0, 160, 80});
+    EXPECT_GE(dark_rows(vgrid, uint32_t(origin + 30)), 20u);
+    EXPECT_GE(dark_rows(vgrid, uint32_t(origin + 50)), 20u);
+    EXPECT_GE(dark_rows(vgrid, uint32_t(origin + 70)), 20u) << "the last interval repeats";
+    EXPECT_EQ(dark_rows(vgrid, uint32_t(origin + 60)), 0u);
+
+    field->flags &= ~uint32_t(kZVFieldFlagVGrid);
+    field->flags |= kZVFieldFlagShowLines | kZVFieldFlagFixedLineHeight;
+    Canvas ruled(160, 80);
+    ZVControlDrawClipped(field, &ruled.context, {0, 0, 160, 80});
+    EXPECT_EQ(dark_rows(ruled, 60), 2u) << "a ruled line every line height under the empty lines";
+    EXPECT_EQ(dark_rows(plain, 60), 0u);
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "host/engine.h"
 #include "images/image_bitmap.h"
 #include "images/image_density.h"
+#include "images/image_pattern.h"
 #include "images/image_rep.h"
 #include "images/image_services.h"
 #include "images/image_transform.h"
@@ -44,6 +45,10 @@ constexpr uint32_t kVersionBlendInk = 2700;
 constexpr uint32_t kVersionCompact = 7000;
 constexpr uint32_t kVersionLegacyPalette = 1400;
 constexpr uint16_t kPresenceBits[8] = {0, 1, 3, 7, 15, 31, 63, 127};
+// The flag bits that say where the picture comes from; a new content clears them.
+constexpr uint32_t kContentBits = uint32_t(kZVImageFlagWordForm) | uint32_t(kZVImageFlagHasFile) |
+                                  uint32_t(kZVImageCompressionGIF) | uint32_t(kZVImageCompressionJPEG) |
+                                  uint32_t(kZVImageFlagLegacyPalette) | uint32_t(kZVImageCompressionPicture);
 
 bool HasCentre(const ZVImage *image) { return image->centre.x != -32768; }
 
@@ -227,8 +232,11 @@ ZVIOStatus LoadStoredData(ZVImage *image, ZVStreamHandle *stream, uint32_t versi
             status = ZVIOReadUInt16(h, stream);
         data->width = w, data->height = h;
     }
+    // The record's flags stay as they were read.
+    uint32_t read_flags = image->flags;
     if (status == kZVIOStatusNormal && !ZVImageInstallCompressed(image, data))
         status = kZVIOStatusError;
+    image->flags = read_flags;
     ZVImageDataFree(data);
     return status;
 }
@@ -569,10 +577,11 @@ uint32_t ZVImage::load(ZVStreamHandle *stream, uint32_t version)
         status = ZVIOReadStringRefNew(name, stream, version >= kVersionCompact);
         if (status != kZVIOStatusNormal)
             return status;
-        bool set = ZVImageSetFileName(this, name);
+        // A file that is not there is no error: the image keeps the name and its flags.
+        uint32_t read_flags = flags;
+        ZVImageSetFileName(this, name);
+        flags = read_flags;
         ZVValueRelease(name);
-        if (!set)
-            return kZVIOStatusError;
     }
     else if (colorcount != 0 || (flags & kStoredDataBits) != 0)
         status = LoadStoredData(this, stream, version);
@@ -607,7 +616,7 @@ uint32_t ZVImage::load(ZVStreamHandle *stream, uint32_t version)
 void ZVImage::open()
 {
     ZVControl::open();
-    if (opened == 1 && (flags & kZVImageFlagAlwaysBuffer) != 0)
+    if (opened == 1 && (ZVBufferHiddenImages || (flags & kZVImageFlagAlwaysBuffer) != 0))
         ZVImageRepOpen(this);
 }
 
@@ -668,13 +677,26 @@ void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height
 bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data)
 {
     ZVImageRep *rep = nullptr;
-    bool made = data->compression == kZVImageCompressionRLE
-                    ? ZVImageRepCreateCompressed(data, rep)
-                    : ZVImageRepCreateEncoded(data->data, data->data_length, rep);
+    bool made;
+    switch (data->compression)
+    {
+    case kZVImageCompressionRLE: made = ZVImageRepCreateCompressed(data, rep); break;
+    case kZVImageCompressionGIF:
+    case kZVImageCompressionJPEG:
+    case kZVImageCompressionPNG:
+    case kZVImageCompressionPicture: made = ZVImageRepCreateEncoded(data->data, data->data_length, rep); break;
+    default: made = false; break;
+    }
     if (!made)
         return false;
     ZVImageSetRep(image, rep);
     ZVImageRepRelease(rep);
+    image->flags &= ~kContentBits;
+    image->flags |= data->compression;
+    if (data->compression == kZVImageCompressionRLE && data->colour_count == 0)
+        image->flags |= kZVImageFlagWordForm;
+    ZVValueRelease(image->filename);
+    image->filename = nullptr;
     return true;
 }
 
@@ -682,17 +704,18 @@ bool ZVImageSetFileName(ZVImage *image, ZVStringRef name)
 {
     // A name that finds no picture is kept: the image draws its placeholder.
     ZVImageRep *rep = nullptr;
+    bool found = true;
     if (!ZVStringIsEmpty(name))
-        ZVImageRepFindForName(name, image->owner != nullptr ? ZVObjectGetStack(image) : nullptr, rep);
+        found = ZVImageRepFindForName(name, image->owner != nullptr ? ZVObjectGetStack(image) : nullptr, rep) &&
+                rep != nullptr;
     ZVValueRelease(image->filename);
     image->filename = ZVStringIsEmpty(name) ? nullptr : ZVValueRetain(name);
+    image->flags &= ~kContentBits;
     if (image->filename != nullptr)
         image->flags |= kZVImageFlagHasFile;
-    else
-        image->flags &= ~kZVImageFlagHasFile;
     ZVImageSetRep(image, rep);
     ZVImageRepRelease(rep);
-    return true;
+    return found;
 }
 
 // ---- Transform ----
@@ -1318,4 +1341,6 @@ void ZVImagesInitialize()
     services.construct = NewImage;
     services.rep_cache_reset = ZVImageRepCacheStart;
     ZVImageServicesInstall(&services);
+    ZVImagePropertiesInitialize();
+    ZVImagePatternsInitialize();
 }

@@ -11,6 +11,8 @@
 #include "images/image_data.h"
 
 class ZVImageRep;
+struct ZVImageBitmap;
+struct ZVImageFrame;
 
 // Image flag bits in the object's flags word.
 enum : uint32_t
@@ -67,6 +69,13 @@ public:
     ZVStringRef filename = nullptr; // owned; none when the image holds its own data
     bool animation_armed = false;
     bool animation_due = false;
+    // The bitmap lent by ZVImageLockBitmap: rendered (owned), a representation's frame, or a
+    // record over a graphics image's pixels.
+    uint8_t locked_kind = 0;
+    ZVImageBitmap *locked_bitmap = nullptr;
+    ZVImageRep *locked_rep = nullptr; // held
+    ZVImageFrame *locked_frame = nullptr;
+    ZVGfxImage *locked_image = nullptr; // held
     // Colours and patterns of the object itself, kept aside while the record carries a palette.
     ZVColor *aside_colors = nullptr;
     ZVStringRef *aside_names = nullptr;
@@ -97,6 +106,7 @@ public:
     void releaseshape(ZVObjectShape &shape) override;
     bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
+    const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
 };
 
 inline ZVImage *ZVObjectAsImage(ZVObject *object)
@@ -151,3 +161,5 @@ void ZVImageDrawWithGravity(ZVImage *image, ZVDrawingContext *context, const ZVR
 
 // Registers the class with the stack-file reader and the engine's image services.
 void ZVImagesInitialize();
+// Links the image's property rows to the control table.
+void ZVImagePropertiesInitialize();

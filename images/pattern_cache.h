@@ -6,14 +6,14 @@
 #include <cstdint>
 
 class ZVObject;
-struct ZVPatternCacheEntry;
-typedef ZVPatternCacheEntry *ZVPatternRef;
+struct ZVImagePattern;
+typedef ZVImagePattern *ZVPatternRef;
 
 struct ZVPatternCacheServices
 {
     // Finds or builds the pattern of the image id relative to the object and counts one use.
     ZVPatternRef (*acquire)(uint32_t pattern_id, ZVObject *object);
-    // Drops one use; the entry goes at zero.
+    // Drops one use of the entry holding the pattern; the entry goes at zero.
     void (*release)(ZVPatternRef pattern);
 };
 

@@ -31,7 +31,7 @@ struct ZVParameter;
 struct ZVParentScriptUse;
 struct ZVParentScript;
 struct ZVPropertyInfo;
-struct ZVPatternCacheEntry;
+struct ZVImagePattern;
 struct ZVFont;
 struct ZVUndoRecord;
 struct ZVObjectPropertySet;
@@ -105,7 +105,7 @@ enum : uint32_t
 struct ZVObjectPattern
 {
     uint32_t id;
-    ZVPatternCacheEntry *pattern; // held only while the object is open
+    ZVImagePattern *pattern; // held only while the object is open
     // Set when a script gave the id as an image id: stored ids 137-299 are otherwise read as
     // built-in patterns (stored plus 136), as files store them.
     bool image;

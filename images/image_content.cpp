@@ -493,8 +493,9 @@ bool ZVImageImportStream(ZVStreamHandle *stream, ZVStreamHandle *mask, int32_t &
                          ZVStringRef &r_name, ZVImageData *&r_data, ZVImageBitmap *&r_bitmap)
 {
     r_name = nullptr;
+    // A stream no signature names is tried as an X window dump, as the decoders do.
     ZVImageFormat format = kZVImageFormatUnknown;
-    if (!ZVImageDecoderIdentify(stream, format) || format == kZVImageFormatUnknown)
+    if (!ZVImageDecoderIdentify(stream, format))
         return false;
     uint32_t bits = 0;
     if (ZVImageFormatToCompression(format, bits))

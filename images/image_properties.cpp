@@ -69,10 +69,11 @@ void GetFileName(ZVExecContext &, void *target, ZVStringRef *&x_value)
     else
         *x_value = ZVValueRetain(image->filename);
 }
-void SetFileName(ZVExecContext &ctxt, void *target, ZVStringRef *value)
+// Strings come by value, none for empty.
+void SetFileName(ZVExecContext &ctxt, void *target, ZVStringRef value)
 {
     ZVImage *image = Of(target);
-    ZVStringRef name = value != nullptr ? *value : ZVEmptyString;
+    ZVStringRef name = value != nullptr ? value : ZVEmptyString;
     bool showing_file = image->rep != nullptr && image->rep->GetKind() == kZVImageRepKindFile;
     ZVStringRef current = image->filename != nullptr ? image->filename : ZVEmptyString;
     bool same = ZVStringIsEqualTo(name, current, kZVStringOptionCompareExact);

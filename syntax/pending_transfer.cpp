@@ -52,12 +52,6 @@ __attribute__((weak)) void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt,
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportImage", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecExportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfScreen", 6};
@@ -91,18 +85,6 @@ __attribute__((weak)) void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecCont
 __attribute__((weak)) void ZVInterfaceExecExportSnapshotOfObjectToFile(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfObjectToFile", 9};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportImage(ZVExecContext &ctxt, ZVObject *image, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportImage", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *image, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportImageToFile", 6};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

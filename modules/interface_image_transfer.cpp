@@ -1,0 +1,209 @@
+// The Interface module's import of picture files as new images and export of an image in one of
+// the export formats to a file or into a container. A new image is a copy of the image template
+// that imports the file before it is placed; an export writes the picture as displayed, with the
+// dither and palette settings of the command.
+#include <cstdlib>
+
+#include "controls/control.h"
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "host/secure_mode.h"
+#include "host/stream.h"
+#include "host/system.h"
+#include "images/image_bitmap.h"
+#include "images/image_content.h"
+#include "images/image_control.h"
+#include "images/png_codec.h"
+#include "objects/dispatcher.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
+#include "syntax/transfer_commands.h"
+
+namespace
+{
+constexpr int32_t kErrorExportOpen = 189;
+constexpr int32_t kErrorExportEncode = 190;
+constexpr int32_t kErrorExportNoImage = 191;
+constexpr int32_t kErrorExportNotImage = 192;
+constexpr int32_t kErrorImportOpen = 262;
+constexpr int32_t kErrorImportRead = 263;
+constexpr int32_t kErrorImportCantModify = 264;
+constexpr int32_t kErrorDiskAccess = 679;
+
+bool DiskAllowed(ZVExecContext &ctxt)
+{
+    if (ZVSecureModeCanAccessDisk())
+        return true;
+    ZVExecContextLegacyThrow(ctxt, kErrorDiskAccess);
+    return false;
+}
+
+// The image to export: the one given, else the last image of the default stack's current card.
+ZVObject *ExportTarget(ZVObject *image)
+{
+    if (image != nullptr)
+        return image;
+    ZVCard *card = ZVDefaultStack != nullptr ? ZVDefaultStack->curcard : nullptr;
+    if (card == nullptr || card->objptrs == nullptr)
+        return nullptr;
+    ZVObjectRef *ref = ZVDLListPrev(card->objptrs);
+    ZVObjectRef *last = ref;
+    do
+    {
+        ZVObject *object = ZVObjectRefResolve(ref);
+        if (object != nullptr && object->gettype() == kZVObjectTypeImage)
+            return object;
+        ref = ZVDLListPrev(ref);
+    } while (ref != last);
+    return nullptr;
+}
+
+// The open image's picture as displayed, locked; errors 191 and 192 otherwise.
+ZVImage *LockForExport(ZVExecContext &ctxt, ZVObject *given, ZVImageBitmap *&r_bitmap)
+{
+    ZVObject *target = ExportTarget(given);
+    if (target == nullptr || target->opened == 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorExportNoImage);
+        return nullptr;
+    }
+    ZVImage *image = ZVObjectAsImage(target);
+    if (image == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorExportNotImage);
+        return nullptr;
+    }
+    r_bitmap = nullptr;
+    if (image->rect.width != 0 && image->rect.height != 0 && !ZVImageLockBitmap(image, r_bitmap, false, true))
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
+        return nullptr;
+    }
+    return image;
+}
+
+// The template's dither setting, the palette and the density of the command.
+bool Encode(ZVExecContext &ctxt, const ZVImageBitmap *bitmap, uint32_t format, ZVImagePaletteSettings *palette,
+            ZVImageMetadata *metadata, ZVStreamHandle *stream, ZVStreamHandle *mask)
+{
+    ZVImage *model = ZVObjectAsImage(ZVTemplateImage);
+    bool dither = model == nullptr || (model->flags & kZVImageFlagDontDither) == 0;
+    ZVImageDensity density = {0, 0};
+    ZVImageParseExportMetadata(ctxt, metadata != nullptr ? metadata->array : nullptr, density);
+    uint32_t kind = palette != nullptr ? palette->kind : 0;
+    uint32_t count = palette != nullptr ? palette->count : 0;
+    if (kind == kZVPaletteOptimized && count == 0)
+        count = 256;
+    return ZVImageExportWithPalette(bitmap, format, kind, palette != nullptr ? palette->colors : nullptr, count,
+                                    dither, &density, stream, mask);
+}
+} // namespace
+
+void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container)
+{
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || (stack->flags & kZVStackFlagCantModify) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportCantModify);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+        return;
+    }
+    if (!DiskAllowed(ctxt))
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+        return;
+    }
+    ZVStreamHandle *stream = ZVSystemOpenFile(file, 0);
+    ZVStreamHandle *mask_stream = nullptr;
+    if (stream == nullptr || (!ZVStringIsEmpty(mask) && (mask_stream = ZVSystemOpenFile(mask, 0)) == nullptr))
+    {
+        ZVStreamRelease(stream);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+        return;
+    }
+    ZVControl *source = ZVObjectAsControl(ZVTemplateImage);
+    if (container == nullptr)
+        container = stack->curcard;
+    ZVImage *image = nullptr;
+    if (source != nullptr && container != nullptr)
+    {
+        ZVObject *saved_owner = source->owner;
+        source->owner = container;
+        image = ZVObjectAsImage(source->clone(false, kZVPlacementNone, false));
+        source->owner = saved_owner;
+    }
+    if (image != nullptr)
+    {
+        image->owner = container;
+        image->flags |= kZVImageFlagAlwaysBuffer;
+    }
+    if (image == nullptr || ZVImageImport(image, file, stream, mask_stream) != 0)
+    {
+        if (image != nullptr)
+            ZVObjectDelete(image);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportRead);
+    }
+    else
+        ZVControlAttachToParent(image, kZVPlacementCenter, false);
+    ZVStreamRelease(stream);
+    ZVStreamRelease(mask_stream);
+}
+
+void ZVInterfaceExecExportImage(ZVExecContext &ctxt, ZVObject *given, uint32_t format, ZVImagePaletteSettings *palette,
+                                ZVImageMetadata *metadata, ZVDataRef &r_data)
+{
+    ZVImageBitmap *bitmap = nullptr;
+    ZVImage *image = LockForExport(ctxt, given, bitmap);
+    if (image == nullptr)
+        return;
+    if (bitmap == nullptr)
+    {
+        r_data = ZVValueRetain(ZVEmptyData);
+        return;
+    }
+    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+    bool ok = stream != nullptr && Encode(ctxt, bitmap, format, palette, metadata, stream, nullptr);
+    ZVImageUnlockBitmap(image, bitmap);
+    void *buffer = nullptr;
+    uint32_t length = 0;
+    if (stream != nullptr && ZVStreamTakeBufferAndClose(stream, buffer, length) != kZVStreamStatusNormal)
+        ok = false;
+    if (ok && !ZVDataCreateWithBytes(static_cast<const uint8_t *>(buffer), length, r_data))
+        ok = false;
+    free(buffer);
+    if (!ok)
+        ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
+}
+
+void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *given, uint32_t format,
+                                      ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
+                                      ZVStringRef mask)
+{
+    if (!DiskAllowed(ctxt))
+        return;
+    ZVImageBitmap *bitmap = nullptr;
+    ZVImage *image = LockForExport(ctxt, given, bitmap);
+    if (image == nullptr)
+        return;
+    ZVStreamHandle *mask_stream = nullptr, *stream = nullptr;
+    if ((!ZVStringIsEmpty(mask) && (mask_stream = ZVSystemOpenFile(mask, 1)) == nullptr) ||
+        (stream = ZVSystemOpenFile(file, 1)) == nullptr)
+    {
+        ZVStreamRelease(mask_stream);
+        ZVImageUnlockBitmap(image, bitmap);
+        ZVExecContextLegacyThrow(ctxt, kErrorExportOpen);
+        return;
+    }
+    bool ok = bitmap != nullptr && Encode(ctxt, bitmap, format, palette, metadata, stream, mask_stream);
+    ZVImageUnlockBitmap(image, bitmap);
+    ZVStreamRelease(stream);
+    ZVStreamRelease(mask_stream);
+    if (!ok)
+    {
+        // Nothing half written is left behind.
+        ZVSystemDeleteFile(file);
+        ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
+    }
+}

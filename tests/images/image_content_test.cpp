@@ -1,0 +1,334 @@
+// What an image shows, from scripts: pictures imported through the decoders from files that
+// ImageMagick's convert writes (PIL gives the pixels they must show), exports in every format
+// code read back by PIL, the image's own properties, and the picture-size reader of stored
+// pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/button/button.h"
+#include "controls/control_services.h"
+#include "host/stream.h"
+#include "images/image_content.h"
+#include "images/image_fixture.h"
+#include "support/python_judge.h"
+
+using namespace imagetest;
+
+namespace
+{
+class ImageContentTest : public ImageControlTest
+{
+protected:
+    std::string folder;
+
+    void SetUp() override
+    {
+        ImageControlTest::SetUp();
+        char name[] = "/tmp/zv_image_content_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        saved_compression = ZVPaintCompression;
+        saved_quality = ZVJpegQuality;
+        // New images and buttons are copies of their templates.
+        ZVTemplateImage = ZVImageConstruct();
+        ZVTemplateButton = ZVButtonConstruct();
+        stack->rect = card->rect = {0, 0, 200, 100};
+    }
+    void TearDown() override
+    {
+        ZVControlDelete(ZVTemplateImage);
+        ZVControlDelete(ZVTemplateButton);
+        ZVTemplateImage = ZVTemplateButton = nullptr;
+        ZVPaintCompression = saved_compression;
+        ZVJpegQuality = saved_quality;
+        std::system(("rm -rf '" + folder + "'").c_str());
+        ImageControlTest::TearDown();
+    }
+    uint16_t saved_compression = 0, saved_quality = 0;
+
+    // Opens every control of the stack, as a shown card would.
+    void OpenControls()
+    {
+        ZVObject *control = stack->controls;
+        do
+        {
+            if (control->opened == 0)
+                control->open();
+            control = static_cast<ZVObject *>(control->next);
+        } while (control != stack->controls);
+    }
+};
+
+// Writes a 6 x 4 picture of four colours in each format with convert, and prints per file its
+// name and the base64 of the ARGB bytes PIL reads (convert reads back the forms PIL cannot).
+const char *const kImportFixtures = R"PY(
+import base64, subprocess, sys
+from PIL import Image
+folder = sys.argv[1]
+colours = [(255, 0, 0), (0, 128, 255), (20, 200, 40), (250, 250, 250)]
+src = Image.new("RGB", (6, 4))
+src.putdata([colours[(x // 2 + y) % 4] for y in range(4) for x in range(6)])
+src.save(folder + "/pic.png")
+bw = src.convert("L").point(lambda v: 255 if v > 128 else 0).convert("1")
+bw.save(folder + "/pic_bw.png")
+jobs = [("pic.gif", "pic.png"), ("pic.bmp", "pic.png"), ("pic.ppm", "pic.png"), ("pic.pgm", "pic.png"),
+        ("pic.xpm", "pic.png"), ("pic.xwd", "pic.png"), ("pic.xbm", "pic_bw.png"), ("pic.pbm", "pic_bw.png"),
+        ("pic.tif", "pic.png")]
+for out, inp in jobs:
+    subprocess.run(["/usr/bin/convert", folder + "/" + inp, folder + "/" + out], check=True)
+for name in ["pic.png", "pic.gif", "pic.bmp", "pic.ppm", "pic.pgm", "pic.xpm", "pic.xwd", "pic.xbm", "pic.pbm"]:
+    path = folder + "/" + name
+    if name.endswith(".xwd") or name.endswith(".xpm"):
+        path = folder + "/back.png"
+        subprocess.run(["/usr/bin/convert", folder + "/" + name, path], check=True)
+    image = Image.open(path).convert("RGBA")
+    argb = b"".join(bytes([a, r, g, b]) for (r, g, b, a) in image.getdata())
+    print(name, image.size[0], image.size[1], base64.b64encode(argb).decode())
+)PY";
+
+TEST_F(ImageContentTest, ImportPaintDecodesAsPILReads)
+{
+    ZVPaintCompression = kZVPaintCompressionRLE;
+    std::vector<std::string> lines = RunPython(kImportFixtures, {folder});
+    ASSERT_EQ(lines.size(), 9u);
+    for (const std::string &line : lines)
+    {
+        char name[32], expected[256];
+        int w = 0, h = 0;
+        ASSERT_EQ(sscanf(line.c_str(), "%31s %d %d %255s", name, &w, &h, expected), 4) << line;
+        std::string path = folder + "/" + name;
+        std::string got = Run("import paint from file \"" + path + "\"\nput the number of images into n\n"
+                              "put the short name of image n & \",\" & the width of image n & \",\" & "
+                              "the height of image n & \",\" & base64Encode(the imagedata of image n)");
+        got.erase(std::remove(got.begin(), got.end(), '\n'), got.end());
+        // The image takes the file's name, or the name inside an XBM.
+        std::string title = std::string(name) == "pic.xbm" ? "pic" : name;
+        EXPECT_EQ(got, title + "," + std::to_string(w) + "," + std::to_string(h) + "," + expected) << name;
+    }
+    // Kept as their bytes or decoded and stored by the paint compression (run-length here).
+    const struct { const char *name, *compression; } kept[] = {
+        {"pic.png", "png"}, {"pic.gif", "gif"}, {"pic.bmp", "rle"}, {"pic.xpm", "rle"}};
+    for (const auto &k : kept)
+        EXPECT_EQ(Run(std::string("put the paintcompression of image \"") + k.name + "\""), k.compression) << k.name;
+    // A format no decoder reads, and a file that is not there.
+    EXPECT_EQ(Run("import paint from file \"" + folder + "/pic.tif\""), "error 263");
+    EXPECT_EQ(Run("import paint from file \"" + folder + "/none.png\""), "error 262");
+    EXPECT_EQ(Run("put the number of images"), "9");
+}
+
+TEST_F(ImageContentTest, ImportWithAMaskOfAnotherSizeFails)
+{
+    WriteFile(folder + "/a.pbm", "P1\n2 2\n0 1\n1 0\n");
+    WriteFile(folder + "/m.pbm", "P1\n2 2\n0 0\n1 1\n");
+    WriteFile(folder + "/big.pbm", "P1\n3 1\n0 0 0\n");
+    // The mask's black pixels keep theirs; its white ones clear them.
+    EXPECT_EQ(Run("import paint from file \"" + folder + "/a.pbm\" with mask \"" + folder +
+                  "/m.pbm\"\nput base64Encode(the alphadata of image \"a.pbm\")"),
+              "//8AAA==");
+    EXPECT_EQ(Run("import paint from file \"" + folder + "/a.pbm\" with mask \"" + folder + "/big.pbm\""),
+              "error 263");
+    EXPECT_EQ(Run("put the number of images"), "1");
+}
+
+// Reads each file the engine wrote and prints its name, mode, size and the largest and the mean
+// difference of a channel from the source picture (alpha compared where the format keeps it);
+// a JPEG is compared with PIL's own JPEG of the source at quality 100, colour subsampled.
+const char *const kExportJudge = R"PY(
+import sys
+from PIL import Image
+source = Image.open(sys.argv[1]).convert("RGBA")
+for path in sys.argv[2:]:
+    image = Image.open(path)
+    mode = image.mode
+    rgba = image.convert("RGBA")
+    reference = source
+    if path.endswith(".jpg"):
+        source.convert("RGB").save(path + ".pil.jpg", quality=100, subsampling=2)
+        reference = Image.open(path + ".pil.jpg").convert("RGBA")
+    channels = 4 if mode in ("RGBA", "P", "LA") else 3
+    diffs = [abs(a[i] - b[i]) for (a, b) in zip(rgba.getdata(), reference.getdata()) for i in range(channels)]
+    print(path.split("/")[-1], mode, "%dx%d" % image.size, max(diffs), sum(diffs) // len(diffs))
+)PY";
+
+TEST_F(ImageContentTest, ExportWritesEveryFormatPILReadsBack)
+{
+    ZVPaintCompression = kZVPaintCompressionPNG;
+    ZVJpegQuality = 100;
+    std::vector<std::string> made = RunPython(kImportFixtures, {folder});
+    ASSERT_EQ(made.size(), 9u);
+    ASSERT_EQ(Run("import paint from file \"" + folder + "/pic.png\""), "");
+    OpenControls();
+    struct Case { const char *as, *file; int most, mean; };
+    const Case cases[] = {
+        {"PNG", "out.png", 0, 0}, {"GIF", "out.gif", 0, 0}, {"BMP", "out.bmp", 0, 0},
+        {"JPEG", "out.jpg", 8, 2}, {"paint", "out.ppm", 0, 0}, {"xwd", "out_xwd.ppm", 0, 0},
+    };
+    std::vector<std::string> files;
+    for (const Case &c : cases)
+    {
+        std::string path = folder + "/" + c.file;
+        EXPECT_EQ(Run(std::string("export image 1 to file \"") + path + "\" as " + c.as), "") << c.as;
+        files.push_back(path);
+    }
+    files.insert(files.begin(), folder + "/pic.png");
+    std::vector<std::string> judged = RunPython(kExportJudge, files);
+    ASSERT_EQ(judged.size(), files.size() - 1);
+    for (size_t i = 0; i < judged.size(); i++)
+    {
+        char name[32], mode[8], size[16];
+        int most = -1, mean = -1;
+        ASSERT_EQ(sscanf(judged[i].c_str(), "%31s %7s %15s %d %d", name, mode, size, &most, &mean), 5) << judged[i];
+        EXPECT_STREQ(size, "6x4") << name;
+        EXPECT_LE(most, cases[i].most) << name << " " << mode;
+        EXPECT_LE(mean, cases[i].mean) << name << " " << mode;
+    }
+    // The raw rows are the image data itself; into a container and back through the text.
+    EXPECT_EQ(Run("export image 1 to x as raw\nput base64Encode(x) is base64Encode(the imagedata of image 1)"), "true");
+    EXPECT_EQ(Run("export image 1 to x as rgba\nput the length of x"), "96");
+    EXPECT_EQ(Run("export image 1 to x as PNG\ncreate image \"copy\"\nset the text of image \"copy\" to x\n"
+                  "put (base64Encode(the imagedata of image \"copy\") is base64Encode(the imagedata of image 1)) & \",\" & "
+                  "the paintcompression of image \"copy\" & \",\" & (base64Encode(the text of image \"copy\") is "
+                  "base64Encode(x))"),
+              "true,png,true");
+    // Not open, then not an image.
+    EXPECT_EQ(Run("create button \"b\"\nexport button \"b\" to file \"" + folder + "/b.png\" as PNG"), "error 191");
+    OpenControls();
+    EXPECT_EQ(Run("export button \"b\" to file \"" + folder + "/b.png\" as PNG"), "error 192");
+}
+
+TEST_F(ImageContentTest, ExportWithMaskAndPaletteKeepsTransparency)
+{
+    ZVImage *image = PlaceImage("clear", {0, 0, 4, 2});
+    Hold(image, 4, 2, {0xFFFF0000, 0, 0xFF00FF00, 0, 0xFF0000FF, 0xFFFF0000, 0, 0xFF00FF00});
+    image->open();
+    std::string png = folder + "/p.png", mask = folder + "/m.pbm";
+    EXPECT_EQ(Run("export image 1 to file \"" + png + "\" with mask \"" + mask + "\" as PNG with 4 color palette"), "");
+    const char *judge = R"PY(
+import sys
+from PIL import Image
+p = Image.open(sys.argv[1])
+print(p.mode, [a for (r, g, b, a) in p.convert("RGBA").getdata()])
+m = Image.open(sys.argv[2])
+print(m.mode, list(m.getdata()))
+)PY";
+    std::vector<std::string> lines = RunPython(judge, {png, mask});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "P [255, 0, 255, 0, 255, 255, 0, 255]");
+    // Black (0) where the picture is opaque.
+    EXPECT_EQ(lines[1], "1 [0, 255, 0, 255, 0, 0, 255, 0]");
+}
+
+TEST_F(ImageContentTest, PropertiesReadAndSetFromScripts)
+{
+    ZVPaintCompression = kZVPaintCompressionRLE;
+    ZVImage *red = PlaceImage("red", {0, 0, 1, 1});
+    Hold(red, 1, 1, {0xFFFF0000});
+    ZVImage *wide = PlaceImage("wide", {0, 0, 32, 8});
+    Hold(wide, 32, 8, Pattern(32, 8, 3, 0));
+    ZVImage *small = PlaceImage("small", {0, 0, 4, 2});
+    Hold(small, 4, 2, std::vector<uint32_t>(8, 0xFF102030));
+    const struct { const char *body, *expected; } cases[] = {
+        {"set the xhot of image \"wide\" to 0\nput the xhot of image \"wide\"", "1"},
+        {"set the xhot of image \"wide\" to 10000\nput the xhot of image \"wide\"", "32"},
+        {"set the hotspot of image \"wide\" to \"5,100\"\nput the hotspot of image \"wide\"", "5,8"},
+        {"put the currentframe of image \"red\"", "1"},
+        {"set the currentframe of image \"red\" to 5\nput the currentframe of image \"red\"", "1"},
+        {"put the framecount of image \"red\"", "0"},
+        {"set the angle of image \"wide\" to -90\nput the angle of image \"wide\"", "270"},
+        {"set the angle of image \"wide\" to 720\nput the angle of image \"wide\"", "0"},
+        {"put base64Encode(the imagedata of image \"red\")", "//8AAA=="},
+        {"put base64Encode(the maskdata of image \"red\") & base64Encode(the alphadata of image \"red\")",
+         "/w==/w=="},
+        {"set the alphadata of image \"small\" to numToByte(1) & numToByte(2) & numToByte(3) & numToByte(4) & "
+         "numToByte(5) & numToByte(6)\nput base64Encode(the alphadata of image \"small\")",
+         "AQID/wQFBv8="},
+        {"set the imagedata of image \"red\" to numToByte(9) & numToByte(1) & numToByte(2) & numToByte(3)\n"
+         "put base64Encode(the imagedata of image \"red\")", "/wECAw=="},
+        {"put the paintcompression of image \"red\"", "rle"},
+        {"put the paintcompression of image \"small\"", "png"},
+        {"set the filename of image \"red\" to \"/nowhere/x.png\"\nput the result & \",\" & the filename of image "
+         "\"red\" & \",\" & the size of image \"red\"", "could not open image,/nowhere/x.png,0"},
+        {"set the filename of image \"red\" to empty\nput the filename of image \"red\" & \",\" & "
+         "the formattedwidth of image \"red\"", ",0"},
+        {"set the resizequality of image 2 to \"best\"\nput the resizequality of image 2", "best"},
+        // The left and top below 1 become 0; the width and height are kept.
+        {"set the centerrect of image 2 to \"-3,2,10,4\"\nput the centerrect of image 2", "0,2,13,4"},
+        {"set the repeatcount of image 2 to 3\nput the repeatcount of image 2", "3"},
+        {"set the dontdither of image 2 to true\nset the palindromeframes of image 2 to true\n"
+         "put the dontdither of image 2 && the palindromeframes of image 2 && the constantmask of image 2",
+         "true true false"},
+        {"put the imagepixmapid of image 2 & \",\" & the formattedheight of image 2", ",8"},
+        {"set the paintcompression of image 2 to \"png\"", "error"},
+    };
+    for (const auto &c : cases)
+    {
+        std::string got = Run(c.body);
+        EXPECT_EQ(got.substr(0, strlen(c.expected) == 0 ? got.size() : strlen(c.expected)), c.expected) << c.body;
+    }
+}
+
+TEST_F(ImageContentTest, PictureSizesOfStoredPictures)
+{
+    auto le16 = [](int v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
+    auto be16 = [](int v) { return std::string{char((v >> 8) & 255), char(v & 255)}; };
+    auto placeable = [&](int inch, int right) {
+        std::string b = std::string("\xD7\xCD\xC6\x9A\0\0", 6) + le16(0) + le16(0) + le16(right) + le16(720) +
+                        le16(inch);
+        return b + std::string(44 - b.size(), '\0');
+    };
+    std::string emf(80, '\0');
+    memcpy(&emf[40], " EMF", 4);
+    emf[72] = 100, emf[76] = char(200);
+    std::string pict = std::string(2, '\0') + be16(10) + be16(20) + be16(110) + be16(320) + std::string("\0\x11\x02\xFF", 4);
+    pict += std::string(44 - pict.size(), '\0');
+    struct Case { const char *name; std::string bytes; bool found; uint32_t w, h; int64_t after; };
+    const Case cases[] = {
+        {"placeable at 1440 an inch", placeable(1440, 1440), true, 72, 36, 0},
+        {"placeable of 0 units an inch", placeable(0, 1440), false, 0, 0, 0},
+        {"enhanced metafile", emf, true, 100, 200, 0},
+        {"PICT", pict, true, 300, 100, 0},
+        {"PICT after a zero preamble", std::string(512, '\0') + pict, true, 300, 100, 512},
+        {"short", std::string(20, '\x01'), false, 0, 0, 0},
+    };
+    for (const Case &c : cases)
+    {
+        ZVStreamHandle *stream = ZVMemoryStreamCreate(c.bytes.data(), uint32_t(c.bytes.size()));
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(ZVImageReadPictureSize(stream, w, h), c.found) << c.name;
+        if (c.found)
+        {
+            EXPECT_EQ(w, c.w) << c.name;
+            EXPECT_EQ(h, c.h) << c.name;
+            EXPECT_EQ(ZVStreamTell(stream), c.after) << c.name;
+        }
+        ZVStreamRelease(stream);
+    }
+}
+
+TEST_F(ImageContentTest, PaintCompressionChoosesTheStoredForm)
+{
+    struct Case { uint16_t compression; uint32_t alpha; uint32_t stored; };
+    const Case cases[] = {
+        {kZVPaintCompressionRLE, 0xFF, kZVImageCompressionRLE},
+        {kZVPaintCompressionRLE, 0x00, kZVImageCompressionRLE},
+        {kZVPaintCompressionRLE, 0x80, kZVImageCompressionPNG}, // partial alpha never goes run-length
+        {kZVPaintCompressionGIF, 0xFF, kZVImageCompressionGIF},
+        {kZVPaintCompressionJPEG, 0xFF, kZVImageCompressionJPEG},
+        {kZVPaintCompressionPNG, 0xFF, kZVImageCompressionPNG},
+    };
+    for (const Case &c : cases)
+    {
+        ZVPaintCompression = c.compression;
+        ZVImageBitmap *bitmap = MakeBitmap(2, 1, {0xFFFF0000, (c.alpha << 24) | 0x00FF00});
+        ZVImageData *data = nullptr;
+        ASSERT_TRUE(ZVImageCompressBitmap(bitmap, true, data)) << c.compression;
+        EXPECT_EQ(data->compression, c.stored) << c.compression << " " << c.alpha;
+        ZVImageDataFree(data);
+        ZVImageBitmapFree(bitmap);
+    }
+}
+} // namespace

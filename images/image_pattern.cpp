@@ -243,6 +243,14 @@ void Release(ZVPatternRef pattern)
     delete entry;
 }
 
+bool Holds(ZVPatternRef pattern)
+{
+    for (Entry *entry = s_entries; entry != nullptr; entry = entry->next)
+        if (entry->pattern == pattern)
+            return true;
+    return false;
+}
+
 ZVPatternRef DrawRetain(ZVPatternRef pattern) { return ZVImagePatternRetain(pattern); }
 void DrawRelease(ZVPatternRef pattern) { ZVImagePatternRelease(pattern); }
 bool DrawLock(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
@@ -283,6 +291,6 @@ void ZVImagePatternsInitialize()
     services.pattern_lock = DrawLock;
     services.pattern_unlock = DrawUnlock;
     ZVDrawingServicesInstall(&services);
-    static const ZVPatternCacheServices kCache = {Acquire, Release};
+    static const ZVPatternCacheServices kCache = {Acquire, Release, Holds};
     ZVPatternCacheServicesInstall(&kCache);
 }

@@ -15,10 +15,12 @@ struct ZVPatternCacheServices
     ZVPatternRef (*acquire)(uint32_t pattern_id, ZVObject *object);
     // Drops one use of the entry holding the pattern; the entry goes at zero.
     void (*release)(ZVPatternRef pattern);
+    // Whether an entry holds the pattern; none: every pattern counts as held.
+    bool (*holds)(ZVPatternRef pattern);
 };
 
 void ZVPatternCacheServicesInstall(const ZVPatternCacheServices *services);
 
 ZVPatternRef ZVPatternCacheAcquire(uint32_t pattern_id, ZVObject *object);
-// Drops one use and clears the handle; nothing for none.
+// Drops one use and clears the handle; nothing for none or a pattern no entry holds.
 void ZVPatternCacheRelease(ZVPatternRef &x_pattern);

@@ -337,8 +337,10 @@ TEST_F(CodecTest, BareBitmapsDecodeAsTheirFiles)
 
 namespace
 {
-// A BMP of 2 x 1 pixels with the given info header fields and data after a 2-entry table.
-std::string SmallBMP(uint32_t info_size, uint16_t planes, uint16_t bits, uint32_t compression, const std::string &data)
+// A BMP of 2 x 1 pixels with the given info header fields and data after a 2-entry table (and
+// a gap of bytes the stated offset passes over).
+std::string SmallBMP(uint32_t info_size, uint16_t planes, uint16_t bits, uint32_t compression, const std::string &data,
+                     const std::string &gap = "")
 {
     auto le = [](uint32_t v, int n) {
         std::string s;
@@ -350,8 +352,8 @@ std::string SmallBMP(uint32_t info_size, uint16_t planes, uint16_t bits, uint32_
                        le(0, 4) + le(0, 4) + le(0, 4) + le(2, 4) + le(0, 4);
     info.resize(info_size, '\0');
     std::string table = std::string("\0\0\xff\0\xff\0\0\0", 8);
-    return "BM" + le(uint32_t(14 + info.size() + 8 + data.size()), 4) + le(0, 4) + le(uint32_t(14 + info.size() + 8), 4) +
-           info + table + data;
+    return "BM" + le(uint32_t(14 + info.size() + 8 + gap.size() + data.size()), 4) + le(0, 4) +
+           le(uint32_t(14 + info.size() + 8 + gap.size()), 4) + info + table + gap + data;
 }
 } // namespace
 
@@ -367,6 +369,9 @@ TEST_F(CodecTest, BMPVariantsAndRefusals)
     const std::string row8("\x01\x00\0\0", 4);
     const Case cases[] = {
         {"8 bits", SmallBMP(40, 1, 8, 0, row8), true, {0xFF0000FF, 0xFFFF0000}},
+        // The pixels are read from the offset the file states, past bytes before them.
+        {"data after a gap", SmallBMP(40, 1, 8, 0, row8, std::string("\x01\x01\x01\x01", 4)), true,
+         {0xFF0000FF, 0xFFFF0000}},
         {"bit count 3", SmallBMP(40, 1, 3, 0, row8), false, {}},
         {"bit count 0", SmallBMP(40, 1, 0, 0, row8), false, {}},
         {"two planes", SmallBMP(40, 2, 8, 0, row8), false, {}},

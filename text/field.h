@@ -129,6 +129,7 @@ public:
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;
+    bool doubleup(uint16_t button) override;
     bool mousemove(int16_t x, int16_t y) override;
     void recompute() override;
     void undo(ZVUndoRecord *record) override;

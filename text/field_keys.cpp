@@ -679,13 +679,15 @@ bool ZVField::mousedown(uint16_t button)
 {
     if (button == 1)
         ZVClickField = this;
-    // A list hilites the line under the pointer, locked or not.
+    // A list hilites the line under the pointer, locked or not; the release tells the script.
     if (button == 1 && opened > 0 && (flags & kZVFieldFlagListBehavior) != 0)
     {
         uint16_t modifiers = ZVDisplayQueryModifiers();
+        ZVMouseField = this;
+        state |= kZVControlStatePressed;
         if (ZVFieldClickList(this, ZVFieldLineAtPoint(this, my), (modifiers & kZVModifierShift) != 0,
                              (modifiers & kZVModifierControl) != 0))
-            ZVControlSendMessage(this, "selectionChanged");
+            state |= kZVFieldStateSelecting;
         return ZVControl::mousedown(button);
     }
     if (button != 1 || opened == 0 || (flags & kZVFieldFlagLockText) != 0)
@@ -706,9 +708,54 @@ bool ZVField::mousedown(uint16_t button)
     return ZVControl::mousedown(button);
 }
 
+namespace
+{
+
+uint32_t FocusLineNumber(ZVField *field)
+{
+    uint32_t number = 1;
+    for (ZVParagraph *p = field->paragraphs; p != nullptr && p != field->focuspara; number++)
+    {
+        p = p->next_paragraph();
+        if (p == field->paragraphs)
+            return 0;
+    }
+    return field->focuspara != nullptr ? number : 0;
+}
+
+// A drag over a list moves the hilite, or with multipleHilites stretches the run from the line
+// pressed; a locked autoArm list hilites the line under the pointer as it moves.
+void TrackList(ZVField *field, int16_t y)
+{
+    uint32_t line = ZVFieldLineAtPoint(field, y);
+    if (line == 0)
+        return;
+    bool pressed = (field->state & kZVControlStatePressed) != 0 && ZVMouseField == field;
+    if (pressed && (field->state & kZVFieldStateSelecting) != 0 && (field->flags & kZVFieldFlagToggleHilites) == 0)
+    {
+        bool multiple = (field->flags & kZVFieldFlagMultipleHilites) != 0;
+        if (multiple || line != FocusLineNumber(field))
+            ZVFieldClickList(field, line, multiple, false);
+    }
+    else if (!pressed && (field->flags & kZVFieldFlagAutoArm) != 0 && (field->flags & kZVFieldFlagLockText) != 0 &&
+             line != FocusLineNumber(field))
+    {
+        int32_t only = int32_t(line);
+        ZVFieldSetHilitedLines(field, &only, 1, false);
+        ZVFieldRedrawAll(field);
+    }
+}
+
+} // namespace
+
 bool ZVField::mousemove(int16_t x, int16_t y)
 {
     bool handled = ZVControl::mousemove(x, y);
+    if (opened > 0 && (flags & kZVFieldFlagListBehavior) != 0)
+    {
+        TrackList(this, y);
+        return handled;
+    }
     if ((state & kZVControlStatePressed) != 0 && ZVMouseField == this && (flags & kZVFieldFlagLockText) == 0)
     {
         int32_t index = ZVFieldIndexAtPoint(this, x, y);
@@ -746,6 +793,9 @@ ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index)
 
 bool ZVField::doubledown(uint16_t button)
 {
+    // A toggling list takes the second press as another click.
+    if (button == 1 && (flags & kZVFieldFlagListBehavior) != 0 && (flags & kZVFieldFlagToggleHilites) != 0)
+        return mousedown(button);
     if (button == 1 && opened > 0 && paragraphs != nullptr && (flags & kZVFieldFlagLockText) == 0)
     {
         int32_t start = 0, end = 0;
@@ -756,10 +806,22 @@ bool ZVField::doubledown(uint16_t button)
     return ZVControl::doubledown(button);
 }
 
+bool ZVField::doubleup(uint16_t button)
+{
+    if (button == 1 && (flags & kZVFieldFlagListBehavior) != 0 && (flags & kZVFieldFlagToggleHilites) != 0)
+        return mouseup(button, false);
+    return ZVControl::doubleup(button);
+}
+
 bool ZVField::mouseup(uint16_t button, bool released)
 {
     bool pressed = (state & kZVControlStatePressed) != 0;
     state &= ~kZVControlStatePressed;
+    if (button == 1 && (state & kZVFieldStateSelecting) != 0 && (flags & kZVFieldFlagListBehavior) != 0)
+    {
+        state &= ~kZVFieldStateSelecting;
+        ZVControlSendMessage(this, "selectionChanged");
+    }
     // A release over link text of a locked field tells the script which link it was.
     if (button == 1 && released && opened > 0 && (flags & kZVFieldFlagLockText) != 0)
     {

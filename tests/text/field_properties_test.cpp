@@ -4,6 +4,8 @@
 // RTF and styled-array forms.
 #include "stacks/stack_fixture.h"
 
+#include <algorithm>
+
 #include "controls/control_properties.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
@@ -34,7 +36,7 @@ protected:
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVFieldsInitialize();
-        stack = MakeStack("Main", 2);
+        stack = MakeStack<ListeningStack>("Main", 2);
         field = new ZVField();
         field->id = ZVStackNextId(stack);
         ZVObjectSetNameFromCString(field, "F");
@@ -461,14 +463,59 @@ TEST_F(FieldPropertiesTest, APressHilitesTheLineUnderThePointer)
     field->mx = 50;
     field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + 2 * line + line / 2);
     EXPECT_EQ(ZVFieldLineAtPoint(field, field->my), 3u);
+    Heard().clear();
     field->mousedown(1);
     field->mouseup(1, true);
     EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "3");
+    EXPECT_NE(std::find(Heard().begin(), Heard().end(), "Main:selectionChanged"), Heard().end());
     field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + 3 * line + 2);
     EXPECT_EQ(ZVFieldLineAtPoint(field, field->my), 0u);
     field->mousedown(1);
     field->mouseup(1, true);
     EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "3");
+}
+
+} // namespace
+
+namespace
+{
+
+// Dragging over a list moves the hilite, or stretches the run with multipleHilites; a locked
+// autoArm list follows the pointer without a press.
+TEST_F(FieldPropertiesTest, DragsAndAutoArmFollowThePointer)
+{
+    field->open();
+    Run("put \"a\" & return & \"b\" & return & \"c\" & return & \"d\" into field \"F\"\n"
+        "set the listBehavior of field \"F\" to true");
+    int32_t line = field->fixedheight;
+    auto y_of = [&](int32_t n) { return int16_t(ZVFieldGetTextOriginY(field) + field->topy + (n - 1) * line + line / 2); };
+    field->mx = 50;
+    field->my = y_of(1);
+    field->mousedown(1);
+    field->mousemove(50, y_of(3));
+    field->mouseup(1, true);
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "3");
+    Run("set the multipleHilites of field \"F\" to true");
+    field->my = y_of(2);
+    field->mousedown(1);
+    field->mousemove(50, y_of(4));
+    field->mousemove(50, y_of(3));
+    field->mouseup(1, true);
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "2,3");
+    Run("set the multipleHilites of field \"F\" to false\nset the autoArm of field \"F\" to true");
+    field->mousemove(50, y_of(4));
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "4");
+    field->mousemove(50, y_of(1));
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "1");
+    // A toggling list takes a double press as a second click.
+    Run("set the autoArm of field \"F\" to false\nset the toggleHilites of field \"F\" to true");
+    field->my = y_of(2);
+    field->mousedown(1);
+    field->mouseup(1, true);
+    EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), "2");
+    field->doubledown(1);
+    field->doubleup(1);
+    EXPECT_EQ(Run("put \"[\" & the hilitedLines of field \"F\" & \"]\" into msg"), "[]");
 }
 
 } // namespace

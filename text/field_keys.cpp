@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/object_appearance.h"
 #include "objects/object_events.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
@@ -370,10 +371,63 @@ void ZVField::undo(ZVUndoRecord *record)
     ZVValueRelease(before);
 }
 
+// In a list the caret keys click a line: the one above or below the focus line, a page up or
+// down, the first or the last.
+static bool MoveListFocus(ZVField *field, uint32_t code, bool extend)
+{
+    uint32_t count = 0, focus = 0;
+    for (ZVParagraph *p = field->paragraphs;;)
+    {
+        count++;
+        if (p == field->focuspara)
+            focus = count;
+        p = p->next_paragraph();
+        if (p == field->paragraphs)
+            break;
+    }
+    int32_t line_height = field->fixedheight > 0 ? field->fixedheight : ZVObjectGetLineHeight(field);
+    int32_t page = line_height > 0 ? (int32_t(ZVFieldGetContentHeight(field)) - line_height) / line_height : 1;
+    int32_t target = int32_t(focus == 0 ? 1 : focus);
+    switch (code)
+    {
+    case 23:
+    case 33:
+        target -= focus == 0 ? 0 : 1;
+        break;
+    case 28:
+    case 34:
+        target += focus == 0 ? 0 : 1;
+        break;
+    case 35:
+        target -= page < 1 ? 1 : page;
+        break;
+    case 36:
+        target += page < 1 ? 1 : page;
+        break;
+    case 37:
+        target = 1;
+        break;
+    case 38:
+        target = int32_t(count);
+        break;
+    default:
+        return false;
+    }
+    target = target < 1 ? 1 : target > int32_t(count) ? int32_t(count) : target;
+    if (ZVFieldClickList(field, uint32_t(target), extend, false))
+    {
+        ZVFieldPlaceCaret(field, true, false);
+        ZVControlSendMessage(field, "selectionChanged");
+    }
+    return true;
+}
+
 bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend)
 {
     if (field->opened == 0 || field->paragraphs == nullptr)
         return false;
+    if ((field->flags & kZVFieldFlagListBehavior) != 0)
+        return MoveListFocus(field, code, extend);
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = 0;

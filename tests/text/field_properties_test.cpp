@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "controls/control_properties.h"
+#include "host/engine.h"
+#include "objects/object_events.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
 #include "script/object_services.h"
@@ -516,6 +518,39 @@ TEST_F(FieldPropertiesTest, DragsAndAutoArmFollowThePointer)
     field->doubledown(1);
     field->doubleup(1);
     EXPECT_EQ(Run("put \"[\" & the hilitedLines of field \"F\" & \"]\" into msg"), "[]");
+}
+
+} // namespace
+
+namespace
+{
+
+// The caret keys move the hilite of a list of twelve lines: a line, a page, to either end.
+TEST_F(FieldPropertiesTest, CaretKeysMoveTheHiliteOfAList)
+{
+    field->open();
+    Run("put 1 into s\nrepeat with i = 2 to 12\nput return & i after s\nend repeat\nput s into field \"F\"\n"
+        "set the listBehavior of field \"F\" to true\nset the hilitedLines of field \"F\" to 1");
+    // Content height 96 less a line of 16: five lines a page.
+    constexpr uint32_t kPageUp = 0xFF55, kPageDown = 0xFF56;
+    const struct
+    {
+        uint32_t key;
+        const char *expected;
+    } steps[] = {
+        {kZVKeyDown, "2"}, {kZVKeyDown, "3"}, {kZVKeyUp, "2"}, {kPageDown, "7"}, {kPageDown, "12"},
+        {kZVKeyDown, "12"}, {kZVKeyRight, "12"}, {kPageUp, "7"}, {kZVKeyLeft, "6"}, {kPageUp, "1"}, {kZVKeyUp, "1"},
+    };
+    bool arrows = ZVTextArrows;
+    ZVTextArrows = true;
+    for (const auto &step : steps)
+    {
+        Heard().clear();
+        EXPECT_TRUE(field->keydown(nullptr, step.key));
+        EXPECT_EQ(Run("put the hilitedLines of field \"F\" into msg"), step.expected);
+    }
+    ZVTextArrows = arrows;
+    EXPECT_NE(std::find(Heard().begin(), Heard().end(), "Main:selectionChanged"), Heard().end());
 }
 
 } // namespace

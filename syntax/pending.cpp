@@ -71,11 +71,6 @@ __attribute__((weak)) void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ct
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecResetCursors(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetCursorsMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetTemplateMethod);
@@ -99,12 +94,6 @@ __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObjec
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortFieldMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecClone(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name,
-                                                bool invisible)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCloneMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateScriptOnlyStackMethod);
@@ -114,16 +103,6 @@ __attribute__((weak)) void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ct
                                                                bool invisible)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackWithGroupMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteObjectsMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDelete(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDeleteMethod);
 }
 
 __attribute__((weak)) void ZVGraphicsExecResetPaint(ZVExecContext &ctxt)
@@ -165,28 +144,6 @@ __attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &ctxt)
 __attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVLegacyDoMenuMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupControlsMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecGroupSelection(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceGroupSelectionMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecCopyObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects,
-                                                                 uint32_t count, ZVObject *container, uint32_t part)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCopyObjectsToContainerMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecCutObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects,
-                                                                uint32_t count, ZVObject *container, uint32_t part)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCutObjectsToContainerMethod);
 }
 
 __attribute__((weak)) void ZVPasteboardExecCopy(ZVExecContext &ctxt)
@@ -242,72 +199,18 @@ __attribute__((weak)) void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef 
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceTypeMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceFocusOnNothingMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVPrintingCancelPrintingMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
-                                                          const ZVPoint *points, uint32_t count, bool relative,
-                                                          double duration, uint32_t unit, bool waiting, bool messages)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMoveObjectAlongMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
-                                                            ZVPoint from, ZVPoint to, double duration, uint32_t unit,
-                                                            bool waiting, bool messages)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMoveObjectBetweenMethod);
 }
 
 // ---- The routines of syntax/window_commands.h (stack, window, open and close commands) ----
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
 
-__attribute__((weak)) void ZVInterfaceExecHideObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HideObject", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.HideObjectWithEffect", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecHideGroups(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HideGroups", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecHideMenuBar(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HideMenuBar", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecHideTaskBar(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HideTaskBar", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowObject", 3};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
@@ -317,69 +220,15 @@ __attribute__((weak)) void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ct
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecShowGroups(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowGroups", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowMenuBar(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowMenuBar", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowTaskBar(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowTaskBar", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVLegacyExecLockColormap(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.LockColormap", 0};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecLockCursor(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockCursor", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecLockMenus(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockMenus", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecLockMoves(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.LockMoves", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.UnlockColormap", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnlockCursor(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockCursor", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockMenus", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.UnlockMoves", 0};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
@@ -501,10 +350,6 @@ ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVE
 ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Interface.StartEditingGroup", 1, ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Interface.StopEditingGroup", 1, ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Interface.StopEditingDefaultStack", 0, ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt))
-ZV_MEDIA_STAND_IN("Interface.StopMovingObject", 1, ZVInterfaceExecStopMovingObject(ZVExecContext &ctxt, ZVObject *))
 
 #undef ZV_MEDIA_STAND_IN
 

@@ -30,7 +30,7 @@ const struct
     {"unhilite line 2 of field \"nowhere\"", ScriptOutcome::kExecError, "145", ""},
     {"dehilite button \"nowhere\" and button \"other\"", ScriptOutcome::kExecError, "145", ""},
     // ungroup, relayer
-    {"ungroup", ScriptOutcome::kExecError, "573", "Interface.UngroupSelection"},
+    {"ungroup", ScriptOutcome::kRuns, "", ""},
     {"ungroup group \"nowhere\"", ScriptOutcome::kExecError, "606", ""},
     {"relayer", ScriptOutcome::kParseError, "519", ""},
     {"relayer button 1 to top of owner", ScriptOutcome::kParseError, "520", ""},
@@ -40,8 +40,8 @@ const struct
     {"relayer button \"nowhere\" to front of owner", ScriptOutcome::kExecError, "769", ""},
     // select
     {"select", ScriptOutcome::kParseError, "364", ""},
-    {"select empty", ScriptOutcome::kExecError, "573", "Interface.SelectEmpty"},
-    {"select empty and whatever else 1 2 3", ScriptOutcome::kExecError, "573", "Interface.SelectEmpty"},
+    {"select empty", ScriptOutcome::kRuns, "", ""},
+    {"select empty and whatever else 1 2 3", ScriptOutcome::kRuns, "", ""},
     {"select text of", ScriptOutcome::kParseError, "366", ""},
     {"select before text of field \"nowhere\"", ScriptOutcome::kExecError, "524", ""},
     {"select button \"a\" and button \"b\"", ScriptOutcome::kExecError, "524", ""},
@@ -63,7 +63,7 @@ const struct
     {"grab button 1 and button 2", ScriptOutcome::kExecError, "232", ""},
     // the word alone
     {"paste", ScriptOutcome::kExecError, "573", "Pasteboard.Paste"},
-    {"undo", ScriptOutcome::kExecError, "573", "Interface.Undo"},
+    {"undo", ScriptOutcome::kRuns, "", ""},
     {"revert", ScriptOutcome::kExecError, "573", "Interface.Revert"},
     {"redo", ScriptOutcome::kRuns, "", ""},
     // go: the parse

@@ -228,7 +228,7 @@ const Case kCases[] = {
     {"mark cards foo", "", kParseError, "235"},
     {"mark card 1", "", kExecError, "297"},
     {"reset templatefield", "", kExecError, "573"},
-    {"reset the cursors", "", kExecError, "573"},
+    {"reset the cursors", "", kRuns, ""},
     {"reset foo", "", kParseError, "349"},
     {"reset", "", kParseError, "33"},
     {"choose browse tool\nput 1", "1", kRuns, ""},
@@ -279,7 +279,7 @@ const Case kCases[] = {
     {"put \"ab\" into x\ntry\ndelete line 1 of x and field 1\ncatch e\nend try\nput x", "ab", kRuns, ""},
     {"put \"a,b\" into x\ntry\ndelete item 2 of x and item (1/0) of x\ncatch e\nend try\nput x", "a,b", kRuns, ""},
     {"delete field 1 and field 2", "", kExecError, ""},
-    {"delete", "", kExecError, "573"},
+    {"delete", "", kRuns, ""},
     {"delete session", "", kExecError, "749"},
     // A remote URL no handler takes is left as it is; text that is no URL is named in the result.
     {"delete url \"http://example.org/x\"", "", kRuns, ""},
@@ -289,7 +289,7 @@ const Case kCases[] = {
     {"delete field 1 and", "", kParseError, "391"},
     {"delete field 1, field 2", "", kParseError, "398"},
     // group, copy, cut
-    {"group", "", kExecError, "573"},
+    {"group", "", kRuns, ""},
     {"copy", "", kExecError, "573"},
     {"cut", "", kExecError, "573"},
     {"copy field 1", "", kExecError, "126"},
@@ -766,13 +766,10 @@ protected:
 
 TEST_F(ObjectListTest, ACommandOnSeveralObjectsActsOnAllOrNone)
 {
-    // Every object resolves: the one routine is called with all of them.
-    EXPECT_EQ(Routine("delete button \"a\" and field \"c\""), "Interface.DeleteObjects");
-    EXPECT_EQ(Routine("group button \"a\" and field \"c\""), "Interface.GroupControls");
+    // Every object resolves: the one routine is called with all of them. (Delete, group, copy
+    // into a destination and clone act on real objects in the Interface module's tests.)
     EXPECT_EQ(Routine("copy button \"a\" and field \"c\""), "Pasteboard.CopyObjectsToClipboard");
     EXPECT_EQ(Routine("cut field \"c\""), "Pasteboard.CutObjectsToClipboard");
-    EXPECT_EQ(Routine("copy button \"a\" to field \"c\""), "Interface.CopyObjectsToContainer");
-    EXPECT_EQ(Routine("clone button \"a\" as \"b\""), "Interface.Clone");
 
     // A later one fails: nothing is called, whatever came before.
     EXPECT_EQ(Routine("delete button \"a\" and button \"b\""), "code 69");

@@ -73,7 +73,7 @@ const Case kCases[] = {
     {"type", "429", "", ""},
     {"type \"abc\" with altkey", "", "573", "Interface.Type"},
     {"focus on", "136", "", ""},
-    {"focus on nothing", "", "573", "Interface.FocusOnNothing"},
+    {"focus on nothing", "", "", ""},
     {"beep", "", "", ""},
     {"beep 3", "", "", ""},
     {"if false then beep else put 1", "", "", ""},
@@ -91,9 +91,9 @@ const Case kCases[] = {
     {"move me to", "248", "", ""},
     {"move me to 10,10 in", "392", "", ""},
     {"move me to 10,10 without moving", "250", "", ""},
-    {"move me to 10,10 without messages", "", "573", "Interface.MoveObjectAlong"},
-    {"move me rel 10,10 in 2 seconds without waiting", "", "573", "Interface.MoveObjectAlong"},
-    {"move me from 1,1 to 10,10", "", "573", "Interface.MoveObjectBetween"},
+    {"move me to 10,10 without messages", "", "", ""},
+    {"move me rel 10,10 in 2 seconds without waiting", "", "", ""},
+    {"move me from 1,1 to 10,10", "", "", ""},
     {"move me to \"a,b\"", "", "329", ""},
     {"move me to empty", "", "329", ""},
     {"move me to 1,1 in \"soon\"", "", "327", ""},
@@ -522,9 +522,9 @@ TEST_F(MessageCommandsTest, FocusOnACardIsAnError)
 {
     EXPECT_EQ(RunOn(card, Caught("focus on me")), kZVExecStatusNormal);
     EXPECT_EQ(Log().rfind("213,", 0), 0u) << Log();
-    // A control reaches the routine, which this build does not have.
+    // A control reaches the routine: one without traversalOn cannot take the focus either.
     EXPECT_EQ(RunOn(button, Caught("focus me")), kZVExecStatusNormal);
-    EXPECT_NE(Log().find("Interface.FocusOn"), std::string::npos) << Log();
+    EXPECT_EQ(Log().rfind("213,", 0), 0u) << Log();
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 #include "syntax/core_statements.h"
 #include "syntax/visual_effect.h"
 #include "stacks/card_ring.h"
+#include "controls/control.h"
+#include "controls/control_services.h"
+#include "objects/selection.h"
+#include "stacks/group.h"
 
 using namespace stacktest;
 
@@ -197,98 +201,83 @@ TEST_F(GoStatementTest, StackFromString)
 
 namespace
 {
-std::vector<std::string> s_acted;
+// A real control of the stack placed on the open card at the top layer.
+ZVObject *PlaceReal(ZVStack *stack, ZVCard *card, ZVObject *control, const char *name)
+{
+    control->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(control, name);
+    ZVStackAppendControl(stack, control);
+    ZVCardAddObject(card, control);
+    return control;
+}
+
+// The names of the controls of the card in layer order, each marked "-" when disabled and "*"
+// when selected.
+std::string Layers(ZVCard *card)
+{
+    std::string out;
+    for (uint32_t layer = 1; ZVCardFindControlByLayer(card, layer) != nullptr; layer++)
+    {
+        ZVObject *object = ZVCardFindControlByLayer(card, layer);
+        out += (layer > 1 ? " " : "") + Text(object->name);
+        if ((object->flags & kZVObjectFlagDisabled) != 0)
+            out += "-";
+        if (ZVSellistIsSelected(object))
+            out += "*";
+    }
+    return out;
+}
 } // namespace
 
-void ZVInterfaceExecDisableObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
-{
-    s_acted.push_back("disable " + Text(object->name));
-}
-void ZVInterfaceExecHiliteObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
-{
-    s_acted.push_back("hilite " + Text(object->name));
-}
-void ZVInterfaceExecGrab(ZVExecContext &ctxt, ZVObject *control, uint32_t part)
-{
-    s_acted.push_back("grab " + Text(control->name));
-}
-void ZVInterfaceExecRelayerToLayer(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part,
-                                   uint32_t layer)
-{
-    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " layer " +
-                      std::to_string(layer));
-}
-void ZVInterfaceExecRelayerRelativeToControl(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part,
-                                             ZVObject *target, uint32_t target_part)
-{
-    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " " + Text(target->name));
-}
-void ZVInterfaceExecRelayerRelativeToOwner(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part)
-{
-    s_acted.push_back("relayer " + Text(object->name) + " " + std::to_string(relation) + " owner");
-}
-void ZVInterfaceExecSelectObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count)
-{
-    std::string line = "select";
-    for (uint32_t i = 0; i < count; i++)
-        line += " " + Text(objects[i].object->name);
-    s_acted.push_back(line);
-}
-void ZVInterfaceExecPlaceGroupOnCard(ZVExecContext &ctxt, ZVObject *group, ZVObject *card)
-{
-    s_acted.push_back("place " + Text(group->name) + " " + Text(card->name));
-}
-void ZVInterfaceExecRemoveGroupFromCard(ZVExecContext &ctxt, ZVObject *group, uint32_t part, ZVObject *card)
-{
-    s_acted.push_back("remove " + Text(group->name) + " " + Text(card->name));
-}
-void ZVInterfaceExecUngroupObject(ZVExecContext &ctxt, ZVObject *group)
-{
-    s_acted.push_back("ungroup " + Text(group->name));
-}
-
 // A command given several objects acts on each of them, and on none when one of them is not
-// there; a card where a control is wanted is refused.
+// there; a card where a control is wanted is refused. Each row names what the card shows
+// afterwards and the card the groups lie on.
 TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
 {
-    ZVCard *a = ZVStackGetCardByNumber(main_stack, 1);
-    Place(main_stack, a, kZVObjectTypeButton, "one");
-    Place(main_stack, a, kZVObjectTypeButton, "two");
-    Place(main_stack, a, kZVObjectTypeGroup, "g");
+    ZVControlsInitialize();
+    ZVSelectionInstall();
+    ZVCard *a = ZVStackGetCardByNumber(main_stack, 1), *b = ZVStackGetCardByNumber(main_stack, 2);
+    PlaceReal(main_stack, a, ZVButtonConstruct(), "one");
+    PlaceReal(main_stack, a, ZVButtonConstruct(), "two");
+    ZVObject *g = PlaceReal(main_stack, a, new ZVGroup(), "g");
     const std::pair<const char *, const char *> cases[] = {
-        {"disable button \"one\" and button \"two\"", "disable one,disable two,|Main/A"},
-        {"hilite button \"two\"", "hilite two,|Main/A"},
-        {"disable button \"one\" and button \"three\"", "|error 89 69 145"},
-        {"grab button \"one\"", "grab one,|Main/A"},
-        {"grab button \"one\" and button \"two\"", "|error 232"},
-        {"grab this card", "|error 232"},
-        {"place button \"one\" onto card 2", "|error 389"},
-        {"remove button \"one\" from card 2", "|error 484"},
-        {"ungroup button \"one\"", "|error 607"},
-        {"select text of this card", "|error 65"},
-        {"relayer button \"one\" to front of owner", "relayer one 3 owner,|Main/A"},
-        {"relayer button \"one\" after layer 2", "relayer one 2 layer 2,|Main/A"},
-        {"relayer button \"one\" before button \"two\"", "relayer one 1 two,|Main/A"},
-        {"relayer button \"one\" to back of button \"two\"", "relayer one 4 two,|Main/A"},
-        {"relayer button \"one\" after layer \"top\"", "|error 773"},
-        {"select button \"one\" and button \"two\"", "select one two,|Main/A"},
-        {"select button \"two\"", "select two,|Main/A"},
-        {"place group \"g\" onto card 2", "place g B,|Main/A"},
-        {"place group \"g\" into onto card 2", "place g B,|Main/A"},
-        {"place group \"g\" onto button \"one\"", "|error 390"},
-        {"remove group \"g\" from from card 1", "remove g A,|Main/A"},
-        {"remove group \"g\" from button \"one\"", "|error 485"},
-        {"ungroup group \"g\"", "ungroup g,|Main/A"},
+        {"disable button \"one\" and button \"two\"", "one- two- g|Main/A"},
+        {"enable button \"one\"\nhilite button \"two\"\nput the hilite of button \"two\" into gLog",
+         "one two- g true|Main/A"},
+        {"enable button \"one\" and button \"three\"", "one two- g|error 89 69 145"},
+        {"grab button \"one\"", "one two- g|Main/A"},
+        {"grab button \"one\" and button \"two\"", "one two- g|error 232"},
+        {"grab this card", "one two- g|error 232"},
+        {"place button \"one\" onto card 2", "one two- g|error 389"},
+        {"remove button \"one\" from card 2", "one two- g|error 484"},
+        {"ungroup button \"one\"", "one two- g|error 607"},
+        {"select text of this card", "one two- g|error 65"},
+        {"relayer button \"one\" to front of owner", "two- g one|Main/A"},
+        {"relayer button \"one\" after layer 1", "two- one g|Main/A"},
+        {"relayer button \"one\" before button \"two\"", "one two- g|Main/A"},
+        {"relayer button \"one\" to back of button \"two\"", "one two- g|error 767"},
+        {"relayer button \"one\" after layer \"top\"", "one two- g|error 773"},
+        {"select button \"one\" and button \"two\"", "one* two-* g|Main/A"},
+        {"select button \"two\"", "one two-* g|Main/A"},
+        {"place group \"g\" onto card 2", "one two-* g B|Main/A"},
+        {"place group \"g\" into onto card 2", "one two-* g B|error 386"},
+        {"place group \"g\" onto button \"one\"", "one two-* g B|error 390"},
+        {"remove group \"g\" from from card 2", "one two-* g|Main/A"},
+        {"remove group \"g\" from button \"one\"", "one two-* g|error 485"},
+        {"ungroup group \"g\"", "one two-|Main/A"},
     };
     for (const auto &[body, expected] : cases)
     {
         SCOPED_TRACE(body);
-        s_acted.clear();
-        std::string where = Go(body), acted;
-        for (const std::string &entry : s_acted)
-            acted += entry + ",";
-        EXPECT_EQ(acted + "|" + where, expected);
+        std::string where = Go(body);
+        std::string log = Global("gLog");
+        std::string state = Layers(a) + (ZVCardFindRef(b, g) != nullptr ? " B" : "");
+        // The log holds the cards opened and what the body put there.
+        if (log.find("true") != std::string::npos)
+            state += " true";
+        EXPECT_EQ(state + "|" + where, expected);
     }
+    ZVSellistClearSilently();
 }
 
 // The object functions answer from the object model: the owner of a control, a card and a

@@ -123,7 +123,7 @@ const Case kCases[] = {
     {"stop recording", kExecError, "573", "Multimedia.StopRecording"},
     {"release recording", kExecError, "573", "Multimedia.StopRecording"},
     {"stop session", kExecError, "749", ""},
-    {"stop editing", kExecError, "573", "Interface.StopEditingDefaultStack"},
+    {"stop editing", kRuns, "", ""},
     {"stop using font file \"f.ttf\"", kRuns, "", ""},
     {"stop using \"nowhere\"", kExecError, "568", "nowhere"},
     {"release using stack \"nowhere\"", kExecError, "575", ""},

@@ -127,8 +127,6 @@ void DetachControl(ZVControl *control, ZVObject *list_owner)
 void AttachControl(ZVControl *control, ZVObject *list_owner, ZVObject *neighbour)
 {
     list_owner->insertchild(control, neighbour);
-    if (IsCard(list_owner) && list_owner->opened == 0)
-        control->owner = control->getstack() != nullptr ? static_cast<ZVObject *>(control->getstack()) : list_owner;
     for (uint32_t i = 0; i < list_owner->opened; i++)
         control->open();
     ZVControlRedraw(control);
@@ -315,9 +313,11 @@ void ZVInterfaceExecPlaceGroupOnCard(ZVExecContext &ctxt, ZVObject *object, ZVOb
     if ((group->flags & kZVGroupFlagShared) == 0)
         group->flags &= ~kZVGroupFlagNoBackground;
     group->flags |= kZVGroupFlagShared;
+    // A group that belongs to a card keeps it.
+    ZVObject *owner = group->owner;
     ZVCardAddObject(card, group);
-    if (card->opened == 0 && card->getstack() != nullptr)
-        group->owner = card->getstack();
+    if (IsCard(owner))
+        group->owner = owner;
     ZVControlRedraw(group);
 }
 
@@ -332,7 +332,8 @@ void ZVInterfaceExecRemoveGroupFromCard(ZVExecContext &ctxt, ZVObject *object, u
         return;
     }
     ZVCard *card = IsCard(card_object) ? static_cast<ZVCard *>(card_object) : nullptr;
-    if (card != nullptr && ZVCardRemoveObject(card, group, false) && card->getstack() != nullptr)
+    // A group that leaves the card it belonged to belongs to its stack.
+    if (card != nullptr && ZVCardRemoveObject(card, group, false) && group->owner == card && card->getstack() != nullptr)
         group->owner = card->getstack();
     group->flags |= kZVGroupFlagShared;
     if (card != nullptr && card->getstack() != nullptr)

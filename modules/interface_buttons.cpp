@@ -38,8 +38,9 @@ template <typename Edit> void EditMenuLine(ZVExecContext &ctxt, ZVObjectChunk &c
         return;
     uint32_t length = ZVStringGetLength(text);
     uint32_t at = chunk.mark.start < 0 ? 0 : uint32_t(chunk.mark.start);
-    if (at > length)
-        at = length;
+    // A line past the last one marks the end of the text: there is no line to change.
+    if (at >= length)
+        return;
     uint32_t start = 0, end = length, found = 0;
     if (at > 0 && ZVStringLastIndexOfChar(text, '\n', at, kZVStringOptionCompareExact, found))
         start = found + 1;

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "graphics/redraw.h"
 #include "host/engine.h"
+#include "modules/engine_exec.h"
 #include "objects/property_table.h"
 #include "objects/selection.h"
 #include "script/chunk_eval.h"
@@ -281,14 +282,6 @@ void ZVInterfaceExecStopMovingObject(ZVExecContext &, ZVObject *object)
 namespace
 {
 
-// Units of the move's duration.
-enum : uint32_t
-{
-    kUnitMilliseconds = 1,
-    kUnitSeconds = 2,
-    kUnitTicks = 3,
-};
-
 // The move both commands share: the display moves the object along the points; waiting for
 // it makes the move quiet and ends it at the last point.
 void MoveObject(ZVExecContext &ctxt, ZVObject *object, const ZVPoint *points, uint32_t count, double duration,
@@ -296,7 +289,9 @@ void MoveObject(ZVExecContext &ctxt, ZVObject *object, const ZVPoint *points, ui
 {
     if (object == nullptr || count < 2)
         return;
-    double seconds = unit == kUnitMilliseconds ? duration / 1000.0 : unit == kUnitTicks ? duration / 60.0 : duration;
+    double seconds = unit == kZVTimeWordMilliseconds ? duration / 1000.0
+                     : unit == kZVTimeWordTicks      ? duration / 60.0
+                                                     : duration;
     ZVDisplayMoveObject(object, points, count, seconds, waiting);
     if (!waiting)
         return;

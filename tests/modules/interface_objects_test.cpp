@@ -1,0 +1,154 @@
+// The commands on objects run from scripts: enable, disable, hilite and unhilite of objects and of
+// the menu lines of buttons, show and hide, select, focus, moves, background editing and the locks.
+#include "modules/interface_fixture.h"
+
+#include "display/display.h"
+#include "host/system.h"
+#include "objects/selection.h"
+#include "script/chunk_eval.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+class InterfaceObjectsTest : public InterfaceTest
+{
+protected:
+    ZVChunkObjectServices saved_chunks = {};
+
+    // Chunks of a button's text read its "text" (the engine's own reader comes with the object
+    // references of chunks).
+    void InstallButtonText()
+    {
+        saved_chunks = ZVChunkObjectServicesGet();
+        ZVChunkObjectServices chunks = saved_chunks;
+        chunks.get_text = [](ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVValueRef &r_text) {
+            ZVExecValue value = {};
+            return object->gettype() == kZVObjectTypeButton &&
+                   ZVObjectGetProperty(object, ctxt, part, 565, nullptr, false, value) &&
+                   ZVExecValueToValue(ctxt, value.type, &value, r_text);
+        };
+        ZVChunkObjectServicesInstall(&chunks);
+    }
+    void TearDown() override
+    {
+        ZVSellistClearSilently();
+        InterfaceTest::TearDown();
+    }
+};
+
+TEST_F(InterfaceObjectsTest, StatesOfObjects)
+{
+    EXPECT_EQ(RunAll(stack, {"create button \"B\"\ncreate field \"F\"",
+                             "disable button \"B\" and field \"F\"\nput the enabled of button \"B\" & the disabled "
+                             "of field \"F\" into msg",
+                             "enable field \"F\"\nput the disabled of field \"F\" into msg",
+                             "hilite button \"B\"\nput the hilite of button \"B\" into msg",
+                             "unhilite button \"B\"\nput the hilite of button \"B\" into msg",
+                             "hide button \"B\"\nput the visible of button \"B\" into msg",
+                             "show button \"B\" at 20,30\nput the visible of button \"B\" & \";\" & the loc of "
+                             "button \"B\" into msg",
+                             "show button \"B\" at \"x\""}),
+              (std::vector<std::string>{"", "falsetrue", "false", "true", "false", "false", "true;20,30",
+                                        "error 546"}));
+}
+
+// The menu line that holds the chunk: "(" before it disables it, the letter after "!" marks it.
+TEST_F(InterfaceObjectsTest, MenuLinesOfButtons)
+{
+    struct Case
+    {
+        const char *command, *text;
+    };
+    const Case cases[] = {
+        {"disable line 2 of button \"M\"", "one\n(!ntwo\n!uthree\n!xfour"},
+        {"disable line 2 of button \"M\"", "one\n(!ntwo\n!uthree\n!xfour"},
+        {"hilite line 2 of button \"M\"", "one\n(!ctwo\n!uthree\n!xfour"},
+        {"enable line 2 of button \"M\"", "one\n!ctwo\n!uthree\n!xfour"},
+        {"enable line 2 of button \"M\"", "one\n!ctwo\n!uthree\n!xfour"},
+        {"hilite line 3 of button \"M\"", "one\n!ctwo\n!rthree\n!xfour"},
+        {"unhilite line 3 of button \"M\"\nunhilite line 2 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
+        // A letter of no pair and a line without a mark stay as they are.
+        {"hilite line 4 of button \"M\"\nunhilite line 4 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
+        {"hilite line 1 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
+        // A line past the end is none of them.
+        {"disable line 6 of button \"M\"\nhilite line 5 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
+    };
+    InstallButtonText();
+    RunAll(stack, {"create button \"M\"\nset the text of button \"M\" to \"one\" & return & \"!ntwo\" & return & "
+                   "\"!uthree\" & return & \"!xfour\""});
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        std::string body = std::string(c.command) + "\nput the text of button \"M\" into msg";
+        EXPECT_EQ(RunAll(stack, {body})[0], c.text);
+    }
+}
+
+TEST_F(InterfaceObjectsTest, SelectAndFocus)
+{
+    InstallButtonText();
+    RunAll(stack, {"create button \"B\"\ncreate button \"M\"\nset the text of button \"M\" to \"a\" & return & "
+                   "\"b\" & return & \"c\"\ncreate field \"F\""});
+    // Closed objects cannot be selected.
+    EXPECT_EQ(RunAll(stack, {"select button \"B\""}), (std::vector<std::string>{"error 93"}));
+    stack->open();
+    EXPECT_EQ(RunAll(stack, {"select button \"B\" and field \"F\""}), (std::vector<std::string>{""}));
+    EXPECT_EQ(ZVSellistCount(), 2u);
+    EXPECT_EQ(RunAll(stack, {"select button \"B\""}), (std::vector<std::string>{""}));
+    ASSERT_EQ(ZVSellistCount(), 1u);
+    EXPECT_EQ(Text(ZVSellistFirst()->name), "B");
+    EXPECT_EQ(RunAll(stack, {"select empty"}), (std::vector<std::string>{""}));
+    EXPECT_EQ(ZVSellistCount(), 0u);
+    EXPECT_EQ(RunAll(stack, {"select line 3 of button \"M\"\nput the menuHistory of button \"M\" into msg",
+                             "select text of button \"M\"\nput the menuHistory of button \"M\" into msg",
+                             "set the traversalOn of button \"B\" to false\nfocus on button \"B\"",
+                             "set the traversalOn of field \"F\" to true\nfocus on field \"F\""}),
+              (std::vector<std::string>{"3", "1", "error 213", ""}));
+    ZVObject *focused = ZVCardGetFocusedControl(stack->curcard);
+    EXPECT_EQ(focused != nullptr ? Text(focused->name) : "none", "F");
+    EXPECT_EQ(RunAll(stack, {"focus on nothing"}), (std::vector<std::string>{""}));
+    EXPECT_EQ(ZVCardGetFocusedControl(stack->curcard), nullptr);
+    stack->close();
+}
+
+TEST_F(InterfaceObjectsTest, MovesEndAtTheLastPoint)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    ASSERT_TRUE(ZVDisplayNoneCreate());
+    EXPECT_EQ(RunAll(stack, {"create button \"B\"\nset the loc of button \"B\" to 50,50",
+                             "move button \"B\" to 80,90 in 6 ticks\nput the loc of button \"B\" into msg",
+                             "move button \"B\" rel 10,-10 in 100 milliseconds\nput the loc of button \"B\" into msg",
+                             "move button \"B\" from 0,0 to 5,5 in 0.05 seconds\nput the loc of button \"B\" into msg",
+                             "move button \"B\" to 100,100 in 5 seconds without waiting\nput the movingControls & "
+                             "\";\" & the loc of button \"B\" into msg",
+                             "stop moving button \"B\"\nput the movingControls into msg"}),
+              (std::vector<std::string>{"", "80,90", "90,80", "5,5", "button id 1005 of card id 1002 of stack \"S\";5,5",
+                                        ""}));
+    ZVDisplayRelease();
+}
+
+TEST_F(InterfaceObjectsTest, LocksAndShowGroups)
+{
+    EXPECT_EQ(RunAll(stack, {"lock cursor\nlock menus\nhide groups\nput the lockCursor & the lockMenus & the "
+                             "underlineLinks into msg",
+                             "unlock cursor\nunlock menus\nshow groups\nput the lockCursor & the lockMenus & the "
+                             "underlineLinks into msg",
+                             "lock moves\nunlock moves"}),
+              (std::vector<std::string>{"truetruefalse", "falsefalsetrue", ""}));
+}
+
+TEST_F(InterfaceObjectsTest, EditingBackgrounds)
+{
+    stack->open();
+    EXPECT_EQ(RunAll(stack, {"start editing group \"G\"\nput the editBackground of this stack into msg",
+                             "stop editing\nput the editBackground of this stack into msg",
+                             "set the cantModify of this stack to true\nstart editing group \"G\""}),
+              (std::vector<std::string>{"true", "false", "error 569"}));
+    stack->flags &= ~kZVStackFlagCantModify;
+    stack->close();
+}
+
+} // namespace

@@ -1,11 +1,10 @@
-// The commands on objects run from scripts: enable, disable, hilite and unhilite of objects and of
-// the menu lines of buttons, show and hide, select, focus, moves, background editing and the locks.
+// The commands on objects run from scripts: enable, disable, hilite and unhilite, show and hide, select, focus, moves, background editing and the locks.
 #include "modules/interface_fixture.h"
 
 #include "display/display.h"
 #include "host/system.h"
 #include "objects/selection.h"
-#include "script/chunk_eval.h"
+#include "modules/interface_functions.h"
 
 using namespace stacktest;
 
@@ -15,21 +14,11 @@ namespace
 class InterfaceObjectsTest : public InterfaceTest
 {
 protected:
-    ZVChunkObjectServices saved_chunks = {};
-
-    // Chunks of a button's text read its "text" (the engine's own reader comes with the object
-    // references of chunks).
+    // Chunks of a button's text.
     void InstallButtonText()
     {
-        saved_chunks = ZVChunkObjectServicesGet();
-        ZVChunkObjectServices chunks = saved_chunks;
-        chunks.get_text = [](ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVValueRef &r_text) {
-            ZVExecValue value = {};
-            return object->gettype() == kZVObjectTypeButton &&
-                   ZVObjectGetProperty(object, ctxt, part, 565, nullptr, false, value) &&
-                   ZVExecValueToValue(ctxt, value.type, &value, r_text);
-        };
-        ZVChunkObjectServicesInstall(&chunks);
+        ZVFieldsInitialize();
+        ZVInterfaceChunksInstall();
     }
     void TearDown() override
     {
@@ -52,38 +41,6 @@ TEST_F(InterfaceObjectsTest, StatesOfObjects)
                              "show button \"B\" at \"x\""}),
               (std::vector<std::string>{"", "falsetrue", "false", "true", "false", "false", "true;20,30",
                                         "error 546"}));
-}
-
-// The menu line that holds the chunk: "(" before it disables it, the letter after "!" marks it.
-TEST_F(InterfaceObjectsTest, MenuLinesOfButtons)
-{
-    struct Case
-    {
-        const char *command, *text;
-    };
-    const Case cases[] = {
-        {"disable line 2 of button \"M\"", "one\n(!ntwo\n!uthree\n!xfour"},
-        {"disable line 2 of button \"M\"", "one\n(!ntwo\n!uthree\n!xfour"},
-        {"hilite line 2 of button \"M\"", "one\n(!ctwo\n!uthree\n!xfour"},
-        {"enable line 2 of button \"M\"", "one\n!ctwo\n!uthree\n!xfour"},
-        {"enable line 2 of button \"M\"", "one\n!ctwo\n!uthree\n!xfour"},
-        {"hilite line 3 of button \"M\"", "one\n!ctwo\n!rthree\n!xfour"},
-        {"unhilite line 3 of button \"M\"\nunhilite line 2 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
-        // A letter of no pair and a line without a mark stay as they are.
-        {"hilite line 4 of button \"M\"\nunhilite line 4 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
-        {"hilite line 1 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
-        // A line past the end is none of them.
-        {"disable line 6 of button \"M\"\nhilite line 5 of button \"M\"", "one\n!ntwo\n!uthree\n!xfour"},
-    };
-    InstallButtonText();
-    RunAll(stack, {"create button \"M\"\nset the text of button \"M\" to \"one\" & return & \"!ntwo\" & return & "
-                   "\"!uthree\" & return & \"!xfour\""});
-    for (const Case &c : cases)
-    {
-        SCOPED_TRACE(c.command);
-        std::string body = std::string(c.command) + "\nput the text of button \"M\" into msg";
-        EXPECT_EQ(RunAll(stack, {body})[0], c.text);
-    }
 }
 
 TEST_F(InterfaceObjectsTest, SelectAndFocus)

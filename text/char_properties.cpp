@@ -1049,15 +1049,9 @@ namespace
 
 const char *const kTabAlignWords[4] = {"left", "center", "right", "justify"};
 
-struct TabAlignments
-{
-    int32_t *codes;
-    uint32_t count;
-};
-
 void TabAlignParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
 {
-    TabAlignments &out = *static_cast<TabAlignments *>(r_buffer);
+    ZVFieldTabAlignments &out = *static_cast<ZVFieldTabAlignments *>(r_buffer);
     uint32_t count = 0;
     ZVStringRef *items = nullptr;
     if (ZVStringIsEmpty(text))
@@ -1092,7 +1086,7 @@ void TabAlignParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
 
 void TabAlignFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
 {
-    TabAlignments &in = *static_cast<TabAlignments *>(buffer);
+    ZVFieldTabAlignments &in = *static_cast<ZVFieldTabAlignments *>(buffer);
     std::string text;
     for (uint32_t i = 0; i < in.count; i++)
     {
@@ -1111,7 +1105,7 @@ void TabAlignFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
 
 void TabAlignFree(ZVExecContext &, void *buffer)
 {
-    TabAlignments &in = *static_cast<TabAlignments *>(buffer);
+    ZVFieldTabAlignments &in = *static_cast<ZVFieldTabAlignments *>(buffer);
     ZVMemoryDeleteArray(in.codes);
     in.codes = nullptr;
     in.count = 0;
@@ -1119,7 +1113,7 @@ void TabAlignFree(ZVExecContext &, void *buffer)
 
 } // namespace
 
-const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo = {"Interface.FieldTabAlignments", sizeof(TabAlignments),
+const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo = {"Interface.FieldTabAlignments", sizeof(ZVFieldTabAlignments),
                                                            TabAlignParse, TabAlignFormat, TabAlignFree};
 
 namespace
@@ -1129,7 +1123,7 @@ template <bool Effective> void GetTabAlign(ZVExecContext &ctxt, void *target, ui
 {
     ZVTextPropValue value;
     GetParagraphs(target, Effective, GetTabAlignValue, r_mixed, value);
-    TabAlignments &out = *static_cast<TabAlignments *>(r_buffer);
+    ZVFieldTabAlignments &out = *static_cast<ZVFieldTabAlignments *>(r_buffer);
     if (*r_mixed != 0 || value.count == 0)
         return;
     if (!ZVMemoryNewArray(value.count, out.codes))
@@ -1144,7 +1138,7 @@ template <bool Effective> void GetTabAlign(ZVExecContext &ctxt, void *target, ui
 
 void SetTabAlign(ZVExecContext &ctxt, void *target, void *buffer)
 {
-    TabAlignments &in = *static_cast<TabAlignments *>(buffer);
+    ZVFieldTabAlignments &in = *static_cast<ZVFieldTabAlignments *>(buffer);
     ZVTextPropValue value;
     value.codes = in.codes;
     value.count = in.count;

@@ -145,6 +145,14 @@ void ZVFieldChunkPropertiesInstall();
 
 // "Interface.ListStyle": the empty name 0, "disc" 1 ... "skip" 9.
 extern const ZVExecEnumTypeInfo ZVListStyleTypeInfo;
+// The flagged runs of [start, end) of the card's text as 1-based character positions counted
+// from the range's start; a set clears the range's flags and flags each pair, clipped to it.
+struct ZVFieldRanges;
+bool ZVFieldGetFlaggedRanges(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t start, int32_t end,
+                             ZVFieldRanges &r_value);
+bool ZVFieldSetFlaggedRanges(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t start, int32_t end,
+                             const ZVFieldRanges &value);
+
 // "Interface.FieldTabAlignments" (codes 0 left to 3 justify, commas) and "Interface.FieldRanges"
 // (pairs of 1-based character positions, one "first,last" a line).
 extern const ZVExecCustomTypeInfo ZVFieldTabAlignmentsTypeInfo;

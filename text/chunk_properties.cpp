@@ -505,12 +505,6 @@ void GetEncoding(ZVExecContext &ctxt, void *target, int32_t &r_value)
 namespace
 {
 
-struct FieldRanges
-{
-    int32_t *pairs; // first, last, first, last...
-    uint32_t count; // pairs
-};
-
 // Two integers split by a comma, nothing else on the line.
 bool ReadPair(const std::string &line, int32_t &r_first, int32_t &r_last)
 {
@@ -544,9 +538,23 @@ bool ReadPair(const std::string &line, int32_t &r_first, int32_t &r_last)
     return read(line.substr(0, comma), r_first) && read(line.substr(comma + 1), r_last);
 }
 
+// Pairs of numbers (first, last, first, last...) into the value's array.
+bool StorePairs(const std::vector<int32_t> &pairs, ZVFieldRanges &r_value)
+{
+    uint32_t count = uint32_t(pairs.size() / 2);
+    if (count == 0)
+        return true;
+    if (!ZVMemoryNewArray(count, r_value.pairs))
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+        r_value.pairs[i] = {pairs[2 * i], pairs[2 * i + 1]};
+    r_value.count = count;
+    return true;
+}
+
 void RangesParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
 {
-    FieldRanges &out = *static_cast<FieldRanges *>(r_buffer);
+    ZVFieldRanges &out = *static_cast<ZVFieldRanges *>(r_buffer);
     char *bytes = nullptr;
     uint32_t length = 0;
     if (!ZVStringConvertToUTF8(text, bytes, length))
@@ -578,27 +586,21 @@ void RangesParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
     }
     if (pairs.empty())
         return;
-    if (!ZVMemoryNewArray(uint32_t(pairs.size()), out.pairs))
-    {
+    if (!StorePairs(pairs, out))
         Fail(ctxt);
-        return;
-    }
-    for (size_t i = 0; i < pairs.size(); i++)
-        out.pairs[i] = pairs[i];
-    out.count = uint32_t(pairs.size() / 2);
 }
 
 void RangesFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
 {
-    FieldRanges &in = *static_cast<FieldRanges *>(buffer);
+    ZVFieldRanges &in = *static_cast<ZVFieldRanges *>(buffer);
     std::string text;
     for (uint32_t i = 0; i < in.count; i++)
     {
         if (i > 0)
             text += '\n';
-        text += std::to_string(in.pairs[2 * i]);
+        text += std::to_string(in.pairs[i].first);
         text += ',';
-        text += std::to_string(in.pairs[2 * i + 1]);
+        text += std::to_string(in.pairs[i].second);
     }
     if (!ZVStringCreateWithCString(text.c_str(), r_text))
         Fail(ctxt);
@@ -606,7 +608,7 @@ void RangesFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
 
 void RangesFree(ZVExecContext &, void *buffer)
 {
-    FieldRanges &in = *static_cast<FieldRanges *>(buffer);
+    ZVFieldRanges &in = *static_cast<ZVFieldRanges *>(buffer);
     ZVMemoryDeleteArray(in.pairs);
     in.pairs = nullptr;
     in.count = 0;
@@ -614,7 +616,7 @@ void RangesFree(ZVExecContext &, void *buffer)
 
 } // namespace
 
-const ZVExecCustomTypeInfo ZVFieldRangesTypeInfo = {"Interface.FieldRanges", sizeof(FieldRanges), RangesParse,
+const ZVExecCustomTypeInfo ZVFieldRangesTypeInfo = {"Interface.FieldRanges", sizeof(ZVFieldRanges), RangesParse,
                                                     RangesFormat, RangesFree};
 
 namespace
@@ -624,7 +626,7 @@ namespace
 void GetFlaggedRanges(ZVExecContext &ctxt, void *target, void *r_buffer)
 {
     ZVFieldChunkTarget &t = TargetOf(target);
-    FieldRanges &out = *static_cast<FieldRanges *>(r_buffer);
+    ZVFieldRanges &out = *static_cast<ZVFieldRanges *>(r_buffer);
     CardText text;
     ZVParagraph *ring = ZVFieldGetParagraphs(t.field, t.card_id);
     if (ring == nullptr || !text.Load(t.field, t.card_id))
@@ -680,20 +682,14 @@ void GetFlaggedRanges(ZVExecContext &ctxt, void *target, void *r_buffer)
     }
     if (pairs.empty())
         return;
-    if (!ZVMemoryNewArray(uint32_t(pairs.size()), out.pairs))
-    {
+    if (!StorePairs(pairs, out))
         Fail(ctxt);
-        return;
-    }
-    for (size_t i = 0; i < pairs.size(); i++)
-        out.pairs[i] = pairs[i];
-    out.count = uint32_t(pairs.size() / 2);
 }
 
 void SetFlaggedRanges(ZVExecContext &ctxt, void *target, void *buffer)
 {
     ZVFieldChunkTarget &t = TargetOf(target);
-    FieldRanges &in = *static_cast<FieldRanges *>(buffer);
+    ZVFieldRanges &in = *static_cast<ZVFieldRanges *>(buffer);
     if (!SetFlaggedOver(ctxt, t, t.start, t.end, false))
         return;
     CardText text;
@@ -705,7 +701,7 @@ void SetFlaggedRanges(ZVExecContext &ctxt, void *target, void *buffer)
     int64_t before = text.CharsBefore(t.start);
     for (uint32_t i = 0; i < in.count; i++)
     {
-        int64_t first = in.pairs[2 * i], last = in.pairs[2 * i + 1];
+        int64_t first = in.pairs[i].first, last = in.pairs[i].second;
         if (last < first || last < 1)
             continue;
         int32_t from = text.UnitOfChar(before + (first > 1 ? first - 1 : 0));
@@ -718,6 +714,23 @@ void SetFlaggedRanges(ZVExecContext &ctxt, void *target, void *buffer)
 }
 
 } // namespace
+
+bool ZVFieldGetFlaggedRanges(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t start, int32_t end,
+                             ZVFieldRanges &r_value)
+{
+    ZVFieldChunkTarget target = {field, card_id, start, end, nullptr};
+    r_value = {nullptr, 0};
+    GetFlaggedRanges(ctxt, &target, &r_value);
+    return !ZVExecContextHasError(ctxt);
+}
+
+bool ZVFieldSetFlaggedRanges(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t start, int32_t end,
+                             const ZVFieldRanges &value)
+{
+    ZVFieldChunkTarget target = {field, card_id, start, end, nullptr};
+    SetFlaggedRanges(ctxt, &target, const_cast<ZVFieldRanges *>(&value));
+    return !ZVExecContextHasError(ctxt);
+}
 
 // ---- The rows and the dispatch ------------------------------------------------------------------------
 

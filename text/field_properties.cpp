@@ -756,6 +756,20 @@ void SetTabAlign(ZVExecContext &ctxt, void *target, void *buffer)
     ZVFieldRefreshFull(field);
 }
 
+// ---- Flagged text ----
+
+// The whole text of the card: its flagged runs, and flags set afresh from pairs.
+void GetFlaggedRanges(ZVExecContext &ctxt, void *target, void *r_buffer)
+{
+    ZVFieldGetFlaggedRanges(ctxt, FieldOf(target), CardOf(target), 0, kZVFieldNoIndex,
+                            *static_cast<ZVFieldRanges *>(r_buffer));
+}
+void SetFlaggedRanges(ZVExecContext &ctxt, void *target, void *buffer)
+{
+    ZVFieldSetFlaggedRanges(ctxt, FieldOf(target), CardOf(target), 0, kZVFieldNoIndex,
+                            *static_cast<ZVFieldRanges *>(buffer));
+}
+
 // ---- Pages ----
 
 void GetPageHeights(ZVExecContext &ctxt, void *target, uint32_t &r_count, int32_t *&r_elements)

@@ -334,6 +334,12 @@ const Case kChunkCases[] = {
      "1,2"},
     {"set the flaggedRanges of line 1 of field \"F\" to \"1;2\"\nput \"no\" into msg", "error 449"},
     {"put the flaggedRanges of line 1 of field \"F\" into msg", ""},
+    {"set the flagged of char 2 to 4 of line 2 of field \"F\" to true\nput the flaggedRanges of field \"F\" into msg",
+     "19,21"},
+    {"set the flaggedRanges of field \"F\" to \"2,3\" & return & \"20,22\"\n"
+     "put the flaggedRanges of field \"F\" & \"|\" & the flaggedRanges of line 2 of field \"F\" & \"|\" & "
+     "the flagged of char 2 to 3 of field \"F\" & \"|\" & the flagged of char 1 of field \"F\" into msg",
+     "2,3\n20,22|3,5|true|false"},
     {"put the visited of char 1 of field \"F\" into msg", "false"},
     {"put the formattedWidth of char 1 to 10 of field \"F\" into msg", "0"},
     {"put the formattedRect of line 1 of field \"F\" into msg", "0,0,0,0"},

@@ -260,7 +260,7 @@ void ZVFieldGetParagraphRange(ZVField *field, uint32_t card_id, int32_t start, i
 }
 
 void ZVFieldGetBlockRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVBlockPropGetter getter,
-                          const ZVTextPropValue *default_value, bool only_first, bool &r_mixed,
+                          const void *key, const ZVTextPropValue *default_value, bool only_first, bool &r_mixed,
                           ZVTextPropValue &r_value)
 {
     r_mixed = false;
@@ -274,7 +274,7 @@ void ZVFieldGetBlockRange(ZVField *field, uint32_t card_id, int32_t start, int32
     ZVBlock *block = ZVParagraphGetBlockAt(p, start, false, false);
     if (block == nullptr)
         return;
-    getter(block, r_value);
+    getter(block, key, r_value);
     ZVTextPropValue first = r_value;
     for (bool first_paragraph = true; !only_first && end > 0; first_paragraph = false)
     {
@@ -282,7 +282,7 @@ void ZVFieldGetBlockRange(ZVField *field, uint32_t card_id, int32_t start, int32
         while (b != nullptr)
         {
             ZVTextPropValue other;
-            getter(b, other);
+            getter(b, key, other);
             bool equal;
             if (other.has == first.has)
                 equal = ZVTextPropValueIsEqual(first, other);
@@ -1187,35 +1187,35 @@ void SetParagraphColor(ZVExecContext &ctxt, void *target, void *buffer)
 
 // ---- Block values and rows --------------------------------------------------------------------------
 
-void GetBlockFont(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockFont(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     ZVNameRef name = nullptr;
     r.has = (block->flags & kZVBlockFlagFontName) != 0 && ZVBlockGetFontName(block, name) && name != nullptr;
     r.string = r.has ? ZVNameGetString(name) : nullptr;
 }
 
-void GetBlockSize(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockSize(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     uint16_t size = 0;
     r.has = ZVBlockGetTextSize(block, size);
     r.number = r.has ? size : 0;
 }
 
-void GetBlockStyle(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockStyle(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     ZVTextStyle style = 0;
     r.has = ZVBlockGetTextStyle(block, style);
     r.number = r.has ? style : 0;
 }
 
-void GetBlockShift(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockShift(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     int16_t shift = 0;
     r.has = ZVBlockGetShift(block, shift);
     r.number = r.has ? shift : 0;
 }
 
-void GetBlockForeColor(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockForeColor(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     ZVColor *color = nullptr;
     r.has = ZVBlockGetForeColor(block, color) && color != nullptr;
@@ -1223,7 +1223,7 @@ void GetBlockForeColor(ZVBlock *block, ZVTextPropValue &r)
         r.color = ZVColor{0, color->red, color->green, color->blue, 0};
 }
 
-void GetBlockBackColor(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockBackColor(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     ZVColor *color = nullptr;
     r.has = ZVBlockGetBackColor(block, color) && color != nullptr;
@@ -1231,30 +1231,30 @@ void GetBlockBackColor(ZVBlock *block, ZVTextPropValue &r)
         r.color = ZVColor{0, color->red, color->green, color->blue, 0};
 }
 
-void GetBlockLink(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockLink(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     r.string = ZVBlockGetLink(block);
     r.has = r.string != nullptr;
 }
 
-void GetBlockImageSource(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockImageSource(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     r.string = ZVBlockGetImageSource(block);
     r.has = r.string != nullptr;
 }
 
-void GetBlockMetadata(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockMetadata(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     r.string = ZVBlockGetMetadata(block);
     r.has = r.string != nullptr;
 }
 
 void GetBlocks(void *target, ZVBlockPropGetter getter, const ZVTextPropValue *default_value, bool only_first,
-               uint8_t *r_mixed, ZVTextPropValue &r_value)
+               uint8_t *r_mixed, ZVTextPropValue &r_value, const void *key = nullptr)
 {
     ZVFieldChunkTarget &t = TargetOf(target);
     bool mixed = false;
-    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, getter, default_value, only_first, mixed, r_value);
+    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, getter, key, default_value, only_first, mixed, r_value);
     if (r_mixed != nullptr)
         *r_mixed = mixed ? 1 : 0;
 }
@@ -1373,13 +1373,11 @@ bool StyleKindOf(void *target, ZVTextStyleKind &r_kind)
     return index != nullptr && ZVTextStyleKindFromName(nullptr, ZVNameGetString(index), r_kind);
 }
 
-ZVTextStyleKind s_kind = 0;
-
-void GetBlockStyleKind(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockStyleKind(ZVBlock *block, const void *key, ZVTextPropValue &r)
 {
     ZVTextStyle style = 0;
     r.has = ZVBlockGetTextStyle(block, style);
-    r.number = r.has && ZVTextStyleHasKind(style, s_kind);
+    r.number = r.has && ZVTextStyleHasKind(style, *static_cast<const ZVTextStyleKind *>(key));
 }
 
 template <bool Effective> void GetStyleKind(ZVExecContext &ctxt, void *target, uint8_t *r_mixed, void **x_value)
@@ -1393,9 +1391,8 @@ template <bool Effective> void GetStyleKind(ZVExecContext &ctxt, void *target, u
     ZVTextPropValue fallback;
     fallback.has = true;
     fallback.number = ZVTextStyleHasKind(FieldEffectiveStyle(TargetOf(target).field), kind);
-    s_kind = kind;
     ZVTextPropValue value;
-    GetBlocks(target, GetBlockStyleKind, Effective ? &fallback : nullptr, false, r_mixed, value);
+    GetBlocks(target, GetBlockStyleKind, Effective ? &fallback : nullptr, false, r_mixed, value, &kind);
     if (*r_mixed != 0 || !value.has)
         *x_value = nullptr;
     else

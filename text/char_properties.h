@@ -37,7 +37,7 @@ typedef bool (*ZVParagraphPropSetter)(ZVParagraph *paragraph, ZVExecContext &ctx
 typedef void (*ZVParagraphPropGetter)(ZVParagraph *paragraph, ZVField *field, bool effective,
                                       ZVTextPropValue &r_value);
 typedef bool (*ZVBlockPropSetter)(ZVBlock *block, ZVExecContext &ctxt, const void *value);
-typedef void (*ZVBlockPropGetter)(ZVBlock *block, ZVTextPropValue &r_value);
+typedef void (*ZVBlockPropGetter)(ZVBlock *block, const void *key, ZVTextPropValue &r_value);
 
 // ---- Range walks ----------------------------------------------------------------------------
 
@@ -54,9 +54,9 @@ void ZVFieldGetParagraphRange(ZVField *field, uint32_t card_id, int32_t start, i
                               ZVParagraphPropGetter getter, bool &r_mixed, ZVTextPropValue &r_value);
 // The value of the blocks of the range. A default stands for a block without own value; the
 // answer is the first block's own value, else the default, else none. With only_first, the
-// block holding the start alone is read.
+// block holding the start alone is read. The key goes to each getter (a style kind).
 void ZVFieldGetBlockRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVBlockPropGetter getter,
-                          const ZVTextPropValue *default_value, bool only_first, bool &r_mixed,
+                          const void *key, const ZVTextPropValue *default_value, bool only_first, bool &r_mixed,
                           ZVTextPropValue &r_value);
 // Splits and sets the blocks of one paragraph between two offsets without layout or redraw;
 // the caller lays out.

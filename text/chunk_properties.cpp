@@ -434,13 +434,13 @@ void GetFormattedRect(ZVExecContext &, void *target, int32_t *r_value)
 
 // ---- Flags --------------------------------------------------------------------------------------------
 
-void GetBlockVisited(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockVisited(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     r.has = true;
     r.number = (block->flags & kZVBlockFlagVisited) != 0;
 }
 
-void GetBlockFlagged(ZVBlock *block, ZVTextPropValue &r)
+void GetBlockFlagged(ZVBlock *block, const void *, ZVTextPropValue &r)
 {
     r.has = true;
     r.number = (block->flags & kZVBlockFlagFlagged) != 0;
@@ -451,7 +451,7 @@ void GetVisited(ZVExecContext &, void *target, bool &r_value)
     ZVFieldChunkTarget &t = TargetOf(target);
     bool mixed = false;
     ZVTextPropValue value;
-    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, GetBlockVisited, nullptr, true, mixed, value);
+    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, GetBlockVisited, nullptr, nullptr, true, mixed, value);
     r_value = value.number != 0;
 }
 
@@ -460,7 +460,7 @@ void GetFlagged(ZVExecContext &, void *target, uint8_t *r_mixed, void *r_value)
     ZVFieldChunkTarget &t = TargetOf(target);
     bool mixed = false;
     ZVTextPropValue value;
-    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, GetBlockFlagged, nullptr, false, mixed, value);
+    ZVFieldGetBlockRange(t.field, t.card_id, t.start, t.end, GetBlockFlagged, nullptr, nullptr, false, mixed, value);
     *r_mixed = mixed ? 1 : 0;
     *static_cast<uint8_t *>(r_value) = uint8_t(value.number != 0);
 }

@@ -182,8 +182,13 @@ bool ZVFieldSetParagraphRange(ZVField *field, ZVExecContext &ctxt, uint32_t card
     for (;;)
     {
         ZVParagraphMergeBlocks(p);
+        // The paragraphs before keep their change; the end step still brings back the scroll
+        // and the selection the begin step put aside.
         if (!operation(p, ctxt, value))
+        {
+            EndSet(update);
             return false;
+        }
         ZVParagraphFreeAttrsIfEmpty(p);
         p->dirty = 1;
         AfterParagraph(update, p);
@@ -1076,6 +1081,10 @@ void TabAlignParse(ZVExecContext &ctxt, ZVStringRef text, void *r_buffer)
                 code = w;
         if (code < 0)
         {
+            // A failed parse is not freed by its caller.
+            ZVMemoryDeleteArray(out.codes);
+            out.codes = nullptr;
+            out.count = 0;
             ctxt.status = kZVExecStatusError;
             break;
         }

@@ -468,3 +468,22 @@ TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
     EXPECT_EQ(copy->blocks->length, 0);
     ZVParagraphDeleteRing(copy);
 }
+
+// A paragraph set that fails part way keeps the field's scroll.
+TEST_F(CharPropertiesTest, FailedParagraphSetKeepsTheScroll)
+{
+    field->textheight = 16;
+    field->flags |= kZVFieldFlagFixedLineHeight;
+    RunStackTest(stack, "on test\nrepeat with i = 1 to 40\nput i & return after t\nend repeat\n"
+                        "put t into field \"F\"\nend test\n");
+    field->open();
+    ASSERT_TRUE(field->vscroll(100, false));
+    int32_t scrolled = field->texty;
+    ASSERT_GT(scrolled, 0);
+    EXPECT_EQ(RunStackTest(stack, "on test\nset the listDepth of line 1 to 3 of field \"F\" to 3\ntry\n"
+                                  "set the listDepth of line 1 to 3 of field \"F\" to 0\ncatch e\n"
+                                  "put \"failed\" into msg\nend try\nend test\n"),
+              "failed");
+    EXPECT_EQ(field->texty, scrolled);
+    field->close();
+}

@@ -23,6 +23,8 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 uint16_t ZVDisplayWaitDepth = 0;
 ZVStack *ZVDisplayClickStack = nullptr;
@@ -444,7 +446,13 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         ZVDispatchWindowIconify(window, false);
         break;
     case ZVPlatformEventKind::kExpose:
+    {
+        // What the server shows again (all of it when the window first maps) is drawn again.
+        ZVRectangle area = {int16_t(event.rect.x), int16_t(event.rect.y), uint16_t(event.rect.width),
+                            uint16_t(event.rect.height)};
+        ZVStackDirtyRect(stack, ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(ZVStackGetDeviceTransform(stack))));
         break;
+    }
     }
 }
 

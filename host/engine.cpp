@@ -5,6 +5,8 @@
 #include "host/engine.h"
 #include "stacks/group.h"
 #include "text/field.h"
+#include "display/font_list.h"
+#include "text/font.h"
 #include "externals/external.h"
 
 #include <cerrno>
@@ -82,6 +84,8 @@ constexpr uint32_t kMinimumReserve = 65536;
 constexpr uint32_t kReserveStep = 1048576;
 
 ZVPlatformFiber *s_main_fiber = nullptr;
+// The system fonts text on windows is drawn with, while the window display is open.
+ZVFontList *s_window_fonts = nullptr;
 
 bool PlatformCreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
 {
@@ -872,6 +876,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVFieldsInitialize();
     ZVInterfaceChunksInstall();
     ZVInterfaceButtonLinesInstall();
+    // Objects resolve their fonts from the text layer's cache when they open.
+    ZVFontInstallObjectServices();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
@@ -884,7 +890,9 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     if (!ZVNoUserInterface)
     {
-        ZVDisplayGtkCreate();
+        // Text on windows is drawn with the system's fonts.
+        if (ZVDisplayGtkCreate() && ZVFontListCreate(true, s_window_fonts))
+            ZVFontCacheSetFontList(s_window_fonts);
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();
     }
@@ -986,6 +994,12 @@ int ZVEngineClose()
     ZVChunkObjectServicesInstall(nullptr);
     ZVThemeFinalize();
     ZVDisplayRelease();
+    if (s_window_fonts != nullptr)
+    {
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(s_window_fonts);
+        s_window_fonts = nullptr;
+    }
     ZVGfxFinalize();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};

@@ -634,17 +634,19 @@ static void ResolveFont(ZVObject *object, uint32_t depth)
         owner_resolved = owner->font != nullptr;
     }
     ZVFont *previous = object->font;
-    if ((object->fontattrflags & 0x7) != 0 || StackWantsFlag(object))
+    // An object with no owner to inherit from (a stack) takes the engine's default font.
+    if ((object->fontattrflags & 0x7) != 0 || StackWantsFlag(object) || owner == nullptr)
     {
         ZVNameRef name;
         uint16_t size, style;
         ZVObjectGetInheritedFontAttrs(object, name, size, style);
-        ZVValueRelease(name); // the cache keeps its own
         uint32_t extra = 0;
         if ((owner != nullptr && owner->font != nullptr && (s_fonts.getflags(owner->font) & kZVFontFlagFromStack) != 0) ||
             StackWantsFlag(object))
             extra = kZVFontFlagFromStack;
         object->font = s_fonts.find(name, style, size, extra);
+        // The cache keeps its own reference (a default name may have had no other).
+        ZVValueRelease(name);
     }
     else
         object->font = owner != nullptr && owner->font != nullptr ? s_fonts.retain(owner->font) : nullptr;

@@ -2,8 +2,11 @@
 #include "text/font.h"
 
 #include "display/font_list.h"
+#include "foundation/bidi.h"
 #include "foundation/foundation.h"
+#include "objects/object_appearance.h"
 #include "script/exec_context.h"
+#include "stacks/stack.h"
 
 namespace
 {
@@ -564,4 +567,38 @@ void ZVStringSkipWhitespace(ZVStringRef text, uint32_t &x_index)
     uint32_t length = ZVStringGetLength(text);
     while (x_index < length && ZVUnicodeIsWhitespace(ZVStringGetCharAtIndex(text, x_index)))
         x_index++;
+}
+
+// ---- The fonts objects resolve -----------------------------------------------------------------
+
+namespace
+{
+ZVFont *ObjectFind(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags)
+{
+    ZVFont *font = nullptr;
+    return ZVFontFind(name, ZVFontStyleToPlatformFlags(style) | extra_flags, size, font) ? font : nullptr;
+}
+uint32_t ObjectFlags(ZVFont *font) { return font != nullptr ? font->flags : 0; }
+uint32_t ObjectMeasure(ZVFont *font, ZVStringRef text)
+{
+    int32_t width = ZVFontMeasureText(font, text, ZVGfxTransformMakeIdentity());
+    return width > 0 ? uint32_t(width) : 0;
+}
+void ObjectMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent)
+{
+    r_ascent = ZVFontGetAscent(font);
+    r_descent = ZVFontGetDescent(font);
+}
+bool ObjectRightToLeft(ZVStringRef text) { return text != nullptr && ZVStringGetFirstStrongDirection(text, 0) == 1; }
+bool StackFormatsForPrinting(ZVObject *stack)
+{
+    return (static_cast<ZVStack *>(stack)->flags & kZVStackFlagFormatForPrinting) != 0;
+}
+} // namespace
+
+void ZVFontInstallObjectServices()
+{
+    static const ZVObjectFontServices kServices = {ObjectFind,    ZVFontRetain,  ZVFontRelease,        ObjectFlags,
+                                                   ObjectMeasure, ObjectMetrics, ObjectRightToLeft, StackFormatsForPrinting};
+    ZVObjectFontServicesInstall(&kServices);
 }

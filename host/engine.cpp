@@ -890,8 +890,11 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     if (!ZVNoUserInterface)
     {
-        // Text on windows is drawn with the system's fonts.
-        if (ZVDisplayGtkCreate() && ZVFontListCreate(true, s_window_fonts))
+        // Text on windows is drawn with the system's fonts. Where no window system can be
+        // opened the engine runs as with "-ui".
+        if (!ZVDisplayGtkCreate())
+            ZVNoUserInterface = true;
+        else if (ZVFontListCreate(true, s_window_fonts))
             ZVFontCacheSetFontList(s_window_fonts);
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();

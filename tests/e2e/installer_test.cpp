@@ -19,58 +19,17 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "e2e/demo_manifest.h"
 #include "e2e/process.h"
 #include "host/project.h"
 
 namespace
 {
-const std::string kDemo = ZV_TEST_SOURCE_DIR "/tools/demo-installer";
 // The user the installer runs as when the test runs as root, for whom no folder is unwritable.
 constexpr uid_t kNobody = 65534;
 
 // Runs a shell command line; true when it exits with 0.
 bool Shell(const std::string &command) { return system(command.c_str()) == 0; }
-
-// One manifest line: the member, the target path, and where the expected bytes come from.
-struct Entry
-{
-    std::string target;
-    std::string source;
-};
-
-std::vector<Entry> ManifestEntries()
-{
-    std::string manifest;
-    EXPECT_TRUE(ReadFile(kDemo + "/manifest.txt", manifest));
-    std::vector<Entry> entries;
-    size_t start = 0;
-    while (start < manifest.size())
-    {
-        size_t end = manifest.find('\n', start);
-        if (end == std::string::npos)
-            end = manifest.size();
-        std::vector<std::string> fields;
-        std::string line = manifest.substr(start, end - start);
-        size_t field = 0;
-        while (true)
-        {
-            size_t tab = line.find('\t', field);
-            fields.push_back(line.substr(field, tab == std::string::npos ? std::string::npos : tab - field));
-            if (tab == std::string::npos)
-                break;
-            field = tab + 1;
-        }
-        start = end + 1;
-        if (line.empty())
-            continue;
-        // A patched file is judged by the new version the patch was made to reach.
-        if (fields[0] == "patch")
-            entries.push_back({fields[2], kDemo + "/new/" + fields[2]});
-        else
-            entries.push_back({fields[2], kDemo + "/payload/" + fields[1]});
-    }
-    return entries;
-}
 
 // The names in a folder, without "." and "..".
 std::vector<std::string> FolderNames(const std::string &folder)
@@ -203,6 +162,21 @@ TEST_F(InstallerTest, InstallsEveryFileOfTheManifest)
     outcome = Install();
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     ExpectOnlyWholeFiles(entries.size());
+}
+
+// Without "-ui" but with no X display to open, the installer runs as with "-ui": the same lines
+// on the standard output, the same files.
+TEST_F(InstallerTest, WithoutADisplayRunsAsWithoutAUserInterface)
+{
+    Pack();
+    Outcome with_ui = Install();
+    ASSERT_EQ(with_ui.status, 0) << with_ui.out << with_ui.err;
+    Outcome outcome = RunProgram("/bin/sh", {"-c", "unset DISPLAY; exec " + Quoted(installer_) + " " + Quoted(target_)},
+                                 folder_, {.seconds = 20});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, with_ui.out);
+    ExpectOnlyWholeFiles(ManifestEntries().size());
 }
 
 TEST_F(InstallerTest, WithoutATargetFolderPrintsItsUsage)

@@ -1,0 +1,196 @@
+// The demo installer's window under a virtual X server: started without "-ui" it shows its
+// welcome card; xdotool clicks through the cards, types the target folder into the field and
+// presses Return on the finish card. Every card as the server shows it matches a capture kept
+// in the repository, the progress bar is seen to grow while the members are extracted, the
+// installer quits with 0 and the target folder holds exactly the manifest's files with their
+// bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "display/xvfb.h"
+#include "e2e/demo_manifest.h"
+#include "e2e/process.h"
+#include "support/python_judge.h"
+
+namespace
+{
+// Where the buttons of the bottom row and the folder field are, in the window.
+constexpr int kRightButtonX = 415, kButtonY = 288, kFieldX = 200, kFieldY = 100;
+
+class InstallerWindowTest : public ::testing::Test
+{
+protected:
+    std::string folder_, installer_, window_;
+    pid_t pid_ = -1;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        char name[] = "/tmp/zv-installer-window-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+        installer_ = folder_ + "/demo-installer";
+        std::string command = Quoted(kDemo + "/pack") + " " + Quoted(ZV_ZOVALIN) + " " + Quoted(installer_) +
+                              " --tools " + Quoted(ZV_TOOLS_DIR);
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGKILL);
+            FinishProgram(pid_, folder_);
+        }
+        RemoveTree(folder_);
+    }
+
+    // The installer's stack window: the shown window of the process that is as wide as its
+    // cards (GTK's own windows are not shown).
+    std::string FindWindow()
+    {
+        for (int attempt = 0; attempt < 200; attempt++)
+        {
+            std::string ids = xvfb::Tool("xdotool search --onlyvisible --pid " + std::to_string(pid_));
+            size_t start = 0;
+            while (start < ids.size())
+            {
+                size_t end = ids.find('\n', start);
+                std::string id = ids.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                start = end == std::string::npos ? ids.size() : end + 1;
+                if (!id.empty() && isdigit(static_cast<unsigned char>(id[0])) &&
+                    xvfb::NumberAfter(xvfb::Tool("xwininfo -id " + id), "Width: ") == 480)
+                    return id;
+            }
+            usleep(50000);
+        }
+        return "";
+    }
+
+    std::string Capture(const std::string &name)
+    {
+        std::string path = folder_ + "/" + name + ".png";
+        std::string out = xvfb::Tool("import -window " + window_ + " png:" + path);
+        EXPECT_EQ(access(path.c_str(), R_OK), 0) << out;
+        return path;
+    }
+
+    // The number of pixels of the capture more than 48 off the reference in any channel (or
+    // the whole window when the sizes differ). ZV_WRITE_REFERENCES set writes the capture as
+    // the reference instead.
+    int PixelsOffReference(const std::string &capture, const std::string &name)
+    {
+        std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/e2e/references/" + name + ".png";
+        std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "shot.save(sys.argv[2])\n" : "";
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "shot = Image.open(sys.argv[1]).convert('RGB')\n" + write +
+                "a = np.asarray(shot).astype(np.int64)\n"
+                "b = np.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(np.int64)\n"
+                "print(int((np.abs(a - b).max(axis=2) > 48).sum()) if a.shape == b.shape else a.size)\n",
+            {capture, reference});
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+    }
+
+    // Captures until the window matches the reference (the card may still be drawing), at
+    // most five seconds; the pixels off in the last capture.
+    int SettlesOnReference(const std::string &name)
+    {
+        int off = 1 << 30;
+        for (int attempt = 0; attempt < 50 && off > kTolerance; attempt++)
+        {
+            if (attempt > 0)
+                usleep(100000);
+            off = PixelsOffReference(Capture(name), name);
+        }
+        return off;
+    }
+
+    // How far the progress bar's fill reaches along the bar, in pixels (its blue run on the
+    // bar's middle row).
+    int ProgressFill(const std::string &capture)
+    {
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "row = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(np.int64)[66, 22:458]\n"
+            "print(int(((row[:, 2] > 150) & (row[:, 0] < 120)).sum()))\n",
+            {capture});
+        return lines.size() == 1 ? atoi(lines[0].c_str()) : -1;
+    }
+
+    void Click(int x, int y)
+    {
+        xvfb::Tool("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1");
+    }
+
+    // A few pixels may differ (antialiasing); a missing label or control is far more.
+    static constexpr int kTolerance = 40;
+};
+
+TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
+{
+    // The engine's current folder is the test's folder, so the typed target is the same on
+    // every run and so are the cards that show it.
+    pid_ = StartProgram("/bin/sh", {"-c", "cd " + Quoted(folder_) + " && exec ./demo-installer"}, folder_,
+                        {.seconds = 120});
+    ASSERT_GT(pid_, 0);
+    window_ = FindWindow();
+    ASSERT_FALSE(window_.empty()) << "the installer shows no window";
+    EXPECT_LE(SettlesOnReference("installer_welcome"), kTolerance);
+
+    Click(kRightButtonX, kButtonY);
+    EXPECT_LE(SettlesOnReference("installer_folder"), kTolerance);
+    // A click puts the caret in the field; the folder is typed there.
+    Click(kFieldX, kFieldY);
+    xvfb::Tool("xdotool type --window " + window_ + " --delay 20 demo-target");
+    EXPECT_LE(SettlesOnReference("installer_folder_typed"), kTolerance);
+
+    // Install: the bar grows member by member, never back, to its end.
+    Click(kRightButtonX, kButtonY);
+    std::vector<int> fills;
+    for (int attempt = 0; attempt < 100; attempt++)
+    {
+        int fill = ProgressFill(Capture("progress"));
+        if (fills.empty() || fill != fills.back())
+            fills.push_back(fill);
+        if (fill >= 430)
+            break;
+    }
+    ASSERT_FALSE(fills.empty());
+    for (size_t i = 1; i < fills.size(); i++)
+        EXPECT_GT(fills[i], fills[i - 1]);
+    EXPECT_GE(fills.back(), 430);
+    int between = 0;
+    for (int fill : fills)
+        between += fill > 0 && fill < 430 ? 1 : 0;
+    EXPECT_GE(between, 1) << "the bar was never seen between its ends";
+    // The log has a line per member and the summary.
+    EXPECT_LE(SettlesOnReference("installer_progress"), kTolerance);
+
+    Click(kRightButtonX, kButtonY);
+    EXPECT_LE(SettlesOnReference("installer_finish"), kTolerance);
+    // Return on the finish card does what Finish does.
+    xvfb::Tool("xdotool key --window " + window_ + " Return");
+    Outcome outcome = FinishProgram(pid_, folder_);
+    pid_ = -1;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+
+    std::string target = folder_ + "/demo-target";
+    std::vector<Entry> entries = ManifestEntries();
+    ASSERT_EQ(entries.size(), 5u);
+    for (const Entry &entry : entries)
+    {
+        std::string got, wanted;
+        EXPECT_TRUE(ReadFile(target + "/" + entry.target, got)) << entry.target;
+        ASSERT_TRUE(ReadFile(entry.source, wanted)) << entry.source;
+        EXPECT_TRUE(got == wanted) << entry.target;
+    }
+}
+} // namespace

@@ -602,6 +602,21 @@ void ZVField::focusin()
     ZVFocusedField = this;
     if (focuspara == nullptr)
         focuspara = paragraphs;
+    // A list shows the focus on its focus line, hilited unless it toggles; it is not edited.
+    if ((flags & kZVFieldFlagListBehavior) != 0)
+    {
+        bool empty = paragraphs == nullptr ||
+                     (paragraphs->next_paragraph() == paragraphs && ZVParagraphGetLength(paragraphs) == 0);
+        if ((flags & kZVFieldFlagToggleHilites) == 0 && !empty && focuspara != nullptr &&
+            !ZVParagraphIsHilited(focuspara))
+        {
+            ZVParagraphSetHilited(focuspara, true);
+            ZVFieldRedrawAll(this);
+        }
+        ZVFieldPlaceCaret(this, true, false);
+        ZVControlSendMessage(this, "focusIn");
+        return;
+    }
     if ((flags & kZVFieldFlagAutoTab) != 0)
         ZVFieldSelectRange(this, 0, ZVFieldGetTextLength(this, nullptr) - 1, true);
     else

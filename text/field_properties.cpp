@@ -107,7 +107,8 @@ template <typename Page> bool WalkPages(ZVField *field, Page page)
 {
     if (field->opened == 0 || field->paragraphs == nullptr)
         return true;
-    ZVFieldRelayout(field, false);
+    // Paragraphs changed since the last layout are laid out again; nothing is redrawn.
+    ZVFieldUpdateSettings(field);
     const int32_t full = ZVFieldGetContentHeight(field);
     const uint16_t fixed = uint16_t(field->fixedheight > 0 ? field->fixedheight : 0);
     int32_t room = full, first = 1, counted = 0, paragraphs = 0;
@@ -118,6 +119,7 @@ template <typename Page> bool WalkPages(ZVField *field, Page page)
         paragraphs++;
         // The paragraph end counts as a character unless it ends the text.
         int32_t end_mark = last_paragraph ? 0 : 1;
+        ZVParagraphFlow(p, false, false);
         if (ZVParagraphIsHidden(p) || p->lines == nullptr)
             counted += int32_t(ZVParagraphGetLength(p)) + end_mark;
         else

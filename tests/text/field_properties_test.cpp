@@ -554,3 +554,26 @@ TEST_F(FieldPropertiesTest, CaretKeysMoveTheHiliteOfAList)
 }
 
 } // namespace
+
+namespace
+{
+
+// A list taking the focus hilites its focus line and says "focusIn"; a toggling one does not.
+TEST_F(FieldPropertiesTest, AListTakingTheFocusHilitesItsFocusLine)
+{
+    for (bool toggle : {false, true})
+    {
+        Renew();
+        field->open();
+        Run(std::string("put \"a\" & return & \"b\" into field \"F\"\nset the listBehavior of field \"F\" to true\n") +
+            "set the toggleHilites of field \"F\" to " + (toggle ? "true" : "false"));
+        Heard().clear();
+        field->focusin();
+        EXPECT_EQ(Run("put \"[\" & the hilitedLines of field \"F\" & \"]\" into msg"), toggle ? "[]" : "[1]");
+        EXPECT_NE(std::find(Heard().begin(), Heard().end(), "Main:focusIn"), Heard().end());
+        EXPECT_EQ(std::find(Heard().begin(), Heard().end(), "Main:openField"), Heard().end());
+        field->focusout();
+    }
+}
+
+} // namespace

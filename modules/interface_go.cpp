@@ -1,11 +1,14 @@
 // The Interface module's go routines: a card of a stack, opened in a window mode when one is
-// given or hidden, back and forth through the recent cards, to their ends, and home. The card
-// change is the stacks layer's (ZVStackGoCard), the open its open-in-mode (ZVStackOpenRect).
-// Going into another stack's window, and the menu modes, need window and menu services this
-// build does not have yet: those forms answer execution error 573 with their descriptor.
+// given, hidden, or in the window of another open stack; back and forth through the recent
+// cards, to their ends, and home. The card change is the stacks layer's (ZVStackGoCard), the
+// open its open-in-mode (ZVStackOpenRect). Going into another stack's window puts the stack
+// where that window is, in its mode, and closes the other stack quietly.
 #include "foundation/foundation.h"
+#include "objects/dispatcher.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
+#include "script/handler_call.h"
+#include "script/number_format.h"
 #include "script/variable.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
@@ -13,8 +16,10 @@
 #include "stacks/card_change.h"
 #include "stacks/stack.h"
 #include "stacks/stack_open.h"
+#include "stacks/stack_services.h"
 #include "display/display.h"
-#include "script/handler_call.h"
+#include "display/stack_window.h"
+#include "graphics/redraw.h"
 #include "syntax/go_statement.h"
 #include "syntax/module_routines.h"
 
@@ -23,38 +28,66 @@ namespace
 
 // A menu mode from a script that is not a button's.
 const int32_t kErrorMenuNeedsButton = 230;
+// The window to go into is not there, not open, modal or a sheet.
+const int32_t kErrorNoWindow = 229;
 const uint32_t kZVGoModeDrawer = 13;
 
-// The card is gone to in its stack; with no card the result says so (unless a reason is there).
-void GoCard(ZVExecContext &ctxt, ZVObject *card)
+// Saves the debugger's trace flag and records the context while a go changes the card.
+struct GoScope
+{
+    bool tracing;
+    bool pushed = false;
+    explicit GoScope(ZVExecContext &ctxt) : tracing(ZVDebugTraceFlag)
+    {
+        ZVDebugTraceFlag = false;
+        if (ZVExecContextStack.depth < kZVContextStackSize)
+        {
+            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
+            pushed = true;
+        }
+    }
+    ~GoScope()
+    {
+        if (pushed)
+            ZVExecContextStack.depth--;
+        ZVDebugTraceFlag = tracing;
+    }
+};
+
+// The stack whose window a go names: by the platform window's id, else by name from the
+// script's stack.
+ZVStack *FindWindowStack(ZVExecContext &ctxt, ZVStringRef window)
+{
+    int32_t id;
+    if (ZVStringToInteger(window, id) && id >= 0)
+    {
+        ZVWindowRef handle = nullptr;
+        if (ZVDisplayCurrent == nullptr || !ZVDisplayCurrent->WindowFromId(uintptr_t(id), handle) || handle == nullptr)
+            return nullptr;
+        return ZVDispatchFindStackByWindow(handle);
+    }
+    ZVNameRef name = nullptr;
+    if (!ZVNameCreate(window, name))
+        return nullptr;
+    ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack;
+    ZVStack *found = from != nullptr ? ZVStackFindStackByName(from, name) : nullptr;
+    if (found == nullptr)
+        found = ZVDispatchFindStackByName(name);
+    ZVValueRelease(name);
+    return found;
+}
+
+// The card is gone to in its stack, opened in the mode; with a window stack, in its window.
+void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t mode, bool visible)
 {
     if (card == nullptr || card->gettype() != kZVObjectTypeCard)
     {
-        ZVResultSetCStringIfEmpty(ctxt, "no such card");
+        ZVResultSetCStringIfEmpty(ctxt, "No such card");
         return;
     }
     ZVStack *stack = ZVObjectGetStack(card);
     if (stack == nullptr)
         return;
-    ZVDefaultStack = stack;
-    if (!ZVStackGoCard(stack, static_cast<ZVCard *>(card), true))
-        ctxt.status = kZVExecStatusError;
-}
-
-} // namespace
-
-void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t mode, bool visible, bool this_stack)
-{
-    if (mode == kZVGoModeDefault && visible)
-    {
-        GoCard(ctxt, card);
-        return;
-    }
-    if (card == nullptr || card->gettype() != kZVObjectTypeCard)
-    {
-        ZVResultSetCStringIfEmpty(ctxt, "no such card");
-        return;
-    }
     if (mode >= kZVStackModePulldown && mode <= kZVStackModeOption)
     {
         // A menu opens from the button whose script goes there.
@@ -67,13 +100,33 @@ void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t m
         ZVExecRoutineNotAvailable(ctxt, kMethod);
         return;
     }
-    ZVStack *stack = ZVObjectGetStack(card);
-    if (stack == nullptr)
-        return;
     // The stack opens where the script's own stack is (or the top stack).
     ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
     ZVStack *reference = own != nullptr && own->opened > 0 ? own : ZVTopStack != nullptr ? ZVTopStack : own;
     ZVRectangle rect = reference != nullptr ? reference->rect : stack->rect;
+    if (window_stack == stack)
+        window_stack = nullptr;
+    uint16_t old_width = stack->rect.width, old_height = stack->rect.height;
+    if (window_stack != nullptr)
+    {
+        mode = uint32_t(window_stack->mode);
+        if (mode == kZVStackModeModal || mode == kZVStackModeSheet)
+        {
+            ZVExecContextLegacyThrow(ctxt, kErrorNoWindow);
+            return;
+        }
+        ZVRedrawLockScreen();
+        // The stack takes the window's place, keeping its own size.
+        stack->rect.x = window_stack->rect.x;
+        stack->rect.y = window_stack->rect.y;
+        rect = stack->rect;
+        // The other stack gives up its window: its card closes as the window goes.
+        window_stack->close();
+        if (stack->opened > 0)
+            stack->close();
+    }
+    else if (mode == kZVGoModeDefault && ZVStackGetDefaultStyle(stack) != 0)
+        mode = ZVStackGetDefaultStyle(stack) + 2;
     if (!visible && (stack->flags & kZVObjectFlagVisible) != 0)
     {
         if (stack->window != nullptr)
@@ -81,19 +134,70 @@ void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t m
         stack->flags &= ~kZVObjectFlagVisible;
     }
     ZVStack *parent = mode == kZVStackModeSheet || mode == kZVGoModeDrawer ? reference : nullptr;
-    bool ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true) &&
-              ZVStackOpenRect(stack, rect, int32_t(mode), parent, 0, 0);
+    bool ok;
+    {
+        GoScope scope(ctxt);
+        ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true) &&
+             ZVStackOpenRect(stack, rect, int32_t(mode), parent, 0, 0);
+    }
+    if (window_stack != nullptr)
+    {
+        ZVStackResized(stack, old_width, old_height);
+        ZVRedrawUnlockScreen();
+        ZVStackRaiseWindow(stack);
+    }
     if (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked)
         ZVDefaultStack = stack;
+    if (ZVMouseStack != nullptr)
+        ZVStackUpdateCursor(ZVMouseStack, false);
     if (!ok || ZVExecAbort)
         ctxt.status = kZVExecStatusError;
+}
+
+} // namespace
+
+void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t mode, bool visible, bool this_stack)
+{
+    if (this_stack)
+    {
+        GoCard(ctxt, card, ZVDefaultStack, mode, visible);
+        return;
+    }
+    if (mode == kZVGoModeDefault && visible && card != nullptr && card->gettype() == kZVObjectTypeCard)
+    {
+        // A plain go: the card change in its stack, opened as it was.
+        ZVStack *stack = ZVObjectGetStack(card);
+        if (stack == nullptr)
+            return;
+        ZVDefaultStack = stack;
+        bool ok;
+        {
+            GoScope scope(ctxt);
+            ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true);
+        }
+        if (!ok || ZVExecAbort)
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    GoCard(ctxt, card, nullptr, mode, visible);
 }
 
 void ZVInterfaceExecGoCardInWindow(ZVExecContext &ctxt, ZVObject *card, ZVStringRef window, bool visible,
                                    bool this_stack)
 {
-    static const ZVExecMethodInfo kMethod = {"Interface.GoCardInWindow", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    ZVStack *window_stack = this_stack ? ZVDefaultStack : FindWindowStack(ctxt, window);
+    if (window_stack == nullptr || window_stack->opened == 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoWindow);
+        return;
+    }
+    // Into the window of the card's own stack is a plain go.
+    if (card != nullptr && card->gettype() == kZVObjectTypeCard && ZVObjectGetStack(card) == window_stack)
+    {
+        ZVInterfaceExecGoCardAsMode(ctxt, card, kZVGoModeDefault, visible, false);
+        return;
+    }
+    GoCard(ctxt, card, window_stack, kZVStackModeModeless, visible);
 }
 
 void ZVInterfaceExecGoRecentCard(ZVExecContext &ctxt) { ZVRecentCardsStep(-1); }
@@ -106,4 +210,9 @@ void ZVInterfaceExecGoCardRelative(ZVExecContext &ctxt, bool forth, double count
 
 void ZVInterfaceExecGoCardEnd(ZVExecContext &ctxt, bool start) { ZVRecentCardsGoEnd(start); }
 
-void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card) { GoCard(ctxt, card); }
+// Home is gone to as a plain go: its stack keeps the window it has (the mode it opens in is
+// the default one).
+void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card)
+{
+    ZVInterfaceExecGoCardAsMode(ctxt, card, kZVGoModeDefault, true, false);
+}

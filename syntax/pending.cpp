@@ -208,18 +208,6 @@ __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
 
-__attribute__((weak)) void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.HideObjectWithEffect", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at, ZVStatement *effect)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ShowObjectWithEffect", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVLegacyExecLockColormap(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.LockColormap", 0};

@@ -154,7 +154,7 @@ TEST_F(GoStatementTest, ReachesCardsAndStacks)
         {"go \"nowhere\"\nif the result is \"no such card\" then go card 3", "Main/C"},
         {"go card \"nowhere\"\nif the result is \"No such a card\" then go card 2", "Main/B"},
         {"go card 2 as modal", "Main/B"},
-        {"go card 2 in window \"Sub\"", "error 573"},
+        {"go card 2 in window \"Nowhere\"", "error 229"},
         // A menu mode opens from a button's script only.
         {"go card 2 as 7", "error 230"},
         {"go card \"x\" + 1", "error 394 227"},

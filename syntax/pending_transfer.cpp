@@ -166,37 +166,6 @@ __attribute__((weak)) void ZVPrintingExecPrintRectOfSomeCards(ZVExecContext &ctx
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceEvalWebSafeImagePaletteSettings(ZVExecContext &ctxt,
-                                                                     ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    r_settings.kind = kZVPaletteStandard;
-}
-
-__attribute__((weak)) void ZVInterfaceEvalOptimalImagePaletteSettings(ZVExecContext &ctxt, const uint32_t *count,
-                                                                     ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    r_settings.kind = kZVPaletteOptimized;
-    r_settings.count = count != nullptr ? *count : 0;
-}
-
-__attribute__((weak)) void ZVInterfaceEvalCustomImagePaletteSettings(ZVExecContext &ctxt, ZVColor *colors,
-                                                                     uint32_t count,
-                                                                     ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    r_settings.kind = kZVPaletteCustom;
-    r_settings.colors = colors;
-    r_settings.count = count;
-}
-
-__attribute__((weak)) void ZVImagePaletteSettingsFree(ZVImagePaletteSettings &x_settings)
-{
-    delete[] x_settings.colors;
-    x_settings = ZVImagePaletteSettings{};
-}
-
 __attribute__((weak)) bool ZVImageMetadataFromArray(ZVExecContext &ctxt, ZVArrayRef array, ZVImageMetadata &r_metadata)
 {
     r_metadata.array = ZVValueRetain(array);

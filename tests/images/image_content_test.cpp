@@ -13,6 +13,7 @@
 #include "controls/control_services.h"
 #include "host/stream.h"
 #include "images/image_content.h"
+#include "images/image_transform.h"
 #include "images/image_fixture.h"
 #include "support/python_judge.h"
 
@@ -330,5 +331,69 @@ TEST_F(ImageContentTest, PaintCompressionChoosesTheStoredForm)
         ZVImageDataFree(data);
         ZVImageBitmapFree(bitmap);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ImageContentTest, CompressedDataOfEachKindOfContent)
+{
+    ZVPaintCompression = kZVPaintCompressionRLE;
+    // PNG bytes are given back unchanged; a run-length image and a scaled one as PNG of the
+    // picture as displayed; a file gives nothing.
+    ZVImageBitmap *bitmap = MakeBitmap(2, 1, {0xFFFF0000, 0xFF0000FF});
+    ZVDataRef png = nullptr;
+    ASSERT_TRUE(ZVImageBitmapEncodePNG(bitmap, png));
+    ZVImageBitmapFree(bitmap);
+    ZVImage *bytes = PlaceImage("bytes", {0, 0, 2, 1});
+    ASSERT_TRUE(ZVImageSetStoredData(bytes, ZVDataGetBytePointer(png), ZVDataGetByteCount(png)));
+    ZVImage *own = PlaceImage("own", {0, 0, 4, 1});
+    Hold(own, 2, 1, {0xFFFF0000, 0xFF0000FF});
+    ZVImage *file = PlaceImage("file", {0, 0, 2, 1});
+    std::string path = folder + "/f.png";
+    WriteFile(path, std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(png)), ZVDataGetByteCount(png)));
+    ZVStringRef name = Str(path.c_str());
+    EXPECT_TRUE(ZVImageSetFileName(file, name));
+    ZVValueRelease(name);
+    ZVDataRef got = nullptr;
+    ASSERT_TRUE(ZVImageGetCompressedData(bytes, got));
+    EXPECT_TRUE(ZVDataIsEqualTo(got, png));
+    ZVValueRelease(got);
+    ASSERT_TRUE(ZVImageGetCompressedData(own, got));
+    ZVImageBitmap *decoded = nullptr;
+    ASSERT_TRUE(Decode(std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(got)), ZVDataGetByteCount(got)),
+                       decoded));
+    EXPECT_EQ(decoded->width, 4u);
+    EXPECT_EQ(PixelsOf(decoded)[0], 0xFFFF0000u);
+    EXPECT_EQ(PixelsOf(decoded)[3], 0xFF0000FFu);
+    ZVImageBitmapFree(decoded);
+    ZVValueRelease(got);
+    got = nullptr;
+    EXPECT_FALSE(ZVImageGetCompressedData(file, got));
+    EXPECT_EQ(got, nullptr);
+    ZVValueRelease(png);
+    // bufferHiddenImages opens the picture of a hidden image as alwaysBuffer does.
+    bool saved = ZVBufferHiddenImages;
+    ZVBufferHiddenImages = true;
+    own->open();
+    EXPECT_EQ(own->rep_open_count, 1u);
+    own->close();
+    ZVBufferHiddenImages = saved;
+}
+
+TEST_F(ImageContentTest, PaletteSettingsAreChecked)
+{
+    ZVImage *image = PlaceImage("p", {0, 0, 2, 1});
+    Hold(image, 2, 1, {0xFFFF0000, 0xFF0000FF});
+    image->open();
+    const struct { const char *body, *expected; } cases[] = {
+        {"export image 1 to x as GIF with standard palette\nput the length of x > 0", "true"},
+        {"export image 1 to x as PNG with 2 color palette\nput the length of x > 0", "true"},
+        {"export image 1 to x as PNG with 300 color palette", "error 706"},
+        {"export image 1 to x as GIF with palette \"255,0,0\"\nput the length of x > 0", "true"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    image->close();
 }
 } // namespace

@@ -1,5 +1,5 @@
-// The Interface module's import of picture files as new images, export of an image in one of
-// the export formats to a file or into a container, and the palette settings of export. A new image is a copy of the image template
+// The Interface module's import of picture files as new images and export of an image in one of
+// the export formats to a file or into a container. A new image is a copy of the image template
 // that imports the file before it is placed; an export writes the picture as displayed, with the
 // dither and palette settings of the command.
 #include <cstdlib>
@@ -31,8 +31,6 @@ constexpr int32_t kErrorImportOpen = 262;
 constexpr int32_t kErrorImportRead = 263;
 constexpr int32_t kErrorImportCantModify = 264;
 constexpr int32_t kErrorDiskAccess = 679;
-constexpr int32_t kErrorNoPaletteColours = 705;
-constexpr int32_t kErrorPaletteCount = 706;
 
 bool DiskAllowed(ZVExecContext &ctxt)
 {
@@ -209,45 +207,4 @@ void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *given, uint
         ZVSystemDeleteFile(file);
         ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
     }
-}
-
-void ZVInterfaceEvalWebSafeImagePaletteSettings(ZVExecContext &, ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    r_settings.kind = kZVPaletteStandard;
-}
-
-void ZVInterfaceEvalOptimalImagePaletteSettings(ZVExecContext &ctxt, const uint32_t *count,
-                                                ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    uint32_t wanted = count != nullptr ? *count : 256;
-    if (wanted < 1 || wanted > 256)
-    {
-        ZVExecContextLegacyThrow(ctxt, kErrorPaletteCount);
-        return;
-    }
-    r_settings.kind = kZVPaletteOptimized;
-    r_settings.count = wanted;
-}
-
-void ZVInterfaceEvalCustomImagePaletteSettings(ZVExecContext &ctxt, ZVColor *colors, uint32_t count,
-                                               ZVImagePaletteSettings &r_settings)
-{
-    r_settings = ZVImagePaletteSettings{};
-    if (colors == nullptr || count == 0)
-    {
-        delete[] colors;
-        ZVExecContextLegacyThrow(ctxt, kErrorNoPaletteColours);
-        return;
-    }
-    r_settings.kind = kZVPaletteCustom;
-    r_settings.colors = colors;
-    r_settings.count = count;
-}
-
-void ZVImagePaletteSettingsFree(ZVImagePaletteSettings &x_settings)
-{
-    delete[] x_settings.colors;
-    x_settings = ZVImagePaletteSettings{};
 }

@@ -292,8 +292,9 @@ const Case kCases[] = {
      "Interface.ExportImageToFile|false|7|-|i.png|m.png|0"},
     {"export paint to file \"i.png\" as png with 16 color palette", kCalls,
      "Interface.ExportImageToFile|false|7|palette 2/16|i.png|-|0"},
+    // An optimal palette of no stated size has 256 colours.
     {"export paint to file \"i.png\" as png with optimized palette", kCalls,
-     "Interface.ExportImageToFile|false|7|palette 2/0|i.png|-|0"},
+     "Interface.ExportImageToFile|false|7|palette 2/256|i.png|-|0"},
     {"export paint to file \"i.raw\" as raw with palette \"red\" & return & \"blue\"", kCalls,
      "Interface.ExportImageToFile|false|26|palette 3/2|i.raw|-|0"},
     {"export paint to file \"i.raw\" as raw bgra with palette \"red\"", kCalls,

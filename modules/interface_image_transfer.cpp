@@ -15,6 +15,7 @@
 #include "images/image_control.h"
 #include "images/png_codec.h"
 #include "objects/dispatcher.h"
+#include "objects/selection.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
@@ -40,11 +41,14 @@ bool DiskAllowed(ZVExecContext &ctxt)
     return false;
 }
 
-// The image to export: the one given, else the last image of the default stack's current card.
+// The image to export: the one given, else the first selected object, else the last image of
+// the default stack's current card.
 ZVObject *ExportTarget(ZVObject *image)
 {
     if (image != nullptr)
         return image;
+    if (ZVObject *selected = ZVSellistFirst())
+        return selected;
     ZVCard *card = ZVDefaultStack != nullptr ? ZVDefaultStack->curcard : nullptr;
     if (card == nullptr || card->objptrs == nullptr)
         return nullptr;

@@ -73,6 +73,17 @@ const RoadCase kRoadCases[] = {
      "  delete url (\"file:\" & the folder & \"/u.txt\")\n"
      "  put there is a file (the folder & \"/u.txt\")\n  quit\nend openStack\n",
      "", "card id 1002\nRoad 1 true\nb1002\nfalse\nshutDown\n", 0},
+    // Properties of pieces of a field's text and of a button's menu lines reach the text layer.
+    {"properties of pieces of text",
+     "on openStack\n  create field \"F\"\n  put \"a b\" & return & \"c\" into field \"F\"\n"
+     "  set the textStyle of word 2 of field \"F\" to \"bold\"\n"
+     "  set the textAlign of line 2 of field \"F\" to \"center\"\n"
+     "  put the textStyle of word 2 of field \"F\" && the textStyle of line 1 of field \"F\" && "
+     "the textAlign of char 3 of line 2 of field \"F\"\n"
+     "  create button \"B\"\n  put \"One\" & return & \"Two\" into button \"B\"\n"
+     "  set the disabled of line 2 of button \"B\" to true\n  put line 2 of button \"B\"\n"
+     "  quit\nend openStack\n",
+     "", "bold mixed center\n(Two\nshutDown\n", 0},
     // Scripts nested far deeper than the parser allows are refused, on the engine's own stack.
     {"deep scripts", "on startUp\n  put \"put 1\" into tIfs\n  put 1 into tGroups\n  repeat 5000 times\n"
                      "    put \"if true then\" & return before tIfs\n    put return & \"end if\" after tIfs\n"

@@ -64,6 +64,7 @@ void ZVExpression::compile_out(ZVSyntaxTrace &trace) { ZVExpressionCompileUnimpl
 bool ZVExpression::evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container) { return false; }
 ZVVariable *ZVExpression::getvariable(ZVExecContext &ctxt) { return nullptr; }
 ZVVariableReference *ZVExpression::getrootvariablereference() { return nullptr; }
+bool ZVExpression::evalnumber(ZVExecContext &, double &) { return false; }
 
 bool ZVExpressionEvalAs(ZVExpression *expression, ZVExecContext &ctxt, ZVExecValueTag tag, void *r_payload)
 {
@@ -161,6 +162,14 @@ void ZVNumberLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     r_value = ZVExecValue{};
     r_value.stringref_value = ZVValueRetain(text);
     r_value.type = kZVExecValueTagStringRef;
+}
+
+bool ZVNumberLiteral::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    if (ctxt.numeric_hint != 1)
+        return false;
+    r_number = number;
+    return true;
 }
 
 ZVConstantLiteral::ZVConstantLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number) {}
@@ -587,6 +596,11 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
     if (operand == nullptr)
     {
         r_value.double_value = 0;
+        r_value.type = kZVExecValueTagDouble;
+        return true;
+    }
+    if (operand->evalnumber(ctxt, r_value.double_value))
+    {
         r_value.type = kZVExecValueTagDouble;
         return true;
     }

@@ -106,6 +106,10 @@ public:
     virtual bool evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container);
     virtual ZVVariable *getvariable(ZVExecContext &ctxt);
     virtual ZVVariableReference *getrootvariablereference();
+    // The fast form of a numeric operand: the node's plain number, where it can give one without
+    // evaluating (a plain variable holding a number, a literal under the numeric hint); false,
+    // with nothing done, sends the caller to eval.
+    virtual bool evalnumber(ZVExecContext &ctxt, double &r_number);
 
     // Records line and column from the script point's error position.
     void initpoint(const ZVScriptPoint &sp);
@@ -169,6 +173,7 @@ public:
     ~ZVNumberLiteral() override;
     // The double under the context's numeric hint, else the text as written.
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
     // Pushes the value fixed at parse time.
     void compile(ZVSyntaxTrace &trace) override;
 };

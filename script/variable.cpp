@@ -1317,6 +1317,11 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         ctxt.status = kZVExecStatusError;
 }
 
+bool ZVVariableReference::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    return ZVVariableReferenceFetchDouble(this, ctxt, r_number);
+}
+
 bool ZVVariableReference::evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container)
 {
     if (IsPlain(this))
@@ -1352,9 +1357,20 @@ bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariabl
 
 bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
 {
-    if (!IsPlain(reference))
+    if (reference->key_count != 0)
         return false;
-    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    ZVVariable *resolved;
+    if ((reference->flags & kZVVariableReferenceParameter) != 0)
+    {
+        ZVContainer *parameter = reference->handler != nullptr
+                                     ? ZVHandlerGetParameterContainer(reference->handler, reference->index)
+                                     : nullptr;
+        if (parameter == nullptr || parameter->key_count != 0)
+            return false;
+        resolved = parameter->variable;
+    }
+    else
+        resolved = ZVVariableReferenceResolve(reference, ctxt);
     if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(resolved))
         return false;
     r_number = resolved->value.double_value;

@@ -177,6 +177,7 @@ public:
     bool evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container) override;
     ZVVariable *getvariable(ZVExecContext &ctxt) override;
     ZVVariableReference *getrootvariablereference() override;
+    bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
 };
 
 // A reference to the fixed variable: no keys, handler, index or flags. None when memory runs out.
@@ -194,9 +195,10 @@ ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecCon
 bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
                                       ZVContainer *&r_container);
 bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariableReference *other);
-// The fast forms of a plain reference (no keys, not a parameter): the number its variable holds
-// as a plain number, read in place; and a number stored as ZVVariableReferenceStore stores it.
-// False, with nothing done, where the general forms must run.
+// The fast forms of a reference without keys: the number its variable (or a parameter's, when the
+// parameter has no keys) holds as a plain number, read in place; and, for a plain reference (not
+// a parameter), a number stored as ZVVariableReferenceStore stores it. False, with nothing done,
+// where the general forms must run.
 bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number);
 // Consumes the execution value.

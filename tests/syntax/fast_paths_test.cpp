@@ -165,4 +165,41 @@ TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
     }
 }
 
+// Counters and sums read and store plain numbers in place; what they give, and the side effects
+// of the store, are those of the general path: a counter the body makes text, a counter or sum
+// that is a parameter (by value or by reference), a global, the message box.
+const Case kPlainNumberCases[] = {
+    {"repeat with i = 1 to 9\nif i = 2 then put \"7\" into i\nput i & \",\" after r\nend repeat\nput r",
+     "1,7,8,9,", kRuns, ""},
+    {"on test\nrun 3\nend test\non run n\nrepeat with n = n to 5\nput n after r\nend repeat\nput r & \"|\" & n\n"
+     "end run",
+     "345|5", kRuns, ""},
+    {"on test\nput 5 into x\nbump x\nput x & \"|\" & twice(x)\nend test\non bump @v\nadd 2 to v\nadd 0.5 to v\n"
+     "end bump\nfunction twice n\nadd n to n\nreturn n + n\nend twice",
+     "7.5|30", kRuns, ""},
+    {"global g\nput 1 into g\nadd 2 to g\nput \"4\" into t\nadd g to t\nsubtract 1 from g\nput t + 0.5 & \"|\" & g",
+     "7.5|2", kRuns, ""},
+    {"put 1 into msg\nadd 2 to msg", "3", kRuns, ""},
+    {"put 2 into x\nrepeat 3 times\nmultiply x by x\nend repeat\ndivide x by 512\nput x", "0.5", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
+{
+    for (const Case &c : kPlainNumberCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
+// Combine orders the keys by the code points of their texts: a native character above 127 by
+// its Unicode value, not its byte.
+TEST_F(FastPathsTest, CombineOrdersKeysByCodePoint)
+{
+    ExpectScript({"put \"one\" into a[1]\nput \"ten\" into a[10]\nput \"nine\" into a[9]\nput \"Y\" into a[\"Y\"]\n"
+                  "put \"a\" into a[\"a\"]\nput \"z\" into a[\"z\"]\nput \"e\" into a[numToChar(233)]\n"
+                  "put \"euro\" into a[numToChar(128)]\nput \"ab\" into a[\"ab\"]\ncombine a using \",\"\nput a",
+                  "one,ten,nine,Y,a,ab,z,e,euro", kRuns, ""});
+}
+
 } // namespace

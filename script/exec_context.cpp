@@ -219,6 +219,15 @@ void ZVResultSetDouble(double value)
         ZVVariableSetDouble(result, value);
 }
 
+bool ZVResultSetDoubleChecked(double value)
+{
+    ZVVariable *result = ResultVariable();
+    if (result == nullptr)
+        return false;
+    ZVVariableSetDouble(result, value);
+    return true;
+}
+
 void ZVResultSetBoolean(bool value)
 {
     ZVResultSetValue(value ? ZVTrueString : ZVFalseString);

@@ -121,6 +121,8 @@ bool ZVResultSetCStringChecked(const char *text);
 // The same from a heap text (ZVMemoryAllocate), which is freed.
 void ZVResultSetCStringAndRelease(char *text);
 void ZVResultSetDouble(double value);
+// The same, answering false (as ZVResultSetValue does) when there is no result variable.
+bool ZVResultSetDoubleChecked(double value);
 // The string "true" or "false".
 void ZVResultSetBoolean(bool value);
 

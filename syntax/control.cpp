@@ -1029,6 +1029,34 @@ ZVParseStatus ZVReturnStatement::parse(ZVScriptPoint &sp)
 
 void ZVReturnStatement::exec(ZVExecContext &ctxt)
 {
+    // A plain number returned alone stays a number in the result, not a boxed value.
+    if (url_result == nullptr && url_variable == nullptr && value != nullptr)
+    {
+        ZVExecValue evaluated;
+        if (!ZVExecContextEvalExprAsIs(ctxt, value, kReturnBadValueExec, evaluated))
+            return;
+        if (evaluated.type == kZVExecValueTagDouble)
+        {
+            if (!ZVResultSetDoubleChecked(evaluated.double_value))
+                ctxt.status = kZVExecStatusError;
+        }
+        else
+        {
+            ZVExecValue converted;
+            if (!ZVExecValueConvert(ctxt, evaluated.type, &evaluated, kZVExecValueTagValueRef, &converted) ||
+                ZVExecContextHasError(ctxt))
+            {
+                ZVExecContextLegacyThrow(ctxt, kReturnBadValueExec);
+                ctxt.status = kZVExecStatusError;
+                return;
+            }
+            ZVEngineExecReturnValue(ctxt, converted.valueref_value);
+            ZVValueRelease(converted.valueref_value);
+        }
+        if (!ZVExecStatusIsError(ctxt.status))
+            ctxt.status = kZVExecStatusReturn;
+        return;
+    }
     ZVValueRef result;
     if (!ZVExecContextEvalExprKind1(ctxt, value, kReturnBadValueExec, result))
         return;

@@ -1,6 +1,7 @@
-// The Interface module's "create stack", "create card" and "create <control>": a new main stack
-// with one card, a new card after the current card of the default stack, or a copy of a control
-// class's template placed on the current card or in a group. "it" becomes the new object's long id.
+// The Interface module's "create stack" (also with a copy of a group, and the script-only
+// form), "create card" and "create <control>": a new main stack with one card, a new card after
+// the current card of the default stack, or a copy of a control class's template placed on the
+// current card or in a group. "it" becomes the new object's long id.
 
 #include "controls/control.h"
 #include "foundation/foundation.h"
@@ -14,6 +15,7 @@
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack.h"
+#include "stacks/stack_internal.h"
 #include "syntax/core_statements.h"
 
 namespace
@@ -71,16 +73,20 @@ void Finish(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name)
 
 } // namespace
 
-void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible)
+namespace
 {
-    // The template: a stack of one card, hidden for an invisible stack.
+
+// A new main stack of one card made from the template (hidden for an invisible stack); none,
+// with error 573, when it cannot be made or the dispatcher cannot hold it.
+ZVStack *NewStack(ZVExecContext &ctxt, bool invisible)
+{
     ZVStack *source = new ZVStack();
     ZVCard *card = nullptr;
     if (!ZVStackCreateCard(source, card))
     {
         ZVObjectDelete(source);
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
-        return;
+        return nullptr;
     }
     if (invisible)
         source->flags &= ~kZVObjectFlagVisible;
@@ -93,10 +99,17 @@ void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRe
         stack = nullptr;
     }
     if (stack == nullptr)
-    {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+    return stack;
+}
+
+} // namespace
+
+void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible)
+{
+    ZVStack *stack = NewStack(ctxt, invisible);
+    if (stack == nullptr)
         return;
-    }
     ZVStack *saved_default = ZVDefaultStack;
     ZVDefaultStack = stack;
     if (owner != nullptr)
@@ -111,6 +124,57 @@ void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRe
     }
     ZVStackOpenRect(stack, stack->rect, ZVStackDefaultOpenMode(stack), nullptr, 0, 0);
     ZVDefaultStack = saved_default;
+    Finish(ctxt, stack, name);
+}
+
+// The new stack takes the rectangle of the group's stack and a copy of the group on its card,
+// with new ids and one set of per-card data.
+void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name, bool invisible)
+{
+    ZVControl *group = object != nullptr && object->gettype() == kZVObjectTypeGroup ? ZVObjectAsControl(object)
+                                                                                     : nullptr;
+    if (group == nullptr)
+        return;
+    ZVStack *stack = NewStack(ctxt, invisible);
+    if (stack == nullptr)
+        return;
+    if (group->getstack() != nullptr)
+        stack->rect = group->getstack()->rect;
+    ZVStack *saved_default = ZVDefaultStack;
+    ZVDefaultStack = stack;
+    ZVControl *copy = group->clone(false, kZVPlacementNone, false);
+    if (copy != nullptr)
+    {
+        copy->owner = stack->curcard;
+        copy->id = 0;
+        copy->reducecarddata();
+        ZVControlAttachToParent(copy, kZVPlacementNone, false);
+    }
+    ZVStackOpenRect(stack, stack->rect, ZVStackDefaultOpenMode(stack), nullptr, 0, 0);
+    ZVDefaultStack = saved_default;
+    Finish(ctxt, stack, name);
+}
+
+// A script-only stack: not made from the template, owned by the home stack, hidden, with an
+// empty script and one card.
+void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name)
+{
+    if (ZVDispatcher == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    ZVStack *stack = new ZVStack();
+    if (!ZVStackInitScriptOnly(stack, ZVEmptyString))
+    {
+        ZVObjectDelete(stack);
+        ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    stack->flags &= ~kZVObjectFlagVisible;
+    stack->owner = ZVHomeStack;
+    ZVDispatchAddStack(stack);
+    ZVStackSendMessage(stack->curcard != nullptr ? stack->curcard : stack->cards, "newStack");
     Finish(ctxt, stack, name);
 }
 

@@ -94,17 +94,6 @@ __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObjec
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortFieldMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateScriptOnlyStackMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *group, ZVStringRef name,
-                                                               bool invisible)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceCreateStackWithGroupMethod);
-}
-
 __attribute__((weak)) void ZVGraphicsExecResetPaint(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVGraphicsResetPaintMethod);
@@ -223,54 +212,6 @@ __attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
 __attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.CompactStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.OpenStack", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.OpenStackByName", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecSheetStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SheetStack", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecSheetStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.SheetStackByName", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDrawerStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack, int32_t edge, int32_t alignment)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.DrawerStack", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack, int32_t edge, int32_t alignment)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.DrawerStackByName", 5};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PopupStack", 3};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPopupStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVPoint *at, int32_t mode)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PopupStackByName", 3};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

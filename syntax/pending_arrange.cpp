@@ -12,8 +12,3 @@ __attribute__((weak)) void ZVPasteboardExecPaste(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecRevert(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.Revert", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}

@@ -64,7 +64,7 @@ const struct
     // the word alone
     {"paste", ScriptOutcome::kExecError, "573", "Pasteboard.Paste"},
     {"undo", ScriptOutcome::kRuns, "", ""},
-    {"revert", ScriptOutcome::kExecError, "573", "Interface.Revert"},
+    {"revert", ScriptOutcome::kRuns, "", ""},
     {"redo", ScriptOutcome::kRuns, "", ""},
     // go: the parse
     {"go", ScriptOutcome::kParseError, "160", ""},

@@ -24,44 +24,6 @@ extern bool ZVEngineLockErrorsFlag;
 namespace
 {
 
-// What the by-name window routines received.
-struct StackModeCall
-{
-    std::string name;
-    int32_t mode = -1, edge = -1, alignment = -1;
-    bool this_stack = false;
-};
-StackModeCall s_call;
-
-std::string NameText(ZVNameRef name)
-{
-    return name != nullptr ? Text(ZVNameGetString(name)) : std::string("<none>");
-}
-
-} // namespace
-
-// The by-name routines of the Interface module, recorded instead of opening windows.
-void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode)
-{
-    s_call = {};
-    s_call.name = NameText(name);
-    s_call.mode = mode;
-}
-
-void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack,
-                                      int32_t edge, int32_t alignment)
-{
-    s_call = {};
-    s_call.name = NameText(name) + "/" + NameText(parent);
-    s_call.mode = kZVWindowModeDrawer;
-    s_call.edge = edge;
-    s_call.alignment = alignment;
-    s_call.this_stack = this_stack;
-}
-
-namespace
-{
-
 using enum ScriptOutcome;
 
 struct Case
@@ -144,12 +106,12 @@ const Case kCases[] = {
     {"save stack \"s\" as", kParseError, "356", ""},
     {"compact stack \"s\"", kExecError, "110", ""},
     {"compact", kParseError, "53", ""},
-    // window modes
+    // window modes: a stack no stack is named is said in the result
     {"modeless \"s\"", kRuns, "", ""},
-    {"sheet \"s\" in this stack", kExecError, "573", "Interface.SheetStackByName"},
-    {"sheet \"s\" in stack \"p\"", kExecError, "573", "Interface.SheetStackByName"},
-    {"popup \"s\" at 10,20", kExecError, "573", "Interface.PopupStackByName"},
-    {"pulldown \"s\"", kExecError, "573", "Interface.PopupStackByName"},
+    {"sheet \"s\" in this stack", kRuns, "", ""},
+    {"sheet \"s\" in stack \"p\"", kRuns, "", ""},
+    {"popup \"s\" at 10,20", kRuns, "", ""},
+    {"pulldown \"s\"", kRuns, "", ""},
     {"option \"s\" at \"x\"", kExecError, "582", ""},
     {"palette", kParseError, "407", ""},
     {"modal \"s\" at", kParseError, "407", ""},
@@ -163,7 +125,6 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        s_call = {};
     }
     void TearDown() override
     {
@@ -211,57 +172,7 @@ TEST_F(WindowCommandsTest, LocksReachTheEngine)
     EXPECT_FALSE(ZVLockMessages);
 }
 
-// A stack that is not open is opened by its name, in the verb's mode.
-TEST_F(WindowCommandsTest, WindowModeByName)
-{
-    struct ModeCase
-    {
-        const char *body;
-        int32_t mode;
-    };
-    const ModeCase kModes[] = {
-        {"palette \"tools\"", 4}, {"toplevel \"tools\"", 1}, {"modeless \"tools\"", 3}, {"modal \"tools\"", 5}};
-    for (const ModeCase &c : kModes)
-    {
-        SCOPED_TRACE(c.body);
-        ZVExecStatus status;
-        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
-        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-        EXPECT_EQ(s_call.name, "tools");
-        EXPECT_EQ(s_call.mode, c.mode);
-    }
-}
-
-// The drawer's edge and alignment: from the alignment clause, or both from "edge,alignment".
-TEST_F(WindowCommandsTest, DrawerEdgeAndAlignment)
-{
-    struct DrawerCase
-    {
-        const char *body;
-        const char *names;
-        int32_t edge, alignment;
-        bool this_stack;
-    };
-    const DrawerCase kDrawers[] = {
-        {"drawer \"d\" at \"left,bottom\"", "d/<none>", 6, 10, false},
-        {"drawer \"d\" at \"RIGHT\" aligned to \"top\"", "d/<none>", 5, 6, false},
-        {"drawer \"d\" at \"top\" aligned \"center\"", "d/<none>", 7, 3, false},
-        {"drawer \"d\" at \"bottom,left\" in stack \"main\"", "d/main", 8, 1, false},
-        {"drawer \"d\" at \"middle\"", "d/<none>", 0, 3, false},
-        {"drawer \"d\" in this stack", "d/<none>", 0, 3, true},
-        {"drawer \"d\" at \"left\" aligned to \"nowhere\"", "d/<none>", 6, 3, false},
-    };
-    for (const DrawerCase &c : kDrawers)
-    {
-        SCOPED_TRACE(c.body);
-        ZVExecStatus status;
-        ASSERT_TRUE(Run(c.body, status)) << ListText(ZVParseErrorList);
-        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
-        EXPECT_EQ(s_call.name, c.names);
-        EXPECT_EQ(s_call.edge, c.edge);
-        EXPECT_EQ(s_call.alignment, c.alignment);
-        EXPECT_EQ(s_call.this_stack, c.this_stack);
-    }
-}
+// Opening stacks by name in the verbs' modes, and the drawer's edge and alignment, are tested
+// against real stacks with the Interface module (tests/modules/interface_stacks_test.cpp).
 
 } // namespace

@@ -1,7 +1,9 @@
 // The Interface module's card sort, card marks and the showing of cards in turn: "sort cards",
-// "mark card", "mark cards where" and "mark all cards" (and their "unmark" forms), "show
-// cards". The walks over the cards are the
+// "mark card", "mark cards where", "mark cards by finding" and "mark all cards" (and their
+// "unmark" forms), "show cards". The walks over the cards are the
 // stacks layer's (stacks/card_sort.h); the forms without a stack work on the default stack.
+#include <vector>
+
 #include "foundation/foundation.h"
 #include "modules/sort.h"
 #include "script/exec_context.h"
@@ -9,6 +11,9 @@
 #include "stacks/card.h"
 #include "stacks/card_sort.h"
 #include "stacks/stack.h"
+#include "stacks/group.h"
+#include "script/chunk_eval.h"
+#include "text/field.h"
 #include "syntax/core_statements.h"
 #include "syntax/window_commands.h"
 
@@ -81,4 +86,118 @@ void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt)
             marked++;
     ZVInterfaceExecShowCards(ctxt, marked);
     stack->state = (stack->state & ~kZVStackStateMarked) | saved;
+}
+
+// ---- Marking cards by finding ------------------------------------------------------------------
+
+namespace
+{
+
+// The words the find looks for: the text split at spaces for the normal, words and characters
+// forms (a text of spaces only is kept whole); the whole and string forms keep it as one.
+std::vector<ZVStringRef> SplitFindText(ZVStringRef text, ZVFindMode mode)
+{
+    std::vector<ZVStringRef> words;
+    uint32_t length = ZVStringGetLength(text);
+    if (mode == kZVFindModeNormal || mode == kZVFindModeWords || mode == kZVFindModeCharacters)
+        for (uint32_t at = 0; at < length;)
+        {
+            while (at < length && ZVStringGetCharAtIndex(text, at) == ' ')
+                at++;
+            uint32_t end = at;
+            while (end < length && ZVStringGetCharAtIndex(text, end) != ' ')
+                end++;
+            ZVStringRef word = nullptr;
+            if (end > at && ZVStringCopySubstring(text, at, end - at, word))
+                words.push_back(word);
+            at = end;
+        }
+    if (words.empty())
+        words.push_back(ZVValueRetain(text));
+    return words;
+}
+
+// Whether a field of the card, or of a group on it that may be searched, holds the word.
+bool ObjectHolds(ZVObject *object, uint32_t card_id, ZVFindMode mode, ZVStringRef word)
+{
+    if (ZVField *field = ZVObjectAsField(object))
+        return ZVFieldFind(field, card_id, mode, word, false);
+    ZVGroup *group = ZVObjectAsGroup(object);
+    if (group == nullptr || (group->flags & kZVGroupFlagDontSearch) != 0 || group->controls == nullptr)
+        return false;
+    ZVControl *child = group->controls;
+    do
+    {
+        if (ObjectHolds(child, card_id, mode, word))
+            return true;
+        child = ZVDLListNext(child);
+    } while (child != group->controls);
+    return false;
+}
+
+bool CardHolds(ZVCard *card, ZVField *only, ZVFindMode mode, ZVStringRef word)
+{
+    if (only != nullptr)
+        return ZVFieldFind(only, card->id, mode, word, false);
+    ZVCardPruneRefs(card);
+    ZVObjectRef *head = card->objptrs, *ref = head;
+    bool found = false;
+    if (head != nullptr)
+        do
+        {
+            ZVObject *object = ZVObjectRefResolve(ref);
+            found = object != nullptr && ObjectHolds(object, card->id, mode, word);
+            ref = ZVDLListNext(ref);
+        } while (!found && ref != head);
+    if (card->opened == 0)
+        ZVCardClearRefCaches(card);
+    return found;
+}
+
+// Each card, from the current one round the stack once, that holds every word (in the field,
+// or in any of its fields) is marked or unmarked; the found text is cleared first.
+void MarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *chunk, bool mark)
+{
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || stack->curcard == nullptr || text == nullptr)
+        return;
+    if (ZVFoundField != nullptr)
+        ZVFieldClearFound(ZVFoundField);
+    if (ZVStringIsEmpty(text))
+        return;
+    ZVField *only = nullptr;
+    if (chunk != nullptr)
+    {
+        ZVChunkObject target;
+        if (!ZVChunkEvalObject(chunk, ctxt, target, true))
+            return;
+        only = ZVObjectAsField(target.object);
+        if (only == nullptr)
+            return;
+    }
+    std::vector<ZVStringRef> words = SplitFindText(text, mode);
+    ZVCard *card = stack->curcard;
+    do
+    {
+        bool holds = (card->flags & kZVCardFlagDontSearch) == 0;
+        for (size_t i = 0; holds && i < words.size(); i++)
+            holds = CardHolds(card, only, mode, words[i]);
+        if (holds)
+            ZVCardSetMarked(card, mark);
+        card = ZVDLListNext(card);
+    } while (card != stack->curcard);
+    for (ZVStringRef word : words)
+        ZVValueRelease(word);
+}
+
+} // namespace
+
+void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field)
+{
+    MarkCardsByFinding(ctxt, mode, text, field, true);
+}
+
+void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field)
+{
+    MarkCardsByFinding(ctxt, mode, text, field, false);
 }

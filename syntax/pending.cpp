@@ -59,18 +59,6 @@ __attribute__((weak)) void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVString
 #include "script/parameter.h"
 #include "syntax/core_statements.h"
 
-__attribute__((weak)) void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
-                                                             ZVChunk *field)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
-                                                               ZVChunk *field)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceMarkMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetTemplateMethod);

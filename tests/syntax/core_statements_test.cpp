@@ -220,7 +220,7 @@ const Case kCases[] = {
     // With no default stack there is no card to mark.
     {"mark all cards\nput 1", "1", kRuns, ""},
     {"mark cards where x > 1\nput 2", "2", kRuns, ""},
-    {"unmark cards by finding \"t\"", "", kExecError, "573"},
+    {"unmark cards by finding \"t\"", "", kRuns, ""},
     {"mark cards by \"t\"", "", kParseError, "233"},
     {"mark", "", kParseError, "232"},
     {"mark all", "", kParseError, "232"},

@@ -130,6 +130,7 @@ public:
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;
     bool doubleup(uint16_t button) override;
+    uint16_t getfocusborderwidth() override;
     bool mousemove(int16_t x, int16_t y) override;
     void recompute() override;
     void undo(ZVUndoRecord *record) override;

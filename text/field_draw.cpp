@@ -7,6 +7,7 @@
 
 #include "controls/control_draw.h"
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 #include "script/error_list.h"
@@ -540,6 +541,15 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     context->Restore();
 }
 
+// A focused field with a border shows the focus border around it, unless showFocusBorder is
+// off or the look has none.
+uint16_t ZVField::getfocusborderwidth()
+{
+    bool shown = (moreflags & kZVObjectMoreFlagNoFocusBorder) == 0 && borderwidth != 0 &&
+                 ZVLookAndFeel != kZVLookAndFeelWindows95;
+    return (state & kZVControlStateFocused) != 0 && shown ? 2 : 0;
+}
+
 void ZVField::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)
 {
     if (!ZVControlDrawBegin(this, context, isolated, own_layer))
@@ -559,6 +569,8 @@ void ZVField::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
             ZVObjectDrawBorder(this, context, border, borderwidth);
     }
     ZVFieldDrawText(this, context, dirty);
+    if (getfocusborderwidth() > 0)
+        ZVControlDrawFocusFrame(this, context, dirty);
     if ((flags & kZVFieldFlagShadow) != 0)
         ZVObjectDrawShadow(this, context, rect, shadowoffset);
     ZVControlDrawEnd(this, context, isolated);

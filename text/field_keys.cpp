@@ -9,6 +9,7 @@
 #include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"
+#include "objects/property_redraw.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
@@ -614,6 +615,7 @@ void ZVField::focusin()
             ZVFieldRedrawAll(this);
         }
         ZVFieldPlaceCaret(this, true, false);
+        ZVObjectRedrawBorderIfOpenControl(this, getfocusborderwidth());
         ZVControlSendMessage(this, "focusIn");
         return;
     }
@@ -622,15 +624,23 @@ void ZVField::focusin()
     else
         ZVFieldPlaceCaret(this, true, true);
     state &= ~kZVFieldStateChanged;
+    ZVObjectRedrawBorderIfOpenControl(this, getfocusborderwidth());
     ZVControlSendMessage(this, "openField");
 }
 
 void ZVField::focusout()
 {
+    uint16_t border = getfocusborderwidth();
     state &= ~kZVControlStateFocused;
     ZVFieldHideCaret(this);
     if (ZVFocusedField == this)
         ZVFocusedField = nullptr;
+    ZVObjectRedrawBorderIfOpenControl(this, border);
+    if ((flags & kZVFieldFlagListBehavior) != 0)
+    {
+        ZVControlSendMessage(this, "focusOut");
+        return;
+    }
     ZVControlSendMessage(this, (state & kZVFieldStateChanged) != 0 ? "closeField" : "exitField");
     state &= ~kZVFieldStateChanged;
 }

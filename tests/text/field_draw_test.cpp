@@ -12,6 +12,7 @@
 #include "display/font_list.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
+#include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
@@ -227,6 +228,38 @@ TEST_F(FieldDrawTest, RuledLinesAndGridsBelowTheText)
     ZVControlDrawClipped(field, &ruled.context, {0, 0, 160, 80});
     EXPECT_EQ(dark_rows(ruled, 60), 2u) << "a ruled line every line height under the empty lines";
     EXPECT_EQ(dark_rows(plain, 60), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A focused field with a border draws the focus border just outside its rectangle; without the
+// focus, with showFocusBorder off or without a border it draws none.
+TEST_F(FieldDrawTest, TheFocusBorderShowsAroundAFocusedField)
+{
+    auto ring = [&]() {
+        Canvas canvas(160, 80);
+        ZVControlDrawClipped(field, &canvas.context, {0, 0, 160, 80});
+        return canvas.At(8, 40) != 0xFFFFFFu || canvas.At(80, 8) != 0xFFFFFFu;
+    };
+    uint16_t look = ZVLookAndFeel;
+    ZVLookAndFeel = kZVLookAndFeelMotif;
+    EXPECT_FALSE(ring());
+    field->state |= kZVControlStateFocused;
+    EXPECT_EQ(field->getfocusborderwidth(), 2);
+    EXPECT_TRUE(ring());
+    field->moreflags |= kZVObjectMoreFlagNoFocusBorder;
+    EXPECT_FALSE(ring()) << "showFocusBorder off";
+    field->moreflags &= ~uint32_t(kZVObjectMoreFlagNoFocusBorder);
+    field->borderwidth = 0;
+    EXPECT_FALSE(ring()) << "no border";
+    field->borderwidth = 1;
+    ZVLookAndFeel = kZVLookAndFeelWindows95;
+    EXPECT_FALSE(ring()) << "the look has none";
+    ZVLookAndFeel = look;
+    field->state &= ~uint32_t(kZVControlStateFocused);
 }
 
 } // namespace

@@ -27,13 +27,13 @@ namespace
 {
 using namespace stacktest;
 
-// Four frames of 40 x 30: red, green, blue, white, each shown 300 ms, repeated for ever.
+// Four frames of 40 x 30: red, green, blue, white, each shown 500 ms, repeated for ever.
 const char *const kGIFMaker = R"(
 import sys
 from PIL import Image
 colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
 frames = [Image.new('RGB', (40, 30), c).convert('P') for c in colours]
-frames[0].save(sys.argv[1], 'GIF', save_all=True, append_images=frames[1:], duration=300, loop=0)
+frames[0].save(sys.argv[1], 'GIF', save_all=True, append_images=frames[1:], duration=500, loop=0)
 print('made')
 )";
 

@@ -67,7 +67,8 @@ ZVGtkDisplay::~ZVGtkDisplay()
     ZVPlatformWindowSetEventHandler(nullptr);
 }
 
-bool ZVGtkDisplay::HasFeature(uint32_t feature) { return feature == 0; }
+// 0 windows, 1 the system file and folder dialogs, 2 the system colour dialog.
+bool ZVGtkDisplay::HasFeature(uint32_t feature) { return feature <= 2; }
 
 bool ZVGtkDisplay::Open()
 {

@@ -861,10 +861,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVDispatchDefaultFontSize = 12;
     ZVDispatchDefaultFontStyle = 0x55;
 
-    // Without a window system there are no system dialogs to choose.
-    ZVSystemFileSelector = false;
-    ZVSystemColorSelector = false;
-    ZVSystemPrintSelector = false;
     ZVTemplateEPS = ZVEPSConstruct();
 
     if (!ZVDateNamesInitialise())
@@ -899,6 +895,10 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();
     }
+    // The system dialogs are chosen where the display has them.
+    ZVSystemFileSelector = ZVDisplayCurrent->HasFeature(1);
+    ZVSystemColorSelector = ZVDisplayCurrent->HasFeature(2);
+    ZVSystemPrintSelector = ZVDisplayCurrent->HasFeature(3);
     // Stacks and cards, and the externals their scripts may load.
     ZVStacksInstallServices();
     ZVExternalsInstall();

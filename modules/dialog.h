@@ -1,9 +1,12 @@
 // The Dialog module: the routines behind answer and ask. Each writes its request into the global
 // "ZVdialogdata" as "answer <kind>" or "ask <kind>" followed by its arguments, each after one
 // character 0, and opens the dialog stack of its form modally; the stack leaves the answer in the
-// same global. Without a user interface no dialog window can open: the answer forms then fail
-// with execution error 573 naming the routine, and the ask forms get no answer, which counts as
-// cancelled ("it" empty, the result "Cancel").
+// same global. The file, folder and colour forms use the system's own dialogs instead while
+// "systemfileselector" or "systemcolorselector" is set and the display has them. Without a user
+// interface no dialog window can open: the answer forms then fail with execution error 573
+// naming the routine; with one, a dialog stack the project lacks is 573 naming the stack. An ask
+// form whose dialog cannot open gets no answer, which counts as cancelled ("it" empty, the
+// result "Cancel").
 #pragma once
 
 #include <cstdint>
@@ -49,3 +52,9 @@ void ZVDialogExecAskFileWithFilter(ZVExecContext &ctxt, ZVStringRef prompt, ZVSt
                                    ZVStringRef title, bool as_sheet);
 void ZVDialogExecAskFileWithTypes(ZVExecContext &ctxt, ZVStringRef prompt, ZVStringRef initial,
                                   const ZVStringRef *types, uint32_t count, ZVStringRef title, bool as_sheet);
+
+// "colordialogcolors": sixteen texts, "r,g,b" for a set custom colour, empty for an empty slot.
+// Setting takes the values in slot order (an empty value or a missing one empties the slot) up
+// to the first that is no colour.
+void ZVDialogGetColorDialogColors(ZVExecContext &ctxt, uint32_t &r_count, ZVStringRef *&r_values);
+void ZVDialogSetColorDialogColors(ZVExecContext &ctxt, uint32_t count, const ZVStringRef *values);

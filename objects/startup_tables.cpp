@@ -31,6 +31,7 @@
 #include "script/custom_types.h"
 #include "script/debugger.h"
 #include "modules/debugging.h"
+#include "modules/dialog.h"
 #include "script/variable.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
@@ -595,6 +596,14 @@ void GetTraceDelay(ZVExecContext &ctxt, void *, uint32_t &r_value) { ZVDebugging
 void SetTraceDelay(ZVExecContext &ctxt, void *, uint32_t value) { ZVDebuggingSetTraceDelay(ctxt, value); }
 void GetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { ZVDebuggingGetDebugContext(ctxt, r_value); }
 void SetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef value) { ZVDebuggingSetDebugContext(ctxt, value); }
+void GetColorDialogColors(ZVExecContext &ctxt, void *, uint32_t &r_count, ZVStringRef *&r_elements)
+{
+    ZVDialogGetColorDialogColors(ctxt, r_count, r_elements);
+}
+void SetColorDialogColors(ZVExecContext &ctxt, void *, uint32_t count, ZVStringRef *elements)
+{
+    ZVDialogSetColorDialogColors(ctxt, count, elements);
+}
 void GetExecutionContexts(ZVExecContext &ctxt, void *, ZVStringRef &r_value)
 {
     ZVDebuggingGetExecutionContexts(ctxt, r_value);

@@ -798,6 +798,10 @@ void ZVPlatformWindowSetShape(ZVPlatformWindow *window, const ZVPlatformRect *re
     ReapplyShape(window);
 }
 
+void *ZVPlatformWindowGetToplevel(ZVPlatformWindow *window) { return window != nullptr ? window->widget : nullptr; }
+
+ZVPlatformEventHandler ZVPlatformWindowGetEventHandler() { return s_handler; }
+
 uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window)
 {
     GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;

@@ -105,6 +105,7 @@ struct ZVPlatformEvent
 typedef void (*ZVPlatformEventHandler)(const ZVPlatformEvent &event);
 // None gives the windows' events back to GTK alone.
 void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler);
+ZVPlatformEventHandler ZVPlatformWindowGetEventHandler();
 // Takes in what the server has sent and hands each event over at once, running no other source
 // of the event loop.
 void ZVPlatformWindowPumpEvents();
@@ -164,6 +165,8 @@ bool ZVPlatformWindowLockPixels(ZVPlatformWindow *window, const ZVPlatformRect &
 void ZVPlatformWindowUnlockPixels(ZVPlatformWindow *window, const ZVPlatformRect &locked);
 // Runs the paints that are due.
 void ZVPlatformWindowFlushDrawing();
+// The window's GTK top-level widget (a GtkWindow), for the layer's own dialogs.
+void *ZVPlatformWindowGetToplevel(ZVPlatformWindow *window);
 // The window system's id of the window (an X window id).
 uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window);
 ZVPlatformWindow *ZVPlatformWindowFromId(uint64_t id);

@@ -307,13 +307,9 @@ void ZVAnswerStatement::exec(ZVExecContext &ctxt)
     {
         ZVColor colour = {};
         bool has_colour = false;
-        if (second != nullptr)
-        {
-            has_colour = ZVExecContextEvalExprKind15(ctxt, second, kExecBadFileOperand, colour);
-            // A value that is not a colour is reported and the dialog opens without one.
-            if (!has_colour)
-                ctxt.status = kZVExecStatusNormal;
-        }
+        // A value that is not a colour fails the command (20); no dialog opens.
+        if (second != nullptr && !(has_colour = ZVExecContextEvalExprKind15(ctxt, second, kExecBadFileOperand, colour)))
+            break;
         ZVDialogExecAnswerColor(ctxt, has_colour ? &colour : nullptr, title_text, sheet);
         break;
     }

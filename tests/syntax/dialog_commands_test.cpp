@@ -7,6 +7,7 @@
 #include "foundation/foundation.h"
 #include "host/system.h"
 #include "host/system_interface.h"
+#include "host/secure_mode.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/variable.h"
@@ -57,10 +58,10 @@ const DialogCase kDialogCases[] = {
     {"answer file \"p\" of type \"f\"", ScriptOutcome::kExecError, "573", "", "answer file||p|f||"},
     {"answer files \"p\" with filter \"f\"", ScriptOutcome::kExecError, "573", "", "answer files||p|f||"},
     {"answer folder \"p\" with \"/tmp\"", ScriptOutcome::kExecError, "573", "", "answer folder||p|/tmp|"},
-    // Colour: a value that is not a colour is reported and the dialog still opens without one.
+    // Colour: a value that is not a colour fails the command and opens no dialog.
     {"answer color with \"1,2,3\"", ScriptOutcome::kExecError, "573", "", "answer color||1,2,3"},
     {"answer color", ScriptOutcome::kExecError, "573", "", "answer color||"},
-    {"answer color with \"nonsense\"", ScriptOutcome::kExecError, "20", "", "answer color||"},
+    {"answer color with \"nonsense\"", ScriptOutcome::kExecError, "20", "", ""},
     // "ask" with a word its prompt form does not take: the word begins the prompt.
     {"put \"x\" into color\nask color\nput the result", ScriptOutcome::kRuns, "", "Cancel", "ask color||x||false"},
     // The forms of the modules this build does not have.
@@ -136,4 +137,21 @@ TEST_F(DialogCommandsTest, RelativeDefaultPathIsMadeAbsolute)
     char folder[4096];
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     EXPECT_EQ(Request(), "answer folder||p|" + std::string(folder) + "/sub|");
+}
+
+// The file and folder dialogs need the disk: 679 while secure mode forbids it, with no request.
+TEST_F(DialogCommandsTest, FileDialogsNeedDiskAccess)
+{
+    ZVSecureModeFlags = kZVSecureModeDisk;
+    for (const char *body : {"answer file \"p\"", "answer files \"p\" with type \"t\"", "answer folder \"p\"",
+                             "ask file \"p\"", "ask file \"p\" with type \"t\""})
+    {
+        SCOPED_TRACE(body);
+        ZVVariable *data;
+        ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVdialogdata"), data));
+        ASSERT_TRUE(ZVVariableSetValue(data, reinterpret_cast<ZVValueRef>(ZVEmptyString)));
+        ExpectScript(body, "", ScriptOutcome::kExecError, "679");
+        EXPECT_EQ(Request(), "");
+    }
+    ZVSecureModeFlags = 0;
 }

@@ -91,14 +91,17 @@ protected:
         std::string find = !title.empty() ? "xdotool search --onlyvisible --name '^" + title + "$'"
                                           : "xdotool search --onlyvisible --class display_tests | grep -v '^" +
                                                 main_id + "$'";
-        std::string script = "for i in $(seq 150); do id=$(" + find + " | head -1); [ -n \"$id\" ] && break; "
+        // The window may be slow to come on a loaded machine; once the actions are done the
+        // driver presses Escape until no such window is left, so no dialog outlives the test.
+        std::string script = "for i in $(seq 600); do id=$(" + find + " | head -1); [ -n \"$id\" ] && break; "
                              "sleep 0.1; done\n"
                              "xdotool windowfocus --sync $id\nsleep 0.5\n" + actions +
-                             "\nsleep 1.5\n"
-                             "for w in $(" + find + "); do xdotool windowfocus --sync $w key Escape; done\n";
+                             "\nsleep 1\n"
+                             "for i in $(seq 120); do w=$(" + find + " | head -1); [ -z \"$w\" ] && break; "
+                             "xdotool windowfocus --sync $w key Escape; sleep 0.5; done\n";
         std::string path = folder + ".drive.sh";
         std::ofstream(path) << script;
-        std::thread driver([path]() { xvfb::Tool("timeout 30 sh '" + path + "'"); });
+        std::thread driver([path]() { xvfb::Tool("timeout 150 sh '" + path + "'"); });
         std::string out = RunStackTest(stack, "on test\n" + body + "\nend test\n");
         driver.join();
         return out;
@@ -108,7 +111,9 @@ protected:
 TEST_F(DialogWindowTest, OpenDialogAnswersTheFileTyped)
 {
     std::string out = RunDriven("answer file \"Pick a file\" with \"" + folder + "\"\nput it & \";\" & the result",
-                                "Pick a file", "xdotool type --delay 40 '" + folder + "/b.txt'\nsleep 0.5\nxdotool key Return");
+                                "Pick a file",
+                                "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 50 '" + folder +
+                                    "/b.txt'\nsleep 1\nxdotool key Return");
     EXPECT_EQ(out, folder + "/b.txt;");
 }
 
@@ -122,9 +127,7 @@ TEST_F(DialogWindowTest, CancelledDialogGivesCancel)
 TEST_F(DialogWindowTest, SeveralFilesComeAsLines)
 {
     std::string out = RunDriven("answer files \"Pick files\" with \"" + folder + "/\"\nput it",
-                                "Pick files", "xdotool type --delay 40 '" + folder + "/a.txt'\nsleep 0.3\n"
-                                              "xdotool key Escape\nsleep 0.3\nxdotool key ctrl+a\nsleep 0.3\n"
-                                              "xdotool key Return");
+                                "Pick files", "xdotool key ctrl+a\nsleep 0.5\nxdotool key Return");
     EXPECT_EQ(out, folder + "/a.txt\n" + folder + "/b.txt\n" + folder + "/c.txt");
 }
 
@@ -188,11 +191,15 @@ TEST_F(DialogWindowTest, AnswerDialogStackRunsModally)
     EXPECT_EQ(dialog->opened, 0u);
 }
 
-// With a window display and no dialog stack of that name, answer names the missing stack.
+// With a window display and no dialog stack of that name, answer names the missing stack; an
+// ask whose dialog cannot open is cancelled, not answered with nothing.
 TEST_F(DialogWindowTest, MissingDialogStackIsAnError)
 {
     EXPECT_EQ(RunStackTest(stack, "on test\ntry\nanswer \"Hello\"\ncatch e\nput e into msg\nend try\nend test"),
               "573,3,1,Answer Dialog");
+    EXPECT_EQ(RunStackTest(stack, "on test\nput \"x\" into it\nask \"Name?\" with \"Jo\"\n"
+                                  "put it & \";\" & the result into msg\nend test"),
+              ";Cancel");
 }
 
 } // namespace

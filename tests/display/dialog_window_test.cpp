@@ -91,12 +91,14 @@ protected:
         std::string find = !title.empty() ? "xdotool search --onlyvisible --name '^" + title + "$'"
                                           : "xdotool search --onlyvisible --class display_tests | grep -v '^" +
                                                 main_id + "$'";
-        // The window may be slow to come on a loaded machine; once the actions are done the
-        // driver presses Escape until no such window is left, so no dialog outlives the test.
+        // The window may be slow to come, and slow to take input, on a loaded machine: the
+        // actions are tried again while it stays; then the driver presses Escape until no such
+        // window is left, so no dialog outlives the test.
         std::string script = "for i in $(seq 600); do id=$(" + find + " | head -1); [ -n \"$id\" ] && break; "
                              "sleep 0.1; done\n"
-                             "xdotool windowfocus --sync $id\nsleep 0.5\n" + actions +
-                             "\nsleep 1\n"
+                             "for try in 1 2 3 4 5; do\n"
+                             "  xdotool windowfocus --sync $id\n  sleep 1\n" + actions +
+                             "\n  sleep 2\n  [ -z \"$(" + find + " | grep -x \"$id\")\" ] && break\ndone\n"
                              "for i in $(seq 120); do w=$(" + find + " | head -1); [ -z \"$w\" ] && break; "
                              "xdotool windowfocus --sync $w key Escape; sleep 0.5; done\n";
         std::string path = folder + ".drive.sh";

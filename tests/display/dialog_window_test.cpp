@@ -114,8 +114,8 @@ TEST_F(DialogWindowTest, OpenDialogAnswersTheFileTyped)
 {
     std::string out = RunDriven("answer file \"Pick a file\" with \"" + folder + "\"\nput it & \";\" & the result",
                                 "Pick a file",
-                                "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 50 '" + folder +
-                                    "/b.txt'\nsleep 1\nxdotool key Return");
+                                "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 50 b.txt\nsleep 1\n"
+                                "xdotool key Return");
     EXPECT_EQ(out, folder + "/b.txt;");
 }
 

@@ -397,3 +397,26 @@ TEST_F(ImageContentTest, PaletteSettingsAreChecked)
     image->close();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ImageContentTest, ExportMetadataGivesTheDensity)
+{
+    ZVImage *image = PlaceImage("d", {0, 0, 3, 2});
+    Hold(image, 3, 2, Pattern(3, 2, 3, 0));
+    image->open();
+    std::string png = folder + "/d.png", jpg = folder + "/d.jpg", plain = folder + "/plain.png";
+    ASSERT_EQ(Run("put 144 into m[\"density\"]\nexport image 1 with metadata m to file \"" + png + "\" as PNG\n"
+                  "export image 1 with metadata m to file \"" + jpg + "\" as JPEG\n"
+                  "put \"many\" into n[\"density\"]\nexport image 1 with metadata n to file \"" + plain + "\" as PNG"),
+              "");
+    std::vector<std::string> lines = RunPython("import sys\nfrom PIL import Image\n"
+                                               "for p in sys.argv[1:]:\n"
+                                               "    d = Image.open(p).info.get('dpi')\n"
+                                               "    print(None if d is None else [round(v) for v in d])\n",
+                                               {png, jpg, plain});
+    // A density that is not a number is no density.
+    EXPECT_EQ(lines, (std::vector<std::string>{"[144, 144]", "[144, 144]", "None"}));
+    image->close();
+}
+} // namespace

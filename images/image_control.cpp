@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "controls/control_draw.h"
 #include "foundation/foundation.h"
@@ -22,6 +23,7 @@
 #include "images/image_rep.h"
 #include "images/image_services.h"
 #include "images/image_transform.h"
+#include "objects/dispatcher.h"
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
@@ -326,6 +328,7 @@ ZVImage::~ZVImage()
 {
     while (rep_open_count > 0)
         ZVImageRepClose(this);
+    ZVImageNotifyUsers(this, true);
     ZVImageRepRelease(resampled);
     ZVImageRepRelease(rep);
     ZVValueRelease(filename);
@@ -663,6 +666,43 @@ void ZVImageSetRep(ZVImage *image, ZVImageRep *rep)
     DropResampled(image);
     if (image->current_frame != 0)
         ZVImageSetCurrentFrame(image, image->current_frame);
+    ZVImageNotifyUsers(image, false);
+}
+
+void ZVImageAddUser(ZVImage *image, ZVObject *object)
+{
+    ZVObjectListener *node = image->users, *found = nullptr;
+    while (node != nullptr)
+    {
+        ZVObjectListener *following = ZVObjectListenerGetNext(node);
+        ZVObject *user = ZVObjectListenerGetObject(node);
+        if (user == nullptr || user == object)
+        {
+            ZVObjectListenerUnlink(node, image->users);
+            if (user == nullptr)
+            {
+                ZVObjectListenerRelease(node);
+                delete node;
+            }
+            else
+                found = node;
+        }
+        node = following;
+    }
+    if (found == nullptr)
+    {
+        found = new (std::nothrow) ZVObjectListener;
+        if (found == nullptr)
+            return;
+        ZVObjectListenerInit(found, object);
+    }
+    ZVObjectListenerPush(found, image->users);
+}
+
+void ZVImageNotifyUsers(ZVImage *image, bool deleting)
+{
+    if (image->users != nullptr)
+        ZVObjectListenersNotify(image, image->users, deleting);
 }
 
 void ZVImageGetNaturalSize(ZVImage *image, uint32_t &r_width, uint32_t &r_height)

@@ -11,6 +11,7 @@
 #include "images/image_data.h"
 
 class ZVImageRep;
+struct ZVObjectListener;
 struct ZVImageBitmap;
 struct ZVImageFrame;
 
@@ -76,6 +77,7 @@ public:
     ZVImageRep *locked_rep = nullptr; // held
     ZVImageFrame *locked_frame = nullptr;
     ZVGfxImage *locked_image = nullptr; // held
+    ZVObjectListener *users = nullptr;  // objects that draw this image, most recent first
     // Colours and patterns of the object itself, kept aside while the record carries a palette.
     ZVColor *aside_colors = nullptr;
     ZVStringRef *aside_names = nullptr;
@@ -129,6 +131,12 @@ bool ZVImageInstallCompressed(ZVImage *image, const ZVImageData *data);
 // An image that references a file: the representation the name finds (shared with every image
 // of that name); none when nothing is found, and the image draws its placeholder.
 bool ZVImageSetFileName(ZVImage *image, ZVStringRef name);
+
+// Moves or adds the object to the front of the users, which hear of the image's changes; users
+// that no longer exist leave the list.
+void ZVImageAddUser(ZVImage *image, ZVObject *object);
+// Tells the users the image changed, or (deleting) that it goes, which empties the list.
+void ZVImageNotifyUsers(ZVImage *image, bool deleting);
 
 // ---- Transform ----
 

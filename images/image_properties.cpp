@@ -404,6 +404,7 @@ void SetAngle(ZVExecContext &, void *target, int32_t value)
         image->flags &= ~kZVImageFlagAngle;
     if (image->opened != 0)
         ZVControlRedrawWithOldRect(image, old);
+    ZVImageNotifyUsers(image, false);
 }
 
 void GetCentreRect(ZVExecContext &, void *target, ZVRectangle *&x_value)
@@ -422,6 +423,7 @@ void SetCentreRect(ZVExecContext &, void *target, ZVRectangle *value)
     else
         image->centre = {int16_t(value->x < 1 ? 0 : value->x), int16_t(value->y < 1 ? 0 : value->y), value->width,
                          value->height};
+    ZVImageNotifyUsers(image, false);
     RedrawIfOpen(image);
 }
 

@@ -142,3 +142,36 @@ TEST_F(ImagePatternTest, APatternPropertyFillsWithTheImage)
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// An object that counts what the images it shows tell it.
+class Watcher : public ZVImage
+{
+public:
+    int changes = 0, deletions = 0;
+    bool imagechanged(ZVObject *, bool deleted) override
+    {
+        (deleted ? deletions : changes)++;
+        return true;
+    }
+};
+
+TEST_F(ImagePatternTest, UsersHearOfChangesUntilTheImageGoes)
+{
+    ZVImage *image = new ZVImage();
+    Watcher watcher, gone_watcher;
+    ZVImageAddUser(image, &watcher);
+    ZVImageAddUser(image, &watcher); // moved to the front, not added twice
+    ZVImageAddUser(image, &gone_watcher);
+    Hold(image, 2, 2, Pattern(2, 2, 2, 0));
+    EXPECT_EQ(watcher.changes, 1);
+    EXPECT_EQ(gone_watcher.changes, 1);
+    ZVImageRep *none = nullptr;
+    ZVImageSetRep(image, none);
+    EXPECT_EQ(watcher.changes, 2);
+    ZVObjectDelete(image);
+    EXPECT_EQ(watcher.deletions, 1);
+    EXPECT_EQ(gone_watcher.deletions, 1);
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/display_gtk.h"
 #include "foundation/foundation.h"
+#include "objects/object_appearance.h"
 #include "objects/object_names.h"
 #include "objects/object_shapes.h"
 #include "objects/property_table.h"
@@ -22,6 +23,7 @@
 #include "stacks/group.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
+#include "syntax/core_statements.h"
 #include "text/field.h"
 
 namespace
@@ -480,4 +482,38 @@ void ZVInterfaceEvalIntersectWithThreshold(ZVExecContext &ctxt, ZVObject *object
         return;
     }
     r_result = ZVObjectIntersects(object, other, value);
+}
+
+// ---- Image references -----------------------------------------------------------------------------
+
+namespace
+{
+// "it" becomes the image's long id, or empty when the reference resolves to none.
+void SetItToImage(ZVExecContext &ctxt, ZVObject *image)
+{
+    ZVStringRef id = nullptr;
+    Name(ctxt, image, kZVObjectNameKindLongId, id);
+    if (id == nullptr)
+        return;
+    if (!ZVExecContextSetIt(ctxt, reinterpret_cast<ZVValueRef>(id)))
+        ctxt.status = kZVExecStatusError;
+    ZVValueRelease(id);
+}
+} // namespace
+
+void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t, uint32_t id)
+{
+    SetItToImage(ctxt, ZVObjectResolveImageById(object, id));
+}
+
+void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZVStringRef name)
+{
+    ZVNameRef key = nullptr;
+    if (!ZVNameCreate(name != nullptr ? name : ZVEmptyString, key))
+    {
+        NoMemory(ctxt);
+        return;
+    }
+    SetItToImage(ctxt, ZVObjectResolveImageByName(object, key));
+    ZVValueRelease(key);
 }

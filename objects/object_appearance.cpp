@@ -768,11 +768,14 @@ class ImageFinder : public ZVObjectVisitor
 {
 public:
     explicit ImageFinder(const ImageQuery &query) : m_query(query) {}
-    bool OnImage(ZVObject *image) override
+    // Images need not visit themselves as images: every object of the image type is looked at.
+    bool OnObject(ZVObject *object) override
     {
-        if (m_query.name != nullptr ? ZVObjectHasName(image, m_query.name) : image->id == m_query.id)
+        if (object->gettype() != kZVObjectTypeImage)
+            return true;
+        if (m_query.name != nullptr ? ZVObjectHasName(object, m_query.name) : object->id == m_query.id)
         {
-            found = image;
+            found = object;
             return false;
         }
         return true;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/string_compare.h"
+#include "host/stream.h"
 #include "objects/dispatcher.h"
+#include "script/object_services.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
@@ -367,10 +370,49 @@ bool ObjectByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZV
     return Step(ctxt, x_object, x_part, type, qualifier, kZVChunkTypeNone, nullptr, name, marked, false);
 }
 
-// The stack steps: the current stack itself or one of its substacks, else a main stack of the
-// dispatcher (or one of its substacks), else a stack file of that name.
+// Whether the text holds a stack file: it contains the text header's marker, or is longer than
+// 8 units and begins with the binary magic (both exactly so).
+bool IsStackData(ZVStringRef text)
+{
+    ZVStringRef marker = nullptr;
+    bool contains = ZVStringCreateWithCString("# Zovalin ", marker) &&
+                    ZVStringContains(text, marker, kZVStringOptionCompareExact);
+    ZVValueRelease(marker);
+    return contains ||
+           (ZVStringGetLength(text) > 8 && ZVStringBeginsWithCString(text, "TMBR", kZVStringOptionCompareExact));
+}
+
+// The stack loaded from stack data in a value; none when it does not load.
+ZVStack *StackFromData(ZVStringRef text)
+{
+    char_t *bytes = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToNativeBuffer(text, bytes, count))
+        return nullptr;
+    ZVStack *loaded = nullptr;
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes, count);
+    if (stream == nullptr || ZVDispatchLoadFile(nullptr, nullptr, stream, loaded) != 0)
+        loaded = nullptr;
+    if (stream != nullptr)
+        ZVStreamRelease(stream);
+    ZVMemoryDeallocate(bytes);
+    return loaded;
+}
+
+// The stack steps: stack data held in the value, else the current stack itself or one of its
+// substacks, else a main stack of the dispatcher (or one of its substacks), else a stack file
+// of that name.
 bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVNameRef name)
 {
+    if (IsStackData(ZVNameGetString(name)))
+    {
+        ZVStack *loaded = StackFromData(ZVNameGetString(name));
+        if (loaded == nullptr)
+            return Fail(ctxt, kErrorNoStack);
+        x_object = AsObject(loaded);
+        x_part = 0;
+        return true;
+    }
     ZVStack *current = StackOf(x_object);
     ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
     if (found == nullptr)
@@ -381,7 +423,7 @@ bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVN
     if (found == nullptr)
         found = ZVDispatchFindStackFile(ZVNameGetString(name));
     if (found == nullptr)
-        return false;
+        return Fail(ctxt, kErrorNoStack);
     x_object = AsObject(found);
     x_part = 0;
     return true;
@@ -391,7 +433,7 @@ bool StackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint3
 {
     ZVStack *found = ZVDispatchFindStackWithId(id);
     if (found == nullptr)
-        return false;
+        return Fail(ctxt, kErrorNoStack);
     x_object = AsObject(found);
     x_part = 0;
     return true;

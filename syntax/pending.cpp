@@ -64,18 +64,6 @@ __attribute__((weak)) void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetTemplateMethod);
 }
 
-__attribute__((weak)) void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
-                                                           uint32_t id)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResolveImageByIdMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part,
-                                                             ZVStringRef name)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResolveImageByNameMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part,
                                                     ZVChunkType unit, bool ascending, int32_t type, ZVExpression *key)
 {

@@ -5,6 +5,8 @@
 
 #include "controls/control.h"
 #include "controls/control_services.h"
+#include "images/image_control.h"
+#include "images/image_services.h"
 #include "modules/interface_functions.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
@@ -188,6 +190,18 @@ TEST_F(InterfaceFunctionsTest, ObjectsAndPoints)
         {"put the waitdepth", "0"},
         {"put topStack(1) & \"|\"", "|"},
         {"put there is a card 5 & there is not a card 5 & there is a field \"Notes\"", "falsetruetrue"},
+    });
+    // Image references resolve from an object, "it" their long id or empty.
+    ZVImagesInitialize();
+    ZVControl *image = static_cast<ZVControl *>(ZVImageConstruct());
+    image->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(image, "Pic");
+    ZVStackAppendControl(stack, image);
+    EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, image->id));
+    RunCases({
+        {"resolve image \"Pic\" relative to button \"B\"\nput it", "image id 1007 of stack \"S\""},
+        {"resolve image id 1007 relative to field 1\nput the short name of it", "Pic"},
+        {"resolve image \"Nothing\" relative to button \"B\"\nput \"[\" & it & \"]\"", "[]"},
     });
     ZVSellistSelect(button, false);
     RunCases({

@@ -5,6 +5,7 @@
 
 #include "graphics/redraw.h"
 #include "objects/object_script.h"
+#include "objects/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack_open.h"
@@ -139,6 +140,37 @@ TEST_F(InterfaceNavigationTest, HideShowAndUnlockWithEffects)
     }
     while (ZVRedrawIsScreenLocked())
         ZVRedrawUnlockScreen();
+}
+
+// A reference to a stack held in a value: stack data loads as a stack; a value that only looks
+// like stack data is refused with 91, and a short one beginning with the magic is a name.
+TEST_F(InterfaceNavigationTest, StacksHeldInValues)
+{
+    ZVStackFileInstallServices();
+    ZVStack *made = new ZVStack();
+    ZVObjectSetNameFromCString(made, "Held");
+    ZVCard *card = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(made, card));
+    ASSERT_TRUE(ZVStackCreateCard(made, card));
+    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+    ASSERT_EQ(ZVStackFileWrite(made, stream), kZVIOStatusNormal);
+    ZVStringRef data = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithNativeChars(static_cast<const char_t *>(stream->GetNativeHandle()),
+                                              uint32_t(stream->GetLength()), data));
+    ZVStreamRelease(stream);
+    ZVObjectDelete(made);
+    ZVVariable *held = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("gHeld"), held));
+    ZVVariableSetValue(held, reinterpret_cast<ZVValueRef>(data));
+    ZVValueRelease(data);
+    EXPECT_EQ(Run(main_stack, "global gHeld\nput the short name of stack gHeld & \",\" & the number of cards of stack gHeld"),
+              "Held,2");
+    ZVStack *loaded = ZVDispatchFindStackByName(ZVNameLookupCString("Held"));
+    ASSERT_NE(loaded, nullptr);
+    ZVDispatchRemoveStack(loaded);
+    this->made.push_back(loaded);
+    EXPECT_EQ(Run(main_stack, "put the short name of stack (\"a # Zovalin stack that is not one\")"), "error 91 72 77 456 465");
+    EXPECT_EQ(Run(main_stack, "put the short name of stack \"TMBR7000\""), "error 91 72 77 456 465");
 }
 
 } // namespace

@@ -382,23 +382,6 @@ bool IsStackData(ZVStringRef text)
            (ZVStringGetLength(text) > 8 && ZVStringBeginsWithCString(text, "TMBR", kZVStringOptionCompareExact));
 }
 
-// The stack loaded from stack data in a value; none when it does not load.
-ZVStack *StackFromData(ZVStringRef text)
-{
-    char_t *bytes = nullptr;
-    uint32_t count = 0;
-    if (!ZVStringConvertToNativeBuffer(text, bytes, count))
-        return nullptr;
-    ZVStack *loaded = nullptr;
-    ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes, count);
-    if (stream == nullptr || ZVDispatchLoadFile(nullptr, nullptr, stream, loaded) != 0)
-        loaded = nullptr;
-    if (stream != nullptr)
-        ZVStreamRelease(stream);
-    ZVMemoryDeallocate(bytes);
-    return loaded;
-}
-
 // The stack steps: stack data held in the value, else the current stack itself or one of its
 // substacks, else a main stack of the dispatcher (or one of its substacks), else a stack file
 // of that name.
@@ -406,7 +389,7 @@ bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVN
 {
     if (IsStackData(ZVNameGetString(name)))
     {
-        ZVStack *loaded = StackFromData(ZVNameGetString(name));
+        ZVStack *loaded = ZVStackLoadFromText(ZVNameGetString(name));
         if (loaded == nullptr)
             return Fail(ctxt, kErrorNoStack);
         x_object = AsObject(loaded);
@@ -563,6 +546,22 @@ ZVObject *ZVStackFindClip(ZVStack *stack, ZVChunkType selector, ZVStringRef valu
     ZVObject *clip = FindInList(RingItems(ring), selector, selector == kSelectorById ? &id : nullptr, name);
     ZVValueRelease(name);
     return clip;
+}
+
+ZVStack *ZVStackLoadFromText(ZVStringRef text)
+{
+    char_t *bytes = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToNativeBuffer(text, bytes, count))
+        return nullptr;
+    ZVStack *loaded = nullptr;
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(bytes, count);
+    if (stream == nullptr || ZVDispatchLoadFile(nullptr, nullptr, stream, loaded) != 0)
+        loaded = nullptr;
+    if (stream != nullptr)
+        ZVStreamRelease(stream);
+    ZVMemoryDeallocate(bytes);
+    return loaded;
 }
 
 void ZVObjectReferencesInstall()

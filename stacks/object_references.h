@@ -21,3 +21,6 @@ class ZVCard;
 ZVCard *ZVStackFindCard(ZVStack *stack, ZVChunkType selector, ZVStringRef value, ZVObjectType type);
 // The audio (42) or video (43) clip a selector names; next and previous name none.
 ZVObject *ZVStackFindClip(ZVStack *stack, ZVChunkType selector, ZVStringRef value, ZVObjectType type);
+// A stack loaded, through the dispatcher, from the stack file a text holds (its native bytes);
+// none when it does not load.
+ZVStack *ZVStackLoadFromText(ZVStringRef text);

@@ -23,6 +23,7 @@
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "stacks/object_references.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
@@ -231,18 +232,10 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
     if (ZVStringConvertToNativeBuffer(text, chars, count))
     {
         bool file = IsStackFileText(chars, count);
-        ZVStack *loaded = nullptr;
-        if (file)
-        {
-            ZVStreamHandle *stream = ZVMemoryStreamCreate(chars, count);
-            if (stream == nullptr || ZVDispatchLoadFile(nullptr, nullptr, stream, loaded) != 0)
-                loaded = nullptr;
-            if (stream != nullptr)
-                ZVStreamRelease(stream);
-        }
         ZVMemoryDeallocate(chars);
         if (file)
         {
+            ZVStack *loaded = ZVStackLoadFromText(text);
             if (loaded == nullptr)
                 ZVResultSetCStringIfEmpty(ctxt, "can't build stack from string");
             return loaded;

@@ -527,8 +527,15 @@ bool ZVDisplayGetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect)
 }
 void ZVDisplayQueryMousePosition(int16_t &r_x, int16_t &r_y)
 {
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->QueryMouse(r_x, r_y);
+    if (ZVDisplayCurrent == nullptr)
+        return;
+    if (ZVDisplayCurrent->typing != 0 && ZVDisplayCurrent->typingpointer)
+    {
+        r_x = ZVDisplayCurrent->typingmouse.x;
+        r_y = ZVDisplayCurrent->typingmouse.y;
+        return;
+    }
+    ZVDisplayCurrent->QueryMouse(r_x, r_y);
 }
 uint16_t ZVDisplayGetWidth() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetWidth() : 1; }
 uint16_t ZVDisplayGetHeight() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetHeight() : 1; }
@@ -552,7 +559,12 @@ void ZVDisplaySyncDisplay(ZVWindowRef window)
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->SyncDisplay(window);
 }
-uint16_t ZVDisplayQueryModifiers() { return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->QueryModifiers() : 0; }
+uint16_t ZVDisplayQueryModifiers()
+{
+    if (ZVDisplayCurrent == nullptr)
+        return 0;
+    return ZVDisplayCurrent->typing != 0 ? ZVDisplayCurrent->typingmodifiers : ZVDisplayCurrent->QueryModifiers();
+}
 
 namespace
 {

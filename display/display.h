@@ -101,6 +101,13 @@ public:
     double locktime = 0.0;
     int32_t messageid = 0;
     uint8_t typing = 0;
+    // While typing is set, the modifier keys and mouse buttons (bit n - 1 for button n) that the
+    // click, drag and type commands hold down, and (when typingpointer is set) where the click
+    // and drag commands put the pointer, in screen coordinates.
+    uint16_t typingmodifiers = 0;
+    uint16_t typingbuttons = 0;
+    bool typingpointer = false;
+    ZVPoint typingmouse = {0, 0};
     ZVStringRef beepsound = nullptr; // one of the two constants, none until set or read
     ZVIdleCallbackNode *idlecallbacks = nullptr;
     uint64_t enginethread = 0; // the thread that made the display

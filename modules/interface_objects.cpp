@@ -3,6 +3,7 @@
 // the objects' rectangles.
 #include "syntax/interface_routines.h"
 
+#include <cmath>
 #include <new>
 
 #include "controls/control.h"
@@ -10,6 +11,7 @@
 #include "display/display.h"
 #include "graphics/redraw.h"
 #include "host/engine.h"
+#include "host/system.h"
 #include "modules/engine_exec.h"
 #include "objects/property_table.h"
 #include "objects/selection.h"
@@ -38,8 +40,11 @@ const uint32_t kLongNameProperty = 218;
 void ZVInterfaceEvalMouse(ZVExecContext &ctxt, uint32_t button, ZVNameRef &r_state)
 {
     bool aborted = false;
-    bool down = ZVDisplayCurrent != nullptr && button <= 0xFFFF &&
-                ZVDisplayCurrent->GetMouseButton(uint16_t(button), aborted);
+    // A button the click and drag commands hold down is down.
+    ZVDisplay *display = ZVDisplayCurrent;
+    bool held = display != nullptr && display->typing != 0 && button >= 1 && button <= 16 &&
+                (display->typingbuttons & (1u << (button - 1))) != 0;
+    bool down = held || (display != nullptr && button <= 0xFFFF && display->GetMouseButton(uint16_t(button), aborted));
     r_state = ZVValueRetain(ZVNameLookupCString(down ? "down" : "up"));
 }
 
@@ -362,4 +367,197 @@ void ZVInterfaceExecResetCursors(ZVExecContext &)
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->ResetCursors();
+}
+
+// ---- Simulated input -----------------------------------------------------------------------------
+
+namespace
+{
+
+// The display's input state that simulated input changes, kept to be put back on every path.
+struct SavedInput
+{
+    ZVStack *mouse_stack;
+    int16_t x, y;
+    uint8_t typing;
+    uint16_t modifiers, buttons;
+    bool pointer;
+    ZVPoint mouse;
+};
+
+SavedInput BeginInput(ZVDisplay *display, uint16_t modifiers)
+{
+    SavedInput saved = {ZVMouseStack,          ZVMouseX,          ZVMouseY,
+                        display->typing,       display->typingmodifiers, display->typingbuttons,
+                        display->typingpointer, display->typingmouse};
+    display->typing = 1;
+    display->typingmodifiers = modifiers;
+    return saved;
+}
+
+void EndInput(ZVDisplay *display, const SavedInput &saved, bool move_back)
+{
+    display->typing = saved.typing;
+    display->typingmodifiers = saved.modifiers;
+    display->typingbuttons = saved.buttons;
+    display->typingpointer = saved.pointer;
+    display->typingmouse = saved.mouse;
+    ZVMouseStack = saved.mouse_stack;
+    if (move_back && saved.mouse_stack != nullptr && saved.mouse_stack->opened > 0)
+        saved.mouse_stack->mousemove(saved.x, saved.y);
+    ZVMouseX = saved.x;
+    ZVMouseY = saved.y;
+}
+
+// The pointer goes to the point of the stack's card: the display answers it as its position,
+// and the stack hears the move.
+void MovePointer(ZVDisplay *display, ZVStack *stack, int16_t x, int16_t y)
+{
+    ZVRectangle rect = ZVObjectGetRect(stack);
+    display->typingpointer = true;
+    display->typingmouse = {int16_t(rect.x + x), int16_t(rect.y + y)};
+    stack->mousemove(x, y);
+}
+
+uint16_t ButtonBit(uint32_t button) { return button >= 1 && button <= 16 ? uint16_t(1u << (button - 1)) : 0; }
+
+// The stack simulated input goes to: the default stack, open in a window.
+ZVStack *InputStack()
+{
+    ZVStack *stack = ZVDefaultStack;
+    return stack != nullptr && stack->opened > 0 && stack->window != nullptr && stack->curcard != nullptr &&
+                   ZVDisplayCurrent != nullptr
+               ? stack
+               : nullptr;
+}
+
+constexpr uint32_t kToolPolygon = 17;
+constexpr uint32_t kGraphicStateCreating = 0x2000;
+constexpr uint32_t kImageStatePolygon = 0x20000;
+
+} // namespace
+
+void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point, uint16_t modifiers)
+{
+    ZVStack *stack = InputStack();
+    if (stack == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorClickNoWindow);
+        return;
+    }
+    ZVDisplay *display = ZVDisplayCurrent;
+    SavedInput saved = BeginInput(display, modifiers);
+    uint16_t bit = ButtonBit(button);
+    display->typingbuttons |= bit;
+    ZVMouseStack = stack;
+    MovePointer(display, stack, point.x, point.y);
+    stack->mousedown(uint16_t(button));
+    ZVStackUpdateCursor(stack, false);
+    bool aborted = ZVDisplayWait(0.2, false, false);
+    display->typingbuttons &= uint16_t(~bit);
+    if (stack->opened > 0 && stack->curcard != nullptr)
+        stack->mouseup(uint16_t(button), false);
+    // A polygon being drawn ends with the click.
+    ZVControl *control = ZVMouseControl;
+    if (control != nullptr && stack->opened > 0 && ZVStackGetCurrentTool(stack) == kToolPolygon &&
+        ((control->gettype() == kZVObjectTypeGraphic && (control->state & kGraphicStateCreating) != 0) ||
+         (control->gettype() == kZVObjectTypeImage && (control->state & kImageStatePolygon) != 0)))
+        control->doubleup(1);
+    EndInput(display, saved, true);
+    if (aborted)
+        ZVExecContextLegacyThrow(ctxt, kErrorClickAborted);
+}
+
+void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to, uint16_t modifiers)
+{
+    ZVStack *stack = InputStack();
+    if (stack == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorClickNoWindow);
+        return;
+    }
+    ZVDisplay *display = ZVDisplayCurrent;
+    SavedInput saved = BeginInput(display, modifiers);
+    uint16_t bit = ButtonBit(button);
+    display->typingbuttons |= bit;
+    ZVMouseStack = stack;
+    MovePointer(display, stack, from.x, from.y);
+    stack->mousedown(uint16_t(button));
+    bool aborted = false;
+    if (ZVDragSpeed == 0)
+        MovePointer(display, stack, to.x, to.y);
+    else
+    {
+        // The pointer moves along the line at the drag speed, a step each sync interval.
+        ZVDisplaySyncDisplay(stack->window);
+        double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+        double total = std::sqrt(dx * dx + dy * dy) / ZVDragSpeed;
+        double step = (ZVSyncRate != 0 ? ZVSyncRate : 1) / 1000.0;
+        double start = ZVSystemGetCurrentTime();
+        for (double elapsed = 0; elapsed < total && !aborted;)
+        {
+            if (ZVDisplayWait(step, false, false))
+            {
+                aborted = true;
+                break;
+            }
+            elapsed = ZVSystemGetCurrentTime() - start;
+            double part = elapsed >= total ? 1.0 : elapsed / total;
+            if (stack->opened == 0 || stack->curcard == nullptr)
+                break;
+            MovePointer(display, stack, int16_t(from.x + dx * part), int16_t(from.y + dy * part));
+        }
+    }
+    display->typingbuttons &= uint16_t(~bit);
+    if (stack->opened > 0 && stack->curcard != nullptr)
+        stack->mouseup(uint16_t(button), false);
+    EndInput(display, saved, false);
+    if (aborted)
+        ZVExecContextLegacyThrow(ctxt, kErrorDragAborted);
+}
+
+void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifiers)
+{
+    ZVStack *stack = ZVDefaultStack;
+    ZVDisplay *display = ZVDisplayCurrent;
+    uint32_t length = text != nullptr ? ZVStringGetLength(text) : 0;
+    if (stack == nullptr || display == nullptr || length == 0)
+        return;
+    SavedInput saved = BeginInput(display, modifiers);
+    stack->focusin();
+    double start = ZVSystemGetCurrentTime();
+    uint32_t sent = 0;
+    for (uint32_t at = 0; at < length; at++)
+    {
+        codepoint_t code = ZVStringGetCodepointAtIndex(text, at);
+        if (code > 0xFFFF)
+            at++;
+        // Control characters and 255 go as the engine's key codes with no text (line feed is
+        // Return); every other character goes with its text so that a field takes it as typed,
+        // those beyond Latin-1 as the key code of their code point.
+        uint32_t key = code;
+        ZVStringRef chars = nullptr;
+        if (code < 32 || code == 255)
+            key = 0xFF00 + (code == 10 ? 0x0D : code);
+        else
+        {
+            // The window system's keys of Latin-1 letters are their codes.
+            if (code > 255)
+                key = 0x1000000 + code;
+            ZVStringCopySubstring(text, at + 1 - (code > 0xFFFF ? 2 : 1), code > 0xFFFF ? 2 : 1, chars);
+        }
+        ZVStringRef given = chars != nullptr ? chars : ZVEmptyString;
+        if (stack->opened > 0 && stack->curcard != nullptr)
+        {
+            stack->keydown(given, key);
+            stack->keyup(given, key);
+        }
+        ZVValueRelease(chars);
+        sent++;
+        double due = start + sent * (ZVTypingRate / 1000.0);
+        double now = ZVSystemGetCurrentTime();
+        if (due > now && ZVDisplayWait(due - now, false, false))
+            ZVExecContextLegacyThrow(ctxt, kErrorTypeAborted);
+    }
+    EndInput(display, saved, false);
 }

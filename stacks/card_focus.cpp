@@ -69,7 +69,16 @@ ZVExecStatus SendButton(ZVCard *card, const char *message, uint16_t button)
 }
 
 // Whether the button is still held, as the engine has seen the presses and releases.
-bool ButtonDown(uint16_t button) { return ZVDisplayCurrent == nullptr || ZVDisplayCurrent->IsButtonHeld(button); }
+// A button the click and drag commands hold down is held too.
+bool ButtonDown(uint16_t button)
+{
+    ZVDisplay *display = ZVDisplayCurrent;
+    if (display == nullptr)
+        return true;
+    if (display->typing != 0 && button >= 1 && button <= 16 && (display->typingbuttons & (1u << (button - 1))) != 0)
+        return true;
+    return display->IsButtonHeld(button);
+}
 
 bool Contains(const ZVRectangle &outer, const ZVRectangle &inner)
 {

@@ -147,23 +147,6 @@ __attribute__((weak)) void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &
 
 #include "syntax/event_commands.h"
 
-__attribute__((weak)) void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point,
-                                                   uint16_t modifiers)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceClickCmdMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to,
-                                               uint16_t modifiers)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceDragMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifiers)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceTypeMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVPrintingCancelPrintingMethod);

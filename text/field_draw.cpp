@@ -521,6 +521,15 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
             }
             ZVParagraphDraw(p, context, origin_x, top, field->fixedascent, field->fixeddescent, ranges, layout_width,
                             height, area.y, area.height, 0);
+            // threeDHilite frames each hilited line of a list across the content.
+            if ((field->flags & (uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagThreeDHilite))) ==
+                    (uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagThreeDHilite)) &&
+                ZVParagraphIsHilited(p) && field->borderwidth > 0)
+            {
+                ZVRectangle content = ZVFieldGetContentRect(field);
+                ZVRectangle frame = {content.x, int16_t(top), content.width, uint16_t(height > 0 ? height : 0)};
+                ZVObjectDraw3DBorder(field, context, frame, kZVBevelRaised, field->borderwidth);
+            }
             ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
         }
         offset += int32_t(ZVParagraphGetLength(p)) + 1;

@@ -263,3 +263,34 @@ TEST_F(FieldDrawTest, TheFocusBorderShowsAroundAFocusedField)
 }
 
 } // namespace
+
+namespace
+{
+
+// threeDHilite frames the hilited line of a list and changes nothing below it.
+TEST_F(FieldDrawTest, ThreeDHiliteFramesTheHilitedLine)
+{
+    field->flags |= kZVFieldFlagListBehavior | kZVFieldFlagLockText | kZVFieldFlagDontWrap;
+    ZVFieldRelayout(field, true);
+    int32_t lines[] = {1};
+    ASSERT_TRUE(ZVFieldSetHilitedLines(field, lines, 1, false));
+    uint16_t look = ZVLookAndFeel;
+    ZVLookAndFeel = kZVLookAndFeelMotif;
+    Canvas flat(160, 80);
+    ZVControlDrawClipped(field, &flat.context, {0, 0, 160, 80});
+    field->flags |= kZVFieldFlagThreeDHilite;
+    Canvas framed(160, 80);
+    ZVControlDrawClipped(field, &framed.context, {0, 0, 160, 80});
+    int32_t top = ZVFieldGetTextOriginY(field) + field->topy;
+    int32_t bottom = top + ZVParagraphGetHeight(field->paragraphs, uint16_t(field->fixedheight));
+    uint32_t inside = 0, below = 0;
+    for (uint32_t y = 0; y < 80; y++)
+        for (uint32_t x = 0; x < 160; x++)
+            if (flat.At(x, y) != framed.At(x, y))
+                (int32_t(y) >= top && int32_t(y) < bottom ? inside : below)++;
+    ZVLookAndFeel = look;
+    EXPECT_GT(inside, 20u);
+    EXPECT_EQ(below, 0u);
+}
+
+} // namespace

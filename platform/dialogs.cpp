@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/window.h"
 
@@ -39,20 +38,11 @@ void Finish(GtkWidget *dialog)
 // "*.*" stands for every file, also one whose name has no dot.
 void AddPatterns(GtkFileFilter *filter, const char *patterns)
 {
-    std::string all = patterns != nullptr ? patterns : "";
-    size_t start = 0;
-    while (start <= all.size())
-    {
-        size_t end = all.find(';', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string pattern = all.substr(start, end - start);
-        if (pattern == "*.*")
-            pattern = "*";
-        if (!pattern.empty())
-            gtk_file_filter_add_pattern(filter, pattern.c_str());
-        start = end + 1;
-    }
+    gchar **parts = g_strsplit(patterns != nullptr ? patterns : "", ";", -1);
+    for (gchar **part = parts; *part != nullptr; part++)
+        if (**part != '\0')
+            gtk_file_filter_add_pattern(filter, strcmp(*part, "*.*") == 0 ? "*" : *part);
+    g_strfreev(parts);
 }
 
 } // namespace
@@ -101,16 +91,16 @@ bool ZVPlatformRunFileDialog(const ZVPlatformFileDialog &request, char *&r_paths
     if (accepted)
     {
         GSList *files = gtk_file_chooser_get_filenames(chooser);
-        std::string joined;
+        GString *joined = g_string_new(nullptr);
         for (GSList *node = files; node != nullptr; node = node->next)
         {
-            if (!joined.empty())
-                joined += '\n';
-            joined += static_cast<const char *>(node->data);
+            if (joined->len > 0)
+                g_string_append_c(joined, '\n');
+            g_string_append(joined, static_cast<const char *>(node->data));
         }
         g_slist_free_full(files, g_free);
-        accepted = !joined.empty();
-        r_paths = accepted ? strdup(joined.c_str()) : nullptr;
+        r_paths = joined->len > 0 ? strdup(joined->str) : nullptr;
+        g_string_free(joined, TRUE);
         accepted = r_paths != nullptr;
         GtkFileFilter *shown = gtk_file_chooser_get_filter(chooser);
         guint index = shown != nullptr ? GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(shown), "zv-index")) : 0;

@@ -60,13 +60,12 @@ bool AllFiles(ZVStringRef *&x_strings, uint32_t &x_count, const char *descriptio
     return AppendCString(x_strings, x_count, description) && AppendCString(x_strings, x_count, "*.*");
 }
 
-// UTF-8 of a string, a new buffer (ZVMemoryDeallocate); none for none.
-char *Utf8(ZVStringRef text)
+// UTF-8 of a string into the slot, a new buffer (ZVMemoryDeallocate); none for none.
+void Utf8(ZVStringRef text, char *&r_bytes)
 {
-    char *bytes = nullptr;
-    if (text == nullptr || !ZVStringConvertToUTF8String(text, bytes))
-        return nullptr;
-    return bytes;
+    r_bytes = nullptr;
+    if (text != nullptr && !ZVStringConvertToUTF8String(text, r_bytes))
+        r_bytes = nullptr;
 }
 
 bool IsFolder(const char *path)
@@ -95,7 +94,8 @@ void FlushMouse()
 void SplitInitialPath(ZVStringRef initial, bool save, char *&r_folder, char *&r_name)
 {
     r_folder = r_name = nullptr;
-    char *path = Utf8(initial);
+    char *path;
+    Utf8(initial, path);
     if (path == nullptr || *path == '\0')
     {
         ZVMemoryDeallocate(path);
@@ -160,7 +160,8 @@ int32_t RunFileDialog(ZVStringRef prompt, ZVStringRef title, ZVStringRef initial
         if (ZVMemoryAllocate(length + 1, folder))
             memcpy(folder, s_last_folder, length + 1);
     }
-    char *shown = Utf8(title != nullptr && !ZVStringIsEmpty(title) ? title : prompt);
+    char *shown;
+    Utf8(title != nullptr && !ZVStringIsEmpty(title) ? title : prompt, shown);
 
     // The strings paired into filters; an odd last description gets "*.*".
     uint32_t pairs = folder_only ? 0 : (string_count + 1) / 2;
@@ -170,8 +171,8 @@ int32_t RunFileDialog(ZVStringRef prompt, ZVStringRef title, ZVStringRef initial
                              ZVMemoryAllocate(sizeof(char *) * pairs * 2, texts));
     for (uint32_t i = 0; ok && i < pairs; i++)
     {
-        texts[2 * i] = Utf8(strings[2 * i]);
-        texts[2 * i + 1] = 2 * i + 1 < string_count ? Utf8(strings[2 * i + 1]) : nullptr;
+        Utf8(strings[2 * i], texts[2 * i]);
+        Utf8(2 * i + 1 < string_count ? strings[2 * i + 1] : nullptr, texts[2 * i + 1]);
         filters[i].name = texts[2 * i] != nullptr ? texts[2 * i] : "";
         filters[i].patterns = texts[2 * i + 1] != nullptr ? texts[2 * i + 1] : "*.*";
     }
@@ -400,7 +401,8 @@ bool ZVWindowsDialogChooseColor(const ZVColor &initial, ZVStringRef title, bool 
         if (s_custom_set[i])
             custom[count++] = s_custom[i];
     uint8_t chosen[3];
-    char *shown = title != nullptr && !ZVStringIsEmpty(title) ? Utf8(title) : nullptr;
+    char *shown;
+    Utf8(title != nullptr && !ZVStringIsEmpty(title) ? title : nullptr, shown);
     if (ZVDisplayCurrent != nullptr && ZVDisplayCurrent->HasFeature(2) &&
         ZVPlatformRunColorDialog(OwnerWindow(), shown != nullptr ? shown : "Color", start, custom, count, chosen))
     {

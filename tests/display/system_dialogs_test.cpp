@@ -49,7 +49,9 @@ TEST_F(SystemDialogsTest, FiltersFromText)
     {
         ZVStringRef *strings = nullptr;
         uint32_t count = 0;
-        ASSERT_TRUE(ZVSystemDialogFilterFromText(Str(c.input), strings, count)) << c.input;
+        ZVStringRef input = Str(c.input);
+        ASSERT_TRUE(ZVSystemDialogFilterFromText(input, strings, count)) << c.input;
+        ZVValueRelease(input);
         EXPECT_EQ(Joined(strings, count), c.expected) << c.input;
     }
     ZVStringRef *strings = nullptr;

@@ -261,13 +261,22 @@ bool ClipStep(ZVExecContext &ctxt, ZVObject *&x_object, ZVChunkType type, ZVChun
         return Fail(ctxt, kErrorNoControl);
     ZVObject *ring = type == kZVChunkTypeAudioClip ? stack->aclips : stack->vclips;
     ZVObject *found = FindInList(RingItems(ring), ordinal, id, name);
-    // By id the clips of the main stack and of its substacks count too.
+    // By id the clips of the main stack and of its substacks count too, then those of every
+    // stack the dispatcher holds and of their substacks.
     if (found == nullptr && id != nullptr)
     {
         ZVStack *main = ZVStackGetMainStack(stack);
         std::vector<ZVStack *> stacks = {main};
         for (ZVStack *substack : RingItems(main->substacks))
             stacks.push_back(substack);
+        if (ZVDispatcher != nullptr)
+            for (ZVStack *held : RingItems(ZVDispatcher->stacks))
+                if (held != main)
+                {
+                    stacks.push_back(held);
+                    for (ZVStack *substack : RingItems(held->substacks))
+                        stacks.push_back(substack);
+                }
         for (size_t i = 0; found == nullptr && i < stacks.size(); i++)
             found = FindInList(RingItems(type == kZVChunkTypeAudioClip ? stacks[i]->aclips : stacks[i]->vclips),
                                ordinal, id, name);

@@ -173,4 +173,22 @@ TEST_F(InterfaceNavigationTest, StacksHeldInValues)
     EXPECT_EQ(Run(main_stack, "put the short name of stack \"TMBR7000\""), "error 91 72 77 456 465");
 }
 
+// An audio clip by id is found in the stack, its main stack's family, then in every stack the
+// dispatcher holds; by name only in the stack.
+TEST_F(InterfaceNavigationTest, ClipsById)
+{
+    ZVStack *other = MakeStack("Other", 1);
+    ZVDispatchAddStack(other);
+    TestControl *clip = new TestControl(kZVObjectTypeAudioClip);
+    clip->id = 4242;
+    ZVObjectSetNameFromCString(clip, "Chime");
+    clip->owner = other;
+    ZVDLListAppendTo(static_cast<ZVObject *>(clip), other->aclips);
+    EXPECT_EQ(Run(main_stack, "put the short name of audioclip id 4242"), "Chime");
+    EXPECT_EQ(Run(main_stack, "put the short name of audioclip \"Chime\" of stack \"Other\""), "Chime");
+    EXPECT_EQ(Run(main_stack, "put the short name of audioclip \"Chime\""), "error 89 69 77 456 465");
+    EXPECT_EQ(Run(main_stack, "put the short name of audioclip id 4243"), "error 89 69 77 456 465");
+    ZVDispatchRemoveStack(other);
+}
+
 } // namespace

@@ -111,16 +111,20 @@ protected:
         return off;
     }
 
-    // How far the progress bar's fill reaches along the bar, in pixels (its blue run on the
-    // bar's middle row).
-    int ProgressFill(const std::string &capture)
+    // How far the progress bar's fill reaches along the bar in each capture, in pixels (its blue
+    // run on the bar's middle row).
+    std::vector<int> ProgressFills(const std::vector<std::string> &captures)
     {
         std::vector<std::string> lines = RunPython(
             "import sys\nimport numpy as np\nfrom PIL import Image\n"
-            "row = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(np.int64)[66, 22:458]\n"
-            "print(int(((row[:, 2] > 150) & (row[:, 0] < 120)).sum()))\n",
-            {capture});
-        return lines.size() == 1 ? atoi(lines[0].c_str()) : -1;
+            "for path in sys.argv[1:]:\n"
+            "    row = np.asarray(Image.open(path).convert('RGB')).astype(np.int64)[66, 22:458]\n"
+            "    print(int(((row[:, 2] > 150) & (row[:, 0] < 120)).sum()))\n",
+            captures);
+        std::vector<int> fills;
+        for (const std::string &line : lines)
+            fills.push_back(atoi(line.c_str()));
+        return fills;
     }
 
     void Click(int x, int y)
@@ -151,26 +155,28 @@ TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
     xvfb::Tool("xdotool type --window " + window_ + " --delay 20 demo-target");
     EXPECT_LE(SettlesOnReference("installer_folder_typed"), kTolerance);
 
-    // Install: the bar grows member by member, never back, to its end.
+    // Install: the bar grows member by member, never back, to its end. The window is captured
+    // as often as it can be until the last member is in, then judged.
+    std::string target = folder_ + "/demo-target";
     Click(kRightButtonX, kButtonY);
-    std::vector<int> fills;
-    for (int attempt = 0; attempt < 100; attempt++)
+    std::vector<std::string> captures;
+    for (int attempt = 0, after = 0; attempt < 300 && after < 5; attempt++)
     {
-        int fill = ProgressFill(Capture("progress"));
+        after += access((target + "/settings.conf").c_str(), F_OK) == 0 ? 1 : 0;
+        captures.push_back(Capture("progress_" + std::to_string(attempt)));
+    }
+    std::vector<int> fills;
+    for (int fill : ProgressFills(captures))
         if (fills.empty() || fill != fills.back())
             fills.push_back(fill);
-        if (fill >= 430)
-            break;
-    }
     ASSERT_FALSE(fills.empty());
     for (size_t i = 1; i < fills.size(); i++)
         EXPECT_GT(fills[i], fills[i - 1]);
-    EXPECT_GE(fills.back(), 430);
     int between = 0;
     for (int fill : fills)
         between += fill > 0 && fill < 430 ? 1 : 0;
     EXPECT_GE(between, 1) << "the bar was never seen between its ends";
-    // The log has a line per member and the summary.
+    // The log has a line per member and the summary, the bar is full.
     EXPECT_LE(SettlesOnReference("installer_progress"), kTolerance);
 
     Click(kRightButtonX, kButtonY);
@@ -182,7 +188,6 @@ TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "");
 
-    std::string target = folder_ + "/demo-target";
     std::vector<Entry> entries = ManifestEntries();
     ASSERT_EQ(entries.size(), 5u);
     for (const Entry &entry : entries)

@@ -94,6 +94,11 @@ inline pid_t StartProgram(const std::string &program, const std::vector<std::str
     for (char **entry = environ; *entry != nullptr; entry++)
         env_texts.push_back(*entry);
     env_texts.insert(env_texts.end(), options.extra_env.begin(), options.extra_env.end());
+    // A program that draws text on windows holds fontconfig's caches to the end, as the tests
+    // themselves do (support/leak_suppressions.h).
+    if (getenv("LSAN_OPTIONS") == nullptr)
+        env_texts.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZV_TEST_SOURCE_DIR +
+                            "/tests/support/fontconfig.supp");
     std::vector<char *> env;
     for (std::string &entry : env_texts)
         env.push_back(entry.data());

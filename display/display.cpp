@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "display/display_colors.h"
+#include "display/transfer_data.h"
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -35,6 +37,8 @@ ZVDisplay::ZVDisplay() : enginethread(ZVPlatformThreadGetCurrentId()) {}
 
 ZVDisplay::~ZVDisplay()
 {
+    SetClipboard(false, nullptr);
+    SetClipboard(true, nullptr);
     ZVDisplayDeleteMoves(this);
     while (nmessages > 0)
         ZVDisplayRemoveMessageAt(this, nmessages - 1, true);
@@ -249,6 +253,26 @@ bool ZVDisplay::ListPrinters(ZVStringRef &r_list)
 bool ZVDisplay::OwnsSelection() { return false; }
 bool ZVDisplay::OwnsClipboard() { return false; }
 void ZVDisplay::FlushClipboard() {}
+ZVPasteboard *ZVDisplay::GetClipboard(bool selection)
+{
+    // An empty clipboard is an empty pasteboard, as the platform's always exists.
+    ZVPasteboard *&slot = privateclipboard[selection ? 1 : 0];
+    if (slot == nullptr)
+        slot = new (std::nothrow) ZVLocalPasteboard();
+    if (slot != nullptr)
+        slot->Retain();
+    return slot;
+}
+bool ZVDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
+{
+    ZVPasteboard *&slot = privateclipboard[selection ? 1 : 0];
+    if (pasteboard != nullptr)
+        pasteboard->Retain();
+    if (slot != nullptr)
+        slot->Release();
+    slot = pasteboard;
+    return true;
+}
 uint32_t ZVDisplay::PerformDragDrop(ZVWindowRef, void *, uint32_t, void *, ZVPoint *) { return 0; }
 static ZVScriptEnvironment *HostScriptEnvironment(ZVStringRef language)
 {

@@ -25,6 +25,7 @@ struct ZVParameter;
 struct ZVMovingObject;
 struct ZVImageBitmap;
 class ZVScriptEnvironment;
+class ZVPasteboard;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -110,6 +111,8 @@ public:
     ZVPoint typingmouse = {0, 0};
     ZVStringRef beepsound = nullptr; // one of the two constants, none until set or read
     ZVIdleCallbackNode *idlecallbacks = nullptr;
+    // Without a window system the clipboard and the selection are the process's own.
+    ZVPasteboard *privateclipboard[2] = {nullptr, nullptr};
     uint64_t enginethread = 0; // the thread that made the display
 
     ZVDisplay();
@@ -198,6 +201,10 @@ public:
     virtual bool OwnsSelection();
     virtual bool OwnsClipboard();
     virtual void FlushClipboard();
+    // A new reference to the clipboard's (or the selection's) pasteboard, or none; publishing
+    // takes its own reference.
+    virtual ZVPasteboard *GetClipboard(bool selection);
+    virtual bool SetClipboard(bool selection, ZVPasteboard *pasteboard);
     virtual uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image, ZVPoint *offset);
     // A script environment for the language (net/script_host.h), or none.
     virtual ZVScriptEnvironment *CreateScriptEnvironment(ZVStringRef language);

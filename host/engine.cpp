@@ -39,6 +39,7 @@
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
+#include "modules/pasteboard.h"
 #include "net/net_services.h"
 #include "net/socket_table.h"
 #include "display/display.h"
@@ -877,6 +878,10 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
+    // The clipboard, selection and drag data, and the selection's copies through them.
+    if (!ZVTransferDataInitialize())
+        return false;
+    ZVPasteboardInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
@@ -996,6 +1001,7 @@ int ZVEngineClose()
     ZVDispatchDelete();
     ZVChunkObjectServicesInstall(nullptr);
     ZVThemeFinalize();
+    ZVTransferDataFinalize();
     ZVDisplayRelease();
     if (s_window_fonts != nullptr)
     {

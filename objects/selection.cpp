@@ -695,6 +695,8 @@ void ZVSelectionServicesInstall(const ZVSelectionServices *services)
 #undef ZV_TAKE
 }
 
+ZVSelectionServices ZVSelectionServicesGet() { return s_services; }
+
 void ZVSelectionInstall()
 {
     ZVObjectServices services = ZVObjectServicesGet();

@@ -112,6 +112,8 @@ struct ZVSelectionServices
     void (*close_stack)(ZVStack *stack);
 };
 void ZVSelectionServicesInstall(const ZVSelectionServices *services);
+// The services in force, for an installer that changes only some of them.
+ZVSelectionServices ZVSelectionServicesGet();
 
 // Fills the script core's selection and undo calls and the objects' life hooks.
 void ZVSelectionInstall();

@@ -32,6 +32,7 @@
 #include "script/debugger.h"
 #include "modules/debugging.h"
 #include "modules/dialog.h"
+#include "modules/pasteboard.h"
 #include "script/variable.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
@@ -337,6 +338,8 @@ const ZVExecEnumTypeElementInfo kButtonMenuMode[] = {
 const ZVExecSetTypeElementInfo kAcceleratorModifiers[] = {
     {"shift", 0}, {"control", 1}, {"command", 4}, {"alt", 2}, {"option", 5},
 };
+const ZVExecEnumTypeElementInfo kDragAction[] = {{"none", 0, 0}, {"move", 1, 0}, {"copy", 2, 0}, {"link", 4, 0}};
+const ZVExecSetTypeElementInfo kAllowableDragActions[] = {{"move", 0}, {"copy", 1}, {"link", 2}};
 const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"intersect", 1, 0}};
 // The empty word and "debugger" are reported but cannot be set.
 const ZVExecEnumTypeElementInfo kErrorMode[] = {
@@ -366,6 +369,8 @@ ZV_ENUM(ZVButtonMenuModeTypeInfo, "Interface.ButtonMenuMode", kButtonMenuMode);
 ZV_SET(ZVAcceleratorModifiersTypeInfo, "Interface.AcceleratorModifiers", kAcceleratorModifiers);
 // Its own name: the process type's record is a different enumeration.
 ZV_ENUM(ZVSelectionModeTypeInfo, "Interface.SelectionMode", kSelectionMode);
+ZV_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction", kDragAction);
+ZV_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions", kAllowableDragActions);
 const char *const ZVParagraphAlignWords[4] = {"left", "center", "right", "justify"};
 
 ZV_EMPTY_SET(ZVPrinterFeaturesTypeInfo, "Printing.PrinterFeatures");
@@ -376,8 +381,6 @@ ZV_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings", kOutputLineEndi
 ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEncoding);
 ZV_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel", kLookAndFeel);
 ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
-ZV_EMPTY_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction");
-ZV_EMPTY_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions");
 ZV_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType", kProcessType);
 ZV_EMPTY_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination");
 ZV_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression", kPaintCompression);
@@ -586,6 +589,61 @@ void GetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
 void SetNothing(ZVExecContext &, void *, ZVValueRef) {}
 
 // The debugger's state.
+// The drag properties and the clipboard and drag data (which 1 the clipboard, 0 the drag data).
+void GetAcceptDrop(ZVExecContext &, void *, bool &r_value) { r_value = ZVDragAction != 0; }
+void SetAcceptDrop(ZVExecContext &, void *, bool value) { ZVDragAction = value ? 2 : 0; }
+void GetDragAction(ZVExecContext &, void *, int32_t &r_value) { r_value = int32_t(ZVDragAction); }
+void SetDragAction(ZVExecContext &, void *, int32_t value) { ZVDragAction = uint32_t(value); }
+void GetAllowableDragActions(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVAllowableDragActions; }
+void SetAllowableDragActions(ZVExecContext &, void *, uint32_t value) { ZVAllowableDragActions = value; }
+void GetDragImage(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVDragImage; }
+void SetDragImage(ZVExecContext &, void *, uint32_t value) { ZVDragImage = value; }
+// None while no drag image is set, whatever was stored.
+void GetDragImageOffset(ZVExecContext &, void *, void **x_value)
+{
+    if (ZVDragImage == 0)
+        *x_value = nullptr;
+    else
+        *static_cast<ZVPoint *>(*x_value) = ZVDragImageOffset;
+}
+void SetDragImageOffset(ZVExecContext &, void *, void *value)
+{
+    if (value != nullptr)
+        ZVDragImageOffset = *static_cast<ZVPoint *>(value);
+}
+ZVNameRef PasteboardKey(void *target) { return static_cast<ZVPropertyTarget *>(target)->index; }
+void GetClipboardDataElement(ZVExecContext &ctxt, void *target, ZVValueRef &r_value)
+{
+    ZVPasteboardGetClipboardOrDragData(ctxt, PasteboardKey(target), 1, r_value);
+}
+void SetClipboardDataElement(ZVExecContext &ctxt, void *target, ZVValueRef value)
+{
+    ZVPasteboardSetClipboardOrDragData(ctxt, PasteboardKey(target), 1, value);
+}
+void GetDragDataElement(ZVExecContext &ctxt, void *target, ZVValueRef &r_value)
+{
+    ZVPasteboardGetClipboardOrDragData(ctxt, PasteboardKey(target), 0, r_value);
+}
+void SetDragDataElement(ZVExecContext &ctxt, void *target, ZVValueRef value)
+{
+    ZVPasteboardSetClipboardOrDragData(ctxt, PasteboardKey(target), 0, value);
+}
+void GetClipboardTextData(ZVExecContext &ctxt, void *, ZVValueRef &r_value)
+{
+    ZVPasteboardGetClipboardOrDragData(ctxt, nullptr, 1, r_value);
+}
+void SetClipboardTextData(ZVExecContext &ctxt, void *, ZVValueRef value)
+{
+    ZVPasteboardSetClipboardOrDragData(ctxt, nullptr, 1, value);
+}
+void GetDragTextData(ZVExecContext &ctxt, void *, ZVValueRef &r_value)
+{
+    ZVPasteboardGetClipboardOrDragData(ctxt, nullptr, 0, r_value);
+}
+void SetDragTextData(ZVExecContext &ctxt, void *, ZVValueRef value)
+{
+    ZVPasteboardSetClipboardOrDragData(ctxt, nullptr, 0, value);
+}
 void GetTraceAbort(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTraceAbort; }
 void SetTraceAbort(ZVExecContext &, void *, bool value) { ZVDebugTraceAbort = value; }
 void GetTraceReturn(ZVExecContext &, void *, bool &r_value) { r_value = ZVDebugTraceReturn; }

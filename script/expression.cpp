@@ -1128,12 +1128,15 @@ void ZVIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     default:
     {
-        // The drag and clipboard data need the pasteboard; without one they hold no keys.
-        ZVValueRef a;
-        if (!ZVExecContextEvalExprKind1(ctxt, right, 269, a))
+        // The key (moved to the right operand) is asked of the drag or clipboard data.
+        ZVNameRef key;
+        if (!ZVExecContextEvalExprKind4(ctxt, right, 269, key))
             return;
-        ZVValueRelease(a);
-        result = false;
+        if (form == kZVIsFormAmongDragData || form == kZVIsFormNotAmongDragData)
+            ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ctxt, key, result);
+        else
+            ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ctxt, key, result);
+        ZVValueRelease(key);
         break;
     }
     }

@@ -19,11 +19,3 @@
 
 class ZVObject;
 
-// ---- the dispatcher's paste (the object model's), as the stack's key shortcuts call it: without
-// a clipboard it does nothing ----
-
-__attribute__((weak)) bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
-{
-    r_pasted = nullptr;
-    return false;
-}

@@ -25,6 +25,7 @@
 #include "script/object_services.h"
 #include "script/variable.h"
 #include "modules/interface_queries.h"
+#include "modules/pasteboard.h"
 #include "syntax/module_routines.h"
 
 struct ZVParameterlessFunctionInfo
@@ -256,6 +257,16 @@ void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
 void BackScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, false, r_result); }
 void FrontScripts(ZVExecContext &ctxt, ZVExecValue &r_result) { ScriptList(ctxt, true, r_result); }
 
+void Clipboard(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVPasteboardEvalClipboard(ctxt, r_result.nameref_value); }
+void DragSource(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ZVPasteboardEvalDragSource(ctxt, r_result.stringref_value);
+}
+void DragDestination(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    ZVPasteboardEvalDragDestination(ctxt, r_result.stringref_value);
+}
+
 const ZVParameterlessFunctionInfo kFunctions[] = {
     {4, {"Scripting.AlternateLanguages", 1}, kZVExecValueTagStringRef, nullptr},
     {11, {"Engine.BackScripts", 1}, kZVExecValueTagStringRef, BackScripts},
@@ -273,7 +284,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {32, {"Interface.ClickStack", 1}, kZVExecValueTagStringRef, nullptr},
     {33, {"Interface.ClickText", 1}, kZVExecValueTagStringRef, nullptr},
     {34, {"Interface.ClickV", 1}, kZVExecValueTagInt, nullptr},
-    {35, {"Pasteboard.Clipboard", 1}, kZVExecValueTagNameRef, nullptr},
+    {35, {"Pasteboard.Clipboard", 1}, kZVExecValueTagNameRef, Clipboard},
     {38, {"Interface.ColorNames", 1}, kZVExecValueTagStringRef, nullptr},
     {39, {"Interface.CommandKey", 1}, kZVExecValueTagNameRef, nullptr},
     {40, {"Engine.CommandNames", 1}, kZVExecValueTagStringRef, ZVSystemEvalCommandNames},
@@ -284,8 +295,8 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {51, {"Files.Directories", 1}, kZVExecValueTagStringRef, nullptr},
     {52, {"Files.DiskSpace", 1}, kZVExecValueTagDouble, nullptr},
     {53, {"Network.DNSServers", 1}, kZVExecValueTagStringRef, nullptr},
-    {54, {"Pasteboard.DragDestination", 1}, kZVExecValueTagStringRef, nullptr},
-    {55, {"Pasteboard.DragSource", 1}, kZVExecValueTagStringRef, nullptr},
+    {54, {"Pasteboard.DragDestination", 1}, kZVExecValueTagStringRef, DragDestination},
+    {55, {"Pasteboard.DragSource", 1}, kZVExecValueTagStringRef, DragSource},
     {56, {"Files.DriverNames", 1}, kZVExecValueTagStringRef, nullptr},
     {57, {"Files.Drives", 1}, kZVExecValueTagStringRef, nullptr},
     {58, {"Pasteboard.DropChunk", 1}, kZVExecValueTagStringRef, nullptr},

@@ -111,38 +111,6 @@ __attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef i
     ZVExecRoutineNotAvailable(ctxt, kZVLegacyDoMenuMethod);
 }
 
-__attribute__((weak)) void ZVPasteboardExecCopy(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyMethod);
-}
-
-__attribute__((weak)) void ZVPasteboardExecCut(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutMethod);
-}
-
-__attribute__((weak)) void ZVPasteboardExecCopyTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyTextToClipboardMethod);
-}
-
-__attribute__((weak)) void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutTextToClipboardMethod);
-}
-
-__attribute__((weak)) void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects,
-                                                                  uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCopyObjectsToClipboardMethod);
-}
-
-__attribute__((weak)) void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects,
-                                                                 uint32_t count)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVPasteboardCutObjectsToClipboardMethod);
-}
-
 // ---- syntax/event_commands.cpp: Interface, Debugging, Printing, Scripting and Network routines ----
 
 #include "syntax/event_commands.h"

@@ -11,6 +11,7 @@
 #include "foundation/value.h"
 #include "modules/arrays_module.h"
 #include "modules/interface_functions.h"
+#include "modules/pasteboard.h"
 #include "script/chunk.h"
 #include "syntax/core_statements.h"
 #include "script/compile.h"
@@ -308,7 +309,13 @@ public:
         r_value = ZVExecValue{};
         if (array == nullptr)
         {
-            ZVFunctionRoutineNotAvailable(ctxt, pasteboard == kTokenDragData ? kDragDropKeysMethod : kClipboardKeysMethod);
+            ZVStringRef keys = nullptr;
+            if (pasteboard == kTokenDragData)
+                ZVPasteboardEvalDragDropKeys(ctxt, keys);
+            else
+                ZVPasteboardEvalClipboardKeys(ctxt, keys);
+            r_value.stringref_value = keys;
+            r_value.type = kZVExecValueTagStringRef;
             return;
         }
         // A value that is no array has no keys.

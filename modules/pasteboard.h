@@ -1,0 +1,44 @@
+// The Pasteboard module: the script words of the clipboard and of drag and drop. It reads and
+// writes the clipboard and drag transfer data (display/transfer_data.h) and the engine's drag
+// state; it never talks to the platform itself.
+#pragma once
+
+#include <cstdint>
+
+#include "display/transfer_data.h"
+#include "foundation/types.h"
+#include "script/exec_context.h"
+
+class ZVObject;
+struct ZVObjectPart;
+struct ZVObjectChunk;
+
+// The drag state, shared with the dispatcher's drag handling. Actions: 0 none, 1 move, 2 copy,
+// 4 link.
+extern uint32_t ZVDragAction;
+extern uint32_t ZVAllowableDragActions;
+extern uint32_t ZVDragImage;
+extern ZVPoint ZVDragImageOffset;
+// Resets the drag state as a mouse press with no engine drag running does.
+void ZVPasteboardResetDragState();
+
+ZVTransferType ZVPasteboardTypeFromName(ZVStringRef name);
+const char *ZVPasteboardTypeToName(ZVTransferType type);
+bool ZVPasteboardListKeys(ZVTransferData *data, char delimiter, ZVStringRef &r_keys);
+
+void ZVPasteboardEvalClipboard(ZVExecContext &ctxt, ZVNameRef &r_result);
+void ZVPasteboardEvalClipboardKeys(ZVExecContext &ctxt, ZVStringRef &r_keys);
+void ZVPasteboardEvalDragDropKeys(ZVExecContext &ctxt, ZVStringRef &r_keys);
+void ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
+void ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
+void ZVPasteboardEvalDragSource(ZVExecContext &ctxt, ZVStringRef &r_result);
+void ZVPasteboardEvalDragDestination(ZVExecContext &ctxt, ZVStringRef &r_result);
+
+// `which` 1 the clipboard, 0 the drag data; a key of none is "text".
+void ZVPasteboardGetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint32_t which, ZVValueRef &r_value);
+void ZVPasteboardSetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint32_t which, ZVValueRef value);
+
+void ZVPasteboardCopyOrCutObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count, bool cut);
+
+// Fills the selection's clipboard calls and the transfer data's rich-text conversions.
+void ZVPasteboardInstall();

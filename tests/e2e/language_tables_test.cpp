@@ -35,6 +35,8 @@ const SetValue kSetValues[] = {
     // A synonym reads back as the first word of its value.
     {"outputtextencoding", "\"native\"", "windows-1252"},
     {"idleticks", "6", "6"},
+    // The offset reads empty while there is no drag image.
+    {"dragimageoffset", "\"3,4\"", ""},
     {"umask", "18", "18"},
     {"beepsound", "\"internal\"", "internal"},
     {"itemdelimiter", "\";\"", ";"},

@@ -62,7 +62,7 @@ const struct
     {"grab button \"nowhere\"", ScriptOutcome::kExecError, "232", ""},
     {"grab button 1 and button 2", ScriptOutcome::kExecError, "232", ""},
     // the word alone
-    {"paste", ScriptOutcome::kExecError, "573", "Pasteboard.Paste"},
+    {"paste", ScriptOutcome::kRuns, "", ""},
     {"undo", ScriptOutcome::kRuns, "", ""},
     {"revert", ScriptOutcome::kRuns, "", ""},
     {"redo", ScriptOutcome::kRuns, "", ""},

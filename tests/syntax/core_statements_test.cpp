@@ -290,8 +290,9 @@ const Case kCases[] = {
     {"delete field 1, field 2", "", kParseError, "398"},
     // group, copy, cut
     {"group", "", kRuns, ""},
-    {"copy", "", kExecError, "573"},
-    {"cut", "", kExecError, "573"},
+    // With nothing selected and no field focused there is nothing to copy.
+    {"copy", "", kRuns, ""},
+    {"cut", "", kRuns, ""},
     {"copy field 1", "", kExecError, "126"},
     {"cut line 1 of field 1", "", kExecError, "641"},
     {"copy line 1 of field 1 and field 2", "", kExecError, "640"},

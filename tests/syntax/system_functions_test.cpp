@@ -163,7 +163,6 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     };
     const Case missing[] = {
         {"fontStyles(\"Arial\", 12)", "Text.FontStyles"},
-        {"keys(the clipboardData)", "Pasteboard.ClipboardKeys"},
     };
     for (const Case &c : missing)
     {

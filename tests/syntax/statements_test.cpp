@@ -202,10 +202,10 @@ const Case kCases[] = {
     {"local x junk", "", kParseError, "399"},
     {"global 5", "", kParseError, "148"},
     // Commands whose classes are not built yet parse and name themselves when they run.
-    {"revert", "", kExecError, "573"},
+    {"print break", "", kExecError, "573"},
     {"answer \"hi\" with \"OK\"", "", kExecError, "573"},
-    {"if false then revert else put 1", "1", kRuns, ""},
-    {"if true then revert else put 1", "", kExecError, "573"},
+    {"if false then print break else put 1", "1", kRuns, ""},
+    {"if true then print break else put 1", "", kExecError, "573"},
 };
 
 TEST_F(StatementsTest, ScriptsPutWhatTheyShould)
@@ -241,10 +241,10 @@ TEST_F(StatementsTest, StatementsRecordTheirCommandWordsPosition)
 
 TEST_F(StatementsTest, ExecutionErrorsCarryTheStatementsPosition)
 {
-    ASSERT_TRUE(Parse("on test\nput 1\n   revert\nend test\n"));
+    ASSERT_TRUE(Parse("on test\nput 1\n   print break\nend test\n"));
     EXPECT_EQ(Send("test"), kZVExecStatusError);
     std::string text = ListText(ZVExecutionErrorList);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "573,3,4,Interface.Revert");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "573,3,4,Printing.PrintBreak");
 }
 
 TEST_F(StatementsTest, AFailedOperandAddsOneCodeOfTheStatementOnTopOfTheExpressions)

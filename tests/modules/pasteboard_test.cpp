@@ -148,6 +148,13 @@ TEST_F(PasteboardTest, CopyAndPasteObjects)
     EXPECT_EQ(Run("paste\nput the short name of it && the number of buttons into msg"), "B 2");
     stack->opened = 0;
     EXPECT_EQ(Run("cut button \"B\"\nput the number of buttons & \";\" & the clipboard into msg"), "1;objects");
+    // Several objects go together; a cut deletes them only once they are on the clipboard.
+    EXPECT_EQ(Run("create field \"F\"\ncut button \"B\" and field \"F\"\n"
+                  "put the number of buttons + the number of fields into msg"),
+              "0");
+    stack->opened = 1;
+    EXPECT_EQ(Run("paste\nput the number of buttons && the number of fields into msg"), "1 1");
+    stack->opened = 0;
 }
 
 TEST_F(PasteboardTest, PasteWithNothingToPasteSaysSo)

@@ -767,11 +767,8 @@ protected:
 
 TEST_F(ObjectListTest, ACommandOnSeveralObjectsActsOnAllOrNone)
 {
-    // Every object resolves: the one routine is called with all of them. (Delete, group, copy
-    // into a destination and clone act on real objects in the Interface module's tests.)
-    EXPECT_EQ(Routine("copy button \"a\" and field \"c\""), "Pasteboard.CopyObjectsToClipboard");
-    EXPECT_EQ(Routine("cut field \"c\""), "Pasteboard.CutObjectsToClipboard");
-
+    // (Delete, group, copy into a destination, clone, and copy and cut to the clipboard act on
+    // real objects in the Interface and Pasteboard modules' tests.)
     // A later one fails: nothing is called, whatever came before.
     EXPECT_EQ(Routine("delete button \"a\" and button \"b\""), "code 69");
     EXPECT_EQ(Routine("group button \"a\" and button \"b\""), "code 69");

@@ -577,3 +577,50 @@ TEST_F(FieldPropertiesTest, AListTakingTheFocusHilitesItsFocusLine)
 }
 
 } // namespace
+
+namespace
+{
+
+// A page lower than a line still takes each paragraph as a page of its own, with its
+// characters counted, so the ranges keep matching the text.
+TEST_F(FieldPropertiesTest, APageLowerThanALineHoldsAParagraphEach)
+{
+    field->rect.height = 10;
+    field->open();
+    EXPECT_EQ(Run("put \"ab\" & return & \"c\" into field \"F\"\nput the pageHeights of field \"F\" into msg"),
+              "16\n16");
+    EXPECT_EQ(Run("put the pageRanges of field \"F\" into msg"), "1,3\n4,4");
+}
+
+// Wider margins and a first indent change where lines break: the text wraps again at once.
+TEST_F(FieldPropertiesTest, MarginsAndIndentWrapTheTextAgain)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVFontList *list = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    field->open();
+    // Eight words of five letters and a space, about 43 pixels each: four a line in 184, three in
+    // the 172 that wide margins leave.
+    Run("repeat 8 times\nput \"abcde \" after s\nend repeat\nput s into field \"F\"");
+    int32_t before = field->formattedheight;
+    Run("set the wideMargins of field \"F\" to true");
+    EXPECT_GT(field->formattedheight, before) << "a narrower text area takes more lines";
+    int32_t wide = field->formattedheight;
+    Run("set the firstIndent of field \"F\" to 60");
+    EXPECT_GE(field->formattedheight, wide);
+    EXPECT_EQ(Run("put the formattedHeight of field \"F\" > 0 into msg"), "true");
+    ZVFont *own = field->font;
+    field->close();
+    if (field->font == nullptr)
+        ZVFontRelease(own);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
+    ZVGfxLayerFinalize();
+}
+
+} // namespace

@@ -1,21 +1,24 @@
-// The Interface module's select of a button's text or of a piece of it: a button with an entry
-// field selects in the field; a menu button picks the line. This file declares the routines
+// The Interface module's select of a button's text or of a piece of it (a button with an entry
+// field selects in the field; a menu button picks the line) and the popup of a button's menu. This file declares the routines
 // itself: the button's header and the statements' headers name the modifier keys apart.
 #include "controls/button/button.h"
 #include "foundation/foundation.h"
 #include "objects/property_table.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
+#include "stacks/stack.h"
 
 void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *field, uint32_t part);
 void ZVInterfaceExecSelectAllTextOfButton(ZVExecContext &ctxt, ZVObject *button, uint32_t part);
 void ZVInterfaceExecSelectTextOfButton(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk);
+void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at);
 
 namespace
 {
 
 const uint32_t kPropertyMenuHistory = 475;
 const int32_t kErrorNotOpen = 93;
+const int32_t kErrorNoMouseStack = 583;
 
 } // namespace
 
@@ -52,4 +55,28 @@ void ZVInterfaceExecSelectTextOfButton(ZVExecContext &ctxt, uint32_t, ZVObjectCh
     uint32_t at = chunk.mark.start < 0 ? 0 : uint32_t(chunk.mark.start);
     uint32_t line = 1 + ZVStringSubstringContainsChar(text, 0, at < length ? at : length, '\n', kZVStringOptionCompareExact);
     ZVObjectSetPropertyUInt32(button, ctxt, kPropertyMenuHistory, line);
+}
+
+// ---- Popping up a button's menu -------------------------------------------------------------------
+
+// The button's menu pops up at the pointer (or at the location given) as a popup menu; there
+// must be a stack under the pointer.
+void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *object, ZVPoint *at)
+{
+    ZVButton *button = ZVObjectAsButton(object);
+    if (button == nullptr)
+        return;
+    if (ZVMouseStack == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorNoMouseStack);
+        return;
+    }
+    if (at != nullptr)
+    {
+        ZVMouseX = at->x;
+        ZVMouseY = at->y;
+    }
+    button->menumode = kZVButtonMenuPopup;
+    if (ZVButtonResolveMenu(button))
+        ZVButtonOpenMenu(button, true);
 }

@@ -1,9 +1,14 @@
 // The Interface module's "create stack" (also with a copy of a group, and the script-only
 // form), "create card" and "create <control>": a new main stack with one card, a new card after
 // the current card of the default stack, or a copy of a control class's template placed on the
-// current card or in a group. "it" becomes the new object's long id.
+// current card or in a group. "it" becomes the new object's long id. "reset template..." renews
+// a class's template.
 
 #include "controls/control.h"
+#include "controls/control_services.h"
+#include "images/image_services.h"
+#include "stacks/group.h"
+#include "text/field.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/dispatcher.h"
@@ -236,4 +241,44 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
         return;
     }
     Finish(ctxt, made, name);
+}
+
+// ---- Resetting the templates ---------------------------------------------------------------------
+
+namespace
+{
+
+ZVObject *NewField() { return new ZVField(); }
+ZVObject *NewGroup() { return new ZVGroup(); }
+
+// The template codes of "reset template..." and the engine's templates they renew. Cards,
+// stacks and clips are made afresh each time and keep no template.
+struct TemplateRow
+{
+    int32_t code;
+    ZVObject **slot;
+    ZVObject *(*make)();
+};
+const TemplateRow kTemplateRows[] = {
+    {5, &ZVTemplateButton, ZVButtonConstruct},   {7, &ZVTemplateEPS, ZVEPSConstruct},
+    {8, &ZVTemplateField, NewField},             {9, &ZVTemplateGraphic, ZVGraphicConstruct},
+    {10, &ZVTemplateGroup, NewGroup},            {11, &ZVTemplateImage, ZVImageConstruct},
+    {12, &ZVTemplatePlayer, ZVPlayerConstruct},  {13, &ZVTemplateScrollbar, ZVScrollbarConstruct},
+};
+
+} // namespace
+
+// A template that exists is replaced by a new default object of its class, and deleted.
+void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
+{
+    for (const TemplateRow &row : kTemplateRows)
+        if (row.code == which && *row.slot != nullptr)
+        {
+            ZVObject *made = row.make();
+            if (made == nullptr)
+                return;
+            ZVControlDelete(*row.slot);
+            *row.slot = made;
+            return;
+        }
 }

@@ -211,10 +211,18 @@ void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name)
     DisplayName(ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetVendorName() : nullptr, r_name);
 }
 
+// Half a second passes between two beeps; an aborted wait stops them with error 624.
 void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count)
 {
     for (uint32_t i = 0; i < count && ZVDisplayCurrent != nullptr; i++)
+    {
+        if (i > 0 && ZVDisplayWait(0.5, false, false))
+        {
+            ZVExecContextLegacyThrow(ctxt, 624);
+            return;
+        }
         ZVDisplayCurrent->Beep();
+    }
 }
 
 void ZVInterfaceGetBeepLoudness(ZVExecContext &ctxt, int32_t &r_value) { BeepAttribute(kBeepLoudness, r_value); }

@@ -59,11 +59,6 @@ __attribute__((weak)) void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVString
 #include "script/parameter.h"
 #include "syntax/core_statements.h"
 
-__attribute__((weak)) void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceResetTemplateMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part,
                                                     ZVChunkType unit, bool ascending, int32_t type, ZVExpression *key)
 {
@@ -139,12 +134,6 @@ __attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
 __attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.CompactStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.PopupButton", 2};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

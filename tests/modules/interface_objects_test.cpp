@@ -87,6 +87,26 @@ TEST_F(InterfaceObjectsTest, MovesEndAtTheLastPoint)
     ZVDisplayRelease();
 }
 
+// A reset template is a new default object of its class: new controls no longer take what was
+// set on the old one. Cards, stacks and clips keep no template.
+TEST_F(InterfaceObjectsTest, ResetTemplate)
+{
+    ZVObject *old = ZVTemplateButton;
+    ZVTemplateButton->rect = {0, 0, 10, 10};
+    EXPECT_EQ(RunAll(stack, {"create button \"Small\"\nput the width of button \"Small\" into msg",
+                             "reset templateButton\nreset templateCard\nreset templateStack\ncreate button \"Plain\"\n"
+                             "put the width of button \"Plain\" into msg"}),
+              (std::vector<std::string>{"10", "128"}));
+    EXPECT_NE(ZVTemplateButton, old);
+}
+
+// A button's menu pops up under the pointer: there must be a stack under it.
+TEST_F(InterfaceObjectsTest, PopupButtonNeedsAStackUnderThePointer)
+{
+    ZVMouseStack = nullptr;
+    EXPECT_EQ(RunAll(stack, {"create button \"M\"\npopup button \"M\""}), (std::vector<std::string>{"error 583"}));
+}
+
 TEST_F(InterfaceObjectsTest, LocksAndShowGroups)
 {
     EXPECT_EQ(RunAll(stack, {"lock cursor\nlock menus\nhide groups\nput the lockCursor & the lockMenus & the "

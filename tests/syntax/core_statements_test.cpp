@@ -227,7 +227,7 @@ const Case kCases[] = {
     {"mark cards", "", kParseError, "231"},
     {"mark cards foo", "", kParseError, "235"},
     {"mark card 1", "", kExecError, "297"},
-    {"reset templatefield", "", kExecError, "573"},
+    {"reset templatefield", "", kRuns, ""},
     {"reset the cursors", "", kRuns, ""},
     {"reset foo", "", kParseError, "349"},
     {"reset", "", kParseError, "33"},
@@ -371,10 +371,10 @@ TEST_F(CoreStatementsTest, CutLinesParseOrFailCleanly)
 TEST_F(CoreStatementsTest, ARoutineThatIsNotBuiltNamesItself)
 {
     ZVExecStatus status;
-    ASSERT_TRUE(Run("reset templatefield", status));
+    ASSERT_TRUE(Run("reset paint", status));
     EXPECT_EQ(status, kZVExecStatusError);
     std::string text = ListText(ZVExecutionErrorList);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "573,2,1,Interface.ResetTemplate");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "573,2,1,Graphics.ResetPaint");
 }
 
 TEST_F(CoreStatementsTest, QuitEndsTheEngineWithItsExitCode)

@@ -6,6 +6,7 @@
 // bytes.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,15 +156,28 @@ TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
     xvfb::Tool("xdotool type --window " + window_ + " --delay 20 demo-target");
     EXPECT_LE(SettlesOnReference("installer_folder_typed"), kTolerance);
 
-    // Install: the bar grows member by member, never back, to its end. The window is captured
-    // as often as it can be until the last member is in, then judged.
+    // Install: the bar grows member by member, never back, to its end. Once the second member
+    // is in, the installer is held while the window is captured, so that however slow the
+    // captures are the bar drawn for the first member is seen between its ends; then the
+    // window is captured as often as it can be until the last member is in, and judged.
     std::string target = folder_ + "/demo-target";
     Click(kRightButtonX, kButtonY);
     std::vector<std::string> captures;
-    for (int attempt = 0, after = 0; attempt < 300 && after < 5; attempt++)
+    bool held = false;
+    for (int attempt = 0, after = 0; attempt < 60000 && after < 5; attempt++)
     {
-        after += access((target + "/settings.conf").c_str(), F_OK) == 0 ? 1 : 0;
-        captures.push_back(Capture("progress_" + std::to_string(attempt)));
+        bool last = access((target + "/settings.conf").c_str(), F_OK) == 0;
+        after += last ? 1 : 0;
+        if (!held && !last && access((target + "/sample.bin").c_str(), F_OK) == 0)
+        {
+            held = kill(pid_, SIGSTOP) == 0;
+            captures.push_back(Capture("progress_held"));
+            kill(pid_, SIGCONT);
+        }
+        else if (held || last)
+            captures.push_back(Capture("progress_" + std::to_string(attempt)));
+        else
+            usleep(1000);
     }
     std::vector<int> fills;
     for (int fill : ProgressFills(captures))

@@ -22,6 +22,10 @@ public:
     ZVCursor *cursors[29] = {};
 
     ~ZVGtkDisplay() override;
+    bool OwnsSelection() override;
+    bool OwnsClipboard() override;
+    ZVPasteboard *GetClipboard(bool selection) override;
+    bool SetClipboard(bool selection, ZVPasteboard *pasteboard) override;
     bool HasFeature(uint32_t feature) override;
     bool Open() override;
     bool Close(bool force) override;

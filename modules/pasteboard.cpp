@@ -172,6 +172,11 @@ bool ClipboardStore(uint32_t type, ZVDataRef data)
 
 bool ClipboardEnd() { return ZVClipboardData != nullptr && ZVClipboardData->EndStore(); }
 
+bool ImageData(ZVObject *image, ZVDataRef &r_data)
+{
+    return image->gettype() == kZVObjectTypeImage && ZVImageGetCompressedData(static_cast<ZVImage *>(image), r_data);
+}
+
 } // namespace
 
 void ZVPasteboardResetDragState()
@@ -408,16 +413,17 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
     int32_t start = 0, end = 0;
     if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
     {
+        // Text held as text is native bytes; from any other type it comes as a string.
         ZVValueRef value = nullptr;
         ZVStringRef text = nullptr;
-        bool pasted = data->Fetch(kZVTransferTypeText, value) && ZVStringDecodeData(
-                          reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, text);
-        if (!pasted && value != nullptr && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
-        {
+        bool pasted = data->Fetch(kZVTransferTypeText, value);
+        if (pasted && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
             text = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
-            pasted = true;
-        }
-        ZVValueRelease(value);
+        else if (pasted)
+            pasted = ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
+                     ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, text);
+        if (value != nullptr)
+            ZVValueRelease(value);
         if (!pasted)
             return false;
         pasted = ZVFieldReplaceRange(field, 0, start, end, text);
@@ -427,8 +433,10 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
             ZVFieldSelectRange(field, after, after, false);
         return pasted;
     }
+    // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.
     ZVStack *stack = ZVDefaultStack;
-    if (stack == nullptr || stack->curcard == nullptr || !data->Contains(kZVTransferTypeObjects, false))
+    if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
+        !data->Contains(kZVTransferTypeObjects, false))
         return false;
     ZVValueRef pickle = nullptr;
     if (!data->Fetch(kZVTransferTypeObjects, pickle) || ZVValueGetTypeCode(pickle) != kZVValueTypeCodeData)
@@ -471,5 +479,6 @@ void ZVPasteboardInstall()
     services.clipboard_begin = ClipboardBegin;
     services.clipboard_store = ClipboardStore;
     services.clipboard_end = ClipboardEnd;
+    services.image_data = ImageData;
     ZVSelectionServicesInstall(&services);
 }

@@ -26,6 +26,7 @@
 #include "syntax/module_routines.h"
 #include "modules/interface_functions.h"
 #include "modules/network.h"
+#include "modules/text_module.h"
 
 struct ZVOneParameterFunctionInfo
 {
@@ -106,6 +107,11 @@ ZV_ROUTINE_FUNCTION(SpecialFolderPath, "Files.SpecialFolderPath", ZVStringRef, s
                     stringref_value)
 
 #undef ZV_ROUTINE_FUNCTION
+
+void FontSizes(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVTextEvalFontSizes(ctxt, operand.stringref_value, r_result.stringref_value);
+}
 
 // arrayDecode hands back an array: a decoded value of another kind becomes the array its
 // lenient conversion gives (empty).
@@ -248,7 +254,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, Extents},
     {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, FlushEvents},
     {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, nullptr},
-    {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, nullptr},
+    {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, FontSizes},
     {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, GlobalLoc},
     {88, 177, kZVExecValueTagUInt, 244, {"Legacy.HasMemory", 2}, kZVExecValueTagBool, HasMemory},
     {90, 180, kZVExecValueTagNameRef, 247, {"Network.HostAddress", 2}, kZVExecValueTagStringRef, HostAddress},

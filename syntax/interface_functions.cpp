@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
 #include "modules/interface_functions.h"
+#include "modules/text_module.h"
 #include "script/compile.h"
 #include "script/syntax_trace.h"
 #include "script/chunk.h"
@@ -160,6 +161,7 @@ public:
     {
         r_value = ZVExecValue{};
         uint32_t number = 0;
+        ZVStringRef text = nullptr;
         if (operand != nullptr)
         {
             if (unsigned_operand)
@@ -167,14 +169,17 @@ public:
                 if (!ZVExecContextEvalExprKind8(ctxt, operand, exec_error, number))
                     return;
             }
-            else
-            {
-                ZVStringRef text;
-                if (!ZVExecContextEvalExpr(ctxt, operand, exec_error, text))
-                    return;
-                ZVValueRelease(text);
-            }
+            else if (!ZVExecContextEvalExpr(ctxt, operand, exec_error, text))
+                return;
         }
+        if (which == kOptionalFontNames)
+        {
+            ZVTextEvalFontNames(ctxt, text, r_value.stringref_value);
+            ZVValueRelease(text);
+            r_value.type = kZVExecValueTagStringRef;
+            return;
+        }
+        ZVValueRelease(text);
         if (which == kOptionalMouse)
         {
             ZVInterfaceEvalMouse(ctxt, number, r_value.nameref_value);

@@ -65,37 +65,6 @@ __attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObjec
     ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortFieldMethod);
 }
 
-__attribute__((weak)) void ZVGraphicsExecResetPaint(ZVExecContext &ctxt)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsResetPaintMethod);
-}
-
-__attribute__((weak)) void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsFlipImageMethod);
-}
-
-__attribute__((weak)) void ZVGraphicsExecFlipSelection(ZVExecContext &ctxt, bool horizontal)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsFlipSelectionMethod);
-}
-
-__attribute__((weak)) void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, int32_t angle)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsRotateImageMethod);
-}
-
-__attribute__((weak)) void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsRotateSelectionMethod);
-}
-
-__attribute__((weak)) void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part,
-                                                   ZVRectangle rectangle)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVGraphicsCropImageMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVPrintingResetPrintingMethod);

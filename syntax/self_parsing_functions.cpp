@@ -12,6 +12,7 @@
 #include "modules/arrays_module.h"
 #include "modules/interface_functions.h"
 #include "modules/pasteboard.h"
+#include "modules/text_module.h"
 #include "script/chunk.h"
 #include "syntax/core_statements.h"
 #include "script/compile.h"
@@ -166,10 +167,13 @@ public:
         uint32_t points = 0;
         if (!ZVExecContextEvalExpr(ctxt, name, 216, font))
             return;
-        bool ok = ZVExecContextEvalExprKind8(ctxt, size, 217, points);
+        if (ZVExecContextEvalExprKind8(ctxt, size, 217, points))
+        {
+            ZVTextEvalFontStyles(ctxt, font, points, r_value.stringref_value);
+            if (!ZVExecStatusIsError(ctxt.status))
+                r_value.type = kZVExecValueTagStringRef;
+        }
         ZVValueRelease(font);
-        if (ok)
-            ZVFunctionRoutineNotAvailable(ctxt, kFontStylesMethod);
     }
 };
 

@@ -138,6 +138,8 @@ uint32_t NextRun(const unichar_t *units, uint32_t count, bool backwards)
 
 } // namespace
 
+ZVFontList *ZVFontCacheGetFontList() { return FontList(); }
+
 void ZVFontCacheSetFontList(ZVFontList *list)
 {
     if (s_font_list_owned)

@@ -68,6 +68,8 @@ struct ZVFont
 // The font list the cache asks for platform fonts; one without a user interface is made on
 // first use when none was given. Setting it forgets the platform records of every entry.
 void ZVFontCacheSetFontList(ZVFontList *list);
+// The font list in use (made without a user interface on first use).
+ZVFontList *ZVFontCacheGetFontList();
 // Empties the cache and the list of font files (at start-up).
 void ZVFontCacheInitialize();
 

@@ -1,0 +1,156 @@
+// The Graphics module's commands: flip, rotate and crop of images and of the paint selection,
+// and the reset of the paint settings. An image that refers to a file turns only as a whole
+// (its flip is part of how it is drawn); an image holding its own pixels has them replaced.
+// The type tests of colours, points and rectangles and "is within" are the script core's.
+// Nothing here edits an image with a paint tool, so there is never a selected image and the
+// selection forms do nothing.
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "host/engine.h"
+#include "images/image_bitmap.h"
+#include "images/image_content.h"
+#include "images/image_control.h"
+#include "images/image_transform.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "syntax/core_statements.h"
+
+namespace
+{
+
+enum : int32_t
+{
+    kErrorCropFile = 136,
+    kErrorFlipFile = 211,
+    kErrorRotateFile = 514,
+};
+
+ZVImage *ImageOf(ZVObject *object)
+{
+    return object != nullptr && object->gettype() == kZVObjectTypeImage ? static_cast<ZVImage *>(object) : nullptr;
+}
+
+bool RefersToFile(ZVImage *image) { return (image->flags & kZVImageFlagHasFile) != 0; }
+
+// Replaces the image's pixels by the bitmap made from them; false when memory ran out.
+template <typename Make> bool ReplacePixels(ZVImage *image, bool resize, Make make)
+{
+    ZVImageBitmap *bitmap = nullptr;
+    if (!ZVImageCopyBitmap(image, false, bitmap))
+        return false;
+    ZVImageBitmap *made = make(bitmap);
+    bool set = made != nullptr && ZVImageSetBitmap(image, made, resize);
+    if (made != bitmap)
+        ZVImageBitmapFree(made);
+    ZVImageBitmapFree(bitmap);
+    return set;
+}
+
+void FailWithMemory(ZVExecContext &ctxt) { ZVExecContextLegacyThrow(ctxt, 1); }
+
+} // namespace
+
+void ZVGraphicsExecFlipSelection(ZVExecContext &, bool) {}
+
+void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, bool horizontal)
+{
+    ZVImage *image = ImageOf(object);
+    if (image == nullptr)
+        return;
+    if (RefersToFile(image))
+    {
+        ZVImageFlip(image, horizontal);
+        return;
+    }
+    if (!ReplacePixels(image, false, [&](ZVImageBitmap *bitmap) {
+            ZVImageBitmapFlip(bitmap, horizontal, !horizontal);
+            return bitmap;
+        }))
+        FailWithMemory(ctxt);
+}
+
+void ZVGraphicsExecRotateSelection(ZVExecContext &, int32_t) {}
+
+void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, int32_t angle)
+{
+    ZVImage *image = ImageOf(object);
+    if (image == nullptr)
+        return;
+    if (image->filename != nullptr && !ZVStringIsEmpty(image->filename))
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorRotateFile);
+        return;
+    }
+    angle %= 360;
+    if (angle < 0)
+        angle += 360;
+    if (angle == 0)
+        return;
+    if (!ReplacePixels(image, true, [&](ZVImageBitmap *bitmap) {
+            ZVImageBitmap *rotated = nullptr;
+            return ZVImageBitmapRotate(bitmap, angle, false, 0, rotated) ? rotated : nullptr;
+        }))
+        FailWithMemory(ctxt);
+}
+
+// The rectangle is in card coordinates; the part outside the image is dropped.
+void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZVRectangle rectangle)
+{
+    ZVImage *image = ImageOf(object);
+    if (image == nullptr)
+        return;
+    if (RefersToFile(image))
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorCropFile);
+        return;
+    }
+    int32_t left = std::max<int32_t>(rectangle.x, image->rect.x);
+    int32_t top = std::max<int32_t>(rectangle.y, image->rect.y);
+    int32_t right = std::min<int32_t>(rectangle.x + rectangle.width, image->rect.x + image->rect.width);
+    int32_t bottom = std::min<int32_t>(rectangle.y + rectangle.height, image->rect.y + image->rect.height);
+    if (right <= left || bottom <= top)
+        return;
+    ZVRectangle kept = {int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)};
+    bool cropped = ReplacePixels(image, false, [&](ZVImageBitmap *bitmap) -> ZVImageBitmap * {
+        ZVImageBitmap *part = nullptr;
+        uint32_t x0 = uint32_t(left - image->rect.x), y0 = uint32_t(top - image->rect.y);
+        if (x0 + kept.width > bitmap->width || y0 + kept.height > bitmap->height ||
+            !ZVImageBitmapCreate(kept.width, kept.height, part))
+            return nullptr;
+        for (uint32_t y = 0; y < kept.height; y++)
+            memcpy(ZVImageBitmapRow(part, y), ZVImageBitmapRow(bitmap, y0 + y) + x0, size_t(kept.width) * 4);
+        image->rect = kept;
+        return part;
+    });
+    if (!cropped)
+        FailWithMemory(ctxt);
+}
+
+void ZVGraphicsExecResetPaint(ZVExecContext &)
+{
+    // The built-in shapes of the brush, spray and eraser are the images 108, 131 and 102.
+    ZVBrush = 108;
+    ZVSpray = 131;
+    ZVEraser = 102;
+    ZVGridSize = 8;
+    ZVCentered = false;
+    ZVFilled = false;
+    ZVGrid = false;
+    ZVLineSize = 1;
+    ZVPolySides = 4;
+    ZVRoundEnds = false;
+    ZVSlices = 16;
+    ZVPenPattern = 0;
+    ZVBrushPattern = 0;
+    for (ZVEngineColor *color : {&ZVPenColor, &ZVBrushColor})
+    {
+        if (color->name != nullptr)
+            ZVValueRelease(color->name);
+        color->name = nullptr;
+    }
+    ZVPenColor.red = ZVPenColor.green = ZVPenColor.blue = 0;
+    ZVBrushColor.red = ZVBrushColor.green = ZVBrushColor.blue = 0xFFFF;
+}

@@ -1,0 +1,17 @@
+// The Text module: font names, the sizes and styles of a family, and the font files in use.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "script/exec_context.h"
+
+// The screen's font families, one a line; "printer" (any case) asks for the printer's, which
+// here are the same.
+void ZVTextEvalFontNames(ZVExecContext &ctxt, ZVStringRef target, ZVStringRef &r_result);
+// The point sizes ("0" for a scalable family) and the style names of the family the name gives
+// before its first comma.
+void ZVTextEvalFontSizes(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef &r_result);
+void ZVTextEvalFontStyles(ZVExecContext &ctxt, ZVStringRef name, uint32_t size, ZVStringRef &r_result);
+// The paths of the font files in use, newest first.
+void ZVEngineGetFontfilesInUse(ZVExecContext &ctxt, uint32_t &r_count, ZVStringRef *&r_paths);

@@ -1,7 +1,7 @@
 // The clipboard with a window display under a virtual X server, judged by another X client:
 // text a script puts on the clipboard is what xclip reads from it, text xclip offers is what the
 // script reads, and once xclip has taken the clipboard the engine no longer answers with its
-// own.
+// own; and the font lists of the Text module from the window system.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "display/display_gtk.h"
+#include "display/font_list.h"
 #include "display/transfer_data.h"
 #include "display/xvfb.h"
 #include "host/engine.h"
 #include "host/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
+#include "text/font.h"
 
 namespace
 {
@@ -84,3 +86,20 @@ TEST_F(ClipboardWindowTest, AScriptReadsWhatAnotherClientOffers)
 }
 
 } // namespace
+
+// The Text module's lists come from the window system's fonts (the test server has DejaVu).
+TEST_F(ClipboardWindowTest, FontListsOfTheWindowSystem)
+{
+    ZVFontList *fonts = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, fonts));
+    ZVFontCacheSetFontList(fonts);
+    std::string names = Run("put the fontNames into msg");
+    EXPECT_NE(("\n" + names + "\n").find("\nDejaVu Sans\n"), std::string::npos) << names;
+    EXPECT_EQ(Run("put fontNames(\"PRINTER\") = the fontNames into msg"), "true");
+    // The family before a comma; an outline family serves every size.
+    EXPECT_EQ(Run("put fontSizes(\"DejaVu Sans,unicode\") into msg"), "0");
+    EXPECT_EQ(Run("put fontSizes(\"No Such Family\") into msg"), "");
+    EXPECT_NE(Run("put fontStyles(\"DejaVu Sans\", 0) into msg"), "");
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(fonts);
+}

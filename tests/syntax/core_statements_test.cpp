@@ -305,10 +305,11 @@ const Case kCases[] = {
     {"replace", "", kParseError, "341"},
     {"replace \"a\" with \"b\" in", "", kParseError, "340"},
     {"flip image 1 horizontal", "", kExecError, "210"},
-    {"flip left", "", kExecError, "573"},
+    // No image is being edited with a paint tool: there is no selection to flip or turn.
+    {"flip left", "", kRuns, ""},
     {"flip", "", kParseError, "134"},
     {"flip button 1 left", "", kParseError, "134"},
-    {"rotate by 90", "", kExecError, "573"},
+    {"rotate by 90", "", kRuns, ""},
     {"rotate image 1 by 90", "", kExecError, "514"},
     {"rotate", "", kParseError, "353"},
     {"crop to \"1,2,3,4\"\nput 1", "1", kRuns, ""},

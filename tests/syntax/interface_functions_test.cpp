@@ -96,8 +96,9 @@ const Case kCases[] = {
     {"put intersect(button \"a\", button \"b\") into msg", kExecError, "202", ""},
     {"put fontStyles(\"Serif\", \"x\") into msg", kExecError, "217", ""},
     // fontNames
-    {"put the fontNames into msg", kExecError, "573", "Text.FontNames"},
-    {"put fontNames(\"printer\") into msg", kExecError, "573", "Text.FontNames"},
+    // Without a user interface there are no fonts to list.
+    {"put the fontNames into msg", kRuns, "", ""},
+    {"put fontNames(\"printer\") into msg", kRuns, "", ""},
 };
 
 class InterfaceFunctionsTest : public ScriptTest

@@ -155,23 +155,9 @@ TEST_F(SystemFunctionsTest, ResourcesAndTheUnavailableRoutines)
     // Without a proxy script there is no proxy.
     EXPECT_EQ(Eval("\"[\" & httpProxyForUrl(\"http://a/\", \"a\") & \"]\""), "[]");
 
-    // Routines this build does not have name themselves after their operands are evaluated.
-    struct Case
-    {
-        const char *expression;
-        const char *descriptor;
-    };
-    const Case missing[] = {
-        {"fontStyles(\"Arial\", 12)", "Text.FontStyles"},
-    };
-    for (const Case &c : missing)
-    {
-        ClearErrors();
-        EXPECT_EQ(Eval(c.expression), "<eval>") << c.expression;
-        EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find(std::string("573,4,2,") + c.descriptor),
-                  std::string::npos)
-            << c.expression << ": " << SyntaxTestListText(ZVExecutionErrorList);
-    }
+    // Without a user interface a family has no styles to list.
+    ClearErrors();
+    EXPECT_EQ(Eval("\"[\" & fontStyles(\"Arial\", 12) & \"]\""), "[]");
     ClearErrors();
 }
 

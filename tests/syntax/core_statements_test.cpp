@@ -372,10 +372,10 @@ TEST_F(CoreStatementsTest, CutLinesParseOrFailCleanly)
 TEST_F(CoreStatementsTest, ARoutineThatIsNotBuiltNamesItself)
 {
     ZVExecStatus status;
-    ASSERT_TRUE(Run("reset paint", status));
+    ASSERT_TRUE(Run("reset printing", status));
     EXPECT_EQ(status, kZVExecStatusError);
     std::string text = ListText(ZVExecutionErrorList);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "573,2,1,Graphics.ResetPaint");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "573,2,1,Printing.ResetPrinting");
 }
 
 TEST_F(CoreStatementsTest, QuitEndsTheEngineWithItsExitCode)

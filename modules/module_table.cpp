@@ -15,6 +15,7 @@
 #include "modules/interface_functions.h"
 #include "modules/interface_queries.h"
 #include "modules/interface_stacks.h"
+#include "modules/legacy.h"
 #include "modules/logic_math.h"
 #include "modules/network.h"
 #include "modules/security.h"
@@ -305,6 +306,11 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Interface.MovingControls", 1, ZVInterfaceEvalMovingControls),
     ZV_ROW("Interface.ColorNames", 1, ZVInterfaceEvalColorNames),
     ZV_ROW("Legacy.ScreenVendor", 1, ZVLegacyEvalScreenVendor),
+    ZV_ROW("Legacy.ScreenType", 1, ZVLegacyEvalScreenType),
+    ZV_ROW("Legacy.HeapSpace", 1, ZVLegacyEvalHeapSpace),
+    ZV_ROW("Legacy.StackSpace", 1, ZVLegacyEvalStackSpace),
+    ZV_ROW("Legacy.Menus", 1, ZVLegacyEvalMenus),
+    ZV_ROW("Legacy.MenuObject", 1, ZVLegacyEvalMenuObject),
     // Interface: clicks, finds, the selection and the focus
     ZV_ROW("Interface.ClickH", 1, ZVInterfaceEvalClickH),
     ZV_ROW("Interface.ClickV", 1, ZVInterfaceEvalClickV),

@@ -22,6 +22,7 @@
 #include "modules/files_folders.h"
 #include "modules/interface_globals.h"
 #include "modules/interface_queries.h"
+#include "modules/legacy.h"
 #include "modules/logic_math.h"
 #include "modules/network.h"
 #include "modules/property_functions.h"

@@ -70,11 +70,6 @@ __attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &ctxt)
     ZVExecRoutineNotAvailable(ctxt, kZVPrintingResetPrintingMethod);
 }
 
-__attribute__((weak)) void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVLegacyDoMenuMethod);
-}
-
 // ---- syntax/event_commands.cpp: Interface, Debugging, Printing, Scripting and Network routines ----
 
 #include "syntax/event_commands.h"
@@ -87,18 +82,6 @@ __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
 // ---- The routines of syntax/window_commands.h (stack, window, open and close commands) ----
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
-
-__attribute__((weak)) void ZVLegacyExecLockColormap(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Legacy.LockColormap", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt)
-{
-    static const ZVExecMethodInfo kMethod = {"Legacy.UnlockColormap", 0};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
 
 __attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
 {

@@ -234,7 +234,7 @@ const Case kCases[] = {
     {"choose browse tool\nput 1", "1", kRuns, ""},
     {"choose round rect tool\nchoose browse tool\nput 2", "2", kRuns, ""},
     {"choose", "", kParseError, "33"},
-    {"domenu \"Copy\"", "", kExecError, "573"},
+    {"domenu \"Frobnicate\"\nput the result", "doMenu \"Frobnicate\" not implemented", kRuns, ""},
     {"domenu", "", kParseError, "85"},
     {"edit", "", kParseError, "94"},
     {"edit the script", "", kParseError, "93"},

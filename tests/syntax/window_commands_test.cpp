@@ -70,7 +70,7 @@ const Case kCases[] = {
     {"lock error dialogs\nunlock error dialogs", kRuns, "", ""},
     {"lock screen\nunlock screen", kRuns, "", ""},
     {"lock cursor", kRuns, "", ""},
-    {"lock colormap", kExecError, "573", "Legacy.LockColormap"},
+    {"lock colormap\nunlock colormap", kRuns, "", ""},
     {"lock menus", kRuns, "", ""},
     {"lock moves", kRuns, "", ""},
     {"lock recent\nunlock recent", kRuns, "", ""},

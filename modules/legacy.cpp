@@ -1,0 +1,157 @@
+// The Legacy module: doMenu over its table of menu items, the colormap lock, the memory and
+// screen functions that answer constants, and the old global properties.
+#include "modules/legacy.h"
+
+#include <iterator>
+#include <string>
+
+#include "display/display.h"
+#include "objects/object_names.h"
+#include "script/object_services.h"
+#include "stacks/group.h"
+#include "stacks/stack_services.h"
+#include "syntax/core_statements.h"
+#include "syntax/window_commands.h"
+
+bool ZVLegacyColormapLocked = false;
+
+namespace
+{
+
+struct MenuItem
+{
+    const char *item, *script;
+};
+
+// Searched from the last row to the first.
+const MenuItem kMenuItems[] = {
+    {"new stack...", "create stack\nset the mainStack of the topStack to \"Home\"\nmodal \"Stack Properties\""},
+    {"open stack...", "answer file \"Choose a stack to open...\"\nif it is not empty then\n  set the cursor to watch\n"
+                      "  topLevel it\nend if"},
+    {"close stack", "close this stack"},
+    {"compact stack", "compact stack"},
+    {"print card", "print this card"},
+    {"print stack...", "print this stack"},
+    {"quit hypercard", "quit"},
+    {"quit", "quit"},
+    {"undo", "undo"},
+    {"cut", "cut"},
+    {"copy", "copy"},
+    {"paste", "paste"},
+    {"new card", "create card"},
+    {"delete card", "delete this card"},
+    {"cut card", "cut this card"},
+    {"copy card", "copy this card"},
+    {"background", "edit background"},
+    {"back", "go back"},
+    {"home", "go home"},
+    {"help", "help"},
+    {"recent", "go recent"},
+    {"first", "go to first card"},
+    {"prev", "go to prev card"},
+    {"next", "go to next card"},
+    {"last", "go to last card"},
+    {"find...", "modeless \"Find\""},
+    {"message", "modeless \"Message Box\""},
+    {"bring closer", "set the layer of the selobj to the layer of the selobj+1"},
+    {"send farther", "set the layer of the selobj to the layer of the selobj-1"},
+    {"new button", "create button"},
+    {"new field", "create field"},
+    {"new background", "create background"},
+};
+
+const char *const kVisualClasses[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+                                      "DirectColor"};
+
+uint32_t s_tmb_runtime_behaviour = 0;
+ZVStringRef s_hc_import_stat = nullptr;
+
+void Text(const char *text, ZVStringRef &r_value)
+{
+    if (!ZVStringCreateWithCString(text, r_value))
+        r_value = ZVValueRetain(ZVEmptyString);
+}
+
+} // namespace
+
+void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
+{
+    for (size_t i = std::size(kMenuItems); i-- > 0;)
+    {
+        if (!ZVStringIsEqualToCString(item, kMenuItems[i].item, kZVStringOptionCompareCaseless))
+            continue;
+        ZVStringRef script = nullptr;
+        if (!ZVStringCreateWithCString(kMenuItems[i].script, script))
+        {
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        ZVExecStatus status = ZVObjectDoMessage(ctxt.object, script);
+        ZVValueRelease(script);
+        if (status == kZVExecStatusError)
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    std::string text = "doMenu \"";
+    char *native = nullptr;
+    if (ZVStringConvertToCString(item, native))
+    {
+        text.append(native);
+        ZVMemoryDeallocate(native);
+    }
+    text.append("\" not implemented");
+    ZVResultSetCString(text.c_str());
+}
+
+void ZVLegacyExecLockColormap(ZVExecContext &) { ZVLegacyColormapLocked = true; }
+void ZVLegacyExecUnlockColormap(ZVExecContext &) { ZVLegacyColormapLocked = false; }
+
+void ZVLegacyEvalHeapSpace(ZVExecContext &, int32_t &r_bytes) { r_bytes = 1000000; }
+void ZVLegacyEvalStackSpace(ZVExecContext &, int32_t &r_bytes) { r_bytes = 1000000; }
+void ZVLegacyEvalMenus(ZVExecContext &, ZVStringRef &r_list) { r_list = ZVValueRetain(ZVEmptyString); }
+// No menu is being shown from a script here: no current menu object.
+void ZVLegacyEvalMenuObject(ZVExecContext &, ZVStringRef &r_name) { r_name = ZVValueRetain(ZVEmptyString); }
+
+void ZVLegacyEvalScreenType(ZVExecContext &, ZVNameRef &r_type)
+{
+    uint16_t visual = ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetVisualClass() : UINT16_MAX;
+    r_type = ZVValueRetain(visual < std::size(kVisualClasses) ? ZVNameLookupCString(kVisualClasses[visual])
+                                                              : ZVEmptyName);
+}
+
+void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_tmb_runtime_behaviour; }
+void ZVLegacySetTmbRuntimeBehaviour(ZVExecContext &, void *, uint32_t value) { s_tmb_runtime_behaviour = value; }
+
+void ZVLegacyGetHcImportStat(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    r_value = ZVValueRetain(s_hc_import_stat != nullptr ? s_hc_import_stat : ZVEmptyString);
+}
+void ZVLegacySetHcImportStat(ZVExecContext &, void *, ZVStringRef value)
+{
+    ZVValueAssignRetained(s_hc_import_stat, value);
+}
+
+void ZVLegacyGetStackFiles(ZVExecContext &, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ZVEmptyString); }
+void ZVLegacySetStackFiles(ZVExecContext &, void *, ZVStringRef) {}
+
+void ZVLegacyGetMenuBar(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    if (ZVMenubarGroup == nullptr || !ZVObjectGetNameOfKind(ZVMenubarGroup, kZVObjectNameKindLongName, r_value))
+        r_value = ZVValueRetain(ZVEmptyString);
+}
+void ZVLegacySetMenuBar(ZVExecContext &, void *, ZVStringRef) {}
+
+void ZVLegacyGetEditMenus(ZVExecContext &, void *, bool &r_value) { r_value = true; }
+void ZVLegacySetEditMenus(ZVExecContext &, void *, bool) {}
+void ZVLegacyGetBufferMode(ZVExecContext &, void *, ZVStringRef &r_value) { Text("millions", r_value); }
+void ZVLegacySetBufferMode(ZVExecContext &, void *, ZVStringRef) {}
+void ZVLegacyGetMultiEffect(ZVExecContext &, void *, bool &r_value) { r_value = false; }
+void ZVLegacySetMultiEffect(ZVExecContext &, void *, bool) {}
+void ZVLegacyGetColormap(ZVExecContext &, void *, ZVStringRef &r_value) { Text("fixed", r_value); }
+void ZVLegacySetColormap(ZVExecContext &, void *, ZVStringRef) {}
+
+void ZVLegacyGetTextAttribute(ZVExecContext &, void *, ZVValueRef &r_value)
+{
+    r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
+}
+void ZVLegacySetTextAttribute(ZVExecContext &, void *, ZVValueRef) {}

@@ -1,0 +1,41 @@
+// The Legacy module: the old commands, functions and global properties older scripts still use.
+// Most properties are plain kept values or answer fixed values; setting the fixed ones is ignored.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/foundation.h"
+#include "script/exec_context.h"
+
+// Whether the colormap is locked (lock colormap / unlock colormap).
+extern bool ZVLegacyColormapLocked;
+
+// doMenu and lock / unlock colormap are declared with their commands (syntax/core_statements.h,
+// syntax/window_commands.h).
+
+void ZVLegacyEvalHeapSpace(ZVExecContext &ctxt, int32_t &r_bytes);
+void ZVLegacyEvalStackSpace(ZVExecContext &ctxt, int32_t &r_bytes);
+void ZVLegacyEvalMenus(ZVExecContext &ctxt, ZVStringRef &r_list);
+void ZVLegacyEvalMenuObject(ZVExecContext &ctxt, ZVStringRef &r_name);
+void ZVLegacyEvalScreenType(ZVExecContext &ctxt, ZVNameRef &r_type);
+
+// Global properties, in the global property table's accessor form.
+void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t &r_value);
+void ZVLegacySetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t value);
+void ZVLegacyGetHcImportStat(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVLegacySetHcImportStat(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVLegacyGetStackFiles(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVLegacySetStackFiles(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVLegacyGetMenuBar(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVLegacySetMenuBar(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVLegacyGetEditMenus(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVLegacySetEditMenus(ZVExecContext &ctxt, void *, bool value);
+void ZVLegacyGetBufferMode(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVLegacySetBufferMode(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVLegacyGetMultiEffect(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVLegacySetMultiEffect(ZVExecContext &ctxt, void *, bool value);
+void ZVLegacyGetColormap(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVLegacySetColormap(ZVExecContext &ctxt, void *, ZVStringRef value);
+// The text attributes without an object (and their print forms): empty; setting is ignored.
+void ZVLegacyGetTextAttribute(ZVExecContext &ctxt, void *, ZVValueRef &r_value);
+void ZVLegacySetTextAttribute(ZVExecContext &ctxt, void *, ZVValueRef value);

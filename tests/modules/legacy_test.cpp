@@ -1,0 +1,80 @@
+// The Legacy module from scripts: doMenu, the colormap lock, the functions that answer constants
+// and the old global properties, kept or fixed.
+#include "stacks/stack_fixture.h"
+
+#include "modules/legacy.h"
+#include "objects/startup_tables.h"
+
+using namespace stacktest;
+
+namespace
+{
+
+class LegacyTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        InstallScriptServices();
+        ZVStartupTablesInstall();
+        stack = MakeStack("S", 3);
+        ZVDefaultStack = stack;
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e into msg\nend try\n"
+                                       "end test");
+    }
+};
+
+TEST_F(LegacyTest, PropertiesAndFunctions)
+{
+    struct Case
+    {
+        const char *body, *expected;
+    } cases[] = {
+        // Fixed values: setting them is ignored.
+        {"set the buffermode to \"thousands\"\nput the buffermode", "millions"},
+        {"set the colormap to \"shared\"\nput the colormap", "fixed"},
+        {"set the editmenus to false\nput the editmenus", "true"},
+        {"set the multieffect to true\nput the multieffect", "false"},
+        {"set the stackfiles to \"a\"\nput the stackfiles & \"|\"", "|"},
+        {"set the menubar to \"x\"\nput the menubar & \"|\"", "|"},
+        {"set the textfont to \"Courier\"\nput the textfont & \"|\" & the printtextsize & \"|\"", "||"},
+        {"set the printtextalign to \"center\"\nput the textalign & \"|\"", "|"},
+        // Kept values.
+        {"set the hcimportstat to \"Importing card 3\"\nput the hcimportstat", "Importing card 3"},
+        {"set the tmbruntimebehaviour to 7\nput the tmbruntimebehaviour", "7"},
+        {"set the tmbruntimebehaviour to 70000", "error 453"},
+        // The functions that answer constants.
+        {"put the heapspace & \",\" & the stackspace & \",\" & the menus & \",\" & the menuobject",
+         "1000000,1000000,,"},
+        {"lock colormap\nunlock colormap\nput \"ok\"", "ok"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+    Run("set the hcimportstat to empty");
+}
+
+TEST_F(LegacyTest, DoMenuRunsTheItemsScriptOrSaysItIsNotImplemented)
+{
+    struct Case
+    {
+        const char *body, *expected;
+    } cases[] = {
+        // Items match without regard to case and run as statements of the object.
+        {"doMenu \"NEXT\"\nput the number of this card", "2"},
+        {"go to card 3\ndomenu \"first\"\nput the number of this card", "1"},
+        {"domenu \"Print Everything\"\nput the result", "doMenu \"Print Everything\" not implemented"},
+        {"put \"x\" into v\ndomenu \"\"\nput the result", "doMenu \"\" not implemented"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+} // namespace

@@ -171,11 +171,58 @@ ZVParseStatus ZVArithmeticStatement::parse(ZVScriptPoint &sp)
     return parse_destination() ? kZVParseStatusNormal : ZVCommandFail(sp, codes.parse_destination);
 }
 
+// The destination's number b changed by the operand's number a.
+static double NumberResult(ZVExecContext &ctxt, uint8_t operation, double a, double b)
+{
+    double number = 0;
+    switch (operation)
+    {
+    case kZVArithmeticAdd:
+        ZVMathEvalAddNumberToNumber(ctxt, a, b, number);
+        break;
+    case kZVArithmeticSubtract:
+        ZVMathEvalSubtractNumberFromNumber(ctxt, b, a, number);
+        break;
+    case kZVArithmeticMultiply:
+        ZVMathEvalMultiplyNumberByNumber(ctxt, b, a, number);
+        break;
+    default:
+        ZVMathEvalDivideNumberByNumber(ctxt, b, a, number);
+        break;
+    }
+    return number;
+}
+
 void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
 {
     const ArithmeticCodes &codes = kArithmeticCodes[operation];
     uint8_t hint = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
+
+    // The usual count or sum: a plain number and a variable without keys holding one.
+    if (variable != nullptr && variable->key_count == 0 && operand != nullptr)
+    {
+        double a, b;
+        bool plain = operand->evalnumber(ctxt, a) && ZVVariableReferenceFetchDouble(variable, ctxt, b);
+        if (plain)
+        {
+            ctxt.numeric_hint = hint;
+            ZVExecStatus saved = ctxt.status;
+            ctxt.status = kZVExecStatusNormal;
+            double number = NumberResult(ctxt, operation, a, b);
+            if (ZVExecContextHasError(ctxt))
+                return;
+            ctxt.status = saved;
+            if (ZVVariableReferenceStoreDouble(variable, ctxt, number))
+                return;
+            ZVExecValue result = {};
+            result.double_value = number;
+            result.type = kZVExecValueTagDouble;
+            ZVVariableReferenceStore(variable, ctxt, result, kZVVariableStoreInto);
+            ZVExecValueFree(result);
+            return;
+        }
+    }
 
     ZVExecValue left = {};
     if (!ZVExecContextEvalExprAsIs(ctxt, operand, codes.operand, left))
@@ -235,23 +282,7 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
         ZVArrayRef array = nullptr;
         if (!left_array && !right_array)
         {
-            double number = 0;
-            switch (operation)
-            {
-            case kZVArithmeticAdd:
-                ZVMathEvalAddNumberToNumber(ctxt, a, b, number);
-                break;
-            case kZVArithmeticSubtract:
-                ZVMathEvalSubtractNumberFromNumber(ctxt, b, a, number);
-                break;
-            case kZVArithmeticMultiply:
-                ZVMathEvalMultiplyNumberByNumber(ctxt, b, a, number);
-                break;
-            default:
-                ZVMathEvalDivideNumberByNumber(ctxt, b, a, number);
-                break;
-            }
-            result.double_value = number;
+            result.double_value = NumberResult(ctxt, operation, a, b);
             result.type = kZVExecValueTagDouble;
         }
         else

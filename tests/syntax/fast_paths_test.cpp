@@ -181,6 +181,9 @@ const Case kPlainNumberCases[] = {
      "7.5|2", kRuns, ""},
     {"put 1 into msg\nadd 2 to msg", "3", kRuns, ""},
     {"put 2 into x\nrepeat 3 times\nmultiply x by x\nend repeat\ndivide x by 512\nput x", "0.5", kRuns, ""},
+    {"put 5 into x\nput 0 into z\ntry\ndivide x by z\ncatch e\nput \"c\" into r\nend try\nadd 1 to x\nput r & x", "c6",
+     kRuns, ""},
+    {"put 5 into x\nput 0 into z\ndivide x by z", "", ScriptOutcome::kExecError, "379"},
 };
 
 TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)

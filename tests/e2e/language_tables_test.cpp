@@ -227,6 +227,8 @@ TEST_F(LanguageTablesTest, EveryParameterlessFunctionAndGlobalPropertyAnswersOrN
         bool settable;
     };
     std::vector<Row> rows;
+    // The other words of a row: the key of its first word and the expression.
+    std::vector<std::pair<std::string, std::string>> synonyms;
     for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
     {
         const ZVPropertyInfo &info = ZVGlobalPropertyRows[i];
@@ -236,6 +238,16 @@ TEST_F(LanguageTablesTest, EveryParameterlessFunctionAndGlobalPropertyAnswersOrN
         std::string key = std::string(info.effective ? "effective " : "") + word + (info.is_array_prop ? "[text]" : "");
         rows.push_back({key, expression, info.setter != nullptr});
         handler += Try("G", key, "", expression);
+        // Every other word of the row names the same property.
+        std::string all = ZVGlobalPropertyRowWords[i];
+        for (size_t slash = all.find('/'); slash != std::string::npos; slash = all.find('/', slash + 1))
+        {
+            std::string other = all.substr(slash + 1, all.find('/', slash + 1) - slash - 1);
+            std::string other_expression = std::string("the ") + (info.effective ? "effective " : "") + other +
+                                           (info.is_array_prop ? "[\"text\"]" : "");
+            synonyms.push_back({key, other_expression});
+            handler += Try("W", other_expression, "", other_expression);
+        }
     }
     for (const Row &row : rows)
     {
@@ -277,6 +289,21 @@ TEST_F(LanguageTablesTest, EveryParameterlessFunctionAndGlobalPropertyAnswersOrN
             if (row.word == value.property)
                 expected = value.expected;
         EXPECT_EQ(set->text, expected) << "set the " << row.word << " does not read back";
+    }
+
+    for (const auto &[key, expression] : synonyms)
+    {
+        const Answer *first = Find("G " + key), *other = Find("W " + expression);
+        if (first == nullptr || other == nullptr)
+            continue;
+        // A failure is the same error (the positions differ).
+        auto same = [](const Answer &answer) {
+            if (!answer.failed)
+                return answer.text;
+            std::string line = answer.text.substr(0, answer.text.find_first_of("\r\n"));
+            return "!" + line.substr(0, line.find(',')) + line.substr(line.rfind(','));
+        };
+        EXPECT_EQ(same(*other), same(*first)) << expression << " reads otherwise than its first word";
     }
 
     // The routines later parts of the engine build, by module.

@@ -656,6 +656,11 @@ void GetTraceDelay(ZVExecContext &ctxt, void *, uint32_t &r_value) { ZVDebugging
 void SetTraceDelay(ZVExecContext &ctxt, void *, uint32_t value) { ZVDebuggingSetTraceDelay(ctxt, value); }
 void GetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { ZVDebuggingGetDebugContext(ctxt, r_value); }
 void SetDebugContext(ZVExecContext &ctxt, void *, ZVStringRef value) { ZVDebuggingSetDebugContext(ctxt, value); }
+// The Text module's routine takes no target: the row's accessor drops it.
+void GetFontfilesInUse(ZVExecContext &ctxt, void *, uint32_t &r_count, ZVStringRef *&r_elements)
+{
+    ZVEngineGetFontfilesInUse(ctxt, r_count, r_elements);
+}
 void GetColorDialogColors(ZVExecContext &ctxt, void *, uint32_t &r_count, ZVStringRef *&r_elements)
 {
     ZVDialogGetColorDialogColors(ctxt, r_count, r_elements);

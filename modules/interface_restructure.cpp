@@ -132,6 +132,26 @@ void AttachControl(ZVControl *control, ZVObject *list_owner, ZVObject *neighbour
     ZVControlRedraw(control);
 }
 
+// Deletes a card: the backgrounds it shares with other cards stay in the stack, and those that
+// belonged to it belong to the stack afterwards, so that none keeps the deleted card as owner.
+bool DeleteCard(ZVCard *card)
+{
+    ZVStack *stack = card->getstack();
+    if (!card->deleteobject())
+        return false;
+    if (stack != nullptr && stack->controls != nullptr)
+    {
+        ZVObject *control = stack->controls;
+        do
+        {
+            if (control->owner == card)
+                control->owner = stack;
+            control = ZVDLListNext(control);
+        } while (control != stack->controls);
+    }
+    return true;
+}
+
 // Whether the stack of the object cannot be changed by scripts.
 bool CantModify(ZVStack *stack) { return stack != nullptr && (stack->flags & kZVStackFlagCantModify) != 0; }
 
@@ -364,7 +384,7 @@ void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, ui
         ZVObject *object = objects[i].object;
         if (object == nullptr)
             continue;
-        if (!object->deleteobject())
+        if (!(IsCard(object) ? DeleteCard(static_cast<ZVCard *>(object)) : object->deleteobject()))
         {
             ZVExecContextLegacyThrow(ctxt, kErrorCantDelete);
             return;
@@ -739,7 +759,7 @@ ZVObject *MoveCard(ZVCard *card, ZVStack *to)
     if (copy == nullptr)
         return nullptr;
     // A card that refuses to go leaves no copy behind.
-    if (!card->deleteobject())
+    if (!DeleteCard(card))
     {
         if (copy->deleteobject())
             ZVObjectScheduleDelete(copy);

@@ -64,6 +64,9 @@ protected:
 
     void TearDown() override
     {
+        // Deleted cards and controls go first, as the main loop would free them, while the
+        // stacks whose backgrounds they name are still there.
+        ZVObjectFreeScheduled();
         for (ZVObject **object : kTemplates)
         {
             ZVControlDelete(*object);

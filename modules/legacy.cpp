@@ -6,11 +6,13 @@
 #include <string>
 
 #include "display/display.h"
+#include "host/mode_hooks.h"
 #include "objects/object_names.h"
 #include "script/object_services.h"
 #include "stacks/group.h"
 #include "stacks/stack_services.h"
 #include "syntax/core_statements.h"
+#include "syntax/module_routines.h"
 #include "syntax/window_commands.h"
 
 bool ZVLegacyColormapLocked = false;
@@ -101,6 +103,13 @@ void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
     }
     text.append("\" not implemented");
     ZVResultSetCString(text.c_str());
+}
+
+// The installer mode has no browser: its hook records error 702.
+void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text)
+{
+    if (!ZVModeDoInBrowser(ctxt, text))
+        ctxt.status = kZVExecStatusError;
 }
 
 void ZVLegacyExecLockColormap(ZVExecContext &) { ZVLegacyColormapLocked = true; }

@@ -44,13 +44,6 @@ __attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVD
 
 // ---- modules: services this build does not have yet ----
 
-// The installer mode has no browser: its hook records error 702.
-__attribute__((weak)) void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text)
-{
-    if (!ZVModeDoInBrowser(ctxt, text))
-        ctxt.status = kZVExecStatusError;
-}
-
 // ---- The routines of syntax/core_statements.h (owners: the Engine, Debugging, Interface,
 // Graphics, Printing, Legacy, Server, Files and Network modules) ----
 

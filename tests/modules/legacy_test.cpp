@@ -55,6 +55,8 @@ TEST_F(LegacyTest, PropertiesAndFunctions)
         {"put the heapspace & \",\" & the stackspace & \",\" & the menus & \",\" & the menuobject",
          "1000000,1000000,,"},
         {"lock colormap\nunlock colormap\nput \"ok\"", "ok"},
+        // No browser hosts the engine: the script does not run and the statement fails.
+        {"put \"no\" into msg\ndo \"put 1 into msg\" in browser", "error 702"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;

@@ -7,6 +7,7 @@
 #include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
+#include "support/leak_suppressions.h"
 #include "text/font.h"
 
 namespace

@@ -157,6 +157,16 @@ TEST_F(PasteboardTest, CopyAndPasteObjects)
     stack->opened = 0;
 }
 
+TEST_F(PasteboardTest, OneImageGoesAsObjectsAndAsItsPicture)
+{
+    EXPECT_EQ(Run("create image \"I\"\nset the rect of image \"I\" to 0,0,1,1\n"
+                  "set the imageData of image \"I\" to numToByte(255) & numToByte(255) & numToByte(0) & numToByte(0)\n"
+                  "copy image \"I\"\nput the clipboard & \";\" & keys(the clipboardData) & \";\" & "
+                  "(byte 2 to 4 of the clipboardData[\"image\"] is \"PNG\" or byte 1 to 3 of "
+                  "the clipboardData[\"image\"] is \"GIF\") into msg"),
+              "objects;objects\nimage;true");
+}
+
 TEST_F(PasteboardTest, PasteWithNothingToPasteSaysSo)
 {
     EXPECT_EQ(Run("paste\nput the result into msg"), "can't paste (empty clipboard or locked destination)");

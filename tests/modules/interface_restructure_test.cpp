@@ -137,8 +137,8 @@ TEST_F(InterfaceRestructureTest, Delete)
     EXPECT_EQ(RunAll(stack, {"delete button \"A\" and button \"C\"\nput the number of buttons into msg",
                              "delete button \"B\" and button \"Nowhere\"",
                              "put the number of buttons into msg",
-                             "set the cantDelete of card 2 to false\nput the number of cards into msg"}),
-              (std::vector<std::string>{"1", "error 89", "1", "2"}));
+                             "set the cantDelete of card 2 to false\ndelete card 1\nput the number of cards into msg"}),
+              (std::vector<std::string>{"1", "error 89", "1", "1"}));
 }
 
 TEST_F(InterfaceRestructureTest, Clone)
@@ -193,10 +193,13 @@ TEST_F(InterfaceRestructureTest, CutMovesCardsAndControls)
                              "cut button \"B\" to group \"G\"\nput the number of controls of group \"G\" & \";\" & "
                              "the number of buttons of card 1 into msg",
                              "cut group \"G\" to group \"G\"",
+                             "cut card 2 to stack \"Other\"\nput word 1 to 2 of it & \";\" & the number of cards & \";\" & "
+                             "the number of cards of stack \"Other\" & \";\" & the number of buttons of card 2 of "
+                             "stack \"Other\" into msg",
                              // The last card of a stack stays where it is.
-                             "cut card 1 of stack \"Other\" to this stack", "put the number of cards into msg"}),
+                             "cut card 1 to stack \"Other\"", "put the number of cards into msg"}),
               (std::vector<std::string>{"", "button id 1005 of card id 1003 of stack \"S\";2;1", "1;1", "error 124",
-                                        "error 124", "2"}));
+                                        "card id;1;2;1", "error 124", "1"}));
     ZVStack *other = ZVDispatchFindStackByName(ZVNameLookupCString("Other"));
     ASSERT_NE(other, nullptr);
     ZVDispatchRemoveStack(other);

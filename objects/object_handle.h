@@ -33,6 +33,7 @@ public:
     uint32_t objectid = 0;
     ZVObject *resolved = nullptr;
     ZVObject *card = nullptr; // the card holding the reference; not owned
+    bool owned = false;       // a detached card owns the object (it took it out of the stack)
 };
 
 void ZVObjectRefSetCard(ZVObjectRef *ref, ZVObject *card);

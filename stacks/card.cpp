@@ -116,8 +116,9 @@ void ZVCard::destroy()
     {
         ZVObjectRef *ref = objptrs;
         ZVDLListRemove(ref, objptrs);
-        // A deleted card owns what it took out of the stack, except shared groups.
-        if (detached && ref->resolved != nullptr && (ref->resolved->flags & kZVGroupFlagShared) == 0)
+        // A deleted card owns what it took out of the stack; a shared group stays the stack's,
+        // which may have freed it already.
+        if (detached && ref->owned && ref->resolved != nullptr)
             ZVObjectDelete(ref->resolved);
         delete ref;
     }
@@ -960,6 +961,7 @@ bool ZVCard::deleteobject()
             // The card now owns what lay only on it.
             ZVStackRemoveControl(stack, object);
             object->owner = this;
+            ref->owned = true;
         }
         else if (object->opened > 0 && object->owner == this)
             object->owner = stack;
@@ -991,6 +993,7 @@ void ZVCard::paste()
             object->owner = stack;
             ZVStackAppendControl(stack, object);
         }
+        ref->owned = false;
         ZVObjectRefSetObject(ref, object);
         return true;
     });
@@ -1030,6 +1033,7 @@ ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects)
                         if (stack != nullptr)
                             ZVStackAppendControl(stack, clone);
                         ZVObjectRefSetObject(target, clone);
+                        target->owned = !IsGroup(clone) || (clone->flags & kZVGroupFlagShared) == 0;
                     }
                 }
                 else

@@ -285,6 +285,7 @@ void ZVCardAddObject(ZVCard *card, ZVObject *control)
     }
     ZVObjectRef *ref = NewRef(card);
     ZVObjectRefSetObject(ref, control);
+    ref->owned = !IsGroup(control) || (control->flags & kZVGroupFlagShared) == 0;
     ZVDLListAppendTo(ref, card->objptrs);
 }
 
@@ -292,6 +293,7 @@ void ZVCard::insertchild(ZVObject *child, ZVObject *before)
 {
     ZVObjectRef *ref = NewRef(this);
     ZVObjectRefSetObject(ref, child);
+    ref->owned = !IsGroup(child) || (child->flags & kZVGroupFlagShared) == 0;
     child->owner = this;
     ZVStack *stack = StackOfCard(this);
     if (stack != nullptr)
@@ -963,8 +965,12 @@ bool ZVCard::deleteobject()
             object->owner = this;
             ref->owned = true;
         }
-        else if (object->opened > 0 && object->owner == this)
-            object->owner = stack;
+        else
+        {
+            ref->owned = false;
+            if (object->opened > 0 && object->owner == this)
+                object->owner = stack;
+        }
         return true;
     });
     if (was_current && stack->curcard != nullptr && stack->opened > 0)
@@ -1037,7 +1043,10 @@ ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects)
                     }
                 }
                 else
+                {
                     ZVObjectRefSetObject(target, object);
+                    target->owned = false;
+                }
             }
             if (target != nullptr)
                 target = ZVDLListNext(target) != copy->objptrs ? ZVDLListNext(target) : nullptr;

@@ -134,6 +134,7 @@ uint32_t ZVCardLoadControls(ZVCard *card, ZVStreamHandle *stream, uint32_t versi
             return status;
         }
         ZVObjectRefSetObject(ref, object);
+        ref->owned = true; // what a card's record holds is the card's until it is placed
         ref = ZVDLListNext(ref);
     } while (ref != card->objptrs);
     return kZVIOStatusNormal;

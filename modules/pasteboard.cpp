@@ -426,11 +426,8 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
             ZVValueRelease(value);
         if (!pasted)
             return false;
-        pasted = ZVFieldReplaceRange(field, 0, start, end, text);
-        int32_t after = start + int32_t(ZVStringGetLength(text));
+        pasted = ZVFieldPasteText(field, text);
         ZVValueRelease(text);
-        if (pasted)
-            ZVFieldSelectRange(field, after, after, false);
         return pasted;
     }
     // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.

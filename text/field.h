@@ -264,6 +264,12 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key);
 bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend);
 // Types the text at the caret, replacing the selection.
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text);
+// The selection's text onto the clipboard; a cut also deletes it, with an undo record.
+bool ZVFieldCopySelection(ZVField *field);
+bool ZVFieldCutSelection(ZVField *field);
+// Replaces the selection (or puts at the caret) with the text, as one undoable edit; refused for
+// locked text, a closed field or a stack that cannot be modified.
+bool ZVFieldPasteText(ZVField *field, ZVStringRef text);
 // The index of the current card's text at a point in card coordinates.
 int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
 // The word around an index of the current text (empty on white space), and the link text of

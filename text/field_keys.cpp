@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
@@ -15,6 +16,7 @@
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/stack.h"
+#include "stacks/stack_internal.h"
 #include "text/line.h"
 #include "text/paragraph_layout.h"
 
@@ -329,6 +331,38 @@ bool EditWithCString(ZVField *field, int32_t start, int32_t end, const char *tex
 
 } // namespace
 
+bool ZVFieldCopySelection(ZVField *field)
+{
+    int32_t start = 0, end = 0;
+    if (!ZVFieldGetSelectedRange(field, start, end) || start >= end || ZVClipboardData == nullptr)
+        return false;
+    ZVStringRef text = nullptr;
+    if (!ZVFieldGetRangeText(field, 0, start, end, text))
+        return false;
+    bool stored = ZVClipboardData->Store(kZVTransferTypeText, reinterpret_cast<ZVValueRef>(text));
+    ZVValueRelease(text);
+    return stored;
+}
+
+bool ZVFieldCutSelection(ZVField *field)
+{
+    int32_t start = 0, end = 0;
+    if (!IsEditable(field) || !ZVFieldGetSelectedRange(field, start, end) || !ZVFieldCopySelection(field))
+        return false;
+    return Edit(field, start, end, ZVEmptyString, false);
+}
+
+bool ZVFieldPasteText(ZVField *field, ZVStringRef text)
+{
+    int32_t start = 0, end = 0;
+    ZVStack *stack = field->getstack();
+    if (!IsEditable(field) || (stack != nullptr && (stack->flags & kZVStackFlagCantModify) != 0))
+        return false;
+    if (!ZVFieldGetSelectedRange(field, start, end))
+        start = end = ZVFieldGetTextLength(field, nullptr) - 1;
+    return Edit(field, start, end, text, false);
+}
+
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text)
 {
     if (!IsEditable(field))
@@ -565,9 +599,18 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
         return true;
     }
     case 12:
-    case 13:
+        ZVFieldCutSelection(field);
+        return true;
     case 14:
+        ZVFieldCopySelection(field);
+        return true;
     case 15:
+    {
+        ZVObject *pasted = nullptr;
+        ZVDispatchPaste(pasted, false);
+        return true;
+    }
+    case 13:
     case 47:
         return true;
     default:

@@ -4,6 +4,8 @@
 #include "stacks/stack_fixture.h"
 
 #include "controls/control_properties.h"
+#include "display/display.h"
+#include "display/transfer_data.h"
 #include "objects/object_events.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
@@ -539,4 +541,76 @@ TEST_F(FieldTest, ScriptsDeletePiecesOfText)
                       c.script + "\nput field \"F\" into msg"),
                   c.expected);
     }
+}
+
+// The clipboard keys of a focused field: copy leaves the text, cut deletes the selection as one
+// undoable edit, paste replaces the selection as one; locked text takes none of them, a stack
+// that cannot be modified no paste. The script's paste is undoable too.
+TEST_F(FieldTest, ClipboardKeysCutCopyAndPaste)
+{
+    ASSERT_TRUE(ZVDisplayNoneCreate());
+    ASSERT_TRUE(ZVTransferDataInitialize());
+    Run("put \"abc def\" into field \"F\"");
+    field->open();
+    field->focusin();
+    struct Step
+    {
+        int32_t start, end;
+        uint32_t key;
+        uint32_t flags; // field flags set for this step
+        const char *text, *clipboard;
+    } steps[] = {
+        {4, 7, 0x1004ff02, 0, "abc def", "def"},
+        {0, 4, 0x1004ff03, 0, "def", "abc "},
+        {3, 3, 0x1004ff04, 0, "defabc ", "abc "},
+        {0, 1, 0x1004ff04, 0, "abc efabc ", "abc "},
+        {0, 3, 0x1004ff03, kZVFieldFlagLockText, "abc efabc ", "abc "},
+        {4, 6, 0x1004ff02, kZVFieldFlagLockText, "abc efabc ", "abc "},
+        {0, 0, 0x1004ff04, kZVFieldFlagLockText, "abc efabc ", "abc "},
+        {0, 0, kZVKeyInsert, 0, "abc abc efabc ", "abc "},
+    };
+    ZVStringRef none = Str("");
+    for (const Step &s : steps)
+    {
+        SCOPED_TRACE(s.text);
+        uint32_t saved = field->flags;
+        field->flags |= s.flags;
+        ZVFieldSelectRange(field, s.start, s.end, true);
+        if (s.key == kZVKeyInsert)
+        {
+            // Shift+Insert, with Shift held as the display reports it while typing.
+            ZVDisplayCurrent->typing = 1;
+            ZVDisplayCurrent->typingmodifiers = kZVModifierShift;
+            field->keydown(none, s.key);
+            ZVDisplayCurrent->typing = 0;
+            ZVDisplayCurrent->typingmodifiers = 0;
+        }
+        else
+            field->keydown(none, s.key);
+        field->flags = saved;
+        EXPECT_EQ(FieldText(), s.text);
+        EXPECT_EQ(Run("put the clipboardData[\"text\"] into msg"), s.clipboard);
+    }
+    // Undo takes back the last paste, and a redo puts it again.
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "abc efabc ");
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "abc abc efabc ");
+    // A stack that cannot be modified takes no paste; the script's paste replaces the selection
+    // and undo takes it back.
+    stack->flags |= kZVStackFlagCantModify;
+    ZVFieldSelectRange(field, 0, 2, true);
+    field->keydown(none, 0x1004ff04);
+    EXPECT_EQ(FieldText(), "abc abc efabc ");
+    stack->flags &= ~kZVStackFlagCantModify;
+    ZVFieldSelectRange(field, 0, 8, true);
+    EXPECT_EQ(Run("paste\nput field \"F\" into msg"), "abc efabc ");
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "abc abc efabc ");
+    ZVValueRelease(none);
+    ZVUndolistClear();
+    field->focusout();
+    field->close();
+    ZVTransferDataFinalize();
+    ZVDisplayRelease();
 }

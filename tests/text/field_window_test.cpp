@@ -1,12 +1,16 @@
 // A field in a real stack window under a virtual X server: a click from xdotool gives it the
 // keyboard focus and places the caret, typed keys and the caret keys edit its text, Control+Z
-// undoes the typing, and scripts read the text back.
+// undoes the typing, and scripts read the text back; Control+C and Control+V trade text with
+// another program over the clipboard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
+#include "display/transfer_data.h"
 #include "display/xvfb.h"
 #include "host/engine.h"
 #include "host/system.h"
@@ -121,5 +125,47 @@ TEST_F(FieldWindowTest, TypingFromXdotoolEditsTheText)
     EXPECT_EQ(WaitForText("Go fa"), "Go fa");
     stack->curcard->close();
     stack->opened--;
+}
+
+TEST_F(FieldWindowTest, ClipboardKeysTradeTextWithAnotherProgram)
+{
+    ASSERT_TRUE(ZVTransferDataInitialize());
+    // Runs the command while the engine serves the clipboard; answers its output.
+    auto serving = [](const std::string &command) {
+        std::atomic<bool> done{false};
+        std::string out;
+        std::thread peer([&]() {
+            out = xvfb::Tool("timeout 20 " + command);
+            done = true;
+        });
+        while (!done)
+            ZVDisplayCurrent->Wait(0.02, true, false);
+        peer.join();
+        return out;
+    };
+    Run("put \"Go far\" into field \"F\"");
+    stack->opened++;
+    stack->curcard->open();
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 35 click 1");
+    Drain();
+    ASSERT_EQ(ZVFocusedField, field);
+    // Shift+Control+Left selects the last word; Control+C copies it for xclip to read.
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 shift+ctrl+Left ctrl+c");
+    Drain();
+    EXPECT_EQ(Run("put the selectedText"), "far");
+    EXPECT_EQ(serving("xclip -selection clipboard -o"), "far");
+    // Control+V replaces the selection with what xclip offers, and Control+Z takes it back.
+    serving("sh -c 'printf near | xclip -selection clipboard -i -loops 20 >/dev/null 2>&1 & sleep 1'");
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 ctrl+v");
+    EXPECT_EQ(WaitForText("Go near"), "Go near");
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 ctrl+z");
+    EXPECT_EQ(WaitForText("Go far"), "Go far");
+    // Control+X cuts the word back out.
+    xvfb::Tool("xdotool key --window " + id + " --delay 20 End shift+ctrl+Left ctrl+x");
+    EXPECT_EQ(WaitForText("Go "), "Go ");
+    EXPECT_EQ(serving("xclip -selection clipboard -o"), "far");
+    stack->curcard->close();
+    stack->opened--;
+    ZVTransferDataFinalize();
 }
 } // namespace

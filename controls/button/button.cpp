@@ -5,6 +5,7 @@
 #include "controls/button/button.h"
 
 #include <ctime>
+#include <vector>
 
 #include "controls/control_properties.h"
 #include "controls/control_services.h"
@@ -43,6 +44,25 @@ bool Inside(ZVButton *button, int16_t x, int16_t y)
 {
     const ZVRectangle &r = button->rect;
     return x >= r.x && y >= r.y && x < r.x + int32_t(r.width) && y < r.y + int32_t(r.height);
+}
+
+bool InsideCombo(ZVButton *button, int16_t x, int16_t y)
+{
+    if (button->combofield == nullptr)
+        return false;
+    const ZVRectangle &r = button->combofield->rect;
+    return x >= r.x && y >= r.y && x < r.x + int32_t(r.width) && y < r.y + int32_t(r.height);
+}
+
+// A point of the card in the coordinates of the button's open menu, which opens below it.
+int16_t MenuX(ZVButton *button, int16_t x) { return int16_t(x - button->rect.x); }
+int16_t MenuY(ZVButton *button, int16_t y) { return int16_t(y - button->rect.y - int32_t(button->rect.height)); }
+bool InsideMenu(ZVButton *button, int16_t x, int16_t y)
+{
+    if (button->menu == nullptr)
+        return false;
+    int32_t mx = MenuX(button, x), my = MenuY(button, y);
+    return mx >= 0 && my >= 0 && mx < int32_t(button->menu->rect.width) && my < int32_t(button->menu->rect.height);
 }
 
 bool HasMenu(ZVButton *button)
@@ -429,6 +449,7 @@ bool ZVButton::imagechanged(ZVObject *image, bool deleted)
 
 ZVStringRef ZVButtonGetLabel(ZVButton *button)
 {
+    ZVButtonSyncLabelFromCombo(button);
     if ((button->flags & kZVButtonFlagHasLabel) != 0 && button->label != nullptr)
         return ZVValueRetain(button->label);
     ZVStringRef name = nullptr;
@@ -534,6 +555,8 @@ void ZVButton::open()
     {
         if (menumode == kZVButtonMenuTabbed)
             ZVButtonSplitTabs(this);
+        else if (menumode == kZVButtonMenuCombobox)
+            ZVButtonCreateComboField(this);
         else if (menumode != kZVButtonMenuPopup && menumode != kZVButtonMenuOption &&
                  menumode != kZVButtonMenuCascade && menumode != kZVButtonMenuCombobox)
             ZVButtonResolveMenu(this);
@@ -556,6 +579,7 @@ void ZVButton::close()
     ZVButtonFreeTabs(this);
     if ((state & kZVButtonStateMenuOpen) != 0)
         closemenu(false, true);
+    ZVButtonDeleteComboField(this);
     ZVButtonFreeMenu(this, false);
     hovering = false;
 }
@@ -683,6 +707,11 @@ void ZVButtonActivate(ZVButton *button, uint32_t key)
 
 // ---- Keys ----------------------------------------------------------------------------------------------
 
+namespace
+{
+void StepPulldown(ZVButton *button, bool forward);
+} // namespace
+
 bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
 {
     if ((state & kZVButtonStateMenuOpen) != 0 && menu != nullptr)
@@ -692,11 +721,31 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
             closemenu(true, true);
             return true;
         }
+        if ((key == kZVKeyTab || key == kZVKeyLeft || key == kZVKeyRight) && menumode == kZVButtonMenuPulldown)
+        {
+            StepPulldown(this, key != kZVKeyLeft);
+            return true;
+        }
+        if (ZVButtonListField(this) != nullptr && (key == kZVKeyUp || key == kZVKeyDown))
+        {
+            uint16_t count = ZVButtonMenuLineCount(this);
+            if (key == kZVKeyUp && ZVButtonListLine > 1)
+                ZVButtonListLine--;
+            else if (key == kZVKeyDown && ZVButtonListLine < count)
+                ZVButtonListLine++;
+            return true;
+        }
         if (key == ' ' || key == kZVKeyReturn || key == kZVKeyEnter)
         {
             ZVStringRef item = nullptr;
             uint16_t number = 0;
-            ZVStackMenuKeyDown(menu, key, ZVButtonCurrentModifiers(), item, number);
+            if (ZVButtonListField(this) != nullptr)
+            {
+                number = ZVButtonListLine;
+                item = number != 0 ? ZVButtonMenuLine(this, number) : nullptr;
+            }
+            else
+                ZVStackMenuKeyDown(menu, key, ZVButtonCurrentModifiers(), item, number);
             closemenu(true, true);
             if (!ZVStringIsEmpty(item))
                 ZVButtonMenuPicked(this, item, number);
@@ -735,6 +784,131 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
 
 // ---- The pointer -------------------------------------------------------------------------------------
 
+namespace
+{
+bool Usable(ZVButton *button)
+{
+    return (button->flags & kZVObjectFlagVisible) != 0 && (button->flags & kZVObjectFlagDisabled) == 0;
+}
+
+bool IsPulldownPeer(ZVButton *button, ZVObject *object)
+{
+    ZVButton *other = ZVObjectAsButton(object);
+    return other != nullptr && other != button && other->owner == button->owner &&
+           ZVButtonGetStyle(other) == kZVButtonStyleMenu && other->menumode == kZVButtonMenuPulldown &&
+           other->menubutton == button->menubutton && Usable(other);
+}
+
+// The card's pulldown buttons that can take over from this one, in layer order.
+std::vector<ZVButton *> PulldownPeers(ZVButton *button)
+{
+    std::vector<ZVButton *> peers;
+    ZVCard *card = CurrentCard(button);
+    if (card == nullptr)
+        return peers;
+    for (uint32_t n = 1;; n++)
+    {
+        ZVObject *object = ZVCardFindObjectByNumber(card, kZVObjectTypeButton, n, 0);
+        if (object == nullptr)
+            break;
+        if (object == button || IsPulldownPeer(button, object))
+            peers.push_back(ZVObjectAsButton(object));
+    }
+    return peers;
+}
+
+ZVButton *PulldownAt(ZVButton *button, int16_t x, int16_t y)
+{
+    for (ZVButton *other : PulldownPeers(button))
+        if (other != button && Inside(other, x, y))
+            return other;
+    return nullptr;
+}
+
+// Another pulldown takes over: this menu closes, the other is pressed and opens its own.
+void HandMenuOver(ZVButton *button, ZVButton *other)
+{
+    button->closemenu(true, true);
+    button->state &= ~uint32_t(kZVControlStatePressed | kZVButtonStateStaysOpen);
+    other->state |= kZVControlStatePressed;
+    other->mx = button->mx;
+    other->my = button->my;
+    ZVControlSendWithNumbers(other, "mouseDown", other->menubutton, INT32_MIN);
+    if (ZVButtonResolveMenu(other))
+        ZVButtonOpenMenu(other, true);
+}
+
+// Tab and the arrows move a pulldown's menu to the next or previous pulldown of the card.
+void StepPulldown(ZVButton *button, bool forward)
+{
+    std::vector<ZVButton *> peers = PulldownPeers(button);
+    if (peers.size() < 2)
+        return;
+    size_t at = 0;
+    while (at < peers.size() && peers[at] != button)
+        at++;
+    ZVButton *other = peers[(at + (forward ? 1 : peers.size() - 1)) % peers.size()];
+    button->closemenu(true, true);
+    button->state &= ~uint32_t(kZVControlStatePressed | kZVButtonStateStaysOpen);
+    ZVControlSendWithNumbers(other, "mouseDown", other->menubutton, INT32_MIN);
+    if (ZVButtonResolveMenu(other))
+        ZVButtonOpenMenu(other, true);
+}
+
+int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+
+// The release of the menu mouse button while the menu is open.
+void MenuMouseUp(ZVButton *button, uint16_t which)
+{
+    uint8_t mode = button->menumode;
+    bool list_menu = (mode == kZVButtonMenuOption || mode == kZVButtonMenuCombobox);
+    if (list_menu && ZVButtonMenuClock() - ZVMenuOpenTime < 250)
+        return;
+    if (mode == kZVButtonMenuPulldown && Inside(button, button->mx, button->my))
+    {
+        if ((button->state & kZVButtonStateStaysOpen) == 0)
+        {
+            button->state |= kZVButtonStateStaysOpen;
+            if (button->menu != nullptr && button->menu->curcard != nullptr)
+                ZVStackMenuMoveHighlight(button->menu, true);
+            return;
+        }
+        button->closemenu(true, true);
+        button->state &= ~uint32_t(kZVButtonStateStaysOpen | kZVControlStatePressed);
+        button->state |= kZVButtonStateVisited;
+        ZVControlSendWithNumbers(button, "mouseUp", which, INT32_MIN);
+        return;
+    }
+    if (mode == kZVButtonMenuPopup && (button->state & kZVButtonStateStaysOpen) == 0 &&
+        Distance(button->mx, ZVMenuOpenPosition.x) <= 4 && Distance(button->my, ZVMenuOpenPosition.y) <= 4)
+    {
+        button->state |= kZVButtonStateStaysOpen;
+        return;
+    }
+    ZVStringRef item = nullptr;
+    uint16_t number = 0;
+    if (ZVButtonListField(button) != nullptr)
+    {
+        number = ZVButtonListLineAt(button, MenuX(button, button->mx), MenuY(button, button->my));
+        if (number != 0)
+            item = ZVButtonMenuLine(button, number);
+    }
+    else if (button->menu != nullptr)
+        ZVStackMenuMouseUp(button->menu, which, item, number);
+    bool posted = (button->state & kZVButtonStatePickPosted) != 0;
+    button->closemenu(true, true);
+    button->state &= ~uint32_t(kZVControlStatePressed | kZVButtonStateStaysOpen | kZVButtonStatePickPosted);
+    if (!posted)
+    {
+        if (!ZVStringIsEmpty(item))
+            ZVButtonMenuPicked(button, item, number);
+        else
+            SendMenuButtonMessage(button, "mouseRelease");
+    }
+    ZVValueRelease(item);
+}
+} // namespace
+
 bool ZVButton::mousedown(uint16_t which)
 {
     if ((state & kZVButtonStateOwnMenu) != 0)
@@ -752,9 +926,18 @@ bool ZVButton::mousedown(uint16_t which)
     uint32_t tool = Tool(this);
     if ((state & kZVButtonStateMenuOpen) != 0)
     {
-        if (which == menubutton || menubutton == 0)
+        // A press in the menu or on the button keeps it open for the release; elsewhere it closes.
+        if ((which == menubutton || menubutton == 0) && !InsideMenu(this, mx, my) && !Inside(this, mx, my))
+        {
             closemenu(true, true);
+            state &= ~uint32_t(kZVButtonStateStaysOpen);
+        }
         return true;
+    }
+    if (InsideCombo(this, mx, my) && which == 1 && tool == kZVToolBrowse)
+    {
+        state |= kZVButtonStateComboPress;
+        return combofield->mousedown(which);
     }
     if (HasMenu(this) && (which == menubutton || menubutton == 0) && (tool == kZVToolBrowse || tool == kZVToolHelp))
     {
@@ -762,7 +945,11 @@ bool ZVButton::mousedown(uint16_t which)
         if (menumode == kZVButtonMenuTabbed)
             ZVButtonPickTab(this, ZVButtonTabAtPoint(this, mx, my));
         else if (ZVButtonResolveMenu(this))
+        {
             ZVButtonOpenMenu(this, true);
+            ZVMenuOpenTime = ZVButtonMenuClock();
+            ZVMenuOpenPosition = {mx, my};
+        }
         return true;
     }
     if (which != 1)
@@ -815,9 +1002,25 @@ bool ZVButton::mousemove(int16_t x, int16_t y)
 {
     if ((state & kZVButtonStateMenuOpen) != 0 && menu != nullptr)
     {
-        ZVStackMenuMouseMove(menu, int16_t(x - rect.x), int16_t(y - rect.y - rect.height));
+        mx = x;
+        my = y;
+        if (ZVButtonListField(this) != nullptr)
+        {
+            if (uint16_t line = ZVButtonListLineAt(this, MenuX(this, x), MenuY(this, y)))
+                ZVButtonListLine = line;
+            return true;
+        }
+        if (!InsideMenu(this, x, y) && !Inside(this, x, y) && menumode == kZVButtonMenuPulldown)
+            if (ZVButton *other = PulldownAt(this, x, y))
+            {
+                HandMenuOver(this, other);
+                return true;
+            }
+        ZVStackMenuMouseMove(menu, MenuX(this, x), MenuY(this, y));
         return true;
     }
+    if (combofield != nullptr && combofield->opened != 0 && InsideCombo(this, x, y))
+        combofield->mousemove(x, y);
     uint32_t tool = Tool(this);
     bool usable = ((flags & kZVObjectFlagVisible) != 0 || ZVShowInvisibles) &&
                   !((flags & kZVObjectFlagDisabled) != 0 && tool == kZVToolBrowse);
@@ -900,22 +1103,15 @@ bool ZVButton::mouseup(uint16_t which, bool released)
     if ((state & kZVButtonStateOwnMenu) != 0)
         return ZVControl::mouseup(which, released);
     ZVButtonMouseIsDown = false;
+    if ((state & kZVButtonStateComboPress) != 0)
+    {
+        state &= ~uint32_t(kZVButtonStateComboPress | kZVControlStatePressed);
+        return combofield != nullptr ? combofield->mouseup(which, released) : true;
+    }
     if ((state & kZVButtonStateMenuOpen) != 0)
     {
         if (which == menubutton || which == 0)
-        {
-            ZVStringRef item = nullptr;
-            uint16_t number = 0;
-            if (menu != nullptr)
-                ZVStackMenuMouseUp(menu, which, item, number);
-            closemenu(true, true);
-            if (!ZVStringIsEmpty(item))
-                ZVButtonMenuPicked(this, item, number);
-            else
-                SendMenuButtonMessage(this, "mouseRelease");
-            ZVValueRelease(item);
-            state &= ~uint32_t(kZVControlStatePressed);
-        }
+            MenuMouseUp(this, which);
         return true;
     }
     if ((state & kZVControlStatePressed) == 0)

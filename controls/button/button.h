@@ -66,7 +66,11 @@ constexpr uint32_t kZVButtonStateHilited = 0x40;
 constexpr uint32_t kZVButtonStateArmed = 0x2000;
 constexpr uint32_t kZVButtonStateMenuOpen = 0x4000;
 constexpr uint32_t kZVButtonStateDefaultRing = 0x10000;
+constexpr uint32_t kZVButtonStateComboPress = 0x20000; // the press went to the combobox field or list strip
+constexpr uint32_t kZVButtonStateListScrolls = 0x40000;
+constexpr uint32_t kZVButtonStatePickPosted = 0x80000; // a cascade pick was already posted
 constexpr uint32_t kZVButtonStateMixed = 0x100000;
+constexpr uint32_t kZVButtonStateStaysOpen = 0x200000; // a pulldown stays open after a click
 constexpr uint32_t kZVButtonStateVisited = 0x400000;
 constexpr uint32_t kZVButtonStateOwnMenu = 0x80000000u;
 
@@ -258,6 +262,21 @@ int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y);
 uint32_t ZVButtonTabsWidth(ZVButton *button);
 // Picks the tab (0-based) at once: menu history and "menuPick" with the new and old tabs.
 void ZVButtonPickTab(ZVButton *button, int32_t tab);
+// The combobox's editable field: made for an open combobox button, deleted (its text kept in
+// the label) when it closes or changes mode.
+void ZVButtonCreateComboField(ZVButton *button);
+void ZVButtonDeleteComboField(ZVButton *button);
+void ZVButtonSyncLabelFromCombo(ZVButton *button);
+// The list field of a built combobox or option list; none.
+ZVControl *ZVButtonListField(ZVButton *button);
+// The 1-based line of the list under a point in menu coordinates; 0 for none.
+uint16_t ZVButtonListLineAt(ZVButton *button, int16_t x, int16_t y);
+// The line of an open list menu that Return picks (the line under the pointer or moved to by the
+// arrow keys).
+extern uint16_t ZVButtonListLine;
+// Line n (1-based) of the menu string, a new reference; and the number of lines.
+ZVStringRef ZVButtonMenuLine(ZVButton *button, uint16_t n);
+uint16_t ZVButtonMenuLineCount(ZVButton *button);
 // A menu pick made by the menu stack at the release (item and its 1-based number).
 void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number);
 
@@ -265,6 +284,9 @@ void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number);
 // engine's, objects/object_events.h).
 extern ZVButton *ZVMenuButton;
 extern uint32_t ZVMenuOpenTime;
+extern ZVPoint ZVMenuOpenPosition;
+// The time in milliseconds the menu rules measure (the clock's, or what a test gives).
+extern uint32_t (*ZVButtonMenuClock)();
 
 // ---- Drawing (button_draw.cpp) ---------------------------------------------------------------
 

@@ -20,9 +20,20 @@
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
+#include "display/display.h"
+#include "platform/clock.h"
+#include "text/field.h"
 
 ZVButton *ZVMenuButton = nullptr;
 uint32_t ZVMenuOpenTime = 0;
+ZVPoint ZVMenuOpenPosition = {0, 0};
+uint16_t ZVButtonListLine = 0;
+
+namespace
+{
+uint32_t ClockMilliseconds() { return uint32_t(ZVPlatformClockGetMilliseconds()); }
+} // namespace
+uint32_t (*ZVButtonMenuClock)() = ClockMilliseconds;
 
 namespace
 {
@@ -515,6 +526,136 @@ void ItemAccelerator(ZVObject *object, uint32_t &r_key, uint8_t &r_modifiers, bo
 }
 } // namespace
 
+namespace
+{
+// A list menu: one field holding the text, a scroll bar when it has more lines than the menu
+// shows.
+void BuildListMenu(ZVButton *button)
+{
+    std::vector<std::u16string> lines = SplitLines(button->text);
+    ZVField *list = new (std::nothrow) ZVField();
+    if (list == nullptr)
+        return;
+    list->flags |= uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagDontWrap) | uint32_t(kZVFieldFlagLockText) |
+                   uint32_t(kZVFieldFlagSharedText) | uint32_t(kZVFieldFlagVisible) | uint32_t(kZVFieldFlagOpaque);
+    list->state |= kZVFieldStateMenuList;
+    list->leftmargin = list->rightmargin = 4;
+    list->topmargin = list->bottommargin = 0;
+    uint32_t line_height = ZVObjectGetLineHeight(button);
+    uint32_t shown = uint32_t(lines.size());
+    button->state &= ~kZVButtonStateListScrolls;
+    if (button->menulines < shown)
+    {
+        shown = button->menulines;
+        list->flags |= kZVFieldFlagVScrollbar;
+        button->state |= kZVButtonStateListScrolls;
+    }
+    uint32_t height = shown * line_height;
+    ZVFieldSetPlainTextOfCard(list, 0, button->text);
+    int16_t inset = ZVLookAndFeel == kZVLookAndFeelMotif ? 2 : 1;
+    list->rect.x = list->rect.y = inset;
+    list->rect.width = uint16_t(button->rect.width > 2 * inset ? button->rect.width - 2 * inset : 1);
+    list->rect.height = uint16_t(height + 4 - 2 * inset);
+    ZVStack *stack = new (std::nothrow) ZVStack();
+    if (stack == nullptr)
+    {
+        ZVObjectDelete(list);
+        return;
+    }
+    ZVObject *items = nullptr;
+    ZVDLListAppendTo(static_cast<ZVObject *>(list), items);
+    ZVStackInitNew(stack, button->rect.width, uint16_t(height + 4), items);
+    stack->owner = button;
+    button->menu = stack;
+}
+} // namespace
+
+ZVStringRef ZVButtonMenuLine(ZVButton *button, uint16_t n)
+{
+    std::vector<std::u16string> lines = SplitLines(button->text);
+    return Make(n >= 1 && n <= lines.size() ? lines[n - 1u] : std::u16string());
+}
+
+uint16_t ZVButtonMenuLineCount(ZVButton *button)
+{
+    size_t count = SplitLines(button->text).size();
+    return uint16_t(count > 65535 ? 65535 : count);
+}
+
+ZVControl *ZVButtonListField(ZVButton *button)
+{
+    if (button->menu == nullptr || button->menuname != nullptr)
+        return nullptr;
+    return ZVObjectAsField(button->menu->controls);
+}
+
+uint16_t ZVButtonListLineAt(ZVButton *button, int16_t x, int16_t y)
+{
+    ZVField *list = ZVObjectAsField(ZVButtonListField(button));
+    if (list == nullptr || x < list->rect.x || x >= list->rect.x + int32_t(list->rect.width) || y < list->rect.y ||
+        y >= list->rect.y + int32_t(list->rect.height))
+        return 0;
+    int32_t line_height = ZVObjectGetLineHeight(button);
+    if (line_height <= 0)
+        return 0;
+    int32_t line = (y - list->rect.y - 2 + list->texty) / line_height + 1;
+    int32_t count = int32_t(SplitLines(button->text).size());
+    return line >= 1 && line <= count ? uint16_t(line) : 0;
+}
+
+void ZVButtonCreateComboField(ZVButton *button)
+{
+    if (button->combofield != nullptr || button->opened == 0)
+        return;
+    ZVField *templ = ZVObjectAsField(ZVTemplateField);
+    ZVField *field = templ != nullptr ? new (std::nothrow) ZVField(*templ) : new (std::nothrow) ZVField();
+    if (field == nullptr)
+        return;
+    field->moreflags = uint8_t((field->moreflags & ~kZVObjectMoreFlagCantSelect) |
+                               (button->moreflags & kZVObjectMoreFlagCantSelect));
+    field->flags |= uint32_t(kZVFieldFlagSharedText) | uint32_t(kZVFieldFlagVisible) | uint32_t(kZVFieldFlagDontWrap);
+    field->flags &= ~(uint32_t(kZVFieldFlagLockText) | uint32_t(kZVFieldFlagListBehavior));
+    field->owner = button;
+    field->id = button->id;
+    field->name = button->name != nullptr ? ZVValueRetain(button->name) : nullptr;
+    field->leftmargin = field->rightmargin = 4;
+    field->topmargin = field->bottommargin = ZVLookAndFeel == kZVLookAndFeelMotif ? 4 : 2;
+    ZVStringRef label = button->label != nullptr ? ZVValueRetain(button->label) : ZVValueRetain(ZVEmptyString);
+    ZVFieldSetPlainTextOfCard(field, 0, label);
+    ZVValueRelease(label);
+    // The field covers the button less its drop button at the right.
+    field->rect = button->rect;
+    uint16_t drop = button->rect.height;
+    field->rect.width = uint16_t(button->rect.width > drop ? button->rect.width - drop : 1);
+    button->combofield = field;
+    field->open();
+}
+
+void ZVButtonSyncLabelFromCombo(ZVButton *button)
+{
+    ZVField *field = ZVObjectAsField(button->combofield);
+    if (field == nullptr)
+        return;
+    ZVStringRef text = nullptr;
+    if (!ZVFieldGetRangeText(field, 0, 0, INT32_MAX, text) || text == nullptr)
+        return;
+    ZVValueRelease(button->label);
+    button->label = text;
+    button->flags |= kZVButtonFlagHasLabel;
+}
+
+void ZVButtonDeleteComboField(ZVButton *button)
+{
+    if (button->combofield == nullptr)
+        return;
+    ZVButtonSyncLabelFromCombo(button);
+    ZVControl *field = button->combofield;
+    button->combofield = nullptr;
+    while (field->opened != 0)
+        field->close();
+    ZVObjectDelete(field);
+}
+
 // ---- Parsing ---------------------------------------------------------------------------------------
 
 uint32_t ZVKeyNameLookup(ZVStringRef name)
@@ -573,6 +714,12 @@ bool ZVButtonResolveMenu(ZVButton *button)
     }
     if (button->menu != nullptr)
         return true;
+    if (button->menumode == kZVButtonMenuCombobox ||
+        (button->menumode == kZVButtonMenuOption && ZVLookAndFeel == kZVLookAndFeelWindows95))
+    {
+        BuildListMenu(button);
+        return button->menu != nullptr;
+    }
     uint32_t style = kZVButtonFlagsMenuItem;
     if ((button->flags & kZVObjectFlagDisabled) != 0)
         style |= kZVObjectFlagDisabled;
@@ -596,8 +743,11 @@ bool ZVButtonOpenMenu(ZVButton *button, bool grab)
         ZVMenuButton = button;
     ZVMenuDepth++;
     button->menudepth = ZVMenuDepth;
+    ZVField *list = ZVObjectAsField(ZVButtonListField(button));
+    if (list != nullptr)
+        ZVButtonListLine = button->menuhistory;
     // Opened by keys, the menu highlights its first item.
-    if (!ZVButtonMouseIsDown && button->menu->curcard != nullptr)
+    else if (!ZVButtonMouseIsDown && button->menu->curcard != nullptr)
         ZVStackMenuMoveHighlight(button->menu, true);
     ZVStack *stack = button->getstack();
     if (stack != nullptr && stack->window != nullptr)
@@ -605,6 +755,11 @@ bool ZVButtonOpenMenu(ZVButton *button, bool grab)
         ZVRectangle r = button->rect;
         r.y = int16_t(r.y + r.height);
         button->menu->openrect(r, button->menumode == kZVButtonMenuNone ? int32_t(kZVStackModePulldown) : int32_t(button->menumode));
+        if (list != nullptr && button->menumode == kZVButtonMenuOption && list->opened != 0)
+        {
+            int32_t line = button->menuhistory;
+            ZVFieldSetHilitedLines(list, &line, 1, true);
+        }
     }
     ZVObjectRedrawIfOpen(button);
     return true;
@@ -675,6 +830,8 @@ void ZVButtonSendMenuPick(ZVButton *button, ZVStringRef item, ZVStringRef old_it
     std::u16string path = Text(item);
     if (IsCascadeItem(button))
     {
+        // The pick goes to the top of the chain as a pending message, so it arrives after the
+        // release has closed every menu; the buttons on the way know it was made.
         while (IsCascadeItem(target))
         {
             ZVButton *up = OwnerOfMenu(target);
@@ -682,7 +839,15 @@ void ZVButtonSendMenuPick(ZVButton *button, ZVStringRef item, ZVStringRef old_it
             if (up == nullptr)
                 break;
             target = up;
+            target->state |= kZVButtonStatePickPosted;
         }
+        ZVStringRef text = Make(path);
+        if (ZVDisplayCurrent != nullptr && target != button)
+            ZVDisplayCurrent->AddMessage(target, ZVNameLookupCString("menuPick"), reinterpret_cast<ZVValueRef>(text), nullptr);
+        else
+            SendPick(target, text, old_item);
+        ZVValueRelease(text);
+        return;
     }
     ZVStringRef text = Make(path);
     ZVExecStatus status = SendPick(target, text, old_item);
@@ -700,6 +865,11 @@ void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number)
         ZVValueRelease(button->label);
         button->label = ZVValueRetain(item);
         button->flags |= kZVButtonFlagHasLabel;
+        if (ZVField *field = ZVObjectAsField(button->combofield))
+        {
+            ZVFieldSetPlainTextOfCard(field, 0, item);
+            ZVObjectRedrawIfOpen(field);
+        }
     }
     button->state |= kZVButtonStateVisited;
     ZVButtonSendMenuPick(button, item, nullptr);
@@ -768,6 +938,13 @@ bool ZVButtonUpdateMenuLabel(ZVButton *button)
         return false;
     ZVValueRelease(button->label);
     button->label = now.empty() ? nullptr : Make(now);
+    if (ZVField *field = ZVObjectAsField(button->combofield))
+    {
+        ZVStringRef text = Make(now);
+        ZVFieldSetPlainTextOfCard(field, 0, text);
+        ZVValueRelease(text);
+        ZVObjectRedrawIfOpen(field);
+    }
     return true;
 }
 

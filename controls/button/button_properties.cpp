@@ -209,7 +209,11 @@ void StoreLabel(ZVButton *button, ZVStringRef value)
     ZVButtonInstallMnemonic(button);
     Redraw(button);
 }
-void GetLabel(ZVExecContext &, void *target, ZVStringRef &r_value) { r_value = Retained(ButtonOf(target)->label); }
+void GetLabel(ZVExecContext &, void *target, ZVStringRef &r_value)
+{
+    ZVButtonSyncLabelFromCombo(ButtonOf(target));
+    r_value = Retained(ButtonOf(target)->label);
+}
 void SetLabel(ZVExecContext &, void *target, ZVStringRef value) { StoreLabel(ButtonOf(target), value); }
 void GetEffectiveLabel(ZVExecContext &, void *target, ZVStringRef &r_value) { r_value = ZVButtonGetLabel(ButtonOf(target)); }
 void GetUnicodeLabel(ZVExecContext &ctxt, void *target, ZVDataRef &r_value) { Encode(ctxt, ButtonOf(target)->label, r_value); }
@@ -325,9 +329,13 @@ void SetMenuMode(ZVExecContext &, void *target, int32_t value)
 {
     ZVButton *button = ButtonOf(target);
     ZVButtonFreeMenu(button, false);
+    if (value != kZVButtonMenuCombobox)
+        ZVButtonDeleteComboField(button);
     button->menumode = uint8_t(value);
     if (ZVButtonGetStyle(button) == kZVButtonStyleMenu && value == kZVButtonMenuTabbed)
         ZVButtonSplitTabs(button);
+    if (ZVButtonGetStyle(button) == kZVButtonStyleMenu && value == kZVButtonMenuCombobox)
+        ZVButtonCreateComboField(button);
     Redraw(button);
 }
 

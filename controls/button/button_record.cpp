@@ -77,6 +77,7 @@ ZVObject *CopyButton(ZVObject *source)
 
 uint32_t ZVButton::save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended)
 {
+    ZVButtonSyncLabelFromCombo(this);
     if (!MarginsAreDefault(this))
         flags &= ~uint32_t(kZVButtonFlagDefaultMargins);
     else

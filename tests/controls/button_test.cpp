@@ -11,12 +11,16 @@
 
 #include "controls/button/button.h"
 #include "controls/control.h"
+#include "display/display.h"
+#include "host/system.h"
+#include "objects/object_appearance.h"
 #include "objects/object_events.h"
 #include "objects/stack_file.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"
 #include "text/card_data.h"
+#include "text/field.h"
 
 using namespace stacktest;
 
@@ -386,7 +390,8 @@ TEST_F(ButtonTest, PulldownMenusPickWithTheMouse)
     ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
     ZVButton *two = ZVObjectAsButton(ZVStackMenuItemAt(b->menu, 2));
     ASSERT_NE(two, nullptr);
-    ZVStackMenuMouseMove(b->menu, int16_t(two->rect.x + 2), int16_t(two->rect.y + 2));
+    // The pointer moves from the button onto the second item (the menu opens below the button).
+    b->mousemove(int16_t(b->rect.x + two->rect.x + 2), int16_t(b->rect.y + b->rect.height + two->rect.y + 2));
     b->mouseup(1, false);
     EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
     // The handler took the pick, so no mouseUp follows.
@@ -550,6 +555,244 @@ TEST_F(ButtonTest, OneCardsPartKeepsOneHilite)
     // Family 0 with menu mouse button 1, then the mode byte.
     const uint8_t mode[2] = {0x01, 10};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), mode, mode + 2), bytes.end());
+}
+
+// ---- List menus, tracking and cascade picks --------------------------------------------------
+
+uint32_t s_test_clock = 0;
+uint32_t TestClock() { return s_test_clock; }
+
+class ButtonTrackingTest : public ButtonTest
+{
+protected:
+    uint32_t (*saved_clock)() = nullptr;
+    uint16_t saved_look = 0;
+    void SetUp() override
+    {
+        ButtonTest::SetUp();
+        saved_clock = ZVButtonMenuClock;
+        saved_look = ZVLookAndFeel;
+        ZVButtonMenuClock = TestClock;
+        s_test_clock = 1000;
+    }
+    void TearDown() override
+    {
+        ZVButtonMenuClock = saved_clock;
+        ZVLookAndFeel = saved_look;
+        ButtonTest::TearDown();
+    }
+    ZVButton *Menu(const char *name, ZVRectangle rect, const char *mode, const std::string &text)
+    {
+        ZVButton *b = Add(name, rect);
+        Run(std::string("set the style of button \"") + name + "\" to \"menu\"\nset the menumode of button \"" + name +
+            "\" to \"" + mode + "\"\nset the textheight of button \"" + name + "\" to 16\nset the text of button \"" +
+            name + "\" to " + text);
+        return b;
+    }
+    // A card point over the 1-based line of a list menu, which opens below the button.
+    void MoveToListLine(ZVButton *b, int line)
+    {
+        ZVControl *list = ZVButtonListField(b);
+        ASSERT_NE(list, nullptr);
+        int lh = ZVObjectGetLineHeight(b);
+        b->mousemove(int16_t(b->rect.x + 10), int16_t(b->rect.y + b->rect.height + list->rect.y + 2 + (line - 1) * lh + lh / 2));
+    }
+};
+
+// A combobox shows an editable field holding its label and a list of its lines below it; a
+// release within 250 ms of the press keeps the list open, a later one picks the line under the
+// pointer into the label and the field. Text typed into the field is the label scripts read.
+TEST_F(ButtonTrackingTest, ComboboxListPicksIntoItsField)
+{
+    ZVButton *b = Menu("C", {10, 10, 120, 22}, "combobox", "\"Red\" & return & \"Green\" & return & \"Blue\"");
+    Run("set the menulines of button \"C\" to 2\nset the menuhistory of button \"C\" to 1");
+    b->open();
+    ASSERT_NE(b->combofield, nullptr);
+    EXPECT_LT(b->combofield->rect.width, b->rect.width);
+    EXPECT_EQ(Run("put the label of button \"C\""), "Red");
+    ClearLog();
+    // The press on the drop button (right of the field) opens the list.
+    b->mx = int16_t(b->rect.x + b->rect.width - 4);
+    b->my = int16_t(b->rect.y + 5);
+    b->mousedown(1);
+    ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+    ZVField *list = ZVObjectAsField(ZVButtonListField(b));
+    ASSERT_NE(list, nullptr);
+    // Three lines, two shown: the list scrolls and is two lines high.
+    EXPECT_NE(list->flags & kZVFieldFlagVScrollbar, 0u);
+    EXPECT_NE(b->state & kZVButtonStateListScrolls, 0u);
+    EXPECT_EQ(b->menu->rect.height, 2 * ZVObjectGetLineHeight(b) + 4);
+    EXPECT_EQ(b->menu->rect.width, b->rect.width);
+    MoveToListLine(b, 2);
+    s_test_clock += 100;
+    b->mouseup(1, false);
+    EXPECT_NE(b->state & kZVButtonStateMenuOpen, 0u) << "a quick release keeps the list open";
+    s_test_clock += 200;
+    b->mouseup(1, false);
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick Green/\n");
+    EXPECT_EQ(Run("put the label of button \"C\" & \"/\" & the menuhistory of button \"C\""), "Green/2");
+    ZVField *field = ZVObjectAsField(b->combofield);
+    ASSERT_NE(field, nullptr);
+    ZVStringRef shown = nullptr;
+    ASSERT_TRUE(ZVFieldGetRangeText(field, 0, 0, INT32_MAX, shown));
+    EXPECT_EQ(Text(shown), "Green");
+    ZVValueRelease(shown);
+    // Typing into the field changes the label.
+    ZVStringRef typed = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Teal", typed));
+    ASSERT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, typed));
+    ZVValueRelease(typed);
+    EXPECT_EQ(Run("put the label of button \"C\""), "Teal");
+    // Leaving combobox mode drops the field and keeps its text as the label.
+    Run("set the menumode of button \"C\" to \"option\"");
+    EXPECT_EQ(b->combofield, nullptr);
+    EXPECT_EQ(Run("put the label of button \"C\""), "Teal");
+    b->close();
+}
+
+// In the "Windows 95" look an option menu is a list too: the arrow keys move over its lines
+// from the selected one and Return picks.
+TEST_F(ButtonTrackingTest, OptionListPicksWithKeys)
+{
+    ZVLookAndFeel = kZVLookAndFeelWindows95;
+    ZVButton *b = Menu("O", {10, 10, 100, 22}, "option", "\"One\" & return & \"Two\" & return & \"Three\"");
+    Run("set the menuhistory of button \"O\" to 2");
+    b->open();
+    b->state |= kZVControlStateFocused;
+    ClearLog();
+    ASSERT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    ASSERT_NE(ZVButtonListField(b), nullptr);
+    EXPECT_EQ(ZVButtonListField(b)->flags & kZVFieldFlagVScrollbar, 0u);
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyReturn));
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "menuPick Three/\n");
+    EXPECT_EQ(Run("put the label of button \"O\" & \"/\" & the menuhistory of button \"O\""), "Three/3");
+    b->close();
+}
+
+// A click on a pulldown (release over the button) leaves its menu open with the first item
+// highlighted; a second click closes it and sends "mouseUp". A popup released where it opened
+// stays open; a later release over an item picks it.
+TEST_F(ButtonTrackingTest, ClickedMenusStayOpen)
+{
+    ZVButton *p = Menu("P", {10, 10, 80, 20}, "pulldown", "\"One\" & return & \"Two\"");
+    p->open();
+    ClearLog();
+    for (int click = 0; click < 2; click++)
+    {
+        p->mx = 20;
+        p->my = 15;
+        p->mousedown(1);
+        p->mouseup(1, false);
+        if (click == 0)
+        {
+            EXPECT_NE(p->state & kZVButtonStateMenuOpen, 0u);
+            EXPECT_EQ(ZVCardGetFocusedControl(p->menu->curcard), ZVStackMenuItemAt(p->menu, 1));
+        }
+    }
+    EXPECT_EQ(p->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "mouseDown 1\nmouseUp 1\n");
+    p->close();
+
+    ZVButton *q = Menu("Q", {10, 40, 80, 20}, "popup", "\"One\" & return & \"Two\"");
+    q->open();
+    ClearLog();
+    q->mx = 30;
+    q->my = 50;
+    q->mousedown(1);
+    ASSERT_NE(q->state & kZVButtonStateMenuOpen, 0u);
+    q->mousemove(33, 52);
+    q->mouseup(1, false);
+    EXPECT_NE(q->state & kZVButtonStateMenuOpen, 0u) << "released within the drag delta";
+    ZVObject *two = ZVStackMenuItemAt(q->menu, 2);
+    q->mousemove(int16_t(q->rect.x + two->rect.x + 2), int16_t(q->rect.y + q->rect.height + two->rect.y + 2));
+    q->mousedown(1);
+    q->mouseup(1, false);
+    EXPECT_EQ(q->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick Two/\n");
+    q->close();
+}
+
+// Pulldowns side by side: moving onto the next one hands the menu over to it; Tab and the right
+// arrow go to the next, wrapping round and passing over hidden ones, the left arrow to the
+// previous one.
+TEST_F(ButtonTrackingTest, PulldownsHandTheirMenuOver)
+{
+    ZVButton *file = Menu("File", {10, 10, 50, 20}, "pulldown", "\"New\" & return & \"Open\"");
+    ZVButton *edit = Menu("Edit", {60, 10, 50, 20}, "pulldown", "\"Cut\"");
+    ZVButton *hidden = Menu("Hidden", {110, 10, 50, 20}, "pulldown", "\"X\"");
+    ZVButton *view = Menu("View", {160, 10, 50, 20}, "pulldown", "\"Zoom\"");
+    Run("hide button \"Hidden\"");
+    for (ZVButton *b : {file, edit, hidden, view})
+        b->open();
+    ClearLog();
+    file->mx = 20;
+    file->my = 15;
+    file->mousedown(1);
+    ASSERT_NE(file->state & kZVButtonStateMenuOpen, 0u);
+    file->mousemove(70, 15);
+    EXPECT_EQ(file->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_NE(edit->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 1u);
+    struct Step
+    {
+        uint32_t key;
+        ZVButton *opens;
+    };
+    const Step steps[] = {{kZVKeyRight, view}, {kZVKeyTab, file}, {kZVKeyLeft, view}, {kZVKeyLeft, edit}};
+    ZVButton *open = edit;
+    for (const Step &step : steps)
+    {
+        EXPECT_TRUE(open->keydown(ZVEmptyString, step.key));
+        EXPECT_EQ(open->state & kZVButtonStateMenuOpen, 0u);
+        EXPECT_NE(step.opens->state & kZVButtonStateMenuOpen, 0u) << step.opens->name;
+        open = step.opens;
+    }
+    EXPECT_EQ(hidden->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 1u);
+    open->keydown(ZVEmptyString, kZVKeyEscape);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    for (ZVButton *b : {file, edit, hidden, view})
+        b->close();
+}
+
+// A pick in a submenu is posted to the top button as a pending "menuPick" with the path; the top
+// button's own release then sends nothing more.
+TEST_F(ButtonTrackingTest, CascadePicksArePosted)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    bool made_display = ZVDisplayCurrent == nullptr;
+    if (made_display)
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+    ZVButton *b = Menu("M", {10, 10, 80, 20}, "pulldown", "\"File\" & return & tab & \"New\" & return & tab & \"Open\"");
+    b->open();
+    ASSERT_TRUE(ZVButtonResolveMenu(b));
+    ZVButton *cascade = ZVObjectAsButton(ZVStackMenuItemAt(b->menu, 1));
+    ASSERT_NE(cascade, nullptr);
+    ASSERT_EQ(cascade->menumode, kZVButtonMenuCascade);
+    ClearLog();
+    b->mx = 20;
+    b->my = 15;
+    b->mousedown(1);
+    b->mousemove(20, 40);
+    ZVStringRef item = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Open", item));
+    ZVButtonMenuPicked(cascade, item, 2);
+    ZVValueRelease(item);
+    EXPECT_EQ(Log(), "mouseDown 1\n") << "posted, not sent";
+    EXPECT_NE(b->state & kZVButtonStatePickPosted, 0u);
+    b->mouseup(1, false);
+    EXPECT_EQ(b->state & (kZVButtonStateMenuOpen | kZVButtonStatePickPosted), 0u);
+    for (int pass = 0; pass < 5; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick File|Open/\n");
+    b->close();
+    if (made_display)
+        ZVDisplayRelease();
 }
 
 } // namespace

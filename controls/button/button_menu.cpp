@@ -617,6 +617,7 @@ void ZVButtonCreateComboField(ZVButton *button)
     field->flags &= ~(uint32_t(kZVFieldFlagLockText) | uint32_t(kZVFieldFlagListBehavior));
     field->owner = button;
     field->id = button->id;
+    ZVValueRelease(field->name);
     field->name = button->name != nullptr ? ZVValueRetain(button->name) : nullptr;
     field->leftmargin = field->rightmargin = 4;
     field->topmargin = field->bottommargin = ZVLookAndFeel == kZVLookAndFeelMotif ? 4 : 2;

@@ -52,12 +52,6 @@ __attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVD
 #include "script/parameter.h"
 #include "syntax/core_statements.h"
 
-__attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part,
-                                                    ZVChunkType unit, bool ascending, int32_t type, ZVExpression *key)
-{
-    ZVExecRoutineNotAvailable(ctxt, kZVInterfaceSortFieldMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &ctxt)
 {
     ZVExecRoutineNotAvailable(ctxt, kZVPrintingResetPrintingMethod);

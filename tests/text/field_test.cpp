@@ -614,3 +614,45 @@ TEST_F(FieldTest, ClipboardKeysCutCopyAndPaste)
     ZVTransferDataFinalize();
     ZVDisplayRelease();
 }
+
+// Sorting a field by lines or paragraphs moves the paragraphs with their styles, an empty last
+// one staying last; items sort the plain text. A sort of a field on another card sorts its text.
+TEST_F(FieldTest, ScriptsSortTheField)
+{
+    struct Case
+    {
+        const char *text, *script, *expected;
+    } cases[] = {
+        {"pear\nApple\nfig", "sort field \"F\"", "Apple\nfig\npear"},
+        {"pear\nApple\nfig", "sort lines of field \"F\" descending", "pear\nfig\nApple"},
+        {"10\n9\n100\nx", "sort lines of field \"F\" numeric", "x\n9\n10\n100"},
+        {"10\n9\n100", "sort lines of field \"F\" descending numeric", "100\n10\n9"},
+        {"b\na\n", "sort field \"F\"", "a\nb\n"},
+        {"c,a,b\nz", "sort items of field \"F\"", "a,b\nz,c"},
+        {"", "sort field \"F\"", ""},
+        {"b 2\na 3\nc 1", "sort lines of field \"F\" by word 2 of each", "c 1\nb 2\na 3"},
+    };
+    // The engine makes the sort key's global at its start.
+    ZVVariable *each = nullptr;
+    ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("each"), each));
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, Str(c.text)));
+        EXPECT_EQ(Run(std::string(c.script) + "\nput field \"F\" into msg"), c.expected);
+    }
+    field->open();
+    EXPECT_EQ(Run("put \"pear\" & return & \"apple\" & return & \"fig\" into field \"F\""), "");
+    EXPECT_EQ(Run("set the textStyle of line 3 of field \"F\" to \"bold\""), "");
+    EXPECT_EQ(Run("set the textSize of char 1 of line 1 of field \"F\" to 20"), "");
+    EXPECT_EQ(Run("sort lines of field \"F\"\nput field \"F\" into msg"), "apple\nfig\npear");
+    EXPECT_EQ(Run("put the textStyle of line 2 of field \"F\" into msg"), "bold");
+    EXPECT_EQ(Run("put the textStyle of line 1 of field \"F\" into msg"), "");
+    EXPECT_EQ(Run("put the textSize of char 1 of line 3 of field \"F\" & \",\" & "
+                  "the textSize of char 2 of line 3 of field \"F\" into msg"),
+              "20,");
+    field->close();
+    EXPECT_EQ(Run("put \"b\" & return & \"a\" into field \"F\" of card 2\nsort field \"F\" of card 2\n"
+                  "put field \"F\" of card 2 into msg"),
+              "a\nb");
+}

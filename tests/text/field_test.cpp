@@ -638,7 +638,9 @@ TEST_F(FieldTest, ScriptsSortTheField)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.script);
-        ASSERT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, Str(c.text)));
+        ZVStringRef text = Str(c.text);
+        EXPECT_TRUE(ZVFieldSetPlainTextOfCard(field, 0, text));
+        ZVValueRelease(text);
         EXPECT_EQ(Run(std::string(c.script) + "\nput field \"F\" into msg"), c.expected);
     }
     field->open();

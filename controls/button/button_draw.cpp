@@ -12,6 +12,7 @@
 #include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/menu_stack.h"
+#include "display/theme.h"
 
 namespace
 {
@@ -44,6 +45,29 @@ std::vector<std::u16string> LabelLines(ZVStringRef label)
         start = end + 1;
     }
     return lines;
+}
+
+// The current theme draws the widget with the button's theme state; false when there is no
+// theme or it has no such widget.
+bool ThemeDraw(ZVButton *button, ZVDrawingContext *context, ZVThemeWidgetType type, const ZVRectangle &rect,
+               int32_t more_state)
+{
+    if (ZVCurrentTheme == nullptr || !ZVCurrentTheme->IsSupported(type))
+        return false;
+    ZVWidgetInfo info = {};
+    info.type = uint32_t(type);
+    button->getwidgetinfo(info);
+    ZVThemeWidget widget = {type, int32_t(info.state) | more_state, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    return ZVCurrentTheme->DrawWidget(context, widget, rect);
+}
+
+// The themed mark of a check box or radio button: 13 by 13 left of the label.
+bool ThemeDrawMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVThemeWidgetType type)
+{
+    if (Has(button, kZVButtonFlagAutoArm))
+        return false;
+    ZVRectangle box = {int16_t(r.x + button->leftmargin - 2), int16_t(r.y + (int32_t(r.height) - 13) / 2 + 1), 13, 13};
+    return ThemeDraw(button, context, type, box, 0);
 }
 
 void DrawCheckMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
@@ -225,7 +249,6 @@ void ZVButton::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool is
 
 void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &dirty)
 {
-    (void)dirty;
     ZVRectangle r = button->rect;
     if (button->labelwidth != 0)
     {
@@ -256,8 +279,26 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     uint8_t borderwidth = button->borderwidth;
     bool menu_item_look = IsArmed(button) && Has(button, kZVButtonFlagAutoArm) && !Has(button, kZVObjectFlagShowBorder);
 
+    // Under a theme: a standard threeD, bordered, opaque button without shadow or autoArm is the
+    // theme's push button; option and combobox buttons are its drop-down and combo boxes.
+    bool themed = false;
+    if (ZVCurrentTheme != nullptr)
+    {
+        if (style == kZVButtonStyleStandard && threed && Has(button, kZVObjectFlagShowBorder) &&
+            Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) && !Has(button, kZVButtonFlagAutoArm))
+            themed = ThemeDraw(button, context, kZVThemeWidgetPushButton, r,
+                               (button->state & kZVButtonStateDefaultRing) != 0 ? kZVThemeStateDefault : 0);
+        else if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuOption)
+            themed = ThemeDraw(button, context, kZVThemeWidgetComboBox, r, 0);
+        else if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCombobox)
+            themed = ThemeDraw(button, context, kZVThemeWidgetComboText, r, 0);
+        if (themed)
+            pressed = false;
+        offset = pressed ? 1 : 0;
+    }
+
     // The fill.
-    if (Has(button, kZVObjectFlagOpaque))
+    if (Has(button, kZVObjectFlagOpaque) && !themed)
     {
         ZVRectangle fill = r;
         if (style == kZVButtonStyleRoundRect && Has(button, kZVObjectFlagShowBorder))
@@ -281,7 +322,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             context->FillRect(fill, false);
     }
     // The default ring.
-    if ((button->state & kZVButtonStateDefaultRing) != 0)
+    if ((button->state & kZVButtonStateDefaultRing) != 0 && !themed)
     {
         context->SetForeground(context->GetBlack());
         context->SetLineStyle(1, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
@@ -294,7 +335,10 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     // The border by style.
     bool hilite_border = IsHilited(button) && Has(button, kZVButtonFlagHiliteBorder);
     bool arm_border = (IsArmed(button) || (button->state & kZVControlStateFocused) != 0) && Has(button, kZVButtonFlagArmBorder);
-    if (style == kZVButtonStyleRoundRect)
+    if (themed)
+    {
+    }
+    else if (style == kZVButtonStyleRoundRect)
     {
         if (borderwidth != 0 && Has(button, kZVObjectFlagShowBorder))
         {
@@ -337,7 +381,11 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     ZVStringRef label = ZVButtonGetLabel(button);
     int32_t ascent = 0, descent = 0;
     ZVButtonFontMetrics(button, ascent, descent);
-    if (Has(button, kZVButtonFlagShowName) && !ZVStringIsEmpty(label) && button->entrykind != 2 && !ZVButtonIsTabStrip(button))
+    // A combobox shows its field in place of the label.
+    if (button->combofield != nullptr && button->combofield->opened != 0)
+        button->combofield->draw(context, dirty, false, false);
+    else if (Has(button, kZVButtonFlagShowName) && !ZVStringIsEmpty(label) && button->entrykind != 2 &&
+             !ZVButtonIsTabStrip(button))
     {
         std::vector<std::u16string> lines = LabelLines(label);
         int32_t lh = ZVObjectGetLineHeight(button);
@@ -414,7 +462,11 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
     }
     // Check and radio marks.
-    if (marks && (IsHilited(button) || !Has(button, kZVButtonFlagShowHilite)))
+    if (marks && ThemeDrawMark(button, context, r,
+                               style == kZVButtonStyleCheckbox ? kZVThemeWidgetCheckBox : kZVThemeWidgetRadioButton))
+    {
+    }
+    else if (marks && (IsHilited(button) || !Has(button, kZVButtonFlagShowHilite)))
     {
         if (style == kZVButtonStyleCheckbox)
             DrawCheckMark(button, context, r);

@@ -614,7 +614,9 @@ void ZVButtonCreateComboField(ZVButton *button)
     field->moreflags = uint8_t((field->moreflags & ~kZVObjectMoreFlagCantSelect) |
                                (button->moreflags & kZVObjectMoreFlagCantSelect));
     field->flags |= uint32_t(kZVFieldFlagSharedText) | uint32_t(kZVFieldFlagVisible) | uint32_t(kZVFieldFlagDontWrap);
-    field->flags &= ~(uint32_t(kZVFieldFlagLockText) | uint32_t(kZVFieldFlagListBehavior));
+    // The button draws the box; the field shows through to it.
+    field->flags &= ~(uint32_t(kZVFieldFlagLockText) | uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagOpaque) |
+                      uint32_t(kZVFieldFlagShowBorder) | uint32_t(kZVFieldFlagThreeD));
     field->owner = button;
     field->id = button->id;
     ZVValueRelease(field->name);

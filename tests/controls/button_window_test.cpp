@@ -12,6 +12,7 @@
 #include "controls/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
+#include "display/theme.h"
 #include "display/xvfb.h"
 #include "graphics/redraw.h"
 #include "host/engine.h"
@@ -173,5 +174,39 @@ TEST_F(ButtonWindowTest, ClicksAndMenuPicksFromXdotool)
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);
+}
+// Under the GTK theme the theme draws the push button, the check box and radio marks and the
+// option and combobox boxes; the window matches its capture, and a click on the check box
+// from xdotool ticks the themed mark.
+TEST_F(ButtonWindowTest, ThemedButtonsMatchTheirCapture)
+{
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVThemeInitialize();
+    ASSERT_NE(ZVCurrentTheme, nullptr);
+    Add("Push", {10, 10, 90, 26});
+    ZVButton *check = Add("Check", {110, 10, 90, 22});
+    Add("Radio", {200, 10, 90, 22});
+    Add("Option", {10, 50, 130, 26});
+    Add("Combo", {150, 50, 130, 26});
+    Run("set the style of button \"Check\" to \"checkbox\"\nset the style of button \"Radio\" to \"radiobutton\"\n"
+        "set the hilite of button \"Radio\" to true\n"
+        "repeat for each item n in \"Option,Combo\"\nset the style of button n to \"menu\"\n"
+        "set the text of button n to \"Apple\" & return & \"Pear\"\nend repeat\n"
+        "set the menumode of button \"Option\" to \"option\"\nset the menumode of button \"Combo\" to \"combobox\"\n"
+        "set the menuhistory of button \"Option\" to 2\nput empty into gLog");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    EXPECT_LE(WindowPixelsOffReference("button_theme.png"), 20);
+    xvfb::Tool("xdotool mousemove --window " + id + " 125 21 click 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmouseUp 1\n"), "mouseDown 1\nmouseUp 1\n");
+    EXPECT_EQ(check->state & kZVButtonStateHilited, kZVButtonStateHilited);
+    EXPECT_LE(WindowPixelsOffReference("button_theme_checked.png"), 20);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVThemeFinalize();
+    ZVLookAndFeel = saved_look;
 }
 } // namespace

@@ -209,4 +209,34 @@ TEST_F(ButtonWindowTest, ThemedButtonsMatchTheirCapture)
     ZVThemeFinalize();
     ZVLookAndFeel = saved_look;
 }
+// A combobox in a real window: a press on its drop button opens the list, a drag onto the second
+// line and a release there (after the quarter second a quick release keeps it open) picks it
+// into the field.
+TEST_F(ButtonWindowTest, ComboboxListPicksFromXdotool)
+{
+    ZVButton *combo = Add("Combo", {20, 20, 140, 24});
+    Run("set the style of button \"Combo\" to \"menu\"\nset the textheight of button \"Combo\" to 16\n"
+        "set the text of button \"Combo\" to \"Apple\" & return & \"Pear\" & return & \"Plum\"\n"
+        "set the menumode of button \"Combo\" to \"combobox\"\nput empty into gLog");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    ASSERT_NE(combo->combofield, nullptr);
+    xvfb::Tool("xdotool mousemove --window " + id + " 150 32 mousedown 1");
+    Drain();
+    ASSERT_NE(combo->state & kZVButtonStateMenuOpen, 0u);
+    ZVControl *list = ZVButtonListField(combo);
+    ASSERT_NE(list, nullptr);
+    int y = combo->rect.y + combo->rect.height + list->rect.y + 2 + 16 + 8;
+    usleep(300000);
+    xvfb::Tool("xdotool mousemove --window " + id + " 60 " + std::to_string(y - 2) + " mousemove --window " + id +
+               " 62 " + std::to_string(y) + " mouseup 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick Pear\n"), "mouseDown 1\nmenuPick Pear\n");
+    EXPECT_EQ(combo->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Run("put the label of button \"Combo\""), "Pear");
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "controls/control_services.h"
+#include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
@@ -99,6 +100,7 @@ ZVField::ZVField(const ZVField &source) : ZVControl(source)
 
 ZVField::~ZVField()
 {
+    ZVDisplayCancelMessageObject(this, nullptr);
     while (opened > 0)
         close();
     DeleteCardRing(carddata);

@@ -128,6 +128,8 @@ public:
     void focusin() override;
     void focusout() override;
     bool keydown(ZVStringRef text, uint32_t key) override;
+    // "internal" blinks the caret while the field has the focus.
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;

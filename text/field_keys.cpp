@@ -668,13 +668,35 @@ void ZVField::focusin()
         ZVFieldPlaceCaret(this, true, true);
     state &= ~kZVFieldStateChanged;
     ZVObjectRedrawBorderIfOpenControl(this, getfocusborderwidth());
+    // A rate of 0 (no engine settings) keeps the caret still.
+    if (ZVBlinkRate > 0)
+        ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
     ZVControlSendMessage(this, "openField");
+}
+
+void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    if (!ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
+    {
+        ZVControl::timer(message, parameters);
+        return;
+    }
+    if (opened == 0 || ZVFocusedField != this || (state & kZVControlStateFocused) == 0 || ZVBlinkRate == 0)
+        return;
+    ZVRectangle shown;
+    if (ZVFieldGetCaretRect(this, shown))
+        ZVFieldHideCaret(this);
+    else
+        ZVFieldPlaceCaret(this, false, false);
+    ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
 }
 
 void ZVField::focusout()
 {
     uint16_t border = getfocusborderwidth();
     state &= ~kZVControlStateFocused;
+    if ((flags & kZVFieldFlagListBehavior) == 0)
+        ZVDisplayCancelMessage(this, ZVNameLookupCString("internal"));
     ZVFieldHideCaret(this);
     if (ZVFocusedField == this)
         ZVFocusedField = nullptr;

@@ -6,6 +6,8 @@
 #include "controls/control_properties.h"
 #include "display/display.h"
 #include "display/transfer_data.h"
+#include "host/engine.h"
+#include "host/system.h"
 #include "objects/object_events.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
@@ -548,6 +550,8 @@ TEST_F(FieldTest, ScriptsDeletePiecesOfText)
 // that cannot be modified no paste. The script's paste is undoable too.
 TEST_F(FieldTest, ClipboardKeysCutCopyAndPaste)
 {
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
     ASSERT_TRUE(ZVDisplayNoneCreate());
     ASSERT_TRUE(ZVTransferDataInitialize());
     Run("put \"abc def\" into field \"F\"");
@@ -657,4 +661,43 @@ TEST_F(FieldTest, ScriptsSortTheField)
     EXPECT_EQ(Run("put \"b\" & return & \"a\" into field \"F\" of card 2\nsort field \"F\" of card 2\n"
                   "put field \"F\" of card 2 into msg"),
               "a\nb");
+}
+
+// Taking the focus schedules the caret's blink; each "internal" hides a shown caret or shows a
+// hidden one and schedules the next after blinkRate; losing the focus cancels it.
+TEST_F(FieldTest, TheCaretBlinksWhileTheFieldHasTheFocus)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    ASSERT_TRUE(ZVDisplayNoneCreate());
+    auto pending = [&]() {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < ZVDisplayCurrent->nmessages; i++)
+            count += ZVDisplayCurrent->messages[i].target == field &&
+                     ZVNameIsEqualToCaseless(ZVDisplayCurrent->messages[i].message, ZVNameLookupCString("internal"));
+        return count;
+    };
+    uint16_t saved_rate = ZVBlinkRate;
+    ZVBlinkRate = 600;
+    Run("put \"abc\" into field \"F\"");
+    field->open();
+    field->focusin();
+    EXPECT_EQ(pending(), 1u);
+    ZVRectangle caret;
+    ZVNameRef internal = ZVNameLookupCString("internal");
+    for (bool shown : {true, false, true})
+    {
+        EXPECT_EQ(ZVFieldGetCaretRect(field, caret), shown);
+        field->timer(internal, nullptr);
+        EXPECT_EQ(pending(), 1u);
+    }
+    EXPECT_FALSE(ZVFieldGetCaretRect(field, caret));
+    field->focusout();
+    EXPECT_EQ(pending(), 0u);
+    field->timer(internal, nullptr);
+    EXPECT_FALSE(ZVFieldGetCaretRect(field, caret));
+    EXPECT_EQ(pending(), 0u);
+    field->close();
+    ZVBlinkRate = saved_rate;
+    ZVDisplayRelease();
 }

@@ -33,6 +33,7 @@ protected:
     ZVField *field = nullptr;
     std::string id;
     bool saved_arrows = false;
+    uint16_t saved_blink = 0;
 
     void SetUp() override
     {
@@ -47,6 +48,9 @@ protected:
         ZVFieldsInitialize();
         saved_arrows = ZVTextArrows;
         ZVTextArrows = true;
+        // The caret blinks as in the engine while keys are typed.
+        saved_blink = ZVBlinkRate;
+        ZVBlinkRate = 600;
         stack = MakeStack<ListeningStack>("Main", 1);
         stack->mode = kZVStackModeToplevel;
         stack->rect = {100, 100, 300, 200};
@@ -73,6 +77,7 @@ protected:
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
         ZVTextArrows = saved_arrows;
+        ZVBlinkRate = saved_blink;
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
         ZVFieldSettingsInstallLookup(nullptr);

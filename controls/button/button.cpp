@@ -759,6 +759,8 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
             ZVStackMenuMoveHighlight(menu, key == kZVKeyDown);
             return true;
         }
+        if (ZVButtonMenuMnemonicPick(this, key))
+            return true;
         return menu->keydown(key_text, key);
     }
     if (combofield != nullptr && combofield->keydown(key_text, key))

@@ -277,6 +277,9 @@ extern uint16_t ZVButtonListLine;
 // Line n (1-based) of the menu string, a new reference; and the number of lines.
 ZVStringRef ZVButtonMenuLine(ZVButton *button, uint16_t n);
 uint16_t ZVButtonMenuLineCount(ZVButton *button);
+// An open menu's item whose mnemonic is the key: the menu closes and the item is picked (an item
+// of a named menu is activated). False for none.
+bool ZVButtonMenuMnemonicPick(ZVButton *button, uint32_t key);
 // A menu pick made by the menu stack at the release (item and its 1-based number).
 void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number);
 

@@ -582,6 +582,41 @@ uint16_t ZVButtonMenuLineCount(ZVButton *button)
     return uint16_t(count > 65535 ? 65535 : count);
 }
 
+bool ZVButtonMenuMnemonicPick(ZVButton *button, uint32_t key)
+{
+    if (button->menu == nullptr || key == 0 || key > 0x10FFFF)
+        return false;
+    uint32_t folded = ZVCharFoldCase(key);
+    ZVButton *found = nullptr;
+    uint16_t number = 0;
+    for (uint16_t n = 1; found == nullptr; n++)
+    {
+        ZVButton *item = ZVObjectAsButton(ZVStackMenuItemAt(button->menu, n));
+        if (item == nullptr)
+            break;
+        if (item->mnemonic == 0 || (item->flags & kZVObjectFlagDisabled) != 0 || item->entrykind == 2)
+            continue;
+        std::u16string label = Text(item->label);
+        if (item->mnemonic <= label.size() && ZVCharFoldCase(label[item->mnemonic - 1u]) == folded)
+        {
+            found = item;
+            number = n;
+        }
+    }
+    if (found == nullptr)
+        return false;
+    button->closemenu(true, true);
+    if (button->menuname != nullptr)
+    {
+        ZVButtonActivate(found, key);
+        return true;
+    }
+    ZVStringRef text = Make(PickText(found));
+    ZVButtonMenuPicked(button, text, number);
+    ZVValueRelease(text);
+    return true;
+}
+
 ZVControl *ZVButtonListField(ZVButton *button)
 {
     if (button->menu == nullptr || button->menuname != nullptr)

@@ -795,4 +795,25 @@ TEST_F(ButtonTrackingTest, CascadePicksArePosted)
         ZVDisplayRelease();
 }
 
+// In an open menu the key of an item's mnemonic closes the menu and picks that item; disabled
+// items and keys no item has pick nothing.
+TEST_F(ButtonTrackingTest, MnemonicsPickInAnOpenMenu)
+{
+    ZVButton *b = Menu("M", {10, 10, 80, 20}, "pulldown", "\"&New\" & return & \"(&Close\" & return & \"O&pen\"");
+    b->open();
+    b->state |= kZVControlStateFocused;
+    ClearLog();
+    ASSERT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    for (uint32_t key : {uint32_t('c'), uint32_t('z')})
+    {
+        b->keydown(ZVEmptyString, key);
+        EXPECT_NE(b->state & kZVButtonStateMenuOpen, 0u) << char(key);
+    }
+    EXPECT_TRUE(b->keydown(ZVEmptyString, 'P'));
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(Log(), "menuPick Open/\n");
+    EXPECT_EQ(Run("put the menuhistory of button \"M\""), "3");
+    b->close();
+}
+
 } // namespace

@@ -1,15 +1,14 @@
 // The Interface module's queue of pending visual effects and the commands that play them: the
 // visual effect statement (and the effect clauses of hide, show and unlock through it) appends an
 // effect; the next card change, an unlock with an effect, or the hide or show it belongs to takes
-// them. Playing an effect needs an effect runner over captured pictures, which this build does
-// not have: the change is made at once and the queued effects are dropped, as a change under a
-// script's screen lock drops them.
+// them; the runner (visual_effects.cpp) plays them from the picture taken before the change.
 #include <new>
 #include <vector>
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
 #include "stacks/card_change.h"
+#include "modules/visual_effects.h"
 #include "syntax/visual_effect.h"
 #include "syntax/window_commands.h"
 #include "graphics/redraw.h"
@@ -23,15 +22,23 @@ namespace
 
 std::vector<ZVVisualEffectRecord> s_queue;
 
+// Where the next effect plays: the rectangle given to "lock screen for visual effect"; empty
+// for the whole card.
+ZVRectangle s_effect_area = {0, 0, 0, 0};
+
 bool EffectsQueued() { return !s_queue.empty(); }
-bool PlayEffects(ZVStack *)
+
+// Plays the queue over the area recorded, else over the whole card.
+bool PlayEffects(ZVStack *stack)
 {
-    ZVVisualEffectQueueClear();
-    return false;
+    ZVRectangle area = s_effect_area;
+    s_effect_area = {0, 0, 0, 0};
+    if (area.width == 0 || area.height == 0)
+        area = {0, 0, stack->rect.width, stack->rect.height};
+    return ZVStackEffectRun(stack, area);
 }
 
-// Makes the card change ask this queue (again, after its services were reinstalled). The drawing
-// layer, when it comes, keeps the queue itself and plays it.
+// Makes the card change ask this queue (again, after its services were reinstalled).
 void InstallIntoCardChange()
 {
     ZVCardChangeServices services = ZVCardChangeServicesGet();
@@ -40,6 +47,7 @@ void InstallIntoCardChange()
     services.effects_queued = EffectsQueued;
     services.clear_effects = ZVVisualEffectQueueClear;
     services.run_effects = PlayEffects;
+    services.snapshot_for_effect = ZVStackEffectSnapshot;
     ZVCardChangeServicesInstall(&services);
 }
 
@@ -78,6 +86,13 @@ void ZVVisualEffectQueueClear()
 {
     for (ZVVisualEffectRecord &record : s_queue)
         ZVVisualEffectRecordFree(record);
+    s_queue.clear();
+    ZVStackEffectDropSnapshot();
+}
+
+void ZVVisualEffectQueueTake(std::vector<ZVVisualEffectRecord> &r_effects)
+{
+    r_effects.swap(s_queue);
     s_queue.clear();
 }
 
@@ -144,6 +159,7 @@ namespace
 
 enum : int32_t
 {
+    kErrorEffectAborted = 240,
     kErrorHideEffect = 245,
     kErrorShowEffect = 543,
     kErrorUnlockEffect = 613,
@@ -154,9 +170,6 @@ enum : uint32_t
     kPropertyLocation = 257,
     kPropertyVisible = 271,
 };
-
-// Where the next effect plays: the rectangle given to "lock screen for visual effect".
-ZVRectangle s_effect_area = {0, 0, 0, 0};
 
 bool SetVisible(ZVExecContext &ctxt, ZVObject *object, uint32_t part, bool visible)
 {
@@ -178,12 +191,21 @@ bool QueueEffect(ZVExecContext &ctxt, ZVStatement *effect)
 // The visibility changes with the screen locked; the effect over the object then plays.
 void ChangeWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, bool visible)
 {
-    s_effect_area = ZVObjectGetRect(object);
+    ZVRectangle area = ZVObjectGetRect(object);
+    ZVStack *stack = object->getstack();
+    if (stack != nullptr)
+        ZVStackEffectSnapshot(stack);
     ZVRedrawLockScreen();
     bool ok = SetVisible(ctxt, object, part, visible);
     ZVRedrawUnlockScreen();
-    ZVVisualEffectQueueClear();
-    if (!ok)
+    bool aborted = false;
+    if (stack != nullptr)
+        aborted = ZVStackEffectRun(stack, area);
+    else
+        ZVVisualEffectQueueClear();
+    if (aborted)
+        ZVExecContextLegacyThrow(ctxt, kErrorEffectAborted);
+    else if (!ok)
         ctxt.status = kZVExecStatusError;
 }
 
@@ -197,6 +219,9 @@ void ZVInterfaceExecLockScreenForEffect(ZVExecContext &, ZVRectangle *rectangle)
         s_effect_area = rectangle != nullptr ? *rectangle
                         : card != nullptr    ? ZVObjectGetRect(card)
                                              : ZVRectangle{0, 0, 0, 0};
+        if (ZVDefaultStack != nullptr)
+            ZVStackEffectSnapshot(ZVDefaultStack);
+        InstallIntoCardChange();
     }
     ZVRedrawLockScreen();
 }

@@ -14,6 +14,7 @@
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/card_change.h"
+#include "syntax/visual_effect.h"
 #include "stacks/stack.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
@@ -140,6 +141,9 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
         ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true) &&
              ZVStackOpenRect(stack, rect, int32_t(mode), parent, 0, 0);
     }
+    // Effects the change could not play (the stack opened in a window of its own) are not kept
+    // for a later change.
+    ZVVisualEffectQueueClear();
     if (window_stack != nullptr)
     {
         ZVStackResized(stack, old_width, old_height);

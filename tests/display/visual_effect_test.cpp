@@ -354,3 +354,28 @@ TEST_F(VisualEffectWindowTest, TwoQueuedEffectsChainAndAnUnlockPlaysFromWhatTheW
     EXPECT_EQ(PixelAt(end, 50, 50), "40,150,160");
 }
 } // namespace
+
+namespace
+{
+bool AbortKeyDown() { return true; }
+
+TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
+{
+    ZVDisplayServices services = ZVDisplayServicesGet();
+    services.check_abort_key = AbortKeyDown;
+    ZVDisplayServicesInstall(&services);
+    // A very slow effect stops at once and shows its end picture.
+    ZVEffectRate = 20000;
+    Queue("dissolve", 17, 0, 30, 38);
+    ZVStackEffectSnapshot(stack);
+    stack->curcard = second;
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ZVStackEffectRun(stack, {0, 0, 240, 160}));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 5.0);
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+    // Where the first card's swatch was, the second card's background.
+    EXPECT_EQ(PixelAt(Capture("aborted"), 50, 50), "40,150,160");
+    stack->curcard = first;
+}
+} // namespace

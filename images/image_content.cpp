@@ -36,10 +36,6 @@ enum : uint8_t
     kLockRaster = 3,
 };
 
-constexpr uint32_t kContentBits = uint32_t(kZVImageFlagWordForm) | uint32_t(kZVImageFlagHasFile) |
-                                  uint32_t(kZVImageCompressionGIF) | uint32_t(kZVImageCompressionJPEG) |
-                                  uint32_t(kZVImageFlagLegacyPalette) | uint32_t(kZVImageCompressionPicture);
-
 ZVGfxFilterQuality FilterOf(uint8_t quality)
 {
     return quality == kZVImageResizeGood ? 2 : quality == kZVImageResizeBest ? 3 : 0;

@@ -101,6 +101,7 @@ ZVField::ZVField(const ZVField &source) : ZVControl(source)
 ZVField::~ZVField()
 {
     ZVDisplayCancelMessageObject(this, nullptr);
+    ZVFieldEndComposition(this, false);
     while (opened > 0)
         close();
     DeleteCardRing(carddata);

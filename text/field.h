@@ -279,6 +279,16 @@ bool ZVFieldCutSelection(ZVField *field);
 // Replaces the selection (or puts at the caret) with the text, as one undoable edit; refused for
 // locked text, a closed field or a stack that cannot be modified.
 bool ZVFieldPasteText(ZVField *field, ZVStringRef text);
+// The field's side of input-method composition: typing while composing replaces the composed
+// text, which is kept out of the undo list and covers what was typed last.
+bool ZVFieldBeginComposition(ZVField *field);
+void ZVFieldSetCompositionCursor(ZVField *field, int32_t offset);
+void ZVFieldSetCompositionSelection(ZVField *field, int32_t start, int32_t end);
+bool ZVFieldGetCompositionRange(ZVField *field, int32_t &r_start, int32_t &r_end);
+// The caret's rectangle in card coordinates at an offset in the composition (-1 its cursor).
+bool ZVFieldGetCompositionRect(ZVField *field, ZVRectangle &r_rect, int32_t offset);
+void ZVFieldClearComposition(ZVField *field);
+void ZVFieldEndComposition(ZVField *field, bool delete_text);
 // The index of the current card's text at a point in card coordinates.
 int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
 // The word around an index of the current text (empty on white space), and the link text of

@@ -363,10 +363,113 @@ bool ZVFieldPasteText(ZVField *field, ZVStringRef text)
     return Edit(field, start, end, text, false);
 }
 
+// ---- Input-method composition ------------------------------------------------------------------
+
+namespace
+{
+struct Composition
+{
+    ZVField *field = nullptr;
+    int32_t start = 0, length = 0, cursor = 0;
+    int32_t clause_start = 0, clause_end = 0;
+};
+Composition s_composition;
+
+bool IsComposing(ZVField *field) { return field != nullptr && s_composition.field == field; }
+
+// The composition's text takes the place of what it showed before, without an undo record.
+bool Compose(ZVField *field, ZVStringRef text)
+{
+    int32_t start = 0, end = 0;
+    if (s_composition.length == 0 && ZVFieldGetSelectedRange(field, start, end) && start < end)
+    {
+        ZVUndolistClear();
+        ZVFieldReplaceRange(field, 0, start, end, ZVEmptyString);
+        s_composition.start = start;
+    }
+    if (!ZVFieldReplaceRange(field, 0, s_composition.start, s_composition.start + s_composition.length, text))
+        return false;
+    s_composition.length = int32_t(ZVStringGetLength(text));
+    s_composition.cursor = s_composition.length;
+    int32_t caret = s_composition.start + s_composition.length;
+    ZVFieldSelectRange(field, caret, caret, true);
+    field->state |= kZVFieldStateChanged;
+    return true;
+}
+} // namespace
+
+bool ZVFieldBeginComposition(ZVField *field)
+{
+    if (!IsEditable(field))
+        return false;
+    int32_t start = 0, end = 0;
+    if (!ZVFieldGetSelectedRange(field, start, end))
+        start = ZVFieldGetTextLength(field, nullptr) - 1;
+    s_composition = Composition{field, start, 0, 0, 0, 0};
+    return true;
+}
+
+void ZVFieldSetCompositionCursor(ZVField *field, int32_t offset)
+{
+    if (IsComposing(field))
+        s_composition.cursor = offset < 0 ? 0 : offset > s_composition.length ? s_composition.length : offset;
+}
+
+void ZVFieldSetCompositionSelection(ZVField *field, int32_t start, int32_t end)
+{
+    if (!IsComposing(field))
+        return;
+    s_composition.clause_start = start;
+    s_composition.clause_end = end;
+}
+
+bool ZVFieldGetCompositionRange(ZVField *field, int32_t &r_start, int32_t &r_end)
+{
+    if (!IsComposing(field))
+        return false;
+    r_start = s_composition.start;
+    r_end = s_composition.start + s_composition.length;
+    return true;
+}
+
+bool ZVFieldGetCompositionRect(ZVField *field, ZVRectangle &r_rect, int32_t offset)
+{
+    if (!IsComposing(field) || field->opened == 0 || field->paragraphs == nullptr)
+        return false;
+    if (offset < 0)
+        offset = s_composition.cursor;
+    offset = offset > s_composition.length ? s_composition.length : offset;
+    int32_t x = 0, y = 0, height = 0;
+    CaretPoint(field, s_composition.start + offset, x, y, height);
+    r_rect = ZVRectangle{int16_t(x), int16_t(y), 1, uint16_t(height)};
+    return true;
+}
+
+void ZVFieldClearComposition(ZVField *field)
+{
+    if (!IsComposing(field) || s_composition.length == 0)
+        return;
+    ZVFieldReplaceRange(field, 0, s_composition.start, s_composition.start + s_composition.length, ZVEmptyString);
+    ZVFieldSelectRange(field, s_composition.start, s_composition.start, true);
+    field->state |= kZVFieldStateChanged;
+    s_composition.length = s_composition.cursor = 0;
+}
+
+void ZVFieldEndComposition(ZVField *field, bool delete_text)
+{
+    if (!IsComposing(field))
+        return;
+    if (delete_text)
+        ZVFieldClearComposition(field);
+    s_composition = Composition{};
+}
+
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text)
 {
     if (!IsEditable(field))
         return false;
+    if (IsComposing(field))
+        return Compose(field, text);
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = ZVFieldGetTextLength(field, nullptr) - 1;
@@ -463,6 +566,7 @@ bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend)
         return false;
     if ((field->flags & kZVFieldFlagListBehavior) != 0)
         return MoveListFocus(field, code, extend);
+    ZVFieldEndComposition(field, false);
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = 0;
@@ -533,6 +637,7 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
         return false;
     if ((field->flags & kZVFieldFlagLockText) != 0 && RefusedWhenLocked(code))
         return true;
+    ZVFieldEndComposition(field, false);
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = 0;
@@ -694,6 +799,7 @@ void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
 void ZVField::focusout()
 {
     uint16_t border = getfocusborderwidth();
+    ZVFieldEndComposition(this, false);
     state &= ~kZVControlStateFocused;
     if ((flags & kZVFieldFlagListBehavior) == 0)
         ZVDisplayCancelMessage(this, ZVNameLookupCString("internal"));

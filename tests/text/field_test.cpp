@@ -701,3 +701,48 @@ TEST_F(FieldTest, TheCaretBlinksWhileTheFieldHasTheFocus)
     ZVBlinkRate = saved_rate;
     ZVDisplayRelease();
 }
+
+// Composing replaces the composed text on each step without undo records, replaces a selection
+// first, and ends on a key (keeping the text), on clearing (taking it away) or on focus out.
+TEST_F(FieldTest, CompositionReplacesItsOwnText)
+{
+    Run("put \"ab cd\" into field \"F\"");
+    field->open();
+    field->focusin();
+    ZVUndolistClear();
+    ZVFieldSelectRange(field, 3, 5, true);
+    ASSERT_TRUE(ZVFieldBeginComposition(field));
+    for (const char *step : {"k", "ka", "kan"})
+    {
+        ZVStringRef text = Str(step);
+        ASSERT_TRUE(ZVFieldTypeText(field, text));
+        ZVValueRelease(text);
+    }
+    EXPECT_EQ(FieldText(), "ab kan");
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(ZVFieldGetCompositionRange(field, start, end));
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 6);
+    ZVRectangle at_cursor;
+    ASSERT_TRUE(ZVFieldGetCompositionRect(field, at_cursor, -1));
+    EXPECT_EQ(ZVUndolistCount(), 0u);
+    ZVFieldClearComposition(field);
+    EXPECT_EQ(FieldText(), "ab ");
+    ZVStringRef text = Str("x");
+    ASSERT_TRUE(ZVFieldTypeText(field, text));
+    // A caret key ends the composition and keeps its text; typing then is an ordinary edit.
+    ZVStringRef none = Str("");
+    field->keydown(none, 0xFF57);
+    EXPECT_FALSE(ZVFieldGetCompositionRange(field, start, end));
+    ASSERT_TRUE(ZVFieldTypeText(field, text));
+    EXPECT_EQ(FieldText(), "ab xx");
+    EXPECT_EQ(ZVUndolistCount(), 1u);
+    // Focus out ends a composition too.
+    ASSERT_TRUE(ZVFieldBeginComposition(field));
+    field->focusout();
+    EXPECT_FALSE(ZVFieldGetCompositionRange(field, start, end));
+    ZVValueRelease(text);
+    ZVValueRelease(none);
+    ZVUndolistClear();
+    field->close();
+}

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "display/display_gtk.h"
+#include "objects/dispatcher.h"
+#include "objects/object_script.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
@@ -183,6 +185,8 @@ protected:
         dir = ::testing::TempDir() + "zv_effects_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         rate = ZVEffectRate;
+        ASSERT_TRUE(ZVDispatchCreate());
+        InstallScriptServices();
 
         stack = MakeStack("Effects", 2);
         stack->mode = kZVStackModeToplevel;
@@ -229,6 +233,7 @@ protected:
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
+        ZVDispatchDelete();
     }
 
     void AddSwatch(ZVCard *card, const char *name, ZVRectangle rect, ZVColor color)
@@ -377,5 +382,25 @@ TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
     // Where the first card's swatch was, the second card's background.
     EXPECT_EQ(PixelAt(Capture("aborted"), 50, 50), "40,150,160");
     stack->curcard = first;
+}
+} // namespace
+
+namespace
+{
+TEST_F(VisualEffectWindowTest, ScriptsPlayEffectsOnGoAndOnHide)
+{
+    ZVEffectRate = 200;
+    EXPECT_EQ(RunStackTest(stack, "on test\nvisual effect wipe right very fast to black\ngo card 2\n"
+                                  "put the number of this card into msg\nend test\n"),
+              "2");
+    EXPECT_EQ(stack->curcard, second);
+    EXPECT_EQ(PixelAt(Capture("script_black"), 5, 5), "0,0,0");
+    Update();
+    EXPECT_EQ(PixelAt(Capture("script_card"), 150, 100), "30,60,210");
+    // Hiding with an effect ends on the card without the button.
+    EXPECT_EQ(RunStackTest(stack, "on test\nhide button \"Blue\" with visual effect dissolve very fast\n"
+                                  "put the visible of button \"Blue\" into msg\nend test\n"),
+              "false");
+    EXPECT_EQ(PixelAt(Capture("script_hidden"), 150, 100), "40,150,160");
 }
 } // namespace

@@ -24,22 +24,6 @@ uint16_t ZVDebugContextIndex = kZVDebugContextNone;
 namespace
 {
 
-// The context on the stack while the routine runs, unless the stack is full.
-struct ContextPush
-{
-    bool pushed;
-    explicit ContextPush(ZVExecContext &ctxt) : pushed(ZVExecContextStack.depth < kZVContextStackSize)
-    {
-        if (pushed)
-            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
-    }
-    ~ContextPush()
-    {
-        if (pushed)
-            ZVExecContextStack.depth--;
-    }
-};
-
 // Appends the object's long id; an object without one adds nothing.
 bool AppendLongId(ZVStringRef text, ZVObject *object)
 {
@@ -76,7 +60,7 @@ void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line
 {
     ctxt.line = line;
     ctxt.column = column;
-    ContextPush push(ctxt);
+    ZVContextPush push(ctxt);
     if (ZVExecContextStack.depth == 0)
         return;
     uint16_t index = ZVDebugContextIndex;
@@ -221,7 +205,7 @@ void ZVDebuggingSetDebugContext(ZVExecContext &ctxt, ZVStringRef value)
 
 void ZVDebuggingGetExecutionContexts(ZVExecContext &ctxt, ZVStringRef &r_value)
 {
-    ContextPush push(ctxt);
+    ZVContextPush push(ctxt);
     ZVStringRef text = nullptr;
     bool ok = ZVStringCreateMutable(0, text);
     for (uint16_t i = 0; ok && i < ZVExecContextStack.depth; i++)

@@ -103,13 +103,12 @@ Opened OpenDialogStack(ZVExecContext &ctxt, const char *name, bool as_sheet)
     // The dialog's own scripts are not traced, and the command's context is on the stack.
     bool tracing = ZVDebugTraceFlag;
     ZVDebugTraceFlag = false;
-    bool pushed = ZVExecContextStack.depth < kZVContextStackSize;
-    if (pushed)
-        ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
-    bool opened = ZVStackOpenRect(stack, rect, as_sheet ? kZVStackModeSheet : kZVStackModeModal,
-                                  as_sheet ? parent : nullptr, 0, 0);
-    if (pushed)
-        ZVExecContextStack.depth--;
+    bool opened;
+    {
+        ZVContextPush push(ctxt);
+        opened = ZVStackOpenRect(stack, rect, as_sheet ? kZVStackModeSheet : kZVStackModeModal,
+                                 as_sheet ? parent : nullptr, 0, 0);
+    }
     ZVDebugTraceFlag = tracing;
     return opened ? Opened::kShown : Opened::kFailed;
 }

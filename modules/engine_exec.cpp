@@ -35,22 +35,6 @@ ZVObject *ZVEngineLockErrorsObject = nullptr;
 namespace
 {
 
-// Pushes the context on the context stack for the duration (deeper calls run unrecorded).
-struct ContextPush
-{
-    bool pushed;
-    explicit ContextPush(ZVExecContext &ctxt) : pushed(ZVExecContextStack.depth < kZVContextStackSize)
-    {
-        if (pushed)
-            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
-    }
-    ~ContextPush()
-    {
-        if (pushed)
-            ZVExecContextStack.depth--;
-    }
-};
-
 ZVStack *gStacksInUse[kZVEngineStacksInUseLimit];
 uint32_t gStacksInUseCount = 0;
 
@@ -98,7 +82,7 @@ bool IsFailureStatus(ZVExecStatus status) { return ZVExecStatusIsError(status); 
 
 void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
 {
-    ContextPush push(ctxt);
+    ZVContextPush push(ctxt);
     ctxt.line = line;
     ctxt.column = column;
     ZVHandlerDoScript(ctxt.handler, ctxt, text, line, column);
@@ -106,7 +90,7 @@ void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16
 
 void ZVEngineExecDoInCaller(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column)
 {
-    ContextPush push(ctxt);
+    ZVContextPush push(ctxt);
     if (!push.pushed || ZVExecContextStack.depth < 2)
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDoInCallerNone);
     ZVExecContext *caller = ZVExecContextStack.contexts[ZVExecContextStack.depth - 2];
@@ -437,7 +421,7 @@ void ZVEngineSendOrCall(ZVExecContext &ctxt, bool change_default, ZVStringRef me
     bool saved_lock = ZVLockMessages;
     ZVLockMessages = false;
     {
-        ContextPush push(ctxt);
+        ZVContextPush push(ctxt);
         ZVExecStatus status = ZVObjectMessage(target, name, parameters, change_default, true, false);
         if (status == kZVExecStatusNotHandled)
         {
@@ -528,7 +512,7 @@ void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message,
     ZVLockMessages = false;
     ZVExecStatus status;
     {
-        ContextPush push(ctxt);
+        ZVContextPush push(ctxt);
         status = ZVFrontScriptsHandle(kind, message, parameters);
         if (status == kZVExecStatusPass || status == kZVExecStatusNotHandled)
         {

@@ -37,22 +37,9 @@ const uint32_t kZVGoModeDrawer = 13;
 struct GoScope
 {
     bool tracing;
-    bool pushed = false;
-    explicit GoScope(ZVExecContext &ctxt) : tracing(ZVDebugTraceFlag)
-    {
-        ZVDebugTraceFlag = false;
-        if (ZVExecContextStack.depth < kZVContextStackSize)
-        {
-            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
-            pushed = true;
-        }
-    }
-    ~GoScope()
-    {
-        if (pushed)
-            ZVExecContextStack.depth--;
-        ZVDebugTraceFlag = tracing;
-    }
+    ZVContextPush push;
+    explicit GoScope(ZVExecContext &ctxt) : tracing(ZVDebugTraceFlag), push(ctxt) { ZVDebugTraceFlag = false; }
+    ~GoScope() { ZVDebugTraceFlag = tracing; }
 };
 
 // The stack whose window a go names: by the platform window's id, else by name from the

@@ -68,6 +68,23 @@ struct ZVContextStack
     uint16_t depth;
 };
 extern ZVContextStack ZVExecContextStack;
+// Records the context on the stack for the scope, unless the stack is full.
+struct ZVContextPush
+{
+    bool pushed;
+    explicit ZVContextPush(ZVExecContext &ctxt) : pushed(ZVExecContextStack.depth < kZVContextStackSize)
+    {
+        if (pushed)
+            ZVExecContextStack.contexts[ZVExecContextStack.depth++] = &ctxt;
+    }
+    ~ZVContextPush()
+    {
+        if (pushed)
+            ZVExecContextStack.depth--;
+    }
+    ZVContextPush(const ZVContextPush &) = delete;
+    ZVContextPush &operator=(const ZVContextPush &) = delete;
+};
 
 // Defined with the debugger: the hook before each statement, and the offer of an execution
 // error, which answers true when the failing step should run again.

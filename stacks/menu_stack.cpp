@@ -181,6 +181,12 @@ void ZVStackMenuMouseUp(ZVStack *stack, uint16_t button, ZVStringRef &r_text, ui
         return;
     if (s_items.pick_text(item, r_text))
         r_number = NumberOf(stack, item);
+    else
+    {
+        // A cascading item picks nothing itself.
+        ZVValueRelease(r_text);
+        r_text = nullptr;
+    }
 }
 
 void ZVStackMenuKeyDown(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStringRef &r_text, uint16_t &r_number)

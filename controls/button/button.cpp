@@ -26,11 +26,15 @@
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "text/card_data.h"
+#include "text/field.h"
 
 bool ZVButtonMouseIsDown = false;
 
 namespace
 {
+// Menus are built at most 30 levels deep; the chain walks stop past that.
+constexpr uint32_t kMaxMenuDepth = 32;
+
 // A pressed check box or radio button drawn as a mark is under the pointer.
 bool s_pressed_inside = false;
 
@@ -54,9 +58,9 @@ bool InsideCombo(ZVButton *button, int16_t x, int16_t y)
     return x >= r.x && y >= r.y && x < r.x + int32_t(r.width) && y < r.y + int32_t(r.height);
 }
 
-// A point of the card in the coordinates of the button's open menu, which opens below it.
-int16_t MenuX(ZVButton *button, int16_t x) { return int16_t(x - button->rect.x); }
-int16_t MenuY(ZVButton *button, int16_t y) { return int16_t(y - button->rect.y - int32_t(button->rect.height)); }
+// A point of the card in the coordinates of the button's open menu.
+int16_t MenuX(ZVButton *button, int16_t x) { return int16_t(x - button->menuorigin.x); }
+int16_t MenuY(ZVButton *button, int16_t y) { return int16_t(y - button->menuorigin.y); }
 bool InsideMenu(ZVButton *button, int16_t x, int16_t y)
 {
     if (button->menu == nullptr)
@@ -710,6 +714,22 @@ void ZVButtonActivate(ZVButton *button, uint32_t key)
 namespace
 {
 void StepPulldown(ZVButton *button, bool forward);
+
+// The four wheel directions come as key codes.
+constexpr uint32_t kZVKeyWheelFirst = 0xFF1C, kZVKeyWheelLast = 0xFF1F;
+
+// Alt with a key another menu button registered (its mnemonic) opens that menu instead.
+bool OpenOtherMenu(ZVButton *button, uint32_t key)
+{
+    ZVButton *other = ZVStacklistFindAccelerator(ZVOpenStacks, ZVCharFoldCase(key));
+    if (other == nullptr || other == button || !HasMenu(other))
+        return false;
+    button->closemenu(true, true);
+    button->state &= ~uint32_t(kZVControlStatePressed | kZVButtonStateStaysOpen);
+    if (ZVButtonResolveMenu(other))
+        ZVButtonOpenMenu(other, true);
+    return true;
+}
 } // namespace
 
 bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
@@ -759,7 +779,15 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
             ZVStackMenuMoveHighlight(menu, key == kZVKeyDown);
             return true;
         }
+        if (key >= kZVKeyWheelFirst && key <= kZVKeyWheelLast)
+        {
+            if (ZVField *list = ZVObjectAsField(menu->controls))
+                list->keydown(key_text, key);
+            return true;
+        }
         if (ZVButtonMenuMnemonicPick(this, key))
+            return true;
+        if ((ZVButtonCurrentModifiers() & kZVModifierAlt) != 0 && key <= 0x10FFFF && OpenOtherMenu(this, key))
             return true;
         return menu->keydown(key_text, key);
     }
@@ -859,14 +887,88 @@ void StepPulldown(ZVButton *button, bool forward)
 
 int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 
+// The pointer over the open menus of the outermost button: the deepest menu under it takes the
+// move. A cascade item keeps its submenu while the pointer is in it or on the item's row; back
+// elsewhere in its own menu, an autoArm item closes it. An autoArm cascade item the pointer
+// comes to opens its submenu. False when no menu of the chain is under the pointer.
+bool MenuTakesMove(ZVButton *owner, int16_t x, int16_t y, uint32_t depth)
+{
+    bool inside = InsideMenu(owner, x, y);
+    int16_t mx = MenuX(owner, x), my = MenuY(owner, y);
+    if (ZVButton *cascade = ZVButtonOpenCascade(owner))
+    {
+        if (depth < kMaxMenuDepth && MenuTakesMove(cascade, x, y, depth + 1))
+            return true;
+        const ZVRectangle &row = cascade->rect;
+        if (!inside || (my >= row.y && my < row.y + int32_t(row.height)) || (cascade->flags & kZVButtonFlagAutoArm) == 0)
+            return inside;
+        cascade->closemenu(true, true);
+        cascade->state &= ~uint32_t(kZVButtonStateArmed | kZVControlStatePressed);
+        ZVButtonSelectIcon(cascade);
+    }
+    // Off the menu the highlight goes.
+    ZVStackMenuMouseMove(owner->menu, mx, my);
+    if (!inside)
+        return false;
+    ZVButton *item = owner->menu->curcard != nullptr ? ZVObjectAsButton(ZVCardGetFocusedControl(owner->menu->curcard)) : nullptr;
+    if (item != nullptr && item->menumode == kZVButtonMenuCascade && (item->flags & kZVButtonFlagAutoArm) != 0 &&
+        (item->flags & kZVObjectFlagDisabled) == 0 && (item->state & kZVButtonStateMenuOpen) == 0 && depth < kMaxMenuDepth)
+    {
+        item->state |= kZVControlStatePressed;
+        if (ZVButtonResolveMenu(item))
+            ZVButtonOpenMenu(item, false);
+    }
+    return true;
+}
+
+// The deepest open submenu of the button's chain under the point; none.
+ZVButton *SubmenuAt(ZVButton *button, int16_t x, int16_t y)
+{
+    ZVButton *found = nullptr;
+    ZVButton *cascade = ZVButtonOpenCascade(button);
+    for (uint32_t depth = 0; cascade != nullptr && depth < kMaxMenuDepth; depth++)
+    {
+        if (InsideMenu(cascade, x, y))
+            found = cascade;
+        cascade = ZVButtonOpenCascade(cascade);
+    }
+    return found;
+}
+
+// Dragged off a list menu, the list scrolls a line: up above the button's bottom, else down.
+void ScrollList(ZVButton *button, int16_t y)
+{
+    ZVControl *list = ZVButtonListField(button);
+    int32_t line_height = ZVObjectGetLineHeight(button);
+    if (list == nullptr || list->opened == 0 || line_height <= 0)
+        return;
+    bool up = y < button->rect.y + int32_t(button->rect.height);
+    if (list->vscroll(up ? -line_height : line_height, true))
+        list->resetscrollbars(true);
+}
+
 // The release of the menu mouse button while the menu is open.
 void MenuMouseUp(ZVButton *button, uint16_t which)
 {
     uint8_t mode = button->menumode;
+    // A release over a submenu picks there; the pick is posted to this button.
+    if (ZVMenuDepth > button->menudepth)
+        if (ZVButton *deep = SubmenuAt(button, button->mx, button->my))
+        {
+            ZVStringRef text = nullptr;
+            uint16_t number = 0;
+            ZVStackMenuMouseUp(deep->menu, which, text, number);
+            if (!ZVStringIsEmpty(text))
+                ZVButtonMenuPicked(deep, text, number);
+            ZVValueRelease(text);
+        }
+    bool posted = (button->state & kZVButtonStatePickPosted) != 0;
     bool list_menu = (mode == kZVButtonMenuOption || mode == kZVButtonMenuCombobox);
-    if (list_menu && ZVButtonMenuClock() - ZVMenuOpenTime < 250)
+    if (posted)
+        ;
+    else if (list_menu && ZVButtonMenuClock() - ZVMenuOpenTime < 250)
         return;
-    if (mode == kZVButtonMenuPulldown && Inside(button, button->mx, button->my))
+    else if (mode == kZVButtonMenuPulldown && Inside(button, button->mx, button->my))
     {
         if ((button->state & kZVButtonStateStaysOpen) == 0)
         {
@@ -881,7 +983,7 @@ void MenuMouseUp(ZVButton *button, uint16_t which)
         ZVControlSendWithNumbers(button, "mouseUp", which, INT32_MIN);
         return;
     }
-    if (mode == kZVButtonMenuPopup && (button->state & kZVButtonStateStaysOpen) == 0 &&
+    else if (mode == kZVButtonMenuPopup && (button->state & kZVButtonStateStaysOpen) == 0 &&
         Distance(button->mx, ZVMenuOpenPosition.x) <= 4 && Distance(button->my, ZVMenuOpenPosition.y) <= 4)
     {
         button->state |= kZVButtonStateStaysOpen;
@@ -895,9 +997,8 @@ void MenuMouseUp(ZVButton *button, uint16_t which)
         if (number != 0)
             item = ZVButtonMenuLine(button, number);
     }
-    else if (button->menu != nullptr)
+    else if (button->menu != nullptr && !posted)
         ZVStackMenuMouseUp(button->menu, which, item, number);
-    bool posted = (button->state & kZVButtonStatePickPosted) != 0;
     button->closemenu(true, true);
     button->state &= ~uint32_t(kZVControlStatePressed | kZVButtonStateStaysOpen | kZVButtonStatePickPosted);
     if (!posted)
@@ -1010,15 +1111,15 @@ bool ZVButton::mousemove(int16_t x, int16_t y)
         {
             if (uint16_t line = ZVButtonListLineAt(this, MenuX(this, x), MenuY(this, y)))
                 ZVButtonListLine = line;
+            else if (ZVButtonMouseIsDown && !InsideMenu(this, x, y))
+                ScrollList(this, y);
             return true;
         }
-        if (!InsideMenu(this, x, y) && !Inside(this, x, y) && menumode == kZVButtonMenuPulldown)
+        if (MenuTakesMove(this, x, y, 0))
+            return true;
+        if (!Inside(this, x, y) && menumode == kZVButtonMenuPulldown)
             if (ZVButton *other = PulldownAt(this, x, y))
-            {
                 HandMenuOver(this, other);
-                return true;
-            }
-        ZVStackMenuMouseMove(menu, MenuX(this, x), MenuY(this, y));
         return true;
     }
     if (combofield != nullptr && combofield->opened != 0 && InsideCombo(this, x, y))

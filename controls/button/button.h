@@ -113,6 +113,7 @@ public:
     uint16_t accelkey = 0;
     uint16_t labelwidth = 0;
     uint16_t family = 0;
+    ZVPoint menuorigin = {0, 0}; // the open menu's top left in the card coordinates of the outermost button
     uint8_t menudepth = 0;
     uint8_t menubutton = 1;
     uint8_t menumode = kZVButtonMenuNone;
@@ -267,6 +268,8 @@ void ZVButtonPickTab(ZVButton *button, int32_t tab);
 void ZVButtonCreateComboField(ZVButton *button);
 void ZVButtonDeleteComboField(ZVButton *button);
 void ZVButtonSyncLabelFromCombo(ZVButton *button);
+// The item of the button's menu whose submenu is open; none.
+ZVButton *ZVButtonOpenCascade(ZVButton *button);
 // The list field of a built combobox or option list; none.
 ZVControl *ZVButtonListField(ZVButton *button);
 // The 1-based line of the list under a point in menu coordinates; 0 for none.

@@ -617,6 +617,21 @@ bool ZVButtonMenuMnemonicPick(ZVButton *button, uint32_t key)
     return true;
 }
 
+ZVButton *ZVButtonOpenCascade(ZVButton *button)
+{
+    ZVButton *found = nullptr;
+    for (uint16_t n = 1; button->menu != nullptr && found == nullptr; n++)
+    {
+        ZVObject *object = ZVStackMenuItemAt(button->menu, n);
+        if (object == nullptr)
+            break;
+        ZVButton *item = ZVObjectAsButton(object);
+        if (item != nullptr && item->menumode == kZVButtonMenuCascade && (item->state & kZVButtonStateMenuOpen) != 0)
+            found = item;
+    }
+    return found;
+}
+
 ZVControl *ZVButtonListField(ZVButton *button)
 {
     if (button->menu == nullptr || button->menuname != nullptr)
@@ -770,6 +785,64 @@ bool ZVButtonResolveMenu(ZVButton *button)
     return button->menu != nullptr;
 }
 
+namespace
+{
+// Where the menu's top left goes in the coordinates of the button's own stack: below the button,
+// at the pointer for a popup, beside a cascade item (over its edge by 4), and for an option menu
+// so that the menu-history item lies over the button.
+ZVPoint LocalMenuOrigin(ZVButton *button)
+{
+    const ZVRectangle &r = button->rect;
+    switch (button->menumode)
+    {
+    case kZVButtonMenuPopup:
+        return {button->mx, button->my};
+    case kZVButtonMenuCascade:
+        return {int16_t(r.x + r.width - 4), int16_t(r.y - 4)};
+    case kZVButtonMenuOption:
+    {
+        if (ZVButtonListField(button) != nullptr)
+            break;
+        int32_t x = r.x, width = r.width;
+        if (ZVLookAndFeel == kZVLookAndFeelMotif)
+            width = width > 24 ? width - 24 : width;
+        else if (width > r.height)
+        {
+            width -= r.height;
+            x += 2;
+        }
+        x += button->labelwidth;
+        width -= button->labelwidth;
+        x += (width - int32_t(button->menu->rect.width)) / 2;
+        int32_t y = r.y + r.height / 2;
+        if (ZVObject *item = ZVStackMenuItemAt(button->menu, button->menuhistory))
+            y -= item->rect.y + item->rect.height / 2;
+        return {int16_t(x), int16_t(y)};
+    }
+    default:
+        break;
+    }
+    return {r.x, int16_t(r.y + r.height)};
+}
+
+// The rectangle the menu stack opens against, in screen coordinates, so that the placement of
+// its mode puts it at the origin.
+ZVRectangle OpenRectangle(ZVButton *button, ZVPoint origin, const ZVRectangle &window)
+{
+    int16_t x = int16_t(window.x + origin.x), y = int16_t(window.y + origin.y);
+    switch (button->menumode)
+    {
+    case kZVButtonMenuCascade:
+        return {int16_t(window.x + button->rect.x), int16_t(window.y + button->rect.y), button->rect.width,
+                button->rect.height};
+    case kZVButtonMenuOption:
+        return {x, y, button->menu->rect.width, 0};
+    default:
+        return {x, y, button->rect.width, 0};
+    }
+}
+} // namespace
+
 bool ZVButtonOpenMenu(ZVButton *button, bool grab)
 {
     (void)grab;
@@ -787,18 +860,25 @@ bool ZVButtonOpenMenu(ZVButton *button, bool grab)
     // Opened by keys, the menu highlights its first item.
     else if (!ZVButtonMouseIsDown && button->menu->curcard != nullptr)
         ZVStackMenuMoveHighlight(button->menu, true);
+    ZVPoint local = LocalMenuOrigin(button);
     ZVStack *stack = button->getstack();
     if (stack != nullptr && stack->window != nullptr)
     {
-        ZVRectangle r = button->rect;
-        r.y = int16_t(r.y + r.height);
-        button->menu->openrect(r, button->menumode == kZVButtonMenuNone ? int32_t(kZVStackModePulldown) : int32_t(button->menumode));
+        const ZVRectangle window = stack->rect;
+        button->menu->openrect(OpenRectangle(button, local, window),
+                               button->menumode == kZVButtonMenuNone ? int32_t(kZVStackModePulldown) : int32_t(button->menumode));
+        // Kept on the screen, the menu may have moved.
+        if (button->menu->opened != 0)
+            local = {int16_t(button->menu->rect.x - window.x), int16_t(button->menu->rect.y - window.y)};
         if (list != nullptr && button->menumode == kZVButtonMenuOption && list->opened != 0)
         {
             int32_t line = button->menuhistory;
             ZVFieldSetHilitedLines(list, &line, 1, true);
         }
     }
+    // A submenu's origin is counted from the menu its item lies in.
+    ZVButton *up = button->menumode == kZVButtonMenuCascade ? OwnerOfMenu(button) : nullptr;
+    button->menuorigin = up != nullptr ? ZVPoint{int16_t(up->menuorigin.x + local.x), int16_t(up->menuorigin.y + local.y)} : local;
     ZVObjectRedrawIfOpen(button);
     return true;
 }
@@ -818,10 +898,9 @@ void ZVButton::closemenu(bool kill, bool disarm)
         hovering = false;
         ZVButtonSelectIcon(this);
     }
-    if (menu != nullptr && menu->curcard != nullptr)
-        if (ZVButton *first = ZVObjectAsButton(ZVCardFirstReferencedControl(menu->curcard)))
-            if (first->menumode == kZVButtonMenuCascade)
-                first->closemenu(kill, disarm);
+    // Any submenu still open closes first, whichever item opened it.
+    if (ZVButton *cascade = ZVButtonOpenCascade(this))
+        cascade->closemenu(kill, disarm);
     if (menu != nullptr && menu->window != nullptr)
         menu->close();
     state &= ~uint32_t(kZVButtonStateMenuOpen);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -707,8 +708,9 @@ TEST_F(ButtonTrackingTest, ClickedMenusStayOpen)
     q->mousemove(33, 52);
     q->mouseup(1, false);
     EXPECT_NE(q->state & kZVButtonStateMenuOpen, 0u) << "released within the drag delta";
+    // The popup opened at the pointer.
     ZVObject *two = ZVStackMenuItemAt(q->menu, 2);
-    q->mousemove(int16_t(q->rect.x + two->rect.x + 2), int16_t(q->rect.y + q->rect.height + two->rect.y + 2));
+    q->mousemove(int16_t(30 + two->rect.x + 2), int16_t(50 + two->rect.y + 2));
     q->mousedown(1);
     q->mouseup(1, false);
     EXPECT_EQ(q->state & kZVButtonStateMenuOpen, 0u);
@@ -814,6 +816,152 @@ TEST_F(ButtonTrackingTest, MnemonicsPickInAnOpenMenu)
     EXPECT_EQ(Log(), "menuPick Open/\n");
     EXPECT_EQ(Run("put the menuhistory of button \"M\""), "3");
     b->close();
+}
+
+// An autoArm cascade item opens its submenu when the pointer comes to it; the submenu stays
+// while the pointer is in it or on the item's row, and closes when the pointer goes to another
+// item of the menu. A release over a submenu item posts the path to the top button.
+TEST_F(ButtonTrackingTest, CascadesOpenWhenThePointerComes)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    bool made_display = ZVDisplayCurrent == nullptr;
+    if (made_display)
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+    ZVButton *b = Menu("M", {10, 10, 80, 20}, "pulldown",
+                       "\"File\" & return & tab & \"New\" & return & tab & \"Open\" & return & \"Quit\"");
+    b->open();
+    ASSERT_TRUE(ZVButtonResolveMenu(b));
+    ZVButton *file = ZVObjectAsButton(ZVStackMenuItemAt(b->menu, 1));
+    ZVObject *quit = ZVStackMenuItemAt(b->menu, 2);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(file->menu, nullptr);
+    ZVObject *open_item = ZVStackMenuItemAt(file->menu, 2);
+    ASSERT_NE(open_item, nullptr);
+    ClearLog();
+    b->mx = 20;
+    b->my = 15;
+    b->mousedown(1);
+    ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+    // Card points over an item of the top menu (below the button) and over the submenu.
+    auto top = [&](ZVObject *item, int dx) {
+        b->mousemove(int16_t(10 + item->rect.x + dx), int16_t(30 + item->rect.y + item->rect.height / 2));
+    };
+    auto sub = [&](ZVObject *item) {
+        b->mousemove(int16_t(file->menuorigin.x + item->rect.x + 6), int16_t(file->menuorigin.y + item->rect.y + item->rect.height / 2));
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> move;
+        bool submenu_open;
+    };
+    const Step steps[] = {
+        {"onto the cascade item", [&] { top(file, 4); }, true},
+        {"into the submenu", [&] { sub(open_item); }, true},
+        {"back on the item's row", [&] { top(file, 10); }, true},
+        {"onto another item", [&] { top(quit, 4); }, false},
+        {"back onto the cascade item", [&] { top(file, 4); }, true},
+        {"off every menu", [&] { b->mousemove(300, 300); }, true},
+        {"into the submenu again", [&] { sub(open_item); }, true},
+    };
+    for (const Step &step : steps)
+    {
+        step.move();
+        EXPECT_EQ((file->state & kZVButtonStateMenuOpen) != 0, step.submenu_open) << step.what;
+        EXPECT_EQ(ZVMenuDepth, step.submenu_open ? 2u : 1u) << step.what;
+    }
+    EXPECT_EQ(file->menuorigin.x, 10 + file->rect.x + file->rect.width - 4) << "beside the item";
+    b->mx = int16_t(file->menuorigin.x + open_item->rect.x + 6);
+    b->mouseup(1, false);
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(file->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    for (int pass = 0; pass < 5; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_EQ(Log(), "mouseDown 1\nmenuPick File|Open/\n");
+    // A release on the cascade item itself picks nothing.
+    ClearLog();
+    b->mx = 20;
+    b->my = 15;
+    b->mousedown(1);
+    top(file, 4);
+    b->mouseup(1, false);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    EXPECT_EQ(Log(), "mouseDown 1\nmouseRelease 1\n");
+    b->close();
+    if (made_display)
+        ZVDisplayRelease();
+}
+
+// Outside the "Windows 95" look an option menu opens with its menu-history item over the
+// button, so a release where it was pressed (after the quick-release time) keeps the choice.
+TEST_F(ButtonTrackingTest, OptionMenusOpenWithTheirChoiceOverTheButton)
+{
+    for (uint16_t look : {kZVLookAndFeelMotif, kZVLookAndFeelMacintosh})
+    {
+        ZVLookAndFeel = look;
+        ZVButton *b = Menu("O", {40, 60, 100, 22}, "option", "\"One\" & return & \"Two\" & return & \"Three\"");
+        Run("set the menuhistory of button \"O\" to 2");
+        b->open();
+        ClearLog();
+        b->mx = 90;
+        b->my = 71;
+        b->mousedown(1);
+        ASSERT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+        ASSERT_EQ(ZVButtonListField(b), nullptr);
+        ZVObject *two = ZVStackMenuItemAt(b->menu, 2);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(b->menuorigin.y + two->rect.y + two->rect.height / 2, 71) << look;
+        // Across, the menu lies over the button's label part.
+        EXPECT_GE(b->menuorigin.x, 40);
+        EXPECT_LE(b->menuorigin.x + b->menu->rect.width, 140u);
+        b->mousemove(int16_t(b->menuorigin.x + b->menu->rect.width / 2), 71);
+        s_test_clock += 300;
+        b->mouseup(1, false);
+        EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+        EXPECT_EQ(Log(), "mouseDown 1\nmenuPick Two/\n") << look;
+        b->close();
+        Run("delete button \"O\"");
+    }
+}
+
+// With alt held, the key of another menu button's mnemonic closes the open menu and opens that
+// button's; a key no button has leaves the menu open.
+TEST_F(ButtonTrackingTest, AltKeysOpenAnotherMenuButton)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    bool made_display = ZVDisplayCurrent == nullptr;
+    if (made_display)
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+    ZVButton *file = Menu("File", {10, 10, 50, 20}, "pulldown", "\"New\"");
+    ZVButton *edit = Menu("Edit", {60, 10, 50, 20}, "pulldown", "\"Cut\"");
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    file->open();
+    edit->open();
+    Run("set the mnemonic of button \"File\" to 1\nset the mnemonic of button \"Edit\" to 1");
+    file->state |= kZVControlStateFocused;
+    ASSERT_TRUE(file->keydown(ZVEmptyString, kZVKeyDown));
+    ASSERT_NE(file->state & kZVButtonStateMenuOpen, 0u);
+    ZVDisplayCurrent->typing = 1;
+    ZVDisplayCurrent->typingmodifiers = kZVModifierAlt;
+    file->keydown(ZVEmptyString, 'q');
+    EXPECT_NE(file->state & kZVButtonStateMenuOpen, 0u) << "no button has q";
+    EXPECT_TRUE(file->keydown(ZVEmptyString, 'E'));
+    ZVDisplayCurrent->typing = 0;
+    ZVDisplayCurrent->typingmodifiers = 0;
+    EXPECT_EQ(file->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_NE(edit->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 1u);
+    edit->keydown(ZVEmptyString, kZVKeyEscape);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    file->close();
+    edit->close();
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    if (made_display)
+        ZVDisplayRelease();
 }
 
 } // namespace

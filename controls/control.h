@@ -198,6 +198,10 @@ public:
     virtual void settopmargin(int16_t margin);
     virtual void setbottommargin(int16_t margin);
     virtual void setmargins(const ZVMargins &margins);
+    // During drag and drop the pointer came over the control (whether its "dragEnter" handler took
+    // the message) or left it: a field takes the drop or gives it up. The base does nothing.
+    virtual void dropenter(bool handled);
+    virtual void dropleave();
 };
 
 // Whether the object is a control (a group or any card control: type 47 or above).

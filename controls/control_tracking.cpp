@@ -8,6 +8,7 @@
 #include "controls/control_services.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display.h"
+#include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/message_path.h"
@@ -151,10 +152,11 @@ void ZVControlEnterHover(ZVControl *control)
 {
     if (ZVMouseControl != nullptr && ZVMouseControl != control)
         ZVControlLeaveHover(ZVMouseControl);
-    if (ZVDragDestination != nullptr || ZVDragSource != nullptr)
+    if (ZVDragOverEngineWindow)
     {
+        ZVDragAction = 0;
         ZVDragDestination = control;
-        ZVControlSendMessage(control, "dragEnter");
+        control->dropenter(ZVControlSendMessage(control, "dragEnter") == kZVExecStatusNormal);
     }
     else
         ZVControlSendMessage(control, "mouseEnter");
@@ -169,7 +171,9 @@ void ZVControlLeaveHover(ZVControl *control)
 {
     if (ZVDragDestination == control)
     {
+        control->dropleave();
         ZVControlSendMessage(control, "dragLeave");
+        ZVDragAction = 0;
         ZVDragDestination = nullptr;
     }
     else
@@ -181,6 +185,9 @@ void ZVControlLeaveHover(ZVControl *control)
             ZVTooltipClearText(ZVTooltipObject);
     }
 }
+
+void ZVControl::dropenter(bool) {}
+void ZVControl::dropleave() {}
 
 void ZVControl::mouseleave()
 {

@@ -583,8 +583,17 @@ void ZVDisplaySyncDisplay(ZVWindowRef window)
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->SyncDisplay(window);
 }
+namespace
+{
+int32_t s_modifier_override = -1;
+}
+
+void ZVDisplayOverrideModifiers(int32_t modifiers) { s_modifier_override = modifiers; }
+
 uint16_t ZVDisplayQueryModifiers()
 {
+    if (s_modifier_override >= 0)
+        return uint16_t(s_modifier_override);
     if (ZVDisplayCurrent == nullptr)
         return 0;
     return ZVDisplayCurrent->typing != 0 ? ZVDisplayCurrent->typingmodifiers : ZVDisplayCurrent->QueryModifiers();

@@ -290,6 +290,9 @@ void ZVDisplayCloseWindow(ZVWindowRef window);
 void ZVDisplayDestroyWindow(ZVWindowRef &x_window);
 void ZVDisplaySyncDisplay(ZVWindowRef window);
 uint16_t ZVDisplayQueryModifiers();
+// While a drag moves over a window the modifiers are those the drag came with: from the
+// override on, ZVDisplayQueryModifiers answers them; -1 ends the override.
+void ZVDisplayOverrideModifiers(int32_t modifiers);
 // The screens, cached while the display says the list may be cached.
 uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective);
 // Asks the display again; true in r_changed when the list differs from the cached one.

@@ -4,6 +4,8 @@
 #include "display/display.h"
 #include "display/stack_window.h"
 #include "foundation/foundation.h"
+#include "modules/drag_drop.h"
+#include "modules/pasteboard.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
@@ -95,8 +97,13 @@ void ZVDispatchWindowMouseEnter(ZVWindowRef window)
 
 void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button)
 {
-    if (ZVStack *stack = StackOf(window))
-        stack->mousedown(button);
+    ZVStack *stack = StackOf(window);
+    if (stack == nullptr)
+        return;
+    // A press outside an engine drag starts the drag state afresh.
+    if (!ZVDispatchIsDragging())
+        ZVPasteboardResetDragState();
+    stack->mousedown(button);
 }
 
 void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button)
@@ -115,12 +122,6 @@ void ZVDispatchWindowDoubleUp(ZVWindowRef window, uint16_t button)
 {
     if (ZVStack *stack = StackOf(window))
         stack->doubleup(button);
-}
-
-void ZVDispatchWindowDragStart(ZVWindowRef window)
-{
-    if (ZVStack *stack = StackOf(window))
-        stack->dragstart();
 }
 
 void ZVDispatchWindowConfigure(ZVWindowRef window)

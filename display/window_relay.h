@@ -22,6 +22,7 @@ void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowDoubleDown(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowDoubleUp(ZVWindowRef window, uint16_t button);
+// The engine starts a drag from the object under the mouse (modules/drag_drop.h).
 void ZVDispatchWindowDragStart(ZVWindowRef window);
 // The window moved or changed size: the stack follows its window.
 void ZVDispatchWindowConfigure(ZVWindowRef window);

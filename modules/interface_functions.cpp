@@ -356,6 +356,15 @@ void ZVInterfaceEvalFoundField(ZVExecContext &ctxt, ZVStringRef &r_text)
 
 // ---- The selection -----------------------------------------------------------------------------
 
+void ZVInterfaceDescribeFieldChunk(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t end,
+                                   ZVStringRef &r_text)
+{
+    if (OpenField(field) == nullptr)
+        Empty(r_text);
+    else
+        DescribeRange(ctxt, field, start, end, kRangeChunk, r_text);
+}
+
 void ZVInterfaceEvalSelectedChunk(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
     Selected(ctxt, ZVFocusedField, kRangeChunk, r_text);

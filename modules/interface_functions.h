@@ -9,6 +9,11 @@
 #include "script/exec_context.h"
 
 class ZVObject;
+class ZVField;
+
+// "char 3 to 5 of field 1" for a range of an open field's text; empty for a closed one.
+void ZVInterfaceDescribeFieldChunk(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t end,
+                                   ZVStringRef &r_text);
 
 void ZVInterfaceEvalClickH(ZVExecContext &ctxt, int32_t &r_x);
 void ZVInterfaceEvalClickV(ZVExecContext &ctxt, int32_t &r_y);

@@ -403,6 +403,22 @@ void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *ob
 }
 
 // Pastes into the focused field, else objects onto the current card of the default stack.
+bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text)
+{
+    // Text held as text is native bytes; from any other type it comes as a string.
+    ZVValueRef value = nullptr;
+    r_text = nullptr;
+    bool fetched = data != nullptr && data->Fetch(kZVTransferTypeText, value);
+    if (fetched && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+        r_text = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
+    else if (fetched)
+        fetched = ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
+                  ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, r_text);
+    if (value != nullptr)
+        ZVValueRelease(value);
+    return fetched;
+}
+
 bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
 {
     r_pasted = nullptr;
@@ -413,20 +429,10 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
     int32_t start = 0, end = 0;
     if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
     {
-        // Text held as text is native bytes; from any other type it comes as a string.
-        ZVValueRef value = nullptr;
         ZVStringRef text = nullptr;
-        bool pasted = data->Fetch(kZVTransferTypeText, value);
-        if (pasted && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
-            text = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
-        else if (pasted)
-            pasted = ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
-                     ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, text);
-        if (value != nullptr)
-            ZVValueRelease(value);
-        if (!pasted)
+        if (!ZVPasteboardFetchText(data, text))
             return false;
-        pasted = ZVFieldPasteText(field, text);
+        bool pasted = ZVFieldPasteText(field, text);
         ZVValueRelease(text);
         return pasted;
     }

@@ -7,20 +7,24 @@
 
 #include "display/transfer_data.h"
 #include "foundation/types.h"
+#include "objects/object.h"
 #include "script/exec_context.h"
 
 class ZVObject;
 struct ZVObjectPart;
 struct ZVObjectChunk;
 
-// The drag state, shared with the dispatcher's drag handling. Actions: 0 none, 1 move, 2 copy,
-// 4 link.
-extern uint32_t ZVDragAction;
-extern uint32_t ZVAllowableDragActions;
+// The drag state, shared with the dispatcher's drag handling (the action and the allowed actions
+// are ZVDragAction and ZVAllowableDragActions of objects/object.h). Actions: 0 none, 1 move,
+// 2 copy, 4 link.
 extern uint32_t ZVDragImage;
 extern ZVPoint ZVDragImageOffset;
 // Resets the drag state as a mouse press with no engine drag running does.
 void ZVPasteboardResetDragState();
+// The transfer data's text as a string (a new reference); false when it offers none.
+bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text);
+// "dropChunk": while a drop runs, the chunk of the empty range at the drop index; else empty.
+void ZVPasteboardEvalDropChunk(ZVExecContext &ctxt, ZVStringRef &r_result);
 
 ZVTransferType ZVPasteboardTypeFromName(ZVStringRef name);
 const char *ZVPasteboardTypeToName(ZVTransferType type);

@@ -354,6 +354,10 @@ void ZVObjectReleaseInUse(ZVObject *object);
 // The current drag source and destination; closing such an object clears them.
 extern ZVObject *ZVDragSource;
 extern ZVObject *ZVDragDestination;
+// The action the drop chose ("dragAction"): 0 none, 1 move, 2 copy, 4 link.
+extern uint32_t ZVDragAction;
+// The actions the source allows ("allowableDragActions"): bits 1 move, 2 copy, 4 link.
+extern uint32_t ZVAllowableDragActions;
 
 // ---- Non-virtual operations -------------------------------------------------------------------
 

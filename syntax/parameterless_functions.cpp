@@ -266,6 +266,7 @@ void DragDestination(ZVExecContext &ctxt, ZVExecValue &r_result)
 {
     ZVPasteboardEvalDragDestination(ctxt, r_result.stringref_value);
 }
+void DropChunk(ZVExecContext &ctxt, ZVExecValue &r_result) { ZVPasteboardEvalDropChunk(ctxt, r_result.stringref_value); }
 
 const ZVParameterlessFunctionInfo kFunctions[] = {
     {4, {"Scripting.AlternateLanguages", 1}, kZVExecValueTagStringRef, nullptr},
@@ -299,7 +300,7 @@ const ZVParameterlessFunctionInfo kFunctions[] = {
     {55, {"Pasteboard.DragSource", 1}, kZVExecValueTagStringRef, DragSource},
     {56, {"Files.DriverNames", 1}, kZVExecValueTagStringRef, nullptr},
     {57, {"Files.Drives", 1}, kZVExecValueTagStringRef, nullptr},
-    {58, {"Pasteboard.DropChunk", 1}, kZVExecValueTagStringRef, nullptr},
+    {58, {"Pasteboard.DropChunk", 1}, kZVExecValueTagStringRef, DropChunk},
     {60, {"Engine.Environment", 1}, kZVExecValueTagNameRef, ZVSystemEvalEnvironment},
     {67, {"Files.Files", 1}, kZVExecValueTagStringRef, nullptr},
     {69, {"Interface.FocusedObject", 1}, kZVExecValueTagStringRef, nullptr},

@@ -15,6 +15,7 @@
 #include "syntax/pair_array.h"
 
 class ZVExpression;
+struct ZVUndoData;
 
 class ZVField;
 
@@ -48,7 +49,10 @@ enum : uint32_t
 {
     kZVFieldStateSuppressed = 0x1,
     kZVFieldStateSelecting = 0x2000,
+    kZVFieldStateIBeam = 0x10000,
     kZVFieldStateChanged = 0x20000,
+    kZVFieldStateDropCaret = 0x100000,       // the field is the drop target and shows a drop caret
+    kZVFieldStateSelectionPressed = 0x200000, // the press fell inside the selection (it may be dragged)
     kZVFieldStateMenuList = 0x1000000,
 };
 
@@ -59,6 +63,8 @@ constexpr int32_t kZVFieldNoIndex = 0x7FFFFFFF;
 // The undo record of typed, pasted or deleted text: what now stands at the index replaced the
 // text of the record's paragraphs.
 constexpr uint32_t kZVFieldUndoTyped = 6;
+// The undo record of dropped text: it moved from the record's source index to its index.
+constexpr uint32_t kZVFieldUndoDropped = 7;
 
 // What the export walk and the importers see of the field.
 class ZVFieldTextAccess : public ZVFieldText
@@ -107,6 +113,7 @@ public:
     uint8_t layoutflags = 0;
     int32_t anchor_index = 0; // the fixed end of a selection made by pointer or Shift
     int32_t rememberedx = kZVFieldNoIndex; // the caret's x kept over Up and Down
+    int32_t dropindex = 0; // where the drop caret stands while the field is the drop target
 
     // What the layout reads (filled before each layout and draw).
     ZVFieldSettings settings = {};
@@ -136,6 +143,9 @@ public:
     bool doubleup(uint16_t button) override;
     uint16_t getfocusborderwidth() override;
     bool mousemove(int16_t x, int16_t y) override;
+    void dragstart() override;
+    void dropenter(bool handled) override;
+    void dropleave() override;
     void recompute() override;
     void undo(ZVUndoRecord *record) override;
     bool setinheritedfont(ZVFont *font) override;
@@ -222,6 +232,9 @@ void ZVFieldResetView(ZVField *field);
 void ZVFieldRedrawAll(ZVField *field);
 void ZVFieldHideCaret(ZVField *field);
 void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x);
+// Shows the caret at an index of the current text, scrolling to it when asked; the selection
+// stays as it is.
+void ZVFieldShowCaretAt(ZVField *field, int32_t index, bool scroll);
 // The caret's rectangle in card coordinates while this field shows it.
 bool ZVFieldGetCaretRect(ZVField *field, ZVRectangle &r_rect);
 void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangle &clip);
@@ -279,6 +292,8 @@ bool ZVFieldCutSelection(ZVField *field);
 // Replaces the selection (or puts at the caret) with the text, as one undoable edit; refused for
 // locked text, a closed field or a stack that cannot be modified.
 bool ZVFieldPasteText(ZVField *field, ZVStringRef text);
+// Marks the text changed and sends "textChanged".
+void ZVFieldSendTextChanged(ZVField *field);
 // The field's side of input-method composition: typing while composing replaces the composed
 // text, which is kept out of the undo list and covers what was typed last.
 bool ZVFieldBeginComposition(ZVField *field);
@@ -295,6 +310,26 @@ int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
 // the block there (none when it is not a link).
 void ZVFieldWordAt(ZVField *field, int32_t index, int32_t &r_start, int32_t &r_end);
 ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index);
+
+// ---- Drag and drop of text (field_drop.cpp) ---------------------------------------------------
+
+// The drop caret follows the mouse: it stands at the index under it (scrolling to show it) and
+// the drag action follows the modifiers.
+void ZVFieldTrackDrop(ZVField *field);
+// The field stops being the drop target: the drop caret goes.
+void ZVFieldEndDropTracking(ZVField *field);
+// "internal2", every syncRate milliseconds while the field is the drop target: a mouse outside
+// the content moves the drop caret there, scrolling.
+void ZVFieldTrackTimer(ZVField *field);
+// Moves the selected text to the index (of the text as it stands) as one undoable move and
+// selects it at its new place.
+bool ZVFieldDropSelection(ZVField *field, int32_t index);
+// Puts the text at the index as one undoable edit and selects it.
+bool ZVFieldPasteTextAt(ZVField *field, ZVStringRef text, int32_t index);
+// Deletes [start, end) of the current text as an edit of its own (the text moved elsewhere).
+bool ZVFieldDeleteRange(ZVField *field, int32_t start, int32_t end);
+// Undoes (and redoes) a move of text: it goes back where it came from.
+void ZVFieldUndoDrop(ZVField *field, ZVUndoData *data);
 
 // ---- Properties (field_properties.cpp) -----------------------------------------------------
 

@@ -380,15 +380,13 @@ void ZVFieldHideCaret(ZVField *field)
         ZVFieldRedrawAll(field);
 }
 
-void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x)
+namespace
 {
-    if (field->opened == 0 || field->focuspara == nullptr)
-        return;
-    if ((field->flags & kZVFieldFlagLockText) != 0 && (field->flags & kZVFieldFlagListBehavior) == 0)
-        return;
-    ZVParagraph *p = field->focuspara;
+// Shows the caret at the index of the paragraph (-1 its own caret).
+void ShowCaret(ZVField *field, ZVParagraph *p, int32_t index, bool scroll, bool remember_x)
+{
     ZVRectangle caret;
-    ZVParagraphGetCaretRect(p, caret, -1, uint16_t(field->fixedheight), false);
+    ZVParagraphGetCaretRect(p, caret, index, uint16_t(field->fixedheight), false);
     int32_t y = ZVFieldGetParagraphY(field, p);
     int32_t cx = field->rect.x + field->borderwidth + caret.x + field->leftmargin - field->textx - 2;
     int32_t cy = y + field->borderwidth + field->rect.y + caret.y - 6;
@@ -409,6 +407,26 @@ void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x)
     s_caret_shown = true;
     s_caret_rect = ZVRectangle{int16_t(cx), int16_t(cy), 1, caret.height};
     ZVFieldRedrawAll(field);
+}
+} // namespace
+
+void ZVFieldPlaceCaret(ZVField *field, bool scroll, bool remember_x)
+{
+    if (field->opened == 0 || field->focuspara == nullptr)
+        return;
+    if ((field->flags & kZVFieldFlagLockText) != 0 && (field->flags & kZVFieldFlagListBehavior) == 0)
+        return;
+    ShowCaret(field, field->focuspara, -1, scroll, remember_x);
+}
+
+void ZVFieldShowCaretAt(ZVField *field, int32_t index, bool scroll)
+{
+    if (field->opened == 0 || field->paragraphs == nullptr)
+        return;
+    int32_t start = index, end = index;
+    ZVParagraph *p = ZVFieldFindParagraph(field->paragraphs, start, end, nullptr);
+    if (p != nullptr)
+        ShowCaret(field, p, start, scroll, false);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------

@@ -295,11 +295,6 @@ void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_t
     ZVUndolistPush(field, data);
 }
 
-void SendTextChanged(ZVField *field)
-{
-    field->state |= kZVFieldStateChanged;
-    ZVControlSendMessage(field, "textChanged");
-}
 
 // Replaces [start, end) with the text, recording the edit for undo.
 bool Edit(ZVField *field, int32_t start, int32_t end, ZVStringRef text, bool typing)
@@ -313,7 +308,7 @@ bool Edit(ZVField *field, int32_t start, int32_t end, ZVStringRef text, bool typ
         RecordEdit(field, start, int32_t(ZVStringGetLength(text)), old_text, typing);
         int32_t caret = start + int32_t(ZVStringGetLength(text));
         ZVFieldSelectRange(field, caret, caret, true);
-        SendTextChanged(field);
+        ZVFieldSendTextChanged(field);
     }
     ZVValueRelease(old_text);
     return done;
@@ -330,6 +325,12 @@ bool EditWithCString(ZVField *field, int32_t start, int32_t end, const char *tex
 }
 
 } // namespace
+
+void ZVFieldSendTextChanged(ZVField *field)
+{
+    field->state |= kZVFieldStateChanged;
+    ZVControlSendMessage(field, "textChanged");
+}
 
 bool ZVFieldCopySelection(ZVField *field)
 {
@@ -479,6 +480,11 @@ bool ZVFieldTypeText(ZVField *field, ZVStringRef text)
 void ZVField::undo(ZVUndoRecord *record)
 {
     ZVUndoData *data = record != nullptr ? record->data : nullptr;
+    if (data != nullptr && data->kind == kZVFieldUndoDropped && opened > 0 && paragraphs != nullptr)
+    {
+        ZVFieldUndoDrop(this, data);
+        return;
+    }
     if (data == nullptr || data->kind != kZVFieldUndoTyped || opened == 0 || paragraphs == nullptr)
     {
         ZVControl::undo(record);
@@ -503,7 +509,7 @@ void ZVField::undo(ZVUndoRecord *record)
         data->nodes = saved;
         ZVFieldSelectRange(this, undo->index, undo->index + length, true);
         undo->length = length;
-        SendTextChanged(this);
+        ZVFieldSendTextChanged(this);
     }
     ZVValueRelease(now);
     ZVValueRelease(before);
@@ -781,6 +787,11 @@ void ZVField::focusin()
 
 void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
 {
+    if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal2")))
+    {
+        ZVFieldTrackTimer(this);
+        return;
+    }
     if (!ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
     {
         ZVControl::timer(message, parameters);
@@ -788,6 +799,11 @@ void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
     }
     if (opened == 0 || ZVFocusedField != this || (state & kZVControlStateFocused) == 0 || ZVBlinkRate == 0)
         return;
+    if ((state & kZVFieldStateDropCaret) != 0)
+    {
+        ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
+        return;
+    }
     ZVRectangle shown;
     if (ZVFieldGetCaretRect(this, shown))
         ZVFieldHideCaret(this);
@@ -925,96 +941,6 @@ bool ZVFieldClickList(ZVField *field, uint32_t line, bool shift, bool control)
     return true;
 }
 
-bool ZVField::mousedown(uint16_t button)
-{
-    if (button == 1)
-        ZVClickField = this;
-    // A list hilites the line under the pointer, locked or not; the release tells the script.
-    if (button == 1 && opened > 0 && (flags & kZVFieldFlagListBehavior) != 0)
-    {
-        uint16_t modifiers = ZVDisplayQueryModifiers();
-        ZVMouseField = this;
-        state |= kZVControlStatePressed;
-        if (ZVFieldClickList(this, ZVFieldLineAtPoint(this, my), (modifiers & kZVModifierShift) != 0,
-                             (modifiers & kZVModifierControl) != 0))
-            state |= kZVFieldStateSelecting;
-        return ZVControl::mousedown(button);
-    }
-    if (button != 1 || opened == 0 || (flags & kZVFieldFlagLockText) != 0)
-        return ZVControl::mousedown(button);
-    ZVMouseField = this;
-    state |= kZVControlStatePressed;
-    int32_t index = ZVFieldIndexAtPoint(this, mx, my);
-    if ((state & kZVControlStateFocused) == 0)
-    {
-        ZVCard *card = ZVObjectFindCard(this, 0);
-        if (card != nullptr)
-            ZVCardFocusControl(card, this);
-        if (ZVFocusedField != this)
-            focusin();
-    }
-    ZVFieldSelectRange(this, index, index, true);
-    anchor_index = index;
-    return ZVControl::mousedown(button);
-}
-
-namespace
-{
-
-uint32_t FocusLineNumber(ZVField *field)
-{
-    uint32_t number = 1;
-    for (ZVParagraph *p = field->paragraphs; p != nullptr && p != field->focuspara; number++)
-    {
-        p = p->next_paragraph();
-        if (p == field->paragraphs)
-            return 0;
-    }
-    return field->focuspara != nullptr ? number : 0;
-}
-
-// A drag over a list moves the hilite, or with multipleHilites stretches the run from the line
-// pressed; a locked autoArm list hilites the line under the pointer as it moves.
-void TrackList(ZVField *field, int16_t y)
-{
-    uint32_t line = ZVFieldLineAtPoint(field, y);
-    if (line == 0)
-        return;
-    bool pressed = (field->state & kZVControlStatePressed) != 0 && ZVMouseField == field;
-    if (pressed && (field->state & kZVFieldStateSelecting) != 0 && (field->flags & kZVFieldFlagToggleHilites) == 0)
-    {
-        bool multiple = (field->flags & kZVFieldFlagMultipleHilites) != 0;
-        if (multiple || line != FocusLineNumber(field))
-            ZVFieldClickList(field, line, multiple, false);
-    }
-    else if (!pressed && (field->flags & kZVFieldFlagAutoArm) != 0 && (field->flags & kZVFieldFlagLockText) != 0 &&
-             line != FocusLineNumber(field))
-    {
-        int32_t only = int32_t(line);
-        ZVFieldSetHilitedLines(field, &only, 1, false);
-        ZVFieldRedrawAll(field);
-    }
-}
-
-} // namespace
-
-bool ZVField::mousemove(int16_t x, int16_t y)
-{
-    bool handled = ZVControl::mousemove(x, y);
-    if (opened > 0 && (flags & kZVFieldFlagListBehavior) != 0)
-    {
-        TrackList(this, y);
-        return handled;
-    }
-    if ((state & kZVControlStatePressed) != 0 && ZVMouseField == this && (flags & kZVFieldFlagLockText) == 0)
-    {
-        int32_t index = ZVFieldIndexAtPoint(this, x, y);
-        ZVFieldSelectRange(this, index < anchor_index ? index : anchor_index, index < anchor_index ? anchor_index : index,
-                           true);
-    }
-    return handled;
-}
-
 void ZVFieldWordAt(ZVField *field, int32_t index, int32_t &r_start, int32_t &r_end)
 {
     r_start = r_end = index;
@@ -1039,51 +965,4 @@ ZVStringRef ZVFieldLinkAt(ZVField *field, int32_t index)
         return nullptr;
     ZVBlock *block = ZVParagraphGetBlockAt(p, local, false, false);
     return block != nullptr ? ZVBlockGetLink(block) : nullptr;
-}
-
-bool ZVField::doubledown(uint16_t button)
-{
-    // A toggling list takes the second press as another click.
-    if (button == 1 && (flags & kZVFieldFlagListBehavior) != 0 && (flags & kZVFieldFlagToggleHilites) != 0)
-        return mousedown(button);
-    if (button == 1 && opened > 0 && paragraphs != nullptr && (flags & kZVFieldFlagLockText) == 0)
-    {
-        int32_t start = 0, end = 0;
-        ZVFieldWordAt(this, ZVFieldIndexAtPoint(this, mx, my), start, end);
-        anchor_index = start;
-        ZVFieldSelectRange(this, start, end, true);
-    }
-    return ZVControl::doubledown(button);
-}
-
-bool ZVField::doubleup(uint16_t button)
-{
-    if (button == 1 && (flags & kZVFieldFlagListBehavior) != 0 && (flags & kZVFieldFlagToggleHilites) != 0)
-        return mouseup(button, false);
-    return ZVControl::doubleup(button);
-}
-
-bool ZVField::mouseup(uint16_t button, bool released)
-{
-    bool pressed = (state & kZVControlStatePressed) != 0;
-    state &= ~kZVControlStatePressed;
-    if (button == 1 && (state & kZVFieldStateSelecting) != 0 && (flags & kZVFieldFlagListBehavior) != 0)
-    {
-        state &= ~kZVFieldStateSelecting;
-        ZVControlSendMessage(this, "selectionChanged");
-    }
-    // A release over link text of a locked field tells the script which link it was.
-    if (button == 1 && released && opened > 0 && (flags & kZVFieldFlagLockText) != 0)
-    {
-        ZVStringRef link = ZVFieldLinkAt(this, ZVFieldIndexAtPoint(this, mx, my));
-        char *utf8 = nullptr;
-        uint32_t count = 0;
-        if (link != nullptr && ZVStringConvertToUTF8(link, utf8, count))
-        {
-            ZVControlSendWithString(this, "linkClicked", utf8);
-            ZVMemoryDeallocate(utf8);
-        }
-    }
-    (void)pressed;
-    return ZVControl::mouseup(button, released);
 }

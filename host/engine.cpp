@@ -327,6 +327,7 @@ bool ZVLowResolutionTimers, ZVEmacsKeyBindings, ZVHidePalettes, ZVDontUseNS, ZVD
 uint16_t ZVExtendKey;
 ZVEngineColor ZVHiliteColor, ZVLinkColor, ZVLinkHiliteColor, ZVLinkVisitedColor, ZVPenColor, ZVBrushColor,
     ZVAccentColor, ZVSelectionHandleColor;
+uint16_t ZVSelectionHandleSize = 8;
 double ZVRecordRate;
 ZVStringRef ZVRecordCompression, ZVRecordInput;
 uint32_t ZVRecordFormat;

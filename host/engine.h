@@ -180,6 +180,8 @@ extern bool ZVLowResolutionTimers, ZVEmacsKeyBindings, ZVHidePalettes, ZVDontUse
 extern uint16_t ZVExtendKey;
 extern ZVEngineColor ZVHiliteColor, ZVLinkColor, ZVLinkHiliteColor, ZVLinkVisitedColor, ZVPenColor, ZVBrushColor,
     ZVAccentColor, ZVSelectionHandleColor;
+// The side of a graphic's edit handles.
+extern uint16_t ZVSelectionHandleSize;
 extern double ZVRecordRate;
 extern ZVStringRef ZVRecordCompression, ZVRecordInput;
 extern uint32_t ZVRecordFormat;

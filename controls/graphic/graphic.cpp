@@ -36,28 +36,6 @@ template <typename T> T *Copy(const T *from, size_t count)
     return to;
 }
 
-ZVGradientFill *CopyGradient(const ZVGradientFill *from)
-{
-    if (from == nullptr)
-        return nullptr;
-    ZVGradientFill *to = new (std::nothrow) ZVGradientFill(*from);
-    if (to == nullptr)
-        return nullptr;
-    to->ramp = Copy(from->ramp, from->stop_count);
-    if (to->ramp == nullptr)
-        to->stop_count = 0;
-    return to;
-}
-
-void FreeGradient(ZVGradientFill *&x_gradient)
-{
-    if (x_gradient == nullptr)
-        return;
-    delete[] x_gradient->ramp;
-    delete x_gradient;
-    x_gradient = nullptr;
-}
-
 uint32_t Tool(ZVGraphic *g)
 {
     ZVStack *stack = g->getstack();
@@ -138,8 +116,8 @@ ZVGraphic::ZVGraphic(const ZVGraphic &source) : ZVControl(source)
     markerpoints = Copy(source.markerpoints, source.nmarkerpoints);
     nmarkerpoints = markerpoints != nullptr ? source.nmarkerpoints : 0;
     label = ZVValueRetain(source.label != nullptr ? source.label : ZVEmptyString);
-    fillgradient = CopyGradient(source.fillgradient);
-    strokegradient = CopyGradient(source.strokegradient);
+    fillgradient = ZVGradientFillCopy(source.fillgradient);
+    strokegradient = ZVGradientFillCopy(source.strokegradient);
     miterlimit = source.miterlimit;
     state &= ~kZVGraphicStateCreating;
 }
@@ -152,8 +130,8 @@ ZVGraphic::~ZVGraphic()
     delete[] markerpoints;
     delete[] relativepoints;
     ZVValueRelease(label);
-    FreeGradient(fillgradient);
-    FreeGradient(strokegradient);
+    ZVGradientFillDestroy(fillgradient);
+    ZVGradientFillDestroy(strokegradient);
     delete edittool;
 }
 
@@ -404,14 +382,26 @@ ZVStringRef ZVGraphicEffectiveLabel(ZVGraphic *g)
 // A colour of its own takes the place of the role's gradient.
 bool ZVGraphic::setforecolor(ZVExecContext &ctxt, ZVValueRef value)
 {
-    FreeGradient(strokegradient);
+    ZVGradientFillDestroy(strokegradient);
     return ZVControl::setforecolor(ctxt, value);
 }
 
 bool ZVGraphic::setbackcolor(ZVExecContext &ctxt, ZVValueRef value)
 {
-    FreeGradient(fillgradient);
+    ZVGradientFillDestroy(fillgradient);
     return ZVControl::setbackcolor(ctxt, value);
+}
+
+bool ZVGraphic::setforepattern(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVGradientFillDestroy(strokegradient);
+    return ZVControl::setforepattern(ctxt, value);
+}
+
+bool ZVGraphic::setbackpattern(ZVExecContext &ctxt, ZVValueRef value)
+{
+    ZVGradientFillDestroy(fillgradient);
+    return ZVControl::setbackpattern(ctxt, value);
 }
 
 // ---- Resizing ------------------------------------------------------------------------------------------
@@ -626,9 +616,6 @@ bool ZVGraphic::mouseup(uint16_t which, bool released)
         return ZVObject::mouseup(which, released);
     EndCreating(this);
     uint32_t tool = Tool(this);
-    if (edittool != nullptr && (tool == kZVToolBrowse || tool == kZVToolGraphic || tool == kZVToolPointer) &&
-        edittool->mouseup(mx, my, which))
-        return true;
     if ((state & kZVControlStateGrabbed) != 0)
     {
         ZVControlEndGrab(this, which);
@@ -641,7 +628,10 @@ bool ZVGraphic::mouseup(uint16_t which, bool released)
         ZVControlSendWithNumbers(this, outside ? "mouseRelease" : "mouseUp", which, INT32_MIN);
         return true;
     }
-    switch (Tool(this))
+    // The handles hear the release first; the script still gets its message.
+    if (edittool != nullptr && (tool == kZVToolBrowse || tool == kZVToolGraphic || tool == kZVToolPointer))
+        edittool->mouseup(mx, my, which);
+    switch (tool)
     {
     case kZVToolBrowse: ZVControlSendWithString(this, outside ? "mouseRelease" : "mouseUp", "1"); return true;
     case kZVToolGraphic:

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "controls/control.h"
+#include "controls/graphic/gradient_fill.h"
 #include "graphics/drawing_context.h"
 
 // The graphic's use of the flags word.
@@ -105,6 +106,8 @@ public:
     void fliph() override;
     bool setforecolor(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setbackcolor(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setforepattern(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setbackpattern(ZVExecContext &ctxt, ZVValueRef value) override;
     void flipv() override;
 };
 
@@ -127,18 +130,5 @@ void ZVGraphicChanged(ZVGraphic *graphic);
 void ZVGraphicRectChanged(ZVGraphic *graphic, const ZVRectangle &old_rect);
 // The label or, when it is empty, the name (owned by the caller).
 ZVStringRef ZVGraphicEffectiveLabel(ZVGraphic *graphic);
-
-// Gradient records: a linear black-to-white gradient over the rectangle; the stored form is
-// 15 bytes and 6 per stop.
-class ZVObjectOutputStream;
-class ZVObjectInputStream;
-ZVGradientFill *ZVGradientFillCreate(const ZVRectangle &rect);
-uint32_t ZVGradientFillMeasure(const ZVGradientFill *gradient);
-uint32_t ZVGradientFillSave(const ZVGradientFill *gradient, ZVObjectOutputStream *output);
-uint32_t ZVGradientFillLoad(ZVGradientFill *gradient, ZVObjectInputStream *input);
-
-// One key of the fill (false) or stroke (true) gradient, as text; a set makes the gradient.
-template <bool Stroke> void ZVGraphicGetGradientElement(ZVExecContext &ctxt, void *target, ZVStringRef &r_value);
-template <bool Stroke> void ZVGraphicSetGradientElement(ZVExecContext &ctxt, void *target, ZVStringRef value);
 
 void ZVGraphicsInitialize();

@@ -14,6 +14,7 @@
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
+#include "text/font.h"
 
 namespace
 {
@@ -171,13 +172,23 @@ void DrawLabel(ZVGraphic *g, ZVDrawingContext *context, const ZVRectangle &r)
         start = end + 1;
     }
     ZVRectangle box = ZVObjectMeasureText(g, ZVEmptyString);
-    int32_t ascent = -box.y, h = ZVObjectGetLineHeight(g), n = int32_t(lines.size());
+    int32_t ascent = -box.y, descent = int32_t(box.height) + box.y, h = ZVObjectGetLineHeight(g), n = int32_t(lines.size());
+    uint16_t style = ZVObjectGetInheritedTextStyle(g);
     int32_t cx = r.x + g->leftmargin + (int32_t(r.width) - g->rightmargin - g->leftmargin) / 2;
     int32_t cy = r.y + g->topmargin + (int32_t(r.height) - g->bottommargin - g->topmargin) / 2;
     int32_t block = n == 1 ? ascent : n * h;
     int32_t y = cy - block / 2 + ascent;
     uint32_t align = g->flags & kZVObjectFlagTextAlign;
     bool embossed = Has(g, kZVObjectFlagDisabled) && ZVLookAndFeel != kZVLookAndFeelMotif;
+    // The text run and the lines its style asks for.
+    auto run = [&](int32_t x, int32_t y, int32_t w, ZVStringRef s) {
+        ZVObjectDrawText(g, context, int16_t(x), int16_t(y), s, g->font);
+        if ((style & kZVTextStyleUnderline) != 0)
+            context->DrawLine(int16_t(x), int16_t(y + 1), int16_t(x + w), int16_t(y + 1));
+        if ((style & kZVTextStyleStrikeout) != 0)
+            context->DrawLine(int16_t(x), int16_t(y - ascent / 2), int16_t(x + w), int16_t(y - ascent / 2));
+    };
+    ZVRectangle focus = Inset(r, 3);
     for (const std::string &line : lines)
     {
         ZVStringRef s = nullptr;
@@ -190,14 +201,28 @@ void DrawLabel(ZVGraphic *g, ZVDrawingContext *context, const ZVRectangle &r)
         if (embossed)
         {
             Color(g, context, kZVColorSlotFore);
-            ZVObjectDrawText(g, context, int16_t(x + 1), int16_t(y + 1), s, g->font);
+            run(x + 1, y + 1, w, s);
             Color(g, context, kZVColorSlotBottom);
         }
         else
             Color(g, context, kZVColorSlotFore);
-        ZVObjectDrawText(g, context, int16_t(x), int16_t(y), s, g->font);
+        run(x, y, w, s);
         ZVValueRelease(s);
+        if (n == 1)
+            focus = {int16_t(x - 1), int16_t(y - ascent), uint16_t(std::max(w + 2, 0)), uint16_t(std::max(ascent + descent, 0))};
         y += h;
+    }
+    // A dotted frame round the label shows the keyboard focus.
+    if ((g->state & kZVControlStateFocused) != 0)
+    {
+        static const uint8_t kDots[2] = {1, 1};
+        // Dots one pixel apart stay crisp only unsmoothed.
+        context->SetAntialiased(false);
+        context->SetLineStyle(0, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetDashes(0, kDots, 2);
+        context->StrokeRect(focus, false);
+        context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetAntialiased(Has(g, kZVGraphicFlagAntialiased));
     }
 }
 

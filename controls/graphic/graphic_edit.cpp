@@ -12,7 +12,9 @@
 
 namespace
 {
-constexpr int32_t kHalf = kZVGraphicHandleSize / 2;
+// Handles are squares of the engine's selection handle size centred on their points.
+int32_t Side() { return ZVSelectionHandleSize; }
+int32_t Half() { return Side() / 2; }
 const ZVRectangle kNoHandle = {kZVGraphicBreak, kZVGraphicBreak, 0, 0};
 
 // Coordinates are worked in 64 bits and stored back clamped to the 16-bit range.
@@ -20,7 +22,7 @@ int16_t Clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32767, 32767
 
 ZVRectangle HandleAt(int64_t x, int64_t y)
 {
-    return {Clamp16(x - kHalf), Clamp16(y - kHalf), uint16_t(kZVGraphicHandleSize), uint16_t(kZVGraphicHandleSize)};
+    return {Clamp16(x - Half()), Clamp16(y - Half()), uint16_t(Side()), uint16_t(Side())};
 }
 bool Contains(const ZVRectangle &r, int32_t x, int32_t y)
 {
@@ -178,8 +180,8 @@ public:
             f->old_secondary_y = f->secondary_y;
         }
         ZVRectangle h = Handle(f, active);
-        offsetx = Clamp16(int64_t(x) - h.x - kHalf);
-        offsety = Clamp16(int64_t(y) - h.y - kHalf);
+        offsetx = Clamp16(int64_t(x) - h.x - Half());
+        offsety = Clamp16(int64_t(y) - h.y - Half());
         return true;
     }
     bool mousemove(int16_t x, int16_t y) override
@@ -254,8 +256,8 @@ public:
         BeginHandles(graphic, context);
         context->SetForeground(context->GetBlack());
         ZVRectangle o = Handle(f, 0), p = Handle(f, 1), s = Handle(f, 2);
-        context->DrawLine(o.x + kHalf, o.y + kHalf, p.x + kHalf, p.y + kHalf);
-        context->DrawLine(o.x + kHalf, o.y + kHalf, s.x + kHalf, s.y + kHalf);
+        context->DrawLine(o.x + Half(), o.y + Half(), p.x + Half(), p.y + Half());
+        context->DrawLine(o.x + Half(), o.y + Half(), s.x + Half(), s.y + Half());
         context->SetOpacity(255);
         context->SetForeground(HandleColor());
         for (int32_t i = 0; i < 3; i++)
@@ -304,11 +306,28 @@ void ZVGraphicMovePoint(ZVGraphic *g, uint16_t index, int16_t x, int16_t y, bool
 {
     if (index >= g->npoints || g->points[index].x == kZVGraphicBreak)
         return;
+    if (g->points[index].x == x && g->points[index].y == y)
+        return;
+    ZVRectangle old_extent = g->geteffectiverect();
     ZVRectangle old_rect = g->rect;
     g->points[index] = {x, y};
+    delete[] g->relativepoints;
+    g->relativepoints = nullptr;
     if (!finish)
         return;
+    if ((g->flags & kZVObjectFlagOpaque) != 0)
+        ZVGraphicClosePolygons(g, g->points, g->npoints);
     ZVGraphicDiscardVertices(g);
     ZVGraphicFitToPoints(g);
-    ZVGraphicRectChanged(g, old_rect);
+    const ZVRectangle &r = g->rect;
+    if (r.x != old_rect.x || r.y != old_rect.y || r.width != old_rect.width || r.height != old_rect.height)
+    {
+        // The gradients scale from the new rectangle when it is next resized.
+        for (ZVGradientFill *gradient : {g->fillgradient, g->strokegradient})
+            if (gradient != nullptr)
+                ZVGradientFillUnsetCache(gradient);
+        ZVObjectUpdateParentGroup(g);
+    }
+    if (g->opened != 0)
+        ZVControlLayerRedrawExtent(g, old_extent);
 }

@@ -17,9 +17,6 @@ enum : uint8_t
     kZVGraphicEditPolygon = 3,
 };
 
-// The side of a handle's square.
-constexpr int32_t kZVGraphicHandleSize = 8;
-
 class ZVGraphicEditTool
 {
 public:

@@ -17,6 +17,7 @@
 #include "objects/startup_tables.h"
 #include "script/exec_context.h"
 #include "script/property_types.h"
+#include "script/utilities.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
@@ -279,6 +280,30 @@ void SetLabel(ZVExecContext &, void *target, ZVStringRef value)
     ZVGraphicChanged(g);
 }
 
+void Encode(ZVExecContext &ctxt, ZVStringRef string, ZVDataRef &r_value)
+{
+    if (!ZVStringEncodeToData(string != nullptr ? string : ZVEmptyString, kZVStringEncodingUTF16, false, r_value))
+        ctxt.status = kZVExecStatusError;
+}
+void GetUnicodeLabel(ZVExecContext &ctxt, void *target, ZVDataRef &r_value) { Encode(ctxt, Of(target)->label, r_value); }
+void GetEffectiveUnicodeLabel(ZVExecContext &ctxt, void *target, ZVDataRef &r_value)
+{
+    ZVStringRef label = ZVGraphicEffectiveLabel(Of(target));
+    Encode(ctxt, label, r_value);
+    ZVValueRelease(label);
+}
+void SetUnicodeLabel(ZVExecContext &ctxt, void *target, ZVDataRef value)
+{
+    ZVStringRef label = nullptr;
+    if (value == nullptr || !ZVStringDecodeData(value, kZVStringEncodingUTF16, false, label))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    SetLabel(ctxt, target, label);
+    ZVValueRelease(label);
+}
+
 // ---- Point lists and dashes ----
 
 bool Give(const ZVPoint *points, uint32_t count, int32_t dx, int32_t dy, uint32_t &r_count, ZVPoint *&r_elements)
@@ -308,6 +333,58 @@ void GetRelativePoints(ZVExecContext &ctxt, void *target, uint32_t &r_count, ZVP
     ZVRectangle inner = ZVGraphicInnerRect(g, g->rect);
     if (!Give(g->points, ZVGraphicHasPoints(g) ? g->npoints : 0, -inner.x, -inner.y, r_count, r_elements))
         ctxt.status = kZVExecStatusError;
+}
+
+// The outline every style draws: corners, a rounded or oval outline, the regular vertices, or
+// the stored points.
+void GetEffectivePoints(ZVExecContext &ctxt, void *target, uint32_t &r_count, ZVPoint *&r_elements)
+{
+    ZVGraphic *g = Of(target);
+    const ZVRectangle &r = g->rect;
+    r_count = 0;
+    r_elements = nullptr;
+    switch (ZVGraphicGetStyle(g))
+    {
+    case kZVGraphicRectangle:
+    {
+        const ZVPoint corners[4] = {{r.x, r.y},
+                                    {int16_t(r.x + r.width), r.y},
+                                    {int16_t(r.x + r.width), int16_t(r.y + r.height)},
+                                    {r.x, int16_t(r.y + r.height)}};
+        if (!Give(corners, 4, 0, 0, r_count, r_elements))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    case kZVGraphicRoundRect:
+    case kZVGraphicOval:
+    {
+        bool oval = ZVGraphicGetStyle(g) == kZVGraphicOval;
+        uint32_t radius = oval ? std::max(r.width, r.height) / 2u : g->roundradius;
+        // A filled arc's outline runs through the centre.
+        if (!ZVOvalPoints(r_elements, r_count, r, radius, oval ? g->startangle : 0, oval ? g->arcangle : 360,
+                          oval ? g->flags : 0))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    case kZVGraphicRegular:
+        if (g->nvertices == 0)
+            ZVGraphicComputeVertices(g);
+        if (!Give(g->vertices, g->nvertices, 0, 0, r_count, r_elements))
+            ctxt.status = kZVExecStatusError;
+        return;
+    default:
+        if (!Give(g->points, g->npoints, 0, 0, r_count, r_elements))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+}
+void GetEffectiveRelativePoints(ZVExecContext &ctxt, void *target, uint32_t &r_count, ZVPoint *&r_elements)
+{
+    GetEffectivePoints(ctxt, target, r_count, r_elements);
+    ZVRectangle inner = ZVGraphicInnerRect(Of(target), Of(target)->rect);
+    for (uint32_t i = 0; i < r_count; i++)
+        if (r_elements[i].x != kZVGraphicBreak)
+            r_elements[i] = {int16_t(r_elements[i].x - inner.x), int16_t(r_elements[i].y - inner.y)};
 }
 
 void StorePoints(ZVExecContext &ctxt, ZVGraphic *g, uint32_t count, const ZVPoint *elements, int32_t dx, int32_t dy)
@@ -424,9 +501,71 @@ void SetDashes(ZVExecContext &ctxt, void *target, uint32_t count, int32_t *eleme
     ZVGraphicRectChanged(g, old_rect);
 }
 
+// ---- Gradients ----
+
+template <bool Stroke> ZVGradientFill *&GradientOf(ZVGraphic *g) { return Stroke ? g->strokegradient : g->fillgradient; }
+// The key of an element request; none (or the empty key) asks for the whole array.
+ZVNameRef KeyOf(void *target)
+{
+    ZVNameRef index = static_cast<ZVPropertyTarget *>(target)->index;
+    return index != nullptr && !ZVNameIsEmpty(index) ? index : nullptr;
+}
+
+template <bool Stroke> void GetGradient(ZVExecContext &ctxt, void *target, ZVExecValue &r_value)
+{
+    ZVGraphic *g = Of(target);
+    ZVNameRef index = KeyOf(target);
+    ZVGradientFillKey key;
+    if (index == nullptr)
+        ZVGradientFillGetArray(ctxt, GradientOf<Stroke>(g), r_value);
+    else if (!ZVGradientFillLookupKey(index, key))
+        ctxt.status = kZVExecStatusError;
+    else
+        ZVGradientFillGetProperty(ctxt, GradientOf<Stroke>(g), key, r_value);
+}
+
+template <bool Stroke> void SetGradient(ZVExecContext &ctxt, void *target, ZVExecValue value)
+{
+    ZVGraphic *g = Of(target);
+    ZVGradientFill *&place = GradientOf<Stroke>(g);
+    ZVNameRef index = KeyOf(target);
+    bool changed = false, ok = false;
+    if (index == nullptr)
+        ok = ZVGradientFillSetArray(ctxt, place, value, g->rect, changed);
+    else
+    {
+        ZVGradientFillKey key;
+        ZVValueRef element = nullptr;
+        if (!ZVGradientFillLookupKey(index, key))
+            ctxt.status = kZVExecStatusError;
+        else if (ZVExecValueToValue(ctxt, value.type, &value, element))
+        {
+            value.type = kZVExecValueTagNone;
+            value.valueref_value = nullptr;
+            ok = ZVGradientFillSetProperty(ctxt, place, key, element, g->rect, changed);
+        }
+        ZVValueRelease(element);
+    }
+    ZVExecValueFree(value);
+    if (!ok)
+    {
+        ctxt.status = kZVExecStatusError;
+        if (!changed)
+            return;
+    }
+    // A gradient takes the place of the role's colour and pattern.
+    if (place != nullptr)
+        ZVObjectSetColorSlot(g, Stroke ? kZVColorSlotFore : kZVColorSlotBack, nullptr, nullptr);
+    if (changed && g->opened != 0)
+        ZVControlLayerRedrawAll(g);
+}
+
 #define ZV_ROW(id, type, info, get, set) \
     {id, false, type, info, ZVPropertyAccessorCast(get), ZVPropertyAccessorCast(set), false, false, 0}
 #define ZV_EFFECTIVE(id, type, get) {id, true, type, nullptr, ZVPropertyAccessorCast(get), nullptr, true, false, 0}
+#define ZV_GRADIENT(id, stroke, element) \
+    {id, false, kZVPropertyTypeExecValue, nullptr, ZVPropertyAccessorCast(GetGradient<stroke>), \
+     ZVPropertyAccessorCast(SetGradient<stroke>), false, element, 0}
 #define ZV_HAS_EFFECTIVE(id, type, get, set) \
     {id, false, type, nullptr, ZVPropertyAccessorCast(get), ZVPropertyAccessorCast(set), true, false, 0}
 const ZVPropertyInfo kRows[] = {
@@ -456,22 +595,29 @@ const ZVPropertyInfo kRows[] = {
     ZV_ROW(473, 1, nullptr, (GetFlag<kZVGraphicFlagShowName>), (SetFlag<kZVGraphicFlagShowName, false>)),
     ZV_HAS_EFFECTIVE(490, 11, GetLabel, SetLabel),
     ZV_EFFECTIVE(490, 11, GetEffectiveLabel),
+    ZV_HAS_EFFECTIVE(396, 12, GetUnicodeLabel, SetUnicodeLabel),
+    ZV_EFFECTIVE(396, 12, GetEffectiveUnicodeLabel),
     ZV_HAS_EFFECTIVE(565, 11, GetLabel, SetLabel),
     ZV_EFFECTIVE(565, 11, GetEffectiveLabel),
+    ZV_HAS_EFFECTIVE(566, 12, GetUnicodeLabel, SetUnicodeLabel),
+    ZV_EFFECTIVE(566, 12, GetEffectiveUnicodeLabel),
     ZV_ROW(281, 1, nullptr, GetFlag<kZVObjectFlagOpaque>, SetFilled),
     ZV_ROW(261, 1, nullptr, GetFlag<kZVObjectFlagOpaque>, SetFilled),
-    {647, false, 11, nullptr, ZVPropertyAccessorCast(ZVGraphicGetGradientElement<false>),
-     ZVPropertyAccessorCast(ZVGraphicSetGradientElement<false>), false, true, 0},
-    {648, false, 11, nullptr, ZVPropertyAccessorCast(ZVGraphicGetGradientElement<true>),
-     ZVPropertyAccessorCast(ZVGraphicSetGradientElement<true>), false, true, 0},
+    ZV_GRADIENT(647, false, true),
+    ZV_GRADIENT(647, false, false),
+    ZV_GRADIENT(648, true, true),
+    ZV_GRADIENT(648, true, false),
     ZV_ROW(525, 39, nullptr, GetMarkerPoints, SetMarkerPoints),
     ZV_ROW(526, 40, nullptr, GetDashes, SetDashes),
-    ZV_ROW(516, 39, nullptr, GetPoints, SetPoints),
-    ZV_ROW(517, 39, nullptr, GetRelativePoints, SetRelativePoints),
+    ZV_HAS_EFFECTIVE(516, 39, GetPoints, SetPoints),
+    ZV_HAS_EFFECTIVE(517, 39, GetRelativePoints, SetRelativePoints),
+    ZV_EFFECTIVE(516, 39, GetEffectivePoints),
+    ZV_EFFECTIVE(517, 39, GetEffectiveRelativePoints),
 };
 #undef ZV_ROW
 #undef ZV_EFFECTIVE
 #undef ZV_HAS_EFFECTIVE
+#undef ZV_GRADIENT
 const ZVPropertyTable kTable = {&ZVControlPropertyTable, sizeof kRows / sizeof kRows[0], kRows};
 
 ZVObject *NewGraphic() { return new ZVGraphic(); }
@@ -523,90 +669,6 @@ bool DefaultMargins(ZVGraphic *g)
     return g->leftmargin == 4 && g->topmargin == 4 && g->rightmargin == 4 && g->bottommargin == 4;
 }
 } // namespace
-
-// ---- Gradient records ----------------------------------------------------------------------------
-
-ZVGradientFill *ZVGradientFillCreate(const ZVRectangle &r)
-{
-    ZVGradientFill *g = new (std::nothrow) ZVGradientFill();
-    if (g == nullptr)
-        return nullptr;
-    *g = {};
-    g->flags = kZVGradientFillKindLinear;
-    g->repeat = 1;
-    g->ramp = new (std::nothrow) ZVGradientStop[2];
-    if (g->ramp != nullptr)
-    {
-        g->stop_count = 2;
-        g->ramp[0] = {0, 0xFF000000u, 0, 0};
-        g->ramp[1] = {65535, 0xFFFFFFFFu, 0, 0};
-    }
-    g->origin_x = int16_t(r.x + (r.width >> 1));
-    g->origin_y = int16_t(r.y + (r.height >> 1));
-    g->primary_x = int16_t(r.x + (r.width * 7) / 8);
-    g->primary_y = g->origin_y;
-    g->secondary_x = g->origin_x;
-    g->secondary_y = int16_t(r.y + (r.height * 7) / 8);
-    g->old_origin_x = g->old_origin_y = kZVGraphicBreak;
-    return g;
-}
-
-uint32_t ZVGradientFillMeasure(const ZVGradientFill *g) { return 15 + 6u * g->stop_count; }
-
-uint32_t ZVGradientFillSave(const ZVGradientFill *g, ZVObjectOutputStream *output)
-{
-    uint32_t kind = g->flags & kZVGradientFillKindMask, quality = (g->flags & kZVGradientFillQualityMask) >> 4;
-    uint8_t head = uint8_t(kind << 4 | quality << 2 | ((g->flags & kZVGradientFillMirror) != 0 ? 2 : 0) |
-                           ((g->flags & kZVGradientFillWrap) != 0 ? 1 : 0));
-    ZVIOStatus status = ZVObjectOutputStreamWriteU8(output, head);
-    if (status == kZVIOStatusNormal)
-        status = ZVObjectOutputStreamWriteU8(output, g->repeat);
-    if (status == kZVIOStatusNormal)
-        status = ZVObjectOutputStreamWriteU8(output, g->stop_count);
-    for (int16_t v : {g->origin_x, g->origin_y, g->primary_x, g->primary_y, g->secondary_x, g->secondary_y})
-        if (status == kZVIOStatusNormal)
-            status = ZVObjectOutputStreamWriteU16(output, uint16_t(v));
-    for (uint8_t k = 0; k < g->stop_count && status == kZVIOStatusNormal; k++)
-    {
-        status = ZVObjectOutputStreamWriteU16(output, uint16_t(g->ramp[k].offset));
-        if (status == kZVIOStatusNormal)
-            status = ZVObjectOutputStreamWriteU32(output, g->ramp[k].color);
-    }
-    return status;
-}
-
-uint32_t ZVGradientFillLoad(ZVGradientFill *g, ZVObjectInputStream *input)
-{
-    uint8_t head = 0, repeat = 0, count = 0;
-    ZVIOStatus status = ZVObjectInputStreamReadU8(input, head);
-    if (status == kZVIOStatusNormal)
-        status = ZVObjectInputStreamReadU8(input, repeat);
-    if (status == kZVIOStatusNormal)
-        status = ZVObjectInputStreamReadU8(input, count);
-    for (int16_t *v : {&g->origin_x, &g->origin_y, &g->primary_x, &g->primary_y, &g->secondary_x, &g->secondary_y})
-        if (status == kZVIOStatusNormal)
-            status = ZVObjectInputStreamReadS16(input, *v);
-    if (status != kZVIOStatusNormal)
-        return status;
-    delete[] g->ramp;
-    g->ramp = count != 0 ? new (std::nothrow) ZVGradientStop[count] : nullptr;
-    g->stop_count = g->ramp != nullptr ? count : 0;
-    if (count != 0 && g->ramp == nullptr)
-        return kZVIOStatusError;
-    for (uint8_t k = 0; k < count; k++)
-    {
-        uint16_t offset = 0;
-        uint32_t color = 0;
-        if ((status = ZVObjectInputStreamReadU16(input, offset)) != kZVIOStatusNormal ||
-            (status = ZVObjectInputStreamReadU32(input, color)) != kZVIOStatusNormal)
-            return status;
-        g->ramp[k] = {offset, color, 0, 0};
-    }
-    g->repeat = repeat;
-    g->flags = uint32_t(head >> 4) | uint32_t((head >> 2) & 3) << 4 | ((head & 2) != 0 ? uint32_t(kZVGradientFillMirror) : 0u) |
-               ((head & 1) != 0 ? uint32_t(kZVGradientFillWrap) : 0u);
-    return kZVIOStatusNormal;
-}
 
 // ---- The record --------------------------------------------------------------------------------------
 

@@ -11,12 +11,14 @@
 #include "controls/control.h"
 #include "controls/control_draw.h"
 #include "controls/graphic/graphic.h"
+#include "controls/graphic/graphic_edit.h"
 #include "controls/graphic/shape_path.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "objects/stack_file.h"
+#include "script/utilities.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
 
@@ -35,6 +37,7 @@ protected:
         StackFixture::SetUp();
         InstallScriptServices();
         ZVControlsInitialize();
+        ZVEngineUtilitiesInitialize();
         stack = MakeStack<ListeningStack>("Main", 1);
         card = ZVStackGetCardByNumber(stack, 1);
         ZVDefaultStack = stack;
@@ -121,6 +124,45 @@ TEST_F(GraphicTest, PropertiesReadAndSetFromScripts)
          "put the points of graphic \"G\"",
          "10,10\n50,30\n10,10"},
         {"set the style of graphic \"G\" to \"oval\"\nput the points of graphic \"G\" & \"|\"", "|"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
+
+// The effective points of every style (the outline it draws) and the label as UTF-16.
+TEST_F(GraphicTest, EffectiveFormsAndUnicodeLabels)
+{
+    Add("E", {10, 20, 40, 30});
+    Add("F", {0, 0, 20, 20});
+    const Case cases[] = {
+        {"put the effective points of graphic \"E\" & \"|\" & the points of graphic \"E\"", "10,20\n50,20\n50,50\n10,50|"},
+        {"put the effective relativepoints of graphic \"E\"", "-1,-1\n39,-1\n39,29\n-1,29"},
+        {"set the style of graphic \"E\" to \"oval\"\n"
+         "put (the number of lines of the effective points of graphic \"E\" > 50) && (the points of graphic \"E\" is empty)",
+         "true true"},
+        {"put line 1 of the effective points of graphic \"E\" && line -1 of the effective points of graphic \"E\"",
+         "49,34 49,35"},
+        {"set the arcangle of graphic \"E\" to 90\nset the filled of graphic \"E\" to true\n"
+         "put line 1 of the effective points of graphic \"E\" && line -1 of the effective points of graphic \"E\"",
+         "49,34 29,34"},
+        {"set the style of graphic \"E\" to \"regular\"\nset the polysides of graphic \"E\" to 4\n"
+         "put the effective points of graphic \"E\"",
+         "49,35\n30,49\n11,35\n30,21\n49,35"},
+        {"set the style of graphic \"E\" to \"roundrect\"\n"
+         "put (the number of lines of the effective points of graphic \"E\" > 8) && (the points of graphic \"E\" is empty)",
+         "true true"},
+        {"set the style of graphic \"E\" to \"line\"\nset the points of graphic \"E\" to \"1,2\" & return & \"30,40\"\n"
+         "put the effective points of graphic \"E\"",
+         "1,2\n30,40"},
+        {"set the label of graphic \"E\" to \"Hi\"\nput the unicodelabel of graphic \"E\" into t\n"
+         "put the length of t && bytetonum(char 1 of t) && bytetonum(char 2 of t) && (the unicodetext of graphic \"E\" is t)",
+         "4 72 0 true"},
+        {"set the unicodelabel of graphic \"F\" to numtobyte(79) & numtobyte(0) & numtobyte(75) & numtobyte(0)\n"
+         "put the label of graphic \"F\" && the text of graphic \"F\"",
+         "OK OK"},
+        {"set the unicodetext of graphic \"F\" to empty\nput the label of graphic \"F\" & \"|\" & "
+         "the length of the effective unicodelabel of graphic \"F\" & \"|\" & the length of the unicodelabel of graphic \"F\"",
+         "|2|0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
@@ -337,6 +379,60 @@ TEST_F(GraphicTest, GradientKeysReadAndSetFromScripts)
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
 }
+// The whole gradient as an array of its nine keys: read, set with some keys (the others keep
+// their values, a refused element leaves the rest applied), removed by setting it to empty.
+TEST_F(GraphicTest, GradientArraysReadAndSetFromScripts)
+{
+    Add("G", {0, 0, 80, 40});
+    Add("H", {10, 20, 80, 40});
+    const Case cases[] = {
+        {"put the number of elements of the fillgradient of graphic \"G\"", "0"},
+        {"set the fillgradient[\"repeat\"] of graphic \"H\" to 1\nput the fillgradient of graphic \"H\" into tA\n"
+         "put the number of elements of tA && tA[\"type\"] && tA[\"from\"] && tA[\"to\"] && tA[\"via\"] && "
+         "tA[\"quality\"] && tA[\"mirror\"] && tA[\"repeat\"] && tA[\"wrap\"]",
+         "9 linear 50,40 80,40 50,55 normal false 1 false"},
+        {"put the fillgradient of graphic \"H\" into tA\nput tA[\"ramp\"]", "0.00000,0,0,0\n1.00000,255,255,255"},
+        {"put the FillGradient[\"TYPE\"] of graphic \"H\"", "linear"},
+        {"put the fillgradient[\"colour\"] of graphic \"H\"", "error 664"},
+        {"set the fillgradient[\"colour\"] of graphic \"H\" to 1", "error 664"},
+        {"set the fillgradient[\"repeat\"] of graphic \"H\" to 0\nput the fillgradient[\"repeat\"] of graphic \"H\"", "1"},
+        {"set the fillgradient[\"repeat\"] of graphic \"H\" to 300\nput the fillgradient[\"repeat\"] of graphic \"H\"", "255"},
+        {"set the fillgradient[\"repeat\"] of graphic \"H\" to -1\nput the fillgradient[\"repeat\"] of graphic \"H\"", "255"},
+        {"put \"radial\" into tB[\"type\"]\nput 3 into tB[\"repeat\"]\nput \"1,2\" into tB[\"from\"]\n"
+         "set the strokegradient of graphic \"G\" to tB\n"
+         "put the strokegradient[\"type\"] of graphic \"G\" && the strokegradient[\"repeat\"] of graphic \"G\" && "
+         "the strokegradient[\"from\"] of graphic \"G\" && the strokegradient[\"to\"] of graphic \"G\"",
+         "radial 3 1,2 70,20"},
+        {"put \"bogus\" into tB[\"type\"]\nput 5 into tB[\"repeat\"]\nput \"yes\" into tB[\"mirror\"]\n"
+         "set the strokegradient of graphic \"G\" to tB\n"
+         "put the strokegradient[\"type\"] of graphic \"G\" && the strokegradient[\"repeat\"] of graphic \"G\"",
+         "radial 5"},
+        {"set the strokegradient of graphic \"G\" to empty\n"
+         "put the number of elements of the strokegradient of graphic \"G\" & \"|\" & "
+         "the strokegradient[\"ramp\"] of graphic \"G\" & \"|\"",
+         "0||"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0,255,0,0\" & return & \"1,0,0,255\"\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\"",
+         "0.00000,255,0,0\n1.00000,0,0,255"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"1,0,0,0\" & return & \"0,9,9,9\"\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\"",
+         "0.00000,9,9,9\n1.00000,0,0,0"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to empty\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\" & \"|\" & the fillgradient[\"type\"] of graphic \"G\"",
+         "|linear"},
+        {"repeat with i = 1 to 300\nput \"0.5,1,2,3\" & return after tR\nend repeat\n"
+         "set the fillgradient[\"ramp\"] of graphic \"G\" to tR\n"
+         "put the number of lines of the fillgradient[\"ramp\"] of graphic \"G\"",
+         "255"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0,1,2,3\" & return & \"0.33333,4,5,6,7\" & return & \"1,8,9,10\"\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\" into tR\nset the fillgradient[\"ramp\"] of graphic \"G\" to tR\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\" is tR",
+         "true"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0,x\"", "error 661"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}
 // A polygon drawn by clicks stops growing at its point buffer's capacity; a double click ends it.
 TEST_F(GraphicTest, HandDrawnPolygonsStopAtTheirCapacity)
 {
@@ -383,6 +479,39 @@ TEST_F(GraphicTest, PolygonHandlesDragThePoints)
         EXPECT_EQ(Run("put the points of graphic \"P\""), c.expected) << c.body;
     }
     EXPECT_EQ(Run("set the editmode of graphic \"P\" to \"none\"\nput the editmode of graphic \"P\""), "none");
+}
+// Moving one point drops the relative cache, closes a filled polygon's run again, refits the
+// rectangle and leaves the gradients to scale from it; the handles are squares of the engine's
+// selection handle size.
+TEST_F(GraphicTest, MovingOnePointRefitsTheGraphic)
+{
+    ZVGraphic *g = Add("P", {0, 0, 60, 60});
+    Run("set the style of graphic \"P\" to \"polygon\"\nset the filled of graphic \"P\" to true\n"
+        "set the points of graphic \"P\" to \"10,10\" & return & \"50,10\" & return & \"50,50\"\n"
+        "set the fillgradient[\"type\"] of graphic \"P\" to \"radial\"");
+    ASSERT_EQ(g->npoints, 4);
+    ZVRectangle r = g->rect;
+    g->applyrect({r.x, r.y, uint16_t(r.width * 2), uint16_t(r.height * 2)});
+    g->applyrect(r);
+    ASSERT_NE(g->relativepoints, nullptr);
+    ASSERT_NE(g->fillgradient->old_origin_x, kZVGraphicBreak);
+    ZVGraphicMovePoint(g, 1, 90, 10, true);
+    EXPECT_EQ(g->relativepoints, nullptr);
+    EXPECT_EQ(g->fillgradient->old_origin_x, kZVGraphicBreak);
+    EXPECT_EQ(Run("put the points of graphic \"P\" & \"/\" & the right of graphic \"P\""), "10,10\n90,10\n50,50\n10,10/91");
+    // The same position again changes nothing.
+    ZVRectangle fitted = g->rect;
+    ZVGraphicMovePoint(g, 1, 90, 10, true);
+    EXPECT_EQ(g->rect.width, fitted.width);
+
+    Run("set the editmode of graphic \"P\" to \"polygon\"");
+    ASSERT_NE(g->edittool, nullptr);
+    EXPECT_EQ(g->edittool->handleat(16, 16), -1);
+    EXPECT_EQ(g->edittool->handlesrect().width, 90 - 10 + 8);
+    ZVSelectionHandleSize = 20;
+    EXPECT_EQ(g->edittool->handleat(16, 16), 0);
+    EXPECT_EQ(g->edittool->handlesrect().width, 90 - 10 + 20);
+    ZVSelectionHandleSize = 8;
 }
 // Gradient handles: overlapping handles give the secondary first; dragging the primary turns and
 // scales the secondary with it about the origin, in 64-bit arithmetic for far points.

@@ -17,6 +17,7 @@
 #include "foundation/string_edit.h"
 #include "graphics/redraw.h"
 #include "host/mode_hooks.h"
+#include "images/pattern_cache.h"
 #include "objects/object_appearance.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"
@@ -143,7 +144,9 @@ namespace
 enum : int32_t
 {
     kExecErrorToolImage = 445,
+    kExecErrorBrushPattern = 447,
     kExecErrorCursor = 451,
+    kExecErrorPenPattern = 459,
     kExecErrorPixelScale = 831,
 };
 
@@ -177,10 +180,29 @@ void PatternGet(uint16_t stored, uint32_t &r_value)
     r_value = stored >= kPatternOffset && stored <= kBuiltinPatternLast ? stored - kPatternOffset : stored;
 }
 
-void PatternSet(uint16_t &stored, uint32_t value)
+// The patterns made for the brush and the pen, held in the pattern cache.
+ZVPatternRef s_brush_pattern = nullptr, s_pen_pattern = nullptr;
+
+// The pattern is made from the image of the id before anything changes; 0 is no pattern. A
+// built-in number that no image carries keeps its number without a picture, as objects do.
+void PatternSet(ZVExecContext &ctxt, uint16_t &stored, ZVPatternRef &held, uint32_t value, int32_t error)
 {
     uint32_t id = value + kPatternOffset <= kBuiltinPatternLast ? value + kPatternOffset : value;
-    stored = Clamp16(id, 0, 65535);
+    ZVPatternRef made = nullptr;
+    if (id != kPatternOffset && id <= 65535)
+    {
+        ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        made = from != nullptr ? ZVPatternCacheAcquire(id, from) : nullptr;
+    }
+    bool builtin = id > kPatternOffset && id <= kBuiltinPatternLast;
+    if (id > 65535 || (made == nullptr && id != kPatternOffset && !builtin))
+    {
+        ZVExecContextLegacyThrow(ctxt, error);
+        return;
+    }
+    ZVPatternCacheRelease(held);
+    held = made;
+    stored = uint16_t(id);
 }
 
 void ToolGet(uint16_t stored, uint32_t &r_value)
@@ -304,9 +326,15 @@ void ZVInterfaceGetSyncRate(ZVExecContext &, void *, uint32_t &r_value) { r_valu
 void ZVInterfaceSetSyncRate(ZVExecContext &, void *, uint32_t value) { ZVSyncRate = Rate(value); }
 
 void ZVInterfaceGetBrushPattern(ZVExecContext &, void *, uint32_t &r_value) { PatternGet(ZVBrushPattern, r_value); }
-void ZVInterfaceSetBrushPattern(ZVExecContext &, void *, uint32_t value) { PatternSet(ZVBrushPattern, value); }
+void ZVInterfaceSetBrushPattern(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    PatternSet(ctxt, ZVBrushPattern, s_brush_pattern, value, kExecErrorBrushPattern);
+}
 void ZVInterfaceGetPenPattern(ZVExecContext &, void *, uint32_t &r_value) { PatternGet(ZVPenPattern, r_value); }
-void ZVInterfaceSetPenPattern(ZVExecContext &, void *, uint32_t value) { PatternSet(ZVPenPattern, value); }
+void ZVInterfaceSetPenPattern(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    PatternSet(ctxt, ZVPenPattern, s_pen_pattern, value, kExecErrorPenPattern);
+}
 
 void ZVInterfaceGetBrush(ZVExecContext &, void *, uint32_t &r_value) { ToolGet(ZVBrush, r_value); }
 void ZVInterfaceSetBrush(ZVExecContext &ctxt, void *, uint32_t value) { ToolSet(ctxt, ZVBrush, value); }
@@ -534,4 +562,7 @@ void ZVInterfaceFinalizeGlobals()
     if (s_backdrop.kind == kZVBackdropKindColor)
         ZVValueRelease(s_backdrop.color.name);
     s_backdrop = {};
+    ZVPatternCacheRelease(s_brush_pattern);
+    ZVPatternCacheRelease(s_pen_pattern);
+    s_brush_pattern = s_pen_pattern = nullptr;
 }

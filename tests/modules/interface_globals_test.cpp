@@ -2,7 +2,11 @@
 // scripts: defaults, what reads back, the limits and the errors.
 #include "stacks/stack_fixture.h"
 
+#include "controls/control.h"
 #include "host/engine.h"
+#include "images/image_control.h"
+#include "images/image_pattern.h"
+#include "images/image_services.h"
 #include "modules/interface_globals.h"
 #include "script/utilities.h"
 #include "stacks/group.h"
@@ -28,6 +32,13 @@ protected:
         ZVObjectSetNameFromCString(menus, "Menus");
         ZVStackAppendControl(stack, menus);
         ASSERT_TRUE(ZVCardAppendRefId(stack->cards, menus->id));
+        // The image 1000 that patterns and cursors can name.
+        ZVImagesInitialize();
+        ZVControl *image = static_cast<ZVControl *>(ZVImageConstruct());
+        image->id = 1000;
+        image->rect = {0, 0, 8, 8};
+        ZVStackAppendControl(stack, image);
+        ASSERT_TRUE(ZVCardAppendRefId(stack->cards, image->id));
         ZVDefaultStack = stack;
         ZVTool = 1;
         ZVPaintCompression = 6;
@@ -124,6 +135,10 @@ TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
         // Built-in patterns are image ids 136 to 299; others are ids as they are.
         {"set the brushpattern to 5\nput the brushpattern", "5"},
         {"set the penpattern to 1000\nput the penpattern", "1000"},
+        // Patterns are made from the image the id names; one that names none fails.
+        {"set the brushpattern to 2000", "error 447"},
+        {"set the penpattern to 2000", "error 459"},
+        {"set the brushpattern to 7\ntry\nset the brushpattern to 2000\nend try\nput the brushpattern", "7"},
         {"set the brush to 12\nset the spray to 35\nput the brush & \",\" & the spray", "12,35"},
         {"set the eraser to 5000", "error 445"},
         {"set the eraser to 5000\nend try\ntry\nput the eraser", "2"},
@@ -153,6 +168,20 @@ TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
         ZVScriptCursor = 0;
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
     }
+    ZVEngineSetDefaults();
+    ZVInterfaceFinalizeGlobals();
+}
+
+// The brush and pen patterns are held in the pattern cache while set, and let go when replaced.
+TEST_F(InterfaceGlobalsTest, PatternsAreHeldInThePatternCache)
+{
+    EXPECT_EQ(ZVPatternCacheGetEntryCount(), 0u);
+    EXPECT_EQ(Run("set the brushpattern to 1000\nset the penpattern to 1000\nput the brushpattern"), "1000");
+    EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
+    EXPECT_EQ(Run("set the brushpattern to 0\nput the brushpattern"), "0");
+    EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
+    EXPECT_EQ(Run("set the penpattern to 3\nput the penpattern"), "3");
+    EXPECT_EQ(ZVPatternCacheGetEntryCount(), 0u);
     ZVEngineSetDefaults();
     ZVInterfaceFinalizeGlobals();
 }

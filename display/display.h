@@ -24,6 +24,7 @@ class ZVStack;
 struct ZVParameter;
 struct ZVMovingObject;
 struct ZVImageBitmap;
+struct ZVImagePattern;
 class ZVScriptEnvironment;
 class ZVPasteboard;
 
@@ -114,6 +115,8 @@ public:
     // Without a window system the clipboard and the selection are the process's own.
     ZVPasteboard *privateclipboard[2] = {nullptr, nullptr};
     uint64_t enginethread = 0; // the thread that made the display
+    // "raiseWindows": raising one of the engine's windows brings all of them forward.
+    bool raisewindows = false;
 
     ZVDisplay();
     virtual ~ZVDisplay();
@@ -212,6 +215,12 @@ public:
     // The status icon from the image (none removes it), its menu text and its tooltip.
     virtual void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip);
     virtual bool UnloadFont(ZVStringRef path, bool globally, void *extra);
+    // The application's icon from an image's pixels; none removes it.
+    virtual void SetApplicationIcon(const ZVImageBitmap *icon);
+    // The backdrop's colour and pattern (retained; none fills with the colour), shown while enabled.
+    virtual void ConfigureBackdrop(const ZVColor &color, ZVImagePattern *pattern);
+    // A stack window was raised or opened: the other windows keep their places around it.
+    virtual void WindowRaised(ZVWindowRef window);
 };
 
 // The one display; none before engine open and after close.

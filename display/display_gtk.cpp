@@ -103,6 +103,7 @@ bool ZVGtkDisplay::Close(bool)
     ZVDisplayStatusIconFinalize();
     ZVDisplayInstallColorTransforms(false);
     ZVDisplayFreeCursors(this);
+    ZVDisplayBackdropFinalize(this);
     opencount = 0;
     return true;
 }
@@ -242,6 +243,7 @@ ZVStack *ZVGtkDisplay::GetStackAtPoint(ZVPoint point)
 void ZVGtkDisplay::OpenWindow(ZVWindowRef window, bool without_activation)
 {
     ZVPlatformWindowShow(ZVDisplayPlatformWindow(window), !without_activation);
+    WindowRaised(window);
 }
 
 void ZVGtkDisplay::CloseWindow(ZVWindowRef window) { ZVPlatformWindowHide(ZVDisplayPlatformWindow(window)); }
@@ -258,7 +260,11 @@ void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
     x_window = nullptr;
 }
 
-void ZVGtkDisplay::RaiseWindow(ZVWindowRef window) { ZVPlatformWindowRaise(ZVDisplayPlatformWindow(window)); }
+void ZVGtkDisplay::RaiseWindow(ZVWindowRef window)
+{
+    ZVPlatformWindowRaise(ZVDisplayPlatformWindow(window));
+    WindowRaised(window);
+}
 void ZVGtkDisplay::IconifyWindow(ZVWindowRef window) { ZVPlatformWindowIconify(ZVDisplayPlatformWindow(window)); }
 void ZVGtkDisplay::UniconifyWindow(ZVWindowRef window) { ZVPlatformWindowDeiconify(ZVDisplayPlatformWindow(window)); }
 

@@ -20,6 +20,12 @@ public:
     ZVRectangle mainscreen = {0, 0, 0, 0};
     ZVColor white, black, gray, lightgray, selection, menubar;
     ZVCursor *cursors[29] = {};
+    // The backdrop (display/display_icons.cpp): its window while shown, the two reasons it is
+    // shown for, its colour and its pattern (held).
+    ZVPlatformWindow *backdrop = nullptr;
+    bool backdropreasons[2] = {false, false};
+    ZVColor backdropcolor = {0, 0, 0, 0, 0};
+    ZVImagePattern *backdroppattern = nullptr;
 
     ~ZVGtkDisplay() override;
     bool OwnsSelection() override;
@@ -87,7 +93,19 @@ public:
     bool ListPrinters(ZVStringRef &r_list) override;
     void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip) override;
     void ClearIME(ZVWindowRef window) override;
+    // The application icon, the backdrop and the order of windows (display/display_icons.cpp).
+    void SetApplicationIcon(const ZVImageBitmap *icon) override;
+    void EnableBackdrop(bool reason) override;
+    void DisableBackdrop(bool reason) override;
+    void ConfigureBackdrop(const ZVColor &color, ZVImagePattern *pattern) override;
+    void WindowRaised(ZVWindowRef window) override;
 };
+
+// A press or release on the backdrop goes to the default stack's current card as
+// "mouseDownInBackdrop" or "mouseUpInBackdrop"; false for an event of another window.
+bool ZVDisplayBackdropEvent(const struct ZVPlatformEvent &event);
+// Destroys the backdrop window and lets go of its pattern (the display closes).
+void ZVDisplayBackdropFinalize(ZVGtkDisplay *display);
 
 // How deep the waits nest (raised on entry to the window display's wait).
 extern uint16_t ZVDisplayWaitDepth;

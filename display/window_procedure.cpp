@@ -358,6 +358,8 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
 void Deliver(const ZVPlatformEvent &event)
 {
     ZVStack *stack = StackOf(event.window);
+    if (stack == nullptr && s_context->dispatch && ZVDisplayBackdropEvent(event))
+        return;
     if (stack == nullptr || stack->window == nullptr)
         return;
     if (!s_context->dispatch && IsSaved(event.kind))

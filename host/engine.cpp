@@ -1003,6 +1003,7 @@ int ZVEngineClose()
     ZVChunkObjectServicesInstall(nullptr);
     ZVThemeFinalize();
     ZVTransferDataFinalize();
+    ZVInterfaceReleaseDisplayResources();
     ZVDisplayRelease();
     if (s_window_fonts != nullptr)
     {

@@ -17,6 +17,9 @@
 #include "foundation/string_edit.h"
 #include "graphics/redraw.h"
 #include "host/mode_hooks.h"
+#include "images/image_bitmap.h"
+#include "images/image_control.h"
+#include "images/image_cursor.h"
 #include "images/pattern_cache.h"
 #include "objects/object_appearance.h"
 #include "script/conversions.h"
@@ -281,13 +284,18 @@ void SetText(ZVStringRef &stored, ZVStringRef value)
     stored = copy;
 }
 
-// The display shows the status icon's menu and tooltip; the image is the display's to fetch.
-void ConfigureStatusIcon(ZVExecContext &)
+// The display shows the status icon's picture (none removes the icon), its menu and tooltip.
+void ConfigureStatusIcon(ZVExecContext &ctxt)
 {
     if (ZVDisplayCurrent == nullptr)
         return;
-    ZVDisplayCurrent->ConfigureStatusIcon(nullptr, s_status_icon_menu != nullptr ? s_status_icon_menu : ZVEmptyString,
+    ZVImageBitmap *picture = nullptr;
+    if (s_status_icon != 0)
+        ZVImageMakeIconBitmap(ZVObjectAsImage(ImageById(ctxt, s_status_icon)), picture);
+    ZVDisplayCurrent->ConfigureStatusIcon(picture, s_status_icon_menu != nullptr ? s_status_icon_menu : ZVEmptyString,
                                           s_status_icon_tooltip != nullptr ? s_status_icon_tooltip : ZVEmptyString);
+    if (picture != nullptr)
+        ZVImageBitmapFree(picture);
 }
 
 bool UsingPixelScaling()
@@ -384,11 +392,32 @@ void ZVInterfaceSetLockErrorDialogs(ZVExecContext &ctxt, void *, bool value)
 
 // ---- Cursors, the look, the pointer, icons, the backdrop and pixel scaling ------------------------
 
+namespace
+{
+// The cursors made from images for "cursor" (0) and "defaultcursor" (1); a new one replaces the
+// old, which the display frees once the windows show the new one.
+ZVCursor *s_image_cursors[2] = {nullptr, nullptr};
+
+ZVCursor *MakeImageCursor(ZVExecContext &ctxt, uint32_t value)
+{
+    return value > kBuiltinCursorLast ? ZVImageMakeCursor(ZVObjectAsImage(ImageById(ctxt, value))) : nullptr;
+}
+
+void ReplaceImageCursor(uint32_t role, ZVCursor *cursor)
+{
+    ZVCursor *old = s_image_cursors[role];
+    s_image_cursors[role] = cursor;
+    if (old != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->FreeCursor(old);
+}
+} // namespace
+
 void ZVInterfaceGetCursor(ZVExecContext &, void *, uint32_t &r_value) { r_value = ZVScriptCursor; }
 void ZVInterfaceSetCursor(ZVExecContext &ctxt, void *, uint32_t value)
 {
     if (!ResolveCursor(ctxt, value))
         return;
+    ZVCursor *image_cursor = MakeImageCursor(ctxt, value);
     // The busy cursor turns: each setting shows the next of its eight frames.
     if (value == kBusyCursor)
     {
@@ -396,7 +425,9 @@ void ZVInterfaceSetCursor(ZVExecContext &ctxt, void *, uint32_t value)
         s_busy_step = (s_busy_step + 1) % 8;
     }
     ZVScriptCursor = value;
+    ZVScriptImageCursor = image_cursor;
     ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+    ReplaceImageCursor(0, image_cursor);
 }
 
 void ZVInterfaceGetDefaultCursor(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_default_cursor; }
@@ -404,9 +435,11 @@ void ZVInterfaceSetDefaultCursor(ZVExecContext &ctxt, void *, uint32_t value)
 {
     if (!ResolveCursor(ctxt, value))
         return;
+    ZVCursor *image_cursor = MakeImageCursor(ctxt, value);
     s_default_cursor = value;
-    ZVScriptDefaultCursor = value <= kBuiltinCursorLast ? ZVBuiltinCursors[value] : nullptr;
+    ZVScriptDefaultCursor = value <= kBuiltinCursorLast ? ZVBuiltinCursors[value] : image_cursor;
     ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+    ReplaceImageCursor(1, image_cursor);
 }
 
 void ZVInterfaceGetLookAndFeel(ZVExecContext &, void *, int32_t &r_value)
@@ -443,8 +476,32 @@ void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint value)
         ZVDisplayCurrent->SetMouse(value);
 }
 
+namespace
+{
+// The picture of the image the id names from the script's object, for an icon; none for 0 or
+// an id that names no image.
+ZVImageBitmap *IconPicture(ZVExecContext &ctxt, uint32_t id)
+{
+    ZVImageBitmap *bitmap = nullptr;
+    if (id == 0 || !ZVImageMakeIconBitmap(ZVObjectAsImage(ImageById(ctxt, id)), bitmap))
+        return nullptr;
+    return bitmap;
+}
+
+ZVPatternRef s_backdrop_pattern = nullptr;
+} // namespace
+
 void ZVInterfaceGetIcon(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_icon; }
-void ZVInterfaceSetIcon(ZVExecContext &, void *, uint32_t value) { s_icon = value; }
+void ZVInterfaceSetIcon(ZVExecContext &ctxt, void *, uint32_t value)
+{
+    s_icon = value;
+    if (ZVDisplayCurrent == nullptr)
+        return;
+    ZVImageBitmap *picture = IconPicture(ctxt, value);
+    ZVDisplayCurrent->SetApplicationIcon(picture);
+    if (picture != nullptr)
+        ZVImageBitmapFree(picture);
+}
 void ZVInterfaceGetIconMenu(ZVExecContext &, void *, ZVStringRef &r_value) { Text(s_icon_menu, r_value); }
 void ZVInterfaceSetIconMenu(ZVExecContext &, void *, ZVStringRef value) { SetText(s_icon_menu, value); }
 
@@ -480,20 +537,69 @@ void ZVInterfaceGetBackdrop(ZVExecContext &, void *, void *r_value)
         ZVValueRetain(backdrop.color.name);
 }
 
-void ZVInterfaceSetBackdrop(ZVExecContext &, void *, void *value)
+void ZVInterfaceSetBackdrop(ZVExecContext &ctxt, void *, void *value)
 {
     const ZVBackdrop &given = *static_cast<const ZVBackdrop *>(value);
+    if (given.kind == s_backdrop.kind &&
+        (given.kind == kZVBackdropKindNone ||
+         (given.kind == kZVBackdropKindPattern && given.pattern == s_backdrop.pattern) ||
+         (given.kind == kZVBackdropKindColor && given.color.color.red == s_backdrop.color.color.red &&
+          given.color.color.green == s_backdrop.color.color.green &&
+          given.color.color.blue == s_backdrop.color.color.blue)))
+        return;
     if (s_backdrop.kind == kZVBackdropKindColor)
         ZVValueRelease(s_backdrop.color.name);
     s_backdrop = given;
     if (s_backdrop.kind == kZVBackdropKindColor && s_backdrop.color.name != nullptr)
         ZVValueRetain(s_backdrop.color.name);
+    ZVPatternCacheRelease(s_backdrop_pattern);
+    s_backdrop_pattern = nullptr;
     if (ZVDisplayCurrent == nullptr)
         return;
     if (s_backdrop.kind == kZVBackdropKindNone)
+    {
         ZVDisplayCurrent->DisableBackdrop(false);
-    else
-        ZVDisplayCurrent->EnableBackdrop(false);
+        ZVDisplayCurrent->ConfigureBackdrop(ZVColor{0, 0, 0, 0, 0}, nullptr);
+        return;
+    }
+    if (s_backdrop.kind == kZVBackdropKindPattern)
+    {
+        ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        s_backdrop_pattern = from != nullptr ? ZVPatternCacheAcquire(s_backdrop.pattern, from) : nullptr;
+    }
+    ZVColor color = s_backdrop.kind == kZVBackdropKindColor ? s_backdrop.color.color : ZVColor{0, 0, 0, 0, 0};
+    ZVDisplayCurrent->ConfigureBackdrop(color, s_backdrop_pattern);
+    ZVDisplayCurrent->EnableBackdrop(false);
+}
+
+void ZVInterfaceGetRaiseWindows(ZVExecContext &, void *, bool &r_value) { r_value = ZVRaiseWindows; }
+void ZVInterfaceSetRaiseWindows(ZVExecContext &, void *, bool value)
+{
+    ZVRaiseWindows = value;
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->raisewindows = value;
+}
+
+void ZVInterfaceReleaseDisplayResources()
+{
+    if (ZVScriptImageCursor == s_image_cursors[0])
+        ZVScriptImageCursor = nullptr;
+    if (ZVScriptDefaultCursor == s_image_cursors[1])
+        ZVScriptDefaultCursor = nullptr;
+    ReplaceImageCursor(0, nullptr);
+    ReplaceImageCursor(1, nullptr);
+    if (ZVDisplayCurrent != nullptr)
+    {
+        if (s_icon != 0)
+            ZVDisplayCurrent->SetApplicationIcon(nullptr);
+        if (s_backdrop.kind != kZVBackdropKindNone)
+        {
+            ZVDisplayCurrent->DisableBackdrop(false);
+            ZVDisplayCurrent->ConfigureBackdrop(ZVColor{0, 0, 0, 0, 0}, nullptr);
+        }
+    }
+    ZVPatternCacheRelease(s_backdrop_pattern);
+    s_backdrop_pattern = nullptr;
 }
 
 void ZVInterfaceGetPixelScale(ZVExecContext &, void *, double &r_value) { r_value = s_pixel_scale; }
@@ -565,4 +671,5 @@ void ZVInterfaceFinalizeGlobals()
     ZVPatternCacheRelease(s_brush_pattern);
     ZVPatternCacheRelease(s_pen_pattern);
     s_brush_pattern = s_pen_pattern = nullptr;
+    ZVInterfaceReleaseDisplayResources();
 }

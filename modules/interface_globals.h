@@ -127,6 +127,9 @@ void ZVInterfaceSetStatusIconMenu(ZVExecContext &ctxt, void *, ZVStringRef value
 // "none", a pattern's image id or a colour; the display's backdrop shows while one is set.
 void ZVInterfaceGetBackdrop(ZVExecContext &ctxt, void *, void *r_value);
 void ZVInterfaceSetBackdrop(ZVExecContext &ctxt, void *, void *value);
+// Stored and handed to the display: raising one of the engine's windows brings all forward.
+void ZVInterfaceGetRaiseWindows(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVInterfaceSetRaiseWindows(ZVExecContext &ctxt, void *, bool value);
 // Above 0 (else error 831); kept while pixel scaling is on.
 void ZVInterfaceGetPixelScale(ZVExecContext &ctxt, void *, double &r_value);
 void ZVInterfaceSetPixelScale(ZVExecContext &ctxt, void *, double value);
@@ -135,5 +138,8 @@ void ZVInterfaceGetUsePixelScaling(ZVExecContext &ctxt, void *, bool &r_value);
 void ZVInterfaceSetUsePixelScaling(ZVExecContext &ctxt, void *, bool value);
 void ZVInterfaceGetScreenPixelScale(ZVExecContext &ctxt, void *, double &r_value);
 void ZVInterfaceGetScreenPixelScales(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+// Gives the cursors, the icon and the backdrop made for these properties back to the display
+// (engine shut-down, before the display goes).
+void ZVInterfaceReleaseDisplayResources();
 // Releases the texts and the backdrop colour kept here (engine shut-down).
 void ZVInterfaceFinalizeGlobals();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/display_gtk.h"
+#include "display/stack_window.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/redraw.h"
 #include "graphics/screen_context.h"
@@ -434,7 +435,9 @@ bool WaitAborted(double seconds)
 }
 
 // Plays one effect from elapsed 0 to exactly its duration; frames after an abort jump to the end.
-void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted)
+// With a fading stack the window's opacity moves from the applied blend level to the set one
+// (both opacity percentages) as the frames go.
+void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted, ZVStack *fading)
 {
     double start = -1;
     frame.elapsed = 0;
@@ -444,6 +447,13 @@ void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted)
             if (!ZVEffectDrawFrame(gfx, frame))
                 ZVEffectDrawStart(gfx, frame);
         });
+        if (fading != nullptr)
+        {
+            float t = float(frame.elapsed) / float(frame.duration);
+            float from = std::min<uint8_t>(fading->oldblendlevel, 100), to = std::min<uint8_t>(fading->blendlevel, 100);
+            ZVStackSetOpacity(fading, uint8_t(int32_t((t * (to - from) * 255 + from * 255) / 100)));
+            ZVPlatformWindowSystemSync();
+        }
         if (start < 0)
             start = Now();
         if (frame.elapsed >= frame.duration)
@@ -515,10 +525,16 @@ bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
                 break;
             ZVEffectFrame frame = {from, nullptr, &effect, x0, y0, x1 - x0, y1 - y0, 0,
                                    ZVVisualEffectDuration(effect.kind, effect.speed, ZVEffectRate)};
+            // A plain effect has frames only while the window's opacity changes.
+            bool fading = effect.kind == kPlain && stack->blendlevel != stack->oldblendlevel;
             if (effect.kind != kPlain)
                 frame.end = EndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0);
-            if (effect.kind != kPlain && frame.end != nullptr)
-                PlayFrames(window, frame, aborted);
+            if ((effect.kind != kPlain && frame.end != nullptr) || fading)
+            {
+                PlayFrames(window, frame, aborted, fading ? stack : nullptr);
+                if (fading)
+                    stack->oldblendlevel = stack->blendlevel;
+            }
             if (frame.end != nullptr)
             {
                 ZVGfxImageRelease(from);

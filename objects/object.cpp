@@ -461,7 +461,7 @@ bool ZVObject::getshape(ZVObjectShape &r_shape)
     return true;
 }
 void ZVObject::releaseshape(ZVObjectShape &) {}
-bool ZVObject::setinheritedfont(ZVFont *) { return false; }
+bool ZVObject::setinheritedfont(ZVFont *inherited) { return ZVObjectBaseSetInheritedFont(this, inherited); }
 ZVRectangle ZVObject::getrect(bool effective)
 {
     if (!effective)

@@ -50,6 +50,8 @@ GdkWindowTypeHint TypeHint(ZVPlatformWindowKind kind)
         return GDK_WINDOW_TYPE_HINT_COMBO;
     case ZVPlatformWindowKind::kTooltip:
         return GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    case ZVPlatformWindowKind::kDesktop:
+        return GDK_WINDOW_TYPE_HINT_DESKTOP;
     }
     return GDK_WINDOW_TYPE_HINT_NORMAL;
 }
@@ -740,6 +742,13 @@ void ZVPlatformWindowRaise(ZVPlatformWindow *window)
         gdk_window_raise(gdk);
 }
 
+void ZVPlatformWindowLower(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    if (gdk != nullptr)
+        gdk_window_lower(gdk);
+}
+
 void ZVPlatformWindowIconify(ZVPlatformWindow *window)
 {
     if (window != nullptr)
@@ -1004,6 +1013,23 @@ void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *curso
     GdkWindow *content = window != nullptr ? gtk_widget_get_window(window->content) : nullptr;
     if (content != nullptr && content != gdk)
         gdk_window_set_cursor(content, reinterpret_cast<GdkCursor *>(cursor));
+}
+
+void ZVPlatformSetDefaultIcon(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride)
+{
+    if (!s_open)
+        return;
+    GdkPixbuf *pixbuf = pixels != nullptr ? PixbufFromPixels(pixels, width, height, stride) : nullptr;
+    // The default reaches the windows made later; those open now are given it themselves.
+    GList *list = pixbuf != nullptr ? g_list_append(nullptr, pixbuf) : nullptr;
+    gtk_window_set_default_icon_list(list);
+    g_list_free(list);
+    GList *toplevels = gtk_window_list_toplevels();
+    for (GList *item = toplevels; item != nullptr; item = item->next)
+        gtk_window_set_icon(GTK_WINDOW(item->data), pixbuf);
+    g_list_free(toplevels);
+    if (pixbuf != nullptr)
+        g_object_unref(pixbuf);
 }
 
 void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, int32_t width, int32_t height,

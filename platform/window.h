@@ -39,6 +39,7 @@ enum class ZVPlatformWindowKind : uint8_t
     kDropdownMenu,
     kCombo,
     kTooltip,
+    kDesktop, // behind every other window (a backdrop)
 };
 
 struct ZVPlatformWindowStyle
@@ -148,6 +149,8 @@ void ZVPlatformWindowSetRect(ZVPlatformWindow *window, const ZVPlatformRect &rec
 // The content area on the screen as last known (asked from the server when shown).
 bool ZVPlatformWindowGetRect(ZVPlatformWindow *window, ZVPlatformRect &r_rect);
 void ZVPlatformWindowRaise(ZVPlatformWindow *window);
+// Puts the window below every other window of the screen.
+void ZVPlatformWindowLower(ZVPlatformWindow *window);
 void ZVPlatformWindowIconify(ZVPlatformWindow *window);
 void ZVPlatformWindowDeiconify(ZVPlatformWindow *window);
 void ZVPlatformWindowFocus(ZVPlatformWindow *window);
@@ -195,6 +198,8 @@ ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32
 void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor);
 // None gives the window its parent's cursor.
 void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *cursor);
+// The icon of every window that has none of its own, from pixels as above; none removes it.
+void ZVPlatformSetDefaultIcon(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride);
 // The window's icon from pixels as above; none removes it.
 void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, int32_t width, int32_t height,
                              int32_t stride);

@@ -45,6 +45,8 @@ extern ZVCursor *ZVBuiltinCursors[kZVBuiltinCursorCount];
 // shown while the cursor is locked, and the busy state are the interpreter's ZVScriptCursor and
 // ZVBusyCursor.)
 extern ZVCursor *ZVScriptDefaultCursor;
+// The cursor made from the image a script set as "cursor" (an id above 28); none otherwise.
+extern ZVCursor *ZVScriptImageCursor;
 // Raised while the pointer is over text that takes the text cursor.
 extern uint16_t ZVTextCursorHold;
 

@@ -168,6 +168,7 @@ void ZVStackUpdateMenubar(ZVStack *stack)
 
 ZVCursor *ZVBuiltinCursors[kZVBuiltinCursorCount] = {};
 ZVCursor *ZVScriptDefaultCursor = nullptr;
+ZVCursor *ZVScriptImageCursor = nullptr;
 uint16_t ZVTextCursorHold = 0;
 
 namespace
@@ -248,7 +249,7 @@ void ZVStackSetCursor(ZVStack *stack, ZVCursor *cursor, bool force)
         return;
     ZVCursor *shown = cursor != nullptr ? cursor : ZVStackGetToolCursor(stack);
     if (ZVLockCursor && ZVScriptCursor != 0)
-        shown = Builtin(ZVScriptCursor);
+        shown = ZVScriptCursor >= kZVBuiltinCursorCount ? ZVScriptImageCursor : Builtin(ZVScriptCursor);
     else if (ZVBusyCursor)
         shown = Builtin(kCursorBusy);
     if (shown == stack->cursor && !force)

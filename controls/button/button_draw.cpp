@@ -413,7 +413,10 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             else
                 x = left + (marks ? button->leftmargin + 13 : 0);
             int32_t y = baseline + i * lh;
-            if (disabled && win95)
+            // The theme draws a disabled frame flat; its label is the display gray, as in menus.
+            if (disabled && themed)
+                context->SetForeground(context->GetGray());
+            else if (disabled && win95)
             {
                 Color(button, context, kZVColorSlotTop, false);
                 context->DrawText(float(x + 1 + offset), y + 1 + offset, line, button->font, false, false, false);

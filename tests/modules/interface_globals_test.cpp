@@ -161,6 +161,8 @@ TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
          "Tip|A,B"},
         {"set the backdrop to \"0,0,255\"\nput the backdrop", "0,0,255"},
         {"set the backdrop to none\nput the backdrop", "none"},
+        {"set the backdrop to 1000\nput the backdrop", "1000"},
+        {"set the raisewindows to true\nput the raisewindows", "true"},
     };
     for (const Case &c : cases)
     {

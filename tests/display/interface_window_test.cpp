@@ -1,0 +1,269 @@
+// The Interface module's global properties and object properties that show on the screen, in
+// the built engine under a virtual X server: text sizes and styles set on open controls and a
+// disabled push button (captures against references kept in the repository), an image as the
+// cursor and as the default cursor (the pointer's picture and hot spot read back through the
+// XFixes extension), an image as the application icon (the window's icon property), the
+// backdrop in a colour and in a pattern behind the stack window, with its clicks, and the
+// window-opacity fade of a plain visual effect (the window's opacity property followed while
+// it plays). A key typed into the window runs each step.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "display/xvfb.h"
+#include "e2e/process.h"
+#include "support/python_judge.h"
+
+namespace
+{
+const char kScript[] =
+    "on preOpenStack\n"
+    "  set the rect of this stack to 100,100,420,300\n"
+    "  set the visible of this stack to true\n"
+    "end preOpenStack\n"
+    "on openStack\n"
+    "  create button \"On\"\n  set the rect of it to 10,10,110,36\n"
+    "  create button \"Off\"\n  set the rect of it to 130,10,230,36\n  disable button \"Off\"\n"
+    "  create button \"Big\"\n  set the rect of it to 10,60,300,120\n"
+    "  create field \"F\"\n  set the rect of it to 10,130,300,180\n  put \"Hello there\" into field \"F\"\n"
+    "  repeat for each item i in \"Cur,Ic,Pat\"\n"
+    "    create image i\n"
+    "    set the text of image i to url (\"binfile:\" & FOLDER & \"/\" & i & \".png\")\n"
+    "    hide image i\n"
+    "  end repeat\n"
+    "  set the hotspot of image \"Cur\" to 5,6\n"
+    "  log \"ready\"\n"
+    "end openStack\n"
+    "on keyDown k\n"
+    "  switch k\n"
+    "  case \"t\"\n"
+    "    set the textsize of button \"Big\" to 28\n    set the textstyle of button \"Big\" to \"bold\"\n"
+    "    set the textfont of field \"F\" to \"DejaVu Serif\"\n    set the textsize of field \"F\" to 24\n"
+    "    break\n"
+    "  case \"c\"\n    lock cursor\n    set the cursor to the id of image \"Cur\"\n    break\n"
+    "  case \"d\"\n    unlock cursor\n    set the defaultcursor to the id of image \"Ic\"\n    break\n"
+    "  case \"i\"\n    set the icon to the id of image \"Ic\"\n    break\n"
+    "  case \"b\"\n    set the backdrop to \"0,128,0\"\n    break\n"
+    "  case \"p\"\n    set the backdrop to the id of image \"Pat\"\n    break\n"
+    "  case \"f\"\n"
+    "    set the effectrate to 1500\n    lock screen\n    set the blendlevel of this stack to 60\n"
+    "    unlock screen with visual effect plain very slowly\n"
+    "    break\n"
+    "  case \"q\"\n    quit 0\n"
+    "  end switch\n"
+    "  log k\n"
+    "end keyDown\n"
+    "on mouseDownInBackdrop b\n  log \"mouseDownInBackdrop\" && b\nend mouseDownInBackdrop\n"
+    "on mouseUpInBackdrop b\n  log \"mouseUpInBackdrop\" && b\nend mouseUpInBackdrop\n"
+    "command log pText\n"
+    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
+    "end log\n";
+
+class InterfaceWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        char name[] = "/tmp/zv-ifacewin-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+        // The pictures: a cursor red above and blue below, an icon black on its left and orange
+        // on its right, a pattern of white and purple squares.
+        std::vector<std::string> made = RunPython(
+            "import sys\nfrom PIL import Image\nf = sys.argv[1]\n"
+            "im = Image.new('RGBA', (16, 16), (255, 0, 0, 255))\n"
+            "im.paste((0, 0, 255, 255), (0, 8, 16, 16))\nim.save(f + '/Cur.png')\n"
+            "im = Image.new('RGBA', (32, 32), (255, 160, 0, 255))\n"
+            "im.paste((0, 0, 0, 255), (0, 0, 16, 32))\nim.save(f + '/Ic.png')\n"
+            "im = Image.new('RGBA', (8, 8), (255, 255, 255, 255))\n"
+            "im.paste((200, 0, 200, 255), (4, 0, 8, 4))\nim.paste((200, 0, 200, 255), (0, 4, 4, 8))\n"
+            "im.save(f + '/Pat.png')\nprint('made')\n",
+            {folder_});
+        ASSERT_EQ(made, std::vector<std::string>{"made"});
+        std::string script = kScript;
+        for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+            script.replace(at, 6, "\"" + folder_ + "\"");
+        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(WaitForLog("ready")) << Log();
+        for (int pass = 0; pass < 200 && id_.empty(); pass++)
+        {
+            id_ = xvfb::Tool("xdotool search --onlyvisible --classname road");
+            if (id_.find_first_not_of("0123456789\n") != std::string::npos)
+                id_.clear();
+            if (id_.empty())
+                usleep(20000);
+        }
+        id_ = id_.substr(0, id_.find('\n'));
+        ASSERT_FALSE(id_.empty());
+        xvfb::Tool("xdotool windowfocus --sync " + id_);
+        usleep(300000);
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0)
+        {
+            xvfb::Tool("xdotool windowfocus --sync " + id_ + " key q");
+            Outcome outcome = FinishProgram(pid_, folder_);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+        }
+        RemoveTree(folder_);
+    }
+
+    std::string Log()
+    {
+        std::string text;
+        ReadFile(folder_ + "/log.txt", text);
+        return text;
+    }
+    bool WaitForLog(const std::string &text)
+    {
+        for (int pass = 0; pass < 300; pass++)
+        {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    // Types the key into the window and waits for the script to have run its step.
+    void Step(const char *key)
+    {
+        xvfb::Tool(std::string("xdotool key ") + key);
+        EXPECT_TRUE(WaitForLog(std::string(key) + "\n")) << Log();
+        usleep(200000);
+    }
+
+    // The pixels of a capture of the window (or the root) more than 48 off the reference in any
+    // channel; ZV_WRITE_REFERENCES set writes the capture as the reference instead.
+    int CapturePixelsOffReference(const std::string &window, const char *name)
+    {
+        std::string path = folder_ + "/shot.png";
+        xvfb::Tool("import -window " + window + " png:" + path);
+        std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/display/references/" + name;
+        std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "shot.save(sys.argv[2])\n" : "";
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "shot = Image.open(sys.argv[1]).convert('RGB')\n" + write +
+                "a = np.asarray(shot).astype(np.int64)\n"
+                "b = np.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(np.int64)\n"
+                "print(int((np.abs(a - b).max(axis=2) > 48).sum()) if a.shape == b.shape else 1 << 30)\n",
+            {path, reference});
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+    }
+
+    // The window's 32-bit property, empty when it has none.
+    std::vector<unsigned long> Property(const char *name)
+    {
+        std::vector<unsigned long> values;
+        Display *x = XOpenDisplay(nullptr);
+        if (x == nullptr)
+            return values;
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x, Window(std::stoul(id_)), XInternAtom(x, name, False), 0, 1 << 20, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32)
+            values.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        XCloseDisplay(x);
+        return values;
+    }
+
+    // What the pointer shows now: "width height xhot yhot first-pixel last-pixel".
+    std::string PointerCursor()
+    {
+        std::vector<std::string> lines = RunPython(
+            "import ctypes\n"
+            "class Img(ctypes.Structure):\n"
+            "    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort),\n"
+            "                ('height', ctypes.c_ushort), ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort),\n"
+            "                ('serial', ctypes.c_ulong), ('pixels', ctypes.POINTER(ctypes.c_ulong))]\n"
+            "x11 = ctypes.CDLL('libX11.so.6')\nxf = ctypes.CDLL('libXfixes.so.3')\n"
+            "x11.XOpenDisplay.restype = ctypes.c_void_p\nx11.XOpenDisplay.argtypes = [ctypes.c_char_p]\n"
+            "xf.XFixesGetCursorImage.restype = ctypes.POINTER(Img)\n"
+            "xf.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]\n"
+            "im = xf.XFixesGetCursorImage(x11.XOpenDisplay(None)).contents\n"
+            "n = im.width * im.height\n"
+            "print(im.width, im.height, im.xhot, im.yhot, '%08x' % (im.pixels[0] & 0xffffffff),\n"
+            "      '%08x' % (im.pixels[n - 1] & 0xffffffff))\n");
+        return lines.size() == 1 ? lines[0] : "";
+    }
+
+    std::string folder_, id_;
+    pid_t pid_ = 0;
+};
+
+// Text size, style and font set on open controls show at once; a disabled push button has a
+// gray label.
+TEST_F(InterfaceWindowTest, TextAttributesOfOpenControlsAndADisabledButtonShow)
+{
+    EXPECT_LE(CapturePixelsOffReference(id_, "interface_controls.png"), 40);
+    Step("t");
+    EXPECT_LE(CapturePixelsOffReference(id_, "interface_text_changed.png"), 40);
+}
+
+// An image as the cursor (shown while the cursor is locked) and as the default cursor, each
+// with its picture and hot spot; an image as the application icon.
+TEST_F(InterfaceWindowTest, ImagesBecomeTheCursorsAndTheIcon)
+{
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
+    usleep(200000);
+    Step("c");
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 210 100");
+    usleep(200000);
+    EXPECT_EQ(PointerCursor(), "16 16 4 5 ffff0000 ff0000ff");
+    Step("d");
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
+    usleep(200000);
+    EXPECT_EQ(PointerCursor(), "32 32 0 0 ff000000 ffffa000");
+
+    EXPECT_TRUE(Property("_NET_WM_ICON").empty());
+    Step("i");
+    std::vector<unsigned long> icon = Property("_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    EXPECT_EQ(icon[2] & 0xffffffffu, 0xff000000u);
+    EXPECT_EQ(icon[2 + 31] & 0xffffffffu, 0xffffa000u);
+}
+
+// The backdrop fills the screen behind the stack window in its colour, then in its pattern, and
+// its clicks reach the card; the plain effect fades the window's opacity to the blend level set.
+TEST_F(InterfaceWindowTest, TheBackdropShowsBehindTheWindowAndAPlainEffectFadesIt)
+{
+    Step("b");
+    EXPECT_LE(CapturePixelsOffReference("root", "interface_backdrop_color.png"), 40);
+    Step("p");
+    EXPECT_LE(CapturePixelsOffReference("root", "interface_backdrop_pattern.png"), 40);
+    xvfb::Tool("xdotool mousemove 900 800 click 3");
+    EXPECT_TRUE(WaitForLog("mouseDownInBackdrop 2\nmouseUpInBackdrop 2\n")) << Log();
+
+    const unsigned long kFull = 0xffffffffu, kEnd = 0x66666666u; // opacity 100% and 40%
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 100 100 key f");
+    bool between = false;
+    std::vector<unsigned long> opacity;
+    for (int pass = 0; pass < 400 && Log().find("f\n") == std::string::npos; pass++)
+    {
+        opacity = Property("_NET_WM_WINDOW_OPACITY");
+        if (opacity.size() == 1 && opacity[0] < kFull - 0x10000000u && opacity[0] > kEnd + 0x10000000u)
+            between = true;
+        usleep(10000);
+    }
+    EXPECT_TRUE(between) << "the opacity was never seen part way";
+    opacity = Property("_NET_WM_WINDOW_OPACITY");
+    ASSERT_EQ(opacity.size(), 1u);
+    EXPECT_EQ(opacity[0], kEnd);
+}
+
+} // namespace

@@ -23,7 +23,10 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_fixture.h"
+#include "display/font_list.h"
 #include "support/python_judge.h"
+#include "text/field.h"
+#include "text/font.h"
 
 namespace
 {
@@ -99,7 +102,9 @@ protected:
     // The window's top 100 rows as the server shows them, against the reference kept in the
     // repository: the number of pixels more than 48 off in any channel. ZV_WRITE_REFERENCES set
     // writes the capture as the reference instead.
-    int WindowPixelsOffReference(const char *name)
+    int WindowPixelsOffReference(const char *name) { return PixelsOffReference(id, {0, 0, 300, 100}, name); }
+    // The same for a part of any window of the server.
+    int PixelsOffReference(const std::string &window, ZVRectangle part, const char *name)
     {
         ZVRedrawUpdateScreen();
         for (int i = 0; i < 5; i++)
@@ -109,15 +114,17 @@ protected:
             usleep(20000);
         }
         std::string path = ::testing::TempDir() + "zv_button_window_" + std::to_string(getpid()) + ".png";
-        xvfb::Tool("import -window " + id + " png:" + path);
+        xvfb::Tool("import -window " + window + " png:" + path);
         std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/" + name;
-        std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "shot.crop((0, 0, 300, 100)).save(ref_path)\n" : "";
+        std::string box = "(" + std::to_string(part.x) + ", " + std::to_string(part.y) + ", " +
+                          std::to_string(part.x + part.width) + ", " + std::to_string(part.y + part.height) + ")";
+        std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "shot.crop(" + box + ").save(ref_path)\n" : "";
         std::vector<std::string> lines = RunPython(
             "import sys\nimport numpy as np\nfrom PIL import Image\n"
             "shot = Image.open(sys.argv[1]).convert('RGB')\nref_path = sys.argv[2]\n" + write +
-                "a = np.asarray(shot.crop((0, 0, 300, 100))).astype(np.int64)\n"
+                "a = np.asarray(shot.crop(" + box + ")).astype(np.int64)\n"
                 "b = np.asarray(Image.open(ref_path).convert('RGB')).astype(np.int64)\n"
-                "print(int((np.abs(a - b).max(axis=2) > 48).sum()))\n",
+                "print(int((np.abs(a - b).max(axis=2) > 48).sum()) if a.shape == b.shape else 1 << 30)\n",
             {path, reference});
         std::remove(path.c_str());
         EXPECT_EQ(lines.size(), 1u);
@@ -235,6 +242,106 @@ TEST_F(ButtonWindowTest, ComboboxListPicksFromXdotool)
     EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick Pear\n"), "mouseDown 1\nmenuPick Pear\n");
     EXPECT_EQ(combo->state & kZVButtonStateMenuOpen, 0u);
     EXPECT_EQ(Run("put the label of button \"Combo\""), "Pear");
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+}
+// The text layer's fonts for one test, with the engine's default font at the end of the
+// inheritance chain, so that fields lay out and labels draw.
+class WindowFonts
+{
+public:
+    WindowFonts()
+    {
+        if (!ZVFontListCreate(true, list))
+            return;
+        ZVFontCacheSetFontList(list);
+        ZVFontInstallObjectServices();
+        ZVObjectAppearanceInstallHooks();
+        saved_font = ZVDispatchDefaultFont;
+        saved_size = ZVDispatchDefaultFontSize;
+        if (!ZVStringCreateWithCString("Liberation Sans", ZVDispatchDefaultFont))
+            ZVDispatchDefaultFont = nullptr;
+        ZVDispatchDefaultFontSize = 12;
+    }
+    ~WindowFonts()
+    {
+        ZVValueRelease(ZVDispatchDefaultFont);
+        ZVDispatchDefaultFont = saved_font;
+        ZVDispatchDefaultFontSize = saved_size;
+        ZVObjectFontServicesInstall(nullptr);
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(list);
+    }
+    bool made() const { return list != nullptr; }
+
+private:
+    ZVFontList *list = nullptr;
+    ZVStringRef saved_font = nullptr;
+    uint16_t saved_size = 0;
+};
+
+// A combobox list longer than its menu lines: dragged below the list with the mouse button
+// held it scrolls down a line per move, dragged above the button's bottom back up; opened by a
+// click, the wheel scrolls it one way and back.
+TEST_F(ButtonWindowTest, ComboboxListScrollsWhenDraggedOffAndByTheWheel)
+{
+    WindowFonts fonts;
+    ASSERT_TRUE(fonts.made());
+    ZVButton *combo = Add("Combo", {20, 20, 140, 24});
+    Run("set the style of button \"Combo\" to \"menu\"\nset the textheight of button \"Combo\" to 16\n"
+        "put empty into t\nrepeat with n = 1 to 8\nput \"Line \" & n & return after t\nend repeat\n"
+        "delete last char of t\nset the text of button \"Combo\" to t\nset the menulines of button \"Combo\" to 3\n"
+        "set the menumode of button \"Combo\" to \"combobox\"\nput empty into gLog");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    xvfb::Tool("xdotool mousemove --window " + id + " 150 32 mousedown 1");
+    Drain();
+    ASSERT_NE(combo->state & kZVButtonStateMenuOpen, 0u);
+    ZVField *list = ZVObjectAsField(ZVButtonListField(combo));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->opened, 0u);
+    ASSERT_GT(ZVFieldGetFormattedHeight(list), 3 * 16) << "the list is laid out";
+    EXPECT_EQ(list->texty, 0);
+    struct Drag
+    {
+        int y;
+        int32_t texty;
+    };
+    // Below the list twice, then above the button's bottom once.
+    const Drag drags[] = {{150, 16}, {156, 32}, {30, 16}};
+    for (const Drag &drag : drags)
+    {
+        xvfb::Tool("xdotool mousemove --window " + id + " 60 " + std::to_string(drag.y));
+        Drain();
+        EXPECT_EQ(list->texty, drag.texty) << drag.y;
+    }
+    usleep(300000);
+    xvfb::Tool("xdotool mousemove --window " + id + " 250 150 mouseup 1");
+    Drain();
+    EXPECT_EQ(combo->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(WaitForLog("mouseDown 1\n"), "mouseDown 1\n");
+    // A click keeps the list open; two turns of the wheel down scroll it two lines, one up
+    // scrolls back one.
+    xvfb::Tool("xdotool mousemove --window " + id + " 150 32 click 1");
+    Drain();
+    ASSERT_NE(combo->state & kZVButtonStateMenuOpen, 0u);
+    list = ZVObjectAsField(ZVButtonListField(combo));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->texty, 0);
+    // One turn of the wheel scrolls it, the other way back.
+    xvfb::Tool("xdotool click 4");
+    for (int pass = 0; pass < 200 && list->texty == 0; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_GT(list->texty, 0);
+    xvfb::Tool("xdotool click 5");
+    for (int pass = 0; pass < 200 && list->texty != 0; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_EQ(list->texty, 0);
+    combo->keydown(ZVEmptyString, kZVKeyEscape);
+    EXPECT_EQ(combo->state & kZVButtonStateMenuOpen, 0u);
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);

@@ -258,6 +258,11 @@ bool ZVButtonUpdateMenuLabel(ZVButton *button);
 void ZVButtonGetMenuLineRange(ZVButton *button, uint32_t &r_start, uint32_t &r_length);
 void ZVButtonSplitTabs(ZVButton *button);
 void ZVButtonFreeTabs(ZVButton *button);
+// Whether the current theme draws tab strips; where the strip's first tab starts; the width of
+// a tab (0-based) in the current look.
+bool ZVButtonThemedTabs();
+int32_t ZVButtonTabsStart(ZVButton *button);
+uint32_t ZVButtonTabWidth(ZVButton *button, uint32_t index);
 // The tab under the point (-1 off the tab row) and the width of the strip.
 int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y);
 uint32_t ZVButtonTabsWidth(ZVButton *button);

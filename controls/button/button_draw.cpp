@@ -13,6 +13,7 @@
 #include "objects/object_appearance.h"
 #include "stacks/menu_stack.h"
 #include "display/theme.h"
+#include "stacks/stack.h"
 
 namespace
 {
@@ -59,6 +60,40 @@ bool ThemeDraw(ZVButton *button, ZVDrawingContext *context, ZVThemeWidgetType ty
     button->getwidgetinfo(info);
     ZVThemeWidget widget = {type, int32_t(info.state) | more_state, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
     return ZVCurrentTheme->DrawWidget(context, widget, rect);
+}
+
+// A pulldown button in its stack's menu-bar group.
+bool InMenuBar(ZVButton *button)
+{
+    ZVStack *stack = button->getstack();
+    ZVObject *group = button->owner;
+    return stack != nullptr && stack->menubar != nullptr && group != nullptr && group->gettype() == kZVObjectTypeGroup &&
+           group->name != nullptr && ZVNameIsEqualToCaseless(group->name, stack->menubar) &&
+           ZVButtonGetStyle(button) == kZVButtonStyleMenu && button->menumode == kZVButtonMenuPulldown;
+}
+
+// An item of a built menu, or a pulldown of the menu bar, drawn by the theme's menu drawing;
+// false when the theme draws no menus.
+bool ThemeDrawMenuEntry(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    bool disabled = Has(button, kZVObjectFlagDisabled);
+    bool highlighted = IsArmed(button) || (button->state & kZVControlStateFocused) != 0;
+    if (button->entrykind != 0)
+    {
+        uint8_t style = ZVButtonGetStyle(button);
+        ZVThemeMenuItem item = {};
+        item.separator = button->entrykind == 2;
+        item.pressed = highlighted && !item.separator;
+        item.disabled = disabled;
+        item.mark = style == kZVButtonStyleCheckbox ? 1 : style == kZVButtonStyleRadio ? 2 : 0;
+        item.hilited = IsHilited(button);
+        item.cascade = style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade;
+        return ZVCurrentTheme->DrawMenuItem(context, r, item);
+    }
+    if (InMenuBar(button))
+        return ZVCurrentTheme->DrawMenuBarItem(context, r, (button->state & kZVButtonStateMenuOpen) != 0,
+                                               button->hovering || highlighted, disabled);
+    return false;
 }
 
 // The themed mark of a check box or radio button: 13 by 13 left of the label.
@@ -145,12 +180,58 @@ void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
     context->FillPolygon(arrow, 3);
 }
 
+// The tab strip drawn by the theme: each tab its own element, the selected one the full row
+// high and the others lowered, and the pane below the row drawn as the selected tab is reached
+// (at the end when none is), so that the selected tab stands over its edge.
+void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
+{
+    int32_t ascent = ZVButtonFontAscent(button);
+    int32_t th = ascent + 10, lowered = ZVCurrentTheme->GetMetric(3), inset = ZVCurrentTheme->GetMetric(2);
+    bool strip_disabled = Has(button, kZVObjectFlagDisabled);
+    ZVThemeWidget pane = {kZVThemeWidgetTabPane, strip_disabled ? kZVThemeStateDisabled : 0, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    ZVRectangle pane_rect = {r.x, int16_t(r.y + th), r.width, uint16_t(r.height > th ? r.height - th : 0)};
+    bool pane_drawn = false;
+    int32_t x = ZVButtonTabsStart(button);
+    for (uint32_t i = 0; i < button->ntabs; i++)
+    {
+        std::u16string name = ZVMenuTextOf(button->tabs[i]);
+        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
+        if (!name.empty() && name[0] == u'(')
+            name.erase(0, 1);
+        bool selected = i + 1 == button->menuhistory;
+        if (selected)
+        {
+            ZVCurrentTheme->DrawWidget(context, pane, pane_rect);
+            pane_drawn = true;
+        }
+        int32_t width = int32_t(ZVButtonTabWidth(button, i));
+        ZVThemeWidget tab = {kZVThemeWidgetTabItem,
+                             (disabled ? kZVThemeStateDisabled : 0) | (selected ? kZVThemeStateHilited : 0),
+                             (i == 0 ? kZVThemeAttributeTabFirst : 0) | (i + 1 == button->ntabs ? kZVThemeAttributeTabLast : 0),
+                             kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+        int32_t top = r.y + (selected ? 0 : lowered);
+        ZVCurrentTheme->DrawWidget(context, tab, {int16_t(x), int16_t(top), uint16_t(width), uint16_t(r.y + th - top)});
+        ZVStringRef shown = ZVMenuStringOf(name);
+        context->SetForeground(disabled ? context->GetGray() : context->GetBlack());
+        context->DrawText(float(x + inset), r.y + ascent + 4 + (selected ? 0 : 2), shown, font, false, false, false);
+        ZVValueRelease(shown);
+        x += width;
+    }
+    if (!pane_drawn)
+        ZVCurrentTheme->DrawWidget(context, pane, pane_rect);
+}
+
 // The tab strip in the engine's look: the selected tab raised, the others behind it, then the
 // panel's edge.
 void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
 {
     if (button->ntabs == 0)
         ZVButtonSplitTabs(button);
+    if (ZVButtonThemedTabs())
+    {
+        ThemeDrawTabs(button, context, r, font);
+        return;
+    }
     int32_t ascent = ZVButtonFontAscent(button);
     int16_t th = int16_t(ascent + 10), t = r.y;
     int16_t x = int16_t(r.x + 2), selected_x = x;
@@ -281,7 +362,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
 
     // Under a theme: a standard threeD, bordered, opaque button without shadow or autoArm is the
     // theme's push button; option and combobox buttons are its drop-down and combo boxes.
-    bool themed = false;
+    bool themed = false, menu_themed = false;
     if (ZVCurrentTheme != nullptr)
     {
         if (style == kZVButtonStyleStandard && threed && Has(button, kZVObjectFlagShowBorder) &&
@@ -292,6 +373,8 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             themed = ThemeDraw(button, context, kZVThemeWidgetComboBox, r, 0);
         else if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCombobox)
             themed = ThemeDraw(button, context, kZVThemeWidgetComboText, r, 0);
+        menu_themed = !themed && ThemeDrawMenuEntry(button, context, r);
+        themed = themed || menu_themed;
         if (themed)
             pressed = false;
         offset = pressed ? 1 : 0;
@@ -413,8 +496,10 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             else
                 x = left + (marks ? button->leftmargin + 13 : 0);
             int32_t y = baseline + i * lh;
+            if (menu_themed)
+                context->SetForeground(disabled ? context->GetGray() : context->GetBlack());
             // The theme draws a disabled frame flat; its label is the display gray, as in menus.
-            if (disabled && themed)
+            else if (disabled && themed)
                 context->SetForeground(context->GetGray());
             else if (disabled && win95)
             {
@@ -448,7 +533,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             }
             ZVValueRelease(line);
         }
-        if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade)
+        if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade && !menu_themed)
             DrawCascadeArrow(context, r);
         context->Restore();
     }
@@ -465,7 +550,10 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
     }
     // Check and radio marks.
-    if (marks && ThemeDrawMark(button, context, r,
+    if (menu_themed)
+    {
+    }
+    else if (marks && ThemeDrawMark(button, context, r,
                                style == kZVButtonStyleCheckbox ? kZVThemeWidgetCheckBox : kZVThemeWidgetRadioButton))
     {
     }

@@ -17,6 +17,7 @@
 #include "objects/object_appearance.h"
 #include "stacks/card.h"
 #include "text/card_data.h"
+#include "display/theme.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
@@ -1100,9 +1101,13 @@ void ZVButtonSplitTabs(ZVButton *button)
         button->tabs[button->ntabs++] = Make(line);
 }
 
-namespace
+bool ZVButtonThemedTabs()
 {
-uint32_t TabWidth(ZVButton *button, uint32_t index)
+    return ZVCurrentTheme != nullptr && ZVCurrentTheme->IsSupported(kZVThemeWidgetTabPane) &&
+           ZVCurrentTheme->IsSupported(kZVThemeWidgetTabItem);
+}
+
+uint32_t ZVButtonTabWidth(ZVButton *button, uint32_t index)
 {
     std::u16string name = Text(button->tabs[index]);
     if (!name.empty() && name[0] == u'(')
@@ -1110,11 +1115,20 @@ uint32_t TabWidth(ZVButton *button, uint32_t index)
     ZVStringRef shown = Make(name);
     uint32_t width = ZVButtonTextWidth(button, shown);
     ZVValueRelease(shown);
+    if (ZVButtonThemedTabs())
+    {
+        int32_t themed = int32_t(width) + ZVCurrentTheme->GetMetric(1) + ZVCurrentTheme->GetMetric(2) - ZVCurrentTheme->GetMetric(0);
+        return themed > 0 ? uint32_t(themed) : 0;
+    }
     if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
         return width + uint32_t(2 * (ZVButtonFontAscent(button) + 10)) / 3 + 7;
     return width + 12;
 }
-} // namespace
+
+int32_t ZVButtonTabsStart(ZVButton *button)
+{
+    return button->rect.x + (ZVButtonThemedTabs() ? ZVCurrentTheme->GetMetric(4) : 2);
+}
 
 int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y)
 {
@@ -1122,10 +1136,10 @@ int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y)
     if (y < button->rect.y || y >= button->rect.y + row || x < button->rect.x ||
         x >= button->rect.x + int32_t(button->rect.width))
         return -1;
-    int32_t right = button->rect.x + 2;
+    int32_t right = ZVButtonTabsStart(button);
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
-        right += int32_t(TabWidth(button, i));
+        right += int32_t(ZVButtonTabWidth(button, i));
         if (right > x)
             return int32_t(i);
     }
@@ -1134,10 +1148,12 @@ int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y)
 
 uint32_t ZVButtonTabsWidth(ZVButton *button)
 {
-    uint32_t width = 0;
+    int32_t width = 0;
     for (uint32_t i = 0; i < button->ntabs; i++)
-        width += TabWidth(button, i);
-    return width;
+        width += int32_t(ZVButtonTabWidth(button, i));
+    if (ZVButtonThemedTabs() && button->ntabs != 0)
+        width += ZVCurrentTheme->GetMetric(0) + ZVCurrentTheme->GetMetric(1);
+    return width > 0 ? uint32_t(width) : 0;
 }
 
 void ZVButtonPickTab(ZVButton *button, int32_t tab)

@@ -346,4 +346,67 @@ TEST_F(ButtonWindowTest, ComboboxListScrollsWhenDraggedOffAndByTheWheel)
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);
 }
+// Under the GTK theme a tab strip is the theme's tab pane and tabs, and a click from xdotool on
+// another tab picks it; a pulldown's items are the theme's menu items (a checked item, a
+// separator, a cascade and a disabled item), the cascade opens its submenu as the pointer comes
+// to it in the real window, and the release over the submenu's item picks the path.
+TEST_F(ButtonWindowTest, ThemedTabsAndMenusMatchTheirCaptures)
+{
+    WindowFonts fonts;
+    ASSERT_TRUE(fonts.made());
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVThemeInitialize();
+    ASSERT_NE(ZVCurrentTheme, nullptr);
+    ZVButton *tabs = Add("Tabs", {10, 10, 280, 80});
+    ZVButton *menu = Add("Menu", {10, 120, 100, 22});
+    Run("set the style of button \"Tabs\" to \"menu\"\nset the menumode of button \"Tabs\" to \"tabbed\"\n"
+        "set the text of button \"Tabs\" to \"One\" & return & \"Two\" & return & \"(Three\"\n"
+        "set the menuhistory of button \"Tabs\" to 2\n"
+        "set the style of button \"Menu\" to \"menu\"\nset the menumode of button \"Menu\" to \"pulldown\"\n"
+        "set the text of button \"Menu\" to \"!cChecked\" & return & \"-\" & return & \"More\" & return & tab & "
+        "\"Inner\" & return & \"(Disabled\"\nput empty into gLog");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    EXPECT_LE(WindowPixelsOffReference("tabs_theme.png"), 20);
+    ASSERT_GT(tabs->ntabs, 0u);
+    int first_x = ZVButtonTabsStart(tabs) + int(ZVButtonTabWidth(tabs, 0)) / 2;
+    EXPECT_EQ(ZVButtonTabAtPoint(tabs, int16_t(first_x), 20), 0);
+    xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(first_x) + " 20 click 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick One\n"), "mouseDown 1\nmenuPick One\n");
+    EXPECT_LE(WindowPixelsOffReference("tabs_theme_picked.png"), 20);
+    Run("put empty into gLog");
+
+    xvfb::Tool("xdotool mousemove --window " + id + " 30 130 mousedown 1");
+    Drain();
+    ASSERT_NE(menu->state & kZVButtonStateMenuOpen, 0u);
+    ZVButton *more = ZVObjectAsButton(ZVStackMenuItemAt(menu->menu, 3));
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->menumode, kZVButtonMenuCascade);
+    int more_y = menu->menuorigin.y + more->rect.y + more->rect.height / 2;
+    xvfb::Tool("xdotool mousemove --window " + id + " 30 " + std::to_string(more_y - 2) + " mousemove --window " + id +
+               " 32 " + std::to_string(more_y));
+    Drain();
+    ASSERT_NE(more->state & kZVButtonStateMenuOpen, 0u) << "the pointer on the cascade opens its submenu";
+    ASSERT_NE(more->menu->window, nullptr);
+    std::string menu_id = std::to_string(ZVDisplayCurrent->GetWindowHandle(menu->menu->window));
+    EXPECT_LE(PixelsOffReference(menu_id, {0, 0, menu->menu->rect.width, menu->menu->rect.height}, "menu_theme.png"), 20);
+    // The submenu's window lies beside the item, where the tracking expects it.
+    EXPECT_EQ(more->menu->rect.x - stack->rect.x, more->menuorigin.x);
+    EXPECT_EQ(more->menu->rect.y - stack->rect.y, more->menuorigin.y);
+    ZVObject *inner = ZVStackMenuItemAt(more->menu, 1);
+    ASSERT_NE(inner, nullptr);
+    int inner_x = more->menuorigin.x + inner->rect.x + 10, inner_y = more->menuorigin.y + inner->rect.y + inner->rect.height / 2;
+    xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(inner_x - 2) + " " + std::to_string(inner_y) +
+               " mousemove --window " + id + " " + std::to_string(inner_x) + " " + std::to_string(inner_y) + " mouseup 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick More|Inner\n"), "mouseDown 1\nmenuPick More|Inner\n");
+    EXPECT_EQ(menu->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVThemeFinalize();
+    ZVLookAndFeel = saved_look;
+}
 } // namespace

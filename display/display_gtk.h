@@ -99,6 +99,9 @@ public:
     void DisableBackdrop(bool reason) override;
     void ConfigureBackdrop(const ZVColor &color, ZVImagePattern *pattern) override;
     void WindowRaised(ZVWindowRef window) override;
+    // The drag of the engine's own data over its windows (display/display_dragdrop.cpp).
+    uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
+                             ZVPoint *offset) override;
 };
 
 // A press or release on the backdrop goes to the default stack's current card as
@@ -118,6 +121,8 @@ void ZVDisplayWindowProcedureInstall();
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window);
 void ZVDisplayFreeSavedInput();
 uint32_t ZVDisplaySavedInputCount();
+// A press ended without its release reaching the engine (a drag took it).
+void ZVDisplayEndPress(uint32_t button);
 // The modifiers of the event being delivered; false outside one.
 bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 

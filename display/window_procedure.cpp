@@ -634,6 +634,16 @@ void ZVGtkDisplay::FlushEvents(uint32_t kind)
 
 bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
 
+void ZVDisplayEndPress(uint32_t button)
+{
+    s_buttons &= ~ButtonBit(button);
+    if (s_buttons == 0)
+        s_capture = nullptr;
+    s_captured_button = 0;
+    s_dragging = false;
+    s_pending_double = false;
+}
+
 bool ZVDisplayEventModifiers(uint16_t &r_modifiers)
 {
     if (s_delivering == 0)

@@ -8,6 +8,7 @@
 #include "modules/drag_drop.h"
 
 #include "display/display.h"
+#include "display/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "modules/interface_functions.h"
@@ -41,7 +42,7 @@ uint8_t &DragEndSent() { return ZVDispatcher != nullptr ? ZVDispatcher->dragends
 
 ZVStack *StackOf(ZVWindowRef window)
 {
-    ZVStack *stack = window != nullptr ? ZVDispatchFindStackByWindow(window) : nullptr;
+    ZVStack *stack = window != nullptr ? ZVStackFindByWindow(window) : nullptr;
     return stack != nullptr && stack->window == window ? stack : nullptr;
 }
 

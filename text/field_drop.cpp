@@ -138,7 +138,7 @@ void ZVFieldTrackTimer(ZVField *field)
 void ZVFieldEndDropTracking(ZVField *field)
 {
     bool tracking = (field->state & kZVFieldStateDropCaret) != 0;
-    field->state &= ~uint32_t(kZVFieldStateDropCaret | kZVFieldStateSelectionPressed);
+    field->state &= ~uint32_t(kZVFieldStateDropCaret);
     ZVDisplayCancelMessage(field, SyncMessage());
     if (!tracking)
         return;

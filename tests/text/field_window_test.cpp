@@ -1,7 +1,8 @@
 // A field in a real stack window under a virtual X server: a click from xdotool gives it the
 // keyboard focus and places the caret, typed keys and the caret keys edit its text, Control+Z
 // undoes the typing, and scripts read the text back; Control+C and Control+V trade text with
-// another program over the clipboard.
+// another program over the clipboard; selected text dragged with the mouse moves to another
+// field, or is copied with Control held.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,11 +10,13 @@
 #include <thread>
 
 #include "display/display_gtk.h"
+#include "display/font_list.h"
 #include "display/stack_window.h"
 #include "display/transfer_data.h"
 #include "display/xvfb.h"
 #include "host/engine.h"
 #include "host/system.h"
+#include "modules/drag_drop.h"
 #include "objects/selection.h"
 #include "platform/window.h"
 #include "script/chunk_eval.h"
@@ -171,6 +174,76 @@ TEST_F(FieldWindowTest, ClipboardKeysTradeTextWithAnotherProgram)
     EXPECT_EQ(serving("xclip -selection clipboard -o"), "far");
     stack->curcard->close();
     stack->opened--;
+    ZVTransferDataFinalize();
+}
+
+TEST_F(FieldWindowTest, DraggedTextMovesToAnotherFieldAndControlCopiesIt)
+{
+    ASSERT_TRUE(ZVTransferDataInitialize());
+    ZVField *other = new ZVField();
+    other->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(other, "G");
+    other->rect = {20, 110, 240, 60};
+    other->textheight = 16;
+    ZVStackAppendControl(stack, other);
+    ASSERT_TRUE(ZVCardAppendRefId(stack->curcard, other->id));
+    // The hits need the text measured: both fields get a face of their own.
+    ZVFontList *list = nullptr;
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    other->font = ZVFontRetain(mono);
+    Run("put \"Go far\" into field \"F\"\nput \"away\" into field \"G\"");
+    stack->opened++;
+    stack->curcard->open();
+    // A point of the window over the character at the index.
+    auto at = [](ZVField *which, int32_t index) {
+        int y = which->rect.y + 20;
+        int x = which->rect.x;
+        while (x < which->rect.x + which->rect.width && ZVFieldIndexAtPoint(which, int16_t(x), int16_t(y)) < index)
+            x++;
+        return std::to_string(x + 1) + " " + std::to_string(y);
+    };
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 35 click 1");
+    Drain();
+    ASSERT_EQ(ZVFocusedField, field);
+    ZVFieldSelectRange(field, 3, 6, true);
+    // Press on "far", move a little, then to the end of "away" and let go.
+    // The engine dispatches while xdotool drives the pointer, as it does for a person.
+    auto drive = [](const std::string &command) {
+        std::atomic<bool> done{false};
+        std::thread peer([&]() {
+            xvfb::Tool("timeout 20 xdotool " + command);
+            done = true;
+        });
+        while (!done)
+            ZVDisplayCurrent->Wait(0.01, true, false);
+        peer.join();
+    };
+    drive("mousemove --window " + id + " " + at(field, 4) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove_relative 12 0"
+          " sleep 0.2 mousemove --window " + id + " " + at(other, 4) + " sleep 0.2 mouseup 1");
+    EXPECT_EQ(WaitForText("Go "), "Go ");
+    EXPECT_EQ(Run("put field \"G\""), "awayfar");
+    EXPECT_FALSE(ZVDispatchIsDragging());
+    // With Control held the selected "far" is copied back to the start of "F".
+    EXPECT_EQ(Run("put the selectedText"), "far");
+    drive("mousemove --window " + id + " " + at(other, 5) + " sleep 0.2 keydown ctrl mousedown 1 sleep 0.2"
+          " mousemove_relative -- -12 0 sleep 0.2 mousemove --window " + id + " " + at(field, 0) +
+          " sleep 0.2 mouseup 1 keyup ctrl");
+    EXPECT_EQ(WaitForText("farGo "), "farGo ");
+    EXPECT_EQ(Run("put field \"G\""), "awayfar");
+    ZVFont *own_f = field->font, *own_g = other->font;
+    stack->curcard->close();
+    stack->opened--;
+    if (field->font == nullptr)
+        ZVFontRelease(own_f);
+    if (other->font == nullptr)
+        ZVFontRelease(own_g);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
     ZVTransferDataFinalize();
 }
 } // namespace

@@ -1,0 +1,139 @@
+// The window display's drag of the engine's own data. The press that started the drag still
+// holds the pointer, so every motion comes to the window it was pressed in, with its screen
+// position: the drag follows that position over the engine's windows, telling the dispatcher
+// as it enters, moves over and leaves each one, and the release drops on the window under it.
+// Escape ends the drag with no action. While the drag runs the display's wait keeps windows
+// drawn and timed messages running; input goes to the drag alone.
+#include "display/display_gtk.h"
+
+#include "modules/drag_drop.h"
+#include "platform/window.h"
+#include "stacks/stack.h"
+
+namespace
+{
+constexpr uint32_t kEscape = 0xFF1B;
+constexpr uint32_t kAllowedMask = 1 | 2 | 4;
+
+struct DragLoop
+{
+    ZVPasteboard *pasteboard;
+    ZVStack *over; // the stack whose window the drag is over
+    bool done;
+    uint32_t action;
+    ZVPlatformEventHandler window_procedure;
+};
+DragLoop *s_loop = nullptr;
+
+ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
+
+void Leave(DragLoop &loop)
+{
+    if (loop.over != nullptr && loop.over->window != nullptr)
+        ZVDispatchDragLeave(loop.over->window);
+    loop.over = nullptr;
+}
+
+// The drag is at the screen point (device pixels) with the modifiers.
+void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
+{
+    ZVPlatformWindow *under = ZVPlatformWindowAtPoint(x, y);
+    ZVStack *stack = under != nullptr ? static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(under)) : nullptr;
+    if (stack != nullptr && (stack->window == nullptr || ZVDisplayPlatformWindow(stack->window) != under))
+        stack = nullptr;
+    if (stack != loop.over)
+    {
+        Leave(loop);
+        if (stack != nullptr)
+            ZVDispatchDragEnter(stack->window, loop.pasteboard);
+        loop.over = stack;
+    }
+    ZVPlatformRect rect;
+    if (stack == nullptr || !ZVPlatformWindowGetRect(under, rect))
+        return;
+    ZVPoint inside = {int16_t(x - rect.x), int16_t(y - rect.y)};
+    ZVGtkDisplay *display = Display();
+    if (display != nullptr)
+        inside = display->ScreenToLogicalPoint(inside);
+    ZVDispatchDragMove(stack->window, inside, uint16_t(modifiers & 7));
+}
+
+void Drop(DragLoop &loop)
+{
+    loop.action = loop.over != nullptr && loop.over->window != nullptr ? ZVDispatchDrop(loop.over->window) : 0;
+    loop.over = nullptr;
+    loop.done = true;
+}
+
+// Input goes to the drag; what keeps the windows up to date goes on to the window procedure.
+void DragEvent(const ZVPlatformEvent &event)
+{
+    DragLoop *loop = s_loop;
+    if (loop == nullptr || loop->done)
+        return;
+    switch (event.kind)
+    {
+    case ZVPlatformEventKind::kMotion:
+        Follow(*loop, event.root_x, event.root_y, event.modifiers);
+        return;
+    case ZVPlatformEventKind::kButtonUp:
+        if (event.button != 1)
+            return;
+        Follow(*loop, event.root_x, event.root_y, event.modifiers);
+        Drop(*loop);
+        return;
+    case ZVPlatformEventKind::kKeyDown:
+        if (event.keyval == kEscape)
+        {
+            Leave(*loop);
+            loop->action = 0;
+            loop->done = true;
+        }
+        return;
+    case ZVPlatformEventKind::kButtonDown:
+    case ZVPlatformEventKind::kButtonDoubleDown:
+    case ZVPlatformEventKind::kKeyUp:
+    case ZVPlatformEventKind::kEnter:
+    case ZVPlatformEventKind::kLeave:
+    case ZVPlatformEventKind::kScroll:
+        return;
+    default:
+        if (loop->window_procedure != nullptr)
+            loop->window_procedure(event);
+        return;
+    }
+}
+} // namespace
+
+uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *, ZVPoint *)
+{
+    if (s_loop != nullptr || pasteboard == nullptr || (allowed & kAllowedMask) == 0 ||
+        ZVDisplayPlatformWindow(window) == nullptr)
+        return 0;
+    DragLoop loop = {static_cast<ZVPasteboard *>(pasteboard), nullptr, false, 0, ZVPlatformWindowGetEventHandler()};
+    s_loop = &loop;
+    ZVPlatformWindowSetEventHandler(DragEvent);
+    int32_t x = 0, y = 0;
+    uint32_t modifiers = 0, buttons = 0;
+    if (ZVPlatformPointerQuery(x, y, modifiers, buttons))
+        Follow(loop, x, y, modifiers);
+    while (!loop.done)
+    {
+        Wait(0.01, true, true);
+        // A release the server has already handled ends the drag where the pointer is.
+        if (!loop.done && ZVPlatformPointerQuery(x, y, modifiers, buttons) && (buttons & 1) == 0)
+        {
+            ZVPlatformWindowPumpEvents();
+            if (!loop.done)
+            {
+                Follow(loop, x, y, modifiers);
+                Drop(loop);
+            }
+        }
+    }
+    ZVPlatformWindowSetEventHandler(loop.window_procedure);
+    s_loop = nullptr;
+    // The release belonged to the drag: the press is over.
+    ZVDisplayEndPress(1);
+    return loop.action;
+}

@@ -22,6 +22,7 @@
 #include "host/worker.h"
 #include "net/script_host.h"
 #include "platform/thread.h"
+#include "platform/window.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/name_constants.h"
@@ -600,6 +601,27 @@ uint16_t ZVDisplayQueryModifiers()
     if (ZVDisplayCurrent == nullptr)
         return 0;
     return ZVDisplayCurrent->typing != 0 ? ZVDisplayCurrent->typingmodifiers : ZVDisplayCurrent->QueryModifiers();
+}
+
+bool ZVDisplayPickColorAtPoint(ZVWindowRef window, int16_t x, int16_t y, ZVColor &r_color)
+{
+    if (ZVDisplayCurrent == nullptr)
+        return false;
+    ZVRectangle point = {x, y, 1, 1};
+    ZVRectangle origin;
+    if (window != nullptr && ZVDisplayCurrent->GetWindowGeometry(window, origin))
+    {
+        point.x = int16_t(point.x + origin.x);
+        point.y = int16_t(point.y + origin.y);
+    }
+    point = ZVDisplayCurrent->LogicalToScreenRect(point);
+    uint32_t rgb;
+    if (!ZVPlatformScreenReadPixel(point.x, point.y, rgb))
+        return false;
+    r_color.pixel = 0xFF000000u | rgb;
+    r_color.flags = 0;
+    ZVColorUnpack(r_color);
+    return true;
 }
 
 namespace

@@ -302,6 +302,9 @@ uint16_t ZVDisplayQueryModifiers();
 // While a drag moves over a window the modifiers are those the drag came with: from the
 // override on, ZVDisplayQueryModifiers answers them; -1 ends the override.
 void ZVDisplayOverrideModifiers(int32_t modifiers);
+// The colour of the screen pixel at a point (in the window when one is given, else on the
+// screen), unpacked; false when the screen cannot be read there.
+bool ZVDisplayPickColorAtPoint(ZVWindowRef window, int16_t x, int16_t y, ZVColor &r_color);
 // The screens, cached while the display says the list may be cached.
 uint32_t ZVDisplayGetScreens(const ZVDisplayInfo *&r_displays, bool effective);
 // Asks the display again; true in r_changed when the list differs from the cached one.

@@ -188,6 +188,7 @@ void ZVInterfaceChunksInstall()
     services.root_object = RootObject;
     services.get_text = GetText;
     services.put_text = PutText;
+    services.text_range_of_function = ZVInterfaceTextRangeOfFunction;
     ZVChunkObjectServicesInstall(&services);
 }
 

@@ -24,7 +24,10 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "syntax/core_statements.h"
+#include "script/chunk.h"
 #include "text/field.h"
+#include "text/paragraph.h"
+#include "text/paragraph_layout.h"
 
 namespace
 {
@@ -84,6 +87,27 @@ ZVField *OpenField(ZVObject *object)
     return field != nullptr && field->opened > 0 && field->paragraphs != nullptr ? field : nullptr;
 }
 
+// A field on a card of a stack with HyperCard addressing is a "card field", numbered among the
+// card's own fields; any other is a "field" with its number.
+bool IsCardField(ZVField *field)
+{
+    ZVStack *stack = field->owner != nullptr ? field->getstack() : nullptr;
+    return field->owner != nullptr && field->owner->gettype() == kZVObjectTypeCard && stack != nullptr &&
+           (stack->flags & kZVStackFlagHCAddressing) != 0;
+}
+
+const char *FieldWord(ZVField *field) { return IsCardField(field) ? "card field" : "field"; }
+
+uint32_t FieldNumber(ZVExecContext &ctxt, ZVField *field)
+{
+    if (!IsCardField(field))
+        return NumberOf(ctxt, field, kPropertyNumber);
+    uint32_t count = 0;
+    ZVCardCountObjectsOfType(static_cast<ZVCard *>(field->owner), kZVObjectTypeField, kZVObjectTypeCard, field, count,
+                             true);
+    return count;
+}
+
 // The 1-based number of the paragraph holding the index.
 uint32_t LineOf(ZVField *field, int32_t index)
 {
@@ -100,16 +124,19 @@ enum RangeForm
     kRangeChunk,
     kRangeText,
     kRangeLine,
+    kRangeLocation,
 };
+
+void DescribeLocation(ZVExecContext &ctxt, ZVField *field, int32_t index, ZVStringRef &r_text);
 
 void DescribeRange(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t end, RangeForm form,
                    ZVStringRef &r_text)
 {
-    uint32_t number = NumberOf(ctxt, field, kPropertyNumber);
+    uint32_t number = FieldNumber(ctxt, field);
     switch (form)
     {
     case kRangeChunk:
-        Format(ctxt, r_text, "char %d to %d of field %u", int(start + 1), int(end), unsigned(number));
+        Format(ctxt, r_text, "char %d to %d of %s %u", int(start + 1), int(end), FieldWord(field), unsigned(number));
         return;
     case kRangeText:
         if (!ZVFieldGetRangeText(field, 0, start, end, r_text))
@@ -121,12 +148,47 @@ void DescribeRange(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t e
     case kRangeLine: {
         uint32_t first = LineOf(field, start), last = LineOf(field, end > start ? end - 1 : start);
         if (first == last)
-            Format(ctxt, r_text, "line %u of field %u", unsigned(first), unsigned(number));
+            Format(ctxt, r_text, "line %u of %s %u", unsigned(first), FieldWord(field), unsigned(number));
         else
-            Format(ctxt, r_text, "line %u to %u of field %u", unsigned(first), unsigned(last), unsigned(number));
+            Format(ctxt, r_text, "line %u to %u of %s %u", unsigned(first), unsigned(last), FieldWord(field),
+                   unsigned(number));
         return;
     }
+    case kRangeLocation:
+        DescribeLocation(ctxt, field, start, r_text);
+        return;
     }
+}
+
+// "x,y" of the character at the index in card coordinates: where its paragraph puts it, from the
+// field's text origin.
+void DescribeLocation(ZVExecContext &ctxt, ZVField *field, int32_t index, ZVStringRef &r_text)
+{
+    int32_t local = index, unused = index;
+    ZVParagraph *paragraph = ZVFieldFindParagraph(field->paragraphs, local, unused, nullptr);
+    if (paragraph == nullptr)
+    {
+        Empty(r_text);
+        return;
+    }
+    int32_t x = 0, y = 0;
+    ZVParagraphGetCaretPoint(paragraph, local, x, y);
+    x += ZVFieldGetTextOriginX(field);
+    y += ZVFieldGetTextOriginY(field) + ZVFieldGetParagraphY(field, paragraph);
+    Format(ctxt, r_text, "%d,%d", int(x), int(y));
+}
+
+// The range of the paragraphs that hold start..end, without the last one's line end.
+void LineRange(ZVField *field, int32_t &x_start, int32_t &x_end)
+{
+    int32_t first = x_start, unused = x_start;
+    ZVFieldFindParagraph(field->paragraphs, first, unused, nullptr);
+    int32_t last = x_end > x_start ? x_end - 1 : x_start;
+    int32_t local = last;
+    unused = last;
+    ZVParagraph *paragraph = ZVFieldFindParagraph(field->paragraphs, local, unused, nullptr);
+    x_start -= first;
+    x_end = last - local + (paragraph != nullptr ? int32_t(ZVParagraphGetLength(paragraph)) : 0);
 }
 
 // The query a click or mouse function asks at a point of a field.
@@ -284,7 +346,7 @@ void ZVInterfaceEvalClickField(ZVExecContext &ctxt, ZVStringRef &r_text)
     if (field == nullptr)
         Empty(r_text);
     else
-        Format(ctxt, r_text, "field %u", unsigned(NumberOf(ctxt, field, kPropertyNumber)));
+        Format(ctxt, r_text, "%s %u", FieldWord(field), unsigned(FieldNumber(ctxt, field)));
 }
 
 void ZVInterfaceEvalClickStack(ZVExecContext &ctxt, ZVStringRef &r_text)
@@ -343,6 +405,7 @@ void ZVInterfaceEvalMouseClick(ZVExecContext &ctxt, bool &r_clicked)
 void ZVInterfaceEvalFoundChunk(ZVExecContext &ctxt, ZVStringRef &r_text) { Found(ctxt, kRangeChunk, r_text); }
 void ZVInterfaceEvalFoundText(ZVExecContext &ctxt, ZVStringRef &r_text) { Found(ctxt, kRangeText, r_text); }
 void ZVInterfaceEvalFoundLine(ZVExecContext &ctxt, ZVStringRef &r_text) { Found(ctxt, kRangeLine, r_text); }
+void ZVInterfaceEvalFoundLoc(ZVExecContext &ctxt, ZVStringRef &r_text) { Found(ctxt, kRangeLocation, r_text); }
 
 void ZVInterfaceEvalFoundField(ZVExecContext &ctxt, ZVStringRef &r_text)
 {
@@ -378,6 +441,11 @@ void ZVInterfaceEvalSelectedLine(ZVExecContext &ctxt, ZVStringRef &r_text)
     Selected(ctxt, ZVFocusedField, kRangeLine, r_text);
 }
 
+void ZVInterfaceEvalSelectedLoc(ZVExecContext &ctxt, ZVStringRef &r_text)
+{
+    Selected(ctxt, ZVFocusedField, kRangeLocation, r_text);
+}
+
 void ZVInterfaceEvalSelectedChunkOf(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZVStringRef &r_text)
 {
     ZVField *field;
@@ -395,6 +463,13 @@ void ZVInterfaceEvalSelectedLineOf(ZVExecContext &ctxt, ZVObject *object, uint32
     ZVField *field;
     if (SelectedOfObject(ctxt, object, field, r_text))
         Selected(ctxt, field, kRangeLine, r_text);
+}
+
+void ZVInterfaceEvalSelectedLocOf(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZVStringRef &r_text)
+{
+    ZVField *field;
+    if (SelectedOfObject(ctxt, object, field, r_text))
+        Selected(ctxt, field, kRangeLocation, r_text);
 }
 
 void ZVInterfaceEvalSelectedField(ZVExecContext &ctxt, ZVStringRef &r_text)
@@ -525,4 +600,67 @@ void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, ui
     }
     SetItToImage(ctxt, ZVObjectResolveImageByName(object, key));
     ZVValueRelease(key);
+}
+
+// ---- Text ranges of functions ----------------------------------------------------------------
+
+bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t &r_start, int32_t &r_end)
+{
+    ZVField *field = OpenField(object);
+    if (field == nullptr)
+        return false;
+    int32_t length = ZVFieldGetTextLength(field, field->paragraphs);
+    int32_t start = 0, end = 0;
+    bool found = false, line = false;
+    switch (function)
+    {
+    case kZVChunkFunctionClickCharChunk:
+    case kZVChunkFunctionMouseCharChunk:
+    case kZVChunkFunctionClickChunk:
+    case kZVChunkFunctionClickText:
+    case kZVChunkFunctionMouseChunk:
+    case kZVChunkFunctionMouseText:
+    case kZVChunkFunctionClickLine:
+    case kZVChunkFunctionMouseLine: {
+        bool click = function == kZVChunkFunctionClickCharChunk || function == kZVChunkFunctionClickChunk ||
+                     function == kZVChunkFunctionClickText || function == kZVChunkFunctionClickLine;
+        if (click ? field != ClickField() : field != MouseField())
+            break;
+        int32_t index = click ? ZVFieldIndexAtPoint(field, ZVClickX, ZVClickY)
+                              : ZVFieldIndexAtPoint(field, ZVMouseX, ZVMouseY);
+        start = end = index;
+        found = true;
+        if (function == kZVChunkFunctionClickCharChunk || function == kZVChunkFunctionMouseCharChunk)
+            end = index < length ? index + 1 : index;
+        else if (function == kZVChunkFunctionClickLine || function == kZVChunkFunctionMouseLine)
+            line = true;
+        else
+            ZVFieldWordAt(field, index, start, end);
+        break;
+    }
+    case kZVChunkFunctionFoundChunk:
+    case kZVChunkFunctionFoundText:
+    case kZVChunkFunctionFoundLine:
+        found = field == FoundField() && FoundRange(field, start, end);
+        line = function == kZVChunkFunctionFoundLine;
+        break;
+    case kZVChunkFunctionSelectedChunk:
+    case kZVChunkFunctionSelectedText:
+    case kZVChunkFunctionSelectedLine:
+        found = field == ZVFocusedField && ZVFieldGetSelectedRange(field, start, end);
+        line = function == kZVChunkFunctionSelectedLine;
+        break;
+    default:
+        start = 0;
+        end = length;
+        found = true;
+        break;
+    }
+    if (!found)
+        start = end = 0;
+    else if (line)
+        LineRange(field, start, end);
+    r_start = start < 0 ? 0 : start > length ? length : start;
+    r_end = end < r_start ? r_start : end > length ? length : end;
+    return true;
 }

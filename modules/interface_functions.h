@@ -41,6 +41,11 @@ void ZVInterfaceEvalFoundChunk(ZVExecContext &ctxt, ZVStringRef &r_text);
 void ZVInterfaceEvalFoundText(ZVExecContext &ctxt, ZVStringRef &r_text);
 void ZVInterfaceEvalFoundLine(ZVExecContext &ctxt, ZVStringRef &r_text);
 void ZVInterfaceEvalFoundField(ZVExecContext &ctxt, ZVStringRef &r_text);
+// "x,y" in card coordinates of the start of the found text, of the selection.
+void ZVInterfaceEvalFoundLoc(ZVExecContext &ctxt, ZVStringRef &r_text);
+void ZVInterfaceEvalSelectedLoc(ZVExecContext &ctxt, ZVStringRef &r_text);
+// Of a given field; a button gives empty, any other object is error 525.
+void ZVInterfaceEvalSelectedLocOf(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef &r_text);
 
 void ZVInterfaceEvalSelectedChunk(ZVExecContext &ctxt, ZVStringRef &r_text);
 void ZVInterfaceEvalSelectedText(ZVExecContext &ctxt, ZVStringRef &r_text);
@@ -69,6 +74,11 @@ void ZVInterfaceEvalIntersect(ZVExecContext &ctxt, ZVObject *object, uint32_t pa
 // The threshold is a number or "bounds", "pixels", "opaque pixels" (else error 748).
 void ZVInterfaceEvalIntersectWithThreshold(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVObject *other,
                                            uint32_t other_part, ZVStringRef threshold, bool &r_result);
+
+// The part of an open field's text that a function names ("word 2 of the selectedText"): the
+// click, mouse, found or selected range (their lines for the line functions), empty when the
+// field has no such range; the whole text for any other function. False for any other object.
+bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t &r_start, int32_t &r_end);
 
 // Installs the Interface module's object references and texts of objects into the chunk
 // services, over the object model's and the fields' (engine open, after the fields register).

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
+#include "objects/object_appearance.h"
 #include "objects/object_names.h"
 #include "script/conversions.h"
 #include "script/object_services.h"
@@ -21,6 +22,8 @@ enum : uint32_t
     kBeepLoudness = 37,
     kBeepPitch = 38,
     kBeepDuration = 39,
+    // The standard colour slot of the background.
+    kBackgroundColor = 3,
 };
 
 void NoMemory(ZVExecContext &ctxt) { ZVExecContextLegacyThrow(ctxt, 1); }
@@ -132,6 +135,14 @@ void ZVInterfaceEvalMouseLoc(ZVExecContext &ctxt, ZVStringRef &r_loc)
 {
     ZVPoint point = MousePoint();
     Format(ctxt, r_loc, point.x, point.y);
+}
+
+void ZVInterfaceEvalMouseColor(ZVExecContext &ctxt, ZVColor &r_color)
+{
+    int16_t x = 0, y = 0;
+    ZVDisplayQueryMousePosition(x, y);
+    if (!ZVDisplayPickColorAtPoint(nullptr, x, y, r_color))
+        r_color = ZVStandardColors[kBackgroundColor];
 }
 
 void ZVInterfaceEvalShiftKey(ZVExecContext &ctxt, ZVNameRef &r_state) { KeyState(0, r_state); }

@@ -22,6 +22,9 @@ void ZVInterfaceEvalScreenRect(ZVExecContext &ctxt, bool working, bool plural, b
 void ZVInterfaceEvalMouseH(ZVExecContext &ctxt, int32_t &r_x);
 void ZVInterfaceEvalMouseV(ZVExecContext &ctxt, int32_t &r_y);
 void ZVInterfaceEvalMouseLoc(ZVExecContext &ctxt, ZVStringRef &r_loc);
+// The colour of the screen pixel under the pointer; the background colour when the screen
+// cannot be read.
+void ZVInterfaceEvalMouseColor(ZVExecContext &ctxt, ZVColor &r_color);
 // "down" or "up" from the display's modifier word (shift bit 0, control bit 1, which is also the
 // command key here, alt bit 2, caps lock bit 7).
 void ZVInterfaceEvalShiftKey(ZVExecContext &ctxt, ZVNameRef &r_state);

@@ -416,6 +416,19 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
     return !ZVExecContextHasError(ctxt);
 }
 
+// A text chunk of a function that names a field is taken of the part of the text the function
+// names, not of the whole text.
+static void NarrowToFunction(ZVChunk *chunk, ZVObject *object, ZVMarkedText &x_mark)
+{
+    int32_t start, finish;
+    if (chunk->kind != kZVChunkKindTextFunction || s_services.text_range_of_function == nullptr ||
+        ZVValueGetTypeCode(x_mark.value) != kZVValueTypeCodeString ||
+        !s_services.text_range_of_function(object, chunk->function, start, finish))
+        return;
+    x_mark.start = start < x_mark.start ? x_mark.start : start > x_mark.finish ? x_mark.finish : start;
+    x_mark.finish = finish < x_mark.start ? x_mark.start : finish > x_mark.finish ? x_mark.finish : finish;
+}
+
 bool ZVChunkMarkObject(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool store, ZVObjectChunk &r_chunk)
 {
     r_chunk = ZVObjectChunk();
@@ -441,6 +454,7 @@ bool ZVChunkMarkObject(ZVChunk *chunk, ZVExecContext &ctxt, bool remove, bool st
         return false;
     }
     ZVMarkedTextInit(r_chunk.mark, text);
+    NarrowToFunction(chunk, object.object, r_chunk.mark);
     r_chunk.chunk_type = ZVChunkFinestTextType(chunk);
     if (!ZVChunkMarkText(chunk, ctxt, store, remove, r_chunk.mark))
     {

@@ -75,6 +75,9 @@ struct ZVChunkObjectServices
                               bool effective, bool whole_line, ZVExecValue &r_value);
     bool (*set_text_property)(ZVExecContext &ctxt, ZVObjectChunk &chunk, uint32_t property, ZVNameRef index,
                               bool effective, bool whole_line, ZVExecValue &x_value);
+    // The part of an object's text that a text function names ("word 2 of the selectedText"
+    // is a word of the selection); false takes the whole text.
+    bool (*text_range_of_function)(ZVObject *object, uint32_t function, int32_t &r_start, int32_t &r_finish);
 };
 
 void ZVChunkObjectServicesInstall(const ZVChunkObjectServices *services);

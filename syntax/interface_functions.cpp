@@ -315,6 +315,8 @@ public:
             routine = ZVInterfaceEvalSelectedLine, routine_of = ZVInterfaceEvalSelectedLineOf;
         else if (strcmp(plain.name, "Interface.SelectedText") == 0)
             routine = ZVInterfaceEvalSelectedText, routine_of = ZVInterfaceEvalSelectedTextOf;
+        else if (strcmp(plain.name, "Interface.SelectedLoc") == 0)
+            routine = ZVInterfaceEvalSelectedLoc, routine_of = ZVInterfaceEvalSelectedLocOf;
         if (routine == nullptr)
         {
             ZVFunctionRoutineNotAvailable(ctxt, method);

@@ -147,6 +147,35 @@ TEST_F(InterfaceFunctionsTest, FoundAndSelectedText)
     });
 }
 
+// A chunk of a function that names a field's text, as a destination, is a chunk of what the
+// function names, not of the whole field; the locations are those of the first character in card
+// coordinates.
+TEST_F(InterfaceFunctionsTest, ChunksOfFunctionsAndLocations)
+{
+    field->textheight = 16;
+    field->flags |= kZVFieldFlagFixedLineHeight;
+    stack->open();
+    RunCases({
+        {"find \"blue\"\nput \"L\" into char 2 of the foundtext\nput line 2 of field 1", "bLue green"},
+        {"put \"X\" into word 2 of the foundline\nput line 2 of field 1", "bLue X"},
+        {"put item 1 of the foundloc = the formattedLeft of char 11 of field 1", "true"},
+        // A later line is lower by the line height.
+        {"select char 12 of field 1\nput the selectedloc into a\nselect char 2 of field 1\n"
+         "put (item 2 of a - item 2 of the selectedloc) & \",\" & (item 1 of the selectedloc = "
+         "the formattedLeft of char 2 of field 1)",
+         "16,true"},
+        {"put the selectedloc of field \"F\" = the selectedloc", "true"},
+        {"put the selectedloc of field \"Notes\" & \"|\" & the selectedloc of button 1", "|"},
+        {"put the selectedloc of card 1", "error 525"},
+        {"select char 5 to 14 of field \"F\"\nput \"Y\" into word 2 of the selectedtext\n"
+         "put line 1 of field 1 & \"|\" & line 2 of field 1",
+         "red green|Y X"},
+        // With HyperCard addressing, fields on cards are card fields, numbered among them.
+        {"set the hcAddressing of this stack to true\nfind \"gold\"\nput the foundchunk & \"|\" & the foundline",
+         "char 15 to 18 of card field 1|line 3 of card field 1"},
+    });
+}
+
 TEST_F(InterfaceFunctionsTest, ClicksAndTheFocus)
 {
     stack->open();
@@ -174,6 +203,12 @@ TEST_F(InterfaceFunctionsTest, ClicksAndTheFocus)
         {"put the focusedobject", "field id 1004 of card id 1002 of stack \"S\""},
         {"put the short name of the focusedobject", "F"},
     });
+    stack->flags |= kZVStackFlagHCAddressing;
+    stack->mousemove(20, 160);
+    stack->mousedown(1);
+    stack->mouseup(1, true);
+    RunCases({{"put the clickfield & \"|\" & the clickline", "card field 2|line 1 of card field 2"}});
+    stack->flags &= ~kZVStackFlagHCAddressing;
 }
 
 TEST_F(InterfaceFunctionsTest, ObjectsAndPoints)

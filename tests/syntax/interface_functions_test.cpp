@@ -61,7 +61,7 @@ const Case kCases[] = {
     {"put the selectedText into msg", kRuns, "", ""},
     {"put the selection into msg", kRuns, "", ""},
     {"put selectedLine() into msg", kRuns, "", ""},
-    {"put the selectedLoc into msg", kExecError, "573", "Interface.SelectedLoc"},
+    {"put the selectedLoc into msg", kRuns, "", ""},
     {"put the selectedChunk into msg", kRuns, "", ""},
     {"put selectedText(field \"nowhere\") into msg", kExecError, "525", ""},
     {"put the selectedText of field \"nowhere\" into msg", kExecError, "525", ""},

@@ -403,4 +403,16 @@ TEST_F(VisualEffectWindowTest, ScriptsPlayEffectsOnGoAndOnHide)
               "false");
     EXPECT_EQ(PixelAt(Capture("script_hidden"), 150, 100), "40,150,160");
 }
+
+// The mouseColor is the screen's pixel under the pointer: the card's colour, then the swatch's.
+TEST_F(VisualEffectWindowTest, TheMouseColorIsThePixelUnderThePointer)
+{
+    ZVRectangle origin = ZVStackRectToGlobal(stack, ZVRectangle{0, 0, 1, 1});
+    ZVPlatformPointerWarp(origin.x + 5, origin.y + 5);
+    ZVPlatformWindowSystemSync();
+    EXPECT_EQ(RunStackTest(stack, "on test\nput the mouseColor into msg\nend test\n"), "230,220,90");
+    ZVPlatformPointerWarp(origin.x + 40, origin.y + 50);
+    ZVPlatformWindowSystemSync();
+    EXPECT_EQ(RunStackTest(stack, "on test\nput the mouseColor into msg\nend test\n"), "200,30,40");
+}
 } // namespace

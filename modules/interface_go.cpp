@@ -5,6 +5,7 @@
 // where that window is, in its mode, and closes the other stack quietly.
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
+#include "modules/interface_stacks.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/handler_call.h"
@@ -76,22 +77,27 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
     ZVStack *stack = ZVObjectGetStack(card);
     if (stack == nullptr)
         return;
-    if (mode >= kZVStackModePulldown && mode <= kZVStackModeOption)
+    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *reference = own != nullptr && own->opened > 0 ? own : ZVTopStack != nullptr ? ZVTopStack : own;
+    ZVRectangle rect;
+    bool menu = mode >= kZVStackModePulldown && mode <= kZVStackModeOption;
+    if (menu)
     {
-        // A menu opens from the button whose script goes there.
-        if (ctxt.object == nullptr || ctxt.object->gettype() != kZVObjectTypeButton)
+        // A menu opens from the button whose script goes there, when no other menu is open; the
+        // button holds the pointer while its menu is up.
+        if (!ZVInterfaceButtonOpensMenu(ctxt.object, stack))
         {
             ZVExecContextLegacyThrow(ctxt, kErrorMenuNeedsButton);
             return;
         }
-        static const ZVExecMethodInfo kMethod = {"Interface.GoCardAsMode", 4};
-        ZVExecRoutineNotAvailable(ctxt, kMethod);
-        return;
+        rect = ZVObjectGetRect(ctxt.object);
+        if (own != nullptr)
+            rect = ZVStackRectToGlobal(own, rect);
+        window_stack = nullptr;
     }
-    // The stack opens where the script's own stack is (or the top stack).
-    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
-    ZVStack *reference = own != nullptr && own->opened > 0 ? own : ZVTopStack != nullptr ? ZVTopStack : own;
-    ZVRectangle rect = reference != nullptr ? reference->rect : stack->rect;
+    else
+        // The stack opens where the script's own stack is (or the top stack).
+        rect = reference != nullptr ? reference->rect : stack->rect;
     if (window_stack == stack)
         window_stack = nullptr;
     uint16_t old_width = stack->rect.width, old_height = stack->rect.height;
@@ -115,6 +121,8 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
     }
     else if (mode == kZVGoModeDefault && ZVStackGetDefaultStyle(stack) != 0)
         mode = ZVStackGetDefaultStyle(stack) + 2;
+    if (window_stack == nullptr && mode != kZVGoModeDefault && mode >= kZVStackModeModeless)
+        ZVRedrawResetLockScreen();
     if (!visible && (stack->flags & kZVObjectFlagVisible) != 0)
     {
         if (stack->window != nullptr)
@@ -141,6 +149,9 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
         ZVDefaultStack = stack;
     if (ZVMouseStack != nullptr)
         ZVStackUpdateCursor(ZVMouseStack, false);
+    // A menu that did not open leaves its button free again.
+    if (menu && !ok && (ctxt.object->state & kZVObjectStateMenuOpen) != 0)
+        ctxt.object->closemenu(false, true);
     if (!ok || ZVExecAbort)
         ctxt.status = kZVExecStatusError;
 }

@@ -50,9 +50,17 @@ void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack) { ZVInterface
 
 // ---- Opening stacks in their modes ------------------------------------------------------------
 
-// The depth of open menus (the object layer's; its header and the statements' name the modifier
-// keys apart).
+// The object layer's popped-up menus (its header and the statements' name the modifier keys
+// apart).
 extern uint8_t ZVMenuDepth;
+bool ZVObjectPopupMenu(ZVObject *object, ZVObject *menu);
+
+bool ZVInterfaceButtonOpensMenu(ZVObject *button, ZVStack *menu)
+{
+    return button != nullptr && ZVObjectGetType(button) == kZVObjectTypeButton && ZVMenuDepth == 0 &&
+           ZVObjectPopupMenu(button, menu);
+}
+
 
 namespace
 {
@@ -158,7 +166,7 @@ void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
         ZVExecContextLegacyThrow(ctxt, kErrorNoParent);
         return;
     }
-    if (ZVObjectGetType(target) != kZVObjectTypeButton || ZVMenuDepth > 0)
+    if (!ZVInterfaceButtonOpensMenu(target, stack))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorMenuMode);
         return;

@@ -4,6 +4,7 @@
 
 #include "script/exec_context.h"
 
+class ZVObject;
 class ZVStack;
 
 // The stack closes (its close messages run); closing a stack that is not open does nothing.
@@ -16,3 +17,7 @@ void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt);
 // allowed; a failed save leaves its text in the result.
 void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack);
 void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file);
+
+// Whether the button can open the stack as its menu now (no other menu is open): it then holds
+// the pointer and its menu is marked open.
+bool ZVInterfaceButtonOpensMenu(ZVObject *button, ZVStack *menu);

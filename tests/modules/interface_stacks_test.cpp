@@ -15,6 +15,11 @@
 
 using namespace stacktest;
 
+// The object layer's popped-up menu and its owner (its header names the modifier keys as the
+// statements' does).
+extern ZVObject *ZVPoppedUpMenu;
+extern ZVObject *ZVPopupMenuOwner;
+
 namespace
 {
 
@@ -114,6 +119,38 @@ TEST_F(InterfaceStacksTest, DrawerEdgeAndAlignment)
     Named("main")->close();
     EXPECT_EQ(RunAll(stack, {"drawer \"d\" in stack \"main\"", "sheet \"d\" in stack \"nowhere\""}),
               (std::vector<std::string>{"error 582", "error 582"}));
+    stack->close();
+}
+
+// A stack goes up as a menu from the button whose script asks for it, at the button, while no
+// other menu is open; the button holds it until the menu closes.
+TEST_F(InterfaceStacksTest, MenusOpenFromTheirButtons)
+{
+    stack->open();
+    ZVDefaultStack = stack;
+    RunAll(stack, {"create button \"M\"\ncreate button \"N\"\nset the rect of button \"M\" to \"20,30,120,50\"\n"
+                   "set the script of button \"M\" to \"on popIt\" & return & \"go stack \" & quote & \"tools\" & quote && "
+                   "\"as popup\" & return & \"end popIt\"\n"
+                   "set the script of button \"N\" to \"on pullIt\" & return & \"pulldown \" & quote & \"d\" & quote & "
+                   "return & \"end pullIt\""});
+    ZVStack *tools = Named("tools"), *d = Named("d");
+    tools->close();
+    d->close();
+    EXPECT_EQ(RunAll(stack, {"send \"popIt\" to button \"M\"\nput the mode of stack \"tools\" into msg"}),
+              (std::vector<std::string>{"8"}));
+    ASSERT_GT(tools->opened, 0u);
+    EXPECT_EQ(ZVPoppedUpMenu, tools);
+    // Another menu cannot open while this one is up, nor from a script that is not a button's.
+    EXPECT_EQ(RunAll(stack, {"send \"pullIt\" to button \"N\"", "go stack \"d\" as pulldown"}),
+              (std::vector<std::string>{"error 230", "error 230"}));
+    EXPECT_EQ(d->opened, 0u);
+    ZVPopupMenuOwner->closemenu(true, true);
+    EXPECT_EQ(tools->opened, 0u);
+    EXPECT_EQ(ZVPoppedUpMenu, nullptr);
+    EXPECT_EQ(RunAll(stack, {"send \"pullIt\" to button \"N\"\nput the mode of stack \"d\" into msg"}),
+              (std::vector<std::string>{"7"}));
+    EXPECT_EQ(ZVPoppedUpMenu, d);
+    ZVPopupMenuOwner->closemenu(true, true);
     stack->close();
 }
 

@@ -17,6 +17,7 @@
 #include "objects/dispatcher.h"
 #include "host/engine.h"
 #include "script/handler_call.h"
+#include "script/utilities.h"
 #include "script/variable.h"
 #include "syntax/arrange_commands.h"
 #include "syntax/window_commands.h"
@@ -94,14 +95,28 @@ ZVRectangle DefaultPosition(ZVStack *stack)
     return around != nullptr ? around->rect : stack->rect;
 }
 
-// Opens the stack in the mode; a mode other than toplevel leaves the default stack as it was.
-void Open(ZVStack *stack, ZVStack *parent, const ZVRectangle &rect, int32_t mode, int32_t position,
-          int32_t alignment)
+// Opens the stack in the mode, with the script's context recorded and the debugger's trace off
+// while its open messages run; a mode other than toplevel leaves the default stack as it was.
+void Open(ZVExecContext &ctxt, ZVStack *stack, ZVStack *parent, const ZVRectangle &rect, int32_t mode,
+          int32_t position, int32_t alignment)
 {
     ZVStack *saved_default = ZVDefaultStack;
+    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    if (own != nullptr && (mode < kZVStackModePulldown || mode > kZVStackModeOption))
+        ZVCursorClearBusy(own, false);
+    bool tracing = ZVDebugTraceFlag;
+    ZVDebugTraceFlag = false;
     if (mode >= kZVStackModeModeless)
         ZVRedrawResetLockScreen();
-    ZVStackOpenRect(stack, rect, mode, parent, position, alignment);
+    {
+        ZVContextPush push(ctxt);
+        ZVStackOpenRect(stack, rect, mode, parent, position, alignment);
+        // The open messages may have changed the cursor.
+        ZVStackUpdateCursor(stack, false);
+        if (ZVMouseStack != nullptr && ZVMouseStack != stack)
+            ZVStackUpdateCursor(ZVMouseStack, false);
+    }
+    ZVDebugTraceFlag = tracing;
     if (mode > kZVStackModeToplevel)
         ZVDefaultStack = saved_default;
 }
@@ -152,7 +167,7 @@ void OpenWithParent(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent_name, 
         parent = ZVDefaultStack != nullptr && ZVDefaultStack->opened > 0 ? ZVDefaultStack : ZVTopStack;
     if (parent == stack)
         parent = nullptr;
-    Open(stack, parent, parent != nullptr ? parent->rect : DefaultPosition(stack), mode, position, alignment);
+    Open(ctxt, stack, parent, parent != nullptr ? parent->rect : DefaultPosition(stack), mode, position, alignment);
 }
 
 // A menu stack pops up from the button whose script runs, at the button.
@@ -180,7 +195,7 @@ void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
     ZVStack *owner = ZVObjectGetStack(target);
     if (owner != nullptr)
         rect = ZVStackRectToGlobal(owner, rect);
-    Open(stack, nullptr, rect, mode, 0, 0);
+    Open(ctxt, stack, nullptr, rect, mode, 0, 0);
     if (ZVExecAbort)
         ctxt.status = kZVExecStatusError;
 }
@@ -190,7 +205,7 @@ void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
 void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode)
 {
     if (stack != nullptr)
-        Open(stack, nullptr, DefaultPosition(stack), mode, 0, 0);
+        Open(ctxt, stack, nullptr, DefaultPosition(stack), mode, 0, 0);
 }
 
 void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode)

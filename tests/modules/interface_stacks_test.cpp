@@ -81,6 +81,16 @@ TEST_F(InterfaceStacksTest, WindowModeByName)
               (std::vector<std::string>{"can't find stack"}));
 }
 
+// The opening script is among the execution contexts while the stack's open messages run.
+TEST_F(InterfaceStacksTest, OpeningRecordsTheContext)
+{
+    Named("tools")->close();
+    EXPECT_EQ(RunAll(stack, {"set the script of stack \"tools\" to \"on openStack\" & return & \"global gSeen\" & "
+                             "return & \"put the executionContexts into gSeen\" & return & \"end openStack\"\n"
+                             "palette \"tools\"\nglobal gSeen\nput gSeen contains \",test,\" into msg"}),
+              (std::vector<std::string>{"true"}));
+}
+
 // The drawer's edge and alignment: from the alignment clause, or both from "edge,alignment"; the
 // parent is the stack named, or the default stack.
 TEST_F(InterfaceStacksTest, DrawerEdgeAndAlignment)

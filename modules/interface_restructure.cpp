@@ -162,8 +162,9 @@ bool CantModify(ZVStack *stack) { return stack != nullptr && (stack->flags & kZV
 namespace
 {
 
-// Groups the controls (in list order) on their card into a new group made from the group
-// template, placed where the lowest of them was. Every control is tested before any moves.
+// Groups the controls (in list order) on their card into the group the last ungroup of the stack
+// dissolved, else a new group made from the group template, placed where the lowest of them
+// was. Every control is tested before any moves.
 bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *parts, uint32_t count,
                    ZVObject *&r_group)
 {
@@ -205,9 +206,13 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
             }
     }
     ZVStack *stack = card->getstack();
+    // The group the last ungroup dissolved takes the controls back, with its id, name and script.
+    ZVGroup *group = stack != nullptr ? ZVStackTakeRemovedGroup(stack) : nullptr;
+    bool reused = group != nullptr;
     ZVGroup *source = ZVObjectAsGroup(ZVTemplateGroup);
-    ZVGroup *group = source != nullptr ? static_cast<ZVGroup *>(source->clone(false, kZVPlacementNone, false))
-                                       : new (std::nothrow) ZVGroup();
+    if (!reused)
+        group = source != nullptr ? static_cast<ZVGroup *>(source->clone(false, kZVPlacementNone, false))
+                                  : new (std::nothrow) ZVGroup();
     if (group == nullptr || stack == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorCantClone);
@@ -242,7 +247,8 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
         DetachControl(control, card);
         ZVDLListAppendTo(control, ring);
     }
-    group->id = ZVStackNextId(stack);
+    if (!reused)
+        group->id = ZVStackNextId(stack);
     group->owner = stack;
     ZVGroupSetControls(group, ring);
     ZVGroupComputeRect(group, false);

@@ -6,8 +6,10 @@
 #include "stacks/background_editing.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "foundation/foundation.h"
+#include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/selection.h"
 #include "stacks/card.h"
@@ -138,6 +140,36 @@ void ZVStackStopEditingBackground(ZVStack *stack)
     RetitleAndRedraw(stack);
 }
 
+namespace
+{
+// The groups ungroup dissolved, newest last, each with a handle on its stack.
+struct RemovedGroup
+{
+    ZVGroup *group;
+    ZVObjectHandle *stack;
+};
+std::vector<RemovedGroup> s_removed_groups;
+} // namespace
+
+ZVGroup *ZVStackTakeRemovedGroup(ZVStack *stack)
+{
+    // One whose stack is gone will not come back.
+    while (!s_removed_groups.empty() && !ZVObjectHandleIsValid(s_removed_groups.back().stack))
+    {
+        RemovedGroup removed = s_removed_groups.back();
+        s_removed_groups.pop_back();
+        ZVObjectHandleDrop(removed.stack);
+        removed.group->owner = nullptr;
+        ZVObjectScheduleDelete(removed.group);
+    }
+    if (s_removed_groups.empty() || ZVObjectHandleObject(s_removed_groups.back().stack) != stack)
+        return nullptr;
+    RemovedGroup removed = s_removed_groups.back();
+    s_removed_groups.pop_back();
+    ZVObjectHandleDrop(removed.stack);
+    return removed.group;
+}
+
 // The group leaves the current card and the control ring; its children take its place there,
 // each placed on the current card and selected. A child whose id another object of the stack
 // already has gets a new one.
@@ -170,7 +202,12 @@ bool ZVStackUngroup(ZVStack *stack, ZVGroup *group)
     }
     ZVDLListRemove(static_cast<ZVObject *>(group), stack->controls);
     group->owner = stack;
-    ZVObjectScheduleDelete(group);
+    ZVStackIdCacheRemove(stack, group);
+    ZVObjectHandle *handle = ZVObjectHandleAcquire(stack);
+    if (handle == nullptr)
+        ZVObjectScheduleDelete(group);
+    else
+        s_removed_groups.push_back({group, handle});
     ZVStackDirtyAll(stack);
     return true;
 }

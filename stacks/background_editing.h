@@ -11,5 +11,9 @@ void ZVStackStartEditingBackground(ZVStack *stack, ZVGroup *group);
 void ZVStackStopEditingBackground(ZVStack *stack);
 bool ZVStackIsEditingBackground(ZVStack *stack);
 // Dissolves the group on the stack's current card into its controls; false when the group is
-// not on that card.
+// not on that card. The group is kept among the removed groups.
 bool ZVStackUngroup(ZVStack *stack, ZVGroup *group);
+// The group the last ungroup dissolved, taken off the removed groups when it was the stack's
+// (the group command takes it up again); none otherwise. Removed groups whose stack is gone
+// are deleted on the way.
+ZVGroup *ZVStackTakeRemovedGroup(ZVStack *stack);

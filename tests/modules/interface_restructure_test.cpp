@@ -90,10 +90,15 @@ TEST_F(InterfaceRestructureTest, GroupAndUngroup)
               (std::vector<std::string>{"group id 1008 of card id 1002 of stack \"S\"", "2;2;group id 1008"}));
     // The group takes the place of the lowest control it took.
     EXPECT_EQ(Layers(1), "G  B");
-    EXPECT_EQ(RunAll(stack, {"ungroup group id 1008\nput the number of groups & \";\" & the owner of button \"A\" "
+    EXPECT_EQ(RunAll(stack, {"set the name of group id 1008 to \"Pair\"\nungroup group id 1008\nput the number of groups & \";\" & the owner of button \"A\" "
                              "into msg"}),
               (std::vector<std::string>{"1;card id 1002"}));
     // The controls of a dissolved group come back on top.
+    EXPECT_EQ(Layers(1), "G B A C");
+    // Grouping again takes the dissolved group back, with its id and its name.
+    EXPECT_EQ(RunAll(stack, {"group button \"A\" and button \"C\"\nput it & \";\" & the short name of it into msg",
+                             "ungroup group id 1008"}),
+              (std::vector<std::string>{"group id 1008 of card id 1002 of stack \"S\";Pair", ""}));
     EXPECT_EQ(Layers(1), "G B A C");
     struct Case
     {

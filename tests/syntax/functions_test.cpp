@@ -79,8 +79,8 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
 
     // A routine of a module this build does not have fails the evaluation with 573 naming its
     // descriptor; the others reach their module's routine.
-    EXPECT_EQ(Eval("the dropChunk"), "<eval>");
-    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,Pasteboard.DropChunk"), std::string::npos)
+    EXPECT_EQ(Eval("the recordLoudness"), "<eval>");
+    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,Multimedia.RecordLoudness"), std::string::npos)
         << SyntaxTestListText(ZVExecutionErrorList);
     ClearErrors();
     if (ZVSystemObject == nullptr)

@@ -2,6 +2,7 @@
 // the scroll messages.
 #include "controls/scrollbar/scrollbar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "display/theme.h"
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_events.h"
 #include "objects/object_appearance.h"
@@ -24,6 +26,14 @@ uint8_t ZVScrollMode = kZVScrollModeNone;
 
 namespace
 {
+// The value record handed to the theme: the range as the theme reads it, then the increments.
+struct ValueRecord
+{
+    ZVThemeRange range;
+    double pageinc, lineinc;
+};
+ValueRecord s_value;
+
 constexpr uint32_t kKeyHome = 0xFF50, kKeyLeft = 0xFF51, kKeyUp = 0xFF52, kKeyRight = 0xFF53, kKeyDown = 0xFF54,
                    kKeyPageUp = 0xFF55, kKeyPageDown = 0xFF56, kKeyEnd = 0xFF57;
 
@@ -115,9 +125,21 @@ void Step(ZVScrollbar *s)
             owner->readscrollbars();
 }
 
-// The scroll mode for a press at the pointer, without a theme.
+// The scroll mode for a press at the pointer: the theme's part under it, or without a theme
+// the arrows at the ends and the track on either side of the thumb.
 uint8_t ModeAtPointer(ZVScrollbar *s, bool shift)
 {
+    if (ZVScrollbarIsThemed(s))
+    {
+        switch (ZVCurrentTheme->HitTest(ZVScrollbarThemeWidget(s), s->mx, s->my, s->rect))
+        {
+        case kZVThemePartFirstArrow: return shift ? kZVScrollModeBeginning : kZVScrollModeLineDec;
+        case kZVThemePartSecondArrow: return shift ? kZVScrollModeEnd : kZVScrollModeLineInc;
+        case kZVThemePartTrackBefore: return kZVScrollModePageDec;
+        case kZVThemePartTrackAfter: return kZVScrollModePageInc;
+        default: return ZVScrollMode;
+        }
+    }
     bool horizontal = ZVScrollbarIsHorizontal(s);
     ZVRectangle bar = ZVScrollbarGetBarRect(s);
     int32_t b = IsScale(s) ? 0 : Across(bar, horizontal) - 1;
@@ -147,6 +169,11 @@ bool ReleasedOutside(ZVScrollbar *s, bool released)
     const ZVRectangle &r = s->rect;
     return released || s->mx < r.x || s->my < r.y || s->mx >= r.x + r.width || s->my >= r.y + r.height;
 }
+
+// Whether the theme highlights the part under the pointer.
+bool TracksHover(ZVScrollbar *s) { return ZVScrollbarIsThemed(s) && ZVCurrentTheme->HasFeature(0); }
+
+bool MacintoshWithoutTheme() { return ZVLookAndFeel == kZVLookAndFeelMacintosh && ZVCurrentTheme == nullptr; }
 } // namespace
 
 // ---- Life --------------------------------------------------------------------------------------
@@ -205,10 +232,14 @@ void ZVScrollbar::open()
     if (first && IsPlain(this) && !embedded)
     {
         borderwidth = 2;
-        if (rect.width == 16)
-            rect.width = 20;
-        if (rect.height == 16)
-            rect.height = 20;
+        // A theme of kind 7 draws narrower bars.
+        uint16_t from = 16, to = 20;
+        if (ZVCurrentTheme != nullptr && ZVCurrentTheme->GetKind() == 7)
+            from = 20, to = 16;
+        if (rect.width == from)
+            rect.width = to;
+        if (rect.height == from)
+            rect.height = to;
     }
     ZVScrollbarComputeThickness(this);
 }
@@ -295,6 +326,70 @@ void ZVScrollbarSetValue(ZVScrollbar *s, double value, const char *message)
         s->notifyowner->readscrollbars();
 }
 
+// ---- The theme ---------------------------------------------------------------------------------------
+
+ZVThemeWidgetType ZVScrollbarWidgetType(ZVScrollbar *s)
+{
+    if (IsProgress(s))
+        return kZVThemeWidgetProgress;
+    if (IsScale(s))
+        return kZVThemeWidgetSlider;
+    int32_t m = 10;
+    if (ZVCurrentTheme != nullptr && ZVCurrentTheme->GetKind() == 7)
+        m = 14;
+    else if (ZVCurrentTheme != nullptr && ZVCurrentTheme->GetKind() == 8)
+        m = std::min(10, ZVCurrentTheme->GetMetric(11) - 5);
+    const ZVRectangle &r = s->rect;
+    if (r.width > r.height)
+        return r.height >= m ? kZVThemeWidgetScrollbar : kZVThemeWidgetSpin;
+    if (r.width == r.height)
+        return r.width >= m ? kZVThemeWidgetScrollbar : kZVThemeWidgetSpin;
+    return r.width >= m && r.height >= 3 * r.width ? kZVThemeWidgetScrollbar : kZVThemeWidgetSpin;
+}
+
+bool ZVScrollbarIsThemed(ZVScrollbar *s)
+{
+    return ZVCurrentTheme != nullptr && ZVCurrentTheme->IsSupported(ZVScrollbarWidgetType(s));
+}
+
+void ZVScrollbar::getwidgetinfo(ZVWidgetInfo &r_info)
+{
+    r_info.type = uint32_t(ZVScrollbarWidgetType(this));
+    ZVControl::getwidgetinfo(r_info);
+    bool selected = (state & kZVControlStateSelected) != 0, pressed = (state & kZVControlStatePressed) != 0;
+    uint32_t bits = ZVScrollbarIsInactive(this) ? uint32_t(kZVThemeStateDisabled) : 0;
+    if (pressed && !selected)
+        bits |= kZVThemeStatePressed;
+    if ((state & 0x40) != 0)
+        bits |= kZVThemeStateHilited;
+    if ((state & kZVControlStateFocused) != 0)
+        bits |= kZVThemeStateFocused;
+    uint32_t part = hover;
+    if ((state & kZVScrollbarStateDragging) != 0)
+        part = kZVThemePartThumb;
+    else if (pressed && ZVScrollMode >= kZVScrollModeLineDec && ZVScrollMode <= kZVScrollModePageInc)
+        part = ZVScrollMode - 1u;
+    if (part != 0)
+        bits |= kZVThemeStateHover;
+    if (hover != 0 && !selected)
+        bits |= kZVThemeStateSecond;
+    r_info.state = bits;
+    r_info.part = part;
+    r_info.attributes = (Has(this, kZVScrollbarFlagShowValue) ? uint32_t(kZVThemeAttributeTabFirst) : 0u) |
+                        (rect.width < rect.height ? uint32_t(kZVThemeAttributeVertical) : 0u);
+    s_value = {{startvalue, thumbpos, endvalue, thumbsize}, pageinc, lineinc};
+    r_info.value_kind = kZVThemeDataRange;
+    r_info.value = &s_value;
+}
+
+ZVThemeWidget ZVScrollbarThemeWidget(ZVScrollbar *s)
+{
+    ZVWidgetInfo info = {};
+    s->getwidgetinfo(info);
+    return {ZVThemeWidgetType(info.type), int32_t(info.state), int32_t(info.attributes), int32_t(info.part),
+            int32_t(info.value_kind), info.value, 0};
+}
+
 // ---- Geometry --------------------------------------------------------------------------------------
 
 void ZVScrollbarComputeThickness(ZVScrollbar *s)
@@ -345,10 +440,19 @@ ZVRectangle ZVScrollbarGetBarRect(ZVScrollbar *s)
 
 ZVRectangle ZVScrollbarComputeThumb(ZVScrollbar *s, double v)
 {
+    if (ZVScrollbarIsThemed(s))
+    {
+        ZVThemeWidget widget = ZVScrollbarThemeWidget(s);
+        s_value.range.position = v;
+        widget.part = kZVThemePartThumb;
+        ZVRectangle thumb = {0, 0, 0, 0};
+        if (ZVCurrentTheme->GetWidgetRect(widget, kZVThemeRectPart, s->rect, thumb))
+            return thumb;
+    }
     bool horizontal = ZVScrollbarIsHorizontal(s);
     ZVRectangle r = ZVScrollbarGetBarRect(s);
     if (Has(s, kZVObjectFlagShowBorder) && !(IsScale(s) && horizontal && ZVLookAndFeel != kZVLookAndFeelMotif))
-        r = Inset(r, ZVLookAndFeel == kZVLookAndFeelMacintosh ? 1 : s->borderwidth);
+        r = Inset(r, MacintoshWithoutTheme() ? 1 : s->borderwidth);
     double range = s->endvalue - s->startvalue;
     double start = s->startvalue;
     if (IsScale(s))
@@ -463,7 +567,12 @@ bool ZVScrollbar::mousedown(uint16_t which)
             {
             case kZVScrollModeBeginning: ZVScrollbarSetValue(this, 0, "scrollbarBeginning"); break;
             case kZVScrollModeEnd: ZVScrollbarSetValue(this, endvalue, "scrollbarEnd"); break;
-            case kZVScrollModeNone: BeginDrag(this); break;
+            case kZVScrollModeNone:
+                BeginDrag(this);
+                // The thumb shows it is held.
+                if (ZVScrollbarIsThemed(this) || ZVLookAndFeel == kZVLookAndFeelMacintosh)
+                    ZVScrollbarRedraw(this);
+                break;
             default:
                 timer(ZVNameLookupCString("internal"), nullptr);
                 ZVScrollbarRedraw(this);
@@ -528,7 +637,28 @@ bool ZVScrollbar::mousemove(int16_t x, int16_t y)
     if (((flags & kZVObjectFlagVisible) == 0 && !ZVShowInvisibles) ||
         (ZVScrollbarIsInactive(this) && Tool(this) == kZVToolBrowse))
         return false;
+    bool dragging_data = ZVDispatcher != nullptr && ZVDispatcher->dragging != 0;
+    if (TracksHover(this) && !dragging_data && ZVRectangleContainsPoint(rect, x, y) &&
+        (state & (kZVControlStatePressed | kZVControlStateSelected)) == 0)
+    {
+        int32_t part = ZVCurrentTheme->HitTest(ZVScrollbarThemeWidget(this), x, y, rect);
+        if (part != hover)
+        {
+            hover = uint8_t(part);
+            ZVScrollbarRedraw(this);
+        }
+    }
     return ZVControl::mousemove(x, y);
+}
+
+void ZVScrollbar::mouseleave()
+{
+    if (TracksHover(this) && hover != 0)
+    {
+        hover = 0;
+        ZVScrollbarRedraw(this);
+    }
+    ZVControl::mouseleave();
 }
 
 bool ZVScrollbar::mouseup(uint16_t which, bool released)
@@ -545,13 +675,18 @@ bool ZVScrollbar::mouseup(uint16_t which, bool released)
     bool outside = ReleasedOutside(this, released);
     if (which == 1 && tool == kZVToolBrowse)
     {
+        bool themed = ZVScrollbarIsThemed(this);
         if ((state & kZVScrollbarStateDragging) != 0)
+        {
             state &= ~kZVScrollbarStateDragging;
+            if (themed || ZVLookAndFeel == kZVLookAndFeelMacintosh)
+                ZVScrollbarRedraw(this);
+        }
         else
         {
             uint8_t mode = ZVScrollMode;
             ZVScrollMode = kZVScrollModeNone;
-            if (mode == kZVScrollModeLineDec || mode == kZVScrollModeLineInc)
+            if (themed || mode == kZVScrollModeLineDec || mode == kZVScrollModeLineInc)
                 ZVScrollbarRedraw(this);
         }
         ZVControlSendWithString(this, outside ? "mouseRelease" : "mouseUp", "1");
@@ -592,6 +727,12 @@ void ZVScrollbar::timer(ZVNameRef message, ZVParameter *parameters)
     {
         if (message != ZVNameLookupCString("internal3"))
             ZVControl::timer(message, parameters);
+        return;
+    }
+    // The release may have gone elsewhere: a held scrollbar whose button is up lets go.
+    if ((state & kZVControlStatePressed) != 0 && ZVDisplayCurrent != nullptr && !ZVDisplayCurrent->IsButtonHeld(0))
+    {
+        mouseup(1, false);
         return;
     }
     if (ZVScrollMode == kZVScrollModeNone)

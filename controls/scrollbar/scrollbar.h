@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "controls/control.h"
+#include "display/theme.h"
 
 // The scrollbar's use of the flags word.
 constexpr uint32_t kZVScrollbarFlagHorizontal = 0x1;
@@ -70,6 +71,7 @@ public:
     void open() override;
     bool keydown(ZVStringRef text, uint32_t key) override;
     bool mousemove(int16_t x, int16_t y) override;
+    void mouseleave() override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
     bool doubledown(uint16_t button) override;
@@ -78,6 +80,7 @@ public:
     void applyrect(const ZVRectangle &rect) override;
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    void getwidgetinfo(ZVWidgetInfo &r_info) override;
 };
 
 ZVObject *ZVScrollbarNew();
@@ -96,6 +99,13 @@ void ZVScrollbarSetNotifyOwner(ZVScrollbar *scrollbar, ZVControl *owner);
 // when the script passed or did not handle it).
 void ZVScrollbarSetValue(ZVScrollbar *scrollbar, double value, const char *message);
 ZVRectangle ZVScrollbarGetBarRect(ZVScrollbar *scrollbar);
+// The theme's widget for the style and shape: progress, slider, scrollbar, or little arrows for
+// one too small to hold a track.
+ZVThemeWidgetType ZVScrollbarWidgetType(ZVScrollbar *scrollbar);
+// Whether the current theme draws the scrollbar; with it, the widget the theme is handed (its
+// value record is shared by all scrollbars and valid until the next call).
+bool ZVScrollbarIsThemed(ZVScrollbar *scrollbar);
+ZVThemeWidget ZVScrollbarThemeWidget(ZVScrollbar *scrollbar);
 ZVRectangle ZVScrollbarComputeThumb(ZVScrollbar *scrollbar, double value);
 void ZVScrollbarComputeThickness(ZVScrollbar *scrollbar);
 // The position in the number format (owned by the caller).

@@ -10,12 +10,14 @@
 #include "controls/control.h"
 #include "controls/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
+#include "display/theme.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
 #include "host/engine.h"
 #include "objects/object_appearance.h"
 #include "objects/stack_file.h"
 #include "stacks/stack_fixture.h"
+#include "graphics/gfx_support.h"
 #include "support/python_judge.h"
 
 using namespace stacktest;
@@ -315,6 +317,168 @@ TEST_F(ScrollbarTest, ScalesDrawTicksPerPage)
         EXPECT_EQ(runs, c.expected) << c.script;
     }
     s->opened = 0;
+    ZVGfxLayerFinalize();
+}
+// A theme that lays scrollbars out as every theme does and remembers what it was asked to draw.
+class RecordingTheme : public ZVTheme
+{
+public:
+    std::vector<ZVThemeWidget> drawn;
+
+    bool Load() override { return true; }
+    void Unload() override {}
+    int32_t GetKind() override { return 6; }
+    uint16_t GetLookAndFeel() override { return kZVLookAndFeelWindows95; }
+    int32_t GetMetric(int32_t) override { return 0; }
+    bool IsSupported(ZVThemeWidgetType type) override
+    {
+        return type == kZVThemeWidgetScrollbar || type == kZVThemeWidgetSpin;
+    }
+    bool GetWidgetRect(const ZVThemeWidget &widget, int32_t which, const ZVRectangle &rect, ZVRectangle &r_rect) override
+    {
+        if (which != kZVThemeRectPart || widget.part != kZVThemePartThumb)
+            return false;
+        ZVThemeGeometry g;
+        ZVThemeScrollbarGeometry(widget, rect, 8, g);
+        r_rect = g.thumb;
+        return true;
+    }
+    bool DrawWidget(ZVDrawingContext *, const ZVThemeWidget &widget, const ZVRectangle &) override
+    {
+        drawn.push_back(widget);
+        return true;
+    }
+    int32_t HitTest(const ZVThemeWidget &widget, int16_t x, int16_t y, const ZVRectangle &rect) override
+    {
+        ZVThemeGeometry g;
+        ZVThemeScrollbarGeometry(widget, rect, 8, g);
+        return ZVThemeGeometryHitTest(g, x, y);
+    }
+    bool HasFeature(uint32_t feature) override { return feature == 0; }
+    bool GetMenuColor(const ZVThemeWidget &, int32_t, ZVStringRef &) override { return false; }
+    int32_t GetMenuMetric(int32_t) override { return 0; }
+    bool DrawTooltipBackground(ZVDrawingContext *, const ZVRectangle &) override { return false; }
+    void SetTooltipTextColor(ZVDrawingContext *) override {}
+    int32_t GetGeneration() override { return 1; }
+};
+
+// Under a theme the part under the pointer is hovered (and drawn so), presses hit-test the
+// theme's parts, and the theme is told the pressed part and the whole value record.
+TEST_F(ScrollbarTest, ThemesHitTestAndHighlightTheHoveredPart)
+{
+    RecordingTheme theme;
+    ZVCurrentTheme = &theme;
+    ZVScrollbar *s = Add("S", {0, 0, 200, 20});
+    s->open();
+    Run("set the thumbsize of scrollbar \"S\" to 8192\nset the thumbpos of scrollbar \"S\" to 0");
+    ASSERT_EQ(ZVScrollbarWidgetType(s), kZVThemeWidgetScrollbar);
+    struct HoverCase
+    {
+        int16_t x;
+        uint8_t part;
+    };
+    const HoverCase hovers[] = {{5, kZVThemePartFirstArrow}, {195, kZVThemePartSecondArrow},
+                                {100, kZVThemePartTrackAfter}, {22, kZVThemePartThumb}};
+    for (const HoverCase &c : hovers)
+    {
+        s->mousemove(c.x, 10);
+        EXPECT_EQ(s->hover, c.part) << c.x;
+    }
+    s->mousemove(5, 10);
+    Canvas canvas(220, 40);
+    theme.drawn.clear();
+    ZVControlDrawClipped(s, &canvas.context, {0, 0, 220, 40});
+    ASSERT_EQ(theme.drawn.size(), 1u);
+    EXPECT_EQ(theme.drawn[0].part, kZVThemePartFirstArrow);
+    EXPECT_EQ(theme.drawn[0].state, kZVThemeStateHover | kZVThemeStateSecond);
+    s->mouseleave();
+    EXPECT_EQ(s->hover, 0);
+
+    // A press on the second arrow steps down the range; the theme draws that arrow pressed.
+    s->mx = 195;
+    s->my = 10;
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModeLineInc);
+    EXPECT_DOUBLE_EQ(s->thumbpos, 512);
+    theme.drawn.clear();
+    ZVControlDrawClipped(s, &canvas.context, {0, 0, 220, 40});
+    ASSERT_EQ(theme.drawn.size(), 1u);
+    EXPECT_EQ(theme.drawn[0].part, kZVThemePartSecondArrow);
+    EXPECT_EQ(theme.drawn[0].state & (kZVThemeStatePressed | kZVThemeStateHover), kZVThemeStatePressed | kZVThemeStateHover);
+    const double *record = static_cast<const double *>(theme.drawn[0].data);
+    EXPECT_EQ(std::vector<double>(record, record + 6), (std::vector<double>{0, 512, 65535, 8192, 8192, 512}));
+    ASSERT_TRUE(s->mouseup(1, false));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModeNone);
+    s->mx = 150;
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_EQ(ZVScrollMode, kZVScrollModePageInc);
+    s->mouseup(1, false);
+    // The theme's thumb is the one pressed on: a press there drags.
+    ZVRectangle thumb = ZVScrollbarComputeThumb(s, s->thumbpos);
+    s->mx = int16_t(thumb.x + thumb.width / 2);
+    ASSERT_TRUE(s->mousedown(1));
+    EXPECT_NE(s->state & kZVScrollbarStateDragging, 0u);
+    s->mouseup(1, false);
+
+    // A vertical bar shorter than three times its width is little arrows; a square one is not.
+    ZVScrollbar *v = Add("V", {0, 0, 20, 40});
+    EXPECT_EQ(ZVScrollbarWidgetType(v), kZVThemeWidgetSpin);
+    v->rect = {0, 0, 20, 20};
+    EXPECT_EQ(ZVScrollbarWidgetType(v), kZVThemeWidgetScrollbar);
+    s->close();
+    ZVCurrentTheme = nullptr;
+}
+
+// The "Macintosh" look: a blue thumb with its grip, an inactive bar in light gray with bare arrow
+// glyphs, a shaded progress bar in its frame and a grooved scale, against the capture.
+TEST_F(ScrollbarTest, MacintoshLookDrawsItsOwnParts)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVLookAndFeel = kZVLookAndFeelMacintosh;
+    ZVScrollbar *active = Add("A", {10, 10, 200, 16});
+    ZVScrollbar *idle = Add("I", {10, 36, 200, 16});
+    ZVScrollbar *progress = Add("P", {10, 62, 200, 16});
+    ZVScrollbar *scale = Add("S", {10, 88, 200, 40});
+    ZVScrollbar *upright = Add("U", {220, 10, 16, 118});
+    Run("set the thumbsize of scrollbar \"A\" to 16384\nset the thumbpos of scrollbar \"A\" to 20000\n"
+        "set the thumbsize of scrollbar \"I\" to 65535\n"
+        "set the style of scrollbar \"P\" to \"progress\"\nset the endvalue of scrollbar \"P\" to 100\n"
+        "set the thumbpos of scrollbar \"P\" to 50\n"
+        "set the style of scrollbar \"S\" to \"scale\"\nset the thumbpos of scrollbar \"S\" to 32768\n"
+        "set the thumbsize of scrollbar \"U\" to 16384\nset the thumbpos of scrollbar \"U\" to 30000");
+    // The track colour of a stack's defaults.
+    ZVColor shadow = {0xAAAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0};
+    for (ZVScrollbar *s : {active, idle, progress, scale, upright})
+    {
+        EXPECT_TRUE(ZVObjectSetColorSlot(s, kZVColorSlotShadow, &shadow, nullptr));
+        s->flags |= kZVObjectFlagShowBorder;
+        s->opened = 1;
+    }
+    ASSERT_TRUE(ZVScrollbarIsInactive(idle));
+    Canvas canvas(246, 138);
+    for (ZVScrollbar *s : {active, idle, progress, scale, upright})
+        ZVControlDrawClipped(s, &canvas.context, {0, 0, 246, 138});
+    auto at = [&](int x, int y) { return canvas.pixels[size_t(y) * canvas.width + size_t(x)] & 0xFFFFFF; };
+    ZVRectangle thumb = ZVScrollbarComputeThumb(active, active->thumbpos);
+    ASSERT_GT(thumb.width, 10);
+    // The thumb is blue 2 between its ridges; the inactive track light gray.
+    EXPECT_EQ(at(thumb.x + 3, 12), 0x9999FFu);
+    EXPECT_EQ(at(110, 44), 0xE8E8E8u);
+    // The progress bar is shaded blue up to half its width and closed by a black line.
+    int blue = 0, end = -1;
+    for (int x = 10; x < 210; x++)
+    {
+        uint32_t p = at(x, 68);
+        blue += (p & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < (p & 0xFF);
+        if (p == 0 && end < 0 && x > 20)
+            end = x;
+    }
+    EXPECT_NEAR(end, 10 + 1 + 1 + 98, 2);
+    EXPECT_GT(blue, 80);
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/scrollbar_macintosh.png";
+    EXPECT_LE(PixelsOffReferenceFile(canvas.pixels, canvas.width, canvas.height, reference), 120);
+    for (ZVScrollbar *s : {active, idle, progress, scale, upright})
+        s->opened = 0;
     ZVGfxLayerFinalize();
 }
 } // namespace

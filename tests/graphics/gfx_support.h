@@ -74,10 +74,10 @@ inline std::string PixelText(uint32_t pixel)
 
 // Runs the program with the pixels as a numpy array `pixels` of shape (height, width) of uint32
 // and the channel planes a, r, g, b (int64) already split; answers its output lines.
-inline std::vector<std::string> JudgePixels(const TestContext &context, const std::string &program)
+inline std::vector<std::string> JudgePixels(const std::vector<uint32_t> &pixels, uint32_t width, uint32_t height,
+                                            const std::string &program)
 {
     std::string path = ::testing::TempDir() + "zv_gfx_pixels_" + std::to_string(getpid()) + ".raw";
-    std::vector<uint32_t> pixels = context.Pixels();
     FILE *file = fopen(path.c_str(), "wb");
     if (file == nullptr)
         return {};
@@ -85,7 +85,7 @@ inline std::vector<std::string> JudgePixels(const TestContext &context, const st
     fclose(file);
     std::string prelude = "import sys\nimport numpy as np\n"
                           "pixels = np.fromfile(sys.argv[1], dtype='<u4').reshape(" +
-                          std::to_string(context.Height()) + ", " + std::to_string(context.Width()) +
+                          std::to_string(height) + ", " + std::to_string(width) +
                           ")\n"
                           "a = (pixels >> 24).astype(np.int64); r = ((pixels >> 16) & 255).astype(np.int64)\n"
                           "g = ((pixels >> 8) & 255).astype(np.int64); b = (pixels & 255).astype(np.int64)\n"
@@ -95,21 +95,31 @@ inline std::vector<std::string> JudgePixels(const TestContext &context, const st
     std::remove(path.c_str());
     return lines;
 }
+inline std::vector<std::string> JudgePixels(const TestContext &context, const std::string &program)
+{
+    return JudgePixels(context.Pixels(), context.Width(), context.Height(), program);
+}
 
 // The capture against a reference file kept in the repository (made by the code and looked at):
 // the number of pixels with a channel more than 48 off, so a change of rasteriser version passes
 // but a wrong place, size or colour does not. ZV_WRITE_REFERENCES set writes the capture instead.
-inline int PixelsOffReferenceFile(const TestContext &raster, const std::string &reference)
+inline int PixelsOffReferenceFile(const std::vector<uint32_t> &pixels, uint32_t width, uint32_t height,
+                                  const std::string &reference)
 {
     std::string write =
         getenv("ZV_WRITE_REFERENCES") != nullptr ? "Image.fromarray(rgb).save('" + reference + "')\n" : "";
     std::vector<std::string> lines =
-        JudgePixels(raster, "from PIL import Image\n"
-                            "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
-                                write + "ref = np.asarray(Image.open('" + reference +
-                                "').convert('RGB')).astype(np.int64)\n"
-                                "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
-                                "print(int(off))\n");
+        JudgePixels(pixels, width, height,
+                    "from PIL import Image\n"
+                    "rgb = np.dstack([r, g, b]).astype(np.uint8)\n" +
+                        write + "ref = np.asarray(Image.open('" + reference +
+                        "').convert('RGB')).astype(np.int64)\n"
+                        "off = (np.abs(ref - rgb.astype(np.int64)).max(axis=2) > 48).sum()\n"
+                        "print(int(off))\n");
     EXPECT_EQ(lines.size(), 1u);
     return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
+}
+inline int PixelsOffReferenceFile(const TestContext &raster, const std::string &reference)
+{
+    return PixelsOffReferenceFile(raster.Pixels(), raster.Width(), raster.Height(), reference);
 }

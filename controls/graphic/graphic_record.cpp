@@ -127,13 +127,20 @@ void GetEditMode(ZVExecContext &, void *target, int32_t &r_value)
     r_value = g->edittool != nullptr ? int32_t(g->edittool->mode()) : int32_t(kZVGraphicEditNone);
 }
 // A gradient mode needs its gradient; without it the mode stays "none".
-void SetEditMode(ZVExecContext &, void *target, int32_t value)
+void SetEditMode(ZVExecContext &ctxt, void *target, int32_t value)
 {
     ZVGraphic *g = Of(target);
-    ZVRectangle old_extent = g->geteffectiverect();
-    delete g->edittool;
-    g->edittool = ZVGraphicEditToolCreate(g, uint8_t(value));
-    ZVControlLayerRedrawExtent(g, old_extent);
+    int32_t current = 0;
+    GetEditMode(ctxt, target, current);
+    if (value != current)
+    {
+        ZVRectangle old_extent = g->geteffectiverect();
+        delete g->edittool;
+        g->edittool = ZVGraphicEditToolCreate(g, uint8_t(value));
+        if (g->opened != 0)
+            ZVControlLayerRedrawExtent(g, old_extent);
+    }
+    ZVGraphicChanged(g);
 }
 
 void GetMiter(ZVExecContext &, void *target, double &r_value) { r_value = Of(target)->miterlimit; }

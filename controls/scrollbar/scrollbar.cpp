@@ -281,6 +281,24 @@ void ZVScrollbarSetThumbPos(ZVScrollbar *s, double position)
     ZVScrollbarRedraw(s);
 }
 
+void ZVScrollbarSetBorderWidth(ZVScrollbar *s, uint8_t width)
+{
+    int32_t change = int32_t(width) - int32_t(s->borderwidth);
+    s->borderwidth = width;
+    ZVRectangle &r = s->rect;
+    // By its shape: one not yet drawn has no orientation of its own.
+    if (r.height < r.width)
+    {
+        r.y = int16_t(r.y - change);
+        r.height = uint16_t(std::max(int32_t(r.height) + 2 * change, 0));
+    }
+    else
+    {
+        r.x = int16_t(r.x - change);
+        r.width = uint16_t(std::max(int32_t(r.width) + 2 * change, 0));
+    }
+}
+
 void ZVScrollbarSetEmbedded(ZVScrollbar *s)
 {
     s->embedded = true;

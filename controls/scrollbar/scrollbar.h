@@ -93,6 +93,8 @@ double ZVScrollbarGetThumbPos(ZVScrollbar *scrollbar);
 // Position, thumb and page size, line increment and end; start 0; no message, no redraw.
 void ZVScrollbarConfigure(ZVScrollbar *scrollbar, double position, double size, double line, double end);
 void ZVScrollbarSetThumbPos(ZVScrollbar *scrollbar, double position);
+// The border width, the rectangle growing or shrinking across the bar by the change on each side.
+void ZVScrollbarSetBorderWidth(ZVScrollbar *scrollbar, uint8_t width);
 void ZVScrollbarSetEmbedded(ZVScrollbar *scrollbar);
 void ZVScrollbarSetNotifyOwner(ZVScrollbar *scrollbar, ZVControl *owner);
 // Clamps the value into the range, redraws and sends the message (and "scrollbarDrag" after it

@@ -509,7 +509,7 @@ void ZVScrollbar::draw(ZVDrawingContext *context, const ZVRectangle &, bool isol
             else if (plain || !horizontal)
                 ZVObjectDrawBorder(this, context, bar, 1);
         }
-        else if (!(scale && horizontal && ZVLookAndFeel == kZVLookAndFeelWindows95 && ZVCurrentTheme == nullptr))
+        else if (!(scale && horizontal && ZVLookAndFeel == kZVLookAndFeelWindows95))
         {
             if (Has(this, kZVObjectFlagThreeD))
                 ZVObjectDraw3DBorder(this, context, bar, kZVBevelSunken, borderwidth);

@@ -3,6 +3,7 @@
 // section, and drawings of every style compared with a capture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -275,6 +276,90 @@ TEST(ShapePathTest, PolygonsWithBreaksMakeSubPaths)
     ZVShapePathRetain(path);
     ZVShapePathRelease(path);
     ZVShapePathRelease(path);
+}
+
+// The shapes of the reusable builders: rectangles on pixel corners or centres, a rounded
+// rectangle of radius 0 as the rectangle, arcs in pieces up to each quarter, closed only when
+// full, and a held path never rewritten under its holder.
+TEST(ShapePathTest, ShapesOfTheReusableBuilders)
+{
+    auto commands = [](const ZVShapePath *path) {
+        uint32_t count = 0, points = 0;
+        ZVShapePathCountElements(path, count, points);
+        return std::vector<uint8_t>(path->commands, path->commands + count);
+    };
+    auto points = [](const ZVShapePath *path) {
+        uint32_t count = 0, n = 0;
+        ZVShapePathCountElements(path, count, n);
+        return std::vector<int32_t>(path->points, path->points + n * 2);
+    };
+    ZVShapePath *centred = ZVShapePathGetRectangle({10, 20, 3, 2}, true);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(points(centred), (std::vector<int32_t>{2688, 5248, 3200, 5248, 3200, 5504, 2688, 5504}));
+    ZVShapePathRelease(centred);
+    ZVShapePath *cornered = ZVShapePathGetRectangle({10, 20, 3, 2}, false);
+    EXPECT_EQ(points(cornered), (std::vector<int32_t>{2560, 5120, 3328, 5120, 3328, 5632, 2560, 5632}));
+    EXPECT_EQ(commands(cornered), (std::vector<uint8_t>{1, 2, 2, 2, 5, 0}));
+    std::vector<int32_t> square = points(cornered);
+    ZVShapePathRelease(cornered);
+    ZVShapePath *rounded = ZVShapePathGetRoundedRectangle({10, 20, 3, 2}, 0, false);
+    EXPECT_EQ(points(rounded), square);
+    ZVShapePathRelease(rounded);
+    rounded = ZVShapePathGetRoundedRectangle({0, 0, 40, 30}, 8, false);
+    EXPECT_EQ(commands(rounded), (std::vector<uint8_t>{1, 3, 2, 3, 2, 3, 2, 3, 5, 0}));
+    EXPECT_EQ(points(rounded)[0], (80 - 16) * 128);
+    ZVShapePathRelease(rounded);
+
+    // 45 to 90 and 90 to 135: a move and two cubics, open.
+    ZVShapePath *arc = ZVShapePathGetArc({0, 0, 100, 100}, 45, 90, false);
+    EXPECT_EQ(commands(arc), (std::vector<uint8_t>{1, 3, 3, 0}));
+    std::vector<int32_t> at = points(arc);
+    EXPECT_NEAR(at[0] / 256.0, 50 + 50 * std::cos(M_PI / 4), 0.5);
+    EXPECT_NEAR(at[1] / 256.0, 50 - 50 * std::sin(M_PI / 4), 0.5);
+    EXPECT_NEAR(at[6] / 256.0, 50, 0.01);
+    EXPECT_NEAR(at[7] / 256.0, 0, 0.01);
+    ZVShapePathRelease(arc);
+    arc = ZVShapePathGetArc({0, 0, 100, 100}, 0, 360, false);
+    EXPECT_EQ(commands(arc), (std::vector<uint8_t>{1, 3, 3, 3, 3, 5, 0}));
+    ZVShapePathRelease(arc);
+    arc = ZVShapePathGetArc({0, 0, 100, 100}, 0, 270, false);
+    EXPECT_EQ(commands(arc), (std::vector<uint8_t>{1, 3, 3, 3, 0}));
+    ZVShapePathRelease(arc);
+    ZVShapePath *sector = ZVShapePathGetSector({0, 0, 100, 100}, 30, 360, true);
+    EXPECT_EQ(commands(sector), (std::vector<uint8_t>{1, 3, 3, 3, 3, 3, 2, 5, 0}));
+    ZVShapePathRelease(sector);
+    ZVShapePath *none = ZVShapePathGetArc({0, 0, 0, 100}, 0, 90, false);
+    EXPECT_EQ(commands(none), (std::vector<uint8_t>{0}));
+    ZVShapePathRelease(none);
+
+    // A polygon of n points: move, n - 1 lines, close and end.
+    const ZVPoint triangle[3] = {{0, 0}, {10, 0}, {5, 5}};
+    ZVShapePath *polygon = ZVShapePathCreatePolygon(triangle, 3, false);
+    uint32_t count = 0, n = 0;
+    ZVShapePathCountElements(polygon, count, n);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(n, 3u);
+    ZVShapePath *doubled = ZVShapePathCopyScaled(polygon, 2);
+    ASSERT_NE(doubled, nullptr);
+    EXPECT_EQ(doubled->references, 0u);
+    EXPECT_EQ(doubled->points[2], polygon->points[2] * 2);
+    ZVShapePathFreeScaledCopy(doubled);
+    ZVShapePathRelease(polygon);
+
+    // A held path is left alone: the builder makes another; released, it is rewritten.
+    ZVShapePath *held = ZVShapePathGetRectangle({0, 0, 5, 5}, false);
+    ZVShapePath *other = ZVShapePathGetRectangle({1, 1, 5, 5}, false);
+    EXPECT_NE(held, other);
+    EXPECT_EQ(held->points[0], 0);
+    ZVShapePathRelease(held);
+    ZVShapePathRelease(other);
+    ZVShapePath *again = ZVShapePathGetRectangle({2, 2, 5, 5}, false);
+    EXPECT_EQ(again, other);
+    EXPECT_EQ(again->points[0], 2 * 256);
+    ZVShapePathRelease(again);
+    ZVShapePath *dot = ZVShapePathGetDot(3, 4);
+    EXPECT_EQ(points(dot), (std::vector<int32_t>{3 * 256 + 127, 4 * 256 + 128, 3 * 256 + 129, 4 * 256 + 128}));
+    ZVShapePathRelease(dot);
 }
 
 struct Canvas

@@ -319,6 +319,19 @@ TEST_F(ScrollbarTest, ScalesDrawTicksPerPage)
     s->opened = 0;
     ZVGfxLayerFinalize();
 }
+// A new border width grows or shrinks the bar across its thickness on both sides.
+TEST_F(ScrollbarTest, BorderWidthChangesTheThickness)
+{
+    ZVScrollbar *h = Add("H", {10, 10, 200, 16});
+    ZVScrollbar *v = Add("V", {10, 10, 16, 200});
+    h->borderwidth = v->borderwidth = 2;
+    ZVScrollbarSetBorderWidth(h, 4);
+    ZVScrollbarSetBorderWidth(v, 1);
+    EXPECT_EQ(std::vector<int>({h->rect.x, h->rect.y, h->rect.width, h->rect.height}), std::vector<int>({10, 8, 200, 20}));
+    EXPECT_EQ(std::vector<int>({v->rect.x, v->rect.y, v->rect.width, v->rect.height}), std::vector<int>({11, 10, 14, 200}));
+    EXPECT_EQ(h->borderwidth, 4);
+}
+
 // A theme that lays scrollbars out as every theme does and remembers what it was asked to draw.
 class RecordingTheme : public ZVTheme
 {

@@ -15,7 +15,6 @@
 #include "host/engine.h"
 #include "host/system.h"
 #include "foundation/string_encoding.h"
-#include "platform/clipboard.h"
 #include "platform/window.h"
 #include "stacks/stack.h"
 
@@ -400,52 +399,3 @@ bool ZVDisplayGtkCreate()
     return true;
 }
 
-// ---- Clipboard ----------------------------------------------------------------------------------
-
-// The published pasteboard stays the display's own; the window system is offered its text.
-bool ZVGtkDisplay::OwnsSelection() { return ZVPlatformClipboardOwned(true); }
-bool ZVGtkDisplay::OwnsClipboard() { return ZVPlatformClipboardOwned(false); }
-
-bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
-{
-    if (pasteboard == nullptr)
-        return ZVDisplay::SetClipboard(selection, nullptr);
-    char *utf8 = nullptr;
-    uint32_t length = 0;
-    ZVValueRef value = nullptr;
-    ZVStringRef text = nullptr;
-    if (pasteboard->Fetch(kZVTransferTypeUnicode, value) && ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
-        ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingUTF16, false, text) &&
-        !ZVStringConvertToUTF8(text, utf8, length))
-        utf8 = nullptr;
-    if (value != nullptr)
-        ZVValueRelease(value);
-    if (text != nullptr)
-        ZVValueRelease(text);
-    bool offered = ZVPlatformClipboardOffer(selection, utf8, length);
-    ZVMemoryDeallocate(utf8);
-    return offered && ZVDisplay::SetClipboard(selection, pasteboard);
-}
-
-// Another program's text, held as unicode; an empty pasteboard when it offers none.
-ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
-{
-    ZVLocalPasteboard *pasteboard = new (std::nothrow) ZVLocalPasteboard();
-    char *utf8 = nullptr;
-    size_t length = 0;
-    if (pasteboard == nullptr || !ZVPlatformClipboardReadText(selection, utf8, length))
-        return pasteboard;
-    ZVStringRef text = nullptr;
-    ZVDataRef data = nullptr;
-    if (length <= UINT32_MAX &&
-        ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(utf8), uint32_t(length), kZVStringEncodingUTF8, false,
-                                text) &&
-        ZVStringEncodeToData(text, kZVStringEncodingUTF16, false, data))
-        pasteboard->Add(kZVTransferTypeUnicode, reinterpret_cast<ZVValueRef>(data));
-    if (text != nullptr)
-        ZVValueRelease(text);
-    if (data != nullptr)
-        ZVValueRelease(data);
-    free(utf8);
-    return pasteboard;
-}

@@ -87,7 +87,7 @@ bool Normalise(ZVTransferType &x_type, ZVValueRef value, ZVValueRef &r_value)
     case kZVTransferTypeHTML:
     {
         ZVDataRef styles;
-        if (s_styles.to_styles == nullptr || !s_styles.to_styles(x_type, value, styles))
+        if (!ZVTransferStylesMake(x_type, value, styles))
             return false;
         x_type = kZVTransferTypeStyles;
         r_value = reinterpret_cast<ZVValueRef>(styles);
@@ -128,8 +128,6 @@ bool Convert(ZVTransferType from, ZVValueRef value, ZVTransferType to, ZVValueRe
         return true;
     }
     // Two different text-like types meet in styles.
-    if (s_styles.to_styles == nullptr || s_styles.from_styles == nullptr)
-        return false;
     ZVDataRef styles;
     if (from == kZVTransferTypeStyles)
     {
@@ -137,9 +135,9 @@ bool Convert(ZVTransferType from, ZVValueRef value, ZVTransferType to, ZVValueRe
             return false;
         styles = ZVValueRetain(reinterpret_cast<ZVDataRef>(value));
     }
-    else if (!s_styles.to_styles(from, value, styles))
+    else if (!ZVTransferStylesMake(from, value, styles))
         return false;
-    bool made = s_styles.from_styles(styles, to, r_value);
+    bool made = ZVTransferStylesConvert(styles, to, r_value);
     ZVValueRelease(styles);
     return made;
 }
@@ -174,6 +172,16 @@ const char *ZVTransferTypeToString(ZVTransferType type)
 void ZVTransferStyleServicesInstall(const ZVTransferStyleServices *services)
 {
     s_styles = services != nullptr ? *services : ZVTransferStyleServices{};
+}
+
+bool ZVTransferStylesConvert(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value)
+{
+    return s_styles.from_styles != nullptr && s_styles.from_styles(styles, type, r_value);
+}
+
+bool ZVTransferStylesMake(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles)
+{
+    return s_styles.to_styles != nullptr && s_styles.to_styles(type, value, r_styles);
 }
 
 // ---- Pasteboards -------------------------------------------------------------------------------
@@ -311,6 +319,22 @@ bool ZVTransferData::Fetch(ZVTransferType type, ZVValueRef &r_value)
     bool made = Convert(chosen, value, type, r_value);
     ZVValueRelease(value);
     return made;
+}
+
+bool ZVTransferData::FetchText(ZVStringRef &r_text)
+{
+    // Text held as text is native bytes; from any other type it comes as a string.
+    ZVValueRef value = nullptr;
+    r_text = nullptr;
+    bool fetched = Fetch(kZVTransferTypeText, value);
+    if (fetched && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+        r_text = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
+    else if (fetched)
+        fetched = ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
+                  ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, r_text);
+    if (value != nullptr)
+        ZVValueRelease(value);
+    return fetched;
 }
 
 void ZVTransferData::BeginStore()

@@ -74,6 +74,9 @@ struct ZVTransferStyleServices
     bool (*from_styles)(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value);
 };
 void ZVTransferStyleServicesInstall(const ZVTransferStyleServices *services);
+// Through the installed conversions; false without them. Styles to styledText gives the array.
+bool ZVTransferStylesConvert(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value);
+bool ZVTransferStylesMake(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles);
 
 class ZVTransferData
 {
@@ -85,6 +88,8 @@ public:
     bool Query(const ZVTransferType *&r_types, uint32_t &r_count);
     bool Contains(ZVTransferType type, bool allow_conversion);
     bool Fetch(ZVTransferType type, ZVValueRef &r_value);
+    // The text, as a string, of whatever text-like type is held.
+    bool FetchText(ZVStringRef &r_text);
     void BeginStore();
     bool Store(ZVTransferType type, ZVValueRef value);
     bool EndStore();

@@ -106,28 +106,13 @@ void LongIdOf(ZVExecContext &ctxt, ZVObject *object, ZVStringRef &r_result)
         ctxt.status = kZVExecStatusError;
 }
 
-// Stores the text on the clipboard as text.
-bool StoreText(ZVStringRef text)
-{
-    return ZVClipboardData != nullptr && ZVClipboardData->Store(kZVTransferTypeText, reinterpret_cast<ZVValueRef>(text));
-}
-
-// Copies or cuts [start, end) of the field's text on a card (0 the current one).
+// Copies or cuts [start, end) of the field's text on a card (0 the current one) as styled text.
 bool CopyFieldRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, bool cut)
 {
-    ZVStringRef text = nullptr;
-    if (!ZVFieldGetRangeText(field, card_id, start, end, text))
-        return false;
-    bool stored = StoreText(text);
-    ZVValueRelease(text);
-    if (!stored)
-    {
-        ZVResultSetCString(kCantWriteClipboard);
-        return false;
-    }
-    if (cut && start < end)
-        ZVFieldReplaceRange(field, card_id, start, end, ZVEmptyString);
-    return true;
+    if (ZVFieldCopyRange(field, card_id, start, end, cut))
+        return true;
+    ZVResultSetCString(kCantWriteClipboard);
+    return false;
 }
 
 void CopyOrCut(ZVExecContext &ctxt, bool cut)
@@ -282,11 +267,20 @@ void ZVPasteboardGetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint
     if (data != nullptr && data->Lock())
     {
         ZVTransferType type = key == nullptr ? kZVTransferTypeText : ZVTransferTypeFromString(ZVNameGetString(key));
-        // Styled text is asked of the held styles, which no converter here turns into an array.
-        if (type == kZVTransferTypeNone || type == kZVTransferTypeStyledText || !data->Contains(type, true))
+        // Styled text is made of the held styles.
+        ZVTransferType held = type == kZVTransferTypeStyledText ? kZVTransferTypeStyles : type;
+        if (type == kZVTransferTypeNone || !data->Contains(held, true))
         {
             ZVResultSetCString(kFormatNotAvailable);
             done = true;
+        }
+        else if (type == kZVTransferTypeStyledText)
+        {
+            ZVValueRef styles = nullptr;
+            done = data->Fetch(kZVTransferTypeStyles, styles) &&
+                   ZVValueGetTypeCode(styles) == kZVValueTypeCodeData &&
+                   ZVTransferStylesConvert(reinterpret_cast<ZVDataRef>(styles), kZVTransferTypeStyledText, r_value);
+            ZVValueRelease(styles);
         }
         else
             done = data->Fetch(type, r_value);
@@ -402,23 +396,13 @@ void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *ob
     ZVPasteboardCopyOrCutObjects(ctxt, objects, count, true);
 }
 
-// Pastes into the focused field, else objects onto the current card of the default stack.
 bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text)
 {
-    // Text held as text is native bytes; from any other type it comes as a string.
-    ZVValueRef value = nullptr;
     r_text = nullptr;
-    bool fetched = data != nullptr && data->Fetch(kZVTransferTypeText, value);
-    if (fetched && ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
-        r_text = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
-    else if (fetched)
-        fetched = ZVValueGetTypeCode(value) == kZVValueTypeCodeData &&
-                  ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), kZVStringEncodingNative, false, r_text);
-    if (value != nullptr)
-        ZVValueRelease(value);
-    return fetched;
+    return data != nullptr && data->FetchText(r_text);
 }
 
+// Pastes into the focused field, else objects onto the current card of the default stack.
 bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
 {
     r_pasted = nullptr;
@@ -428,14 +412,7 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
     ZVField *field = ZVFocusedField;
     int32_t start = 0, end = 0;
     if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
-    {
-        ZVStringRef text = nullptr;
-        if (!ZVPasteboardFetchText(data, text))
-            return false;
-        bool pasted = ZVFieldPasteText(field, text);
-        ZVValueRelease(text);
-        return pasted;
-    }
+        return ZVFieldPasteFromClipboard(field);
     // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||

@@ -41,6 +41,22 @@ const Magic kMagics[] = {
 };
 
 bool NoRebind(ZVObject *, uint32_t) { return true; }
+
+// Styled text has no type code of its own; its visit names it.
+class StyledTextProbe : public ZVObjectVisitor
+{
+public:
+    explicit StyledTextProbe(ZVObject *object) : m_object(object) {}
+    bool OnStyledText(ZVObject *text) override
+    {
+        found = text == m_object;
+        return false;
+    }
+    bool found = false;
+
+private:
+    ZVObject *m_object;
+};
 bool (*s_rebind)(ZVObject *object, uint32_t card_id) = NoRebind;
 
 // The tag byte of an object's class record.
@@ -62,7 +78,7 @@ uint8_t TagOf(ZVObject *object)
     case kZVObjectTypeAudioClip: return 20;
     case kZVObjectTypeVideoClip: return 21;
     case kZVObjectTypePlayer: return 23;
-    default: return 0;
+    default: return ZVPickleIsStyledText(object) ? 25 : 0;
     }
 }
 
@@ -225,6 +241,15 @@ bool ReadUnit(const uint8_t *bytes, uint32_t length, uint32_t version, ZVObject 
     return ok;
 }
 } // namespace
+
+bool ZVPickleIsStyledText(ZVObject *object)
+{
+    if (object == nullptr || object->gettype() != kZVObjectTypeNone)
+        return false;
+    StyledTextProbe probe(object);
+    object->visit(1, 0, &probe);
+    return probe.found;
+}
 
 void ZVPickleRebindInstall(bool (*rebind)(ZVObject *object, uint32_t card_id))
 {

@@ -52,3 +52,7 @@ ZVStyledText *ZVStyledTextCreate();
 void ZVStyledTextSetParagraphs(ZVStyledText *text, ZVParagraph *ring);
 ZVParagraph *ZVStyledTextGetParagraphs(ZVStyledText *text);
 ZVParagraph *ZVStyledTextDetachParagraphs(ZVStyledText *text, ZVObject *owner);
+// Styled text as the clipboard holds it: the ring (taken) pickled as a styled-text object, and
+// the paragraphs of such a pickle for the owner (none for a pickle of anything else).
+bool ZVStyledTextPickle(ZVParagraph *ring, ZVDataRef &r_styles);
+ZVParagraph *ZVStyledTextUnpickle(ZVDataRef styles, ZVObject *owner);

@@ -196,80 +196,6 @@ template <bool Formatted, bool Effective> void GetStyledText(ZVExecContext &ctxt
         Fail(ctxt);
 }
 
-// Puts the ring in place of [start, end) of the card's text: the first new paragraph joins
-// the text before the range, the last the text after it. The card's paragraphs are rebuilt
-// from copies, so a failure leaves the text as it was.
-bool InstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVParagraph *ring)
-{
-    ZVParagraph *old = ZVFieldGetParagraphs(field, card_id);
-    if (old == nullptr)
-    {
-        ZVParagraphDeleteRing(ring);
-        return false;
-    }
-    ZVParagraph *copy = nullptr;
-    ZVParagraph *p = old;
-    do
-    {
-        ZVParagraph *made = ZVParagraphCopy(p);
-        if (made == nullptr)
-        {
-            ZVParagraphDeleteRing(copy);
-            ZVParagraphDeleteRing(ring);
-            return false;
-        }
-        while (made->opened > 0)
-            ZVParagraphClose(made);
-        ZVDLListAppendTo(made, copy);
-        p = p->next_paragraph();
-    } while (p != old);
-    int32_t length = ZVFieldGetTextLength(field, copy) - 1;
-    start = start < 0 ? 0 : start > length ? length : start;
-    end = end < start ? start : end > length ? length : end;
-
-    // Cut the range out: before it stays in `first`, after it goes into `tail`.
-    int32_t s = start, e = end;
-    ZVParagraph *first = ZVFieldFindParagraph(copy, s, e, nullptr);
-    ZVParagraph *tail = ZVParagraphSplitAt(first, s);
-    bool ok = tail != nullptr;
-    int32_t remove = end - start;
-    while (ok && remove > 0)
-    {
-        int32_t tail_length = int32_t(ZVParagraphGetLength(tail));
-        if (remove <= tail_length)
-        {
-            ok = ZVParagraphDeleteText(tail, 0, remove);
-            break;
-        }
-        remove -= tail_length + 1;
-        ZVParagraph *next = tail->next_paragraph();
-        if (next == copy)
-        {
-            ok = ZVParagraphDeleteText(tail, 0, tail_length);
-            break;
-        }
-        ZVDLListRemove(tail, copy);
-        delete tail;
-        tail = next;
-    }
-    if (ok)
-    {
-        ZVParagraph *last_new = ZVParagraphListLast(ring);
-        // An empty paragraph before the range takes the first new paragraph's attributes.
-        if (ZVParagraphGetLength(first) == 0)
-            ok = ZVParagraphCopyAttrs(first, ring);
-        ZVDLListAppend(first, ring);
-        ok = ok && ZVParagraphJoinNext(last_new, copy);
-        ok = ok && (first == last_new || ZVParagraphJoinNext(first, copy));
-    }
-    if (!ok)
-    {
-        ZVParagraphDeleteRing(copy);
-        return false;
-    }
-    return ZVFieldSetParagraphs(field, copy, card_id);
-}
-
 // rtftext, htmltext, styledtext sets: the text-import mark is on while the paragraphs are built
 // and installed; an HTML set while it is on is refused with a message in the result.
 bool ImportIntoRange(ZVExecContext &ctxt, void *target, uint32_t kind, ZVValueRef value)
@@ -294,7 +220,7 @@ bool ImportIntoRange(ZVExecContext &ctxt, void *target, uint32_t kind, ZVValueRe
         if (ring == nullptr)
             ring = ZVParagraphsFromText(t.field, "", 0, false);
     }
-    bool ok = ring != nullptr && InstallRing(t.field, t.card_id, t.start, t.end, ring);
+    bool ok = ring != nullptr && ZVFieldInstallRing(t.field, t.card_id, t.start, t.end, ring);
     access.replacing_content = was;
     if (!ok)
         Fail(ctxt);
@@ -860,4 +786,78 @@ void ZVFieldChunkPropertiesInstall()
     services.get_text_property = GetChunkProperty;
     services.set_text_property = SetChunkProperty;
     ZVChunkObjectServicesInstall(&services);
+}
+
+// Puts the ring in place of [start, end) of the card's text: the first new paragraph joins
+// the text before the range, the last the text after it. The card's paragraphs are rebuilt
+// from copies, so a failure leaves the text as it was.
+bool ZVFieldInstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVParagraph *ring)
+{
+    ZVParagraph *old = ZVFieldGetParagraphs(field, card_id);
+    if (old == nullptr)
+    {
+        ZVParagraphDeleteRing(ring);
+        return false;
+    }
+    ZVParagraph *copy = nullptr;
+    ZVParagraph *p = old;
+    do
+    {
+        ZVParagraph *made = ZVParagraphCopy(p);
+        if (made == nullptr)
+        {
+            ZVParagraphDeleteRing(copy);
+            ZVParagraphDeleteRing(ring);
+            return false;
+        }
+        while (made->opened > 0)
+            ZVParagraphClose(made);
+        ZVDLListAppendTo(made, copy);
+        p = p->next_paragraph();
+    } while (p != old);
+    int32_t length = ZVFieldGetTextLength(field, copy) - 1;
+    start = start < 0 ? 0 : start > length ? length : start;
+    end = end < start ? start : end > length ? length : end;
+
+    // Cut the range out: before it stays in `first`, after it goes into `tail`.
+    int32_t s = start, e = end;
+    ZVParagraph *first = ZVFieldFindParagraph(copy, s, e, nullptr);
+    ZVParagraph *tail = ZVParagraphSplitAt(first, s);
+    bool ok = tail != nullptr;
+    int32_t remove = end - start;
+    while (ok && remove > 0)
+    {
+        int32_t tail_length = int32_t(ZVParagraphGetLength(tail));
+        if (remove <= tail_length)
+        {
+            ok = ZVParagraphDeleteText(tail, 0, remove);
+            break;
+        }
+        remove -= tail_length + 1;
+        ZVParagraph *next = tail->next_paragraph();
+        if (next == copy)
+        {
+            ok = ZVParagraphDeleteText(tail, 0, tail_length);
+            break;
+        }
+        ZVDLListRemove(tail, copy);
+        delete tail;
+        tail = next;
+    }
+    if (ok)
+    {
+        ZVParagraph *last_new = ZVParagraphListLast(ring);
+        // An empty paragraph before the range takes the first new paragraph's attributes.
+        if (ZVParagraphGetLength(first) == 0)
+            ok = ZVParagraphCopyAttrs(first, ring);
+        ZVDLListAppend(first, ring);
+        ok = ok && ZVParagraphJoinNext(last_new, copy);
+        ok = ok && (first == last_new || ZVParagraphJoinNext(first, copy));
+    }
+    if (!ok)
+    {
+        ZVParagraphDeleteRing(copy);
+        return false;
+    }
+    return ZVFieldSetParagraphs(field, copy, card_id);
 }

@@ -710,6 +710,7 @@ void ZVFieldScriptInstall();
 void ZVFieldsInitialize()
 {
     ZVFieldScriptInstall();
+    ZVFieldTransferInstall();
     ZVFieldRegisterPropertyTable();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
     ZVFieldSettingsInstallLookup(LookupSettings);

@@ -249,6 +249,11 @@ bool ZVFieldGetRangeText(ZVField *field, uint32_t card_id, int32_t start, int32_
 // Replaces [start, end) of a card's text (code units, each paragraph end one) by plain text.
 bool ZVFieldReplaceRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVStringRef text);
 bool ZVFieldSetPlainTextOfCard(ZVField *field, uint32_t card_id, ZVStringRef text);
+// Puts the ring (taken, even on failure) in place of [start, end) of a card's text; a failure
+// leaves the text as it was.
+bool ZVFieldInstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t end, ZVParagraph *ring);
+// Copies of [start, end) of a card's text as a ring of closed paragraphs owned by the field.
+ZVParagraph *ZVFieldCopyParagraphs(ZVField *field, uint32_t card_id, int32_t start, int32_t end);
 // Takes a ring in place of a card's text.
 bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id);
 // Sorts a card's text: by field, line or paragraph the paragraphs themselves with their styles
@@ -294,6 +299,16 @@ bool ZVFieldCutSelection(ZVField *field);
 bool ZVFieldPasteText(ZVField *field, ZVStringRef text);
 // Marks the text changed and sends "textChanged".
 void ZVFieldSendTextChanged(ZVField *field);
+// The same with paragraphs (taken), which keep their styles.
+bool ZVFieldPasteParagraphs(ZVField *field, ZVParagraph *ring);
+// Copies or cuts [start, end) of a card's text onto the clipboard as styled text; the cut
+// deletes the range only when the clipboard took it.
+bool ZVFieldCopyRange(ZVField *field, uint32_t card_id, int32_t start, int32_t end, bool cut);
+// Pastes what the clipboard holds into the field: its styled text when it holds some, else
+// its text.
+bool ZVFieldPasteFromClipboard(ZVField *field);
+// The transfer data's styled-text conversions and the styled-text record's constructor.
+void ZVFieldTransferInstall();
 // The field's side of input-method composition: typing while composing replaces the composed
 // text, which is kept out of the undo list and covers what was typed last.
 bool ZVFieldBeginComposition(ZVField *field);

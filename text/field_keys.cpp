@@ -259,9 +259,11 @@ ZVParagraph *PlainRing(ZVField *field, ZVStringRef text)
     return ZVParagraphsFromText(field, units.data(), uint32_t(units.size() * 2), true);
 }
 
-// Records that [index, index + length) now holds text that replaced the old text; typing just
-// after the text of the last record extends it.
-void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_text, bool typing)
+// Records that [index, index + length) now holds text that replaced the old text, whose
+// paragraphs (taken) the record keeps with their styles; typing just after the text of the last
+// record extends it.
+void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_text, ZVParagraph *old_ring,
+                bool typing)
 {
     if (typing && ZVUndolistFirstObject() == field && ZVUndolistCount() == 1)
     {
@@ -272,18 +274,18 @@ void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_t
             (old_text == nullptr || ZVStringGetLength(old_text) == 0))
         {
             undo->length += length;
+            ZVParagraphDeleteRing(old_ring);
             return;
         }
     }
     ZVUndolistClear();
     ZVUndoData *data = nullptr;
     TextUndo *undo = nullptr;
-    if (!ZVMemoryNew(data))
-        return;
     void *block = nullptr;
-    if (!ZVMemoryAllocate(sizeof(TextUndo), block))
+    if (!ZVMemoryNew(data) || !ZVMemoryAllocate(sizeof(TextUndo), block))
     {
         ZVMemoryDelete(data);
+        ZVParagraphDeleteRing(old_ring);
         return;
     }
     undo = static_cast<TextUndo *>(block);
@@ -291,7 +293,7 @@ void RecordEdit(ZVField *field, int32_t index, int32_t length, ZVStringRef old_t
     undo->length = length;
     data->kind = kZVFieldUndoTyped;
     data->extra = undo;
-    data->nodes = PlainRing(field, old_text);
+    data->nodes = old_ring != nullptr ? old_ring : PlainRing(field, old_text);
     ZVUndolistPush(field, data);
 }
 
@@ -302,10 +304,13 @@ bool Edit(ZVField *field, int32_t start, int32_t end, ZVStringRef text, bool typ
     ZVStringRef old_text = nullptr;
     if (end > start && !ZVFieldGetRangeText(field, 0, start, end, old_text))
         return false;
+    ZVParagraph *old_ring = ZVFieldCopyParagraphs(field, 0, start, end);
     bool done = ZVFieldReplaceRange(field, 0, start, end, text);
-    if (done)
+    if (!done)
+        ZVParagraphDeleteRing(old_ring);
+    else
     {
-        RecordEdit(field, start, int32_t(ZVStringGetLength(text)), old_text, typing);
+        RecordEdit(field, start, int32_t(ZVStringGetLength(text)), old_text, old_ring, typing);
         int32_t caret = start + int32_t(ZVStringGetLength(text));
         ZVFieldSelectRange(field, caret, caret, true);
         ZVFieldSendTextChanged(field);
@@ -335,14 +340,7 @@ void ZVFieldSendTextChanged(ZVField *field)
 bool ZVFieldCopySelection(ZVField *field)
 {
     int32_t start = 0, end = 0;
-    if (!ZVFieldGetSelectedRange(field, start, end) || start >= end || ZVClipboardData == nullptr)
-        return false;
-    ZVStringRef text = nullptr;
-    if (!ZVFieldGetRangeText(field, 0, start, end, text))
-        return false;
-    bool stored = ZVClipboardData->Store(kZVTransferTypeText, reinterpret_cast<ZVValueRef>(text));
-    ZVValueRelease(text);
-    return stored;
+    return ZVFieldGetSelectedRange(field, start, end) && start < end && ZVFieldCopyRange(field, 0, start, end, false);
 }
 
 bool ZVFieldCutSelection(ZVField *field)
@@ -362,6 +360,40 @@ bool ZVFieldPasteText(ZVField *field, ZVStringRef text)
     if (!ZVFieldGetSelectedRange(field, start, end))
         start = end = ZVFieldGetTextLength(field, nullptr) - 1;
     return Edit(field, start, end, text, false);
+}
+
+bool ZVFieldPasteParagraphs(ZVField *field, ZVParagraph *ring)
+{
+    int32_t start = 0, end = 0;
+    ZVStack *stack = field->getstack();
+    if (ring == nullptr)
+        return false;
+    if (!IsEditable(field) || (stack != nullptr && (stack->flags & kZVStackFlagCantModify) != 0))
+    {
+        ZVParagraphDeleteRing(ring);
+        return false;
+    }
+    if (!ZVFieldGetSelectedRange(field, start, end))
+        start = end = ZVFieldGetTextLength(field, nullptr) - 1;
+    int32_t length = ZVFieldGetTextLength(field, ring) - 1;
+    ZVStringRef old_text = nullptr;
+    if (end > start && !ZVFieldGetRangeText(field, 0, start, end, old_text))
+    {
+        ZVParagraphDeleteRing(ring);
+        return false;
+    }
+    ZVParagraph *old_ring = ZVFieldCopyParagraphs(field, 0, start, end);
+    bool done = ZVFieldInstallRing(field, 0, start, end, ring);
+    if (!done)
+        ZVParagraphDeleteRing(old_ring);
+    else
+    {
+        RecordEdit(field, start, length, old_text, old_ring, false);
+        ZVFieldSelectRange(field, start + length, start + length, true);
+        ZVFieldSendTextChanged(field);
+    }
+    ZVValueRelease(old_text);
+    return done;
 }
 
 // ---- Input-method composition ------------------------------------------------------------------
@@ -491,28 +523,35 @@ void ZVField::undo(ZVUndoRecord *record)
         return;
     }
     TextUndo *undo = static_cast<TextUndo *>(data->extra);
-    ZVStringRef now = nullptr, before = nullptr;
-    ZVParagraph *ring = static_cast<ZVParagraph *>(static_cast<void *>(data->nodes));
-    if (!ZVFieldGetRangeText(this, 0, undo->index, undo->index + undo->length, now) ||
-        !ZVParagraphsExportPlainText(ring, 0, kZVFieldNoIndex, before))
+    // The text put back is the record's, with its styles; what it replaces becomes the record's
+    // for a redo.
+    ZVParagraph *before = static_cast<ZVParagraph *>(static_cast<void *>(data->nodes));
+    ZVParagraph *copy = nullptr;
+    for (ZVParagraph *p = before; p != nullptr; p = p->next_paragraph() != before ? p->next_paragraph() : nullptr)
     {
-        ZVValueRelease(now);
+        ZVParagraph *made = ZVParagraphCopy(p);
+        if (made == nullptr)
+        {
+            ZVParagraphDeleteRing(copy);
+            return;
+        }
+        ZVDLListAppendTo(made, copy);
+    }
+    ZVParagraph *now = ZVFieldCopyParagraphs(this, 0, undo->index, undo->index + undo->length);
+    int32_t length = copy != nullptr ? ZVFieldGetTextLength(this, copy) - 1 : 0;
+    if (now == nullptr || copy == nullptr || !ZVFieldInstallRing(this, 0, undo->index, undo->index + undo->length, copy))
+    {
+        if (copy != nullptr && now == nullptr)
+            ZVParagraphDeleteRing(copy);
+        ZVParagraphDeleteRing(now);
         return;
     }
-    // The text put back is the record's; what it replaces becomes the record's for a redo.
-    if (ZVFieldReplaceRange(this, 0, undo->index, undo->index + undo->length, before))
-    {
-        int32_t length = int32_t(ZVStringGetLength(before));
-        ZVParagraph *saved = PlainRing(this, now);
-        while (data->nodes != nullptr)
-            delete ZVDLListRemove(data->nodes, data->nodes);
-        data->nodes = saved;
-        ZVFieldSelectRange(this, undo->index, undo->index + length, true);
-        undo->length = length;
-        ZVFieldSendTextChanged(this);
-    }
-    ZVValueRelease(now);
-    ZVValueRelease(before);
+    while (data->nodes != nullptr)
+        delete ZVDLListRemove(data->nodes, data->nodes);
+    data->nodes = now;
+    ZVFieldSelectRange(this, undo->index, undo->index + length, true);
+    undo->length = length;
+    ZVFieldSendTextChanged(this);
 }
 
 // In a list the caret keys click a line: the one above or below the focus line, a page up or

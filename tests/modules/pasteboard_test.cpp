@@ -97,6 +97,56 @@ TEST_F(PasteboardTest, ClipboardDataByKey)
     }
 }
 
+// Rich text is held as styles and read back in every text form; the keys name what it gives.
+TEST_F(PasteboardTest, RichTextConvertsThroughStyles)
+{
+    const Case cases[] = {
+        {"set the clipboardData[\"html\"] to \"<p>one <b>two</b></p><p>three</p>\"\n"
+         "put the clipboard & \";\" & keys(the clipboardData) & \";\" & the clipboardData[\"text\"] into msg",
+         "text;styles\nrtf\nunicode\ntext;one two\nthree"},
+        {"set the clipboardData[\"html\"] to \"<p>one <b>two</b></p>\"\n"
+         "put the clipboardData[\"html\"] contains \"<b>two</b>\" into msg",
+         "true"},
+        {"set the clipboardData[\"html\"] to \"<p>one <b>two</b></p>\"\nput the clipboardData[\"rtf\"] into r\n"
+         "put (char 1 to 6 of r is \"{\\rtf1\") && (r contains \"\\b\") && (r contains \"two\") into msg",
+         "true true true"},
+        {"set the clipboardData[\"rtf\"] to \"{\\rtf1\\ansi one {\\i two}\\par}\"\n"
+         "put the clipboardData[\"text\"] && (the clipboardData[\"html\"] contains \"<i>two</i>\") into msg",
+         "one two true"},
+        {"set the clipboardData[\"html\"] to \"<p>x<b>y</b></p>\"\nput the clipboardData[\"styledText\"] into s\n"
+         "put s[1][\"runs\"][2][\"text\"] && s[1][\"runs\"][2][\"style\"][\"textStyle\"] into msg",
+         "y bold"},
+        // A styled-text array goes in and out as the same paragraphs.
+        {"put \"a\" into t[1][\"runs\"][1][\"text\"]\nput \"b\" into t[2][\"runs\"][1][\"text\"]\n"
+         "put \"italic\" into t[2][\"runs\"][1][\"style\"][\"textStyle\"]\n"
+         "set the clipboardData[\"styledText\"] to t\nput the clipboardData[\"styledText\"] into s\n"
+         "put the clipboardData && s[2][\"runs\"][1][\"style\"][\"textStyle\"] into msg",
+         "a\nb italic"},
+        // Plain text gives one plain paragraph per line, and styles as a pickle.
+        {"set the clipboardData to \"p\" & return & \"q\"\nput the clipboardData[\"styledText\"] into s\n"
+         "put the number of elements of s && s[2][\"runs\"][1][\"text\"] && "
+         "(byte 1 to 8 of the clipboardData[\"styles\"] is \"TMBR7000\") into msg",
+         "2 q true"},
+        {"set the clipboardData to \"p\"\nput the clipboardData[\"rtf\"] is empty into msg", "false"},
+        // Stored styles are read back as they are; a pickle of anything but styled text is none.
+        {"set the clipboardData[\"html\"] to \"<p>s</p>\"\nput the clipboardData[\"styles\"] into p\n"
+         "set the clipboardData to empty\nset the clipboardData[\"styles\"] to p\nput the clipboardData into msg",
+         "s"},
+        {"set the clipboardData[\"styles\"] to \"TMBR7000garbage\"\n"
+         "put the clipboardData[\"text\"] & \";\" & the result into msg",
+         ";unable to query clipboard"},
+        {"create button \"B\"\ncopy button \"B\"\nput the clipboardData[\"objects\"] into p\n"
+         "set the clipboardData[\"styles\"] to p\nput the clipboardData[\"html\"] & \";\" & the result & \";\" & "
+         "the number of buttons into msg",
+         ";unable to query clipboard;1"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Run(c.body), c.expected);
+    }
+}
+
 TEST_F(PasteboardTest, DragDataIsApartFromTheClipboard)
 {
     EXPECT_EQ(Run("set the clipboardData[\"text\"] to \"c\"\nset the dragData[\"private\"] to \"d\"\n"
@@ -133,6 +183,11 @@ TEST_F(PasteboardTest, CopyAndCutFieldText)
     EXPECT_EQ(Run("create field \"F\"\nput \"hello world\" into field \"F\"\n"
                   "copy char 1 to 5 of field \"F\"\nput the clipboardData into msg"),
               "hello");
+    // The range goes as styled text.
+    EXPECT_EQ(Run("set the htmlText of field \"F\" to \"<p>he<b>llo</b> world</p>\"\n"
+                  "copy char 2 to 4 of field \"F\"\nput keys(the clipboardData) & \";\" & "
+                  "(the clipboardData[\"html\"] contains \"e<b>ll</b>\") into msg"),
+              "styles\nrtf\nunicode\ntext;true");
     EXPECT_EQ(Run("cut char 6 to 11 of field \"F\"\nput field \"F\" & \";\" & the clipboardData into msg"),
               "hello; world");
 }

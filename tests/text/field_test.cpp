@@ -619,6 +619,44 @@ TEST_F(FieldTest, ClipboardKeysCutCopyAndPaste)
     ZVDisplayRelease();
 }
 
+// A copied selection goes as styled text; pasting it keeps its styles, as one undoable edit. Any
+// other text on the clipboard pastes plain.
+TEST_F(FieldTest, ClipboardKeysKeepTheStyles)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    ASSERT_TRUE(ZVDisplayNoneCreate());
+    ASSERT_TRUE(ZVTransferDataInitialize());
+    Run("set the htmlText of field \"F\" to \"<p>a<b>bc</b>d</p><p>e</p>\"");
+    field->open();
+    field->focusin();
+    ZVStringRef none = Str("");
+    ZVFieldSelectRange(field, 1, 4, true);
+    field->keydown(none, 0x1004ff02);
+    EXPECT_EQ(Run("put keys(the clipboardData) into msg"), "styles\nrtf\nunicode\ntext");
+    ZVFieldSelectRange(field, 6, 6, true);
+    field->keydown(none, 0x1004ff04);
+    EXPECT_EQ(FieldText(), "abcd\nebcd");
+    EXPECT_EQ(Run("put the htmlText of field \"F\" into msg"), "<p>a<b>bc</b>d</p>\n<p>e<b>bc</b>d</p>");
+    // The caret follows the pasted text; undo takes it away, redo puts it back with its styles.
+    EXPECT_EQ(Run("put the selectedChunk into msg"), "char 10 to 9 of field 1");
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(FieldText(), "abcd\ne");
+    ASSERT_TRUE(ZVUndolistUndo());
+    EXPECT_EQ(Run("put the htmlText of field \"F\" into msg"), "<p>a<b>bc</b>d</p>\n<p>e<b>bc</b>d</p>");
+    // Plain text from a script pastes plain over the selection.
+    Run("set the clipboardData to \"X\"");
+    ZVFieldSelectRange(field, 0, 4, true);
+    field->keydown(none, 0x1004ff04);
+    EXPECT_EQ(Run("put the htmlText of line 1 of field \"F\" into msg"), "<p>X</p>");
+    ZVValueRelease(none);
+    ZVUndolistClear();
+    field->focusout();
+    field->close();
+    ZVTransferDataFinalize();
+    ZVDisplayRelease();
+}
+
 // Sorting a field by lines or paragraphs moves the paragraphs with their styles, an empty last
 // one staying last; items sort the plain text. A sort of a field on another card sorts its text.
 TEST_F(FieldTest, ScriptsSortTheField)

@@ -1,0 +1,294 @@
+// The window display's clipboard and selection: an engine pasteboard offered to other programs
+// in their formats, and what other programs offer read back as a pasteboard. Outgoing, each held
+// type gives its formats: text as UTF-8 text, styles as "text/rtf", "text/html" (UTF-8) and
+// text, an image as its own MIME type, files as a "text/uri-list", objects under the engine's
+// own target. Incoming, one kind is chosen from the owner's targets as on other systems: engine
+// objects (with any image), else with no text either files or an image, else text, held as
+// styles when the owner offers rich text and as unicode otherwise.
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "display/display_gtk.h"
+#include "display/transfer_data.h"
+#include "foundation/foundation.h"
+#include "foundation/string_encoding.h"
+#include "images/image_bitmap.h"
+#include "platform/clipboard.h"
+
+namespace
+{
+
+const char kObjectsTarget[] = "application/x-zovalin-objects";
+const char kStylesTarget[] = "application/x-zovalin-styles";
+const char kRTFTargets[][16] = {"text/rtf", "application/rtf", "text/richtext"};
+
+bool Fetch(ZVPasteboard *pasteboard, ZVTransferType type, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    return pasteboard->Fetch(type, r_value);
+}
+
+std::string BytesOf(ZVDataRef data)
+{
+    return std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
+}
+
+bool StringToUTF8(ZVStringRef string, std::string &r_utf8)
+{
+    char *bytes = nullptr;
+    uint32_t count = 0;
+    if (!ZVStringConvertToUTF8(string, bytes, count))
+        return false;
+    r_utf8.assign(bytes, count);
+    ZVMemoryDeallocate(bytes);
+    return true;
+}
+
+// Data in the encoding as UTF-8 (UTF-16 text, native HTML and paths).
+bool DataToUTF8(ZVValueRef value, ZVStringEncoding encoding, std::string &r_utf8)
+{
+    ZVStringRef string = nullptr;
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
+        string = ZVValueRetain(reinterpret_cast<ZVStringRef>(value));
+    else if (ZVValueGetTypeCode(value) != kZVValueTypeCodeData ||
+             !ZVStringDecodeData(reinterpret_cast<ZVDataRef>(value), encoding, false, string))
+        return false;
+    bool made = StringToUTF8(string, r_utf8);
+    ZVValueRelease(string);
+    return made;
+}
+
+bool MakeData(const std::string &bytes, ZVDataRef &r_data)
+{
+    return bytes.size() <= UINT32_MAX &&
+           ZVDataCreateWithBytes(reinterpret_cast<const uint8_t *>(bytes.data()), uint32_t(bytes.size()), r_data);
+}
+
+// Text of another program: UTF-16 when it starts with a byte order mark, else UTF-8, else
+// (not valid UTF-8) native.
+bool TextOfBytes(const std::string &bytes, ZVStringRef &r_text)
+{
+    const uint8_t *start = reinterpret_cast<const uint8_t *>(bytes.data());
+    uint32_t count = uint32_t(bytes.size());
+    if (count >= 2 && ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF)))
+        return ZVStringCreateWithBytes(start + 2, (count - 2) & ~1u,
+                                       start[0] == 0xFF ? kZVStringEncodingUTF16LE : kZVStringEncodingUTF16BE, false,
+                                       r_text);
+    return ZVStringCreateWithBytes(start, count, kZVStringEncodingUTF8, false, r_text) ||
+           ZVStringCreateWithBytes(start, count, kZVStringEncodingNative, false, r_text);
+}
+
+// Adds the value as the pasteboard's type; false when it could not be made.
+bool AddData(ZVLocalPasteboard *pasteboard, ZVTransferType type, const std::string &bytes)
+{
+    ZVDataRef data = nullptr;
+    bool added = MakeData(bytes, data) && pasteboard->Add(type, reinterpret_cast<ZVValueRef>(data));
+    ZVValueRelease(data);
+    return added;
+}
+
+bool AddUTF8AsUnicode(ZVLocalPasteboard *pasteboard, ZVTransferType type, const std::string &utf8)
+{
+    ZVStringRef text = nullptr;
+    ZVDataRef data = nullptr;
+    bool added = utf8.size() <= UINT32_MAX &&
+                 ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(utf8.data()), uint32_t(utf8.size()),
+                                         kZVStringEncodingUTF8, false, text) &&
+                 ZVStringEncodeToData(text, kZVStringEncodingUTF16, false, data) &&
+                 pasteboard->Add(type, reinterpret_cast<ZVValueRef>(data));
+    ZVValueRelease(text);
+    ZVValueRelease(data);
+    return added;
+}
+
+// The owner's rich text as styles: the engine's own, else RTF, else HTML.
+bool AddStyles(ZVLocalPasteboard *pasteboard, bool selection, const std::vector<std::string> &targets)
+{
+    auto has = [&](const char *target) {
+        for (const std::string &t : targets)
+            if (t == target)
+                return true;
+        return false;
+    };
+    std::string bytes;
+    ZVDataRef styles = nullptr;
+    bool made = false;
+    if (has(kStylesTarget) && ZVPlatformClipboardRead(selection, kStylesTarget, bytes))
+        made = MakeData(bytes, styles);
+    for (const char *rtf : kRTFTargets)
+        if (!made && has(rtf) && ZVPlatformClipboardRead(selection, rtf, bytes))
+        {
+            ZVDataRef data = nullptr;
+            made = MakeData(bytes, data) &&
+                   ZVTransferStylesMake(kZVTransferTypeRTF, reinterpret_cast<ZVValueRef>(data), styles);
+            ZVValueRelease(data);
+        }
+    if (!made && has("text/html") && ZVPlatformClipboardRead(selection, "text/html", bytes))
+    {
+        ZVStringRef html = nullptr;
+        made = TextOfBytes(bytes, html) &&
+               ZVTransferStylesMake(kZVTransferTypeHTML, reinterpret_cast<ZVValueRef>(html), styles);
+        ZVValueRelease(html);
+    }
+    bool added = made && pasteboard->Add(kZVTransferTypeStyles, reinterpret_cast<ZVValueRef>(styles));
+    ZVValueRelease(styles);
+    return added;
+}
+
+const char *ImageTarget(ZVDataRef image)
+{
+    if (ZVTransferDataIsPNG(image))
+        return "image/png";
+    if (ZVTransferDataIsGIF(image))
+        return "image/gif";
+    if (ZVTransferDataIsJFIF(image))
+        return "image/jpeg";
+    return nullptr;
+}
+
+struct Format
+{
+    const char *target; // none for text
+    std::string bytes;
+};
+
+// The formats of one held type.
+void AddFormats(ZVPasteboard *pasteboard, ZVTransferType type, std::vector<Format> &x_formats, bool &x_text)
+{
+    ZVValueRef value = nullptr;
+    if (!Fetch(pasteboard, type, value))
+        return;
+    std::string bytes;
+    switch (type)
+    {
+    case kZVTransferTypeText:
+    case kZVTransferTypeUnicode:
+        if (!x_text && DataToUTF8(value, type == kZVTransferTypeText ? kZVStringEncodingNative : kZVStringEncodingUTF16,
+                                  bytes))
+        {
+            x_formats.push_back({nullptr, bytes});
+            x_text = true;
+        }
+        break;
+    case kZVTransferTypeStyles:
+    {
+        if (ZVValueGetTypeCode(value) != kZVValueTypeCodeData)
+            break;
+        ZVDataRef styles = reinterpret_cast<ZVDataRef>(value);
+        ZVValueRef made = nullptr;
+        if (ZVTransferStylesConvert(styles, kZVTransferTypeRTF, made) && ZVValueGetTypeCode(made) == kZVValueTypeCodeData)
+            x_formats.push_back({kRTFTargets[0], BytesOf(reinterpret_cast<ZVDataRef>(made))});
+        ZVValueRelease(made);
+        made = nullptr;
+        if (ZVTransferStylesConvert(styles, kZVTransferTypeHTML, made) &&
+            DataToUTF8(made, kZVStringEncodingNative, bytes))
+            x_formats.push_back({"text/html", bytes});
+        ZVValueRelease(made);
+        made = nullptr;
+        if (!x_text && ZVTransferStylesConvert(styles, kZVTransferTypeUnicode, made) &&
+            DataToUTF8(made, kZVStringEncodingUTF16, bytes))
+        {
+            x_formats.push_back({nullptr, bytes});
+            x_text = true;
+        }
+        ZVValueRelease(made);
+        break;
+    }
+    case kZVTransferTypeImage:
+        if (ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+        {
+            const char *target = ImageTarget(reinterpret_cast<ZVDataRef>(value));
+            if (target != nullptr)
+                x_formats.push_back({target, BytesOf(reinterpret_cast<ZVDataRef>(value))});
+        }
+        break;
+    case kZVTransferTypeFiles:
+    {
+        std::string list;
+        if (DataToUTF8(value, kZVStringEncodingUTF16, bytes) && ZVPlatformClipboardPathsToURIList(bytes, list))
+            x_formats.push_back({"text/uri-list", list});
+        break;
+    }
+    case kZVTransferTypeObjects:
+        if (ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+            x_formats.push_back({kObjectsTarget, BytesOf(reinterpret_cast<ZVDataRef>(value))});
+        break;
+    default: // private data stays in the engine
+        break;
+    }
+    ZVValueRelease(value);
+}
+
+} // namespace
+
+// The published pasteboard stays the display's own; the window system is offered its formats.
+bool ZVGtkDisplay::OwnsSelection() { return ZVPlatformClipboardOwned(true); }
+bool ZVGtkDisplay::OwnsClipboard() { return ZVPlatformClipboardOwned(false); }
+
+bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
+{
+    if (pasteboard == nullptr)
+        return ZVDisplay::SetClipboard(selection, nullptr);
+    const ZVTransferType *types = nullptr;
+    uint32_t count = 0;
+    std::vector<Format> formats;
+    bool text = false;
+    if (pasteboard->Query(types, count))
+        for (uint32_t i = 0; i < count; i++)
+            AddFormats(pasteboard, types[i], formats, text);
+    std::vector<ZVPlatformClipboardFormat> offer;
+    for (const Format &format : formats)
+        offer.push_back(
+            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size()});
+    return ZVPlatformClipboardOffer(selection, offer.data(), offer.size()) &&
+           ZVDisplay::SetClipboard(selection, pasteboard);
+}
+
+// What another program offers; an empty pasteboard when it offers nothing the engine reads.
+ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
+{
+    ZVLocalPasteboard *pasteboard = new (std::nothrow) ZVLocalPasteboard();
+    std::vector<std::string> targets;
+    if (pasteboard == nullptr || !ZVPlatformClipboardTargets(selection, targets))
+        return pasteboard;
+    bool objects = false, rich = false, files = false;
+    const char *image = nullptr;
+    for (const std::string &target : targets)
+    {
+        objects = objects || target == kObjectsTarget;
+        files = files || target == "text/uri-list";
+        rich = rich || target == kStylesTarget || target == "text/html";
+        for (const char *rtf : kRTFTargets)
+            rich = rich || target == rtf;
+        if (target == "image/png")
+            image = "image/png";
+        else if (image == nullptr && (target == "image/gif" || target == "image/jpeg"))
+            image = target == "image/gif" ? "image/gif" : "image/jpeg";
+    }
+    bool text = rich || ZVPlatformClipboardTargetsHaveText(targets);
+    std::string bytes;
+    if (objects)
+    {
+        if (ZVPlatformClipboardRead(selection, kObjectsTarget, bytes))
+            AddData(pasteboard, kZVTransferTypeObjects, bytes);
+        if (image != nullptr && ZVPlatformClipboardRead(selection, image, bytes))
+            AddData(pasteboard, kZVTransferTypeImage, bytes);
+    }
+    else if (!text && image == nullptr)
+    {
+        std::string paths;
+        if (files && ZVPlatformClipboardRead(selection, "text/uri-list", bytes) &&
+            ZVPlatformClipboardURIListToPaths(bytes, paths))
+            AddUTF8AsUnicode(pasteboard, kZVTransferTypeFiles, paths);
+    }
+    else if (!text)
+    {
+        if (ZVPlatformClipboardRead(selection, image, bytes))
+            AddData(pasteboard, kZVTransferTypeImage, bytes);
+    }
+    else if (!(rich && AddStyles(pasteboard, selection, targets)) && ZVPlatformClipboardReadText(selection, bytes))
+        AddUTF8AsUnicode(pasteboard, kZVTransferTypeUnicode, bytes);
+    return pasteboard;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,12 @@
 #include "host/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
+#include "controls/control_properties.h"
+#include "objects/property_sets.h"
+#include "script/chunk_eval.h"
+#include "stacks/stack_services.h"
+#include "text/field.h"
+#include "text/field_settings.h"
 #include "text/font.h"
 
 namespace
@@ -38,6 +45,9 @@ protected:
         ASSERT_TRUE(ZVTransferDataInitialize());
         ZVPasteboardInstall();
         InstallScriptServices();
+        ZVPropSetsInstallHooks();
+        ZVControlsInitialize();
+        ZVFieldsInitialize();
         stack = MakeStack("Main", 1);
         ZVDefaultStack = stack;
     }
@@ -45,9 +55,29 @@ protected:
     {
         ZVTransferDataFinalize();
         ZVDisplayRelease();
+        ZVChunkObjectServicesInstall(nullptr);
+        ZVFieldServicesInstall(nullptr);
+        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
-    std::string Run(const std::string &body) { return RunStackTest(stack, "on test\n" + body + "\nend test\n"); }
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
+    }
+
+    // xclip takes the clipboard with the file's bytes under the target and serves it until it loses it.
+    void OfferFile(const std::string &target, const std::string &path)
+    {
+        Serving("sh -c 'xclip -selection clipboard -t " + target + " -i " + path +
+                " -loops 20 >/dev/null 2>&1 & sleep 1'");
+    }
+    void Offer(const std::string &target, const std::string &bytes)
+    {
+        std::string path = testing::TempDir() + "clipboard-offer";
+        std::ofstream(path, std::ios::binary) << bytes;
+        OfferFile(target, path);
+    }
 
     // Runs the command while the engine serves the clipboard; answers its output.
     std::string Serving(const std::string &command)
@@ -83,6 +113,68 @@ TEST_F(ClipboardWindowTest, AScriptReadsWhatAnotherClientOffers)
               "text;unicode\ntext;zwei");
     // Taking the clipboard back ends xclip.
     EXPECT_EQ(Run("set the clipboardData to \"back\"\nput the clipboardData into msg"), "back");
+}
+
+// Rich text crosses as text/html and text/rtf both ways; the engine holds it as styles.
+TEST_F(ClipboardWindowTest, RichTextTradesWithAnotherClient)
+{
+    Offer("text/html", "<p>one <b>two</b></p>");
+    EXPECT_EQ(Run("put the clipboard & \";\" & keys(the clipboardData) & \";\" & the clipboardData[\"text\"] & "
+                  "\";\" & (the clipboardData[\"html\"] contains \"<b>two</b>\") into msg"),
+              "text;styles\nrtf\nunicode\ntext;one two;true");
+    Offer("text/rtf", "{\\rtf1\\ansi caf\\'e9 {\\i au} lait}");
+    EXPECT_EQ(Run("put the clipboardData[\"text\"] && (the clipboardData[\"html\"] contains \"<i>au</i>\") into msg"),
+              "caf\xC3\xA9 au lait true");
+
+    // Styled field text the engine copies: text/html, text/rtf and plain text for the others.
+    ZVField *field = new ZVField();
+    field->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(field, "F");
+    ZVStackAppendControl(stack, field);
+    ASSERT_TRUE(ZVCardAppendRefId(ZVStackGetCardByNumber(stack, 1), field->id));
+    ASSERT_EQ(Run("set the htmlText of field \"F\" to \"<p>caf&#233; <b>bold</b> end</p>\"\n"
+                  "copy char 1 to 9 of field \"F\"\nput keys(the clipboardData) into msg"),
+              "styles\nrtf\nunicode\ntext");
+    std::string targets = Serving("xclip -selection clipboard -o -t TARGETS");
+    for (const char *target : {"text/html", "text/rtf", "UTF8_STRING"})
+        EXPECT_NE(targets.find(target), std::string::npos) << targets;
+    std::string html = Serving("xclip -selection clipboard -o -t text/html");
+    EXPECT_NE(html.find("caf&eacute; <b>bold</b>"), std::string::npos) << html;
+    std::string rtf = Serving("xclip -selection clipboard -o -t text/rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_NE(rtf.find("\\b"), std::string::npos) << rtf;
+    EXPECT_EQ(Serving("xclip -selection clipboard -o"), "caf\xC3\xA9 bold");
+}
+
+// An image goes through the engine unchanged, as PIL sees its pixels; files cross as a URI list.
+TEST_F(ClipboardWindowTest, ImagesAndFilesTradeWithAnotherClient)
+{
+    std::string folder = xvfb::Tool("mktemp -d");
+    folder.erase(folder.find_last_not_of("\n") + 1);
+    std::string in = folder + "/in.png", out = folder + "/out.png";
+    ASSERT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                         "i = Image.new('RGBA', (3, 2), (255, 0, 0, 255))\ni.putpixel((1, 1), (0, 0, 255, 128))\n"
+                         "i.save('" + in + "')\""),
+              "");
+    OfferFile("image/png", in);
+    EXPECT_EQ(Run("put the clipboard & \";\" & keys(the clipboardData) & \";\" & "
+                  "(byte 2 to 4 of the clipboardData[\"image\"]) into msg"),
+              "image;image;PNG");
+    // The script takes the image as its own and offers it again.
+    ASSERT_EQ(Run("set the clipboardData[\"image\"] to the clipboardData[\"image\"]\nput the clipboard into msg"),
+              "image");
+    Serving("sh -c 'xclip -selection clipboard -o -t image/png > " + out + "'");
+    EXPECT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                         "a = Image.open('" + in + "'); b = Image.open('" + out + "')\n"
+                         "print(a.size == b.size and list(a.getdata()) == list(b.getdata()))\""),
+              "True\n");
+
+    Offer("text/uri-list", "file:///tmp/a%20b\r\n# note\r\nfile:///tmp/c\r\n");
+    EXPECT_EQ(Run("put the clipboard & \";\" & the clipboardData[\"files\"] into msg"), "files;/tmp/a b\n/tmp/c");
+    ASSERT_EQ(Run("set the clipboardData[\"files\"] to \"/tmp/x y\" & return & \"/tmp/z\"\nput the clipboard into msg"),
+              "files");
+    EXPECT_EQ(Serving("xclip -selection clipboard -o -t text/uri-list"), "file:///tmp/x%20y\r\nfile:///tmp/z\r\n");
+    xvfb::Tool("rm -rf " + folder);
 }
 
 } // namespace

@@ -31,12 +31,13 @@ const char kScript[] =
     "  create button \"Off\"\n  set the rect of it to 130,10,230,36\n  disable button \"Off\"\n"
     "  create button \"Big\"\n  set the rect of it to 10,60,300,120\n"
     "  create field \"F\"\n  set the rect of it to 10,130,300,180\n  put \"Hello there\" into field \"F\"\n"
-    "  repeat for each item i in \"Cur,Ic,Pat\"\n"
+    "  repeat for each item i in \"Cur,Ic,Pat,Huge\"\n"
     "    create image i\n"
     "    set the text of image i to url (\"binfile:\" & FOLDER & \"/\" & i & \".png\")\n"
     "    hide image i\n"
     "  end repeat\n"
     "  set the hotspot of image \"Cur\" to 5,6\n"
+    "  set the hotspot of image \"Huge\" to 21,41\n"
     "  log \"ready\"\n"
     "end openStack\n"
     "on keyDown k\n"
@@ -46,6 +47,7 @@ const char kScript[] =
     "    set the textfont of field \"F\" to \"DejaVu Serif\"\n    set the textsize of field \"F\" to 24\n"
     "    break\n"
     "  case \"c\"\n    lock cursor\n    set the cursor to the id of image \"Cur\"\n    break\n"
+    "  case \"h\"\n    set the cursor to the id of image \"Huge\"\n    break\n"
     "  case \"d\"\n    unlock cursor\n    set the defaultcursor to the id of image \"Ic\"\n    break\n"
     "  case \"i\"\n    set the icon to the id of image \"Ic\"\n    break\n"
     "  case \"b\"\n    set the backdrop to \"0,128,0\"\n    break\n"
@@ -83,7 +85,9 @@ protected:
             "im.paste((0, 0, 0, 255), (0, 0, 16, 32))\nim.save(f + '/Ic.png')\n"
             "im = Image.new('RGBA', (8, 8), (255, 255, 255, 255))\n"
             "im.paste((200, 0, 200, 255), (4, 0, 8, 4))\nim.paste((200, 0, 200, 255), (0, 4, 4, 8))\n"
-            "im.save(f + '/Pat.png')\nprint('made')\n",
+            "im.save(f + '/Pat.png')\n"
+            "im = Image.new('RGBA', (256, 256), (0, 255, 0, 255))\n"
+            "im.paste((255, 255, 255, 255), (0, 128, 256, 256))\nim.save(f + '/Huge.png')\nprint('made')\n",
             {folder_});
         ASSERT_EQ(made, std::vector<std::string>{"made"});
         std::string script = kScript;
@@ -214,7 +218,7 @@ TEST_F(InterfaceWindowTest, TextAttributesOfOpenControlsAndADisabledButtonShow)
 }
 
 // An image as the cursor (shown while the cursor is locked) and as the default cursor, each
-// with its picture and hot spot; an image as the application icon.
+// with its picture and hot spot, a large one scaled down; an image as the application icon.
 TEST_F(InterfaceWindowTest, ImagesBecomeTheCursorsAndTheIcon)
 {
     xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
@@ -223,6 +227,11 @@ TEST_F(InterfaceWindowTest, ImagesBecomeTheCursorsAndTheIcon)
     xvfb::Tool("xdotool mousemove --window " + id_ + " 210 100");
     usleep(200000);
     EXPECT_EQ(PointerCursor(), "16 16 4 5 ffff0000 ff0000ff");
+    // A picture larger than the window system's cursors is scaled down with its hot spot.
+    Step("h");
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
+    usleep(200000);
+    EXPECT_EQ(PointerCursor(), "128 128 10 20 ff00ff00 ffffffff");
     Step("d");
     xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
     usleep(200000);

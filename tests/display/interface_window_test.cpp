@@ -56,6 +56,9 @@ const char kScript[] =
     "    set the effectrate to 1500\n    lock screen\n    set the blendlevel of this stack to 60\n"
     "    unlock screen with visual effect plain very slowly\n"
     "    break\n"
+    "  case \"o\"\n    create stack \"Two\"\n    go stack \"Two\"\n    break\n"
+    "  case \"n\"\n    toplevel \"Road\"\n    break\n"
+    "  case \"w\"\n    set the raisewindows to true\n    toplevel \"Road\"\n    break\n"
     "  case \"q\"\n    quit 0\n"
     "  end switch\n"
     "  log k\n"
@@ -273,6 +276,53 @@ TEST_F(InterfaceWindowTest, TheBackdropShowsBehindTheWindowAndAPlainEffectFadesI
     opacity = Property("_NET_WM_WINDOW_OPACITY");
     ASSERT_EQ(opacity.size(), 1u);
     EXPECT_EQ(opacity[0], kEnd);
+}
+
+// Raising a stack window brings only it above another program's window; with "raiseWindows"
+// the engine's other window comes forward with it.
+TEST_F(InterfaceWindowTest, RaiseWindowsBringsTheEnginesWindowsForwardTogether)
+{
+    Step("o");
+    // The new stack "Two" is a main stack of its own: the keys go to the first one.
+    xvfb::Tool("xdotool windowfocus --sync " + id_);
+    Display *x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    Window root = DefaultRootWindow(x), road = Window(std::stoul(id_));
+    // Bottom to top, the other program's window first and the stack windows after it.
+    auto order = [&](Window other) {
+        Window parent, root_return, *children = nullptr;
+        unsigned int count = 0;
+        std::string text;
+        XQueryTree(x, root, &root_return, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; i++)
+        {
+            XWindowAttributes attributes;
+            if (children[i] == other)
+                text += "other ";
+            else if (children[i] == road)
+                text += "road ";
+            else if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+                     attributes.width == 256)
+                text += "two ";
+        }
+        if (children != nullptr)
+            XFree(children);
+        return text;
+    };
+    for (const char *key : {"n", "w"})
+    {
+        Window other = XCreateSimpleWindow(x, root, 50, 50, 800, 400, 0, 0, 0xff0000);
+        XMapRaised(x, other);
+        XSync(x, False);
+        std::string before = order(other);
+        EXPECT_EQ(before.substr(before.size() > 6 ? before.size() - 6 : 0), "other ") << before;
+        Step(key);
+        XSync(x, False);
+        EXPECT_EQ(order(other), std::string(key) == "n" ? "two other road " : "other two road ") << key;
+        XDestroyWindow(x, other);
+        XSync(x, False);
+    }
+    XCloseDisplay(x);
 }
 
 } // namespace

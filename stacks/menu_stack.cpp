@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include "display/display_colors.h"
+#include "display/theme.h"
 #include "foundation/foundation.h"
+#include "host/engine.h"
 #include "objects/object.h"
+#include "objects/object_appearance.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
@@ -79,6 +83,42 @@ ZVObject *Focused(ZVStack *stack)
     return stack->curcard != nullptr ? ZVCardGetFocusedControl(stack->curcard) : nullptr;
 }
 
+// The menu's looks. A list, the "Macintosh" look and the native theme give the card a flat
+// one-pixel border; under the native theme a menu of items takes the theme's menu colours
+// wherever the stack of the button it belongs to sets none of its own.
+void ApplyLooks(ZVStack *stack, ZVCard *card, bool field)
+{
+    int32_t kind = ZVCurrentTheme != nullptr ? ZVCurrentTheme->GetKind() : 0;
+    bool theme_mac = ZVCurrentTheme != nullptr && ZVCurrentTheme->GetLookAndFeel() == kZVLookAndFeelMacintosh;
+    bool mac = ZVLookAndFeel == kZVLookAndFeelMacintosh;
+    if ((field && ZVLookAndFeel != kZVLookAndFeelMotif) || mac || theme_mac || kind == 6)
+    {
+        card->borderwidth = 1;
+        if (mac || theme_mac || field || kind == 6)
+            card->flags &= ~uint32_t(kZVObjectFlagThreeD);
+    }
+    if (field || kind != 6)
+        return;
+    ZVObject *owner = stack->owner != nullptr ? stack->owner->getstack() : nullptr;
+    static const struct
+    {
+        uint32_t slot;
+        int32_t theme_index;
+    } kColors[] = {{kZVColorSlotBack, 2}, {kZVColorSlotBorder, 3}, {kZVColorSlotFore, 0}, {kZVColorSlotHilite, 1}};
+    ZVThemeWidget menu = {kZVThemeWidgetMenu, 0, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    for (const auto &color : kColors)
+    {
+        if (owner != nullptr && ZVObjectGetColorSlot(owner, color.slot) != nullptr)
+            continue;
+        ZVStringRef text = nullptr;
+        ZVColor value = {};
+        if (ZVCurrentTheme->GetMenuColor(menu, color.theme_index, text) && !ZVStringIsEmpty(text) &&
+            ZVDisplayParseColorText(text, value))
+            ZVObjectSetColorSlot(stack, color.slot, &value, nullptr);
+        ZVValueRelease(text);
+    }
+}
+
 bool Find(ZVStack *stack, uint32_t key, uint8_t modifiers, uint32_t depth, std::u16string &r_path, bool &r_disabled)
 {
     bool found = false;
@@ -149,6 +189,7 @@ void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *i
     card->state &= ~uint32_t(kZVObjectStateInternal);
     card->flags |= kZVObjectFlagShowBorder;
     card->owner = stack;
+    ApplyLooks(stack, card, items != nullptr && items->gettype() == kZVObjectTypeField);
     // Each item in ring order gets a fresh id of the menu stack and a place on its card.
     while (items != nullptr)
     {

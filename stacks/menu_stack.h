@@ -22,7 +22,8 @@ struct ZVMenuStackItemServices
 };
 void ZVMenuStackItemServicesInstall(const ZVMenuStackItemServices *services);
 
-// Makes the stack a menu stack of the given size holding the ring of items on its one card.
+// Makes the stack a menu stack of the given size holding the ring of items on its one card, with
+// the looks of the current theme (the owner, when set first, tells whose stack sets colours).
 void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *items);
 bool ZVStackIsMenu(ZVStack *stack);
 // The pointer moved to the point (menu coordinates): the item under it takes the focus.

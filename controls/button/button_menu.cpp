@@ -438,8 +438,8 @@ public:
         ZVStack *stack = new (std::nothrow) ZVStack();
         if (stack != nullptr)
         {
-            ZVStackInitNew(stack, uint16_t(item_width + 2 * g), uint16_t(y + g), level.items);
             stack->owner = level.parent;
+            ZVStackInitNew(stack, uint16_t(item_width + 2 * g), uint16_t(y + g), level.items);
             if (current == 0)
                 owner->menu = stack;
             else
@@ -565,8 +565,8 @@ void BuildListMenu(ZVButton *button)
     }
     ZVObject *items = nullptr;
     ZVDLListAppendTo(static_cast<ZVObject *>(list), items);
-    ZVStackInitNew(stack, button->rect.width, uint16_t(height + 4), items);
     stack->owner = button;
+    ZVStackInitNew(stack, button->rect.width, uint16_t(height + 4), items);
     button->menu = stack;
 }
 } // namespace

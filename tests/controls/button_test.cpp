@@ -964,4 +964,34 @@ TEST_F(ButtonTrackingTest, AltKeysOpenAnotherMenuButton)
         ZVDisplayRelease();
 }
 
+// Without a theme, a list menu outside the "Motif" look and any menu in the "Macintosh" look get
+// a flat one-pixel card border; other menus keep the card's own.
+TEST_F(ButtonTrackingTest, MenuCardsTakeTheLookBorder)
+{
+    struct Look
+    {
+        uint16_t look;
+        const char *mode;
+        bool flat;
+    };
+    const Look looks[] = {{kZVLookAndFeelWindows95, "combobox", true},  {kZVLookAndFeelMotif, "combobox", false},
+                          {kZVLookAndFeelMacintosh, "pulldown", true}, {kZVLookAndFeelWindows95, "pulldown", false},
+                          {kZVLookAndFeelMotif, "pulldown", false}};
+    ZVCard *plain = nullptr;
+    ASSERT_TRUE(ZVStackCreateCard(stack, plain));
+    for (const Look &l : looks)
+    {
+        ZVLookAndFeel = l.look;
+        ZVButton *b = Menu("L", {10, 10, 80, 20}, l.mode, "\"One\" & return & \"Two\"");
+        ASSERT_TRUE(ZVButtonResolveMenu(b));
+        ZVCard *menu_card = b->menu->curcard;
+        ASSERT_NE(menu_card, nullptr);
+        bool flat = menu_card->borderwidth == 1 && (menu_card->flags & kZVObjectFlagThreeD) == 0;
+        EXPECT_EQ(flat, l.flat) << l.look << " " << l.mode;
+        if (!l.flat)
+            EXPECT_EQ(menu_card->borderwidth, plain->borderwidth) << l.look << " " << l.mode;
+        Run("delete button \"L\"");
+    }
+}
+
 } // namespace

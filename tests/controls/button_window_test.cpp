@@ -390,6 +390,10 @@ TEST_F(ButtonWindowTest, ThemedTabsAndMenusMatchTheirCaptures)
     Drain();
     ASSERT_NE(more->state & kZVButtonStateMenuOpen, 0u) << "the pointer on the cascade opens its submenu";
     ASSERT_NE(more->menu->window, nullptr);
+    // The menu takes the theme's menu colours and a flat one-pixel border.
+    EXPECT_NE(ZVObjectGetColorSlot(menu->menu, kZVColorSlotBack), nullptr);
+    EXPECT_NE(ZVObjectGetColorSlot(menu->menu, kZVColorSlotHilite), nullptr);
+    EXPECT_EQ(menu->menu->curcard->borderwidth, 1u);
     std::string menu_id = std::to_string(ZVDisplayCurrent->GetWindowHandle(menu->menu->window));
     EXPECT_LE(PixelsOffReference(menu_id, {0, 0, menu->menu->rect.width, menu->menu->rect.height}, "menu_theme.png"), 20);
     // The submenu's window lies beside the item, where the tracking expects it.

@@ -718,6 +718,18 @@ void StepPulldown(ZVButton *button, bool forward);
 // The four wheel directions come as key codes.
 constexpr uint32_t kZVKeyWheelFirst = 0xFF1C, kZVKeyWheelLast = 0xFF1F;
 
+// The highlighted item of the open menu, when it is an enabled cascade item, opens its submenu.
+bool OpenHighlightedCascade(ZVButton *button)
+{
+    if (button->menu == nullptr || button->menu->curcard == nullptr)
+        return false;
+    ZVButton *item = ZVObjectAsButton(ZVCardGetFocusedControl(button->menu->curcard));
+    if (item == nullptr || item->menumode != kZVButtonMenuCascade || (item->flags & kZVObjectFlagDisabled) != 0 ||
+        (item->state & kZVButtonStateMenuOpen) != 0 || !ZVButtonResolveMenu(item))
+        return false;
+    return ZVButtonOpenMenu(item, false);
+}
+
 // Alt with a key another menu button registered (its mnemonic) opens that menu instead.
 bool OpenOtherMenu(ZVButton *button, uint32_t key)
 {
@@ -736,10 +748,35 @@ bool ZVButton::keydown(ZVStringRef key_text, uint32_t key)
 {
     if ((state & kZVButtonStateMenuOpen) != 0 && menu != nullptr)
     {
+        // An open submenu takes the key first; a pick made there closes every menu.
+        bool from_submenu = false;
+        if (ZVButton *cascade = ZVButtonOpenCascade(this))
+        {
+            from_submenu = true;
+            bool handled = cascade->keydown(key_text, key);
+            if ((state & kZVButtonStatePickPosted) != 0 && menumode != kZVButtonMenuCascade)
+            {
+                closemenu(true, true);
+                state &= ~uint32_t(kZVButtonStatePickPosted | kZVControlStatePressed | kZVButtonStateStaysOpen);
+                return true;
+            }
+            if (handled)
+                return true;
+        }
         if (key == kZVKeyEscape)
         {
             closemenu(true, true);
             return true;
+        }
+        // Right, Return or space on a cascade item opens its submenu at its first item.
+        if ((key == kZVKeyRight || key == kZVKeyReturn || key == kZVKeyEnter || key == ' ') && !from_submenu)
+            if (OpenHighlightedCascade(this))
+                return true;
+        // In a submenu, left closes it and is done; right and Tab close it and go on up.
+        if (menumode == kZVButtonMenuCascade && (key == kZVKeyLeft || key == kZVKeyRight || key == kZVKeyTab))
+        {
+            closemenu(true, key != kZVKeyLeft);
+            return key == kZVKeyLeft;
         }
         if ((key == kZVKeyTab || key == kZVKeyLeft || key == kZVKeyRight) && menumode == kZVButtonMenuPulldown)
         {

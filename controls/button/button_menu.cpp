@@ -16,6 +16,7 @@
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "stacks/card.h"
+#include "stacks/card_focus.h"
 #include "text/card_data.h"
 #include "display/theme.h"
 #include "stacks/menu_stack.h"
@@ -858,9 +859,13 @@ bool ZVButtonOpenMenu(ZVButton *button, bool grab)
     ZVField *list = ZVObjectAsField(ZVButtonListField(button));
     if (list != nullptr)
         ZVButtonListLine = button->menuhistory;
-    // Opened by keys, the menu highlights its first item.
-    else if (!ZVButtonMouseIsDown && button->menu->curcard != nullptr)
-        ZVStackMenuMoveHighlight(button->menu, true);
+    // Whatever it showed when it last closed goes; opened by keys, it highlights its first item.
+    else if (button->menu->curcard != nullptr)
+    {
+        ZVCardFocusControl(button->menu->curcard, nullptr);
+        if (!ZVButtonMouseIsDown)
+            ZVStackMenuMoveHighlight(button->menu, true);
+    }
     ZVPoint local = LocalMenuOrigin(button);
     ZVStack *stack = button->getstack();
     if (stack != nullptr && stack->window != nullptr)

@@ -994,4 +994,59 @@ TEST_F(ButtonTrackingTest, MenuCardsTakeTheLookBorder)
     }
 }
 
+// Keys in cascades: right (or Return) on a cascade item opens its submenu at its first item, the
+// arrows move there, left closes it again, and Return there picks the path; right in a submenu
+// closes it and goes on to the next pulldown.
+TEST_F(ButtonTrackingTest, KeysOpenAndPickInSubmenus)
+{
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    bool made_display = ZVDisplayCurrent == nullptr;
+    if (made_display)
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+    ZVButton *b = Menu("M", {10, 10, 80, 20}, "pulldown",
+                       "\"File\" & return & tab & \"New\" & return & tab & \"Open\" & return & \"Quit\"");
+    ZVButton *next = Menu("N", {90, 10, 80, 20}, "pulldown", "\"Zoom\"");
+    b->open();
+    next->open();
+    b->state |= kZVControlStateFocused;
+    ASSERT_TRUE(ZVButtonResolveMenu(b));
+    ZVButton *file = ZVObjectAsButton(ZVStackMenuItemAt(b->menu, 1));
+    ASSERT_NE(file, nullptr);
+    ClearLog();
+    struct Step
+    {
+        uint32_t key;
+        uint32_t depth;
+    };
+    // Open by keys, File highlighted: into the submenu, back out, in again and down to Open.
+    const Step steps[] = {{kZVKeyDown, 1}, {kZVKeyRight, 2}, {kZVKeyLeft, 1}, {kZVKeyReturn, 2}, {kZVKeyDown, 2}};
+    for (const Step &step : steps)
+    {
+        EXPECT_TRUE(b->keydown(ZVEmptyString, step.key)) << step.key;
+        EXPECT_EQ(ZVMenuDepth, step.depth) << step.key;
+    }
+    EXPECT_NE(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyReturn));
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    EXPECT_EQ(b->state & (kZVButtonStateMenuOpen | kZVButtonStatePickPosted), 0u);
+    for (int pass = 0; pass < 5; pass++)
+        ZVDisplayCurrent->Wait(0.01, true, true);
+    EXPECT_EQ(Log(), "menuPick File|Open/\n");
+    // Right inside a submenu closes it and hands over to the next pulldown.
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyDown));
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyRight));
+    EXPECT_EQ(ZVMenuDepth, 2u);
+    EXPECT_TRUE(b->keydown(ZVEmptyString, kZVKeyRight));
+    EXPECT_EQ(b->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_NE(next->state & kZVButtonStateMenuOpen, 0u);
+    EXPECT_EQ(ZVMenuDepth, 1u);
+    next->keydown(ZVEmptyString, kZVKeyEscape);
+    EXPECT_EQ(ZVMenuDepth, 0u);
+    b->close();
+    next->close();
+    if (made_display)
+        ZVDisplayRelease();
+}
+
 } // namespace

@@ -11,6 +11,12 @@
 #include "objects/object_appearance.h"
 #include "text/font.h"
 #include "display/font_list.h"
+#include "display/theme.h"
+#include "stacks/group.h"
+#include "stacks/stack.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -129,4 +135,166 @@ TEST_F(ButtonDrawTest, StylesAndStatesMatchTheReference)
     for (uint32_t pixel : bare.Pixels())
         marked += pixel != kWhite;
     EXPECT_EQ(marked, 0u);
+}
+
+namespace
+{
+// A theme that draws nothing and records what it was asked to draw.
+class RecordingTheme : public ZVTheme
+{
+public:
+    struct Call
+    {
+        std::string what;
+        int32_t state, attributes;
+        ZVRectangle rect;
+    };
+    std::vector<Call> calls;
+
+    bool Load() override { return true; }
+    void Unload() override {}
+    int32_t GetKind() override { return 6; }
+    uint16_t GetLookAndFeel() override { return kZVLookAndFeelWindows95; }
+    int32_t GetMetric(int32_t index) override { return index == 0 ? -1 : index == 1 ? 12 : index == 2 ? 11 : index <= 4 ? 2 : 0; }
+    bool IsSupported(ZVThemeWidgetType type) override
+    {
+        return type == kZVThemeWidgetTabPane || type == kZVThemeWidgetTabItem;
+    }
+    bool GetWidgetRect(const ZVThemeWidget &, int32_t, const ZVRectangle &, ZVRectangle &) override { return false; }
+    bool DrawWidget(ZVDrawingContext *, const ZVThemeWidget &widget, const ZVRectangle &rect) override
+    {
+        calls.push_back({widget.type == kZVThemeWidgetTabPane ? "pane" : "tab", widget.state, widget.attributes, rect});
+        return true;
+    }
+    int32_t HitTest(const ZVThemeWidget &, int16_t, int16_t, const ZVRectangle &) override { return 0; }
+    bool HasFeature(uint32_t) override { return false; }
+    bool GetMenuColor(const ZVThemeWidget &, int32_t, ZVStringRef &) override { return false; }
+    int32_t GetMenuMetric(int32_t) override { return 0; }
+    bool DrawTooltipBackground(ZVDrawingContext *, const ZVRectangle &) override { return false; }
+    void SetTooltipTextColor(ZVDrawingContext *) override {}
+    int32_t GetGeneration() override { return 0; }
+    bool DrawMenuBarItem(ZVDrawingContext *, const ZVRectangle &rect, bool pressed, bool hover, bool disabled) override
+    {
+        calls.push_back({"bar", (pressed ? 2 : 0) | (hover ? 0x10 : 0) | (disabled ? 1 : 0), 0, rect});
+        return true;
+    }
+    bool DrawMenuItem(ZVDrawingContext *, const ZVRectangle &rect, const ZVThemeMenuItem &item) override
+    {
+        std::string what = item.separator ? "separator" : "item";
+        if (item.mark != 0)
+            what += item.mark == 1 ? " check" : " radio";
+        if (item.hilited)
+            what += " set";
+        if (item.cascade)
+            what += " cascade";
+        calls.push_back({what, (item.pressed ? 2 : 0) | (item.disabled ? 1 : 0), 0, rect});
+        return true;
+    }
+};
+} // namespace
+
+// Under a theme with tab elements a tab strip is its pane and tabs: the selected tab the full row
+// high, the others lowered, the pane drawn as the selected tab is reached, the first and last
+// tabs marked, a disabled tab so; the tab geometry follows the theme's metrics. Items of a built
+// menu and the pulldowns of the stack's menu bar go to the theme's menu drawing, and the engine
+// then draws no fill, border or mark of its own.
+TEST_F(ButtonDrawTest, ThemeDrawsTabsAndMenuEntries)
+{
+    RecordingTheme theme;
+    ZVTheme *saved = ZVCurrentTheme;
+    ZVCurrentTheme = &theme;
+    TestContext raster(240, 160);
+    raster.Fill(kWhite);
+    ZVGraphicsContext context(raster.context);
+    ZVButton *tabs = Make("Tabs", {10, 10, 200, 80}, kZVButtonStyleStandard);
+    tabs->flags = (tabs->flags & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    tabs->menumode = kZVButtonMenuTabbed;
+    ASSERT_TRUE(ZVStringCreateWithCString("One\nTwo\n(Three", tabs->text));
+    tabs->menuhistory = 2;
+    tabs->draw(&context, {0, 0, 240, 160}, false, false);
+    int32_t th = ZVButtonFontAscent(tabs) + 10;
+    ASSERT_EQ(tabs->ntabs, 3u);
+    int32_t x = 10 + 2;
+    struct Want
+    {
+        const char *what;
+        int32_t state, attributes;
+        bool lowered;
+    };
+    const Want wants[] = {{"tab", 0, kZVThemeAttributeTabFirst, true},
+                          {"pane", 0, 0, false},
+                          {"tab", kZVThemeStateHilited, 0, false},
+                          {"tab", kZVThemeStateDisabled, kZVThemeAttributeTabLast, true}};
+    ASSERT_EQ(theme.calls.size(), 4u);
+    uint32_t tab = 0;
+    for (size_t i = 0; i < 4; i++)
+    {
+        const RecordingTheme::Call &call = theme.calls[i];
+        EXPECT_EQ(call.what, wants[i].what) << i;
+        EXPECT_EQ(call.state, wants[i].state) << i;
+        EXPECT_EQ(call.attributes, wants[i].attributes) << i;
+        if (call.what == "pane")
+        {
+            EXPECT_EQ(call.rect.y, 10 + th);
+            EXPECT_EQ(call.rect.height, 80 - th);
+            continue;
+        }
+        EXPECT_EQ(call.rect.x, x) << i;
+        EXPECT_EQ(call.rect.y, 10 + (wants[i].lowered ? 2 : 0)) << i;
+        EXPECT_EQ(call.rect.y + call.rect.height, 10 + th) << i;
+        EXPECT_EQ(call.rect.width, ZVButtonTabWidth(tabs, tab)) << i;
+        x += call.rect.width;
+        tab++;
+    }
+    EXPECT_EQ(ZVButtonTabAtPoint(tabs, int16_t(theme.calls[2].rect.x + 3), 12), 1);
+    EXPECT_EQ(ZVButtonTabsWidth(tabs), uint32_t(x - 12 + 11));
+
+    // Menu entries: a set check item, a separator, a highlighted cascade item, a disabled item,
+    // and a pulldown in the menu-bar group with its menu open.
+    theme.calls.clear();
+    raster.Fill(kWhite);
+    ZVButton *check = Make("Check", {10, 10, 100, 20}, kZVButtonStyleCheckbox);
+    check->flags = kZVButtonFlagsMenuItem;
+    check->flags = (check->flags & ~uint32_t(0x7)) | kZVButtonStyleCheckbox;
+    check->entrykind = 1;
+    check->state |= kZVButtonStateHilited;
+    ZVButton *separator = Make("-", {10, 32, 100, 2}, kZVButtonStyleStandard);
+    separator->flags = kZVButtonFlagsSeparator;
+    separator->entrykind = 2;
+    ZVButton *cascade = Make("More", {10, 36, 100, 20}, kZVButtonStyleStandard);
+    cascade->flags = (kZVButtonFlagsMenuItem & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    cascade->menumode = kZVButtonMenuCascade;
+    cascade->entrykind = 1;
+    cascade->state |= kZVButtonStateArmed;
+    ZVButton *off = Make("Off", {10, 58, 100, 20}, kZVButtonStyleStandard);
+    off->flags = kZVButtonFlagsMenuItem | kZVObjectFlagDisabled;
+    off->entrykind = 1;
+    ZVStack *stack = new ZVStack();
+    ZVGroup *bar = new ZVGroup();
+    ZVObjectSetNameFromCString(bar, "Bar");
+    ASSERT_TRUE(ZVNameCreate(ZVNameGetString(bar->name), stack->menubar));
+    bar->owner = stack;
+    ZVButton *file = Make("File", {120, 10, 60, 20}, kZVButtonStyleStandard);
+    file->flags = (file->flags & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    file->menumode = kZVButtonMenuPulldown;
+    file->state |= kZVButtonStateMenuOpen;
+    file->owner = bar;
+    for (ZVButton *button : {check, separator, cascade, off, file})
+        button->draw(&context, {0, 0, 240, 160}, false, false);
+    std::vector<std::string> drawn;
+    for (const RecordingTheme::Call &call : theme.calls)
+        drawn.push_back(call.what + "/" + std::to_string(call.state));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"item check set/0", "separator/1", "item cascade/2", "item/1", "bar/2"}));
+    // No fill, border or mark of the engine's: the corners and the check box area stay white.
+    for (ZVButton *button : {check, cascade, off, file})
+    {
+        EXPECT_EQ(raster.Pixel(button->rect.x + 1, button->rect.y + 1), kWhite) << button->rect.y;
+        EXPECT_EQ(raster.Pixel(button->rect.x + button->rect.width - 2, button->rect.y + button->rect.height - 2), kWhite);
+    }
+    file->owner = nullptr;
+    file->state &= ~uint32_t(kZVButtonStateMenuOpen);
+    bar->owner = nullptr;
+    ZVObjectDelete(bar);
+    ZVObjectDelete(stack);
+    ZVCurrentTheme = saved;
 }

@@ -113,10 +113,10 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     DragLoop loop = {static_cast<ZVPasteboard *>(pasteboard), nullptr, false, 0, ZVPlatformWindowGetEventHandler()};
     s_loop = &loop;
     ZVPlatformWindowSetEventHandler(DragEvent);
+    // Input that came while a script ran waits in the display's queue: it is the drag's now.
+    ZVDisplayTakeSavedInput(DragEvent);
     int32_t x = 0, y = 0;
     uint32_t modifiers = 0, buttons = 0;
-    if (ZVPlatformPointerQuery(x, y, modifiers, buttons))
-        Follow(loop, x, y, modifiers);
     while (!loop.done)
     {
         Wait(0.01, true, true);

@@ -121,6 +121,9 @@ void ZVDisplayWindowProcedureInstall();
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window);
 void ZVDisplayFreeSavedInput();
 uint32_t ZVDisplaySavedInputCount();
+// Hands the saved input over, in order, emptying the queue (a drag takes what came after the
+// event that started it).
+void ZVDisplayTakeSavedInput(void (*handler)(const struct ZVPlatformEvent &event));
 // A press ended without its release reaching the engine (a drag took it).
 void ZVDisplayEndPress(uint32_t button);
 // The modifiers of the event being delivered; false outside one.

@@ -634,6 +634,16 @@ void ZVGtkDisplay::FlushEvents(uint32_t kind)
 
 bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
 
+void ZVDisplayTakeSavedInput(void (*handler)(const ZVPlatformEvent &event))
+{
+    while (SavedEvent *node = s_saved_first)
+    {
+        ZVPlatformEvent event = node->event;
+        Unlink(nullptr, node);
+        handler(event);
+    }
+}
+
 void ZVDisplayEndPress(uint32_t button)
 {
     s_buttons &= ~ButtonBit(button);

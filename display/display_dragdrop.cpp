@@ -20,7 +20,10 @@ struct DragLoop
     ZVPasteboard *pasteboard;
     ZVStack *over; // the stack whose window the drag is over
     bool done;
+    bool released; // the release came to the drag
     uint32_t action;
+    int32_t x, y; // where the drag was last seen, with the modifiers
+    uint32_t modifiers;
     ZVPlatformEventHandler window_procedure;
 };
 DragLoop *s_loop = nullptr;
@@ -37,6 +40,9 @@ void Leave(DragLoop &loop)
 // The drag is at the screen point (device pixels) with the modifiers.
 void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
 {
+    loop.x = x;
+    loop.y = y;
+    loop.modifiers = modifiers;
     ZVPlatformWindow *under = ZVPlatformWindowAtPoint(x, y);
     ZVStack *stack = under != nullptr ? static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(under)) : nullptr;
     if (stack != nullptr && (stack->window == nullptr || ZVDisplayPlatformWindow(stack->window) != under))
@@ -80,6 +86,7 @@ void DragEvent(const ZVPlatformEvent &event)
         if (event.button != 1)
             return;
         Follow(*loop, event.root_x, event.root_y, event.modifiers);
+        loop->released = true;
         Drop(*loop);
         return;
     case ZVPlatformEventKind::kKeyDown:
@@ -110,30 +117,34 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     if (s_loop != nullptr || pasteboard == nullptr || (allowed & kAllowedMask) == 0 ||
         ZVDisplayPlatformWindow(window) == nullptr)
         return 0;
-    DragLoop loop = {static_cast<ZVPasteboard *>(pasteboard), nullptr, false, 0, ZVPlatformWindowGetEventHandler()};
+    DragLoop loop = {};
+    loop.pasteboard = static_cast<ZVPasteboard *>(pasteboard);
+    loop.window_procedure = ZVPlatformWindowGetEventHandler();
     s_loop = &loop;
     ZVPlatformWindowSetEventHandler(DragEvent);
+    int32_t x = 0, y = 0;
+    uint32_t held_keys = 0, buttons = 0;
+    if (ZVPlatformPointerQuery(x, y, loop.modifiers, buttons))
+    {
+        loop.x = x;
+        loop.y = y;
+    }
     // Input that came while a script ran waits in the display's queue: it is the drag's now.
     ZVDisplayTakeSavedInput(DragEvent);
-    int32_t x = 0, y = 0;
-    uint32_t modifiers = 0, buttons = 0;
     while (!loop.done)
     {
         Wait(0.01, true, true);
-        // A release the server has already handled ends the drag where the pointer is.
-        if (!loop.done && ZVPlatformPointerQuery(x, y, modifiers, buttons) && (buttons & 1) == 0)
+        // The server may have the button up before its release reaches the engine (the event
+        // that started the drag is still being handled): the drag ends where it was last seen.
+        if (!loop.done && ZVPlatformPointerQuery(x, y, held_keys, buttons) && (buttons & 1) == 0)
         {
-            ZVPlatformWindowPumpEvents();
-            if (!loop.done)
-            {
-                Follow(loop, x, y, modifiers);
-                Drop(loop);
-            }
+            Follow(loop, loop.x, loop.y, loop.modifiers);
+            Drop(loop);
         }
     }
     ZVPlatformWindowSetEventHandler(loop.window_procedure);
     s_loop = nullptr;
-    // The release belonged to the drag: the press is over.
-    ZVDisplayEndPress(1);
+    // The release belongs to the drag: the press is over, and a release still to come is dropped.
+    ZVDisplayEndPress(1, !loop.released);
     return loop.action;
 }

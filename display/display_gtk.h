@@ -124,8 +124,9 @@ uint32_t ZVDisplaySavedInputCount();
 // Hands the saved input over, in order, emptying the queue (a drag takes what came after the
 // event that started it).
 void ZVDisplayTakeSavedInput(void (*handler)(const struct ZVPlatformEvent &event));
-// A press ended without its release reaching the engine (a drag took it).
-void ZVDisplayEndPress(uint32_t button);
+// A press ended by a drag that took its release; when the release is still to come, it is
+// dropped on arrival.
+void ZVDisplayEndPress(uint32_t button, bool release_pending);
 // The modifiers of the event being delivered; false outside one.
 bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 

@@ -60,6 +60,7 @@ uint32_t s_buttons = 0; // bit 0 left, 1 middle, 2 right
 ZVPlatformWindow *s_capture = nullptr;
 uint32_t s_captured_button = 0;
 bool s_dragging = false;
+uint32_t s_swallowed_release = 0; // a button whose release an engine drag took
 bool s_pending_double = false;
 bool s_double_ended = false;
 uint32_t s_double_end_time = 0;
@@ -247,6 +248,7 @@ void KeyUp(const ZVPlatformEvent &event, ZVWindowRef window)
 
 void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
 {
+    s_swallowed_release = 0;
     ZVGtkDisplay *display = Display();
     bool grabbed = display != nullptr && display->pointergrabbed;
     if (s_context->fromplatform && !grabbed)
@@ -277,6 +279,11 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
 
 void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
 {
+    if (s_swallowed_release != 0 && event.button == s_swallowed_release)
+    {
+        s_swallowed_release = 0;
+        return;
+    }
     ZVGtkDisplay *display = Display();
     if (s_context->fromplatform && (display == nullptr || !display->pointergrabbed))
         s_capture = nullptr;
@@ -644,8 +651,9 @@ void ZVDisplayTakeSavedInput(void (*handler)(const ZVPlatformEvent &event))
     }
 }
 
-void ZVDisplayEndPress(uint32_t button)
+void ZVDisplayEndPress(uint32_t button, bool release_pending)
 {
+    s_swallowed_release = release_pending ? button : 0;
     s_buttons &= ~ButtonBit(button);
     if (s_buttons == 0)
         s_capture = nullptr;

@@ -12,6 +12,7 @@
 #include "stacks/stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_open.h"
+#include "stacks/stack_services.h"
 #include "host/system.h"
 #include "host/system_interface.h"
 #include "objects/dispatcher.h"
@@ -22,10 +23,13 @@
 #include "syntax/arrange_commands.h"
 #include "syntax/window_commands.h"
 
+// A main stack left closed with "destroyStack" set waits to be deleted.
 void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack)
 {
-    if (stack != nullptr)
-        stack->close();
+    if (stack == nullptr)
+        return;
+    stack->close();
+    ZVStackCloseSubstackWindows(ZVStackGetMainStack(stack));
 }
 
 void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt) { ZVInterfaceExecCloseStack(ctxt, ZVDefaultStack); }

@@ -8,6 +8,7 @@
 #include "objects/dispatcher.h"
 #include "objects/object_handle.h"
 #include "objects/stack_file.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack_services.h"
 
 #include <cstdio>
@@ -89,6 +90,18 @@ TEST_F(InterfaceStacksTest, OpeningRecordsTheContext)
                              "return & \"put the executionContexts into gSeen\" & return & \"end openStack\"\n"
                              "palette \"tools\"\nglobal gSeen\nput gSeen contains \",test,\" into msg"}),
               (std::vector<std::string>{"true"}));
+}
+
+// A closed main stack with "destroyStack" set waits to be deleted; one without it does not.
+TEST_F(InterfaceStacksTest, ClosingAStackToDestroy)
+{
+    ZVStack *tools = Named("tools"), *d = Named("d");
+    EXPECT_EQ(RunAll(stack, {"set the destroyStack of stack \"tools\" to true\nclose stack \"tools\"\n"
+                             "close stack \"d\""}),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(ZVStacksToDelete.entries, std::vector<ZVStack *>{tools});
+    EXPECT_EQ(d->opened, 0u);
+    ZVStacklistRemove(ZVStacksToDelete, tools);
 }
 
 // The drawer's edge and alignment: from the alignment clause, or both from "edge,alignment"; the

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/foundation.h"
-#include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/selection.h"
 #include "stacks/card.h"
@@ -142,32 +141,30 @@ void ZVStackStopEditingBackground(ZVStack *stack)
 
 namespace
 {
-// The groups ungroup dissolved, newest last, each with a handle on its stack.
-struct RemovedGroup
-{
-    ZVGroup *group;
-    ZVObjectHandle *stack;
-};
-std::vector<RemovedGroup> s_removed_groups;
+// The groups ungroup dissolved, newest last; each still has its stack as owner, which deletes it
+// when it goes.
+std::vector<ZVGroup *> s_removed_groups;
 } // namespace
 
 ZVGroup *ZVStackTakeRemovedGroup(ZVStack *stack)
 {
-    // One whose stack is gone will not come back.
-    while (!s_removed_groups.empty() && !ZVObjectHandleIsValid(s_removed_groups.back().stack))
-    {
-        RemovedGroup removed = s_removed_groups.back();
-        s_removed_groups.pop_back();
-        ZVObjectHandleDrop(removed.stack);
-        removed.group->owner = nullptr;
-        ZVObjectScheduleDelete(removed.group);
-    }
-    if (s_removed_groups.empty() || ZVObjectHandleObject(s_removed_groups.back().stack) != stack)
+    if (s_removed_groups.empty() || s_removed_groups.back()->owner != stack)
         return nullptr;
-    RemovedGroup removed = s_removed_groups.back();
+    ZVGroup *group = s_removed_groups.back();
     s_removed_groups.pop_back();
-    ZVObjectHandleDrop(removed.stack);
-    return removed.group;
+    return group;
+}
+
+void ZVStackDeleteRemovedGroups(ZVStack *stack)
+{
+    for (size_t i = s_removed_groups.size(); i > 0; i--)
+    {
+        ZVGroup *group = s_removed_groups[i - 1];
+        if (group->owner != stack)
+            continue;
+        s_removed_groups.erase(s_removed_groups.begin() + std::ptrdiff_t(i - 1));
+        ZVObjectDelete(group);
+    }
 }
 
 // The group leaves the current card and the control ring; its children take its place there,
@@ -203,11 +200,7 @@ bool ZVStackUngroup(ZVStack *stack, ZVGroup *group)
     ZVDLListRemove(static_cast<ZVObject *>(group), stack->controls);
     group->owner = stack;
     ZVStackIdCacheRemove(stack, group);
-    ZVObjectHandle *handle = ZVObjectHandleAcquire(stack);
-    if (handle == nullptr)
-        ZVObjectScheduleDelete(group);
-    else
-        s_removed_groups.push_back({group, handle});
+    s_removed_groups.push_back(group);
     ZVStackDirtyAll(stack);
     return true;
 }

@@ -13,7 +13,8 @@ bool ZVStackIsEditingBackground(ZVStack *stack);
 // Dissolves the group on the stack's current card into its controls; false when the group is
 // not on that card. The group is kept among the removed groups.
 bool ZVStackUngroup(ZVStack *stack, ZVGroup *group);
-// The group the last ungroup dissolved, taken off the removed groups when it was the stack's
-// (the group command takes it up again); none otherwise. Removed groups whose stack is gone
-// are deleted on the way.
+// The group the last ungroup dissolved, taken off the removed groups when it is the stack's
+// (the group command takes it up again); none otherwise.
 ZVGroup *ZVStackTakeRemovedGroup(ZVStack *stack);
+// The stack's removed groups are deleted with it.
+void ZVStackDeleteRemovedGroups(ZVStack *stack);

@@ -248,6 +248,7 @@ void ZVStack::destroy()
     if ((state & kZVStackStateForeign) == 0)
         ZVStackDestroyWindow(this);
     window = nullptr;
+    ZVStackDeleteRemovedGroups(this);
     DeleteRing(controls);
     DeleteRing(aclips);
     DeleteRing(vclips);

@@ -295,6 +295,7 @@ ZVScriptEnvironment *ZVDisplayCreateScriptEnvironment(ZVStringRef language)
     return HostScriptEnvironment(language);
 }
 bool ZVDisplay::LoadFont(ZVStringRef, bool, void *) { return false; }
+uint32_t ZVDisplay::GetFontLanguage(ZVStringRef) { return 0; }
 bool ZVDisplay::UnloadFont(ZVStringRef, bool, void *) { return false; }
 
 // ---- Pending messages -------------------------------------------------------------------------------

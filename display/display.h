@@ -211,7 +211,10 @@ public:
     virtual uint32_t PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image, ZVPoint *offset);
     // A script environment for the language (net/script_host.h), or none.
     virtual ZVScriptEnvironment *CreateScriptEnvironment(ZVStringRef language);
+    // Loads the font file (extra: where its handle goes); unloading takes that handle as extra.
     virtual bool LoadFont(ZVStringRef path, bool globally, void *extra);
+    // The language number of the character set the font is for (0 when none is known).
+    virtual uint32_t GetFontLanguage(ZVStringRef name);
     // The status icon from the image (none removes it), its menu text and its tooltip.
     virtual void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip);
     virtual bool UnloadFont(ZVStringRef path, bool globally, void *extra);

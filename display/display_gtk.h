@@ -33,6 +33,10 @@ public:
     ZVPasteboard *GetClipboard(bool selection) override;
     bool SetClipboard(bool selection, ZVPasteboard *pasteboard) override;
     bool HasFeature(uint32_t feature) override;
+    // display/display_fonts.cpp
+    bool LoadFont(ZVStringRef path, bool globally, void *extra) override;
+    bool UnloadFont(ZVStringRef path, bool globally, void *extra) override;
+    uint32_t GetFontLanguage(ZVStringRef name) override;
     bool Open() override;
     bool Close(bool force) override;
     ZVNameRef GetDisplayName() override;

@@ -193,7 +193,7 @@ bool ZVFontListCreate(bool has_ui, ZVFontList *&r_list)
     return true;
 }
 
-void ZVFontListDestroy(ZVFontList *list)
+void ZVFontListFlush(ZVFontList *list)
 {
     if (list == nullptr)
         return;
@@ -203,6 +203,13 @@ void ZVFontListDestroy(ZVFontList *list)
         list->nodes = node->next == node ? nullptr : static_cast<ZVFontNode *>(node->next);
         delete node;
     }
+}
+
+void ZVFontListDestroy(ZVFontList *list)
+{
+    if (list == nullptr)
+        return;
+    ZVFontListFlush(list);
     ZVMemoryDelete(list);
 }
 

@@ -40,6 +40,8 @@ struct ZVFontList
 
 bool ZVFontListCreate(bool has_ui, ZVFontList *&r_list);
 void ZVFontListDestroy(ZVFontList *list);
+// Forgets every platform font (the fonts the system has changed); finds make them again.
+void ZVFontListFlush(ZVFontList *list);
 // The first node that matches (the name without regard to case, the printer flag, and the size
 // and style unless the size asked is 0), else a new node at the end of the ring; none only when
 // memory runs out.

@@ -9,7 +9,11 @@
 #include "host/mode_hooks.h"
 #include "objects/object_names.h"
 #include "script/object_services.h"
+#include "objects/object.h"
+#include "stacks/background_editing.h"
+#include "stacks/card.h"
 #include "stacks/group.h"
+#include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "syntax/core_statements.h"
 #include "syntax/module_routines.h"
@@ -164,3 +168,41 @@ void ZVLegacyGetTextAttribute(ZVExecContext &, void *, ZVValueRef &r_value)
     r_value = ZVValueRetain(reinterpret_cast<ZVValueRef>(ZVEmptyString));
 }
 void ZVLegacySetTextAttribute(ZVExecContext &, void *, ZVValueRef) {}
+
+void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVExecValue &r_value)
+{
+    const uint32_t kFormattedHeightProperty = 555;
+    r_value = ZVExecValue{};
+    if (!ZVObjectGetProperty(object, ctxt, part, kFormattedHeightProperty, nullptr, false, r_value) &&
+        !ZVExecStatusIsError(ctxt.status))
+        ctxt.status = kZVExecStatusError;
+}
+
+namespace
+{
+void CompactControls(ZVStack *stack)
+{
+    ZVStackStopEditingBackground(stack);
+    if (ZVObject *control = stack->controls)
+        do
+        {
+            static_cast<ZVControl *>(control)->compactcarddata();
+            control = ZVDLListNext(control);
+        } while (control != stack->controls);
+}
+} // namespace
+
+// Compacting keeps only the per-card data of cards that still hold each control, in the stack
+// and in every substack, once background editing has ended there.
+void ZVLegacyExecCompactStack(ZVExecContext &, ZVStack *stack)
+{
+    if (stack == nullptr)
+        return;
+    CompactControls(stack);
+    if (ZVStack *substack = stack->substacks)
+        do
+        {
+            CompactControls(substack);
+            substack = ZVDLListNext(substack);
+        } while (substack != stack->substacks);
+}

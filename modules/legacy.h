@@ -18,6 +18,15 @@ void ZVLegacyEvalStackSpace(ZVExecContext &ctxt, int32_t &r_bytes);
 void ZVLegacyEvalMenus(ZVExecContext &ctxt, ZVStringRef &r_list);
 void ZVLegacyEvalMenuObject(ZVExecContext &ctxt, ZVStringRef &r_name);
 void ZVLegacyEvalScreenType(ZVExecContext &ctxt, ZVNameRef &r_type);
+// The first hilited button of the family on the card (the stack's current card), as
+// "card button n" or "bkgnd button n" by its number in that part; empty when none. Another kind
+// of object is execution error 527.
+void ZVLegacyEvalSelectedButtonOf(ZVExecContext &ctxt, int32_t family, ZVObject *object, bool background,
+                                  ZVStringRef &r_button);
+// The same on the current card of the default stack.
+void ZVLegacyEvalSelectedButton(ZVExecContext &ctxt, int32_t family, bool background, ZVStringRef &r_button);
+// The object's formatted height.
+void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVExecValue &r_value);
 
 // Global properties, in the global property table's accessor form.
 void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t &r_value);

@@ -108,6 +108,16 @@ ZV_ROUTINE_FUNCTION(SpecialFolderPath, "Files.SpecialFolderPath", ZVStringRef, s
 
 #undef ZV_ROUTINE_FUNCTION
 
+void FontLanguage(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVTextEvalFontLanguage(ctxt, operand.stringref_value, r_result.nameref_value);
+}
+
+void Encrypt(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    ZVSecurityEvalEncrypt(ctxt, operand.stringref_value, r_result.stringref_value);
+}
+
 void FontSizes(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
     ZVTextEvalFontSizes(ctxt, operand.stringref_value, r_result.stringref_value);
@@ -246,14 +256,14 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {42, 54, kZVExecValueTagDataRef, 114, {"Filters.Compress", 2}, kZVExecValueTagDataRef, ZVConversionEvalCompress},
     {46, 64, kZVExecValueTagDouble, 129, {"Math.Cos", 2}, kZVExecValueTagDouble, Cos},
     {49, 74, kZVExecValueTagDataRef, 140, {"Filters.Decompress", 2}, kZVExecValueTagDataRef, ZVConversionEvalDecompress},
-    {59, 96, kZVExecValueTagStringRef, 180, {"Security.Encrypt", 2}, kZVExecValueTagStringRef, nullptr},
+    {59, 96, kZVExecValueTagStringRef, 180, {"Security.Encrypt", 2}, kZVExecValueTagStringRef, Encrypt},
     {62, 120, kZVExecValueTagDouble, 195, {"Math.Exp", 2}, kZVExecValueTagDouble, Exp},
     {63, 100, kZVExecValueTagDouble, 184, {"Math.Exp1", 2}, kZVExecValueTagDouble, Exp1},
     {64, 99, kZVExecValueTagDouble, 182, {"Math.Exp10", 2}, kZVExecValueTagDouble, Exp10},
     {65, 101, kZVExecValueTagDouble, 186, {"Math.Exp2", 2}, kZVExecValueTagDouble, Exp2},
     {66, 121, kZVExecValueTagArrayRef, 197, {"Arrays.Extents", 2}, kZVExecValueTagStringRef, Extents},
     {68, 135, kZVExecValueTagNameRef, 212, {"Interface.FlushEvents", 2}, kZVExecValueTagStringRef, FlushEvents},
-    {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, nullptr},
+    {70, 137, kZVExecValueTagStringRef, 215, {"Text.FontLanguage", 2}, kZVExecValueTagNameRef, FontLanguage},
     {72, 138, kZVExecValueTagStringRef, 215, {"Text.FontSizes", 2}, kZVExecValueTagStringRef, FontSizes},
     {85, 149, kZVExecValueTagPoint, 225, {"Interface.GlobalLoc", 2}, kZVExecValueTagPoint, GlobalLoc},
     {88, 177, kZVExecValueTagUInt, 244, {"Legacy.HasMemory", 2}, kZVExecValueTagBool, HasMemory},

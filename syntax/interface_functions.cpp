@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
 #include "modules/interface_functions.h"
+#include "modules/legacy.h"
 #include "modules/text_module.h"
 #include "script/compile.h"
 #include "script/syntax_trace.h"
@@ -246,8 +247,6 @@ public:
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
-        static const ZVExecMethodInfo kPlain = {"Legacy.SelectedButton", 3};
-        static const ZVExecMethodInfo kOf = {"Legacy.SelectedButtonOf", 5};
         r_value = ZVExecValue{};
         int32_t number;
         if (!ZVExecContextEvalExprKind9(ctxt, family, 526, number))
@@ -256,7 +255,12 @@ public:
         uint32_t part;
         if (object != nullptr && !ZVCommandEvalObject(ctxt, object, 527, target, part))
             return;
-        ZVFunctionRoutineNotAvailable(ctxt, object != nullptr ? kOf : kPlain);
+        if (object != nullptr)
+            ZVLegacyEvalSelectedButtonOf(ctxt, number, target, background, r_value.stringref_value);
+        else
+            ZVLegacyEvalSelectedButton(ctxt, number, background, r_value.stringref_value);
+        if (r_value.stringref_value != nullptr)
+            r_value.type = kZVExecValueTagStringRef;
     }
 };
 
@@ -377,7 +381,7 @@ public:
             return;
         if (exec_error != 0)
         {
-            ZVFunctionRoutineNotAvailable(ctxt, method);
+            ZVLegacyEvalTextHeightSum(ctxt, target, part, r_value);
             return;
         }
         // The owner is what the object's "owner" property says: a control's card or group, a
@@ -600,7 +604,6 @@ public:
 
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override
     {
-        static const ZVExecMethodInfo kMeasure = {"Text.MeasureText", 5};
         r_value = ZVExecValue{};
         ZVObject *target;
         uint32_t part;
@@ -609,10 +612,12 @@ public:
         ZVStringRef string = nullptr, form = nullptr;
         bool ok = ZVExecContextEvalExpr(ctxt, text, 73, string);
         ok = ok && (mode == nullptr || ZVExecContextEvalExpr(ctxt, mode, 73, form));
+        if (ok)
+            ZVTextMeasureText(ctxt, target, part, string, form, r_value.stringref_value);
         ZVValueRelease(string);
         ZVValueRelease(form);
-        if (ok)
-            ZVFunctionRoutineNotAvailable(ctxt, kMeasure);
+        if (ok && r_value.stringref_value != nullptr)
+            r_value.type = kZVExecValueTagStringRef;
     }
 };
 

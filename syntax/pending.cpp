@@ -70,12 +70,6 @@ __attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt)
 // Each answers execution error 573 with its descriptor's name; a module's own definition of the
 // routine replaces it.
 
-__attribute__((weak)) void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack)
-{
-    static const ZVExecMethodInfo kMethod = {"Legacy.CompactStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)
 {
     static const ZVExecMethodInfo kMethod = {"Printing.ClosePrinting", 0};

@@ -6,6 +6,7 @@
 #include "foundation/foundation.h"
 #include "objects/object_appearance.h"
 #include "script/exec_context.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 
 namespace
@@ -360,17 +361,21 @@ void ZVFontSetFileLoader(ZVFontFileLoader load, ZVFontFileUnloader unload)
 
 bool ZVFontHasFileLoader() { return s_load != nullptr; }
 
+// The fonts the system has changed: every entry finds its platform font again and every open
+// stack lays its text out anew.
 static void RecreatePlatformFonts()
 {
-    // The font list keeps its records until it goes: a new list makes them again.
     if (s_font_list_owned)
     {
         ZVFontListDestroy(s_font_list);
         s_font_list = nullptr;
         s_font_list_owned = false;
-        for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
-            FindPlatform(font);
     }
+    else
+        ZVFontListFlush(s_font_list);
+    for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
+        FindPlatform(font);
+    ZVStacklistRelayoutAll(ZVOpenStacks);
 }
 
 static FontFile **FindFile(ZVStringRef path)

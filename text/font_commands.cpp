@@ -2,6 +2,8 @@
 // the files.
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "host/system.h"
+#include "host/system_interface.h"
 #include "script/exec_context.h"
 #include "syntax/media_commands.h"
 #include "text/font.h"
@@ -26,20 +28,33 @@ void UseDisplayUnlessSet()
         ZVFontSetFileLoader(DisplayLoad, DisplayUnload);
 }
 
+// The path as the list keeps it: resolved when the system interface is there.
+ZVStringRef Resolved(ZVStringRef path)
+{
+    ZVStringRef resolved = nullptr;
+    if (ZVSystemObject != nullptr && ZVSystemResolvePath(path, resolved))
+        return resolved;
+    return ZVValueRetain(path);
+}
+
 } // namespace
 
 void ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef path, bool globally)
 {
     UseDisplayUnlessSet();
     ZVExecContextClearResult(ctxt);
-    if (!ZVFontStartUsingFile(path, globally))
+    ZVStringRef resolved = Resolved(path);
+    if (!ZVFontStartUsingFile(resolved, globally))
         ZVResultSetCString("can't load font file");
+    ZVValueRelease(resolved);
 }
 
 void ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef path)
 {
     UseDisplayUnlessSet();
     ZVExecContextClearResult(ctxt);
-    if (!ZVFontStopUsingFile(path))
+    ZVStringRef resolved = Resolved(path);
+    if (!ZVFontStopUsingFile(resolved))
         ZVResultSetCString("can't unload font file");
+    ZVValueRelease(resolved);
 }

@@ -1,7 +1,9 @@
 // The Legacy module from scripts: doMenu, the colormap lock, the functions that answer constants
 // and the old global properties, kept or fixed.
 #include "stacks/stack_fixture.h"
+#include "modules/interface_fixture.h"
 
+#include "modules/interface_functions.h"
 #include "modules/legacy.h"
 #include "objects/startup_tables.h"
 
@@ -80,3 +82,49 @@ TEST_F(LegacyTest, DoMenuRunsTheItemsScriptOrSaysItIsNotImplemented)
 }
 
 } // namespace
+
+// Real buttons and fields in "S", whose background "G" is on both cards.
+class LegacyObjectsTest : public InterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        ZVFieldsInitialize();
+        ZVInterfaceChunksInstall();
+    }
+
+    std::string Run(const std::string &body)
+    {
+        return RunStackTest(stack, "on test\ntry\n" + body +
+                                       "\ncatch e\nput \"error \" & item 1 of line 1 of e into msg\nend try\n"
+                                       "end test");
+    }
+};
+
+TEST_F(LegacyObjectsTest, SelectedButtonTextHeightSumAndCompactStack)
+{
+    Run("create button \"a\"\nset the family of it to 2\ncreate button \"b\"\nset the family of it to 2\n"
+        "create button \"c\"\nset the family of it to 3\nset the hilite of it to true\n"
+        "create button \"d\" in group \"G\"\nset the family of it to 3\nset the hilite of it to true\n"
+        "create field \"f\"");
+    struct Case
+    {
+        const char *body, *expected;
+    } cases[] = {
+        {"put the selectedButton of family 2 & \"|\"", "|"},
+        {"set the hilite of button \"b\" to true\nput the selectedButton of family 2", "card button 2"},
+        {"put the selectedButton of card family 3 of this stack", "card button 3"},
+        {"put the selectedButton of family 3 of this card", "card button 3"},
+        // The group's buttons are not in the background part of the card's numbering.
+        {"put the selectedButton of bg family 3 & \"|\"", "|"},
+        {"put the selectedButton of family 3 of card 2 & \"|\"", "|"},
+        {"put the selectedButton of family 2 of button \"a\"", "error 527"},
+        {"put textHeightSum(field \"f\") = the formattedHeight of field \"f\"", "true"},
+        {"put \"a\" & return & \"b\" into field \"f\"\nput the textHeightSum of field \"f\" = the formattedHeight of field \"f\"", "true"},
+        // Compacting keeps the data of the cards that hold each control.
+        {"compact stack \"S\"\nput the hilite of button \"b\" & the hilite of button 1 of group \"G\"", "truetrue"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(c.body), c.expected) << c.body;
+}

@@ -50,8 +50,8 @@ const Case kCases[] = {
     {"put mouse(\"left\") into msg", kExecError, "323", ""},
     {"put mouse(1, 2) into msg", kParseError, "246", ""},
     // selectedButton
-    {"put the selectedButton of family 2 into msg", kExecError, "573", "Legacy.SelectedButton"},
-    {"put the selectedButton of bg family 2 into msg", kExecError, "573", "Legacy.SelectedButton"},
+    {"put the selectedButton of family 2 into msg", kExecError, "241", ""}, // no default stack
+    {"put the selectedButton of bg family 2 into msg", kExecError, "241", ""},
     {"put the selectedButton of card family \"x\" into msg", kExecError, "526", ""},
     {"put the selectedButton of family 2 of card \"nowhere\" into msg", kExecError, "527", ""},
     {"put the selectedButton family 2 into msg", kParseError, "123", ""},

@@ -1,0 +1,16 @@
+// Font files the process draws with beside the installed fonts, and the code pages a family's
+// font declares. Files come and go through fontconfig's application fonts; Pango's font map of
+// the calling thread is told each time, so the next layout sees the change.
+#pragma once
+
+#include <cstdint>
+
+// Adds the fonts of the file (UTF-8 path); false when the file holds no font fontconfig reads.
+bool ZVPlatformFontFileAdd(const char *path);
+// Takes the file's fonts out again; false when the file was not added.
+bool ZVPlatformFontFileRemove(const char *path);
+
+// The code pages of the OS/2 table of the font that draws the family (the one fontconfig
+// matches for it): bit 0 Latin 1, 2 Cyrillic, 3 Greek, 5 Hebrew, 6 Arabic, 16 Thai, 17 Japanese,
+// 18 simplified Chinese, 19 Korean, 20 traditional Chinese. 0 for a font without the table.
+uint32_t ZVPlatformFontFamilyGetCodePages(const char *family);

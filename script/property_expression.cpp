@@ -388,8 +388,11 @@ ZVParseStatus ZVProperty::parse(ZVScriptPoint &sp, bool the)
             if (NextRow(sp, type, row) != kZVParseStatusNormal)
                 return kZVParseStatusNormal; // nothing follows: the global form
             bool of = row != nullptr && row->token_class == kZVTokenClassOf;
+            bool indexed = type == kZVCharClassLeftBracket;
             ZVScriptPointBackup(sp);
-            if (!of && property < 644)
+            // The words from 644 on take an object, but for the global textStyle (which may
+            // still be indexed by a style before its object).
+            if (!of && (property < 644 || (property == kZVPropertyTextStyle && !indexed)))
                 return kZVParseStatusNormal;
             break;
         }

@@ -59,11 +59,10 @@ const char *const kSetKeepsNothing[] = {
 };
 
 // Settable properties the walk leaves alone: setting them changes what the rest of the walk
-// may do; "defaultmenubar", which names a group and the walk's stack has none; and "textstyle", whose word without "of" reads as the word itself (its id is among
-// those that always take an object).
+// may do; and "defaultmenubar", which names a group and the walk's stack has none.
 const char *const kNotSet[] = {"securemode", "securitypermissions", "stacklimit", "explicitvariables",
                                "explicitvars", "lockmessages", "lockerrordialogs", "defaultfolder",
-                               "directory", "folder", "defaultmenubar", "textstyle"};
+                               "directory", "folder", "defaultmenubar"};
 
 bool Listed(const char *const *list, size_t count, const std::string &word)
 {

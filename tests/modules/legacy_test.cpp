@@ -49,6 +49,7 @@ TEST_F(LegacyTest, PropertiesAndFunctions)
         {"set the menubar to \"x\"\nput the menubar & \"|\"", "|"},
         {"set the textfont to \"Courier\"\nput the textfont & \"|\" & the printtextsize & \"|\"", "||"},
         {"set the printtextalign to \"center\"\nput the textalign & \"|\"", "|"},
+        {"set the textstyle to \"bold\"\nput the textstyle & \"|\" & the printtextstyle & \"|\"", "||"},
         // Kept values.
         {"set the hcimportstat to \"Importing card 3\"\nput the hcimportstat", "Importing card 3"},
         {"set the tmbruntimebehaviour to 7\nput the tmbruntimebehaviour", "7"},

@@ -28,6 +28,9 @@ void ZVLegacyEvalSelectedButton(ZVExecContext &ctxt, int32_t family, bool backgr
 // The object's formatted height.
 void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVExecValue &r_value);
 
+// The playing audio clip's name, or "done" (modules/legacy_media.cpp).
+void ZVMultimediaEvalSound(ZVExecContext &ctxt, ZVStringRef &r_sound);
+
 // Global properties, in the global property table's accessor form.
 void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t &r_value);
 void ZVLegacySetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t value);

@@ -312,6 +312,7 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Legacy.StackSpace", 1, ZVLegacyEvalStackSpace),
     ZV_ROW("Legacy.Menus", 1, ZVLegacyEvalMenus),
     ZV_ROW("Legacy.MenuObject", 1, ZVLegacyEvalMenuObject),
+    ZV_ROW("Multimedia.Sound", 1, ZVMultimediaEvalSound),
     // Interface: clicks, finds, the selection and the focus
     ZV_ROW("Interface.ClickH", 1, ZVInterfaceEvalClickH),
     ZV_ROW("Interface.ClickV", 1, ZVInterfaceEvalClickV),

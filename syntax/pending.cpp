@@ -121,12 +121,10 @@ ZV_MEDIA_STAND_IN("Multimedia.PlayAudioClip", 4,
                   ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool))
 ZV_MEDIA_STAND_IN("Multimedia.PlayLastVideoOperation", 1,
                   ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t))
-ZV_MEDIA_STAND_IN("Multimedia.StopPlaying", 0, ZVMultimediaExecStopPlaying(ZVExecContext &ctxt))
 ZV_MEDIA_STAND_IN("Multimedia.Record", 1, ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef))
 ZV_MEDIA_STAND_IN("Multimedia.RecordPause", 0, ZVMultimediaExecRecordPause(ZVExecContext &ctxt))
 ZV_MEDIA_STAND_IN("Multimedia.RecordResume", 0, ZVMultimediaExecRecordResume(ZVExecContext &ctxt))
 ZV_MEDIA_STAND_IN("Multimedia.StartPlayer", 1, ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *))
-ZV_MEDIA_STAND_IN("Multimedia.StopPlayingObject", 1, ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *))
 ZV_MEDIA_STAND_IN("Multimedia.StopRecording", 0, ZVMultimediaExecStopRecording(ZVExecContext &ctxt))
 
 #undef ZV_MEDIA_STAND_IN

@@ -129,3 +129,10 @@ TEST_F(LegacyObjectsTest, SelectedButtonTextHeightSumAndCompactStack)
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;
 }
+
+// Nothing plays here: the sound is done, and stopping what plays succeeds.
+TEST_F(LegacyObjectsTest, SoundIsDoneAndStoppingSucceeds)
+{
+    EXPECT_EQ(Run("put the sound"), "done");
+    EXPECT_EQ(Run("create button \"p\"\nplay stop\nstop playing button \"p\"\nput sound()"), "done");
+}

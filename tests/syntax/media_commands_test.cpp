@@ -68,7 +68,7 @@ struct Case
 
 const Case kCases[] = {
     // play: the kind of thing played and the operation pick the routine
-    {"play stop", kExecError, "573", "Multimedia.StopPlaying"},
+    {"play stop", kRuns, "", ""},
     {"play \"beep\"", kExecError, "573", "Multimedia.PlayAudioClip"},
     {"play audioclip \"beep\" looping", kExecError, "573", "Multimedia.PlayAudioClip"},
     {"play url \"beep\" tempo 120 \"c d e\"", kExecError, "573", "Multimedia.PlayAudioClip"},

@@ -1,0 +1,29 @@
+// The Legacy module's part of the sound routines: the "sound" function and stopping what plays.
+// Audio clips play through the stack services' current clip; players and the recorder need the
+// media machinery, which this build does not have, so a player keeps its routine's error.
+#include "foundation/foundation.h"
+#include "modules/legacy.h"
+#include "script/exec_context.h"
+#include "script/object_services.h"
+#include "syntax/media_commands.h"
+#include "syntax/module_routines.h"
+
+// Nothing plays audio clips in this build, so the clip is always done.
+void ZVMultimediaEvalSound(ZVExecContext &, ZVStringRef &r_sound)
+{
+    if (!ZVStringCreateWithCString("done", r_sound))
+        r_sound = ZVValueRetain(ZVEmptyString);
+}
+
+void ZVMultimediaExecStopPlaying(ZVExecContext &) { ZVAudioClipStopCurrent(); }
+
+void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object)
+{
+    static const ZVExecMethodInfo kMethod = {"Multimedia.StopPlayingObject", 1};
+    if (object != nullptr && ZVObjectGetType(object) == kZVObjectTypePlayer)
+    {
+        ZVExecRoutineNotAvailable(ctxt, kMethod);
+        return;
+    }
+    ZVAudioClipStopCurrent();
+}

@@ -1,4 +1,4 @@
-// The window display's fonts: font files loaded while the engine runs (for this process, over
+// The window display's fonts: font files loaded while the engine runs (over
 // platform/font_files.h) and the language a font is for, which is the character set the font
 // declares first, the Latin one before all others.
 #include "display/display_gtk.h"
@@ -50,30 +50,52 @@ char *NativeFile(ZVStringRef path)
 }
 } // namespace
 
-// The handle given back is the file's absolute path, which the unload takes the fonts out by, so
-// a file renamed or removed meanwhile still goes.
+namespace
+{
+// What a load hands back: the file's absolute path, which the unload takes the fonts out by (so
+// a file renamed or removed meanwhile still goes), and the copy a global load made.
+struct LoadedFont
+{
+    char *file;
+    char *copy;
+};
+} // namespace
+
+// A global load also puts a copy of the file in the user's font folder, where the user's other
+// programs find it; unloading removes the copy again.
 bool ZVGtkDisplay::LoadFont(ZVStringRef path, bool globally, void *extra)
 {
     void **r_handle = static_cast<void **>(extra);
-    char *file = NativeFile(path);
-    if (file == nullptr || !ZVPlatformFontFileAdd(file))
-    {
-        free(file);
+    LoadedFont *loaded = static_cast<LoadedFont *>(calloc(1, sizeof(LoadedFont)));
+    if (loaded == nullptr)
         return false;
+    loaded->file = NativeFile(path);
+    bool ok = loaded->file != nullptr && (!globally || ZVPlatformFontFileInstallForUser(loaded->file, loaded->copy));
+    if (ok && !ZVPlatformFontFileAdd(loaded->file))
+    {
+        ZVPlatformFontFileUninstallForUser(loaded->copy);
+        ok = false;
     }
-    if (r_handle != nullptr)
-        *r_handle = file;
-    else
-        free(file);
+    if (!ok || r_handle == nullptr)
+    {
+        free(loaded->file);
+        free(loaded->copy);
+        free(loaded);
+        return ok;
+    }
+    *r_handle = loaded;
     return true;
 }
 
 bool ZVGtkDisplay::UnloadFont(ZVStringRef path, bool globally, void *extra)
 {
-    char *file = static_cast<char *>(extra);
-    if (file == nullptr || !ZVPlatformFontFileRemove(file))
+    LoadedFont *loaded = static_cast<LoadedFont *>(extra);
+    if (loaded == nullptr || !ZVPlatformFontFileRemove(loaded->file))
         return false;
-    free(file);
+    ZVPlatformFontFileUninstallForUser(loaded->copy);
+    free(loaded->file);
+    free(loaded->copy);
+    free(loaded);
     return true;
 }
 

@@ -10,8 +10,16 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/replacement_file.h"
 
 namespace
 {
@@ -91,6 +99,101 @@ bool ZVPlatformFontFileRemove(const char *path)
         return true;
     }
     return false;
+}
+
+namespace
+{
+// The user's font folder, made when missing.
+bool UserFontFolder(std::string &r_folder)
+{
+    const char *data = getenv("XDG_DATA_HOME");
+    const char *home = getenv("HOME");
+    if (data != nullptr && *data == '/')
+        r_folder = data;
+    else if (home != nullptr && *home == '/')
+        r_folder.assign(home).append("/.local/share");
+    else
+        return false;
+    r_folder.append("/fonts");
+    for (size_t slash = 1; slash != std::string::npos; slash = r_folder.find('/', slash + 1))
+    {
+        std::string part = r_folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return mkdir(r_folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool CopyInto(int from, ZVPlatformHandle to)
+{
+    char buffer[65536];
+    for (;;)
+    {
+        ssize_t count = read(from, buffer, sizeof buffer);
+        if (count == 0)
+            return true;
+        if (count < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < count;)
+        {
+            ssize_t written = write(to, buffer + done, size_t(count - done));
+            if (written < 0 && errno != EINTR)
+                return false;
+            if (written > 0)
+                done += written;
+        }
+    }
+}
+} // namespace
+
+bool ZVPlatformFontFileInstallForUser(const char *path, char *&r_copy)
+{
+    r_copy = nullptr;
+    std::string folder;
+    const char *slash = path != nullptr ? strrchr(path, '/') : nullptr;
+    if (slash == nullptr || slash[1] == 0 || !UserFontFolder(folder))
+        return false;
+    std::string target = folder + slash;
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0)
+    {
+        // The folder's own file is installed already; another of that name is the user's.
+        char *resolved = realpath(target.c_str(), nullptr);
+        bool same = resolved != nullptr && strcmp(resolved, path) == 0;
+        free(resolved);
+        return same;
+    }
+    int from = open(path, O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    ZVPlatformReplacement *replacement = nullptr;
+    bool copied = ZVPlatformReplacementCreate(target.c_str(), replacement) &&
+                  CopyInto(from, ZVPlatformReplacementGetHandle(replacement));
+    close(from);
+    if (!copied)
+    {
+        if (replacement != nullptr)
+            ZVPlatformReplacementDiscard(replacement);
+        return false;
+    }
+    if (!ZVPlatformReplacementCommit(replacement, 0644))
+        return false;
+    r_copy = strdup(target.c_str());
+    if (r_copy == nullptr)
+    {
+        unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ZVPlatformFontFileUninstallForUser(const char *copy)
+{
+    return copy == nullptr || unlink(copy) == 0 || errno == ENOENT;
 }
 
 uint32_t ZVPlatformFontFamilyGetCodePages(const char *family)

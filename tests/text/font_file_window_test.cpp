@@ -1,10 +1,14 @@
 // Font files loaded from scripts under a virtual X server: a copy of DejaVu Serif renamed by
 // fontTools to a family no system has is started, its family appears in the fontNames, a field
 // in that family draws in it (judged against a capture kept in the repository, and against the
-// fallback it drew in before), and stopping the file takes the family away again.
+// fallback it drew in before), and stopping the file takes the family away again; a global
+// load reaches the user's other programs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -163,6 +167,61 @@ TEST_F(FontFileWindowTest, AStartedFileGivesItsFamilyToScriptsAndToText)
     EXPECT_EQ(Draw(), fallback);
     // Stopping a file not in use succeeds and clears the result.
     EXPECT_EQ(Run("stop using font file \"" + path + "\"\nput the result & \"|\""), "|");
+}
+
+// A global file is copied into the user's font folder, where another program (fc-list) finds
+// its family; loading it again for this process only, or stopping it, takes the copy away, and
+// a file of the user's under that name is never replaced.
+TEST_F(FontFileWindowTest, AGlobalFileIsCopiedForTheUsersOtherPrograms)
+{
+    std::string data = folder + "/data", copy = data + "/fonts/renamed serif.ttf";
+    const char *saved = getenv("XDG_DATA_HOME");
+    std::string saved_value = saved != nullptr ? saved : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto listed = [&]() {
+        std::string command = "XDG_DATA_HOME='" + data + "' XDG_CACHE_HOME='" + folder + "/cache' fc-list : family";
+        std::string out;
+        if (FILE *pipe = popen(command.c_str(), "r"))
+        {
+            char line[512];
+            while (fgets(line, sizeof line, pipe) != nullptr)
+                out += line;
+            pclose(pipe);
+        }
+        return out.find(kFamily) != std::string::npos;
+    };
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(Run("start using font file \"" + path + "\" globally\nput the result & \"|\" & the fontFilesInUse"),
+              "|" + path);
+    EXPECT_EQ(access(copy.c_str(), R_OK), 0);
+    EXPECT_TRUE(listed()) << "another program finds the family";
+    EXPECT_EQ(Run("put \"" + std::string(kFamily) + "\" is among the lines of the fontNames"), "true");
+    // For this process only: the global load is undone first.
+    EXPECT_EQ(Run("start using font file \"" + path + "\"\nput the result & \"|\" & the fontFilesInUse"), "|" + path);
+    EXPECT_NE(access(copy.c_str(), F_OK), 0);
+    EXPECT_EQ(Run("start using font file \"" + path + "\" globally\nstop using font file \"" + path +
+                  "\"\nput the result & \"|\" & the fontFilesInUse"),
+              "|");
+    EXPECT_NE(access(copy.c_str(), F_OK), 0);
+    EXPECT_FALSE(listed());
+
+    FILE *own = fopen(copy.c_str(), "wb");
+    ASSERT_NE(own, nullptr);
+    fputs("the user's own file\n", own);
+    fclose(own);
+    EXPECT_EQ(Run("start using font file \"" + path + "\" globally\nput the result & \"|\" & the fontFilesInUse"),
+              "can't load font file|");
+    std::ifstream kept(copy);
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "the user's own file\n");
+    std::remove(copy.c_str());
+    rmdir((data + "/fonts").c_str());
+    rmdir(data.c_str());
+    std::system(("rm -rf '" + folder + "/cache'").c_str());
+    if (saved != nullptr)
+        setenv("XDG_DATA_HOME", saved_value.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(FontFileWindowTest, WhatIsNoFontFileIsRefused)

@@ -2,7 +2,7 @@
 // in their formats, and what other programs offer read back as a pasteboard. Outgoing, each held
 // type gives its formats: text as UTF-8 text, styles as "text/rtf", "text/html" (UTF-8) and
 // text, an image as its own MIME type, files as a "text/uri-list", objects under the engine's
-// own target. Incoming, one kind is chosen from the owner's targets as on other systems: engine
+// own target. An image offered in another format than PNG, GIF or JPEG is taken as a PNG. Incoming, one kind is chosen from the owner's targets as on other systems: engine
 // objects (with any image), else with no text either files or an image, else text, held as
 // styles when the owner offers rich text and as unicode otherwise.
 
@@ -148,6 +148,13 @@ const char *ImageTarget(ZVDataRef image)
     return nullptr;
 }
 
+// The bytes of the image target, or of any image as PNG for the target "".
+bool ReadImage(bool selection, const char *target, std::string &r_bytes)
+{
+    return *target != 0 ? ZVPlatformClipboardRead(selection, target, r_bytes)
+                        : ZVPlatformClipboardReadImageAsPNG(selection, r_bytes);
+}
+
 struct Format
 {
     const char *target; // none for text
@@ -253,7 +260,7 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
     std::vector<std::string> targets;
     if (pasteboard == nullptr || !ZVPlatformClipboardTargets(selection, targets))
         return pasteboard;
-    bool objects = false, rich = false, files = false;
+    bool objects = false, rich = false, files = false, other_image = false;
     const char *image = nullptr;
     for (const std::string &target : targets)
     {
@@ -266,14 +273,19 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
             image = "image/png";
         else if (image == nullptr && (target == "image/gif" || target == "image/jpeg"))
             image = target == "image/gif" ? "image/gif" : "image/jpeg";
+        else if (target.rfind("image/", 0) == 0)
+            other_image = true;
     }
+    // An image in a format the engine does not read comes decoded, as a PNG file.
+    if (image == nullptr && other_image)
+        image = "";
     bool text = rich || ZVPlatformClipboardTargetsHaveText(targets);
     std::string bytes;
     if (objects)
     {
         if (ZVPlatformClipboardRead(selection, kObjectsTarget, bytes))
             AddData(pasteboard, kZVTransferTypeObjects, bytes);
-        if (image != nullptr && ZVPlatformClipboardRead(selection, image, bytes))
+        if (image != nullptr && ReadImage(selection, image, bytes))
             AddData(pasteboard, kZVTransferTypeImage, bytes);
     }
     else if (!text && image == nullptr)
@@ -285,7 +297,7 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
     }
     else if (!text)
     {
-        if (ZVPlatformClipboardRead(selection, image, bytes))
+        if (ReadImage(selection, image, bytes))
             AddData(pasteboard, kZVTransferTypeImage, bytes);
     }
     else if (!(rich && AddStyles(pasteboard, selection, targets)) && ZVPlatformClipboardReadText(selection, bytes))

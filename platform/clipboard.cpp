@@ -141,6 +141,22 @@ bool ZVPlatformClipboardRead(bool selection, const char *target, std::string &r_
     return got;
 }
 
+bool ZVPlatformClipboardReadImageAsPNG(bool selection, std::string &r_png)
+{
+    GtkClipboard *clipboard = ClipboardOf(selection);
+    GdkPixbuf *image = clipboard != nullptr ? gtk_clipboard_wait_for_image(clipboard) : nullptr;
+    if (image == nullptr)
+        return false;
+    gchar *buffer = nullptr;
+    gsize size = 0;
+    bool made = gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", nullptr, nullptr);
+    if (made)
+        r_png.assign(buffer, size);
+    g_free(buffer);
+    g_object_unref(image);
+    return made;
+}
+
 bool ZVPlatformClipboardPathsToURIList(const std::string &paths, std::string &r_list)
 {
     r_list.clear();

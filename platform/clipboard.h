@@ -31,6 +31,9 @@ bool ZVPlatformClipboardTargetsHaveText(const std::vector<std::string> &targets)
 bool ZVPlatformClipboardReadText(bool selection, std::string &r_utf8);
 // The owner's bytes of the target; false when it gave none.
 bool ZVPlatformClipboardRead(bool selection, const char *target, std::string &r_bytes);
+// The owner's image in a format of its own, decoded and encoded as a PNG file; false when it
+// gave none that decodes.
+bool ZVPlatformClipboardReadImageAsPNG(bool selection, std::string &r_png);
 // A "text/uri-list" of file URIs for paths (UTF-8, one a line) and back; lines that are no
 // file URI are left out.
 bool ZVPlatformClipboardPathsToURIList(const std::string &paths, std::string &r_list);

@@ -169,6 +169,21 @@ TEST_F(ClipboardWindowTest, ImagesAndFilesTradeWithAnotherClient)
                          "print(a.size == b.size and list(a.getdata()) == list(b.getdata()))\""),
               "True\n");
 
+    // A format of its own (BMP here) arrives decoded, as a PNG file with the same pixels.
+    std::string bmp = folder + "/in.bmp";
+    ASSERT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                         "Image.open('" + in + "').convert('RGB').save('" + bmp + "')\""),
+              "");
+    OfferFile("image/bmp", bmp);
+    EXPECT_EQ(Run("put the clipboard & \";\" & (byte 2 to 4 of the clipboardData[\"image\"]) into msg\n"
+                  "set the clipboardData[\"image\"] to the clipboardData[\"image\"]"),
+              "image;PNG");
+    Serving("sh -c 'xclip -selection clipboard -o -t image/png > " + out + "'");
+    EXPECT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                         "a = Image.open('" + bmp + "').convert('RGB'); b = Image.open('" + out + "').convert('RGB')\n"
+                         "print(a.size == b.size and list(a.getdata()) == list(b.getdata()))\""),
+              "True\n");
+
     Offer("text/uri-list", "file:///tmp/a%20b\r\n# note\r\nfile:///tmp/c\r\n");
     EXPECT_EQ(Run("put the clipboard & \";\" & the clipboardData[\"files\"] into msg"), "files;/tmp/a b\n/tmp/c");
     ASSERT_EQ(Run("set the clipboardData[\"files\"] to \"/tmp/x y\" & return & \"/tmp/z\"\nput the clipboard into msg"),

@@ -380,7 +380,12 @@ public:
 TEST_F(ScrollbarTest, ThemesHitTestAndHighlightTheHoveredPart)
 {
     RecordingTheme theme;
-    ZVCurrentTheme = &theme;
+    // The theme is current for this test only, however it ends.
+    struct Current
+    {
+        explicit Current(ZVTheme *t) { ZVCurrentTheme = t; }
+        ~Current() { ZVCurrentTheme = nullptr; }
+    } current(&theme);
     ZVScrollbar *s = Add("S", {0, 0, 200, 20});
     s->open();
     Run("set the thumbsize of scrollbar \"S\" to 8192\nset the thumbpos of scrollbar \"S\" to 0");
@@ -439,7 +444,6 @@ TEST_F(ScrollbarTest, ThemesHitTestAndHighlightTheHoveredPart)
     v->rect = {0, 0, 20, 20};
     EXPECT_EQ(ZVScrollbarWidgetType(v), kZVThemeWidgetScrollbar);
     s->close();
-    ZVCurrentTheme = nullptr;
 }
 
 // The "Macintosh" look: a blue thumb with its grip, an inactive bar in light gray with bare arrow

@@ -4,6 +4,7 @@
 // repository.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "controls/scrollbar/scrollbar.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
+#include "display/theme.h"
 #include "display/xvfb.h"
 #include "graphics/redraw.h"
 #include "host/engine.h"
@@ -37,6 +39,12 @@ public:
     {
         if (Text(message) != "snap")
             return ListeningStack::handle(kind, message, parameters, pass_from);
+        Capture();
+        return kZVExecStatusNormal;
+    }
+    // The window as the server shows it, in a file removed at the end of the test.
+    std::string Capture()
+    {
         for (int i = 0; i < 3; i++)
         {
             ZVPlatformWindowFlushDrawing();
@@ -47,7 +55,7 @@ public:
                            std::to_string(shots.size()) + ".png";
         xvfb::Tool("import -window " + std::to_string(ZVDisplayCurrent->GetWindowHandle(window)) + " png:" + path);
         shots.push_back(path);
-        return kZVExecStatusNormal;
+        return path;
     }
 };
 
@@ -150,5 +158,69 @@ TEST_F(ScrollbarWindowTest, AProgressBarDrivenByAScriptLoopRedrawsAsItMoves)
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);
+}
+// Under the GTK theme a scrollbar draws the part under the pointer hovered: xdotool moves onto
+// its right arrow and the arrow changes (as in the capture kept in the repository), moves off and
+// it is plain again; a click there steps the thumb.
+TEST_F(ScrollbarWindowTest, ThemedScrollbarHighlightsThePartUnderThePointer)
+{
+    ZVThemeInitialize();
+    ASSERT_NE(ZVCurrentTheme, nullptr);
+    ZVScrollbar *bar = new ZVScrollbar();
+    bar->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(bar, "Bar");
+    bar->rect = {20, 40, 200, 16};
+    ZVStackAppendControl(stack, bar);
+    ASSERT_TRUE(ZVCardAppendRefId(stack->curcard, bar->id));
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    ASSERT_TRUE(ZVScrollbarIsThemed(bar));
+    std::string id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+    auto settle = [&](auto done) {
+        for (int pass = 0; pass < 200 && !done(); pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+        ZVRedrawUpdateScreen();
+    };
+    xvfb::Tool("xdotool mousemove --window " + id + " 120 90");
+    settle([&] { return false; });
+    std::string plain = stack->Capture();
+    xvfb::Tool("xdotool mousemove --window " + id + " 212 48");
+    settle([&] { return bar->hover == kZVThemePartSecondArrow; });
+    EXPECT_EQ(bar->hover, kZVThemePartSecondArrow);
+    std::string hovered = stack->Capture();
+    xvfb::Tool("xdotool mousemove --window " + id + " 120 90");
+    settle([&] { return bar->hover == 0; });
+    EXPECT_EQ(bar->hover, 0);
+    std::string left = stack->Capture();
+    xvfb::Tool("xdotool mousemove --window " + id + " 212 48 click 1");
+    settle([&] { return bar->thumbpos == 512; });
+    EXPECT_DOUBLE_EQ(bar->thumbpos, 512);
+
+    // Pixels changed on the arrow (204..220 across, 40..56 down) and nowhere else of the bar; the
+    // hovered bar against the reference (ZV_WRITE_REFERENCES set writes it instead).
+    std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/scrollbar_hover.png";
+    std::string write = getenv("ZV_WRITE_REFERENCES") != nullptr ? "crop(paths[1]).save(sys.argv[1])\n" : "";
+    std::vector<std::string> lines = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "def crop(p):\n    return Image.open(p).convert('RGB').crop((20, 40, 220, 56))\n"
+        "paths = sys.argv[2:5]\np, hv, l = [np.asarray(crop(x)).astype(int) for x in paths]\n" + write +
+            "d = np.abs(hv - p).max(axis=2) > 8\n"
+            "print(int(d[:, 184:].sum()), int(d[:, :180].sum()), int((np.abs(l - p).max(axis=2) > 8).sum()))\n"
+            "ref = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+            "print(int((np.abs(hv - ref).max(axis=2) > 48).sum()))\n",
+        {reference, plain, hovered, left});
+    ASSERT_EQ(lines.size(), 2u);
+    int on_arrow = 0, elsewhere = 0, after = 0;
+    ASSERT_EQ(sscanf(lines[0].c_str(), "%d %d %d", &on_arrow, &elsewhere, &after), 3) << lines[0];
+    EXPECT_GT(on_arrow, 10) << lines[0];
+    EXPECT_EQ(elsewhere, 0) << lines[0];
+    EXPECT_EQ(after, 0) << lines[0];
+    EXPECT_LE(std::stoi(lines[1]), 12);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVThemeFinalize();
 }
 } // namespace

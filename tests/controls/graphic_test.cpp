@@ -106,6 +106,7 @@ TEST_F(GraphicTest, PropertiesReadAndSetFromScripts)
         {"set the linesize of graphic \"G\" to -4\nput the linesize of graphic \"G\"", "0"},
         {"set the arrowsize of graphic \"G\" to -2\nput the arrowsize of graphic \"G\"", "0"},
         {"set the roundradius of graphic \"G\" to -2\nput the roundradius of graphic \"G\"", "0"},
+        {"set the markerlinesize of graphic \"G\" to -7\nput the markerlinesize of graphic \"G\"", "0"},
         {"set the dashes of graphic \"G\" to \"4,2\"\nput the dashes of graphic \"G\"", "4,2"},
         {"set the dashes of graphic \"G\" to \"4,256\"", "error 233"},
         {"put the dashes of graphic \"G\"", "4,2"},
@@ -514,6 +515,12 @@ TEST_F(GraphicTest, GradientArraysReadAndSetFromScripts)
          "put the fillgradient[\"ramp\"] of graphic \"G\" is tR",
          "true"},
         {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0,x\"", "error 661"},
+        // A line end ends a stop: an indented next line is not read as an alpha.
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0,255,0,0\" & return & \"  1,0,0,255\"\n"
+         "put the fillgradient[\"ramp\"] of graphic \"G\"",
+         "0.00000,255,0,0\n1.00000,0,0,255"},
+        {"set the fillgradient[\"ramp\"] of graphic \"G\" to \"0.5,0,0,0,128\"\nput the fillgradient[\"ramp\"] of graphic \"G\"",
+         "0.50000,0,0,0,128"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;

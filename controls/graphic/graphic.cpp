@@ -495,6 +495,12 @@ void ZVGraphic::flipv()
 
 // ---- Drawing by hand ---------------------------------------------------------------------------------
 
+static void EndPolygon()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->UngrabPointer();
+}
+
 static void EndCreating(ZVGraphic *g)
 {
     g->state &= ~uint32_t(kZVGraphicStateCreating | kZVControlStatePressed);
@@ -523,6 +529,10 @@ bool ZVGraphic::mousemove(int16_t x, int16_t y)
         npoints = style == kZVGraphicCurve ? 0 : 2;
         points[0] = points[1] = {ox, oy};
         state |= kZVGraphicStateCreating;
+        // A polygon takes its clicks wherever they land until it is closed.
+        ZVStack *stack = getstack();
+        if (style == kZVGraphicPolygon && ZVDisplayCurrent != nullptr && stack != nullptr && stack->window != nullptr)
+            ZVDisplayCurrent->GrabPointer(stack->window);
     }
     if ((state & kZVGraphicStateCreating) == 0)
     {
@@ -564,6 +574,7 @@ bool ZVGraphic::mousedown(uint16_t which)
     {
         if (npoints >= 2 && points[npoints - 1].x == points[0].x && points[npoints - 1].y == points[0].y)
         {
+            EndPolygon();
             EndCreating(this);
             ZVControlEndEdit(this, true, false);
         }
@@ -647,6 +658,7 @@ bool ZVGraphic::doubleup(uint16_t which)
     {
         if (npoints > 0)
             npoints--;
+        EndPolygon();
         EndCreating(this);
         ZVGraphicFitToPoints(this);
         ZVControlEndEdit(this, false, false);

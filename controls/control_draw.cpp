@@ -8,6 +8,9 @@
 #include "display/theme.h"
 #include "graphics/redraw.h"
 #include "host/engine.h"
+#include "objects/object_shapes.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
 #include "script/utilities.h"
 
 namespace
@@ -278,10 +281,31 @@ void RedrawDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &
     if (ZVControl *control = ZVObjectAsControl(object))
         ZVControlDrawClipped(control, context, dirty);
 }
+
+// An object drawn alone for a snapshot or a mask: a control in the blend the snapshot set up, a
+// card when it is the one its stack shows.
+void SnapshotDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+{
+    if (ZVControl *control = ZVObjectAsControl(object))
+        control->draw(context, dirty, false, true);
+    else if (object->gettype() == kZVObjectTypeCard)
+    {
+        ZVStack *stack = ZVObjectGetStack(object);
+        if (stack != nullptr && stack->curcard == object)
+            ZVCardRenderDirect(stack, context, dirty);
+    }
+}
+ZVRectangle SnapshotEffectsExtent(ZVObject *object, const ZVRectangle &rect)
+{
+    ZVControl *control = ZVObjectAsControl(object);
+    return control != nullptr ? control->geteffectiverect() : rect;
+}
 } // namespace
 
 void ZVControlInstallRedrawServices()
 {
     static const ZVRedrawControlServices kServices = {RedrawLayerId, RedrawEffectiveRect, RedrawDraw};
     ZVRedrawControlServicesInstall(&kServices);
+    static const ZVObjectDrawServices kDraw = {SnapshotDraw, SnapshotEffectsExtent};
+    ZVObjectDrawServicesInstall(&kDraw);
 }

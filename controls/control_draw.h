@@ -19,7 +19,8 @@ void ZVControlDrawEnd(ZVControl *control, ZVDrawingContext *context, bool isolat
 // off, or outside the dirty rectangle.
 void ZVControlDrawClipped(ZVControl *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 void ZVControlDrawSelectionFrame(ZVControl *control, ZVDrawingContext *context);
-// Gives the redraw the controls' layer ids, effective rectangles and clipped drawing.
+// Gives the redraw the controls' layer ids, effective rectangles and clipped drawing, and the
+// snapshots and masks of objects their drawing.
 void ZVControlInstallRedrawServices();
 void ZVControlDrawFocusFrame(ZVControl *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 

@@ -77,6 +77,8 @@ public:
     void GetBeepAttribute(uint32_t attribute, int32_t &r_value) override;
     void SetBeepAttribute(uint32_t attribute, int32_t value) override;
     ZVWindowRef GetRootWindow() override;
+    // The screen snapshot (display/display_snapshot.cpp): an image bitmap.
+    void *Snapshot(ZVRectangle rect, ZVWindowRef window, ZVPoint *r_size) override;
     void HideTaskbar() override;
     void ShowTaskbar() override;
     uint16_t QueryModifiers() override;

@@ -14,6 +14,7 @@
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/png_codec.h"
+#include "modules/interface_export.h"
 #include "objects/dispatcher.h"
 #include "objects/selection.h"
 #include "script/exec_context.h"
@@ -24,22 +25,12 @@
 
 namespace
 {
-constexpr int32_t kErrorExportOpen = 189;
 constexpr int32_t kErrorExportEncode = 190;
 constexpr int32_t kErrorExportNoImage = 191;
 constexpr int32_t kErrorExportNotImage = 192;
 constexpr int32_t kErrorImportOpen = 262;
 constexpr int32_t kErrorImportRead = 263;
 constexpr int32_t kErrorImportCantModify = 264;
-constexpr int32_t kErrorDiskAccess = 679;
-
-bool DiskAllowed(ZVExecContext &ctxt)
-{
-    if (ZVSecureModeCanAccessDisk())
-        return true;
-    ZVExecContextLegacyThrow(ctxt, kErrorDiskAccess);
-    return false;
-}
 
 // The image to export: the one given, else the first selected object, else the last image of
 // the default stack's current card.
@@ -88,22 +79,6 @@ ZVImage *LockForExport(ZVExecContext &ctxt, ZVObject *given, ZVImageBitmap *&r_b
     return image;
 }
 
-// The template's dither setting, the palette and the density of the command.
-bool Encode(ZVExecContext &ctxt, const ZVImageBitmap *bitmap, uint32_t format, ZVImagePaletteSettings *palette,
-            ZVImageMetadata *metadata, ZVStreamHandle *stream, ZVStreamHandle *mask)
-{
-    ZVImage *model = ZVObjectAsImage(ZVTemplateImage);
-    bool dither = model == nullptr || (model->flags & kZVImageFlagDontDither) == 0;
-    ZVImageDensity density = {0, 0};
-    ZVImageParseExportMetadata(ctxt, metadata != nullptr ? metadata->array : nullptr, density);
-    uint32_t kind = palette != nullptr ? palette->kind : 0;
-    uint32_t count = palette != nullptr ? palette->count : 0;
-    // The web-safe palette and an optimal one of no stated size offer up to 256 colours.
-    if ((kind == kZVPaletteOptimized || kind == kZVPaletteStandard) && count == 0)
-        count = 256;
-    return ZVImageExportWithPalette(bitmap, format, kind, palette != nullptr ? palette->colors : nullptr, count,
-                                    dither, &density, stream, mask);
-}
 } // namespace
 
 void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container)
@@ -115,7 +90,7 @@ void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringR
         ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
         return;
     }
-    if (!DiskAllowed(ctxt))
+    if (!ZVInterfaceDiskAllowed(ctxt))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
         return;
@@ -163,52 +138,21 @@ void ZVInterfaceExecExportImage(ZVExecContext &ctxt, ZVObject *given, uint32_t f
     ZVImage *image = LockForExport(ctxt, given, bitmap);
     if (image == nullptr)
         return;
-    if (bitmap == nullptr)
-    {
-        r_data = ZVValueRetain(ZVEmptyData);
-        return;
-    }
-    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
-    bool ok = stream != nullptr && Encode(ctxt, bitmap, format, palette, metadata, stream, nullptr);
-    ZVImageUnlockBitmap(image, bitmap);
-    void *buffer = nullptr;
-    uint32_t length = 0;
-    if (stream != nullptr && ZVStreamTakeBufferAndClose(stream, buffer, length) != kZVStreamStatusNormal)
-        ok = false;
-    if (ok && !ZVDataCreateWithBytes(static_cast<const uint8_t *>(buffer), length, r_data))
-        ok = false;
-    free(buffer);
-    if (!ok)
-        ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
+    ZVInterfaceExportToData(ctxt, bitmap, format, palette, metadata, r_data);
+    if (bitmap != nullptr)
+        ZVImageUnlockBitmap(image, bitmap);
 }
 
 void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *given, uint32_t format,
                                       ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
                                       ZVStringRef mask)
 {
-    if (!DiskAllowed(ctxt))
+    if (!ZVInterfaceDiskAllowed(ctxt))
         return;
     ZVImageBitmap *bitmap = nullptr;
     ZVImage *image = LockForExport(ctxt, given, bitmap);
     if (image == nullptr)
         return;
-    ZVStreamHandle *mask_stream = nullptr, *stream = nullptr;
-    if ((!ZVStringIsEmpty(mask) && (mask_stream = ZVSystemOpenFile(mask, 1)) == nullptr) ||
-        (stream = ZVSystemOpenFile(file, 1)) == nullptr)
-    {
-        ZVStreamRelease(mask_stream);
-        ZVImageUnlockBitmap(image, bitmap);
-        ZVExecContextLegacyThrow(ctxt, kErrorExportOpen);
-        return;
-    }
-    bool ok = bitmap != nullptr && Encode(ctxt, bitmap, format, palette, metadata, stream, mask_stream);
+    ZVInterfaceExportToFile(ctxt, bitmap, format, palette, metadata, file, mask);
     ZVImageUnlockBitmap(image, bitmap);
-    ZVStreamRelease(stream);
-    ZVStreamRelease(mask_stream);
-    if (!ok)
-    {
-        // Nothing half written is left behind.
-        ZVSystemDeleteFile(file);
-        ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
-    }
 }

@@ -10,24 +10,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/transfer_commands.h"
 
-__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfScreen", 2};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfStack", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecImportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportSnapshotOfObject", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file)
 {
     static const ZVExecMethodInfo kMethod = {"Interface.ImportAudioClip", 1};
@@ -49,42 +31,6 @@ __attribute__((weak)) void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRe
 __attribute__((weak)) void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)
 {
     static const ZVExecMethodInfo kMethod = {"Legacy.ImportHypercardStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfScreen", 6};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfStack", 8};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfObject", 8};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfScreenToFile", 7};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display, const ZVRectangle *area, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfStackToFile", 9};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVInterfaceExecExportSnapshotOfObjectToFile(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area, bool effects, const ZVPoint *size, uint32_t format, ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask)
-{
-    static const ZVExecMethodInfo kMethod = {"Interface.ExportSnapshotOfObjectToFile", 9};
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 

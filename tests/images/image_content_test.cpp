@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "controls/button/button.h"
+#include "controls/control_draw.h"
 #include "controls/control_services.h"
 #include "host/stream.h"
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/image_fixture.h"
+#include "objects/object_shapes.h"
 #include "support/python_judge.h"
 
 using namespace imagetest;
@@ -420,3 +422,44 @@ TEST_F(ImageContentTest, ExportMetadataGivesTheDensity)
     image->close();
 }
 } // namespace
+
+// A snapshot of an object is the object drawn: into a variable and a file as PNG (PIL reads the
+// image's pixels back), at another size, and imported as a new image on the card.
+TEST_F(ImageContentTest, SnapshotsOfAnObjectShowItsPixels)
+{
+    ZVPaintCompression = kZVPaintCompressionPNG;
+    ZVControlInstallRedrawServices();
+    struct Uninstall { ~Uninstall() { ZVObjectDrawServicesInstall(nullptr); } } uninstall;
+    std::vector<std::string> made = RunPython(kImportFixtures, {folder});
+    ASSERT_EQ(made.size(), 9u);
+    ASSERT_EQ(Run("import paint from file \"" + folder + "/pic.png\"\nset the loc of image 1 to 50,40"), "");
+    OpenControls();
+    std::string shot = folder + "/shot.png", data = folder + "/data.png", half = folder + "/half.png";
+    EXPECT_EQ(Run("export snapshot from image 1 to file \"" + shot + "\" as PNG"), "");
+    EXPECT_EQ(Run("export snapshot from image 1 to x as PNG\nput x into url (\"binfile:" + data + "\")"), "");
+    EXPECT_EQ(Run("export snapshot from rect \"47,38,50,40\" of image 1 at size \"6,4\" to file \"" + half +
+                  "\" as PNG"),
+              "");
+    std::vector<std::string> judged = RunPython(
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "ref = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+        "for path in sys.argv[2:4]:\n"
+        "    im = Image.open(path)\n"
+        "    print(im.size, int(np.abs(np.asarray(im.convert('RGB')).astype(int) - ref).max()))\n"
+        "im = np.asarray(Image.open(sys.argv[4]).convert('RGB')).astype(int)\n"
+        "print(im.shape, int(np.abs(im - np.repeat(np.repeat(ref[0:2, 0:3], 2, 0), 2, 1)).max()))\n",
+        {folder + "/pic.png", shot, data, half});
+    EXPECT_EQ(judged, (std::vector<std::string>{"(6, 4) 0", "(6, 4) 0", "(4, 6, 3) 0"}));
+    // Imported: a second image of the same pixels, centred on the card.
+    EXPECT_EQ(Run("import snapshot from image 1\nput the number of images & \",\" & the loc of image 2 & \",\" & "
+                  "(base64Encode(the imagedata of image 2) is base64Encode(the imagedata of image 1))"),
+              "2,100,50,true");
+    // The stack itself has no snapshot of its own.
+    EXPECT_EQ(Run("export snapshot from this stack to x as PNG"), "error 635");
+    EXPECT_EQ(Run("import snapshot from this stack"), "error 636");
+    // A file that cannot be written.
+    EXPECT_EQ(Run("export snapshot from image 1 to file \"" + folder + "/none/x.png\" as PNG"), "error 189");
+    stack->flags |= kZVStackFlagCantModify;
+    EXPECT_EQ(Run("import snapshot from image 1"), "error 264");
+    stack->flags &= ~kZVStackFlagCantModify;
+}

@@ -132,6 +132,19 @@ void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRe
 {
     Record(ctxt, "Interface.ExportSnapshotOfScreenToFile", area, size, format, palette, file, mask);
 }
+void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display,
+                                          const ZVRectangle *area, const ZVPoint *size, uint32_t format,
+                                          ZVImagePaletteSettings *palette, ZVImageMetadata *, ZVDataRef &)
+{
+    Record(ctxt, "Interface.ExportSnapshotOfStack", stack, display, area, size, format, palette);
+}
+void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display,
+                                                const ZVRectangle *area, const ZVPoint *size, uint32_t format,
+                                                ZVImagePaletteSettings *palette, ZVImageMetadata *,
+                                                ZVStringRef file, ZVStringRef mask)
+{
+    Record(ctxt, "Interface.ExportSnapshotOfStackToFile", stack, display, area, size, format, palette, file, mask);
+}
 void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *image, uint32_t format,
                                       ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
                                       ZVStringRef mask)
@@ -287,7 +300,10 @@ const Case kCases[] = {
     {"export snapshot from rect \"0,0,8,8\" to file \"s.gif\" as gif with standard palette", kCalls,
      "Interface.ExportSnapshotOfScreenToFile|0:0:8:8|-|4|palette 1/0|s.gif|-"},
     {"export snapshot at size \"3,4\" to tData as jpeg", kCalls, "Interface.ExportSnapshotOfScreen|-|3:4|5|-"},
-    {"export snapshot from stack \"s\" to file \"s.png\"", kExecError, "573"},
+    {"export snapshot from stack \"s\" to file \"s.png\"", kCalls,
+     "Interface.ExportSnapshotOfStackToFile|s|-|-|-|8|-|s.png|-"},
+    {"export snapshot from rect \"0,0,4,4\" of stack \"7\" of display \":0\" at size \"2,2\" to tData as png", kCalls,
+     "Interface.ExportSnapshotOfStack|7|:0|0:0:4:4|2:2|7|-"},
     {"export png to file \"i.png\" with mask \"m.png\"", kCalls,
      "Interface.ExportImageToFile|false|7|-|i.png|m.png|0"},
     {"export paint to file \"i.png\" as png with 16 color palette", kCalls,
@@ -446,8 +462,6 @@ TEST_F(TransferCommandsTest, StandInsNameTheirRoutine)
         {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
         {"import videoclip from file \"a\"", "Interface.ImportVideoClip"},
         {"print break", "Printing.PrintBreak"},
-        {"export snapshot from stack \"s\" to file \"s.png\"", "Interface.ExportSnapshotOfStackToFile"},
-        {"export snapshot from stack \"s\" to tData", "Interface.ExportSnapshotOfStack"},
     };
     for (const auto &[body, routine] : cases)
     {

@@ -86,7 +86,8 @@ TEST_F(TransferObjectsTest, ObjectForms)
         {"import paint from file \"a.png\" into group \"g\"", "Interface.ImportImage|a.png|-|true/573"},
         {"import paint from file \"a.png\" in this card", "Interface.ImportImage|a.png|-|true/573"},
         {"import paint from file \"a.png\" into button \"b\"", "/131"},
-        {"import snapshot from button \"b\" with effects", "/573"},
+        // The fixture has no image template, so no image can take the picture.
+        {"import snapshot from button \"b\" with effects", "/636"},
         {"export image \"nowhere\" to file \"f\"", "/89 69 191"},
     };
     for (const auto &[body, expected] : cases)

@@ -212,9 +212,38 @@ void ZVInterfaceExecGoCardRelative(ZVExecContext &ctxt, bool forth, double count
 
 void ZVInterfaceExecGoCardEnd(ZVExecContext &ctxt, bool start) { ZVRecentCardsGoEnd(start); }
 
-// Home is gone to as a plain go: its stack keeps the window it has (the mode it opens in is
-// the default one).
+// Going home from another stack closes the default stack (a main stack left closed with
+// destroyStack then waits to be deleted); the home stack opens where the script's stack is, else
+// where the top stack is, in its own default mode.
 void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card)
 {
-    ZVInterfaceExecGoCardAsMode(ctxt, card, kZVGoModeDefault, true, false);
+    if (card == nullptr || card->gettype() != kZVObjectTypeCard)
+    {
+        ZVResultSetCStringIfEmpty(ctxt, "No such card");
+        return;
+    }
+    ZVStack *stack = ZVObjectGetStack(card);
+    if (stack == nullptr)
+        return;
+    if (ZVDefaultStack != nullptr && ZVDefaultStack != stack)
+    {
+        ZVStack *left = ZVDefaultStack;
+        left->close();
+        ZVStackCloseSubstackWindows(ZVStackGetMainStack(left));
+    }
+    ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
+    ZVStack *around = own != nullptr && own->opened > 0 ? own : ZVTopStack;
+    ZVRectangle rect = around != nullptr ? around->rect : stack->rect;
+    bool ok;
+    {
+        GoScope scope(ctxt);
+        ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true) &&
+             ZVStackOpenRect(stack, rect, int32_t(kZVGoModeDefault), nullptr, 0, 0);
+    }
+    if (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked)
+        ZVDefaultStack = stack;
+    if (ZVMouseStack != nullptr)
+        ZVStackUpdateCursor(ZVMouseStack, false);
+    if (!ok || ZVExecAbort)
+        ctxt.status = kZVExecStatusError;
 }

@@ -191,4 +191,26 @@ TEST_F(InterfaceNavigationTest, ClipsById)
     ZVDispatchRemoveStack(other);
 }
 
+
+// Going home from another stack closes that stack, and home is the default stack; from home
+// itself nothing closes.
+TEST_F(InterfaceNavigationTest, GoingHomeClosesTheStackLeft)
+{
+    ZVStack *other = MakeStack("Other", 1);
+    other->rect = {100, 100, 300, 200};
+    other->mode = kZVStackModeToplevel;
+    other->curcard = other->cards;
+    other->open();
+    ZVHomeStack = main_stack;
+    ZVDefaultStack = other;
+    EXPECT_EQ(Run(other, "go home\nput the short name of this stack & \";\" & the short name of this card"), "Main;A");
+    EXPECT_EQ(other->opened, 0u);
+    EXPECT_GT(main_stack->opened, 0u);
+    // Home is gone to at its current card.
+    ZVDefaultStack = main_stack;
+    EXPECT_EQ(Run(main_stack, "go card 2\ngo home\nput the short name of this card"), "B");
+    EXPECT_GT(main_stack->opened, 0u);
+    EXPECT_GT(sub->opened, 0u);
+    ZVHomeStack = nullptr;
+}
 } // namespace

@@ -9,6 +9,9 @@
 // and leaves a check value in gOut; the Tcl loops print their times and check values, which must
 // agree with the engine's.
 //   build/plain/bench/bench_script_loops [--benchmark_filter=/x1$] [--benchmark_repetitions=3]
+// Under callgrind only the loops themselves are counted with --collect-atstart=no:
+//   valgrind --tool=callgrind --collect-atstart=no build/release/bench/bench_script_loops \
+//     --benchmark_filter='array_insert_lookup/x1/'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +22,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "foundation/foundation.h"
 #include "script/conversions.h"
@@ -449,7 +458,9 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
         bool ran = RunHandler(loop.handler, error);
+        CALLGRIND_TOGGLE_COLLECT;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         if (!ran)

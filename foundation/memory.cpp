@@ -1,9 +1,16 @@
-// The memory functions: thin wrappers of the C allocator that never hand out a null block, never
-// wrap a size, and report every failure through the error hook.
+// The memory functions: wrappers of the C allocator that never hand out a null block, never
+// wrap a size, and report every failure through the error hook. Records of up to 128 bytes (the
+// value records) come from size classes of a reserved address range instead: each thread keeps a
+// free list per class, so the common allocation and release are a few instructions and records
+// freed in bulk go back without the C allocator's consolidation. Sanitizer builds use the C
+// allocator only, so that it still checks.
 #include "foundation/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <sys/mman.h>
 
 #include "foundation/value.h"
 
@@ -26,6 +33,197 @@ static bool ShouldFail(size_t size)
 }
 
 static bool Failed() { return ZVErrorReport(kZVErrorOutOfMemory); }
+
+// ---- Small blocks -------------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZV_SMALL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZV_SMALL_BLOCKS 0
+#endif
+#endif
+#ifndef ZV_SMALL_BLOCKS
+#define ZV_SMALL_BLOCKS 1
+#endif
+
+namespace
+{
+
+const size_t kSmallGranule = 16;
+const uint32_t kSmallClassCount = 8;
+const size_t kSmallLimit = kSmallGranule * kSmallClassCount;
+// Address space reserved per class, committed a step at a time, handed to threads a batch at a
+// time.
+const size_t kClassSpan = size_t(1) << 30;
+const size_t kCommitStep = size_t(1) << 20;
+const size_t kBatch = size_t(1) << 16;
+
+struct SmallBlock
+{
+    SmallBlock *next;
+};
+
+struct ClassCache
+{
+    SmallBlock *free;
+    char *next;
+    char *end;
+};
+
+// Plain data, so that reaching it needs no initialisation check.
+struct ThreadCache
+{
+    ClassCache classes[kSmallClassCount];
+    bool registered;
+};
+
+thread_local ThreadCache t_cache;
+
+// The reserved range; null until the first small block, or when it could not be reserved.
+std::atomic<char *> s_base{nullptr};
+
+struct Region
+{
+    std::mutex lock;
+    bool tried = false;
+    char *bump[kSmallClassCount] = {};
+    char *committed[kSmallClassCount] = {};
+    // Blocks left by threads that ended.
+    SmallBlock *orphans[kSmallClassCount] = {};
+};
+
+Region &TheRegion()
+{
+    // Never destroyed: blocks may be released during the program's own teardown.
+    static Region *region = new Region;
+    return *region;
+}
+
+inline bool IsSmall(void *block, uint32_t &r_class)
+{
+    char *base = s_base.load(std::memory_order_relaxed);
+    if (base == nullptr)
+        return false;
+    uintptr_t offset = uintptr_t(block) - uintptr_t(base);
+    if (offset >= kClassSpan * kSmallClassCount)
+        return false;
+    r_class = uint32_t(offset / kClassSpan);
+    return true;
+}
+
+// A thread's free lists and unused batches go to the orphans when it ends.
+struct ThreadCacheOwner
+{
+    ~ThreadCacheOwner()
+    {
+        Region &region = TheRegion();
+        std::lock_guard<std::mutex> hold(region.lock);
+        for (uint32_t c = 0; c < kSmallClassCount; c++)
+        {
+            ClassCache &cache = t_cache.classes[c];
+            size_t size = (c + 1) * kSmallGranule;
+            for (; cache.next != nullptr && cache.next + size <= cache.end; cache.next += size)
+            {
+                SmallBlock *block = reinterpret_cast<SmallBlock *>(cache.next);
+                block->next = cache.free;
+                cache.free = block;
+            }
+            while (cache.free != nullptr)
+            {
+                SmallBlock *block = cache.free;
+                cache.free = block->next;
+                block->next = region.orphans[c];
+                region.orphans[c] = block;
+            }
+            cache.next = cache.end = nullptr;
+        }
+    }
+};
+
+// Refills a class of this thread's cache: false when the range is used up or unavailable.
+bool Refill(uint32_t c)
+{
+    Region &region = TheRegion();
+    if (!t_cache.registered)
+    {
+        static thread_local ThreadCacheOwner owner;
+        (void)owner;
+        t_cache.registered = true;
+    }
+    std::lock_guard<std::mutex> hold(region.lock);
+    if (!region.tried)
+    {
+        region.tried = true;
+        void *range = mmap(nullptr, kClassSpan * kSmallClassCount, PROT_NONE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range != MAP_FAILED)
+        {
+            char *base = static_cast<char *>(range);
+            for (uint32_t i = 0; i < kSmallClassCount; i++)
+                region.bump[i] = region.committed[i] = base + i * kClassSpan;
+            s_base.store(base, std::memory_order_relaxed);
+        }
+    }
+    char *base = s_base.load(std::memory_order_relaxed);
+    if (base == nullptr)
+        return false;
+    ClassCache &cache = t_cache.classes[c];
+    if (region.orphans[c] != nullptr)
+    {
+        cache.free = region.orphans[c];
+        region.orphans[c] = nullptr;
+        return true;
+    }
+    char *limit = base + (c + 1) * kClassSpan;
+    if (region.bump[c] + kBatch > limit)
+        return false;
+    if (region.bump[c] + kBatch > region.committed[c])
+    {
+        if (mprotect(region.committed[c], kCommitStep, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        region.committed[c] += kCommitStep;
+    }
+    cache.next = region.bump[c];
+    cache.end = region.bump[c] + kBatch;
+    region.bump[c] += kBatch;
+    return true;
+}
+
+// A block of the size's class, or nullptr when the C allocator must serve.
+inline void *SmallAllocate(size_t size)
+{
+    uint32_t c = uint32_t((size - 1) / kSmallGranule);
+    ClassCache &cache = t_cache.classes[c];
+    for (;;)
+    {
+        if (cache.free != nullptr)
+        {
+            SmallBlock *block = cache.free;
+            cache.free = block->next;
+            return block;
+        }
+        size_t block_size = (c + 1) * kSmallGranule;
+        if (cache.next != nullptr && cache.next + block_size <= cache.end)
+        {
+            void *block = cache.next;
+            cache.next += block_size;
+            return block;
+        }
+        if (!Refill(c))
+            return nullptr;
+    }
+}
+
+inline void SmallRelease(void *block, uint32_t c)
+{
+    SmallBlock *small = static_cast<SmallBlock *>(block);
+    ClassCache &cache = t_cache.classes[c];
+    small->next = cache.free;
+    cache.free = small;
+}
+
+} // namespace
 
 bool ZVMemoryAllocate(size_t size, void *&block)
 {
@@ -74,6 +272,33 @@ bool ZVMemoryNew(size_t size, void *&block)
 }
 
 void ZVMemoryDelete(void *block) { free(block); }
+
+bool ZVMemoryNewRecord(size_t size, void *&block)
+{
+    if (size == 0)
+        size = 4;
+    void *b = nullptr;
+    if (!ShouldFail(size))
+    {
+        if (ZV_SMALL_BLOCKS && size <= kSmallLimit && (b = SmallAllocate(size)) != nullptr)
+            memset(b, 0, size);
+        else
+            b = calloc(1, size);
+    }
+    if (b == nullptr)
+        return Failed();
+    block = b;
+    return true;
+}
+
+void ZVMemoryDeleteRecord(void *block)
+{
+    uint32_t c;
+    if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
+        SmallRelease(block, c);
+    else
+        free(block);
+}
 
 bool ZVMemoryNewArray(uint32_t count, size_t element_size, void *&block)
 {

@@ -17,6 +17,11 @@ void ZVMemoryDeallocate(void *block);
 bool ZVMemoryNew(size_t size, void *&block);
 void ZVMemoryDelete(void *block);
 
+// Zeroed blocks for records the library keeps to itself (never handed to code that frees with the
+// C allocator); only ZVMemoryDeleteRecord may free them.
+bool ZVMemoryNewRecord(size_t size, void *&block);
+void ZVMemoryDeleteRecord(void *block);
+
 bool ZVMemoryNewArray(uint32_t count, size_t element_size, void *&block);
 bool ZVMemoryNewArrayWithCount(uint32_t count, size_t element_size, void *&block, uint32_t &stored_count);
 // Grows or shrinks to new_count elements; elements from the old count on are zeroed when it

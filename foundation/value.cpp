@@ -141,7 +141,7 @@ bool ZVValueCreate(ZVValueTypeCode code, size_t record_size, ZVValueRef &value)
     {
         // A pooled record must hold the link.
         size_t size = record_size < sizeof(PooledRecord) ? sizeof(PooledRecord) : record_size;
-        if (!ZVMemoryNew(size, record))
+        if (!ZVMemoryNewRecord(size, record))
             return false;
         if (code < kPooledKindCount && (s_pooled_size[code] == 0 || size < s_pooled_size[code]))
             s_pooled_size[code] = size;
@@ -160,7 +160,7 @@ bool ZVValueCreateCustom(const ZVValueCustomTypeInfo *type_info, size_t payload_
     if (__builtin_add_overflow(sizeof(__ZVCustomValue), payload_size, &size))
         return ZVErrorReport(kZVErrorOutOfMemory);
     void *record;
-    if (!ZVMemoryNew(size, record))
+    if (!ZVMemoryNewRecord(size, record))
         return false;
     ZVCustomValueRef v = static_cast<ZVCustomValueRef>(record);
     v->references = 1;
@@ -413,7 +413,7 @@ void ZVValueDestroy(ZVValueRef value)
         s_free_lists[code].count += 1;
         return;
     }
-    ZVMemoryDelete(value);
+    ZVMemoryDeleteRecord(value);
 }
 
 uint32_t ZVValueHash(ZVValueRef value)

@@ -1,8 +1,10 @@
 // The value core: hashes, free lists, interning, dispatch by kind, the error hook, the memory
 // functions, and finalising with values still alive.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "value_fixture.h"
@@ -374,6 +376,62 @@ TEST_F(ValueTest, MemoryFunctions)
     EXPECT_STREQ(copy, "abc");
     ZVMemoryDeallocate(copy);
     ZVErrorFetch();
+}
+
+// Records come zeroed and distinct at every size, also when reused, and a record may be freed by
+// another thread than the one that made it (both threads then reuse their lists).
+TEST_F(ValueTest, RecordsAreZeroedDistinctAndCrossThreads)
+{
+    std::vector<unsigned char *> records;
+    for (int round = 0; round < 2; round++)
+    {
+        for (size_t size : {size_t(0), size_t(1), size_t(16), size_t(17), size_t(48), size_t(128), size_t(129),
+                            size_t(4096)})
+            for (int i = 0; i < 300; i++)
+            {
+                void *block = nullptr;
+                ASSERT_TRUE(ZVMemoryNewRecord(size, block));
+                unsigned char *bytes = static_cast<unsigned char *>(block);
+                size_t used = size == 0 ? 4 : size;
+                for (size_t k = 0; k < used; k++)
+                    ASSERT_EQ(bytes[k], 0) << size << " " << k;
+                memset(bytes, 0xA5, used);
+                records.push_back(bytes);
+            }
+        std::vector<unsigned char *> sorted = records;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        for (unsigned char *record : records)
+            ZVMemoryDeleteRecord(record);
+        records.clear();
+    }
+
+    std::vector<void *> made(1000);
+    for (void *&block : made)
+        ASSERT_TRUE(ZVMemoryNewRecord(40, block));
+    std::thread other([&made] {
+        for (void *block : made)
+            ZVMemoryDeleteRecord(block);
+        for (void *&block : made)
+            if (ZVMemoryNewRecord(40, block))
+                memset(block, 1, 40);
+    });
+    other.join();
+    for (void *block : made)
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(static_cast<unsigned char *>(block)[39], 1);
+        ZVMemoryDeleteRecord(block);
+    }
+    // The ended thread's free records serve this one.
+    for (int i = 0; i < 2000; i++)
+    {
+        void *block;
+        ASSERT_TRUE(ZVMemoryNewRecord(40, block));
+        made.push_back(block);
+    }
+    for (size_t i = 1000; i < made.size(); i++)
+        ZVMemoryDeleteRecord(made[i]);
 }
 
 // Finalising with values alive: later releases must not touch the freed table.

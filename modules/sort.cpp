@@ -190,36 +190,47 @@ static int32_t CompareKeys(ZVValueRef a, ZVValueRef b, ZVSortKind kind, ZVString
     }
 }
 
-void ZVSortMergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, ZVSortKind kind,
-                        bool descending, ZVStringCompareOptions options)
+// The top-down merge sort; the scratch holds plain copies of records (no references of its own),
+// so that moving a record moves its key without touching its count.
+template <typename Compare>
+static void MergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, bool descending,
+                         const Compare &compare)
 {
     if (count < 2)
         return;
     uint32_t half = count / 2;
-    ZVSortMergeRecords(records, half, scratch, kind, descending, options);
-    ZVSortMergeRecords(records + half, count - half, scratch, kind, descending, options);
+    MergeRecords(records, half, scratch, descending, compare);
+    MergeRecords(records + half, count - half, scratch, descending, compare);
     uint32_t l = 0, r = half, out = 0;
     while (l < half && r < count)
     {
-        int32_t c = CompareKeys(records[l].key, records[r].key, kind, options);
+        int32_t c = compare(records[l].key, records[r].key);
         bool take_left = descending ? c >= 0 : c <= 0;
-        ZVSortRecord &taken = take_left ? records[l++] : records[r++];
-        ZVValueRelease(scratch[out].key);
-        scratch[out] = taken;
-        if (scratch[out].key != nullptr)
-            ZVValueRetain(scratch[out].key);
-        out++;
+        scratch[out++] = take_left ? records[l++] : records[r++];
     }
     while (l < half)
-    {
-        ZVValueRelease(scratch[out].key);
-        scratch[out] = records[l++];
-        if (scratch[out].key != nullptr)
-            ZVValueRetain(scratch[out].key);
-        out++;
-    }
+        scratch[out++] = records[l++];
     // The right records not taken are already in place.
     memcpy(records, scratch, sizeof(ZVSortRecord) * out);
+}
+
+void ZVSortMergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, ZVSortKind kind,
+                        bool descending, ZVStringCompareOptions options)
+{
+    if (kind == kZVSortKindNumeric || kind == kZVSortKindDateTime)
+    {
+        // Number keys compared in place; the order is CompareKeys'.
+        MergeRecords(records, count, scratch, descending, [](ZVValueRef a, ZVValueRef b) -> int32_t {
+            if (a == nullptr || b == nullptr)
+                return a == b ? 0 : (a == nullptr ? -1 : 1);
+            double x = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(a));
+            double y = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(b));
+            return x < y ? -1 : x > y ? 1 : 0;
+        });
+        return;
+    }
+    MergeRecords(records, count, scratch, descending,
+                 [kind, options](ZVValueRef a, ZVValueRef b) { return CompareKeys(a, b, kind, options); });
 }
 
 void ZVSortRecords(ZVSortRecord *records, uint32_t count, int32_t direction, ZVSortKind kind,
@@ -231,8 +242,6 @@ void ZVSortRecords(ZVSortRecord *records, uint32_t count, int32_t direction, ZVS
     if (!ZVMemoryNewArray(count, scratch))
         return;
     ZVSortMergeRecords(records, count, scratch, kind, direction == kZVSortDirectionDescending, options);
-    for (uint32_t i = 0; i < count; i++)
-        ZVValueRelease(scratch[i].key);
     ZVMemoryDeleteArray(scratch);
 }
 
@@ -288,10 +297,64 @@ void ZVStringArrayRelease(ZVStringRef *pieces, uint32_t count)
     ZVMemoryDeallocate(pieces);
 }
 
+// Where the native delimiter next starts at or after p in the native text, or length.
+static uint32_t NextNative(const char_t *text, uint32_t length, const char_t *delimiter, uint32_t step, uint32_t p)
+{
+    while (p + step <= length)
+    {
+        const void *hit = memchr(text + p, delimiter[0], length - step + 1 - p);
+        if (hit == nullptr)
+            break;
+        uint32_t at = uint32_t(static_cast<const char_t *>(hit) - text);
+        if (step == 1 || memcmp(text + at, delimiter, step) == 0)
+            return at;
+        p = at + 1;
+    }
+    return length;
+}
+
+// Native text split at a native delimiter: the delimiter is searched for, not compared at every
+// unit.
+static bool SplitNative(ZVStringRef text, const char_t *delimiter, uint32_t step, ZVStringRef *&r_pieces,
+                        uint32_t &r_count)
+{
+    const char_t *chars = ZVStringGetNativeCharPointer(text);
+    uint32_t length = ZVStringGetLength(text);
+    uint32_t count = 1;
+    for (uint32_t p = NextNative(chars, length, delimiter, step, 0); p < length;
+         p = NextNative(chars, length, delimiter, step, p + step))
+        count++;
+    ZVStringRef *pieces;
+    if (!ZVMemoryAllocate(sizeof(ZVStringRef) * size_t(count), pieces))
+        return false;
+    uint32_t start = 0;
+    for (uint32_t made = 0; made < count; made++)
+    {
+        uint32_t end = made + 1 < count ? NextNative(chars, length, delimiter, step, start) : length;
+        if (!ZVStringCreateWithNativeChars(chars + start, end - start, pieces[made]))
+        {
+            ZVStringArrayRelease(pieces, made);
+            return false;
+        }
+        start = end + step;
+    }
+    r_pieces = pieces;
+    r_count = count;
+    return true;
+}
+
 static bool SplitAt(ZVStringRef text, ZVStringRef delimiter, unichar_t unit, ZVStringRef *&r_pieces, uint32_t &r_count)
 {
     uint32_t length = ZVStringGetLength(text);
     uint32_t step = delimiter != nullptr ? ZVStringGetLength(delimiter) : 1;
+    if (step != 0 && ZVStringIsNative(text))
+    {
+        char_t native;
+        if (delimiter != nullptr && ZVStringIsNative(delimiter))
+            return SplitNative(text, ZVStringGetNativeCharPointer(delimiter), step, r_pieces, r_count);
+        if (delimiter == nullptr && ZVUnicodeCharToNative(unit, native) && ZVNativeCharToUnicode(native) == unit)
+            return SplitNative(text, &native, 1, r_pieces, r_count);
+    }
     // First count the pieces, so that one array holds them.
     uint32_t count = 1;
     for (uint32_t p = 0; step != 0 && p + step <= length;)

@@ -54,8 +54,8 @@ void ZVSortEvaluateKeys(ZVExecContext &ctxt, ZVSortRecord *records, uint32_t &x_
 // the scratch space cannot be had the records keep their order.
 void ZVSortRecords(ZVSortRecord *records, uint32_t count, int32_t direction, ZVSortKind kind,
                    ZVStringCompareOptions options);
-// The merge sort itself over a zeroed scratch array of count records; the keys it copies into
-// the scratch are retained there, and the caller releases them.
+// The merge sort itself over a scratch array of count records, which holds plain copies of
+// records (no references): the caller only frees it.
 void ZVSortMergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, ZVSortKind kind,
                         bool descending, ZVStringCompareOptions options);
 // The items in sorted order: a new array (ZVMemoryDeallocate) holding a reference to each.

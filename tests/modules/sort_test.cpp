@@ -105,6 +105,35 @@ TEST_F(SortTest, PlainSplitters)
     EXPECT_EQ(ModuleTestUtf8(pieces[1]), "b");
     EXPECT_EQ(ModuleTestUtf8(pieces[2]), ":c");
     ZVStringArrayRelease(pieces, count);
+
+    // Native text is searched for its delimiter; UTF-16 text and delimiters without a native
+    // form go unit by unit. Both give the same pieces.
+    struct Case
+    {
+        const char *text, *delimiter, *pieces; // the pieces joined by "|"
+    };
+    const Case kCases[] = {
+        {"", ",", ""},           {",", ",", "|"},          {"abc", ",", "abc"},
+        {"a,,b", ",", "a||b"},   {"aaa", "aa", "|a"},      {"ab", "abc", "ab"},
+        {"xaxab", "ab", "xax|"}, {"a\nb\n", "\n", "a|b|"}, {"\u03b1,\u03b2", ",", "\u03b1|\u03b2"},
+        {"a,b", "\u2192", "a,b"}, {"a\u2192b", "\u2192", "a|b"}, {"caf\u00e9\u00e9x", "\u00e9", "caf||x"},
+    };
+    for (const Case &c : kCases)
+    {
+        ASSERT_TRUE(ZVStringSplitByStringToArray(ModuleTestString(c.text), ModuleTestString(c.delimiter), pieces, count));
+        std::string joined;
+        for (uint32_t i = 0; i < count; i++)
+            joined += (i == 0 ? "" : "|") + ModuleTestUtf8(pieces[i]);
+        EXPECT_EQ(joined, c.pieces) << c.text << " by " << c.delimiter;
+        ZVStringArrayRelease(pieces, count);
+    }
+    ASSERT_TRUE(ZVStringSplitToArray(ModuleTestString("a\u2192b"), 0x2192, pieces, count));
+    EXPECT_EQ(count, 2u);
+    ZVStringArrayRelease(pieces, count);
+    ASSERT_TRUE(ZVStringSplitToArray(ModuleTestString("caf\u00e9s"), 0xE9, pieces, count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(ModuleTestUtf8(pieces[0]), "caf");
+    ZVStringArrayRelease(pieces, count);
 }
 
 TEST_F(SortTest, SplitAndCombine)

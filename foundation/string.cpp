@@ -544,8 +544,8 @@ bool ZVStringCopyAndRelease(ZVStringRef string, ZVStringRef &r_copy)
     }
     if ((string->flags & kZVStringFlagIndirect) == 0 && string->references == 1)
     {
-        // Held only by the caller: freeze in place.
-        if (!ZVStringShrink(string))
+        // Held only by the caller: freeze in place, giving back room only when there is much.
+        if (string->capacity > string->length + 64 && !ZVStringShrink(string))
         {
             ZVValueRelease(string);
             return false;

@@ -5,6 +5,7 @@
 #include "script/text_chunks.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -102,7 +103,8 @@ bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &it, ZVChunkType ty
     }
     if (!ZVStringCopy(text, it.text))
         return false;
-    if (type == kZVChunkTypeWord && ZVStringIsNative(it.text))
+    if ((type == kZVChunkTypeWord || type == kZVChunkTypeLine || type == kZVChunkTypeItem) &&
+        ZVStringIsNative(it.text))
         it.native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(it.text));
     if (type == kZVChunkTypeChar && (ZVStringIsNative(it.text) ||
                                      (ZVStringIsSimple(it.text) && ZVStringIsUncombined(it.text))))
@@ -173,6 +175,27 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     case kZVChunkTypeLine:
     case kZVChunkTypeItem: {
         ZVStringRef delimiter = it.chunk_type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
+        // Native text and a one-character delimiter without a case: the delimiter is searched for.
+        if (it.native != nullptr && ZVStringGetLength(delimiter) == 1 && ZVStringIsNative(delimiter))
+        {
+            char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
+            if (mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z'))
+            {
+                const void *hit = memchr(it.native + next, mark, it.end - next);
+                if (hit != nullptr)
+                {
+                    it.length = int32_t(static_cast<const char_t *>(hit) - (it.native + next));
+                    it.delimiter_length = 1;
+                    it.last = 0;
+                }
+                else
+                {
+                    it.length = int32_t(it.end - next);
+                    it.last = 1;
+                }
+                return true;
+            }
+        }
         ZVRange found;
         if (ZVStringGetLength(delimiter) != 0 &&
             ZVStringFind(it.text, next, it.end - next, delimiter, ZVExecContextGetCaseSensitivity(ctxt), found) &&

@@ -85,7 +85,7 @@ struct ZVTextChunkIterator
     uint32_t range_index;
     uint32_t delimiter_length; // of the delimiter that ended the current chunk
     uint32_t origin;           // where the iterated range begins (token offsets are relative to it)
-    const char_t *native;      // words of native text: the text's own characters
+    const char_t *native;      // words, lines and items of native text: the text's own characters
 };
 
 // Both copy the text. The range form begins at start; a length of -1 runs to the end.

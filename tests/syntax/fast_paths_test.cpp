@@ -205,4 +205,36 @@ TEST_F(FastPathsTest, CombineOrdersKeysByCodePoint)
                   "one,ten,nine,Y,a,ab,z,e,euro", kRuns, ""});
 }
 
+// Walks and splits that search native text for a one-character delimiter give what the general
+// search gives: a letter delimiter under either case option, a delimiter of two characters, text
+// with characters outside the native set, an empty last line, numeric sorts with equal keys.
+const Case kDelimiterSearchCases[] = {
+    {"put \"a\" & return & return & \"b\" & return into t\nrepeat for each line l in t\n"
+     "put \"[\" & l & \"]\" after r\nend repeat\nput r", "[a][][b]", kRuns, ""},
+    {"put \"a,b,,c\" into t\nrepeat for each item l in t\nput \"[\" & l & \"]\" after r\nend repeat\nput r",
+     "[a][b][][c]", kRuns, ""},
+    {"put \"aXbxc\" into t\nset the lineDelimiter to \"x\"\nrepeat for each line l in t\nput l & \"|\" after r\n"
+     "end repeat\nset the caseSensitive to true\nrepeat for each line l in t\nput l & \"|\" after r\nend repeat\n"
+     "put r", "a|b|c|aXb|c|", kRuns, ""},
+    {"put \"a;;b;c\" into t\nset the itemDelimiter to \";;\"\nrepeat for each item l in t\nput l & \"|\" after r\n"
+     "end repeat\nput r", "a|b;c|", kRuns, ""},
+    {"put numToCodepoint(945) & \",b\" & numToCodepoint(946) & \",c\" into t\nrepeat for each item l in t\n"
+     "put the length of l after r\nend repeat\nput r", "121", kRuns, ""},
+    {"put \"3\" & return & \"1\" & return & \"2\" & return & \"1 \" & return & \"x\" into t\nsort lines of t numeric\n"
+     "replace return with \",\" in t\nput t", "x,1,1 ,2,3", kRuns, ""},
+    {"put \"b\" & return & \"a\" & return & \"c\" into t\nsort lines of t descending\nreplace return with \",\" in t\n"
+     "put t", "c,b,a", kRuns, ""},
+    {"put \"x\" & return & \"y\" & return into t\nsplit t by return\nput the number of lines of the keys of t & t[2]",
+     "2y", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
+{
+    for (const Case &c : kDelimiterSearchCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
 } // namespace

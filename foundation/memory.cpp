@@ -1,9 +1,10 @@
 // The memory functions: wrappers of the C allocator that never hand out a null block, never
-// wrap a size, and report every failure through the error hook. Records of up to 128 bytes (the
-// value records) come from size classes of a reserved address range instead: each thread keeps a
-// free list per class, so the common allocation and release are a few instructions and records
-// freed in bulk go back without the C allocator's consolidation. Sanitizer builds use the C
-// allocator only, so that it still checks.
+// wrap a size, and report every failure through the error hook. Value records and the library's
+// own short string buffers (up to 128 bytes) come from size classes of a reserved address range
+// instead: each thread keeps a free list per class, so the common allocation and release are a
+// few instructions and blocks freed in bulk go back without the C allocator's consolidation.
+// Every release and reallocation here takes either kind; blocks handed out to other code are the
+// C allocator's. Sanitizer builds use the C allocator only, so that it still checks.
 #include "foundation/memory.h"
 
 #include <atomic>
@@ -223,6 +224,16 @@ inline void SmallRelease(void *block, uint32_t c)
     cache.free = small;
 }
 
+// Frees a block of either kind.
+inline void Release(void *block)
+{
+    uint32_t c;
+    if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
+        SmallRelease(block, c);
+    else
+        free(block);
+}
+
 } // namespace
 
 bool ZVMemoryAllocate(size_t size, void *&block)
@@ -251,14 +262,59 @@ bool ZVMemoryReallocate(void *block, size_t size, void *&resized)
 {
     if (size == 0)
         size = 4;
-    void *b = ShouldFail(size) ? nullptr : realloc(block, size);
+    if (ShouldFail(size))
+        return Failed();
+    uint32_t c;
+    if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
+    {
+        // A small block keeps its place while the size fits its class, else moves to the C
+        // allocator.
+        size_t held = (c + 1) * kSmallGranule;
+        if (size <= held)
+        {
+            resized = block;
+            return true;
+        }
+        void *b = malloc(size);
+        if (b == nullptr)
+            return Failed();
+        memcpy(b, block, held);
+        SmallRelease(block, c);
+        resized = b;
+        return true;
+    }
+    void *b = realloc(block, size);
     if (b == nullptr)
         return Failed();
     resized = b;
     return true;
 }
 
-void ZVMemoryDeallocate(void *block) { free(block); }
+void ZVMemoryDeallocate(void *block) { Release(block); }
+
+bool ZVMemoryAllocateSmall(size_t size, void *&block)
+{
+    if (size == 0)
+        size = 4;
+    void *b = nullptr;
+    if (!ShouldFail(size))
+    {
+        if (ZV_SMALL_BLOCKS && size <= kSmallLimit)
+            b = SmallAllocate(size);
+        if (b == nullptr)
+            b = malloc(size);
+    }
+    if (b == nullptr)
+        return Failed();
+    block = b;
+    return true;
+}
+
+bool ZVMemoryIsSmall(const void *block)
+{
+    uint32_t c;
+    return ZV_SMALL_BLOCKS && block != nullptr && IsSmall(const_cast<void *>(block), c);
+}
 
 bool ZVMemoryNew(size_t size, void *&block)
 {
@@ -271,7 +327,7 @@ bool ZVMemoryNew(size_t size, void *&block)
     return true;
 }
 
-void ZVMemoryDelete(void *block) { free(block); }
+void ZVMemoryDelete(void *block) { Release(block); }
 
 bool ZVMemoryNewRecord(size_t size, void *&block)
 {
@@ -291,14 +347,7 @@ bool ZVMemoryNewRecord(size_t size, void *&block)
     return true;
 }
 
-void ZVMemoryDeleteRecord(void *block)
-{
-    uint32_t c;
-    if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
-        SmallRelease(block, c);
-    else
-        free(block);
-}
+void ZVMemoryDeleteRecord(void *block) { Release(block); }
 
 bool ZVMemoryNewArray(uint32_t count, size_t element_size, void *&block)
 {
@@ -339,4 +388,4 @@ bool ZVMemoryResizeArray(uint32_t new_count, size_t element_size, void *&block, 
     return true;
 }
 
-void ZVMemoryDeleteArray(void *block) { free(block); }
+void ZVMemoryDeleteArray(void *block) { Release(block); }

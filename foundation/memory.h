@@ -18,9 +18,14 @@ bool ZVMemoryNew(size_t size, void *&block);
 void ZVMemoryDelete(void *block);
 
 // Zeroed blocks for records the library keeps to itself (never handed to code that frees with the
-// C allocator); only ZVMemoryDeleteRecord may free them.
+// C allocator).
 bool ZVMemoryNewRecord(size_t size, void *&block);
 void ZVMemoryDeleteRecord(void *block);
+// A block that may be a small one: for buffers the library keeps to itself, never handed to code
+// that frees or reallocates with the C allocator. Every release and reallocation above takes it.
+bool ZVMemoryAllocateSmall(size_t size, void *&block);
+// Whether the block is a small one (which must not leave the library).
+bool ZVMemoryIsSmall(const void *block);
 
 bool ZVMemoryNewArray(uint32_t count, size_t element_size, void *&block);
 bool ZVMemoryNewArrayWithCount(uint32_t count, size_t element_size, void *&block, uint32_t &stored_count);
@@ -41,6 +46,15 @@ template <typename T> inline bool ZVMemoryAllocate(size_t size, T *&block)
 {
     void *b = nullptr;
     if (!ZVMemoryAllocate(size, b))
+        return false;
+    block = static_cast<T *>(b);
+    return true;
+}
+
+template <typename T> inline bool ZVMemoryAllocateSmall(size_t size, T *&block)
+{
+    void *b = nullptr;
+    if (!ZVMemoryAllocateSmall(size, b))
         return false;
     block = static_cast<T *>(b);
     return true;

@@ -408,7 +408,7 @@ bool ZVStringCreateWithNativeChars(const char_t *chars, uint32_t count, ZVString
     if (count > kMaximumLength)
         return ReportTooLong();
     char_t *buffer;
-    if (!ZVMemoryAllocate(size_t(count) + 1, buffer))
+    if (!ZVMemoryAllocateSmall(size_t(count) + 1, buffer))
         return false;
     memcpy(buffer, chars, count);
     buffer[count] = 0;
@@ -499,11 +499,13 @@ static bool CreateMutable(uint32_t capacity, bool unicode, ZVStringRef &r_string
     ZVStringRef string;
     if (!CreateRecord(string))
         return false;
-    if (!ZVMemoryNew(size_t(allocation) * UnitSize(unicode), string->buffer))
+    // Only the terminator needs to be written.
+    if (!ZVMemoryAllocateSmall(size_t(allocation) * UnitSize(unicode), string->buffer))
     {
         ZVValueRelease(string);
         return false;
     }
+    memset(string->buffer, 0, UnitSize(unicode));
     string->capacity = allocation - 1;
     string->flags |= kZVStringFlagMutable | kZVStringFlagFacts | (unicode ? ZVStringFlags(kZVStringFlagUnicode) : 0u);
     r_string = string;

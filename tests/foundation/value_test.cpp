@@ -434,6 +434,38 @@ TEST_F(ValueTest, RecordsAreZeroedDistinctAndCrossThreads)
         ZVMemoryDeleteRecord(made[i]);
 }
 
+// Small buffers grow out of their class and shrink into it keeping their bytes, and every release
+// takes them; a short text made data keeps its bytes.
+TEST_F(ValueTest, SmallBuffersMoveAndReleaseLikeOthers)
+{
+    char *bytes;
+    ASSERT_TRUE(ZVMemoryAllocateSmall(10, bytes));
+    memcpy(bytes, "abcdefghi", 10);
+    ASSERT_TRUE(ZVMemoryReallocate(bytes, 16, bytes));
+    EXPECT_STREQ(bytes, "abcdefghi");
+    ASSERT_TRUE(ZVMemoryReallocate(bytes, 5000, bytes));
+    EXPECT_STREQ(bytes, "abcdefghi");
+    EXPECT_FALSE(ZVMemoryIsSmall(bytes));
+    ZVMemoryDeallocate(bytes);
+    for (size_t size : {size_t(1), size_t(64), size_t(128)})
+    {
+        void *block;
+        ASSERT_TRUE(ZVMemoryAllocateSmall(size, block));
+        ZVMemoryDelete(block);
+        ASSERT_TRUE(ZVMemoryAllocateSmall(size, block));
+        ZVMemoryDeleteArray(block);
+    }
+
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>("short"), 5, text));
+    ZVDataRef data;
+    ASSERT_TRUE(ZVDataCreateWithNativeText(text, data));
+    ZVValueRelease(text);
+    ASSERT_EQ(ZVDataGetByteCount(data), 5u);
+    EXPECT_EQ(memcmp(ZVDataGetBytePointer(data), "short", 5), 0);
+    ZVValueRelease(data);
+}
+
 // Finalising with values alive: later releases must not touch the freed table.
 TEST(ValueLifecycle, ReleaseAfterFinalise)
 {

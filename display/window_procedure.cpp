@@ -410,6 +410,14 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
     case ZVPlatformEventKind::kMotion:
         Motion(event, window, stack);
         break;
+    case ZVPlatformEventKind::kComposition:
+        s_context->inputhandled = true;
+        if (ZVStringRef text = TextOf(event.composition))
+        {
+            ZVDispatchWindowComposition(window, text, event.composition_cursor);
+            ZVValueRelease(text);
+        }
+        break;
     case ZVPlatformEventKind::kEnter:
         if (ZVMouseStack != stack)
         {

@@ -22,6 +22,9 @@ void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowDoubleDown(ZVWindowRef window, uint16_t button);
 void ZVDispatchWindowDoubleUp(ZVWindowRef window, uint16_t button);
+// The input method's composed text for the window changed (empty: the composition ended): the
+// focused field of the window's stack shows it in place (modules/input_method.cpp).
+void ZVDispatchWindowComposition(ZVWindowRef window, ZVStringRef text, int32_t cursor);
 // The engine starts a drag from the object under the mouse (modules/drag_drop.h).
 void ZVDispatchWindowDragStart(ZVWindowRef window);
 // The window moved or changed size: the stack follows its window.

@@ -145,6 +145,35 @@ void CommitText(GtkIMContext *, const char *text, gpointer)
     s_committed = true;
 }
 
+// The input method's composed text, as the window's event; an empty text ends it.
+void PreeditChanged(GtkIMContext *im, gpointer data)
+{
+    if (s_handler == nullptr)
+        return;
+    ZVPlatformEvent out = {};
+    out.kind = ZVPlatformEventKind::kComposition;
+    out.window = static_cast<ZVPlatformWindow *>(data);
+    out.time = GDK_CURRENT_TIME;
+    gchar *text = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
+    size_t length = text != nullptr ? strlen(text) : 0;
+    if (length >= sizeof out.composition)
+        length = sizeof out.composition - 1;
+    while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
+        length--;
+    if (length > 0)
+        memcpy(out.composition, text, length);
+    out.composition[length] = '\0';
+    // The cursor counts characters; the engine counts UTF-16 units.
+    int32_t units = 0;
+    for (const gchar *at = out.composition; *at != '\0' && cursor > 0; at = g_utf8_next_char(at), cursor--)
+        units += g_utf8_get_char(at) > 0xFFFF ? 2 : 1;
+    out.composition_cursor = units;
+    g_free(text);
+    s_handler(out);
+}
+
 ZVPlatformWindow *WindowOfEvent(GdkEvent *event)
 {
     GdkWindow *gdk = event->any.window;
@@ -642,6 +671,7 @@ ZVPlatformWindow *ZVPlatformWindowCreate(const ZVPlatformWindowStyle &style, con
     window->im = gtk_im_context_simple_new();
     gtk_im_context_set_client_window(window->im, gdk);
     g_signal_connect(window->im, "commit", G_CALLBACK(CommitText), nullptr);
+    g_signal_connect(window->im, "preedit-changed", G_CALLBACK(PreeditChanged), window);
     g_object_set_data(G_OBJECT(window->widget), "zv-window", window);
     g_signal_connect(window->content, "draw", G_CALLBACK(DrawContent), window);
     return window;

@@ -74,6 +74,7 @@ enum class ZVPlatformEventKind : uint8_t
     kIconified,
     kDeiconified,
     kExpose,
+    kComposition, // the input method's composed text changed (empty: the composition ended)
 };
 
 // Modifier bits of events and queries: bit 0 Shift, 1 Control, 2 Alt, 7 Caps Lock.
@@ -101,6 +102,10 @@ struct ZVPlatformEvent
     char text[16];      // the UTF-8 text the key typed, NUL-terminated
     int32_t scroll_x, scroll_y; // -1 left or up, 1 right or down
     ZVPlatformRect rect; // configure: the content area on the screen; expose: the area
+    // composition: the UTF-8 text the input method shows (cut at a character), and its cursor
+    // in UTF-16 units
+    char composition[64];
+    int32_t composition_cursor;
 };
 
 typedef void (*ZVPlatformEventHandler)(const ZVPlatformEvent &event);

@@ -101,7 +101,7 @@ ZVField::ZVField(const ZVField &source) : ZVControl(source)
 ZVField::~ZVField()
 {
     ZVDisplayCancelMessageObject(this, nullptr);
-    ZVFieldEndComposition(this, false);
+    ZVFieldEndComposition(this, false, false);
     while (opened > 0)
         close();
     DeleteCardRing(carddata);

@@ -318,7 +318,8 @@ bool ZVFieldGetCompositionRange(ZVField *field, int32_t &r_start, int32_t &r_end
 // The caret's rectangle in card coordinates at an offset in the composition (-1 its cursor).
 bool ZVFieldGetCompositionRect(ZVField *field, ZVRectangle &r_rect, int32_t offset);
 void ZVFieldClearComposition(ZVField *field);
-void ZVFieldEndComposition(ZVField *field, bool delete_text);
+// Ending a composition the input method did not end itself cancels the input method's too.
+void ZVFieldEndComposition(ZVField *field, bool delete_text, bool tell_display = true);
 // The index of the current card's text at a point in card coordinates.
 int32_t ZVFieldIndexAtPoint(ZVField *field, int16_t x, int16_t y);
 // The word around an index of the current text (empty on white space), and the link text of

@@ -488,13 +488,17 @@ void ZVFieldClearComposition(ZVField *field)
     s_composition.length = s_composition.cursor = 0;
 }
 
-void ZVFieldEndComposition(ZVField *field, bool delete_text)
+void ZVFieldEndComposition(ZVField *field, bool delete_text, bool tell_display)
 {
     if (!IsComposing(field))
         return;
     if (delete_text)
         ZVFieldClearComposition(field);
     s_composition = Composition{};
+    // The input method drops what it was composing too.
+    ZVStack *stack = tell_display ? field->getstack() : nullptr;
+    if (stack != nullptr && stack->window != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ClearIME(stack->window);
 }
 
 bool ZVFieldTypeText(ZVField *field, ZVStringRef text)

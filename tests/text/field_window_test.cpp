@@ -2,7 +2,7 @@
 // keyboard focus and places the caret, typed keys and the caret keys edit its text, Control+Z
 // undoes the typing, and scripts read the text back; Control+C and Control+V trade text with
 // another program over the clipboard; selected text dragged with the mouse moves to another
-// field, or is copied with Control held.
+// field, or is copied with Control held; the input method's composed text shows in place.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -245,5 +245,58 @@ TEST_F(FieldWindowTest, DraggedTextMovesToAnotherFieldAndControlCopiesIt)
     ZVFontCacheSetFontList(nullptr);
     ZVFontListDestroy(list);
     ZVTransferDataFinalize();
+}
+
+TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
+{
+    bool saved_inline = ZVAllowInlineInput;
+    ZVAllowInlineInput = true;
+    Run("put \"Go\" into field \"F\"");
+    stack->opened++;
+    stack->curcard->open();
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 35 click 1");
+    Drain();
+    ASSERT_EQ(ZVFocusedField, field);
+    // Composition events as the window's input method sends them: each text replaces the last,
+    // an empty one takes it away; none of it is on the undo list.
+    ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
+    ASSERT_NE(handler, nullptr);
+    struct Step
+    {
+        const char *composed;
+        int32_t cursor;
+        const char *text;
+    } steps[] = {{"\xE3\x81\x8B", 1, "Go\xE3\x81\x8B"}, {"\xE3\x81\x8B\xE3\x81\xAA", 2, "Go\xE3\x81\x8B\xE3\x81\xAA"},
+                 {"", 0, "Go"}};
+    for (const Step &step : steps)
+    {
+        ZVPlatformEvent event = {};
+        event.kind = ZVPlatformEventKind::kComposition;
+        event.window = ZVDisplayPlatformWindow(stack->window);
+        snprintf(event.composition, sizeof event.composition, "%s", step.composed);
+        event.composition_cursor = step.cursor;
+        handler(event);
+        EXPECT_EQ(WaitForText(step.text), step.text);
+    }
+    EXPECT_EQ(ZVUndolistCount(), 0u);
+    // Without inline input the field is left alone.
+    ZVAllowInlineInput = false;
+    ZVPlatformEvent event = {};
+    event.kind = ZVPlatformEventKind::kComposition;
+    event.window = ZVDisplayPlatformWindow(stack->window);
+    snprintf(event.composition, sizeof event.composition, "x");
+    handler(event);
+    Drain();
+    EXPECT_EQ(Run("put field \"F\""), "Go");
+    ZVAllowInlineInput = true;
+    // The window's own input method: Control+Shift+U starts a code point, shown as it is typed,
+    // and Space commits the character it names.
+    xvfb::Tool("xdotool key --window " + id + " --delay 40 ctrl+shift+u e 9");
+    EXPECT_EQ(WaitForText("Goue9"), "Goue9");
+    xvfb::Tool("xdotool key --window " + id + " --delay 40 space");
+    EXPECT_EQ(WaitForText("Go\xC3\xA9"), "Go\xC3\xA9");
+    ZVAllowInlineInput = saved_inline;
+    stack->curcard->close();
+    stack->opened--;
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 #include "display/display.h"
 #include "platform/clock.h"
 #include "text/field.h"
@@ -816,9 +817,7 @@ ZVPoint LocalMenuOrigin(ZVButton *button)
         x += button->labelwidth;
         width -= button->labelwidth;
         x += (width - int32_t(button->menu->rect.width)) / 2;
-        int32_t y = r.y + r.height / 2;
-        if (ZVObject *item = ZVStackMenuItemAt(button->menu, button->menuhistory))
-            y -= item->rect.y + item->rect.height / 2;
+        int32_t y = r.y + r.height / 2 - ZVStackGetMenuItemOffset(button->menu, button->menuhistory, 0);
         return {int16_t(x), int16_t(y)};
     }
     default:

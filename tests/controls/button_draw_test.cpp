@@ -272,6 +272,7 @@ TEST_F(ButtonDrawTest, ThemeDrawsTabsAndMenuEntries)
     ZVStack *stack = new ZVStack();
     ZVGroup *bar = new ZVGroup();
     ZVObjectSetNameFromCString(bar, "Bar");
+    ZVValueRelease(stack->menubar);
     ASSERT_TRUE(ZVNameCreate(ZVNameGetString(bar->name), stack->menubar));
     bar->owner = stack;
     ZVButton *file = Make("File", {120, 10, 60, 20}, kZVButtonStyleStandard);

@@ -17,6 +17,7 @@
 #include "host/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
+#include "controls/control_services.h"
 #include "controls/control_properties.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
@@ -190,6 +191,26 @@ TEST_F(ClipboardWindowTest, ImagesAndFilesTradeWithAnotherClient)
               "files");
     EXPECT_EQ(Serving("xclip -selection clipboard -o -t text/uri-list"), "file:///tmp/x%20y\r\nfile:///tmp/z\r\n");
     xvfb::Tool("rm -rf " + folder);
+}
+
+// Engine objects cross under the engine's own target, so that another engine pastes them.
+TEST_F(ClipboardWindowTest, ObjectsCrossUnderTheEnginesTarget)
+{
+    ZVObject *button = ZVButtonConstruct();
+    button->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(button, "B");
+    ZVStackAppendControl(stack, button);
+    ASSERT_TRUE(ZVCardAppendRefId(ZVStackGetCardByNumber(stack, 1), button->id));
+    ASSERT_EQ(Run("copy button \"B\"\nput the clipboard into msg"), "objects");
+    std::string pickle = testing::TempDir() + "clipboard-objects";
+    Serving("sh -c 'xclip -selection clipboard -o -t application/x-zovalin-objects > " + pickle + "'");
+    EXPECT_EQ(xvfb::Tool("head -c 8 " + pickle), "TMBR7000");
+    OfferFile("application/x-zovalin-objects", pickle);
+    EXPECT_EQ(Run("put the clipboard & \";\" & keys(the clipboardData) into msg"), "objects;objects");
+    stack->opened = 1;
+    stack->mode = 1;
+    EXPECT_EQ(Run("paste\nput the short name of button 2 && the number of buttons into msg"), "B 2");
+    stack->opened = 0;
 }
 
 } // namespace

@@ -649,6 +649,11 @@ TEST_F(FieldTest, ClipboardKeysKeepTheStyles)
     ZVFieldSelectRange(field, 0, 4, true);
     field->keydown(none, 0x1004ff04);
     EXPECT_EQ(Run("put the htmlText of line 1 of field \"F\" into msg"), "<p>X</p>");
+    // Styles that do not unpickle paste nothing.
+    Run("set the clipboardData[\"styles\"] to \"TMBR7000\" & numToByte(0) & numToByte(0) & numToByte(0) & "
+        "numToByte(200) & \"junk\"");
+    field->keydown(none, 0x1004ff04);
+    EXPECT_EQ(FieldText(), "X\nebcd");
     ZVValueRelease(none);
     ZVUndolistClear();
     field->focusout();

@@ -1,7 +1,7 @@
 // What an image shows, from scripts: pictures imported through the decoders from files that
 // ImageMagick's convert writes (PIL gives the pixels they must show), exports in every format
-// code read back by PIL, the image's own properties, and the picture-size reader of stored
-// pictures.
+// code read back by PIL, the image's own properties, the picture-size reader of stored
+// pictures, and snapshots of objects (and of the screen, where there is none here).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "controls/button/button.h"
 #include "controls/control_draw.h"
 #include "controls/control_services.h"
+#include "host/secure_mode.h"
 #include "host/stream.h"
 #include "images/image_content.h"
 #include "images/image_transform.h"
@@ -462,4 +463,26 @@ TEST_F(ImageContentTest, SnapshotsOfAnObjectShowItsPixels)
     stack->flags |= kZVStackFlagCantModify;
     EXPECT_EQ(Run("import snapshot from image 1"), "error 264");
     stack->flags &= ~kZVStackFlagCantModify;
+}
+
+// Without a window system the screen gives no picture: an import does nothing, an export is
+// error 191. The secure mode's privacy setting forbids capturing the screen and its disk
+// setting writing the file, before anything is captured.
+TEST_F(ImageContentTest, ScreenSnapshotsNeedADisplayAndThePermissions)
+{
+    std::string file = folder + "/screen.png";
+    EXPECT_EQ(Run("import snapshot from rect \"0,0,10,10\"\nput the number of images"), "0");
+    EXPECT_EQ(Run("export snapshot from rect \"0,0,10,10\" to x as PNG"), "error 191");
+    EXPECT_EQ(Run("export snapshot from rect \"0,0,10,10\" of stack 77 to file \"" + file + "\" as PNG"),
+              "error 191");
+    EXPECT_EQ(Run("import snapshot from rect \"0,0,10,10\" of stack \"main\""), "error 261");
+    uint32_t saved = ZVSecureModeFlags;
+    ZVSecureModeFlags = kZVSecureModePrivacy;
+    EXPECT_EQ(Run("import snapshot from rect \"0,0,10,10\""), "error 685");
+    EXPECT_EQ(Run("import snapshot from rect \"0,0,10,10\" of stack 77"), "error 685");
+    EXPECT_EQ(Run("export snapshot from rect \"0,0,10,10\" to x as PNG"), "error 685");
+    ZVSecureModeFlags = kZVSecureModeDisk;
+    EXPECT_EQ(Run("export snapshot to file \"" + file + "\" as PNG"), "error 679");
+    ZVSecureModeFlags = saved;
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
 }

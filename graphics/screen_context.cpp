@@ -264,7 +264,9 @@ void ZVGraphicsContext::SetBackground(const ZVColor &color) { m_background = col
 
 void ZVGraphicsContext::ApplyDashes()
 {
-    ZVGfxContextSetStrokeDashes(m_context, m_dash_phase, m_dash_lengths, m_dash_count);
+    // Strokes run through pixel centres: half a pixel into the pattern puts the dash ends on
+    // pixel edges, so one-pixel dots fall on whole pixels.
+    ZVGfxContextSetStrokeDashes(m_context, m_dash_phase + 0.5f, m_dash_lengths, m_dash_count);
 }
 
 void ZVGraphicsContext::SetDashes(uint16_t phase, const uint8_t *lengths, uint16_t count)

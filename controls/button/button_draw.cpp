@@ -543,7 +543,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         static const uint8_t kDots[] = {1, 1};
         context->SetForeground(context->GetBlack());
         context->SetDashes(0, kDots, 2);
-        context->SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinMiter);
         context->SetInk(6); // reverse
         context->StrokeRect(Inset(r, 3), true);
         context->SetInk(kZVInkSrcCopy);

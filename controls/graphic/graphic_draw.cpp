@@ -218,7 +218,7 @@ void DrawLabel(ZVGraphic *g, ZVDrawingContext *context, const ZVRectangle &r)
         static const uint8_t kDots[2] = {1, 1};
         // Dots one pixel apart stay crisp only unsmoothed.
         context->SetAntialiased(false);
-        context->SetLineStyle(0, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetLineStyle(0, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinMiter);
         context->SetDashes(0, kDots, 2);
         context->StrokeRect(focus, false);
         context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinBevel);

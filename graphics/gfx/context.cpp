@@ -455,15 +455,20 @@ void DrawStroke(cairo_t *cairo, const void *shape)
     ZVGfxPathAppendToCairo(context->path, cairo);
     cairo_set_line_join(cairo, kJoins[state->join_style >= 0 && state->join_style <= 2 ? state->join_style : 0]);
     cairo_set_line_cap(cairo, kCaps[state->cap_style >= 0 && state->cap_style <= 2 ? state->cap_style : 0]);
-    cairo_set_miter_limit(cairo, std::isfinite(state->miter_limit) && state->miter_limit > 0 ? state->miter_limit : 0);
+    double miter_limit = std::isfinite(state->miter_limit) && state->miter_limit > 0 ? state->miter_limit : 0;
     if (state->dashes != nullptr && state->dashes->count > 0)
     {
+        // Unsmoothed, Cairo's general stroker closes one-pixel gaps; its exact one for lines
+        // along the axes needs mitred joins with a limit of at least √2.
+        if (!state->antialias && miter_limit < M_SQRT2)
+            miter_limit = M_SQRT2;
         double lengths[64];
         uint32_t count = state->dashes->count < 64 ? state->dashes->count : 64;
         for (uint32_t i = 0; i < count; i++)
             lengths[i] = state->dashes->lengths[i];
         cairo_set_dash(cairo, lengths, int(count), state->dashes->phase);
     }
+    cairo_set_miter_limit(cairo, miter_limit);
     float width = state->stroke_width;
     if (width == 1.0f && state->antialias)
         width = 1.01f;

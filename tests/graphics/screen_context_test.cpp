@@ -287,6 +287,19 @@ TEST_F(GfxTest, DashesFollowTheLineStyle)
     z.context.DrawLine(0, 0, 10, 0);
     EXPECT_EQ(z.Ink(0, 0, 10, 1), "##########\n");
     EXPECT_TRUE(ZVGfxContextIsValid(z.raster.context));
+    // Dots of one pixel land on whole pixels, smoothed or not, across and down.
+    static const uint8_t kDots[] = {1, 1};
+    for (bool smooth : {false, true})
+    {
+        Screen d(10, 10);
+        d.context.SetAntialiased(smooth);
+        d.context.SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinMiter);
+        d.context.SetDashes(0, kDots, 2);
+        d.context.DrawLine(0, 0, 10, 0);
+        d.context.DrawLine(0, 2, 0, 10);
+        EXPECT_EQ(d.Ink(0, 0, 10, 1), "#.#.#.#.#.\n") << smooth;
+        EXPECT_EQ(d.Ink(0, 2, 1, 8), "#\n.\n#\n.\n#\n.\n#\n.\n") << smooth;
+    }
 }
 
 // Arcs counter-clockwise from 3 o'clock, in whole quadrant pieces; sectors close at the centre.

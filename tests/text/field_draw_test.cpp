@@ -226,7 +226,9 @@ TEST_F(FieldDrawTest, RuledLinesAndGridsBelowTheText)
     field->flags |= kZVFieldFlagShowLines | kZVFieldFlagFixedLineHeight;
     Canvas ruled(160, 80);
     ZVControlDrawClipped(field, &ruled.context, {0, 0, 160, 80});
-    EXPECT_EQ(dark_rows(ruled, 60), 2u) << "a ruled line every line height under the empty lines";
+    // Dotted: of two neighbouring pixels of a ruled line one is dark.
+    EXPECT_EQ(dark_rows(ruled, 60) + dark_rows(ruled, 61), 2u) << "a ruled line every line height under the empty lines";
+    EXPECT_EQ(dark_rows(ruled, 62), dark_rows(ruled, 60));
     EXPECT_EQ(dark_rows(plain, 60), 0u);
 }
 

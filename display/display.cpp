@@ -22,6 +22,7 @@
 #include "host/worker.h"
 #include "net/script_host.h"
 #include "platform/thread.h"
+#include "platform/screen_capture.h"
 #include "platform/window.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
@@ -616,10 +617,11 @@ bool ZVDisplayPickColorAtPoint(ZVWindowRef window, int16_t x, int16_t y, ZVColor
         point.y = int16_t(point.y + origin.y);
     }
     point = ZVDisplayCurrent->LogicalToScreenRect(point);
-    uint32_t rgb;
-    if (!ZVPlatformScreenReadPixel(point.x, point.y, rgb))
+    uint32_t pixel;
+    if (!ZVPlatformWindowSystemIsOpen() ||
+        !ZVPlatformScreenCapture(ZVPlatformRect{point.x, point.y, 1, 1}, 1, 1, &pixel))
         return false;
-    r_color.pixel = 0xFF000000u | rgb;
+    r_color.pixel = pixel;
     r_color.flags = 0;
     ZVColorUnpack(r_color);
     return true;

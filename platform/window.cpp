@@ -920,22 +920,6 @@ bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, u
     return true;
 }
 
-bool ZVPlatformScreenReadPixel(int32_t x, int32_t y, uint32_t &r_rgb)
-{
-    if (!s_open)
-        return false;
-    GdkWindow *root = gdk_screen_get_root_window(gdk_display_get_default_screen(gdk_display_get_default()));
-    if (x < 0 || y < 0 || x >= gdk_window_get_width(root) || y >= gdk_window_get_height(root))
-        return false;
-    GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window(root, x, y, 1, 1);
-    if (pixbuf == nullptr)
-        return false;
-    const guchar *pixel = gdk_pixbuf_read_pixels(pixbuf);
-    r_rgb = (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | uint32_t(pixel[2]);
-    g_object_unref(pixbuf);
-    return true;
-}
-
 void ZVPlatformPointerWarp(int32_t x, int32_t y)
 {
     if (!s_open)

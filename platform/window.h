@@ -189,9 +189,6 @@ ZVPlatformWindow *ZVPlatformWindowAtPoint(int32_t x, int32_t y);
 bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, uint32_t &r_buttons);
 void ZVPlatformPointerWarp(int32_t x, int32_t y);
 void ZVPlatformBeep();
-// The screen's pixel at a point in screen pixels as 0xRRGGBB, read from the root window (what
-// every window on the screen shows there); false off the screen or without a window system.
-bool ZVPlatformScreenReadPixel(int32_t x, int32_t y, uint32_t &r_rgb);
 
 // ---- Cursors, icons and the status icon --------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The Graphics module's commands: flip, rotate and crop of images and of the paint selection,
-// and the reset of the paint settings. An image that refers to a file turns only as a whole
+// and the reset of the paint settings, and the image cache's global properties. An image that refers to a file turns only as a whole
 // (its flip is part of how it is drawn); an image holding its own pixels has them replaced.
 // The type tests of colours, points and rectangles and "is within" are the script core's.
 // Nothing here edits an image with a paint tool, so there is never a selected image and the
@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "modules/graphics_module.h"
+
 #include "foundation/foundation.h"
 #include "host/engine.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
+#include "images/image_rep.h"
 #include "images/image_transform.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
@@ -154,3 +157,16 @@ void ZVGraphicsExecResetPaint(ZVExecContext &)
     ZVPenColor.red = ZVPenColor.green = ZVPenColor.blue = 0;
     ZVBrushColor.red = ZVBrushColor.green = ZVBrushColor.blue = 0xFFFF;
 }
+
+void ZVGraphicsGetImageCacheLimit(ZVExecContext &, void *, uint32_t &r_bytes) { r_bytes = ZVImageRepCacheGetLimit(); }
+
+// A lower limit takes effect at once: the least recently used frames go.
+void ZVGraphicsSetImageCacheLimit(ZVExecContext &, void *, uint32_t bytes)
+{
+    ZVImageRepLock();
+    ZVImageRepCacheSetLimit(bytes);
+    ZVImageRepCacheTrim();
+    ZVImageRepUnlock();
+}
+
+void ZVGraphicsGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_bytes) { r_bytes = ZVImageRepCacheGetUsage(); }

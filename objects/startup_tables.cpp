@@ -20,6 +20,7 @@
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"
 #include "modules/files_folders.h"
+#include "modules/graphics_module.h"
 #include "modules/interface_globals.h"
 #include "modules/interface_queries.h"
 #include "modules/legacy.h"

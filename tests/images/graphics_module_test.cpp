@@ -129,4 +129,27 @@ TEST_F(GraphicsModuleTest, ResetPaintAndTheTests)
     }
 }
 
+// The image cache's usage counts the decoded frames of an image that was drawn; a lower limit
+// flushes them at once.
+TEST_F(GraphicsModuleTest, ImageCacheLimitAndUsage)
+{
+    ZVImage *cached = PlaceImage("C", {0, 0, 40, 30});
+    Hold(cached, 40, 30, Pattern(40, 30, 7, 0));
+    ZVImageDrawableFrame frame = {};
+    ASSERT_TRUE(cached->rep->LockDrawableFrame(0, 1.0f, frame));
+    cached->rep->UnlockDrawableFrame(0, frame);
+    const Case cases[] = {
+        {"put the imageCacheLimit", "268435456"},
+        {"put the imageCacheUsage >= 4800", "true"},
+        {"set the imageCacheLimit to 1000\nput the imageCacheLimit && the imageCacheUsage", "1000 0"},
+        {"set the imageCacheLimit to 268435456\nput the imageCacheLimit", "268435456"},
+        {"set the imageCacheUsage to 5", "error"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Run(c.body).substr(0, std::string(c.expected).size()), c.expected);
+    }
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
+#include "host/system.h"
+#include "host/system_interface.h"
+#include "syntax/media_commands.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
@@ -170,3 +173,39 @@ void ZVGraphicsSetImageCacheLimit(ZVExecContext &, void *, uint32_t bytes)
 }
 
 void ZVGraphicsGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_bytes) { r_bytes = ZVImageRepCacheGetUsage(); }
+
+// The frame the image shows is decoded into the cache now rather than when first drawn; the
+// image's own representation keeps it there.
+void ZVGraphicsExecPrepareImage(ZVExecContext &, ZVObject *object, uint32_t)
+{
+    ZVImage *image = ImageOf(object);
+    if (image == nullptr)
+        return;
+    bool has_transform = false;
+    ZVGfxAffineTransform transform;
+    ZVImageRep *rep = ZVImageGetDrawRep(image, has_transform, transform);
+    if (rep == nullptr)
+        return;
+    uint32_t index = image->current_frame > 0 ? uint32_t(image->current_frame) : 0;
+    ZVImageDrawableFrame frame = {};
+    if (rep->LockDrawableFrame(index, 1.0f, frame))
+        rep->UnlockDrawableFrame(index, frame);
+    ZVImageRepRelease(rep);
+}
+
+// The file's shared representation decodes its frames; it stays listed while an image holds it.
+void ZVGraphicsExecPrepareImageFile(ZVExecContext &, ZVStringRef path)
+{
+    ZVStringRef resolved = nullptr;
+    if (path == nullptr || ZVSystemObject == nullptr || !ZVSystemResolvePath(path, resolved))
+        return;
+    ZVImageRep *rep = nullptr;
+    if (ZVImageRepFindOrCreateFile(resolved, rep))
+    {
+        ZVImageDrawableFrame frame = {};
+        if (rep->LockDrawableFrame(0, 1.0f, frame))
+            rep->UnlockDrawableFrame(0, frame);
+        ZVImageRepRelease(rep);
+    }
+    ZVValueRelease(resolved);
+}

@@ -104,8 +104,6 @@ __attribute__((weak)) void ZVPrintingExecOpenPrintingToDestination(ZVExecContext
         ZVExecRoutineNotAvailable(ctxt, method);                                                   \
     }
 
-ZV_MEDIA_STAND_IN("Graphics.PrepareImage", 2, ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *, uint32_t))
-ZV_MEDIA_STAND_IN("Graphics.PrepareImageFile", 1, ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef))
 ZV_MEDIA_STAND_IN("Multimedia.PlayPlayerOperation", 5,
                   ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, uint32_t,
                                                       uint32_t))

@@ -129,18 +129,16 @@ TEST_F(GraphicsModuleTest, ResetPaintAndTheTests)
     }
 }
 
-// The image cache's usage counts the decoded frames of an image that was drawn; a lower limit
-// flushes them at once.
+// The image cache's usage counts the decoded frames of an image prepared; a lower limit flushes
+// them at once.
 TEST_F(GraphicsModuleTest, ImageCacheLimitAndUsage)
 {
     ZVImage *cached = PlaceImage("C", {0, 0, 40, 30});
     Hold(cached, 40, 30, Pattern(40, 30, 7, 0));
-    ZVImageDrawableFrame frame = {};
-    ASSERT_TRUE(cached->rep->LockDrawableFrame(0, 1.0f, frame));
-    cached->rep->UnlockDrawableFrame(0, frame);
     const Case cases[] = {
-        {"put the imageCacheLimit", "268435456"},
-        {"put the imageCacheUsage >= 4800", "true"},
+        {"put the imageCacheLimit && the imageCacheUsage", "268435456 0"},
+        {"prepare image \"C\"\nput the imageCacheUsage >= 4800", "true"},
+        {"prepare image file \"no such picture.png\"\nput the imageCacheUsage >= 4800", "true"},
         {"set the imageCacheLimit to 1000\nput the imageCacheLimit && the imageCacheUsage", "1000 0"},
         {"set the imageCacheLimit to 268435456\nput the imageCacheLimit", "268435456"},
         {"set the imageCacheUsage to 5", "error"},

@@ -77,7 +77,7 @@ const Case kCases[] = {
     {"play vc \"intro\" looping at \"10,20\" options \"x\"", kExecError, "573", "Multimedia.PlayVideoClip"},
     {"prepare videoclip \"intro\" at \"10,20\"", kExecError, "573", "Multimedia.PrepareVideoClip"},
     {"play video \"movie.mp4\"", kExecError, "573", "Multimedia.PlayVideoClip"},
-    {"prepare image file \"a.png\"", kExecError, "573", "Graphics.PrepareImageFile"},
+    {"prepare image file \"a.png\"", kRuns, "", ""},
     // play: operands that do not evaluate
     {"play videoclip \"intro\" at \"nowhere\"", kExecError, "392", ""},
     {"play \"beep\" of stack \"nowhere\"", kExecError, "391", ""},

@@ -148,7 +148,19 @@ protected:
     }
 
     // The pixels of a capture of the window (or the root) more than 48 off the reference in any
-    // channel; ZV_WRITE_REFERENCES set writes the capture as the reference instead.
+    // channel, captured again for up to five seconds while more than the tolerance are off (a
+    // loaded machine may not have drawn yet); ZV_WRITE_REFERENCES set writes the capture as the
+    // reference instead.
+    int SettledPixelsOffReference(const std::string &window, const char *name, int tolerance)
+    {
+        int off = CapturePixelsOffReference(window, name);
+        for (int pass = 0; pass < 25 && off > tolerance && getenv("ZV_WRITE_REFERENCES") == nullptr; pass++)
+        {
+            usleep(200000);
+            off = CapturePixelsOffReference(window, name);
+        }
+        return off;
+    }
     int CapturePixelsOffReference(const std::string &window, const char *name)
     {
         std::string path = folder_ + "/shot.png";
@@ -215,9 +227,9 @@ protected:
 // gray label.
 TEST_F(InterfaceWindowTest, TextAttributesOfOpenControlsAndADisabledButtonShow)
 {
-    EXPECT_LE(CapturePixelsOffReference(id_, "interface_controls.png"), 40);
+    EXPECT_LE(SettledPixelsOffReference(id_, "interface_controls.png", 40), 40);
     Step("t");
-    EXPECT_LE(CapturePixelsOffReference(id_, "interface_text_changed.png"), 40);
+    EXPECT_LE(SettledPixelsOffReference(id_, "interface_text_changed.png", 40), 40);
 }
 
 // An image as the cursor (shown while the cursor is locked) and as the default cursor, each
@@ -255,9 +267,9 @@ TEST_F(InterfaceWindowTest, ImagesBecomeTheCursorsAndTheIcon)
 TEST_F(InterfaceWindowTest, TheBackdropShowsBehindTheWindowAndAPlainEffectFadesIt)
 {
     Step("b");
-    EXPECT_LE(CapturePixelsOffReference("root", "interface_backdrop_color.png"), 40);
+    EXPECT_LE(SettledPixelsOffReference("root", "interface_backdrop_color.png", 40), 40);
     Step("p");
-    EXPECT_LE(CapturePixelsOffReference("root", "interface_backdrop_pattern.png"), 40);
+    EXPECT_LE(SettledPixelsOffReference("root", "interface_backdrop_pattern.png", 40), 40);
     xvfb::Tool("xdotool mousemove 900 800 click 3");
     EXPECT_TRUE(WaitForLog("mouseDownInBackdrop 2\nmouseUpInBackdrop 2\n")) << Log();
 

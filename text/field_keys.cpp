@@ -745,11 +745,21 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
     case 51:
     case 52:
     {
-        int32_t step = field->fixedheight > 0 ? field->fixedheight * 3 : 48;
-        if (code <= 50)
-            field->vscroll(code == 49 ? step : -step, true);
+        // 50 and 51 scroll forward, 49 and 52 back, by 15% of the content; 49 and 50 go up and
+        // down, Shift turns them across (and 51 and 52 down); each needs its scrollbar.
+        bool vertical = (code <= 50) != shift;
+        bool forward = code == 50 || code == 51;
+        if ((field->flags & (vertical ? kZVFieldFlagVScrollbar : kZVFieldFlagHScrollbar)) == 0)
+            return false;
+        ZVRectangle content = ZVFieldGetContentRect(field);
+        int32_t step = int32_t(vertical ? content.height : content.width) * 15 / 100;
+        if (step < 1)
+            step = 1;
+        if (vertical)
+            field->vscroll(forward ? step : -step, true);
         else
-            field->hscroll(code == 51 ? step : -step, true);
+            field->hscroll(forward ? step : -step, true);
+        field->resetscrollbars(true);
         return true;
     }
     case 12:

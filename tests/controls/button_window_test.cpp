@@ -331,12 +331,12 @@ TEST_F(ButtonWindowTest, ComboboxListScrollsWhenDraggedOffAndByTheWheel)
     list = ZVObjectAsField(ZVButtonListField(combo));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->texty, 0);
-    // One turn of the wheel scrolls it, the other way back.
-    xvfb::Tool("xdotool click 4");
+    // One turn of the wheel toward the user scrolls it down, one away scrolls it back.
+    xvfb::Tool("xdotool click 5");
     for (int pass = 0; pass < 200 && list->texty == 0; pass++)
         ZVDisplayCurrent->Wait(0.01, true, true);
     EXPECT_GT(list->texty, 0);
-    xvfb::Tool("xdotool click 5");
+    xvfb::Tool("xdotool click 4");
     for (int pass = 0; pass < 200 && list->texty != 0; pass++)
         ZVDisplayCurrent->Wait(0.01, true, true);
     EXPECT_EQ(list->texty, 0);

@@ -315,6 +315,28 @@ const Case kOpenCases[] = {
      "keep"},
 };
 
+// The wheel keys: toward the user scrolls down by 15% of the content, away scrolls back; only a
+// field with the vertical scrollbar scrolls.
+TEST_F(FieldPropertiesTest, TheWheelScrollsAFieldWithItsScrollbar)
+{
+    field->open();
+    Run("put 1 into s\nrepeat with i = 2 to 40\nput return & i after s\nend repeat\nput s into field \"F\"");
+    constexpr uint32_t kWheelDown = 0xFF1C, kWheelUp = 0xFF1D;
+    EXPECT_FALSE(field->keydown(nullptr, kWheelDown));
+    EXPECT_EQ(Run("put the vScroll of field \"F\" into msg"), "0");
+    Run("set the vScrollbar of field \"F\" to true");
+    int32_t step = int32_t(ZVFieldGetContentRect(field).height) * 15 / 100;
+    EXPECT_TRUE(field->keydown(nullptr, kWheelDown));
+    EXPECT_EQ(Run("put the vScroll of field \"F\" into msg"), std::to_string(step));
+    EXPECT_TRUE(field->keydown(nullptr, kWheelUp));
+    EXPECT_EQ(Run("put the vScroll of field \"F\" into msg"), "0");
+}
+
+} // namespace
+
+namespace
+{
+
 TEST_F(FieldPropertiesTest, RowsOnAnOpenField)
 {
     for (const Case &c : kOpenCases)

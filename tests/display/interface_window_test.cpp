@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/engine_window.h"
 #include "display/xvfb.h"
 #include "e2e/process.h"
 #include "support/python_judge.h"
@@ -69,15 +70,14 @@ const char kScript[] =
     "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
     "end log\n";
 
-class InterfaceWindowTest : public ::testing::Test
+class InterfaceWindowTest : public EngineWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
-        char name[] = "/tmp/zv-ifacewin-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = name;
+        MakeFolder("zv-ifacewin");
+        if (HasFatalFailure())
+            return;
         // The pictures: a cursor red above and blue below, an icon black on its left and orange
         // on its right, a pattern of white and purple squares.
         std::vector<std::string> made = RunPython(
@@ -93,52 +93,9 @@ protected:
             "im.paste((255, 255, 255, 255), (0, 128, 256, 256))\nim.save(f + '/Huge.png')\nprint('made')\n",
             {folder_});
         ASSERT_EQ(made, std::vector<std::string>{"made"});
-        std::string script = kScript;
-        for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
-            script.replace(at, 6, "\"" + folder_ + "\"");
-        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitForLog("ready")) << Log();
-        for (int pass = 0; pass < 200 && id_.empty(); pass++)
-        {
-            id_ = xvfb::Tool("xdotool search --onlyvisible --classname road");
-            if (id_.find_first_not_of("0123456789\n") != std::string::npos)
-                id_.clear();
-            if (id_.empty())
-                usleep(20000);
-        }
-        id_ = id_.substr(0, id_.find('\n'));
-        ASSERT_FALSE(id_.empty());
-        xvfb::Tool("xdotool windowfocus --sync " + id_);
-        usleep(300000);
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0)
-        {
-            xvfb::Tool("xdotool windowfocus --sync " + id_ + " key q");
-            Outcome outcome = FinishProgram(pid_, folder_);
-            EXPECT_EQ(outcome.status, 0) << outcome.err;
-        }
-        RemoveTree(folder_);
+        Launch(kScript);
     }
 
-    std::string Log()
-    {
-        std::string text;
-        ReadFile(folder_ + "/log.txt", text);
-        return text;
-    }
-    bool WaitForLog(const std::string &text)
-    {
-        for (int pass = 0; pass < 300; pass++)
-        {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            usleep(20000);
-        }
-        return false;
-    }
     // Types the key into the window and waits for the script to have run its step.
     void Step(const char *key)
     {
@@ -219,8 +176,6 @@ protected:
         return lines.size() == 1 ? lines[0] : "";
     }
 
-    std::string folder_, id_;
-    pid_t pid_ = 0;
 };
 
 // Text size, style and font set on open controls show at once; a disabled push button has a

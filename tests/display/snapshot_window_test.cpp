@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/engine_window.h"
 #include "display/xvfb.h"
 #include "e2e/process.h"
 #include "support/python_judge.h"
@@ -77,62 +78,20 @@ for path in sys.argv[1:]:
     print(im.size[0], im.size[1], " ".join("%02x%02x%02x:%d" % (c[1] + (c[0],)) for c in counts[:3]))
 )PY";
 
-class SnapshotWindowTest : public ::testing::Test
+class SnapshotWindowTest : public EngineWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
-        char name[] = "/tmp/zv-snapshot-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = name;
-        std::string script = kScript;
-        for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
-            script.replace(at, 6, "\"" + folder_ + "\"");
-        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitForLog("ready")) << Log();
-        for (int pass = 0; pass < 200 && id_.empty(); pass++)
-        {
-            id_ = xvfb::Tool("xdotool search --onlyvisible --classname road");
-            if (id_.find_first_not_of("0123456789\n") != std::string::npos)
-                id_.clear();
-            if (id_.empty())
-                usleep(20000);
-        }
-        id_ = id_.substr(0, id_.find('\n'));
-        ASSERT_FALSE(id_.empty());
+        MakeFolder("zv-snapshot");
+        if (HasFatalFailure())
+            return;
+        Launch(kScript);
+        if (HasFatalFailure())
+            return;
         std::ofstream(folder_ + "/id.txt") << id_;
-        xvfb::Tool("xdotool windowfocus --sync " + id_);
-        usleep(300000);
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0)
-        {
-            xvfb::Tool("xdotool windowfocus --sync " + id_ + " key q");
-            Outcome outcome = FinishProgram(pid_, folder_);
-            EXPECT_EQ(outcome.status, 0) << outcome.err;
-        }
-        RemoveTree(folder_);
     }
 
-    std::string Log()
-    {
-        std::string text;
-        ReadFile(folder_ + "/log.txt", text);
-        return text;
-    }
-    bool WaitForLog(const std::string &text)
-    {
-        for (int pass = 0; pass < 300; pass++)
-        {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            usleep(20000);
-        }
-        return false;
-    }
     void Step(const char *key)
     {
         xvfb::Tool("xdotool windowfocus --sync " + id_ + " key " + key);
@@ -145,9 +104,6 @@ protected:
             paths.push_back(folder_ + "/" + name);
         return RunPython(kJudge, paths);
     }
-
-    std::string folder_, id_;
-    pid_t pid_ = 0;
 };
 
 const std::string kStack = "ffffff", kGraphic = "1428dc";

@@ -10,43 +10,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "display/engine_window.h"
 #include "display/xvfb.h"
 #include "e2e/process.h"
 
 namespace
 {
-class WindowMessagesTest : public ::testing::Test
+class WindowMessagesTest : public EngineWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
-        char name[] = "/tmp/zv-winmsg-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = name;
-    }
-    void TearDown() override { RemoveTree(folder_); }
-
-    std::string Log()
-    {
-        std::string text;
-        ReadFile(folder_ + "/log.txt", text);
-        return text;
-    }
-
-    // Waits (a few seconds at most) until the log holds the text.
-    bool WaitForLog(const std::string &text)
-    {
-        for (int pass = 0; pass < 300; pass++)
-        {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            usleep(20000);
-        }
-        return false;
-    }
-
-    std::string folder_;
+    void SetUp() override { MakeFolder("zv-winmsg"); }
 };
 
 // A script-only stack starts hidden: it shows itself before it opens.
@@ -87,16 +60,7 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
     pid_t pid = StartProgram(program, {}, folder_, {.seconds = 20});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForLog("openStack")) << Log();
-    std::string id;
-    for (int pass = 0; pass < 200 && id.empty(); pass++)
-    {
-        id = xvfb::Tool("xdotool search --onlyvisible --classname road");
-        if (id.find_first_not_of("0123456789\n") != std::string::npos)
-            id.clear();
-        if (id.empty())
-            usleep(20000);
-    }
-    id = id.substr(0, id.find('\n'));
+    std::string id = FindWindow("road");
     ASSERT_FALSE(id.empty());
 
     // Focus makes the application active.

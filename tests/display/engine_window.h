@@ -1,0 +1,89 @@
+// The packed engine running a script project under the virtual X server, for window tests. The
+// script writes its log to log.txt in the test's folder (FOLDER in the script stands for the
+// folder, quoted), logs "ready" once its window is up and quits on the key q. Every wait is
+// bounded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "display/xvfb.h"
+#include "e2e/process.h"
+
+class EngineWindowTest : public ::testing::Test
+{
+protected:
+    // Starts the server and makes the folder ("/tmp/<prefix>-XXXXXX").
+    void MakeFolder(const char *prefix)
+    {
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    // Starts the engine on the script and waits for its window, which gets the focus.
+    void Launch(std::string script, int seconds = 40)
+    {
+        for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+            script.replace(at, 6, "\"" + folder_ + "\"");
+        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = seconds});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(WaitForLog("ready")) << Log();
+        id_ = FindWindow("road");
+        ASSERT_FALSE(id_.empty());
+        xvfb::Tool("xdotool windowfocus --sync " + id_);
+        usleep(300000);
+    }
+
+    // The first visible window of the class, empty when none shows within four seconds.
+    static std::string FindWindow(const char *class_name)
+    {
+        std::string id;
+        for (int pass = 0; pass < 200 && id.empty(); pass++)
+        {
+            id = xvfb::Tool(std::string("xdotool search --onlyvisible --classname ") + class_name);
+            if (id.find_first_not_of("0123456789\n") != std::string::npos)
+                id.clear();
+            if (id.empty())
+                usleep(20000);
+        }
+        return id.substr(0, id.find('\n'));
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0)
+        {
+            xvfb::Tool("xdotool windowfocus --sync " + id_ + " key q");
+            Outcome outcome = FinishProgram(pid_, folder_);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+        }
+        if (!folder_.empty())
+            RemoveTree(folder_);
+    }
+
+    std::string Log()
+    {
+        std::string text;
+        ReadFile(folder_ + "/log.txt", text);
+        return text;
+    }
+
+    // Waits (six seconds at most) until the log holds the text.
+    bool WaitForLog(const std::string &text)
+    {
+        for (int pass = 0; pass < 300; pass++)
+        {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    std::string folder_, id_;
+    pid_t pid_ = 0;
+};

@@ -119,6 +119,8 @@ ZVField::~ZVField()
         ZVMouseField = nullptr;
     if (ZVClickField == this)
         ZVClickField = nullptr;
+    state &= ~uint32_t(kZVFieldStateIBeam);
+    ZVFieldForgetPressedLink(this);
     if (ZVFoundField == this)
         ZVFoundField = nullptr;
 }
@@ -387,6 +389,7 @@ void ZVField::close()
         return;
     }
     ZVFieldHideCaret(this);
+    ZVFieldForgetPressedLink(this);
     if (ZVMouseField == this)
         ZVMouseField = nullptr;
     if (ZVFocusedField == this)

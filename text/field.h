@@ -143,6 +143,7 @@ public:
     bool doubleup(uint16_t button) override;
     uint16_t getfocusborderwidth() override;
     bool mousemove(int16_t x, int16_t y) override;
+    void mouseleave() override;
     void dragstart() override;
     void dropenter(bool handled) override;
     void dropleave() override;
@@ -337,6 +338,16 @@ void ZVFieldEndDropTracking(ZVField *field);
 // "internal2", every syncRate milliseconds while the field is the drop target: a mouse outside
 // the content moves the drop caret there, scrolling.
 void ZVFieldTrackTimer(ZVField *field);
+// "internal2" while a selection is dragged: a pointer outside the content extends the selection
+// there, scrolling; it goes on every syncRate milliseconds until the selecting ends.
+void ZVFieldSelectTimer(ZVField *field);
+// The link under the field's mouse (a locked field's press): its first and last blocks and the
+// rectangle from its start to its end on the line of its start.
+bool ZVFieldFindLinkAtClick(ZVField *field, ZVRectangle &r_rect, ZVBlock *&r_first, ZVBlock *&r_last);
+// The arrow over the selection of the focused field, the I-beam elsewhere.
+void ZVFieldSetSelectionCursor(ZVField *field);
+// The field closes or goes: its pressed link is forgotten and its text cursor hold given back.
+void ZVFieldForgetPressedLink(ZVField *field);
 // Moves the selected text to the index (of the text as it stands) as one undoable move and
 // selects it at its new place.
 bool ZVFieldDropSelection(ZVField *field, int32_t index);

@@ -125,7 +125,12 @@ void ZVFieldTrackDrop(ZVField *field)
 
 void ZVFieldTrackTimer(ZVField *field)
 {
-    if (field->opened == 0 || (field->state & kZVFieldStateDropCaret) == 0)
+    if ((field->state & kZVFieldStateDropCaret) == 0)
+    {
+        ZVFieldSelectTimer(field);
+        return;
+    }
+    if (field->opened == 0)
         return;
     ZVRectangle content = ZVFieldGetContentRect(field);
     bool outside = field->mx < content.x || field->my < content.y || field->mx >= content.x + content.width ||

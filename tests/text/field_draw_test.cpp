@@ -153,6 +153,7 @@ TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
     field->my = int16_t(ZVFieldGetTextOriginY(field) + field->topy + field->fixedheight / 2);
     EXPECT_EQ(ZVFieldIndexAtPoint(field, field->mx, field->my), 8);
     field->doubledown(1);
+    field->doubleup(1);
     ZVStringRef text = nullptr;
     ASSERT_TRUE(ZVFieldGetSelectedText(field, text));
     EXPECT_EQ(Text(text), "field");
@@ -167,7 +168,8 @@ TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
     first->dirty = 1;
     ZVFieldRelayout(field, true);
     Heard().clear();
-    field->mouseup(1, true);
+    field->mousedown(1);
+    field->mouseup(1, false);
     bool heard = false;
     for (const std::string &message : Heard())
         heard |= message == "Main:linkClicked";
@@ -175,7 +177,8 @@ TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
     // Over plain text nothing is said.
     field->mx = int16_t(ZVFieldGetTextOriginX(field) + 1);
     Heard().clear();
-    field->mouseup(1, true);
+    field->mousedown(1);
+    field->mouseup(1, false);
     for (const std::string &message : Heard())
         EXPECT_NE(message, "Main:linkClicked");
 }

@@ -18,7 +18,10 @@
 #include "script/chunk_eval.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
+#include "stacks/stack_services.h"
+#include "text/block.h"
 #include "text/field.h"
+#include "text/paragraph.h"
 
 using namespace stacktest;
 
@@ -243,5 +246,192 @@ TEST_F(FieldDropTest, ALockedFieldTakesNoDropAndARelease)
     stack->mouseup(1, false);
     EXPECT_EQ(Run("put the selectedText into msg"), "");
     EXPECT_EQ(Run("put word 2 of the selectedChunk into msg"), "6");
+}
+
+// The mouse messages of a field by button, tool, lock and place: stack-script handlers log
+// "mouseDown", "mouseUp", "mouseRelease", "linkClicked" and "selectionChanged".
+const char kMouseHandlers[] =
+    "global gMouse\n"
+    "on mouseDown b\n put \"down\" && the short name of the target && b & return after gMouse\nend mouseDown\n"
+    "on mouseUp b\n put \"up\" && the short name of the target && b & return after gMouse\nend mouseUp\n"
+    "on mouseRelease b\n put \"release\" && the short name of the target && b & return after gMouse\n"
+    "end mouseRelease\n"
+    "on linkClicked t\n put \"link\" && the short name of the target && t & return after gMouse\nend linkClicked\n"
+    "on selectionChanged\n put \"sel\" && the short name of the target & return after gMouse\n"
+    "end selectionChanged\n";
+
+class FieldMouseTest : public FieldDropTest
+{
+protected:
+    std::string RunMouse(const std::string &body)
+    {
+        return RunStackTest(stack, std::string(kMouseHandlers) + "on test\n" + body + "\nend test\n");
+    }
+
+    // Presses the button at the index of A, moves to the release index (none: stays) and
+    // releases, outside the field when asked.
+    void Click(uint16_t button, int32_t index, int32_t release_index = -1, bool outside = false)
+    {
+        ZVPoint press = PointOn(index);
+        stack->mousemove(press.x, press.y);
+        stack->mousedown(button);
+        if (release_index >= 0)
+        {
+            ZVPoint to = PointOn(release_index);
+            stack->mousemove(to.x, to.y);
+        }
+        stack->mouseup(button, outside);
+    }
+
+    // A point over the character at the index, on the first line of A.
+    ZVPoint PointOn(int32_t index)
+    {
+        int16_t y = int16_t(a->rect.y + 12);
+        for (int16_t x = a->rect.x; x < a->rect.x + int16_t(a->rect.width); x++)
+            if (ZVFieldIndexAtPoint(a, x, y) >= index)
+                return {int16_t(x + 1), y};
+        return {int16_t(a->rect.x + a->rect.width - 4), y};
+    }
+
+    // Word 2 of A ("two") becomes a link to "two-link".
+    void MakeLink()
+    {
+        ZVBlock *link = ZVBlockSplit(a->paragraphs->blocks, 4, a->font);
+        ASSERT_NE(link, nullptr);
+        ASSERT_NE(ZVBlockSplit(link, 7, a->font), nullptr);
+        ZVStringRef target = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("two-link", target));
+        ASSERT_TRUE(ZVBlockSetLink(link, target));
+        ZVValueRelease(target);
+        a->paragraphs->dirty = 1;
+        ZVFieldRelayout(a, true);
+    }
+
+    bool LinkHilited()
+    {
+        bool any = false;
+        ZVBlock *b = a->paragraphs->blocks;
+        do
+        {
+            any |= (b->flags & kZVBlockFlagLinkHilited) != 0;
+            b = b->next_block();
+        } while (b != a->paragraphs->blocks);
+        return any;
+    }
+};
+
+TEST_F(FieldMouseTest, PressAndReleaseMessagesFollowTheButtonAndTheField)
+{
+    struct Case
+    {
+        const char *name;
+        const char *setup;
+        uint16_t button;
+        bool outside;
+        const char *log;
+    } cases[] = {
+        // An editable field under the browse tool keeps button 1 and 2 to itself.
+        {"editable left", "", 1, false, "sel A\n"},
+        {"editable middle", "", 2, false, ""},
+        {"editable right", "", 3, false, "down A 3\nup A 3\n"},
+        {"editable right outside", "", 3, true, "down A 3\nrelease A 3\n"},
+        {"editable without traversal", "set the traversalOn of field \"A\" to false", 1, false, "down A 1\n"},
+        // A locked field tells every button.
+        {"locked left", "set the lockText of field \"A\" to true", 1, false, "down A 1\nup A 1\n"},
+        {"locked left outside", "set the lockText of field \"A\" to true", 1, true, "down A 1\nrelease A 1\n"},
+        {"locked middle", "set the lockText of field \"A\" to true", 2, false, "down A 2\nup A 2\n"},
+        // An empty locked list releases, it is never clicked up.
+        {"empty list", "set the listBehavior of field \"A\" to true\nput empty into field \"A\"", 1, false,
+         "down A 1\nrelease A 1\n"},
+        {"list line", "set the listBehavior of field \"A\" to true", 1, false, "down A 1\nsel A\nup A 1\n"},
+        // A pressed link, released on it.
+        {"link", "set the lockText of field \"A\" to true", 1, false, "down A 1\nlink A two-link\n"},
+    };
+    Open();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RunMouse("set the lockText of field \"A\" to false\nset the listBehavior of field \"A\" to false\n"
+                 "set the traversalOn of field \"A\" to true\nput \"one two three\" into field \"A\"\n" +
+                 std::string(c.setup) + "\nput empty into gMouse");
+        if (std::string(c.name) == "link")
+            MakeLink();
+        Click(c.button, 5, -1, c.outside);
+        EXPECT_EQ(RunMouse("put gMouse into msg"), c.log);
+    }
+}
+
+TEST_F(FieldMouseTest, APressedLinkHilitesWhileThePointerStaysOnIt)
+{
+    Open();
+    RunMouse("put \"one two three\" into field \"A\"\nset the lockText of field \"A\" to true\nput empty into gMouse");
+    MakeLink();
+    ZVPoint on = PointOn(5), off = PointOn(10);
+    stack->mousemove(on.x, on.y);
+    stack->mousedown(1);
+    EXPECT_TRUE(LinkHilited());
+    stack->mousemove(off.x, off.y);
+    EXPECT_FALSE(LinkHilited());
+    stack->mousemove(on.x, on.y);
+    EXPECT_TRUE(LinkHilited());
+    // Released off the link: "mouseUp" and no "linkClicked"; the link is not visited.
+    stack->mousemove(off.x, off.y);
+    stack->mouseup(1, false);
+    EXPECT_EQ(RunMouse("put gMouse into msg"), "down A 1\nup A 1\n");
+    EXPECT_FALSE(LinkHilited());
+    ZVBlock *link = ZVParagraphGetBlockAt(a->paragraphs, 5, false, false);
+    EXPECT_EQ(link->flags & kZVBlockFlagVisited, 0u);
+    // Released on it: clicked and visited.
+    Click(1, 5);
+    EXPECT_EQ(RunMouse("put gMouse into msg"), "down A 1\nup A 1\ndown A 1\nlink A two-link\n");
+    EXPECT_NE(ZVParagraphGetBlockAt(a->paragraphs, 5, false, false)->flags & kZVBlockFlagVisited, 0u);
+}
+
+TEST_F(FieldMouseTest, ShiftExtendsAndADragOutsideScrollsTheSelectionOn)
+{
+    Open();
+    RunMouse("put \"one two three\" into field \"A\"");
+    Click(1, 4);
+    ZVDisplayOverrideModifiers(kZVModifierShift);
+    Click(1, 8);
+    ZVDisplayOverrideModifiers(-1);
+    EXPECT_EQ(Run("put the selectedText into msg"), "two ");
+    // Eight lines in a field two lines high: a press on the first line and the pointer below
+    // the field extend the selection line by line as "internal2" comes.
+    RunMouse("put \"l1\" & return & \"l2\" & return & \"l3\" & return & \"l4\" & return & \"l5\" & return &"
+             " \"l6\" & return & \"l7\" & return & \"l8\" into field \"A\"\nset the vScroll of field \"A\" to 0");
+    ZVPoint press = PointOn(1);
+    stack->mousemove(press.x, press.y);
+    stack->mousedown(1);
+    stack->mousemove(press.x, int16_t(a->rect.y + a->rect.height + 5));
+    std::string before = Run("put the selectedText into msg");
+    int32_t scrolled = a->texty;
+    for (int i = 0; i < 4; i++)
+        a->timer(ZVNameLookupCString("internal2"), nullptr);
+    EXPECT_GT(a->texty, scrolled);
+    std::string after = Run("put the selectedText into msg");
+    EXPECT_GT(after.size(), before.size());
+    stack->mouseup(1, false);
+    // The release ends the selecting: no more "internal2" steps extend it.
+    a->timer(ZVNameLookupCString("internal2"), nullptr);
+    EXPECT_EQ(Run("put the selectedText into msg"), after);
+}
+
+TEST_F(FieldMouseTest, AnEditableFieldHoldsTheTextCursorOverItsContent)
+{
+    Open();
+    RunMouse("put \"one two three\" into field \"A\"");
+    uint16_t held = ZVTextCursorHold;
+    ZVPoint on = PointOn(2);
+    stack->mousemove(on.x, on.y);
+    EXPECT_EQ(ZVTextCursorHold, held + 1);
+    stack->mousemove(on.x, int16_t(on.y + 1));
+    EXPECT_EQ(ZVTextCursorHold, held + 1);
+    stack->mousemove(5, 200);
+    EXPECT_EQ(ZVTextCursorHold, held);
+    // A locked field takes none.
+    RunMouse("set the lockText of field \"A\" to true");
+    stack->mousemove(on.x, on.y);
+    EXPECT_EQ(ZVTextCursorHold, held);
 }
 } // namespace

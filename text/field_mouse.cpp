@@ -139,6 +139,17 @@ void ReleaseIBeam(ZVField *field)
     ZVStackDecrementCursorHold(field->getstack());
 }
 
+void TakeFocus(ZVField *field)
+{
+    if ((field->state & kZVControlStateFocused) != 0)
+        return;
+    ZVCard *card = ZVObjectFindCard(field, 0);
+    if (card != nullptr)
+        ZVCardFocusControl(card, field);
+    if (ZVFocusedField != field)
+        field->focusin();
+}
+
 // A press at the mouse: the caret or, with Shift, the selection from the anchor to it.
 void ClickText(ZVField *field)
 {
@@ -157,14 +168,7 @@ void ClickText(ZVField *field)
     }
     else
     {
-        if ((field->state & kZVControlStateFocused) == 0)
-        {
-            ZVCard *card = ZVObjectFindCard(field, 0);
-            if (card != nullptr)
-                ZVCardFocusControl(card, field);
-            if (ZVFocusedField != field)
-                field->focusin();
-        }
+        TakeFocus(field);
         field->state |= kZVFieldStateSelecting;
         ZVFieldSelectRange(field, index, index, true);
         field->anchor_index = index;
@@ -282,6 +286,17 @@ bool ZVField::mousedown(uint16_t button)
     {
         SendButton(this, "mouseDown", 1);
         return true;
+    }
+    // A traversalOn field takes the keyboard focus first, even when it holds no text.
+    if (opened > 0 && (state & kZVControlStateFocused) == 0 && (flags & kZVFieldFlagNoAutoHilite) == 0 &&
+        (flags & kZVFieldFlagTraversalOn) != 0)
+    {
+        TakeFocus(this);
+        if ((state & kZVControlStateFocused) == 0 && ZVFocusedField != this)
+        {
+            state &= ~uint32_t(kZVControlStatePressed);
+            return false;
+        }
     }
     if (opened == 0 || PressOnNoText(this, my))
     {

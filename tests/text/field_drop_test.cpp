@@ -359,6 +359,11 @@ TEST_F(FieldMouseTest, PressAndReleaseMessagesFollowTheButtonAndTheField)
         Click(c.button, 5, -1, c.outside);
         EXPECT_EQ(RunMouse("put gMouse into msg"), c.log);
     }
+    // An empty editable field takes the focus and the caret from a press.
+    ZVCardFocusControl(stack->curcard, b);
+    RunMouse("put empty into field \"A\"");
+    Click(1, 0);
+    EXPECT_EQ(RunMouse("put the selectedChunk into msg"), "char 1 to 0 of field 1");
 }
 
 TEST_F(FieldMouseTest, APressedLinkHilitesWhileThePointerStaysOnIt)

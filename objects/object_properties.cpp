@@ -458,8 +458,10 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
         return;
     }
     ZVCard *card = CardOf(ctxt, target);
+    ZVStack *stack = card != nullptr ? object->getstack() : nullptr;
+    uint32_t part = stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVCardPartOfObject(object) : 0;
     uint32_t count = 0;
-    if (card != nullptr && ZVCardCountObjectsOfType(card, object->gettype(), 0, object, count, true))
+    if (card != nullptr && ZVCardCountObjectsOfType(card, object->gettype(), part, object, count, true))
         r_value = count;
 }
 

@@ -15,6 +15,7 @@
 #include "script/number_format.h"
 #include "script/utilities.h"
 #include "stacks/card_ring.h"
+#include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
@@ -508,6 +509,16 @@ ZVObjectType AddressingPart(ZVCard *card, ZVObjectType type, ZVObjectType part, 
 }
 } // namespace
 
+ZVObjectType ZVCardPartOfObject(ZVObject *object)
+{
+    ZVObject *top = object;
+    while (top->owner != nullptr && IsGroup(top->owner))
+        top = top->owner;
+    if (IsGroup(top))
+        return IsBackground(top) ? kZVObjectTypeBackground : kZVObjectTypeCard;
+    return (top->flags & kZVGroupFlagNoBackground) != 0 ? kZVObjectTypeBackground : kZVObjectTypeCard;
+}
+
 static bool CountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count, bool honour)
 {
     r_count = 0;
@@ -521,6 +532,15 @@ static bool CountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *s
         ZVObject *object = ZVObjectRefResolve(ref);
         if (object == nullptr || FilteredOut(object, type, part))
             return true;
+        // A group counts itself and its descendants; any control counts by layer.
+        ZVGroup *group = type != kZVObjectTypeControl ? ZVObjectAsGroup(object) : nullptr;
+        if (group != nullptr)
+        {
+            uint16_t counter = uint16_t(r_count);
+            reached = group->count(ZVObjectType(type), stop, counter);
+            r_count = counter;
+            return !reached;
+        }
         if (TypeMatches(object, type))
             r_count++;
         if (object == stop)
@@ -569,8 +589,22 @@ ZVObject *ZVCardFindObjectByNumber(ZVCard *card, ZVObjectType type, uint32_t num
     if (card == nullptr || number == 0)
         return nullptr;
     part = AddressingPart(card, type, part, true);
-    uint32_t n = number;
-    return FindAmongRefs(card, type, part, [&](ZVObject *object) { return TypeMatches(object, type) && --n == 0; });
+    if (type == kZVObjectTypeControl || number > 65535)
+    {
+        uint32_t n = number;
+        return FindAmongRefs(card, type, part, [&](ZVObject *object) { return TypeMatches(object, type) && --n == 0; });
+    }
+    // Counting down to the one wanted, a group through its descendants.
+    uint16_t counter = uint16_t(number - 1);
+    ZVObject *found = nullptr;
+    FindAmongRefs(card, type, part, [&](ZVObject *object) {
+        if (ZVGroup *group = ZVObjectAsGroup(object))
+            found = group->findnum(type, counter);
+        else if (TypeMatches(object, type) && counter-- == 0)
+            found = object;
+        return found != nullptr;
+    });
+    return found;
 }
 
 ZVObject *ZVCardFindObjectById(ZVCard *card, ZVObjectType type, uint32_t p_id, ZVObjectType part)
@@ -605,8 +639,16 @@ ZVObject *ZVCardFindObjectByName(ZVCard *card, ZVObjectType type, ZVStringRef p_
     ZVNameRef key = ZVNameFind(p_name);
     if (key == nullptr)
         return nullptr;
-    return FindAmongRefs(card, type, part,
-                         [&](ZVObject *object) { return TypeMatches(object, type) && ZVNameGetKey(object->name) == key; });
+    // A group answers for itself and its descendants.
+    ZVObject *found = nullptr;
+    FindAmongRefs(card, type, part, [&](ZVObject *object) {
+        if (ZVGroup *group = ZVObjectAsGroup(object))
+            found = group->findname(type, key);
+        else if (TypeMatches(object, type) && ZVNameGetKey(object->name) == key)
+            found = object;
+        return found != nullptr;
+    });
+    return found;
 }
 
 ZVObject *ZVCardFindObjectByOrdinal(ZVCard *card, ZVObjectType type, uint32_t ordinal, ZVObjectType part)

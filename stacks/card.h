@@ -169,5 +169,8 @@ ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects);
 void ZVCardFreeSavedData(ZVCard *card);
 // The count behind ZVCardCountObjects: objects of the type (48 any control) in the part (0, 44
 // background, 45 card) in layer order up to and including stop; true when stop was reached.
+// The part a control lies in: background (44) inside a group with background behaviour or with
+// the background flag, else card (45).
+ZVObjectType ZVCardPartOfObject(ZVObject *object);
 bool ZVCardCountObjectsOfType(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count,
                               bool honour_addressing);

@@ -128,4 +128,24 @@ TEST_F(InterfaceObjectsTest, EditingBackgrounds)
     stack->close();
 }
 
+// The number of a control is its place among those of its type, groups walked through; under
+// HyperCard addressing among those of its own part, as card and background references count
+// ("H" is a group of the card part).
+TEST_F(InterfaceObjectsTest, NumbersCountInTheObjectsOwnPart)
+{
+    RunAll(stack, {"set the backgroundBehavior of group \"G\" to true\ncreate field \"CF\"\n"
+                   "create field \"BF\" in group \"G\"\ncreate button \"CB\"\ncreate button \"GB\" in group \"G\"\n"
+                   "create group \"H\"\ncreate button \"HB\" in group \"H\""});
+    const char *numbers = "put the number of card field \"CF\" && the number of background field \"BF\" && "
+                          "the number of card button \"CB\" && the number of background button \"GB\" && "
+                          "the number of button \"HB\" of group \"H\" into msg";
+    const char *references = "put the short name of field 1 && the short name of card field 1 && "
+                             "the short name of background field 1 && the short name of button 1 && "
+                             "the short name of background button 1 && the short name of last button && "
+                             "the number of fields && the number of buttons into msg";
+    EXPECT_EQ(RunAll(stack, {numbers, references, "set the hcAddressing of this stack to true", numbers, references}),
+              (std::vector<std::string>{"2 1 2 1 3", "BF CF BF GB GB HB 2 3", "", "1 1 1 1 2",
+                                        "BF CF BF CB GB HB 1 2"}));
+}
+
 } // namespace

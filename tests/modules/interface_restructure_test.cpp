@@ -176,6 +176,7 @@ TEST_F(InterfaceRestructureTest, CloneStackWithoutNameIsCopyOf)
     ZVDispatchDelete();
 }
 
+// A button in the shared group "G" counts among the buttons of each card that holds it.
 TEST_F(InterfaceRestructureTest, CopyIntoADestination)
 {
     EXPECT_EQ(RunAll(stack, {"copy button \"A\" and button \"B\" to card 2\nput it & \";\" & the number of buttons "
@@ -186,9 +187,10 @@ TEST_F(InterfaceRestructureTest, CopyIntoADestination)
                              "copy card 1 to this stack\nput the number of cards & \";\" & the number of buttons "
                              "of card 2 into msg"}),
               (std::vector<std::string>{"button id 1009 of card id 1003 of stack \"S\";2;3", "1", "error 124",
-                                        "error 124", "2;2", "3;3"}));
+                                        "error 124", "2;3", "3;4"}));
 }
 
+// The button cut into the shared group "G" counts on every card that holds the group.
 TEST_F(InterfaceRestructureTest, CutMovesCardsAndControls)
 {
     ASSERT_TRUE(ZVDispatchCreate());
@@ -203,8 +205,8 @@ TEST_F(InterfaceRestructureTest, CutMovesCardsAndControls)
                              "stack \"Other\" into msg",
                              // The last card of a stack stays where it is.
                              "cut card 1 to stack \"Other\"", "put the number of cards into msg"}),
-              (std::vector<std::string>{"", "button id 1005 of card id 1003 of stack \"S\";2;1", "1;1", "error 124",
-                                        "card id;1;2;1", "error 124", "1"}));
+              (std::vector<std::string>{"", "button id 1005 of card id 1003 of stack \"S\";2;1", "1;2", "error 124",
+                                        "card id;1;2;2", "error 124", "1"}));
     ZVStack *other = ZVDispatchFindStackByName(ZVNameLookupCString("Other"));
     ASSERT_NE(other, nullptr);
     ZVDispatchRemoveStack(other);

@@ -114,12 +114,16 @@ TEST_F(LegacyObjectsTest, SelectedButtonTextHeightSumAndCompactStack)
         const char *body, *expected;
     } cases[] = {
         {"put the selectedButton of family 2 & \"|\"", "|"},
-        {"set the hilite of button \"b\" to true\nput the selectedButton of family 2", "card button 2"},
-        {"put the selectedButton of card family 3 of this stack", "card button 3"},
-        {"put the selectedButton of family 3 of this card", "card button 3"},
+        // "G" has no background behaviour: its button "d" is card button 1, below "a" to "c".
+        {"set the hilite of button \"b\" to true\nput the selectedButton of family 2", "card button 3"},
+        {"put the selectedButton of card family 3 of this stack", "card button 1"},
+        {"put the selectedButton of family 3 of this card", "card button 1"},
         // The group's buttons are not in the background part of the card's numbering.
         {"put the selectedButton of bg family 3 & \"|\"", "|"},
-        {"put the selectedButton of family 3 of card 2 & \"|\"", "|"},
+        // "G" and its button "d" are on card 2 too.
+        {"put the selectedButton of family 3 of card 2 & \"|\"", "card button 1|"},
+        {"set the hilite of button \"d\" of group \"G\" to false\nput the selectedButton of family 3\n"
+         "set the hilite of button \"d\" of group \"G\" to true", "card button 4"},
         {"put the selectedButton of family 2 of button \"a\"", "error 527"},
         {"put textHeightSum(field \"f\") = the formattedHeight of field \"f\"", "true"},
         {"put \"a\" & return & \"b\" into field \"f\"\nput the textHeightSum of field \"f\" = the formattedHeight of field \"f\"", "true"},

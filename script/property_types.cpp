@@ -690,9 +690,11 @@ void ZVPropertyInfoSetValue(ZVExecContext &ctxt, const ZVPropertyInfo *row, void
     case kFormOptional:
     case kFormOptionalEnum:
     {
-        // Only an empty value held as a value means "no value"; an empty string in tag 3 is
-        // converted like any other text.
-        if (value.type == kZVExecValueTagValueRef && IsEmptyValue(value.valueref_value))
+        // Empty means "no value": an empty value, or the script's empty text unless the type is
+        // text itself (an optional string takes the empty string as given).
+        bool empty_text = value.type == kZVExecValueTagStringRef && t.tag != kZVExecValueTagStringRef &&
+                          ZVStringIsEmpty(value.stringref_value);
+        if ((value.type == kZVExecValueTagValueRef && IsEmptyValue(value.valueref_value)) || empty_text)
         {
             ZVExecValueFree(value);
             CallSetter(row, ctxt, target, (void *)nullptr);

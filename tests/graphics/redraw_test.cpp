@@ -166,8 +166,8 @@ TEST_F(RedrawTest, TheCompositorPropertiesOfAStack)
          "64"},
         {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to 48", "error 744"},
         {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to 512", "error 744"},
-        // A script's empty is the text "", which reads as the number 0 here.
-        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to empty", "error 744"},
+        // A script's empty reaches the setter as no value, which the tile size refuses.
+        {"set the compositortype of this stack to \"Software\"\nset the compositortilesize of this stack to empty", "error 354"},
         {"set the compositortype of this stack to \"Software\"\nset the compositorcachelimit of this stack to 100000\n"
          "put the compositorcachelimit of this stack",
          "100000"},

@@ -261,6 +261,10 @@ TEST_F(ImageContentTest, PropertiesReadAndSetFromScripts)
         {"set the resizequality of image 2 to \"best\"\nput the resizequality of image 2", "best"},
         // The left and top below 1 become 0; the width and height are kept.
         {"set the centerrect of image 2 to \"-3,2,10,4\"\nput the centerrect of image 2", "0,2,13,4"},
+        // Empty clears the optional rectangle; text that is no rectangle is refused.
+        {"set the centerrect of image 2 to \"1,2,3,4\"\nset the centerrect of image 2 to empty\n"
+         "put \"[\" & the centerrect of image 2 & \"]\"", "[]"},
+        {"set the centerrect of image 2 to \"1,2\"", "error 449"},
         {"set the repeatcount of image 2 to 3\nput the repeatcount of image 2", "3"},
         {"set the dontdither of image 2 to true\nset the palindromeframes of image 2 to true\n"
          "put the dontdither of image 2 && the palindromeframes of image 2 && the constantmask of image 2",

@@ -260,6 +260,9 @@ const Case kTextCases[] = {
      "center center"},
     {"put the textAlign of " OK_, "left"},
     {"set the textAlign of " OK_ " to \"middle\"", "error 854"},
+    // Empty clears an optional property.
+    {"set the textAlign of " OK_ " to \"center\"\nset the textAlign of " OK_ " to empty\nput the textAlign of " OK_,
+     "left"},
     {"put the encoding of " OK_, "native"},
     {"set the encoding of " OK_ " to \"unicode\"", "error 361"},
 };

@@ -69,6 +69,13 @@ void SetOptionalInt(ZVExecContext &, void *, int32_t *value)
     if (value != nullptr)
         g_probe->int_value = *value;
 }
+void SetOptionalString(ZVExecContext &, void *, ZVStringRef value)
+{
+    g_probe->calls++;
+    g_probe->got_none = value == nullptr;
+    if (value != nullptr)
+        g_probe->strings.push_back(Text(value));
+}
 void GetOptionalBool(ZVExecContext &, void *, uint8_t *&x_value)
 {
     g_probe->calls++;
@@ -256,19 +263,26 @@ TEST_F(PropertyTypesTest, RangesOfIntegerCodes)
     }
 }
 
-TEST_F(PropertyTypesTest, OptionalCodesTakeOnlyAnEmptyValueAsNone)
+TEST_F(PropertyTypesTest, OptionalCodesTakeEmptyAsNone)
 {
     ZVPropertyInfo row = Row(kZVPropertyTypeOptionalUInt8, nullptr, ZVPropertyAccessorCast(SetOptionalUInt));
     ZVPropertyInfoSetValue(ctxt, &row, nullptr, AnyValue(""));
     EXPECT_EQ(probe.calls, 1);
     EXPECT_TRUE(probe.got_none);
 
-    // The empty string in tag 3 is text, and reads as 0.
+    // A script's empty, the empty string in tag 3, is no value too.
     Reset();
     ZVPropertyInfoSetValue(ctxt, &row, nullptr, String(""));
     EXPECT_EQ(probe.calls, 1);
+    EXPECT_TRUE(probe.got_none);
+
+    // An optional string takes the empty string as given.
+    Reset();
+    ZVPropertyInfo text_row = Row(kZVPropertyTypeOptionalString, nullptr, ZVPropertyAccessorCast(SetOptionalString));
+    ZVPropertyInfoSetValue(ctxt, &text_row, nullptr, String(""));
+    EXPECT_EQ(probe.calls, 1);
     EXPECT_FALSE(probe.got_none);
-    EXPECT_EQ(probe.uint_value, 0u);
+    EXPECT_EQ(probe.strings, std::vector<std::string>{""});
 
     Reset();
     ZVPropertyInfoSetValue(ctxt, &row, nullptr, String("300"));

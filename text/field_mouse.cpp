@@ -42,6 +42,9 @@ uint32_t ToolOf(ZVField *field)
     return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
+// Without engine settings the rate is 0; the selection steps at the default rate then.
+uint16_t SyncRate() { return ZVSyncRate != 0 ? ZVSyncRate : 20; }
+
 bool IsLocked(ZVField *field) { return (field->flags & kZVFieldFlagLockText) != 0; }
 bool IsList(ZVField *field) { return (field->flags & kZVFieldFlagListBehavior) != 0; }
 bool ControlHeld() { return (ZVDisplayQueryModifiers() & kZVModifierControl) != 0; }
@@ -173,7 +176,7 @@ void ClickText(ZVField *field)
         ZVFieldSelectRange(field, index, index, true);
         field->anchor_index = index;
     }
-    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), ZVSyncRate);
+    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
 }
 
 // A drag step: the selection runs from the anchor to the point, which scrolls into view.
@@ -434,7 +437,7 @@ void ZVFieldSelectTimer(ZVField *field)
         return;
     if (!Inside(ZVFieldGetContentRect(field), field->mx, field->my))
         DragSelectTo(field, field->mx, field->my);
-    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), ZVSyncRate);
+    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
 }
 
 bool ZVField::doubledown(uint16_t button)

@@ -2,7 +2,8 @@
 // keyboard focus and places the caret, typed keys and the caret keys edit its text, Control+Z
 // undoes the typing, and scripts read the text back; Control+C and Control+V trade text with
 // another program over the clipboard; selected text dragged with the mouse moves to another
-// field, or is copied with Control held; the input method's composed text shows in place.
+// field, or is copied with Control held; a selection dragged below the field scrolls on; the
+// input method's composed text shows in place.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -245,6 +246,46 @@ TEST_F(FieldWindowTest, DraggedTextMovesToAnotherFieldAndControlCopiesIt)
     ZVFontCacheSetFontList(nullptr);
     ZVFontListDestroy(list);
     ZVTransferDataFinalize();
+}
+
+// A selection dragged below the field goes on growing, and the field scrolling, while the
+// pointer stays there.
+TEST_F(FieldWindowTest, ASelectionDraggedBelowTheFieldScrollsOn)
+{
+    ZVFontList *list = nullptr;
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    Run("repeat with i = 1 to 20\nput \"line\" && i & return after field \"F\"\nend repeat");
+    stack->opened++;
+    stack->curcard->open();
+    Run("set the vScroll of field \"F\" to 0");
+    std::atomic<bool> done{false};
+    std::thread peer([&]() {
+        xvfb::Tool("timeout 20 xdotool mousemove --window " + id + " 40 30 sleep 0.2 mousedown 1 sleep 0.2"
+                   " mousemove --window " + id + " 40 80 sleep 0.2 mousemove --window " + id +
+                   " 40 150 sleep 1.0 mouseup 1");
+        done = true;
+    });
+    while (!done)
+        ZVDisplayCurrent->Wait(0.01, true, false);
+    peer.join();
+    Drain();
+    // Four lines show; the move alone reaches the eighth, the pointer held below goes on.
+    EXPECT_GT(field->texty, 120);
+    std::string chunk = Run("put word 4 of the selectedChunk");
+    EXPECT_GT(atoi(chunk.c_str()), 100) << chunk;
+    EXPECT_EQ(Run("put word 2 of line 1 of the selectedText"), "1");
+    ZVFont *own = field->font;
+    stack->curcard->close();
+    stack->opened--;
+    if (field->font == nullptr)
+        ZVFontRelease(own);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
 }
 
 TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)

@@ -128,7 +128,7 @@ ZVExpression *WordLiteral(ZVScriptPoint &sp)
 
 // ---- Literals --------------------------------------------------------------------------------------
 
-ZVStringLiteral::ZVStringLiteral(ZVValueRef p_value) : value(p_value) {}
+ZVStringLiteral::ZVStringLiteral(ZVValueRef p_value) : value(p_value) { plain_operand = 1; }
 ZVStringLiteral::~ZVStringLiteral() { ZVValueRelease(value); }
 
 void ZVStringLiteral::compile(ZVSyntaxTrace &trace) { ZVTracePushValue(trace, value); }
@@ -147,7 +147,10 @@ void ZVStringLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     SetValueResult(r_value, ZVValueRetain(value));
 }
 
-ZVNumberLiteral::ZVNumberLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number) {}
+ZVNumberLiteral::ZVNumberLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number)
+{
+    plain_operand = 1;
+}
 ZVNumberLiteral::~ZVNumberLiteral() { ZVValueRelease(text); }
 
 void ZVNumberLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
@@ -172,7 +175,10 @@ bool ZVNumberLiteral::evalnumber(ZVExecContext &ctxt, double &r_number)
     return true;
 }
 
-ZVConstantLiteral::ZVConstantLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number) {}
+ZVConstantLiteral::ZVConstantLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number)
+{
+    plain_operand = 1;
+}
 ZVConstantLiteral::~ZVConstantLiteral() { ZVValueRelease(text); }
 
 // A constant with a number gives it where a number is wanted and its text elsewhere, so that pi

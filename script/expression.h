@@ -85,6 +85,9 @@ public:
     // The text joins set this in their nodes: 1 for "&", 2 for "&&". A chain of them down the
     // left side is joined in one pass into one buffer.
     uint8_t text_join = 0;
+    // Set by the nodes whose evaluation reads nothing but themselves or their variable: 1 for a
+    // literal, 2 for a variable reference.
+    uint8_t plain_operand = 0;
     ZVExpression *parent = nullptr; // while the tree is built; not owned
     ZVExpression *left = nullptr;   // owned
     ZVExpression *right = nullptr;  // owned

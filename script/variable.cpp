@@ -709,6 +709,11 @@ bool ZVVariableCombineExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExe
     return combined;
 }
 
+ZVStringRef ZVVariableMutableText(ZVVariable *variable, ZVExecContext &ctxt)
+{
+    return EnsureMutableString(variable, ctxt) ? variable->value.stringref_value : nullptr;
+}
+
 bool ZVVariableCombineString(ZVVariable *variable, ZVExecContext &ctxt, ZVStringRef string, const ZVNameRef *keys,
                              uint32_t count, ZVVariableStoreMode mode)
 {

@@ -136,6 +136,8 @@ bool ZVVariableDeleteRangeOnPath(ZVVariable *variable, ZVExecContext &ctxt, uint
                                  const ZVNameRef *keys, uint32_t count);
 // The side effects of a script change: the environment, the message box, watched variables.
 void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt);
+// The variable's whole value made its own mutable text, as "put after" makes it; none when that fails.
+ZVStringRef ZVVariableMutableText(ZVVariable *variable, ZVExecContext &ctxt);
 
 // ---- Containers ----------------------------------------------------------------------------------
 
@@ -172,6 +174,7 @@ public:
     uint8_t key_count = 0;
     uint8_t flags = 0;
 
+    ZVVariableReference() { plain_operand = 2; }
     ~ZVVariableReference() override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
     bool evalcontainer(ZVExecContext &ctxt, ZVContainer *&r_container) override;

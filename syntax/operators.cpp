@@ -20,6 +20,7 @@
 #include "script/evaluate.h"
 #include "script/number_format.h"
 #include "script/syntax_trace.h"
+#include "script/variable.h"
 #include "syntax/module_routines.h"
 
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
@@ -651,6 +652,107 @@ static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_val
         return;
     }
     ZVExecValueSetValue(r_value, joined);
+}
+
+namespace
+{
+
+// A literal, or a plain variable other than the target: evaluating it reads nothing else and
+// changes nothing.
+bool IsPlainOperand(ZVExpression *operand, ZVVariableReference *target)
+{
+    if (operand->plain_operand == 1)
+        return true;
+    auto *reference = operand->plain_operand == 2 ? static_cast<ZVVariableReference *>(operand) : nullptr;
+    return reference != nullptr && reference->key_count == 0 && reference->flags == 0 &&
+           !ZVVariableReferenceIsSameVariable(reference, target);
+}
+
+// The chain's nodes, root first; zero when it is deeper than one join takes.
+uint32_t JoinNodes(ZVExpression *root, ZVExpression **r_nodes)
+{
+    uint32_t depth = 0;
+    for (ZVExpression *node = root; node != nullptr && node->text_join != 0; node = node->left)
+    {
+        if (depth == kJoinDepth)
+            return 0;
+        r_nodes[depth++] = node;
+    }
+    return depth;
+}
+
+} // namespace
+
+bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target)
+{
+    if (root == nullptr || root->text_join == 0 || target == nullptr || target->key_count != 0 || target->flags != 0)
+        return false;
+    ZVExpression *nodes[kJoinDepth];
+    uint32_t depth = JoinNodes(root, nodes);
+    if (depth == 0 || nodes[depth - 1]->left == nullptr || !IsPlainOperand(nodes[depth - 1]->left, target))
+        return false;
+    for (uint32_t k = 0; k < depth; k++)
+        if (nodes[k]->right == nullptr || !IsPlainOperand(nodes[k]->right, target))
+            return false;
+    return true;
+}
+
+bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target)
+{
+    ZVExpression *nodes[kJoinDepth];
+    uint32_t depth = JoinNodes(root, nodes);
+    ZVVariable *variable = depth != 0 ? ZVVariableReferenceResolve(target, ctxt) : nullptr;
+    if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
+        return false;
+    // Every operand first, so that the target changes only once they all have text.
+    JoinPiece pieces[kJoinDepth + 1];
+    uint32_t count = 0;
+    bool plain = true;
+    for (uint32_t i = 0; i <= depth && plain; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        ZVExpression *operand = i == 0 ? node->left : node->right;
+        if (operand->plain_operand == 2 &&
+            ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt) == variable)
+            plain = false;
+        else if (!JoinEvaluate(ctxt, operand, i == 0 ? JoinLeftCode(node) : JoinRightCode(node), node->text_join == 2,
+                               pieces[count]))
+        {
+            for (uint32_t k = depth - (i == 0 ? 1 : i); k-- > 0;)
+                ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
+            for (uint32_t j = 0; j < count; j++)
+                JoinPieceFree(pieces[j]);
+            return true;
+        }
+        else
+            plain = pieces[count++].tag != kZVExecValueTagValueRef;
+    }
+    ZVStringRef text = plain ? ZVVariableMutableText(variable, ctxt) : nullptr;
+    bool ok = text != nullptr;
+    uint32_t before = ok ? ZVStringGetLength(text) : 0;
+    for (uint32_t i = 0; i < count && ok; i++)
+    {
+        ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+        ok = (i == 0 || node->text_join != 2 || ZVStringAppendNativeChar(text, ' ')) &&
+             JoinAppend(ctxt, text, pieces[i], i == 0 ? JoinLeftCode(node) : JoinRightCode(node));
+    }
+    for (uint32_t j = 0; j < count; j++)
+        JoinPieceFree(pieces[j]);
+    if (!plain)
+        return false;
+    if (!ok)
+    {
+        // Out of memory part-way: the text goes back to what it was.
+        if (text != nullptr)
+            ZVStringReplaceRangeWithNativeChars(text, before, ZVStringGetLength(text) - before, nullptr, 0);
+        if (!ZVExecContextHasError(ctxt))
+            ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutOfMemory);
+        for (uint32_t k = depth; k-- > 0;)
+            ZVExecContextLegacyThrow(ctxt, JoinLeftCode(nodes[k]));
+        return true;
+    }
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
 }
 
 // Two binary data values join as bytes; anything else joins as text.

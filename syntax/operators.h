@@ -62,6 +62,13 @@ public:
     void compile(ZVSyntaxTrace &trace) override;
 };
 
+// "put <chain> after <target>" appending the parts of a join chain straight to the target's text,
+// when the target is a plain variable holding text and every operand is a literal or another plain
+// variable. False, with nothing evaluated that shows, where the join must be built first.
+bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableReference *target);
+// Whether the chain's form allows that (checked once per statement).
+bool ZVJoinCanAppendToVariable(ZVExpression *root, ZVVariableReference *target);
+
 class ZVModuleBeginsWithOperator : public ZVBeginsWithOperator
 {
 public:

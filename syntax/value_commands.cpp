@@ -18,6 +18,7 @@
 #include "script/property_expression.h"
 #include "script/variable.h"
 #include "syntax/module_routines.h"
+#include "syntax/operators.h"
 #include "syntax/statement_frame.h"
 
 namespace
@@ -248,6 +249,22 @@ ZVParseStatus ZVPutStatement::parse(ZVScriptPoint &sp)
 
 void ZVPutStatement::exec(ZVExecContext &ctxt)
 {
+    if (append_join == 0)
+        append_join = kind == kZVPutKindAfter && destination != nullptr && destination->variable != nullptr &&
+                              !destination->HasObjectPart() && !ZVChunkHasAnyTextPart(destination) &&
+                              ZVJoinCanAppendToVariable(source, destination->variable)
+                          ? 1
+                          : 2;
+    if (append_join == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
+    {
+        if (ZVExecContextHasError(ctxt))
+        {
+            ZVExecContextLegacyThrow(ctxt, kPutExecSource);
+            ctxt.status = kZVExecStatusError;
+        }
+        return;
+    }
+
     ZVExecValue value = {};
     if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
         return;

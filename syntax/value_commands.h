@@ -49,6 +49,7 @@ public:
     ZVExpression *cookie_expires = nullptr; // "until"
     uint8_t secure = 0;
     uint8_t http_only = 0;
+    uint8_t append_join = 0; // "after" a plain variable with a chain of plain operands: 1 yes, 2 no, 0 not yet known
 
     ~ZVPutStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;

@@ -140,6 +140,41 @@ TEST_F(FastPathsTest, JoinChainsGiveWhatTheirNodesGive)
     }
 }
 
+// "put <chain> after <variable>" appends the chain's parts straight to the variable's text where
+// no operand can read or change it; the results and errors are those of building the chain first.
+const Case kAppendJoinCases[] = {
+    {"put \"x\" into x\nput x & x after x\nput \"-\" && x & x after x\nput x", "xxx- xxxxxx", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput empty into t\nput 1 / 4 into n\nput 3 * 1 into m\n"
+     "put \"n\" && n & \"|\" & m & \",\" & 2 after t\nput t",
+     "n 0.25|3.00,2", kRuns, ""},
+    {"global g\nput empty into g\nrepeat with i = 1 to 3\nput \"l\" && i & return after g\nend repeat\nput g",
+     "l 1\nl 2\nl 3\n", kRuns, ""},
+    {"put \"ab\" into a\nput \"-\" after a\nput a into b\nput \"c\" & \"d\" after b\nput \"e\" & b after a\n"
+     "put a & \"|\" & b",
+     "ab-eab-cd|ab-cd", kRuns, ""},
+    {"put 5 into t\nput \"a\" & 1 + 1 after t\nput \"b\" & \"c\" after t\nput \"d\" & \"e\" before t\nput t", "de5a2bc",
+     kRuns, ""},
+    // A parameter by reference as the target, and as an operand naming the target.
+    {"on test\nput \"a\" into v\nmore v\nput v\nend test\non more @p\nput \"b\" & \"c\" after p\nend more", "abc",
+     kRuns, ""},
+    {"on test\nglobal g\nput \"a\" into g\nput \"-\" after g\nmore g\nput g\nend test\n"
+     "on more @p\nglobal g\nput p & p after g\nend more",
+     "a-a-a-", kRuns, ""},
+    // An operand that fails leaves the target as it was.
+    {"on test\nput \"keep\" into t\nput \"-\" after t\nput 0 into z\ntry\nput \"a\" & t & 1 / z after t\ncatch e\nend try\n"
+     "try\nput \"b\" && boom() after t\ncatch e\nend try\nput t\nend test\nfunction boom\nthrow \"x\"\nend boom",
+     "keep-", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, JoinsAppendedToTheirTarget)
+{
+    for (const Case &c : kAppendJoinCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
 // Values shared between variables and array elements are copied when one side changes; a key
 // that is an expression with side effects is evaluated once per access.
 const Case kSharingCases[] = {

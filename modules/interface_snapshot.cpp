@@ -27,40 +27,11 @@ bool CaptureAllowed(ZVExecContext &ctxt)
     return false;
 }
 
-template <typename F> ZVStack *FindInRing(ZVStack *head, F matches)
-{
-    if (head == nullptr)
-        return nullptr;
-    ZVStack *stack = head;
-    do
-    {
-        if (matches(stack))
-            return stack;
-        stack = ZVDLListNext(stack);
-    } while (stack != head);
-    return nullptr;
-}
-
 // The window of the stack (or substack) of this engine the window id names; none when none has it.
 ZVWindowRef StackWindow(int32_t id)
 {
-    if (ZVDispatcher == nullptr || ZVDisplayCurrent == nullptr || id <= 0)
-        return nullptr;
-    auto shows = [id](ZVStack *stack) {
-        return stack->window != nullptr && ZVDisplayCurrent->GetWindowHandle(stack->window) == uintptr_t(id);
-    };
-    ZVStack *rings[] = {ZVDispatcher->stacks, ZVDispatcher->menus, ZVDispatcher->internals};
-    for (ZVStack *head : rings)
-    {
-        ZVStack *found = nullptr;
-        FindInRing(head, [&](ZVStack *stack) {
-            found = shows(stack) ? stack : FindInRing(stack->substacks, shows);
-            return found != nullptr;
-        });
-        if (found != nullptr)
-            return found->window;
-    }
-    return nullptr;
+    ZVStack *stack = id > 0 ? ZVDispatchFindStackById(uint32_t(id)) : nullptr;
+    return stack != nullptr ? stack->window : nullptr;
 }
 
 // What the screen or the window shows, drawn up to date first; none when there is no picture.

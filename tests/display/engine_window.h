@@ -25,7 +25,7 @@ protected:
     }
 
     // Starts the engine on the script and waits for its window, which gets the focus.
-    void Launch(std::string script, int seconds = 40)
+    void Launch(std::string script, unsigned seconds = 40)
     {
         for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
             script.replace(at, 6, "\"" + folder_ + "\"");

@@ -38,6 +38,16 @@ uint8_t s_spare_flags[3] = {};
 
 uint8_t &Dragging() { return ZVDispatcher != nullptr ? ZVDispatcher->dragging : s_spare_flags[0]; }
 uint8_t &DragOver() { return ZVDispatcher != nullptr ? ZVDispatcher->dragover : s_spare_flags[1]; }
+
+// The drag is no longer over a window of the engine: its incoming data and the over state go.
+void EndDragOver()
+{
+    if (ZVDragData != nullptr)
+        ZVDragData->ClearIncoming();
+    ZVDragOverEngineWindow = false;
+    DragOver() = 0;
+    s_moved = false;
+}
 uint8_t &DragEndSent() { return ZVDispatcher != nullptr ? ZVDispatcher->dragendsent : s_spare_flags[2]; }
 
 ZVStack *StackOf(ZVWindowRef window)
@@ -244,11 +254,7 @@ void ZVDispatchDragLeaveStack(ZVStack *stack)
         stack->mouseleave();
         s_drag_stack = nullptr;
     }
-    if (ZVDragData != nullptr)
-        ZVDragData->ClearIncoming();
-    ZVDragOverEngineWindow = false;
-    DragOver() = 0;
-    s_moved = false;
+    EndDragOver();
 }
 
 uint32_t ZVDispatchDropStack(ZVStack *stack)
@@ -258,11 +264,7 @@ uint32_t ZVDispatchDropStack(ZVStack *stack)
     if (action != 0)
         EndDrag(false);
     s_drag_stack = nullptr;
-    if (ZVDragData != nullptr)
-        ZVDragData->ClearIncoming();
-    ZVDragOverEngineWindow = false;
-    DragOver() = 0;
-    s_moved = false;
+    EndDragOver();
     return action;
 }
 

@@ -346,6 +346,8 @@ void ZVFieldSelectTimer(ZVField *field);
 bool ZVFieldFindLinkAtClick(ZVField *field, ZVRectangle &r_rect, ZVBlock *&r_first, ZVBlock *&r_last);
 // The arrow over the selection of the focused field, the I-beam elsewhere.
 void ZVFieldSetSelectionCursor(ZVField *field);
+// The field takes the keyboard focus of its card, as a click gives it.
+void ZVFieldTakeFocus(ZVField *field);
 // The field closes or goes: its pressed link is forgotten and its text cursor hold given back.
 void ZVFieldForgetPressedLink(ZVField *field);
 // Moves the selected text to the index (of the text as it stands) as one undoable move and

@@ -39,18 +39,6 @@ bool IsEditable(ZVField *field)
 
 ZVNameRef SyncMessage() { return ZVNameLookupCString("internal2"); }
 
-// The field takes the keyboard focus of its card, as a click gives it.
-void TakeFocus(ZVField *field)
-{
-    if ((field->state & kZVControlStateFocused) != 0)
-        return;
-    ZVCard *card = ZVObjectFindCard(field, 0);
-    if (card != nullptr)
-        ZVCardFocusControl(card, field);
-    if (ZVFocusedField != field)
-        field->focusin();
-}
-
 // Takes [start, start + length) out and puts it at `to` of the text that remains.
 bool MoveText(ZVField *field, int32_t start, int32_t length, int32_t to)
 {
@@ -199,7 +187,7 @@ bool ZVFieldPasteTextAt(ZVField *field, ZVStringRef text, int32_t index)
 {
     if (!IsEditable(field))
         return false;
-    TakeFocus(field);
+    ZVFieldTakeFocus(field);
     ZVFieldSelectRange(field, index, index, true);
     if (!ZVFieldPasteText(field, text))
         return false;

@@ -142,17 +142,6 @@ void ReleaseIBeam(ZVField *field)
     ZVStackDecrementCursorHold(field->getstack());
 }
 
-void TakeFocus(ZVField *field)
-{
-    if ((field->state & kZVControlStateFocused) != 0)
-        return;
-    ZVCard *card = ZVObjectFindCard(field, 0);
-    if (card != nullptr)
-        ZVCardFocusControl(card, field);
-    if (ZVFocusedField != field)
-        field->focusin();
-}
-
 // A press at the mouse: the caret or, with Shift, the selection from the anchor to it.
 void ClickText(ZVField *field)
 {
@@ -171,7 +160,7 @@ void ClickText(ZVField *field)
     }
     else
     {
-        TakeFocus(field);
+        ZVFieldTakeFocus(field);
         field->state |= kZVFieldStateSelecting;
         ZVFieldSelectRange(field, index, index, true);
         field->anchor_index = index;
@@ -195,6 +184,17 @@ void EndDragSelection(ZVField *field)
     ZVControlSendMessage(field, "selectionChanged");
 }
 } // namespace
+
+void ZVFieldTakeFocus(ZVField *field)
+{
+    if ((field->state & kZVControlStateFocused) != 0)
+        return;
+    ZVCard *card = ZVObjectFindCard(field, 0);
+    if (card != nullptr)
+        ZVCardFocusControl(card, field);
+    if (ZVFocusedField != field)
+        field->focusin();
+}
 
 bool ZVFieldFindLinkAtClick(ZVField *field, ZVRectangle &r_rect, ZVBlock *&r_first, ZVBlock *&r_last)
 {
@@ -294,7 +294,7 @@ bool ZVField::mousedown(uint16_t button)
     if (opened > 0 && (state & kZVControlStateFocused) == 0 && (flags & kZVFieldFlagNoAutoHilite) == 0 &&
         (flags & kZVFieldFlagTraversalOn) != 0)
     {
-        TakeFocus(this);
+        ZVFieldTakeFocus(this);
         if ((state & kZVControlStateFocused) == 0 && ZVFocusedField != this)
         {
             state &= ~uint32_t(kZVControlStatePressed);

@@ -59,38 +59,63 @@ static ZVExecStatus RetryUnderDebugger(ZVExecContext &ctxt, ZVStatement *stateme
 
 static bool DebuggerMayRetry() { return ZVDebugIsActive() && ZVExecTryDepth == 0 && !ZVLockErrorDialogs; }
 
-ZVExecStatus ZVExecRunStatements(ZVExecContext &ctxt, ZVStatement *first, uint16_t list_code)
+// A statement that ends in error, or leaves the abort flag or a screen update behind: the
+// screen is brought up to date, the debugger may run the statement again, and the error gets the
+// list's code. Answers whether the list goes on, with the status it ends with otherwise.
+static bool AfterStatement(ZVExecContext &ctxt, ZVStatement *statement, uint16_t list_code, ZVExecStatus &x_status)
 {
-    ZVExecStatus answer = kZVExecStatusNormal;
+    if (ZVScreenUpdatePending)
+        ZVRedrawUpdateScreen();
+    if (x_status == kZVExecStatusError)
+    {
+        if (DebuggerMayRetry())
+            x_status = RetryUnderDebugger(ctxt, statement, list_code);
+        if (x_status == kZVExecStatusError)
+        {
+            if (ZVExecAbort)
+            {
+                x_status = kZVExecStatusNormal;
+                return false;
+            }
+            ZVErrorListAddCode(ZVExecutionErrorList, list_code, ctxt.line, ctxt.column);
+            return false;
+        }
+    }
+    if (x_status != kZVExecStatusNormal)
+        return false;
+    return !ZVExecAbort;
+}
+
+// The loop itself, inline in the repeat loops: the usual statement runs, ends normally and
+// leaves no flag set, and costs one test of the debugger before and one of the flags after.
+static inline __attribute__((always_inline)) ZVExecStatus RunList(ZVExecContext &ctxt, ZVStatement *first,
+                                                                  uint16_t list_code)
+{
     for (ZVStatement *statement = first; statement != nullptr; statement = statement->next)
     {
         if (ZVDebugIsActive())
         {
             ZVDebugStatementHook(ctxt, statement->line, statement->column);
             if (ZVExecAbort)
-                return answer;
+                return kZVExecStatusNormal;
         }
 
-        ZVExecStatus status = RunOne(ctxt, statement);
-        if (status == kZVExecStatusError)
-        {
-            if (DebuggerMayRetry())
-                status = RetryUnderDebugger(ctxt, statement, list_code);
-            if (status == kZVExecStatusError)
-            {
-                if (ZVExecAbort)
-                    return kZVExecStatusNormal;
-                ZVErrorListAddCode(ZVExecutionErrorList, list_code, ctxt.line, ctxt.column);
-                return kZVExecStatusError;
-            }
-        }
-        if (status != kZVExecStatusNormal)
+        ctxt.line = statement->line;
+        ctxt.column = statement->column;
+        statement->exec(ctxt);
+        ZVExecStatus status = ctxt.status;
+        ctxt.status = kZVExecStatusNormal;
+        if (status == kZVExecStatusNormal && !(ZVScreenUpdatePending | ZVExecAbort))
+            continue;
+        if (!AfterStatement(ctxt, statement, list_code, status))
             return status;
-        if (ZVExecAbort)
-            return kZVExecStatusNormal;
-        answer = status;
     }
-    return answer;
+    return kZVExecStatusNormal;
+}
+
+ZVExecStatus ZVExecRunStatements(ZVExecContext &ctxt, ZVStatement *first, uint16_t list_code)
+{
+    return RunList(ctxt, first, list_code);
 }
 
 // ---- The handler call ----------------------------------------------------------------------------
@@ -306,35 +331,42 @@ static void AtRepeat(ZVExecContext &ctxt, uint16_t line, uint16_t column)
     ctxt.column = column;
 }
 
-bool ZVRepeatRunBody(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint16_t column)
+// The checks between two iterations; the abort key is looked at every time.
+static bool BetweenIterations(ZVExecContext &ctxt, uint16_t line, uint16_t column)
 {
-    ZVExecStatus status = ZVExecRunStatements(ctxt, body, kZVExecErrorRepeatStatements);
-    switch (status)
+    if (ZVExecAbort)
     {
-    case kZVExecStatusNormal:
-    case kZVExecStatusNextRepeat:
+        ctxt.status = kZVExecStatusNormal;
+        return false;
+    }
+    if (ZVDisplayCheckAbortKey())
+    {
+        AtRepeat(ctxt, line, column);
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);
+        return false;
+    }
+    if (ZVDebugIsActive())
+    {
+        ZVDebugStatementHook(ctxt, line, column);
         if (ZVExecAbort)
         {
             ctxt.status = kZVExecStatusNormal;
             return false;
         }
-        if (ZVDisplayCheckAbortKey())
-        {
-            AtRepeat(ctxt, line, column);
-            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);
-            return false;
-        }
-        if (ZVDebugIsActive())
-        {
-            ZVDebugStatementHook(ctxt, line, column);
-            if (ZVExecAbort)
-            {
-                ctxt.status = kZVExecStatusNormal;
-                return false;
-            }
-        }
-        ctxt.status = kZVExecStatusNormal;
-        return true;
+    }
+    ctxt.status = kZVExecStatusNormal;
+    return true;
+}
+
+static inline __attribute__((always_inline)) bool RunBody(ZVExecContext &ctxt, ZVStatement *body, uint16_t line,
+                                                          uint16_t column)
+{
+    ZVExecStatus status = RunList(ctxt, body, kZVExecErrorRepeatStatements);
+    switch (status)
+    {
+    case kZVExecStatusNormal:
+    case kZVExecStatusNextRepeat:
+        return BetweenIterations(ctxt, line, column);
     case kZVExecStatusExitRepeat:
         ctxt.status = kZVExecStatusNormal;
         return false;
@@ -344,9 +376,14 @@ bool ZVRepeatRunBody(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint
     }
 }
 
+bool ZVRepeatRunBody(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint16_t column)
+{
+    return RunBody(ctxt, body, line, column);
+}
+
 void ZVRepeatExecForever(ZVExecContext &ctxt, ZVStatement *body, uint16_t line, uint16_t column)
 {
-    while (ZVRepeatRunBody(ctxt, body, line, column))
+    while (RunBody(ctxt, body, line, column))
     {
     }
 }
@@ -365,7 +402,7 @@ static void RepeatWhileOrUntil(ZVExecContext &ctxt, ZVExpression *condition, boo
             ctxt.status = kZVExecStatusNormal;
             return;
         }
-        if (!ZVRepeatRunBody(ctxt, body, line, column))
+        if (!RunBody(ctxt, body, line, column))
             return;
     }
 }
@@ -446,7 +483,7 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
         first = false;
         if (!StoreNumber(ctxt, variable, next))
             return;
-        if (!ZVRepeatRunBody(ctxt, body, line, column))
+        if (!RunBody(ctxt, body, line, column))
             return;
     }
 }
@@ -643,25 +680,31 @@ static void RepeatOverArray(ZVExecContext &ctxt, bool keys, ZVVariableReference 
     ZVMemoryDeleteArray(pieces);
 }
 
+// repeat N times: a count that is not a number is an error, not a loop that silently runs nothing.
+static void RepeatTimes(ZVExecContext &ctxt, ZVExpression *count_expression, ZVStatement *body, uint16_t line,
+                        uint16_t column)
+{
+    double count;
+    if (!ZVExecContextEvalExprKind11(ctxt, count_expression, kZVExecErrorRepeatValue, count))
+        return;
+    if (std::isnan(count))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return;
+    }
+    double limit = std::trunc(count);
+    for (double i = 0; i < limit; i++)
+        if (!RunBody(ctxt, body, line, column))
+            return;
+    ctxt.status = kZVExecStatusNormal;
+}
+
 void ZVRepeatExecForEach(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableReference *variable,
                          ZVExpression *container, ZVStatement *body, uint16_t line, uint16_t column)
 {
     if (variable == nullptr)
     {
-        // A count that is not a number is an error, not a loop that silently runs nothing.
-        double count;
-        if (!ZVExecContextEvalExprKind11(ctxt, container, kZVExecErrorRepeatValue, count))
-            return;
-        if (std::isnan(count))
-        {
-            ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
-            return;
-        }
-        double limit = std::trunc(count);
-        for (double i = 0; i < limit; i++)
-            if (!ZVRepeatRunBody(ctxt, body, line, column))
-                return;
-        ctxt.status = kZVExecStatusNormal;
+        RepeatTimes(ctxt, container, body, line, column);
         return;
     }
 

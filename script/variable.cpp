@@ -24,6 +24,7 @@
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
+#include "script/handler.h"
 #include "script/object_services.h"
 #include "script/record_pool.h"
 
@@ -879,6 +880,10 @@ bool ZVVariableDeleteRangeOnPath(ZVVariable *variable, ZVExecContext &ctxt, uint
 
 void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
 {
+    // The usual case: nothing mirrors or watches the variable.
+    if ((variable->flags & (kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) == 0 &&
+        ZVWatchedVariableCount == 0)
+        return;
     char *env_name;
     if ((variable->flags & kZVVariableFlagEnvironment) != 0)
     {
@@ -1099,7 +1104,9 @@ ZVVariable *ZVVariableReferenceResolve(ZVVariableReference *reference, ZVExecCon
         ZVContainer *container = ZVHandlerGetParameterContainer(reference->handler, reference->index);
         return container != nullptr ? container->variable : nullptr;
     }
-    return ZVHandlerGetLocalVariable(reference->handler, reference->index);
+    // The running call's slot, read in place: every access to a local comes this way.
+    ZVHandler *handler = reference->handler;
+    return reference->index < handler->variable_count ? handler->variables[reference->index] : nullptr;
 }
 
 namespace
@@ -1382,6 +1389,18 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
     return true;
 }
 
+ZVVariable *ZVVariableReferenceNumberSlot(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    if (!IsPlain(reference))
+        return nullptr;
+    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble ||
+        (resolved->flags & (kZVVariableFlagUnset | kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) != 0 ||
+        ZVWatchedVariableCount != 0)
+        return nullptr;
+    return resolved;
+}
+
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number)
 {
     if (!IsPlain(reference))
@@ -1389,6 +1408,13 @@ bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContex
     ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
     if (resolved == nullptr)
         return false;
+    if (resolved->value.type == kZVExecValueTagDouble)
+    {
+        // A number replaced by a number frees nothing.
+        resolved->value.double_value = number;
+        ZVVariableNotifyChanged(resolved, ctxt);
+        return true;
+    }
     FreeValue(resolved);
     resolved->value.double_value = number;
     resolved->value.type = kZVExecValueTagDouble;

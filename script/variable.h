@@ -204,6 +204,10 @@ bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariabl
 // where the general forms must run.
 bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number);
+// The variable a reference without keys names when its number may be changed in place: set,
+// holding a double, and with no side effect of a change (environment, message box, watches).
+// None otherwise, and the caller takes the general path.
+ZVVariable *ZVVariableReferenceNumberSlot(ZVVariableReference *reference, ZVExecContext &ctxt);
 // Consumes the execution value.
 bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctxt, ZVExecValue &x_value,
                               ZVVariableStoreMode mode);

@@ -203,7 +203,20 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
     if (variable != nullptr && variable->key_count == 0 && operand != nullptr)
     {
         double a, b;
-        bool plain = operand->evalnumber(ctxt, a) && ZVVariableReferenceFetchDouble(variable, ctxt, b);
+        bool number_operand = operand->evalnumber(ctxt, a);
+        if (number_operand && operation <= kZVArithmeticSubtract)
+        {
+            // A number nothing else sees is changed in place; a sum or difference cannot fail.
+            ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
+            if (slot != nullptr)
+            {
+                ctxt.numeric_hint = hint;
+                double &number = slot->value.double_value;
+                number = operation == kZVArithmeticAdd ? a + number : number - a;
+                return;
+            }
+        }
+        bool plain = number_operand && ZVVariableReferenceFetchDouble(variable, ctxt, b);
         if (plain)
         {
             ctxt.numeric_hint = hint;

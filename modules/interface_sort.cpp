@@ -21,6 +21,10 @@ bool ZVSortText(ZVExecContext &ctxt, ZVStringRef text, int32_t chunk_type, int32
     ZVStringRef delimiter = chunk_type == kChunkTypeItem ? ctxt.item_delimiter : ctxt.line_delimiter;
     if (ZVStringIsEmpty(delimiter))
         return false;
+    if (key == nullptr && kind == kZVSortKindNumeric &&
+        ZVSortNativeTextNumerically(ctxt, text, delimiter, chunk_type != kChunkTypeItem,
+                                    direction == kZVSortDirectionDescending, r_sorted))
+        return true;
 
     ZVStringRef *pieces = nullptr;
     uint32_t count = 0;

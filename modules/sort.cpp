@@ -12,6 +12,7 @@
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/expression.h"
+#include "script/utilities.h"
 #include "script/variable.h"
 
 static ZVLocaleRef CurrentLocale() { return ZVEngineSystemLocale != nullptr ? ZVEngineSystemLocale : ZVDefaultLocale; }
@@ -408,6 +409,195 @@ bool ZVStringSplitToArray(ZVStringRef text, unichar_t delimiter, ZVStringRef *&r
 bool ZVStringSplitByStringToArray(ZVStringRef text, ZVStringRef delimiter, ZVStringRef *&r_pieces, uint32_t &r_count)
 {
     return SplitAt(text, delimiter, 0, r_pieces, r_count);
+}
+
+// ---- Numeric sort of native text -----------------------------------------------------------------
+
+namespace
+{
+
+// One line or item of the text being sorted: its key and where it lies.
+struct NativePiece
+{
+    double key;
+    uint32_t offset;
+    uint32_t length;
+};
+
+} // namespace
+
+// The numeric key MakeKey gives the piece's text, read from its bytes.
+static double NativeNumericKey(const char_t *chars, uint32_t length, bool octal)
+{
+    if (length == 0)
+        return kZVSortFallbackNumericKey;
+    // The whole text as a number reads up to its first NUL, as the conversion of a text does.
+    const void *nul = memchr(chars, 0, length);
+    ZVOldString view = {reinterpret_cast<const char *>(chars),
+                        nul != nullptr ? uint32_t(static_cast<const char_t *>(nul) - chars) : length};
+    double x;
+    if (ZVOldStringToReal(view, x, octal))
+        return x;
+    ZVStringRef piece;
+    if (!ZVStringCreateWithNativeChars(chars, length, piece))
+        return kZVSortFallbackNumericKey;
+    if (!LeadingNumber(piece, x))
+        x = kZVSortFallbackNumericKey;
+    ZVValueRelease(piece);
+    return x;
+}
+
+// The same top-down merge as MergeRecords, over plain pieces: the halves split at the same points
+// and the left piece is taken unless the right one's key comes strictly before it, so that equal
+// keys keep their order both ways. The halves are sorted from one array into the other and merged
+// back, so that no level copies its pieces back.
+template <bool kDescending>
+static void MergePiecesInto(const NativePiece *from, uint32_t count, NativePiece *into)
+{
+    if (count < 2)
+    {
+        if (count == 1)
+            into[0] = from[0];
+        return;
+    }
+    uint32_t half = count / 2;
+    // Both arrays hold the same pieces on entry: each half is sorted from into's copy into from.
+    NativePiece *halves = const_cast<NativePiece *>(from);
+    MergePiecesInto<kDescending>(into, half, halves);
+    MergePiecesInto<kDescending>(into + half, count - half, halves + half);
+    const NativePiece *l = halves, *l_end = halves + half, *r = l_end, *r_end = halves + count;
+    NativePiece *out = into;
+    while (l != l_end && r != r_end)
+    {
+        bool take_left = kDescending ? !(l->key < r->key) : !(l->key > r->key);
+        *out++ = take_left ? *l : *r;
+        l += take_left;
+        r += !take_left;
+    }
+    while (l != l_end)
+        *out++ = *l++;
+    while (r != r_end)
+        *out++ = *r++;
+}
+
+static void MergePieces(NativePiece *pieces, uint32_t count, NativePiece *scratch, bool descending)
+{
+    memcpy(scratch, pieces, sizeof(NativePiece) * count);
+    if (descending)
+        MergePiecesInto<true>(scratch, count, pieces);
+    else
+        MergePiecesInto<false>(scratch, count, pieces);
+}
+
+// The pieces of a native text at a native delimiter, each with its numeric key: a digit run (with
+// at most a leading "-") that fills its piece is read as it is scanned, anything else as MakeKey
+// reads the piece's text.
+static void ReadNativePieces(const char_t *chars, uint32_t length, const char_t *delimiter, uint32_t step, bool octal,
+                             NativePiece *pieces, uint32_t count)
+{
+    char_t first = delimiter[0];
+    bool fused = step == 1 && first != '-' && !(first >= '0' && first <= '9');
+    uint32_t start = 0;
+    for (uint32_t made = 0; made < count; made++)
+    {
+        bool last = made + 1 == count;
+        uint32_t end;
+        double key;
+        bool known = false;
+        if (fused)
+        {
+            const char_t *p = chars + start, *limit = chars + length;
+            bool negative = p < limit && *p == '-';
+            p += negative;
+            const char_t *digits = p;
+            uint32_t value = 0;
+            while (p < limit && uint8_t(*p - '0') < 10 && p - digits < 10)
+                value = value * 10 + uint32_t(*p++ - '0');
+            uint32_t n = uint32_t(p - digits);
+            if (p == limit || *p == first)
+            {
+                end = uint32_t(p - chars);
+                // Nine digits stay inside the integer scanner's range; with convertOctals a leading
+                // zero changes the base.
+                if (n >= 1 && n <= 9 && !(octal && n > 1 && *digits == '0'))
+                {
+                    int32_t integer = negative ? -int32_t(value) : int32_t(value);
+                    key = double(integer);
+                    known = true;
+                }
+            }
+            else
+                end = last ? length : NextNative(chars, length, delimiter, step, uint32_t(p - chars));
+        }
+        else
+            end = last ? length : NextNative(chars, length, delimiter, step, start);
+        if (last)
+            end = length;
+        if (!known)
+            key = NativeNumericKey(chars + start, end - start, octal);
+        pieces[made] = NativePiece{key, start, end - start};
+        start = end + step;
+    }
+}
+
+bool ZVSortNativeTextNumerically(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef delimiter, bool lines,
+                                 bool descending, ZVStringRef &r_sorted)
+{
+    if (!ZVStringIsNative(text) || !ZVStringIsNative(delimiter))
+        return false;
+    const char_t *chars = ZVStringGetNativeCharPointer(text), *mark = ZVStringGetNativeCharPointer(delimiter);
+    uint32_t length = ZVStringGetLength(text), step = ZVStringGetLength(delimiter);
+    if (chars == nullptr || mark == nullptr || length == 0 || step == 0)
+        return false;
+    uint32_t count = 1;
+    if (step == 1)
+    {
+        char_t first = mark[0];
+        for (uint32_t i = 0; i < length; i++)
+            count += chars[i] == first;
+    }
+    else
+        for (uint32_t p = NextNative(chars, length, mark, step, 0); p < length;
+             p = NextNative(chars, length, mark, step, p + step))
+            count++;
+    NativePiece *pieces, *scratch;
+    if (!ZVMemoryAllocate(sizeof(NativePiece) * size_t(count), pieces))
+        return false;
+    if (!ZVMemoryAllocate(sizeof(NativePiece) * size_t(count), scratch))
+    {
+        ZVMemoryDeallocate(pieces);
+        return false;
+    }
+    ReadNativePieces(chars, length, mark, step, ctxt.convert_octals == 1, pieces, count);
+    // A list of lines that ends with its delimiter has no empty last line to sort.
+    bool trailing = lines && count > 1 && pieces[count - 1].length == 0;
+    uint32_t sorted = trailing ? count - 1 : count;
+    MergePieces(pieces, sorted, scratch, descending);
+    ZVMemoryDeallocate(scratch);
+    // The sorted text holds every piece and every delimiter of the text: its length is the same.
+    char_t *out;
+    if (!ZVMemoryAllocate(size_t(length) + 1, out))
+    {
+        ZVMemoryDeallocate(pieces);
+        return false;
+    }
+    char_t *at = out;
+    for (uint32_t i = 0; i < sorted; i++)
+    {
+        if (i != 0)
+            memcpy(at, mark, step), at += step;
+        memcpy(at, chars + pieces[i].offset, pieces[i].length);
+        at += pieces[i].length;
+    }
+    if (trailing)
+        memcpy(at, mark, step), at += step;
+    ZVMemoryDeallocate(pieces);
+    if (!ZVStringCreateWithNativeCharsAndRelease(out, uint32_t(at - out), r_sorted))
+    {
+        ZVMemoryDeallocate(out);
+        return false;
+    }
+    return true;
 }
 
 // ---- Split ------------------------------------------------------------------------------------

@@ -64,6 +64,12 @@ bool ZVSortValuesByKey(ZVExecContext &ctxt, int32_t direction, ZVSortKind kind, 
                        uint32_t count, ZVExpression *key, ZVValueRef *&r_items, uint32_t &r_count);
 // Releases the items of such an array and frees it.
 void ZVSortValuesRelease(ZVValueRef *items, uint32_t count);
+// The numeric sort of the lines (lines true: a last empty line after the delimiter stays last) or
+// items of a native text at a native delimiter, in the order the general sort gives, without a
+// string per piece. False when the text or the delimiter is not native or memory runs out: the
+// general sort then does the work.
+bool ZVSortNativeTextNumerically(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef delimiter, bool lines,
+                                 bool descending, ZVStringRef &r_sorted);
 
 // ---- Plain splitters --------------------------------------------------------------------------
 // The pieces between exact occurrences of the delimiter: always occurrences + 1 pieces, in a new

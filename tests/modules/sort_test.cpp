@@ -2,7 +2,10 @@
 #include "modules/sort.h"
 
 #include "kept_values.h"
+#include "modules/interface_sort.h"
+#include "script/text_chunks.h"
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -90,6 +93,55 @@ TEST_F(SortTest, EqualKeysKeepTheirOrderBothWays)
     EXPECT_EQ(sorted[0], "0");
     EXPECT_EQ(sorted[1], "0 ");
     EXPECT_EQ(sorted[2], "0  ");
+}
+
+// The numeric sort of native text reads its keys from the bytes without a string per line; the
+// general sort (one string per piece, as for UTF-16 text) of the same text is the judge, over
+// texts made of awkward lines, at delimiters of one and two characters, digits and "-" among them,
+// both ways, with and without convertOctals.
+TEST_F(SortTest, NativeNumericSortGivesTheGeneralOrder)
+{
+    const std::string kLines[] = {"", "0", "-0", "1", "-1", "007", "2", " 2", "2 ", "\t3", "2.5", "-2.5", "1e1",
+                                  "1E-1", "+4", "-", "--1", ".5", "5.", "12 cm", "x", "0x10", "010", "999999999",
+                                  "1234567890", "-2147483648", "99999999999", "1e400", std::string("3\0x", 3),
+                                  "1,5", "ab1", "\xc3\xa9"};
+    const char *const kDelimiters[] = {"\n", ",", "ab", "1", "-", "0"};
+    std::mt19937 random(11);
+    for (const char *delimiter : kDelimiters)
+        for (int round = 0; round < 60; round++)
+        {
+            std::string text;
+            size_t count = random() % 14;
+            for (size_t i = 0; i < count; i++)
+                text += (i != 0 ? delimiter : "") + kLines[random() % std::size(kLines)];
+            if (random() % 3 == 0)
+                text += delimiter;
+            ZVStringRef native = ModuleTestString(text), unicode = nullptr;
+            if (ZVStringIsEmpty(native))
+                continue;
+            ASSERT_TRUE(ZVStringCreateMutableUnicode(0, unicode) && ZVStringAppend(unicode, native));
+            Keep(unicode);
+            ASSERT_TRUE(ZVStringIsNative(native));
+            ASSERT_FALSE(ZVStringIsNative(unicode));
+            ZVExecContextSetLineDelimiter(ctxt, ModuleTestString(delimiter));
+            ZVExecContextSetItemDelimiter(ctxt, ModuleTestString(delimiter));
+            for (int32_t chunk : {kZVChunkTypeLine, kZVChunkTypeItem})
+                for (int32_t direction : {kZVSortDirectionAscending, kZVSortDirectionDescending})
+                    for (uint8_t octal : {0, 1})
+                    {
+                        ctxt.convert_octals = octal;
+                        ZVStringRef fast = nullptr, general = nullptr;
+                        ASSERT_TRUE(ZVSortText(ctxt, native, chunk, direction, kZVSortKindNumeric, nullptr, fast));
+                        ASSERT_TRUE(ZVSortText(ctxt, unicode, chunk, direction, kZVSortKindNumeric, nullptr, general));
+                        Keep(fast);
+                        Keep(general);
+                        EXPECT_TRUE(ZVStringIsEqualTo(fast, general, kZVStringOptionCompareExact))
+                            << "[" << text << "] by [" << delimiter << "] chunk " << chunk << " direction "
+                            << direction << " octal " << int(octal) << ": [" << ModuleTestUtf8(fast) << "] against ["
+                            << ModuleTestUtf8(general) << "]";
+                    }
+            ctxt.convert_octals = 0;
+        }
 }
 
 TEST_F(SortTest, PlainSplitters)

@@ -242,7 +242,8 @@ TEST_F(FastPathsTest, CombineOrdersKeysByCodePoint)
 
 // Walks and splits that search native text for a one-character delimiter give what the general
 // search gives: a letter delimiter under either case option, a delimiter of two characters, text
-// with characters outside the native set, an empty last line, numeric sorts with equal keys.
+// with characters outside the native set, an empty last line, numeric sorts with equal keys and
+// keys read straight from the text.
 const Case kDelimiterSearchCases[] = {
     {"put \"a\" & return & return & \"b\" & return into t\nrepeat for each line l in t\n"
      "put \"[\" & l & \"]\" after r\nend repeat\nput r", "[a][][b]", kRuns, ""},
@@ -261,6 +262,33 @@ const Case kDelimiterSearchCases[] = {
      "put t", "c,b,a", kRuns, ""},
     {"put \"x\" & return & \"y\" & return into t\nsplit t by return\nput the number of lines of the keys of t & t[2]",
      "2y", kRuns, ""},
+    // Numeric sorts read their keys from the text's bytes: signs, reals, exponents, blanks, hex,
+    // a number at the front of a word, empty and non-numeric lines first, equal keys in order.
+    {"put \"3,-1,2.5,1e1, 2,2 ,x,,-0,0,1E-1,12 cm,+5,0x10\" into t\nreplace \",\" with return in t\nput t into u\n"
+     "sort lines of t numeric\nsort lines of u descending numeric\nreplace return with \",\" in t\n"
+     "replace return with \",\" in u\nput t & \"|\" & u",
+     "x,,-1,-0,0,1E-1, 2,2 ,2.5,3,+5,1e1,12 cm,0x10|0x10,12 cm,1e1,+5,3,2.5, 2,2 ,1E-1,-0,0,-1,x,", kRuns, ""},
+    {"put \"2 b,1 a,001,2 a,1 b,1,1 c,01\" into t\nput t into u\nsort items of t numeric\n"
+     "sort items of u descending numeric\nput t & \"|\" & u",
+     "1 a,001,1 b,1,1 c,01,2 b,2 a|2 b,2 a,1 a,001,1 b,1,1 c,01", kRuns, ""},
+    {"put \"99999999999,1234567890,999999999,-2147483648,2147483648\" into t\nsort items of t numeric\nput t",
+     "-2147483648,999999999,1234567890,2147483648,99999999999", kRuns, ""},
+    // A list of lines that ends with its delimiter keeps it at the end; a list of items does not.
+    {"put \"2\" & return & \"10\" & return & \"1\" & return into t\nput t into u\nsort lines of t numeric\n"
+     "sort lines of u descending numeric\nput t & u",
+     "1\n2\n10\n10\n2\n1\n", kRuns, ""},
+    {"put \"b,2,1,\" into t\nsort items of t numeric\nput t", "b,,1,2", kRuns, ""},
+    // Delimiters that are digits, signs or two characters long.
+    {"set the lineDelimiter to \"0\"\nput \"5030201\" into t\nsort lines of t numeric\n"
+     "set the itemDelimiter to \"--\"\nput \"3--1---2--0\" into u\nsort items of u numeric\nput t & \"|\" & u",
+     "1020305|-2--0--1--3", kRuns, ""},
+    {"put \"010,9,08\" into t\nput t into u\nset the convertOctals to true\nsort items of t numeric\n"
+     "set the convertOctals to false\nsort items of u numeric\nput t & \"|\" & u",
+     "010,08,9|08,9,010", kRuns, ""},
+    // UTF-16 text.
+    {"put numToCodepoint(945) & return & \"2\" & return & \"1\" & return into t\nsort lines of t numeric\n"
+     "put (line 1 of t is numToCodepoint(945)) && line 2 of t && line 3 of t && the number of lines of t",
+     "true 1 2 3", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)

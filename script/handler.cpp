@@ -12,6 +12,7 @@
 #include "script/module_services.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
+#include "script/record_pool.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
@@ -479,16 +480,100 @@ struct Frame
     uint16_t passed_count;
 };
 
-// A call of few parameters keeps their containers and marks on the stack.
+// A call of few parameters keeps their containers and marks on the stack; the first value
+// parameters and declared locals keep their records there too, so that a small call makes no
+// heap block for its frame. Kept small: every level of a recursion carries them.
 constexpr uint32_t kInlineParameters = 8;
+constexpr uint32_t kInlineValueParameters = 4;
+constexpr uint32_t kInlineLocals = 4;
+
+// How a parameter's container is held (the parameter_borrowed marks).
+enum : uint8_t
+{
+    kParameterOwned = 0,    // container and variable made for the call
+    kParameterCallers = 1,  // the caller's container
+    kParameterOverCaller = 2, // a container record made here over the caller's variable
+    kParameterInFrame = 3,  // container and variable records in the running frame
+};
+
+// The slot array of a call's locals. Blocks of kPooledSlots come from a free list; a "do" text
+// that declares a local grows the array in place, and a grown block goes back to the heap.
+constexpr uint32_t kPooledSlots = 8;
+struct LocalSlots
+{
+    ZVVariable *slots[kPooledSlots];
+};
+
+bool NewLocalSlots(uint16_t count, ZVVariable **&r_slots)
+{
+    if (count > kPooledSlots)
+        return ZVMemoryNewArray(count, r_slots);
+    LocalSlots *block;
+    if (!ZVRecordNew(block))
+        return false;
+    r_slots = block->slots;
+    return true;
+}
+
+void DeleteLocalSlots(ZVVariable **slots, uint16_t declared, uint16_t count)
+{
+    if (declared <= kPooledSlots && count == declared && slots != nullptr)
+        ZVRecordDelete(reinterpret_cast<LocalSlots *>(slots));
+    else
+        ZVMemoryDeleteArray(slots);
+}
+
+// Records on the stack are emptied, not freed.
+bool InFrame(const ZVVariable *variable, const ZVVariable *frame, uint32_t count)
+{
+    return variable >= frame && variable < frame + count;
+}
+
+void InitVariable(ZVVariable &variable, ZVNameRef name)
+{
+    variable.name = name != nullptr ? ZVValueRetain(name) : nullptr;
+    variable.value = ZVExecValue{};
+    variable.value.type = kZVExecValueTagNone;
+    variable.next = nullptr;
+    variable.flags = 0;
+}
+
+// What ZVVariableCreateLocal makes, in a record of the frame.
+bool InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
+{
+    InitVariable(variable, name);
+    if (initial == nullptr)
+    {
+        ZVExecValueSetValue(variable.value, reinterpret_cast<ZVValueRef>(ZVValueRetain(name)));
+        variable.flags |= kZVVariableFlagUnset;
+        return true;
+    }
+    ZVValueRef copy;
+    if (!ZVValueCopy(initial, copy))
+    {
+        ZVVariableDestruct(&variable);
+        return false;
+    }
+    ZVExecValueSetValue(variable.value, copy);
+    return true;
+}
 
 void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t count, bool on_heap)
 {
     for (uint16_t i = 0; i < count; i++)
     {
-        if (containers[i] == nullptr || borrowed[i])
+        if (containers[i] == nullptr || borrowed[i] == kParameterCallers || borrowed[i] == kParameterOverCaller)
             continue;
         ZVVariable *variable = containers[i]->variable;
+        if (borrowed[i] == kParameterInFrame)
+        {
+            for (uint32_t k = 0; k < containers[i]->key_count; ++k)
+                ZVValueRelease(containers[i]->keys[k]);
+            if (containers[i]->keys != nullptr)
+                ZVMemoryDeleteArray(containers[i]->keys);
+            ZVVariableDestruct(variable);
+            continue;
+        }
         ZVContainerRelease(containers[i]);
         ZVVariableDelete(variable);
     }
@@ -498,12 +583,35 @@ void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t coun
     ZVMemoryDeleteArray(borrowed);
 }
 
-void DeleteVariables(ZVVariable **variables, uint16_t count)
+void DeleteVariables(ZVVariable **variables, uint16_t count, const ZVVariable *frame, uint32_t frame_count)
 {
     for (uint16_t i = 0; i < count; i++)
-        if (variables[i] != nullptr)
+    {
+        if (variables[i] == nullptr)
+            continue;
+        if (InFrame(variables[i], frame, frame_count))
+            ZVVariableDestruct(variables[i]);
+        else
             ZVVariableDelete(variables[i]);
-    ZVMemoryDeleteArray(variables);
+    }
+}
+
+// The argument's value (or empty) into the variable, which has its name.
+bool CopyArgument(ZVExecContext &ctxt, ZVParameter *argument, ZVVariable *variable)
+{
+    if (argument == nullptr)
+        return true;
+    ZVExecValue value = {};
+    // A container without keys answers its variable's value.
+    ZVContainer *container = argument->container;
+    bool copied = argument->variable == nullptr && container != nullptr && container->key_count == 0
+                      ? ZVVariableCopyExecValue(container->variable, ctxt, value)
+                      : ZVParameterCopyExecValue(argument, ctxt, value);
+    if (!copied)
+        return false;
+    ZVExecValueFree(variable->value);
+    variable->value = value;
+    return true;
 }
 
 // A new variable holding the argument's value (or empty), as an owned container.
@@ -512,22 +620,33 @@ bool MakeValueParameter(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argume
     ZVVariable *variable;
     if (!(name != nullptr ? ZVVariableCreateWithName(name, variable) : ZVVariableCreate(variable)))
         return false;
-    if (argument != nullptr)
+    if (!CopyArgument(ctxt, argument, variable))
     {
-        ZVExecValue value = {};
-        if (!ZVParameterCopyExecValue(argument, ctxt, value))
-        {
-            ZVVariableDelete(variable);
-            return false;
-        }
-        ZVExecValueFree(variable->value);
-        variable->value = value;
+        ZVVariableDelete(variable);
+        return false;
     }
     if (!ZVContainerCreate(variable, r_container))
     {
         ZVVariableDelete(variable);
         return false;
     }
+    return true;
+}
+
+// The same in records of the frame.
+bool MakeValueParameterInFrame(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argument, ZVVariable &variable,
+                               ZVContainer &container)
+{
+    InitVariable(variable, name);
+    if (!CopyArgument(ctxt, argument, &variable))
+    {
+        ZVVariableDestruct(&variable);
+        return false;
+    }
+    container.variable = &variable;
+    container.keys = nullptr;
+    container.key_count = 0;
+    container.case_sensitive = 0;
     return true;
 }
 
@@ -538,10 +657,10 @@ bool MakeReferenceParameter(ZVExecContext &ctxt, ZVParameter *argument, ZVContai
     if (argument->container != nullptr)
     {
         r_container = argument->container;
-        r_borrowed = 1;
+        r_borrowed = kParameterCallers;
         return true;
     }
-    r_borrowed = 1;
+    r_borrowed = kParameterCallers;
     if (argument->variable == nullptr && argument->expression == nullptr)
         return false;
     ZVExecContext probe;
@@ -555,7 +674,7 @@ bool MakeReferenceParameter(ZVExecContext &ctxt, ZVParameter *argument, ZVContai
     if (!made)
         return false;
     // The container is this call's, its variable the caller's: only the record is released.
-    r_borrowed = 2;
+    r_borrowed = kParameterOverCaller;
     return true;
 }
 
@@ -576,11 +695,14 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
 
     ZVContainer *inline_containers[kInlineParameters] = {};
     uint8_t inline_borrowed[kInlineParameters] = {};
+    ZVVariable frame_parameters[kInlineValueParameters];
+    ZVContainer frame_containers[kInlineValueParameters];
     bool on_heap = count > kInlineParameters;
     ZVContainer **containers = on_heap ? nullptr : inline_containers;
     uint8_t *borrowed = on_heap ? nullptr : inline_borrowed;
     bool bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
     ZVParameter *argument = first;
+    uint32_t in_frame = 0;
     for (uint32_t i = 0; bound && i < count; i++)
     {
         bool by_reference =
@@ -588,6 +710,16 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
         if (by_reference)
             bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
+        else if (in_frame < kInlineValueParameters)
+        {
+            bound = MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
+                                              frame_containers[in_frame]);
+            if (bound)
+            {
+                containers[i] = &frame_containers[in_frame++];
+                borrowed[i] = kParameterInFrame;
+            }
+        }
         else
             bound = MakeValueParameter(ctxt, name, argument, containers[i]);
         if (argument != nullptr)
@@ -599,7 +731,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         {
             // Containers made here over the caller's variables release only the record.
             for (uint32_t i = 0; i < count; i++)
-                if (borrowed[i] == 2)
+                if (borrowed[i] == kParameterOverCaller)
                 {
                     ZVContainerRelease(containers[i]);
                     containers[i] = nullptr;
@@ -628,10 +760,20 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     handler->variable_count = 0;
 
     ZVExecStatus result = kZVExecStatusNormal;
-    bool framed = declared_locals == 0 || ZVMemoryNewArray(declared_locals, handler->variables);
+    ZVVariable frame_locals[kInlineLocals];
+    ZVVariable **slots = nullptr;
+    bool framed = declared_locals == 0 || NewLocalSlots(declared_locals, slots);
+    handler->variables = slots;
     for (uint16_t i = 0; framed && i < declared_locals; i++)
     {
-        framed = ZVVariableCreateLocal(handler->locals[i].name, handler->locals[i].initial, handler->variables[i]);
+        const ZVHandlerLocal &local = handler->locals[i];
+        if (i < kInlineLocals)
+        {
+            framed = InitLocal(frame_locals[i], local.name, local.initial);
+            slots[i] = framed ? &frame_locals[i] : nullptr;
+        }
+        else
+            framed = ZVVariableCreateLocal(local.name, local.initial, slots[i]);
         if (framed)
             handler->variable_count = uint16_t(i + 1);
     }
@@ -701,9 +843,10 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         handler->handler_list->in_use--;
 
     // The frame goes; so do locals a "do" text declared while the handler ran.
-    DeleteVariables(handler->variables, handler->variable_count);
+    DeleteVariables(handler->variables, handler->variable_count, frame_locals, kInlineLocals);
+    DeleteLocalSlots(handler->variables, declared_locals, handler->variable_count);
     for (uint32_t i = 0; i < count; i++)
-        if (borrowed[i] == 2)
+        if (borrowed[i] == kParameterOverCaller)
         {
             ZVContainerRelease(containers[i]);
             containers[i] = nullptr;

@@ -120,29 +120,94 @@ ZVExecStatus ZVExecRunStatements(ZVExecContext &ctxt, ZVStatement *first, uint16
 
 // ---- The handler call ----------------------------------------------------------------------------
 
+// The argument records of a call of few arguments live on the caller's stack.
+constexpr uint32_t kInlineArguments = 4;
+
+struct ArgumentRecords
+{
+    ZVParameter *chain = nullptr;
+    bool owned = false;  // the chain is the call's own (else the caller's, passed as it stands)
+    uint32_t in_frame = 0; // records of the chain taken from storage
+    uint32_t containers_used = 0;
+    alignas(ZVParameter) unsigned char storage[kInlineArguments * sizeof(ZVParameter)];
+    // Containers of plain variables passed by the records in storage.
+    ZVContainer containers[kInlineArguments];
+
+    bool InStorage(const ZVParameter *parameter) const
+    {
+        const unsigned char *at = reinterpret_cast<const unsigned char *>(parameter);
+        return at >= storage && at < storage + sizeof(storage);
+    }
+
+    // A container over the variable that the argument holds as its own; none when all are used.
+    ZVContainer *TakeContainer(ZVVariable *variable)
+    {
+        if (containers_used == kInlineArguments)
+            return nullptr;
+        ZVContainer *container = &containers[containers_used++];
+        container->variable = variable;
+        container->keys = nullptr;
+        container->key_count = 0;
+        container->case_sensitive = 0;
+        return container;
+    }
+
+    ZVParameter *Take(bool &r_made)
+    {
+        if (in_frame < kInlineArguments)
+        {
+            r_made = true;
+            return new (storage + in_frame++ * sizeof(ZVParameter)) ZVParameter();
+        }
+        ZVParameter *parameter;
+        r_made = ZVParameterCreate(parameter);
+        return r_made ? parameter : nullptr;
+    }
+
+    // Records in storage are emptied; those past it freed.
+    void Release()
+    {
+        if (!owned)
+            return;
+        ZVParameter *parameter = chain;
+        for (uint32_t i = 0; parameter != nullptr && i < in_frame; i++)
+        {
+            ZVParameter *next = parameter->next;
+            if (parameter->container >= containers && parameter->container < containers + containers_used)
+                parameter->container = nullptr;
+            if (parameter->container != nullptr || parameter->value.type != kZVExecValueTagNone ||
+                parameter->value.valueref_value != nullptr)
+                ZVParameterClear(parameter);
+            parameter = next;
+        }
+        ZVParameterDeleteChain(parameter);
+        chain = nullptr;
+    }
+};
+
 // Evaluates the arguments in the caller's context into a chain of the call's own: a plain
 // variable reference is passed as its container, so that a by-reference parameter can bind it;
 // anything else as its value. The statement's records are not written, because a recursive call
 // through the same statement would otherwise free what an outer call's handler still uses. A
 // chain made at run time (no expressions) is passed as it stands.
-static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint16_t code, ZVParameter *&r_arguments,
-                              bool &r_owned)
+static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint16_t code, ArgumentRecords &r_arguments)
 {
-    r_arguments = parameters;
-    r_owned = false;
+    r_arguments.chain = parameters;
+    r_arguments.owned = false;
     bool any_expression = false;
     for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
         any_expression = any_expression || parameter->expression != nullptr;
     if (!any_expression)
         return true;
 
-    r_arguments = nullptr;
-    r_owned = true;
+    r_arguments.chain = nullptr;
+    r_arguments.owned = true;
     ZVParameter *last = nullptr;
     for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
     {
-        ZVParameter *argument;
-        if (!ZVParameterCreate(argument))
+        bool made;
+        ZVParameter *argument = r_arguments.Take(made);
+        if (!made)
         {
             ZVExecContextLegacyThrow(ctxt, code);
             return false;
@@ -150,7 +215,7 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         argument->line = parameter->line;
         argument->column = parameter->column;
         if (last == nullptr)
-            r_arguments = argument;
+            r_arguments.chain = argument;
         else
             last->next = argument;
         last = argument;
@@ -168,7 +233,14 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         }
         if (expression->getrootvariablereference() == expression)
         {
-            ZVContainer *container;
+            // A plain variable (the usual argument) is held by a container of the call's own.
+            ZVVariable *plain = r_arguments.InStorage(argument) ? expression->getvariable(ctxt) : nullptr;
+            ZVContainer *container = plain != nullptr ? r_arguments.TakeContainer(plain) : nullptr;
+            if (container != nullptr)
+            {
+                argument->container = container;
+                continue;
+            }
             if (!expression->evalcontainer(ctxt, container))
             {
                 ZVExecContextLegacyThrow(ctxt, code);
@@ -187,12 +259,6 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         ZVParameterSetExecValue(argument, value);
     }
     return true;
-}
-
-static void ReleaseArguments(ZVParameter *arguments, bool owned)
-{
-    if (owned)
-        ZVParameterDeleteChain(arguments);
 }
 
 // The object whose script the running handler belongs to.
@@ -235,15 +301,14 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     if (is_function)
         ZVExecAbort = false;
 
-    ZVParameter *arguments;
-    bool owned;
+    ArgumentRecords records;
     if (!EvaluateArguments(ctxt, parameters,
-                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument, arguments,
-                           owned))
+                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument, records))
     {
-        ReleaseArguments(arguments, owned);
+        records.Release();
         return;
     }
+    ZVParameter *arguments = records.chain;
 
     ZVExecContext *previous = ZVCurrentExecContext;
     ZVCurrentExecContext = &ctxt;
@@ -308,7 +373,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     else
         ctxt.status = outcome;
 
-    ReleaseArguments(arguments, owned);
+    records.Release();
 }
 
 // ---- if ---------------------------------------------------------------------------------------------

@@ -300,4 +300,63 @@ TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
     }
 }
 
+// Handler calls keep their arguments, parameters and locals in records of the call's own frame;
+// what a call sees is that of the general path: recursion through one expression, by-reference
+// parameters (also an element, and one passed on), more arguments and locals than the frame
+// holds in place, params beyond the declared ones, locals declared by "do" while the call runs,
+// a local declared without a value, and errors inside a called function.
+const Case kHandlerCallCases[] = {
+    {"on test\nput fact(10) & \",\" & fact(1)\nend test\nfunction fact n\nif n <= 1 then return 1\n"
+     "return n * fact(n - 1)\nend fact",
+     "3628800,1", kRuns, ""},
+    {"on test\nput walk(4)\nend test\nfunction walk n\nput n into a\nput n * 2 into b\nput n * 3 into c\n"
+     "put n * 4 into d\nput n * 5 into e\nif n = 0 then return \"\"\nput walk(n - 1) into below\n"
+     "return below & a & b & c & d & e & \";\"\nend walk",
+     "12345;246810;3691215;48121620;", kRuns, ""},
+    {"on test\nput 1 into a\nput 2 into b\nswap a, b\nput a & b\nend test\non swap @x, @y\nput x into t\n"
+     "put y into x\nput t into y\nend swap",
+     "21", kRuns, ""},
+    {"on test\nput 5 into a[\"k\"]\nbump a[\"k\"]\nput 1 into z\nbump z\nput a[\"k\"] & \",\" & z\nend test\n"
+     "on bump @v\nadd 1 to v\nrelay v\nend bump\non relay @w\nadd 10 to w\nend relay",
+     "16,12", kRuns, ""},
+    {"on test\nput 1 into a\nput 2 into b\nput 3 into c\nput 4 into d\nput 5 into e\nput 6 into f\n"
+     "put many(a, b, c, d, e, f) & \"|\" & a & b & c & d & e & f\nend test\n"
+     "function many p1, @p2, p3, p4, p5, p6\nput p1 + p3 + p4 + p5 + p6 into s\nadd 10 to p2\nput 0 into p6\n"
+     "put 0 into p1\nreturn s & \",\" & the paramCount & \",\" & param(6) & param(2)\nend many",
+     "19,6,012|1123456", kRuns, ""},
+    {"on test\nput extra(1, 2, 3) & \"|\" & extra(\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\") & \"|\" & extra()\n"
+     "end test\nfunction extra x\nreturn x & param(2) & param(7) & param(9) & the paramCount\nend extra",
+     "123|abg7|0", kRuns, ""},
+    {"on test\nput f(1) & f(2) & \"|\" & g()\nend test\nfunction f x\ndo \"put x + 6 into zz\"\n"
+     "do \"put zz into r\"\nif x = 1 then put f(5) into inner\nreturn r & inner\nend f\n"
+     "function g\nlocal q\nreturn q\nend g",
+     "7118|q", kRuns, ""},
+    {"on test\nput 0 into s\nrepeat with i = 1 to 50\nput addTwo(s, i) into s\nend repeat\nput s & \",\" & i\n"
+     "end test\nfunction addTwo a, b\nreturn a + b\nend addTwo",
+     "1275,50", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, HandlerCallsKeepTheGeneralPathsFrames)
+{
+    for (const Case &c : kHandlerCallCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
+// An error inside a called function, at each level of a recursion through one expression: the
+// codes and positions of the general path, innermost first.
+TEST_F(FastPathsTest, ErrorsInCalledHandlersKeepTheirPositions)
+{
+    ZVExecStatus status = kZVExecStatusNormal;
+    ASSERT_TRUE(Run("on test\nput half(4) & \",\" & half(\"x\")\nend test\nfunction half n\nif n = 1 then\n"
+                    "return n / \"y\"\nend if\nreturn half(1) + n\nend half",
+                    status));
+    EXPECT_EQ(status, kZVExecStatusError);
+    EXPECT_EQ(ListText(ZVExecutionErrorList),
+              "376,6,1\n511,6,1\n253,6,1\n241,5,1,half\n219,8,1,half\n394,8,1\n511,8,1\n241,8,1,half\n"
+              "219,2,1,half\n118,2,1\n118,2,1\n465,2,1\n241,2,1,test\n573,1,1,test");
+}
+
 } // namespace

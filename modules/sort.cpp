@@ -191,28 +191,52 @@ static int32_t CompareKeys(ZVValueRef a, ZVValueRef b, ZVSortKind kind, ZVString
     }
 }
 
-// The top-down merge sort; the scratch holds plain copies of records (no references of its own),
-// so that moving a record moves its key without touching its count.
-template <typename Compare>
-static void MergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, bool descending,
-                         const Compare &compare)
+// The top-down merge sort of every sort here. Each range splits at its middle; the merge takes the
+// left record unless take_left says the right one comes strictly first, so that equal keys keep
+// their order both ways. Both arrays hold the same records of a range on entry: its halves are
+// sorted from the target into the other array and merged back, so that no level copies its
+// records back. The records are plain copies (no references of their own).
+template <typename Record, typename TakeLeft>
+static void MergeInto(Record *from, uint32_t count, Record *into, const TakeLeft &take_left)
 {
     if (count < 2)
         return;
     uint32_t half = count / 2;
-    MergeRecords(records, half, scratch, descending, compare);
-    MergeRecords(records + half, count - half, scratch, descending, compare);
-    uint32_t l = 0, r = half, out = 0;
-    while (l < half && r < count)
+    MergeInto(into, half, from, take_left);
+    MergeInto(into + half, count - half, from + half, take_left);
+    const Record *l = from, *l_end = from + half, *r = l_end, *r_end = from + count;
+    Record *out = into;
+    while (l != l_end && r != r_end)
     {
-        int32_t c = compare(records[l].key, records[r].key);
-        bool take_left = descending ? c >= 0 : c <= 0;
-        scratch[out++] = take_left ? records[l++] : records[r++];
+        bool left = take_left(*l, *r);
+        *out++ = left ? *l : *r;
+        l += left;
+        r += !left;
     }
-    while (l < half)
-        scratch[out++] = records[l++];
-    // The right records not taken are already in place.
-    memcpy(records, scratch, sizeof(ZVSortRecord) * out);
+    while (l != l_end)
+        *out++ = *l++;
+    while (r != r_end)
+        *out++ = *r++;
+}
+
+template <typename Record, typename TakeLeft>
+static void MergeSort(Record *records, uint32_t count, Record *scratch, const TakeLeft &take_left)
+{
+    if (count < 2)
+        return;
+    memcpy(static_cast<void *>(scratch), records, sizeof(Record) * count);
+    MergeInto(scratch, count, records, take_left);
+}
+
+// The merge of records whose keys compare to -1, 0 or 1.
+template <typename Compare>
+static void MergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, bool descending,
+                         const Compare &compare)
+{
+    MergeSort(records, count, scratch, [&compare, descending](const ZVSortRecord &l, const ZVSortRecord &r) {
+        int32_t c = compare(l.key, r.key);
+        return descending ? c >= 0 : c <= 0;
+    });
 }
 
 void ZVSortMergeRecords(ZVSortRecord *records, uint32_t count, ZVSortRecord *scratch, ZVSortKind kind,
@@ -447,46 +471,13 @@ static double NativeNumericKey(const char_t *chars, uint32_t length, bool octal)
     return x;
 }
 
-// The same top-down merge as MergeRecords, over plain pieces: the halves split at the same points
-// and the left piece is taken unless the right one's key comes strictly before it, so that equal
-// keys keep their order both ways. The halves are sorted from one array into the other and merged
-// back, so that no level copies its pieces back.
-template <bool kDescending>
-static void MergePiecesInto(const NativePiece *from, uint32_t count, NativePiece *into)
-{
-    if (count < 2)
-    {
-        if (count == 1)
-            into[0] = from[0];
-        return;
-    }
-    uint32_t half = count / 2;
-    // Both arrays hold the same pieces on entry: each half is sorted from into's copy into from.
-    NativePiece *halves = const_cast<NativePiece *>(from);
-    MergePiecesInto<kDescending>(into, half, halves);
-    MergePiecesInto<kDescending>(into + half, count - half, halves + half);
-    const NativePiece *l = halves, *l_end = halves + half, *r = l_end, *r_end = halves + count;
-    NativePiece *out = into;
-    while (l != l_end && r != r_end)
-    {
-        bool take_left = kDescending ? !(l->key < r->key) : !(l->key > r->key);
-        *out++ = take_left ? *l : *r;
-        l += take_left;
-        r += !take_left;
-    }
-    while (l != l_end)
-        *out++ = *l++;
-    while (r != r_end)
-        *out++ = *r++;
-}
-
+// Pieces keep their order unless the right key comes strictly first: the order CompareKeys gives.
 static void MergePieces(NativePiece *pieces, uint32_t count, NativePiece *scratch, bool descending)
 {
-    memcpy(scratch, pieces, sizeof(NativePiece) * count);
     if (descending)
-        MergePiecesInto<true>(scratch, count, pieces);
+        MergeSort(pieces, count, scratch, [](const NativePiece &l, const NativePiece &r) { return !(l.key < r.key); });
     else
-        MergePiecesInto<false>(scratch, count, pieces);
+        MergeSort(pieces, count, scratch, [](const NativePiece &l, const NativePiece &r) { return !(l.key > r.key); });
 }
 
 // The pieces of a native text at a native delimiter, each with its numeric key: a digit run (with
@@ -585,9 +576,21 @@ bool ZVSortNativeTextNumerically(ZVExecContext &ctxt, ZVStringRef text, ZVString
     for (uint32_t i = 0; i < sorted; i++)
     {
         if (i != 0)
-            memcpy(at, mark, step), at += step;
-        memcpy(at, chars + pieces[i].offset, pieces[i].length);
-        at += pieces[i].length;
+        {
+            if (step == 1)
+                *at++ = mark[0];
+            else
+                memcpy(at, mark, step), at += step;
+        }
+        // Most lines are short: copied in place rather than by a call.
+        const char_t *from = chars + pieces[i].offset;
+        uint32_t n = pieces[i].length;
+        if (n <= 16)
+            for (uint32_t k = 0; k < n; k++)
+                at[k] = from[k];
+        else
+            memcpy(at, from, n);
+        at += n;
     }
     if (trailing)
         memcpy(at, mark, step), at += step;

@@ -149,7 +149,7 @@ void ZVStringLiteral::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 
 ZVNumberLiteral::ZVNumberLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number)
 {
-    plain_operand = 1;
+    plain_operand = 3;
 }
 ZVNumberLiteral::~ZVNumberLiteral() { ZVValueRelease(text); }
 
@@ -177,7 +177,7 @@ bool ZVNumberLiteral::evalnumber(ZVExecContext &ctxt, double &r_number)
 
 ZVConstantLiteral::ZVConstantLiteral(ZVStringRef p_text, double p_number) : text(p_text), number(p_number)
 {
-    plain_operand = 1;
+    plain_operand = 4;
 }
 ZVConstantLiteral::~ZVConstantLiteral() { ZVValueRelease(text); }
 
@@ -625,9 +625,12 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
     default:
         break;
     }
+    // A held value is tagged by its kind as it is; other forms become values first.
     ZVExecValue converted;
-    if (!ZVExecValueConvert(ctxt, raw.type, &raw, kZVExecValueTagValueRef, &converted) ||
-        ZVExecContextHasError(ctxt))
+    if (ZVExecValueIsValueTag(raw.type))
+        converted.valueref_value = raw.valueref_value;
+    else if (!ZVExecValueConvert(ctxt, raw.type, &raw, kZVExecValueTagValueRef, &converted) ||
+             ZVExecContextHasError(ctxt))
     {
         ZVExecContextLegacyThrow(ctxt, code);
         ctxt.status = kZVExecStatusError;

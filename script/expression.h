@@ -86,7 +86,7 @@ public:
     // left side is joined in one pass into one buffer.
     uint8_t text_join = 0;
     // Set by the nodes whose evaluation reads nothing but themselves or their variable: 1 for a
-    // literal, 2 for a variable reference.
+    // string literal, 2 for a variable reference, 3 for a number literal, 4 for a constant.
     uint8_t plain_operand = 0;
     ZVExpression *parent = nullptr; // while the tree is built; not owned
     ZVExpression *left = nullptr;   // owned

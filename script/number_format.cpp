@@ -64,6 +64,40 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
     return true;
 }
 
+// The decimal digits of a whole number, two at a time, written backwards so that they end at end;
+// answers where they start.
+static char *WholeDigitsBefore(char *end, uint64_t whole)
+{
+    static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
+    while (whole >= 4294967296u)
+    {
+        uint64_t pair = whole % 100;
+        whole /= 100;
+        end -= 2;
+        memcpy(end, kPairs + pair * 2, 2);
+    }
+    // The rest in 32 bits, which divide faster.
+    uint32_t small = uint32_t(whole);
+    while (small >= 100)
+    {
+        uint32_t pair = small % 100;
+        small /= 100;
+        end -= 2;
+        memcpy(end, kPairs + pair * 2, 2);
+    }
+    whole = small;
+    if (whole >= 10)
+    {
+        end -= 2;
+        memcpy(end, kPairs + whole * 2, 2);
+    }
+    else
+        *--end = char('0' + whole);
+    return end;
+}
+
 // "%0*.*f" of x without printf, into text (at least kFastFormatRoom bytes): whole numbers by a
 // digit loop, others through to_chars, which rounds as printf does. Answers the length, or 0 for
 // what it leaves to printf (no finite number, a large magnitude or precision, a wide field).
@@ -81,12 +115,8 @@ static uint32_t FormatFixedFast(char *text, double x, uint16_t width, uint16_t m
     uint32_t unwritten = 0;
     if (magnitude == std::trunc(magnitude))
     {
-        uint64_t whole = uint64_t(magnitude);
         char digits[24];
-        char *d = digits + sizeof digits;
-        do
-            *--d = char('0' + whole % 10);
-        while ((whole /= 10) != 0);
+        char *d = WholeDigitsBefore(digits + sizeof digits, uint64_t(magnitude));
         uint32_t count = uint32_t(digits + sizeof digits - d);
         memcpy(body, d, count);
         end = body + count;
@@ -193,9 +223,16 @@ uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum
         int64_t whole = int64_t(x);
         if (double(whole) == x)
         {
-            std::to_chars_result made = std::to_chars(text, text + 24, whole);
-            *made.ptr = '\0';
-            return uint32_t(made.ptr - text);
+            // At most 16 digits: they are made at the end of a 32-byte run copied whole.
+            char digits[40];
+            char *end = digits + 32;
+            char *d = WholeDigitsBefore(end, whole < 0 ? uint64_t(-whole) : uint64_t(whole));
+            uint32_t sign = whole < 0 ? 1 : 0;
+            text[0] = '-';
+            memcpy(text + sign, d, 16);
+            uint32_t length = sign + uint32_t(end - d);
+            text[length] = '\0';
+            return length;
         }
     }
     uint32_t length = FormatFixedFast(text, ClampTinyNegative(x), width, maximum, minimum == 0);

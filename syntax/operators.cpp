@@ -7,9 +7,12 @@
 
 #include "syntax/operators.h"
 
+#include <cmath>
+#include <cstring>
 #include <new>
 
 #include "foundation/array.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
@@ -18,6 +21,8 @@
 #include "script/compile.h"
 #include "script/conversions.h"
 #include "script/evaluate.h"
+#include "script/expression.h"
+#include "script/keyword_tables.h"
 #include "script/number_format.h"
 #include "script/syntax_trace.h"
 #include "script/variable.h"
@@ -129,8 +134,35 @@ void ZVArithmeticOperator::compile(ZVSyntaxTrace &trace)
     ZVTraceEndExpression(trace);
 }
 
+// Two plain operands of "+", "-" and "*" are combined here as their routines combine them; a
+// missing operand (the unary forms) is 0. A product that overflows to infinity is the routine's
+// error, so it goes to eval.
+bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    if (token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes)
+        return false;
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    double a = 0, b = 0;
+    bool plain = (left == nullptr || left->evalnumber(ctxt, a)) && right != nullptr && right->evalnumber(ctxt, b);
+    ctxt.numeric_hint = saved;
+    if (!plain)
+        return false;
+    double x = token == kZVOperatorPlus ? a + b : token == kZVOperatorMinus ? a - b : a * b;
+    if (token == kZVOperatorTimes && x == HUGE_VAL)
+        return false;
+    r_number = x;
+    return true;
+}
+
 void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
+    double number;
+    if (evalnumber(ctxt, number))
+    {
+        SetDouble(r_value, number);
+        return;
+    }
     uint32_t index = FindArithmetic(token);
     const ArithmeticInfo &info = kArithmetic[index];
     uint8_t saved = ctxt.numeric_hint;
@@ -661,7 +693,7 @@ namespace
 // changes nothing.
 bool IsPlainOperand(ZVExpression *operand, ZVVariableReference *target)
 {
-    if (operand->plain_operand == 1)
+    if (operand->plain_operand == 1 || operand->plain_operand >= 3)
         return true;
     auto *reference = operand->plain_operand == 2 ? static_cast<ZVVariableReference *>(operand) : nullptr;
     return reference != nullptr && reference->key_count == 0 && reference->flags == 0 &&
@@ -679,6 +711,72 @@ uint32_t JoinNodes(ZVExpression *root, ZVExpression **r_nodes)
         r_nodes[depth++] = node;
     }
     return depth;
+}
+
+// The texts of a chain's plain operands gathered in one buffer before a single append: native text
+// only, within the buffer's room. Anything else leaves the chain to the piece-by-piece path.
+struct PlainTexts
+{
+    char_t chars[1024];
+    uint32_t length = 0;
+
+    bool Add(const char_t *text, uint32_t count)
+    {
+        if (count > sizeof chars - length)
+            return false;
+        memcpy(chars + length, text, count);
+        length += count;
+        return true;
+    }
+    bool AddString(ZVStringRef string)
+    {
+        const char_t *native = ZVStringGetNativeCharPointer(string);
+        return native != nullptr && Add(native, ZVStringGetLength(string));
+    }
+    bool AddNumber(ZVExecContext &ctxt, double x)
+    {
+        if (sizeof chars - length < kZVNumberTextRoom)
+            return false;
+        uint32_t count = ZVRealFormatInto(reinterpret_cast<char *>(chars + length), x, ctxt.number_format_width,
+                                          ctxt.number_format_maximum, ctxt.number_format_minimum);
+        length += count;
+        return count != 0;
+    }
+};
+
+// The text a plain operand gives, as its node's evaluation and the join would make it, added to
+// the buffer; false when it is not one of the simple forms (or is the target itself).
+bool AddPlainText(ZVExecContext &ctxt, ZVExpression *operand, ZVVariable *target, PlainTexts &x_texts)
+{
+    switch (operand->plain_operand)
+    {
+    case 1: {
+        ZVValueRef value = static_cast<ZVStringLiteral *>(operand)->value;
+        ZVValueTypeCode kind = ZVValueGetTypeCode(value);
+        if (kind == kZVValueTypeCodeName)
+            return x_texts.AddString(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
+        return kind == kZVValueTypeCodeString && x_texts.AddString(reinterpret_cast<ZVStringRef>(value));
+    }
+    case 2: {
+        ZVVariable *variable = ZVVariableReferenceResolve(static_cast<ZVVariableReference *>(operand), ctxt);
+        if (variable == nullptr || variable == target)
+            return false;
+        if (variable->value.type == kZVExecValueTagStringRef)
+            return x_texts.AddString(variable->value.stringref_value);
+        return variable->value.type == kZVExecValueTagDouble && x_texts.AddNumber(ctxt, variable->value.double_value);
+    }
+    case 3: {
+        auto *literal = static_cast<ZVNumberLiteral *>(operand);
+        return ctxt.numeric_hint == 1 ? x_texts.AddNumber(ctxt, literal->number) : x_texts.AddString(literal->text);
+    }
+    case 4: {
+        auto *constant = static_cast<ZVConstantLiteral *>(operand);
+        return constant->number != kZVScriptConstantNoNumber ? x_texts.AddNumber(ctxt, constant->number)
+                                                             : x_texts.AddString(constant->text);
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -705,6 +803,22 @@ bool ZVJoinAppendToVariable(ZVExecContext &ctxt, ZVExpression *root, ZVVariableR
     if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
         return false;
     // Every operand first, so that the target changes only once they all have text.
+    {
+        PlainTexts texts;
+        bool gathered = true;
+        for (uint32_t i = 0; i <= depth && gathered; i++)
+        {
+            ZVExpression *node = nodes[i == 0 ? depth - 1 : depth - i];
+            gathered = (i == 0 || node->text_join != 2 || texts.Add(reinterpret_cast<const char_t *>(" "), 1)) &&
+                       AddPlainText(ctxt, i == 0 ? node->left : node->right, variable, texts);
+        }
+        ZVStringRef text = gathered ? ZVVariableMutableText(variable, ctxt) : nullptr;
+        if (text != nullptr && ZVStringAppendNativeChars(text, texts.chars, texts.length))
+        {
+            ZVVariableNotifyChanged(variable, ctxt);
+            return true;
+        }
+    }
     JoinPiece pieces[kJoinDepth + 1];
     uint32_t count = 0;
     bool plain = true;

@@ -14,6 +14,8 @@ public:
 
     ZVArithmeticOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // "+", "-" and "*" of two operands that give plain numbers.
+    bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
     void compile(ZVSyntaxTrace &trace) override;
     // Number with number, array with number, array with array.
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_methods, uint32_t &r_count);

@@ -249,13 +249,18 @@ ZVParseStatus ZVPutStatement::parse(ZVScriptPoint &sp)
 
 void ZVPutStatement::exec(ZVExecContext &ctxt)
 {
-    if (append_join == 0)
-        append_join = kind == kZVPutKindAfter && destination != nullptr && destination->variable != nullptr &&
-                              !destination->HasObjectPart() && !ZVChunkHasAnyTextPart(destination) &&
-                              ZVJoinCanAppendToVariable(source, destination->variable)
-                          ? 1
-                          : 2;
-    if (append_join == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
+    if (form == 0)
+    {
+        bool whole_variable = destination != nullptr && destination->variable != nullptr &&
+                              !destination->HasObjectPart() && !ZVChunkHasAnyTextPart(destination);
+        if (whole_variable && kind == kZVPutKindAfter && ZVJoinCanAppendToVariable(source, destination->variable))
+            form = 1;
+        else if (whole_variable && kind == kZVPutKindInto && destination->variable->key_count == 0)
+            form = 2;
+        else
+            form = 3;
+    }
+    if (form == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
     {
         if (ZVExecContextHasError(ctxt))
         {
@@ -267,6 +272,11 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
 
     ZVExecValue value = {};
     if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
+        return;
+
+    // A number put into a plain local or global replaces its value in place, as the store would.
+    if (form == 2 && value.type == kZVExecValueTagDouble &&
+        ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
         return;
 
     if (destination != nullptr)

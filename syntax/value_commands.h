@@ -49,7 +49,9 @@ public:
     ZVExpression *cookie_expires = nullptr; // "until"
     uint8_t secure = 0;
     uint8_t http_only = 0;
-    uint8_t append_join = 0; // "after" a plain variable with a chain of plain operands: 1 yes, 2 no, 0 not yet known
+    // The destination's form, found on the first run: 1 "after" a plain variable with a chain of
+    // plain operands, 2 "into" a whole variable without keys, 3 anything else, 0 not yet known.
+    uint8_t form = 0;
 
     ~ZVPutStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;

@@ -93,6 +93,19 @@ const Case kNumberTextCases[] = {
      kRuns, ""},
     {"put -123456.5 * 1 & \",\" & 1 / 8 & \",\" & 2.5e-7 * 4", "-123456.5,0.125,0.000001", kRuns, ""},
     {"repeat with i = 1 to 3\nput i * 10 & \",\" after r\nend repeat\nput r", "10,20,30,", kRuns, ""},
+    // Whole numbers on both sides of 32 bits and of 15 digits, and their signs, made text in a join
+    // appended to its target, in a join, and alone; the grouped chain takes the general path.
+    {"repeat for each item n in \"0,-0,7,-7,99,100,4294967295,4294967296,-4294967297,999999999999999,\"\n"
+     "put n * 1 into x\nput x & \",\" after t\nput (x & \",\") after u\nend repeat\nput t & \"|\" & (t = u)",
+     "0,0,7,-7,99,100,4294967295,4294967296,-4294967297,999999999999999,|true", kRuns, ""},
+    {"put 1e15 * 1 into x\nput -1e15 * 1 into y\nput 2 ^ 53 + 1 into z\nput x && y && z", "1000000000000000 -1000000000000000 9007199254740992",
+     kRuns, ""},
+    // Widths and fixed decimals keep whole numbers from the digit loop; "#" widths do not.
+    {"set the numberFormat to \"#.###\"\nput 12 * 1 into x\nput 0 - 3 into y\nput x & \",\" & y & \",\" & 2 / 3 after t\n"
+     "set the numberFormat to \"0000.0\"\nput 12 * 1 into x\nput -0.01 * 1 into y\nput \"|\" & x & \",\" & y after t\nput t",
+     "12,-3,0.667|0012.0,000.0", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1e300 * 10 into x\nput 1e-300 / 1e10 into y\nput x * 0 & \",\" & y & \",\" & -y",
+     "0.00,0.00,0.00", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, NumbersBecomeTextUnderTheNumberFormat)
@@ -160,11 +173,49 @@ const Case kAppendJoinCases[] = {
     {"on test\nglobal g\nput \"a\" into g\nput \"-\" after g\nmore g\nput g\nend test\n"
      "on more @p\nglobal g\nput p & p after g\nend more",
      "a-a-a-", kRuns, ""},
+    // Literals as written (a number literal keeps its text, a constant with a number is formatted),
+    // names, UTF-16 text and a long operand in the chain: the same as the chain built first.
+    {"put numToCodepoint(945) into w\nput \"\" into t\nput \"\" into u\nset the numberFormat to \"0.00\"\n"
+     "put 1.50 & \"q\" && pi & quote & return & empty & w & 2 after t\n"
+     "put (1.50 & \"q\" && pi & quote & return & empty & w & 2) after u\n"
+     "put t & \"|\" & (t = u) & \"|\" & the length of t",
+     "1.50q 3.14\"\n?2|true|14", kRuns, ""},
+    {"repeat 1200 times\nput \"ab\" after s\nend repeat\nput \"<\" into t\nput s & \">\" & s after t\n"
+     "put the length of t & char 2400 to 2404 of t",
+     "4802ab>ab", kRuns, ""},
+    // An operand holding an array, or the target unset, takes the general path.
+    {"put 1 into a[1]\nput \"x\" into t\nput \"<\" & a & \">\" after t\nput \"y\" & \"z\" after v\nput t & \"|\" & v",
+     "x<>|yz", kRuns, ""},
     // An operand that fails leaves the target as it was.
     {"on test\nput \"keep\" into t\nput \"-\" after t\nput 0 into z\ntry\nput \"a\" & t & 1 / z after t\ncatch e\nend try\n"
      "try\nput \"b\" && boom() after t\ncatch e\nend try\nput t\nend test\nfunction boom\nthrow \"x\"\nend boom",
      "keep-", kRuns, ""},
 };
+
+// "put <number> into <variable>" stores the number in place where the variable is a plain local
+// or global; the value stays a number, other variables holding the old value keep it, and a
+// parameter, a keyed element and a failing product take the general path.
+const Case kPutNumberCases[] = {
+    {"put 5 into n\nput n into m\nput n + 1 into n\nput n * 2 into k\nput n & \",\" & m & \",\" & k", "6,5,12", kRuns, ""},
+    {"put \"5.0\" into x\nput x into y\nput x + 0 into z\nput y & \",\" & z & \",\" & (x is y)", "5.0,5,true", kRuns, ""},
+    {"global g\nput 1 into g\nrepeat 3 times\nput g * 2 into g\nend repeat\nput g", "8", kRuns, ""},
+    {"put \"ab\" into t\nput t into u\nput 3 into t\nput t + 1 & u", "4ab", kRuns, ""},
+    {"on test\nput 1 into v\nbump v\nput v\nend test\non bump @p\nput p + 10 into p\nend bump", "11", kRuns, ""},
+    {"put 2 into a[1]\nput a[1] * 3 into a[2]\nput a[2] - 7 into b\nput a[2] & \",\" & b", "6,-1", kRuns, ""},
+    {"set the numberFormat to \"0.0\"\nput 1 / 3 into x\nput x into y\nset the numberFormat to \"0.###\"\nput x & \",\" & y",
+     "0.333,0.333", kRuns, ""},
+    {"put 0 - 0 into z\nput -1 * 0 into w\nput z & \",\" & w & \",\" & (w = 0)", "0,0,true", kRuns, ""},
+    {"put 1 into x\nput 1e300 * 1e300 into x", "", ScriptOutcome::kExecError, "396"},
+};
+
+TEST_F(FastPathsTest, NumbersPutIntoVariablesStayNumbers)
+{
+    for (const Case &c : kPutNumberCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
 
 TEST_F(FastPathsTest, JoinsAppendedToTheirTarget)
 {

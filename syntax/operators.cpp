@@ -134,9 +134,24 @@ void ZVArithmeticOperator::compile(ZVSyntaxTrace &trace)
     ZVTraceEndExpression(trace);
 }
 
-// Two plain operands of "+", "-" and "*" are combined here as their routines combine them; a
-// missing operand (the unary forms) is 0. A product that overflows to infinity is the routine's
-// error, so it goes to eval.
+// "+", "-" and "*" of two numbers as their routines make them, where the routine cannot fail: a
+// product that overflows to infinity is the routine's error, and the other operators have theirs.
+static bool CombinePlainNumbers(int32_t token, double a, double b, double &r_number)
+{
+    double x;
+    if (token == kZVOperatorPlus)
+        x = a + b;
+    else if (token == kZVOperatorMinus)
+        x = a - b;
+    else if (token == kZVOperatorTimes && (x = a * b) != HUGE_VAL)
+        ;
+    else
+        return false;
+    r_number = x;
+    return true;
+}
+
+// Two operands that give plain numbers; a missing operand (the unary forms) is 0.
 bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
 {
     if (token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes)
@@ -146,23 +161,11 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     double a = 0, b = 0;
     bool plain = (left == nullptr || left->evalnumber(ctxt, a)) && right != nullptr && right->evalnumber(ctxt, b);
     ctxt.numeric_hint = saved;
-    if (!plain)
-        return false;
-    double x = token == kZVOperatorPlus ? a + b : token == kZVOperatorMinus ? a - b : a * b;
-    if (token == kZVOperatorTimes && x == HUGE_VAL)
-        return false;
-    r_number = x;
-    return true;
+    return plain && CombinePlainNumbers(token, a, b, r_number);
 }
 
 void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
-    double number;
-    if (evalnumber(ctxt, number))
-    {
-        SetDouble(r_value, number);
-        return;
-    }
     uint32_t index = FindArithmetic(token);
     const ArithmeticInfo &info = kArithmetic[index];
     uint8_t saved = ctxt.numeric_hint;
@@ -179,6 +182,12 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         return;
 
     bool a_number = a.type == kZVExecValueTagDouble, b_number = b.type == kZVExecValueTagDouble;
+    double plain;
+    if (a_number && b_number && CombinePlainNumbers(token, a.double_value, b.double_value, plain))
+    {
+        SetDouble(r_value, plain);
+        return;
+    }
     uint32_t form = a_number && b_number ? 0 : (a_number || b_number ? 1 : 2);
     if (a_number && !b_number)
     {

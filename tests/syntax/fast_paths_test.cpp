@@ -205,6 +205,11 @@ const Case kPutNumberCases[] = {
     {"set the numberFormat to \"0.0\"\nput 1 / 3 into x\nput x into y\nset the numberFormat to \"0.###\"\nput x & \",\" & y",
      "0.333,0.333", kRuns, ""},
     {"put 0 - 0 into z\nput -1 * 0 into w\nput z & \",\" & w & \",\" & (w = 0)", "0,0,true", kRuns, ""},
+    // A variable that starts as text and holds a number from then on; a source that is text, then
+    // a number, then text again.
+    {"put \"1\" into n\nrepeat 3 times\nput n + 1 into n\nend repeat\nput \"a\" into t\nrepeat with i = 1 to 4\n"
+     "if i = 3 then put \"b\" into t\nif i = 2 then put 2 * 1 into t\nput t into u\nput u after r\nend repeat\nput n & r",
+     "4a2bb", kRuns, ""},
     {"put 1 into x\nput 1e300 * 1e300 into x", "", ScriptOutcome::kExecError, "396"},
 };
 

@@ -7,7 +7,9 @@
 #include "foundation/foundation.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler.h"
 #include "script/handler_call.h"
+#include "script/handler_list.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
@@ -40,6 +42,12 @@ std::string Text(ZVValueRef value)
         value = reinterpret_cast<ZVValueRef>(ZVNameGetString(reinterpret_cast<ZVNameRef>(value)));
     if (ZVValueGetTypeCode(value) == kZVValueTypeCodeString)
         return ZVStringGetNativeCString(reinterpret_cast<ZVStringRef>(value));
+    if (ZVValueGetTypeCode(value) == kZVValueTypeCodeNumber)
+    {
+        char digits[32];
+        snprintf(digits, sizeof digits, "%g", ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(value)));
+        return digits;
+    }
     return "<value>";
 }
 
@@ -368,6 +376,55 @@ TEST_F(DebuggerTest, TheBreakpointCommandSendsTraceBreak)
     s_return_at_once = true;
     ZVDebugBreak(ctxt, 5, 6);
     EXPECT_EQ(s_messages, (std::vector<std::string>{"traceBreak(|5|6)"}));
+}
+
+// A loop whose body changes a local number in place still goes through the debugger: a watch on
+// the variable reports each change, tracing stops at each statement and between iterations, and
+// a trace abort ends the loop.
+TEST_F(DebuggerTest, TightLoopsReachTheDebugger)
+{
+    ZVHandlerlist list = {};
+    ZVStringRef script;
+    ASSERT_TRUE(ZVStringCreateWithCString("on test\nput 0 into x\nrepeat 2 times\nadd 2 to x\nsubtract 1 from x\n"
+                                          "end repeat\nend test\n",
+                                          script));
+    ASSERT_TRUE(ZVHandlerlistParse(&list, kButton1, script));
+    ZVValueRelease(script);
+    ZVHandler *handler = nullptr;
+    ASSERT_EQ(ZVHandlerlistFind(&list, kZVHandlerKindMessage, ZVNameLookupCString("test"), handler),
+              kZVParseStatusNormal);
+    auto run = [&] {
+        s_messages.clear();
+        ZVExecContext run_ctxt;
+        ZVExecContextInit(run_ctxt, kButton1, &list, handler);
+        ZVExecStatus status = ZVHandlerExec(handler, run_ctxt, nullptr);
+        ZVExecContextDestroy(run_ctxt);
+        return status;
+    };
+
+    s_return_at_once = true;
+    SetWatches("button id 1,test,x,");
+    EXPECT_EQ(run(), kZVExecStatusNormal);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"updateVariable(2|x|0)", "updateVariable(4|x|2)",
+                                                    "updateVariable(5|x|1)", "updateVariable(4|x|3)",
+                                                    "updateVariable(5|x|2)"}));
+    ZVDebugClearWatches();
+
+    ZVDebugTraceFlag = true;
+    ZVDebugTraceStack = reinterpret_cast<ZVStack *>(kButton1);
+    EXPECT_EQ(run(), kZVExecStatusNormal);
+    // The handler's start, each statement, the loop between iterations and after the last, the end.
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"trace(test|1|0)", "trace(test|2|1)", "trace(test|3|1)",
+                                                    "trace(test|4|1)", "trace(test|5|1)", "trace(test|3|1)",
+                                                    "trace(test|4|1)", "trace(test|5|1)", "trace(test|3|1)",
+                                                    "trace(test|7|0)"}));
+
+    ZVDebugTraceFlag = true;
+    s_abort = true;
+    EXPECT_EQ(run(), kZVExecStatusNormal);
+    EXPECT_TRUE(ZVExecAbort);
+    EXPECT_EQ(s_messages, (std::vector<std::string>{"trace(test|1|0)"}));
+    ZVHandlerlistDestruct(&list);
 }
 
 } // namespace

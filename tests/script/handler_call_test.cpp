@@ -295,6 +295,8 @@ TEST_F(HandlerCallTest, InterruptsReachTightLoops)
     const char *const kLoops[] = {
         "repeat forever\nadd 1 to x\nend repeat",
         "repeat 100000000 times\nput x + 1 into x\nend repeat",
+        "repeat 100000000 times\nadd 1 to x\nend repeat",
+        "repeat with i = 1 to 100000000\nsubtract 1 from x\nend repeat",
         "repeat with i = 1 to 100000000\nput \"a\" && i & return into y\nadd 1 to x\nend repeat",
         "put \"a b c\" & return & \"d e f\" into t\nrepeat while true\nget word 2 of line 2 of t\nadd 1 to x\nend "
         "repeat",

@@ -258,7 +258,8 @@ TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
 
 // Counters and sums read and store plain numbers in place; what they give, and the side effects
 // of the store, are those of the general path: a counter the body makes text, a counter or sum
-// that is a parameter (by value or by reference), a global, the message box.
+// that is a parameter (by value or by reference), a global, the message box, an unset local,
+// copies of the changed value.
 const Case kPlainNumberCases[] = {
     {"repeat with i = 1 to 9\nif i = 2 then put \"7\" into i\nput i & \",\" after r\nend repeat\nput r",
      "1,7,8,9,", kRuns, ""},
@@ -275,6 +276,20 @@ const Case kPlainNumberCases[] = {
     {"put 5 into x\nput 0 into z\ntry\ndivide x by z\ncatch e\nput \"c\" into r\nend try\nadd 1 to x\nput r & x", "c6",
      kRuns, ""},
     {"put 5 into x\nput 0 into z\ndivide x by z", "", ScriptOutcome::kExecError, "379"},
+    // Changed in place: text that becomes a number, the numberFormat, "-0", large and tiny sums.
+    {"put \"3\" into x\nadd 1 to x\nadd 1 to x\nsubtract 0.25 from x\nput x", "4.75", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 into x\nrepeat 3 times\nadd 0.5 to x\nend repeat\nput x", "2.50",
+     kRuns, ""},
+    {"put 0 into x\nmultiply x by -1\nput x & \",\"\nsubtract 0 from x\nput x after msg\nadd x to x\n"
+     "put \",\" & x after msg", "0,0,0", kRuns, ""},
+    {"put 1e308 into x\nadd 1e308 to x\nput (x > 1e308) & \",\"\nput 1e-300 into y\nsubtract 1e-300 from y\n"
+     "put y after msg\nadd 3e-300 to y\nput \",\" & y * 1e300 after msg",
+     "true,0,3", kRuns, ""},
+    {"local u\nadd 1 to u\nput u", "", ScriptOutcome::kExecError, "9"},
+    {"global g\nput 0 into g\nrepeat 5 times\nadd 1 to g\nsubtract 3 from g\nend repeat\nput g", "-10", kRuns, ""},
+    // A copy changed in place leaves the original as it was.
+    {"put 1 into a[1]\nadd 2 to a[1]\nput a[1] into b\nadd 1 to b\nput b into c\nsubtract 5 from c\n"
+     "put a[1] & b & c", "34-1", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)

@@ -531,9 +531,13 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
     for (;;)
     {
         AtRepeat(ctxt, line, column);
+        // A plain local holding its number, with nothing to tell of a change, is stepped in place.
         double current;
-        if (!ZVVariableReferenceFetchDouble(variable, ctxt, current) &&
-            !ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
+        ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
+        if (slot != nullptr)
+            current = slot->value.double_value;
+        else if (!ZVVariableReferenceFetchDouble(variable, ctxt, current) &&
+                 !ZVExecContextEvalExprKind11(ctxt, variable, kZVExecErrorRepeatVariable, current))
             return;
         bool starting = first && current == before_start;
         double next = starting ? start_value : current + step_value;
@@ -546,7 +550,9 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
             return;
         }
         first = false;
-        if (!StoreNumber(ctxt, variable, next))
+        if (slot != nullptr)
+            slot->value.double_value = next;
+        else if (!StoreNumber(ctxt, variable, next))
             return;
         if (!RunBody(ctxt, body, line, column))
             return;

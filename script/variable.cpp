@@ -878,12 +878,8 @@ bool ZVVariableDeleteRangeOnPath(ZVVariable *variable, ZVExecContext &ctxt, uint
     return ZVVariableReplaceRange(variable, ctxt, empty, start, length, keys, count);
 }
 
-void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
+static __attribute__((noinline)) void NotifyMirrorsAndWatches(ZVVariable *variable, ZVExecContext &ctxt)
 {
-    // The usual case: nothing mirrors or watches the variable.
-    if ((variable->flags & (kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) == 0 &&
-        ZVWatchedVariableCount == 0)
-        return;
     char *env_name;
     if ((variable->flags & kZVVariableFlagEnvironment) != 0)
     {
@@ -947,6 +943,14 @@ void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
             ZVDebuggerSendUpdateVariable(ctxt, ZVVariableGetValue(variable), variable->name);
         return;
     }
+}
+
+void ZVVariableNotifyChanged(ZVVariable *variable, ZVExecContext &ctxt)
+{
+    // The usual case: nothing mirrors or watches the variable.
+    if ((variable->flags & (kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) != 0 ||
+        ZVWatchedVariableCount != 0)
+        NotifyMirrorsAndWatches(variable, ctxt);
 }
 
 // ---- Containers ----------------------------------------------------------------------------------

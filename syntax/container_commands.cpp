@@ -193,29 +193,30 @@ static double NumberResult(ZVExecContext &ctxt, uint8_t operation, double a, dou
     return number;
 }
 
-void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
+// How far the statement's entry got with the operand before the general path: not tried, not a
+// plain number, or the number.
+enum OperandNumber : uint8_t
 {
-    const ArithmeticCodes &codes = kArithmeticCodes[operation];
-    uint8_t hint = ctxt.numeric_hint;
-    ctxt.numeric_hint = 1;
+    kOperandNotTried,
+    kOperandNotNumber,
+    kOperandNumber,
+};
 
-    // The usual count or sum: a plain number and a variable without keys holding one.
+// Every form of the four commands; the usual count or sum has its own entry below.
+static __attribute__((noinline)) void ArithmeticExec(ZVArithmeticStatement &statement, ZVExecContext &ctxt,
+                                                     uint8_t hint, OperandNumber tried, double a)
+{
+    uint8_t operation = statement.operation;
+    ZVExpression *operand = statement.operand;
+    ZVVariableReference *variable = statement.variable;
+    ZVChunk *destination = statement.destination;
+    const ArithmeticCodes &codes = kArithmeticCodes[operation];
+
+    // A plain number and a variable without keys holding one.
     if (variable != nullptr && variable->key_count == 0 && operand != nullptr)
     {
-        double a, b;
-        bool number_operand = operand->evalnumber(ctxt, a);
-        if (number_operand && operation <= kZVArithmeticSubtract)
-        {
-            // A number nothing else sees is changed in place; a sum or difference cannot fail.
-            ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
-            if (slot != nullptr)
-            {
-                ctxt.numeric_hint = hint;
-                double &number = slot->value.double_value;
-                number = operation == kZVArithmeticAdd ? a + number : number - a;
-                return;
-            }
-        }
+        double b;
+        bool number_operand = tried == kOperandNotTried ? operand->evalnumber(ctxt, a) : tried == kOperandNumber;
         bool plain = number_operand && ZVVariableReferenceFetchDouble(variable, ctxt, b);
         if (plain)
         {
@@ -366,6 +367,33 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
     ZVExecValueFree(right);
     if (container != nullptr)
         ZVContainerRelease(container);
+}
+
+void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
+{
+    uint8_t hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    OperandNumber tried = kOperandNotTried;
+    double a = 0;
+    // The usual count or sum: a number nothing else sees is changed in place, and a sum or
+    // difference cannot fail.
+    if (operation <= kZVArithmeticSubtract && variable != nullptr && variable->key_count == 0 && operand != nullptr)
+    {
+        tried = kOperandNotNumber;
+        if (operand->evalnumber(ctxt, a))
+        {
+            tried = kOperandNumber;
+            ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
+            if (slot != nullptr)
+            {
+                ctxt.numeric_hint = hint;
+                double &number = slot->value.double_value;
+                number = operation == kZVArithmeticAdd ? a + number : number - a;
+                return;
+            }
+        }
+    }
+    ArithmeticExec(*this, ctxt, hint, tried, a);
 }
 
 // ---- combine and split ------------------------------------------------------------------------

@@ -93,6 +93,26 @@ bool ZVExecContextConvertToMutableString(ZVExecContext &ctxt, ZVValueRef value, 
 
 // ---- Numbers --------------------------------------------------------------------------------
 
+// A native text of at most nine decimal digits, with a "-" before them at most and no leading
+// zero but in "0" itself, as the integer scanner reads it (so "-0" is 0); false for anything else.
+static bool ShortDecimalOf(ZVStringRef text, double &r_double)
+{
+    const char_t *chars = ZVStringGetNativeCharPointer(text);
+    uint32_t length = chars != nullptr ? ZVStringGetLength(text) : 0;
+    uint32_t i = length != 0 && chars[0] == '-' ? 1 : 0;
+    if (length - i == 0 || length - i > 9 || (chars[i] == '0' && length - i > 1))
+        return false;
+    int32_t value = 0;
+    for (; i < length; i++)
+    {
+        if (chars[i] < '0' || chars[i] > '9')
+            return false;
+        value = value * 10 + (chars[i] - '0');
+    }
+    r_double = chars[0] == '-' ? -value : value;
+    return true;
+}
+
 // The double of a text: its cached number, or the scanner's reading of the whole text. Only
 // the parsed double is cached, and only when convertOctals is off, so that the same text reads
 // the same wherever the cache is used.
@@ -107,7 +127,7 @@ static bool TextToDouble(ZVExecContext &ctxt, ZVStringRef text, double &r_double
         return true;
     bool octal = ctxt.convert_octals == 1;
     double x;
-    if (!ZVStringToReal(text, x, octal))
+    if (!ShortDecimalOf(text, x) && !ZVStringToReal(text, x, octal))
         return false;
     // A mutable text cannot keep a number; that is no failure of the conversion.
     if (!octal)

@@ -57,9 +57,24 @@ bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, Z
     return true;
 }
 
+// A numeric request of an operand that gives a plain number (under the numeric hint, as its
+// evaluation would run): the number converted as its evaluated form would be.
+bool EvalPlainNumber(ZVExecContext &ctxt, ZVExpression *expression, ZVExecValueTag tag, void *r_payload)
+{
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    double number;
+    bool plain = expression->evalnumber(ctxt, number);
+    ctxt.numeric_hint = saved;
+    return plain && ZVExecValueConvertNumeric(ctxt, kZVExecValueTagDouble, &number, tag, r_payload) &&
+           !ZVExecContextHasError(ctxt);
+}
+
 // Evaluation and conversion without the error code.
 bool EvalTo(ZVExecContext &ctxt, ZVExpression *expression, ZVExecValueTag tag, void *r_payload)
 {
+    if (IsNumericRequest(tag) && EvalPlainNumber(ctxt, expression, tag, r_payload))
+        return true;
     ZVExecValue value;
     if (!EvalRaw(ctxt, expression, IsNumericRequest(tag), value))
         return false;
@@ -416,6 +431,8 @@ bool ZVExecContextTryToEvalDouble(ZVExecContext &ctxt, ZVExpression *expression,
                                   int32_t code, double &r_value)
 {
     return Retry(ctxt, line, column, code, [&]() {
+        if (EvalPlainNumber(ctxt, expression, kZVExecValueTagDouble, &r_value))
+            return true;
         ZVExecValue result;
         if (!EvalRaw(ctxt, expression, true, result))
             return false;

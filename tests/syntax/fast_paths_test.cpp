@@ -222,6 +222,32 @@ TEST_F(FastPathsTest, NumbersPutIntoVariablesStayNumbers)
     }
 }
 
+// Short texts of digits read as numbers as the scanner reads them: signs, zeros, leading zeros
+// under both convertOctals settings, nine digits and ten, and texts that are no plain digit run;
+// chunks of text read as numbers and as line numbers the same way.
+const Case kTextNumberCases[] = {
+    {"repeat for each item t in \"0,-0,7,-42,123456789,-999999999,1234567890,12.5,0x1F, 3,1e3\"\n"
+     "put t + 0 & \",\" after r\nend repeat\nput r",
+     "0,0,7,-42,123456789,-999999999,1234567890,12.5,31,3,1000,", kRuns, ""},
+    {"put \"010,-010,00,0\" into t\nrepeat for each item x in t\nput x * 1 & \",\" after r\nend repeat\n"
+     "set the convertOctals to true\nrepeat for each item x in t\nput x * 1 & \",\" after r\nend repeat\nput r",
+     "10,-10,0,0,8,-8,0,0,", kRuns, ""},
+    {"put \"a 2 c\" & return & \"b 40 d\" into t\nput 0 into s\nrepeat with i = 1 to 2\n"
+     "put s + word 2 of line i of t into s\nend repeat\nput s & \",\" & line word 2 of t of (\"x\" & return & \"y\")",
+     "42,y", kRuns, ""},
+    {"put \"-\" + 1", "", ScriptOutcome::kExecError, "394"},
+    {"put 1 + \"12a\"", "", ScriptOutcome::kExecError, "395"},
+};
+
+TEST_F(FastPathsTest, TextsReadAsNumbers)
+{
+    for (const Case &c : kTextNumberCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
 TEST_F(FastPathsTest, JoinsAppendedToTheirTarget)
 {
     for (const Case &c : kAppendJoinCases)

@@ -1,5 +1,9 @@
 // Associative arrays: open-addressing tables of {name, value} slots with linear probing, sized
-// by the shared capacity tables. A mutable array owns its table (direct) or shows an immutable
+// by the shared capacity tables. An array filled with the keys 1, 2, 3 ... in that order, and
+// changed since only by new values for them, holds its values in a run instead (dense): the
+// table is built from the run, by the same ascending stores, the first time anything needs it
+// (a key that breaks the run, a removal, a walk over the elements), so that it comes out slot
+// for slot as the stores would have left it. A mutable array owns its table (direct) or shows an immutable
 // target's table (indirect) until its next change, so copies cost nothing until one side
 // changes; immutable arrays hold only immutable values, so sharing one never exposes a value
 // that can change underneath.
@@ -10,6 +14,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/string.h"
 #include "foundation/value.h"
 
 // The key's hash is kept beside it, so that a probe passes other keys without reading them.
@@ -25,9 +30,11 @@ struct __ZVArray : __ZVValue
     union
     {
         ZVArrayEntry *entries; // direct
+        ZVValueRef *values;    // direct and dense: the value of key k at k - 1
         __ZVArray *target;     // indirect: the immutable array shown (one reference)
     };
     uint32_t count;
+    uint32_t room; // dense: the values the run has room for
 };
 
 enum : uint32_t
@@ -35,6 +42,7 @@ enum : uint32_t
     kZVArrayFlagCapacityIndexMask = 0x3F,
     kZVArrayFlagMutable = 1u << 6,
     kZVArrayFlagIndirect = 1u << 7,
+    kZVArrayFlagDense = 1u << 8,
 };
 
 ZVArrayRef ZVEmptyArray = nullptr;
@@ -51,6 +59,9 @@ static inline void SetIndex(ZVArrayRef array, uint32_t index)
     array->flags = (array->flags & ~kZVArrayFlagCapacityIndexMask) | index;
 }
 static inline uint32_t GetCapacity(ZVArrayRef array) { return ZVHashTableCapacities[GetIndex(array)]; }
+static inline bool IsDense(ZVArrayRef array) { return (array->flags & kZVArrayFlagDense) != 0; }
+// A direct array that never held a key: the first store may start a run.
+static inline bool IsFresh(ZVArrayRef array) { return !IsDense(array) && array->count == 0 && GetCapacity(array) == 0; }
 // The array whose table holds the elements.
 static inline ZVArrayRef Direct(ZVArrayRef array) { return IsIndirect(array) ? array->target : array; }
 
@@ -101,12 +112,20 @@ static inline bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, 
     return Lookup(array, case_sensitive, key, __ZVNameHash(key), slot);
 }
 
-// Rebuilds the table of a direct array for `target` entries, dropping removed slots.
-static bool Resize(ZVArrayRef array, uint32_t target)
+// The smallest capacity index whose load holds `target` entries; the count of the table when
+// none does.
+static uint32_t IndexFor(uint32_t target)
 {
     uint32_t index = 0;
     while (index < kZVHashTableCapacityCount && ZVHashTableThresholds[index] < target)
         index++;
+    return index;
+}
+
+// Rebuilds the table of a direct array for `target` entries, dropping removed slots.
+static bool Resize(ZVArrayRef array, uint32_t target)
+{
+    uint32_t index = IndexFor(target);
     if (index == kZVHashTableCapacityCount)
         return ZVErrorReport(kZVErrorOutOfMemory);
 
@@ -132,12 +151,135 @@ static bool Resize(ZVArrayRef array, uint32_t target)
     return true;
 }
 
+// Claims a slot for a key known to be absent, growing the table when it is full.
+static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
+{
+    if (slot < 0 || array->count >= ZVHashTableThresholds[GetIndex(array)])
+    {
+        if (!Resize(array, array->count + 1))
+            return false;
+        Lookup(array, true, key, slot);
+        if (slot < 0)
+            return ZVErrorReport(kZVErrorOutOfMemory);
+    }
+    return true;
+}
+
+// ---- Dense runs -------------------------------------------------------------------------
+
+// A run stays well inside the keys the index forms can name.
+static const uint32_t kRunLimit = 1u << 30;
+
+static bool CreateIndexKey(int32_t index, ZVNameRef &key);
+
+// The number a key's text writes in decimal, from 1 up, without sign or leading zeros; 0 for any
+// other text. Only such a key can be in a run.
+static uint32_t IndexOfKey(ZVNameRef key)
+{
+    ZVStringRef text = ZVNameGetString(key);
+    uint32_t length = ZVStringGetLength(text);
+    if (length == 0 || length > 10)
+        return 0;
+    const char_t *chars = ZVStringIsNative(text) ? ZVStringGetNativeCharPointer(text) : nullptr;
+    uint64_t number = 0;
+    for (uint32_t i = 0; i < length; i++)
+    {
+        uint32_t c = chars != nullptr ? chars[i] : ZVStringGetCharAtIndex(text, i);
+        if (c < '0' || c > '9' || (i == 0 && c == '0'))
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number < kRunLimit ? uint32_t(number) : 0;
+}
+
+// Adds the value (retained) as key count + 1 of a dense or fresh array.
+static bool AppendToRun(ZVArrayRef array, ZVValueRef value)
+{
+    if (array->count == array->room)
+    {
+        uint32_t room = array->room;
+        ZVValueRef *values = IsDense(array) ? array->values : nullptr;
+        if (!ZVMemoryResizeArray(room < 4 ? 4 : room * 2, values, room))
+            return false;
+        array->values = values;
+        array->room = room;
+    }
+    array->values[array->count++] = ZVValueRetain(value);
+    array->flags |= kZVArrayFlagDense;
+    return true;
+}
+
+// Builds the table of a dense array from its run by storing the keys 1 to n in that order, as the
+// stores that made the run did, so slots, growth and walks come out as they would have. The
+// values move into the table. On failure the run stays as it was.
+static bool Spill(ZVArrayRef array)
+{
+    if (!IsDense(array))
+        return true;
+    ZVValueRef *values = array->values;
+    uint32_t count = array->count, room = array->room;
+    array->entries = nullptr;
+    array->count = 0;
+    array->room = 0;
+    array->flags &= ~kZVArrayFlagDense;
+    SetIndex(array, 0);
+    for (uint32_t k = 1; k <= count; k++)
+    {
+        ZVNameRef key;
+        int64_t slot = -1;
+        bool made = CreateIndexKey(int32_t(k), key);
+        if (made && !(Lookup(array, true, key, slot), ClaimSlot(array, key, slot)))
+        {
+            ZVValueRelease(key);
+            made = false;
+        }
+        if (!made)
+        {
+            uint32_t capacity = GetCapacity(array);
+            for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
+                if (IsLive(array->entries[i]))
+                    ZVValueRelease(array->entries[i].key);
+            ZVMemoryDeleteArray(array->entries);
+            SetIndex(array, 0);
+            array->values = values;
+            array->count = count;
+            array->room = room;
+            array->flags |= kZVArrayFlagDense;
+            return false;
+        }
+        array->entries[slot] = ZVArrayEntry{key, values[k - 1], __ZVNameHash(key)};
+        array->count++;
+    }
+    ZVMemoryDeleteArray(values);
+    return true;
+}
+
+// Where a direct array keeps the key's value, or none.
+static ZVValueRef *FindValue(ZVArrayRef direct, bool case_sensitive, ZVNameRef key)
+{
+    if (IsDense(direct))
+    {
+        uint32_t index = IndexOfKey(key);
+        return index != 0 && index <= direct->count ? &direct->values[index - 1] : nullptr;
+    }
+    int64_t slot;
+    return Lookup(direct, case_sensitive, key, slot) ? &direct->entries[slot].value : nullptr;
+}
+
 // ---- Copy-on-write forms ----------------------------------------------------------------
 
 // Replaces every live value of a direct array by its immutable copy.
 static bool FreezeValues(ZVArrayRef array)
 {
-    uint32_t capacity = GetCapacity(array);
+    for (uint32_t i = 0; IsDense(array) && i < array->count; i++)
+    {
+        ZVValueRef copy;
+        if (!ZVValueCopy(array->values[i], copy))
+            return false;
+        ZVValueRelease(array->values[i]);
+        array->values[i] = copy;
+    }
+    uint32_t capacity = IsDense(array) ? 0 : GetCapacity(array);
     for (uint32_t i = 0; array->entries != nullptr && i < capacity; i++)
     {
         ZVArrayEntry &entry = array->entries[i];
@@ -164,10 +306,13 @@ static bool MakeIndirect(ZVArrayRef array)
     SetIndex(target, GetIndex(array));
     target->entries = array->entries;
     target->count = array->count;
+    target->room = array->room;
+    target->flags |= array->flags & kZVArrayFlagDense;
     array->target = target;
     array->count = 0;
+    array->room = 0;
     SetIndex(array, 0);
-    array->flags |= kZVArrayFlagIndirect;
+    array->flags = (array->flags & ~kZVArrayFlagDense) | kZVArrayFlagIndirect;
     return true;
 }
 
@@ -184,14 +329,28 @@ static bool Resolve(ZVArrayRef array)
         return true;
     ZVArrayRef target = array->target;
     uint32_t index = GetIndex(target);
-    uint32_t count = target->count;
+    uint32_t count = target->count, room = 0;
+    bool dense = IsDense(target);
     ZVArrayEntry *entries = nullptr;
     if (HeldOnlyByCaller(target))
     {
         entries = target->entries;
+        room = target->room;
         target->entries = nullptr;
         target->count = 0;
+        target->room = 0;
+        target->flags &= ~kZVArrayFlagDense;
         SetIndex(target, 0);
+    }
+    else if (dense)
+    {
+        ZVValueRef *values;
+        if (!ZVMemoryNewArray(count, values))
+            return false;
+        for (uint32_t i = 0; i < count; i++)
+            values[i] = ZVValueRetain(target->values[i]);
+        array->values = values;
+        room = count;
     }
     else
     {
@@ -211,9 +370,11 @@ static bool Resolve(ZVArrayRef array)
             }
         }
     }
-    array->entries = entries;
+    if (!dense || entries != nullptr)
+        array->entries = entries;
     array->count = count;
-    array->flags &= ~kZVArrayFlagIndirect;
+    array->room = room;
+    array->flags = (array->flags & ~kZVArrayFlagIndirect) | (dense ? uint32_t(kZVArrayFlagDense) : 0u);
     SetIndex(array, index);
     ZVValueRelease(target);
     return true;
@@ -251,6 +412,14 @@ void __ZVArrayDestroy(ZVArrayRef array)
     if (IsIndirect(array))
     {
         ZVValueRelease(array->target);
+        return;
+    }
+    if (IsDense(array))
+    {
+        for (uint32_t i = 0; i < array->count; i++)
+            ZVValueRelease(array->values[i]);
+        ZVMemoryDeleteArray(array->values);
+        array->values = nullptr;
         return;
     }
     uint32_t capacity = GetCapacity(array);
@@ -300,7 +469,22 @@ bool ZVArrayIsEmpty(ZVArrayRef array) { return ZVArrayGetCount(array) == 0; }
 
 bool ZVArrayIsMutable(ZVArrayRef array) { return IsMutableFlag(array); }
 
-uint32_t __ZVArrayGetCapacity(ZVArrayRef array) { return GetCapacity(Direct(array)); }
+// A run reports the table its stores would have grown.
+uint32_t __ZVArrayGetCapacity(ZVArrayRef array)
+{
+    ZVArrayRef direct = Direct(array);
+    return IsDense(direct) ? ZVHashTableCapacities[IndexFor(direct->count)] : GetCapacity(direct);
+}
+
+bool ZVArrayFetchRun(ZVArrayRef array, const ZVValueRef *&values, uint32_t &count)
+{
+    ZVArrayRef direct = Direct(array);
+    if (!IsDense(direct))
+        return false;
+    values = direct->values;
+    count = direct->count;
+    return true;
+}
 
 bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, ZVValueRef &value)
 {
@@ -317,6 +501,14 @@ static bool CreateIndexKey(int32_t index, ZVNameRef &key)
 
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value)
 {
+    ZVArrayRef direct = Direct(array);
+    if (IsDense(direct))
+    {
+        if (index < 1 || uint32_t(index) > direct->count)
+            return false;
+        value = direct->values[index - 1];
+        return true;
+    }
     ZVNameRef key;
     if (!CreateIndexKey(index, key))
         return false;
@@ -333,11 +525,10 @@ bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     ZVArrayRef current = array;
     for (uint32_t k = 0;; k++)
     {
-        ZVArrayRef direct = Direct(current);
-        int64_t slot;
-        if (!Lookup(direct, case_sensitive, keys[k], slot))
+        ZVValueRef *slot = FindValue(Direct(current), case_sensitive, keys[k]);
+        if (slot == nullptr)
             return false;
-        ZVValueRef found = direct->entries[slot].value;
+        ZVValueRef found = *slot;
         if (k + 1 == key_count)
         {
             value = found;
@@ -352,6 +543,8 @@ bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
 bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVValueRef &value)
 {
     ZVArrayRef direct = Direct(array);
+    if (!Spill(direct))
+        return false;
     uint32_t capacity = GetCapacity(direct);
     for (uintptr_t i = position; direct->entries != nullptr && i < capacity; i++)
     {
@@ -368,6 +561,8 @@ bool ZVArrayIterate(ZVArrayRef array, uintptr_t &position, ZVNameRef &key, ZVVal
 bool ZVArrayApply(ZVArrayRef array, ZVArrayApplyCallback callback, void *context)
 {
     ZVArrayRef direct = Direct(array);
+    if (!Spill(direct))
+        return false;
     uint32_t capacity = GetCapacity(direct);
     uint32_t visited = 0;
     for (uint32_t i = 0; visited < direct->count && i < capacity; i++)
@@ -388,6 +583,15 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
         return true;
     if (da->count != db->count)
         return false;
+    if (IsDense(da) && IsDense(db))
+    {
+        for (uint32_t i = 0; i < da->count; i++)
+            if (da->values[i] != db->values[i])
+                return false;
+        return true;
+    }
+    if (!Spill(da) || !Spill(db))
+        return false;
     uint32_t capacity = GetCapacity(da);
     for (uint32_t i = 0; da->entries != nullptr && i < capacity; i++)
     {
@@ -403,9 +607,9 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
 // ---- Changes ----------------------------------------------------------------------------
 
 // Makes the array value in a slot mutable so a path can continue into it.
-static bool MakeSlotArrayMutable(ZVArrayEntry &entry, ZVArrayRef &inner)
+static bool MakeSlotArrayMutable(ZVValueRef &slot, ZVArrayRef &inner)
 {
-    ZVArrayRef value = reinterpret_cast<ZVArrayRef>(entry.value);
+    ZVArrayRef value = reinterpret_cast<ZVArrayRef>(slot);
     if (IsMutableFlag(value))
     {
         inner = value;
@@ -421,22 +625,57 @@ static bool MakeSlotArrayMutable(ZVArrayEntry &entry, ZVArrayRef &inner)
     if (!ZVArrayMutableCopy(value, copy))
         return false;
     ZVValueRelease(value);
-    entry.value = AsValue(copy);
+    slot = AsValue(copy);
     inner = copy;
     return true;
 }
 
-// Claims a slot for a key known to be absent, growing the table when it is full.
-static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
+// A store into a dense array that keeps its run: a new value for one of its keys, the next key,
+// or a path through one of its keys. False with nothing done for any other store.
+static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
+                       ZVValueRef value, bool &r_stored)
 {
-    if (slot < 0 || array->count >= ZVHashTableThresholds[GetIndex(array)])
+    uint32_t index = IndexOfKey(keys[0]);
+    if (index == 0 || index > array->count + 1 || (index > array->count && key_count > 1))
+        return false;
+    if (index > array->count)
     {
-        if (!Resize(array, array->count + 1))
-            return false;
-        Lookup(array, true, key, slot);
-        if (slot < 0)
-            return ZVErrorReport(kZVErrorOutOfMemory);
+        r_stored = AppendToRun(array, value);
+        return true;
     }
+    ZVValueRef &slot = array->values[index - 1];
+    if (key_count == 1)
+    {
+        ZVValueRef old = slot;
+        slot = ZVValueRetain(value);
+        ZVValueRelease(old);
+        r_stored = true;
+        return true;
+    }
+    if (ZVValueGetTypeCode(slot) == kZVValueTypeCodeArray)
+    {
+        ZVArrayRef inner;
+        r_stored = MakeSlotArrayMutable(slot, inner) &&
+                   ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value);
+        return true;
+    }
+    // A new inner array in place of a value that is not an array.
+    ZVArrayRef inner;
+    if (!ZVArrayCreateMutable(inner))
+    {
+        r_stored = false;
+        return true;
+    }
+    if (!ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value))
+    {
+        ZVValueRelease(inner);
+        r_stored = false;
+        return true;
+    }
+    ZVValueRef old = slot;
+    slot = AsValue(inner);
+    ZVValueRelease(old);
+    r_stored = true;
     return true;
 }
 
@@ -447,6 +686,13 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     if (key_count == 0 || !IsMutableFlag(array))
         return false;
     if (!Resolve(array))
+        return false;
+
+    bool stored;
+    if ((IsDense(array) || (IsFresh(array) && key_count == 1)) &&
+        StoreInRun(array, case_sensitive, keys, key_count, value, stored))
+        return stored;
+    if (!Spill(array))
         return false;
 
     int64_t slot;
@@ -461,7 +707,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     if (found && ZVValueGetTypeCode(array->entries[slot].value) == kZVValueTypeCodeArray)
     {
         ZVArrayRef inner;
-        if (!MakeSlotArrayMutable(array->entries[slot], inner))
+        if (!MakeSlotArrayMutable(array->entries[slot].value, inner))
             return false;
         return ZVArrayStoreElementOnPath(inner, case_sensitive, keys + 1, key_count - 1, value);
     }
@@ -510,6 +756,21 @@ bool ZVArrayStoreElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, Z
 
 bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef value)
 {
+    // The next key of a run, or one of its keys, needs no name.
+    if (IsMutableFlag(array) && index >= 1 && uint32_t(index) < kRunLimit)
+    {
+        if (!Resolve(array))
+            return false;
+        if ((IsDense(array) || IsFresh(array)) && uint32_t(index) <= array->count + 1)
+        {
+            if (uint32_t(index) > array->count)
+                return AppendToRun(array, value);
+            ZVValueRef old = array->values[index - 1];
+            array->values[index - 1] = ZVValueRetain(value);
+            ZVValueRelease(old);
+            return true;
+        }
+    }
     ZVNameRef key;
     if (!CreateIndexKey(index, key))
         return false;
@@ -525,23 +786,26 @@ bool ZVArrayRemoveElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVN
     if (key_count == 0)
         return true;
     // An absent element needs no change, so an indirect array is resolved only when found.
-    int64_t slot;
-    if (!Lookup(Direct(array), case_sensitive, keys[0], slot))
+    ZVValueRef *found = FindValue(Direct(array), case_sensitive, keys[0]);
+    if (found == nullptr)
         return true;
-    if (key_count > 1 && ZVValueGetTypeCode(Direct(array)->entries[slot].value) != kZVValueTypeCodeArray)
+    if (key_count > 1 && ZVValueGetTypeCode(*found) != kZVValueTypeCodeArray)
         return true;
     if (!Resolve(array))
         return false;
-    Lookup(array, case_sensitive, keys[0], slot);
-
-    ZVArrayEntry &entry = array->entries[slot];
     if (key_count > 1)
     {
         ZVArrayRef inner;
-        if (!MakeSlotArrayMutable(entry, inner))
+        if (!MakeSlotArrayMutable(*FindValue(array, case_sensitive, keys[0]), inner))
             return false;
         return ZVArrayRemoveElementOnPath(inner, case_sensitive, keys + 1, key_count - 1);
     }
+    // A removal leaves the table of a run as its own stores and this removal would.
+    if (!Spill(array))
+        return false;
+    int64_t slot;
+    Lookup(array, case_sensitive, keys[0], slot);
+    ZVArrayEntry &entry = array->entries[slot];
 
     ZVValueRelease(entry.key);
     ZVValueRelease(entry.value);

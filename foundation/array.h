@@ -1,7 +1,9 @@
 // Associative arrays from names to values: open-addressing hash tables with linear probing
 // over the shared capacity tables, looked up with or without regard to the case of the key,
 // with immutable, mutable and indirect (copy-on-write) forms and operations on paths of keys
-// into nested arrays. Iteration runs in slot order, which is neither insertion nor sorted.
+// into nested arrays. Iteration runs in slot order, which is neither insertion nor sorted. The
+// keys 1, 2, 3 ... stored in order are held as a run of values until a walk or another key needs
+// the table, which then comes out as those stores would have built it.
 #pragma once
 
 #include "foundation/types.h"
@@ -31,6 +33,10 @@ bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, Z
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value);
 bool ZVArrayFetchElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNameRef *keys, uint32_t key_count,
                                ZVValueRef &value);
+
+// The values (borrowed) of an array that holds exactly the keys 1 to count, stored in that order
+// and not walked since: the value of key k at k - 1. False for any other array.
+bool ZVArrayFetchRun(ZVArrayRef array, const ZVValueRef *&values, uint32_t &count);
 
 // The first live slot at or after the position; the position moves past it. Borrowed key and
 // value.

@@ -7,6 +7,7 @@
 #include "script/variable.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -635,6 +636,21 @@ bool ZVVariableStoreExecValue(ZVVariable *variable, ZVExecContext &ctxt, ZVExecV
     return true;
 }
 
+// The value of an execution value stored into an element, taking it over.
+static bool TakeElementValue(ZVExecContext &ctxt, ZVExecValue &x_value, ZVValueRef &r_value)
+{
+    ZVExecValue taken = x_value;
+    x_value = ZVExecValue{};
+    x_value.type = kZVExecValueTagNone;
+    if (taken.type == kZVExecValueTagNone)
+    {
+        r_value = ZVValueRetain(HeldValue(taken));
+        ZVExecValueFree(taken);
+        return true;
+    }
+    return ZVExecValueToValue(ctxt, taken.type, &taken, r_value);
+}
+
 bool ZVVariableStoreExecValueOnPath(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value,
                                     const ZVNameRef *keys, uint32_t count, ZVVariableStoreMode mode)
 {
@@ -648,21 +664,49 @@ bool ZVVariableStoreExecValueOnPath(ZVVariable *variable, ZVExecContext &ctxt, Z
         return false;
     }
     ZVValueRef value;
-    ZVExecValue taken = x_value;
-    x_value = ZVExecValue{};
-    x_value.type = kZVExecValueTagNone;
-    if (taken.type == kZVExecValueTagNone)
-    {
-        value = ZVValueRetain(HeldValue(taken));
-        ZVExecValueFree(taken);
-    }
-    else if (!ZVExecValueToValue(ctxt, taken.type, &taken, value))
+    if (!TakeElementValue(ctxt, x_value, value))
         return false;
     bool stored = ZVVariableStoreOnPath(variable, keys, count, ZVExecContextIsCaseSensitive(ctxt), value);
     ZVValueRelease(value);
     if (!stored)
         return false;
     ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+// "put into" an element whose key is a whole number: the array's index forms, which need no name
+// for the keys of a run.
+static bool StoreExecValueAtIndex(ZVVariable *variable, ZVExecContext &ctxt, ZVExecValue &x_value, uint32_t index)
+{
+    ZVValueRef value, copy;
+    if (!TakeElementValue(ctxt, x_value, value))
+        return false;
+    bool stored = ZVValueCopy(value != nullptr ? value : ZVNull, copy);
+    ZVValueRelease(value);
+    if (!stored)
+        return false;
+    stored = EnsureMutableArray(variable) &&
+             ZVArrayStoreElementWithIndex(variable->value.arrayref_value, int32_t(index), copy);
+    ZVValueRelease(copy);
+    if (!stored)
+        return false;
+    ZVVariableNotifyChanged(variable, ctxt);
+    return true;
+}
+
+// The element of a whole-number key, copied; empty when missing or without an array.
+static bool EvalAtIndex(ZVVariable *variable, uint32_t index, ZVExecValue &r_value)
+{
+    ZVValueRef element;
+    if (variable->value.type != kZVExecValueTagArrayRef ||
+        !ZVArrayFetchElementWithIndex(variable->value.arrayref_value, int32_t(index), element))
+        element = reinterpret_cast<ZVValueRef>(ZVEmptyString);
+    ZVValueRef copy;
+    if (!ZVValueCopy(element, copy))
+        return false;
+    r_value = ZVExecValue{};
+    r_value.valueref_value = copy;
+    r_value.type = kZVExecValueTagValueRef;
     return true;
 }
 
@@ -1117,13 +1161,15 @@ namespace
 {
 
 // The keys of one access, evaluated: up to four held in place, so that the usual access makes
-// no heap block for its path; more move to the heap.
+// no heap block for its path; more move to the heap. A lone key that is a whole number whose
+// text is its digits is kept as that number (index) until a name is needed.
 struct KeyPath
 {
     ZVNameRef inline_keys[4];
     ZVNameRef *keys = inline_keys;
     uint32_t count = 0;
     uint32_t capacity = 4;
+    uint32_t index = 0;
 
     KeyPath() = default;
     KeyPath(const KeyPath &) = delete;
@@ -1158,6 +1204,34 @@ bool AppendKey(KeyPath &x_path, ZVNameRef key)
     return true;
 }
 
+// The key of a number that names an element by its plain digits: a whole number from 1 up whose
+// text under the number format is those digits (as ZVRealFormatInto writes whole numbers).
+bool IndexKeyOf(const ZVExecContext &ctxt, double number, uint32_t &r_index)
+{
+    if (!(number >= 1 && number <= double(INT32_MAX)))
+        return false;
+    uint32_t whole = uint32_t(number);
+    uint32_t width = ctxt.number_format_width, maximum = ctxt.number_format_maximum;
+    if (double(whole) != number || ctxt.number_format_minimum != 0 || width > (maximum != 0 ? maximum + 2u : 1u))
+        return false;
+    r_index = whole;
+    return true;
+}
+
+// The index key of the path made a name, for the forms that take names.
+bool NameIndexKey(KeyPath &x_path)
+{
+    if (x_path.index == 0)
+        return true;
+    char text[16];
+    std::to_chars_result made = std::to_chars(text, text + sizeof text, x_path.index);
+    ZVNameRef name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text), name))
+        return false;
+    x_path.index = 0;
+    return AppendKey(x_path, name);
+}
+
 // Whether the array's keys are exactly 1 to n.
 bool ArrayIsSequence(ZVArrayRef array)
 {
@@ -1173,8 +1247,9 @@ bool ArrayIsSequence(ZVArrayRef array)
     return true;
 }
 
-// Adds the keys one key expression gives; false (with 620 raised) when it gives none.
-bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path)
+// Adds the keys one key expression gives; false (with 620 raised) when it gives none. A lone
+// key may be kept as its index.
+bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, bool lone)
 {
     ZVExecValue result;
     if (!ZVExecContextEvalExprAsIs(ctxt, expression, 620, result))
@@ -1182,6 +1257,8 @@ bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path)
     // A real key (a loop counter, a sum) is named from its text without boxing the number.
     if (result.type == kZVExecValueTagDouble)
     {
+        if (lone && IndexKeyOf(ctxt, result.double_value, x_path.index))
+            return true;
         ZVNameRef name;
         if (ZVExecContextConvertDoubleToName(ctxt, result.double_value, name))
             return AppendKey(x_path, name);
@@ -1273,7 +1350,7 @@ bool EvalPath(ZVVariableReference *reference, ZVExecContext &ctxt, ZVVariable *&
         }
     }
     for (uint32_t i = 0; i < reference->key_count && !IsFailureStatus(ctxt); ++i)
-        if (!EvalKey(ctxt, reference->keys[i], r_path))
+        if (!EvalKey(ctxt, reference->keys[i], r_path, reference->key_count == 1 && r_path.count == 0))
             break;
     if (!IsFailureStatus(ctxt))
         return true;
@@ -1293,6 +1370,11 @@ bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecCont
     KeyPath path;
     if (!EvalPath(reference, ctxt, variable, path))
         return false;
+    if (!NameIndexKey(path))
+    {
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
     ZVNameRef *keys = nullptr;
     if (path.count != 0 && !ZVMemoryNewArray(path.count, keys))
     {
@@ -1329,7 +1411,8 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     KeyPath path;
     if (!EvalPath(this, ctxt, variable, path))
         return;
-    if (!ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
+    if (path.index != 0 ? !EvalAtIndex(variable, path.index, r_value)
+                        : !ZVVariableEvalPath(variable, ctxt, path.keys, path.count, r_value))
         ctxt.status = kZVExecStatusError;
 }
 
@@ -1445,6 +1528,14 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
     if (!EvalPath(reference, ctxt, variable, path))
     {
         ZVExecValueFree(x_value);
+        return false;
+    }
+    if (path.index != 0 && mode == kZVVariableStoreInto)
+        return StoreExecValueAtIndex(variable, ctxt, x_value, path.index);
+    if (!NameIndexKey(path))
+    {
+        ZVExecValueFree(x_value);
+        ctxt.status = kZVExecStatusError;
         return false;
     }
     return ZVVariableStoreExecValueOnPath(variable, ctxt, x_value, path.keys, path.count, mode);

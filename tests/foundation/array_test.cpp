@@ -1,6 +1,7 @@
 // Arrays: caseless and exact keys, growth and shrinking along the capacity table, removed
 // slots, paths into nested arrays, identity equality, the copy-on-write forms, and a long run
-// of random stores and removals checked against a plain map.
+// of random stores and removals checked against a plain map; runs of keys 1 to n walk as the
+// table their stores build.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -373,50 +374,140 @@ TEST_F(ArrayTest, CreationIterationAndApply)
     ZVValueRelease(array);
 }
 
-// Random stores and removals, with copies taken along the way, against a plain map.
+// The keys of a walk in slot order, with their values.
+std::string Walk(ZVArrayRef array)
+{
+    std::string walked;
+    uintptr_t position = 0;
+    ZVNameRef key = nullptr;
+    ZVValueRef value = nullptr;
+    while (ZVArrayIterate(array, position, key, value))
+        walked += Text(reinterpret_cast<ZVValueRef>(key)) + "=" + Text(value) + " ";
+    return walked;
+}
+
+void StoreIndex(ZVArrayRef array, int32_t index, const std::string &value)
+{
+    ZVStringRef string = Str(value);
+    EXPECT_TRUE(ZVArrayStoreElementWithIndex(array, index, string));
+    ZVValueRelease(string);
+}
+
+// Keys 1 to n stored in order are held as a run; whenever a walk, a removal or another key needs
+// the table, it comes out slot for slot as the stores would have built it: a run walked (or
+// broken) after k stores and then continued walks as one walked only at the end.
+TEST_F(ArrayTest, RunsBuildTheTableOfTheirStores)
+{
+    for (int n : {1, 3, 4, 7, 12, 20, 53, 400})
+    {
+        SCOPED_TRACE(n);
+        ZVArrayRef whole = Mutable();
+        for (int i = 1; i <= n; i++)
+            StoreIndex(whole, i, "v" + std::to_string(i));
+        const ZVValueRef *values = nullptr;
+        uint32_t count = 0;
+        ASSERT_TRUE(ZVArrayFetchRun(whole, values, count));
+        EXPECT_EQ(count, uint32_t(n));
+        EXPECT_EQ(Fetch(whole, std::to_string(n)), "v" + std::to_string(n));
+        EXPECT_EQ(Fetch(whole, "0" + std::to_string(n)), "<absent>");
+        std::string expected = Walk(whole);
+        EXPECT_FALSE(ZVArrayFetchRun(whole, values, count));
+        for (int k : {1, n / 2, n - 1})
+        {
+            ZVArrayRef part = Mutable();
+            for (int i = 1; i <= n; i++)
+            {
+                // Keys by name and by index alike, the run walked after k of them.
+                if (i % 2)
+                    Store(part, std::to_string(i), "v" + std::to_string(i));
+                else
+                    StoreIndex(part, i, "v" + std::to_string(i));
+                if (i == k)
+                    Walk(part);
+            }
+            EXPECT_EQ(Walk(part), expected);
+            ZVValueRelease(part);
+        }
+        // A copy shares the run; a change to one side leaves the other as it was.
+        ZVArrayRef source = Mutable(), copy = nullptr;
+        for (int i = 1; i <= n; i++)
+            StoreIndex(source, i, "v" + std::to_string(i));
+        ASSERT_TRUE(ZVArrayMutableCopy(source, copy));
+        StoreIndex(copy, 1, "changed");
+        StoreIndex(source, n + 1, "more");
+        EXPECT_EQ(Fetch(source, "1"), "v1");
+        EXPECT_EQ(Fetch(copy, "1"), "changed");
+        EXPECT_EQ(Fetch(copy, std::to_string(n + 1)), "<absent>");
+        EXPECT_EQ(ZVArrayGetCount(copy), uint32_t(n));
+        EXPECT_TRUE(ZVArrayIsEqualTo(whole, whole));
+        ZVArrayRef frozen = nullptr;
+        ASSERT_TRUE(ZVArrayCopy(copy, frozen));
+        EXPECT_TRUE(ZVArrayIsEqualTo(frozen, copy));
+        for (ZVArrayRef a : {whole, source, copy, frozen})
+            ZVValueRelease(a);
+    }
+}
+
+// Random stores and removals, with copies taken along the way, against a plain map: over names,
+// and over whole-number keys mostly stored in order (by index or by name), so that runs start,
+// grow and break.
 TEST_F(ArrayTest, RandomOperationsMatchAMap)
 {
-    std::mt19937 random(1234);
-    ZVArrayRef array = Mutable();
-    std::map<std::string, std::string> model;
-    std::vector<std::pair<ZVArrayRef, std::map<std::string, std::string>>> snapshots;
-    for (int step = 0; step < 4000; step++)
+    for (bool numbers : {false, true})
     {
-        std::string key = "key" + std::to_string(random() % 300);
-        int action = random() % 10;
-        if (action < 6)
+        SCOPED_TRACE(numbers);
+        std::mt19937 random(1234);
+        ZVArrayRef array = Mutable();
+        std::map<std::string, std::string> model;
+        std::vector<std::pair<ZVArrayRef, std::map<std::string, std::string>>> snapshots;
+        int next = 1;
+        for (int step = 0; step < 4000; step++)
         {
-            std::string value = std::to_string(step);
-            Store(array, key, value, true);
-            model[key] = value;
+            int pick = int(random() % 300);
+            if (numbers && random() % 4 != 0)
+                pick = next < 300 ? next++ : 1 + pick % 299;
+            std::string key = numbers ? std::to_string(pick) : "key" + std::to_string(pick);
+            int action = random() % 10;
+            if (action < 6 && numbers && step % 2)
+            {
+                std::string value = std::to_string(step);
+                StoreIndex(array, pick, value);
+                model[key] = value;
+            }
+            else if (action < 6)
+            {
+                std::string value = std::to_string(step);
+                Store(array, key, value, true);
+                model[key] = value;
+            }
+            else if (action < 9)
+            {
+                Remove(array, key, true);
+                model.erase(key);
+            }
+            else if (snapshots.size() < 8)
+            {
+                ZVArrayRef copy = nullptr;
+                ASSERT_TRUE(step % 2 ? ZVArrayCopy(array, copy) : ZVArrayMutableCopy(array, copy));
+                snapshots.emplace_back(copy, model);
+            }
+            ASSERT_EQ(ZVArrayGetCount(array), model.size());
         }
-        else if (action < 9)
+        for (int i = 0; i < 300; i++)
         {
-            Remove(array, key, true);
-            model.erase(key);
+            std::string key = numbers ? std::to_string(i) : "key" + std::to_string(i);
+            auto it = model.find(key);
+            EXPECT_EQ(Fetch(array, key, true), it == model.end() ? "<absent>" : it->second);
         }
-        else if (snapshots.size() < 8)
+        for (auto &[copy, expected] : snapshots)
         {
-            ZVArrayRef copy = nullptr;
-            ASSERT_TRUE(step % 2 ? ZVArrayCopy(array, copy) : ZVArrayMutableCopy(array, copy));
-            snapshots.emplace_back(copy, model);
+            ASSERT_EQ(ZVArrayGetCount(copy), expected.size());
+            for (auto &[key, value] : expected)
+                EXPECT_EQ(Fetch(copy, key, true), value);
+            ZVValueRelease(copy);
         }
-        ASSERT_EQ(ZVArrayGetCount(array), model.size());
+        ZVValueRelease(array);
     }
-    for (int i = 0; i < 300; i++)
-    {
-        std::string key = "key" + std::to_string(i);
-        auto it = model.find(key);
-        EXPECT_EQ(Fetch(array, key, true), it == model.end() ? "<absent>" : it->second);
-    }
-    for (auto &[copy, expected] : snapshots)
-    {
-        ASSERT_EQ(ZVArrayGetCount(copy), expected.size());
-        for (auto &[key, value] : expected)
-            EXPECT_EQ(Fetch(copy, key, true), value);
-        ZVValueRelease(copy);
-    }
-    ZVValueRelease(array);
 }
 
 } // namespace

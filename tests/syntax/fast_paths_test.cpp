@@ -271,7 +271,55 @@ const Case kSharingCases[] = {
      "put a[1] & \"|\" & a[2] & \"|\" & a[3] & \"|\" & gCount & \"|\" & a[k() - 3] & \"|\" & gCount\nend test\n"
      "function k\nglobal gCount\nadd 1 to gCount\nreturn gCount\nend k\n",
      "8|2|x|3|8|4", kRuns, ""},
+    // Elements of keys 1, 2, 3 ... stored in order, shared with another variable and an element.
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput a into b\nput a into c[1]\nput 9 into b[2]\n"
+     "put 4 into a[4]\nput 7 into c[1][3]\nput a[2] & b[2] & c[1][2] & a[3] & c[1][3] & \"|\" & "
+     "the number of lines of the keys of a & the number of lines of the keys of b & "
+     "the number of lines of the keys of c[1]",
+     "29237|433", kRuns, ""},
 };
+
+// Number keys name elements by their text under the number format; texts that read as the same
+// number ("1.0", "01") are other keys. Keys stored in order, then removed, replaced, walked or
+// joined with other keys, under either case option, give what any other keys give.
+const Case kNumberKeyCases[] = {
+    {"put \"a\" into x[1]\nput \"b\" into x[\"1.0\"]\nput \"c\" into x[\"01\"]\nput \"d\" into x[2.0]\n"
+     "put \"e\" into x[3/3+1]\nput \"f\" into x[-1]\nput \"g\" into x[0]\nput \"h\" into x[1.5]\n"
+     "put x[1] & x[\"1\"] & x[\"1.0\"] & x[\"01\"] & x[2] & x[\"-1\"] & x[\"0\"] & x[\"1.5\"] & \"|\" & "
+     "the number of lines of the keys of x",
+     "aabcefgh|8", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput \"a\" into x[0+1]\nput \"b\" into x[0+2]\nput x[0+1] into r\n"
+     "put \"z\" into x[1]\nset the numberFormat to \"00\"\nput \"c\" into x[0+3]\n"
+     "set the numberFormat to \"0.######\"\nput \"d\" into x[0+1]\n"
+     "put r & x[1] & x[\"1.00\"] & x[\"03\"] & x[0+3] & \"|\" & the number of lines of the keys of x",
+     "adac|4", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i * 10 into x[i]\nend repeat\ndelete variable x[3]\nput 60 into x[6]\n"
+     "delete variable x[6]\ndelete variable x[7]\nput x[3] & \"|\" & x[4] & \"|\" & x[5] & \"|\" & "
+     "the number of lines of the keys of x",
+     "|40|50|4", kRuns, ""},
+    {"set the caseSensitive to true\nrepeat with i = 1 to 4\nput i into x[i]\nend repeat\nput \"A\" into x[\"A\"]\n"
+     "put \"a\" into x[\"a\"]\nput 5 into x[5]\nset the caseSensitive to false\nput \"b\" into x[\"A\"]\n"
+     "put x[\"a\"] & x[\"A\"] & x[5] & x[1] & \"|\" & the number of lines of the keys of x",
+     "bb51|7", kRuns, ""},
+    // The order "the keys" gives is the table's, as stores in order build it, before and after
+    // a walk and further stores.
+    {"repeat with i = 1 to 12\nput i into x[i]\nend repeat\nput the keys of x into k\nreplace return with \",\" in k\n"
+     "repeat with i = 13 to 25\nput i into x[i]\nend repeat\nput the keys of x into j\nreplace return with \",\" in j\n"
+     "put k & \"|\" & j",
+     "5,12,11,8,10,9,2,6,3,7,4,1|10,6,7,4,1,21,3,2,18,19,20,22,23,24,25,9,8,14,15,16,17,5,11,12,13", kRuns, ""},
+    {"repeat with i = 1 to 25\nput i into x[i]\nend repeat\nput the keys of x into j\nreplace return with \",\" in j\n"
+     "put j",
+     "10,6,7,4,1,21,3,2,18,19,20,22,23,24,25,9,8,14,15,16,17,5,11,12,13", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, NumberKeysAreTheirText)
+{
+    for (const Case &c : kNumberKeyCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
 
 TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
 {

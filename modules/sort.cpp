@@ -3,6 +3,7 @@
 #include "modules/sort.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -826,6 +827,39 @@ static void Finish(ZVExecContext &ctxt, bool ok, ZVStringRef out, ZVStringRef &r
         SetError(ctxt);
 }
 
+// The key after k among the keys 1 to n in the order of their texts (1, 10, 100, ..., 11, ...,
+// 2, ...): its first key with one more digit, else the next text of its length or a shorter one.
+static uint32_t NextKeyInTextOrder(uint32_t k, uint32_t n)
+{
+    if (k <= n / 10)
+        return k * 10;
+    while (k % 10 == 9 || k >= n)
+        k /= 10;
+    return k + 1;
+}
+
+// Combine of the keys 1 to n held as a run: their text order needs no names and no sort.
+static bool CombineRun(ZVExecContext &ctxt, const ZVValueRef *values, uint32_t count, ZVStringRef delimiter,
+                       ZVStringRef key_delimiter, ZVStringRef out)
+{
+    bool ok = true;
+    uint32_t k = 1;
+    for (uint32_t i = 0; ok && i < count; i++, k = NextKeyInTextOrder(k, count))
+    {
+        if (i != 0)
+            ok = ZVStringAppend(out, delimiter);
+        if (ok && key_delimiter != nullptr)
+        {
+            char digits[16];
+            std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, k);
+            ok = ZVStringAppendNativeChars(out, reinterpret_cast<const char_t *>(digits), uint32_t(made.ptr - digits)) &&
+                 ZVStringAppend(out, key_delimiter);
+        }
+        ok = ok && AppendValue(ctxt, out, values[k - 1]);
+    }
+    return ok;
+}
+
 void ZVArraysExecCombine(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef delimiter, ZVStringRef key_delimiter,
                          ZVStringRef &r_text)
 {
@@ -834,6 +868,9 @@ void ZVArraysExecCombine(ZVExecContext &ctxt, ZVArrayRef array, ZVStringRef deli
     ZVStringRef out;
     if (!ZVStringCreateMutable(0, out))
         return SetError(ctxt);
+    const ZVValueRef *run;
+    if (ZVArrayFetchRun(array, run, count))
+        return Finish(ctxt, CombineRun(ctxt, run, count, delimiter, key_delimiter, out), out, r_text);
     if (!SortedElements(array, elements, count))
         return Finish(ctxt, false, out, r_text);
     bool ok = true;

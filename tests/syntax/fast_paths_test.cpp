@@ -385,6 +385,41 @@ TEST_F(FastPathsTest, CombineOrdersKeysByCodePoint)
                   "one,ten,nine,Y,a,ab,z,e,euro", kRuns, ""});
 }
 
+// Split makes keys 1 to n; combine joins them in the order of the keys' texts, whether the array
+// still holds them as stored in order or not: after a walk, a removal, another key, with a key
+// delimiter, with numbers made text under the number format.
+const Case kSplitCombineCases[] = {
+    {"repeat with i = 1 to 123\nput i into a[i]\nend repeat\nput a into b\nput 0 into b[\"x\"]\n"
+     "delete variable b[\"x\"]\nput a into c\nput a into e\nput 0 into e[\"x\"]\ndelete variable e[\"x\"]\n"
+     "combine a using \",\"\ncombine b using \",\"\ncombine c using return and \":\"\n"
+     "combine e using return and \":\"\nput (a = b) & (c = e) & \"|\" & item 1 to 5 of a & \"|\" & "
+     "item 9 to 12 of a & \"|\" & line 3 of c & \"|\" & the number of lines of c",
+     "truetrue|1,10,100,101,102|106,107,108,109|100:100|123", kRuns, ""},
+    {"put \"a,b,c,d,e,f,g,h,i,j,k,l\" into t\nput t into u\nsplit t by \",\"\nsplit u by \",\"\n"
+     "put the keys of u into k\ncombine t using empty\ndelete variable u[12]\ncombine u using empty\n"
+     "put t & \"|\" & u & \"|\" & the number of lines of k",
+     "ajklbcdefghi|ajkbcdefghi|12", kRuns, ""},
+    {"put \"a,b,,c,\" into t\nsplit t by \",\"\nput the number of lines of the keys of t & \"|\" & t[3] & "
+     "\"|\" & t[4] & \"|\" & t[5]\nput empty into e\nsplit e by \",\"\nput \"|\" & the number of lines of "
+     "the keys of e after msg",
+     "4||c||0", kRuns, ""},
+    {"put \"x,y,z\" into t\nsplit t by \",\"\nput \"w\" into t[2]\nput \"v\" into t[4]\nput t into s\n"
+     "put \"q\" into s[5]\ncombine t using \"-\"\ncombine s using \"-\"\nput t & \"|\" & s",
+     "x-w-z-v|x-w-z-v-q", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i / 2 into a[i]\nend repeat\nset the numberFormat to \"0.0\"\n"
+     "combine a using \",\" and \"=\"\nput a",
+     "1=0.5,2=1.0,3=1.5", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, SplitAndCombineOfKeysInOrder)
+{
+    for (const Case &c : kSplitCombineCases)
+    {
+        SCOPED_TRACE(c.body);
+        ExpectScript(c);
+    }
+}
+
 // Walks and splits that search native text for a one-character delimiter give what the general
 // search gives: a letter delimiter under either case option, a delimiter of two characters, text
 // with characters outside the native set, an empty last line, numeric sorts with equal keys and

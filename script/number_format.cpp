@@ -64,13 +64,15 @@ bool ZVNumberFormatBuild(uint16_t width, uint16_t maximum, uint16_t minimum, ZVS
     return true;
 }
 
+// The two digits of each number below 100.
+static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                             "8081828384858687888990919293949596979899";
+
 // The decimal digits of a whole number, two at a time, written backwards so that they end at end;
 // answers where they start.
-static char *WholeDigitsBefore(char *end, uint64_t whole)
+static inline char *WholeDigitsBefore(char *end, uint64_t whole)
 {
-    static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                 "8081828384858687888990919293949596979899";
     while (whole >= 4294967296u)
     {
         uint64_t pair = whole % 100;
@@ -96,6 +98,23 @@ static char *WholeDigitsBefore(char *end, uint64_t whole)
     else
         *--end = char('0' + whole);
     return end;
+}
+
+// The text of a whole number of less than 33 bits, written in place: the digits are counted
+// first so that the pairs go straight to where they belong.
+static uint32_t SmallWholeText(char *text, int64_t whole)
+{
+    uint32_t sign = whole < 0 ? 1 : 0;
+    uint32_t value = uint32_t(whole < 0 ? -whole : whole);
+    // The bit length gives the digit count or one less (1233 / 4096 is just above log10 2); the
+    // first bound is 0 so that the numbers of up to three bits count one digit.
+    static const uint32_t kPowers[] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    uint32_t estimate = (uint32_t(32 - __builtin_clz(value | 1)) * 1233) >> 12;
+    uint32_t count = estimate + (value >= kPowers[estimate] ? 1 : 0);
+    text[0] = '-';
+    text[sign + count] = '\0';
+    WholeDigitsBefore(text + sign + count, value);
+    return sign + count;
 }
 
 // "%0*.*f" of x without printf, into text (at least kFastFormatRoom bytes): whole numbers by a
@@ -221,6 +240,8 @@ uint32_t ZVRealFormatInto(char *text, double x, uint16_t width, uint16_t maximum
     if (minimum == 0 && width <= (maximum != 0 ? maximum + 2u : 1u) && x > -1e15 && x < 1e15)
     {
         int64_t whole = int64_t(x);
+        if (double(whole) == x && whole > -4294967296 && whole < 4294967296)
+            return SmallWholeText(text, whole);
         if (double(whole) == x)
         {
             // At most 16 digits: they are made at the end of a 32-byte run copied whole.

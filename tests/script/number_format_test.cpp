@@ -122,6 +122,17 @@ TEST_F(NumberFormatTest, RealsUnderFormats)
         {42, 1, 0, 0, "42"},
         {-3, 2, 0, 0, "-3"},
         {3, 9, 6, 0, "03"},
+        // Digit counts at the edges of each bit length and power of ten
+        {7, 8, 6, 0, "7"},
+        {8, 8, 6, 0, "8"},
+        {9, 8, 6, 0, "9"},
+        {10, 8, 6, 0, "10"},
+        {1023, 8, 6, 0, "1023"},
+        {1024, 8, 6, 0, "1024"},
+        {999999999, 8, 6, 0, "999999999"},
+        {1000000000, 8, 6, 0, "1000000000"},
+        {-4294967295.0, 8, 6, 0, "-4294967295"},
+        {4294967296.0, 8, 6, 0, "4294967296"},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(Format(c.x, c.width, c.maximum, c.minimum), c.expected) << c.x << " " << c.width;

@@ -170,9 +170,14 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     const ArithmeticInfo &info = kArithmetic[index];
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
+    // An operand that gives a plain number is read straight into its record.
     ZVExecValue a, b;
-    bool ok = ZVExpressionEvalNumericOperand(ctxt, left, info.left_code, a);
-    if (ok && !ZVExpressionEvalNumericOperand(ctxt, right, info.right_code, b))
+    a.type = b.type = kZVExecValueTagDouble;
+    a.double_value = b.double_value = 0;
+    bool ok = left == nullptr || left->evalnumber(ctxt, a.double_value) ||
+              ZVExpressionEvalNumericOperand(ctxt, left, info.left_code, a);
+    if (ok && !(right != nullptr && right->evalnumber(ctxt, b.double_value)) &&
+        !ZVExpressionEvalNumericOperand(ctxt, right, info.right_code, b))
     {
         ZVExecValueFree(a);
         ok = false;

@@ -5,6 +5,7 @@
 #include "modules/interface_sort.h"
 #include "script/text_chunks.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -142,6 +143,42 @@ TEST_F(SortTest, NativeNumericSortGivesTheGeneralOrder)
                     }
             ctxt.convert_octals = 0;
         }
+}
+
+// Thousands of whole numbers, many equal and written in several ways ("7", "007", "-07"), sorted
+// both ways by both sorts: std::stable_sort by their values is the judge.
+TEST_F(SortTest, LongNumericSortsAreStable)
+{
+    std::mt19937 random(5);
+    std::vector<std::pair<int, std::string>> lines;
+    std::string text;
+    for (int i = 0; i < 5000; i++)
+    {
+        int value = int(random() % 101) - 50;
+        std::string digits = std::string(random() % 3, '0') + std::to_string(value < 0 ? -value : value);
+        lines.push_back({value, (value < 0 ? "-" : "") + digits});
+        text += (i != 0 ? "\n" : "") + lines.back().second;
+    }
+    ZVStringRef native = ModuleTestString(text), unicode = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutableUnicode(0, unicode) && ZVStringAppend(unicode, native));
+    Keep(unicode);
+    for (int32_t direction : {kZVSortDirectionAscending, kZVSortDirectionDescending})
+    {
+        std::vector<std::pair<int, std::string>> judged = lines;
+        std::stable_sort(judged.begin(), judged.end(), [direction](const auto &a, const auto &b) {
+            return direction == kZVSortDirectionAscending ? a.first < b.first : a.first > b.first;
+        });
+        std::string expected;
+        for (size_t i = 0; i < judged.size(); i++)
+            expected += (i != 0 ? "\n" : "") + judged[i].second;
+        for (ZVStringRef source : {native, unicode})
+        {
+            ZVStringRef sorted = nullptr;
+            ASSERT_TRUE(ZVSortText(ctxt, source, kZVChunkTypeLine, direction, kZVSortKindNumeric, nullptr, sorted));
+            Keep(sorted);
+            EXPECT_TRUE(ModuleTestUtf8(sorted) == expected) << "direction " << direction;
+        }
+    }
 }
 
 TEST_F(SortTest, PlainSplitters)

@@ -418,6 +418,29 @@ bool ZVStringCreateWithNativeChars(const char_t *chars, uint32_t count, ZVString
     return false;
 }
 
+bool ZVStringReplaceSoleNativeText(ZVStringRef string, const char_t *chars, uint32_t count)
+{
+    const ZVStringFlags kept = kZVStringFlagMutable | kZVStringFlagIndirect | kZVStringFlagUnicode;
+    if (string->references != 1 || (string->flags & (kept | kZVValueFlagInterned)) != 0 || count == 0 ||
+        count > kMaximumLength || string == ZVEmptyString)
+        return false;
+    // A larger text, or one much smaller, gets a buffer of its size (a small block stays put).
+    if (count > string->length || count + 64 < string->length)
+    {
+        char_t *buffer;
+        if (!ZVMemoryReallocate(string->native, size_t(count) + 1, buffer))
+            return false;
+        string->native = buffer;
+    }
+    ZVStringForgetIfWatched(string);
+    memcpy(string->native, chars, count);
+    string->native[count] = 0;
+    string->length = count;
+    string->capacity = 0;
+    ZVStringNoteNativeChange(string);
+    return true;
+}
+
 bool ZVStringCreateWithNativeCharsAndRelease(char_t *chars, uint32_t count, ZVStringRef &r_string)
 {
     if (count == 0)

@@ -36,6 +36,10 @@ bool ZVStringCreateWithCharsAndRelease(unichar_t *chars, uint32_t count, ZVStrin
 bool ZVStringCreateWithWString(const unichar_t *wstring, ZVStringRef &string);
 bool ZVStringCreateWithWStringAndRelease(unichar_t *wstring, ZVStringRef &string);
 bool ZVStringCreateWithNativeChars(const char_t *chars, uint32_t count, ZVStringRef &string);
+// Gives a string that only its one holder refers to (an immutable native string, neither
+// interned nor indirect) these native characters in place of its text, as if a new string had
+// replaced it; false, nothing changed, when it cannot (the holder then makes a new one).
+bool ZVStringReplaceSoleNativeText(ZVStringRef string, const char_t *chars, uint32_t count);
 // Adopts the caller's heap buffer (from the library's memory functions), resized to count + 1
 // bytes and terminated; a count of 0 frees it. On failure the buffer stays the caller's.
 bool ZVStringCreateWithNativeCharsAndRelease(char_t *chars, uint32_t count, ZVStringRef &string);

@@ -351,16 +351,25 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
                                         kZVChunkTypeItem,     kZVChunkTypeWord,      kZVChunkTypeTrueWord,
                                         kZVChunkTypeToken,    kZVChunkTypeChar,      kZVChunkTypeCodepoint,
                                         kZVChunkTypeCodeunit, kZVChunkTypeByte};
-    auto any = [&](std::initializer_list<ZVChunkType> types) {
-        for (ZVChunkType t : types)
-            if (chunk->GetTextPart(t) != nullptr)
-                return true;
-        return false;
-    };
     x_mark.inserted_length = 0;
+    // The text types present, one bit each (from line, the first text type).
+    uint32_t present = 0;
+    for (ZVChunkType type : order)
+        if (chunk->GetTextPart(type) != nullptr)
+            present |= 1u << (type - kZVChunkTypeLine);
+    if (present == 0)
+        return !ZVExecContextHasError(ctxt);
+    auto any = [present](std::initializer_list<ZVChunkType> types) {
+        uint32_t wanted = 0;
+        for (ZVChunkType t : types)
+            wanted |= 1u << (t - kZVChunkTypeLine);
+        return (present & wanted) != 0;
+    };
     bool flag = false;
     for (ZVChunkType type : order)
     {
+        if ((present & (1u << (type - kZVChunkTypeLine))) == 0)
+            continue;
         ZVChunkPart *part = chunk->GetTextPart(type);
         // The finer-parts flag: whether a finer level follows, so that a delete at this level
         // leaves the separators to the finer one.
@@ -379,7 +388,7 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
         case kZVChunkTypeItem:
             flag = any({kZVChunkTypeWord, kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint,
                         kZVChunkTypeCodeunit, kZVChunkTypeByte}) ||
-                   (type == kZVChunkTypeSentence && chunk->GetTextPart(kZVChunkTypeItem) != nullptr);
+                   (type == kZVChunkTypeSentence && any({kZVChunkTypeItem}));
             break;
         case kZVChunkTypeWord:
             flag = any({kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,

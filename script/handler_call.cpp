@@ -569,6 +569,31 @@ static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVVal
     return false;
 }
 
+// Stores a piece of native text. A plain variable whose value is a string nobody else holds
+// takes the characters in place: the same value as a new string, without making one.
+static bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable, const char_t *chars, uint32_t count)
+{
+    if (count != 0 && variable->key_count == 0 && (variable->flags & kZVVariableReferenceParameter) == 0)
+    {
+        ZVVariable *held = ZVVariableReferenceResolve(variable, ctxt);
+        if (held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef &&
+            ZVStringReplaceSoleNativeText(held->value.stringref_value, chars, count))
+        {
+            ZVVariableNotifyChanged(held, ctxt);
+            return true;
+        }
+    }
+    ZVStringRef piece;
+    if (!ZVStringCreateWithNativeChars(chars, count, piece))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatValue);
+        return false;
+    }
+    bool stored = StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(piece));
+    ZVValueRelease(piece);
+    return stored;
+}
+
 // The chunk type a text unit of repeat for each walks; the words without a text chunk of their
 // own walk characters.
 static ZVChunkType TextUnitChunkType(ZVRepeatUnit unit)
@@ -616,10 +641,33 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         return;
     }
 
+    // Native text (not tokens, whose offsets are the scanner's): each piece is taken from the
+    // text's own characters, and a variable still holding the piece before it alone is given
+    // the next one in place rather than a new string.
+    const char_t *native = nullptr;
+    if (iterator.chunk_type != kZVChunkTypeToken && ZVStringIsNative(iterator.text))
+        native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(iterator.text));
+
     ZVStringRef last = nullptr;
+    uint32_t last_start = 0, last_length = 0;
+    bool any = false;
     bool completed = true;
     while (ZVTextChunkIteratorNext(iterator, ctxt))
     {
+        any = true;
+        if (native != nullptr)
+        {
+            last_start = uint32_t(iterator.start);
+            last_length = uint32_t(iterator.length);
+            AtRepeat(ctxt, line, column);
+            if (!StoreNativePiece(ctxt, variable, native + last_start, last_length) ||
+                !ZVRepeatRunBody(ctxt, body, line, column))
+            {
+                completed = false;
+                break;
+            }
+            continue;
+        }
         ZVStringRef piece;
         if (!ZVTextChunkIteratorCopyCurrent(iterator, piece))
         {
@@ -638,10 +686,13 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
         }
     }
     // After the last piece the variable holds it again, whatever the body stored.
-    if (completed && last != nullptr)
+    if (completed && any)
     {
         AtRepeat(ctxt, line, column);
-        StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
+        if (native != nullptr)
+            StoreNativePiece(ctxt, variable, native + last_start, last_length);
+        else
+            StoreValue(ctxt, variable, reinterpret_cast<ZVValueRef>(last));
     }
     ZVValueRelease(last);
     ZVTextChunkIteratorDestruct(iterator);

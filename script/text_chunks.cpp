@@ -23,6 +23,23 @@ static bool IsWordSpace(unichar_t c)
            (c >= 0x80 && ZVUnicodeIsWhitespace(c));
 }
 
+// IsWordSpace of each native character, so that native text is scanned byte by byte.
+struct NativeWordSpaces
+{
+    bool space[256];
+    NativeWordSpaces()
+    {
+        for (uint32_t c = 0; c < 256; c++)
+            space[c] = IsWordSpace(ZVNativeCharToUnicode(char_t(c)));
+    }
+};
+
+static const bool *NativeWordSpaceTable()
+{
+    static const NativeWordSpaces table;
+    return table.space;
+}
+
 // Cuts [origin, origin + count) of the text with a break iterator of the engine's locale.
 static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t count)
 {
@@ -74,6 +91,7 @@ bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &it, ZVChunkType ty
                                          int32_t length)
 {
     it = ZVTextChunkIterator();
+    it.mark = -1;
     uint32_t text_length = ZVStringGetLength(text);
     if (start > text_length)
         start = text_length;
@@ -129,6 +147,7 @@ bool ZVTextChunkIteratorConstruct(ZVTextChunkIterator &it, ZVChunkType type, ZVS
 void ZVTextChunkIteratorDestruct(ZVTextChunkIterator &it)
 {
     ZVValueRelease(it.text);
+    ZVValueRelease(it.delimiter);
     delete it.scanner;
     ZVMemoryDeallocate(it.ranges);
     it = ZVTextChunkIterator();
@@ -176,25 +195,34 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     case kZVChunkTypeItem: {
         ZVStringRef delimiter = it.chunk_type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
         // Native text and a one-character delimiter without a case: the delimiter is searched for.
-        if (it.native != nullptr && ZVStringGetLength(delimiter) == 1 && ZVStringIsNative(delimiter))
+        // The mark is worked out again only when the delimiter changes.
+        if (delimiter != it.delimiter)
         {
-            char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
-            if (mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z'))
+            ZVValueRelease(it.delimiter);
+            it.delimiter = delimiter != nullptr ? ZVValueRetain(delimiter) : nullptr;
+            it.mark = -1;
+            if (delimiter != nullptr && ZVStringGetLength(delimiter) == 1 && ZVStringIsNative(delimiter))
             {
-                const void *hit = memchr(it.native + next, mark, it.end - next);
-                if (hit != nullptr)
-                {
-                    it.length = int32_t(static_cast<const char_t *>(hit) - (it.native + next));
-                    it.delimiter_length = 1;
-                    it.last = 0;
-                }
-                else
-                {
-                    it.length = int32_t(it.end - next);
-                    it.last = 1;
-                }
-                return true;
+                char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
+                if (mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z'))
+                    it.mark = mark;
             }
+        }
+        if (it.native != nullptr && it.mark >= 0)
+        {
+            const void *hit = memchr(it.native + next, it.mark, it.end - next);
+            if (hit != nullptr)
+            {
+                it.length = int32_t(static_cast<const char_t *>(hit) - (it.native + next));
+                it.delimiter_length = 1;
+                it.last = 0;
+            }
+            else
+            {
+                it.length = int32_t(it.end - next);
+                it.last = 1;
+            }
+            return true;
         }
         ZVRange found;
         if (ZVStringGetLength(delimiter) != 0 &&
@@ -222,33 +250,40 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     }
     case kZVChunkTypeWord: {
         // Native text is read in place; other text unit by unit.
-        const char_t *native = it.native;
-        auto unit = [&](uint32_t k) -> unichar_t {
-            return native != nullptr ? ZVNativeCharToUnicode(native[k]) : ZVStringGetCharAtIndex(it.text, k);
-        };
         uint32_t i = next;
-        while (i < it.end && IsWordSpace(unit(i)))
-            i++;
-        if (i == it.end)
-            return false;
-        it.start = int32_t(i);
-        // A word that begins with a double quote runs to the closing quote.
-        if (unit(i) == '"')
+        auto scan = [&](auto unit, auto is_space) {
+            while (i < it.end && is_space(unit(i)))
+                i++;
+            if (i == it.end)
+                return false;
+            it.start = int32_t(i);
+            // A word that begins with a double quote runs to the closing quote.
+            if (unit(i) == '"')
+            {
+                i++;
+                while (i < it.end && unit(i) != '"')
+                    i++;
+                if (i < it.end)
+                    i++;
+            }
+            while (i < it.end && !is_space(unit(i)))
+                i++;
+            it.length = int32_t(i - uint32_t(it.start));
+            uint32_t rest = i;
+            while (rest < it.end && is_space(unit(rest)))
+                rest++;
+            it.last = rest == it.end ? 1 : 0;
+            return true;
+        };
+        if (it.native != nullptr)
         {
-            i++;
-            while (i < it.end && unit(i) != '"')
-                i++;
-            if (i < it.end)
-                i++;
+            const char_t *native = it.native;
+            const bool *spaces = NativeWordSpaceTable();
+            return scan([native](uint32_t k) { return native[k]; }, [spaces](char_t c) { return spaces[c]; });
         }
-        while (i < it.end && !IsWordSpace(unit(i)))
-            i++;
-        it.length = int32_t(i - uint32_t(it.start));
-        uint32_t rest = i;
-        while (rest < it.end && IsWordSpace(unit(rest)))
-            rest++;
-        it.last = rest == it.end ? 1 : 0;
-        return true;
+        ZVStringRef text = it.text;
+        return scan([text](uint32_t k) { return ZVStringGetCharAtIndex(text, k); },
+                    [](unichar_t c) { return IsWordSpace(c); });
     }
     case kZVChunkTypeCodepoint:
         it.length = next + 1 < it.end && ZVStringIsSurrogatePairAt(it.text, next) ? 2 : 1;

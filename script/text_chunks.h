@@ -86,6 +86,8 @@ struct ZVTextChunkIterator
     uint32_t delimiter_length; // of the delimiter that ended the current chunk
     uint32_t origin;           // where the iterated range begins (token offsets are relative to it)
     const char_t *native;      // words, lines and items of native text: the text's own characters
+    ZVStringRef delimiter;     // held: the line or item delimiter the search mark was made for
+    int32_t mark;              // that delimiter's one native character to search for; -1 for none
 };
 
 // Both copy the text. The range form begins at start; a length of -1 runs to the end.

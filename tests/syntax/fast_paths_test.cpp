@@ -469,6 +469,36 @@ const Case kDelimiterSearchCases[] = {
     {"put numToCodepoint(945) & return & \"2\" & return & \"1\" & return into t\nsort lines of t numeric\n"
      "put (line 1 of t is numToCodepoint(945)) && line 2 of t && line 3 of t && the number of lines of t",
      "true 1 2 3", kRuns, ""},
+    // The loop variable is given each line in place only while nothing else holds its value:
+    // pieces kept in other variables and elements, a variable the body changed, a number.
+    {"put \"a\" & return & \"bb\" & return & \"c\" into t\nrepeat for each line l in t\nadd 1 to n\n"
+     "put l into k[n]\nput l into p\nend repeat\nput k[1] & k[2] & k[3] & p & l", "abbccc", kRuns, ""},
+    {"put \"a\" & return & \"bb\" & return & \"c\" into t\nrepeat for each line l in t\nput \"!\" after l\n"
+     "put l after r\nend repeat\nput r & \"|\" & l", "a!bb!c!|c", kRuns, ""},
+    {"put \"1\" & return & \"22\" & return & \"3\" into t\nrepeat for each line l in t\nput l + 1 after r\n"
+     "put l * 2 into l\nend repeat\nput r & \"|\" & l", "2234|3", kRuns, ""},
+    // The body changes the text walked and the delimiter; the walk goes on over the text it began
+    // with, cut by the delimiter of the moment.
+    {"put \"a\" & return & \"bb\" & return & \"c\" into t\nrepeat for each line l in t\n"
+     "put \"z\" into line 2 of t\nput l after r\nend repeat\nput r & \"|\" & t", "abbc|a\nz\nc", kRuns, ""},
+    {"put \"a,b;c,d;e\" into t\nrepeat for each item l in t\nput l & \"|\" after r\n"
+     "set the itemDelimiter to \";\"\nend repeat\nput r", "a|b|c,d|e|", kRuns, ""},
+    // Items looked up in the loop variable, whose text changes in place between the lines.
+    {"put \"ab,c\" & return & \"a,bc\" & return & \"a,b,c\" into t\nrepeat for each line l in t\n"
+     "put item 2 of l & \"|\" after r\nend repeat\nput r", "c|bc|b|", kRuns, ""},
+    // Words: a quoted word runs to its closing quote; tabs, returns and no-break spaces part
+    // words in native and in UTF-16 text alike.
+    {"put \"a\" & tab & quote & \"b c\" & quote & \"d\" & return & \" e\" & numToChar(160) & \"f\" into t\n"
+     "repeat for each word w in t\nput \"[\" & w & \"]\" after r\nend repeat\n"
+     "put r & word 2 of t & \"|\" & word 4 of t & \"|\" & the number of words of t", "[a][\"b c\"d][e][f]\"b c\"d|f|4",
+     kRuns, ""},
+    {"put numToCodepoint(945) & tab & quote & \"b c\" & quote & \"d\" & return & \" e\" & numToChar(160) & \"f\" into t\n"
+     "repeat for each word w in t\nput \"[\" & w & \"]\" after r\nend repeat\nreplace numToCodepoint(945) with \"@\" in r\n"
+     "put r & word 2 of t & \"|\" & word 4 of t & \"|\" & the number of words of t",
+     "[@][\"b c\"d][e][f]\"b c\"d|f|4", kRuns, ""},
+    {"put \"a b\" & return & numToCodepoint(946) & \" c d\" & return & \"\" & return & \"e\" into t\n"
+     "repeat for each line l in t\nput the number of words of l & word -1 of l & \",\" after r\nend repeat\n"
+     "put r & word 3 of line 2 of t", "2b,3d,0,1e,d", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)

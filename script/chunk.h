@@ -138,6 +138,9 @@ public:
     ~ZVChunk() override;
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override;
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    // A chunk of a plain variable's native text, its positions plain numbers: the number its
+    // text reads as, without making the text.
+    bool evalnumber(ZVExecContext &ctxt, double &r_number) override;
     void compile(ZVSyntaxTrace &trace) override {}
     ZVVariableReference *getrootvariablereference() override;
 

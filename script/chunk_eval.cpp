@@ -3,6 +3,8 @@
 // coarse to fine, and stores, deletes, property accesses and counts act on the result.
 #include "script/chunk_eval.h"
 
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 
@@ -15,6 +17,8 @@
 #include "script/scanner.h"
 #include "script/support.h"
 #include "script/url.h"
+#include "script/utilities.h"
+#include "script/variable.h"
 
 // ---- The object model's lookups ---------------------------------------------------------------
 
@@ -345,6 +349,30 @@ bool ConvertSource(ZVExecContext &ctxt, ZVValueRef value, bool as_data, ZVValueR
 
 // ---- Marking ----------------------------------------------------------------------------------
 
+// A chunk number: the node's plain number where it gives one (as the general conversion makes
+// it a whole number: truncated, held within 32 bits, 0 for not-a-number), else the evaluation.
+static bool EvalChunkNumber(ZVExecContext &ctxt, ZVExpression *expression, int32_t code, int32_t &r_number)
+{
+    if (expression != nullptr)
+    {
+        uint8_t saved = ctxt.numeric_hint;
+        ctxt.numeric_hint = 1;
+        double x;
+        bool plain = expression->evalnumber(ctxt, x);
+        ctxt.numeric_hint = saved;
+        if (plain)
+        {
+            double t = std::trunc(x);
+            r_number = std::isnan(x)            ? 0
+                       : t >= 2147483647.0      ? INT32_MAX
+                       : t <= -2147483648.0     ? INT32_MIN
+                                                : int32_t(t);
+            return true;
+        }
+    }
+    return ZVExecContextEvalExprKind9(ctxt, expression, code, r_number);
+}
+
 bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
 {
     static const ZVChunkType order[] = {kZVChunkTypeLine,     kZVChunkTypeParagraph, kZVChunkTypeSentence,
@@ -353,55 +381,60 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
                                         kZVChunkTypeCodeunit, kZVChunkTypeByte};
     x_mark.inserted_length = 0;
     // The text types present, one bit each (from line, the first text type).
+    static const ZVChunkType slot_types[kZVChunkSlotCount] = {
+        kZVChunkTypeLine,     kZVChunkTypeToken,     kZVChunkTypeItem,     kZVChunkTypeWord,
+        kZVChunkTypeChar,     kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte,
+        kZVChunkTypeParagraph, kZVChunkTypeSentence, kZVChunkTypeTrueWord};
     uint32_t present = 0;
-    for (ZVChunkType type : order)
-        if (chunk->GetTextPart(type) != nullptr)
-            present |= 1u << (type - kZVChunkTypeLine);
+    for (uint32_t slot = 0; slot < kZVChunkSlotCount; slot++)
+        if (chunk->text[slot] != nullptr)
+            present |= 1u << (slot_types[slot] - kZVChunkTypeLine);
     if (present == 0)
         return !ZVExecContextHasError(ctxt);
-    auto any = [present](std::initializer_list<ZVChunkType> types) {
-        uint32_t wanted = 0;
+    auto bits = [](std::initializer_list<ZVChunkType> types) constexpr {
+        uint32_t mask = 0;
         for (ZVChunkType t : types)
-            wanted |= 1u << (t - kZVChunkTypeLine);
-        return (present & wanted) != 0;
+            mask |= 1u << (t - kZVChunkTypeLine);
+        return mask;
     };
+    // The finer-parts flag: whether a finer level follows, so that a delete at this level leaves
+    // the separators to the finer one. The finer levels keep the flag of the nearest level before
+    // them.
+    constexpr uint32_t below_true_word = bits({kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
+                                               kZVChunkTypeByte});
+    constexpr uint32_t below_word = below_true_word | bits({kZVChunkTypeTrueWord});
+    constexpr uint32_t below_item = below_word | bits({kZVChunkTypeWord});
+    constexpr uint32_t below_paragraph = below_item | bits({kZVChunkTypeSentence, kZVChunkTypeItem});
+    constexpr uint32_t below_line = below_paragraph | bits({kZVChunkTypeParagraph});
     bool flag = false;
     for (ZVChunkType type : order)
     {
-        if ((present & (1u << (type - kZVChunkTypeLine))) == 0)
-            continue;
-        ZVChunkPart *part = chunk->GetTextPart(type);
-        // The finer-parts flag: whether a finer level follows, so that a delete at this level
-        // leaves the separators to the finer one.
         switch (type)
         {
         case kZVChunkTypeLine:
-            flag = any({kZVChunkTypeParagraph, kZVChunkTypeSentence, kZVChunkTypeItem, kZVChunkTypeWord,
-                        kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
-                        kZVChunkTypeByte});
+            flag = (present & below_line) != 0;
             break;
         case kZVChunkTypeParagraph:
-            flag = any({kZVChunkTypeSentence, kZVChunkTypeItem, kZVChunkTypeWord, kZVChunkTypeTrueWord,
-                        kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte});
+            flag = (present & below_paragraph) != 0;
             break;
         case kZVChunkTypeSentence:
+            flag = (present & (below_item | bits({kZVChunkTypeItem}))) != 0;
+            break;
         case kZVChunkTypeItem:
-            flag = any({kZVChunkTypeWord, kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint,
-                        kZVChunkTypeCodeunit, kZVChunkTypeByte}) ||
-                   (type == kZVChunkTypeSentence && any({kZVChunkTypeItem}));
+            flag = (present & below_item) != 0;
             break;
         case kZVChunkTypeWord:
-            flag = any({kZVChunkTypeTrueWord, kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
-                        kZVChunkTypeByte});
+            flag = (present & below_word) != 0;
             break;
         case kZVChunkTypeTrueWord:
-            flag = any({kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte});
+            flag = (present & below_true_word) != 0;
             break;
         default:
-            break; // the finer levels keep the flag of the nearest level before them
+            break;
         }
-        if (part == nullptr)
+        if ((present & (1u << (type - kZVChunkTypeLine))) == 0)
             continue;
+        ZVChunkPart *part = chunk->GetTextPart(type);
         bool ok;
         if (ZVChunkFormIsOrdinal(part->form))
             ok = type == kZVChunkTypeByte
@@ -410,10 +443,10 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
         else
         {
             int32_t first, last;
-            if (!ZVExecContextEvalExprKind9(ctxt, part->start, 71, first))
+            if (!EvalChunkNumber(ctxt, part->start, 71, first))
                 return false;
             last = first;
-            if (part->form == kZVChunkFormRange && !ZVExecContextEvalExprKind9(ctxt, part->end, 70, last))
+            if (part->form == kZVChunkFormRange && !EvalChunkNumber(ctxt, part->end, 70, last))
                 return false;
             ok = type == kZVChunkTypeByte ? ZVTextMarkBytesByRange(ctxt, first, last, x_mark)
                                           : ZVTextMarkChunkByRange(ctxt, type, first, last, store, remove, flag,
@@ -689,6 +722,74 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);
     }
     ZVMarkedTextDestroy(mark);
+}
+
+// Reading the number of a chunk has no effect a failure must undo: the variable is read, the
+// positions are plain numbers (no "any", which draws a random number), and the text is native.
+// The conversion is the general one of text to a number (empty text reads as 0).
+bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    // The text comes from a variable: the chunk's own, or an expression that is a variable.
+    if (url != nullptr || HasObjectPart() || text[kZVChunkSlotByte] != nullptr)
+        return false;
+    ZVVariableReference *reference = nullptr;
+    if (source != nullptr)
+    {
+        ZVVariableReference *root = kind != kZVChunkKindOwner ? source->getrootvariablereference() : nullptr;
+        if (root != nullptr && static_cast<ZVExpression *>(root) == source)
+            reference = root;
+    }
+    else if (kind == kZVChunkKindVariable)
+        reference = variable;
+    if (reference == nullptr || reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
+        return false;
+    uint8_t saved_hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    bool plain = ZVChunkHasAnyTextPart(this);
+    for (uint32_t slot = 0; plain && slot < kZVChunkSlotCount; slot++)
+    {
+        const ZVChunkPart *part = text[slot];
+        if (part == nullptr)
+            continue;
+        double x;
+        if (ZVChunkFormIsOrdinal(part->form))
+            plain = part->form != kZVChunkTypeAny;
+        else
+            plain = part->start != nullptr && part->start->evalnumber(ctxt, x) &&
+                    (part->form != kZVChunkFormRange || (part->end != nullptr && part->end->evalnumber(ctxt, x)));
+    }
+    ctxt.numeric_hint = saved_hint;
+    if (!plain)
+        return false;
+    ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
+    if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
+        !ZVStringIsNative(held->value.stringref_value))
+        return false;
+    ZVStringRef whole;
+    if (!ZVStringCopy(held->value.stringref_value, whole))
+        return false;
+    ZVMarkedText mark;
+    ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(whole));
+    ZVExecStatus saved_status = ctxt.status;
+    bool read = ZVChunkMarkText(this, ctxt, false, false, mark) &&
+                ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeString &&
+                ZVStringIsNative(reinterpret_cast<ZVStringRef>(mark.value));
+    double number = 0.0;
+    uint32_t length = uint32_t(mark.finish - mark.start);
+    if (read && length != 0)
+    {
+        const char_t *chars = ZVStringGetNativeCharPointer(reinterpret_cast<ZVStringRef>(mark.value));
+        ZVOldString view = {reinterpret_cast<const char *>(chars) + mark.start, length};
+        read = ZVOldStringToReal(view, number, ctxt.convert_octals == 1);
+    }
+    ZVMarkedTextDestroy(mark);
+    if (!read)
+    {
+        ctxt.status = saved_status;
+        return false;
+    }
+    r_number = number;
+    return true;
 }
 
 // ---- Stores -----------------------------------------------------------------------------------

@@ -695,9 +695,15 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     static thread_local std::vector<Field> s_fields;
     std::vector<Field> &fields = s_fields;
     uint32_t count;
+    // Positive positions need the chunks up to the last of them; a deletion one more, to know
+    // whether a delimiter follows.
     uint32_t limit = 0;
     if (first >= 0 && last >= 0 && first < INT32_MAX && last < INT32_MAX)
-        limit = uint32_t(first > last ? first : last) + 1;
+    {
+        limit = uint32_t(first > last ? first : last) + (remove ? 1 : 0);
+        if (limit == 0)
+            limit = 1;
+    }
     // The fields begin with chunk base (0-based) when a look-up resumes; a deletion reads the
     // separator before the first chunk, so it always starts from the beginning.
     uint32_t base = 0;

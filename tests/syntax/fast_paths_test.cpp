@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "objects/startup_tables.h"
 #include "support/script_runner.h"
 
@@ -500,6 +502,55 @@ const Case kDelimiterSearchCases[] = {
      "repeat for each line l in t\nput the number of words of l & word -1 of l & \",\" after r\nend repeat\n"
      "put r & word 3 of line 2 of t", "2b,3d,0,1e,d", kRuns, ""},
 };
+
+// A chunk of a variable read as a number gives what the chunk's text gives (the same chunk of an
+// expression, "t & empty", takes the general path): numbers, empty text, octals, ordinals, ranges,
+// text that is no number (the same error), a variable holding a number, UTF-16 text.
+TEST_F(FastPathsTest, ChunkNumbersReadAsTheirText)
+{
+    struct Reading
+    {
+        const char *setup;
+        const char *chunk; // read as "0 + <chunk> t"
+        const char *value; // empty: the reading fails
+    };
+    const Reading kReadings[] = {
+        {"put \"a 12 c\" into t", "word 2 of", "12"},
+        {"put \"a,,c\" into t", "item 2 of", "0"},
+        {"put \"1,2.5e2,3\" into t", "item 2 of", "250"},
+        {"put \"a, 12 \" into t", "item 2 of", "12"},
+        {"put \"x\" & return & \"010\" into t\nset the convertOctals to true", "line 2 of", "8"},
+        {"put \"x\" & return & \"010\" into t", "line -1 of", "10"},
+        {"put \"0x1F q\" into t", "word 1 of", "31"},
+        {"put \"4 5 6\" into t", "middle word of", "5"},
+        {"put \"4 5 6\" into t", "last word of", "6"},
+        {"put \"4,5\" & return & \"6,7\" into t\nput 2 into i", "item i of line i of", "7"},
+        {"put \"4,5\" & return & \"6,7\" into t", "char 1 to 1 of item 2 of line 1 of", "5"},
+        {"put \"4,5\" & return & \"6,7\" into t", "line 9 of", "0"},
+        {"put 123 into t", "char 2 of", "2"},
+        {"put numToCodepoint(945) & \" 7\" into t", "word 2 of", "7"},
+        {"put \"a b c\" into t", "word -1 of", ""},
+        {"put \"5 6 7\" into t", "word 2 to 3 of", ""},
+        {"put \"4,5\" into t", "char 2 of", ""},
+    };
+    for (const Reading &r : kReadings)
+    {
+        SCOPED_TRACE(std::string(r.setup) + " / " + r.chunk);
+        std::string results[2], codes[2];
+        for (int general = 0; general < 2; general++)
+        {
+            std::string body = std::string(r.setup) + "\nput 0 + " + r.chunk + (general ? " (t & empty)" : " t");
+            ZVExecStatus status;
+            ASSERT_TRUE(Run(body, status));
+            results[general] = status == kZVExecStatusError ? "" : Output();
+            codes[general] = status == kZVExecStatusError ? ErrorCodes(ZVExecutionErrorList) : "";
+        }
+        EXPECT_EQ(results[0], r.value);
+        EXPECT_EQ(results[1], r.value);
+        EXPECT_EQ(codes[0], codes[1]);
+        EXPECT_EQ(codes[0].empty(), *r.value != 0) << codes[0];
+    }
+}
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {

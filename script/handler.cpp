@@ -529,13 +529,22 @@ bool InFrame(const ZVVariable *variable, const ZVVariable *frame, uint32_t count
     return variable >= frame && variable < frame + count;
 }
 
+// A record of the frame borrows its name from the handler, which outlives the call.
 void InitVariable(ZVVariable &variable, ZVNameRef name)
 {
-    variable.name = name != nullptr ? ZVValueRetain(name) : nullptr;
-    variable.value = ZVExecValue{};
+    variable.name = name;
     variable.value.type = kZVExecValueTagNone;
+    variable.value.valueref_value = nullptr;
     variable.next = nullptr;
     variable.flags = 0;
+}
+
+// Empties a record of the frame: only a value form holds a reference.
+void DropVariable(ZVVariable &variable)
+{
+    ZVExecValueTag tag = variable.value.type;
+    if (tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag))
+        ZVExecValueFree(variable.value);
 }
 
 // What ZVVariableCreateLocal makes, in a record of the frame.
@@ -550,10 +559,7 @@ bool InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
     }
     ZVValueRef copy;
     if (!ZVValueCopy(initial, copy))
-    {
-        ZVVariableDestruct(&variable);
         return false;
-    }
     ZVExecValueSetValue(variable.value, copy);
     return true;
 }
@@ -571,7 +577,7 @@ void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t coun
                 ZVValueRelease(containers[i]->keys[k]);
             if (containers[i]->keys != nullptr)
                 ZVMemoryDeleteArray(containers[i]->keys);
-            ZVVariableDestruct(variable);
+            DropVariable(*variable);
             continue;
         }
         ZVContainerRelease(containers[i]);
@@ -590,13 +596,13 @@ void DeleteVariables(ZVVariable **variables, uint16_t count, const ZVVariable *f
         if (variables[i] == nullptr)
             continue;
         if (InFrame(variables[i], frame, frame_count))
-            ZVVariableDestruct(variables[i]);
+            DropVariable(*variables[i]);
         else
             ZVVariableDelete(variables[i]);
     }
 }
 
-// The argument's value (or empty) into the variable, which has its name.
+// The argument's value (or empty) into the variable, which is empty.
 bool CopyArgument(ZVExecContext &ctxt, ZVParameter *argument, ZVVariable *variable)
 {
     if (argument == nullptr)
@@ -609,7 +615,6 @@ bool CopyArgument(ZVExecContext &ctxt, ZVParameter *argument, ZVVariable *variab
                       : ZVParameterCopyExecValue(argument, ctxt, value);
     if (!copied)
         return false;
-    ZVExecValueFree(variable->value);
     variable->value = value;
     return true;
 }
@@ -639,10 +644,7 @@ bool MakeValueParameterInFrame(ZVExecContext &ctxt, ZVNameRef name, ZVParameter 
 {
     InitVariable(variable, name);
     if (!CopyArgument(ctxt, argument, &variable))
-    {
-        ZVVariableDestruct(&variable);
         return false;
-    }
     container.variable = &variable;
     container.keys = nullptr;
     container.key_count = 0;

@@ -13,6 +13,7 @@
 #include "script/variable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace
@@ -34,8 +35,27 @@ template <typename T> bool Append(T *&x_array, uint16_t &x_count, const T &eleme
     return true;
 }
 
+// Calls look their handler up by name every time they run, mostly the same few names. A small
+// cache per thread answers a repeated look-up, found or not; every change to any handler array
+// moves the generation on, which empties every cache at once.
+std::atomic<uint32_t> s_handler_generation{1};
+
+struct LookupEntry
+{
+    const ZVHandlerArray *array;
+    uintptr_t key;
+    ZVHandler *handler;
+    uint32_t generation;
+};
+
+constexpr uint32_t kLookupEntries = 64;
+thread_local LookupEntry t_lookups[kLookupEntries];
+
+void HandlersChanged() { s_handler_generation.fetch_add(1, std::memory_order_relaxed); }
+
 bool AppendHandler(ZVHandlerArray &array, ZVHandler *handler)
 {
+    HandlersChanged();
     uint32_t count = array.count;
     if (!ZVMemoryResizeArray(count + 1, array.handlers, count))
         return false;
@@ -83,6 +103,7 @@ void DeleteLocals(ZVScriptLocal *locals, uint16_t count)
 // Empties the list; the old script locals a parse keeps aside stay.
 void Clear(ZVHandlerlist *list)
 {
+    HandlersChanged();
     for (ZVHandlerArray &array : list->handlers)
     {
         for (uint32_t i = 0; i < array.count; i++)
@@ -257,6 +278,7 @@ bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef scrip
     for (ZVHandlerArray &array : list->handlers)
         std::sort(array.handlers, array.handlers + array.count,
                   [](ZVHandler *a, ZVHandler *b) { return KeyOf(a->name) < KeyOf(b->name); });
+    HandlersChanged();
 
     if (is_parent)
     {
@@ -285,7 +307,18 @@ ZVParseStatus ZVHandlerlistFind(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameR
 {
     if (list == nullptr || kind < 1 || kind > kZVHandlerKindCount || name == nullptr)
         return kZVParseStatusNoMatch;
-    ZVHandler *handler = FindInArray(list->handlers[kind - 1], name, true);
+    const ZVHandlerArray &array = list->handlers[kind - 1];
+    uintptr_t key = KeyOf(name);
+    uint32_t generation = s_handler_generation.load(std::memory_order_relaxed);
+    LookupEntry &entry = t_lookups[((key >> 4) ^ (reinterpret_cast<uintptr_t>(&array) >> 3)) % kLookupEntries];
+    ZVHandler *handler;
+    if (entry.generation == generation && entry.array == &array && entry.key == key)
+        handler = entry.handler;
+    else
+    {
+        handler = FindInArray(array, name, true);
+        entry = {&array, key, handler, generation};
+    }
     if (handler == nullptr)
         return kZVParseStatusNoMatch;
     r_handler = handler;

@@ -21,6 +21,7 @@
 #include "support/error_text.h"
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,49 @@ TEST_F(HandlerListTest, CommentsOnlyAndManyHandlersAreFoundByName)
     for (int i = 0; i < 60; i++)
         EXPECT_NE(Find(kZVHandlerKindMessage, ("H" + std::to_string(i)).c_str()), nullptr) << i;
     EXPECT_EQ(Find(kZVHandlerKindMessage, "h60"), nullptr);
+}
+
+// Look-ups are answered from a cache; a new script, a second list and a list made again at the
+// same address each answer their own handlers, found or not, right after the old ones were found.
+TEST_F(HandlerListTest, LookUpsFollowScriptsParsedAgain)
+{
+    ASSERT_TRUE(Parse("on a\nend a\nfunction f\nend f"));
+    ZVHandler *a = Find(kZVHandlerKindMessage, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Find(kZVHandlerKindMessage, "A"), a);
+    EXPECT_EQ(Find(kZVHandlerKindMessage, "b"), nullptr);
+    ASSERT_NE(Find(kZVHandlerKindFunction, "f"), nullptr);
+
+    ASSERT_TRUE(Parse("on b\nend b\non a x\nend a"));
+    EXPECT_NE(Find(kZVHandlerKindMessage, "b"), nullptr);
+    ZVHandler *again = Find(kZVHandlerKindMessage, "a");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parameter_count, 1);
+    EXPECT_EQ(Find(kZVHandlerKindFunction, "f"), nullptr);
+
+    alignas(ZVHandlerlist) unsigned char storage[sizeof(ZVHandlerlist)];
+    auto parse_into = [](ZVHandlerlist *other, const char *script) {
+        ZVStringRef text;
+        EXPECT_TRUE(ZVStringCreateWithCString(script, text));
+        EXPECT_TRUE(ZVHandlerlistParse(other, nullptr, text));
+        ZVValueRelease(text);
+    };
+    auto find_in = [](ZVHandlerlist *other, const char *name) {
+        ZVHandler *handler = nullptr;
+        return ZVHandlerlistFind(other, kZVHandlerKindMessage, ZVNameLookupCString(name), handler) ==
+               kZVParseStatusNormal;
+    };
+    ZVHandlerlist *other = new (storage) ZVHandlerlist();
+    parse_into(other, "on c\nend c");
+    EXPECT_TRUE(find_in(other, "c"));
+    EXPECT_FALSE(find_in(other, "d"));
+    EXPECT_FALSE(find_in(&list, "c"));
+    other->~ZVHandlerlist();
+    other = new (storage) ZVHandlerlist();
+    parse_into(other, "on d\nend d");
+    EXPECT_FALSE(find_in(other, "c"));
+    EXPECT_TRUE(find_in(other, "d"));
+    other->~ZVHandlerlist();
 }
 
 // Scripts with parse errors: the innermost code at its line and column, then the list's own

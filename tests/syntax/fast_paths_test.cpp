@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "objects/startup_tables.h"
+#include "platform/environment.h"
 #include "support/script_runner.h"
 
 namespace
@@ -375,6 +377,19 @@ TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
         SCOPED_TRACE(c.body);
         ExpectScript(c);
     }
+}
+
+// A "$" global mirrors every change of a counter into the engine's environment.
+TEST_F(FastPathsTest, CountersInEnvironmentGlobalsReachTheEnvironment)
+{
+    ExpectScript({"put 1 into $ZV_FAST_COUNT\nrepeat 3 times\nadd 2 to $ZV_FAST_COUNT\nend repeat\n"
+                  "subtract 0.5 from $ZV_FAST_COUNT\nput $ZV_FAST_COUNT",
+                  "6.5", kRuns, ""});
+    char *value = nullptr;
+    ASSERT_TRUE(ZVPlatformEnvironmentGet("ZV_FAST_COUNT", value));
+    EXPECT_STREQ(value, "6.5");
+    free(value);
+    ZVPlatformEnvironmentUnset("ZV_FAST_COUNT");
 }
 
 // Combine orders the keys by the code points of their texts: a native character above 127 by

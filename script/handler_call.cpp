@@ -15,6 +15,7 @@
 #include "script/statement.h"
 #include "script/text_chunks.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 
 bool ZVExecAbort = false;
 bool ZVDebugTraceFlag = false;
@@ -533,7 +534,7 @@ void ZVRepeatExecFor(ZVExecContext &ctxt, ZVVariableReference *variable, ZVExpre
         AtRepeat(ctxt, line, column);
         // A plain local holding its number, with nothing to tell of a change, is stepped in place.
         double current;
-        ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
+        ZVVariable *slot = ZVVariableReferenceNumberSlotInline(variable, ctxt);
         if (slot != nullptr)
             current = slot->value.double_value;
         else if (!ZVVariableReferenceFetchDouble(variable, ctxt, current) &&

@@ -28,6 +28,7 @@
 #include "script/handler.h"
 #include "script/object_services.h"
 #include "script/record_pool.h"
+#include "script/variable_slot.h"
 
 ZVVariable *ZVGlobalVariables = nullptr;
 ZVWatchedVariable *ZVWatchedVariableTable = nullptr;
@@ -1480,12 +1481,7 @@ ZVVariable *ZVVariableReferenceNumberSlot(ZVVariableReference *reference, ZVExec
 {
     if (!IsPlain(reference))
         return nullptr;
-    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
-    if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble ||
-        (resolved->flags & (kZVVariableFlagUnset | kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) != 0 ||
-        ZVWatchedVariableCount != 0)
-        return nullptr;
-    return resolved;
+    return ZVVariableNumberSlotOf(ZVVariableReferenceResolve(reference, ctxt));
 }
 
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number)

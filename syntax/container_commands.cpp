@@ -20,6 +20,7 @@
 #include "script/expression.h"
 #include "script/keyword_tables.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "syntax/statement_frame.h"
 
 namespace
@@ -383,7 +384,7 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
         if (operand->evalnumber(ctxt, a))
         {
             tried = kOperandNumber;
-            ZVVariable *slot = ZVVariableReferenceNumberSlot(variable, ctxt);
+            ZVVariable *slot = ZVVariableReferenceNumberSlotInline(variable, ctxt);
             if (slot != nullptr)
             {
                 ctxt.numeric_hint = hint;

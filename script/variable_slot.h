@@ -1,0 +1,29 @@
+// The number slot of a plain variable, inline for the loops that count and step: a handler's
+// local is read from the running call's slots in place; any other reference takes the look-up
+// of variable.cpp. A slot is a variable whose number may be changed in place.
+#pragma once
+
+#include "script/handler.h"
+#include "script/variable.h"
+
+// The variable itself when it holds a set double and a change has no side effect (environment,
+// message box, watches); none otherwise.
+inline ZVVariable *ZVVariableNumberSlotOf(ZVVariable *variable)
+{
+    if (variable == nullptr || variable->value.type != kZVExecValueTagDouble ||
+        (variable->flags & (kZVVariableFlagUnset | kZVVariableFlagEnvironment | kZVVariableFlagMessageBox)) != 0 ||
+        ZVWatchedVariableCount != 0)
+        return nullptr;
+    return variable;
+}
+
+// ZVVariableReferenceNumberSlot, with the usual reference (a handler's local without keys) inline.
+inline ZVVariable *ZVVariableReferenceNumberSlotInline(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    ZVHandler *handler = reference->handler;
+    if (reference->flags != 0 || reference->key_count != 0 || reference->variable != nullptr || handler == nullptr)
+        return ZVVariableReferenceNumberSlot(reference, ctxt);
+    if (reference->index >= handler->variable_count)
+        return nullptr;
+    return ZVVariableNumberSlotOf(handler->variables[reference->index]);
+}

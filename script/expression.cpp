@@ -426,7 +426,11 @@ void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             SetValueResult(r_value, reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString)));
             return;
         }
-        if (!ZVVariableCopyExecValue(result, ctxt, r_value))
+        // A plain result (a number) is copied as it stands.
+        ZVExecValueTag tag = result->value.type;
+        if (tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast)
+            r_value = result->value;
+        else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
             ctxt.status = kZVExecStatusError;
         return;
     }

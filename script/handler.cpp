@@ -564,24 +564,34 @@ bool InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
     return true;
 }
 
+// Releases the call's parameters: containers over the caller's variables only as records, the
+// caller's own not at all, records of the frame emptied (their containers have no keys).
 void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t count, bool on_heap)
 {
     for (uint16_t i = 0; i < count; i++)
     {
-        if (containers[i] == nullptr || borrowed[i] == kParameterCallers || borrowed[i] == kParameterOverCaller)
+        ZVContainer *container = containers[i];
+        if (container == nullptr)
             continue;
-        ZVVariable *variable = containers[i]->variable;
-        if (borrowed[i] == kParameterInFrame)
+        switch (borrowed[i])
         {
-            for (uint32_t k = 0; k < containers[i]->key_count; ++k)
-                ZVValueRelease(containers[i]->keys[k]);
-            if (containers[i]->keys != nullptr)
-                ZVMemoryDeleteArray(containers[i]->keys);
-            DropVariable(*variable);
-            continue;
+        case kParameterInFrame:
+            DropVariable(*container->variable);
+            break;
+        case kParameterOwned:
+        {
+            ZVVariable *variable = container->variable;
+            ZVContainerRelease(container);
+            ZVVariableDelete(variable);
+            break;
         }
-        ZVContainerRelease(containers[i]);
-        ZVVariableDelete(variable);
+        case kParameterOverCaller:
+            ZVContainerRelease(container);
+            break;
+        default:
+            break;
+        }
+        containers[i] = nullptr;
     }
     if (!on_heap)
         return;
@@ -610,10 +620,19 @@ bool CopyArgument(ZVExecContext &ctxt, ZVParameter *argument, ZVVariable *variab
     ZVExecValue value = {};
     // A container without keys answers its variable's value.
     ZVContainer *container = argument->container;
-    bool copied = argument->variable == nullptr && container != nullptr && container->key_count == 0
-                      ? ZVVariableCopyExecValue(container->variable, ctxt, value)
-                      : ZVParameterCopyExecValue(argument, ctxt, value);
-    if (!copied)
+    if (argument->variable == nullptr && container != nullptr && container->key_count == 0)
+    {
+        // A plain value (a number) is copied as it stands.
+        const ZVExecValue &held = container->variable->value;
+        if (held.type != kZVExecValueTagNone && !ZVExecValueIsValueTag(held.type) && held.type <= kZVExecValueTagLast)
+        {
+            variable->value = held;
+            return true;
+        }
+        if (!ZVVariableCopyExecValue(container->variable, ctxt, value))
+            return false;
+    }
+    else if (!ZVParameterCopyExecValue(argument, ctxt, value))
         return false;
     variable->value = value;
     return true;
@@ -731,13 +750,6 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     {
         if (containers != nullptr && borrowed != nullptr)
         {
-            // Containers made here over the caller's variables release only the record.
-            for (uint32_t i = 0; i < count; i++)
-                if (borrowed[i] == kParameterOverCaller)
-                {
-                    ZVContainerRelease(containers[i]);
-                    containers[i] = nullptr;
-                }
             DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
         }
         else
@@ -847,12 +859,6 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     // The frame goes; so do locals a "do" text declared while the handler ran.
     DeleteVariables(handler->variables, handler->variable_count, frame_locals, kInlineLocals);
     DeleteLocalSlots(handler->variables, declared_locals, handler->variable_count);
-    for (uint32_t i = 0; i < count; i++)
-        if (borrowed[i] == kParameterOverCaller)
-        {
-            ZVContainerRelease(containers[i]);
-            containers[i] = nullptr;
-        }
     DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
     ForgetLocalsFrom(handler, declared_locals);
     handler->variables = saved.variables;

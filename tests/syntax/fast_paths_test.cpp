@@ -607,6 +607,12 @@ const Case kHandlerCallCases[] = {
      "do \"put zz into r\"\nif x = 1 then put f(5) into inner\nreturn r & inner\nend f\n"
      "function g\nlocal q\nreturn q\nend g",
      "7118|q", kRuns, ""},
+    // Numbers pass and return as numbers: each handler makes them text under its own format;
+    // a text that looks like a number stays that text.
+    {"on test\nput 1 / 3 into x\nset the numberFormat to \"0.00\"\nput asText(x) & \"|\" & x & \"|\" & divided() & \"|\" & "
+     "kept() & \"|\" & kept() + 1\nend test\nfunction asText n\nreturn n & \"\"\nend asText\n"
+     "function divided\nreturn 1 / 3\nend divided\nfunction kept\nreturn \"1.50\"\nend kept",
+     "0.333333|0.33|0.33|1.50|2.50", kRuns, ""},
     {"on test\nput 0 into s\nrepeat with i = 1 to 50\nput addTwo(s, i) into s\nend repeat\nput s & \",\" & i\n"
      "end test\nfunction addTwo a, b\nreturn a + b\nend addTwo",
      "1275,50", kRuns, ""},

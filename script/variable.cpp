@@ -1362,6 +1362,21 @@ failed:
     return false;
 }
 
+// The index of a reference's lone key when the key is a variable holding a whole number whose
+// text is its digits, read in place: the short form of EvalPath for a[i]. 0 sends the caller to
+// EvalPath (reading a variable twice changes nothing).
+uint32_t LoneIndexInPlace(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    if (reference->key_count != 1 || (reference->flags & kZVVariableReferenceParameter) != 0)
+        return 0;
+    ZVExpression *key = reference->keys[0];
+    double number;
+    uint32_t index;
+    if (key->plain_operand != 2 || !key->evalnumber(ctxt, number) || !IndexKeyOf(ctxt, number, index))
+        return 0;
+    return index;
+}
+
 } // namespace
 
 bool ZVVariableReferenceEvalContainer(ZVVariableReference *reference, ZVExecContext &ctxt,
@@ -1409,6 +1424,13 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         return;
     }
     ZVVariable *variable;
+    uint32_t index = LoneIndexInPlace(this, ctxt);
+    if (index != 0 && (variable = ZVVariableReferenceResolve(this, ctxt)) != nullptr)
+    {
+        if (!EvalAtIndex(variable, index, r_value))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
     KeyPath path;
     if (!EvalPath(this, ctxt, variable, path))
         return;
@@ -1520,6 +1542,9 @@ bool ZVVariableReferenceStore(ZVVariableReference *reference, ZVExecContext &ctx
         return ZVVariableStoreExecValue(resolved, ctxt, x_value, mode);
     }
     ZVVariable *variable;
+    uint32_t index = mode == kZVVariableStoreInto ? LoneIndexInPlace(reference, ctxt) : 0;
+    if (index != 0 && (variable = ZVVariableReferenceResolve(reference, ctxt)) != nullptr)
+        return StoreExecValueAtIndex(variable, ctxt, x_value, index);
     KeyPath path;
     if (!EvalPath(reference, ctxt, variable, path))
     {

@@ -297,6 +297,11 @@ const Case kNumberKeyCases[] = {
      "set the numberFormat to \"0.######\"\nput \"d\" into x[0+1]\n"
      "put r & x[1] & x[\"1.00\"] & x[\"03\"] & x[0+3] & \"|\" & the number of lines of the keys of x",
      "adac|4", kRuns, ""},
+    // Keys read from variables holding numbers, and from an unset variable (its name).
+    {"put 0+1 into k\nset the numberFormat to \"0.00\"\nput \"a\" into x[k]\nput 1.5 + 0 into h\n"
+     "put \"b\" into x[h]\nset the numberFormat to \"0.######\"\nput \"c\" into x[k]\nput \"u\" into x[zz]\n"
+     "put x[\"1.00\"] & x[\"1.50\"] & x[k] & x[h] & x[\"zz\"] & \"|\" & the number of lines of the keys of x",
+     "abcu|4", kRuns, ""},
     {"repeat with i = 1 to 5\nput i * 10 into x[i]\nend repeat\ndelete variable x[3]\nput 60 into x[6]\n"
      "delete variable x[6]\ndelete variable x[7]\nput x[3] & \"|\" & x[4] & \"|\" & x[5] & \"|\" & "
      "the number of lines of the keys of x",

@@ -641,6 +641,15 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         return false;
     }
     ZVExecValueSetValue(r_value, converted.valueref_value);
+    if (r_value.type == kZVExecValueTagNumberRef)
+    {
+        // A number value (an array element, say) gives its double as the value conversion would.
+        ZVNumberRef number = r_value.numberref_value;
+        r_value.double_value = ZVNumberGetDouble(number);
+        r_value.type = kZVExecValueTagDouble;
+        ZVValueRelease(number);
+        return true;
+    }
     if (r_value.type == kZVExecValueTagNone)
         r_value.type = kZVExecValueTagValueRef;
     if (!ZVExecValueMakeNumeric(ctxt, r_value))

@@ -1419,7 +1419,11 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     if (IsPlain(this))
     {
         ZVVariable *resolved = ZVVariableReferenceResolve(this, ctxt);
-        if (resolved == nullptr || !ZVVariableCopyExecValue(resolved, ctxt, r_value))
+        // A plain number, boolean or geometry is copied as it is; a held value is copied.
+        if (resolved != nullptr && resolved->value.type >= kZVExecValueTagUInt &&
+            resolved->value.type <= kZVExecValueTagLast)
+            r_value = resolved->value;
+        else if (resolved == nullptr || !ZVVariableCopyExecValue(resolved, ctxt, r_value))
             ctxt.status = kZVExecStatusError;
         return;
     }

@@ -110,10 +110,10 @@ const ZVModuleMethod *gPutExecValueIntoVariableRow, *gPutIntoVariableChunkRow, *
 // A put into a whole variable, or into a chunk of one: the chunk is marked in the variable's
 // value (delimiters the marking had to add go into the variable first), then the Engine routine
 // replaces the marked range or inserts before or after it.
-void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, ZVExecValue &x_value)
+void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, ZVExecValue &x_value, bool whole)
 {
     // A whole variable takes the value as evaluated, so a number stays a number.
-    if (!ZVChunkHasAnyTextPart(destination))
+    if (whole || !ZVChunkHasAnyTextPart(destination))
     {
         if (ZVModuleRoutineResolve(ctxt, kZVEnginePutExecValueIntoVariableMethod, gPutExecValueIntoVariableRow))
             ZVModuleMethodRoutine<PutExecValueIntoVariableRoutine>(*gPutExecValueIntoVariableRow)(
@@ -258,7 +258,7 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
         else if (whole_variable && kind == kZVPutKindInto && destination->variable->key_count == 0)
             form = 2;
         else
-            form = 3;
+            form = whole_variable ? 6 : 3;
     }
     if (form == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
     {
@@ -284,7 +284,7 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
             ZVExecValue value = {};
             value.double_value = number;
             value.type = kZVExecValueTagDouble;
-            PutIntoVariable(ctxt, destination, kind, value);
+            PutIntoVariable(ctxt, destination, kind, value, true);
             return;
         }
         form = form == 2 ? 5 : 4;
@@ -294,14 +294,14 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
     if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
         return;
 
-    if (form >= 4 && value.type == kZVExecValueTagDouble &&
+    if ((form == 4 || form == 5) && value.type == kZVExecValueTagDouble &&
         ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
         return;
 
     if (destination != nullptr)
     {
         if (destination->variable != nullptr && !destination->HasObjectPart())
-            PutIntoVariable(ctxt, destination, kind, value);
+            PutIntoVariable(ctxt, destination, kind, value, form != 3);
         else
             ZVChunkStoreExecValue(destination, ctxt, value, StoreMode(kind), unicode != 0);
         return;

@@ -208,6 +208,10 @@ const Case kPutNumberCases[] = {
     {"put 2 into a[1]\nput a[1] * 3 into a[2]\nput a[2] - 7 into b\nput a[2] & \",\" & b", "6,-1", kRuns, ""},
     {"set the numberFormat to \"0.0\"\nput 1 / 3 into x\nput x into y\nset the numberFormat to \"0.###\"\nput x & \",\" & y",
      "0.333,0.333", kRuns, ""},
+    // An element holding a number keeps all of it; one holding text is read from its text.
+    {"put 1 / 3 into a[1]\nput \"0.25\" into a[\"q\"]\nput a[1] * 3 + a[\"q\"] into b\nput a[1] into c\n"
+     "set the numberFormat to \"0.0\"\nput c * 3 & \",\" & b & \",\" & c & \",\" & a[\"q\"]",
+     "1.0,1.2,0.3,0.25", kRuns, ""},
     {"put 0 - 0 into z\nput -1 * 0 into w\nput z & \",\" & w & \",\" & (w = 0)", "0,0,true", kRuns, ""},
     // A variable that starts as text and holds a number from then on; a source that is text, then
     // a number, then text again.

@@ -58,9 +58,13 @@ bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, Z
 }
 
 // A numeric request of an operand that gives a plain number (under the numeric hint, as its
-// evaluation would run): the number converted as its evaluated form would be.
+// evaluation would run). A double is what every such operand's number reads as; an integer is
+// taken from it only for a variable or a literal, whose evaluation gives that double itself (a
+// text, a chunk's say, rounds to an integer where a double is cut).
 bool EvalPlainNumber(ZVExecContext &ctxt, ZVExpression *expression, ZVExecValueTag tag, void *r_payload)
 {
+    if (tag != kZVExecValueTagDouble && expression->plain_operand != 2 && expression->plain_operand != 3)
+        return false;
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double number;

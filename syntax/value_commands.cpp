@@ -270,31 +270,12 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
         return;
     }
 
-    // A number put into a plain local or global replaces its value in place, as the store would.
-    // A source that gives a plain number without evaluating is asked first, until it cannot twice
-    // running (a variable may start as text and hold a number from then on).
-    if (form == 2 || form == 5)
-    {
-        double number;
-        if (source->evalnumber(ctxt, number))
-        {
-            form = 2;
-            if (ZVVariableReferenceStoreDouble(destination->variable, ctxt, number))
-                return;
-            ZVExecValue value = {};
-            value.double_value = number;
-            value.type = kZVExecValueTagDouble;
-            PutIntoVariable(ctxt, destination, kind, value, true);
-            return;
-        }
-        form = form == 2 ? 5 : 4;
-    }
-
     ZVExecValue value = {};
     if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
         return;
 
-    if ((form == 4 || form == 5) && value.type == kZVExecValueTagDouble &&
+    // A number put into a plain local or global replaces its value in place, as the store would.
+    if (form == 2 && value.type == kZVExecValueTagDouble &&
         ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
         return;
 

@@ -218,6 +218,9 @@ const Case kPutNumberCases[] = {
     {"put \"1\" into n\nrepeat 3 times\nput n + 1 into n\nend repeat\nput \"a\" into t\nrepeat with i = 1 to 4\n"
      "if i = 3 then put \"b\" into t\nif i = 2 then put 2 * 1 into t\nput t into u\nput u after r\nend repeat\nput n & r",
      "4a2bb", kRuns, ""},
+    // A chunk put into a variable stays text, though it reads as a number.
+    {"put \"a 007 b 1.50\" into t\nput word 2 of t into x\nput word 4 of t into y\nput x & \",\" & y & \",\" & x + y",
+     "007,1.50,8.5", kRuns, ""},
     {"put 1 into x\nput 1e300 * 1e300 into x", "", ScriptOutcome::kExecError, "396"},
 };
 
@@ -243,6 +246,9 @@ const Case kTextNumberCases[] = {
     {"put \"a 2 c\" & return & \"b 40 d\" into t\nput 0 into s\nrepeat with i = 1 to 2\n"
      "put s + word 2 of line i of t into s\nend repeat\nput s & \",\" & line word 2 of t of (\"x\" & return & \"y\")",
      "42,y", kRuns, ""},
+    // A position read from text rounds, one held as a number is cut.
+    {"put \"a,b,c,d\" into t\nput \"2.6 x\" into w\nput 2.6 * 1 into n\nput item word 1 of w of t & item n of t",
+     "cb", kRuns, ""},
     {"put \"-\" + 1", "", ScriptOutcome::kExecError, "394"},
     {"put 1 + \"12a\"", "", ScriptOutcome::kExecError, "395"},
 };

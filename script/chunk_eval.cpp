@@ -724,11 +724,14 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     ZVMarkedTextDestroy(mark);
 }
 
-// Reading the number of a chunk has no effect a failure must undo: the variable is read, the
-// positions are plain numbers (no "any", which draws a random number), and the text is native.
-// The conversion is the general one of text to a number (empty text reads as 0).
+// Only where a number is wanted (under the numeric hint, as for a literal): elsewhere the chunk's
+// value is its text ("05" stays "05"). Reading the number has no effect a failure must undo: the
+// variable is read, the positions are plain numbers (no "any", which draws a random number), and
+// the text is native. The conversion is the general one of text to a number (empty text is 0).
 bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
 {
+    if (ctxt.numeric_hint != 1)
+        return false;
     // The text comes from a variable: the chunk's own, or an expression that is a variable.
     if (url != nullptr || HasObjectPart() || text[kZVChunkSlotByte] != nullptr)
         return false;
@@ -743,8 +746,6 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
         reference = variable;
     if (reference == nullptr || reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
         return false;
-    uint8_t saved_hint = ctxt.numeric_hint;
-    ctxt.numeric_hint = 1;
     bool plain = ZVChunkHasAnyTextPart(this);
     for (uint32_t slot = 0; plain && slot < kZVChunkSlotCount; slot++)
     {
@@ -758,7 +759,6 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
             plain = part->start != nullptr && part->start->evalnumber(ctxt, x) &&
                     (part->form != kZVChunkFormRange || (part->end != nullptr && part->end->evalnumber(ctxt, x)));
     }
-    ctxt.numeric_hint = saved_hint;
     if (!plain)
         return false;
     ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
@@ -783,7 +783,9 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
         read = ZVOldStringToReal(view, number, ctxt.convert_octals == 1);
     }
     ZVMarkedTextDestroy(mark);
-    if (!read)
+    // Only a whole number from 0 to the largest 32-bit integer: asked for as a whole number, the
+    // text would be rounded where a number is cut, and a negative one made unsigned differently.
+    if (!read || !(number >= 0 && number <= 2147483647.0 && number == std::trunc(number)))
     {
         ctxt.status = saved_status;
         return false;

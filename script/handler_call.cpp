@@ -572,7 +572,7 @@ static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVVal
 
 // Stores a piece of native text. A plain variable whose value is a string nobody else holds
 // takes the characters in place: the same value as a new string, without making one.
-static bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable, const char_t *chars, uint32_t count)
+static inline __attribute__((always_inline)) bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable, const char_t *chars, uint32_t count)
 {
     if (count != 0 && variable->key_count == 0 && (variable->flags & kZVVariableReferenceParameter) == 0)
     {
@@ -653,8 +653,15 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
     uint32_t last_start = 0, last_length = 0;
     bool any = false;
     bool completed = true;
-    while (ZVTextChunkIteratorNext(iterator, ctxt))
+    for (;;)
     {
+        bool found = iterator.chunk_type == kZVChunkTypeLine
+                         ? ZVTextChunkIteratorNextDelimited(iterator, ctxt, ctxt.line_delimiter)
+                     : iterator.chunk_type == kZVChunkTypeItem
+                         ? ZVTextChunkIteratorNextDelimited(iterator, ctxt, ctxt.item_delimiter)
+                         : ZVTextChunkIteratorNext(iterator, ctxt);
+        if (!found)
+            break;
         any = true;
         if (native != nullptr)
         {
@@ -662,7 +669,7 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
             last_length = uint32_t(iterator.length);
             AtRepeat(ctxt, line, column);
             if (!StoreNativePiece(ctxt, variable, native + last_start, last_length) ||
-                !ZVRepeatRunBody(ctxt, body, line, column))
+                !RunBody(ctxt, body, line, column))
             {
                 completed = false;
                 break;

@@ -210,18 +210,7 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
         }
         if (it.native != nullptr && it.mark >= 0)
         {
-            const void *hit = memchr(it.native + next, it.mark, it.end - next);
-            if (hit != nullptr)
-            {
-                it.length = int32_t(static_cast<const char_t *>(hit) - (it.native + next));
-                it.delimiter_length = 1;
-                it.last = 0;
-            }
-            else
-            {
-                it.length = int32_t(it.end - next);
-                it.last = 1;
-            }
+            ZVTextChunkIteratorCutAtMark(it, next);
             return true;
         }
         ZVRange found;
@@ -296,10 +285,20 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     }
 }
 
+// The iterator's step, done in place for lines and items of native text.
+static inline bool Step(ZVTextChunkIterator &it, ZVExecContext &ctxt)
+{
+    if (it.chunk_type == kZVChunkTypeLine)
+        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.line_delimiter);
+    if (it.chunk_type == kZVChunkTypeItem)
+        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.item_delimiter);
+    return ZVTextChunkIteratorNext(it, ctxt);
+}
+
 uint32_t ZVTextChunkIteratorCount(ZVTextChunkIterator &it, ZVExecContext &ctxt)
 {
     uint32_t count = 0;
-    while (ZVTextChunkIteratorNext(it, ctxt))
+    while (Step(it, ctxt))
         count++;
     return count;
 }
@@ -624,7 +623,7 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
         }
     }
     bool stopped = limit != 0 && base + r_fields.size() >= limit;
-    while (!stopped && ZVTextChunkIteratorNext(it, ctxt))
+    while (!stopped && Step(it, ctxt))
     {
         r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
         if (limit != 0 && base + r_fields.size() >= limit)
@@ -682,6 +681,39 @@ bool EnsureText(ZVExecContext &ctxt, ZVMarkedText &mark)
 
 } // namespace
 
+// Words first to last (1-based) of native text in [from, to), cut as the iterator cuts them: from
+// the start of word first to the end of word last, or of the final word when there are fewer;
+// false when there are fewer than first.
+static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t first, uint32_t last,
+                            uint32_t &r_start, uint32_t &r_finish)
+{
+    const bool *spaces = NativeWordSpaceTable();
+    uint32_t i = from;
+    for (uint32_t n = 1; n <= last; n++)
+    {
+        while (i < to && spaces[native[i]])
+            i++;
+        if (i == to)
+            return n > first;
+        uint32_t start = i;
+        // A word that begins with a double quote runs to the closing quote.
+        if (native[i] == '"')
+        {
+            i++;
+            while (i < to && native[i] != '"')
+                i++;
+            if (i < to)
+                i++;
+        }
+        while (i < to && !spaces[native[i]])
+            i++;
+        if (n == first)
+            r_start = start;
+        r_finish = i;
+    }
+    return true;
+}
+
 bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first, int32_t last, bool store,
                             bool remove, bool finer, ZVMarkedText &x_mark)
 {
@@ -689,6 +721,23 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     {
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
+    }
+    // Words first to last of native text that is only read: found by one scan, with no fields.
+    ZVStringRef subject = reinterpret_cast<ZVStringRef>(x_mark.value);
+    if (type == kZVChunkTypeWord && !store && !remove && first >= 1 && first <= last && !ZVStringIsMutable(subject) &&
+        ZVStringIsNative(subject))
+    {
+        const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(subject));
+        uint32_t start = 0, finish = 0;
+        if (FindNativeWords(native, uint32_t(x_mark.start), uint32_t(x_mark.finish), uint32_t(first), uint32_t(last),
+                            start, finish))
+        {
+            x_mark.start = int32_t(start);
+            x_mark.finish = int32_t(finish);
+        }
+        else
+            x_mark.start = x_mark.finish;
+        return true;
     }
     // One list serves every marking on the thread (none runs inside another), so that a look-up
     // does not allocate its fields each time.

@@ -7,6 +7,8 @@
 // expressions use to read, store into and delete pieces of text.
 #pragma once
 
+#include <cstring>
+
 #include "foundation/types.h"
 
 struct ZVExecContext;
@@ -97,6 +99,37 @@ bool ZVTextChunkIteratorConstructInRange(ZVTextChunkIterator &iterator, ZVChunkT
 void ZVTextChunkIteratorDestruct(ZVTextChunkIterator &iterator);
 // Advances to the next chunk; false when there is none (or a token does not scan).
 bool ZVTextChunkIteratorNext(ZVTextChunkIterator &iterator, ZVExecContext &ctxt);
+// Makes the line or item of native text that begins at next the current chunk, cut at the
+// iterator's search mark.
+inline void ZVTextChunkIteratorCutAtMark(ZVTextChunkIterator &it, uint32_t next)
+{
+    it.start = int32_t(next);
+    const void *hit = memchr(it.native + next, it.mark, it.end - next);
+    if (hit != nullptr)
+    {
+        it.length = int32_t(static_cast<const char_t *>(hit) - (it.native + next));
+        it.delimiter_length = 1;
+        it.last = 0;
+    }
+    else
+    {
+        it.length = int32_t(it.end - next);
+        it.last = 1;
+    }
+}
+
+// The step for lines or items of native text cut by the delimiter given (the context's), done in
+// place while that is the delimiter the iterator's search mark was made for.
+inline bool ZVTextChunkIteratorNextDelimited(ZVTextChunkIterator &it, ZVExecContext &ctxt, ZVStringRef delimiter)
+{
+    if (it.native == nullptr || it.mark < 0 || delimiter != it.delimiter || it.first)
+        return ZVTextChunkIteratorNext(it, ctxt);
+    uint32_t next = uint32_t(it.start) + uint32_t(it.length) + it.delimiter_length;
+    if (next >= it.end)
+        return false;
+    ZVTextChunkIteratorCutAtMark(it, next);
+    return true;
+}
 uint32_t ZVTextChunkIteratorCount(ZVTextChunkIterator &iterator, ZVExecContext &ctxt);
 bool ZVTextChunkIteratorCopyCurrent(ZVTextChunkIterator &iterator, ZVStringRef &r_string);
 // Whether the target is one of the chunks (lines, items and paragraphs: as a whole chunk).

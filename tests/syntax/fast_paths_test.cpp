@@ -580,6 +580,52 @@ TEST_F(FastPathsTest, ChunkNumbersReadAsTheirText)
         EXPECT_EQ(codes[0], codes[1]);
         EXPECT_EQ(codes[0].empty(), *r.value != 0) << codes[0];
     }
+    // Where no number is wanted the chunk is its text.
+    ExpectScript({"put \"05 x\" & return & \"1e1\" into t\nput word 1 of t into a\nput word 3 of t into b\n"
+                  "put item 1 of line 2 of t into c\nput a & \"|\" & b & \"|\" & c & \"|\" & (word 1 of t) & \"|\" & "
+                  "(0 + word 1 of t)",
+                  "05|1e1|1e1|05|5", kRuns, ""});
+    // Positions read from chunks: a text that is no whole number is rounded as the general
+    // conversion rounds it (a sum is cut), a negative one counts from the end.
+    ExpectScript({"put \"2.6 -1 2\" into p\nput \"abcd\" into s\n"
+                  "put char (word 1 of p) of s & char (word 2 of p) of s & char (word 3 of p) of s & "
+                  "char (0 + word 1 of p) of s",
+                  "cdbb", kRuns, ""});
+}
+
+// Words read from native text are found by one scan; the same words of UTF-16 text (one more word
+// in front) take the general walk. Ranges, fewer words than asked, quotes, blanks of every kind.
+TEST_F(FastPathsTest, WordsOfNativeTextAreThoseOfTheGeneralWalk)
+{
+    struct Words
+    {
+        const char *text;
+        int first, last;
+        const char *expected;
+    };
+    const Words kWords[] = {
+        {"\"a b  c\"", 2, 2, "b"},
+        {"\"  a\" & tab & \"b\" & return & \"c \"", 1, 3, "a\tb\nc"},
+        {"\"a b c\"", 2, 9, "b c"},
+        {"\"a b c\"", 3, 3, "c"},
+        {"\"a b c\"", 4, 4, ""},
+        {"\"a b c   \"", 4, 5, ""},
+        {"\"a \" & quote & \"b c\" & quote & \"d e\"", 2, 2, "\"b c\"d"},
+        {"\"a \" & quote & \"b c\" & quote & \" e\"", 2, 3, "\"b c\" e"},
+        {"\"a \" & quote & \"b c\"", 2, 2, "\"b c"},
+        {"\"a\" & numToChar(160) & \"b\" & numToChar(133) & \"c\"", 2, 2, "b\x85" "c"},
+        {"empty", 1, 1, ""},
+    };
+    for (const Words &w : kWords)
+    {
+        SCOPED_TRACE(w.text);
+        std::string n = std::to_string(w.first), m = std::to_string(w.last);
+        std::string n1 = std::to_string(w.first + 1), m1 = std::to_string(w.last + 1);
+        std::string body = std::string("put ") + w.text + " into t\nput numToCodepoint(945) && t into u\n"
+                           "put word " + n + " to " + m + " of t into a\nput word " + n1 + " to " + m1 +
+                           " of u into b\nput a & \"|\" & (a is b)";
+        ExpectScript({body.c_str(), (std::string(w.expected) + "|true").c_str(), kRuns, ""});
+    }
 }
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)

@@ -1,0 +1,502 @@
+// The interpreter's fast paths against its general ones, from handler texts: counters changed in
+// place, numbers put into variables, chains put after a variable, arithmetic of plain operands,
+// chunks read as numbers, keys 1 to n held as a run, handler-call frames, numeric sorts and chunk
+// walks. Pairs of bodies that differ only in taking the general path (an element in place of a
+// plain variable, an array built in another order) must put the same; tables of cases pin what
+// the general path gives. Each body is the handler "test"; what it puts is the text of "msg".
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "objects/startup_tables.h"
+#include "support/script_runner.h"
+
+namespace
+{
+
+using Case = ScriptCase;
+constexpr ScriptOutcome kRuns = ScriptOutcome::kRuns;
+constexpr ScriptOutcome kExecError = ScriptOutcome::kExecError;
+
+// The global property table, so that cases can set the numberFormat and the delimiters.
+class FastPathAgreementTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        ZVStartupTablesInstall();
+    }
+
+    // What a body puts, or the code of its innermost error.
+    std::string Outcome(const char *body)
+    {
+        ZVExecStatus status = kZVExecStatusNormal;
+        if (!Run(body, status))
+            return "does not parse: " + ListText(ZVParseErrorList);
+        if (status != kZVExecStatusNormal)
+            return "error " + FirstErrorCode(ZVExecutionErrorList);
+        return Output();
+    }
+
+    void ExpectAll(const Case *cases, size_t count)
+    {
+        for (size_t i = 0; i < count; i++)
+        {
+            SCOPED_TRACE(cases[i].body);
+            ExpectScript(cases[i]);
+        }
+    }
+};
+
+// A body on a fast path and one that differs only in taking the general path.
+struct Agreement
+{
+    const char *fast;
+    const char *general;
+};
+
+const Agreement kAgreements[] = {
+    // A chunk put into a plain variable is its text, as it is put into an element.
+    {"put \"007\" & return & \"1e3\" into t\nput line 1 of t into x\nput line 2 of t into y\nput x & \"|\" & y",
+     "put \"007\" & return & \"1e3\" into t\nput line 1 of t into a[1]\nput line 2 of t into a[2]\nput a[1] & \"|\" & a[2]"},
+    {"set the numberFormat to \"0.00\"\nput \"3,4\" into t\nput item 2 of t into x\nput word 1 of t into y\nput x & y",
+     "set the numberFormat to \"0.00\"\nput \"3,4\" into t\nput item 2 of t into a[1]\nput word 1 of t into a[2]\nput a[1] & a[2]"},
+    {"put \"1\" & return & \"\" into t\nput line 2 of t into x\nput char 1 of t into y\nput \"[\" & x & \"]\" & y",
+     "put \"1\" & return & \"\" into t\nput line 2 of t into a[1]\nput char 1 of t into a[2]\nput \"[\" & a[1] & \"]\" & a[2]"},
+    // Counters over texts, under a numberFormat, read back as text.
+    {"put \"007\" into x\nput \" 5 \" into y\nadd 1 to x\nsubtract 1 from y\nput x & \"|\" & y",
+     "put \"007\" into a[1]\nput \" 5 \" into a[2]\nadd 1 to a[1]\nsubtract 1 from a[2]\nput a[1] & \"|\" & a[2]"},
+    {"put 1 into x\nset the numberFormat to \"0.00\"\nadd 1 to x\nput x into y\nput y & \"|\" & length(y) & \"|\" & x * 2",
+     "put 1 into a[\"x\"]\nset the numberFormat to \"0.00\"\nadd 1 to a[\"x\"]\nput a[\"x\"] into a[\"y\"]\n"
+     "put a[\"y\"] & \"|\" & length(a[\"y\"]) & \"|\" & a[\"x\"] * 2"},
+    {"put -0.5 into x\nadd 0.5 to x\nsubtract 4294967296 from x\nput x & \"|\" & -x",
+     "put -0.5 into a[1]\nadd 0.5 to a[1]\nsubtract 4294967296 from a[1]\nput a[1] & \"|\" & -a[1]"},
+    // Chains put after a variable, and joined as a whole.
+    {"set the numberFormat to \"0.0\"\nput 2 into n\nput \"t\" into t\nput n & 007 & 1.50 && pi & quote after t\nput t",
+     "set the numberFormat to \"0.0\"\nput 2 into n\nput \"t\" into t\nput t & n & 007 & 1.50 && pi & quote into t\nput t"},
+    {"put \"ab\" into t\nput t & \"-\" & t after t\nput t", "put \"ab\" into t\nput t & t & \"-\" & t into t\nput t"},
+    // Keys 1 to n in order, and the same keys stored from n down to 1.
+    {"repeat with i = 1 to 30\nput i * i into a[i]\nend repeat\nput the keys of a into k\nsort lines of k numeric\n"
+     "put a into b\ncombine b using comma\nput k & \"|\" & b & \"|\" & a[17] & a[\"17\"] & a[17.0] & \"|\" & the extents of a",
+     "repeat with i = 30 down to 1\nput i * i into a[i]\nend repeat\nput the keys of a into k\nsort lines of k numeric\n"
+     "put a into b\ncombine b using comma\nput k & \"|\" & b & \"|\" & a[17] & a[\"17\"] & a[17.0] & \"|\" & the extents of a"},
+    {"repeat with i = 1 to 12\nput i into a[i]\nend repeat\ncombine a using return and \"=\"\nput a",
+     "repeat with i = 12 down to 1\nput i into a[i]\nend repeat\ncombine a using return and \"=\"\nput a"},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput \"x\" into a[\"01\"]\nput \"y\" into a[7]\ndelete variable a[2]\n"
+     "put the keys of a into k\nsort lines of k\ncombine a using comma\nput k & \"|\" & a",
+     "repeat with i = 5 down to 1\nput i into a[i]\nend repeat\nput \"x\" into a[\"01\"]\nput \"y\" into a[7]\ndelete variable a[2]\n"
+     "put the keys of a into k\nsort lines of k\ncombine a using comma\nput k & \"|\" & a"},
+    {"put \"a,b,c,d\" into t\nsplit t by comma\nput t into u\nput \"x\" into u[2]\nput arrayDecode(arrayEncode(t)) into v\n"
+     "combine t using comma\ncombine u using comma\ncombine v using comma\nput t & \"|\" & u & \"|\" & v",
+     "put \"d\" into t[4]\nput \"c\" into t[3]\nput \"b\" into t[2]\nput \"a\" into t[1]\nput t into u\nput \"x\" into u[2]\n"
+     "put arrayDecode(arrayEncode(t)) into v\ncombine t using comma\ncombine u using comma\ncombine v using comma\n"
+     "put t & \"|\" & u & \"|\" & v"},
+    // A text that is not native takes the general chunk and sort paths.
+    {"put \"3\" & return & \"1 b\" & return & \"20\" into t\nsort lines of t numeric\n"
+     "put t & \"|\" & word 2 of line 2 of t & \"|\" & line -1 of t",
+     "put uniDecode(uniEncode(\"3\" & return & \"1 b\" & return & \"20\")) into t\nsort lines of t numeric\n"
+     "put t & \"|\" & word 2 of line 2 of t & \"|\" & line -1 of t"},
+    {"put \"a b\" & return & \"c\" into t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\nput \"x\" & return after t\nend repeat\n"
+     "repeat for each word w in t\nput w after r\nend repeat\nput r",
+     "put uniDecode(uniEncode(\"a b\" & return & \"c\")) into t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\n"
+     "put \"x\" & return after t\nend repeat\nrepeat for each word w in t\nput w after r\nend repeat\nput r"},
+};
+
+TEST_F(FastPathAgreementTest, FastAndGeneralPathsPutTheSame)
+{
+    for (const Agreement &a : kAgreements)
+    {
+        SCOPED_TRACE(a.fast);
+        std::string general = Outcome(a.general);
+        EXPECT_EQ(Outcome(a.fast), general);
+        EXPECT_EQ(general.rfind("does not parse", 0), std::string::npos) << general;
+    }
+}
+
+// Counters and sums changed in place: texts that read as numbers, numberFormat, large values and
+// signs, copies that must not change, by-reference parameters, and the errors of the general path.
+const Case kCounterCases[] = {
+    {"put \"007\" into x\nadd 1 to x\nput x",
+     "8", kRuns, ""},
+    {"put \"1e3\" into x\nadd 1 to x\nput x",
+     "1001", kRuns, ""},
+    {"put \" 5 \" into x\nadd 1 to x\nput x",
+     "6", kRuns, ""},
+    {"put \"007\" into x\nput x + 0 into y\nput y & \"|\" & x",
+     "7|007", kRuns, ""},
+    {"put 1 into x\nset the numberFormat to \"0.00\"\nadd 1 to x\nput x & \"|\" & (x & \"\")",
+     "2.00|2.00", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput \"-0\" * 1 into x\nput x",
+     "0.00", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput -0 into x\nput x & \"|\" & (0 * -1)",
+     "0.00|0.00", kRuns, ""},
+    {"put 0 into x\nsubtract 0 from x\nput x & \"|\" & (x * -1)",
+     "0|0", kRuns, ""},
+    {"put 4294967295 into x\nadd 1 to x\nput x & \"|\" & -4294967296 & \"|\" & (x * -1) & \"|\" & 999999999999999 & \"|\" & 1e15",
+     "4294967296|-4294967296|-4294967296|999999999999999|1e15", kRuns, ""},
+    {"put 5 into x\nput x into y\nadd 1 to x\nput x & \"|\" & y",
+     "6|5", kRuns, ""},
+    {"put 5 into x\nput x into a[1]\nadd 1 to x\nput x & \"|\" & a[1]",
+     "6|5", kRuns, ""},
+    {"put 5 into a[1]\nput a[1] into x\nadd 1 to x\nput x & \"|\" & a[1]",
+     "6|5", kRuns, ""},
+    {"on test\nput 5 into x\nbump x\nput x\nend test\non bump @p\nadd 1 to p\nadd 2 to p\nend bump",
+     "8", kRuns, ""},
+    {"on test\nput 5 into x\nbump x\nput x\nend test\non bump @p\nrepeat with i = 1 to 3\nadd i to p\nend repeat\nend bump",
+     "11", kRuns, ""},
+    {"on test\nput 1 into a[2]\nbump a[2]\nput a[2]\nend test\non bump @p\nadd 10 to p\nend bump",
+     "11", kRuns, ""},
+    {"put 1 into x\nadd \"007\" to x\nput x",
+     "8", kRuns, ""},
+    {"put 1 into x\nadd \"abc\" to x\nput x",
+     "", kExecError, "10"},
+    {"put \"abc\" into x\nadd 1 to x\nput x",
+     "", kExecError, "9"},
+    {"put empty into x\nadd 1 to x\nput x",
+     "1", kRuns, ""},
+    {"put 3 into x\ndivide x by 0\nput x",
+     "", kExecError, "379"},
+    {"put 1e308 into x\nmultiply x by 10\nput x",
+     "", kExecError, "396"},
+    {"repeat with i = 1 to 5\nput i after t\nput 10 into i\nend repeat\nput t & \"|\" & i",
+     "1|10", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i after t\nput \"3\" into i\nadd 1 to g\nif g > 6 then exit repeat\nend repeat\nput t & \"|\" & i",
+     "1444444|3", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i after t\nput \"x\" into i\nend repeat\nput t & \"|\" & i",
+     "", kExecError, "496"},
+    {"repeat with i = 1 to 3\nput i after t\nput \"007\" into i\nadd 1 to g\nif g > 12 then exit repeat\nend repeat\nput t & \"|\" & i",
+     "1|007", kRuns, ""},
+    {"put \"007\" into i\nrepeat with i = i to 9\nput i & \",\" after t\nend repeat\nput t",
+     "7,8,9,", kRuns, ""},
+    {"repeat with i = 5 down to 1 step -2\nput i after t\nend repeat\nput t & \"|\" & i",
+     "531|1", kRuns, ""},
+    {"repeat with i = 0.1 to 0.5 step 0.1\nput i & \",\" after t\nend repeat\nput t & \"|\" & i",
+     "0.1,0.2,0.3,0.4,0.5,|0.5", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nrepeat with i = 1 to 3\nput i & \",\" after t\nend repeat\nput t & \"|\" & i",
+     "1.00,2.00,3.00,|3.00", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nadd i to s\nend repeat\nput s & \"|\" & the keys of a",
+     "6|3\n1\n2", kRuns, ""},
+    {"on test\nrepeat with i = 1 to 3\nput i into x\nbump x\nput x after t\nend repeat\nput t\nend test\non bump @p\nadd 1 to p\nend bump",
+     "234", kRuns, ""},
+    {"on test\nbumploop i\nput i\nend test\non bumploop @p\nrepeat with p = 1 to 4\nput p after msg\nend repeat\nend bumploop",
+     "4", kRuns, ""},
+    {"global gi\nrepeat with gi = 1 to 3\nput gi after t\nend repeat\nput t & gi",
+     "1233", kRuns, ""},
+    {"put 0 into s\nrepeat 1000 times\nadd 0.1 to s\nend repeat\nput s",
+     "100", kRuns, ""},
+    {"put 0 into c\nrepeat with i = 1 to 10\nif i = 3 then next repeat\nif i = 6 then exit repeat\nadd 1 to c\nend repeat\nput c & \"|\" & i",
+     "4|6", kRuns, ""},
+    {"put 1 into c\nrepeat while c < 100\nadd c to c\nend repeat\nput c",
+     "128", kRuns, ""},
+    {"put 1 into c\nput c into d\nrepeat 3 times\nadd 1 to c\nend repeat\nput c & \"|\" & d",
+     "4|1", kRuns, ""},
+    {"put 1 into c\nput c into a[1]\nrepeat 3 times\nadd 1 to c\nend repeat\nput c & \"|\" & a[1]",
+     "4|1", kRuns, ""},
+    {"put 1 into c\nput \"x\" after c\nadd 1 to c\nput c",
+     "", kExecError, "9"},
+    {"put 1 into c\nput \"1\" after c\nadd 1 to c\nput c",
+     "12", kRuns, ""},
+    {"put 9007199254740992 into c\nadd 1 to c\nput c",
+     "9007199254740992", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 into c\nadd 1 to c\nput c into d\nput d & \"|\" & (d is \"2.00\") & \"|\" & length(d)",
+     "2.00|true|4", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 into c\nadd 1 to c\nput c & \"\" into d\nput d & \"|\" & length(d)",
+     "2.00|4", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 0 into c\nadd 1 to c\nput c after t\nput \"x\" & c after t\nput t",
+     "1.00x1.00", kRuns, ""},
+    {"set the numberFormat to \"0\"\nput 2.5 into c\nadd 1 to c\nput c & \"|\" & (c + 0)",
+     "4|4", kRuns, ""},
+    {"put 1e15 into c\nsubtract 1 from c\nput c & \"|\" & (c + 2) & \"|\" & -c",
+     "999999999999999|1000000000000001|-999999999999999", kRuns, ""},
+    {"put 123456789012 into c\nput c * 10 & \"|\" & -c & \"|\" & (c + 0.5)",
+     "1234567890120|-123456789012|123456789012.5", kRuns, ""},
+    {"put 2147483647 into c\nadd 1 to c\nput c & \"|\" & -(c + 1) & \"|\" & 4294967295.5",
+     "2147483648|-2147483649|4294967295.5", kRuns, ""},
+};
+
+// Numbers put into variables, chains put after a variable, and arithmetic of plain operands:
+// literals keep their text, numbers follow the numberFormat, constants, the target in its own chain.
+const Case kPutCases[] = {
+    {"set the numberFormat to \"0.00\"\nput 1 into x\nput x after t\nput x after t\nput t",
+     "11", kRuns, ""},
+    {"put \"1.50\" into t\nput \"a\" & 1.50 after t\nput t",
+     "1.50a1.50", kRuns, ""},
+    {"put \"t\" into t\nput 1.50 & \"b\" after t\nput t & \"|\" & (1.50 & \"b\")",
+     "t1.50b|1.50b", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput \"t\" into t\nput 1 & \"b\" && pi after t\nput t & \"|\" & (1 & \"b\" && pi)",
+     "t1b 3.14|1b 3.14", kRuns, ""},
+    {"put \"t\" into t\nput 007 & \"x\" after t\nput 1.0 & \"y\" after t\nput t & \"|\" & (007 & \"x\")",
+     "t007x1.0y|007x", kRuns, ""},
+    {"put 007 into x\nput x & \"|\" & 1.0 & \"|\" & (1.0 + 0)",
+     "007|1.0|1", kRuns, ""},
+    {"put \"a\" into t\nput t & t after t\nput t",
+     "aaa", kRuns, ""},
+    {"put \"x\" into t\nput 3 into n\nput n & n && n after t\nput t",
+     "x33 3", kRuns, ""},
+    {"put \"x\" into t\nput 1/3 into n\nput n & \"y\" after t\nput t",
+     "x0.333333y", kRuns, ""},
+    {"set the numberFormat to \"#.###\"\nput \"x\" into t\nput 1/3 into n\nput n & \"y\" after t\nput t & \"|\" & n",
+     "x0.333y|0.333", kRuns, ""},
+    {"put \"x\" into t\nput true & false & quote & empty & space & tab after t\nput t",
+     "xtruefalse\" \t", kRuns, ""},
+    {"put \"x\" into t\nput pi & one after t\nput t & \"|\" & (pi & one)",
+     "x3.1415931|3.1415931", kRuns, ""},
+    {"put \"x\" into t\nput 10 into u\nput u into v\nput v & \"z\" after t\nput t & \"|\" & v",
+     "x10z|10", kRuns, ""},
+    {"put 2 into x\nput x * x + x - 1 into y\nput y & \"|\" & (3 * \"2\") & \"|\" & (\"2\" + \"3\") & \"|\" & (-x) & \"|\" & (- \"4\")",
+     "5|6|5|-2|-4", kRuns, ""},
+    {"put 1e308 * 10 into y\nput y",
+     "", kExecError, "396"},
+    {"put 9999999999999999 + 1 into y\nput y & \"|\" & (2^53 + 1)",
+     "10000000000000000|9007199254740992", kRuns, ""},
+    {"put \"-0\" + 0 into x\nput x & \"|\" & (\"-0\" * 1) & \"|\" & (0 - 0)",
+     "0|0|0", kRuns, ""},
+    {"put \"0x10\" + 0 into x\nput x",
+     "16", kRuns, ""},
+    {"put \"010\" + 0 into x\nset the convertOctals to true\nput x & \"|\" & (\"010\" + 0)",
+     "10|10", kRuns, ""},
+    {"set the convertOctals to true\nput \"010\" + 0 into x\nput x",
+     "8", kRuns, ""},
+    {"put \"123456789\" + 1 into x\nput \"1234567890\" + 1 into y\nput \"-999999999\" - 1 into z\nput x & \"|\" & y & \"|\" & z",
+     "123456790|1234567891|-1000000000", kRuns, ""},
+    {"put \"00\" + 1 & \"|\" & (\"0\" + 1) & \"|\" & (\"-\" + 1)",
+     "", kExecError, "394"},
+};
+
+// Chunks read as numbers only where a number is wanted, and chunks of a text that changes: put
+// before and after, a new lineDelimiter, negative numbers, words with quotes, loops over a text
+// changed inside them.
+const Case kChunkCases[] = {
+    {"put \"007\" & return & \"1e3\" into t\nput line 1 of t into x\nput line 2 of t into y\nput x & \"|\" & y",
+     "007|1e3", kRuns, ""},
+    {"put \"007,2\" into t\nput item 1 of t into x\nadd item 1 of t to s\nput x & \"|\" & s & \"|\" & (item 1 of t + 0)",
+     "007|7|7", kRuns, ""},
+    {"put \"\" into t\nadd line 3 of t to s\nput s & \"|\" & (line 3 of t + 1)",
+     "0|1", kRuns, ""},
+    {"put \" 5 \" & return & \"x\" into t\nadd line 1 of t to s\nput s",
+     "5", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput \"3\" & return & \"4\" into t\nput line 2 of t into x\nput x & \"|\" & (line 2 of t) & \"|\" & (line 2 of t + 0)",
+     "4|4|4.00", kRuns, ""},
+    {"put \"1,2,3\" into t\nput item -1 of t & item -3 of t & \"[\" & item -4 of t & \"]\" & item 0 of t",
+     "31[]", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line -1 of t & line -2 of t & \"[\" & line -4 of t & \"]\"",
+     "cb[]", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput line 1 of t into r\nput \"x\" before t\nput r & \"|\" & line 1 of t & \"|\" & line 2 of t",
+     "a|xa|b", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput line 2 of t into r\nput \"z\" & return after t\nput r & \"|\" & line 3 of t & \"|\" & the number of lines of t",
+     "b||2", kRuns, ""},
+    {"put \"a;b;c\" into t\nput line 2 of t into r\nset the lineDelimiter to \";\"\nput r & \"|\" & line 2 of t & \"|\" & the number of lines of t",
+     "|b|3", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nrepeat for each line l in t\nput l after r\nput \"x\" & return after t\nend repeat\nput r & \"|\" & the number of lines of t",
+     "abc|5", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nrepeat for each line l in t\nput l after r\nput \"q\" into line 2 of t\nend repeat\nput r & \"|\" & t",
+     "abc|a\nq\nc", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nrepeat for each line l in t\nput l after r\nput empty into t\nend repeat\nput r & \"|\" & t",
+     "abc|", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nrepeat for each line l in t\nput \"X\" after l\nput l after r\nend repeat\nput r & \"|\" & t",
+     "aXbX|a\nb", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput t into u\nrepeat for each line l in t\nput \"X\" after l\nput l after r\nend repeat\nput r & \"|\" & t & \"|\" & u",
+     "aXbX|a\nb|a\nb", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nrepeat for each line l in t\nput l into m\nput \"X\" after l\nput m & l after r\nend repeat\nput r",
+     "aaXbbX", kRuns, ""},
+    {"put \"x\" & return & return & \"y\" & return into t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\nend repeat\nput r",
+     "[x][][y]", kRuns, ""},
+    {"put \"a \" & quote & \"b c\" & quote & \" d\" into t\nput word 2 of t & \"|\" & the number of words of t & \"|\" & word 3 of t",
+     "\"b c\"|3|d", kRuns, ""},
+    {"put \"a \" & quote & \"b c\" & quote & \" d\" into t\nrepeat for each word w in t\nput \"[\" & w & \"]\" after r\nend repeat\nput r",
+     "[a][\"b c\"][d]", kRuns, ""},
+    {"put \"  a\" & tab & \"b\" & return & \"c  \" into t\nput word 2 of t & \"|\" & word 3 of t & \"|\" & word -1 of t & \"|\" & the number of words of t",
+     "b|c|c|3", kRuns, ""},
+    {"put \"aXbxc\" into t\nset the lineDelimiter to \"x\"\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\nend repeat\nset the caseSensitive to true\nrepeat for each line l in t\nput \"(\" & l & \")\" after r\nend repeat\nput r",
+     "[a][b][c](aXb)(c)", kRuns, ""},
+    {"set the lineDelimiter to \"ab\"\nput \"1ab2ab3\" into t\nput line 2 of t & \"|\" & the number of lines of t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\nend repeat\nput r",
+     "[1][2][3]", kRuns, ""},
+    {"set the itemDelimiter to \";\"\nput \"1;2,3;4\" into t\nrepeat for each item l in t\nput \"[\" & l & \"]\" after r\nend repeat\nput r",
+     "[1][2,3][4]", kRuns, ""},
+    {"put \"1\" & return & \"2\" & return & \"3\" into t\nput 0 into s\nrepeat for each line l in t\nadd l to s\nput 9 into l\nend repeat\nput s & \"|\" & t",
+     "6|1\n2\n3", kRuns, ""},
+    {"put \"1 2 3\" into t\nput word 2 of t + word 3 of t into x\nput x & \"|\" & (word 2 to 3 of t) & \"|\" & (char 2 of t + 1)",
+     "", kExecError, "394"},
+    {"put \"12345\" into t\nput char 2 to 3 of t into x\nadd char 2 to 3 of t to s\nput x & \"|\" & s & \"|\" & (char -2 of t * 2)",
+     "23|23|8", kRuns, ""},
+    {"put \"1\" & return & \"2\" into t\nput 2 into i\nadd line i of t to s\nadd line (i - 1) of t to s\nput s",
+     "3", kRuns, ""},
+    {"put \"1,2\" & return & \"3,4\" into t\nadd item 2 of line 2 of t to s\nput s",
+     "4", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line 3 of t into r\nput line 1 to 2 of t into line 3 of t\nput r & \"|\" & t & \"|\" & line 4 of t",
+     "c|a\nb\na\nb|b", kRuns, ""},
+    {"put \"5\" into t\nadd line 1 of t to t\nput t",
+     "10", kRuns, ""},
+    {"put \"5\" & return & \"6\" into t\nadd line 2 of t to line 1 of t\nput t",
+     "11\n6", kRuns, ""},
+};
+
+// Keys 1 to n held as a run: other spellings of 1, deleted and far keys, extents, the order of
+// the keys, encode and decode, copies changed on either side, split and combine.
+const Case kArrayCases[] = {
+    {"repeat with i = 1 to 20\nput i * 2 into a[i]\nend repeat\nput the keys of a",
+     "10\n6\n7\n4\n1\n3\n2\n18\n19\n20\n9\n8\n14\n15\n16\n17\n5\n11\n12\n13", kRuns, ""},
+    {"repeat with i = 1 to 20\nput i * 2 into a[i]\nend repeat\nput \"z\" into a[\"01\"]\nput a[1] & \"|\" & a[\"01\"] & \"|\" & the number of lines of the keys of a & \"|\" & a[\"1.0\"] & \"|\" & a[\" 1\"]",
+     "2|z|21||", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput \"x\" into a[\"1.0\"]\nput \"y\" into a[\" 1\"]\nput a[1] & a[\"1.0\"] & a[\" 1\"] & \"|\" & the keys of a",
+     "1xy|1.0\n2\n3\n4\n5\n1\n 1", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput a[uniDecode(uniEncode(\"1\"))] & \"|\" & a[1.0] & \"|\" & a[\"1\"] & \"|\" & a[2-1]",
+     "1||1|1", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\ndelete variable a[3]\nput the keys of a & \"|\" & a[3] & \"|\" & (3 is among the keys of a)",
+     "5\n1\n2\n4||false", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput 7 into a[7]\nput the keys of a & \"|\" & the extents of a",
+     "5\n1\n2\n7\n3\n4|1,7", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput the extents of a & \"|\" & the number of elements of a",
+     "1,5|5", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput \"q\" into a[0]\nput the keys of a & \"|\" & the extents of a",
+     "5\n0\n1\n2\n3\n4|0,5", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput a into b\nput \"x\" into b[2]\nput 9 into a[6]\nput a[2] & b[2] & \"|\" & the keys of a & \"|\" & the keys of b",
+     "2x|5\n6\n1\n2\n3\n4|5\n1\n2\n3\n4", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput a into b\nadd 10 to a[1]\nput a[1] & \"|\" & b[1]",
+     "11|1", kRuns, ""},
+    {"repeat with i = 1 to 4\nput i into a[i]\nend repeat\nput arrayEncode(a) into e\nput arrayDecode(e) into b\nput the keys of b & \"|\" & b[3] & \"|\" & (e is arrayEncode(b))",
+     "1\n2\n3\n4|3|true", kRuns, ""},
+    {"repeat with i = 1 to 4\nput \"v\" & i into a[i]\nend repeat\ncombine a using comma\nput a",
+     "v1,v2,v3,v4", kRuns, ""},
+    {"repeat with i = 1 to 12\nput \"v\" & i into a[i]\nend repeat\nput a into b\ncombine a using comma\nput a & \"|\" & b[12]",
+     "v1,v10,v11,v12,v2,v3,v4,v5,v6,v7,v8,v9|v12", kRuns, ""},
+    {"repeat with i = 1 to 4\nput \"v\" & i into a[i]\nend repeat\ncombine a using return and \"=\"\nput a",
+     "1=v1\n2=v2\n3=v3\n4=v4", kRuns, ""},
+    {"repeat with i = 1 to 4\nput \"v\" & i into a[i]\nend repeat\ncombine a with \",\"\nput a",
+     "v1,v2,v3,v4", kRuns, ""},
+    {"put \"a,b,c\" into t\nsplit t by comma\nput the keys of t & \"|\" & t[2]",
+     "3\n1\n2|b", kRuns, ""},
+    {"put \"a,b,c\" into t\nsplit t by comma\nput \"d\" into t[4]\nput \"e\" into t[6]\ncombine t using comma\nput t",
+     "a,b,c,d,e", kRuns, ""},
+    {"put \"a=1,b=2,c=3\" into t\nsplit t by comma and \"=\"\nput t[\"b\"] & \"|\" & the number of elements of t",
+     "2|3", kRuns, ""},
+    {"put \"a,b\" & return & \"c,d\" into t\nsplit t by row\nput t[2] & \"|\" & the keys of t",
+     "c,d|1\n2", kRuns, ""},
+    {"put \"a,b\" & return & \"c,d\" into t\nsplit t by column\nput t[2] & \"|\" & the keys of t",
+     "|1", kRuns, ""},
+    {"put \"a,b,c\" into t\nsplit t using comma\nput t into u\nput \"x\" into t[1]\ncombine u using comma\nput u & \"|\" & t[1]",
+     "a,b,c|x", kRuns, ""},
+    {"put \"a,,c,\" into t\nsplit t using comma\nput the keys of t & \"|\" & the number of elements of t",
+     "3\n1\n2|3", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nrepeat for each key k in a\nput k after r\nend repeat\nrepeat for each element e in a\nput e after r\nend repeat\nput r",
+     "5123412345", kRuns, ""},
+    {"repeat with i = 1 to 5\nput i into a[i]\nend repeat\nput a[5] into x\ndelete variable a[5]\nput \"n\" into a[5]\nput the keys of a & \"|\" & a[5] & x",
+     "5\n1\n2\n3\n4|n5", kRuns, ""},
+    {"repeat with i = 5 down to 1\nput i into a[i]\nend repeat\nput the keys of a",
+     "5\n1\n2\n4\n3", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nset the caseSensitive to true\nput a[1] & a[\"2\"] & the keys of a",
+     "123\n1\n2", kRuns, ""},
+    {"put \"x\" into a[1]\nput \"y\" into a[2]\nput a[1] into b\nput \"z\" after a[1]\nput a[1] & b",
+     "xzx", kRuns, ""},
+    {"repeat with i = 1 to 3\nput \"x\" into a[i]\nend repeat\nput \"y\" after a[2]\nput a[1] & a[2] & a[3]",
+     "xxyx", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 4294967297 into k\nput \"big\" into a[k]\nput \"neg\" into a[-1]\nput the keys of a",
+     "4294967297\n1\n2\n-1\n3", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 1.5 into j\nput \"h\" into a[j]\nput the keys of a",
+     "1.5\n1\n2\n3", kRuns, ""},
+    {"put 1 into a[1]\nput 2 into a[2]\nput 3 into a[1e0 + 2]\nput 3.0 into a[\"3.0\"]\nput the keys of a",
+     "1\n2\n3\n3.0", kRuns, ""},
+    {"on test\nrepeat with i = 1 to 3\nput i into a[i]\nend repeat\nchange a\nput a[1] & the keys of a\nend test\non change @p\nput 9 into p[1]\nput 4 into p[4]\nend change",
+     "91\n2\n3\n4", kRuns, ""},
+    {"on test\nrepeat with i = 1 to 3\nput i into a[i]\nend repeat\nput sumof(a) & a[1]\nend test\nfunction sumof p\nput 9 into p[1]\nreturn p[1] + p[2] + p[3]\nend sumof",
+     "141", kRuns, ""},
+};
+
+// Handler calls: recursion, more arguments than declared, by-reference parameters, locals
+// fresh in each call, "the result", errors inside the callee with their lines.
+const Case kCallCases[] = {
+    {"on test\nput fact(10) & \"|\" & fact(fact(3))\nend test\nfunction fact n\nif n <= 1 then return 1\nreturn n * fact(n - 1)\nend fact",
+     "3628800|720", kRuns, ""},
+    {"on test\nput f(1, 2, 3, 4) & \"|\" & f(1) & \"|\" & f()\nend test\nfunction f a, b\nreturn paramCount() & \":\" & param(1) & param(2) & param(3) & param(4) & param(0) & \":\" & a & b\nend f",
+     "4:1234f:12|1:1f:1|0:f:", kRuns, ""},
+    {"on test\nput 5 into x\ninc x\ninc x\nput x\nend test\non inc @v\nlocal w\nput v + 1 into v\nput w & \"|\" after msg\nend inc",
+     "7", kRuns, ""},
+    {"on test\nput 1 into x\nput g(x) & \"|\" & x\nend test\nfunction g @v\nput 10 into v\nreturn v * 2\nend g",
+     "20|10", kRuns, ""},
+    {"on test\nput 1 into x\nput g(x, x) & \"|\" & x\nend test\nfunction g @v, w\nput 10 into v\nreturn w\nend g",
+     "1|10", kRuns, ""},
+    {"on test\nput 1 into x\ng 7\nput the result & \"|\" & it\nend test\non g n\nreturn n * 3\nend g",
+     "21|", kRuns, ""},
+    {"on test\nput h(2) & \"|\" & h(3)\nend test\nfunction h n\nadd n to n\nreturn n\nend h",
+     "4|6", kRuns, ""},
+    {"on test\nput h(\"007\") & \"|\" & h(\" 5 \")\nend test\nfunction h n\nreturn n & \"|\" & (n + 1)\nend h",
+     "007|8| 5 |6", kRuns, ""},
+    {"on test\nput 1 into x\ntry\nput k(x) into y\ncatch e\nput e into msg\nend try\nend test\nfunction k n\nput 1 into a\nput a / 0 into b\nreturn b\nend k",
+     "379,11,1\n465,11,1\n241,11,1,k\n219,4,1,k\n465,4,1", kRuns, ""},
+    {"on test\nput k(1)\nend test\nfunction k n\nput 1 into a\nput a / 0 into b\nreturn b\nend k",
+     "", kExecError, "379"},
+    {"on test\nput deep(50) & \"|\" & deep(3)\nend test\nfunction deep n\nif n = 0 then return 0\nlocal x\nput n into x\nreturn x + deep(n - 1)\nend deep",
+     "1275|6", kRuns, ""},
+    {"on test\nput q(1,2) & q(3)\nend test\nfunction q a, b\nif b is empty then return \"e\" & paramCount()\nput 0 into b\nreturn a + b & paramCount()\nend q",
+     "12e1", kRuns, ""},
+    {"on test\nput r(5)\nend test\nfunction r n\nrepeat with i = 1 to n\nput i after t\nend repeat\nreturn t & \"|\" & i\nend r",
+     "12345|5", kRuns, ""},
+    {"on test\nput cnt() & cnt() & cnt()\nend test\nfunction cnt\nglobal g\nadd 1 to g\nreturn g\nend cnt",
+     "123", kRuns, ""},
+    {"on test\nput s(1) & s(2)\nend test\nlocal sloc\nfunction s n\nadd n to sloc\nreturn sloc\nend s",
+     "13", kRuns, ""},
+    {"on test\nput 1 into a[1]\nput e(a) & \"|\" & a[1]\nend test\nfunction e p\nput 2 into p[1]\nreturn p[1]\nend e",
+     "2|1", kRuns, ""},
+    {"on test\nput 3 into x\nput e(x) & \"|\" & x\nend test\nfunction e p\nadd 1 to p\nreturn p\nend e",
+     "4|3", kRuns, ""},
+    {"on test\nput 3 into x\nput e(x) & \"|\" & x\nend test\nfunction e @p\nadd 1 to p\nrepeat 3 times\nadd 1 to p\nend repeat\nreturn p\nend e",
+     "7|7", kRuns, ""},
+    {"on test\nput m(1) & \"|\" & m(\"a\")\nend test\nfunction m n\nput n into x\nadd 1 to x\nreturn x\nend m",
+     "", kExecError, "9"},
+    {"on test\nput v2(1) & \"/\" & v2(1,2,3)\nend test\nfunction v2\nrepeat with i = 1 to paramCount()\nput param(i) after t\nend repeat\nreturn t\nend v2",
+     "1/123", kRuns, ""},
+    {"on test\nput 1 into x\nput e(x+1, x*2) & \"|\" & x\nend test\nfunction e p, q\nput 9 into p\nreturn p & q\nend e",
+     "92|1", kRuns, ""},
+    {"on test\nput u(4)\nend test\nfunction u n\nif n = 0 then return \"z\"\nput n into loc\nput u(n - 1) into r\nreturn loc & r\nend u",
+     "4321z", kRuns, ""},
+    {"on test\nget z(2)\nput it & \"|\" & the result\nend test\nfunction z n\nreturn n + 1\nend z",
+     "3|3", kRuns, ""},
+};
+
+// Numeric sorts of lines and items written many ways, and of text that is not native.
+const Case kSortCases[] = {
+    {"put \"10\" & return & \"9\" & return & \"1e1\" & return & \"x\" & return & \"-0\" & return & \"0\" & return & \" 5\" & return & \"007\" & return & \"\" & return & \"3.5\" into t\nsort lines of t numeric\nput t",
+     "x\n\n-0\n0\n3.5\n 5\n007\n9\n10\n1e1", kRuns, ""},
+    {"put \"10\" & return & \"9\" & return & \"1e1\" & return & \"x\" & return & \"-0\" & return & \"0\" & return & \" 5\" & return & \"007\" & return & \"\" & return & \"3.5\" into t\nsort lines of t descending numeric\nput t",
+     "10\n1e1\n9\n007\n 5\n3.5\n-0\n0\nx\n", kRuns, ""},
+    {"put \"2\" & return & \"1\" & return & \"3\" & return into t\nsort lines of t numeric\nput t",
+     "1\n2\n3\n", kRuns, ""},
+    {"put uniDecode(uniEncode(\"3\" & return & \"1\" & return & \"2\")) into t\nsort lines of t numeric\nput t",
+     "1\n2\n3", kRuns, ""},
+    {"put \"3\" & numToChar(233) & return & \"1\" & return & \"2x\" & return & \"2\" into t\nsort lines of t numeric\nput t",
+     "1\n2x\n2\n3\xe9""", kRuns, ""},
+    {"set the lineDelimiter to \";\"\nput \"3;1;2\" into t\nsort lines of t numeric\nput t",
+     "1;2;3", kRuns, ""},
+    {"put \"3,1,2,10\" into t\nsort items of t numeric\nput t",
+     "1,2,3,10", kRuns, ""},
+    {"put \"1.5\" & return & \"1.25\" & return & \"-1e3\" & return & \"+4\" & return & \"0x10\" & return & \"inf\" & return & \"1e400\" into t\nsort lines of t numeric\nput t",
+     "inf\n-1e3\n1.25\n1.5\n+4\n0x10\n1e400", kRuns, ""},
+    {"put \"  12  \" & return & \"3 4\" & return & \"2\" & tab & return & \"1\" into t\nsort lines of t numeric\nput t",
+     "1\n2\t\n3 4\n  12  ", kRuns, ""},
+    {"put \"5\" & return & \"5.0\" & return & \"05\" & return & \"4\" & return & \"5e0\" into t\nsort lines of t numeric\nput t",
+     "4\n5\n5.0\n05\n5e0", kRuns, ""},
+    {"put \"9\" & return & \"8\" into t\nput t into u\nsort lines of t numeric\nput t & \"|\" & u",
+     "8\n9|9\n8", kRuns, ""},
+    {"put \"2\" & return & \"1\" & return & \"3\" into a[1]\nsort lines of a[1] numeric\nput a[1]",
+     "1\n2\n3", kRuns, ""},
+    {"set the itemDelimiter to \";\"\nput \"2,5\" & return & \"1,5\" & return & \"10\" into t\nsort lines of t numeric\nput t",
+     "1,5\n2,5\n10", kRuns, ""},
+    {"put \"1,5\" & return & \"1.4\" into t\nsort lines of t numeric\nput t",
+     "1,5\n1.4", kRuns, ""},
+};
+
+TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
+
+TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults) { ExpectAll(kPutCases, std::size(kPutCases)); }
+
+TEST_F(FastPathAgreementTest, ChunksKeepTheGeneralResults) { ExpectAll(kChunkCases, std::size(kChunkCases)); }
+
+TEST_F(FastPathAgreementTest, KeyRunsKeepTheGeneralResults) { ExpectAll(kArrayCases, std::size(kArrayCases)); }
+
+TEST_F(FastPathAgreementTest, CallsKeepTheGeneralResults) { ExpectAll(kCallCases, std::size(kCallCases)); }
+
+TEST_F(FastPathAgreementTest, NumericSortsKeepTheGeneralResults) { ExpectAll(kSortCases, std::size(kSortCases)); }
+
+} // namespace

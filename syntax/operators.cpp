@@ -164,37 +164,39 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     return plain && CombinePlainNumbers(token, a, b, r_number);
 }
 
-void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+// The rest of an evaluation once the operands that gave plain numbers have them (a_plain, b_plain;
+// the right one is tried only after a plain left one): the others evaluated in order, the hint
+// given back, then the routine for the kinds met.
+[[gnu::noinline]] static void EvalArithmetic(ZVArithmeticOperator &node, ZVExecContext &ctxt, ZVExecValue &r_value,
+                                             uint8_t saved_hint, bool a_plain, double a_number, bool b_plain,
+                                             double b_number)
 {
-    uint32_t index = FindArithmetic(token);
+    uint32_t index = FindArithmetic(node.token);
     const ArithmeticInfo &info = kArithmetic[index];
-    uint8_t saved = ctxt.numeric_hint;
-    ctxt.numeric_hint = 1;
-    // An operand that gives a plain number is read straight into its record.
     ZVExecValue a, b;
     a.type = b.type = kZVExecValueTagDouble;
-    a.double_value = b.double_value = 0;
-    bool ok = left == nullptr || left->evalnumber(ctxt, a.double_value) ||
-              ZVExpressionEvalNumericOperand(ctxt, left, info.left_code, a);
-    if (ok && !(right != nullptr && right->evalnumber(ctxt, b.double_value)) &&
-        !ZVExpressionEvalNumericOperand(ctxt, right, info.right_code, b))
+    a.double_value = a_number;
+    b.double_value = b_number;
+    bool ok = a_plain || ZVExpressionEvalNumericOperand(ctxt, node.left, info.left_code, a);
+    if (ok && !b_plain && !(node.right != nullptr && node.right->evalnumber(ctxt, b.double_value)) &&
+        !ZVExpressionEvalNumericOperand(ctxt, node.right, info.right_code, b))
     {
         ZVExecValueFree(a);
         ok = false;
     }
-    ctxt.numeric_hint = saved;
+    ctxt.numeric_hint = saved_hint;
     if (!ok)
         return;
 
-    bool a_number = a.type == kZVExecValueTagDouble, b_number = b.type == kZVExecValueTagDouble;
+    bool a_number_kind = a.type == kZVExecValueTagDouble, b_number_kind = b.type == kZVExecValueTagDouble;
     double plain;
-    if (a_number && b_number && CombinePlainNumbers(token, a.double_value, b.double_value, plain))
+    if (a_number_kind && b_number_kind && CombinePlainNumbers(node.token, a.double_value, b.double_value, plain))
     {
         SetDouble(r_value, plain);
         return;
     }
-    uint32_t form = a_number && b_number ? 0 : (a_number || b_number ? 1 : 2);
-    if (a_number && !b_number)
+    uint32_t form = a_number_kind && b_number_kind ? 0 : (a_number_kind || b_number_kind ? 1 : 2);
+    if (a_number_kind && !b_number_kind)
     {
         if (info.mixed_code != 0)
         {
@@ -234,6 +236,25 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     ZVExecValueFree(a);
     ZVExecValueFree(b);
+}
+
+// Two operands that give plain numbers and an operator that cannot fail on them are done here;
+// everything else goes on in EvalArithmetic.
+void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    double a = 0, b = 0;
+    bool a_plain = left == nullptr || left->evalnumber(ctxt, a);
+    bool b_plain = a_plain && right != nullptr && right->evalnumber(ctxt, b);
+    double x;
+    if (b_plain && CombinePlainNumbers(token, a, b, x))
+    {
+        ctxt.numeric_hint = saved;
+        SetDouble(r_value, x);
+        return;
+    }
+    EvalArithmetic(*this, ctxt, r_value, saved, a_plain, a, b_plain, b);
 }
 
 // ---- Binary operators of one operand kind --------------------------------------------------------------

@@ -218,6 +218,10 @@ const Case kPutNumberCases[] = {
     {"put \"1\" into n\nrepeat 3 times\nput n + 1 into n\nend repeat\nput \"a\" into t\nrepeat with i = 1 to 4\n"
      "if i = 3 then put \"b\" into t\nif i = 2 then put 2 * 1 into t\nput t into u\nput u after r\nend repeat\nput n & r",
      "4a2bb", kRuns, ""},
+    // Operands are read left to right whether or not they give plain numbers.
+    {"on test\nglobal g\nput 1 into g\nput g + bump() & \",\" & bump() + g & \",\" & g * 2 - bump()\nend test\n"
+     "function bump\nglobal g\nadd 10 to g\nreturn 100\nend bump",
+     "101,121,-58", kRuns, ""},
     // A chunk put into a variable stays text, though it reads as a number.
     {"put \"a 007 b 1.50\" into t\nput word 2 of t into x\nput word 4 of t into y\nput x & \",\" & y & \",\" & x + y",
      "007,1.50,8.5", kRuns, ""},

@@ -127,39 +127,22 @@ constexpr uint32_t kInlineArguments = 4;
 struct ArgumentRecords
 {
     ZVParameter *chain = nullptr;
-    bool owned = false;  // the chain is the call's own (else the caller's, passed as it stands)
+    bool owned = false;    // the chain is the call's own (else the caller's, passed as it stands)
     uint32_t in_frame = 0; // records of the chain taken from storage
-    uint32_t containers_used = 0;
     alignas(ZVParameter) unsigned char storage[kInlineArguments * sizeof(ZVParameter)];
-    // Containers of plain variables passed by the records in storage.
+    // The container a record in storage may hold over a plain variable, one per record.
     ZVContainer containers[kInlineArguments];
 
-    bool InStorage(const ZVParameter *parameter) const
-    {
-        const unsigned char *at = reinterpret_cast<const unsigned char *>(parameter);
-        return at >= storage && at < storage + sizeof(storage);
-    }
-
-    // A container over the variable that the argument holds as its own; none when all are used.
-    ZVContainer *TakeContainer(ZVVariable *variable)
-    {
-        if (containers_used == kInlineArguments)
-            return nullptr;
-        ZVContainer *container = &containers[containers_used++];
-        container->variable = variable;
-        container->keys = nullptr;
-        container->key_count = 0;
-        container->case_sensitive = 0;
-        return container;
-    }
-
-    ZVParameter *Take(bool &r_made)
+    // The next record, from storage while it lasts (with its container slot), then from the heap.
+    ZVParameter *Take(bool &r_made, ZVContainer *&r_slot)
     {
         if (in_frame < kInlineArguments)
         {
             r_made = true;
+            r_slot = &containers[in_frame];
             return new (storage + in_frame++ * sizeof(ZVParameter)) ZVParameter();
         }
+        r_slot = nullptr;
         ZVParameter *parameter;
         r_made = ZVParameterCreate(parameter);
         return r_made ? parameter : nullptr;
@@ -174,7 +157,7 @@ struct ArgumentRecords
         for (uint32_t i = 0; parameter != nullptr && i < in_frame; i++)
         {
             ZVParameter *next = parameter->next;
-            if (parameter->container >= containers && parameter->container < containers + containers_used)
+            if (parameter->container == &containers[i])
                 parameter->container = nullptr;
             if (parameter->container != nullptr || parameter->value.type != kZVExecValueTagNone ||
                 parameter->value.valueref_value != nullptr)
@@ -207,7 +190,8 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
     for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
     {
         bool made;
-        ZVParameter *argument = r_arguments.Take(made);
+        ZVContainer *slot;
+        ZVParameter *argument = r_arguments.Take(made, slot);
         if (!made)
         {
             ZVExecContextLegacyThrow(ctxt, code);
@@ -235,13 +219,17 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         if (expression->getrootvariablereference() == expression)
         {
             // A plain variable (the usual argument) is held by a container of the call's own.
-            ZVVariable *plain = r_arguments.InStorage(argument) ? expression->getvariable(ctxt) : nullptr;
-            ZVContainer *container = plain != nullptr ? r_arguments.TakeContainer(plain) : nullptr;
-            if (container != nullptr)
+            ZVVariable *plain = slot != nullptr ? expression->getvariable(ctxt) : nullptr;
+            if (plain != nullptr)
             {
-                argument->container = container;
+                slot->variable = plain;
+                slot->keys = nullptr;
+                slot->key_count = 0;
+                slot->case_sensitive = 0;
+                argument->container = slot;
                 continue;
             }
+            ZVContainer *container;
             if (!expression->evalcontainer(ctxt, container))
             {
                 ZVExecContextLegacyThrow(ctxt, code);

@@ -53,6 +53,17 @@ thread_local LookupEntry t_lookups[kLookupEntries];
 
 void HandlersChanged() { s_handler_generation.fetch_add(1, std::memory_order_relaxed); }
 
+ZVHandler *FindInArray(const ZVHandlerArray &array, ZVNameRef name, bool sorted);
+
+// A look-up the cache cannot answer; kept out of line so that the answered one stays short.
+__attribute__((noinline)) ZVHandler *FindAndRemember(const ZVHandlerArray &array, ZVNameRef name, uintptr_t key,
+                                                     uint32_t generation, LookupEntry &r_entry)
+{
+    ZVHandler *handler = FindInArray(array, name, true);
+    r_entry = {&array, key, handler, generation};
+    return handler;
+}
+
 bool AppendHandler(ZVHandlerArray &array, ZVHandler *handler)
 {
     HandlersChanged();
@@ -311,14 +322,9 @@ ZVParseStatus ZVHandlerlistFind(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameR
     uintptr_t key = KeyOf(name);
     uint32_t generation = s_handler_generation.load(std::memory_order_relaxed);
     LookupEntry &entry = t_lookups[((key >> 4) ^ (reinterpret_cast<uintptr_t>(&array) >> 3)) % kLookupEntries];
-    ZVHandler *handler;
-    if (entry.generation == generation && entry.array == &array && entry.key == key)
-        handler = entry.handler;
-    else
-    {
-        handler = FindInArray(array, name, true);
-        entry = {&array, key, handler, generation};
-    }
+    ZVHandler *handler = entry.generation == generation && entry.array == &array && entry.key == key
+                             ? entry.handler
+                             : FindAndRemember(array, name, key, generation, entry);
     if (handler == nullptr)
         return kZVParseStatusNoMatch;
     r_handler = handler;

@@ -1252,8 +1252,14 @@ bool ArrayIsSequence(ZVArrayRef array)
 // key may be kept as its index.
 bool EvalKey(ZVExecContext &ctxt, ZVExpression *expression, KeyPath &x_path, bool lone)
 {
+    // A key is the same text wherever the element stands: a literal 1 inside a sum is not the
+    // number 1 made text under the numberFormat.
     ZVExecValue result;
-    if (!ZVExecContextEvalExprAsIs(ctxt, expression, 620, result))
+    uint8_t hint = ctxt.numeric_hint;
+    ctxt.numeric_hint = 0;
+    bool evaluated = ZVExecContextEvalExprAsIs(ctxt, expression, 620, result);
+    ctxt.numeric_hint = hint;
+    if (!evaluated)
         return false;
     // A real key (a loop counter, a sum) is named from its text without boxing the number.
     if (result.type == kZVExecValueTagDouble)

@@ -71,6 +71,9 @@ const Agreement kAgreements[] = {
     {"put 1 into x\nset the numberFormat to \"0.00\"\nadd 1 to x\nput x into y\nput y & \"|\" & length(y) & \"|\" & x * 2",
      "put 1 into a[\"x\"]\nset the numberFormat to \"0.00\"\nadd 1 to a[\"x\"]\nput a[\"x\"] into a[\"y\"]\n"
      "put a[\"y\"] & \"|\" & length(a[\"y\"]) & \"|\" & a[\"x\"] * 2"},
+    {"set the numberFormat to \"0.00\"\nput 1 into a[1]\nadd 1 to a[1]\nput a[1] + 1 into a[2]\nput a[1] & a[2] & the keys of a",
+     "set the numberFormat to \"0.00\"\nput 1 into a[\"1\"]\nadd 1 to a[\"1\"]\nput a[\"1\"] + 1 into a[\"2\"]\n"
+     "put a[\"1\"] & a[\"2\"] & the keys of a"},
     {"put -0.5 into x\nadd 0.5 to x\nsubtract 4294967296 from x\nput x & \"|\" & -x",
      "put -0.5 into a[1]\nadd 0.5 to a[1]\nsubtract 4294967296 from a[1]\nput a[1] & \"|\" & -a[1]"},
     // Chains put after a variable, and joined as a whole.
@@ -487,6 +490,130 @@ const Case kSortCases[] = {
      "1,5\n1.4", kRuns, ""},
 };
 
+// A key is the same text wherever its element stands: in a sum, as the destination of add, under
+// a numberFormat; a key held as a number is named by the numberFormat everywhere.
+const Case kKeyTextCases[] = {
+    {"put 1 into a[1]\nset the numberFormat to \"0.00\"\nadd 1 to a[1]\nput a[1] & \"|\" & the keys of a",
+     "2.00|1", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 into a[1]\nput a[1] + 1 into a[1]\nput a[1] & \"|\" & the keys of a",
+     "2.00|1", kRuns, ""},
+    {"put 5 into a[\"1.0\"]\nput 7 into a[1]\nput a[1.0] + 1 & \"|\" & a[1.0] & \"|\" & (a[1.0] * 1)",
+     "6|5|5", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 * 1 into i\nput 3 into a[i]\nadd 1 to a[i]\nput a[i] + 1 & \"|\" & the keys of a",
+     "5.00|1.00", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 2 into a[1 + 1]\nadd 1 to a[1 + 1]\nput a[1 + 1] + 1 & \"|\" & the keys of a",
+     "4.00|2.00", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 2 into a[pi]\nput a[pi] + 1 & \"|\" & the keys of a",
+     "3.00|3.14", kRuns, ""},
+};
+
+// Keys read in place from a variable holding a whole number, against numberFormats, far and
+// negative numbers, text values, copies, nested arrays and by-reference parameters; numbers
+// passed to and returned from handlers under each handler's numberFormat.
+const Case kIndexKeyCases[] = {
+    {"put 1 * 1 into i\nset the numberFormat to \"0.00\"\nput \"x\" into a[i]\nput the keys of a & \"|\" & a[i] & \"|\" & a[1]",
+     "1.00|x|", kRuns, ""},
+    {"put 1 * 1 into i\nset the numberFormat to \"#.0\"\nput \"x\" into a[i]\nput the keys of a & \"|\" & a[i]",
+     "1.0|x", kRuns, ""},
+    {"put 1 * 1 into i\nset the numberFormat to \"00\"\nput \"x\" into a[i]\nput the keys of a & \"|\" & a[i]",
+     "01|x", kRuns, ""},
+    {"put \"text\" into a\nput 2 * 1 into i\nput \"x\" into a[i]\nput the keys of a & \"|\" & a[i] & \"|\" & a[1]",
+     "2|x|", kRuns, ""},
+    {"put 3 * 1 into i\nput \"x\" into a[i]\nput the keys of a & \"|\" & a[i] & \"|\" & a[1]",
+     "3|x|", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput -1 * 1 into j\nput 0 * 1 into k\nput 2147483648 * 1 into m\nput \"n\" into a[j]\nput \"z\" into a[k]\nput \"m\" into a[m]\nput a[j] & a[k] & a[m] & \"|\" & the keys of a",
+     "nzm|0\n1\n2\n-1\n3\n2147483648", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 2.5 into j\nput 2.0 * 1 into k\nput a[k] & \"|\" & a[j] & \"|\" & a[2.0]",
+     "2||", kRuns, ""},
+    {"on test\nrepeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 2 into k\nput f(a, k) & \"|\" & a[2]\nend test\nfunction f @p, @q\nput \"w\" into p[q]\nadd 1 to q\nreturn p[q]\nend f",
+     "3|w", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput a into b\nput 2 * 1 into k\nput \"new\" into b[k]\nput a[k] & b[k]",
+     "2new", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 2 * 1 into k\nadd 5 to a[k]\nput \"z\" after a[k]\nput a[k] & \"|\" & a[2]",
+     "7z|7z", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 2 * 1 into k\nput \"q\" into a[k][1]\nput a[k][1] & \"|\" & (a[k] is an array)",
+     "q|true", kRuns, ""},
+    {"repeat with i = 1 to 3\nput i into a[i]\nend repeat\nput 2 * 1 into k\ndelete variable a[k]\nput a[k] & \"|\" & the keys of a",
+     "|3\n1", kRuns, ""},
+    {"put 4 * 1 into k\nput \"x\" into a[k]\nput 1 * 1 into j\nput \"y\" into a[j]\nput the keys of a & \"|\" & the extents of a",
+     "1\n4|1,4", kRuns, ""},
+    {"global g\nput 1 * 1 into g\nput \"x\" into a[g]\nput a[g] & the keys of a",
+     "x1", kRuns, ""},
+    {"set the caseSensitive to true\nput 1 * 1 into k\nput \"x\" into a[k]\nput a[k] & a[\"1\"]",
+     "xx", kRuns, ""},
+    {"on test\nput 1 * 1 into n\nput g(n) & \"|\" & n\nend test\nfunction g p\nset the numberFormat to \"0.00\"\nadd 1 to p\nreturn p\nend g",
+     "2|1", kRuns, ""},
+    {"on test\nset the numberFormat to \"0.00\"\nput 1 * 1 into n\nput g(n) & \"|\" & n & \"|\" & h(n)\nend test\nfunction g p\nreturn p\nend g\nfunction h p\nreturn p & \"\"\nend h",
+     "1.00|1.00|1", kRuns, ""},
+    {"on test\nput 1/3 into n\nput g(n) & \"|\" & (g(n) = n)\nend test\nfunction g p\nreturn p\nend g",
+     "0.333333|true", kRuns, ""},
+    {"on test\nput 5 into n\nput g(n) & \"|\" & n\nend test\nfunction g @p\nput \"t\" after p\nreturn p\nend g",
+     "5t|5t", kRuns, ""},
+    {"on test\nput \"abc\" into s\nput g(s) & \"|\" & s\nend test\nfunction g p\nput \"X\" after p\nreturn p\nend g",
+     "abcX|abc", kRuns, ""},
+    {"on test\nput 1 into a[1]\nput g(a[1]) & \"|\" & a[1]\nend test\nfunction g p\nadd 1 to p\nreturn p\nend g",
+     "2|1", kRuns, ""},
+    {"on test\ng\nput the result & \"|\" & g2()\nend test\non g\nreturn empty\nend g\nfunction g2\nend g2",
+     "|", kRuns, ""},
+    {"on test\nput g(1) & g(2)\nend test\nfunction g p\nput p into x\nif p = 1 then put 10 into y\nreturn x & \",\" & y & \";\"\nend g",
+     "1,10;2,;", kRuns, ""},
+};
+
+// Lines of a text after put before, after and into a line, deletes, a new lineDelimiter (also
+// inside a loop over the text), words with quotes, text that is not native, empty lines.
+const Case kChunkEditCases[] = {
+    {"repeat with i = 1 to 5\nput \"L\" & i & return after t\nend repeat\nput line 4 of t into r\nput \"x\" before line 2 of t\nput r & line 4 of t & line 2 of t\nput \"y\" after line 4 of t\nput \"|\" & line 4 of t & line 5 of t after msg",
+     "L4L4xL2|L4yL5", kRuns, ""},
+    {"repeat with i = 1 to 5\nput \"L\" & i & return after t\nend repeat\nput line 3 of t into r\nput \"A\" & return & \"B\" into line 2 of t\nput r & \"|\" & line 3 of t & line 4 of t & line 6 of t & \"|\" & line -2 of t & \"|\" & the number of lines of t",
+     "L3|BL3L5|L4|6", kRuns, ""},
+    {"repeat with i = 1 to 5\nput \"L\" & i & return after t\nend repeat\nput line 5 of t into r\ndelete line 2 to 3 of t\nput r & \"|\" & line 3 of t & \"|\" & line -1 of t & \"|\" & line -3 of t",
+     "L5|L5|L5|L1", kRuns, ""},
+    {"repeat with i = 1 to 5\nput \"L\" & i & return after t\nend repeat\nput line 2 of t into r\ndelete char 1 to 3 of t\nput r & \"|\" & line 1 of t & \"|\" & line 2 of t",
+     "L2|L2|L3", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line 2 of t into r\nset the lineDelimiter to \"b\"\nput r & \"|\" & line 2 of t & \"|\" & line 1 of t\nset the lineDelimiter to return\nput \"|\" & line 2 of t after msg",
+     "b|\nc|a\n|b", kRuns, ""},
+    {"put \"a,b\" & return & \"c,d\" into t\nrepeat for each line l in t\nset the itemDelimiter to \";\"\nput item 1 of l & \"/\" after r\nend repeat\nput r",
+     "a,b/c,d/", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nrepeat for each line l in t\nset the lineDelimiter to \",\"\nput l & \"/\" after r\nend repeat\nput r",
+     "a/b\nc/", kRuns, ""},
+    {"put \"a,b,c\" into t\nrepeat for each item x in t\nput \"Z\" into char 1 of t\nput x after r\nend repeat\nput r & \"|\" & t",
+     "abc|Z,b,c", kRuns, ""},
+    {"put \"1 2 3 4\" into t\nrepeat for each word w in t\nput w & \",\" after r\ndelete word 1 of t\nend repeat\nput r & \"|\" & t",
+     "1,2,3,4,|", kRuns, ""},
+    {"put \"a \" & quote & \"b\" & return & \"c\" & quote & \" d\" into t\nput word 2 of t & \"|\" & the number of words of t & \"|\" & line 2 of t",
+     "\"b\nc\"|3|c\" d", kRuns, ""},
+    {"put \"x \" & quote & \"open\" into t\nput word 2 of t & \"|\" & the number of words of t",
+     "\"open|2", kRuns, ""},
+    {"put quote & quote & \" a\" into t\nput word 1 of t & \"|\" & word 2 of t & \"|\" & the number of words of t",
+     "\"\"|a|2", kRuns, ""},
+    {"put \"a\" & quote & \"b c\" & quote & \"d e\" into t\nput word 1 of t & \"|\" & word 2 of t & \"|\" & the number of words of t",
+     "a\"b|c\"d|3", kRuns, ""},
+    {"put \"ab\" & return & \"cd\" into t\nput uniDecode(uniEncode(t)) into u\nput line 2 of u & line -1 of u & (line 2 of u = line 2 of t) & the number of lines of u",
+     "cdcdtrue2", kRuns, ""},
+    {"put \"abc\" & return & \"def\" & return into t\nput the number of lines of t & \"|\" & the number of lines of (t & \"x\") & \"|\" & the number of lines of empty & \"|\" & the number of lines of return",
+     "2|3|0|1", kRuns, ""},
+    {"put \"a\" & return & return into t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after r\nend repeat\nput r & the number of lines of t",
+     "[a][]2", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput t into u\nput \"X\" into line 1 of u\nput line 1 of t & line 1 of u",
+     "aX", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput line 1 of t into r\nput \"c\" into t\nput r & line 1 of t & \"[\" & line 2 of t & \"]\"",
+     "ac[]", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nput line 2 of t into r\nput \"Q\" & return after line 1 of t\nput r & \"|\" & t & \"|\" & line 3 of t",
+     "b|aQ\n\nb|b", kRuns, ""},
+    {"put \"1\" & return & \"2\" & return & \"3\" into t\nput line 2 of t into x\nadd 5 to line 2 of t\nput x & \"|\" & t & \"|\" & line 3 of t",
+     "2|1\n7\n3|3", kRuns, ""},
+    {"put \"ab cd\" into t\nput word 2 of t into r\nput \"X\" into char 1 of t\nput r & \"|\" & word 2 of t & word 1 of t",
+     "cd|cdXb", kRuns, ""},
+    {"set the lineDelimiter to \"::\"\nput \"a::b:c::d\" into t\nput line 2 of t & \"|\" & line 3 of t & \"|\" & the number of lines of t\nrepeat for each line l in t\nput \"[\" & l & \"]\" after msg\nend repeat",
+     "b:c|d|3[a][b:c][d]", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line 2 to -1 of t & \"|\" & line -2 to -1 of t & \"|\" & line 3 to 2 of t & \"|\" & line 0 to 1 of t",
+     "b\nc|b\nc||a", kRuns, ""},
+    {"put \"a,b,,c,\" into t\nput item 3 of t & \"|\" & item 4 of t & \"|\" & the number of items of t & \"|\" & item -1 of t",
+     "|c|4|c", kRuns, ""},
+    {"put \"aXbxc\" into t\nset the itemDelimiter to \"x\"\nset the caseSensitive to false\nput item 2 of t & \"|\" & the number of items of t",
+     "b|3", kRuns, ""},
+};
+
 TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
 
 TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults) { ExpectAll(kPutCases, std::size(kPutCases)); }
@@ -498,5 +625,11 @@ TEST_F(FastPathAgreementTest, KeyRunsKeepTheGeneralResults) { ExpectAll(kArrayCa
 TEST_F(FastPathAgreementTest, CallsKeepTheGeneralResults) { ExpectAll(kCallCases, std::size(kCallCases)); }
 
 TEST_F(FastPathAgreementTest, NumericSortsKeepTheGeneralResults) { ExpectAll(kSortCases, std::size(kSortCases)); }
+
+TEST_F(FastPathAgreementTest, KeysAreTheSameTextEverywhere) { ExpectAll(kKeyTextCases, std::size(kKeyTextCases)); }
+
+TEST_F(FastPathAgreementTest, IndexKeysKeepTheGeneralResults) { ExpectAll(kIndexKeyCases, std::size(kIndexKeyCases)); }
+
+TEST_F(FastPathAgreementTest, LinesFollowEditsOfTheirText) { ExpectAll(kChunkEditCases, std::size(kChunkEditCases)); }
 
 } // namespace

@@ -1492,7 +1492,8 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
     if (reference->key_count != 0)
         return false;
     ZVVariable *resolved;
-    if ((reference->flags & kZVVariableReferenceParameter) != 0)
+    bool local = ZVVariableReferenceLocalOf(reference, resolved); // the usual case, read in place
+    if (!local && (reference->flags & kZVVariableReferenceParameter) != 0)
     {
         ZVContainer *parameter = reference->handler != nullptr
                                      ? ZVHandlerGetParameterContainer(reference->handler, reference->index)
@@ -1501,7 +1502,7 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
             return false;
         resolved = parameter->variable;
     }
-    else
+    else if (!local)
         resolved = ZVVariableReferenceResolve(reference, ctxt);
     if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(resolved))
         return false;
@@ -1518,6 +1519,13 @@ ZVVariable *ZVVariableReferenceNumberSlot(ZVVariableReference *reference, ZVExec
 
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number)
 {
+    // A number replaced by a number in a local nothing watches: in place.
+    ZVVariable *slot = ZVVariableReferenceNumberSlotInline(reference, ctxt);
+    if (slot != nullptr)
+    {
+        slot->value.double_value = number;
+        return true;
+    }
     if (!IsPlain(reference))
         return false;
     ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);

@@ -17,13 +17,22 @@ inline ZVVariable *ZVVariableNumberSlotOf(ZVVariable *variable)
     return variable;
 }
 
-// ZVVariableReferenceNumberSlot, with the usual reference (a handler's local without keys) inline.
-inline ZVVariable *ZVVariableReferenceNumberSlotInline(ZVVariableReference *reference, ZVExecContext &ctxt)
+// True when the reference is a handler's local without keys, with the running call's variable
+// (none when the handler is not running); false for any other reference.
+inline bool ZVVariableReferenceLocalOf(ZVVariableReference *reference, ZVVariable *&r_local)
 {
     ZVHandler *handler = reference->handler;
     if (reference->flags != 0 || reference->key_count != 0 || reference->variable != nullptr || handler == nullptr)
+        return false;
+    r_local = reference->index < handler->variable_count ? handler->variables[reference->index] : nullptr;
+    return true;
+}
+
+// ZVVariableReferenceNumberSlot, with the usual reference (a handler's local without keys) inline.
+inline ZVVariable *ZVVariableReferenceNumberSlotInline(ZVVariableReference *reference, ZVExecContext &ctxt)
+{
+    ZVVariable *local;
+    if (!ZVVariableReferenceLocalOf(reference, local))
         return ZVVariableReferenceNumberSlot(reference, ctxt);
-    if (reference->index >= handler->variable_count)
-        return nullptr;
-    return ZVVariableNumberSlotOf(handler->variables[reference->index]);
+    return ZVVariableNumberSlotOf(local);
 }

@@ -540,6 +540,7 @@ struct ChunkPosition
     int32_t range_start;
     int32_t range_finish;
     ZVStringRef delimiter; // compared by content; held
+    int32_t mark;          // the delimiter's one native character to search for; -1 for none
     ZVStringCompareOptions options;
     uint32_t index; // 0-based number of the chunk in the range
     Field field;
@@ -548,6 +549,16 @@ struct ChunkPosition
 ChunkPosition s_position = {};
 
 void ForgetChunkPosition() { s_position.text = nullptr; }
+
+// The one native character a delimiter is found by with a plain search (one character below 128
+// that is no letter, so that the case option does not matter); -1 for none.
+int32_t SearchMark(ZVStringRef delimiter)
+{
+    if (delimiter == nullptr || ZVStringGetLength(delimiter) != 1 || !ZVStringIsNative(delimiter))
+        return -1;
+    char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
+    return mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z') ? mark : -1;
+}
 
 ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
 {
@@ -579,6 +590,7 @@ void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText
     {
         ZVValueRelease(s_position.delimiter);
         s_position.delimiter = ZVValueRetain(delimiter);
+        s_position.mark = SearchMark(delimiter);
     }
     s_position.text = text;
     s_position.type = type;
@@ -721,6 +733,40 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     {
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
+    }
+    // A line or item of native text that is only read, at or just after the one looked up last:
+    // found from there by one search, as the fields would find it.
+    if ((type == kZVChunkTypeLine || type == kZVChunkTypeItem) && !store && !remove && first == last && first >= 1 &&
+        !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)) &&
+        ZVStringIsNative(reinterpret_cast<ZVStringRef>(x_mark.value)))
+    {
+        ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
+        uint32_t want = uint32_t(first);
+        const ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text, want);
+        if (position != nullptr && position->mark >= 0 && position->index + 2 >= want)
+        {
+            Field field = position->field;
+            if (position->index + 1 < want)
+            {
+                // The chunk after the one kept; after the last one, the empty range at the end.
+                uint32_t next = field.start + field.length + field.delimiter;
+                if (field.delimiter == 0 || next >= uint32_t(x_mark.finish))
+                {
+                    x_mark.start = x_mark.finish;
+                    return true;
+                }
+                const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(text));
+                const void *hit = memchr(native + next, position->mark, uint32_t(x_mark.finish) - next);
+                field.start = next;
+                field.length = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + next))
+                                              : uint32_t(x_mark.finish) - next;
+                field.delimiter = hit != nullptr ? 1 : 0;
+                KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
+            }
+            x_mark.start = int32_t(field.start);
+            x_mark.finish = int32_t(field.start + field.length);
+            return true;
+        }
     }
     // Words first to last of native text that is only read: found by one scan, with no fields.
     ZVStringRef subject = reinterpret_cast<ZVStringRef>(x_mark.value);

@@ -632,6 +632,36 @@ TEST_F(FastPathsTest, WordsOfNativeTextAreThoseOfTheGeneralWalk)
     }
 }
 
+// Lines and items read one after another resume from the last one read; read from UTF-16 text
+// (one more line or item in front) they take the general walk. Empty chunks, a final delimiter,
+// reads past the end, again and back, a letter and a two-character delimiter.
+TEST_F(FastPathsTest, ChunksReadInTurnAreThoseOfTheGeneralWalk)
+{
+    struct Walk
+    {
+        const char *setup; // leaves the text in t, its delimiter in d
+        const char *type;
+        const char *expected;
+    };
+    const Walk kWalks[] = {
+        {"put \"a\" & return & return & \"b\" & return into t\nput return into d", "line", "a||b|||a||||"},
+        {"put \"a,b,c,\" into t\nput \",\" into d", "item", "a|b|c|||a|b|b||"},
+        {"put \"aXbxc\" into t\nset the itemDelimiter to \"x\"\nput \"x\" into d", "item", "a|b|c|||a|b|b||"},
+        {"put \"a;;b;;;c\" into t\nset the itemDelimiter to \";;\"\nput \";;\" into d", "item", "a|b|;c|||a|b|b||"},
+        {"put \"one\" into t\nput return into d", "line", "one|||||one||||"},
+    };
+    for (const Walk &w : kWalks)
+    {
+        SCOPED_TRACE(w.setup);
+        std::string type = w.type;
+        std::string body = std::string(w.setup) + "\nput numToCodepoint(945) & d & t into u\n"
+                           "repeat for each word i in \"1 2 3 4 5 1 2 2 9\"\n"
+                           "put " + type + " i of t into a\nput " + type + " i + 1 of u into b\n"
+                           "if a is not b then put \"!\" after r\nput a & \"|\" after r\nend repeat\nput r";
+        ExpectScript({body.c_str(), w.expected, kRuns, ""});
+    }
+}
+
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {
     for (const Case &c : kDelimiterSearchCases)

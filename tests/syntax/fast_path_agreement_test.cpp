@@ -614,6 +614,45 @@ const Case kChunkEditCases[] = {
      "b|3", kRuns, ""},
 };
 
+// A chain put after a variable whose text is shared with another variable or an element (the
+// others keep theirs), put after a number, into text that is not native, "-0" read from text.
+const Case kSharedTargetCases[] = {
+    {"put atan2(\"-0\", -1) & \"|\" & atan2(-0, -1) & \"|\" & atan2(0 * -1, -1)",
+     "3.141593|3.141593|-3.141593", kRuns, ""},
+    {"put \"-0\" into z\nput atan2(z, -1) & \"|\" & atan2(z + 0, -1)",
+     "3.141593|3.141593", kRuns, ""},
+    {"put \"a\" into t\nput t into u\nput t into a[1]\nput \"x\" & 1 && 2 after t\nput t & \"|\" & u & \"|\" & a[1]",
+     "ax1 2|a|a", kRuns, ""},
+    {"put \"a\" into a[1]\nput a[1] into t\nput \"x\" & 1 after t\nput t & \"|\" & a[1]",
+     "ax1|a", kRuns, ""},
+    {"put \"a\" into t\nput t into u\nput u & \"z\" after t\nput t & \"|\" & u",
+     "aaz|a", kRuns, ""},
+    {"put \"a\" into t\nrepeat 3 times\nput t into u\nput \"b\" & \"c\" after t\nend repeat\nput t & \"|\" & u",
+     "abcbcbc|abcbc", kRuns, ""},
+    {"put 5 into n\nput n into m\nput \"x\" & n after n\nput n & \"|\" & m",
+     "5x5|5", kRuns, ""},
+    {"put 5 into n\nput \"x\" & 1 after n\nput n",
+     "5x1", kRuns, ""},
+    {"put \"abc\" into t\nput \"\xc3\xa9""\" & 1 after t\nput t & \"|\" & length(t)",
+     "abc\xc3""\xa9""1|6", kRuns, ""},
+    {"put uniDecode(uniEncode(\"abc\")) into t\nput \"d\" & 1 after t\nput t & \"|\" & length(t)",
+     "abcd1|5", kRuns, ""},
+    {"put \"abc\" into t\nput uniDecode(uniEncode(\"xy\")) into u\nput u & 1 after t\nput t & \"|\" & length(t)",
+     "abcxy1|6", kRuns, ""},
+    {"put 3 into x\nput -x & \"|\" & (0 - x) & \"|\" & -(x - 3)",
+     "-3|-3|0", kRuns, ""},
+};
+
+// Deep recursion passing each frame's own local by reference to the next call.
+const Case kFrameCases[] = {
+    {"on test\nput 0 into total\nput r(total, 300) & \"|\" & total\nend test\nfunction r @acc, n\nif n = 0 then return acc\nlocal mine\nput n into mine\nadd mine to acc\nget r(mine, n - 1)\nreturn acc & \",\" & mine\nend r",
+     "300,599|300", kRuns, ""},
+    {"on test\nput 0 into total\nwalk total, 200\nput total\nend test\non walk @acc, n\nlocal here\nput 1 into here\nif n > 0 then walk here, n - 1\nadd here to acc\nend walk",
+     "201", kRuns, ""},
+    {"on test\nput \"\" into t\ngrow t, 150\nput length(t) & \"|\" & char 1 to 5 of t\nend test\non grow @s, n\nlocal mine\nput \"a\" into mine\nif n > 0 then grow mine, n - 1\nput mine after s\nend grow",
+     "151|aaaaa", kRuns, ""},
+};
+
 TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
 
 TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults) { ExpectAll(kPutCases, std::size(kPutCases)); }
@@ -631,5 +670,9 @@ TEST_F(FastPathAgreementTest, KeysAreTheSameTextEverywhere) { ExpectAll(kKeyText
 TEST_F(FastPathAgreementTest, IndexKeysKeepTheGeneralResults) { ExpectAll(kIndexKeyCases, std::size(kIndexKeyCases)); }
 
 TEST_F(FastPathAgreementTest, LinesFollowEditsOfTheirText) { ExpectAll(kChunkEditCases, std::size(kChunkEditCases)); }
+
+TEST_F(FastPathAgreementTest, SharedTargetsKeepTheirText) { ExpectAll(kSharedTargetCases, std::size(kSharedTargetCases)); }
+
+TEST_F(FastPathAgreementTest, FramesPassTheirLocalsByReference) { ExpectAll(kFrameCases, std::size(kFrameCases)); }
 
 } // namespace

@@ -410,6 +410,11 @@ const Case kCustomCases[] = {
     {"set the customKeys[\"Other\"] of " OK_ " to \"a\"\nput the customPropertySets of " OK_ " & \"|\" & "
      "the customKeys[\"Other\"] of " OK_ " & \"|\" & the customKeys of " OK_, "Other|a|"},
     {"put the customKeys[\"Nowhere\"] of " OK_ " & the customProperties[\"Nowhere\"] of " OK_, ""},
+    // Keys 1 to n held as a run become properties and come back as the same array.
+    {"repeat with i = 1 to 12\nput i * i into a[i]\nend repeat\nset the customProperties of " OK_ " to a\n"
+     "put the customProperties of " OK_ " into b\nput the keys of b into k\nsort lines of k numeric\n"
+     "put 0 into b[13]\nput k & \"|\" & b[12] & b[1] & b[\"01\"] & \"|\" & the number of elements of b",
+     "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12|1441|13"},
     {"put the properties of " OK_ " into p\nput p[\"name\"] && p[\"rect\"] && p[\"id\"] && p[\"ink\"]",
      "OK 10,20,110,70 1004 srcCopy"},
     {"put \"0,0,40,40\" into p[\"rect\"]\nput 20 into p[\"width\"]\nput \"Renamed\" into p[\"name\"]\n"

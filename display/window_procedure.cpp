@@ -555,7 +555,9 @@ bool ZVGtkDisplay::CheckAbortKey()
 {
     if (ZVExecAbort)
         return true;
-    if (ZVAbortKeyCheckFlag.exchange(0) == 0)
+    // Read before it is taken: a loop checks every iteration, and between two ticks of the
+    // timer the flag is clear, so the usual check writes nothing.
+    if (ZVAbortKeyCheckFlag.load(std::memory_order_relaxed) == 0 || ZVAbortKeyCheckFlag.exchange(0) == 0)
         return false;
     TakeInWaitingEvents();
     bool found = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "objects/startup_tables.h"
 #include "support/script_runner.h"
@@ -674,5 +675,27 @@ TEST_F(FastPathAgreementTest, LinesFollowEditsOfTheirText) { ExpectAll(kChunkEdi
 TEST_F(FastPathAgreementTest, SharedTargetsKeepTheirText) { ExpectAll(kSharedTargetCases, std::size(kSharedTargetCases)); }
 
 TEST_F(FastPathAgreementTest, FramesPassTheirLocalsByReference) { ExpectAll(kFrameCases, std::size(kFrameCases)); }
+
+// Whole numbers at every edge of a power of ten and of two below 2^50, both signs, made text by
+// a join, by a put after and by a counter: the digits std::to_string gives.
+TEST_F(FastPathAgreementTest, WholeNumbersAtDigitEdgesAreTheirDigits)
+{
+    std::vector<long long> values;
+    for (long long p = 1; p < (1LL << 50); p *= 10)
+        values.insert(values.end(), {p - 1, p, p + 1});
+    for (int bit = 1; bit < 50; bit++)
+        values.insert(values.end(), {(1LL << bit) - 1, 1LL << bit, (1LL << bit) + 1});
+    for (long long v : values)
+    {
+        for (long long x : {v, -v})
+        {
+            std::string text = std::to_string(x);
+            SCOPED_TRACE(text);
+            std::string body = "put " + text + " * 1 into x\nput x - 1 into c\nadd 1 to c\nput \"\" into t\n"
+                               "put x & \"|\" after t\nput t & c & \"|\" & (x & \"\")";
+            ExpectScript(body.c_str(), (text + "|" + text + "|" + text).c_str(), kRuns, "");
+        }
+    }
+}
 
 } // namespace

@@ -81,6 +81,13 @@ const Agreement kAgreements[] = {
     {"set the numberFormat to \"0.0\"\nput 2 into n\nput \"t\" into t\nput n & 007 & 1.50 && pi & quote after t\nput t",
      "set the numberFormat to \"0.0\"\nput 2 into n\nput \"t\" into t\nput t & n & 007 & 1.50 && pi & quote into t\nput t"},
     {"put \"ab\" into t\nput t & \"-\" & t after t\nput t", "put \"ab\" into t\nput t & t & \"-\" & t into t\nput t"},
+    // A chain too long for one gathering, and the message box as the target.
+    {"repeat 1019 times\nput \"v\" after v\nend repeat\nput 123456 * 1 into n\nput \"t\" into t\nput v & n & v & n after t\n"
+     "put length(t) & char 1015 to 1030 of t & char -8 to -1 of t",
+     "repeat 1019 times\nput \"v\" after v\nend repeat\nput 123456 * 1 into n\nput \"t\" into t\nput t & v & n & v & n into t\n"
+     "put length(t) & char 1015 to 1030 of t & char -8 to -1 of t"},
+    {"put \"m\" into msg\nput 2 * 1 into n\nput \"a\" & n && \"b\" after msg",
+     "put \"m\" into msg\nput 2 * 1 into n\nput msg & \"a\" & n && \"b\" into msg"},
     // Keys 1 to n in order, and the same keys stored from n down to 1.
     {"repeat with i = 1 to 30\nput i * i into a[i]\nend repeat\nput the keys of a into k\nsort lines of k numeric\n"
      "put a into b\ncombine b using comma\nput k & \"|\" & b & \"|\" & a[17] & a[\"17\"] & a[17.0] & \"|\" & the extents of a",
@@ -115,7 +122,8 @@ TEST_F(FastPathAgreementTest, FastAndGeneralPathsPutTheSame)
         SCOPED_TRACE(a.fast);
         std::string general = Outcome(a.general);
         EXPECT_EQ(Outcome(a.fast), general);
-        EXPECT_EQ(general.rfind("does not parse", 0), std::string::npos) << general;
+        EXPECT_TRUE(general.rfind("does not parse", 0) == std::string::npos && general.rfind("error ", 0) == std::string::npos)
+            << general;
     }
 }
 

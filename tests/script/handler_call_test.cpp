@@ -301,6 +301,12 @@ TEST_F(HandlerCallTest, InterruptsReachTightLoops)
         "put \"a b c\" & return & \"d e f\" into t\nrepeat while true\nget word 2 of line 2 of t\nadd 1 to x\nend "
         "repeat",
         "repeat until false\nput x into a[x]\nadd 1 to x\nend repeat",
+        "put \"a b\" & return into t\nrepeat 17 times\nput t after t\nend repeat\nrepeat for each line l in t\nadd 1 to x\n"
+        "end repeat",
+        "put \"a b\" & return into t\nrepeat 17 times\nput t after t\nend repeat\nrepeat for each word w in t\nadd 1 to x\n"
+        "end repeat",
+        "put \"a\" & return into t\nrepeat 17 times\nput t after t\nend repeat\nsplit t by return\n"
+        "repeat for each key k in t\nadd 1 to x\nend repeat",
     };
     for (const char *loop : kLoops)
     {

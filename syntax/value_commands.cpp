@@ -247,8 +247,42 @@ ZVParseStatus ZVPutStatement::parse(ZVScriptPoint &sp)
     return kZVParseStatusNormal;
 }
 
+// A source evaluated in place finished as ZVExecContextEvalExprAsIs finishes it: a failure adds
+// the put's code; the empty record is the null value.
+static bool FinishSource(ZVExecContext &ctxt, ZVExecValue &x_value)
+{
+    if (ZVExecContextHasError(ctxt))
+    {
+        ZVExecValueFree(x_value);
+        ZVExecContextLegacyThrow(ctxt, kPutExecSource);
+        ctxt.status = kZVExecStatusError;
+        return false;
+    }
+    if (x_value.type == kZVExecValueTagNone)
+    {
+        if (x_value.valueref_value == nullptr)
+            x_value.valueref_value = ZVValueRetain(ZVNull);
+        x_value.type = kZVExecValueTagValueRef;
+    }
+    return true;
+}
+
 void ZVPutStatement::exec(ZVExecContext &ctxt)
 {
+    // Into a plain local or global: a number is stored in place, as the store would.
+    if (form == 2)
+    {
+        ZVExecValue value = {};
+        uint8_t saved = ctxt.numeric_hint;
+        source->eval(ctxt, value);
+        ctxt.numeric_hint = saved;
+        if (!ZVExecContextHasError(ctxt) && value.type == kZVExecValueTagDouble &&
+            ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
+            return;
+        if (FinishSource(ctxt, value))
+            PutIntoVariable(ctxt, destination, kind, value, true);
+        return;
+    }
     if (form == 0)
     {
         bool whole_variable = destination != nullptr && destination->variable != nullptr &&

@@ -146,6 +146,9 @@ TEST_F(FastPathsTest, JoinChainsGiveWhatTheirNodesGive)
         {"put \"a\" & \"b\" & (1 / 0) & \"c\"", "379,239,119,118,465,241,"},
         {"put (1 / 0) && \"b\" & \"c\"", "379,239,116,118,465,241,"},
         {"put \"a\" && \"b\" && (1 / 0)", "379,239,117,465,241,"},
+        // A put into a plain variable, whose number is stored in place, fails as any put does.
+        {"put 1 into x\nput x / 0 into x", "379,465,241,"},
+        {"put 1 into x\nput x / 0", "379,465,241,"},
     };
     for (const Failure &f : kFailures)
     {

@@ -14,6 +14,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/native_chars.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
 
@@ -69,10 +70,9 @@ static inline ZVValueRef AsValue(ZVArrayRef array) { return reinterpret_cast<ZVV
 
 // ---- Lookup and resizing ----------------------------------------------------------------
 
-// Finds the key in a direct array. When absent, slot is the empty slot that ended the probe,
-// else the first removed slot passed, else -1.
-// The key's hash is given, as a rebuild has it in the entry.
-static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_t hash, int64_t &slot)
+// Finds the key of the hash that `same` accepts in a direct array. When absent, slot is the
+// empty slot that ended the probe, else the first removed slot passed, else -1.
+template <typename Same> static bool Probe(ZVArrayRef array, uint32_t hash, Same same, int64_t &slot)
 {
     uint32_t capacity = GetCapacity(array);
     if (capacity == 0 || array->entries == nullptr)
@@ -96,7 +96,7 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_
             if (removed < 0)
                 removed = i;
         }
-        else if (entry.hash == hash && (entry.key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry.key, key))))
+        else if (entry.hash == hash && same(entry.key))
         {
             slot = i;
             return true;
@@ -105,6 +105,17 @@ static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_
     }
     slot = removed;
     return false;
+}
+
+// The key's hash is given, as a rebuild has it in the entry.
+static bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, uint32_t hash, int64_t &slot)
+{
+    return Probe(
+        array, hash,
+        [&](ZVNameRef entry_key) {
+            return entry_key == key || (!case_sensitive && ZVNameIsEqualToCaseless(entry_key, key));
+        },
+        slot);
 }
 
 static inline bool Lookup(ZVArrayRef array, bool case_sensitive, ZVNameRef key, int64_t &slot)
@@ -252,6 +263,21 @@ static bool Spill(ZVArrayRef array)
     }
     ZVMemoryDeleteArray(values);
     return true;
+}
+
+// Where the table of a direct array keeps the key whose text is the digits of an index from 1
+// below the run limit, found without its name: the hash is the name's, and only that text (under
+// either case option) gives the index.
+static ZVValueRef *FindIndexInTable(ZVArrayRef array, uint32_t index)
+{
+    char text[16];
+    std::to_chars_result made = std::to_chars(text, text + sizeof text, index);
+    uint32_t hash = ZVNativeHash(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text),
+                                 kZVStringOptionCompareFolded);
+    int64_t slot;
+    if (!Probe(array, hash, [&](ZVNameRef key) { return IndexOfKey(key) == index; }, slot))
+        return nullptr;
+    return &array->entries[slot].value;
 }
 
 // Where a direct array keeps the key's value, or none.
@@ -508,6 +534,13 @@ bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &v
             return false;
         value = direct->values[index - 1];
         return true;
+    }
+    if (index >= 1 && uint32_t(index) < kRunLimit)
+    {
+        ZVValueRef *found = FindIndexInTable(direct, uint32_t(index));
+        if (found != nullptr)
+            value = *found;
+        return found != nullptr;
     }
     ZVNameRef key;
     if (!CreateIndexKey(index, key))
@@ -767,6 +800,15 @@ bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef va
                 return AppendToRun(array, value);
             ZVValueRef old = array->values[index - 1];
             array->values[index - 1] = ZVValueRetain(value);
+            ZVValueRelease(old);
+            return true;
+        }
+        // A key the table holds takes the new value without a name.
+        ZVValueRef *found = IsDense(array) ? nullptr : FindIndexInTable(array, uint32_t(index));
+        if (found != nullptr)
+        {
+            ZVValueRef old = *found;
+            *found = ZVValueRetain(value);
             ZVValueRelease(old);
             return true;
         }

@@ -211,6 +211,23 @@ TEST_F(ArrayTest, IndexKeysAreDecimalText)
     ASSERT_TRUE(ZVArrayFetchElementWithIndex(array, -3, value));
     EXPECT_EQ(Text(value), "minus three");
     EXPECT_FALSE(ZVArrayFetchElementWithIndex(array, 3, value));
+    // A table finds and replaces the key of an index by its text, whatever form the text has.
+    const unichar_t wide[] = {'1', '2'};
+    ZVNameRef twelve = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithChars(wide, 2, twelve));
+    ZVStringRef text = Str("twelve");
+    ASSERT_TRUE(ZVArrayStoreElement(array, false, twelve, text));
+    Store(array, "012", "leading zero");
+    ASSERT_TRUE(ZVArrayFetchElementWithIndex(array, 12, value));
+    EXPECT_EQ(Text(value), "twelve");
+    ASSERT_TRUE(ZVArrayStoreElementWithIndex(array, 12, ZVTrue));
+    EXPECT_EQ(ZVArrayGetCount(array), 3u);
+    ASSERT_TRUE(ZVArrayFetchElement(array, true, twelve, value));
+    EXPECT_EQ(value, reinterpret_cast<ZVValueRef>(ZVTrue));
+    EXPECT_EQ(Fetch(array, "012"), "leading zero");
+    EXPECT_FALSE(ZVArrayFetchElementWithIndex(array, 120, value));
+    ZVValueRelease(twelve);
+    ZVValueRelease(text);
     ZVValueRelease(array);
 }
 
@@ -498,6 +515,10 @@ TEST_F(ArrayTest, RandomOperationsMatchAMap)
             std::string key = numbers ? std::to_string(i) : "key" + std::to_string(i);
             auto it = model.find(key);
             EXPECT_EQ(Fetch(array, key, true), it == model.end() ? "<absent>" : it->second);
+            ZVValueRef value = nullptr;
+            if (numbers)
+                EXPECT_EQ(ZVArrayFetchElementWithIndex(array, i, value) ? Text(value) : "<absent>",
+                          it == model.end() ? "<absent>" : it->second);
         }
         for (auto &[copy, expected] : snapshots)
         {

@@ -662,9 +662,44 @@ const Case kFrameCases[] = {
      "151|aaaaa", kRuns, ""},
 };
 
+// put into a plain variable: empty and null sources, arrays, the message box, a variable put into
+// itself, numbers then text then numbers, -0, numbers read under a numberFormat set later.
+const Case kPutIntoCases[] = {
+    {"put empty into x\nput \"[\" & x & \"]\" & (x is empty)",
+     "[]true", kRuns, ""},
+    {"on test\nput f() into x\nput \"[\" & x & \"]\" & (x is empty)\nend test\nfunction f\nend f",
+     "[]true", kRuns, ""},
+    {"put 1 into a[1]\nput a into x\nput x[1] & (x is an array)",
+     "1true", kRuns, ""},
+    {"put 5 into msg\nadd 1 to msg",
+     "6", kRuns, ""},
+    {"put 5 into x\nput x into x\nadd 1 to x\nput x",
+     "6", kRuns, ""},
+    {"put 2 into x\nput x * x into x\nput x + x into x\nput x & \"|\" & (x is 8)",
+     "8|true", kRuns, ""},
+    {"put \"a\" into x\nput 3 into x\nput x + 1",
+     "4", kRuns, ""},
+    {"put 3 into x\nput \"a\" into x\nput x",
+     "a", kRuns, ""},
+    {"put (1 + 2) into x\nput x & \"|\" & length(x)",
+     "3|1", kRuns, ""},
+    {"put -0 * 1 into x\nput x & \"|\" & (x = 0)",
+     "0|true", kRuns, ""},
+    {"put 1 / 3 into x\nput x into y\nset the numberFormat to \"0.0\"\nput x & \"|\" & y & \"|\" & (x & \"\")",
+     "0.3|0.3|0.3", kRuns, ""},
+    {"put 2^31 into x\nput x & \"|\" & (x + 0.5)",
+     "2147483648|2147483648.5", kRuns, ""},
+    {"put the number of chars of \"abc\" into x\nput x + 1",
+     "4", kRuns, ""},
+};
+
 TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
 
-TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults) { ExpectAll(kPutCases, std::size(kPutCases)); }
+TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults)
+{
+    ExpectAll(kPutCases, std::size(kPutCases));
+    ExpectAll(kPutIntoCases, std::size(kPutIntoCases));
+}
 
 TEST_F(FastPathAgreementTest, ChunksKeepTheGeneralResults) { ExpectAll(kChunkCases, std::size(kChunkCases)); }
 

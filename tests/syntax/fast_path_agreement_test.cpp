@@ -693,6 +693,37 @@ const Case kPutIntoCases[] = {
      "4", kRuns, ""},
 };
 
+// Whole-number keys in a table (not a run): other spellings of the same digits, signs and -0, keys
+// past 32 bits, numbers under a numberFormat, changes through a number key, copies, caseSensitive.
+const Case kTableKeyCases[] = {
+    {"put \"t\" into a[\"x\"]\nput \"one\" into a[\"1\"]\nput \"zero1\" into a[\"01\"]\nput \"sp\" into a[\" 1\"]\nput \"dec\" into a[\"1.0\"]\nput 1 * 1 into i\nput a[i] & \"|\" & a[1] & \"|\" & a[\"1\"] & \"|\" & a[01] & \"|\" & a[1.0] & \"|\" & a[0 + 1]",
+     "one|one|one|zero1|dec|one", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput \"neg\" into a[\"-1\"]\nput \"zero\" into a[\"0\"]\nput \"mz\" into a[\"-0\"]\nput -1 * 1 into i\nput 0 * 1 into j\nput 0 * -1 into k\nput a[i] & \"|\" & a[j] & \"|\" & a[k] & \"|\" & a[-1] & \"|\" & a[0] & \"|\" & a[-0]",
+     "neg|zero|zero|neg|zero|zero", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 4294967297 * 1 into i\nput 2147483648 * 1 into j\nput \"big\" into a[i]\nput \"mid\" into a[j]\nput a[\"4294967297\"] & a[\"2147483648\"] & \"|\" & a[i] & a[j] & \"|\" & the keys of a",
+     "bigmid|bigmid|4294967297\nx\n2147483648", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nrepeat with i = 100 down to 1\nput i into a[i]\nend repeat\nput 0 into s\nrepeat with i = 1 to 100\nadd a[i] to s\nend repeat\nput s & \"|\" & a[\"50\"] & \"|\" & the number of elements of a",
+     "5050|50|101", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nrepeat with i = 1 to 5\nput i into a[i]\nend repeat\nput \"new\" into a[3]\nput \"n2\" into a[\"3\"]\nput a[3] & \"|\" & the number of elements of a",
+     "n2|6", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 1 * 1 into i\nput \"v\" into a[i]\nput a[\"1\"] & \"|\" & the keys of a",
+     "v|x\n1", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nset the numberFormat to \"0.00\"\nput 1 * 1 into i\nput \"v\" into a[i]\nput a[\"1.00\"] & \"|\" & a[\"1\"] & \"|\" & the keys of a",
+     "v||x\n1.00", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 3 * 1 into i\nput 1 into a[i]\nadd 1 to a[i]\nput a[i] into b\nput \"z\" after a[i]\nput a[i] & b & \"|\" & a[3]",
+     "2z2|2z", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 1 * 1 into i\nput \"v\" into a[i]\ndelete variable a[i]\nput the keys of a & \"|\" & a[i]",
+     "x|", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 7 * 1 into i\nput \"v\" into a[i]\nput a into b\nput \"w\" into b[i]\nput a[i] & b[i]",
+     "vw", kRuns, ""},
+    {"set the caseSensitive to true\nput \"t\" into a[\"X\"]\nput 7 * 1 into i\nput \"v\" into a[i]\nput a[i] & a[\"7\"] & a[\"x\"]",
+     "vv", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nput 1.5 * 1 into i\nput \"v\" into a[i]\nput a[\"1.5\"] & \"|\" & the keys of a",
+     "v|x\n1.5", kRuns, ""},
+    {"put \"t\" into a[\"x\"]\nrepeat with i = 1 to 3\nput i into a[i]\nend repeat\nput arrayDecode(arrayEncode(a)) into b\nput b[2] & b[\"x\"] & \"|\" & the number of elements of b",
+     "2t|4", kRuns, ""},
+};
+
 TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
 
 TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults)
@@ -703,7 +734,11 @@ TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults)
 
 TEST_F(FastPathAgreementTest, ChunksKeepTheGeneralResults) { ExpectAll(kChunkCases, std::size(kChunkCases)); }
 
-TEST_F(FastPathAgreementTest, KeyRunsKeepTheGeneralResults) { ExpectAll(kArrayCases, std::size(kArrayCases)); }
+TEST_F(FastPathAgreementTest, KeyRunsKeepTheGeneralResults)
+{
+    ExpectAll(kArrayCases, std::size(kArrayCases));
+    ExpectAll(kTableKeyCases, std::size(kTableKeyCases));
+}
 
 TEST_F(FastPathAgreementTest, CallsKeepTheGeneralResults) { ExpectAll(kCallCases, std::size(kCallCases)); }
 

@@ -5,11 +5,12 @@
 // indexes the list, as Tcl code is written), array inserts and look-ups, a two-parameter function
 // called in a loop, sorting lines numerically, and splitting a text into an array by lines and
 // combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
-// outside the timing on both sides. Each engine loop is one handler that reads its size from gN
+// outside the timing on both sides, and each side runs a loop three times and keeps the median
+// time. Each engine loop is one handler that reads its size from gN
 // and leaves a check value in gOut; the Tcl loops print their times and check values, which must
 // agree with the engine's.
 //   build/plain/bench/bench_script_loops [--benchmark_filter=/x1$] [--benchmark_repetitions=3]
-// Under callgrind only the loops themselves are counted with --collect-atstart=no:
+// Under callgrind only the first run of each loop is counted with --collect-atstart=no:
 //   valgrind --tool=callgrind --collect-atstart=no build/release/bench/bench_script_loops \
 //     --benchmark_filter='array_insert_lookup/x1/'
 #include <benchmark/benchmark.h>
@@ -454,20 +455,30 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
         state.SkipWithError((std::string("setup ") + error).c_str());
         return;
     }
+    // Like the Tcl side, each loop runs three times and the median time counts; callgrind counts
+    // the first run only.
     double seconds = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        CALLGRIND_TOGGLE_COLLECT;
-        bool ran = RunHandler(loop.handler, error);
-        CALLGRIND_TOGGLE_COLLECT;
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        if (!ran)
+        double times[3];
+        for (int k = 0; k < 3; k++)
         {
-            state.SkipWithError(error.c_str());
-            return;
+            auto start = std::chrono::steady_clock::now();
+            if (k == 0)
+                CALLGRIND_TOGGLE_COLLECT;
+            bool ran = RunHandler(loop.handler, error);
+            if (k == 0)
+                CALLGRIND_TOGGLE_COLLECT;
+            times[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!ran)
+            {
+                state.SkipWithError(error.c_str());
+                return;
+            }
         }
+        std::sort(times, times + 3);
+        seconds = times[1];
+        state.SetIterationTime(seconds);
     }
     std::string out = GlobalText("gOut");
     if (out != expected)

@@ -161,8 +161,10 @@ TEST(Timer, TicksPeriodicallyUntilDeleted)
     ZVPlatformTimer *timer = nullptr;
     EXPECT_FALSE(ZVPlatformTimerCreate(0, [](void *) {}, nullptr, timer));
     EXPECT_EQ(errno, EINVAL);
-    ASSERT_TRUE(ZVPlatformTimerCreate(10, [](void *) { ticks++; }, nullptr, timer));
+    // The clock is read before the timer's thread can start, so a stall of this thread cannot
+    // shorten the time measured.
     uint64_t start = ZVPlatformClockGetMilliseconds();
+    ASSERT_TRUE(ZVPlatformTimerCreate(10, [](void *) { ticks++; }, nullptr, timer));
     while (ticks.load() < 5 && ZVPlatformClockGetMilliseconds() - start < 5000)
         ZVPlatformSleep(5);
     EXPECT_GE(ZVPlatformClockGetMilliseconds() - start, 40u);  // five ticks take four periods at least

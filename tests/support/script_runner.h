@@ -238,6 +238,16 @@ protected:
     }
     void ExpectScript(const ScriptCase &c) { ExpectScript(c.body, c.output, c.outcome, c.code); }
 
+    // Every case of a table, each traced by its body.
+    template <size_t N> void ExpectScripts(const ScriptCase (&cases)[N])
+    {
+        for (const ScriptCase &c : cases)
+        {
+            SCOPED_TRACE(c.body);
+            ExpectScript(c);
+        }
+    }
+
     // A command case: as ExpectScript without the output, and a failed run's list also names
     // the routine (the descriptor a 573 names) when one is given.
     void ExpectCommand(const char *body, ScriptOutcome outcome, const char *code, const char *routine)

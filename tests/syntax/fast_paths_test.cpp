@@ -79,11 +79,7 @@ const Case kChunkPositionCases[] = {
 
 TEST_F(FastPathsTest, LineAndItemLookUpsFollowTheText)
 {
-    for (const Case &c : kChunkPositionCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kChunkPositionCases);
 }
 
 // Numbers become text under the numberFormat: widths, "-0", large and tiny reals.
@@ -114,11 +110,7 @@ const Case kNumberTextCases[] = {
 
 TEST_F(FastPathsTest, NumbersBecomeTextUnderTheNumberFormat)
 {
-    for (const Case &c : kNumberTextCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kNumberTextCases);
 }
 
 // Chains of "&" and "&&" join in one pass; what they give and the codes a failing operand
@@ -132,11 +124,7 @@ const Case kJoinCases[] = {
 
 TEST_F(FastPathsTest, JoinChainsGiveWhatTheirNodesGive)
 {
-    for (const Case &c : kJoinCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kJoinCases);
     struct Failure
     {
         const char *body;
@@ -233,11 +221,7 @@ const Case kPutNumberCases[] = {
 
 TEST_F(FastPathsTest, NumbersPutIntoVariablesStayNumbers)
 {
-    for (const Case &c : kPutNumberCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kPutNumberCases);
 }
 
 // Short texts of digits read as numbers as the scanner reads them: signs, zeros, leading zeros
@@ -262,20 +246,12 @@ const Case kTextNumberCases[] = {
 
 TEST_F(FastPathsTest, TextsReadAsNumbers)
 {
-    for (const Case &c : kTextNumberCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kTextNumberCases);
 }
 
 TEST_F(FastPathsTest, JoinsAppendedToTheirTarget)
 {
-    for (const Case &c : kAppendJoinCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kAppendJoinCases);
 }
 
 // Values shared between variables and array elements are copied when one side changes; a key
@@ -340,20 +316,12 @@ const Case kNumberKeyCases[] = {
 
 TEST_F(FastPathsTest, NumberKeysAreTheirText)
 {
-    for (const Case &c : kNumberKeyCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kNumberKeyCases);
 }
 
 TEST_F(FastPathsTest, SharedValuesAndKeysWithSideEffects)
 {
-    for (const Case &c : kSharingCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kSharingCases);
 }
 
 // Counters and sums read and store plain numbers in place; what they give, and the side effects
@@ -394,11 +362,7 @@ const Case kPlainNumberCases[] = {
 
 TEST_F(FastPathsTest, PlainNumbersKeepTheGeneralPathsEffects)
 {
-    for (const Case &c : kPlainNumberCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kPlainNumberCases);
 }
 
 // A "$" global mirrors every change of a counter into the engine's environment.
@@ -452,11 +416,7 @@ const Case kSplitCombineCases[] = {
 
 TEST_F(FastPathsTest, SplitAndCombineOfKeysInOrder)
 {
-    for (const Case &c : kSplitCombineCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kSplitCombineCases);
 }
 
 // Walks and splits that search native text for a one-character delimiter give what the general
@@ -667,11 +627,7 @@ TEST_F(FastPathsTest, ChunksReadInTurnAreThoseOfTheGeneralWalk)
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)
 {
-    for (const Case &c : kDelimiterSearchCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kDelimiterSearchCases);
 }
 
 // Handler calls keep their arguments, parameters and locals in records of the call's own frame;
@@ -718,11 +674,7 @@ const Case kHandlerCallCases[] = {
 
 TEST_F(FastPathsTest, HandlerCallsKeepTheGeneralPathsFrames)
 {
-    for (const Case &c : kHandlerCallCases)
-    {
-        SCOPED_TRACE(c.body);
-        ExpectScript(c);
-    }
+    ExpectScripts(kHandlerCallCases);
 }
 
 // An error inside a called function, at each level of a recursion through one expression: the

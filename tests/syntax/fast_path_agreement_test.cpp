@@ -40,15 +40,6 @@ protected:
             return "error " + FirstErrorCode(ZVExecutionErrorList);
         return Output();
     }
-
-    void ExpectAll(const Case *cases, size_t count)
-    {
-        for (size_t i = 0; i < count; i++)
-        {
-            SCOPED_TRACE(cases[i].body);
-            ExpectScript(cases[i]);
-        }
-    }
 };
 
 // A body on a fast path and one that differs only in taking the general path.
@@ -724,35 +715,35 @@ const Case kTableKeyCases[] = {
      "2t|4", kRuns, ""},
 };
 
-TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectAll(kCounterCases, std::size(kCounterCases)); }
+TEST_F(FastPathAgreementTest, CountersKeepTheGeneralResults) { ExpectScripts(kCounterCases); }
 
 TEST_F(FastPathAgreementTest, PutsAndArithmeticKeepTheGeneralResults)
 {
-    ExpectAll(kPutCases, std::size(kPutCases));
-    ExpectAll(kPutIntoCases, std::size(kPutIntoCases));
+    ExpectScripts(kPutCases);
+    ExpectScripts(kPutIntoCases);
 }
 
-TEST_F(FastPathAgreementTest, ChunksKeepTheGeneralResults) { ExpectAll(kChunkCases, std::size(kChunkCases)); }
+TEST_F(FastPathAgreementTest, ChunksKeepTheGeneralResults) { ExpectScripts(kChunkCases); }
 
 TEST_F(FastPathAgreementTest, KeyRunsKeepTheGeneralResults)
 {
-    ExpectAll(kArrayCases, std::size(kArrayCases));
-    ExpectAll(kTableKeyCases, std::size(kTableKeyCases));
+    ExpectScripts(kArrayCases);
+    ExpectScripts(kTableKeyCases);
 }
 
-TEST_F(FastPathAgreementTest, CallsKeepTheGeneralResults) { ExpectAll(kCallCases, std::size(kCallCases)); }
+TEST_F(FastPathAgreementTest, CallsKeepTheGeneralResults) { ExpectScripts(kCallCases); }
 
-TEST_F(FastPathAgreementTest, NumericSortsKeepTheGeneralResults) { ExpectAll(kSortCases, std::size(kSortCases)); }
+TEST_F(FastPathAgreementTest, NumericSortsKeepTheGeneralResults) { ExpectScripts(kSortCases); }
 
-TEST_F(FastPathAgreementTest, KeysAreTheSameTextEverywhere) { ExpectAll(kKeyTextCases, std::size(kKeyTextCases)); }
+TEST_F(FastPathAgreementTest, KeysAreTheSameTextEverywhere) { ExpectScripts(kKeyTextCases); }
 
-TEST_F(FastPathAgreementTest, IndexKeysKeepTheGeneralResults) { ExpectAll(kIndexKeyCases, std::size(kIndexKeyCases)); }
+TEST_F(FastPathAgreementTest, IndexKeysKeepTheGeneralResults) { ExpectScripts(kIndexKeyCases); }
 
-TEST_F(FastPathAgreementTest, LinesFollowEditsOfTheirText) { ExpectAll(kChunkEditCases, std::size(kChunkEditCases)); }
+TEST_F(FastPathAgreementTest, LinesFollowEditsOfTheirText) { ExpectScripts(kChunkEditCases); }
 
-TEST_F(FastPathAgreementTest, SharedTargetsKeepTheirText) { ExpectAll(kSharedTargetCases, std::size(kSharedTargetCases)); }
+TEST_F(FastPathAgreementTest, SharedTargetsKeepTheirText) { ExpectScripts(kSharedTargetCases); }
 
-TEST_F(FastPathAgreementTest, FramesPassTheirLocalsByReference) { ExpectAll(kFrameCases, std::size(kFrameCases)); }
+TEST_F(FastPathAgreementTest, FramesPassTheirLocalsByReference) { ExpectScripts(kFrameCases); }
 
 // Whole numbers at every edge of a power of ten and of two below 2^50, both signs, made text by
 // a join, by a put after and by a counter: the digits std::to_string gives.

@@ -269,6 +269,19 @@ static bool FinishSource(ZVExecContext &ctxt, ZVExecValue &x_value)
 
 void ZVPutStatement::exec(ZVExecContext &ctxt)
 {
+    // How the put stores is settled on its first run.
+    if (form == 0)
+    {
+        bool whole_variable = destination != nullptr && destination->variable != nullptr &&
+                              !destination->HasObjectPart() && !ZVChunkHasAnyTextPart(destination);
+        if (whole_variable && kind == kZVPutKindAfter && ZVJoinCanAppendToVariable(source, destination->variable))
+            form = 1;
+        else if (whole_variable && kind == kZVPutKindInto && destination->variable->key_count == 0)
+            form = 2;
+        else
+            form = whole_variable ? 6 : 3;
+    }
+
     // Into a plain local or global: a number is stored in place, as the store would.
     if (form == 2)
     {
@@ -283,17 +296,6 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
             PutIntoVariable(ctxt, destination, kind, value, true);
         return;
     }
-    if (form == 0)
-    {
-        bool whole_variable = destination != nullptr && destination->variable != nullptr &&
-                              !destination->HasObjectPart() && !ZVChunkHasAnyTextPart(destination);
-        if (whole_variable && kind == kZVPutKindAfter && ZVJoinCanAppendToVariable(source, destination->variable))
-            form = 1;
-        else if (whole_variable && kind == kZVPutKindInto && destination->variable->key_count == 0)
-            form = 2;
-        else
-            form = whole_variable ? 6 : 3;
-    }
     if (form == 1 && ZVJoinAppendToVariable(ctxt, source, destination->variable))
     {
         if (ZVExecContextHasError(ctxt))
@@ -306,11 +308,6 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
 
     ZVExecValue value = {};
     if (!ZVExecContextEvalExprAsIs(ctxt, source, kPutExecSource, value))
-        return;
-
-    // A number put into a plain local or global replaces its value in place, as the store would.
-    if (form == 2 && value.type == kZVExecValueTagDouble &&
-        ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
         return;
 
     if (destination != nullptr)

@@ -1531,13 +1531,6 @@ bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContex
     ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
     if (resolved == nullptr)
         return false;
-    if (resolved->value.type == kZVExecValueTagDouble)
-    {
-        // A number replaced by a number frees nothing.
-        resolved->value.double_value = number;
-        ZVVariableNotifyChanged(resolved, ctxt);
-        return true;
-    }
     FreeValue(resolved);
     resolved->value.double_value = number;
     resolved->value.type = kZVExecValueTagDouble;

@@ -127,8 +127,8 @@ struct ZVProcessReader
 {
     ZVPlatformHandle pipe;
     ZVStreamHandle *collector;
-    ZVPlatformEvent *stop;
-    ZVPlatformEvent *finished;
+    ZVPlatformSyncEvent *stop;
+    ZVPlatformSyncEvent *finished;
     ZVPlatformThread *thread;
     std::atomic<bool> done;
     bool failed;

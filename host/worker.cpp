@@ -253,7 +253,7 @@ namespace
 struct Waiter
 {
     Waiter *next;
-    ZVPlatformEvent *event;
+    ZVPlatformSyncEvent *event;
 };
 
 struct Notification
@@ -271,7 +271,7 @@ struct NotifyState
     Notification *safe;
     Notification *unsafe;
     Waiter *free_waiters;
-    ZVPlatformEvent *wake;
+    ZVPlatformSyncEvent *wake;
     ZVPlatformMutex *lock;
     uint64_t main_thread;
     bool initialised;

@@ -247,15 +247,15 @@ bool ZVPlatformSemaphoreWait(ZVPlatformSemaphore *semaphore, int64_t timeout_ms)
 
 // The counter of the eventfd is above 0 exactly while the event is set; taking an auto-reset
 // event reads it back to 0, which only one of several waiters can do.
-struct ZVPlatformEvent
+struct ZVPlatformSyncEvent
 {
     int fd;
     bool manual_reset;
 };
 
-bool ZVPlatformEventCreate(bool manual_reset, bool initially_set, ZVPlatformEvent *&r_event)
+bool ZVPlatformEventCreate(bool manual_reset, bool initially_set, ZVPlatformSyncEvent *&r_event)
 {
-    ZVPlatformEvent *event = static_cast<ZVPlatformEvent *>(malloc(sizeof(ZVPlatformEvent)));
+    ZVPlatformSyncEvent *event = static_cast<ZVPlatformSyncEvent *>(malloc(sizeof(ZVPlatformSyncEvent)));
     if (event == nullptr)
     {
         errno = ENOMEM;
@@ -274,7 +274,7 @@ bool ZVPlatformEventCreate(bool manual_reset, bool initially_set, ZVPlatformEven
     return true;
 }
 
-void ZVPlatformEventDelete(ZVPlatformEvent *event)
+void ZVPlatformEventDelete(ZVPlatformSyncEvent *event)
 {
     if (event == nullptr)
         return;
@@ -282,7 +282,7 @@ void ZVPlatformEventDelete(ZVPlatformEvent *event)
     free(event);
 }
 
-bool ZVPlatformEventSet(ZVPlatformEvent *event)
+bool ZVPlatformEventSet(ZVPlatformSyncEvent *event)
 {
     uint64_t one = 1;
     for (;;)
@@ -298,7 +298,7 @@ bool ZVPlatformEventSet(ZVPlatformEvent *event)
 }
 
 // Reads the counter back to 0; false (EAGAIN) when it was 0 already.
-static bool Take(ZVPlatformEvent *event)
+static bool Take(ZVPlatformSyncEvent *event)
 {
     uint64_t count;
     for (;;)
@@ -310,12 +310,12 @@ static bool Take(ZVPlatformEvent *event)
     }
 }
 
-bool ZVPlatformEventReset(ZVPlatformEvent *event)
+bool ZVPlatformEventReset(ZVPlatformSyncEvent *event)
 {
     return Take(event) || errno == EAGAIN;
 }
 
-bool ZVPlatformEventWait(ZVPlatformEvent *event, int64_t timeout_ms)
+bool ZVPlatformEventWait(ZVPlatformSyncEvent *event, int64_t timeout_ms)
 {
     uint64_t start = ZVPlatformClockGetMilliseconds();
     for (;;)
@@ -349,7 +349,7 @@ bool ZVPlatformEventWait(ZVPlatformEvent *event, int64_t timeout_ms)
     }
 }
 
-ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformEvent *event)
+ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformSyncEvent *event)
 {
     return event->fd;
 }
@@ -359,7 +359,7 @@ struct ZVPlatformTimer
     uint64_t period_ms;
     ZVPlatformTimerCallback callback;
     void *context;
-    ZVPlatformEvent *stop;
+    ZVPlatformSyncEvent *stop;
     ZVPlatformThread *thread;
 };
 

@@ -40,18 +40,18 @@ bool ZVPlatformSemaphoreSignal(ZVPlatformSemaphore *semaphore);
 // Waits until the count is above 0, then lowers it by one.
 bool ZVPlatformSemaphoreWait(ZVPlatformSemaphore *semaphore, int64_t timeout_ms);
 
-struct ZVPlatformEvent;
+struct ZVPlatformSyncEvent;
 // An auto-reset event lets one wait through per set and is clear again afterwards; a
 // manual-reset event stays set, letting every wait through, until it is reset.
-bool ZVPlatformEventCreate(bool manual_reset, bool initially_set, ZVPlatformEvent *&r_event);
-void ZVPlatformEventDelete(ZVPlatformEvent *event);
-bool ZVPlatformEventSet(ZVPlatformEvent *event);
-bool ZVPlatformEventReset(ZVPlatformEvent *event);
+bool ZVPlatformEventCreate(bool manual_reset, bool initially_set, ZVPlatformSyncEvent *&r_event);
+void ZVPlatformEventDelete(ZVPlatformSyncEvent *event);
+bool ZVPlatformEventSet(ZVPlatformSyncEvent *event);
+bool ZVPlatformEventReset(ZVPlatformSyncEvent *event);
 // Waits until the event is set (an auto-reset event is cleared by the wait that sees it).
-bool ZVPlatformEventWait(ZVPlatformEvent *event, int64_t timeout_ms);
+bool ZVPlatformEventWait(ZVPlatformSyncEvent *event, int64_t timeout_ms);
 // The descriptor that polls readable while the event is set; after poll() reports it, call
 // ZVPlatformEventWait with time-out 0 to take the event (another waiter may have been first).
-ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformEvent *event);
+ZVPlatformHandle ZVPlatformEventGetHandle(const ZVPlatformSyncEvent *event);
 
 // Periodic timers: a callback run every period on a thread of the timer's own (the callback
 // must be safe to run there; setting a flag that another thread reads is the usual use).

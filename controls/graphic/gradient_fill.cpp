@@ -345,13 +345,15 @@ bool ZVGradientFillRampFromText(ZVGradientFill *g, const std::string &text)
             p++;
     }
     std::stable_sort(stops.begin(), stops.end(), [](const ZVGradientStop &x, const ZVGradientStop &y) { return x.offset < y.offset; });
-    ZVGradientStop *ramp = stops.empty() ? nullptr : new (std::nothrow) ZVGradientStop[stops.size()];
-    if (!stops.empty() && ramp == nullptr)
+    // The loop above keeps at most 255; the bound is spelt out for the compiler.
+    size_t count = std::min<size_t>(stops.size(), 255);
+    ZVGradientStop *ramp = count == 0 ? nullptr : new (std::nothrow) ZVGradientStop[count];
+    if (count != 0 && ramp == nullptr)
         return false;
-    std::copy(stops.begin(), stops.end(), ramp);
+    std::copy(stops.begin(), stops.begin() + count, ramp);
     delete[] g->ramp;
     g->ramp = ramp;
-    g->stop_count = uint8_t(stops.size());
+    g->stop_count = uint8_t(count);
     return ok;
 }
 

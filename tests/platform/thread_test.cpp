@@ -53,7 +53,7 @@ TEST(Thread, ThreadsShareWorkUnderAMutex)
 struct Queue
 {
     ZVPlatformSemaphore *items;
-    ZVPlatformEvent *done;
+    ZVPlatformSyncEvent *done;
     std::atomic<int> taken;
 };
 
@@ -105,7 +105,7 @@ TEST(Semaphore, CountsUpToItsMaximumAndWakesAWaiter)
 
 TEST(Event, AutoResetLetsOneWaitThroughPerSet)
 {
-    ZVPlatformEvent *event = nullptr;
+    ZVPlatformSyncEvent *event = nullptr;
     ASSERT_TRUE(ZVPlatformEventCreate(false, true, event));
     EXPECT_TRUE(ZVPlatformEventWait(event, 0));
     EXPECT_FALSE(ZVPlatformEventWait(event, 0));
@@ -119,7 +119,7 @@ TEST(Event, AutoResetLetsOneWaitThroughPerSet)
     static std::atomic<int> passed;
     passed = 0;
     auto waiter = [](void *context) {
-        if (ZVPlatformEventWait(static_cast<ZVPlatformEvent *>(context), 5000))
+        if (ZVPlatformEventWait(static_cast<ZVPlatformSyncEvent *>(context), 5000))
             passed++;
     };
     ZVPlatformThread *first = nullptr, *second = nullptr;
@@ -139,7 +139,7 @@ TEST(Event, AutoResetLetsOneWaitThroughPerSet)
 
 TEST(Event, ManualResetStaysSetAndPollsReadable)
 {
-    ZVPlatformEvent *event = nullptr;
+    ZVPlatformSyncEvent *event = nullptr;
     ASSERT_TRUE(ZVPlatformEventCreate(true, false, event));
     struct pollfd entry = {ZVPlatformEventGetHandle(event), POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 0), 0);

@@ -547,6 +547,9 @@ ZVExecStatus ZVScriptRingHandle(bool front, uint32_t kind, ZVNameRef message, ZV
 
 ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
 {
+    // Every call asks; mostly there are none.
+    if (ZVFrontScripts == nullptr)
+        return kZVExecStatusNotHandled;
     return ZVScriptRingHandle(true, kind, message, parameters);
 }
 

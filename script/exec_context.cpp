@@ -12,17 +12,30 @@
 ZVExecContext *ZVCurrentExecContext = nullptr;
 ZVVariable *ZVresult = nullptr;
 
+// A field added to the record needs its default below.
+static_assert(sizeof(ZVExecContext) == 96, "ZVExecContextInit sets every field");
+
 void ZVExecContextInit(ZVExecContext &ctxt, ZVObject *object, ZVHandlerlist *handler_list, ZVHandler *handler)
 {
-    ctxt = ZVExecContext{};
+    // Field by field: clearing the whole record first costs a string store on every call.
     ctxt.status = kZVExecStatusNormal;
     ctxt.object = object;
+    ctxt.parent_script_use = nullptr;
     ctxt.handler_list = handler_list;
     ctxt.handler = handler;
     ctxt.number_format_width = kZVNumberFormatDefaultWidth;
     ctxt.number_format_maximum = kZVNumberFormatDefaultMaximum;
     ctxt.number_format_minimum = kZVNumberFormatDefaultMinimum;
     ctxt.century_cutoff = kZVCenturyCutoffDefault;
+    ctxt.line = 0;
+    ctxt.column = 0;
+    ctxt.convert_octals = 0;
+    ctxt.case_sensitive = 0;
+    ctxt.form_sensitive = 0;
+    ctxt.whole_matches = 0;
+    ctxt.use_system_date = 0;
+    ctxt.use_unicode = 0;
+    ctxt.numeric_hint = 0;
     ctxt.item_delimiter = ZVValueRetain(ZVCommaString);
     ctxt.column_delimiter = ZVValueRetain(ZVTabString);
     ctxt.line_delimiter = ZVValueRetain(ZVNewlineString);

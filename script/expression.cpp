@@ -410,7 +410,7 @@ void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     ZVHandler *resolved = handler;
     ZVExecCallHandler(ctxt, (flags & kZVHandlerCallResolved) != 0, resolved, parameters, name, line, column,
-                      (flags & kZVHandlerCallToNowhere) != 0, true);
+                      (flags & kZVHandlerCallToNowhere) != 0, true, &memo);
     if (resolved != nullptr && handler == nullptr)
     {
         handler = resolved;

@@ -9,6 +9,7 @@
 #include "foundation/types.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
+#include "script/handler_call.h"
 #include "script/scanner.h"
 
 struct ZVVariable;
@@ -217,6 +218,7 @@ public:
     ZVParameter *parameters = nullptr;  // owned chain
     uint8_t flags = 0;
     ZVHandler *handler = nullptr;       // once resolved; not owned
+    ZVPrivateLookupMemo memo;
 
     ~ZVHandlerCallExpression() override;
     // The script point stands after the function's name; "(" must follow (124); parameters are

@@ -12,11 +12,11 @@
 #include "script/module_services.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
-#include "script/record_pool.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool ZVHandlerPassed = false;
@@ -180,6 +180,16 @@ bool ZVHandlerNewLocal(ZVHandler *handler, ZVNameRef name, ZVValueRef initial, Z
     // A local declared while the handler runs (by "local" in a "do" text) exists at once.
     if (handler->executing > 0 && handler->variable_count == index)
     {
+        // The call's slot array moves from its stack to the heap before it grows.
+        if (handler->variables_in_frame)
+        {
+            ZVVariable **slots;
+            if (!ZVMemoryNewArray(handler->variable_count, slots))
+                return false;
+            std::copy(handler->variables, handler->variables + handler->variable_count, slots);
+            handler->variables = slots;
+            handler->variables_in_frame = 0;
+        }
         ZVVariable *variable;
         if (!ZVVariableCreateLocal(name, initial, variable))
             return false;
@@ -478,6 +488,7 @@ struct Frame
     uint16_t variable_count;
     uint16_t parameter_container_count;
     uint16_t passed_count;
+    uint8_t variables_in_frame;
 };
 
 // A call of few parameters keeps their containers and marks on the stack; the first value
@@ -496,32 +507,9 @@ enum : uint8_t
     kParameterInFrame = 3,  // container and variable records in the running frame
 };
 
-// The slot array of a call's locals. Blocks of kPooledSlots come from a free list; a "do" text
-// that declares a local grows the array in place, and a grown block goes back to the heap.
-constexpr uint32_t kPooledSlots = 8;
-struct LocalSlots
-{
-    ZVVariable *slots[kPooledSlots];
-};
-
-bool NewLocalSlots(uint16_t count, ZVVariable **&r_slots)
-{
-    if (count > kPooledSlots)
-        return ZVMemoryNewArray(count, r_slots);
-    LocalSlots *block;
-    if (!ZVRecordNew(block))
-        return false;
-    r_slots = block->slots;
-    return true;
-}
-
-void DeleteLocalSlots(ZVVariable **slots, uint16_t declared, uint16_t count)
-{
-    if (declared <= kPooledSlots && count == declared && slots != nullptr)
-        ZVRecordDelete(reinterpret_cast<LocalSlots *>(slots));
-    else
-        ZVMemoryDeleteArray(slots);
-}
+// The slot array of a call's locals is on its stack up to kFrameSlots, else on the heap; a "do"
+// text that declares a local moves it to the heap first (ZVHandlerNewLocal).
+constexpr uint32_t kFrameSlots = 8;
 
 // Records on the stack are emptied, not freed.
 bool InFrame(const ZVVariable *variable, const ZVVariable *frame, uint32_t count)
@@ -547,21 +535,18 @@ void DropVariable(ZVVariable &variable)
         ZVExecValueFree(variable.value);
 }
 
-// What ZVVariableCreateLocal makes, in a record of the frame.
-bool InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
+// What ZVVariableCreateLocal makes, in a record of the frame. The handler's initial value is
+// already an immutable copy (ZVHandlerNewLocal), so the record shares it.
+void InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
 {
     InitVariable(variable, name);
     if (initial == nullptr)
     {
         ZVExecValueSetValue(variable.value, reinterpret_cast<ZVValueRef>(ZVValueRetain(name)));
         variable.flags |= kZVVariableFlagUnset;
-        return true;
+        return;
     }
-    ZVValueRef copy;
-    if (!ZVValueCopy(initial, copy))
-        return false;
-    ZVExecValueSetValue(variable.value, copy);
-    return true;
+    ZVExecValueSetValue(variable.value, ZVValueRetain(initial));
 }
 
 // Releases the call's parameters: containers over the caller's variables only as records, the
@@ -591,7 +576,6 @@ void DeleteParameters(ZVContainer **containers, uint8_t *borrowed, uint16_t coun
         default:
             break;
         }
-        containers[i] = nullptr;
     }
     if (!on_heap)
         return;
@@ -657,12 +641,18 @@ bool MakeValueParameter(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argume
     return true;
 }
 
-// The same in records of the frame.
-bool MakeValueParameterInFrame(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argument, ZVVariable &variable,
-                               ZVContainer &container)
+// The same in records of the frame. The usual argument, a plain variable holding a plain value
+// (a number), is copied here as it stands.
+inline __attribute__((always_inline)) bool MakeValueParameterInFrame(ZVExecContext &ctxt, ZVNameRef name,
+                                                                     ZVParameter *argument, ZVVariable &variable,
+                                                                     ZVContainer &container)
 {
     InitVariable(variable, name);
-    if (!CopyArgument(ctxt, argument, &variable))
+    ZVContainer *held = argument != nullptr && argument->variable == nullptr ? argument->container : nullptr;
+    ZVExecValueTag tag = held != nullptr && held->key_count == 0 ? held->variable->value.type : kZVExecValueTagNone;
+    if (tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast)
+        variable.value = held->variable->value;
+    else if (!CopyArgument(ctxt, argument, &variable))
         return false;
     container.variable = &variable;
     container.keys = nullptr;
@@ -724,6 +714,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     bool bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
     ZVParameter *argument = first;
     uint32_t in_frame = 0;
+    bool all_in_frame = !on_heap; // then the parameters are the frame's records, and nothing else
     for (uint32_t i = 0; bound && i < count; i++)
     {
         bool by_reference =
@@ -743,6 +734,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         }
         else
             bound = MakeValueParameter(ctxt, name, argument, containers[i]);
+        all_in_frame = all_in_frame && borrowed[i] == kParameterInFrame;
         if (argument != nullptr)
             argument = argument->next;
     }
@@ -763,8 +755,9 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         return kZVExecStatusError;
     }
 
-    Frame saved = {handler->variables,      handler->parameter_containers,      handler->parameter_borrowed,
-                   handler->variable_count, handler->parameter_container_count, handler->passed_count};
+    Frame saved = {handler->variables,         handler->parameter_containers,      handler->parameter_borrowed,
+                   handler->variable_count,    handler->parameter_container_count, handler->passed_count,
+                   handler->variables_in_frame};
     uint16_t declared_locals = handler->local_count;
     handler->parameter_containers = containers;
     handler->parameter_borrowed = borrowed;
@@ -775,16 +768,18 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
 
     ZVExecStatus result = kZVExecStatusNormal;
     ZVVariable frame_locals[kInlineLocals];
-    ZVVariable **slots = nullptr;
-    bool framed = declared_locals == 0 || NewLocalSlots(declared_locals, slots);
-    handler->variables = slots;
+    ZVVariable *frame_slots[kFrameSlots];
+    ZVVariable **slots = frame_slots;
+    bool framed = declared_locals <= kFrameSlots || ZVMemoryNewArray(declared_locals, slots);
+    handler->variables = declared_locals == 0 ? nullptr : slots;
+    handler->variables_in_frame = declared_locals > 0 && slots == frame_slots ? 1 : 0;
     for (uint16_t i = 0; framed && i < declared_locals; i++)
     {
         const ZVHandlerLocal &local = handler->locals[i];
         if (i < kInlineLocals)
         {
-            framed = InitLocal(frame_locals[i], local.name, local.initial);
-            slots[i] = framed ? &frame_locals[i] : nullptr;
+            InitLocal(frame_locals[i], local.name, local.initial);
+            slots[i] = &frame_locals[i];
         }
         else
             framed = ZVVariableCreateLocal(local.name, local.initial, slots[i]);
@@ -858,8 +853,13 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
 
     // The frame goes; so do locals a "do" text declared while the handler ran.
     DeleteVariables(handler->variables, handler->variable_count, frame_locals, kInlineLocals);
-    DeleteLocalSlots(handler->variables, declared_locals, handler->variable_count);
-    DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
+    if (!handler->variables_in_frame)
+        ZVMemoryDeleteArray(handler->variables);
+    if (all_in_frame)
+        for (uint32_t i = 0; i < in_frame; i++)
+            DropVariable(frame_parameters[i]);
+    else
+        DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
     ForgetLocalsFrom(handler, declared_locals);
     handler->variables = saved.variables;
     handler->variable_count = saved.variable_count;
@@ -867,6 +867,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     handler->parameter_borrowed = saved.parameter_borrowed;
     handler->parameter_container_count = saved.parameter_container_count;
     handler->passed_count = saved.passed_count;
+    handler->variables_in_frame = saved.variables_in_frame;
 
     if (result == kZVExecStatusPass)
         ZVHandlerPassed = true;

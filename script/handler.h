@@ -123,6 +123,7 @@ public:
     uint8_t is_property = 0;
     uint8_t has_key_parameter = 0;
     uint8_t is_private = 0;
+    uint8_t variables_in_frame = 0; // the running call's slot array is on its stack, not the heap
     ZVHandlerKind kind = kZVHandlerKindMessage;
 
     ZVVariableReference *it = nullptr; // owned: how statements reach "it"

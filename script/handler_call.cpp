@@ -10,6 +10,7 @@
 #include "script/evaluate.h"
 #include "script/expression.h"
 #include "script/handler.h"
+#include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/statement.h"
@@ -128,6 +129,7 @@ struct ArgumentRecords
 {
     ZVParameter *chain = nullptr;
     bool owned = false;    // the chain is the call's own (else the caller's, passed as it stands)
+    bool plain = true;     // every record is in storage and holds only its own container slot
     uint32_t in_frame = 0; // records of the chain taken from storage
     alignas(ZVParameter) unsigned char storage[kInlineArguments * sizeof(ZVParameter)];
     // The container a record in storage may hold over a plain variable, one per record.
@@ -143,6 +145,7 @@ struct ArgumentRecords
             return new (storage + in_frame++ * sizeof(ZVParameter)) ZVParameter();
         }
         r_slot = nullptr;
+        plain = false;
         ZVParameter *parameter;
         r_made = ZVParameterCreate(parameter);
         return r_made ? parameter : nullptr;
@@ -151,7 +154,7 @@ struct ArgumentRecords
     // Records in storage are emptied; those past it freed.
     void Release()
     {
-        if (!owned)
+        if (!owned || plain)
             return;
         ZVParameter *parameter = chain;
         for (uint32_t i = 0; parameter != nullptr && i < in_frame; i++)
@@ -206,6 +209,8 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         last = argument;
 
         ZVExpression *expression = parameter->expression;
+        if (expression == nullptr || slot == nullptr)
+            r_arguments.plain = false;
         if (expression == nullptr)
         {
             ZVParameterSetVariable(argument, parameter->variable);
@@ -216,9 +221,21 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             }
             continue;
         }
+        // A handler's local (the usual argument) is read from the running call's slots.
+        ZVVariable *local = nullptr;
+        if (slot != nullptr && expression->plain_operand == 2 &&
+            ZVVariableReferenceLocalOf(static_cast<ZVVariableReference *>(expression), local) && local != nullptr)
+        {
+            slot->variable = local;
+            slot->keys = nullptr;
+            slot->key_count = 0;
+            slot->case_sensitive = 0;
+            argument->container = slot;
+            continue;
+        }
         if (expression->getrootvariablereference() == expression)
         {
-            // A plain variable (the usual argument) is held by a container of the call's own.
+            // A plain variable is held by a container of the call's own.
             ZVVariable *plain = slot != nullptr ? expression->getvariable(ctxt) : nullptr;
             if (plain != nullptr)
             {
@@ -229,6 +246,7 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
                 argument->container = slot;
                 continue;
             }
+            r_arguments.plain = false;
             ZVContainer *container;
             if (!expression->evalcontainer(ctxt, container))
             {
@@ -238,6 +256,7 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             ZVParameterSetContainer(argument, container);
             continue;
         }
+        r_arguments.plain = false;
         ZVExecValue value = {};
         if (!ZVParameterEvalExecValue(parameter, ctxt, value))
         {
@@ -263,7 +282,8 @@ static ZVObject *CallingObject(ZVExecContext &ctxt)
 }
 
 void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
-                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function)
+                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
+                       ZVPrivateLookupMemo *memo)
 {
     if (ZVDisplayCheckAbortKey())
     {
@@ -276,7 +296,9 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     if (!resolved)
     {
         ZVObject *calling = CallingObject(ctxt);
-        if (calling != nullptr)
+        // Read before the look-up, which may parse the calling script and so move it on.
+        uint32_t generation = ZVHandlerlistGeneration();
+        if (calling != nullptr && (memo == nullptr || memo->object != calling || memo->generation != generation))
         {
             ZVHandler *found = ZVObjectFindHandler(calling, kind, name);
             if (found != nullptr && found->is_private)
@@ -284,6 +306,8 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
                 x_handler = found;
                 direct = found;
             }
+            else if (memo != nullptr)
+                *memo = {calling, generation};
         }
     }
 

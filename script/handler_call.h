@@ -101,11 +101,21 @@ inline ZVExecStatus ZVExecStatementList(ZVExecContext &ctxt, ZVStatement *first,
     return ZVExecRunStatements(ctxt, first, list_code);
 }
 
+// What a call site remembers of its last look-up for a private handler that found none: the
+// calling object and the handler generation then. It holds while both are the same.
+struct ZVPrivateLookupMemo
+{
+    ZVObject *object = nullptr;
+    uint32_t generation = 0;
+};
+
 // Runs a command (is_function false, handlers of kind 1) or function (kind 2) call of a user
 // handler and leaves the outcome in the context's status. A handler found private in the
-// calling script is stored back into x_handler (resolved is not changed by that).
+// calling script is stored back into x_handler (resolved is not changed by that); a call site
+// that passes a memo skips the look-up while the memo says it would find none.
 void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
-                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function);
+                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
+                       ZVPrivateLookupMemo *memo = nullptr);
 
 // ---- Control operations ----------------------------------------------------------------------------
 

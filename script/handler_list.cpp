@@ -337,6 +337,8 @@ bool ZVHandlerlistHasHandler(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef 
     return ZVHandlerlistFind(list, kind, name, handler) == kZVParseStatusNormal;
 }
 
+uint32_t ZVHandlerlistGeneration() { return s_handler_generation.load(std::memory_order_relaxed); }
+
 uint32_t ZVHandlerlistGetLineCount(ZVHandlerlist *list)
 {
     uint32_t count = 0;

@@ -60,6 +60,9 @@ void ZVHandlerlistDestruct(ZVHandlerlist *list);
 // 1 and the handler of that kind and name (caseless), else 4.
 ZVParseStatus ZVHandlerlistFind(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef name, ZVHandler *&r_handler);
 bool ZVHandlerlistHasHandler(ZVHandlerlist *list, ZVHandlerKind kind, ZVNameRef name);
+// Moves on with every change to any handler array of any list (a parse, an added handler, an
+// emptied list): a look-up remembered at one generation holds while it stands.
+uint32_t ZVHandlerlistGeneration();
 // The sum of the line counts of all handlers.
 uint32_t ZVHandlerlistGetLineCount(ZVHandlerlist *list);
 

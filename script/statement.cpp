@@ -373,5 +373,5 @@ ZVParseStatus ZVHandlerCallStatement::parse(ZVScriptPoint &sp)
 void ZVHandlerCallStatement::exec(ZVExecContext &ctxt)
 {
     ZVExecCallHandler(ctxt, (flags & kZVHandlerCallResolved) != 0, handler, parameters, name, line, column,
-                      (flags & kZVHandlerCallToNowhere) != 0, false);
+                      (flags & kZVHandlerCallToNowhere) != 0, false, &memo);
 }

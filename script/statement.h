@@ -8,6 +8,7 @@
 #include "foundation/types.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "script/handler_call.h"
 #include "script/scanner.h"
 
 class ZVExpression;
@@ -79,6 +80,7 @@ public:
     ZVHandler *handler = nullptr;      // once resolved; not owned
     ZVParameter *parameters = nullptr; // owned chain
     uint8_t flags = 0;
+    ZVPrivateLookupMemo memo;
 
     explicit ZVHandlerCallStatement(ZVNameRef p_name); // retains the name
     ~ZVHandlerCallStatement() override;

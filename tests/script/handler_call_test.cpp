@@ -21,6 +21,7 @@
 #include "support/error_text.h"
 #include "support/script_runner.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ uint16_t s_max_depth = 0;
 bool CheckAbortKey() { return s_abort_key; }
 std::string s_recorded;
 int s_messages = 0;
+// Run by the command "change".
+std::function<void()> s_change;
 
 // The message path of one object: its own handlers that are not private; "collect" appends its
 // arguments to the collect; anything else is not handled.
@@ -60,6 +63,11 @@ ZVExecStatus HandleTestMessage(ZVObject *object, uint32_t kind, ZVNameRef messag
     if (ZVStringIsEqualToCString(ZVNameGetString(message), "pressabort", kZVStringOptionCompareCaseless))
     {
         s_abort_key = true;
+        return kZVExecStatusNormal;
+    }
+    if (s_change && ZVStringIsEqualToCString(ZVNameGetString(message), "change", kZVStringOptionCompareCaseless))
+    {
+        s_change();
         return kZVExecStatusNormal;
     }
     if (ZVStringIsEqualToCString(ZVNameGetString(message), "flaky", kZVStringOptionCompareCaseless))
@@ -132,6 +140,7 @@ protected:
     void TearDown() override
     {
         ZVDebugTraceFlag = false;
+        s_change = nullptr;
         s_flaky_failures = s_debugger_offers = s_debugger_retries = 0;
         ZVDisplayServicesInstall(nullptr);
         ScriptTest::TearDown();
@@ -588,6 +597,31 @@ TEST_F(HandlerCallTest, PrivateHandlersAreCalledDirectly)
     EXPECT_EQ(RunBody("collect mysecret(7)", "private function mysecret x\nreturn x\nend mysecret"), kZVExecStatusNormal);
     EXPECT_EQ(s_recorded, "s3,7");
     EXPECT_EQ(s_messages - messages, 2); // "test" and "collect" only
+}
+
+TEST_F(HandlerCallTest, ACallSiteFindsAPrivateHandlerTheCallingScriptGainedSinceItsLastCall)
+{
+    // The call site lives in another list than the calling object's script, which first has a
+    // shared f and then, parsed again between two calls, a private one.
+    ASSERT_TRUE(Parse("function f\nreturn \"shared\"\nend f"));
+    ZVHandlerlist other;
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateWithCString("on probe\nrepeat 2\ncollect f()\nchange\nend repeat\nend probe", text));
+    ASSERT_TRUE(ZVHandlerlistParse(&other, TheObject(), text));
+    ZVValueRelease(text);
+    s_change = [this] {
+        ZVHandlerlistDestruct(&list);
+        ASSERT_TRUE(Parse("private function f\nreturn \"own\"\nend f"));
+    };
+    ZVHandler *probe = nullptr;
+    ASSERT_EQ(ZVHandlerlistFind(&other, kZVHandlerKindMessage, ZVNameLookupCString("probe"), probe),
+              kZVParseStatusNormal);
+    ZVExecContext run;
+    ZVExecContextInit(run, TheObject(), &other, probe);
+    EXPECT_EQ(ZVHandlerExec(probe, run, nullptr), kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    ZVExecContextDestroy(run);
+    EXPECT_EQ(s_recorded, "shared,own");
+    ZVHandlerlistDestruct(&other);
 }
 
 TEST_F(HandlerCallTest, PassToTheEndOfThePathIsNotHandledForACommand)

@@ -670,6 +670,16 @@ const Case kHandlerCallCases[] = {
     {"on test\nput 0 into s\nrepeat with i = 1 to 50\nput addTwo(s, i) into s\nend repeat\nput s & \",\" & i\n"
      "end test\nfunction addTwo a, b\nreturn a + b\nend addTwo",
      "1275,50", kRuns, ""},
+    // More locals than the frame's slot array holds, then a local a "do" text declares, at every
+    // level of a recursion; "it" starts empty in every call.
+    {"on test\nput wide(2) & \"|\" & wide(0)\nend test\nfunction wide n\nlocal l1 = 1, l2 = 2, l3, l4, l5, l6, l7, l8, l9 = 9\n"
+     "do \"put n * 100 into zz\"\nif n > 0 then put wide(n - 1) into below\n"
+     "do \"put zz into r\"\nreturn l1 + l2 + l9 + r & \",\" & below\nend wide",
+     "212,112,12,|12,", kRuns, ""},
+    {"on test\nput fresh() & fresh() & narrow(1)\nend test\nfunction fresh\nput it & \"x\" into r\nget 7\nreturn r\nend fresh\n"
+     "function narrow n\ndo \"put n into yy\"\nif n < 3 then put narrow(n + 1) into below\n"
+     "do \"put yy into r\"\nreturn r & below\nend narrow",
+     "xx123", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, HandlerCallsKeepTheGeneralPathsFrames)

@@ -5,12 +5,12 @@
 // indexes the list, as Tcl code is written), array inserts and look-ups, a two-parameter function
 // called in a loop, sorting lines numerically, and splitting a text into an array by lines and
 // combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
-// outside the timing on both sides, and each side runs a loop three times and keeps the median
-// time. Each engine loop is one handler that reads its size from gN
+// outside the timing on both sides, and each side runs a loop once to warm up, then three times,
+// and keeps the median time. Each engine loop is one handler that reads its size from gN
 // and leaves a check value in gOut; the Tcl loops print their times and check values, which must
-// agree with the engine's.
+// agree with the engine's. Both sides run on the processor the program starts on.
 //   build/plain/bench/bench_script_loops [--benchmark_filter=/x1$] [--benchmark_repetitions=3]
-// Under callgrind only the first run of each loop is counted with --collect-atstart=no:
+// Under callgrind only the first timed run of each loop is counted with --collect-atstart=no:
 //   valgrind --tool=callgrind --collect-atstart=no build/release/bench/bench_script_loops \
 //     --benchmark_filter='array_insert_lookup/x1/'
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -209,6 +210,7 @@ foreach {p base setup} {countWithAdd 1000000 {} buildText 100000 {} eachLine 100
                         sortNumeric 100000 makeNumbers splitCombine 100000 makeSplitText} {
   set n [size $base]
   if {$setup ne ""} { $setup $n }
+  set r [$p $n]
   set times {}
   for {set k 0} {$k < 3} {incr k} {
     set start [clock microseconds]
@@ -455,11 +457,16 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
         state.SkipWithError((std::string("setup ") + error).c_str());
         return;
     }
-    // Like the Tcl side, each loop runs three times and the median time counts; callgrind counts
-    // the first run only.
+    // Like the Tcl side, each loop runs once untimed, then three times, and the median time counts;
+    // callgrind counts the first timed run only.
     double seconds = 0;
     for (auto _ : state)
     {
+        if (!RunHandler(loop.handler, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
         double times[3];
         for (int k = 0; k < 3; k++)
         {
@@ -495,6 +502,13 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
 
 int main(int argc, char **argv)
 {
+    // Both sides run on one processor (tclsh inherits the mask): moved between processors, a
+    // loop of a few milliseconds here sometimes ran at half speed where its Tcl run did not.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    int cpu = sched_getcpu();
+    CPU_SET(cpu >= 0 ? cpu : 0, &one);
+    sched_setaffinity(0, sizeof one, &one);
     for (const Loop &loop : kLoops)
         for (double scale : kScales)
         {

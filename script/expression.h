@@ -89,6 +89,9 @@ public:
     // Set by the nodes whose evaluation reads nothing but themselves or their variable: 1 for a
     // string literal, 2 for a variable reference, 3 for a number literal, 4 for a constant.
     uint8_t plain_operand = 0;
+    // 1 for the nodes whose evalnumber, when it answers, gives the number their eval would give
+    // (the arithmetic of plain numbers): a statement may ask it first.
+    uint8_t number_only = 0;
     ZVExpression *parent = nullptr; // while the tree is built; not owned
     ZVExpression *left = nullptr;   // owned
     ZVExpression *right = nullptr;  // owned

@@ -527,12 +527,12 @@ void InitVariable(ZVVariable &variable, ZVNameRef name)
     variable.flags = 0;
 }
 
-// Empties a record of the frame: only a value form holds a reference.
+// Drops what a record of the frame holds as the frame goes: only a value form holds a reference.
 void DropVariable(ZVVariable &variable)
 {
     ZVExecValueTag tag = variable.value.type;
     if (tag == kZVExecValueTagNone || ZVExecValueIsValueTag(tag))
-        ZVExecValueFree(variable.value);
+        ZVValueRelease(variable.value.valueref_value);
 }
 
 // What ZVVariableCreateLocal makes, in a record of the frame. The handler's initial value is

@@ -1032,6 +1032,15 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
     // A plain number returned alone stays a number in the result, not a boxed value.
     if (url_result == nullptr && url_variable == nullptr && value != nullptr)
     {
+        double number;
+        if (value->number_only && value->evalnumber(ctxt, number))
+        {
+            if (!ZVResultSetDoubleChecked(number))
+                ctxt.status = kZVExecStatusError;
+            else
+                ctxt.status = kZVExecStatusReturn;
+            return;
+        }
         ZVExecValue evaluated;
         if (!ZVExecContextEvalExprAsIs(ctxt, value, kReturnBadValueExec, evaluated))
             return;

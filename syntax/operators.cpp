@@ -107,6 +107,7 @@ uint32_t FindArithmetic(int32_t token)
 ZVArithmeticOperator::ZVArithmeticOperator(int32_t p_token, int32_t p_precedence)
     : ZVExpression(p_precedence), token(p_token)
 {
+    number_only = 1;
 }
 
 void ZVArithmeticOperator::getmethodinfo(const ZVExecMethodInfo *&r_methods, uint32_t &r_count)

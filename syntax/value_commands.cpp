@@ -285,6 +285,10 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
     // Into a plain local or global: a number is stored in place, as the store would.
     if (form == 2)
     {
+        double number;
+        if (source->number_only && source->evalnumber(ctxt, number) &&
+            ZVVariableReferenceStoreDouble(destination->variable, ctxt, number))
+            return;
         ZVExecValue value = {};
         uint8_t saved = ctxt.numeric_hint;
         source->eval(ctxt, value);

@@ -687,6 +687,33 @@ TEST_F(FastPathsTest, HandlerCallsKeepTheGeneralPathsFrames)
     ExpectScripts(kHandlerCallCases);
 }
 
+// "return" and "put … into" a variable ask an arithmetic source for its plain number first; any
+// source that cannot give one (text, an array, an overflow, a failing operand) takes the general
+// path, with its value or error.
+const Case kArithmeticSourceCases[] = {
+    {"on test\nput f(\"1.50\", 1) & \",\" & f(\" 2\", 3) & \",\" & f(2, -2)\nend test\nfunction f a, b\nreturn a + b\nend f",
+     "2.5,5,0", kRuns, ""},
+    {"on test\nset the numberFormat to \"0.00\"\nput f(1, 0.5) & \",\" & f(1, 0.5) + 1\nend test\n"
+     "function f a, b\nreturn a * b\nend f",
+     "0.50,1.50", kRuns, ""},
+    {"on test\nput 1 into a[1]\nput 2 into a[2]\nput g(a) into b\nput b[1] & b[2]\nend test\nfunction g x\n"
+     "return x + 1\nend g",
+     "23", kRuns, ""},
+    {"on test\nput h()\nend test\nfunction h\nreturn 1e308 * 10\nend h", "", ScriptOutcome::kExecError, "396"},
+    {"on test\nput h(\"x\")\nend test\nfunction h v\nreturn v - 1\nend h", "", ScriptOutcome::kExecError, ""},
+    {"put \"3\" into n\nput n + 1 into n\nput n * 2 into m\nput - n into k\nput n & m & k", "48-4", kRuns, ""},
+    {"put 1 into a[1]\nput a + 1 into b\nput b[1]", "2", kRuns, ""},
+    {"put 1e308 into n\nput n * 10 into n", "", ScriptOutcome::kExecError, "396"},
+    {"put \"x\" into n\nput n + 1 into n", "", ScriptOutcome::kExecError, ""},
+    {"set the numberFormat to \"0.0\"\nput 0 into n\nrepeat 3 times\nput n + 0.25 into n\nend repeat\nput n & \",\" & (n + 0)",
+     "0.8,0.8", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, ArithmeticSourcesGiveWhatTheirEvaluationGives)
+{
+    ExpectScripts(kArithmeticSourceCases);
+}
+
 // An error inside a called function, at each level of a recursion through one expression: the
 // codes and positions of the general path, innermost first.
 TEST_F(FastPathsTest, ErrorsInCalledHandlersKeepTheirPositions)

@@ -222,21 +222,15 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             continue;
         }
         // A handler's local (the usual argument) is read from the running call's slots.
-        ZVVariable *local = nullptr;
-        if (slot != nullptr && expression->plain_operand == 2 &&
-            ZVVariableReferenceLocalOf(static_cast<ZVVariableReference *>(expression), local) && local != nullptr)
-        {
-            slot->variable = local;
-            slot->keys = nullptr;
-            slot->key_count = 0;
-            slot->case_sensitive = 0;
-            argument->container = slot;
-            continue;
-        }
-        if (expression->getrootvariablereference() == expression)
+        ZVVariable *plain = nullptr;
+        bool local = slot != nullptr && expression->plain_operand == 2 &&
+                     ZVVariableReferenceLocalOf(static_cast<ZVVariableReference *>(expression), plain) &&
+                     plain != nullptr;
+        if (local || expression->getrootvariablereference() == expression)
         {
             // A plain variable is held by a container of the call's own.
-            ZVVariable *plain = slot != nullptr ? expression->getvariable(ctxt) : nullptr;
+            if (!local && slot != nullptr)
+                plain = expression->getvariable(ctxt);
             if (plain != nullptr)
             {
                 slot->variable = plain;

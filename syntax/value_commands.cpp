@@ -17,6 +17,7 @@
 #include "script/keyword_tables.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "syntax/module_routines.h"
 #include "syntax/operators.h"
 #include "syntax/statement_frame.h"
@@ -267,6 +268,24 @@ static bool FinishSource(ZVExecContext &ctxt, ZVExecValue &x_value)
     return true;
 }
 
+// "v + k" or "v - k" of the variable itself (without keys) and a number literal: the step k or
+// -k, which a - b = a + -b makes exact.
+static bool StepOfItself(ZVExpression *source, ZVVariableReference *variable, double &r_step)
+{
+    // Only the arithmetic operator's nodes are number_only.
+    if (source == nullptr || !source->number_only || source->left == nullptr || source->right == nullptr ||
+        source->left->plain_operand != 2 || source->right->plain_operand != 3)
+        return false;
+    int32_t token = static_cast<ZVArithmeticOperator *>(source)->token;
+    auto *left = static_cast<ZVVariableReference *>(source->left);
+    if ((token != kZVOperatorPlus && token != kZVOperatorMinus) || left->key_count != 0 ||
+        !ZVVariableReferenceIsSameVariable(variable, left))
+        return false;
+    double k = static_cast<ZVNumberLiteral *>(source->right)->number;
+    r_step = token == kZVOperatorPlus ? k : -k;
+    return true;
+}
+
 void ZVPutStatement::exec(ZVExecContext &ctxt)
 {
     // How the put stores is settled on its first run.
@@ -277,13 +296,24 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
         if (whole_variable && kind == kZVPutKindAfter && ZVJoinCanAppendToVariable(source, destination->variable))
             form = 1;
         else if (whole_variable && kind == kZVPutKindInto && destination->variable->key_count == 0)
-            form = 2;
+            form = StepOfItself(source, destination->variable, step) ? 7 : 2;
         else
             form = whole_variable ? 6 : 3;
     }
 
+    // A variable holding a number steps in place, as "add" does; the number read and the sum
+    // are those of the arithmetic.
+    if (form == 7)
+    {
+        ZVVariable *slot = ZVVariableReferenceNumberSlotInline(destination->variable, ctxt);
+        if (slot != nullptr)
+        {
+            slot->value.double_value += step;
+            return;
+        }
+    }
     // Into a plain local or global: a number is stored in place, as the store would.
-    if (form == 2)
+    if (form == 2 || form == 7)
     {
         double number;
         if (source->number_only && source->evalnumber(ctxt, number) &&

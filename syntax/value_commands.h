@@ -50,9 +50,11 @@ public:
     uint8_t secure = 0;
     uint8_t http_only = 0;
     // The destination's form, found on the first run: 1 "after" a plain variable with a chain of
-    // plain operands, 2 "into" a whole variable without keys, 6 another put into a whole
-    // variable, 3 anything else, 0 not yet known.
+    // plain operands, 2 "into" a whole variable without keys, 7 the same from that variable plus
+    // or minus a number literal (the step), 6 another put into a whole variable, 3 anything else,
+    // 0 not yet known.
     uint8_t form = 0;
+    double step = 0;
 
     ~ZVPutStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;

@@ -714,6 +714,31 @@ TEST_F(FastPathsTest, ArithmeticSourcesGiveWhatTheirEvaluationGives)
     ExpectScripts(kArithmeticSourceCases);
 }
 
+// "put v + k into v" and "put v - k into v" step a variable holding a number in place; text,
+// an unset local, keys, parameters, globals, "-0", infinities and the numberFormat behave as the
+// general put does.
+const Case kSteppedPutCases[] = {
+    {"put \"3\" into n\nrepeat 3 times\nput n + 1 into n\nend repeat\nput n - 0.5 into n\nput n", "5.5", kRuns, ""},
+    {"set the numberFormat to \"0.00\"\nput 1 into n\nput n + 0.5 into n\nput n & \",\" & (n - 1)", "1.50,0.50", kRuns, ""},
+    {"put -0 into n\nput n - 0 into n\nput n + 0 into m\nput 0 into z\nput z - 0 into z\nput n & \",\" & m & \",\" & z", "0,0,0", kRuns, ""},
+    {"put 1e308 into n\nput n + 1e308 into n\nput (n > 1e308) & \",\"\nput n - 1e308 into n\nput (n > 1e308) after msg",
+     "true,true", kRuns, ""},
+    {"put 1 into a[1]\nput a[1] + 1 into a\nput a & \",\" & (a[1] is empty)", "2,true", kRuns, ""},
+    {"put 5 into n\nput 1 into a[1]\nput n + 1 into a[1]\nput n + 1 into m\nput a[1] & n & m", "656", kRuns, ""},
+    {"global g\nput 4 into g\nput g - 1 into g\nput g + 0.25 into g\nput g", "3.25", kRuns, ""},
+    {"on test\nput 1 into x\nput bump(x) & x\nend test\nfunction bump v\nput v + 1 into v\nreturn v\nend bump", "21",
+     kRuns, ""},
+    {"on test\nput 1 into x\nbump x\nput x\nend test\non bump @v\nput v + 10 into v\nend bump", "11", kRuns, ""},
+    {"put 0x10 into n\nput n + 0x10 into n\nput n", "32", kRuns, ""},
+    {"local u\nput u + 1 into u", "", ScriptOutcome::kExecError, ""},
+    {"put \"x\" into n\nput n + 1 into n", "", ScriptOutcome::kExecError, ""},
+};
+
+TEST_F(FastPathsTest, AVariablePutPlusANumberIntoItselfStepsAsTheGeneralPut)
+{
+    ExpectScripts(kSteppedPutCases);
+}
+
 // An error inside a called function, at each level of a recursion through one expression: the
 // codes and positions of the general path, innermost first.
 TEST_F(FastPathsTest, ErrorsInCalledHandlersKeepTheirPositions)

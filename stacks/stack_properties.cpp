@@ -96,6 +96,12 @@ void SetIgnored(ZVExecContext &, void *, bool) {}
 void GetZero(ZVExecContext &, void *, uint32_t &r_value) { r_value = 0; }
 void GetZeroInt(ZVExecContext &, void *, int32_t &r_value) { r_value = 0; }
 void GetSize(ZVExecContext &, void *, uint32_t &r_value) { r_value = 10000; }
+// The window system's id of the stack's window; 0 while it has none.
+void GetWindowId(ZVExecContext &, void *target, uint32_t &r_value)
+{
+    ZVStack *stack = StackOf(target);
+    r_value = stack->window != nullptr ? ZVDispatchGetWindowId(stack->window) : 0;
+}
 // The recent cards of this stack, newest first.
 void GetStackRecentCards(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
 {

@@ -45,7 +45,7 @@ const char kScript[] = "on preOpenStack\n"
                        "  pass rawKeyDown\nend rawKeyDown\n"
                        "on mouseEnter\n  log \"mouseEnter\"\nend mouseEnter\n"
                        "on mouseLeave\n  log \"mouseLeave\"\nend mouseLeave\n"
-                       "on resume\n  log \"resume\"\nend resume\n"
+                       "on resume\n  log \"resume\"\n  log \"windowId\" && the windowId of this stack\nend resume\n"
                        "on closeStackRequest\n  log \"closeStackRequest\"\n  pass closeStackRequest\nend closeStackRequest\n"
                        "on closeStack\n  log \"closeStack\"\n  quit 3\nend closeStack\n"
                        "command log pText\n"
@@ -66,6 +66,8 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
     // Focus makes the application active.
     xvfb::Tool("xdotool windowfocus --sync " + id);
     EXPECT_TRUE(WaitForLog("resume")) << Log();
+    // The stack's window is the one the window system shows.
+    EXPECT_TRUE(WaitForLog("windowId " + id + "\n")) << Log();
     xvfb::Tool("xdotool mousemove --window " + id + " 10 10 click 1");
     EXPECT_TRUE(WaitForLog("mouseUp 1")) << Log();
     EXPECT_NE(Log().find("mouseEnter\n"), std::string::npos) << Log();

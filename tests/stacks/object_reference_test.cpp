@@ -435,6 +435,18 @@ TEST_F(ObjectReferenceTest, MainStackMovesAStackBetweenMainStacks)
     ZVDispatchDelete();
 }
 
+// The windowId is the window system's id of the stack's window, 0 while it has none.
+TEST_F(ObjectReferenceTest, WindowIdIsTheIdOfTheStacksWindow)
+{
+    EXPECT_EQ(Run("put the windowId of this stack"), "0");
+    ZVDispatchWindowIdHook saved = ZVDispatchGetWindowId;
+    ZVDispatchGetWindowId = [](ZVWindowRef window) { return uint32_t(reinterpret_cast<uintptr_t>(window)); };
+    stack->window = reinterpret_cast<ZVWindowRef>(uintptr_t(0x2a00005));
+    EXPECT_EQ(Run("put the windowId of this stack"), "44040197");
+    stack->window = nullptr;
+    ZVDispatchGetWindowId = saved;
+}
+
 // The stacks in use list the last started first; a library or an inserted script must parse.
 TEST_F(ObjectReferenceTest, LibrariesAndInsertedScriptsMustParse)
 {

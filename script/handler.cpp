@@ -596,23 +596,34 @@ void DeleteVariables(ZVVariable **variables, uint16_t count, const ZVVariable *f
     }
 }
 
+// The plain value (a number) of the argument's container without keys, which is copied as it
+// stands (the usual argument); none for anything else.
+inline const ZVExecValue *PlainArgument(ZVParameter *argument)
+{
+    ZVContainer *held = argument != nullptr && argument->variable == nullptr ? argument->container : nullptr;
+    if (held == nullptr || held->key_count != 0)
+        return nullptr;
+    ZVExecValueTag tag = held->variable->value.type;
+    return tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast
+               ? &held->variable->value
+               : nullptr;
+}
+
 // The argument's value (or empty) into the variable, which is empty.
 bool CopyArgument(ZVExecContext &ctxt, ZVParameter *argument, ZVVariable *variable)
 {
     if (argument == nullptr)
         return true;
+    if (const ZVExecValue *plain = PlainArgument(argument))
+    {
+        variable->value = *plain;
+        return true;
+    }
     ZVExecValue value = {};
     // A container without keys answers its variable's value.
     ZVContainer *container = argument->container;
     if (argument->variable == nullptr && container != nullptr && container->key_count == 0)
     {
-        // A plain value (a number) is copied as it stands.
-        const ZVExecValue &held = container->variable->value;
-        if (held.type != kZVExecValueTagNone && !ZVExecValueIsValueTag(held.type) && held.type <= kZVExecValueTagLast)
-        {
-            variable->value = held;
-            return true;
-        }
         if (!ZVVariableCopyExecValue(container->variable, ctxt, value))
             return false;
     }
@@ -641,17 +652,14 @@ bool MakeValueParameter(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *argume
     return true;
 }
 
-// The same in records of the frame. The usual argument, a plain variable holding a plain value
-// (a number), is copied here as it stands.
+// The same in records of the frame; the usual argument is copied here, inline.
 inline __attribute__((always_inline)) bool MakeValueParameterInFrame(ZVExecContext &ctxt, ZVNameRef name,
                                                                      ZVParameter *argument, ZVVariable &variable,
                                                                      ZVContainer &container)
 {
     InitVariable(variable, name);
-    ZVContainer *held = argument != nullptr && argument->variable == nullptr ? argument->container : nullptr;
-    ZVExecValueTag tag = held != nullptr && held->key_count == 0 ? held->variable->value.type : kZVExecValueTagNone;
-    if (tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast)
-        variable.value = held->variable->value;
+    if (const ZVExecValue *plain = PlainArgument(argument))
+        variable.value = *plain;
     else if (!CopyArgument(ctxt, argument, &variable))
         return false;
     container.variable = &variable;

@@ -181,8 +181,6 @@ static bool ClaimSlot(ZVArrayRef array, ZVNameRef key, int64_t &slot)
 // A run stays well inside the keys the index forms can name.
 static const uint32_t kRunLimit = 1u << 30;
 
-static bool CreateIndexKey(int32_t index, ZVNameRef &key);
-
 // The number a key's text writes in decimal, from 1 up, without sign or leading zeros; 0 for any
 // other text. Only such a key can be in a run.
 static uint32_t IndexOfKey(ZVNameRef key)
@@ -238,7 +236,7 @@ static bool Spill(ZVArrayRef array)
     {
         ZVNameRef key;
         int64_t slot = -1;
-        bool made = CreateIndexKey(int32_t(k), key);
+        bool made = ZVNameCreateWithInteger(int32_t(k), key);
         if (made && !(Lookup(array, true, key, slot), ClaimSlot(array, key, slot)))
         {
             ZVValueRelease(key);
@@ -517,14 +515,6 @@ bool ZVArrayFetchElement(ZVArrayRef array, bool case_sensitive, ZVNameRef key, Z
     return ZVArrayFetchElementOnPath(array, case_sensitive, &key, 1, value);
 }
 
-// The name of the decimal text of an index, as array keys of integers are made.
-static bool CreateIndexKey(int32_t index, ZVNameRef &key)
-{
-    char text[16];
-    std::to_chars_result made = std::to_chars(text, text + sizeof text, index);
-    return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text), key);
-}
-
 bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &value)
 {
     ZVArrayRef direct = Direct(array);
@@ -543,7 +533,7 @@ bool ZVArrayFetchElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef &v
         return found != nullptr;
     }
     ZVNameRef key;
-    if (!CreateIndexKey(index, key))
+    if (!ZVNameCreateWithInteger(index, key))
         return false;
     bool found = ZVArrayFetchElementOnPath(array, true, &key, 1, value);
     ZVValueRelease(key);
@@ -639,6 +629,15 @@ bool ZVArrayIsEqualTo(ZVArrayRef a, ZVArrayRef b)
 
 // ---- Changes ----------------------------------------------------------------------------
 
+// Puts the value (retained) in the slot, releasing the old one after, so a value stored over
+// itself survives.
+static inline void ReplaceValue(ZVValueRef &slot, ZVValueRef value)
+{
+    ZVValueRef old = slot;
+    slot = ZVValueRetain(value);
+    ZVValueRelease(old);
+}
+
 // Makes the array value in a slot mutable so a path can continue into it.
 static bool MakeSlotArrayMutable(ZVValueRef &slot, ZVArrayRef &inner)
 {
@@ -679,9 +678,7 @@ static bool StoreInRun(ZVArrayRef array, bool case_sensitive, const ZVNameRef *k
     ZVValueRef &slot = array->values[index - 1];
     if (key_count == 1)
     {
-        ZVValueRef old = slot;
-        slot = ZVValueRetain(value);
-        ZVValueRelease(old);
+        ReplaceValue(slot, value);
         r_stored = true;
         return true;
     }
@@ -732,9 +729,7 @@ bool ZVArrayStoreElementOnPath(ZVArrayRef array, bool case_sensitive, const ZVNa
     bool found = Lookup(array, case_sensitive, keys[0], slot);
     if (found && key_count == 1)
     {
-        ZVValueRef old = array->entries[slot].value;
-        array->entries[slot].value = ZVValueRetain(value);
-        ZVValueRelease(old);
+        ReplaceValue(array->entries[slot].value, value);
         return true;
     }
     if (found && ZVValueGetTypeCode(array->entries[slot].value) == kZVValueTypeCodeArray)
@@ -798,23 +793,19 @@ bool ZVArrayStoreElementWithIndex(ZVArrayRef array, int32_t index, ZVValueRef va
         {
             if (uint32_t(index) > array->count)
                 return AppendToRun(array, value);
-            ZVValueRef old = array->values[index - 1];
-            array->values[index - 1] = ZVValueRetain(value);
-            ZVValueRelease(old);
+            ReplaceValue(array->values[index - 1], value);
             return true;
         }
         // A key the table holds takes the new value without a name.
         ZVValueRef *found = IsDense(array) ? nullptr : FindIndexInTable(array, uint32_t(index));
         if (found != nullptr)
         {
-            ZVValueRef old = *found;
-            *found = ZVValueRetain(value);
-            ZVValueRelease(old);
+            ReplaceValue(*found, value);
             return true;
         }
     }
     ZVNameRef key;
-    if (!CreateIndexKey(index, key))
+    if (!ZVNameCreateWithInteger(index, key))
         return false;
     bool stored = ZVArrayStoreElementOnPath(array, true, &key, 1, value);
     ZVValueRelease(key);

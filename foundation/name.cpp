@@ -6,6 +6,8 @@
 
 #include "foundation/name.h"
 
+#include <charconv>
+
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
 #include "foundation/string.h"
@@ -228,6 +230,13 @@ ZVNameRef ZVNameFindWithNativeChars(const char_t *chars, uint32_t count)
     if (s_buckets == nullptr)
         return nullptr;
     return FindNative(chars, count, ZVNativeHash(chars, count, kZVStringOptionCompareFolded));
+}
+
+bool ZVNameCreateWithInteger(int32_t number, ZVNameRef &r_name)
+{
+    char text[16];
+    std::to_chars_result made = std::to_chars(text, text + sizeof text, number);
+    return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text), r_name);
 }
 
 bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name)

@@ -15,6 +15,8 @@ bool ZVNameCreate(ZVStringRef string, ZVNameRef &r_name);
 bool ZVNameCreateAndRelease(ZVStringRef string, ZVNameRef &r_name);
 bool ZVNameCreateWithNativeChars(const char_t *chars, uint32_t count, ZVNameRef &r_name);
 bool ZVNameCreateWithChars(const unichar_t *chars, uint32_t count, ZVNameRef &r_name);
+// The name of a whole number's decimal text ("-" before a negative one).
+bool ZVNameCreateWithInteger(int32_t number, ZVNameRef &r_name);
 // The name of a C-string literal; never released by the caller, lives to the end of the program
 // (and stays the name of its text across a finalise and a later initialise).
 ZVNameRef ZVNameLookupCString(const char *cstring);

@@ -362,11 +362,7 @@ static bool EvalChunkNumber(ZVExecContext &ctxt, ZVExpression *expression, int32
         ctxt.numeric_hint = saved;
         if (plain)
         {
-            double t = std::trunc(x);
-            r_number = std::isnan(x)            ? 0
-                       : t >= 2147483647.0      ? INT32_MAX
-                       : t <= -2147483648.0     ? INT32_MIN
-                                                : int32_t(t);
+            r_number = ZVDoubleToInt32Saturated(x);
             return true;
         }
     }

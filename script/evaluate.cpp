@@ -31,6 +31,25 @@ bool IsNumericRequest(ZVExecValueTag tag)
     return tag == kZVExecValueTagUInt || tag == kZVExecValueTagInt || tag == kZVExecValueTagDouble;
 }
 
+// What a node's eval left: false when the status is a failure (the value is then freed); an empty
+// record is the null value.
+bool Settle(ZVExecContext &ctxt, ZVExecValue &x_value)
+{
+    if (ZVExecContextHasError(ctxt))
+    {
+        ZVExecValueFree(x_value);
+        return false;
+    }
+    if (x_value.type == kZVExecValueTagNone && x_value.valueref_value == nullptr)
+    {
+        x_value.valueref_value = ZVValueRetain(ZVNull);
+        x_value.type = kZVExecValueTagValueRef;
+    }
+    else if (x_value.type == kZVExecValueTagNone)
+        x_value.type = kZVExecValueTagValueRef;
+    return true;
+}
+
 // Runs the node's eval (under the numeric hint when asked) into r_value; false when the status
 // afterwards is a failure (the value is then freed).
 bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, ZVExecValue &r_value)
@@ -42,19 +61,7 @@ bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, Z
         ctxt.numeric_hint = 1;
     expression->eval(ctxt, r_value);
     ctxt.numeric_hint = saved;
-    if (ZVExecContextHasError(ctxt))
-    {
-        ZVExecValueFree(r_value);
-        return false;
-    }
-    if (r_value.type == kZVExecValueTagNone && r_value.valueref_value == nullptr)
-    {
-        r_value.valueref_value = ZVValueRetain(ZVNull);
-        r_value.type = kZVExecValueTagValueRef;
-    }
-    else if (r_value.type == kZVExecValueTagNone)
-        r_value.type = kZVExecValueTagValueRef;
-    return true;
+    return Settle(ctxt, r_value);
 }
 
 // A numeric request of an operand that gives a plain number (under the numeric hint, as its
@@ -364,6 +371,11 @@ bool ZVExecContextEvalOptionalExprKind6(ZVExecContext &ctxt, ZVExpression *e, in
 }
 
 // ---- Special forms -----------------------------------------------------------------------------------
+
+bool ZVExecContextSettleAsIs(ZVExecContext &ctxt, int32_t code, ZVExecValue &x_value)
+{
+    return Settle(ctxt, x_value) || Fail(ctxt, code);
+}
 
 bool ZVExecContextEvalExprAsIs(ZVExecContext &ctxt, ZVExpression *expression, int32_t code, ZVExecValue &r_value)
 {

@@ -78,6 +78,8 @@ bool ZVExecContextEvalOptionalExprKind6(ZVExecContext &ctxt, ZVExpression *expre
 
 // Special forms.
 bool ZVExecContextEvalExprAsIs(ZVExecContext &ctxt, ZVExpression *expression, int32_t code, ZVExecValue &r_value);
+// The end of ZVExecContextEvalExprAsIs for a value a node's eval left in x_value.
+bool ZVExecContextSettleAsIs(ZVExecContext &ctxt, int32_t code, ZVExecValue &x_value);
 // 1 exactly when the text is "true" without regard to case; only a failing evaluation fails.
 bool ZVExecContextEvalExprIsTrue(ZVExecContext &ctxt, ZVExpression *expression, int32_t code, bool &r_value);
 // On failure: no error, status back to 1, the empty array.

@@ -109,6 +109,11 @@ bool ZVExecValueCopy(const ZVExecValue &source, ZVExecValue &r_target);
 void ZVExecValueMovePayload(void *target_payload, ZVExecValueTag tag, const void *source_payload);
 
 inline bool ZVExecValueIsValueTag(ZVExecValueTag tag) { return tag >= 1 && tag <= 7; }
+// A number, boolean, character or geometry held as it is: copied as it stands.
+inline bool ZVExecValueIsPlainTag(ZVExecValueTag tag)
+{
+    return tag >= kZVExecValueTagUInt && tag <= kZVExecValueTagLast;
+}
 inline bool ZVExecValueIsNumericTag(ZVExecValueTag tag)
 {
     return tag == kZVExecValueTagUInt || tag == kZVExecValueTagInt || tag == kZVExecValueTagDouble ||

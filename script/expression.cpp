@@ -428,7 +428,7 @@ void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         }
         // A plain result (a number) is copied as it stands.
         ZVExecValueTag tag = result->value.type;
-        if (tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast)
+        if (ZVExecValueIsPlainTag(tag))
             r_value = result->value;
         else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
             ctxt.status = kZVExecStatusError;

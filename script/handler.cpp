@@ -604,9 +604,7 @@ inline const ZVExecValue *PlainArgument(ZVParameter *argument)
     if (held == nullptr || held->key_count != 0)
         return nullptr;
     ZVExecValueTag tag = held->variable->value.type;
-    return tag != kZVExecValueTagNone && !ZVExecValueIsValueTag(tag) && tag <= kZVExecValueTagLast
-               ? &held->variable->value
-               : nullptr;
+    return ZVExecValueIsPlainTag(tag) ? &held->variable->value : nullptr;
 }
 
 // The argument's value (or empty) into the variable, which is empty.

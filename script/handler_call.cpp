@@ -209,10 +209,9 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
         last = argument;
 
         ZVExpression *expression = parameter->expression;
-        if (expression == nullptr || slot == nullptr)
-            r_arguments.plain = false;
         if (expression == nullptr)
         {
+            r_arguments.plain = false;
             ZVParameterSetVariable(argument, parameter->variable);
             if (!ZVParameterSetExecValueCopy(argument, parameter->value))
             {
@@ -578,7 +577,8 @@ static bool StoreValue(ZVExecContext &ctxt, ZVVariableReference *variable, ZVVal
 
 // Stores a piece of native text. A plain variable whose value is a string nobody else holds
 // takes the characters in place: the same value as a new string, without making one.
-static inline __attribute__((always_inline)) bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable, const char_t *chars, uint32_t count)
+static inline __attribute__((always_inline)) bool StoreNativePiece(ZVExecContext &ctxt, ZVVariableReference *variable,
+                                                                    const char_t *chars, uint32_t count)
 {
     if (count != 0 && variable->key_count == 0 && (variable->flags & kZVVariableReferenceParameter) == 0)
     {
@@ -661,12 +661,7 @@ static void RepeatOverText(ZVExecContext &ctxt, ZVRepeatUnit unit, ZVVariableRef
     bool completed = true;
     for (;;)
     {
-        bool found = iterator.chunk_type == kZVChunkTypeLine
-                         ? ZVTextChunkIteratorNextDelimited(iterator, ctxt, ctxt.line_delimiter)
-                     : iterator.chunk_type == kZVChunkTypeItem
-                         ? ZVTextChunkIteratorNextDelimited(iterator, ctxt, ctxt.item_delimiter)
-                         : ZVTextChunkIteratorNext(iterator, ctxt);
-        if (!found)
+        if (!ZVTextChunkIteratorStep(iterator, ctxt))
             break;
         any = true;
         if (native != nullptr)

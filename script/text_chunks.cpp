@@ -40,6 +40,44 @@ static const bool *NativeWordSpaceTable()
     return table.space;
 }
 
+// The next word from x_i on, below end: false when only word spaces are left, else its start,
+// with x_i just after it. A word that begins with a double quote runs to the closing quote.
+template <typename Unit, typename IsSpace>
+static inline bool ScanWord(Unit unit, IsSpace is_space, uint32_t end, uint32_t &x_i, uint32_t &r_start)
+{
+    uint32_t i = x_i;
+    while (i < end && is_space(unit(i)))
+        i++;
+    if (i == end)
+    {
+        x_i = i;
+        return false;
+    }
+    r_start = i;
+    if (unit(i) == '"')
+    {
+        i++;
+        while (i < end && unit(i) != '"')
+            i++;
+        if (i < end)
+            i++;
+    }
+    while (i < end && !is_space(unit(i)))
+        i++;
+    x_i = i;
+    return true;
+}
+
+// The one native character a delimiter is found by with a plain search (one character below 128
+// that is no letter, so that the case option does not matter); -1 for none.
+static int32_t SearchMark(ZVStringRef delimiter)
+{
+    if (delimiter == nullptr || ZVStringGetLength(delimiter) != 1 || !ZVStringIsNative(delimiter))
+        return -1;
+    char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
+    return mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z') ? mark : -1;
+}
+
 // Cuts [origin, origin + count) of the text with a break iterator of the engine's locale.
 static bool PrecomputeRanges(ZVTextChunkIterator &it, uint32_t origin, uint32_t count)
 {
@@ -200,13 +238,7 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
         {
             ZVValueRelease(it.delimiter);
             it.delimiter = delimiter != nullptr ? ZVValueRetain(delimiter) : nullptr;
-            it.mark = -1;
-            if (delimiter != nullptr && ZVStringGetLength(delimiter) == 1 && ZVStringIsNative(delimiter))
-            {
-                char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
-                if (mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z'))
-                    it.mark = mark;
-            }
+            it.mark = SearchMark(delimiter);
         }
         if (it.native != nullptr && it.mark >= 0)
         {
@@ -239,25 +271,12 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     }
     case kZVChunkTypeWord: {
         // Native text is read in place; other text unit by unit.
-        uint32_t i = next;
         auto scan = [&](auto unit, auto is_space) {
-            while (i < it.end && is_space(unit(i)))
-                i++;
-            if (i == it.end)
+            uint32_t i = next, start;
+            if (!ScanWord(unit, is_space, it.end, i, start))
                 return false;
-            it.start = int32_t(i);
-            // A word that begins with a double quote runs to the closing quote.
-            if (unit(i) == '"')
-            {
-                i++;
-                while (i < it.end && unit(i) != '"')
-                    i++;
-                if (i < it.end)
-                    i++;
-            }
-            while (i < it.end && !is_space(unit(i)))
-                i++;
-            it.length = int32_t(i - uint32_t(it.start));
+            it.start = int32_t(start);
+            it.length = int32_t(i - start);
             uint32_t rest = i;
             while (rest < it.end && is_space(unit(rest)))
                 rest++;
@@ -285,20 +304,10 @@ bool ZVTextChunkIteratorNext(ZVTextChunkIterator &it, ZVExecContext &ctxt)
     }
 }
 
-// The iterator's step, done in place for lines and items of native text.
-static inline bool Step(ZVTextChunkIterator &it, ZVExecContext &ctxt)
-{
-    if (it.chunk_type == kZVChunkTypeLine)
-        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.line_delimiter);
-    if (it.chunk_type == kZVChunkTypeItem)
-        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.item_delimiter);
-    return ZVTextChunkIteratorNext(it, ctxt);
-}
-
 uint32_t ZVTextChunkIteratorCount(ZVTextChunkIterator &it, ZVExecContext &ctxt)
 {
     uint32_t count = 0;
-    while (Step(it, ctxt))
+    while (ZVTextChunkIteratorStep(it, ctxt))
         count++;
     return count;
 }
@@ -550,16 +559,6 @@ ChunkPosition s_position = {};
 
 void ForgetChunkPosition() { s_position.text = nullptr; }
 
-// The one native character a delimiter is found by with a plain search (one character below 128
-// that is no letter, so that the case option does not matter); -1 for none.
-int32_t SearchMark(ZVStringRef delimiter)
-{
-    if (delimiter == nullptr || ZVStringGetLength(delimiter) != 1 || !ZVStringIsNative(delimiter))
-        return -1;
-    char_t mark = ZVStringGetNativeCharPointer(delimiter)[0];
-    return mark < 0x80 && !((mark | 0x20) >= 'a' && (mark | 0x20) <= 'z') ? mark : -1;
-}
-
 ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
 {
     return type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
@@ -635,7 +634,7 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
         }
     }
     bool stopped = limit != 0 && base + r_fields.size() >= limit;
-    while (!stopped && Step(it, ctxt))
+    while (!stopped && ZVTextChunkIteratorStep(it, ctxt))
     {
         r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
         if (limit != 0 && base + r_fields.size() >= limit)
@@ -700,25 +699,14 @@ static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, ui
                             uint32_t &r_start, uint32_t &r_finish)
 {
     const bool *spaces = NativeWordSpaceTable();
+    auto unit = [native](uint32_t k) { return native[k]; };
+    auto is_space = [spaces](char_t c) { return spaces[c]; };
     uint32_t i = from;
     for (uint32_t n = 1; n <= last; n++)
     {
-        while (i < to && spaces[native[i]])
-            i++;
-        if (i == to)
+        uint32_t start;
+        if (!ScanWord(unit, is_space, to, i, start))
             return n > first;
-        uint32_t start = i;
-        // A word that begins with a double quote runs to the closing quote.
-        if (native[i] == '"')
-        {
-            i++;
-            while (i < to && native[i] != '"')
-                i++;
-            if (i < to)
-                i++;
-        }
-        while (i < to && !spaces[native[i]])
-            i++;
         if (n == first)
             r_start = start;
         r_finish = i;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/types.h"
+#include "script/exec_context.h"
 
 struct ZVExecContext;
 struct ZVScriptPoint;
@@ -129,6 +130,15 @@ inline bool ZVTextChunkIteratorNextDelimited(ZVTextChunkIterator &it, ZVExecCont
         return false;
     ZVTextChunkIteratorCutAtMark(it, next);
     return true;
+}
+// The iterator's step, done in place for lines and items of native text.
+inline bool ZVTextChunkIteratorStep(ZVTextChunkIterator &it, ZVExecContext &ctxt)
+{
+    if (it.chunk_type == kZVChunkTypeLine)
+        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.line_delimiter);
+    if (it.chunk_type == kZVChunkTypeItem)
+        return ZVTextChunkIteratorNextDelimited(it, ctxt, ctxt.item_delimiter);
+    return ZVTextChunkIteratorNext(it, ctxt);
 }
 uint32_t ZVTextChunkIteratorCount(ZVTextChunkIterator &iterator, ZVExecContext &ctxt);
 bool ZVTextChunkIteratorCopyCurrent(ZVTextChunkIterator &iterator, ZVStringRef &r_string);

@@ -7,7 +7,6 @@
 #include "script/variable.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -1224,10 +1223,8 @@ bool NameIndexKey(KeyPath &x_path)
 {
     if (x_path.index == 0)
         return true;
-    char text[16];
-    std::to_chars_result made = std::to_chars(text, text + sizeof text, x_path.index);
     ZVNameRef name;
-    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(made.ptr - text), name))
+    if (!ZVNameCreateWithInteger(int32_t(x_path.index), name))
         return false;
     x_path.index = 0;
     return AppendKey(x_path, name);
@@ -1426,8 +1423,7 @@ void ZVVariableReference::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     {
         ZVVariable *resolved = ZVVariableReferenceResolve(this, ctxt);
         // A plain number, boolean or geometry is copied as it is; a held value is copied.
-        if (resolved != nullptr && resolved->value.type >= kZVExecValueTagUInt &&
-            resolved->value.type <= kZVExecValueTagLast)
+        if (resolved != nullptr && ZVExecValueIsPlainTag(resolved->value.type))
             r_value = resolved->value;
         else if (resolved == nullptr || !ZVVariableCopyExecValue(resolved, ctxt, r_value))
             ctxt.status = kZVExecStatusError;

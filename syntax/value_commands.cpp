@@ -248,26 +248,6 @@ ZVParseStatus ZVPutStatement::parse(ZVScriptPoint &sp)
     return kZVParseStatusNormal;
 }
 
-// A source evaluated in place finished as ZVExecContextEvalExprAsIs finishes it: a failure adds
-// the put's code; the empty record is the null value.
-static bool FinishSource(ZVExecContext &ctxt, ZVExecValue &x_value)
-{
-    if (ZVExecContextHasError(ctxt))
-    {
-        ZVExecValueFree(x_value);
-        ZVExecContextLegacyThrow(ctxt, kPutExecSource);
-        ctxt.status = kZVExecStatusError;
-        return false;
-    }
-    if (x_value.type == kZVExecValueTagNone)
-    {
-        if (x_value.valueref_value == nullptr)
-            x_value.valueref_value = ZVValueRetain(ZVNull);
-        x_value.type = kZVExecValueTagValueRef;
-    }
-    return true;
-}
-
 // "v + k" or "v - k" of the variable itself (without keys) and a number literal: the step k or
 // -k, which a - b = a + -b makes exact.
 static bool StepOfItself(ZVExpression *source, ZVVariableReference *variable, double &r_step)
@@ -326,7 +306,7 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
         if (!ZVExecContextHasError(ctxt) && value.type == kZVExecValueTagDouble &&
             ZVVariableReferenceStoreDouble(destination->variable, ctxt, value.double_value))
             return;
-        if (FinishSource(ctxt, value))
+        if (ZVExecContextSettleAsIs(ctxt, kPutExecSource, value))
             PutIntoVariable(ctxt, destination, kind, value, true);
         return;
     }

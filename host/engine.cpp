@@ -47,6 +47,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
+#include "objects/object_script.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file.h"
 #include "controls/control.h"
@@ -87,6 +88,16 @@ constexpr uint32_t kReserveStep = 1048576;
 ZVPlatformFiber *s_main_fiber = nullptr;
 // The system fonts text on windows is drawn with, while the window display is open.
 ZVFontList *s_window_fonts = nullptr;
+// The errors' report queue the engine found at its open, put back at its close.
+ZVObjectQueueMessageHook s_saved_error_queue = nullptr;
+
+// An uncaught error's "errorDialog" waits in the display's queue, so that it runs from the event
+// loop and not inside the handler that failed.
+void QueueOnDisplay(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->AddMessage(target, message, first, second);
+}
 
 bool PlatformCreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
 {
@@ -901,6 +912,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();
     }
+    s_saved_error_queue = ZVObjectQueueMessage;
+    ZVObjectQueueMessage = QueueOnDisplay;
     // The system dialogs are chosen where the display has them.
     ZVSystemFileSelector = ZVDisplayCurrent->HasFeature(1);
     ZVSystemColorSelector = ZVDisplayCurrent->HasFeature(2);
@@ -1005,6 +1018,11 @@ int ZVEngineClose()
     ZVTransferDataFinalize();
     ZVInterfaceReleaseDisplayResources();
     ZVDisplayRelease();
+    if (s_saved_error_queue != nullptr)
+    {
+        ZVObjectQueueMessage = s_saved_error_queue;
+        s_saved_error_queue = nullptr;
+    }
     if (s_window_fonts != nullptr)
     {
         ZVFontCacheSetFontList(nullptr);

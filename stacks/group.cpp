@@ -147,20 +147,23 @@ ZVCard *CardFor(ZVGroup *group, ZVCard *card)
     return stack != nullptr ? stack->curcard : nullptr;
 }
 
-// A button's hilite on the card, and its style word, read as scripts read them.
+// A button's hilite on the card, read as scripts read it.
 bool ReadHilite(ZVObject *button, ZVCard *card)
 {
     ZVExecContext ctxt;
     ZVExecContextInit(ctxt, button, nullptr, nullptr);
     ZVExecValue value = {};
     bool hilite = false;
+    // The conversion consumes the value it reads (the text "true" or "false" it holds): only a
+    // failed read leaves one to free.
     if (ZVObjectReadProperty(button, ctxt, card != nullptr ? card->id : 0, kPropertyHilite, nullptr, false, value))
     {
         uint8_t flag = 0;
         if (ZVExecValueConvert(ctxt, value.type, &value, kZVExecValueTagBool, &flag))
             hilite = flag != 0;
     }
-    ZVExecValueFree(value);
+    else
+        ZVExecValueFree(value);
     ZVExecContextDestroy(ctxt);
     return hilite;
 }

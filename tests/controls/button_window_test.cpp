@@ -1,7 +1,7 @@
 // Buttons in a real stack window under a virtual X server: a click typed with xdotool toggles a
 // check box and sends its messages, and the window as the server shows it matches a capture kept
-// in the repository; a press on a pulldown opens its menu, and the release over an item picks it
-// and sends "menuPick".
+// in the repository; a click on a radio of a group moves the group's mark to it; a press on a
+// pulldown opens its menu, and the release over an item picks it and sends "menuPick".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "host/services.h"
 #include "host/system.h"
 #include "platform/window.h"
+#include "stacks/group.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_services.h"
@@ -131,6 +132,40 @@ protected:
         return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
     }
 
+    // Whether each radio shows its dot in the window as the server shows it ("1" or "0" each):
+    // the two-pixel square at the dot's centre, left of the label, is black with the mark and
+    // white without.
+    std::string Marks(ZVButton *const (&radios)[3])
+    {
+        ZVRedrawUpdateScreen();
+        for (int i = 0; i < 5; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+        std::string path = ::testing::TempDir() + "zv_radio_window_" + std::to_string(getpid()) + ".png";
+        xvfb::Tool("import -window " + id + " png:" + path);
+        std::string centres;
+        for (ZVButton *radio : radios)
+        {
+            int b = radio->rect.x + radio->leftmargin, c = radio->rect.y + radio->rect.height / 2;
+            centres += " " + std::to_string(b + 4) + "," + std::to_string(c - 1);
+        }
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image\n"
+            "shot = np.asarray(Image.open(sys.argv[1]).convert('L')).astype(np.int64)\n"
+            "marks = []\n"
+            "for centre in sys.argv[2].split():\n"
+            "    x, y = map(int, centre.split(','))\n"
+            "    square = shot[y:y + 2, x:x + 2]\n"
+            "    marks.append('1' if square.max() < 64 else '0' if square.min() > 192 else '?')\n"
+            "print(' '.join(marks))\n",
+            {path, centres});
+        std::remove(path.c_str());
+        return lines.size() == 1 ? lines[0] : "no capture";
+    }
+
     // Dispatches until the log reads the text (or two seconds pass).
     std::string WaitForLog(const std::string &wanted)
     {
@@ -178,6 +213,47 @@ TEST_F(ButtonWindowTest, ClicksAndMenuPicksFromXdotool)
                " 32 " + std::to_string(item_y) + " mouseup 1");
     EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick Two\n"), "mouseDown 1\nmenuPick Two\n");
     EXPECT_EQ(menu->state & kZVButtonStateMenuOpen, 0u);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+}
+// Three radios in a group, the first hilited: a click from xdotool on the second leaves the
+// mark on the second alone. The marks are judged in the capture where the button draws its dot,
+// and the capture before the click (the first marked, the others not) shows that the judge tells
+// a mark from none.
+TEST_F(ButtonWindowTest, ClickOnGroupedRadioMovesTheMark)
+{
+    ZVGroup *group = new ZVGroup();
+    group->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(group, "Radios");
+    ZVStackAppendControl(stack, group);
+    ASSERT_TRUE(ZVCardAppendRefId(stack->curcard, group->id));
+    ZVButton *radios[3] = {};
+    const char *names[3] = {"R1", "R2", "R3"};
+    for (int i = 0; i < 3; i++)
+    {
+        radios[i] = new ZVButton();
+        radios[i]->id = ZVStackNextId(stack);
+        ZVObjectSetNameFromCString(radios[i], names[i]);
+        radios[i]->rect = {20, int16_t(20 + 40 * i), 120, 24};
+        ZVGroupAppendControl(group, radios[i]);
+    }
+    ZVGroupComputeRect(group, false);
+    EXPECT_EQ(Run("repeat for each item n in \"R1,R2,R3\"\nset the style of button n to \"radiobutton\"\nend repeat\n"
+                  "set the hilite of button \"R1\" to true\nput empty into gLog\n"
+                  "put the radioBehavior of group \"Radios\" && the hilite of button \"R1\""),
+              "true true");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    EXPECT_EQ(Marks(radios), "1 0 0");
+    int x = radios[1]->rect.x + 10, y = radios[1]->rect.y + radios[1]->rect.height / 2;
+    xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmouseUp 1\n"), "mouseDown 1\nmouseUp 1\n");
+    EXPECT_EQ(Run("put the hilite of button \"R1\" && the hilite of button \"R2\" && the hilite of button \"R3\""),
+              "false true false");
+    EXPECT_EQ(Marks(radios), "0 1 0");
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);

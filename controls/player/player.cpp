@@ -168,9 +168,10 @@ ZVControl *ZVPlayer::clone(bool attach, int16_t placement, bool invisible)
 
 uint32_t ZVPlayer::save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended)
 {
-    // A player made to play one clip is no part of the stack.
+    // A player made to play one clip is no part of the stack. Its property sets written alone
+    // would be read as more sets of the record before them.
     if (transient != 0)
-        return ZVObjectSavePropSets(this, stream);
+        return kZVIOStatusNormal;
     ZVIOStatus status = ZVIOWriteUInt8(kTagPlayer, stream);
     if (status == kZVIOStatusNormal)
         status = ZVIOStatus(ZVControlSave(this, stream, part_id, force_extended));

@@ -12,6 +12,7 @@
 
 #include "controls/control.h"
 #include "controls/eps/eps.h"
+#include "controls/player/player.h"
 #include "host/system.h"
 #include "images/image_control.h"
 #include "objects/stack_file.h"
@@ -571,6 +572,37 @@ TEST_F(StackKindsTest, CopiesWriteTheRecordsOfTheirOriginals)
         ZVStackFileVersion = 7000;
         Unload();
     }
+}
+
+// A player made only to play one clip is left out of the saved file, properties and all, and
+// the file still loads.
+TEST_F(StackKindsTest, ATransientPlayerIsLeftOutOfTheSavedFile)
+{
+    std::string path = Path("transient.zv");
+    WriteFile(path, WriteStackFile(7000));
+    ASSERT_EQ(Load(path), "");
+    ZVStack *stack = Loaded();
+    ZVPlayer *player = nullptr;
+    ZVObject *control = stack->controls;
+    do
+    {
+        if (player == nullptr)
+            player = ZVObjectAsPlayer(control);
+        control = ZVDLListNext(control);
+    } while (control != stack->controls);
+    ASSERT_NE(player, nullptr);
+    player->transient = 1;
+    Bytes saved = Save(7000, "transient-saved.zv");
+    Unload();
+    WriteFile(path, saved);
+    ASSERT_EQ(Load(path), "");
+    EXPECT_EQ(Run(Expand("put the number of players of C && the number of controls of C")), "0 3");
+    EXPECT_EQ(Run(Expand("put the short name of audioClip 1 of K")), "Beep");
+    // The record before it keeps its own property set alone.
+    ZVEPS *eps = ZVObjectAsEPS(Loaded()->controls);
+    ASSERT_NE(eps, nullptr);
+    ASSERT_NE(eps->propsets, nullptr);
+    EXPECT_EQ(eps->propsets->next, nullptr);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

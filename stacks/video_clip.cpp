@@ -7,7 +7,6 @@
 #include "stacks/video_clip.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

@@ -11,7 +11,6 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
 #include "script/utilities.h"

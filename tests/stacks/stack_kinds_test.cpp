@@ -18,6 +18,7 @@
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/audio_clip.h"
+#include "stacks/group.h"
 #include "stacks/video_clip.h"
 
 using namespace stacktest;
@@ -603,6 +604,49 @@ TEST_F(StackKindsTest, ATransientPlayerIsLeftOutOfTheSavedFile)
     ASSERT_NE(eps, nullptr);
     ASSERT_NE(eps->propsets, nullptr);
     EXPECT_EQ(eps->propsets->next, nullptr);
+}
+
+// A group holds each control kind among its children: the group's record carries theirs, and
+// a script finds them in it after the file is read again.
+TEST_F(StackKindsTest, GroupsCarryEveryControlKind)
+{
+    std::string path = Path("grouped.zv");
+    WriteFile(path, WriteStackFile(7000));
+    ASSERT_EQ(Load(path), "");
+    ZVStack *stack = Loaded();
+    ZVCard *card = stack->cards;
+    ZVGroup *group = new ZVGroup();
+    group->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(group, "Media");
+    std::vector<ZVControl *> moved;
+    while (stack->controls != nullptr)
+    {
+        ZVControl *control = ZVObjectAsControl(stack->controls);
+        ASSERT_NE(control, nullptr);
+        ZVStackRemoveControl(stack, control);
+        moved.push_back(control);
+    }
+    // The card forgets what left the stack, then holds the group.
+    ZVCardPruneRefs(card);
+    ASSERT_EQ(ZVCardCountRefs(card), 0u);
+    for (ZVControl *control : moved)
+        ZVGroupAppendControl(group, control);
+    ZVStackAppendControl(stack, group);
+    ASSERT_TRUE(ZVCardAppendRefId(card, group->id));
+    Bytes saved = Save(7000, "grouped-saved.zv");
+    Unload();
+    WriteFile(path, saved);
+    ASSERT_EQ(Load(path), "");
+    const Case cases[] = {
+        {"put the number of controls of group 1 of C", "4"},
+        {"put the rect of player \"Movie\" of group \"Media\" of C", "20,40,180,160"},
+        {"put the fileName of player 1 of group 1 of C", "movies/intro.mov"},
+        {"put the short name of eps 1 of group 1 of C && the uNote of colorPalette 1 of group 1 of C", "Art warm"},
+        {"put the id of magnifier 1 of group 1 of C", "1013"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Run(Expand(c.body)), c.expected) << c.body;
+    EXPECT_EQ(Save(7000, "grouped-again.zv"), saved);
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 // stream holds before anything is allocated.
 #include "stacks/audio_clip.h"
 
-#include <cstring>
-
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"

@@ -8,7 +8,11 @@
 #include <new>
 
 #include "controls/button/button.h"
+#include "controls/color_palette/color_palette.h"
+#include "controls/eps/eps.h"
 #include "controls/graphic/graphic.h"
+#include "controls/magnifier/magnifier.h"
+#include "controls/player/player.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "controls/control.h"
 #include "controls/control_effects.h"
@@ -406,4 +410,8 @@ void ZVControlsInitialize()
     ZVButtonsInitialize();
     ZVScrollbarsInitialize();
     ZVGraphicsInitialize();
+    ZVPlayersInitialize();
+    ZVEPSInitialize();
+    ZVColorPalettesInitialize();
+    ZVMagnifiersInitialize();
 }

@@ -534,6 +534,54 @@ ZVIOStatus ZVObjectLoadExtendedSkipBlock(ZVObject *object, ZVStreamHandle *strea
     return ZVObjectLoadExtended(object, stream, version, rest);
 }
 
+ZVIOStatus ZVObjectLoadExtendedKeepBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t version, uint32_t length,
+                                         ZVDataRef &x_kept)
+{
+    ZVObjectInputStream *input = static_cast<ZVObjectInputStream *>(stream);
+    uint32_t tag = 0, section = 0, header = 0;
+    ZVIOStatus status = ZVObjectInputStreamReadTag(input, tag, section, header);
+    if (status != kZVIOStatusNormal)
+        return status;
+    if (uint64_t(section) + header > length)
+        return kZVIOStatusEOF;
+    ZVValueRelease(x_kept);
+    x_kept = nullptr;
+    if (tag != 0 || section != 0 || header != 4)
+    {
+        // The tag word again in the form it came in, then the section's bytes.
+        uint8_t *bytes = nullptr;
+        if (!ZVMemoryAllocate(header + section, bytes))
+            return kZVIOStatusError;
+        uint32_t words[2] = {section << 8 | tag, 0};
+        if (header == 8)
+        {
+            words[0] = 0x80000000u | (section & 0x7FFFFF) << 8 | (tag & 0xFF);
+            words[1] = (section >> 23 & 0xFF) << 24 | (tag >> 8 & 0xFFFFFF);
+        }
+        for (uint32_t i = 0; i < header; i++)
+            bytes[i] = uint8_t(words[i / 4] >> (24 - 8 * (i % 4)));
+        status = ZVObjectInputStreamRead(input, bytes + header, section);
+        if (status == kZVIOStatusNormal && !ZVDataCreateWithBytes(bytes, header + section, x_kept))
+            status = kZVIOStatusError;
+        ZVMemoryDeallocate(bytes);
+        if (status != kZVIOStatusNormal)
+            return status;
+    }
+    uint32_t rest = length - header - section;
+    if (rest == 0)
+        return kZVIOStatusNormal;
+    return ZVObjectLoadExtended(object, stream, version, rest);
+}
+
+ZVIOStatus ZVObjectSaveExtendedKeptBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t part_id, ZVDataRef kept)
+{
+    if (kept == nullptr)
+        return ZVObjectSaveExtendedEmptyBlock(object, stream, part_id);
+    ZVIOStatus status = ZVObjectOutputStreamWrite(static_cast<ZVObjectOutputStream *>(stream),
+                                                  ZVDataGetBytePointer(kept), ZVDataGetByteCount(kept));
+    return status == kZVIOStatusNormal ? ZVObjectSaveExtended(object, stream, part_id) : status;
+}
+
 static ZVIOStatus ReadExtendedBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t version)
 {
     uint32_t length = 0;

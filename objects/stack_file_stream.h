@@ -256,6 +256,11 @@ ZVIOStatus ZVObjectLoadExtended(ZVObject *object, ZVStreamHandle *stream, uint32
 // The saveextended / loadextended of classes without a section of their own.
 ZVIOStatus ZVObjectSaveExtendedEmptyBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t part_id);
 ZVIOStatus ZVObjectLoadExtendedSkipBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t version, uint32_t length);
+// The same for classes whose own section this engine does not read yet: the section a file
+// gave (its tag word included) is kept whole, none for the empty one, and written back as it was.
+ZVIOStatus ZVObjectLoadExtendedKeepBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t version, uint32_t length,
+                                         ZVDataRef &x_kept);
+ZVIOStatus ZVObjectSaveExtendedKeptBlock(ZVObject *object, ZVStreamHandle *stream, uint32_t part_id, ZVDataRef kept);
 // The font-table index that the last ZVObjectLoad of a stack read (a stack applies it itself);
 // false when the record had no font block.
 bool ZVObjectLoadGetFontIndex(uint16_t &r_index);

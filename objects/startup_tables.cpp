@@ -352,6 +352,7 @@ const ZVExecEnumTypeElementInfo kLookAndFeel[] = {
     {"Appearance Manager", 1, 0}, {"Motif", 2, 0}, {"Macintosh", 4, 0}, {"Windows 95", 5, 0}};
 const ZVExecEnumTypeElementInfo kPaintCompression[] = {{"gif", 4, 0}, {"jpeg", 5, 0}, {"rle", 6, 0}, {"png", 7, 0}};
 const ZVExecEnumTypeElementInfo kProcessType[] = {{"background", 0, 0}, {"foreground", 1, 0}};
+const ZVExecEnumTypeElementInfo kPlayDestination[] = {{"external", 0, 0}, {"internal", 1, 0}};
 const ZVExecEnumTypeElementInfo kOutputLineEndings[] = {{"lf", 0, 0}, {"cr", 1, 0}, {"crlf", 2, 0}};
 // Synonyms read back as the first word of their value.
 const ZVExecEnumTypeElementInfo kOutputTextEncoding[] = {
@@ -385,7 +386,7 @@ ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEn
 ZV_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel", kLookAndFeel);
 ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
 ZV_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType", kProcessType);
-ZV_EMPTY_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination");
+ZV_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination", kPlayDestination);
 ZV_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression", kPaintCompression);
 
 #undef ZV_ENUM

@@ -661,9 +661,19 @@ int32_t ZVDoubleToInt32Saturated(double x)
     return int32_t(x);
 }
 
+int32_t ZVDoubleToStoredInt32(double x)
+{
+    double whole = std::nearbyint(x);
+    // A few units in the last place of the value: far below any fraction a script gives.
+    double tolerance = std::max(1e-9, std::fabs(x) * 1e-12);
+    if (std::fabs(x - whole) <= tolerance)
+        x = whole;
+    return ZVDoubleToInt32Saturated(x);
+}
+
 int32_t ZVRealToFixed(double x)
 {
-    return ZVDoubleToInt32Saturated(x * 65535.0);
+    return ZVDoubleToStoredInt32(x * 65535.0);
 }
 
 double ZVExtendedToDouble(const uint8_t bytes[10])

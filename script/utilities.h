@@ -121,8 +121,13 @@ double ZVMathWrap(double a, double b);
 void ZVStatisticAccumulate(const char *function, uint32_t index, double &x_accumulator, double value,
                            double mean_or_count, double *x_values);
 double ZVFixedToReal(int32_t fixed);
-// x * 65535 truncated toward zero; NaN gives 0 and values beyond the int32 range saturate.
+// x * 65535 as ZVDoubleToStoredInt32 makes it, so that a value read with ZVFixedToReal is
+// stored as the integer it was read from.
 int32_t ZVRealToFixed(double x);
+// A double made the integer a stored field holds: truncated toward zero, except that a value
+// within rounding error of a whole number is that number (a value computed from a stored
+// integer comes back to it); NaN 0, values beyond the int32 range the nearest end of it.
+int32_t ZVDoubleToStoredInt32(double x);
 // The C conversion of a double to int32 made total: truncated toward zero, NaN 0, values beyond
 // the range the nearest end of it.
 int32_t ZVDoubleToInt32Saturated(double x);

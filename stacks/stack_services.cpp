@@ -15,6 +15,7 @@
 #include "script/handler_list.h"
 #include "script/number_format.h"
 #include "script/support.h"
+#include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/open_stacks.h"
@@ -22,6 +23,7 @@
 #include "stacks/stack_internal.h"
 #include "stacks/stack_object_services.h"
 #include "stacks/stack_services.h"
+#include "stacks/video_clip.h"
 
 // ---- The open stacks ----------------------------------------------------------------------------------
 
@@ -285,6 +287,8 @@ void ZVStacksInstallServices()
     objects.group_compute_bounds = ZVGroupRecomputeForChild;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
+    ZVAudioClipsInitialize();
+    ZVVideoClipsInitialize();
 
     ZVStackServices stacks = {};
     stacks.find_stack_by_name = FindStackByName;

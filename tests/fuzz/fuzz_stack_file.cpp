@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a stack file (binary of any version, script-only text or neither),
 // from a stream that knows its length and from one that does not and cannot move back (as a
-// capsule section), with groups among the controls it can make; then as a card's record (the common object record, its fields and property sets), and as a value
-// tree. Whatever is read is saved again in every format. Nothing may crash, hang, leak or take
-// memory out of proportion to the input.
+// capsule section), with groups, clips, players, EPS objects, palettes and magnifiers among the
+// objects it can make; then as a card's record (the common object record, its fields and
+// property sets), and as a value tree. Whatever is read is saved again in every format.
+// Nothing may crash, hang, leak or take memory out of proportion to the input.
 
 #include "foundation/foundation.h"
 #include "host/engine.h"
@@ -14,9 +15,11 @@
 #include "objects/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
+#include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
+#include "stacks/video_clip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVGroupsInitialize();
+        ZVAudioClipsInitialize();
+        ZVVideoClipsInitialize();
         ZVStackFileVersion = 7000;
         started = true;
     }

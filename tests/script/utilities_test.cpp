@@ -244,6 +244,31 @@ TEST_F(UtilitiesTest, NumericHelpers)
     EXPECT_EQ(ZVRealToFixed(1e10), INT32_MAX);
     EXPECT_EQ(ZVRealToFixed(std::nan("")), 0);
     EXPECT_DOUBLE_EQ(ZVFixedToReal(65535 / 2), (65535 / 2) / 65535.0);
+    // A scale of 0.5 is stored truncated.
+    EXPECT_EQ(ZVRealToFixed(0.5), 32767);
+
+    // Stored integers: fractions go toward zero, but a value a rounding error away from a whole
+    // number is that number.
+    static const Case kStored[] = {
+        {2.9, 2}, {-2.9, -2}, {2.999999, 2}, {21474835.999999996, 21474836}, {-21474835.999999996, -21474836},
+        {2147483647.5, INT32_MAX}, {-inf, INT32_MIN}, {std::nan(""), 0}, {0.5, 0},
+    };
+    for (const Case &c : kStored)
+        EXPECT_EQ(ZVDoubleToStoredInt32(c.x), c.expected) << c.x;
+    // Every integer read as a fraction and made an integer again is itself, where plain
+    // truncation loses a unit (a play rate of 0.1 is stored as 21474836; the largest scales).
+    const double kRateUnit = 2147483647.0;
+    uint32_t truncation_lost = 0;
+    for (int64_t v = -2147483648LL; v <= 2147483647LL; v += 9973)
+    {
+        int32_t stored = int32_t(v);
+        double rate = stored * 10.0 / kRateUnit;
+        EXPECT_EQ(ZVDoubleToStoredInt32(rate / 10 * kRateUnit), stored) << stored;
+        EXPECT_EQ(ZVRealToFixed(ZVFixedToReal(stored)), stored) << stored;
+        if (ZVDoubleToInt32Saturated(rate / 10 * kRateUnit) != stored)
+            truncation_lost++;
+    }
+    EXPECT_GT(truncation_lost, 0u);
 
     const uint8_t k44100[10] = {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(ZVExtendedToDouble(k44100), 44100.0);

@@ -2,6 +2,7 @@
 // custom properties is written as a stack file in each format version, read back, and answers
 // the same; and the version rules of the records, each against bytes the test lays out itself.
 #include "stack_fixture.h"
+#include "record_writer.h"
 
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
@@ -357,32 +358,6 @@ TEST_F(StackRecordTest, OldCardsReadBackOpaqueWithCopyInk)
     ZVObjectDelete(loaded);
 }
 
-// The body of a stack record after its common record and spare word, laid out by hand.
-struct Body
-{
-    std::vector<uint8_t> bytes;
-    void u8(uint8_t v) { bytes.push_back(v); }
-    void u16(uint16_t v)
-    {
-        u8(uint8_t(v >> 8));
-        u8(uint8_t(v));
-    }
-    void u32(uint32_t v)
-    {
-        u16(uint16_t(v >> 16));
-        u16(uint16_t(v));
-    }
-    // A native string: a length that counts the NUL, the bytes, the NUL.
-    void native(const char *text)
-    {
-        uint16_t n = uint16_t(strlen(text));
-        u16(uint16_t(n + 1));
-        for (uint16_t i = 0; i < n; i++)
-            u8(uint8_t(text[i]));
-        u8(0);
-    }
-};
-
 TEST_F(StackRecordTest, LinkColoursAreReadFrom2300AndSizeLimitsOf1280x1024MeanNone)
 {
     for (uint32_t version : {2400u, 2200u})
@@ -390,7 +365,8 @@ TEST_F(StackRecordTest, LinkColoursAreReadFrom2300AndSizeLimitsOf1280x1024MeanNo
         SCOPED_TRACE(version);
         ZVStack *stack = MakeStack("b", 0);
         stack->flags = kZVStackFlagResizable | kZVStackFlagHasLinkColors;
-        Body body;
+        // The body of a stack record after its common record and spare word.
+        RecordWriter body;
         body.u32(5);                                      // icon
         body.u16(40), body.u16(30), body.u16(1280), body.u16(1024); // limits
         body.native("");                                  // externals
@@ -433,7 +409,7 @@ TEST_F(StackRecordTest, LinkColoursAreReadFrom2300AndSizeLimitsOf1280x1024MeanNo
 TEST_F(StackRecordTest, SubstacksEndAtTheFirstOtherTagAndBadChildrenFail)
 {
     ZVStack *stack = MakeStack("m", 0);
-    Body body;
+    RecordWriter body;
     body.u8(9); // not a substack: given back
     ZVStreamHandle *in = ZVMemoryStreamCreate(body.bytes.data(), uint32_t(body.bytes.size()));
     EXPECT_EQ(ZVStackLoadSubstacks(stack, in, 7000), kZVIOStatusNormal);
@@ -444,7 +420,7 @@ TEST_F(StackRecordTest, SubstacksEndAtTheFirstOtherTagAndBadChildrenFail)
     EXPECT_EQ(stack->substacks, nullptr);
 
     // A substack record that is cut off fails and leaves nothing behind.
-    Body cut;
+    RecordWriter cut;
     cut.u8(3);
     cut.u8(0);
     in = ZVMemoryStreamCreate(cut.bytes.data(), uint32_t(cut.bytes.size()));

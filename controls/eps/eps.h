@@ -1,0 +1,61 @@
+// The EPS control: an Encapsulated PostScript document on a card (its PostScript text, a
+// prolog, a preview image kept with it, the bounding box and page size of its header, the
+// offsets of its pages and the scales it is shown at). The engine does not interpret PostScript.
+// The control loads, keeps and saves its record (tag 19); reading the header, sizing and
+// drawing its frame are still to come.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/control.h"
+
+// The EPS control's bits of the flags word.
+enum : uint32_t
+{
+    kZVEPSFlagPreview = 0x4000,       // a preview image is kept (and stored)
+    kZVEPSFlagNew = 0x8000,           // set on every new object; nothing reads it
+    kZVEPSFlagIndependent = 0x10000,  // the two scales are independent (the y scale is stored)
+};
+
+class ZVEPS : public ZVControl
+{
+public:
+    uint32_t size = 0;           // bytes of the PostScript text
+    char *postscript = nullptr;  // owned; size bytes and a NUL
+    char *prolog = nullptr;      // owned NUL-terminated string; none is empty
+    double xscale = 0.5;
+    double yscale = 0.5;
+    int16_t keptvalue = 0;       // kept through load, save and copy
+    int16_t tx = 0, ty = 0;      // the bounding box's origin
+    uint16_t ex = 612, ey = 792; // the page's width and height in points
+    uint16_t curpage = 1;
+    uint16_t pagecount = 0;
+    uint32_t *pageindex = nullptr; // owned; pagecount offsets into the text
+    ZVControl *image = nullptr;    // owned preview image, owned by this control; none without one
+    // The class section of the extended block a file gave, written back as it came.
+    ZVDataRef keptsection = nullptr;
+
+    ZVEPS();
+    ZVEPS(const ZVEPS &source);
+    ~ZVEPS() override;
+
+    ZVObjectType gettype() override;
+    const char *gettypename() override;
+    uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
+    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
+    uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
+    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void destroy() override;
+    ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+};
+
+inline ZVEPS *ZVObjectAsEPS(ZVObject *object)
+{
+    return object != nullptr && object->gettype() == kZVObjectTypeEPS ? static_cast<ZVEPS *>(object) : nullptr;
+}
+
+// The screen's points per pixel, horizontal and vertical, as the last construction found them.
+extern double ZVEPSPointsPerPixelX, ZVEPSPointsPerPixelY;
+
+// The class's start: its record tag and its copies.
+void ZVEPSInitialize();

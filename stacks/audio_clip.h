@@ -1,0 +1,71 @@
+// The audio clip: a sound kept inside a stack (the raw sample bytes with their layout, a
+// loudness and a play destination). Stacks own their clips in their audio-clip ring, write them
+// into the stack file (tag 20) and find them by name or id. The clip loads, keeps and saves its
+// record and answers its properties; playing through the platform's sound output is still to
+// come.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+#include "objects/object.h"
+
+// The clip's bits of the flags word.
+enum : uint32_t
+{
+    kZVAudioClipFlagLoudness = 0x4000, // the loudness is not 100 and is stored
+    kZVAudioClipFlagExternal = 0x8000, // the play destination is external
+};
+
+// Sample formats.
+enum : uint16_t
+{
+    kZVAudioFormatSignedLinear = 0, // 16-bit samples big-endian
+    kZVAudioFormatMuLaw = 1,        // 8-bit
+    kZVAudioFormatNative = 2,       // 8-bit unsigned, 16-bit little-endian
+};
+
+class ZVAudioClip : public ZVObject
+{
+public:
+    uint32_t size = 0;
+    uint8_t *samples = nullptr; // owned; size bytes
+    uint16_t format = kZVAudioFormatSignedLinear;
+    uint16_t nchannels = 1;
+    uint16_t swidth = 1; // bytes per sample (1, 2 or 3)
+    uint16_t rate = 8000;
+    // The data as they were before a conversion for playing, written back by a save.
+    uint32_t osize = 0;
+    uint8_t *osamples = nullptr; // owned; none without a conversion
+    uint16_t oformat = 0, onchannels = 0, oswidth = 0, orate = 0;
+    uint8_t temporary = 0; // deleted when its playing ends
+    uint16_t loudness = 100;
+    // The class section of the extended block a file gave, written back as it came.
+    ZVDataRef keptsection = nullptr;
+
+    ZVAudioClip();
+    // Copies the samples, their layout and the loudness; no unconverted data, not temporary.
+    ZVAudioClip(const ZVAudioClip &source);
+    ~ZVAudioClip() override;
+
+    ZVObjectType gettype() override;
+    const char *gettypename() override;
+    const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
+    bool visit(uint32_t order, uint32_t part_id, ZVObjectVisitor *visitor) override;
+    uint32_t save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended) override;
+    uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
+    uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
+    uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void destroy() override;
+};
+
+inline ZVAudioClip *ZVObjectAsAudioClip(ZVObject *object)
+{
+    return object != nullptr && object->gettype() == kZVObjectTypeAudioClip ? static_cast<ZVAudioClip *>(object)
+                                                                            : nullptr;
+}
+
+// A new clip with the defaults.
+ZVObject *ZVAudioClipConstruct();
+// The clip class's start: its record tag and its copies.
+void ZVAudioClipsInitialize();

@@ -98,7 +98,8 @@ uint32_t ZVHashBytes(const void *bytes, size_t count)
 
 // ---- Free lists -------------------------------------------------------------------------
 
-// Codes 0 to 7 are pooled; a pooled record's first word links to the next one.
+// Codes 0 to 7 are pooled; a pooled record's first word links to the next one (under
+// AddressSanitizer the list holds the links instead, see below).
 static const uint32_t kPooledKindCount = 8;
 static const uint32_t kPoolLimit = 32;
 
@@ -107,11 +108,69 @@ struct PooledRecord
     PooledRecord *next;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_VALUE_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_VALUE_POOL_POISON 1
+#endif
+#endif
+
+#ifdef ZV_VALUE_POOL_POISON
+#include <sanitizer/asan_interface.h>
+
+// Under AddressSanitizer a pooled record is poisoned whole, its count included, so that a use
+// after its last release is reported instead of reaching the record the next creation gets. The
+// links then stay in the list, since the leak checker follows no pointer held in poisoned memory;
+// the list is a ring taken oldest first, so that a record stays poisoned as long as it can.
+struct FreeList
+{
+    PooledRecord *records[kPoolLimit];
+    uint32_t start;
+    uint32_t count;
+};
+
+static inline bool FreeListHasRecord(const FreeList &list) { return list.count > 0; }
+
+static inline PooledRecord *FreeListTake(FreeList &list, size_t record_size)
+{
+    PooledRecord *pooled = list.records[list.start];
+    list.start = (list.start + 1) % kPoolLimit;
+    list.count -= 1;
+    ASAN_UNPOISON_MEMORY_REGION(pooled, record_size);
+    return pooled;
+}
+
+static inline void FreeListPut(FreeList &list, PooledRecord *pooled, size_t pooled_size)
+{
+    ASAN_POISON_MEMORY_REGION(pooled, pooled_size);
+    list.records[(list.start + list.count) % kPoolLimit] = pooled;
+    list.count += 1;
+}
+#else
 struct FreeList
 {
     PooledRecord *first;
     uint32_t count;
 };
+
+static inline bool FreeListHasRecord(const FreeList &list) { return list.first != nullptr; }
+
+static inline PooledRecord *FreeListTake(FreeList &list, size_t record_size)
+{
+    PooledRecord *pooled = list.first;
+    list.first = pooled->next;
+    list.count -= 1;
+    return pooled;
+}
+
+static inline void FreeListPut(FreeList &list, PooledRecord *pooled, size_t pooled_size)
+{
+    pooled->next = list.first;
+    list.first = pooled;
+    list.count += 1;
+}
+#endif
 
 // A static array, so it outlives finalise: records released after it still have a home.
 static FreeList s_free_lists[kPooledKindCount];
@@ -128,12 +187,9 @@ bool ZVValueCreate(ZVValueTypeCode code, size_t record_size, ZVValueRef &value)
         record_size = sizeof(__ZVValue);
 
     void *record = nullptr;
-    if (code < kPooledKindCount && s_free_lists[code].first != nullptr && record_size <= s_pooled_size[code])
+    if (code < kPooledKindCount && FreeListHasRecord(s_free_lists[code]) && record_size <= s_pooled_size[code])
     {
-        FreeList &list = s_free_lists[code];
-        PooledRecord *pooled = list.first;
-        list.first = pooled->next;
-        list.count -= 1;
+        PooledRecord *pooled = FreeListTake(s_free_lists[code], record_size);
         memset(pooled, 0, record_size);
         record = pooled;
     }
@@ -407,10 +463,8 @@ void ZVValueDestroy(ZVValueRef value)
 
     if (code < kPooledKindCount && s_free_lists[code].count < kPoolLimit)
     {
-        PooledRecord *pooled = reinterpret_cast<PooledRecord *>(value);
-        pooled->next = s_free_lists[code].first;
-        s_free_lists[code].first = pooled;
-        s_free_lists[code].count += 1;
+        // Every record of the kind is at least the smallest size it was made with.
+        FreeListPut(s_free_lists[code], reinterpret_cast<PooledRecord *>(value), s_pooled_size[code]);
         return;
     }
     ZVMemoryDeleteRecord(value);

@@ -11,8 +11,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "modules/chunk_marking.h"
 #include "objects/message_path.h"
 #include "script/conversions.h"

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"

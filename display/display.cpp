@@ -17,7 +17,7 @@
 #include "display/transfer_data.h"
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "system/worker.h"
 #include "net/script_host.h"

@@ -12,7 +12,7 @@
 #include "display/display_colors.h"
 #include "display/display_services.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "objects/dispatcher.h"
 #include "foundation/string_encoding.h"

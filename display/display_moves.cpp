@@ -7,7 +7,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "objects/object.h"
 

@@ -9,7 +9,7 @@
 #include "display/display.h"
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/system.h"
 #include "system/system_interface.h"

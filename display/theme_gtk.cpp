@@ -15,7 +15,7 @@
 #include "display/render_helpers.h"
 #include "graphics/gfx/gfx.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/services.h"
 #include "images/image_bitmap.h"
 #include "objects/object_appearance.h"

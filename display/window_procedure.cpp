@@ -14,7 +14,7 @@
 #include "display/display_gtk.h"
 #include "display/window_relay.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/services.h"
 #include "system/system.h"
 #include "platform/window.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/secure_mode.h"
 #include "system/system.h"
 #include "objects/dispatcher.h"

@@ -11,7 +11,7 @@
 
 #include "stacks/control.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/stream.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"

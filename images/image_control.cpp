@@ -16,7 +16,7 @@
 #include "stacks/control_draw.h"
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "images/image_bitmap.h"
 #include "images/image_density.h"
 #include "images/image_pattern.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_display.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/types.h"
 #include "system/dates.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "script/exec_context.h"
 
 // Year, month, day, hour, minute, second, zone offset in minutes.

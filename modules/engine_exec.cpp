@@ -11,7 +11,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
+#include "system/stack_depth.h"
 #include "system/system.h"
 #include "modules/chunk_marking.h"
 #include "objects/message_path.h"

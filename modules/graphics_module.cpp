@@ -11,7 +11,7 @@
 #include "modules/graphics_module.h"
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "syntax/media_commands.h"

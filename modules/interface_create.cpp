@@ -10,7 +10,7 @@
 #include "stacks/group.h"
 #include "text/field.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/property_table.h"
 #include "script/exec_context.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "stacks/control.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "system/system.h"

@@ -3,7 +3,7 @@
 #include "modules/interface_globals.h"
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/property_table.h"
 #include "script/object_services.h"
 #include "script/property_types.h"

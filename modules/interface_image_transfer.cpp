@@ -6,7 +6,7 @@
 
 #include "stacks/control.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "system/system.h"

@@ -10,7 +10,7 @@
 #include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "graphics/redraw.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "modules/engine_exec.h"
 #include "objects/property_table.h"

@@ -10,7 +10,7 @@
 #include "stacks/control.h"
 #include "foundation/foundation.h"
 #include "graphics/redraw.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_handle.h"
 #include "objects/selection.h"
 #include "script/exec_context.h"

@@ -16,7 +16,7 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "objects/dispatcher.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "script/handler_call.h"
 #include "script/utilities.h"
 #include "script/variable.h"

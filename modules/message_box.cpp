@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/services.h"
 #include "script/exec_context.h"

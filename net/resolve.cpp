@@ -12,7 +12,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/worker.h"
 #include "platform/clock.h"
 #include "platform/thread.h"

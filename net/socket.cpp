@@ -15,7 +15,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "net/net_services.h"
 #include "net/resolve.h"

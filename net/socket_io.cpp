@@ -9,7 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "net/socket.h"
 #include "net/tls.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "net/net_services.h"
 #include "net/socket.h"

@@ -7,7 +7,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
+#include "system/stack_depth.h"
 #include "system/mode_hooks.h"
 #include "modules/engine_exec.h"
 #include "objects/message_path.h"

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "engine/project.h"
 #include "engine/relaunch.h"

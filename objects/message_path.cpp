@@ -8,7 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/services.h"
 #include "system/system.h"
 #include "system/system_interface.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/stream.h"
 #include "objects/logical_font_table.h"

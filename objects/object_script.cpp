@@ -7,7 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/services.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "engine/project.h"
 #include "objects/dispatcher.h"

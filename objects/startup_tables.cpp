@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/system.h"
 #include "system/system_interface.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "script/error_list.h"
 #include "script/handler_call.h"
 #include "system/system_interface.h"

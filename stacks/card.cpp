@@ -9,7 +9,7 @@
 
 #include "stacks/control_services.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
 #include "script/number_format.h"

@@ -9,7 +9,7 @@
 #include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "script/object_services.h"

@@ -13,7 +13,7 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "graphics/redraw.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"

@@ -7,7 +7,7 @@
 #include "stacks/control_effects.h"
 #include "display/theme.h"
 #include "graphics/redraw.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_shapes.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"

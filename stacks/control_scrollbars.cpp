@@ -7,7 +7,7 @@
 
 #include "stacks/control_tracking.h"
 #include "display/display.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/property_redraw.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"

@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "display/display.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "script/support.h"
 #include "stacks/control_properties.h"
 #include "stacks/control_services.h"

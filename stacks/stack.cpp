@@ -12,7 +12,7 @@
 
 #include "display/stack_window.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "modules/engine_exec.h"
 #include "objects/message_path.h"

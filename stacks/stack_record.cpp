@@ -9,7 +9,7 @@
 #include "stacks/stack.h"
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"

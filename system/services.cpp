@@ -15,7 +15,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "system/process.h"
 #include "system/system_files.h"
 #include "system/system_interface.h"

@@ -7,7 +7,7 @@
 
 #include "stacks/control_draw.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 #include "script/error_list.h"

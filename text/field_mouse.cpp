@@ -9,7 +9,7 @@
 #include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 #include "objects/selection.h"
 #include "script/object_services.h"

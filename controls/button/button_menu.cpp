@@ -12,7 +12,7 @@
 #include "stacks/control_properties.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "stacks/card.h"

@@ -11,7 +11,7 @@
 #include "controls/graphic/graphic_edit.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 #include "objects/property_redraw.h"
 #include "stacks/stack.h"

@@ -12,7 +12,7 @@
 #include "controls/graphic/graphic_edit.h"
 #include "controls/graphic/shape_path.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "text/font.h"
 

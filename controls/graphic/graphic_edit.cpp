@@ -7,7 +7,7 @@
 #include "controls/graphic/graphic.h"
 #include "display/display.h"
 #include "graphics/redraw.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "controls/graphic/graphic_edit.h"
 #include "graphics/redraw.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

@@ -6,7 +6,7 @@
 
 #include "stacks/control_properties.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "display/theme.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_events.h"

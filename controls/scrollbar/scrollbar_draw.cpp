@@ -7,7 +7,7 @@
 #include "controls/scrollbar/scrollbar.h"
 #include "display/theme.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_internal.h"
 

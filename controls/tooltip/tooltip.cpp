@@ -16,7 +16,7 @@
 #include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "stacks/card.h"
 #include "stacks/stack_services.h"

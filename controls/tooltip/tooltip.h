@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "engine/engine.h"
+#include "system/settings.h"
 #include "stacks/stack.h"
 
 class ZVDrawingContext;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
-#include "host/zip_archive.h"
+#include "system/zip_archive.h"
 
 namespace
 {

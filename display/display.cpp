@@ -17,9 +17,9 @@
 #include "display/transfer_data.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
-#include "host/worker.h"
+#include "system/settings.h"
+#include "system/system.h"
+#include "system/worker.h"
 #include "net/script_host.h"
 #include "platform/thread.h"
 #include "platform/screen_capture.h"

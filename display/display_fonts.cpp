@@ -8,8 +8,8 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "platform/font_files.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include "display/display_colors.h"
 #include "graphics/gfx/gfx.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "images/image_bitmap.h"
 #include "images/image_pattern.h"
 #include "platform/window.h"

@@ -7,8 +7,8 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/system.h"
 #include "objects/object.h"
 
 struct ZVMovingObject

@@ -3,7 +3,7 @@
 #include "display/palettes.h"
 
 #include "display/display.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"

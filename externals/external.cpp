@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/secure_mode.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/secure_mode.h"
+#include "system/system.h"
 #include "objects/dispatcher.h"
 #include "script/exec_context.h"
 #include "stacks/stack.h"

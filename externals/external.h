@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/system_interface.h"
+#include "system/system_interface.h"
 #include "script/error_list.h"
 
 class ZVObject;

@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "display/display_gtk.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
 #include "graphics/tile_cache.h"

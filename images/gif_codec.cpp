@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 
 namespace

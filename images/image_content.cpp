@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/stream.h"
+#include "system/settings.h"
+#include "system/stream.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"
 #include "images/image_bitmap.h"

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <new>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "images/image_bitmap.h"
 #include "images/image_density.h"
 #include "images/image_pattern.h"

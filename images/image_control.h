@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "graphics/gfx/gfx.h"
 #include "images/image_data.h"
 

@@ -4,7 +4,7 @@
 #include "images/image_cursor.h"
 
 #include "display/display.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"

@@ -4,10 +4,10 @@
 // changes a copy of the displayed picture, which then becomes the image's own bitmap.
 #include <cstring>
 
-#include "controls/control.h"
-#include "controls/control_properties.h"
+#include "stacks/control.h"
+#include "stacks/control_properties.h"
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"

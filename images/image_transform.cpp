@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_data.h"
 #include "images/image_decoder.h"

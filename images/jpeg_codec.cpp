@@ -14,8 +14,8 @@
 #include <jerror.h>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/stream.h"
+#include "system/settings.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_display.h"
 #include "objects/stack_file_stream.h"

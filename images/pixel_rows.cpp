@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 
 void ZVPixelRowConvert(ZVPixelRowConversion conversion, const void *input, void *output, uint32_t count)

@@ -8,7 +8,7 @@
 
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "script/conversions.h"
 #include "script/variable.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/dates.h"
-#include "host/engine.h"
+#include "system/dates.h"
+#include "system/settings.h"
 #include "script/exec_context.h"
 
 // Year, month, day, hour, minute, second, zone offset in minutes.
@@ -64,7 +64,7 @@ enum : int32_t
 extern const char *const kZVDateInternetFormat;  // "!%a, %#d %b %Y %H:%M:%S %z"
 extern const char *const kZVDateItemsFormat;     // "!%#Y,%#m,%#d,%#H,%#M,%#S,%#w"
 
-// The global property "twelvehourtime" is the engine's ZVTwelveHourTime (host/engine.h).
+// The global property "twelvehourtime" is the engine's ZVTwelveHourTime (engine/engine.h).
 
 // The English names table, made at start-up and released at the end; initialise is also done on
 // first use.

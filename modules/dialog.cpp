@@ -11,7 +11,7 @@
 #include "display/display_colors.h"
 #include "display/system_dialogs.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "script/conversions.h"
 #include "script/handler_call.h"

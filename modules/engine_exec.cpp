@@ -11,8 +11,9 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/stack_depth.h"
+#include "system/system.h"
 #include "modules/chunk_marking.h"
 #include "objects/message_path.h"
 #include "script/conversions.h"

@@ -47,7 +47,7 @@ enum : uint32_t
     kZVTimeWordTicks = 232,
 };
 
-// Module globals. The lock-messages flag is the engine's ZVLockMessages (host/engine.h); the
+// Module globals. The lock-messages flag is the engine's ZVLockMessages (engine/engine.h); the
 // lock-errors object is ZVErrorLockObject (script/utilities.h).
 extern bool ZVEngineLockErrorsFlag;
 extern ZVObject *ZVEngineLockErrorsObject;

@@ -1,6 +1,6 @@
 // The Engine module's identity, names, limits, security and UUID routines. The names come from
 // the keyword tables the scanner reads, so the lists always say what the language knows; the
-// security word is the secure-mode word of the host (host/secure_mode.h), shared with every
+// security word is the secure-mode word of the host (system/secure_mode.h), shared with every
 // guarded operation.
 
 #include "modules/engine_names.h"
@@ -15,12 +15,13 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "foundation/value.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/secure_mode.h"
-#include "host/system.h"
-#include "host/system_interface.h"
-#include "host/uuid.h"
+#include "system/settings.h"
+#include "system/stack_depth.h"
+#include "system/mode_hooks.h"
+#include "system/secure_mode.h"
+#include "system/system.h"
+#include "system/system_interface.h"
+#include "system/uuid.h"
 #include "script/keyword_tables.h"
 #include "script/utilities.h"
 #include "script/variable.h"

@@ -18,7 +18,7 @@ constexpr int32_t kZVEngineBuildNumber = 10034;
 // in use; the front or back scripts).
 constexpr uint32_t kZVEngineScriptLimits[4] = {10, 10, 50, 10};
 
-// The security categories, one bit each (the bits of host/secure_mode.h).
+// The security categories, one bit each (the bits of system/secure_mode.h).
 enum : uint32_t
 {
     kZVSecurityDisk = 1u << 0,

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "script/object_services.h"
 
 namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/open_tables.h"
 #include "script/exec_context.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/process.h"
-#include "host/system.h"
+#include "system/process.h"
+#include "system/system.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "modules/files_read_write.h"
 
 #include "foundation/foundation.h"
-#include "host/process.h"
-#include "host/stream.h"
-#include "host/system.h"
+#include "system/process.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "modules/engine_exec.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"

@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "foundation/foundation.h"
-#include "host/digest.h"
+#include "system/digest.h"
 #include "script/conversions.h"
 
 // ---- Small helpers -------------------------------------------------------------------------------

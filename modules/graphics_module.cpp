@@ -11,9 +11,9 @@
 #include "modules/graphics_module.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/settings.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "syntax/media_commands.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"

@@ -5,7 +5,7 @@
 #include "display/stack_window.h"
 #include "display/window_relay.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "stacks/stack.h"
 #include "text/field.h"
 

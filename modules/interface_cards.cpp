@@ -2,7 +2,7 @@
 // "pop card", and the lock on recording visited cards. The rings themselves are the stacks
 // layer's (stacks/card_ring.h).
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_names.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"

@@ -17,7 +17,7 @@
 #include "modules/interface_functions.h"
 #include "objects/selection.h"
 #include "script/chunk.h"
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "objects/object.h"
 #include "stacks/card.h"
 #include "stacks/group.h"

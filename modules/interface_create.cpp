@@ -4,13 +4,13 @@
 // current card or in a group. "it" becomes the new object's long id. "reset template..." renews
 // a class's template.
 
-#include "controls/control.h"
-#include "controls/control_services.h"
+#include "stacks/control.h"
+#include "stacks/control_services.h"
 #include "images/image_services.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/property_table.h"
 #include "script/exec_context.h"

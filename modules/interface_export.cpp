@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "controls/control.h"
-#include "host/engine.h"
-#include "host/secure_mode.h"
-#include "host/stream.h"
-#include "host/system.h"
+#include "stacks/control.h"
+#include "system/settings.h"
+#include "system/secure_mode.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"

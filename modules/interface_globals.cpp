@@ -3,7 +3,7 @@
 #include "modules/interface_globals.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_table.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
@@ -16,7 +16,7 @@
 #include "display/theme.h"
 #include "foundation/string_edit.h"
 #include "graphics/redraw.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_cursor.h"

@@ -4,12 +4,12 @@
 // dither and palette settings of the command.
 #include <cstdlib>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/secure_mode.h"
-#include "host/stream.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/secure_mode.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"

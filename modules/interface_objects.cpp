@@ -6,12 +6,12 @@
 #include <cmath>
 #include <new>
 
-#include "controls/control.h"
-#include "controls/control_tracking.h"
+#include "stacks/control.h"
+#include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/system.h"
 #include "modules/engine_exec.h"
 #include "objects/property_table.h"
 #include "objects/selection.h"

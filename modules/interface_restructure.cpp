@@ -7,10 +7,10 @@
 
 #include <new>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "foundation/foundation.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_handle.h"
 #include "objects/selection.h"
 #include "script/exec_context.h"

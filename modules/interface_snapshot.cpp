@@ -3,7 +3,7 @@
 // image or exported in an image format to a file or into a container.
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/secure_mode.h"
+#include "system/secure_mode.h"
 #include "images/image_bitmap.h"
 #include "modules/interface_export.h"
 #include "objects/dispatcher.h"

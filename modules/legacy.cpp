@@ -6,7 +6,7 @@
 #include <string>
 
 #include "display/display.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "objects/object_names.h"
 #include "script/object_services.h"
 #include "objects/object.h"

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/conversions.h"
 #include "script/utilities.h"
 

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "net/resolve.h"
 #include "net/socket.h"
 #include "net/socket_table.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
 #include "modules/network.h"
 #include "net/socket.h"
 #include "script/conversions.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "modules/datetime.h"
 #include "modules/interface_queries.h"
 #include "script/property_expression.h"

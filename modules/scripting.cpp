@@ -3,7 +3,7 @@
 // platforms' extension of the system interface, which this one lacks, so they answer
 // "not supported".
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "modules/engine_names.h"
 #include "script/exec_context.h"
 #include "syntax/event_commands.h"

@@ -2,7 +2,7 @@
 // other kind of output is refused by the application mode's output hook (error 467), includes
 // are not available, and cookies set nothing.
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "script/exec_context.h"
 #include "script/handler_call.h"
 #include "syntax/core_statements.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "modules/datetime.h"
 #include "script/conversions.h"
 #include "script/error_list.h"

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/handler.h"

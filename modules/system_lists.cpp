@@ -4,7 +4,7 @@
 #include "modules/system_lists.h"
 
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "modules/engine_names.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "graphics/gfx/gfx.h"
 #include "graphics/redraw.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "platform/window.h"
 #include "script/object_services.h"
 #include "script/utilities.h"

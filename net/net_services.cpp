@@ -3,7 +3,7 @@
 #include "net/net_services.h"
 
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "net/socket.h"
 
 ZVSocket **ZVSockets = nullptr;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/engine.h"
+#include "system/settings.h"
 
 ZVOpenSSLFunctions ZVSSL = {};
 

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/worker.h"
+#include "system/settings.h"
+#include "system/worker.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "script/exec_context.h"

@@ -15,8 +15,8 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/system.h"
 #include "net/net_services.h"
 #include "net/resolve.h"
 #include "net/socket_table.h"

@@ -96,7 +96,7 @@ struct ZVSocket
     uint32_t serial = 0;
 };
 
-// The settings the sockets read; the timeout interval is the engine's (host/engine.h).
+// The settings the sockets read; the timeout interval is the engine's (engine/engine.h).
 extern ZVStringRef ZVDefaultNetworkInterface; // owned; none when unset
 extern bool ZVAllowDatagramBroadcasts;
 // The most bytes a read until a terminator holds before it fails; the most datagram peers one

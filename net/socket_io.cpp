@@ -9,8 +9,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/system.h"
 #include "net/socket.h"
 #include "net/tls.h"
 #include "net/socket_table.h"

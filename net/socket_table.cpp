@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/system.h"
 #include "net/net_services.h"
 #include "net/socket.h"
 #include "objects/object.h"

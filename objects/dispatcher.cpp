@@ -7,8 +7,9 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "system/settings.h"
+#include "system/stack_depth.h"
+#include "system/mode_hooks.h"
 #include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/object.h"
 
 class ZVStack;

@@ -11,11 +11,11 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/project.h"
-#include "host/relaunch.h"
-#include "host/stream.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
+#include "engine/project.h"
+#include "engine/relaunch.h"
+#include "system/stream.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"

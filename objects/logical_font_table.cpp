@@ -5,7 +5,7 @@
 #include "objects/logical_font_table.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
 #include "text/block.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 
 class ZVObject;
 

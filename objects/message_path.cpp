@@ -8,10 +8,10 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/services.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/settings.h"
+#include "system/services.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "objects/dispatcher.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/dllist.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"

@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"
 #include "objects/logical_font_table.h"

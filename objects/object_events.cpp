@@ -7,7 +7,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "script/conversions.h"

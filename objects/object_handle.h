@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/dllist.h"
 #include "objects/object.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/stream.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
+#include "system/stream.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/card.h"

@@ -11,7 +11,7 @@
 #include "foundation/foundation.h"
 #include "script/handler_list.h"
 #include "foundation/string_compare.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/object.h"
 #include "objects/object_names.h"

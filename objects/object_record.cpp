@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 #include "objects/parent_scripts.h"

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/services.h"
+#include "system/settings.h"
+#include "system/services.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
 #include "script/debugger.h"

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/process.h"
-#include "host/system_interface.h"
+#include "system/process.h"
+#include "system/system_interface.h"
 
 namespace
 {

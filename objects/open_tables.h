@@ -2,13 +2,13 @@
 // commands of the Files module and the socket layer make the entries; this is their lookup and
 // housekeeping. File and process names are compared exactly and the newest entry of a name
 // wins; socket names ignore case (net/socket_table.h keeps the sockets). The processes table
-// itself lives with the child processes (host/process.h), which add to it as they start.
+// itself lives with the child processes (system/process.h), which add to it as they start.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 
 struct ZVOpenFileEntry
 {

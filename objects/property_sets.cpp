@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object.h"
 #include "script/array_encoding.h"
 #include "script/conversions.h"

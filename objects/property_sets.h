@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/stack_file_stream.h"
 
 class ZVObject;

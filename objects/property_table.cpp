@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/object_names.h"

@@ -5,7 +5,7 @@
 #include "objects/selection.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_names.h"
 #include "objects/object_pickle.h"
 #include "script/exec_context.h"

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/project.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
+#include "engine/project.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"

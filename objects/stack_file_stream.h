@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "script/exec_value.h"
 
 class ZVObject;

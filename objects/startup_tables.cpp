@@ -10,10 +10,10 @@
 #include <strings.h>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "display/display.h"
 #include "graphics/redraw.h"
 #include "modules/datetime.h"

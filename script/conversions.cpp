@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "foundation/foundation.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
 

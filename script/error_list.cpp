@@ -11,6 +11,7 @@
 #include "foundation/string_format.h"
 #include "foundation/value.h"
 #include "script/scanner.h"
+#include "system/stack_depth.h"
 
 #include <cstdio>
 #include <new>
@@ -358,5 +359,13 @@ bool ZVErrorCodeFind(const ZVErrorCodeInfo *table, uint16_t count, uint16_t code
         else
             high = middle;
     }
+    return false;
+}
+
+bool ZVEngineCheckRecursionAt(uint16_t line, uint16_t column)
+{
+    if (ZVEngineCheckRecursion())
+        return true;
+    ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorRecursionLimit, line, column);
     return false;
 }

@@ -120,3 +120,8 @@ extern const uint16_t ZVExecutionErrorCodeCount;
 
 // Finds a code's row in one of the tables above.
 bool ZVErrorCodeFind(const ZVErrorCodeInfo *table, uint16_t count, uint16_t code, const ZVErrorCodeInfo *&r_info);
+
+// The recursion check as the message path makes it before running a handler: false, with the
+// recursion error added to the execution-error list at the statement's position, when it is too
+// deep.
+bool ZVEngineCheckRecursionAt(uint16_t line, uint16_t column);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/secure_mode.h"
+#include "system/secure_mode.h"
 #include "script/handler.h"
 #include "script/variable.h"
 

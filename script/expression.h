@@ -6,6 +6,7 @@
 // operator and function nodes from token ids are in script/syntax_services.h.
 #pragma once
 
+#include "system/settings.h"
 #include "foundation/types.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
@@ -138,9 +139,8 @@ void ZVExpressionDeleteArray(ZVExpression **nodes, uint32_t count);
 // On failure the partly built tree is still handed out: the caller deletes it.
 ZVParseStatus ZVScriptPointParseExpression(ZVScriptPoint &sp, bool single_factor, bool items, ZVExpression *&r_root);
 
-// The "explicitvariables" property (kept with the module services): names that are not declared
-// are errors rather than new variables or unquoted literals.
-extern uint8_t ZVExplicitVariables;
+// The "explicitvariables" property (ZVExplicitVariables, system/settings.h): names that are not
+// declared are errors rather than new variables or unquoted literals.
 
 // ---- Argument lists of built-in functions --------------------------------------------------------
 

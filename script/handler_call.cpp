@@ -22,7 +22,6 @@ bool ZVExecAbort = false;
 bool ZVDebugTraceFlag = false;
 uint16_t ZVDebugBreakpointCount = 0;
 uint16_t ZVExecTryDepth = 0;
-bool ZVLockErrorDialogs = false;
 bool ZVScreenUpdatePending = false;
 bool ZVDynamicPathFlag = false;
 ZVObject *ZVDynamicPathCard = nullptr;

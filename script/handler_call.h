@@ -6,6 +6,7 @@
 // try, exit, next, pass and throw statements are built on live here too.
 #pragma once
 
+#include "system/settings.h"
 #include "foundation/types.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -50,8 +51,8 @@ extern bool ZVDebugTraceFlag;
 extern uint16_t ZVDebugBreakpointCount;
 // The number of try statements running; above 0 the debugger does not offer retries.
 extern uint16_t ZVExecTryDepth;
-// Execution errors are not shown through the error dialog.
-extern bool ZVLockErrorDialogs;
+// Execution errors are not shown through the error dialog while ZVLockErrorDialogs
+// (system/settings.h) is set.
 // The statement loop updates the screen after each statement while set.
 extern bool ZVScreenUpdatePending;
 // Set while a message travels a dynamic path; the card whose dynamic path is active, or none.

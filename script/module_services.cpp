@@ -3,8 +3,6 @@
 
 #include "script/module_services.h"
 
-uint8_t ZVExplicitVariables = 0;
-uint8_t ZVPreserveVariables = 0;
 
 void ZVEngineGetExplicitVariables(ZVExecContext &, bool &r_value) { r_value = ZVExplicitVariables == 1; }
 void ZVEngineSetExplicitVariables(ZVExecContext &, bool value) { ZVExplicitVariables = value ? 1 : 0; }

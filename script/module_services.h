@@ -7,6 +7,7 @@
 // "not available" (false) and changes nothing.
 #pragma once
 
+#include "system/settings.h"
 #include "foundation/types.h"
 
 struct ZVExecContext;
@@ -68,9 +69,8 @@ struct ZVExecCustomTypeInfo
 
 // With explicit variables set a variable reference may not create an undeclared local; "do"
 // turns it off while it parses. With preserve variables set a re-parsed script keeps the
-// values of the script locals it declares again. Each byte holds 0 or 1.
-extern uint8_t ZVExplicitVariables;
-extern uint8_t ZVPreserveVariables;
+// values of the script locals it declares again. Each byte holds 0 or 1; both are settings
+// (ZVExplicitVariables and ZVPreserveVariables of system/settings.h).
 
 // The global-property accessors of the two flags: the getters answer true only for the stored
 // value 1; the setters store 1 for any true value.

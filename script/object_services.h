@@ -11,7 +11,7 @@
 #pragma once
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "script/error_list.h"
 #include "script/exec_value.h"
 

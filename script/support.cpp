@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"

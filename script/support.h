@@ -133,7 +133,7 @@ uint32_t ZVUtf16ToUtf8(const unichar_t *units, uint32_t byte_count, uint8_t *r_b
 
 struct ZVExecContext;
 
-// Tool codes; ZVTool (host/engine.h, the "tool" global property) is the current tool.
+// Tool codes; ZVTool (engine/engine.h, the "tool" global property) is the current tool.
 typedef uint16_t ZVPaintTool;
 enum : ZVPaintTool
 {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/system.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
+#include "system/system.h"
 #include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/types.h"
-#include "host/system_interface.h"
+#include "system/system_interface.h"
 
 struct ZVExecContext;
 

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/error_list.h"
 #include "script/handler_call.h"
-#include "host/system_interface.h"
+#include "system/system_interface.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
 #include "script/support.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "controls/control_services.h"
+#include "stacks/control_services.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/parent_scripts.h"
 #include "script/number_format.h"

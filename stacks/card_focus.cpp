@@ -6,10 +6,10 @@
 // on an empty part of the card draws a rubber band that selects the objects it covers.
 #include <algorithm>
 
-#include "controls/control_services.h"
+#include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "script/object_services.h"

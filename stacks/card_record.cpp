@@ -7,7 +7,7 @@
 #include "stacks/card.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"

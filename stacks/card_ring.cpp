@@ -5,7 +5,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_edit.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "script/exec_context.h"

@@ -3,7 +3,7 @@
 #include "stacks/card_sort.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "modules/sort.h"
 #include "script/evaluate.h"
 #include "script/object_services.h"

@@ -10,10 +10,10 @@
 
 #include "foundation/foundation.h"
 #include "display/display.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/support.h"
-#include "controls/control_properties.h"
-#include "controls/control_services.h"
+#include "stacks/control_properties.h"
+#include "stacks/control_services.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_names.h"

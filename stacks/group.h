@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "foundation/types.h"
 
 class ZVCard;

@@ -6,7 +6,7 @@
 
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_internal.h"
 

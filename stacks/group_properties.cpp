@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/foundation.h"
-#include "controls/control_properties.h"
-#include "controls/control_services.h"
+#include "stacks/control_properties.h"
+#include "stacks/control_services.h"
 #include "objects/object_names.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"

@@ -10,7 +10,7 @@
 #include "stacks/group.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/card.h"

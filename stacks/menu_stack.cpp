@@ -8,7 +8,7 @@
 #include "display/display_colors.h"
 #include "display/theme.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object.h"
 #include "objects/object_appearance.h"
 #include "script/object_services.h"

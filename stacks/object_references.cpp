@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/dispatcher.h"
 #include "script/object_services.h"
 #include "script/chunk.h"

@@ -11,7 +11,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"

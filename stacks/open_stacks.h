@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/types.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 
 class ZVStack;
 class ZVButton;

@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "display/stack_window.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_handle.h"
 #include "script/handler_call.h"
 #include "script/utilities.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"

@@ -9,8 +9,8 @@
 #include "stacks/stack.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/background_editing.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "system/settings.h"
+#include "system/mode_hooks.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"

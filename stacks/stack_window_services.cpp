@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "display/stack_window.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object.h"
 #include "script/object_services.h"
 #include "script/support.h"

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/message_box.h"
+#include "modules/message_box.h"
 #include "modules/datetime.h"
 #include "modules/interface_sort.h"
 #include "script/compile.h"

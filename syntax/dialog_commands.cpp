@@ -5,8 +5,8 @@
 #include "syntax/dialog_commands.h"
 
 #include "foundation/foundation.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "modules/dialog.h"
 #include "script/compile.h"
 #include "script/evaluate.h"

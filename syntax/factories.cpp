@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "syntax/command_table.h"

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

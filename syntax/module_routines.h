@@ -1,7 +1,7 @@
 // The module routines the statements of the value commands and of return call, with their
 // method descriptors. The Engine routines are declared as modules/engine_exec.h declares them
 // (that header's time units collide with the statements', so it is not included here); the
-// message box's routine is host/message_box.h's. The script modules define the routines; until one is built, its default
+// message box's routine is modules/message_box.h's. The script modules define the routines; until one is built, its default
 // (syntax/pending.cpp) either does the small thing the command needs (store into "it", into the
 // result, into the message box, run "do" text in the handler) or, for a service this build does
 // not have yet, answers execution error 573 with the descriptor's name as hint, so that a script
@@ -83,7 +83,7 @@ void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value);
 
 // ---- Ide ----
 
-// The preposition codes the message box takes (host/message_box.h: ZVIdeExecPutIntoMessage).
+// The preposition codes the message box takes (modules/message_box.h: ZVIdeExecPutIntoMessage).
 enum : uint32_t
 {
     kZVPutPrepositionAfter = 1,

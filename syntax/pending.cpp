@@ -7,7 +7,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
 #include "script/handler_call.h"

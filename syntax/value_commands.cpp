@@ -8,7 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "host/message_box.h"
+#include "modules/message_box.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "script/statement.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "script/syntax_services.h"
 
 class ZVExpression;
@@ -208,7 +208,7 @@ enum : ZVOpenTarget
     kZVOpenTargetStdout = 10,
 };
 
-// The encodings the Files routines receive: host/stream.h's text encodings 1-8, and these two.
+// The encodings the Files routines receive: system/stream.h's text encodings 1-8, and these two.
 enum : ZVFileEncoding
 {
     kZVFileEncodingText = 0, // text in the default encoding

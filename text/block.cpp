@@ -3,7 +3,7 @@
 
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"

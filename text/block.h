@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/dllist.h"
 #include "script/exec_value.h"
 #include "text/font.h"

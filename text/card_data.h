@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/dllist.h"
 #include "objects/object.h"
 

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "controls/control_services.h"
+#include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"

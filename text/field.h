@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "text/card_data.h"
 #include "text/export.h"
 #include "text/field_settings.h"

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 #include "script/error_list.h"

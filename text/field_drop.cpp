@@ -9,7 +9,7 @@
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 #include "objects/selection.h"
 #include "stacks/card.h"

@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"
 #include "objects/property_redraw.h"

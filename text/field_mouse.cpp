@@ -5,11 +5,11 @@
 // the release, and an editable field shows the I-beam, or the arrow over its selection.
 #include "text/field.h"
 
-#include "controls/control_scrollbars.h"
-#include "controls/control_tracking.h"
+#include "stacks/control_scrollbars.h"
+#include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 #include "objects/selection.h"
 #include "script/object_services.h"

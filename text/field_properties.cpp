@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "controls/control_properties.h"
-#include "controls/control_scrollbars.h"
+#include "stacks/control_properties.h"
+#include "stacks/control_scrollbars.h"
 #include "foundation/foundation.h"
 #include "objects/property_table.h"
 #include "objects/startup_tables.h"

@@ -7,7 +7,7 @@
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dllist.h"
 #include "objects/object_pickle.h"
 #include "stacks/stack.h"

@@ -2,8 +2,8 @@
 // the files.
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "script/exec_context.h"
 #include "syntax/media_commands.h"
 #include "text/font.h"

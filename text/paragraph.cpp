@@ -2,7 +2,7 @@
 #include "text/paragraph.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
 #include "script/exec_context.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "objects/stack_file_stream.h"
 #include "objects/dllist.h"
 #include "text/block.h"

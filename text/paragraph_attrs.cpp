@@ -3,7 +3,7 @@
 #include "text/paragraph.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/stack_file_stream.h"
 #include "text/field_settings.h"
 

@@ -6,8 +6,8 @@
 #include "text/rtf.h"
 
 #include "foundation/foundation.h"
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "text/export.h"
 #include "text/paragraph.h"
 

@@ -22,7 +22,7 @@
 
 #include <zlib.h>
 
-#include "host/digest.h"
+#include "system/digest.h"
 
 static bool ReadFile(const char *path, std::vector<uint8_t> &r_bytes)
 {

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <vector>
 
-#include "controls/control_properties.h"
-#include "controls/control_services.h"
-#include "controls/control_tracking.h"
+#include "stacks/control_properties.h"
+#include "stacks/control_services.h"
+#include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "objects/object_events.h"
 #include "foundation/types.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "controls/button/button.h"
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "stacks/menu_stack.h"
 #include "display/theme.h"

@@ -9,10 +9,10 @@
 #include <new>
 
 #include "controls/button/button.h"
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "stacks/card.h"

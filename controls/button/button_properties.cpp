@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/button/button.h"
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
 #include "objects/object_appearance.h"

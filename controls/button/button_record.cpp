@@ -7,7 +7,7 @@
 #include "controls/button/button.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
 #include "stacks/stack.h"

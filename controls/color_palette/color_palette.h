@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 
 class ZVColorPalette : public ZVControl
 {

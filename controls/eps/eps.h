@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 
 // The EPS control's bits of the flags word.
 enum : uint32_t

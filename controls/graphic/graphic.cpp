@@ -7,11 +7,11 @@
 #include <new>
 #include <cstring>
 
-#include "controls/control_tracking.h"
+#include "stacks/control_tracking.h"
 #include "controls/graphic/graphic_edit.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 #include "objects/property_redraw.h"
 #include "stacks/stack.h"

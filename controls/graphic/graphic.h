@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "controls/graphic/gradient_fill.h"
 #include "graphics/drawing_context.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "controls/graphic/graphic.h"
 #include "controls/graphic/graphic_edit.h"
 #include "controls/graphic/shape_path.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "text/font.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "controls/graphic/graphic.h"
 #include "display/display.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_events.h"
 
 namespace

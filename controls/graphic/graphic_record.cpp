@@ -5,12 +5,12 @@
 #include <new>
 #include <cstring>
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "controls/graphic/graphic.h"
 #include "controls/graphic/graphic_edit.h"
 #include "graphics/redraw.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

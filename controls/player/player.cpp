@@ -4,9 +4,9 @@
 // flags travel in the flags word of the common record.
 #include "controls/player/player.h"
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 
 // The player's bits of the flags word.
 enum : uint32_t

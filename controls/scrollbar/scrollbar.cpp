@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "controls/control_tracking.h"
+#include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "display/theme.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_events.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "display/theme.h"
 
 // The scrollbar's use of the flags word.

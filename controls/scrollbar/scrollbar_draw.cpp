@@ -3,11 +3,11 @@
 // thumbs, grips, shaded progress and grooved scales of the "Macintosh" look.
 #include <cmath>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "display/theme.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_internal.h"
 

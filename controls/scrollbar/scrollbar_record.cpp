@@ -2,10 +2,10 @@
 // 16 bits of the range, then the range texts and the number format when not the default.
 #include <cmath>
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/stack_file_stream.h"

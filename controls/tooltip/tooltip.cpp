@@ -5,18 +5,18 @@
 #include <cmath>
 #include <new>
 
-#include "controls/control.h"
-#include "controls/control_draw.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
 #include "display/theme.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/redraw.h"
 #include "objects/object_appearance.h"
 #include "platform/text.h"
 
-#include "controls/control_services.h"
+#include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "stacks/card.h"
 #include "stacks/stack_services.h"

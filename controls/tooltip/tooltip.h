@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "host/engine.h"
+#include "system/settings.h"
 #include "stacks/stack.h"
 
 class ZVDrawingContext;
 struct ZVPlatformTextFont;
 
-// (The engine's pointer to it is ZVTooltip of host/engine.h, made through the control services.)
+// (The engine's pointer to it is ZVTooltip of engine/engine.h, made through the control services.)
 // Its card holds one internal control of its own that draws the tip, so that the window is
 // drawn by the redraw like any card.
 class ZVTooltipWindow : public ZVStack

@@ -7,7 +7,7 @@
 #include "controls/button/button.h"
 #include "foundation/foundation.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "text/font.h"
 #include "display/font_list.h"

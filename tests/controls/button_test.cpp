@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "controls/button/button.h"
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "display/display.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"
 #include "objects/stack_file.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
-#include "controls/control_draw.h"
-#include "controls/control_effects.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
+#include "stacks/control_effects.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/leak_suppressions.h"

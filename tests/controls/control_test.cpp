@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "controls/control.h"
-#include "controls/control_effects.h"
-#include "controls/control_properties.h"
-#include "controls/control_scrollbars.h"
-#include "controls/control_tracking.h"
-#include "host/engine.h"
+#include "stacks/control.h"
+#include "stacks/control_effects.h"
+#include "stacks/control_properties.h"
+#include "stacks/control_scrollbars.h"
+#include "stacks/control_tracking.h"
+#include "engine/engine.h"
 #include <vector>
 #include "objects/object_appearance.h"
 #include "objects/selection.h"

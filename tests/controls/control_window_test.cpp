@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
-#include "controls/control_draw.h"
-#include "controls/control_services.h"
-#include "controls/control_tracking.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
+#include "stacks/control_services.h"
+#include "stacks/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "objects/property_redraw.h"
 #include "objects/selection.h"
 #include "stacks/card_change.h"

@@ -6,7 +6,7 @@
 #include "controls/graphic/graphic.h"
 #include "foundation/foundation.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "support/object_fonts.h"
 
 namespace

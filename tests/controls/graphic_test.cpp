@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
-#include "controls/control_draw.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
 #include "controls/graphic/graphic.h"
 #include "controls/graphic/graphic_edit.h"
 #include "controls/graphic/shape_path.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "objects/stack_file.h"
 #include "script/utilities.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controls/button/button.h"
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "stacks/group.h"
 #include "stacks/stack_fixture.h"
 

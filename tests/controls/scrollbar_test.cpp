@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
-#include "controls/control_draw.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "display/theme.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "objects/stack_file.h"
 #include "stacks/stack_fixture.h"

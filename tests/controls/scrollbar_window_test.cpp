@@ -9,15 +9,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/theme.h"
 #include "display/xvfb.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "objects/object_appearance.h"
 #include "platform/window.h"
 #include "stacks/open_stacks.h"

@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include "controls/button/button.h"
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "objects/dispatcher.h"
 #include "platform/window.h"
 #include "stacks/open_stacks.h"

@@ -21,7 +21,7 @@
 
 #include "e2e/demo_manifest.h"
 #include "e2e/process.h"
-#include "host/project.h"
+#include "engine/project.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "e2e/process.h"
-#include "host/project.h"
+#include "engine/project.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "externals/external.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "stacks/stack_fixture.h"
 
 namespace

@@ -2,7 +2,7 @@
 // then the patch. A patch that succeeds must have written exactly its new size in one call;
 // one that fails must have written nothing.
 
-#include "host/binary_patch.h"
+#include "system/binary_patch.h"
 
 #include <cstddef>
 #include <cstdint>

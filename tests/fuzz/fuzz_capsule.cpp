@@ -3,8 +3,8 @@
 // in pieces. The callback reads, steps back and seeks in ways the bytes choose: no read may
 // deliver more than the section holds, and the position must follow what was delivered.
 
-#include "host/capsule.h"
-#include "host/stream.h"
+#include "system/capsule.h"
+#include "system/stream.h"
 
 #include <cstddef>
 #include <cstdint>

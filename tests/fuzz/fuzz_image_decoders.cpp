@@ -5,7 +5,7 @@
 // right, so that mutations reach past them.
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/bmp_codec.h"
 #include "images/image_bitmap.h"
 #include "images/image_decoder.h"

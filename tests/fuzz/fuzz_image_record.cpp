@@ -4,10 +4,10 @@
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/stream.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"

@@ -6,9 +6,9 @@
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/stream.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
+#include "system/stream.h"
 #include "objects/object.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"

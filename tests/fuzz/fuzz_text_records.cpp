@@ -2,7 +2,7 @@
 // may crash or read past its end, and what loads saves again and loads back to the same text.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"

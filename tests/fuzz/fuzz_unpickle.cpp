@@ -3,8 +3,8 @@
 // hang, leak or take memory out of proportion to the input.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "objects/object.h"
 #include "objects/object_pickle.h"
 #include "objects/object_services_install.h"

@@ -3,7 +3,7 @@
 // within the member's declared size, and every failure must leave a reason.
 
 #include "foundation/foundation.h"
-#include "host/zip_archive.h"
+#include "system/zip_archive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/stream.h"
+#include "engine/engine.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "images/image_content.h"
 #include "images/image_fixture.h"
 

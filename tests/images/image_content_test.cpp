@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "controls/button/button.h"
-#include "controls/control_draw.h"
-#include "controls/control_services.h"
-#include "host/secure_mode.h"
-#include "host/stream.h"
+#include "stacks/control_draw.h"
+#include "stacks/control_services.h"
+#include "system/secure_mode.h"
+#include "system/stream.h"
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/image_fixture.h"

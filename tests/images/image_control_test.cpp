@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "graphics/screen_context.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_density.h"
 #include "images/image_rep.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"

@@ -9,8 +9,8 @@
 
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
-#include "host/secure_mode.h"
-#include "host/system.h"
+#include "system/secure_mode.h"
+#include "system/system.h"
 #include "images/image_bitmap.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"

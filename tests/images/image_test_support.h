@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_decoder.h"
 

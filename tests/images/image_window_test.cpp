@@ -7,13 +7,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/redraw.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "images/image_control.h"
 #include "images/image_rep.h"
 #include "images/image_test_support.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "foundation/foundation.h"
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/image_bitmap.h"
 #include "images/image_decoder.h"
 #include "images/image_display.h"

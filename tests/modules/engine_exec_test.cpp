@@ -5,7 +5,7 @@
 
 #include "modules/engine_exec.h"
 #include "module_fixture.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/debugger.h"
 #include "script/handler.h"
 #include "script/handler_call.h"

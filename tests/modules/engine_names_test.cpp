@@ -4,8 +4,8 @@
 
 #include "modules/engine_names.h"
 
-#include "host/engine.h"
-#include "host/secure_mode.h"
+#include "engine/engine.h"
+#include "system/secure_mode.h"
 #include "module_fixture.h"
 #include "script/keyword_tables.h"
 

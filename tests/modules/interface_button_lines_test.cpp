@@ -2,8 +2,8 @@
 // commands and by the chunk forms of the button's "hilite", "disabled" and "enabled".
 #include "stacks/stack_fixture.h"
 
-#include "controls/control.h"
-#include "controls/control_services.h"
+#include "stacks/control.h"
+#include "stacks/control_services.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "objects/property_sets.h"

@@ -4,9 +4,9 @@
 
 #include "stacks/stack_fixture.h"
 
-#include "controls/control.h"
-#include "controls/control_services.h"
-#include "host/engine.h"
+#include "stacks/control.h"
+#include "stacks/control_services.h"
+#include "engine/engine.h"
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "objects/dispatcher.h"

@@ -3,8 +3,8 @@
 // scripts: the chunk descriptions they answer, empty when there is nothing, and their errors.
 #include "stacks/stack_fixture.h"
 
-#include "controls/control.h"
-#include "controls/control_services.h"
+#include "stacks/control.h"
+#include "stacks/control_services.h"
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/interface_functions.h"

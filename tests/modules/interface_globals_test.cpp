@@ -2,8 +2,8 @@
 // scripts: defaults, what reads back, the limits and the errors.
 #include "stacks/stack_fixture.h"
 
-#include "controls/control.h"
-#include "host/engine.h"
+#include "stacks/control.h"
+#include "engine/engine.h"
 #include "images/image_control.h"
 #include "images/image_pattern.h"
 #include "images/image_services.h"

@@ -8,7 +8,7 @@
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "platform/window.h"
 #include "script/support.h"
 

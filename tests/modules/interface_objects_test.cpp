@@ -2,7 +2,7 @@
 #include "modules/interface_fixture.h"
 
 #include "display/display.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "objects/selection.h"
 #include "modules/interface_functions.h"
 

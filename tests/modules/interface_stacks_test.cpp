@@ -3,8 +3,8 @@
 // alignment, and revert, which reads a stack again from its file.
 #include "modules/interface_fixture.h"
 
-#include "host/system.h"
-#include "host/system_interface.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 #include "objects/dispatcher.h"
 #include "objects/object_handle.h"
 #include "objects/stack_file.h"

@@ -4,7 +4,7 @@
 // module by module: Logic, Math, Arrays, Strings, chunk marking and the Engine.
 
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "modules/engine_exec.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"

@@ -1,6 +1,6 @@
 // The Server module's commands in an engine that serves no pages, and the Scripting module's
 // inter-program commands on a platform without them, from scripts.
-#include "host/secure_mode.h"
+#include "system/secure_mode.h"
 #include "support/script_runner.h"
 
 namespace

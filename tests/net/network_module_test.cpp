@@ -4,9 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "host/engine.h"
-#include "host/secure_mode.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/secure_mode.h"
+#include "system/system.h"
 #include "net/resolve.h"
 #include "net/socket.h"
 #include "net/socket_table.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/foundation.h"
-#include "host/secure_mode.h"
-#include "host/system.h"
+#include "system/secure_mode.h"
+#include "system/system.h"
 #include "net/script_host.h"
 #include "script/object_services.h"
 #include "support/script_runner.h"

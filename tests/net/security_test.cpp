@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/system.h"
+#include "system/system.h"
 #include "support/script_runner.h"
 
 namespace

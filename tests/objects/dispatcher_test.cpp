@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/project.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
+#include "engine/project.h"
 #include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/project.h"
-#include "host/services.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
+#include "engine/project.h"
+#include "system/services.h"
 #include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"

@@ -5,7 +5,7 @@
 
 #include "display/display_colors.h"
 #include "graphics/gfx/gfx_internal.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "object_fixture.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "objects/object_events.h"
 
 #include "display/display.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"

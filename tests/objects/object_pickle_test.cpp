@@ -3,8 +3,8 @@
 #include "objects/object_pickle.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
 #include "script/error_list.h"

@@ -4,7 +4,7 @@
 // stack (a button, a field and a group on card one, a button on card two).
 #include "stacks/stack_fixture.h"
 
-#include "host/system.h"
+#include "system/system.h"
 #include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"

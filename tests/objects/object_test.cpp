@@ -3,7 +3,7 @@
 // deferred deletion with handles that outlive their objects, and references resolved by id.
 #include "object_fixture.h"
 
-#include "host/stream.h"
+#include "system/stream.h"
 #include "images/pattern_cache.h"
 
 using namespace objtest;

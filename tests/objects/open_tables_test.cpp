@@ -3,8 +3,8 @@
 #include "objects/open_tables.h"
 
 #include "foundation/foundation.h"
-#include "host/process.h"
-#include "host/system_interface.h"
+#include "system/process.h"
+#include "system/system_interface.h"
 #include "platform/clock.h"
 #include "script/error_list.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"

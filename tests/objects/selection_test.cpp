@@ -5,7 +5,7 @@
 
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "modules/engine_exec.h"
 #include "object_fixture.h"
 #include "script/object_services.h"

@@ -3,9 +3,9 @@
 #include "objects/stack_file.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
-#include "host/project.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
+#include "engine/project.h"
 #include "objects/dispatcher.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"

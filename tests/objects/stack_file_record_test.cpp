@@ -2,7 +2,7 @@
 // through a small object class of the test's own whose record is the common record and its sets.
 #include "object_fixture.h"
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
 

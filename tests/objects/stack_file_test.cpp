@@ -4,8 +4,8 @@
 #include "objects/stack_file_stream.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "objects/object_services_install.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"

@@ -6,7 +6,7 @@
 #include "script/exec_context.h"
 
 #include "foundation/foundation.h"
-#include "host/secure_mode.h"
+#include "system/secure_mode.h"
 #include "script/conversions.h"
 #include "script/exec_value.h"
 #include "script/name_constants.h"

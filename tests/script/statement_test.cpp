@@ -5,7 +5,7 @@
 #include "script/statement.h"
 
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/expression.h"

@@ -355,7 +355,7 @@ TEST_F(SupportTest, CStringsAndBuffers)
 
 // ---- Tools: a fake object model records the "newTool" messages ----
 
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"

@@ -6,8 +6,8 @@
 #include "script/url.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/parameter.h"

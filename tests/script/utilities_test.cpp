@@ -5,7 +5,7 @@
 #include "script/utilities.h"
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/error_list.h"
 #include "script/handler_call.h"
 
@@ -488,7 +488,7 @@ TEST_F(UtilitiesTest, RangeLists)
 
 } // namespace
 
-#include "host/system.h"
+#include "system/system.h"
 #include "script/name_constants.h"
 
 namespace

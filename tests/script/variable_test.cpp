@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
-#include "host/services.h"
+#include "system/services.h"
 
 #include <cstdlib>
 #include <string>

@@ -3,9 +3,9 @@
 // through backgrounds to the stack, opening and closing, and delete.
 #include "stack_fixture.h"
 
-#include "host/system.h"
+#include "system/system.h"
 #include "script/handler_call.h"
-#include "host/system_interface.h"
+#include "system/system_interface.h"
 
 using namespace stacktest;
 

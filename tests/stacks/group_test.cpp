@@ -6,13 +6,13 @@
 
 #include <map>
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "graphics/gfx_support.h"
 #include "graphics/screen_context.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/support.h"
 #include "stacks/background_editing.h"
 #include "stacks/group.h"

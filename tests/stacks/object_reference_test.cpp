@@ -3,7 +3,7 @@
 // script on a small stack of three cards.
 #include "stack_fixture.h"
 
-#include "host/system.h"
+#include "system/system.h"
 #include "objects/object_names.h"
 #include "objects/object_script.h"
 #include "objects/property_table.h"

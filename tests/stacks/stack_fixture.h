@@ -11,8 +11,8 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"

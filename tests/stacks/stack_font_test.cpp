@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/font_list.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/leak_suppressions.h"

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "controls/control.h"
+#include "stacks/control.h"
 #include "controls/eps/eps.h"
 #include "controls/player/player.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "images/image_control.h"
 #include "objects/stack_file.h"
 #include "script/chunk_eval.h"

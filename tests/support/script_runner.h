@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/foundation.h"
-#include "host/mode_hooks.h"
+#include "system/mode_hooks.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"

@@ -7,8 +7,8 @@
 // file commands work in a temporary folder.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
-#include "host/mode_hooks.h"
+#include "engine/engine.h"
+#include "system/mode_hooks.h"
 #include "modules/datetime.h"
 #include "modules/interface_sort.h"
 #include "script/chunk_eval.h"

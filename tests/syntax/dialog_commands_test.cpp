@@ -5,9 +5,9 @@
 // and the ask forms are cancelled.
 
 #include "foundation/foundation.h"
-#include "host/system.h"
-#include "host/system_interface.h"
-#include "host/secure_mode.h"
+#include "system/system.h"
+#include "system/system_interface.h"
+#include "system/secure_mode.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/variable.h"

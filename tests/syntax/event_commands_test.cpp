@@ -8,7 +8,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "script/error_list.h"

@@ -6,7 +6,7 @@
 #include "tests/syntax/expression_fixture.h"
 
 #include "foundation/array.h"
-#include "host/system.h"
+#include "system/system.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "script/syntax_services.h"

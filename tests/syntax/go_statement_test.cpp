@@ -12,8 +12,8 @@
 #include "syntax/core_statements.h"
 #include "syntax/visual_effect.h"
 #include "stacks/card_ring.h"
-#include "controls/control.h"
-#include "controls/control_services.h"
+#include "stacks/control.h"
+#include "stacks/control_services.h"
 #include "objects/selection.h"
 #include "stacks/group.h"
 

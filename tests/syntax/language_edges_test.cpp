@@ -3,7 +3,7 @@
 // their limits, text formatting and merging, the dates and times of the DateTime module
 // (parsing, conversion and the modifier forms of the date and time functions), and the global
 // properties of the server mode, the system and the display.
-#include "host/system.h"
+#include "system/system.h"
 #include "modules/property_functions.h"
 #include "objects/startup_tables.h"
 #include "script/property_expression.h"

@@ -4,7 +4,7 @@
 // using forms reach the Engine module's library-stack routines.
 
 #include "foundation/foundation.h"
-#include "host/secure_mode.h"
+#include "system/secure_mode.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "syntax/media_commands.h"

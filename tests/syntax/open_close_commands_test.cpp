@@ -9,8 +9,8 @@
 
 #include "foundation/foundation.h"
 #include "objects/object_script.h"
-#include "host/process.h"
-#include "host/system.h"
+#include "system/process.h"
+#include "system/system.h"
 #include "modules/files_open.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"

@@ -6,8 +6,8 @@
 // every form, and the socket forms of unknown sockets.
 
 #include "foundation/foundation.h"
-#include "host/process.h"
-#include "host/system.h"
+#include "system/process.h"
+#include "system/system.h"
 #include "modules/files_open.h"
 #include "syntax/read_write_commands.h"
 

@@ -5,8 +5,8 @@
 
 #include "tests/syntax/expression_fixture.h"
 
-#include "host/engine.h"
-#include "host/secure_mode.h"
+#include "engine/engine.h"
+#include "system/secure_mode.h"
 
 #include <algorithm>
 #include <cstdlib>

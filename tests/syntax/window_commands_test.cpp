@@ -5,7 +5,7 @@
 // the engine's flags; the drawer and palette cases on what their routines receive.
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "syntax/window_commands.h"

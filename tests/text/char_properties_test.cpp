@@ -3,7 +3,7 @@
 // "mixed" where the pieces differ, and the blocks split at the ends of a set.
 #include "stacks/stack_fixture.h"
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
 #include "stacks/stack_services.h"

@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "display/font_list.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "controls/control_properties.h"
-#include "host/engine.h"
+#include "stacks/control_properties.h"
+#include "engine/engine.h"
 #include "objects/object_events.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"

@@ -3,11 +3,11 @@
 // keys through the key entry point, selection and find.
 #include "stacks/stack_fixture.h"
 
-#include "controls/control_properties.h"
+#include "stacks/control_properties.h"
 #include "display/display.h"
 #include "display/transfer_data.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "objects/object_events.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"

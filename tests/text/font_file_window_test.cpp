@@ -13,14 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "controls/control_draw.h"
+#include "stacks/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/font_list.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
-#include "host/engine.h"
-#include "host/system.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/foundation.h"
-#include "host/engine.h"
+#include "engine/engine.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"

@@ -19,7 +19,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
 def load_converter():
-    path = os.path.join(ROOT, "tests", "host", "bsdiff_to_patch.py")
+    path = os.path.join(ROOT, "tests", "system", "bsdiff_to_patch.py")
     found = importlib.util.spec_from_file_location("bsdiff_to_patch", path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)

@@ -1,0 +1,703 @@
+// Engine initialisation, the main loop and its fibers, and the close. Initialisation runs on a
+// start-up fiber; the main loop runs on an engine fiber that is replaced between passes whenever
+// a script asks for another stack size; the close runs on the thread's own fiber. Everything the
+// engine keeps lives in globals or on the heap, so it survives the change of fiber.
+#include "engine/engine.h"
+#include "stacks/group.h"
+#include "text/field.h"
+#include "display/font_list.h"
+#include "text/font.h"
+#include "externals/external.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "stacks/control_services.h"
+#include "foundation/foundation.h"
+#include "graphics/gfx/gfx.h"
+#include "graphics/redraw.h"
+#include "engine/command_line.h"
+#include "system/dates.h"
+#include "engine/installer_commands.h"
+#include "system/mode_hooks.h"
+#include "system/process.h"
+#include "engine/project.h"
+#include "system/secure_mode.h"
+#include "system/services.h"
+#include "system/stream.h"
+#include "system/system.h"
+#include "system/system_interface.h"
+#include "system/worker.h"
+#include "images/image_control.h"
+#include "images/image_services.h"
+#include "modules/datetime.h"
+#include "modules/interface_button_lines.h"
+#include "modules/interface_functions.h"
+#include "modules/interface_globals.h"
+#include "modules/matching.h"
+#include "modules/pasteboard.h"
+#include "net/net_services.h"
+#include "net/socket_table.h"
+#include "display/display.h"
+#include "display/display_gtk.h"
+#include "objects/dispatcher.h"
+#include "objects/message_path.h"
+#include "objects/object.h"
+#include "objects/object_script.h"
+#include "objects/object_services_install.h"
+#include "objects/stack_file.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
+#include "display/theme.h"
+#include "stacks/object_references.h"
+#include "stacks/stack.h"
+#include "platform/fiber.h"
+#include "platform/process.h"
+#include "script/chunk_eval.h"
+#include "script/debugger.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+#include "script/expression.h"
+#include "script/handler_call.h"
+#include "script/internal_command.h"
+#include "script/module_services.h"
+#include "script/name_constants.h"
+#include "script/object_services.h"
+#include "script/utilities.h"
+#include "script/variable.h"
+
+namespace
+{
+constexpr uint32_t kReserveStep = 1048576;
+
+ZVPlatformFiber *s_main_fiber = nullptr;
+// The system fonts text on windows is drawn with, while the window display is open.
+ZVFontList *s_window_fonts = nullptr;
+// The errors' report queue the engine found at its open, put back at its close.
+ZVObjectQueueMessageHook s_saved_error_queue = nullptr;
+
+// An uncaught error's "errorDialog" waits in the display's queue, so that it runs from the event
+// loop and not inside the handler that failed.
+void QueueOnDisplay(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->AddMessage(target, message, first, second);
+}
+
+bool PlatformCreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
+{
+    ZVPlatformFiber *fiber;
+    if (!ZVPlatformFiberCreate(stack_size, entry, context, fiber))
+        return false;
+    r_fiber = fiber;
+    return true;
+}
+} // namespace
+
+ZVEngineFiberCreator ZVEngineCreateFiber = PlatformCreateFiber;
+
+namespace
+{
+void FiberRunLoop()
+{
+    while (ZVEngineQuitFlag == 0)
+    {
+        ZVEngineRunOnce();
+        // Only between passes, when no script runs: the fiber is then thrown away whole.
+        if (ZVEngineRequestedStackReserve != ZVEngineCurrentStackReserve)
+            break;
+    }
+}
+
+void FiberMain(void *)
+{
+    ZVEngineRecordStackBase();
+    FiberRunLoop();
+    ZVPlatformFiberSwitch(s_main_fiber);
+}
+
+struct StartupBlock
+{
+    int argc;
+    ZVStringRef *argv;
+    ZVStringRef *envp;
+    bool result;
+};
+
+void FiberStartEngine(void *context)
+{
+    StartupBlock *block = static_cast<StartupBlock *>(context);
+    ZVEngineRecordStackBase();
+    block->result = ZVEngineInitialize(block->argc, block->argv, block->envp);
+    ZVPlatformFiberSwitch(s_main_fiber);
+}
+} // namespace
+
+bool ZVEngineRunMainLoop()
+{
+    while (ZVEngineQuitFlag == 0)
+    {
+        uint32_t request = ZVEngineRequestedStackReserve;
+        if (request < kZVEngineMinimumReserve)
+        {
+            request = kZVEngineMinimumReserve;
+            ZVEngineRequestedStackReserve = request;
+        }
+        void *fiber = nullptr;
+        bool made = ZVEngineCreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
+        while (!made && request >= kReserveStep)
+        {
+            request -= kReserveStep;
+            ZVEngineRequestedStackReserve = request;
+            made = ZVEngineCreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
+        }
+        if (!made)
+            return false;
+        ZVEngineCurrentStackReserve = request;
+        ZVEngineRecursionLimit = ZVEngineClampRecursionLimit(ZVEngineRecursionLimit, request);
+        ZVPlatformFiber *engine_fiber = static_cast<ZVPlatformFiber *>(fiber);
+        bool switched = ZVPlatformFiberSwitch(engine_fiber);
+        ZVPlatformFiberDelete(engine_fiber);
+        if (!switched)
+            return false;
+    }
+    return true;
+}
+
+int ZVEngineRunOnFibers(int argc, ZVStringRef *argv, ZVStringRef *envp, bool &r_initialization_failed)
+{
+    r_initialization_failed = false;
+    bool converted = false;
+    s_main_fiber = ZVPlatformFiberGetCurrent();
+    if (s_main_fiber == nullptr)
+    {
+        if (!ZVPlatformFiberConvertThread(s_main_fiber))
+            return -1;
+        converted = true;
+    }
+
+    StartupBlock block = {argc, argv, envp, false};
+    void *startup = nullptr;
+    int exit_code = -1;
+    if (ZVEngineCreateFiber(ZVEngineFiberStackSize(ZVEngineCurrentStackReserve), FiberStartEngine, &block, startup))
+    {
+        ZVPlatformFiber *startup_fiber = static_cast<ZVPlatformFiber *>(startup);
+        bool switched = ZVPlatformFiberSwitch(startup_fiber);
+        ZVPlatformFiberDelete(startup_fiber);
+        r_initialization_failed = switched && !block.result;
+        if (switched && block.result && ZVEngineRunMainLoop())
+        {
+            // The close runs on this thread's own stack.
+            ZVEngineRecordStackBase();
+            exit_code = ZVEngineClose();
+        }
+    }
+    if (converted)
+    {
+        ZVPlatformFiberDelete(s_main_fiber);
+        s_main_fiber = nullptr;
+    }
+    return exit_code;
+}
+
+namespace
+{
+// A stack still open, or a message still waiting for its time, keeps the engine running.
+bool DefaultKeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
+// The display's wait, which dispatches what arrives and returns on any event; then whatever other
+// threads handed over meanwhile.
+void DefaultWait(double interval)
+{
+    ZVDisplayWait(interval, true, true);
+    ZVNotifyTakeWake();
+    ZVNotifyDispatch(true);
+}
+} // namespace
+
+ZVEngineKeepRunningHook ZVEngineKeepRunning = DefaultKeepRunning;
+ZVEngineWaitHook ZVEngineWait = DefaultWait;
+ZVEngineStartupStep ZVEngineDispatchStartup = ZVDispatchStartup;
+
+uint16_t ZVEngineArgumentCounter = 0;
+ZVStringRef *ZVEngineOpenRequests = nullptr;
+int16_t ZVEngineOpenRequestCount = 0;
+double ZVEngineWaitInterval = 60.0;
+ZVStringRef ZVEngineCommandTail = nullptr;
+
+
+// ---- Initialisation --------------------------------------------------------------------------
+
+void ZVEngineSetDefaults()
+{
+    ZVRegexCacheClear();
+    ZVEngineQuitFlag = 0;
+    ZVEngineExitCode = 0;
+    ZVMemoryAbortFlag = false;
+    ZVEngineSettingsApplyDefaults();
+    ZVSecureModeFlags = 0;
+    ZVEngineCurrentStackReserve = ZVEngineRequestedStackReserve;
+
+    ZVMemoryMapFiles = true;
+    ZVNoUserInterface = false;
+    ZVCommandLineReset();
+    ZVEngineWaitInterval = 60.0;
+    ZVDefaultSizeUnit = 8;
+    ZVTooltipSecondDelay = 5000;
+    ZVTooltip = nullptr;
+    ZVEngineSettingReplaceText(ZVPlayerSetting, ZVEngineSettingTextOf(""));
+    ZVEngineSettingReplaceText(ZVDispatchDefaultFont, nullptr);
+    ZVDispatchDefaultFontSize = 0;
+    ZVDispatchDefaultFontStyle = 0;
+    ZVEngineArgumentCounter = 0;
+    ZVDateNamesInitialise();
+}
+
+bool ZVEngineAddArgument(ZVStringRef argument)
+{
+    char name_text[16];
+    int length = snprintf(name_text, sizeof name_text, "$%u", unsigned(ZVEngineArgumentCounter));
+    ZVEngineArgumentCounter += 1;
+    ZVNameRef name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(name_text), uint32_t(length), name))
+        return false;
+    ZVVariable *variable;
+    bool made = ZVVariableEnsureGlobal(name, variable);
+    ZVValueRelease(name);
+    if (!made || !ZVVariableSetValue(variable, argument))
+        return false;
+
+    if (ZVEngineOpenRequestCount == INT16_MAX)
+        return true;
+    ZVStringRef *grown = static_cast<ZVStringRef *>(
+        realloc(ZVEngineOpenRequests, sizeof(ZVStringRef) * size_t(ZVEngineOpenRequestCount + 1)));
+    if (grown == nullptr)
+        return false;
+    ZVEngineOpenRequests = grown;
+    ZVEngineOpenRequests[ZVEngineOpenRequestCount++] = ZVValueRetain(argument);
+    return true;
+}
+
+bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
+{
+    ZVEngineRecordStackBase();
+    ZVEngineSetDefaults();
+    if (!ZVNameConstantsInitialize())
+        return false;
+
+    // The system interface may report into the error lists and the result while it starts;
+    // engine open makes the real ones.
+    ZVErrorListsInitialize();
+    ZVNameRef result_name;
+    ZVVariable *temporary_result = nullptr;
+    if (ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("ZVresult"), 8, result_name))
+    {
+        ZVVariableCreateWithName(result_name, temporary_result);
+        ZVValueRelease(result_name);
+    }
+    ZVresult = temporary_result;
+    // The one system object lives as long as the process; an engine opened again in the same
+    // process initialises it afresh.
+    bool system = ZVSystemObject == nullptr ? ZVSystemInitialize() : ZVSystemObject->Initialize();
+    ZVresult = nullptr;
+    if (temporary_result != nullptr)
+        ZVVariableDelete(temporary_result);
+    ZVErrorListsFinalize();
+    if (!system)
+        return false;
+
+    ZVStringRef path = nullptr;
+    if (ZVSystemObject == nullptr || !ZVSystemObject->GetExecutablePath(path))
+        path = argc > 0 ? ZVValueRetain(argv[0]) : ZVValueRetain(ZVEmptyString);
+    ZVEngineSettingReplaceText(ZVEngineExecutablePath, path);
+
+    if (ZVDefaultLocale == nullptr)
+        return false;
+    ZVLocaleRelease(ZVEngineSystemLocale);
+    ZVEngineSystemLocale = nullptr;
+    if (!ZVDateTimeGetSystemLocaleName(ZVEngineSystemLocale))
+        return false;
+
+    if (ZVModeArgumentZeroIsExecutable() && argc > 0 && !ZVEngineAddArgument(argv[0]))
+        return false;
+
+    ZVMemoryDeallocate(ZVEngineProgramName);
+    ZVEngineProgramName = nullptr;
+    if (!ZVStringConvertToUTF8String(ZVEngineExecutablePath, ZVEngineProgramName))
+        return false;
+
+    if (!ZVCommandLineRead(ZVEngineProgramName, argc, argv, ZVEngineAddArgument))
+        return false;
+
+    ZVNameRef count_name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("$#"), 2, count_name))
+        return false;
+    ZVVariable *count;
+    bool made = ZVVariableEnsureGlobal(count_name, count);
+    ZVValueRelease(count_name);
+    if (!made)
+        return false;
+    ZVVariableSetDouble(count, ZVEngineArgumentCounter);
+
+    if (!ZVEngineOpen(argc, argv, envp))
+        return false;
+    // Stacks named on the command line are not opened in this mode.
+    return true;
+}
+
+namespace
+{
+bool MakeResultVariable(const char *text, ZVVariable *&r_variable)
+{
+    ZVNameRef name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)), name))
+        return false;
+    bool made = ZVVariableCreateWithName(name, r_variable);
+    ZVValueRelease(name);
+    return made;
+}
+
+bool EnsureGlobalWithCString(const char *text, ZVVariable *&r_variable)
+{
+    ZVNameRef name;
+    if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(text), uint32_t(strlen(text)), name))
+        return false;
+    bool made = ZVVariableEnsureGlobal(name, r_variable);
+    ZVValueRelease(name);
+    return made;
+}
+
+bool IsAsciiLetter(unichar_t unit) { return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z'); }
+
+// One "NAME=value" entry becomes the global "$NAME"; entries that do not begin with a letter
+// make nothing.
+bool AddEnvironmentGlobal(ZVStringRef entry)
+{
+    uint32_t length = ZVStringGetLength(entry);
+    if (length == 0 || !IsAsciiLetter(ZVStringGetCharAtIndex(entry, 0)))
+        return true;
+    uint32_t equals = 0;
+    while (equals < length && ZVStringGetCharAtIndex(entry, equals) != '=')
+        equals += 1;
+    ZVStringRef key, value;
+    if (!ZVStringCopySubstring(entry, 0, equals, key))
+        return false;
+    uint32_t value_start = equals < length ? equals + 1 : length;
+    if (!ZVStringCopySubstring(entry, value_start, length - value_start, value))
+    {
+        ZVValueRelease(key);
+        return false;
+    }
+    ZVStringRef variable_name;
+    bool done = ZVStringFormat(variable_name, "$%@", key);
+    ZVValueRelease(key);
+    ZVNameRef name = nullptr;
+    if (done)
+        done = ZVNameCreateAndRelease(variable_name, name);
+    ZVVariable *variable = nullptr;
+    if (done)
+        done = ZVVariableEnsureGlobal(name, variable) && ZVVariableSetValue(variable, value);
+    if (done && ZVStringIsEqualToCString(ZVNameGetString(name), "$ZVNOFILES", kZVStringOptionCompareExact) &&
+        (ZVStringGetLength(value) == 0 || ZVStringGetCharAtIndex(value, 0) != '0'))
+    {
+        ZVSecureMode = true;
+        ZVSecureModeFlags = kZVSecureModeAll;
+    }
+    ZVValueRelease(name);
+    ZVValueRelease(value);
+    return done;
+}
+
+// The stack-file type: "ZVRDMSTK" for an executable whose file name begins with "tmb".
+const char *StackFileTypeFor(ZVStringRef path)
+{
+    uint32_t length = ZVStringGetLength(path);
+    uint32_t start = length;
+    while (start > 0 && ZVStringGetCharAtIndex(path, start - 1) != '/')
+        start -= 1;
+    if (length - start >= 3 && ZVStringGetCharAtIndex(path, start) == 't' &&
+        ZVStringGetCharAtIndex(path, start + 1) == 'm' && ZVStringGetCharAtIndex(path, start + 2) == 'b')
+        return "ZVRDMSTK";
+    return "TmbrRSTK";
+}
+} // namespace
+
+namespace
+{
+void ProjectOpenStack(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->open();
+}
+
+// The display's cursors, then the brush, eraser and spray cursors made from the paint images.
+void ProjectResetCursors()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ResetCursors();
+    ZVPaintCursorsPrepare();
+}
+
+} // namespace
+
+bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
+{
+    if (!ZVErrorListsInitialize())
+        return false;
+    if (!MakeResultVariable("ZVresult", ZVresult) || !MakeResultVariable("ZVurlresult", ZVurlresult) ||
+        !MakeResultVariable("ZVdialogdata", ZVdialogdata))
+        return false;
+
+    // The sine table, and the random seed from the clock and the process so two runs differ.
+    ZVEngineUtilitiesInitialize();
+
+    ZVSecurityMarkUnloaded();
+    if (!ZVWorkerInitialize() || !ZVJobQueueInitialize() || !ZVNotifyInitialize())
+        return false;
+    if (!ZVPatternListCreate())
+        return false;
+
+    ZVVariable *variable;
+    if (!EnsureGlobalWithCString("msg", variable))
+        return false;
+    variable->flags |= kZVVariableFlagMessageBox;
+    if (!EnsureGlobalWithCString("each", variable))
+        return false;
+
+    for (uint32_t i = 0; envp != nullptr && envp[i] != nullptr; i++)
+        if (!AddEnvironmentGlobal(envp[i]))
+            return false;
+
+    // The graphics layer: its blend-mode table lives until the close.
+    ZVGfxInstallServices();
+    ZVRedrawInstallServices();
+    if (!ZVGfxInitialize())
+        return false;
+
+    // The dispatcher is the root of the object tree, made before the display and the objects.
+    if (!ZVDispatchCreate())
+        return false;
+    // The control classes: their property table and the tooltip.
+    ZVControlsInitialize();
+    ZVControlInstallRedrawServices();
+    ZVImagesInitialize();
+    ZVTemplateButton = ZVButtonConstruct();
+    ZVTemplateGraphic = ZVGraphicConstruct();
+    ZVTemplateScrollbar = ZVScrollbarConstruct();
+    ZVTemplatePlayer = ZVPlayerConstruct();
+    ZVTemplateImage = ZVImageConstruct();
+    ZVTemplateField = new ZVField();
+    ZVTemplateGroup = new ZVGroup();
+    ZVTooltip = ZVTooltipConstruct();
+    if (ZVTooltip != nullptr)
+        ZVDispatchAddOwnedObject(ZVTooltip);
+
+    ZVEngineSettingReplaceText(ZVPlayerSetting, ZVEngineSettingTextOf(""));
+    ZVEngineSettingReplaceText(ZVFileType, ZVEngineSettingTextOf("ttxtTEXT"));
+    ZVEngineSettingReplaceText(ZVStackFileType, ZVEngineSettingTextOf(StackFileTypeFor(ZVEngineExecutablePath)));
+    ZVEngineSettingReplaceText(ZVSerialControlString, ZVEngineSettingTextOf("baud=9600 parity=N data=8 stop=1"));
+
+    // The display that opens no windows is the only one so far, with or without "-ui"; the
+    // default font is the one of current systems.
+    ZVEngineSettingReplaceText(ZVDispatchDefaultFont, ZVEngineSettingTextOf("Segoe UI"));
+    ZVDispatchDefaultFontSize = 12;
+    ZVDispatchDefaultFontStyle = 0x55;
+
+    ZVTemplateEPS = ZVEPSConstruct();
+
+    if (!ZVDateNamesInitialise())
+        return false;
+
+    // The object steps of references in scripts.
+    ZVObjectReferencesInstall();
+    // The field class and the text of fields that chunks read and write.
+    ZVFieldsInitialize();
+    ZVInterfaceChunksInstall();
+    ZVInterfaceButtonLinesInstall();
+    // Objects resolve their fonts from the text layer's cache when they open.
+    ZVFontInstallObjectServices();
+
+    // The object model answers the script core's calls up to objects.
+    ZVObjectModelInstallServices();
+    // The clipboard, selection and drag data, and the selection's copies through them.
+    if (!ZVTransferDataInitialize())
+        return false;
+    ZVPasteboardInstall();
+    ZVMessagePathInstall();
+    // Stack files and object streams: the project loader reads its stacks through them.
+    ZVStackFileInstallServices();
+    // The display without a user interface: the main loop waits through it. With a user
+    // interface the window display takes its place when the window system can be opened.
+    if (!ZVDisplayNoneCreate())
+        return false;
+    if (!ZVNoUserInterface)
+    {
+        // Text on windows is drawn with the system's fonts. Where no window system can be
+        // opened the engine runs as with "-ui".
+        if (!ZVDisplayGtkCreate())
+            ZVNoUserInterface = true;
+        else if (ZVFontListCreate(true, s_window_fonts))
+            ZVFontCacheSetFontList(s_window_fonts);
+        // The native theme of the window system, when it can draw.
+        ZVThemeInitialize();
+    }
+    s_saved_error_queue = ZVObjectQueueMessage;
+    ZVObjectQueueMessage = QueueOnDisplay;
+    // The system dialogs are chosen where the display has them.
+    ZVSystemFileSelector = ZVDisplayCurrent->HasFeature(1);
+    ZVSystemColorSelector = ZVDisplayCurrent->HasFeature(2);
+    ZVSystemPrintSelector = ZVDisplayCurrent->HasFeature(3);
+    // Stacks and cards, and the externals their scripts may load.
+    ZVStacksInstallServices();
+    ZVExternalsInstall();
+    // Sockets: an object that goes closes its sockets.
+    ZVSocketsInstall();
+    // The project loader opens the main stack it loaded (the stack's own open operation) after
+    // the display's cursors are reset.
+    ZVProjectServices project = ZVProjectServicesGet();
+    project.open_stack = ProjectOpenStack;
+    project.reset_cursors = ProjectResetCursors;
+    ZVProjectServicesInstall(&project);
+
+    // The installer's `_internal` commands are part of the language in this build.
+    ZVModeServices services = ZVModeServicesGet();
+    services.create_internal_statement = ZVInternalCommandCreate;
+    ZVModeServicesInstall(&services);
+    if (!ZVInstallerCommandsRegister())
+        return false;
+
+    ZVResultSetCString("");
+    return ZVEngineDispatchStartup() == 0;
+}
+
+// ---- The main loop ---------------------------------------------------------------------------
+
+void ZVEngineRunOnce()
+{
+    ZVEngineRecordStackBase();
+    if (ZVIconifiedStackCount == 0 && !ZVEngineKeepRunning() && ZVSocketCount == 0)
+    {
+        ZVStack *stack = ZVDefaultStack;
+        if (stack != nullptr)
+        {
+            ZVNameRef shut_down;
+            if (ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("shutDown"), 8, shut_down))
+            {
+                ZVCard *card = ZVStackGetCurrentCard(stack);
+                if (card != nullptr)
+                    ZVObjectMessage(reinterpret_cast<ZVObject *>(card), shut_down, nullptr, false, false, false);
+                ZVValueRelease(shut_down);
+            }
+        }
+        ZVEngineQuitFlag = 1;
+        return;
+    }
+    ZVEngineWait(ZVEngineWaitInterval);
+    ZVInterpreterResetState(true);
+    // The redraw layer updates only what was marked since the last pass.
+    ZVRedrawUpdateScreen();
+    ZVMemoryAbortFlag = false;
+    ZVDebugSendDeferredTraceDone();
+    ZVObjectFreeScheduled();
+    ZVScriptListsPurge();
+    ZVDisplayDeliverSignals();
+    ZVDefaultStack = ZVHomeStack;
+    ZVSystemAlarm(0.0);
+}
+
+// ---- The close -------------------------------------------------------------------------------
+
+int ZVEngineClose()
+{
+    // The stacks close while messages can still reach their scripts; from here on none can.
+    ZVStacklistCloseAll();
+    ZVSellistClear(false);
+    ZVAudioClipStopCurrent();
+    ZVLockMessages = true;
+    if (ZVSystemObject != nullptr)
+        ZVSystemKillAllProcesses();
+    ZVObjectFreeScheduled();
+    ZVRegexCacheClear();
+    ZVDateNamesRelease();
+    ZVDebugClearBreakpoints(nullptr);
+    ZVDebugClearWatches();
+    ZVInstallerPayloadClose();
+    ZVInternalCommandsClear();
+    ZVSocketsDeleteAll();
+    if (ZVTooltip != nullptr)
+    {
+        ZVDispatchRemoveOwnedObject(ZVTooltip);
+        ZVControlDelete(ZVTooltip);
+        ZVTooltip = nullptr;
+    }
+    // The template image is a control too, deleted the same way after the paint cursors made from it.
+    ZVObject **templates[] = {&ZVTemplateButton, &ZVTemplateGraphic, &ZVTemplateEPS, &ZVTemplateScrollbar,
+                              &ZVTemplatePlayer, &ZVTemplateField, &ZVTemplateGroup};
+    for (ZVObject **object : templates)
+    {
+        ZVControlDelete(*object);
+        *object = nullptr;
+    }
+    ZVPaintCursorsFree();
+    ZVControlDelete(ZVTemplateImage);
+    ZVTemplateImage = nullptr;
+    ZVDispatchDelete();
+    ZVChunkObjectServicesInstall(nullptr);
+    ZVThemeFinalize();
+    ZVTransferDataFinalize();
+    ZVInterfaceReleaseDisplayResources();
+    ZVDisplayRelease();
+    if (s_saved_error_queue != nullptr)
+    {
+        ZVObjectQueueMessage = s_saved_error_queue;
+        s_saved_error_queue = nullptr;
+    }
+    if (s_window_fonts != nullptr)
+    {
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(s_window_fonts);
+        s_window_fonts = nullptr;
+    }
+    ZVGfxFinalize();
+
+    ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
+    for (ZVVariable **result : results)
+        if (*result != nullptr)
+        {
+            ZVVariableDelete(*result);
+            *result = nullptr;
+        }
+    ZVVariableDeleteGlobals();
+    ZVErrorListsFinalize();
+
+    ZVSecurityFinalize();
+    ZVSystemFinalize();
+    ZVExternalsUnloadAll();
+    ZVExternalCacheClear();
+    for (int16_t i = 0; i < ZVEngineOpenRequestCount; i++)
+        ZVValueRelease(ZVEngineOpenRequests[i]);
+    free(ZVEngineOpenRequests);
+    ZVEngineOpenRequests = nullptr;
+    ZVEngineOpenRequestCount = 0;
+
+    ZVNotifyFinalize();
+    ZVJobQueueFinalize();
+    ZVWorkerFinalize();
+    ZVPatternListDestroy();
+    ZVNameConstantsFinalize();
+    ZVLocaleRelease(ZVEngineSystemLocale);
+    ZVEngineSystemLocale = nullptr;
+
+    ZVEngineSettingsRelease();
+    ZVInterfaceFinalizeGlobals();
+    ZVEngineSettingReplaceText(ZVPlayerSetting, nullptr);
+    ZVEngineSettingReplaceText(ZVDispatchDefaultFont, nullptr);
+    ZVEngineSettingReplaceText(ZVEngineExecutablePath, nullptr);
+    ZVMemoryDeallocate(ZVEngineProgramName);
+    ZVEngineProgramName = nullptr;
+    ZVCommandLineReset();
+    return ZVEngineExitCode;
+}

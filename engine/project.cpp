@@ -1,0 +1,481 @@
+// Loading the embedded project: finds ".project" through the executable file's own ELF section
+// headers, reads the capsule from it (or from "<executable>.dat" when its length word is -1),
+// and handles the capsule's sections in their stored order.
+//
+// The project's scripts must not run before its digest is known to match and the capsule is
+// known to be whole, so startup scripts are held back until the capsule has been read to its
+// end section, and then run on the main stack in order. A startup script that no matching
+// digest covers never runs and fails the load.
+#include "engine/project.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/foundation.h"
+#include "system/capsule.h"
+#include "engine/engine.h"
+#include "engine/relaunch.h"
+#include "system/system_externals.h"
+#include "platform/filesystem.h"
+#include "platform/mapped_file.h"
+
+const char kZVProjectErrorCorrupted[] = "installer corrupted";
+const char kZVProjectErrorUnexpectedData[] = "unexpected data encountered";
+const char kZVProjectErrorPrologue[] = "failed to read project prologue";
+const char kZVProjectErrorChecksum[] = "failed to read project checksum";
+const char kZVProjectErrorChecksumMismatch[] = "project checksum mismatch";
+const char kZVProjectErrorStack[] = "failed to read project stack";
+const char kZVProjectErrorAuxiliaryStack[] = "failed to read auxillary stack";
+const char kZVProjectErrorStartupScript[] = "failed to read startup script";
+const char kZVProjectErrorUnrecognized[] = "unrecognized section encountered";
+
+// The section the engine carries as built: a length word of -1, so the capsule is read from
+// the file beside the executable. The installer packer points the section header elsewhere.
+__attribute__((used, section(".project"))) static const uint32_t kZVProjectSideFileMarker = 0xFFFFFFFFu;
+
+// ---- the services of the layers above ----
+
+static int32_t DefaultReadStack(ZVStreamHandle *stream, ZVStack *&r_stack) { return 2; }
+static int32_t DefaultLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack) { return 2; }
+static void DefaultRunScript(ZVStack *stack, ZVStringRef statements) {}
+static void DefaultSetHomeAndDefaultStack(ZVStack *stack) {}
+static void DefaultSetFolders(const char *start_folder, const char *engine_folder) {}
+static void DefaultNothing() {}
+static void DefaultRealizeColors(ZVStack *stack) {}
+// The quit flag is the engine's own; a layer above may answer for it instead.
+static bool DefaultGetQuitFlag() { return ZVEngineQuitFlag != 0; }
+static void DefaultOpenStack(ZVStack *stack) {}
+
+static const ZVProjectServices kDefaultProjectServices = {
+    DefaultReadStack,     DefaultLoadStack, DefaultRunScript, DefaultSetHomeAndDefaultStack,
+    DefaultSetFolders,    DefaultNothing,   DefaultRealizeColors, DefaultNothing,
+    DefaultNothing,       DefaultGetQuitFlag, DefaultOpenStack,
+};
+
+static ZVProjectServices s_project_services = kDefaultProjectServices;
+
+template <typename T> static void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
+
+void ZVProjectServicesInstall(const ZVProjectServices *services)
+{
+    const ZVProjectServices &d = kDefaultProjectServices;
+    if (services == nullptr)
+    {
+        s_project_services = d;
+        return;
+    }
+    ZVProjectServices &s = s_project_services;
+    TakeEntry(s.read_stack, services->read_stack, d.read_stack);
+    TakeEntry(s.load_stack, services->load_stack, d.load_stack);
+    TakeEntry(s.run_script, services->run_script, d.run_script);
+    TakeEntry(s.set_home_and_default_stack, services->set_home_and_default_stack, d.set_home_and_default_stack);
+    TakeEntry(s.set_folders, services->set_folders, d.set_folders);
+    TakeEntry(s.reset_image_cache, services->reset_image_cache, d.reset_image_cache);
+    TakeEntry(s.realize_colors, services->realize_colors, d.realize_colors);
+    TakeEntry(s.reset_cursors, services->reset_cursors, d.reset_cursors);
+    TakeEntry(s.send_startup, services->send_startup, d.send_startup);
+    TakeEntry(s.get_quit_flag, services->get_quit_flag, d.get_quit_flag);
+    TakeEntry(s.open_stack, services->open_stack, d.open_stack);
+}
+
+const ZVProjectServices &ZVProjectServicesGet() { return s_project_services; }
+
+// ---- the executable's sections ----
+
+static uint16_t ReadLittle16(const uint8_t *bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+static uint32_t ReadLittle32(const uint8_t *bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+static uint64_t ReadLittle64(const uint8_t *bytes)
+{
+    return uint64_t(ReadLittle32(bytes)) | uint64_t(ReadLittle32(bytes + 4)) << 32;
+}
+
+// Whether [offset, offset + size) lies within a file of image_size bytes.
+static bool RangeFits(uint64_t offset, uint64_t size, uint64_t image_size)
+{
+    return offset <= image_size && size <= image_size - offset;
+}
+
+bool ZVElfFindSection(const uint8_t *image, uint64_t image_size, const char *name, uint64_t &r_offset,
+                      uint64_t &r_size)
+{
+    // 64-bit little-endian ELF only: the engine is built for nothing else.
+    if (image == nullptr || name == nullptr || image_size < 64 || memcmp(image, "\x7F" "ELF", 4) != 0 ||
+        image[4] != 2 || image[5] != 1)
+        return false;
+    uint64_t table = ReadLittle64(image + 0x28);
+    uint16_t entry_size = ReadLittle16(image + 0x3A);
+    uint16_t count = ReadLittle16(image + 0x3C);
+    uint16_t names_index = ReadLittle16(image + 0x3E);
+    if (entry_size < 64 || names_index >= count || !RangeFits(table, uint64_t(count) * entry_size, image_size))
+        return false;
+    const uint8_t *names_entry = image + table + uint64_t(names_index) * entry_size;
+    uint64_t names_offset = ReadLittle64(names_entry + 0x18);
+    uint64_t names_size = ReadLittle64(names_entry + 0x20);
+    if (!RangeFits(names_offset, names_size, image_size))
+        return false;
+    const char *names = reinterpret_cast<const char *>(image + names_offset);
+
+    // Names compare over at most 8 bytes, so a shorter name matches any section it begins.
+    size_t compared = strlen(name);
+    if (compared > 8)
+        compared = 8;
+    for (uint16_t index = 0; index < count; index++)
+    {
+        const uint8_t *entry = image + table + uint64_t(index) * entry_size;
+        uint32_t name_offset = ReadLittle32(entry);
+        if (name_offset >= names_size)
+            continue;
+        const char *candidate = names + name_offset;
+        size_t available = size_t(names_size - name_offset);
+        const void *end = memchr(candidate, 0, available);
+        size_t length = end != nullptr ? size_t(static_cast<const char *>(end) - candidate) : available;
+        if (length < compared || memcmp(candidate, name, compared) != 0)
+            continue;
+        // The first match decides; one whose data is not in the file is no section to read.
+        const uint32_t kNoBits = 8;
+        uint64_t offset = ReadLittle64(entry + 0x18);
+        uint64_t size = ReadLittle64(entry + 0x20);
+        if (ReadLittle32(entry + 4) == kNoBits || !RangeFits(offset, size, image_size))
+            return false;
+        r_offset = offset;
+        r_size = size;
+        return true;
+    }
+    return false;
+}
+
+// The running executable, mapped once for the life of the process (the payload is read in
+// place from the same view).
+static ZVPlatformMappedFile *s_executable_view = nullptr;
+
+bool ZVFindImageSection(const char *name, const uint8_t *&r_data, uint64_t &r_size)
+{
+    if (s_executable_view == nullptr)
+    {
+        char *path;
+        if (!ZVPlatformExecutableGetPath(path))
+            return false;
+        bool mapped = ZVPlatformMappedFileOpen(path, s_executable_view);
+        free(path);
+        if (!mapped)
+            return false;
+    }
+    const uint8_t *image = ZVPlatformMappedFileGetBytes(s_executable_view);
+    uint64_t offset, size;
+    if (!ZVElfFindSection(image, ZVPlatformMappedFileGetLength(s_executable_view), name, offset, size))
+        return false;
+    r_data = image + offset;
+    r_size = size;
+    return true;
+}
+
+// ---- the section callback ----
+
+namespace
+{
+
+struct ProjectScript
+{
+    char_t *text;
+    uint32_t length;
+};
+
+struct ProjectLoader
+{
+    ZVStack *main_stack;
+    bool end_seen;
+    const char *error;
+    // Startup scripts read, in order; the first `covered` of them come before a matching digest.
+    ProjectScript *scripts;
+    uint32_t script_count;
+    uint32_t covered;
+};
+
+} // namespace
+
+static bool LoaderFail(ProjectLoader &loader, const char *error)
+{
+    loader.error = error;
+    return false;
+}
+
+// Reads a whole section into a buffer that grows only as the bytes arrive, so a length from
+// the capsule never makes a large allocation by itself.
+static bool ReadSectionBytes(ZVStreamHandle *stream, uint32_t length, char_t *&r_bytes)
+{
+    const uint32_t kPiece = 65536;
+    char_t *bytes = nullptr;
+    uint32_t done = 0;
+    while (done < length)
+    {
+        uint32_t piece = length - done < kPiece ? length - done : kPiece;
+        char_t *grown = static_cast<char_t *>(realloc(bytes, size_t(done) + piece));
+        if (grown == nullptr || ZVStreamReadExact(grown + done, piece, stream) != kZVStreamStatusNormal)
+        {
+            free(grown != nullptr ? grown : bytes);
+            return false;
+        }
+        bytes = grown;
+        done += piece;
+    }
+    r_bytes = bytes;
+    return true;
+}
+
+// Runs the held-back startup scripts on the main stack, once the whole capsule has been read.
+static bool LoaderRunScripts(ProjectLoader &loader)
+{
+    for (uint32_t index = 0; index < loader.script_count; index++)
+    {
+        ProjectScript &script = loader.scripts[index];
+        if (loader.main_stack == nullptr)
+            return LoaderFail(loader, kZVProjectErrorStack);
+        // The text ends at the first NUL byte, or with the section.
+        const void *nul = script.text != nullptr ? memchr(script.text, 0, script.length) : nullptr;
+        uint32_t length = nul != nullptr ? uint32_t(static_cast<const char_t *>(nul) - script.text) : script.length;
+        ZVStringRef statements;
+        if (!ZVStringCreateWithNativeChars(script.text, length, statements))
+            return LoaderFail(loader, kZVProjectErrorStartupScript);
+        free(script.text);
+        script.text = nullptr;
+        ZVProjectServicesGet().run_script(loader.main_stack, statements);
+        ZVValueRelease(statements);
+    }
+    free(loader.scripts);
+    loader.scripts = nullptr;
+    loader.script_count = 0;
+    return true;
+}
+
+static void LoaderFreeScripts(ProjectLoader &loader)
+{
+    for (uint32_t index = 0; index < loader.script_count; index++)
+        free(loader.scripts[index].text);
+    free(loader.scripts);
+    loader.scripts = nullptr;
+    loader.script_count = 0;
+}
+
+static bool ProjectSectionCallback(void *context, const uint8_t digest[16], uint32_t type, uint32_t length,
+                                   ZVStreamHandle *stream)
+{
+    ProjectLoader &loader = *static_cast<ProjectLoader *>(context);
+    const ZVProjectServices &services = ZVProjectServicesGet();
+    if (loader.end_seen)
+        return LoaderFail(loader, kZVProjectErrorUnexpectedData);
+    switch (type)
+    {
+    case kZVCapsuleSectionEnd:
+        loader.end_seen = true;
+        return true;
+
+    case kZVCapsuleSectionPrologue:
+    {
+        uint8_t prologue;
+        if (ZVStreamReadExact(&prologue, 1, stream) != kZVStreamStatusNormal)
+            return LoaderFail(loader, kZVProjectErrorPrologue);
+        return true;
+    }
+
+    case kZVCapsuleSectionDigest:
+    {
+        uint8_t stored[16];
+        if (ZVStreamReadExact(stored, 16, stream) != kZVStreamStatusNormal)
+            return LoaderFail(loader, kZVProjectErrorChecksum);
+        if (memcmp(stored, digest, 16) != 0)
+            return LoaderFail(loader, kZVProjectErrorChecksumMismatch);
+        loader.covered = loader.script_count;
+        return true;
+    }
+
+    case kZVCapsuleSectionMainStack:
+    {
+        ZVStack *stack = nullptr;
+        if (length > kZVProjectMaximumSection || services.read_stack(stream, stack) != 0 || stack == nullptr)
+            return LoaderFail(loader, kZVProjectErrorStack);
+        loader.main_stack = stack;
+        services.set_home_and_default_stack(stack);
+        return true;
+    }
+
+    case kZVCapsuleSectionAuxiliaryStack:
+    {
+        ZVStack *stack = nullptr;
+        if (length > kZVProjectMaximumSection || services.load_stack(stream, stack) != 0)
+            return LoaderFail(loader, kZVProjectErrorAuxiliaryStack);
+        return true;
+    }
+
+    case kZVCapsuleSectionStartupScript:
+    {
+        // The script runs on the main stack, which must come before it.
+        if (loader.main_stack == nullptr)
+            return LoaderFail(loader, kZVProjectErrorStack);
+        char_t *text = nullptr;
+        if (length > kZVProjectMaximumSection || !ReadSectionBytes(stream, length, text))
+            return LoaderFail(loader, kZVProjectErrorStartupScript);
+        ProjectScript *grown = static_cast<ProjectScript *>(
+            realloc(loader.scripts, (size_t(loader.script_count) + 1) * sizeof(ProjectScript)));
+        if (grown == nullptr)
+        {
+            free(text);
+            return LoaderFail(loader, kZVProjectErrorStartupScript);
+        }
+        loader.scripts = grown;
+        loader.scripts[loader.script_count++] = {text, length};
+        return true;
+    }
+
+    default:
+        return LoaderFail(loader, kZVProjectErrorUnrecognized);
+    }
+}
+
+// ---- loading ----
+
+static ZVStack *s_main_stack = nullptr;
+
+ZVStack *ZVProjectGetMainStack() { return s_main_stack; }
+
+static bool ProjectFail(const char *error, const char *&r_error)
+{
+    r_error = error;
+    if (error != nullptr)
+        ZVResultSetCString(error);
+    return false;
+}
+
+bool ZVProjectLoadFromSection(const uint8_t *section, uint64_t size, const char *executable_path,
+                              ZVStack *&r_main_stack, const char *&r_error)
+{
+    r_error = nullptr;
+    if (section == nullptr || size < 4)
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+    uint32_t length = ReadLittle32(section);
+    if (length <= 16)
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+    bool side_file = int32_t(length) < 0;
+    // The length word counts itself, and the capsule must lie within the section.
+    if (!side_file && length > size)
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+
+    ProjectLoader loader = {};
+    ZVCapsule *capsule;
+    if (!ZVCapsuleCreate(ProjectSectionCallback, &loader, capsule))
+        return ProjectFail(nullptr, r_error);
+    bool queued;
+    if (side_file)
+    {
+        char *path = nullptr;
+        size_t path_length = executable_path != nullptr ? strlen(executable_path) : 0;
+        if (executable_path != nullptr && ZVMemoryAllocate(path_length + 5, path))
+        {
+            memcpy(path, executable_path, path_length);
+            memcpy(path + path_length, ".dat", 5);
+        }
+        queued = path != nullptr && ZVCapsuleFillFromFile(capsule, path, 0, true);
+        ZVMemoryDeallocate(path);
+    }
+    else
+        queued = ZVCapsuleFillFromMemory(capsule, section + 4, length - 4, true);
+    if (!queued)
+    {
+        ZVCapsuleDestroy(capsule);
+        return ProjectFail(nullptr, r_error);
+    }
+
+    bool processed = ZVCapsuleProcess(capsule);
+    ZVCapsuleDestroy(capsule);
+    const char *error = loader.error;
+    if (processed && loader.main_stack == nullptr)
+        error = kZVProjectErrorStack;
+    else if (processed && !loader.end_seen)
+        error = kZVProjectErrorCorrupted;
+    else if (processed && loader.covered < loader.script_count)
+        error = kZVProjectErrorChecksum;
+    if (processed && error == nullptr && !LoaderRunScripts(loader))
+        error = loader.error;
+    LoaderFreeScripts(loader);
+    if (!processed || error != nullptr)
+        return ProjectFail(error, r_error);
+
+    ZVProjectServicesGet().set_home_and_default_stack(loader.main_stack);
+    s_main_stack = loader.main_stack;
+    r_main_stack = loader.main_stack;
+    return true;
+}
+
+bool ZVProjectLoadFromExecutable(const char *executable_path, ZVStack *&r_main_stack, const char *&r_error)
+{
+    r_error = nullptr;
+    ZVPlatformMappedFile *view;
+    if (executable_path == nullptr || !ZVPlatformMappedFileOpen(executable_path, view))
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+    const uint8_t *image = ZVPlatformMappedFileGetBytes(view);
+    uint64_t offset, size;
+    bool loaded;
+    if (!ZVElfFindSection(image, ZVPlatformMappedFileGetLength(view), ".project", offset, size))
+        loaded = ProjectFail(kZVProjectErrorCorrupted, r_error);
+    else
+        loaded = ZVProjectLoadFromSection(image + offset, size, executable_path, r_main_stack, r_error);
+    ZVPlatformMappedFileClose(view);
+    return loaded;
+}
+
+int ZVDispatchStartup()
+{
+    const ZVProjectServices &services = ZVProjectServicesGet();
+
+    char *executable = nullptr;
+    if (!ZVPlatformExecutableGetPath(executable))
+        executable = nullptr;
+    char *current = nullptr;
+    if (!ZVPlatformFolderGetCurrent(current))
+        current = nullptr;
+    char *engine_folder = nullptr;
+    if (executable != nullptr)
+    {
+        const char *slash = strrchr(executable, '/');
+        size_t length = slash != nullptr ? size_t(slash - executable) : 0;
+        engine_folder = static_cast<char *>(malloc(length + 1));
+        if (engine_folder != nullptr)
+        {
+            memcpy(engine_folder, executable, length);
+            engine_folder[length] = '\0';
+        }
+    }
+    services.set_folders(current != nullptr && current[0] != '\0' ? current : nullptr,
+                         engine_folder != nullptr ? engine_folder : "");
+    free(current);
+    free(engine_folder);
+
+    services.reset_image_cache();
+
+    const uint8_t *section;
+    uint64_t size;
+    ZVStack *main_stack = nullptr;
+    const char *error = nullptr;
+    bool loaded;
+    if (!ZVFindImageSection(".project", section, size))
+        loaded = ProjectFail(kZVProjectErrorCorrupted, error);
+    else
+        loaded = ZVProjectLoadFromSection(section, size, executable, main_stack, error);
+    free(executable);
+    if (!loaded)
+        return 2;
+
+    services.realize_colors(main_stack);
+    services.reset_cursors();
+    // A running copy of the same installer may take this start over; then this one is done.
+    if (ZVRelaunchTryHandOver())
+        exit(0);
+    services.send_startup();
+    if (!services.get_quit_flag())
+        services.open_stack(main_stack);
+    return 0;
+}

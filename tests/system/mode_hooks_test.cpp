@@ -1,0 +1,233 @@
+// Tests of the installer mode's hooks: the fixed answers, the start-up error box, the hooks
+// that go up to the stacks, statements and display through the services table, the output
+// hook's store modes and the server properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "system/mode_hooks.h"
+#include "system/system.h"
+#include "system/system_interface.h"
+#include "script/error_list.h"
+#include "script/exec_context.h"
+
+namespace
+{
+
+char g_objects[4];
+ZVStack *const kDefaultStack = reinterpret_cast<ZVStack *>(&g_objects[0]);
+ZVStack *const kTopStack = reinterpret_cast<ZVStack *>(&g_objects[1]);
+ZVStatement *const kInternalStatement = reinterpret_cast<ZVStatement *>(&g_objects[2]);
+
+std::string TextOf(ZVStringRef string)
+{
+    char *text = nullptr;
+    if (!ZVStringConvertToCString(string, text))
+        return "<none>";
+    std::string result = text;
+    ZVMemoryDeallocate(text);
+    return result;
+}
+
+class ModeHooksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(ZVFoundationInitialize()); }
+    void TearDown() override
+    {
+        ZVModeServicesInstall(nullptr);
+        ZVFoundationFinalize();
+    }
+};
+
+TEST_F(ModeHooksTest, FixedAnswers)
+{
+    struct Case
+    {
+        const char *hook;
+        bool answer;
+        bool expected;
+    };
+    ZVStringRef text = ZVEmptyString;
+    ZVStringRef result = nullptr;
+    ZVValueRef array = nullptr;
+    const Case cases[] = {
+        {"ArgumentZeroIsExecutable", ZVModeArgumentZeroIsExecutable(), true},
+        {"OpenCommandLineStacks", ZVModeOpenCommandLineStacks(), false},
+        {"FreeCursors", ZVModeFreeCursors(), true},
+        {"EncryptHook", ZVModeEncryptHook(text, result), false},
+        {"CanAccessHost", ZVModeCanAccessHost(text), false},
+        {"CanLoadSecurityLibrary", ZVModeCanLoadSecurityLibrary(), false},
+        {"MessageBoxHook", ZVModeMessageBoxHook(text), false},
+        {"StackFileHook", ZVModeStackFileHook(nullptr, nullptr), false},
+        {"FlatArrayWriteHook", ZVModeFlatArrayWriteHook(nullptr, nullptr), false},
+        {"FlatArrayReadHook", ZVModeFlatArrayReadHook(nullptr, array), false},
+        {"OpenStackHook", ZVModeOpenStackHook(kDefaultStack), true},
+        {"DestroyPlayerWindow", ZVModeDestroyPlayerWindow(), true},
+        {"HomeStackCheck", ZVModeHomeStackCheck(kDefaultStack), false},
+        {"UsePixelScale", ZVModeUsePixelScale(), true},
+        {"ObjectHook with an argument", ZVModeObjectHook(&g_objects[3]), true},
+        {"ObjectHook without", ZVModeObjectHook(nullptr), false},
+        {"UsesSystemWindows", ZVModeUsesSystemWindows(), true},
+        {"OutputRaw", ZVModeOutputRaw(reinterpret_cast<ZVValueRef>(text)), false},
+        {"SetSessionSavePath", ZVModeSetSessionSavePath(text), true},
+        {"SetSessionCookieName", ZVModeSetSessionCookieName(text), true},
+        {"SetSessionId", ZVModeSetSessionId(text), true},
+        {"SetSessionLifetime", ZVModeSetSessionLifetime(30), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.answer, c.expected) << c.hook;
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(ZVModeCreateFunction(1), nullptr);
+    EXPECT_EQ(ZVModeGetErrorMode(), 0u);
+    EXPECT_EQ(ZVModeGetOutputTextEncoding(), 1u);
+    EXPECT_EQ(ZVModeGetOutputLineEndings(), 2u);
+    ZVModeSetErrorMode(3);
+    ZVModeSetOutputTextEncoding(4);
+    ZVModeSetOutputLineEndings(0);
+    EXPECT_EQ(ZVModeGetErrorMode(), 0u);
+    EXPECT_EQ(ZVModeGetOutputTextEncoding(), 1u);
+    EXPECT_EQ(ZVModeGetOutputLineEndings(), 2u);
+    EXPECT_EQ(ZVModeGetSessionLifetime(), 0);
+
+    bool (*const session_getters[])(ZVStringRef &) = {ZVModeGetSessionSavePath, ZVModeGetSessionCookieName,
+                                                       ZVModeGetSessionId, ZVModeGetResourcesFolder};
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
+    for (auto getter : session_getters)
+    {
+        ZVStringRef value = nullptr;
+        ASSERT_TRUE(getter(value));
+        EXPECT_EQ(TextOf(value), "");
+        ZVValueRelease(value);
+    }
+
+    ZVNameRef environment = nullptr;
+    ASSERT_TRUE(ZVModeGetEnvironment(environment));
+    EXPECT_EQ(TextOf(ZVNameGetString(environment)), "installer");
+    ZVValueRelease(environment);
+}
+
+TEST_F(ModeHooksTest, StartupErrorShowsTheResultOrUnknownReason)
+{
+    ZVStringRef failure, empty;
+    ASSERT_TRUE(ZVStringCreateWithCString("installer corrupted", failure));
+    ASSERT_TRUE(ZVStringCreateWithCString("", empty));
+    ZVNameRef name;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("no disk"), 7, name));
+    struct Case
+    {
+        ZVValueRef result;
+        const char *message;
+    };
+    const Case cases[] = {
+        {reinterpret_cast<ZVValueRef>(failure), "installer corrupted"},
+        {reinterpret_cast<ZVValueRef>(name), "no disk"},
+        {reinterpret_cast<ZVValueRef>(empty), "unknown reason"},
+        {nullptr, "unknown reason"},
+        {reinterpret_cast<ZVValueRef>(ZVTrue), "unknown reason"},
+    };
+    for (const Case &c : cases)
+    {
+        ZVStringRef title = nullptr, message = nullptr;
+        ASSERT_TRUE(ZVModeGetStartupError(c.result, title, message));
+        EXPECT_EQ(TextOf(title), "Initialization Error");
+        EXPECT_EQ(TextOf(message), c.message);
+        ZVValueRelease(title);
+        ZVValueRelease(message);
+    }
+    ZVValueRelease(failure);
+    ZVValueRelease(empty);
+    ZVValueRelease(name);
+}
+
+// The hooks that need the layers above answer "nothing" until those layers fill the table.
+TEST_F(ModeHooksTest, HooksGoUpThroughTheServices)
+{
+    ZVStack *stack = kTopStack;
+    ZVStringRef name = nullptr;
+    EXPECT_EQ(ZVModeCreateStatement(kZVModeInternalCommandToken), nullptr);
+    EXPECT_FALSE(ZVModeCreateStack(stack));
+    EXPECT_FALSE(ZVModeCopyStack(kTopStack, stack));
+    EXPECT_FALSE(ZVModeHasRelaunchHandler(name));
+    EXPECT_EQ(ZVModeGetDialogOwner(), nullptr);
+    EXPECT_EQ(ZVModeGetNativeWindow(kTopStack), nullptr);
+    EXPECT_EQ(ZVModeCanSaveStack(kTopStack), 0u) << "no project is loaded, so no stack is the installer's";
+
+    static std::vector<std::string> calls;
+    calls.clear();
+    ZVModeServices services = {};
+    services.create_internal_statement = [] { return kInternalStatement; };
+    services.get_default_stack = [] { return kDefaultStack; };
+    services.get_top_stack = [] { return kTopStack; };
+    services.get_first_stack = [] { return kDefaultStack; };
+    services.stack_has_message_handler = [](ZVStack *s, const char *handler) {
+        return s == kDefaultStack && std::string(handler) == "relaunch";
+    };
+    services.stack_get_name = [](ZVStack *s, ZVStringRef &r_name) {
+        return ZVStringCreateWithCString("Setup", r_name);
+    };
+    services.stack_get_window = [](ZVStack *s) -> ZVWindowRef { return s == kDefaultStack ? &g_objects[0] : nullptr; };
+    services.display_get_native_window = [](ZVWindowRef window) -> void * { return &g_objects[3]; };
+    services.display_set_input_method_position = [](ZVWindowRef) { calls.push_back("position"); };
+    services.display_clear_composition = [](ZVWindowRef) { calls.push_back("clear"); };
+    services.display_reset_cursors = [] { calls.push_back("reset"); };
+    services.store_message_variable = [](ZVValueRef, uint32_t mode) {
+        calls.push_back("msg " + std::to_string(mode));
+        return true;
+    };
+    ZVModeServicesInstall(&services);
+
+    EXPECT_EQ(ZVModeCreateStatement(kZVModeInternalCommandToken), kInternalStatement);
+    EXPECT_EQ(ZVModeCreateStatement(54), nullptr) << "other tokens get a bare statement from the factory";
+    ASSERT_TRUE(ZVModeHasRelaunchHandler(name));
+    EXPECT_EQ(TextOf(name), "Setup");
+    ZVValueRelease(name);
+    EXPECT_EQ(ZVModeGetDialogOwner(), &g_objects[0]);
+    EXPECT_EQ(ZVModeGetNativeWindow(kDefaultStack), &g_objects[3]);
+    EXPECT_EQ(ZVModeCanSaveStack(kDefaultStack), 2u) << "the installer's main stack";
+    EXPECT_EQ(ZVModeCanSaveStack(kTopStack), 0u) << "an auxiliary stack";
+
+    ZVModeActivateInputMethod(kDefaultStack, true);
+    ZVModeActivateInputMethod(kDefaultStack, false);
+    ZVModeResetCursors();
+    // Kinds 1, 3 and 4 go into "msg" with mode 0, kind 2 with mode 1; others are refused.
+    const uint32_t kinds[] = {1, 2, 3, 4, 5, 0};
+    const bool stored[] = {true, true, true, true, false, false};
+    for (size_t i = 0; i < 6; i++)
+        EXPECT_EQ(ZVModeOutput(kinds[i], reinterpret_cast<ZVValueRef>(ZVEmptyString)), stored[i]) << kinds[i];
+    std::string joined;
+    for (const std::string &call : calls)
+        joined += call + ";";
+    EXPECT_EQ(joined, "position;clear;reset;msg 0;msg 1;msg 0;msg 0;");
+}
+
+TEST_F(ModeHooksTest, StackFileBytesAndTheBrowserForm)
+{
+    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ZVModeWriteBytes("abcdef", 6, stream), kZVStreamStatusNormal);
+    ASSERT_EQ(ZVStreamSeek(stream, 0), kZVStreamStatusNormal);
+    char bytes[6];
+    EXPECT_EQ(ZVModeReadBytes(bytes, 6, stream), kZVStreamStatusNormal);
+    EXPECT_EQ(std::string(bytes, 6), "abcdef");
+    EXPECT_EQ(ZVModeReadBytes(bytes, 1, stream), kZVStreamStatusError) << "reads are exact";
+    ZVStreamRelease(stream);
+
+    ASSERT_TRUE(ZVErrorListsInitialize());
+    ZVExecContext ctxt = {};
+    ctxt.status = kZVExecStatusNormal;
+    ctxt.line = 3;
+    ctxt.column = 4;
+    EXPECT_FALSE(ZVModeDoInBrowser(ctxt, ZVEmptyString));
+    EXPECT_EQ(ctxt.status, kZVExecStatusError);
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVErrorListCopyText(ZVExecutionErrorList, text));
+    EXPECT_EQ(TextOf(text), "702,3,4");
+    ZVValueRelease(text);
+    ZVErrorListsFinalize();
+}
+
+} // namespace

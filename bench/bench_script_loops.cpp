@@ -6,9 +6,18 @@
 // called in a loop, sorting lines numerically, and splitting a text into an array by lines and
 // combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
 // outside the timing on both sides, and each side runs a loop once to warm up, then three times,
-// and keeps the median time. Each engine loop is one handler that reads its size from gN
-// and leaves a check value in gOut; the Tcl loops print their times and check values, which must
-// agree with the engine's. Both sides run on the processor the program starts on.
+// and keeps the median time.
+// Loops at their own size only (x1): item 3 of line i over 10,000 lines, and line i read from the
+// last line back (Tcl splits once, as above); a "repeat while" loop whose condition compares, and
+// fib(25) by recursion; 200 times "delete the last char" and 200 times "char -9 to -2" on a text
+// of 1 MB (Tcl: "string range 0 end-1" and "string range end-8 end-1"); and case-insensitive
+// searches in a text of 1.4 MB, each done ten times: "replace" (Tcl: "string map -nocase"),
+// "offset" (Tcl: "string first" of the lower-cased needle in the text lower-cased on each call)
+// and "itemOffset" (Tcl: "lsearch -exact -nocase" in the text split by commas on each call).
+// Peak memory (of the 1 MB case, as a whole process) is in bench_processes.
+// Each engine loop is one handler that reads its size from gN and leaves a check value in gOut;
+// the Tcl loops print their times and check values, which must agree with the engine's. Both
+// sides run on the processor the program starts on.
 //   build/plain/bench/bench_script_loops [--benchmark_filter=/x1$] [--benchmark_repetitions=3]
 // Under callgrind only the first timed run of each loop is counted with --collect-atstart=no:
 //   valgrind --tool=callgrind --collect-atstart=no build/release/bench/bench_script_loops \
@@ -46,6 +55,7 @@ namespace
 
 // The engine's loops. Each handler reads its size from gN and leaves a check value in gOut.
 const char *const kScript = R"(global gN, gOut, gText, gShortText, gNumbers, gSplitText
+global gItemText, gMegaText, gSearchText
 
 on countWithAdd
   put 0 into x
@@ -141,6 +151,102 @@ on splitCombine
   combine a by return
   put the length of a & "-" & word 2 of line 2 of a into gOut
 end splitCombine
+
+on makeItemText
+  put empty into t
+  repeat with i = 1 to gN
+    put "a,b," & i & ",d" & return after t
+  end repeat
+  put t into gItemText
+end makeItemText
+
+on itemOfLine
+  put 0 into s
+  repeat with i = 1 to gN
+    put s + item 3 of line i of gItemText into s
+  end repeat
+  put s into gOut
+end itemOfLine
+
+on lineReverse
+  put 0 into s
+  repeat with i = gN down to 1
+    put s + the length of line i of gItemText into s
+  end repeat
+  put s into gOut
+end lineReverse
+
+on whileCompare
+  put 1 into i
+  repeat while i <= gN
+    add 1 to i
+  end repeat
+  put i into gOut
+end whileCompare
+
+function fib n
+  if n < 2 then return n
+  return fib(n - 1) + fib(n - 2)
+end fib
+
+on fibCall
+  put fib(gN) into gOut
+end fibCall
+
+-- 16 characters doubled 16 times: 1 MB, the last character a return.
+on makeMegaText
+  put "abcdefghijklmno" & return into t
+  repeat 16 times
+    put t after t
+  end repeat
+  put t into gMegaText
+end makeMegaText
+
+on deleteLast
+  put gMegaText into t
+  repeat gN times
+    delete the last char of t
+  end repeat
+  put the length of t into gOut
+end deleteLast
+
+on charNegative
+  repeat gN times
+    put char -9 to -2 of gMegaText into c
+  end repeat
+  put c into gOut
+end charNegative
+
+on makeSearchText
+  put empty into t
+  repeat with i = 1 to gN - 1
+    put "Item" & i & comma after t
+  end repeat
+  put "Item" & gN after t
+  put t into gSearchText
+end makeSearchText
+
+on replaceNoCase
+  repeat 10 times
+    put gSearchText into t
+    replace "item13" with "X" in t
+  end repeat
+  put the length of t into gOut
+end replaceNoCase
+
+on offsetNoCase
+  repeat 10 times
+    put offset("iTEM136999", gSearchText) into o
+  end repeat
+  put o into gOut
+end offsetNoCase
+
+on itemOffsetNoCase
+  repeat 10 times
+    put itemOffset("iTEM136999", gSearchText) into o
+  end repeat
+  put o into gOut
+end itemOffsetNoCase
 )";
 
 // The same loops in Tcl, each in a proc so that tclsh compiles it. Run as "tclsh file scale";
@@ -205,9 +311,72 @@ proc splitCombine {n} {
   set r [join $parts \n]
   return "[string length $r]-[lindex [lindex [split $r \n] 1] 1]"
 }
-foreach {p base setup} {countWithAdd 1000000 {} buildText 100000 {} eachLine 100000 buildText
-                        wordOfLine 10000 makeShortText arrayKeys 100000 {} functionCall 100000 {}
-                        sortNumeric 100000 makeNumbers splitCombine 100000 makeSplitText} {
+proc makeItemText {n} {
+  set t ""
+  for {set i 1} {$i <= $n} {incr i} { append t "a,b,$i,d\n" }
+  set ::gItemText $t
+}
+proc itemOfLine {n} {
+  set lines [split $::gItemText \n]
+  set s 0
+  for {set i 1} {$i <= $n} {incr i} { incr s [lindex [split [lindex $lines [expr {$i - 1}]] ,] 2] }
+  return $s
+}
+proc lineReverse {n} {
+  set lines [split $::gItemText \n]
+  set s 0
+  for {set i $n} {$i >= 1} {incr i -1} { incr s [string length [lindex $lines [expr {$i - 1}]]] }
+  return $s
+}
+proc whileCompare {n} { set i 1; while {$i <= $n} { incr i }; return $i }
+proc fib {n} { if {$n < 2} { return $n }; return [expr {[fib [expr {$n - 1}]] + [fib [expr {$n - 2}]]}] }
+proc fibCall {n} { return [fib $n] }
+proc makeMegaText {n} {
+  set t "abcdefghijklmno\n"
+  for {set k 0} {$k < 16} {incr k} { append t $t }
+  set ::gMegaText $t
+}
+proc deleteLast {n} {
+  set t $::gMegaText
+  for {set k 0} {$k < $n} {incr k} { set t [string range $t 0 end-1] }
+  return [string length $t]
+}
+proc charNegative {n} {
+  for {set k 0} {$k < $n} {incr k} { set c [string range $::gMegaText end-8 end-1] }
+  return $c
+}
+proc makeSearchText {n} {
+  set t ""
+  for {set i 1} {$i < $n} {incr i} { append t "Item$i," }
+  append t "Item$n"
+  set ::gSearchText $t
+}
+proc replaceNoCase {n} {
+  for {set k 0} {$k < 10} {incr k} { set t [string map -nocase {item13 X} $::gSearchText] }
+  return [string length $t]
+}
+proc offsetNoCase {n} {
+  for {set k 0} {$k < 10} {incr k} {
+    set o [expr {[string first [string tolower iTEM136999] [string tolower $::gSearchText]] + 1}]
+  }
+  return $o
+}
+proc itemOffsetNoCase {n} {
+  for {set k 0} {$k < 10} {incr k} {
+    set o [expr {[lsearch -exact -nocase [split $::gSearchText ,] iTEM136999] + 1}]
+  }
+  return $o
+}
+# The last field: whether the loop runs at every scale or at scale 1 only.
+foreach {p base setup scaled} {countWithAdd 1000000 {} 1 buildText 100000 {} 1 eachLine 100000 buildText 1
+                               wordOfLine 10000 makeShortText 1 arrayKeys 100000 {} 1 functionCall 100000 {} 1
+                               sortNumeric 100000 makeNumbers 1 splitCombine 100000 makeSplitText 1
+                               itemOfLine 10000 makeItemText 0 lineReverse 10000 makeItemText 0
+                               whileCompare 1000000 {} 0 fibCall 25 {} 0
+                               deleteLast 200 makeMegaText 0 charNegative 200 makeMegaText 0
+                               replaceNoCase 137000 makeSearchText 0 offsetNoCase 137000 makeSearchText 0
+                               itemOffsetNoCase 137000 makeSearchText 0} {
+  if {!$scaled && $scale != 1} continue
   set n [size $base]
   if {$setup ne ""} { $setup $n }
   set r [$p $n]
@@ -222,13 +391,14 @@ foreach {p base setup} {countWithAdd 1000000 {} buildText 100000 {} eachLine 100
 )";
 
 // One loop of the suite: the handler (and the Tcl proc) of that name, the handler that makes its
-// input, and its size at scale 1.
+// input, its size at scale 1, and whether it runs at the other scales too.
 struct Loop
 {
     const char *name;
     const char *handler;
     const char *setup;
     long long base;
+    bool scaled = true;
 };
 
 const Loop kLoops[] = {
@@ -240,6 +410,19 @@ const Loop kLoops[] = {
     {"function_call", "functionCall", nullptr, 100000},
     {"sort_lines_numeric", "sortNumeric", "makeNumbers", 100000},
     {"split_combine", "splitCombine", "makeSplitText", 100000},
+    // Nested chunks over 10,000 lines, forward and from the last line back; Tcl indexes a list.
+    {"item_3_of_line_i", "itemOfLine", "makeItemText", 10000, false},
+    {"line_i_in_reverse", "lineReverse", "makeItemText", 10000, false},
+    // A comparison on each pass of a million, and recursive calls; Tcl's while and proc.
+    {"repeat_while_compare", "whileCompare", nullptr, 1000000, false},
+    {"fib_25_recursive", "fibCall", nullptr, 25, false},
+    // Negative chunk indexes on 1 MB, 200 times each; Tcl's string range with end-offsets.
+    {"delete_last_char_1mb", "deleteLast", "makeMegaText", 200, false},
+    {"char_minus_9_to_minus_2_1mb", "charNegative", "makeMegaText", 200, false},
+    // Case-insensitive searches in 1.4 MB, 10 times each; Tcl's -nocase forms or lower-casing.
+    {"replace_nocase_1_4mb", "replaceNoCase", "makeSearchText", 137000, false},
+    {"offset_nocase_1_4mb", "offsetNoCase", "makeSearchText", 137000, false},
+    {"item_offset_nocase_1_4mb", "itemOffsetNoCase", "makeSearchText", 137000, false},
 };
 
 const double kScales[] = {0.1, 1, 10};
@@ -259,6 +442,45 @@ std::string Expected(const std::string &handler, long long n)
             length += 5 + (long long)std::to_string(i).size();
         // Line 2 of the combined text: combine orders the keys by their text.
         return std::to_string(length) + "-" + (n >= 10 ? "10" : "2");
+    }
+    if (handler == "itemOfLine")
+        return std::to_string(n * (n + 1) / 2);
+    if (handler == "lineReverse")
+    {
+        // "a,b," i ",d" on every line.
+        long long length = 0;
+        for (long long i = 1; i <= n; i++)
+            length += 6 + (long long)std::to_string(i).size();
+        return std::to_string(length);
+    }
+    if (handler == "whileCompare")
+        return std::to_string(n + 1);
+    if (handler == "fibCall")
+    {
+        long long a = 0, b = 1;
+        for (long long i = 0; i < n; i++)
+            b = a + b, a = b - a;
+        return std::to_string(a);
+    }
+    if (handler == "deleteLast")
+        return std::to_string((16 << 16) - n);
+    if (handler == "charNegative")
+        return "hijklmno";
+    if (handler == "replaceNoCase" || handler == "offsetNoCase" || handler == "itemOffsetNoCase")
+    {
+        // "Item1" to "Itemn" joined by commas; "item13" is found at the start of every item whose
+        // number starts with 13, and "item136999" is item 136999 alone.
+        std::string text;
+        for (long long i = 1; i <= n; i++)
+            text += "item" + std::to_string(i) + (i < n ? "," : "");
+        if (handler == "offsetNoCase")
+            return std::to_string(text.find("item136999") + 1);
+        if (handler == "itemOffsetNoCase")
+            return "136999";
+        long long found = 0;
+        for (size_t at = text.find("item13"); at != std::string::npos; at = text.find("item13", at + 6))
+            found++;
+        return std::to_string((long long)text.size() - 5 * found);
     }
     return std::to_string(n);
 }
@@ -512,6 +734,8 @@ int main(int argc, char **argv)
     for (const Loop &loop : kLoops)
         for (double scale : kScales)
         {
+            if (!loop.scaled && scale != 1)
+                continue;
             char name[96];
             snprintf(name, sizeof name, "%s/x%g", loop.name, scale);
             benchmark::RegisterBenchmark(name, [&loop, scale](benchmark::State &state) { RunLoop(state, loop, scale); })

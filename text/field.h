@@ -12,7 +12,7 @@
 #include "text/field_settings.h"
 #include "text/paragraph.h"
 #include "script/module_services.h"
-#include "syntax/pair_array.h"
+#include "text/pair_array.h"
 
 class ZVExpression;
 struct ZVUndoData;

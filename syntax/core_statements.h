@@ -592,8 +592,6 @@ void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint
 void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name);
 void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool ascending, int32_t type,
                                      ZVExpression *key, bool marked);
-void ZVInterfaceExecSortField(ZVExecContext &ctxt, ZVObject *field, uint32_t part, ZVChunkType unit, bool ascending,
-                              int32_t type, ZVExpression *key);
 void ZVInterfaceExecClone(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name, bool invisible);
 void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name);
 void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible);

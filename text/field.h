@@ -257,11 +257,6 @@ bool ZVFieldInstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t
 ZVParagraph *ZVFieldCopyParagraphs(ZVField *field, uint32_t card_id, int32_t start, int32_t end);
 // Takes a ring in place of a card's text.
 bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id);
-// Sorts a card's text: by field, line or paragraph the paragraphs themselves with their styles
-// (an empty last one stays last), by any other chunk the plain text. False (nothing changed)
-// when the sort fails.
-bool ZVFieldSort(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t chunk_type, int32_t direction,
-                 int32_t kind, ZVExpression *key);
 // The focused field's selection in code units; false when none.
 bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end);
 bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_focus);

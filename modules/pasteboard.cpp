@@ -27,8 +27,6 @@
 #include "syntax/core_statements.h"
 #include "text/field.h"
 
-uint32_t ZVDragAction = 0;
-uint32_t ZVAllowableDragActions = 2;
 uint32_t ZVDragImage = 0;
 ZVPoint ZVDragImageOffset = {0, 0};
 

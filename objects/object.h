@@ -168,7 +168,8 @@ public:
     virtual bool OnPlayer(ZVObject *player) { return OnControl(player); }
     virtual bool OnParagraph(void *paragraph) { (void)paragraph; return true; }
     virtual bool OnTextBlock(void *block) { (void)block; return true; }
-    // The text layer hands each block with its font attributes here.
+    // The text layer hands each block here with its font attributes; unless overridden the block
+    // goes on to OnTextBlock.
     virtual bool OnTextBlockFont(void *block, const ZVTextBlockFont &font) { (void)font; return OnTextBlock(block); }
     virtual bool OnStyledText(ZVObject *text) { return OnObject(text); }
 };

@@ -27,8 +27,6 @@
 #include "syntax/core_statements.h"
 #include "text/field.h"
 
-uint32_t ZVDragAction = 0;
-uint32_t ZVAllowableDragActions = 2;
 uint32_t ZVDragImage = 0;
 ZVPoint ZVDragImageOffset = {0, 0};
 
@@ -400,41 +398,6 @@ bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text)
 {
     r_text = nullptr;
     return data != nullptr && data->FetchText(r_text);
-}
-
-// Pastes into the focused field, else objects onto the current card of the default stack.
-bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
-{
-    r_pasted = nullptr;
-    ZVTransferData *data = ZVClipboardData;
-    if (data == nullptr)
-        return false;
-    ZVField *field = ZVFocusedField;
-    int32_t start = 0, end = 0;
-    if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
-        return ZVFieldPasteFromClipboard(field);
-    // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.
-    ZVStack *stack = ZVDefaultStack;
-    if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
-        !data->Contains(kZVTransferTypeObjects, false))
-        return false;
-    ZVValueRef pickle = nullptr;
-    if (!data->Fetch(kZVTransferTypeObjects, pickle) || ZVValueGetTypeCode(pickle) != kZVValueTypeCodeData)
-    {
-        ZVValueRelease(pickle);
-        return false;
-    }
-    ZVObject *ring = ZVObjectUnpickle(reinterpret_cast<ZVDataRef>(pickle), stack->curcard);
-    ZVValueRelease(pickle);
-    if (ring == nullptr)
-        return false;
-    while (ring != nullptr)
-    {
-        ZVObject *object = ZVDLListRemove(ring, ring);
-        object->paste();
-        r_pasted = object;
-    }
-    return true;
 }
 
 void ZVPasteboardExecPaste(ZVExecContext &ctxt)

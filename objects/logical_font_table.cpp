@@ -8,7 +8,6 @@
 #include "system/settings.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
-#include "text/block.h"
 
 namespace
 {
@@ -80,15 +79,11 @@ public:
         return true;
     }
     // Each attribute the block sets, the current inherited font's for the rest.
-    bool OnTextBlock(void *block) override
+    bool OnTextBlockFont(void *, const ZVTextBlockFont &font) override
     {
-        ZVBlock *b = static_cast<ZVBlock *>(block);
-        ZVNameRef name = m_name;
-        uint16_t size = m_size;
-        ZVTextStyle style = m_style;
-        ZVBlockGetFontName(b, name);
-        ZVBlockGetTextSize(b, size);
-        ZVBlockGetTextStyle(b, style);
+        ZVNameRef name = font.has_name ? font.name : m_name;
+        uint16_t size = font.has_size ? font.size : m_size;
+        uint16_t style = font.has_style ? font.style : m_style;
         ZVLogicalFontTableFind(name, style, size, true, true);
         return true;
     }

@@ -139,6 +139,16 @@ struct ZVObjectShape
     float scale = 0;                   // kind 2: mask pixels per card pixel; 0 means 1
 };
 
+// The font attributes a text block sets, each where its flag is up (the name borrowed): what a
+// walk may learn of a block without the text layer.
+struct ZVTextBlockFont
+{
+    bool has_name, has_size, has_style;
+    ZVNameRef name;
+    uint16_t size;
+    uint16_t style;
+};
+
 // The walk of an object tree. A false answer stops the walk.
 class ZVObjectVisitor
 {
@@ -158,6 +168,9 @@ public:
     virtual bool OnPlayer(ZVObject *player) { return OnControl(player); }
     virtual bool OnParagraph(void *paragraph) { (void)paragraph; return true; }
     virtual bool OnTextBlock(void *block) { (void)block; return true; }
+    // The text layer hands each block here with its font attributes; unless overridden the block
+    // goes on to OnTextBlock.
+    virtual bool OnTextBlockFont(void *block, const ZVTextBlockFont &font) { (void)font; return OnTextBlock(block); }
     virtual bool OnStyledText(ZVObject *text) { return OnObject(text); }
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/foundation.h"
 #include "modules/message_box.h"
 #include "modules/datetime.h"
+#include "modules/interface_field_sort.h"
 #include "modules/interface_sort.h"
 #include "script/compile.h"
 #include "script/chunk.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "script/statement.h"
+#include "text/font_commands.h"
 
 class ZVExpression;
 class ZVChunk;
@@ -129,8 +130,6 @@ void ZVMultimediaExecRecordResume(ZVExecContext &ctxt);
 void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *player);
 void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object);
 void ZVMultimediaExecStopRecording(ZVExecContext &ctxt);
-void ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef path, bool globally);
-void ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef path);
 void ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *group);
 void ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *group);
 void ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt);

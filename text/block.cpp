@@ -799,4 +799,11 @@ uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, b
     return kZVIOStatusNormal;
 }
 
-bool ZVBlockVisit(ZVBlock *block, ZVObjectVisitor *visitor) { return visitor->OnTextBlock(block); }
+bool ZVBlockVisit(ZVBlock *block, ZVObjectVisitor *visitor)
+{
+    ZVTextBlockFont font = {};
+    font.has_name = ZVBlockGetFontName(block, font.name);
+    font.has_size = ZVBlockGetTextSize(block, font.size);
+    font.has_style = ZVBlockGetTextStyle(block, font.style);
+    return visitor->OnTextBlockFont(block, font);
+}

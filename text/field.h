@@ -12,7 +12,7 @@
 #include "text/field_settings.h"
 #include "text/paragraph.h"
 #include "script/module_services.h"
-#include "syntax/pair_array.h"
+#include "text/pair_array.h"
 
 class ZVExpression;
 struct ZVUndoData;
@@ -257,11 +257,6 @@ bool ZVFieldInstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t
 ZVParagraph *ZVFieldCopyParagraphs(ZVField *field, uint32_t card_id, int32_t start, int32_t end);
 // Takes a ring in place of a card's text.
 bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id);
-// Sorts a card's text: by field, line or paragraph the paragraphs themselves with their styles
-// (an empty last one stays last), by any other chunk the plain text. False (nothing changed)
-// when the sort fails.
-bool ZVFieldSort(ZVExecContext &ctxt, ZVField *field, uint32_t card_id, int32_t chunk_type, int32_t direction,
-                 int32_t kind, ZVExpression *key);
 // The focused field's selection in code units; false when none.
 bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end);
 bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_focus);
@@ -308,6 +303,10 @@ bool ZVFieldCopyRange(ZVField *field, uint32_t card_id, int32_t start, int32_t e
 // Pastes what the clipboard holds into the field: its styled text when it holds some, else
 // its text.
 bool ZVFieldPasteFromClipboard(ZVField *field);
+// The dispatcher's paste of the clipboard: into the focused field when it has a selection, else
+// the objects it holds onto the default stack's current card (false when nothing could be
+// pasted); the last object pasted comes back.
+bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 // The transfer data's styled-text conversions and the styled-text record's constructor.
 void ZVFieldTransferInstall();
 // The field's side of input-method composition: typing while composing replaces the composed

@@ -1,7 +1,8 @@
 // Styled text on the clipboard. The transfer data holds rich text as a pickled styled-text
 // object; this file gives it the conversions to and from that form over the text layer's plain
 // text, RTF, HTML and styled-array readers and writers, with the field template as the field
-// the paragraphs are read and written for. It also copies a range of a field as such paragraphs.
+// the paragraphs are read and written for. It also copies a range of a field as such paragraphs,
+// and pastes the clipboard for the dispatcher: into the focused field, or objects onto a card.
 #include "text/field.h"
 
 #include "display/transfer_data.h"
@@ -10,6 +11,7 @@
 #include "system/settings.h"
 #include "objects/dllist.h"
 #include "objects/object_pickle.h"
+#include "stacks/card.h"
 #include "stacks/stack.h"
 #include "text/card_data.h"
 #include "text/export.h"
@@ -265,6 +267,41 @@ bool ZVFieldPasteFromClipboard(ZVField *field)
     ZVValueRelease(value);
     data->Unlock();
     return pasted;
+}
+
+// Pastes into the focused field, else objects onto the current card of the default stack.
+bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
+{
+    r_pasted = nullptr;
+    ZVTransferData *data = ZVClipboardData;
+    if (data == nullptr)
+        return false;
+    ZVField *field = ZVFocusedField;
+    int32_t start = 0, end = 0;
+    if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
+        return ZVFieldPasteFromClipboard(field);
+    // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
+        !data->Contains(kZVTransferTypeObjects, false))
+        return false;
+    ZVValueRef pickle = nullptr;
+    if (!data->Fetch(kZVTransferTypeObjects, pickle) || ZVValueGetTypeCode(pickle) != kZVValueTypeCodeData)
+    {
+        ZVValueRelease(pickle);
+        return false;
+    }
+    ZVObject *ring = ZVObjectUnpickle(reinterpret_cast<ZVDataRef>(pickle), stack->curcard);
+    ZVValueRelease(pickle);
+    if (ring == nullptr)
+        return false;
+    while (ring != nullptr)
+    {
+        ZVObject *object = ZVDLListRemove(ring, ring);
+        object->paste();
+        r_pasted = object;
+    }
+    return true;
 }
 
 void ZVFieldTransferInstall()

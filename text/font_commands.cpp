@@ -1,11 +1,12 @@
 // The script commands that start and stop using font files; the display loads and unloads
 // the files.
+#include "text/font_commands.h"
+
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "script/exec_context.h"
-#include "syntax/media_commands.h"
 #include "text/font.h"
 
 namespace

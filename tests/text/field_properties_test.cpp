@@ -13,7 +13,7 @@
 #include "script/chunk_eval.h"
 #include "script/object_services.h"
 #include "stacks/stack_services.h"
-#include "syntax/pair_array.h"
+#include "text/pair_array.h"
 #include "text/field.h"
 #include "text/paragraph_layout.h"
 #include "display/font_list.h"

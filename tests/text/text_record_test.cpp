@@ -585,4 +585,61 @@ TEST_F(TextRecordTest, CollectingAddsTheFontsOfTextBlocks)
     ZVObjectDelete(text);
 }
 
+// Each block's entry takes the attributes the block sets and the inherited font's for the rest
+// (the styled text here sets no font of its own, so the table holds its blocks' entries only).
+TEST_F(TextRecordTest, CollectedBlockEntriesMixOwnAndInheritedAttributes)
+{
+    ZVStyledText *text = ZVStyledTextCreate();
+    ZVParagraph *paragraph = Make("abcd");
+    ZVBlock *named = paragraph->blocks;
+    ZVBlock *styled = ZVBlockSplit(named, 1, nullptr);
+    ZVBlock *sized = ZVBlockSplit(styled, 2, nullptr);
+    ZVBlock *plain = ZVBlockSplit(sized, 3, nullptr);
+    ZVNameRef courier = nullptr;
+    ZVStringRef courier_string = Str("Courier");
+    ASSERT_TRUE(ZVNameCreate(courier_string, courier));
+    ZVValueRelease(courier_string);
+    const ZVTextStyle italic = kZVTextStylePlain | kZVTextStyleItalic;
+    ASSERT_TRUE(ZVBlockSetFontName(named, courier));
+    ASSERT_TRUE(ZVBlockSetTextStyle(styled, true, italic));
+    ASSERT_TRUE(ZVBlockSetTextSize(sized, 31));
+    (void)plain;
+    paragraph->owner = text;
+    ZVStyledTextSetParagraphs(text, paragraph);
+    ZVLogicalFontTableCollect(text, 0);
+
+    ZVNameRef inherited = nullptr;
+    uint16_t own_size = 0, own_style = 0;
+    ZVObjectGetInheritedFontAttrs(text, inherited, own_size, own_style);
+    ASSERT_NE(inherited, courier);
+    ASSERT_NE(own_style, italic);
+    ASSERT_NE(own_size, 31);
+    struct Case
+    {
+        uint16_t index;
+        ZVNameRef name;
+        uint16_t style, size;
+    };
+    const Case cases[] = {
+        {0, courier, own_style, own_size},
+        {1, inherited, italic, own_size},
+        {2, inherited, own_style, 31},
+        {3, inherited, own_style, own_size},
+    };
+    for (const Case &c : cases)
+    {
+        ZVNameRef name = nullptr;
+        uint16_t style = 0, size = 0;
+        bool unicode = false;
+        ZVLogicalFontTableLookup(c.index, name, style, size, unicode);
+        EXPECT_EQ(name, c.name) << "entry " << c.index;
+        EXPECT_EQ(style, c.style) << "entry " << c.index;
+        EXPECT_EQ(size, c.size) << "entry " << c.index;
+        EXPECT_TRUE(unicode) << "entry " << c.index;
+    }
+    ZVValueRelease(inherited);
+    ZVValueRelease(courier);
+    ZVObjectDelete(text);
+}
+
 } // namespace

@@ -1,14 +1,14 @@
 // Sorting a field's text: its paragraphs as wholes, keeping their styles, or its plain text by
 // a smaller chunk.
-#include "text/field.h"
+#include "modules/interface_field_sort.h"
 
 #include <vector>
 
 #include "modules/interface_sort.h"
 #include "objects/dllist.h"
 #include "modules/sort.h"
-#include "script/text_chunks.h"
-#include "syntax/core_statements.h"
+#include "script/exec_context.h"
+#include "text/field.h"
 #include "text/paragraph.h"
 
 namespace

@@ -1,5 +1,5 @@
 // Appending to a growable array of pairs.
-#include "syntax/pair_array.h"
+#include "text/pair_array.h"
 
 #include "foundation/memory.h"
 

@@ -22,7 +22,7 @@
 #include "script/object_services.h"
 #include "script/property_types.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 ZVDispatch *ZVDispatcher = nullptr;
 bool ZVStacksChanged = false;

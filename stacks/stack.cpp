@@ -31,7 +31,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 ZVStack *ZVStaticDefaultStack = nullptr;
 ZVStack *ZVMouseStack = nullptr;

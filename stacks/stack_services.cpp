@@ -21,7 +21,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
 

@@ -33,7 +33,7 @@
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "objects/object_script.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"

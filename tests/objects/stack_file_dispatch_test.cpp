@@ -15,7 +15,7 @@
 #include "script/object_services.h"
 #include "script/variable.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include <gtest/gtest.h>
 

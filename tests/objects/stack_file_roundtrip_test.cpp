@@ -15,7 +15,7 @@
 #include "script/exec_context.h"
 #include "script/variable.h"
 #include "stacks/card.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/object_references.h"
 #include "support/message_box.h"
 

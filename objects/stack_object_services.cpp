@@ -1,5 +1,5 @@
 // The table of stack operations the object base class calls, with its defaults.
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include <cstring>
 

@@ -35,6 +35,7 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/global_properties.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
@@ -522,6 +523,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
+    // The global property table of the modules, over their routines.
+    ZVGlobalPropertiesInstall();
     // The clipboard, selection and drag data, and the selection's copies through them.
     if (!ZVTransferDataInitialize())
         return false;

@@ -10,6 +10,7 @@
 #include "system/mode_hooks.h"
 #include "system/stream.h"
 #include "objects/object.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file.h"
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVModeServices mode = ZVModeServicesGet();
         mode.create_stack = NewStack;
         ZVModeServicesInstall(&mode);

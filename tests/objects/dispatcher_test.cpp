@@ -19,6 +19,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
@@ -77,6 +78,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
         char pattern[] = "/tmp/zvdispatchXXXXXX";

@@ -7,6 +7,7 @@
 #include "system/mode_hooks.h"
 #include "engine/project.h"
 #include "objects/dispatcher.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "platform/environment.h"
@@ -77,6 +78,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
         ZVStackFileInstallServices();

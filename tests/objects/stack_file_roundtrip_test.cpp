@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -186,6 +187,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         saved_mode = ZVModeServicesGet();
         ZVModeServices mode = saved_mode;

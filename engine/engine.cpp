@@ -532,6 +532,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
+    ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())

@@ -56,7 +56,7 @@ extern ZVStack *ZVChosenDefaultStack;
 // Makes the dispatcher (engine open) and deletes it with everything it owns (engine close).
 bool ZVDispatchCreate();
 void ZVDispatchDelete();
-// Fills the object, project and mode services of the dispatcher and the message path.
+// Fills the object and mode services of the dispatcher and the message path.
 void ZVDispatchInstallServices();
 
 // ---- The handle operation ---------------------------------------------------------------------
@@ -134,6 +134,10 @@ bool ZVDispatchLookupLibraryPath(ZVStringRef name, ZVStringRef &r_path);
 // "startUp" to the default stack's current card, after the single-instance hand-over when
 // check is set and the default stack (or a parent script of it) handles "relaunch".
 void ZVDispatchSendStartUp(bool check);
+// The single-instance hand-over: true when a running copy took this start over (the process
+// then ends with exit code 0). The engine installs it; without it no copy takes a start over.
+typedef bool (*ZVDispatchHandOverHook)();
+extern ZVDispatchHandOverHook ZVDispatchHandOver;
 
 // ---- Listeners and small utilities --------------------------------------------------------------
 

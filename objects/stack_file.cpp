@@ -13,7 +13,6 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
-#include "engine/project.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
@@ -1068,10 +1067,6 @@ void ZVStackFileInstallServices()
     objects.dispatch_find_stack_file = FindStackFile;
     ZVObjectServicesInstall(&objects);
 
-    ZVProjectServices project = ZVProjectServicesGet();
-    project.read_stack = ZVStackFileProjectReadStack;
-    project.load_stack = ZVStackFileProjectLoadStack;
-    ZVProjectServicesInstall(&project);
     ZVModeServices mode = ZVModeServicesGet();
     mode.create_object_input_stream = ZVObjectModeCreateInputStream;
     mode.create_object_output_stream = ZVObjectModeCreateOutputStream;

@@ -82,9 +82,10 @@ bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name);
 // The permission bits a saved stack file gets for a file-creation mask: 0666 less the mask.
 uint32_t ZVStackFilePermissions(uint32_t umask);
 
-// The project services' entries: a stack from the stream into the dispatcher; 0 on success.
+// The project loader's entries (the engine installs them): a stack from the stream into the
+// dispatcher; 0 on success.
 int32_t ZVStackFileProjectReadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 int32_t ZVStackFileProjectLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
-// Installs the project services' stack entries, the script core's stack-file calls, the mode
-// services' object streams and the property-set hooks.
+// Installs the script core's stack-file calls, the mode services' object streams and the
+// property-set hooks.
 void ZVStackFileInstallServices();

@@ -81,6 +81,7 @@ protected:
         ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
+        ZVProjectInstallObjectModel();
         char pattern[] = "/tmp/zvdispatchXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

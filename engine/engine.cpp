@@ -50,7 +50,7 @@
 #include "objects/object.h"
 #include "objects/object_script.h"
 #include "objects/object_services_install.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "display/theme.h"

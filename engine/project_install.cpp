@@ -6,7 +6,7 @@
 #include "engine/relaunch.h"
 #include "objects/dispatcher.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/object_services.h"
 #include "stacks/stack.h"
 

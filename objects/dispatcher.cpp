@@ -14,7 +14,7 @@
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/debugger.h"
 #include "script/exec_context.h"

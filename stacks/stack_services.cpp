@@ -10,7 +10,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/error_list.h"
 #include "script/handler_list.h"
 #include "script/number_format.h"

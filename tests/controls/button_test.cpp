@@ -16,7 +16,7 @@
 #include "system/system.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"

@@ -18,7 +18,7 @@
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "objects/object_appearance.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/utilities.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"

@@ -15,7 +15,7 @@
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "objects/object_appearance.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 #include "graphics/gfx_support.h"
 #include "support/python_judge.h"

@@ -13,7 +13,7 @@
 #include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "stacks/audio_clip.h"

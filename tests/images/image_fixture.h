@@ -16,7 +16,7 @@
 #include "images/image_rep.h"
 #include "images/image_services.h"
 #include "images/image_test_support.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 
 using namespace stacktest;

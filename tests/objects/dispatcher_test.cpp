@@ -24,7 +24,7 @@
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "platform/environment.h"
 #include "script/conversions.h"
 #include "script/error_list.h"

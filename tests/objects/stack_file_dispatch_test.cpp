@@ -1,6 +1,6 @@
 // Stack files and the dispatcher: the project loader's entries, the open stacks a read joins,
 // a second read of an open stack, plain script files, and the search for stack files by name.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"

@@ -3,7 +3,7 @@
 // the same bytes; saving to files through the backup copy, and what a failed save leaves behind.
 #include "objects/logical_font_table.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 
 #include "foundation/foundation.h"

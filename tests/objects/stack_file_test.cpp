@@ -1,6 +1,6 @@
 // Tests of the stack-file stream primitives, the object streams, the file header, and
 // script-only stacks read from and written to files and streams.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 
 #include "foundation/foundation.h"

@@ -10,7 +10,7 @@
 #include "graphics/gfx_support.h"
 #include "graphics/screen_context.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "engine/engine.h"
 #include "script/support.h"

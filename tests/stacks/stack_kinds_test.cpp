@@ -15,7 +15,7 @@
 #include "controls/player/player.h"
 #include "system/system.h"
 #include "images/image_control.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/audio_clip.h"
 #include "stacks/group.h"

@@ -7,7 +7,7 @@
 
 #include "stacks/object_references.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "syntax/core_statements.h"
 #include "syntax/visual_effect.h"

@@ -12,7 +12,7 @@
 #include "objects/property_sets.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/stack_services.h"
 #include "text/field.h"

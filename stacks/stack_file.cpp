@@ -4,7 +4,7 @@
 //
 // A file's head is read into memory before anything else, so that a stream that cannot move
 // back (a capsule section) can still be read as text when the head is not binary.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // start-up fiber; the main loop runs on an engine fiber that is replaced between passes whenever
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
+#include "controls/controls_install.h"
 #include "engine/engine.h"
 #include "stacks/group.h"
 #include "text/field.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/button/button.h"
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "display/display.h"
 #include "system/system.h"

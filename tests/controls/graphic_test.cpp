@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "controls/graphic/graphic.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"

@@ -5,6 +5,7 @@
 // property sets), and as a value tree. Whatever is read is saved again in every format.
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
+#include "controls/controls_install.h"
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"

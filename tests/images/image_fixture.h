@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "engine/engine.h"
 #include "system/system.h"
 #include "images/image_bitmap.h"

@@ -2,6 +2,7 @@
 // they lie unscrolled, margins only when they differ, damage inside a group failing the read),
 // their properties read and set from scripts, scrolling within the content, the radio rule,
 // editing a background on its own and dissolving a group into its controls.
+#include "controls/controls_install.h"
 #include "stack_fixture.h"
 
 #include <map>

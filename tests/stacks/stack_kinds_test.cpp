@@ -3,6 +3,7 @@
 // every format version, loaded from a script, read through the objects' properties, saved again
 // from a script in the same version and compared byte for byte with what was written; and cut
 // or lying records, which must fail the load with the loader's message.
+#include "controls/controls_install.h"
 #include "stack_fixture.h"
 #include "record_writer.h"
 

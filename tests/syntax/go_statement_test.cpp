@@ -3,6 +3,7 @@
 // runs its body in Main's script and names the card that is current afterwards (with its
 // stack), or the error the run ends with.
 
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/object_references.h"

@@ -1,6 +1,7 @@
 // Fields on a card: their text put, read and replaced in pieces from scripts, per-card text,
 // the record written into a stack file and read back, the layout's geometry, typing and caret
 // keys through the key entry point, selection and find.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control_properties.h"

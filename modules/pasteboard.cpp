@@ -27,8 +27,6 @@
 #include "syntax/core_statements.h"
 #include "text/field.h"
 
-uint32_t ZVDragAction = 0;
-uint32_t ZVAllowableDragActions = 2;
 uint32_t ZVDragImage = 0;
 ZVPoint ZVDragImageOffset = {0, 0};
 
@@ -460,5 +458,6 @@ void ZVPasteboardInstall()
     services.clipboard_store = ClipboardStore;
     services.clipboard_end = ClipboardEnd;
     services.image_data = ImageData;
+    services.paste = ZVDispatchPaste;
     ZVSelectionServicesInstall(&services);
 }

@@ -10,18 +10,17 @@
 #include "system/settings.h"
 #include "system/stack_depth.h"
 #include "system/mode_hooks.h"
-#include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
-#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
+#include "stacks/stack.h"
+#include "stacks/stack_file.h"
 #include "script/debugger.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
-#include "stacks/stack.h"
 #include "objects/stack_object_services.h"
 
 ZVDispatch *ZVDispatcher = nullptr;
@@ -32,8 +31,30 @@ ZVExternalsHandleHook ZVDispatchExternalsHandle = nullptr;
 namespace
 {
 uint32_t NoWindowId(ZVWindowRef) { return 0; }
+
+uint32_t NoStacksInUse(ZVStack **&r_stacks)
+{
+    r_stacks = nullptr;
+    return 0;
+}
+void NoStopUsing(ZVExecContext &, ZVStack *) {}
+const ZVDispatchLibraryServices kNoLibraries = {NoStacksInUse, NoStopUsing};
+ZVDispatchLibraryServices s_libraries = kNoLibraries;
 } // namespace
 ZVDispatchWindowIdHook ZVDispatchGetWindowId = NoWindowId;
+
+void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services)
+{
+    s_libraries = kNoLibraries;
+    if (services == nullptr)
+        return;
+    if (services->get_stacks_in_use != nullptr)
+        s_libraries.get_stacks_in_use = services->get_stacks_in_use;
+    if (services->stop_using_stack != nullptr)
+        s_libraries.stop_using_stack = services->stop_using_stack;
+}
+uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks) { return s_libraries.get_stacks_in_use(r_stacks); }
+void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack) { s_libraries.stop_using_stack(ctxt, stack); }
 
 // ---- The property table ---------------------------------------------------------------------------
 
@@ -256,14 +277,14 @@ ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVName
     // The stacks in use, last started first. A handler may start or stop using stacks: each one
     // is asked only while it is still in use.
     ZVStack **in_use = nullptr;
-    uint32_t count = ZVEngineGetStacksInUse(in_use);
-    ZVStack *snapshot[kZVEngineStacksInUseLimit];
-    for (uint32_t i = 0; i < count && i < kZVEngineStacksInUseLimit; i++)
+    uint32_t count = ZVDispatchGetStacksInUse(in_use);
+    ZVStack *snapshot[kZVDispatchStacksInUseLimit];
+    for (uint32_t i = 0; i < count && i < kZVDispatchStacksInUseLimit; i++)
         snapshot[i] = in_use[i];
     for (uint32_t i = count; i-- > 0;)
     {
         ZVStack *stack = snapshot[i];
-        uint32_t now = ZVEngineGetStacksInUse(in_use);
+        uint32_t now = ZVDispatchGetStacksInUse(in_use);
         bool still = false;
         for (uint32_t j = 0; j < now && !still; j++)
             still = in_use[j] == stack;
@@ -419,16 +440,16 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
     // A stack in use (or a substack of it) leaves the stacks in use first: the end of the message
     // path must never reach a deleted stack. Messages are locked, so no "releaseStack" is sent.
     ZVStack **in_use = nullptr;
-    for (uint32_t i = ZVEngineGetStacksInUse(in_use); i-- > 0;)
+    for (uint32_t i = ZVDispatchGetStacksInUse(in_use); i-- > 0;)
     {
         ZVStack *used = in_use[i];
         if (used == stack || (used != nullptr && static_cast<ZVObject *>(used)->owner == stack))
         {
             ZVExecContext ctxt;
             ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-            ZVEngineExecStopUsingStack(ctxt, used);
+            ZVDispatchStopUsingStack(ctxt, used);
             ZVExecContextDestroy(ctxt);
-            ZVEngineGetStacksInUse(in_use);
+            ZVDispatchGetStacksInUse(in_use);
         }
     }
     ZVObjectDelete(stack);

@@ -69,6 +69,24 @@ typedef ZVExecStatus (*ZVExternalsHandleHook)(ZVExternalHandlerList *list, ZVObj
                                               ZVNameRef message, ZVParameter *parameters);
 extern ZVExternalsHandleHook ZVDispatchExternalsHandle;
 
+// ---- The stacks in use --------------------------------------------------------------------------
+
+// The Engine module's library stacks ("start using"), which the end of the message path asks, the
+// last started first. The module installs its list when it first starts using a stack; until then
+// no stack is in use.
+constexpr uint32_t kZVDispatchStacksInUseLimit = 50;
+struct ZVDispatchLibraryServices
+{
+    // The stacks in use, the first started first; the list is the module's, borrowed.
+    uint32_t (*get_stacks_in_use)(ZVStack **&r_stacks);
+    // Takes the stack out of use, with "releaseStack" unless messages are locked.
+    void (*stop_using_stack)(ZVExecContext &ctxt, ZVStack *stack);
+};
+// Every entry left empty keeps its default; none restores all defaults.
+void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services);
+uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks);
+void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
+
 // ---- The stack registry -----------------------------------------------------------------------
 
 void ZVDispatchAddStack(ZVStack *stack);

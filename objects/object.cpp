@@ -24,6 +24,8 @@
 bool ZVObjectScriptFreeing = true;
 ZVObject *ZVDragSource = nullptr;
 ZVObject *ZVDragDestination = nullptr;
+uint32_t ZVDragAction = 0;
+uint32_t ZVAllowableDragActions = 2;
 ZVScriptRingEntry *ZVFrontScripts = nullptr;
 ZVScriptRingEntry *ZVBackScripts = nullptr;
 const ZVPropertyInfo *ZVObjectPropertyTable = nullptr;

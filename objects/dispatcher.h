@@ -101,9 +101,6 @@ void ZVDispatchRemoveInternalStack(ZVStack *stack);
 bool ZVDispatchIsInternalStack(ZVStack *stack);
 // Deletes a stack that leaves the engine (unlinked first when asked), with messages locked.
 void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink);
-// Reads the embedded project's start-up stack: header, character set, a discarded string, one
-// stack record (tag 3) with its substacks and a closing 0. 0 with the new first stack, else 2.
-uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 
 // ---- Lookups (none for id 0 and when nothing matches) -------------------------------------------
 

@@ -23,7 +23,7 @@
 #include "platform/filesystem.h"
 #include "script/handler.h"
 #include "script/object_services.h"
-#include "stacks/stack.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -241,7 +241,7 @@ void ZVDispatchSendStartUp(bool check)
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr)
         return;
-    if (check && HasHandlerInChain(stack, "relaunch") && ZVDispatchHandOver())
+    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVDispatchHandOver())
         exit(0);
     ZVCard *card = ZVStackGetCurrentCard(stack);
     if (card == nullptr)
@@ -350,7 +350,7 @@ void AddOwnedObject(ZVObject *object)
     if (object->owner == nullptr)
         object->owner = ZVDispatcher;
     if (object->gettype() == kZVObjectTypeStack)
-        ZVDispatchAddInternalStack(static_cast<ZVStack *>(object));
+        ZVDispatchAddInternalStack(reinterpret_cast<ZVStack *>(object));
 }
 
 void RemoveOwnedObject(ZVObject *object)
@@ -358,7 +358,7 @@ void RemoveOwnedObject(ZVObject *object)
     if (object == nullptr || ZVDispatcher == nullptr)
         return;
     if (object->gettype() == kZVObjectTypeStack)
-        ZVDispatchRemoveInternalStack(static_cast<ZVStack *>(object));
+        ZVDispatchRemoveInternalStack(reinterpret_cast<ZVStack *>(object));
     if (object->owner == ZVDispatcher)
         object->owner = nullptr;
 }
@@ -379,12 +379,16 @@ ZVStack *ModeFirstStack()
         first = s_earlier_first_stack();
     return first;
 }
-bool ModeStackHasMessageHandler(ZVStack *stack, const char *name) { return HasHandlerInChain(stack, name); }
+bool ModeStackHasMessageHandler(ZVStack *stack, const char *name)
+{
+    return HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), name);
+}
 bool ModeStackGetName(ZVStack *stack, ZVStringRef &r_name)
 {
-    if (stack == nullptr || stack->name == nullptr)
+    ZVObject *object = reinterpret_cast<ZVObject *>(stack);
+    if (object == nullptr || object->name == nullptr)
         return false;
-    return ZVStringCopy(ZVNameGetString(stack->name), r_name);
+    return ZVStringCopy(ZVNameGetString(object->name), r_name);
 }
 
 } // namespace

@@ -14,10 +14,13 @@ bool DefaultHasMark(ZVStack *) { return false; }
 void DefaultSetMark(ZVStack *, bool) {}
 bool DefaultIsMainStack(ZVStack *) { return false; }
 bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
+ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
+ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
-    DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds,
+    DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
+    DefaultGetClips,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -67,4 +70,9 @@ bool ZVStackIsMainStack(ZVStack *stack) { return stack != nullptr && s_services.
 bool ZVGroupComputeBounds(ZVGroup *group, bool dragging)
 {
     return group != nullptr && s_services.group_compute_bounds(group, dragging);
+}
+ZVStack *ZVStackGetSubstacks(ZVStack *stack) { return stack == nullptr ? nullptr : s_services.get_substacks(stack); }
+ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type)
+{
+    return stack == nullptr ? nullptr : s_services.get_clips(stack, type);
 }

@@ -28,6 +28,10 @@ struct ZVStackObjectServices
     bool (*is_main_stack)(ZVStack *stack);
     // A group recomputes its rectangle from its children; true when it changed.
     bool (*group_compute_bounds)(ZVGroup *group, bool dragging);
+    // The ring of a main stack's substacks (its head), or none.
+    ZVStack *(*get_substacks)(ZVStack *stack);
+    // The ring of the stack's audio (42) or video (43) clips (its head), or none.
+    ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -41,3 +45,5 @@ bool ZVStackHasParentScriptMark(ZVStack *stack);
 void ZVStackSetParentScriptMark(ZVStack *stack, bool mark);
 bool ZVStackIsMainStack(ZVStack *stack);
 bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
+ZVStack *ZVStackGetSubstacks(ZVStack *stack);
+ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);

@@ -70,6 +70,11 @@ ZVIOStatus ZVDispatchSaveStack(ZVStack *stack, ZVStringRef file_name);
 ZVIOStatus ZVDispatchSaveStackFile(ZVStack *stack, ZVStringRef file_name);
 ZVIOStatus ZVDispatchSaveScriptOnlyStack(ZVStack *stack, ZVStringRef file_name);
 
+// Reads the embedded project's start-up stack: header, character set, a discarded string, one
+// stack record (tag 3) with its substacks and a closing 0. 0 with the new first stack (the first
+// of the dispatcher's stacks), else 2.
+uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack);
+
 // Finds the stack file along the search path, opens it and reads it.
 ZVIOStatus ZVDispatchLocateFile(ZVStringRef name, ZVStack *&r_stack);
 // ZVDispatchFindStackFile (an open stack by name, else a stack file named after it),

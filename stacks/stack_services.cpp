@@ -114,6 +114,11 @@ ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
 }
 ZVCard *FindCardById(ZVStack *stack, uint32_t id) { return ZVStackFindCard(stack, id); }
 ZVWindowRef GetWindow(ZVStack *stack) { return stack->window; }
+ZVStack *GetSubstacks(ZVStack *stack) { return stack->substacks; }
+ZVObject *GetClips(ZVStack *stack, ZVObjectType type)
+{
+    return type == kZVObjectTypeAudioClip ? stack->aclips : type == kZVObjectTypeVideoClip ? stack->vclips : nullptr;
+}
 bool HasParentScriptMark(ZVStack *stack) { return (stack->extflags & kZVStackExtParentScriptHolder) != 0; }
 void SetParentScriptMark(ZVStack *stack, bool mark)
 {
@@ -285,6 +290,8 @@ void ZVStacksInstallServices()
     objects.set_parent_script_mark = SetParentScriptMark;
     objects.is_main_stack = IsMainStack;
     objects.group_compute_bounds = ZVGroupRecomputeForChild;
+    objects.get_substacks = GetSubstacks;
+    objects.get_clips = GetClips;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

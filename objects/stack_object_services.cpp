@@ -16,11 +16,12 @@ bool DefaultIsMainStack(ZVStack *) { return false; }
 bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
 ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
 ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
+bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
-    DefaultGetClips,
+    DefaultGetClips,  DefaultCardHasObject,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -75,4 +76,8 @@ ZVStack *ZVStackGetSubstacks(ZVStack *stack) { return stack == nullptr ? nullptr
 ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type)
 {
     return stack == nullptr ? nullptr : s_services.get_clips(stack, type);
+}
+bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only)
+{
+    return card != nullptr && s_services.card_has_object(card, id, marked_only);
 }

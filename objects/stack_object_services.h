@@ -32,6 +32,8 @@ struct ZVStackObjectServices
     ZVStack *(*get_substacks)(ZVStack *stack);
     // The ring of the stack's audio (42) or video (43) clips (its head), or none.
     ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
+    // Whether the card refers to the object of the id (only to a marked one, when asked).
+    bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -47,3 +49,11 @@ bool ZVStackIsMainStack(ZVStack *stack);
 bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
 ZVStack *ZVStackGetSubstacks(ZVStack *stack);
 ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
+bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
+
+// The stack's flag (in the object flags word) for addressing controls as card and background
+// parts, which names and numbers of controls follow.
+enum : uint32_t
+{
+    kZVStackFlagHCAddressing = 0x400000,
+};

@@ -292,6 +292,7 @@ void ZVStacksInstallServices()
     objects.group_compute_bounds = ZVGroupRecomputeForChild;
     objects.get_substacks = GetSubstacks;
     objects.get_clips = GetClips;
+    objects.card_has_object = ZVCardHasObject;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

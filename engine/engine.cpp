@@ -2,6 +2,7 @@
 // start-up fiber; the main loop runs on an engine fiber that is replaced between passes whenever
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
+#include "controls/controls_install.h"
 #include "engine/engine.h"
 #include "stacks/group.h"
 #include "text/field.h"
@@ -35,6 +36,7 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/global_properties.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
@@ -49,7 +51,7 @@
 #include "objects/object.h"
 #include "objects/object_script.h"
 #include "objects/object_services_install.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "display/theme.h"
@@ -522,6 +524,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
+    // The global property table of the modules, over their routines.
+    ZVGlobalPropertiesInstall();
     // The clipboard, selection and drag data, and the selection's copies through them.
     if (!ZVTransferDataInitialize())
         return false;
@@ -529,6 +533,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
+    ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())

@@ -54,6 +54,10 @@ struct ZVProjectServices
 // defaults.
 void ZVProjectServicesInstall(const ZVProjectServices *services);
 const ZVProjectServices &ZVProjectServicesGet();
+// Fills the entries the object model answers (the stack readers, the dispatcher's folders, home
+// stack, scripts and start-up message) and the dispatcher's single-instance hand-over. Engine
+// open calls it once the dispatcher exists.
+void ZVProjectInstallObjectModel();
 
 // Finds a section of the running executable by name: the first in table order whose name
 // matches the first min(strlen(name), 8) bytes of name. The bytes stay mapped for the life of

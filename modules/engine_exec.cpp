@@ -15,6 +15,7 @@
 #include "system/stack_depth.h"
 #include "system/system.h"
 #include "modules/chunk_marking.h"
+#include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "script/conversions.h"
 #include "script/debugger.h"
@@ -604,8 +605,13 @@ void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
 
 // ---- Library stacks and script rings ------------------------------------------------------------
 
+static_assert(kZVEngineStacksInUseLimit <= kZVDispatchStacksInUseLimit, "the message path takes every stack in use");
+
 void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
 {
+    // The end of the message path asks the stacks in use from here on.
+    static const ZVDispatchLibraryServices libraries = {ZVEngineGetStacksInUse, ZVEngineExecStopUsingStack};
+    ZVDispatchLibraryServicesInstall(&libraries);
     // A library whose script does not parse could answer no message.
     if (!ZVObjectScriptParses(reinterpret_cast<ZVObject *>(stack)))
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorLibraryScriptParse);

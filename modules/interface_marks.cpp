@@ -1,7 +1,7 @@
 // The Interface module's card sort, card marks and the showing of cards in turn: "sort cards",
 // "mark card", "mark cards where", "mark cards by finding" and "mark all cards" (and their
 // "unmark" forms), "show cards". The walks over the cards are the
-// stacks layer's (stacks/card_sort.h); the forms without a stack work on the default stack.
+// stacks layer's (modules/card_sort.h); the forms without a stack work on the default stack.
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -9,7 +9,7 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
-#include "stacks/card_sort.h"
+#include "modules/card_sort.h"
 #include "stacks/stack.h"
 #include "stacks/group.h"
 #include "script/chunk_eval.h"

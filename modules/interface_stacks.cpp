@@ -6,7 +6,7 @@
 #include "modules/interface_stacks.h"
 
 #include "foundation/foundation.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"

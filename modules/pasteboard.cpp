@@ -423,5 +423,6 @@ void ZVPasteboardInstall()
     services.clipboard_store = ClipboardStore;
     services.clipboard_end = ClipboardEnd;
     services.image_data = ImageData;
+    services.paste = ZVDispatchPaste;
     ZVSelectionServicesInstall(&services);
 }

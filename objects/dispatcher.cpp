@@ -10,19 +10,16 @@
 #include "system/settings.h"
 #include "system/stack_depth.h"
 #include "system/mode_hooks.h"
-#include "modules/engine_exec.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/debugger.h"
 #include "script/exec_context.h"
 #include "script/handler.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
-#include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 ZVDispatch *ZVDispatcher = nullptr;
 bool ZVStacksChanged = false;
@@ -32,8 +29,30 @@ ZVExternalsHandleHook ZVDispatchExternalsHandle = nullptr;
 namespace
 {
 uint32_t NoWindowId(ZVWindowRef) { return 0; }
+
+uint32_t NoStacksInUse(ZVStack **&r_stacks)
+{
+    r_stacks = nullptr;
+    return 0;
+}
+void NoStopUsing(ZVExecContext &, ZVStack *) {}
+const ZVDispatchLibraryServices kNoLibraries = {NoStacksInUse, NoStopUsing};
+ZVDispatchLibraryServices s_libraries = kNoLibraries;
 } // namespace
 ZVDispatchWindowIdHook ZVDispatchGetWindowId = NoWindowId;
+
+void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services)
+{
+    s_libraries = kNoLibraries;
+    if (services == nullptr)
+        return;
+    if (services->get_stacks_in_use != nullptr)
+        s_libraries.get_stacks_in_use = services->get_stacks_in_use;
+    if (services->stop_using_stack != nullptr)
+        s_libraries.stop_using_stack = services->stop_using_stack;
+}
+uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks) { return s_libraries.get_stacks_in_use(r_stacks); }
+void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack) { s_libraries.stop_using_stack(ctxt, stack); }
 
 // ---- The property table ---------------------------------------------------------------------------
 
@@ -115,6 +134,36 @@ const char kStartupFontName[] = "Segoe UI";
 constexpr uint16_t kStartupFontSize = 12;
 constexpr uint16_t kStartupFontStyle = 0x55;
 
+// The rings hold stacks, which the object base links as the objects they are.
+ZVObject *AsObject(ZVStack *stack) { return reinterpret_cast<ZVObject *>(stack); }
+ZVStack *AsStack(ZVObject *object) { return reinterpret_cast<ZVStack *>(object); }
+ZVStack *NextStack(ZVStack *stack) { return AsStack(ZVDLListNext(AsObject(stack))); }
+ZVStack *PreviousStack(ZVStack *stack) { return AsStack(ZVDLListPrev(AsObject(stack))); }
+void AppendStack(ZVStack *stack, ZVStack *&x_head)
+{
+    ZVObject *head = AsObject(x_head);
+    ZVDLListAppendTo(AsObject(stack), head);
+    x_head = AsStack(head);
+}
+void InsertStack(ZVStack *stack, ZVStack *&x_head)
+{
+    ZVObject *head = AsObject(x_head);
+    ZVDLListInsertTo(AsObject(stack), head);
+    x_head = AsStack(head);
+}
+void RemoveStack(ZVStack *stack, ZVStack *&x_head)
+{
+    ZVObject *head = AsObject(x_head);
+    ZVDLListRemove(AsObject(stack), head);
+    x_head = AsStack(head);
+}
+void MoveStackToHead(ZVStack *stack, ZVStack *&x_head)
+{
+    ZVObject *head = AsObject(x_head);
+    ZVDLListMoveToHead(AsObject(stack), head);
+    x_head = AsStack(head);
+}
+
 // Calls the function on each stack of a ring, stopping when it answers true.
 template <typename F> ZVStack *FindInRing(ZVStack *head, F matches)
 {
@@ -125,7 +174,7 @@ template <typename F> ZVStack *FindInRing(ZVStack *head, F matches)
     {
         if (matches(stack))
             return stack;
-        stack = ZVDLListNext(stack);
+        stack = NextStack(stack);
     } while (stack != head);
     return nullptr;
 }
@@ -142,7 +191,7 @@ ZVStack *FindEverywhere(bool (*matches)(ZVStack *, const void *), const void *ke
             if (matches(stack, key))
                 found = stack;
             else
-                found = FindInRing(stack->substacks, [&](ZVStack *sub) -> bool { return matches(sub, key); });
+                found = FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool { return matches(sub, key); });
             return found != nullptr;
         });
         if (found != nullptr)
@@ -189,8 +238,8 @@ void ZVDispatch::destroy()
     ZVLockMessages = true;
     while (stacks != nullptr)
     {
-        ZVStack *last = ZVDLListPrev(stacks);
-        ZVDLListRemove(last, stacks);
+        ZVStack *last = PreviousStack(stacks);
+        RemoveStack(last, stacks);
         if (ZVDefaultStack == last)
             ZVDefaultStack = nullptr;
         if (ZVHomeStack == last)
@@ -199,14 +248,14 @@ void ZVDispatch::destroy()
             ZVTopStack = nullptr;
         if (ZVChosenDefaultStack == last)
             ZVChosenDefaultStack = nullptr;
-        ZVObjectDelete(last);
+        ZVObjectDelete(AsObject(last));
     }
     ZVLockMessages = saved_lock;
     // Menu and internal stacks belong to the buttons and the engine that put them here.
     while (menus != nullptr)
-        ZVDLListRemove(menus, menus);
+        RemoveStack(menus, menus);
     while (internals != nullptr)
-        ZVDLListRemove(internals, internals);
+        RemoveStack(internals, internals);
     ZVMemoryDeallocate(startdir);
     ZVMemoryDeallocate(enginedir);
     startdir = nullptr;
@@ -249,27 +298,27 @@ ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVName
 
     if (ZVDebugRecursionGuard && !ZVEngineCheckRecursionAt(0, 0))
     {
-        ZVErrorObject = dispatch != nullptr ? static_cast<ZVObject *>(dispatch->stacks) : nullptr;
+        ZVErrorObject = dispatch != nullptr ? AsObject(dispatch->stacks) : nullptr;
         return kZVExecStatusError;
     }
 
     // The stacks in use, last started first. A handler may start or stop using stacks: each one
     // is asked only while it is still in use.
     ZVStack **in_use = nullptr;
-    uint32_t count = ZVEngineGetStacksInUse(in_use);
-    ZVStack *snapshot[kZVEngineStacksInUseLimit];
-    for (uint32_t i = 0; i < count && i < kZVEngineStacksInUseLimit; i++)
+    uint32_t count = ZVDispatchGetStacksInUse(in_use);
+    ZVStack *snapshot[kZVDispatchStacksInUseLimit];
+    for (uint32_t i = 0; i < count && i < kZVDispatchStacksInUseLimit; i++)
         snapshot[i] = in_use[i];
     for (uint32_t i = count; i-- > 0;)
     {
         ZVStack *stack = snapshot[i];
-        uint32_t now = ZVEngineGetStacksInUse(in_use);
+        uint32_t now = ZVDispatchGetStacksInUse(in_use);
         bool still = false;
         for (uint32_t j = 0; j < now && !still; j++)
             still = in_use[j] == stack;
         if (!still || stack == nullptr)
             continue;
-        ZVExecStatus answer = static_cast<ZVObject *>(stack)->handle(kind, message, parameters, nullptr);
+        ZVExecStatus answer = AsObject(stack)->handle(kind, message, parameters, nullptr);
         if (answer == kZVExecStatusPass)
             passed = true;
         else if (answer != kZVExecStatusNotHandled)
@@ -312,7 +361,7 @@ void ZVDispatchAddStack(ZVStack *stack)
 {
     if (ZVDispatcher == nullptr || stack == nullptr)
         return;
-    ZVDLListAppendTo(stack, ZVDispatcher->stacks);
+    AppendStack(stack, ZVDispatcher->stacks);
     ZVStacksChanged = true;
 }
 
@@ -320,7 +369,7 @@ void ZVDispatchRemoveStack(ZVStack *stack)
 {
     if (ZVDispatcher == nullptr || stack == nullptr || !ZVDispatchIsStack(stack))
         return;
-    ZVDLListRemove(stack, ZVDispatcher->stacks);
+    RemoveStack(stack, ZVDispatcher->stacks);
     ZVStacksChanged = true;
 }
 
@@ -340,15 +389,15 @@ void ZVDispatchMakeFirstStack(ZVStack *stack)
     ZVStack *old_first = ZVDispatcher->stacks;
     if (old_first != nullptr)
         FindInRing(old_first, [&](ZVStack *s) -> bool {
-            if (s->owner == old_first)
-                s->owner = stack;
+            if (AsObject(s)->owner == AsObject(old_first))
+                AsObject(s)->owner = AsObject(stack);
             return false;
         });
-    stack->owner = ZVDispatcher;
+    AsObject(stack)->owner = ZVDispatcher;
     if (ZVDispatchIsStack(stack))
-        ZVDLListMoveToHead(stack, ZVDispatcher->stacks);
+        MoveStackToHead(stack, ZVDispatcher->stacks);
     else
-        ZVDLListInsertTo(stack, ZVDispatcher->stacks);
+        InsertStack(stack, ZVDispatcher->stacks);
     ZVStacksChanged = true;
 }
 
@@ -360,25 +409,25 @@ static bool InRing(ZVStack *head, ZVStack *stack)
 void ZVDispatchAddMenuStack(ZVStack *stack)
 {
     if (ZVDispatcher != nullptr && stack != nullptr && !InRing(ZVDispatcher->menus, stack))
-        ZVDLListAppendTo(stack, ZVDispatcher->menus);
+        AppendStack(stack, ZVDispatcher->menus);
 }
 
 void ZVDispatchRemoveMenuStack(ZVStack *stack)
 {
     if (ZVDispatcher != nullptr && stack != nullptr && InRing(ZVDispatcher->menus, stack))
-        ZVDLListRemove(stack, ZVDispatcher->menus);
+        RemoveStack(stack, ZVDispatcher->menus);
 }
 
 void ZVDispatchAddInternalStack(ZVStack *stack)
 {
     if (ZVDispatcher != nullptr && stack != nullptr && !InRing(ZVDispatcher->internals, stack))
-        ZVDLListAppendTo(stack, ZVDispatcher->internals);
+        AppendStack(stack, ZVDispatcher->internals);
 }
 
 void ZVDispatchRemoveInternalStack(ZVStack *stack)
 {
     if (ZVDispatcher != nullptr && stack != nullptr && InRing(ZVDispatcher->internals, stack))
-        ZVDLListRemove(stack, ZVDispatcher->internals);
+        RemoveStack(stack, ZVDispatcher->internals);
 }
 
 bool ZVDispatchIsInternalStack(ZVStack *stack)
@@ -398,7 +447,7 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
     {
         ZVStack *first = ZVDispatchGetStacks();
         if (first == stack)
-            first = ZVDLListNext(first) != first ? ZVDLListNext(first) : nullptr;
+            first = NextStack(first) != first ? NextStack(first) : nullptr;
         ZVChosenDefaultStack = first;
     }
     if (ZVDefaultStack == stack)
@@ -411,7 +460,7 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
         ZVDebugTraceStack = nullptr;
     // A stack still linked in a ring would take the ring's head with it.
     if (ZVDispatchIsStack(stack))
-        ZVDLListRemove(stack, ZVDispatcher->stacks);
+        RemoveStack(stack, ZVDispatcher->stacks);
     ZVDispatchRemoveMenuStack(stack);
     ZVDispatchRemoveInternalStack(stack);
     bool saved_lock = ZVLockMessages;
@@ -419,19 +468,19 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
     // A stack in use (or a substack of it) leaves the stacks in use first: the end of the message
     // path must never reach a deleted stack. Messages are locked, so no "releaseStack" is sent.
     ZVStack **in_use = nullptr;
-    for (uint32_t i = ZVEngineGetStacksInUse(in_use); i-- > 0;)
+    for (uint32_t i = ZVDispatchGetStacksInUse(in_use); i-- > 0;)
     {
         ZVStack *used = in_use[i];
-        if (used == stack || (used != nullptr && static_cast<ZVObject *>(used)->owner == stack))
+        if (used == stack || (used != nullptr && AsObject(used)->owner == AsObject(stack)))
         {
             ZVExecContext ctxt;
             ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-            ZVEngineExecStopUsingStack(ctxt, used);
+            ZVDispatchStopUsingStack(ctxt, used);
             ZVExecContextDestroy(ctxt);
-            ZVEngineGetStacksInUse(in_use);
+            ZVDispatchGetStacksInUse(in_use);
         }
     }
-    ZVObjectDelete(stack);
+    ZVObjectDelete(AsObject(stack));
     ZVLockMessages = saved_lock;
 }
 
@@ -443,7 +492,8 @@ ZVStack *ZVDispatchFindStackById(uint32_t window_id)
         return nullptr;
     return FindEverywhere(
         [](ZVStack *stack, const void *key) -> bool {
-            return stack->window != nullptr && ZVDispatchGetWindowId(stack->window) == *static_cast<const uint32_t *>(key);
+            ZVWindowRef window = ZVStackGetWindow(stack);
+            return window != nullptr && ZVDispatchGetWindowId(window) == *static_cast<const uint32_t *>(key);
         },
         &window_id);
 }
@@ -452,7 +502,8 @@ ZVStack *ZVDispatchFindStackByWindow(ZVWindowRef window)
 {
     if (window == nullptr)
         return nullptr;
-    return FindEverywhere([](ZVStack *stack, const void *key) -> bool { return stack->window == key; }, window);
+    return FindEverywhere([](ZVStack *stack, const void *key) -> bool { return ZVStackGetWindow(stack) == key; },
+                          window);
 }
 
 ZVStack *ZVDispatchFindStackWithId(uint32_t id)
@@ -461,10 +512,10 @@ ZVStack *ZVDispatchFindStackWithId(uint32_t id)
         return nullptr;
     ZVStack *found = nullptr;
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
-        if (stack->id == id)
+        if (AsObject(stack)->id == id)
             found = stack;
         else
-            found = FindInRing(stack->substacks, [&](ZVStack *sub) -> bool { return sub->id == id; });
+            found = FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool { return AsObject(sub)->id == id; });
         return found != nullptr;
     });
     return found;
@@ -476,10 +527,11 @@ ZVStack *ZVDispatchFindStackByName(ZVNameRef name)
         return nullptr;
     ZVStack *found = nullptr;
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
-        if (ZVObjectHasName(stack, name))
+        if (ZVObjectHasName(AsObject(stack), name))
             found = stack;
         else
-            found = FindInRing(stack->substacks, [&](ZVStack *sub) -> bool { return ZVObjectHasName(sub, name); });
+            found = FindInRing(ZVStackGetSubstacks(stack),
+                               [&](ZVStack *sub) -> bool { return ZVObjectHasName(AsObject(sub), name); });
         return found != nullptr;
     });
     return found;
@@ -493,7 +545,7 @@ ZVObject *ZVDispatchFindObjectById(ZVObjectType type, uint32_t id)
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
         if (type == kZVObjectTypeAudioClip || type == kZVObjectTypeVideoClip)
         {
-            ZVObject *clips = type == kZVObjectTypeAudioClip ? stack->aclips : stack->vclips;
+            ZVObject *clips = ZVStackGetClips(stack, type);
             if (clips != nullptr)
             {
                 ZVObject *clip = clips;
@@ -521,8 +573,8 @@ bool ZVDispatchVisitSubstacks(ZVObjectVisitor *visitor)
         return true;
     bool stopped = false;
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
-        FindInRing(stack->substacks, [&](ZVStack *sub) -> bool {
-            if (sub->owner == stack && !visitor->OnStack(sub))
+        FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool {
+            if (AsObject(sub)->owner == AsObject(stack) && !visitor->OnStack(AsObject(sub)))
                 stopped = true;
             return stopped;
         });
@@ -541,7 +593,7 @@ bool ZVDispatchListMainStacks(ZVStringRef &r_list)
         FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
             if (ZVStringGetLength(list) > 0)
                 ok = ZVStringAppendNativeChar(list, '\n');
-            ok = ok && stack->name != nullptr && ZVStringAppend(list, ZVNameGetString(stack->name));
+            ok = ok && AsObject(stack)->name != nullptr && ZVStringAppend(list, ZVNameGetString(AsObject(stack)->name));
             return !ok;
         });
     if (!ok)
@@ -572,50 +624,4 @@ uint16_t ZVDispatchGetDefaultFontSize()
 uint16_t ZVDispatchGetDefaultFontStyle()
 {
     return ZVDispatchDefaultFontStyle != 0 ? ZVDispatchDefaultFontStyle : kStartupFontStyle;
-}
-
-// ---- The start-up stack -------------------------------------------------------------------------
-
-uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
-{
-    uint32_t version = 0;
-    if (stream == nullptr || ZVDispatchReadHeader(stream, version) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    uint8_t charset = 0, spare = 0;
-    char *discarded = nullptr;
-    uint32_t discarded_length = 0;
-    if (ZVIOReadUInt8(charset, stream) != kZVIOStatusNormal || ZVIOReadUInt8(spare, stream) != kZVIOStatusNormal ||
-        ZVIOReadBytes(discarded, discarded_length, stream, 2, true, false) != kZVIOStatusNormal)
-    {
-        ZVMemoryDeallocate(discarded);
-        return kZVIOStatusError;
-    }
-    ZVMemoryDeallocate(discarded);
-    ZVIOMacCharset = charset != 0;
-
-    ZVStack *stack = nullptr;
-    if (!ZVModeCreateStack(stack) || stack == nullptr)
-        return kZVIOStatusError;
-    stack->owner = ZVDispatcher;
-    if (ZVEngineExecutablePath != nullptr)
-    {
-        ZVValueRelease(stack->filename);
-        stack->filename = ZVValueRetain(ZVEngineExecutablePath);
-    }
-    uint8_t tag = 0, end = 0xFF;
-    bool loaded = ZVIOReadUInt8(tag, stream) == kZVIOStatusNormal && tag == 3 &&
-                  stack->loadstack(stream, version) == kZVIOStatusNormal &&
-                  (ZVStackMarkSharedGroups(stack), ZVStackLoadSubstacks(stack, stream, version) == kZVIOStatusNormal) &&
-                  ZVIOReadUInt8(end, stream) == kZVIOStatusNormal && end == 0;
-    if (!loaded || ZVDispatcher == nullptr)
-    {
-        ZVObjectDelete(stack);
-        return kZVIOStatusError;
-    }
-    ZVDLListInsertTo(stack, ZVDispatcher->stacks);
-    ZVStacksChanged = true;
-    // Behaviors the record named are bound now that their stack is known.
-    stack->resolveparentscript();
-    r_stack = stack;
-    return kZVIOStatusNormal;
 }

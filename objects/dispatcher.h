@@ -56,7 +56,7 @@ extern ZVStack *ZVChosenDefaultStack;
 // Makes the dispatcher (engine open) and deletes it with everything it owns (engine close).
 bool ZVDispatchCreate();
 void ZVDispatchDelete();
-// Fills the object, project and mode services of the dispatcher and the message path.
+// Fills the object and mode services of the dispatcher and the message path.
 void ZVDispatchInstallServices();
 
 // ---- The handle operation ---------------------------------------------------------------------
@@ -68,6 +68,24 @@ ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVName
 typedef ZVExecStatus (*ZVExternalsHandleHook)(ZVExternalHandlerList *list, ZVObject *owner, uint32_t kind,
                                               ZVNameRef message, ZVParameter *parameters);
 extern ZVExternalsHandleHook ZVDispatchExternalsHandle;
+
+// ---- The stacks in use --------------------------------------------------------------------------
+
+// The Engine module's library stacks ("start using"), which the end of the message path asks, the
+// last started first. The module installs its list when it first starts using a stack; until then
+// no stack is in use.
+constexpr uint32_t kZVDispatchStacksInUseLimit = 50;
+struct ZVDispatchLibraryServices
+{
+    // The stacks in use, the first started first; the list is the module's, borrowed.
+    uint32_t (*get_stacks_in_use)(ZVStack **&r_stacks);
+    // Takes the stack out of use, with "releaseStack" unless messages are locked.
+    void (*stop_using_stack)(ZVExecContext &ctxt, ZVStack *stack);
+};
+// Every entry left empty keeps its default; none restores all defaults.
+void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services);
+uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks);
+void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
 
 // ---- The stack registry -----------------------------------------------------------------------
 
@@ -83,9 +101,6 @@ void ZVDispatchRemoveInternalStack(ZVStack *stack);
 bool ZVDispatchIsInternalStack(ZVStack *stack);
 // Deletes a stack that leaves the engine (unlinked first when asked), with messages locked.
 void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink);
-// Reads the embedded project's start-up stack: header, character set, a discarded string, one
-// stack record (tag 3) with its substacks and a closing 0. 0 with the new first stack, else 2.
-uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 
 // ---- Lookups (none for id 0 and when nothing matches) -------------------------------------------
 
@@ -134,6 +149,10 @@ bool ZVDispatchLookupLibraryPath(ZVStringRef name, ZVStringRef &r_path);
 // "startUp" to the default stack's current card, after the single-instance hand-over when
 // check is set and the default stack (or a parent script of it) handles "relaunch".
 void ZVDispatchSendStartUp(bool check);
+// The single-instance hand-over: true when a running copy took this start over (the process
+// then ends with exit code 0). The engine installs it; without it no copy takes a start over.
+typedef bool (*ZVDispatchHandOverHook)();
+extern ZVDispatchHandOverHook ZVDispatchHandOver;
 
 // ---- Listeners and small utilities --------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The dispatcher's services to the rest of the engine: the start-up and engine folders and the
 // search for stack files named by scripts, the module path table, the start-up message, the
-// image listener list, and the tables the dispatcher fills for the script core (object services),
-// the project loader (project services) and the mode hooks (mode services).
+// image listener list, and the tables the dispatcher fills for the script core (object services)
+// and the mode hooks (mode services).
 #include "objects/dispatcher.h"
 
 #include <cstdarg>
@@ -13,8 +13,6 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
-#include "engine/project.h"
-#include "engine/relaunch.h"
 #include "system/stream.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
@@ -25,7 +23,7 @@
 #include "platform/filesystem.h"
 #include "script/handler.h"
 #include "script/object_services.h"
-#include "stacks/stack.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -235,12 +233,15 @@ bool ZVDispatchLookupLibraryPath(ZVStringRef name, ZVStringRef &r_path)
 
 // ---- The start-up message -------------------------------------------------------------------------
 
+static bool NoHandOver() { return false; }
+ZVDispatchHandOverHook ZVDispatchHandOver = NoHandOver;
+
 void ZVDispatchSendStartUp(bool check)
 {
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr)
         return;
-    if (check && HasHandlerInChain(stack, "relaunch") && ZVRelaunchTryHandOver())
+    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVDispatchHandOver())
         exit(0);
     ZVCard *card = ZVStackGetCurrentCard(stack);
     if (card == nullptr)
@@ -349,7 +350,7 @@ void AddOwnedObject(ZVObject *object)
     if (object->owner == nullptr)
         object->owner = ZVDispatcher;
     if (object->gettype() == kZVObjectTypeStack)
-        ZVDispatchAddInternalStack(static_cast<ZVStack *>(object));
+        ZVDispatchAddInternalStack(reinterpret_cast<ZVStack *>(object));
 }
 
 void RemoveOwnedObject(ZVObject *object)
@@ -357,7 +358,7 @@ void RemoveOwnedObject(ZVObject *object)
     if (object == nullptr || ZVDispatcher == nullptr)
         return;
     if (object->gettype() == kZVObjectTypeStack)
-        ZVDispatchRemoveInternalStack(static_cast<ZVStack *>(object));
+        ZVDispatchRemoveInternalStack(reinterpret_cast<ZVStack *>(object));
     if (object->owner == ZVDispatcher)
         object->owner = nullptr;
 }
@@ -366,37 +367,28 @@ bool MapLibraryName(ZVStringRef name, ZVStringRef &r_path) { return ZVDispatchLo
 void DestroyStack(ZVStack *stack, bool unlink) { ZVDispatchDestroyStackNow(stack, unlink); }
 void SendStartup(bool check) { ZVDispatchSendStartUp(check); }
 
-void ProjectSetFolders(const char *start_folder, const char *engine_folder)
-{
-    ZVDispatchSetFolders(start_folder, engine_folder);
-}
-void ProjectSetHomeAndDefault(ZVStack *stack)
-{
-    ZVHomeStack = stack;
-    ZVDefaultStack = stack;
-}
-void ProjectRunScript(ZVStack *stack, ZVStringRef statements)
-{
-    if (stack != nullptr)
-        ZVObjectRunMessage(stack, statements);
-}
-// The host made the single-instance hand-over already.
-void ProjectSendStartup() { ZVDispatchSendStartUp(false); }
-
 ZVStack *ModeDefaultStack() { return ZVDefaultStack; }
 ZVStack *ModeTopStack() { return ZVTopStack; }
-// Until the loader's main stack joins the ring, the project's main stack is the first.
+// Until the loader's main stack joins the ring, the entry installed before the dispatcher's (the
+// project's main stack) answers.
+ZVStack *(*s_earlier_first_stack)() = nullptr;
 ZVStack *ModeFirstStack()
 {
     ZVStack *first = ZVDispatchGetStacks();
-    return first != nullptr ? first : ZVProjectGetMainStack();
+    if (first == nullptr && s_earlier_first_stack != nullptr)
+        first = s_earlier_first_stack();
+    return first;
 }
-bool ModeStackHasMessageHandler(ZVStack *stack, const char *name) { return HasHandlerInChain(stack, name); }
+bool ModeStackHasMessageHandler(ZVStack *stack, const char *name)
+{
+    return HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), name);
+}
 bool ModeStackGetName(ZVStack *stack, ZVStringRef &r_name)
 {
-    if (stack == nullptr || stack->name == nullptr)
+    ZVObject *object = reinterpret_cast<ZVObject *>(stack);
+    if (object == nullptr || object->name == nullptr)
         return false;
-    return ZVStringCopy(ZVNameGetString(stack->name), r_name);
+    return ZVStringCopy(ZVNameGetString(object->name), r_name);
 }
 
 } // namespace
@@ -411,14 +403,9 @@ void ZVDispatchInstallServices()
     objects.dispatch_send_startup = SendStartup;
     ZVObjectServicesInstall(&objects);
 
-    ZVProjectServices project = ZVProjectServicesGet();
-    project.set_folders = ProjectSetFolders;
-    project.set_home_and_default_stack = ProjectSetHomeAndDefault;
-    project.run_script = ProjectRunScript;
-    project.send_startup = ProjectSendStartup;
-    ZVProjectServicesInstall(&project);
-
     ZVModeServices mode = ZVModeServicesGet();
+    if (mode.get_first_stack != ModeFirstStack)
+        s_earlier_first_stack = mode.get_first_stack;
     mode.get_default_stack = ModeDefaultStack;
     mode.get_top_stack = ModeTopStack;
     mode.get_first_stack = ModeFirstStack;

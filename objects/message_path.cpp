@@ -25,7 +25,7 @@
 #include "script/parameter.h"
 #include "script/support.h"
 #include "script/variable.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "syntax/function_frame.h"
 
 const char kZVScriptErrorLineFormat[] = "%s: Script execution error at line %d, column %d\n";

@@ -19,7 +19,7 @@
 #include "script/debugger.h"
 #include "script/handler_list.h"
 #include "script/utilities.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 bool ZVObjectScriptFreeing = true;
 ZVObject *ZVDragSource = nullptr;

@@ -14,7 +14,7 @@
 #include "objects/logical_font_table.h"
 #include "objects/parent_scripts.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "stacks/card.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 ZVObject *ZVPoppedUpMenu = nullptr;
 ZVObject *ZVPopupMenuOwner = nullptr;

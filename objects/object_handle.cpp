@@ -4,7 +4,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 // ---- Weak handles ---------------------------------------------------------------------------------
 

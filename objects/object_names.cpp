@@ -13,8 +13,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -155,7 +154,7 @@ void ZVObjectGetTypeWord(ZVObject *object, char *r_word, uint32_t capacity)
     ZVObject *owner = object->owner;
     ZVStack *stack = owner != nullptr ? object->getstack() : nullptr;
     if (owner != nullptr && object->gettype() >= kZVObjectTypeButton && stack != nullptr &&
-        (stack->flags & kZVStackFlagHCAddressing) != 0)
+        (reinterpret_cast<ZVObject *>(stack)->flags & kZVStackFlagHCAddressing) != 0)
         snprintf(r_word, capacity, "%s %s", owner->gettype() == kZVObjectTypeGroup ? "bkgnd" : "card", type);
     else
         snprintf(r_word, capacity, "%s", type);
@@ -181,7 +180,7 @@ ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position
     if (object == nullptr)
         return kZVExecStatusNotHandled;
     ZVStack *stack = object->getstack();
-    ZVObject *card = stack != nullptr ? static_cast<ZVObject *>(ZVStackGetCurrentCard(stack)) : nullptr;
+    ZVObject *card = stack != nullptr ? reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(stack)) : nullptr;
     ZVStringRef long_id;
     if (card == nullptr || !ZVObjectBuildNameOfKind(object, kZVObjectNameKindLongId, long_id))
         return kZVExecStatusNotHandled;

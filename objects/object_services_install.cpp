@@ -14,7 +14,7 @@
 #include "objects/property_table.h"
 #include "objects/selection.h"
 #include "script/debugger.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {

@@ -11,8 +11,6 @@
 #include "graphics/screen_context.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -46,9 +44,10 @@ void OpenForDrawing(ZVObject *object, Opened &r_opened)
     r_opened.object = object;
     if (object->opened != 0)
         return;
-    if (object->owner == nullptr && ZVDefaultStack != nullptr && ZVDefaultStack->curcard != nullptr)
+    ZVCard *current = ZVDefaultStack != nullptr ? ZVStackGetCurrentCard(ZVDefaultStack) : nullptr;
+    if (object->owner == nullptr && current != nullptr)
     {
-        object->owner = ZVDefaultStack->curcard;
+        object->owner = reinterpret_cast<ZVObject *>(current);
         r_opened.borrowed_owner = true;
     }
     for (ZVObject *o = object->owner; o != nullptr && o->opened == 0 && r_opened.owner_count < 256; o = o->owner)

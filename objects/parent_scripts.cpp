@@ -10,7 +10,7 @@
 #include "foundation/foundation.h"
 #include "objects/object.h"
 #include "script/handler_list.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "foundation/foundation.h"
 #include "objects/object_names.h"
-#include "stacks/card.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -15,7 +15,7 @@ constexpr uint32_t kMaxRingLength = 1u << 24;
 bool Listed(ZVObject *object, bool all, uint32_t object_id)
 {
     return all || (object->gettype() == kZVObjectTypeCard &&
-                   ZVCardHasObject(static_cast<ZVCard *>(object), object_id, false));
+                   ZVCardRefersToObject(reinterpret_cast<ZVCard *>(object), object_id, false));
 }
 
 // Calls add for every listed object of the ring until it answers false.

@@ -581,7 +581,6 @@ void ZVPropertyServicesFill(ZVObjectServices &x_table)
 {
     ZVObjectPropertyTable = ZVObjectPropertyTableHeader.rows;
     ZVObjectPropertyTableCount = ZVObjectPropertyTableHeader.count;
-    ZVStartupTablesInstall();
     x_table.get_property = GetProperty;
     x_table.set_property = SetProperty;
     x_table.send_get_prop = ZVObjectReadCustomProperty;

@@ -54,8 +54,14 @@ void NoRedrawStack(ZVStack *) {}
 void NoSnap(int16_t &, int16_t &) {}
 void NoTextSelection() {}
 void NoCloseStack(ZVStack *) {}
-const ZVSelectionServices kDefaults = {NoClipboard, NoStore, NoClipboard, NoImageData, NoCopy,      NoGroup,
-                                       NoMove,      NoRedraw, NoRedrawStack, NoSnap,   NoTextSelection, NoCloseStack};
+bool NoPaste(ZVObject *&r_pasted, bool)
+{
+    r_pasted = nullptr;
+    return false;
+}
+const ZVSelectionServices kDefaults = {NoClipboard, NoStore,       NoClipboard, NoImageData,     NoCopy,
+                                       NoGroup,     NoMove,        NoRedraw,    NoRedrawStack,   NoSnap,
+                                       NoTextSelection, NoCloseStack, NoPaste};
 ZVSelectionServices s_services = kDefaults;
 
 bool IsControl(ZVObject *object) { return object->gettype() > kZVObjectTypeCard; }
@@ -692,10 +698,13 @@ void ZVSelectionServicesInstall(const ZVSelectionServices *services)
     ZV_TAKE(snap_to_grid)
     ZV_TAKE(drop_text_selection)
     ZV_TAKE(close_stack)
+    ZV_TAKE(paste)
 #undef ZV_TAKE
 }
 
 ZVSelectionServices ZVSelectionServicesGet() { return s_services; }
+
+bool ZVSelectionPaste(ZVObject *&r_pasted, bool explicit_paste) { return s_services.paste(r_pasted, explicit_paste); }
 
 void ZVSelectionInstall()
 {

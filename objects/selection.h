@@ -110,8 +110,12 @@ struct ZVSelectionServices
     void (*drop_text_selection)();
     // Takes a stack out of the open stacks.
     void (*close_stack)(ZVStack *stack);
+    // Pastes the clipboard's objects onto the default stack's current card (the paste keys pass
+    // false); the pasted object, or none.
+    bool (*paste)(ZVObject *&r_pasted, bool explicit_paste);
 };
 void ZVSelectionServicesInstall(const ZVSelectionServices *services);
+bool ZVSelectionPaste(ZVObject *&r_pasted, bool explicit_paste);
 // The services in force, for an installer that changes only some of them.
 ZVSelectionServices ZVSelectionServicesGet();
 

@@ -1,24 +1,13 @@
-// The tables in place before the first script runs: the global property table (the engine-wide
-// properties such as the itemDelimiter or the lockMessages, rows generated from
-// script/tables/properties_global.tsv) and the enumeration, set and custom type records that
-// property rows of every class name. The records are constant data, so a class table may point
-// at them from its own static rows.
+// The tables in place before the first script runs: the enumeration, set and custom type
+// records that property rows of every class name (the global property table of the modules
+// names them too). The records are constant data, so a class table may point at them from its
+// own static rows.
 #pragma once
 
 #include <cstdint>
 
 #include "script/module_services.h"
 #include "script/property_types.h"
-
-// The global property table (no header, no parent) and, for the tests that check the tables
-// against the keyword tables, the words of each row ("/" between synonyms).
-extern const ZVPropertyInfo ZVGlobalPropertyRows[];
-extern const uint32_t ZVGlobalPropertyRowCount;
-extern const char *const ZVGlobalPropertyRowWords[];
-
-// Hands the global table to the script core's property expression. Engine open calls it through
-// the object model's services; calling it again does no harm.
-void ZVStartupTablesInstall();
 
 // The execution error of a property whose accessor is not available on this build.
 constexpr int32_t kZVExecErrorPropertyNotAvailable = 573;
@@ -80,5 +69,3 @@ extern const ZVExecSetTypeInfo ZVAllowableDragActionsTypeInfo;     // "Pasteboar
 extern const ZVExecEnumTypeInfo ZVProcessTypeTypeInfo;             // "Interface.ProcessType"
 extern const ZVExecEnumTypeInfo ZVPlayDestinationTypeInfo;         // "Interface.PlayDestination"
 extern const ZVExecEnumTypeInfo ZVPaintCompressionTypeInfo;        // "Interface.PaintCompression"
-// Its words are filled from the Engine module's category names when the tables are installed.
-extern ZVExecSetTypeInfo ZVSecurityCategoriesTypeInfo;             // "Engine.SecurityCategories"

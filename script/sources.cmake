@@ -15,7 +15,7 @@ add_custom_command(
 list(APPEND ZV_ENGINE_GENERATED ${zv_keyword_output})
 
 # The object, global, stack, card, group, button and field property tables are data in script/tables too; their
-# generator makes the rows that objects/object_properties.cpp, objects/startup_tables.cpp and
+# generator makes the rows that objects/object_properties.cpp, modules/global_properties.cpp and
 # the stack, card and group property sources of stacks/ and the button's and field's include.
 set(zv_property_generator ${CMAKE_SOURCE_DIR}/script/tables/make_property_tables.py)
 foreach(zv_property_table object global stack card group button field)
@@ -35,10 +35,16 @@ foreach(zv_property_table object global stack card group button field)
     set(zv_property_name GlobalProperty)
   endif()
   set(zv_property_source ${CMAKE_SOURCE_DIR}/script/tables/properties_${zv_property_table}.tsv)
-  set(zv_property_output ${CMAKE_BINARY_DIR}/generated/objects/${zv_property_table}_property_rows.inc)
+  # The global table's rows go with their accessors on the modules floor.
+  set(zv_property_folder objects)
+  if(zv_property_table STREQUAL "global")
+    set(zv_property_folder modules)
+  endif()
+  set(zv_property_output
+      ${CMAKE_BINARY_DIR}/generated/${zv_property_folder}/${zv_property_table}_property_rows.inc)
   add_custom_command(
     OUTPUT ${zv_property_output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/objects
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/${zv_property_folder}
     COMMAND ${Python3_EXECUTABLE} ${zv_property_generator} ${zv_property_source} ${zv_property_name}
             ${zv_property_output}
     DEPENDS ${zv_property_generator} ${zv_property_source}

@@ -258,5 +258,6 @@ ZVExecStatus ZVControlSendWithString(ZVObject *object, const char *message, cons
 ZVExecStatus ZVControlSendWithNumbers(ZVObject *object, const char *message, int32_t x, int32_t y);
 ZVExecStatus ZVControlSendMessage(ZVObject *object, const char *message);
 
-// The control classes' start: the property table, the record hooks and the services.
-void ZVControlsInitialize();
+// The control base's start: its property table and the selection's operations on controls. The
+// control classes' start (controls/controls_install.h) calls it first.
+void ZVControlBaseInitialize();

@@ -7,18 +7,10 @@
 #include <cmath>
 #include <new>
 
-#include "controls/button/button.h"
-#include "controls/color_palette/color_palette.h"
-#include "controls/eps/eps.h"
-#include "controls/graphic/graphic.h"
-#include "controls/magnifier/magnifier.h"
-#include "controls/player/player.h"
-#include "controls/scrollbar/scrollbar.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/control_services.h"
 #include "stacks/control_tracking.h"
-#include "controls/tooltip/tooltip.h"
 #include "stacks/card.h"
 #include "foundation/foundation.h"
 #include "objects/property_redraw.h"
@@ -197,8 +189,8 @@ void ZVControlSetToolTip(ZVExecContext &, void *target, ZVStringRef value)
         return;
     ZVValueRelease(control->tooltip);
     control->tooltip = ZVValueRetain(text);
-    if (ZVMouseControl == control && ZVTooltipObject != nullptr)
-        ZVTooltipSetText(ZVTooltipObject, text);
+    if (ZVMouseControl == control)
+        ZVControlTooltipSetText(text);
 }
 
 void ZVControlGetUnicodeToolTip(ZVExecContext &ctxt, void *target, ZVDataRef &r_value)
@@ -354,24 +346,6 @@ uint32_t ZVControlLoad(ZVControl *control, ZVStreamHandle *stream, uint32_t vers
 
 namespace
 {
-ZVObject *NewTooltip() { return new (std::nothrow) ZVTooltipWindow(); }
-void ClearTooltip(ZVObject *)
-{
-    if (ZVTooltipObject != nullptr)
-        ZVTooltipClearText(ZVTooltipObject);
-}
-void DeleteControl(ZVObject *object) { ZVObjectDelete(object); }
-void FollowPointer(ZVObject *card, int16_t x, int16_t y)
-{
-    if (ZVTooltipObject != nullptr && card != nullptr && card->gettype() == kZVObjectTypeCard)
-        ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
-}
-void CardClosing(ZVObject *card)
-{
-    if (ZVTooltipObject != nullptr && ZVTooltipForgetTarget(ZVTooltipObject, card) == card)
-        ZVTooltipClose(ZVTooltipObject);
-}
-
 ZVObject *CopyControl(ZVObject *object)
 {
     ZVControl *control = ZVObjectAsControl(object);
@@ -386,20 +360,9 @@ void MoveControl(ZVObject *object, const ZVRectangle &rect)
 }
 } // namespace
 
-void ZVControlsInitialize()
+void ZVControlBaseInitialize()
 {
     ZVPropertyTableRegister(&ZVControlPropertyTable);
-    ZVControlServices services = {};
-    services.tooltip_construct = NewTooltip;
-    services.tooltip_clear = ClearTooltip;
-    services.object_delete = DeleteControl;
-    services.tooltip_set_target = FollowPointer;
-    services.create_with_tool = ZVControlCreateForTool;
-    services.button_construct = ZVButtonNew;
-    services.tooltip_card_closing = CardClosing;
-    services.scrollbar_construct = ZVScrollbarNew;
-    services.graphic_construct = ZVGraphicNew;
-    ZVControlServicesInstall(&services);
     // The selection copies, moves and redraws controls through their class.
     ZVSelectionServices selection = {};
     selection.copy_control = CopyControl;
@@ -407,11 +370,4 @@ void ZVControlsInitialize()
     selection.redraw_control = ZVObjectRedrawIfOpenControl;
     selection.snap_to_grid = ZVControlSnapToGrid;
     ZVSelectionServicesInstall(&selection);
-    ZVButtonsInitialize();
-    ZVScrollbarsInitialize();
-    ZVGraphicsInitialize();
-    ZVPlayersInitialize();
-    ZVEPSInitialize();
-    ZVColorPalettesInitialize();
-    ZVMagnifiersInitialize();
 }

@@ -14,11 +14,12 @@ void DefaultToolChanged(ZVObject *, uint32_t) {}
 void DefaultFollow(ZVObject *, int16_t, int16_t) {}
 bool DefaultCreate(ZVObject *, uint32_t, int16_t, int16_t) { return false; }
 void DefaultCardClosing(ZVObject *) {}
+void DefaultSetText(ZVStringRef) {}
 
 const ZVControlServices kDefaults = {
     DefaultConstruct, DefaultConstruct,       DefaultConstruct,       DefaultConstruct,   DefaultConstruct,
     DefaultConstruct, DefaultObjectOperation, DefaultObjectOperation, DefaultToolChanged, DefaultFollow,
-    DefaultCreate,    DefaultCardClosing,
+    DefaultCreate,    DefaultCardClosing,     DefaultSetText,
 };
 ZVControlServices s_services = kDefaults;
 } // namespace
@@ -41,6 +42,7 @@ void ZVControlServicesInstall(const ZVControlServices *services)
     ZV_TAKE(tooltip_set_target);
     ZV_TAKE(create_with_tool);
     ZV_TAKE(tooltip_card_closing);
+    ZV_TAKE(tooltip_set_text);
 #undef ZV_TAKE
 }
 
@@ -68,6 +70,7 @@ bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y
 }
 
 void ZVTooltipCardClosing(ZVObject *card) { s_services.tooltip_card_closing(card); }
+void ZVControlTooltipSetText(ZVStringRef text) { s_services.tooltip_set_text(text); }
 
 void ZVPlayerListToolChanged()
 {

@@ -32,6 +32,9 @@ struct ZVControlServices
     bool (*create_with_tool)(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
     // The card closes or goes: a tip shown over it closes and forgets it.
     void (*tooltip_card_closing)(ZVObject *card);
+    // The pointer is over a control with the tip text (none: it left the control): the tooltip
+    // takes the text, or drops it.
+    void (*tooltip_set_text)(ZVStringRef text);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps its default. None restores all
@@ -63,3 +66,4 @@ void ZVPlayerListToolChanged();
 void ZVTooltipFollowPointer(ZVObject *card, int16_t x, int16_t y);
 bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
 void ZVTooltipCardClosing(ZVObject *card);
+void ZVControlTooltipSetText(ZVStringRef text);

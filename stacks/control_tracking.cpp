@@ -6,7 +6,6 @@
 #include "stacks/control_tracking.h"
 
 #include "stacks/control_services.h"
-#include "controls/tooltip/tooltip.h"
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
@@ -162,8 +161,8 @@ void ZVControlEnterHover(ZVControl *control)
         ZVControlSendMessage(control, "mouseEnter");
     if ((control->handledbits & kZVHandledMouseWithin) != 0)
         ZVDisplayDelayMessage(control, ZVNameLookupCString("idle"), ZVIdleRate);
-    if (ToolOf(control) == kZVToolBrowse && ZVTooltipObject != nullptr)
-        ZVTooltipSetText(ZVTooltipObject, control->tooltip != nullptr ? control->tooltip : ZVEmptyString);
+    if (ToolOf(control) == kZVToolBrowse)
+        ZVControlTooltipSetText(control->tooltip != nullptr ? control->tooltip : ZVEmptyString);
     ZVMouseControl = control;
 }
 
@@ -181,8 +180,7 @@ void ZVControlLeaveHover(ZVControl *control)
     if (ZVMouseControl == control)
     {
         ZVMouseControl = nullptr;
-        if (ZVTooltipObject != nullptr)
-            ZVTooltipClearText(ZVTooltipObject);
+        ZVControlTooltipSetText(nullptr);
     }
 }
 

@@ -15,7 +15,7 @@
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {

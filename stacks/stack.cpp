@@ -14,7 +14,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
-#include "modules/engine_exec.h"
+#include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
 #include "system/system_interface.h"
@@ -31,7 +31,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 ZVStack *ZVStaticDefaultStack = nullptr;
 ZVStack *ZVMouseStack = nullptr;
@@ -315,7 +315,7 @@ void ZVStackForgetPointers(ZVStack *stack)
     ZVStacklistForget(stack);
     // It leaves the library stacks in use quietly: no message reaches a stack that goes.
     ZVStack **in_use = nullptr;
-    uint32_t count = ZVEngineGetStacksInUse(in_use);
+    uint32_t count = ZVDispatchGetStacksInUse(in_use);
     for (uint32_t i = 0; i < count; i++)
         if (in_use[i] == stack)
         {
@@ -323,7 +323,7 @@ void ZVStackForgetPointers(ZVStack *stack)
             ZVLockMessages = true;
             ZVExecContext ctxt;
             ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-            ZVEngineExecStopUsingStack(ctxt, stack);
+            ZVDispatchStopUsingStack(ctxt, stack);
             ZVExecContextDestroy(ctxt);
             ZVLockMessages = saved_lock;
             break;
@@ -880,7 +880,7 @@ void PasteKey()
     if (ZVTopStack != nullptr)
         ZVDefaultStack = ZVTopStack;
     ZVObject *pasted = nullptr;
-    ZVDispatchPaste(pasted, false);
+    ZVSelectionPaste(pasted, false);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
+#include "objects/stack_object_services.h"
 #include "stacks/card_change.h"
 #include "stacks/redrawing_setters.h"
 
@@ -37,7 +38,6 @@ enum : uint32_t
     kZVStackFlagDynamicPaths = 0x80000,
     kZVStackFlagWMPlace = 0x100000,
     kZVStackFlagDecorations = 0x200000,
-    kZVStackFlagHCAddressing = 0x400000,
     kZVStackFlagHCStack = 0x800000,
     kZVStackFlagResizable = 0x1000000,
     kZVStackFlagHasLabel = 0x2000000,

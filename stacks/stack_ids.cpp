@@ -8,7 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "platform/thread.h"
 #include "script/number_format.h"
 #include "stacks/card.h"

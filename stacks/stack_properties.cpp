@@ -27,7 +27,7 @@
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
 

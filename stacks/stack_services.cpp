@@ -10,7 +10,7 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/error_list.h"
 #include "script/handler_list.h"
 #include "script/number_format.h"
@@ -21,7 +21,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
 
@@ -114,6 +114,11 @@ ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
 }
 ZVCard *FindCardById(ZVStack *stack, uint32_t id) { return ZVStackFindCard(stack, id); }
 ZVWindowRef GetWindow(ZVStack *stack) { return stack->window; }
+ZVStack *GetSubstacks(ZVStack *stack) { return stack->substacks; }
+ZVObject *GetClips(ZVStack *stack, ZVObjectType type)
+{
+    return type == kZVObjectTypeAudioClip ? stack->aclips : type == kZVObjectTypeVideoClip ? stack->vclips : nullptr;
+}
 bool HasParentScriptMark(ZVStack *stack) { return (stack->extflags & kZVStackExtParentScriptHolder) != 0; }
 void SetParentScriptMark(ZVStack *stack, bool mark)
 {
@@ -285,6 +290,9 @@ void ZVStacksInstallServices()
     objects.set_parent_script_mark = SetParentScriptMark;
     objects.is_main_stack = IsMainStack;
     objects.group_compute_bounds = ZVGroupRecomputeForChild;
+    objects.get_substacks = GetSubstacks;
+    objects.get_clips = GetClips;
+    objects.card_has_object = ZVCardHasObject;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

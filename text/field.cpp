@@ -14,7 +14,7 @@
 #include "script/module_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "text/paragraph_layout.h"
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "controls/button/button.h"
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "display/display.h"
 #include "system/system.h"
 #include "objects/object_appearance.h"
 #include "objects/object_events.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/control_properties.h"

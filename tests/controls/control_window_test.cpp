@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_services.h"
@@ -78,6 +79,14 @@ protected:
         services.tooltip_set_target = [](ZVObject *card, int16_t x, int16_t y) {
             if (ZVTooltipObject != nullptr)
                 ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
+        };
+        services.tooltip_set_text = [](ZVStringRef text) {
+            if (ZVTooltipObject == nullptr)
+                return;
+            if (text != nullptr)
+                ZVTooltipSetText(ZVTooltipObject, text);
+            else
+                ZVTooltipClearText(ZVTooltipObject);
         };
         services.create_with_tool = ZVControlCreateForTool;
         services.object_delete = [](ZVObject *object) { ZVObjectDelete(object); };

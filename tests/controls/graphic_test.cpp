@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "controls/graphic/graphic.h"
@@ -18,7 +19,7 @@
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "objects/object_appearance.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/utilities.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controls/button/button.h"
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/group.h"
 #include "stacks/stack_fixture.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
@@ -15,7 +16,7 @@
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "objects/object_appearance.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 #include "graphics/gfx_support.h"
 #include "support/python_judge.h"

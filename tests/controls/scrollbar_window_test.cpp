@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "display/display_gtk.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "controls/controls_install.h"
 #include "display/display_gtk.h"
 #include "display/font_list.h"
 #include "display/transfer_data.h"

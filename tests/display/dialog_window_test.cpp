@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "controls/button/button.h"
+#include "controls/controls_install.h"
 #include "stacks/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"

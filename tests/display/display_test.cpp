@@ -17,6 +17,7 @@
 #include "system/worker.h"
 #include "platform/thread.h"
 #include "objects/object.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "script/error_list.h"
 #include "script/parameter.h"
@@ -85,6 +86,7 @@ protected:
             ASSERT_TRUE(ZVSystemInitialize());
         saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ASSERT_TRUE(ZVNotifyInitialize());
         ASSERT_TRUE(ZVDisplayNoneCreate());
         receiver = new Receiver(&log);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "script/keyword_tables.h"
 #include "syntax/function_frame.h"

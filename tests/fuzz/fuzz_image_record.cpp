@@ -12,6 +12,7 @@
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize() || !ZVSystemInitialize())
             abort();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVPropSetsInstallHooks();
         ZVImagesInitialize();
         ZVStackFileVersion = 7000;

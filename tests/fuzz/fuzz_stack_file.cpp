@@ -5,14 +5,16 @@
 // property sets), and as a value tree. Whatever is read is saved again in every format.
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
+#include "controls/controls_install.h"
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
 #include "system/stream.h"
 #include "objects/object.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "stacks/audio_clip.h"
@@ -103,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVModeServices mode = ZVModeServicesGet();
         mode.create_stack = NewStack;
         ZVModeServicesInstall(&mode);

@@ -7,6 +7,7 @@
 #include "system/mode_hooks.h"
 #include "objects/object.h"
 #include "objects/object_pickle.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
 #include "objects/stack_file_stream.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ZVModeServices mode = ZVModeServicesGet();
         mode.create_stack = NewStack;

@@ -19,7 +19,7 @@
 #include "images/image_fixture.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "engine/engine.h"
 #include "system/system.h"
 #include "images/image_bitmap.h"
@@ -16,7 +17,7 @@
 #include "images/image_rep.h"
 #include "images/image_services.h"
 #include "images/image_test_support.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 
 using namespace stacktest;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "controls/controls_install.h"
 #include "stacks/control_draw.h"
 #include "display/display_gtk.h"
 #include "display/stack_window.h"

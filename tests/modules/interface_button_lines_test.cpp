@@ -1,5 +1,6 @@
 // Menu lines of a button's text enabled, disabled, hilited and unhilited from scripts, by the
 // commands and by the chunk forms of the button's "hilite", "disabled" and "enabled".
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"

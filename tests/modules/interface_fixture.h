@@ -2,6 +2,7 @@
 // the stack "S" with two cards sharing the background "G", the first card current.
 #pragma once
 
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"

@@ -1,6 +1,7 @@
 // The Interface module's functions about clicks, finds, the selection and the focus, object
 // references that start from them, and putting text into pieces of fields and buttons, from
 // scripts: the chunk descriptions they answer, empty when there is nothing, and their errors.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"

@@ -5,7 +5,7 @@
 
 #include "graphics/redraw.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack_open.h"

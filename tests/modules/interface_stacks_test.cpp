@@ -7,7 +7,7 @@
 #include "system/system_interface.h"
 #include "objects/dispatcher.h"
 #include "objects/object_handle.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_services.h"
 

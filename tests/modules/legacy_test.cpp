@@ -5,6 +5,7 @@
 
 #include "modules/interface_functions.h"
 #include "modules/legacy.h"
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 
 using namespace stacktest;
@@ -21,7 +22,7 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVStartupTablesInstall();
+        ZVGlobalPropertiesInstall();
         stack = MakeStack("S", 3);
         ZVDefaultStack = stack;
     }

@@ -6,6 +6,7 @@
 #include "foundation/foundation.h"
 #include "system/mode_hooks.h"
 #include "modules/engine_exec.h"
+#include "modules/global_properties.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -30,7 +31,11 @@ class ScriptPathsTest : public ScriptTest
 {
 protected:
     // The global properties ("the numberFormat") through the property tables.
-    void FillServices(ZVObjectServices &services) override { ZVPropertyServicesFill(services); }
+    void FillServices(ZVObjectServices &services) override
+    {
+        ZVPropertyServicesFill(services);
+        ZVGlobalPropertiesInstall();
+    }
 
     // Runs the body as handler "test": "" when it ran, else the first code of the errors.
     std::string Run(const std::string &body)

@@ -19,11 +19,12 @@
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_script.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "platform/environment.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -33,7 +34,7 @@
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -77,8 +78,10 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
+        ZVProjectInstallObjectModel();
         char pattern[] = "/tmp/zvdispatchXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

@@ -6,9 +6,10 @@
 #include "objects/object.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"
@@ -156,6 +157,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStackObjectServices stacks = {};
         stacks.new_id = NewId;
         stacks.find_object_by_id = FindById;

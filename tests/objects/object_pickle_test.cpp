@@ -5,13 +5,14 @@
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/property_sets.h"
 #include "script/error_list.h"
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         saved_mode = ZVModeServicesGet();
         ZVModeServices mode = saved_mode;

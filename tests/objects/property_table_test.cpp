@@ -15,6 +15,7 @@
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "script/handler_call.h"
 #include "script/keyword_tables.h"
@@ -208,7 +209,7 @@ const ZVPropertyInfo *GlobalRow(uint32_t property, bool element = false, bool ef
 
 TEST(PropertyTables, GlobalRowsAndTheirRecords)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     // The two stacklimit rows: the effective one is read-only.
     const ZVPropertyInfo *stacklimit = GlobalRow(617), *effective = GlobalRow(617, false, true);
     ASSERT_NE(stacklimit, nullptr);
@@ -996,7 +997,7 @@ std::string SetGlobal(ZVExecContext &ctxt, uint32_t property, const char *text)
 
 TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     EXPECT_EQ(GetGlobal(ctxt, 13), ",");         // itemdelimiter
     EXPECT_EQ(SetGlobal(ctxt, 13, ";"), "");
     EXPECT_EQ(GetGlobal(ctxt, 13), ";");
@@ -1041,7 +1042,7 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
 
 TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     uint32_t saved = ZVEngineRecursionLimit;
     ZVEngineRecursionLimit = 400000;
     EXPECT_EQ(GetGlobal(ctxt, 50), "400000");
@@ -1052,7 +1053,7 @@ TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)
 
 TEST_F(PropertyTableTest, SettingTheRandomSeedStartsTheSequenceOver)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     uint32_t saved = ZVRandomSeed;
     ASSERT_EQ(SetGlobal(ctxt, 160, "12345"), "");
     EXPECT_EQ(GetGlobal(ctxt, 160), "12345");
@@ -1067,7 +1068,7 @@ TEST_F(PropertyTableTest, SettingTheRandomSeedStartsTheSequenceOver)
 // Through the script language: the property expression reaches both tables.
 TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     struct Case
     {
         const char *expression;
@@ -1101,7 +1102,7 @@ TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
 // word of the global table must read as a global property, or the row could never be reached.
 TEST_F(PropertyTableTest, EveryGlobalWordReadsAsAGlobalProperty)
 {
-    ZVStartupTablesInstall();
+    ZVGlobalPropertiesInstall();
     for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
     {
         if (ZVGlobalPropertyRows[i].is_array_prop)

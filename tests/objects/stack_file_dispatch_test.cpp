@@ -1,12 +1,13 @@
 // Stack files and the dispatcher: the project loader's entries, the open stacks a read joins,
 // a second read of an open stack, plain script files, and the search for stack files by name.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
 #include "engine/project.h"
 #include "objects/dispatcher.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "platform/environment.h"
@@ -15,7 +16,7 @@
 #include "script/object_services.h"
 #include "script/variable.h"
 #include "stacks/stack.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,11 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
         ZVStackFileInstallServices();
+        ZVProjectInstallObjectModel();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
         folder = MakeTempFolder("zv_stack_dispatch_");

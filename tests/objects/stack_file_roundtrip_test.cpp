@@ -3,19 +3,20 @@
 // the same bytes; saving to files through the backup copy, and what a failed save leaves behind.
 #include "objects/logical_font_table.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/variable.h"
 #include "stacks/card.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/stack.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         saved_mode = ZVModeServicesGet();
         ZVModeServices mode = saved_mode;

@@ -1,11 +1,12 @@
 // Tests of the stack-file stream primitives, the object streams, the file header, and
 // script-only stacks read from and written to files and streams.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "objects/stack_file_stream.h"
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -92,6 +93,7 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         saved_mode = ZVModeServicesGet();
         ZVModeServices mode = saved_mode;
         mode.create_stack = NewStack;

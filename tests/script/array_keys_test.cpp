@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "support/script_runner.h"
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        ZVStartupTablesInstall();
+        ZVGlobalPropertiesInstall();
     }
 };
 

@@ -5,7 +5,7 @@
 #include "stack_fixture.h"
 
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
 #include "stacks/stack_services.h"

@@ -2,6 +2,7 @@
 // they lie unscrolled, margins only when they differ, damage inside a group failing the read),
 // their properties read and set from scripts, scrolling within the content, the radio rule,
 // editing a background on its own and dissolving a group into its controls.
+#include "controls/controls_install.h"
 #include "stack_fixture.h"
 
 #include <map>
@@ -10,7 +11,7 @@
 #include "graphics/gfx_support.h"
 #include "graphics/screen_context.h"
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "engine/engine.h"
 #include "script/support.h"

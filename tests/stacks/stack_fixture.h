@@ -17,6 +17,7 @@
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
+#include "modules/global_properties.h"
 #include "objects/object_services_install.h"
 #include "objects/stack_file_stream.h"
 #include "script/conversions.h"
@@ -28,7 +29,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 #include "stacks/object_references.h"
 #include "support/message_box.h"
 
@@ -136,6 +137,7 @@ protected:
         ASSERT_TRUE(ZVErrorListsInitialize());
         saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
+        ZVGlobalPropertiesInstall();
         ZVMessagePathInstall();
         ZVStacksInstallServices();
         ZVStackFileVersion = 7000;

@@ -3,6 +3,7 @@
 // every format version, loaded from a script, read through the objects' properties, saved again
 // from a script in the same version and compared byte for byte with what was written; and cut
 // or lying records, which must fail the load with the loader's message.
+#include "controls/controls_install.h"
 #include "stack_fixture.h"
 #include "record_writer.h"
 
@@ -15,7 +16,7 @@
 #include "controls/player/player.h"
 #include "system/system.h"
 #include "images/image_control.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/audio_clip.h"
 #include "stacks/group.h"

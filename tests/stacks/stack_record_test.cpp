@@ -5,7 +5,7 @@
 #include "record_writer.h"
 
 #include "objects/property_sets.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 
 using namespace stacktest;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "support/script_runner.h"
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        ZVStartupTablesInstall();
+        ZVGlobalPropertiesInstall();
     }
 
     // What a body puts, or the code of its innermost error.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "platform/environment.h"
 #include "support/script_runner.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        ZVStartupTablesInstall();
+        ZVGlobalPropertiesInstall();
     }
 };
 

@@ -3,11 +3,12 @@
 // runs its body in Main's script and names the card that is current afterwards (with its
 // stack), or the error the run ends with.
 
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/object_references.h"
 #include "objects/object_script.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "syntax/core_statements.h"
 #include "syntax/visual_effect.h"

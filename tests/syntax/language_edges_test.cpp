@@ -5,6 +5,7 @@
 // properties of the server mode, the system and the display.
 #include "system/system.h"
 #include "modules/property_functions.h"
+#include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "script/property_expression.h"
 
@@ -27,7 +28,7 @@ protected:
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
         // The global properties and the modifier forms of the date functions.
-        ZVStartupTablesInstall();
+        ZVGlobalPropertiesInstall();
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // Properties of pieces of a field's text, read and set from scripts: character styles, paragraph
 // attributes, the chunk's text in its exchange forms, positions, formatted geometry and flags;
 // "mixed" where the pieces differ, and the blocks split at the ends of a set.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control_properties.h"

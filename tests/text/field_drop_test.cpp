@@ -2,6 +2,7 @@
 // selection, the engine's drag start, and a display that plays the platform's part (the drag
 // enters the stack, moves to a point with modifiers and drops). Handlers in the stack script
 // log the messages with "dropChunk" and "dragAction" and take or pass them.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "display/display.h"

@@ -2,6 +2,7 @@
 // the flags that pull others with them, style, margins, scrolling, lists and hilited lines, tab
 // stops and alignments, pages, the formatted size, and the text in its plain, UTF-16, HTML,
 // RTF and styled-array forms.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Fields on a card: their text put, read and replaced in pieces from scripts, per-card text,
 // the record written into a stack file and read back, the layout's geometry, typing and caret
 // keys through the key entry point, selection and find.
+#include "controls/controls_install.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control_properties.h"
@@ -12,7 +13,7 @@
 #include "objects/property_sets.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/stack_services.h"
 #include "text/field.h"

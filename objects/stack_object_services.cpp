@@ -1,5 +1,5 @@
 // The table of stack operations the object base class calls, with its defaults.
-#include "stacks/stack_object_services.h"
+#include "objects/stack_object_services.h"
 
 #include <cstring>
 
@@ -14,10 +14,14 @@ bool DefaultHasMark(ZVStack *) { return false; }
 void DefaultSetMark(ZVStack *, bool) {}
 bool DefaultIsMainStack(ZVStack *) { return false; }
 bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
+ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
+ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
+bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
-    DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds,
+    DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
+    DefaultGetClips,  DefaultCardHasObject,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -67,4 +71,13 @@ bool ZVStackIsMainStack(ZVStack *stack) { return stack != nullptr && s_services.
 bool ZVGroupComputeBounds(ZVGroup *group, bool dragging)
 {
     return group != nullptr && s_services.group_compute_bounds(group, dragging);
+}
+ZVStack *ZVStackGetSubstacks(ZVStack *stack) { return stack == nullptr ? nullptr : s_services.get_substacks(stack); }
+ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type)
+{
+    return stack == nullptr ? nullptr : s_services.get_clips(stack, type);
+}
+bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only)
+{
+    return card != nullptr && s_services.card_has_object(card, id, marked_only);
 }

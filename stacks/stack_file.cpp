@@ -4,7 +4,7 @@
 //
 // A file's head is read into memory before anything else, so that a stream that cannot move
 // back (a capsule section) can still be read as text when the head is not binary.
-#include "objects/stack_file.h"
+#include "stacks/stack_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,6 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
-#include "engine/project.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object.h"
@@ -1053,6 +1052,52 @@ static ZVStack *FindStackFile(ZVStringRef name)
     return stack;
 }
 
+// ---- The start-up stack -------------------------------------------------------------------------
+
+uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack)
+{
+    uint32_t version = 0;
+    if (stream == nullptr || ZVDispatchReadHeader(stream, version) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    uint8_t charset = 0, spare = 0;
+    char *discarded = nullptr;
+    uint32_t discarded_length = 0;
+    if (ZVIOReadUInt8(charset, stream) != kZVIOStatusNormal || ZVIOReadUInt8(spare, stream) != kZVIOStatusNormal ||
+        ZVIOReadBytes(discarded, discarded_length, stream, 2, true, false) != kZVIOStatusNormal)
+    {
+        ZVMemoryDeallocate(discarded);
+        return kZVIOStatusError;
+    }
+    ZVMemoryDeallocate(discarded);
+    ZVIOMacCharset = charset != 0;
+
+    ZVStack *stack = nullptr;
+    if (!ZVModeCreateStack(stack) || stack == nullptr)
+        return kZVIOStatusError;
+    stack->owner = ZVDispatcher;
+    if (ZVEngineExecutablePath != nullptr)
+    {
+        ZVValueRelease(stack->filename);
+        stack->filename = ZVValueRetain(ZVEngineExecutablePath);
+    }
+    uint8_t tag = 0, end = 0xFF;
+    bool loaded = ZVIOReadUInt8(tag, stream) == kZVIOStatusNormal && tag == 3 &&
+                  stack->loadstack(stream, version) == kZVIOStatusNormal &&
+                  (ZVStackMarkSharedGroups(stack), ZVStackLoadSubstacks(stack, stream, version) == kZVIOStatusNormal) &&
+                  ZVIOReadUInt8(end, stream) == kZVIOStatusNormal && end == 0;
+    if (!loaded || ZVDispatcher == nullptr)
+    {
+        ZVObjectDelete(stack);
+        return kZVIOStatusError;
+    }
+    ZVDLListInsertTo(stack, ZVDispatcher->stacks);
+    ZVStacksChanged = true;
+    // Behaviors the record named are bound now that their stack is known.
+    stack->resolveparentscript();
+    r_stack = stack;
+    return kZVIOStatusNormal;
+}
+
 // ---- Services -----------------------------------------------------------------------------------
 
 static int32_t LoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle *stream, ZVStack *&r_stack)
@@ -1068,10 +1113,6 @@ void ZVStackFileInstallServices()
     objects.dispatch_find_stack_file = FindStackFile;
     ZVObjectServicesInstall(&objects);
 
-    ZVProjectServices project = ZVProjectServicesGet();
-    project.read_stack = ZVStackFileProjectReadStack;
-    project.load_stack = ZVStackFileProjectLoadStack;
-    ZVProjectServicesInstall(&project);
     ZVModeServices mode = ZVModeServicesGet();
     mode.create_object_input_stream = ZVObjectModeCreateInputStream;
     mode.create_object_output_stream = ZVObjectModeCreateOutputStream;

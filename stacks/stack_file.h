@@ -70,6 +70,11 @@ ZVIOStatus ZVDispatchSaveStack(ZVStack *stack, ZVStringRef file_name);
 ZVIOStatus ZVDispatchSaveStackFile(ZVStack *stack, ZVStringRef file_name);
 ZVIOStatus ZVDispatchSaveScriptOnlyStack(ZVStack *stack, ZVStringRef file_name);
 
+// Reads the embedded project's start-up stack: header, character set, a discarded string, one
+// stack record (tag 3) with its substacks and a closing 0. 0 with the new first stack (the first
+// of the dispatcher's stacks), else 2.
+uint32_t ZVDispatchLoadStartupStack(ZVStreamHandle *stream, ZVStack *&r_stack);
+
 // Finds the stack file along the search path, opens it and reads it.
 ZVIOStatus ZVDispatchLocateFile(ZVStringRef name, ZVStack *&r_stack);
 // ZVDispatchFindStackFile (an open stack by name, else a stack file named after it),
@@ -82,9 +87,10 @@ bool ZVStackFileNameFromStackName(ZVStringRef name, ZVStringRef &r_file_name);
 // The permission bits a saved stack file gets for a file-creation mask: 0666 less the mask.
 uint32_t ZVStackFilePermissions(uint32_t umask);
 
-// The project services' entries: a stack from the stream into the dispatcher; 0 on success.
+// The project loader's entries (the engine installs them): a stack from the stream into the
+// dispatcher; 0 on success.
 int32_t ZVStackFileProjectReadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 int32_t ZVStackFileProjectLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
-// Installs the project services' stack entries, the script core's stack-file calls, the mode
-// services' object streams and the property-set hooks.
+// Installs the script core's stack-file calls, the mode services' object streams and the
+// property-set hooks.
 void ZVStackFileInstallServices();

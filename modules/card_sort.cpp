@@ -1,6 +1,6 @@
 // Sorting and marking the cards of a stack.
 
-#include "stacks/card_sort.h"
+#include "modules/card_sort.h"
 
 #include "foundation/foundation.h"
 #include "system/settings.h"

@@ -28,6 +28,12 @@ struct ZVStackObjectServices
     bool (*is_main_stack)(ZVStack *stack);
     // A group recomputes its rectangle from its children; true when it changed.
     bool (*group_compute_bounds)(ZVGroup *group, bool dragging);
+    // The ring of a main stack's substacks (its head), or none.
+    ZVStack *(*get_substacks)(ZVStack *stack);
+    // The ring of the stack's audio (42) or video (43) clips (its head), or none.
+    ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
+    // Whether the card refers to the object of the id (only to a marked one, when asked).
+    bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -41,3 +47,13 @@ bool ZVStackHasParentScriptMark(ZVStack *stack);
 void ZVStackSetParentScriptMark(ZVStack *stack, bool mark);
 bool ZVStackIsMainStack(ZVStack *stack);
 bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
+ZVStack *ZVStackGetSubstacks(ZVStack *stack);
+ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
+bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
+
+// The stack's flag (in the object flags word) for addressing controls as card and background
+// parts, which names and numbers of controls follow.
+enum : uint32_t
+{
+    kZVStackFlagHCAddressing = 0x400000,
+};

@@ -11,7 +11,7 @@
 
 #include "foundation/types.h"
 #include "graphics/gfx/gfx.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "script/exec_value.h"
 
 struct ZVFont;

@@ -20,7 +20,7 @@
 #include "images/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_cursor.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "objects/object_appearance.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"

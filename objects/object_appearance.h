@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/drawing_context.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 

@@ -9,7 +9,7 @@
 #include "display/display_colors.h"
 #include "graphics/gfx/gfx.h"
 #include "system/settings.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_pattern.h"
 #include "platform/window.h"
 #include "stacks/card.h"

@@ -8,7 +8,7 @@
 #include "display/display_gtk.h"
 #include "display/display_services.h"
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_display.h"
 #include "objects/message_path.h"
 #include "platform/color_transform.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 namespace
 {

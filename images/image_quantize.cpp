@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "script/object_services.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "foundation/string_edit.h"
 #include "graphics/redraw.h"
 #include "system/mode_hooks.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_cursor.h"
 #include "graphics/pattern_cache.h"

@@ -14,7 +14,7 @@
 #include "display/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_display.h"
 #include "platform/window.h"
 #include "stacks/stack_fixture.h"

@@ -2,7 +2,7 @@
 // rectangle copies, the palette form with exact palette reduction, and the first-byte tests of
 // clipboard image data. Pixel byte counts are computed in 64 bits after the size check, so no
 // size read from a file can wrap them.
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "display/display_services.h"
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "objects/message_path.h"
 #include "platform/color_transform.h"
 #include "platform/printers.h"

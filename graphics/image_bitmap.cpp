@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "images/image_quantize.h"
 
 bool ZVImageBitmapSizeIsAcceptable(uint32_t width, uint32_t height)

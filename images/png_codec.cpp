@@ -14,7 +14,7 @@
 #include "system/settings.h"
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "objects/stack_file_stream.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/image_bitmap.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "platform/window.h"
 #include "stacks/stack_fixture.h"
 

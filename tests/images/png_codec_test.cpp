@@ -18,7 +18,7 @@
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_decoder.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"
 #include "images/png_codec.h"

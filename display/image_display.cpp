@@ -1,5 +1,5 @@
 // The display's image services and their defaults.
-#include "images/image_display.h"
+#include "display/image_display.h"
 
 #include "graphics/image_bitmap.h"
 

@@ -7,7 +7,7 @@
 
 #include "display/display_gtk.h"
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "objects/object_handle.h"
 #include "stacks/stack.h"
 

@@ -19,7 +19,7 @@
 #include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
 #include "engine/installer_commands.h"

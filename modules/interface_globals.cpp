@@ -15,7 +15,7 @@
 #include "display/display.h"
 #include "display/theme.h"
 #include "foundation/string_edit.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/mode_hooks.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_control.h"

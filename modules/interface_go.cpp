@@ -21,7 +21,7 @@
 #include "stacks/stack_services.h"
 #include "display/display.h"
 #include "display/stack_window.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "syntax/go_statement.h"
 #include "syntax/module_routines.h"
 

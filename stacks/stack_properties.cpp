@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"

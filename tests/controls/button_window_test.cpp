@@ -14,7 +14,7 @@
 #include "display/stack_window.h"
 #include "display/theme.h"
 #include "display/xvfb.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "engine/engine.h"
 #include "system/services.h"
 #include "system/system.h"

@@ -26,7 +26,7 @@
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_open.h"
 #include "support/python_judge.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 
 #include <unistd.h>
 

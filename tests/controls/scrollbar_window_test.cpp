@@ -15,7 +15,7 @@
 #include "display/stack_window.h"
 #include "display/theme.h"
 #include "display/xvfb.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "engine/engine.h"
 #include "system/system.h"
 #include "objects/object_appearance.h"

@@ -15,7 +15,7 @@
 #include "display/display_gtk.h"
 #include "display/stack_window.h"
 #include "display/xvfb.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "engine/engine.h"
 #include "system/system.h"
 #include "objects/dispatcher.h"

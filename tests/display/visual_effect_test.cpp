@@ -15,7 +15,7 @@
 #include "display/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "system/system.h"

@@ -6,7 +6,7 @@
 // the card's background, the stack's black backstop), and the window composites the update
 // region from the tiles. A stack whose cache fails is drawn directly, and its cache is flushed
 // before the next frame.
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "display/window_relay.h"
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "modules/drag_drop.h"
 #include "modules/pasteboard.h"

@@ -8,7 +8,7 @@
 #include "modules/drag_drop.h"
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "modules/interface_functions.h"

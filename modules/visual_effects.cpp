@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "graphics/gfx/gfx.h"
 #include "stacks/redraw.h"
 #include "graphics/screen_context.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"

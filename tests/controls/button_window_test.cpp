@@ -11,7 +11,7 @@
 #include "controls/button/button.h"
 #include "stacks/control_draw.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/theme.h"
 #include "display/xvfb.h"
 #include "stacks/redraw.h"

@@ -15,7 +15,7 @@
 #include "stacks/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"
 #include "system/system.h"

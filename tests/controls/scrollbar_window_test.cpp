@@ -12,7 +12,7 @@
 #include "stacks/control_draw.h"
 #include "controls/scrollbar/scrollbar.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/theme.h"
 #include "display/xvfb.h"
 #include "stacks/redraw.h"

@@ -11,7 +11,7 @@
 
 #include "display/display_gtk.h"
 #include "display/display_services.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/image_bitmap.h"

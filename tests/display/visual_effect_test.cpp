@@ -12,7 +12,7 @@
 #include "display/display_gtk.h"
 #include "objects/dispatcher.h"
 #include "objects/object_script.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
 #include "stacks/redraw.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "stacks/redraw.h"
 #include "graphics/region.h"

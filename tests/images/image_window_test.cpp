@@ -9,7 +9,7 @@
 
 #include "stacks/control_draw.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "stacks/redraw.h"
 #include "engine/engine.h"

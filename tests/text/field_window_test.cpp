@@ -12,7 +12,7 @@
 
 #include "display/display_gtk.h"
 #include "display/font_list.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"

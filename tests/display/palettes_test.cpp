@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/display_gtk.h"
-#include "display/palettes.h"
+#include "stacks/palettes.h"
 #include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"

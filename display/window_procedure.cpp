@@ -1,5 +1,5 @@
 // The window procedure of the window display: the platform's window events become calls of the
-// dispatcher's window handlers (display/window_relay.h), which reach the stack that owns the
+// dispatcher's window handlers (stacks/window_relay.h), which reach the stack that owns the
 // window. Input is delivered only while the running wait dispatches; otherwise it is kept in
 // the saved input queue, in arrival order, and the next dispatching wait replays it, one event
 // a pass. The queries a running script makes of the mouse and keyboard (the abort key, a click,
@@ -12,7 +12,7 @@
 #include <glib.h>
 
 #include "display/display_gtk.h"
-#include "display/window_relay.h"
+#include "stacks/window_relay.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/services.h"

@@ -1,5 +1,5 @@
 // The dispatcher's window handlers over the stacks' event operations.
-#include "display/window_relay.h"
+#include "stacks/window_relay.h"
 
 #include "display/display.h"
 #include "stacks/stack_window.h"

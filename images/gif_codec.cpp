@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
+#include "images/image_quantize.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
+#include "display/transfer_data.h"
 #include "images/image_quantize.h"
 #include "images/image_test_support.h"
 

@@ -18,7 +18,6 @@
 #include "system/settings.h"
 #include "system/services.h"
 #include "graphics/image_bitmap.h"
-#include "objects/object_appearance.h"
 #include "script/utilities.h"
 
 namespace

@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
+#include "system/service_tables.h"
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
@@ -20,8 +21,6 @@
 #include "platform/process.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
-#include "stacks/stack.h"
-#include "stacks/stack_internal.h"
 
 namespace
 {

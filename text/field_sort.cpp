@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "modules/interface_sort.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "modules/sort.h"
 #include "script/text_chunks.h"
 #include "syntax/core_statements.h"

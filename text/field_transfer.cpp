@@ -8,7 +8,7 @@
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
 #include "system/settings.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "objects/object_pickle.h"
 #include "stacks/stack.h"
 #include "text/card_data.h"

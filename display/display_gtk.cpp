@@ -11,6 +11,7 @@
 
 #include "display/display_colors.h"
 #include "display/display_services.h"
+#include "display/window_modes.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"

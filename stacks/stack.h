@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "display/window_modes.h"
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
@@ -83,26 +84,6 @@ enum : uint8_t
 {
     kZVStackByteMenu = 0x1,
     kZVStackByteScriptOnly = 0x2,
-};
-
-// Window modes (the "mode" property).
-enum : int32_t
-{
-    kZVStackModeClosed = 0,
-    kZVStackModeToplevel = 1,
-    kZVStackModeToplevelLocked = 2,
-    kZVStackModeModeless = 3,
-    kZVStackModePalette = 4,
-    kZVStackModeModal = 5,
-    kZVStackModeSheet = 6,
-    kZVStackModePulldown = 7,
-    kZVStackModePopup = 8,
-    kZVStackModeOption = 9,
-    kZVStackModeCascade = 10,
-    kZVStackModeCombo = 11,
-    kZVStackModeIconic = 12,
-    kZVStackModeDrawer = 13,
-    kZVStackModeNoneGiven = 16,
 };
 
 // Execution errors of the stack and card.

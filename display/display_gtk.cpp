@@ -15,7 +15,6 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
-#include "objects/dispatcher.h"
 #include "foundation/string_encoding.h"
 #include "platform/window.h"
 #include "stacks/stack.h"
@@ -398,10 +397,6 @@ bool ZVDisplayGtkCreate()
         display->locktime = previous->locktime;
     }
     delete previous;
-    // The stacks are found by the ids of their windows on the window system.
-    ZVDispatchGetWindowId = [](ZVWindowRef window) {
-        return ZVDisplayCurrent != nullptr ? uint32_t(ZVDisplayCurrent->GetWindowHandle(window)) : 0u;
-    };
     return true;
 }
 

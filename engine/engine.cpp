@@ -539,8 +539,15 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         // opened the engine runs as with "-ui".
         if (!ZVDisplayGtkCreate())
             ZVNoUserInterface = true;
-        else if (ZVFontListCreate(true, s_window_fonts))
-            ZVFontCacheSetFontList(s_window_fonts);
+        else
+        {
+            // The stacks are found by the ids of their windows on the window system.
+            ZVDispatchGetWindowId = [](ZVWindowRef window) {
+                return ZVDisplayCurrent != nullptr ? uint32_t(ZVDisplayCurrent->GetWindowHandle(window)) : 0u;
+            };
+            if (ZVFontListCreate(true, s_window_fonts))
+                ZVFontCacheSetFontList(s_window_fonts);
+        }
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();
     }

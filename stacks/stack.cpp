@@ -34,7 +34,6 @@
 #include "stacks/stack_object_services.h"
 
 ZVStack *ZVStaticDefaultStack = nullptr;
-ZVStack *ZVMouseStack = nullptr;
 ZVStack *ZVActiveStack = nullptr;
 int16_t ZVMouseX = 0;
 ZVStack *ZVClickStack = nullptr;

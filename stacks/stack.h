@@ -241,11 +241,10 @@ public:
     virtual uint32_t loadstack(ZVStreamHandle *stream, uint32_t version);
 };
 
-// The engine's stack pointers beside ZVHomeStack, ZVDefaultStack and ZVTopStack: the toplevel
-// stack opened last, the stack under the mouse (with the last pointer position in card
-// coordinates) and the stack with the keyboard focus. Each is borrowed and may be none.
+// The engine's stack pointers beside ZVHomeStack, ZVDefaultStack, ZVTopStack and ZVMouseStack:
+// the toplevel stack opened last, the last pointer position over the mouse stack in card
+// coordinates, and the stack with the keyboard focus. Each is borrowed and may be none.
 extern ZVStack *ZVStaticDefaultStack;
-extern ZVStack *ZVMouseStack;
 extern ZVStack *ZVActiveStack;
 extern int16_t ZVMouseX;
 extern int16_t ZVMouseY;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
 #include "display/display_services.h"
 #include "display/window_modes.h"
 #include "foundation/foundation.h"
@@ -17,7 +18,6 @@
 #include "system/system.h"
 #include "foundation/string_encoding.h"
 #include "platform/window.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -252,7 +252,7 @@ void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
 {
     ZVPlatformWindow *window = ZVDisplayPlatformWindow(x_window);
     ZVDisplayForgetPlatformWindow(window);
-    if (ZVDisplayClickStack != nullptr && ZVDisplayClickStack->window == x_window)
+    if (ZVDisplayClickStack != nullptr && ZVDisplayStackHooksGet().stack_window(ZVDisplayClickStack) == x_window)
         ZVDisplayClickStack = nullptr;
     ZVPlatformWindowDestroy(window);
     ZVWindow *record = static_cast<ZVWindow *>(x_window);

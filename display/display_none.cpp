@@ -8,6 +8,7 @@
 
 #include "display/display.h"
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
@@ -15,7 +16,6 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
-#include "net/net_services.h"
 #include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -59,7 +59,7 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool notified = ZVNotifyDispatch(dispatch);
         double next = deadline;
         bool ran = ZVDisplayRunDueMessages(now, next, dispatch);
-        double sockets = ZVSocketCount > 0 ? ZVCleanupSockets(now) : next;
+        double sockets = ZVDisplaySweepSockets(now, next);
         if (sockets < next)
             next = sockets;
         ZVDisplayDeliverCountedSignals();

@@ -35,12 +35,14 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/drag_drop.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
+#include "net/script_host.h"
 #include "net/socket_table.h"
 #include "display/display.h"
 #include "display/display_gtk.h"
@@ -526,9 +528,13 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVTransferDataInitialize())
         return false;
     ZVPasteboardInstall();
+    // The engine's drag and the input method's text over the display's windows.
+    ZVDragDropInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
+    // Scripts in other languages run in the scripting host's environments.
+    ZVScriptHostInstall();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())

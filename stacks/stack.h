@@ -365,5 +365,6 @@ ZVObject *ZVStackCreateChild(uint8_t tag);
 
 // ---- Layer start-up -----------------------------------------------------------------------------
 
-// Fills the stack-object, stack and mode services of the stack layer.
+// Fills the stack-object, stack and mode services of the stack layer, and the display's stack
+// hooks.
 void ZVStacksInstallServices();

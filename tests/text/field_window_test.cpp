@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "display/display_gtk.h"
+#include "display/display_hooks.h"
 #include "display/font_list.h"
 #include "stacks/stack_window.h"
 #include "display/transfer_data.h"
@@ -50,6 +51,8 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVFieldsInitialize();
+        // As the engine's start: the window display's drags and compositions reach the modules.
+        ZVDragDropInstall();
         saved_arrows = ZVTextArrows;
         ZVTextArrows = true;
         // The caret blinks as in the engine while keys are typed.
@@ -85,6 +88,7 @@ protected:
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
         ZVFieldSettingsInstallLookup(nullptr);
+        ZVDisplayDragHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -1,9 +1,10 @@
 // The window procedure of the window display: the platform's window events become calls of the
 // dispatcher's window handlers (stacks/window_relay.h, through the display's stack hooks), which
-// reach the stack that owns the window. Input is delivered only while the running wait dispatches; otherwise it is kept in
-// the saved input queue, in arrival order, and the next dispatching wait replays it, one event
-// a pass. The queries a running script makes of the mouse and keyboard (the abort key, a click,
-// flushing events) take in what the server has sent and look at that queue.
+// reach the stack that owns the window. Input is delivered only while the running wait
+// dispatches; otherwise it is kept in the saved input queue, in arrival order, and the next
+// dispatching wait replays it, one event a pass. The queries a running script makes of the mouse
+// and keyboard (the abort key, a click, flushing events) take in what the server has sent and
+// look at that queue.
 //
 // The input state lives here: modifiers and buttons, the window that has the pointer since a
 // press, the double-click state, the last key and character and the dead-key flag.
@@ -272,7 +273,10 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
     ZVDisplayClickY = point.y;
     s_dragging = false;
     Stacks().mouse_move(window, point);
-    ZVDisplayDragHooksGet().press();
+    // A press on a stack's window outside an engine drag starts the drag state afresh.
+    ZVStack *owner = StackOf(ZVDisplayPlatformWindow(window));
+    if (owner != nullptr && Stacks().stack_window(owner) == window)
+        ZVDisplayDragHooksGet().press();
     Stacks().mouse_down(window, uint16_t(event.button));
 }
 

@@ -14,7 +14,7 @@
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "platform/clipboard.h"
 
 namespace

@@ -14,13 +14,13 @@
 #include <new>
 
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
 #include "display/transfer_data.h"
 
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
 #include "system/worker.h"
-#include "net/script_host.h"
 #include "platform/thread.h"
 #include "platform/screen_capture.h"
 #include "platform/window.h"
@@ -29,8 +29,6 @@
 #include "script/name_constants.h"
 #include "script/parameter.h"
 #include "script/utilities.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
 
 ZVDisplay *ZVDisplayCurrent = nullptr;
 uint32_t ZVDisplaySignalCounts[2] = {0, 0};
@@ -284,7 +282,7 @@ static ZVScriptEnvironment *HostScriptEnvironment(ZVStringRef language)
     char *name = nullptr;
     if (!ZVStringConvertToUTF8String(language, name))
         return nullptr;
-    ZVScriptEnvironment *environment = ZVScriptEnvironmentCreate(name);
+    ZVScriptEnvironment *environment = ZVDisplayScriptHostCreate(name);
     ZVMemoryDeallocate(name);
     return environment;
 }
@@ -474,7 +472,7 @@ bool ZVDisplayRunDueMessages(double &x_now, double &x_next, bool dispatch)
         ZVInterpreterState saved;
         ZVInterpreterSaveState(saved);
         ZVInterpreterResetState(false);
-        taken.target->timer(taken.message, taken.parameters);
+        ZVDisplayObjectHooksGet().timer(taken.target, taken.message, taken.parameters);
         ZVInterpreterRestoreState(saved);
         ZVParameterDeleteChain(taken.parameters);
         ZVValueRelease(taken.message);
@@ -542,10 +540,8 @@ void ZVDisplayDeliverCountedSignals()
         while (ZVDisplaySignalCounts[i] > 0)
         {
             ZVDisplaySignalCounts[i]--;
-            ZVCard *card = ZVStackGetCurrentCard(ZVDefaultStack);
-            if (card != nullptr)
-                ZVObjectMessageWithValue(card, ZVNameLookupCString("signal"),
-                                         reinterpret_cast<ZVValueRef>(ZVStringConstant(kNumbers[i])));
+            ZVDisplayStackHooksGet().notify_default_card_with_value(
+                "signal", reinterpret_cast<ZVValueRef>(ZVStringConstant(kNumbers[i])));
         }
 }
 

@@ -6,9 +6,8 @@
 // drawn and timed messages running; input goes to the drag alone.
 #include "display/display_gtk.h"
 
-#include "modules/drag_drop.h"
+#include "display/display_hooks.h"
 #include "platform/window.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -30,10 +29,14 @@ DragLoop *s_loop = nullptr;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
 
+ZVWindowRef WindowOf(ZVStack *stack) { return ZVDisplayStackHooksGet().stack_window(stack); }
+
+const ZVDisplayDragHooks &Drag() { return ZVDisplayDragHooksGet(); }
+
 void Leave(DragLoop &loop)
 {
-    if (loop.over != nullptr && loop.over->window != nullptr)
-        ZVDispatchDragLeave(loop.over->window);
+    if (loop.over != nullptr && WindowOf(loop.over) != nullptr)
+        Drag().drag_leave(WindowOf(loop.over));
     loop.over = nullptr;
 }
 
@@ -45,13 +48,13 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     loop.modifiers = modifiers;
     ZVPlatformWindow *under = ZVPlatformWindowAtPoint(x, y);
     ZVStack *stack = under != nullptr ? static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(under)) : nullptr;
-    if (stack != nullptr && (stack->window == nullptr || ZVDisplayPlatformWindow(stack->window) != under))
+    if (stack != nullptr && (WindowOf(stack) == nullptr || ZVDisplayPlatformWindow(WindowOf(stack)) != under))
         stack = nullptr;
     if (stack != loop.over)
     {
         Leave(loop);
         if (stack != nullptr)
-            ZVDispatchDragEnter(stack->window, loop.pasteboard);
+            Drag().drag_enter(WindowOf(stack), loop.pasteboard);
         loop.over = stack;
     }
     ZVPlatformRect rect;
@@ -61,12 +64,12 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     ZVGtkDisplay *display = Display();
     if (display != nullptr)
         inside = display->ScreenToLogicalPoint(inside);
-    ZVDispatchDragMove(stack->window, inside, uint16_t(modifiers & 7));
+    Drag().drag_move(WindowOf(stack), inside, uint16_t(modifiers & 7));
 }
 
 void Drop(DragLoop &loop)
 {
-    loop.action = loop.over != nullptr && loop.over->window != nullptr ? ZVDispatchDrop(loop.over->window) : 0;
+    loop.action = loop.over != nullptr && WindowOf(loop.over) != nullptr ? Drag().drop(WindowOf(loop.over)) : 0;
     loop.over = nullptr;
     loop.done = true;
 }

@@ -10,14 +10,14 @@
 #include <utility>
 
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
 #include "display/display_services.h"
+#include "display/window_modes.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
-#include "objects/dispatcher.h"
 #include "foundation/string_encoding.h"
 #include "platform/window.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -252,7 +252,7 @@ void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
 {
     ZVPlatformWindow *window = ZVDisplayPlatformWindow(x_window);
     ZVDisplayForgetPlatformWindow(window);
-    if (ZVDisplayClickStack != nullptr && ZVDisplayClickStack->window == x_window)
+    if (ZVDisplayClickStack != nullptr && ZVDisplayStackHooksGet().stack_window(ZVDisplayClickStack) == x_window)
         ZVDisplayClickStack = nullptr;
     ZVPlatformWindowDestroy(window);
     ZVWindow *record = static_cast<ZVWindow *>(x_window);
@@ -397,10 +397,6 @@ bool ZVDisplayGtkCreate()
         display->locktime = previous->locktime;
     }
     delete previous;
-    // The stacks are found by the ids of their windows on the window system.
-    ZVDispatchGetWindowId = [](ZVWindowRef window) {
-        return ZVDisplayCurrent != nullptr ? uint32_t(ZVDisplayCurrent->GetWindowHandle(window)) : 0u;
-    };
     return true;
 }
 

@@ -7,15 +7,12 @@
 #include "display/display_gtk.h"
 
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
+#include "graphics/drawing_context.h"
 #include "graphics/gfx/gfx.h"
 #include "system/settings.h"
-#include "images/image_bitmap.h"
-#include "images/image_pattern.h"
+#include "graphics/image_bitmap.h"
 #include "platform/window.h"
-#include "stacks/card.h"
-#include "stacks/open_stacks.h"
-#include "stacks/stack.h"
-#include "stacks/stack_internal.h"
 
 namespace
 {
@@ -38,12 +35,14 @@ void PaintBackdrop(ZVGtkDisplay *display)
     {
         ZVGfxImage *image = nullptr;
         ZVGfxAffineTransform transform;
+        ZVGfxFilterQuality filter;
         ZVImagePattern *pattern = display->backdroppattern;
+        const ZVDrawingServices &patterns = ZVDrawingGetServices();
         if (pattern != nullptr &&
-            ZVImagePatternLockForDrawing(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform))
+            patterns.pattern_lock(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform, filter))
         {
-            ZVGfxContextSetFillPattern(gfx, image, transform, pattern->filter);
-            ZVImagePatternUnlock(pattern, image);
+            ZVGfxContextSetFillPattern(gfx, image, transform, filter);
+            patterns.pattern_unlock(pattern, image);
         }
         else
         {
@@ -84,12 +83,13 @@ bool BackdropRect(ZVPlatformRect &r_rect)
 // The stack windows that show, front to back as the list of open stacks orders them.
 template <typename Visit> void EachShownStackWindow(Visit visit)
 {
-    for (ZVStack *stack : ZVOpenStacks.entries)
-    {
-        ZVPlatformWindow *window = stack != nullptr ? ZVDisplayPlatformWindow(stack->window) : nullptr;
-        if (window != nullptr && ZVPlatformWindowIsVisible(window))
-            visit(window);
-    }
+    ZVDisplayStackHooksGet().each_stack_window(
+        [](ZVWindowRef record, void *context) {
+            ZVPlatformWindow *window = ZVDisplayPlatformWindow(record);
+            if (window != nullptr && ZVPlatformWindowIsVisible(window))
+                (*static_cast<Visit *>(context))(window);
+        },
+        &visit);
 }
 } // namespace
 
@@ -145,8 +145,10 @@ void ZVGtkDisplay::ConfigureBackdrop(const ZVColor &color, ZVImagePattern *patte
         return;
     backdropcolor = color;
     ZVColorPack(backdropcolor);
-    ZVImagePattern *held = pattern != nullptr ? ZVImagePatternRetain(pattern) : nullptr;
-    ZVImagePatternRelease(backdroppattern);
+    const ZVDrawingServices &patterns = ZVDrawingGetServices();
+    ZVImagePattern *held = pattern != nullptr ? patterns.pattern_retain(pattern) : nullptr;
+    if (backdroppattern != nullptr)
+        patterns.pattern_release(backdroppattern);
     backdroppattern = held;
     PaintBackdrop(this);
 }
@@ -178,12 +180,9 @@ bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
         return false;
     if (event.kind != ZVPlatformEventKind::kButtonDown && event.kind != ZVPlatformEventKind::kButtonUp)
         return true;
-    ZVObject *target = ZVDefaultStack != nullptr ? static_cast<ZVObject *>(ZVDefaultStack->curcard) : nullptr;
-    if (target == nullptr)
-        return true;
     double button = event.button == 1 ? 1 : 2;
-    ZVStackSendMessageWithNumbers(
-        target, event.kind == ZVPlatformEventKind::kButtonDown ? "mouseDownInBackdrop" : "mouseUpInBackdrop", &button, 1);
+    ZVDisplayStackHooksGet().notify_default_card(
+        event.kind == ZVPlatformEventKind::kButtonDown ? "mouseDownInBackdrop" : "mouseUpInBackdrop", &button, 1);
     return true;
 }
 
@@ -191,6 +190,7 @@ void ZVDisplayBackdropFinalize(ZVGtkDisplay *display)
 {
     DestroyBackdropWindow(display);
     display->backdropreasons[0] = display->backdropreasons[1] = false;
-    ZVImagePatternRelease(display->backdroppattern);
+    if (display->backdroppattern != nullptr)
+        ZVDrawingGetServices().pattern_release(display->backdroppattern);
     display->backdroppattern = nullptr;
 }

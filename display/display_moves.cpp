@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
-#include "objects/object.h"
 
 struct ZVMovingObject
 {
@@ -46,7 +46,7 @@ double SegmentLength(const ZVMovingObject &move, uint32_t segment)
 void EnterSegment(ZVMovingObject &move, uint32_t segment)
 {
     move.current = segment;
-    const ZVRectangle &rect = move.object->rect;
+    const ZVRectangle rect = ZVDisplayObjectHooksGet().rect(move.object);
     move.delta_x = double(move.points[segment + 1].x) - move.points[segment].x;
     move.delta_y = double(move.points[segment + 1].y) - move.points[segment].y;
     move.duration = move.speed > 0 ? SegmentLength(move, segment) / move.speed : 0;
@@ -57,20 +57,22 @@ void EnterSegment(ZVMovingObject &move, uint32_t segment)
 // Puts the object's top-left corner at the place; true when it moved.
 bool PlaceObject(ZVObject *object, int32_t x, int32_t y)
 {
-    ZVRectangle rect = object->rect;
+    const ZVDisplayObjectHooks &hooks = ZVDisplayObjectHooksGet();
+    ZVRectangle rect = hooks.rect(object);
     if (rect.x == x && rect.y == y)
         return false;
     rect.x = int16_t(x);
     rect.y = int16_t(y);
     // Stacks, cards and clips change through their own rectangle operation; controls do the
     // same through theirs, which keeps their layer in step.
-    object->applyrect(rect);
+    hooks.apply_rect(object, rect);
     return true;
 }
 
 bool PlaceCentre(ZVObject *object, ZVPoint point)
 {
-    return PlaceObject(object, point.x - object->rect.width / 2, point.y - object->rect.height / 2);
+    ZVRectangle rect = ZVDisplayObjectHooksGet().rect(object);
+    return PlaceObject(object, point.x - rect.width / 2, point.y - rect.height / 2);
 }
 
 ZVMovingObject *Unlink(ZVDisplay *display, ZVObject *object)
@@ -97,8 +99,8 @@ bool StepMove(ZVDisplay *display, ZVMovingObject *move, double now, bool &r_fini
 {
     r_finished = false;
     ZVObject *object = move->object;
-    bool over = move->start + move->duration <= now ||
-                (object->rect.x == move->target_x && object->rect.y == move->target_y);
+    ZVRectangle rect = ZVDisplayObjectHooksGet().rect(object);
+    bool over = move->start + move->duration <= now || (rect.x == move->target_x && rect.y == move->target_y);
     int32_t x, y;
     double overrun = 0;
     if (over)
@@ -111,8 +113,8 @@ bool StepMove(ZVDisplay *display, ZVMovingObject *move, double now, bool &r_fini
     {
         const ZVPoint &from = move->points[move->current];
         double elapsed = now - move->start;
-        x = int32_t(from.x + elapsed * move->delta_x / move->duration) - object->rect.width / 2;
-        y = int32_t(from.y + elapsed * move->delta_y / move->duration) - object->rect.height / 2;
+        x = int32_t(from.x + elapsed * move->delta_x / move->duration) - rect.width / 2;
+        y = int32_t(from.y + elapsed * move->delta_y / move->duration) - rect.height / 2;
     }
     bool moved = PlaceObject(object, x, y);
     if (!over)

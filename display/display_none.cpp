@@ -8,20 +8,19 @@
 
 #include "display/display.h"
 #include "display/display_colors.h"
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
+#include "system/service_tables.h"
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
-#include "net/net_services.h"
 #include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
-#include "stacks/stack.h"
-#include "stacks/stack_internal.h"
 
 namespace
 {
@@ -60,7 +59,7 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool notified = ZVNotifyDispatch(dispatch);
         double next = deadline;
         bool ran = ZVDisplayRunDueMessages(now, next, dispatch);
-        double sockets = ZVSocketCount > 0 ? ZVCleanupSockets(now) : next;
+        double sockets = ZVDisplaySweepSockets(now, next);
         if (sockets < next)
             next = sockets;
         ZVDisplayDeliverCountedSignals();

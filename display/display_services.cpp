@@ -6,17 +6,14 @@
 #include <cstring>
 
 #include "display/display_gtk.h"
+#include "display/display_hooks.h"
 #include "display/display_services.h"
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
-#include "images/image_display.h"
-#include "objects/message_path.h"
+#include "graphics/image_bitmap.h"
+#include "display/image_display.h"
 #include "platform/color_transform.h"
 #include "platform/printers.h"
 #include "platform/window.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
-#include "stacks/stack_internal.h"
 
 namespace
 {
@@ -219,15 +216,11 @@ void FreeMenu()
     s_menu = StatusMenu();
 }
 
-ZVObject *StatusTarget()
-{
-    return ZVDefaultStack != nullptr ? static_cast<ZVObject *>(ZVDefaultStack->curcard) : nullptr;
-}
-
+// The status icon's messages go to the default stack's current card.
 void SendWithNumber(const char *message, uint32_t number)
 {
     const double numbers[1] = {double(number)};
-    ZVStackSendMessageWithNumbers(StatusTarget(), message, numbers, 1);
+    ZVDisplayStackHooksGet().notify_default_card(message, numbers, 1);
 }
 
 void OnStatusEvent(ZVPlatformStatusEventKind kind, uint32_t value)
@@ -410,16 +403,14 @@ void ZVDisplayStatusIconCallback(uint32_t kind, uint32_t value)
         s_double_sent = true;
         break;
     case kZVStatusIconMenuOpening:
-        ZVStackSendMessage(StatusTarget(), "statusIconMenuOpening");
+        ZVDisplayStackHooksGet().notify_default_card("statusIconMenuOpening", nullptr, 0);
         break;
     case kZVStatusIconMenuPick:
     {
         ZVStringRef path = nullptr;
         if (!ZVDisplayStatusMenuPath(value, path))
             break;
-        ZVObject *target = StatusTarget();
-        if (target != nullptr)
-            ZVObjectSendWithValue(target, ZVNameLookupCString("statusIconMenuPick"), reinterpret_cast<ZVValueRef>(path));
+        ZVDisplayStackHooksGet().notify_default_card_with_value("statusIconMenuPick", reinterpret_cast<ZVValueRef>(path));
         ZVValueRelease(path);
         break;
     }

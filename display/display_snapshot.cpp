@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "platform/screen_capture.h"
 #include "platform/window.h"
 

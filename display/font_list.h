@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 
 struct ZVPlatformTextFont;
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 namespace
 {

@@ -12,12 +12,12 @@
 
 #include "display/display.h"
 #include "display/display_gtk.h"
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_encoding.h"
 #include "platform/dialogs.h"
-#include "stacks/stack.h"
 
 namespace
 {
@@ -77,7 +77,8 @@ bool IsFolder(const char *path)
 // The owner of the dialogs: the default stack's window, when it has one.
 ZVPlatformWindow *OwnerWindow()
 {
-    return ZVDefaultStack != nullptr ? ZVDisplayPlatformWindow(ZVDefaultStack->window) : nullptr;
+    return ZVDefaultStack != nullptr ? ZVDisplayPlatformWindow(ZVDisplayStackHooksGet().stack_window(ZVDefaultStack))
+                                     : nullptr;
 }
 
 // The mouse buttons released during the dialog and the modifiers as they are now.

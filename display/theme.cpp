@@ -7,7 +7,6 @@
 #include "display/theme_gtk.h"
 #include "graphics/drawing_context.h"
 #include "system/settings.h"
-#include "objects/object_appearance.h"
 #include "script/utilities.h"
 
 ZVTheme *ZVCurrentTheme = nullptr;

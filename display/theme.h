@@ -13,6 +13,15 @@
 
 class ZVDrawingContext;
 
+// The look-and-feel values ("Interface.LookAndFeel"; 3 has no word).
+enum : uint16_t
+{
+    kZVLookAndFeelAppearanceManager = 1,
+    kZVLookAndFeelMotif = 2,
+    kZVLookAndFeelMacintosh = 4,
+    kZVLookAndFeelWindows95 = 5,
+};
+
 // Widget types.
 typedef int32_t ZVThemeWidgetType;
 enum : ZVThemeWidgetType

@@ -17,8 +17,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/services.h"
-#include "images/image_bitmap.h"
-#include "objects/object_appearance.h"
+#include "graphics/image_bitmap.h"
 #include "script/utilities.h"
 
 namespace

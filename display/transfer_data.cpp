@@ -1,10 +1,12 @@
 // The transfer-data objects and the engine's own pasteboard. Lock and store nest apart: a
 // pasteboard taken by the first Lock lives until the last Unlock, so one read sequence sees one
 // pasteboard however the platform clipboard changes, and while a store is open Lock answers
-// the pasteboard under construction, so a script reads back what it has just stored.
+// the pasteboard under construction, so a script reads back what it has just stored. The
+// first-byte tests tell the image formats the clipboard names.
 
 #include "display/transfer_data.h"
 
+#include <cstring>
 #include <new>
 
 #include "display/display.h"
@@ -461,4 +463,25 @@ void ZVTransferDataFinalize()
     ZVSelectionData = nullptr;
     ZVDragData = nullptr;
     ZVDragOverEngineWindow = false;
+}
+
+// ---- First-byte tests ---------------------------------------------------------------------------
+
+static bool DataStartsWith(ZVDataRef data, uint32_t offset, const char *bytes, uint32_t count)
+{
+    return ZVDataGetByteCount(data) >= offset + count &&
+           memcmp(ZVDataGetBytePointer(data) + offset, bytes, count) == 0;
+}
+
+bool ZVTransferDataIsPNG(ZVDataRef data) { return DataStartsWith(data, 0, "\x89PNG\r\n\x1a\n", 8); }
+
+bool ZVTransferDataIsGIF(ZVDataRef data)
+{
+    return DataStartsWith(data, 0, "GIF87a", 6) || DataStartsWith(data, 0, "GIF89a", 6);
+}
+
+bool ZVTransferDataIsJFIF(ZVDataRef data)
+{
+    return ZVDataGetByteCount(data) >= 11 && DataStartsWith(data, 0, "\xff\xd8\xff\xe0", 4) &&
+           DataStartsWith(data, 6, "JFIF", 5);
 }

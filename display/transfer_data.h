@@ -32,6 +32,11 @@ ZVTransferType ZVTransferTypeFromString(ZVStringRef name);
 // A static C string; "" for no type or an unknown code.
 const char *ZVTransferTypeToString(ZVTransferType type);
 
+// The first bytes of PNG, GIF and JFIF data, for the clipboard's named formats.
+bool ZVTransferDataIsPNG(ZVDataRef data);
+bool ZVTransferDataIsGIF(ZVDataRef data);
+bool ZVTransferDataIsJFIF(ZVDataRef data);
+
 // A reference-counted pasteboard: the engine's own or one over the platform's clipboard.
 class ZVPasteboard
 {

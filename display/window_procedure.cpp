@@ -1,9 +1,10 @@
 // The window procedure of the window display: the platform's window events become calls of the
-// dispatcher's window handlers (display/window_relay.h), which reach the stack that owns the
-// window. Input is delivered only while the running wait dispatches; otherwise it is kept in
-// the saved input queue, in arrival order, and the next dispatching wait replays it, one event
-// a pass. The queries a running script makes of the mouse and keyboard (the abort key, a click,
-// flushing events) take in what the server has sent and look at that queue.
+// dispatcher's window handlers (stacks/window_relay.h, through the display's stack hooks), which
+// reach the stack that owns the window. Input is delivered only while the running wait
+// dispatches; otherwise it is kept in the saved input queue, in arrival order, and the next
+// dispatching wait replays it, one event a pass. The queries a running script makes of the mouse
+// and keyboard (the abort key, a click, flushing events) take in what the server has sent and
+// look at that queue.
 //
 // The input state lives here: modifiers and buttons, the window that has the pointer since a
 // press, the double-click state, the last key and character and the dead-key flag.
@@ -12,19 +13,15 @@
 #include <glib.h>
 
 #include "display/display_gtk.h"
-#include "display/window_relay.h"
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/services.h"
 #include "system/system.h"
 #include "platform/window.h"
 #include "script/handler_call.h"
+#include "script/object_services.h"
 #include "script/utilities.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
-#include "stacks/stack_internal.h"
-#include "stacks/stack_services.h"
-#include "stacks/stack_view.h"
 
 uint16_t ZVDisplayWaitDepth = 0;
 ZVStack *ZVDisplayClickStack = nullptr;
@@ -78,6 +75,8 @@ uint32_t s_event_modifiers = 0;
 int16_t s_mouse_x = 0, s_mouse_y = 0;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
+
+const ZVDisplayStackHooks &Stacks() { return ZVDisplayStackHooksGet(); }
 
 ZVStack *StackOf(ZVPlatformWindow *window)
 {
@@ -176,7 +175,7 @@ bool IsAbortKey(const ZVPlatformEvent &event)
 // The abort key stops the running script when interrupts are allowed; else it is only noted.
 bool AbortAllowed()
 {
-    return ZVAllowInterrupts && (ZVDefaultStack == nullptr || (ZVDefaultStack->flags & kZVStackFlagCantAbort) == 0);
+    return ZVAllowInterrupts && (ZVDefaultStack == nullptr || !Stacks().cant_abort(ZVDefaultStack));
 }
 
 void KeyDown(const ZVPlatformEvent &event, ZVWindowRef window)
@@ -211,19 +210,19 @@ void KeyDown(const ZVPlatformEvent &event, ZVWindowRef window)
         ZVStringRef text = TextOf(event.text);
         if (text == nullptr)
             return;
-        ZVDispatchWindowKeyDown(window, text, code);
+        Stacks().key_down(window, text, code);
         if (dead)
-            ZVDispatchWindowKeyUp(window, text, code);
+            Stacks().key_up(window, text, code);
         ZVValueRelease(text);
         return;
     }
     s_last_key = key;
     s_last_char = 0;
     ZVStringRef empty = ZVValueRetain(ZVEmptyString);
-    ZVDispatchWindowKeyDown(window, empty, key);
+    Stacks().key_down(window, empty, key);
     // A held key repeats as presses; each repetition is a full press and release.
     if (event.repeat || dead)
-        ZVDispatchWindowKeyUp(window, empty, key);
+        Stacks().key_up(window, empty, key);
     ZVValueRelease(empty);
 }
 
@@ -242,7 +241,7 @@ void KeyUp(const ZVPlatformEvent &event, ZVWindowRef window)
     }
     if (text == nullptr)
         return;
-    ZVDispatchWindowKeyUp(window, text, key);
+    Stacks().key_up(window, text, key);
     ZVValueRelease(text);
 }
 
@@ -261,7 +260,7 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
         s_pending_double = true;
     if (s_pending_double)
     {
-        ZVDispatchWindowDoubleDown(window, uint16_t(event.button));
+        Stacks().double_down(window, uint16_t(event.button));
         return;
     }
     ZVPoint point = Logical(event.x, event.y);
@@ -273,8 +272,12 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
     ZVDisplayClickX = point.x;
     ZVDisplayClickY = point.y;
     s_dragging = false;
-    ZVDispatchWindowMouseMove(window, point);
-    ZVDispatchWindowMouseDown(window, uint16_t(event.button));
+    Stacks().mouse_move(window, point);
+    // A press on a stack's window outside an engine drag starts the drag state afresh.
+    ZVStack *owner = StackOf(ZVDisplayPlatformWindow(window));
+    if (owner != nullptr && Stacks().stack_window(owner) == window)
+        ZVDisplayDragHooksGet().press();
+    Stacks().mouse_down(window, uint16_t(event.button));
 }
 
 void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
@@ -294,10 +297,10 @@ void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
         s_double_ended = true;
         s_double_end_time = event.time;
         s_pending_double = false;
-        ZVDispatchWindowDoubleUp(window, uint16_t(event.button));
+        Stacks().double_up(window, uint16_t(event.button));
         return;
     }
-    ZVDispatchWindowMouseUp(window, uint16_t(event.button));
+    Stacks().mouse_up(window, uint16_t(event.button));
 }
 
 void Motion(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
@@ -310,30 +313,26 @@ void Motion(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
     s_mouse_y = point.y;
     ZVStack *previous = ZVMouseStack;
     if (previous != nullptr && previous != stack && s_capture == nullptr)
-        previous->mouseleave();
+        Stacks().stack_mouse_leave(previous);
     if (s_capture == nullptr || s_capture == event.window)
         ZVMouseStack = stack;
-    ZVDispatchWindowMouseMove(window, point);
+    Stacks().mouse_move(window, point);
     if (s_buttons != 0 && s_capture != nullptr && !s_dragging &&
         (abs(point.x - ZVDisplayClickX) >= ZVDragDelta || abs(point.y - ZVDisplayClickY) >= ZVDragDelta))
     {
         s_dragging = true;
-        ZVDispatchWindowDragStart(window);
+        ZVDisplayDragHooksGet().drag_start(window);
     }
 }
 
+// The wheel is a key for the stack under the mouse.
 void Scroll(const ZVPlatformEvent &event)
 {
     ZVStack *stack = ZVMouseStack;
-    if (stack == nullptr || stack->curcard == nullptr)
+    if (stack == nullptr)
         return;
-    ZVObject *target = ZVCardFirstReferencedControl(stack->curcard);
-    if (target == nullptr)
-        target = stack->curcard;
     uint32_t code = event.scroll_y != 0 ? (event.scroll_y > 0 ? 0xFF1C : 0xFF1D) : (event.scroll_x < 0 ? 0xFF1E : 0xFF1F);
-    ZVStringRef empty = ZVValueRetain(ZVEmptyString);
-    target->keydown(empty, code);
-    ZVValueRelease(empty);
+    Stacks().scroll(stack, code);
 }
 
 // The application is active while one of its windows has the focus: "resume" when it becomes
@@ -348,8 +347,7 @@ void SendActivation(bool active)
     ZVGtkDisplay *display = Display();
     if (display != nullptr && display->taskbarhidden)
         ZVDisplayClearScreens();
-    if (ZVDefaultStack != nullptr && ZVDefaultStack->curcard != nullptr)
-        ZVStackSendMessage(ZVDefaultStack->curcard, active ? "resume" : "suspend");
+    Stacks().notify_default_card(active ? "resume" : "suspend", nullptr, 0);
 }
 
 gboolean CheckActivity(gpointer)
@@ -367,7 +365,8 @@ void Deliver(const ZVPlatformEvent &event)
     ZVStack *stack = StackOf(event.window);
     if (stack == nullptr && s_context->dispatch && ZVDisplayBackdropEvent(event))
         return;
-    if (stack == nullptr || stack->window == nullptr)
+    ZVWindowRef window = stack != nullptr ? Stacks().stack_window(stack) : nullptr;
+    if (window == nullptr)
         return;
     if (!s_context->dispatch && IsSaved(event.kind))
     {
@@ -377,7 +376,6 @@ void Deliver(const ZVPlatformEvent &event)
     if (!s_context->dispatch)
         return;
     s_context->eventhandled = true;
-    ZVWindowRef window = stack->window;
     s_delivering++;
     uint32_t outer_modifiers = s_event_modifiers;
     s_event_modifiers = event.modifiers;
@@ -414,7 +412,7 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         s_context->inputhandled = true;
         if (ZVStringRef text = TextOf(event.composition))
         {
-            ZVDispatchWindowComposition(window, text, event.composition_cursor);
+            ZVDisplayDragHooksGet().composition(window, text, event.composition_cursor);
             ZVValueRelease(text);
         }
         break;
@@ -422,16 +420,16 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         if (ZVMouseStack != stack)
         {
             if (ZVMouseStack != nullptr)
-                ZVMouseStack->mouseleave();
+                Stacks().stack_mouse_leave(ZVMouseStack);
             ZVMouseStack = stack;
-            ZVDispatchWindowMouseEnter(window);
+            Stacks().mouse_enter(window);
         }
         break;
     case ZVPlatformEventKind::kLeave:
         if (ZVMouseStack == stack && s_capture == nullptr)
         {
             s_mouse_known = false;
-            ZVDispatchWindowMouseLeave(window);
+            Stacks().mouse_leave(window);
             ZVMouseStack = nullptr;
         }
         break;
@@ -440,10 +438,10 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         break;
     case ZVPlatformEventKind::kFocusIn:
         SendActivation(true);
-        ZVDispatchWindowFocusIn(window);
+        Stacks().focus_in(window);
         break;
     case ZVPlatformEventKind::kFocusOut:
-        ZVDispatchWindowFocusOut(window);
+        Stacks().focus_out(window);
         if (!s_activity_check_pending)
         {
             s_activity_check_pending = true;
@@ -451,23 +449,23 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         }
         break;
     case ZVPlatformEventKind::kCloseRequest:
-        ZVDispatchWindowCloseRequest(window);
+        Stacks().close_request(window);
         break;
     case ZVPlatformEventKind::kConfigure:
-        ZVDispatchWindowConfigure(window);
+        Stacks().configure(window);
         break;
     case ZVPlatformEventKind::kIconified:
-        ZVDispatchWindowIconify(window, true);
+        Stacks().iconify(window, true);
         break;
     case ZVPlatformEventKind::kDeiconified:
-        ZVDispatchWindowIconify(window, false);
+        Stacks().iconify(window, false);
         break;
     case ZVPlatformEventKind::kExpose:
     {
         // What the server shows again (all of it when the window first maps) is drawn again.
         ZVRectangle area = {int16_t(event.rect.x), int16_t(event.rect.y), uint16_t(event.rect.width),
                             uint16_t(event.rect.height)};
-        ZVStackDirtyRect(stack, ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(ZVStackGetDeviceTransform(stack))));
+        Stacks().expose(stack, area);
         break;
     }
     }

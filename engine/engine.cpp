@@ -20,7 +20,7 @@
 #include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
 #include "engine/installer_commands.h"
@@ -36,6 +36,7 @@
 #include "images/image_control.h"
 #include "images/image_services.h"
 #include "modules/datetime.h"
+#include "modules/drag_drop.h"
 #include "modules/global_properties.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
@@ -43,6 +44,7 @@
 #include "modules/matching.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
+#include "net/script_host.h"
 #include "net/socket_table.h"
 #include "display/display.h"
 #include "display/display_gtk.h"
@@ -530,10 +532,14 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVTransferDataInitialize())
         return false;
     ZVPasteboardInstall();
+    // The engine's drag and the input method's text over the display's windows.
+    ZVDragDropInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
     ZVProjectInstallObjectModel();
+    // Scripts in other languages run in the scripting host's environments.
+    ZVScriptHostInstall();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())
@@ -544,8 +550,15 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         // opened the engine runs as with "-ui".
         if (!ZVDisplayGtkCreate())
             ZVNoUserInterface = true;
-        else if (ZVFontListCreate(true, s_window_fonts))
-            ZVFontCacheSetFontList(s_window_fonts);
+        else
+        {
+            // The stacks are found by the ids of their windows on the window system.
+            ZVDispatchGetWindowId = [](ZVWindowRef window) {
+                return ZVDisplayCurrent != nullptr ? uint32_t(ZVDisplayCurrent->GetWindowHandle(window)) : 0u;
+            };
+            if (ZVFontListCreate(true, s_window_fonts))
+                ZVFontCacheSetFontList(s_window_fonts);
+        }
         // The native theme of the window system, when it can draw.
         ZVThemeInitialize();
     }

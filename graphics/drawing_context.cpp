@@ -1,5 +1,5 @@
-// The services the drawing contexts take from the image and display layers, and the display's
-// colours, with the defaults that hold until those layers install theirs.
+// The services the drawing contexts take from the image, display and text layers, and the
+// display's colours, with the defaults that hold until those layers install theirs.
 #include "graphics/drawing_context.h"
 
 namespace
@@ -16,6 +16,13 @@ bool DefaultThemeDraw(ZVGfxContext *, uint32_t, const ZVThemePartInfo &) { retur
 
 const ZVDrawingServices kDefaults = {DefaultRetain, DefaultRelease, DefaultLock, DefaultUnlock, DefaultThemeDraw, 0};
 ZVDrawingServices s_services = kDefaults;
+
+int32_t NoMeasure(ZVFont *, ZVStringRef, uint32_t, uint32_t, const ZVGfxAffineTransform &) { return 0; }
+int32_t NoMetric(ZVFont *) { return 0; }
+void NoDraw(ZVGfxContext *, float, int32_t, ZVStringRef, uint32_t, uint32_t, ZVFont *, bool, bool) {}
+
+const ZVDrawingFontServices kDefaultFonts = {NoMeasure, NoMetric, NoMetric, NoDraw};
+ZVDrawingFontServices s_fonts = kDefaultFonts;
 
 ZVColor Gray(uint16_t level, uint32_t pixel) { return ZVColor{pixel, level, level, level, 7}; }
 const ZVDrawingColors kDefaultColors = {Gray(0, 0xFF000000u), Gray(0xFFFF, 0xFFFFFFFFu), Gray(0x8080, 0xFF808080u),
@@ -39,6 +46,23 @@ void ZVDrawingServicesInstall(const ZVDrawingServices *services)
 }
 
 const ZVDrawingServices &ZVDrawingGetServices() { return s_services; }
+
+void ZVDrawingFontServicesInstall(const ZVDrawingFontServices *services)
+{
+    s_fonts = kDefaultFonts;
+    if (services == nullptr)
+        return;
+    if (services->measure_range != nullptr)
+        s_fonts.measure_range = services->measure_range;
+    if (services->get_ascent != nullptr)
+        s_fonts.get_ascent = services->get_ascent;
+    if (services->get_descent != nullptr)
+        s_fonts.get_descent = services->get_descent;
+    if (services->draw_range != nullptr)
+        s_fonts.draw_range = services->draw_range;
+}
+
+const ZVDrawingFontServices &ZVDrawingGetFontServices() { return s_fonts; }
 
 void ZVDrawingSetColors(const ZVDrawingColors &colors) { s_colors = colors; }
 

@@ -11,7 +11,7 @@
 
 #include "foundation/types.h"
 #include "graphics/gfx/gfx.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "script/exec_value.h"
 
 struct ZVFont;
@@ -358,6 +358,23 @@ struct ZVDrawingServices
 // Null entries fall back to the defaults above; none restores them all.
 void ZVDrawingServicesInstall(const ZVDrawingServices *services);
 const ZVDrawingServices &ZVDrawingGetServices();
+
+// The text layer's fonts, which the contexts measure and draw text with. Until the font cache
+// installs them (with its first font, as no context is handed a font before), text measures
+// nothing and draws nothing.
+struct ZVDrawingFontServices
+{
+    int32_t (*measure_range)(ZVFont *font, ZVStringRef text, uint32_t start, uint32_t length,
+                             const ZVGfxAffineTransform &transform);
+    int32_t (*get_ascent)(ZVFont *font);
+    int32_t (*get_descent)(ZVFont *font);
+    void (*draw_range)(ZVGfxContext *context, float x, int32_t y, ZVStringRef text, uint32_t start,
+                       uint32_t length, ZVFont *font, bool right_to_left, bool in_runs);
+};
+
+// Null entries fall back to the defaults; none restores them all.
+void ZVDrawingFontServicesInstall(const ZVDrawingFontServices *services);
+const ZVDrawingFontServices &ZVDrawingGetFontServices();
 void ZVDrawingSetColors(const ZVDrawingColors &colors);
 // Black 0, white 0xFFFF, gray 0x8080 and background 0xC0C0 in each channel until set.
 const ZVDrawingColors &ZVDrawingGetColors();

@@ -9,7 +9,6 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
-#include "text/font.h"
 
 namespace
 {
@@ -697,11 +696,11 @@ void ZVGraphicsContext::DrawTextRange(float x, int32_t y, ZVStringRef text, uint
 {
     if (m_context == nullptr || text == nullptr || font == nullptr)
         return;
+    const ZVDrawingFontServices &fonts = ZVDrawingGetFontServices();
     if (opaque)
     {
-        int32_t width =
-            ZVFontMeasureTextRange(font, text, start, length, ZVGfxContextGetDeviceTransform(m_context));
-        int32_t ascent = ZVFontGetAscent(font), descent = ZVFontGetDescent(font);
+        int32_t width = fonts.measure_range(font, text, start, length, ZVGfxContextGetDeviceTransform(m_context));
+        int32_t ascent = fonts.get_ascent(font), descent = fonts.get_descent(font);
         ZVGfxContextSave(m_context);
         SetForeground(m_background);
         FillRect(ZVRectangle{int16_t(std::trunc(x)), int16_t(y - ascent), uint16_t(width < 0 ? 0 : width),
@@ -709,7 +708,7 @@ void ZVGraphicsContext::DrawTextRange(float x, int32_t y, ZVStringRef text, uint
                  false);
         ZVGfxContextRestore(m_context);
     }
-    ZVFontDrawTextRange(m_context, x, y, text, start, length, font, right_to_left, chunked);
+    fonts.draw_range(m_context, x, y, text, start, length, font, right_to_left, chunked);
 }
 
 // ---- Images -------------------------------------------------------------------------------------

@@ -8,7 +8,8 @@
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
+#include "images/image_quantize.h"
 
 namespace
 {

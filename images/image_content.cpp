@@ -15,7 +15,7 @@
 #include "system/stream.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"

@@ -17,7 +17,7 @@
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
 #include "system/settings.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_density.h"
 #include "images/image_pattern.h"
 #include "images/image_rep.h"

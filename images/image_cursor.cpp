@@ -5,7 +5,7 @@
 
 #include "display/display.h"
 #include "system/settings.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_transform.h"

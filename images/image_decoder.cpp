@@ -8,7 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/bmp_codec.h"
 #include "images/gif_codec.h"
 #include "images/jpeg_codec.h"

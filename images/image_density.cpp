@@ -11,7 +11,7 @@
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "stacks/stack.h"
 
 namespace

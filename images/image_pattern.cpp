@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "graphics/drawing_context.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_rep.h"

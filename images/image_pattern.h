@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "graphics/gfx/gfx.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 
 class ZVObject;
 class ZVImage;

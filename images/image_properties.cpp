@@ -8,7 +8,7 @@
 #include "stacks/control_properties.h"
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_rep.h"

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/image_display.h"
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "script/object_services.h"
 
 namespace
@@ -423,4 +424,14 @@ bool ZVImageOptimalPalette(const ZVImageBitmap *bitmap, uint32_t count, ZVColor 
         x_palette = nullptr;
     }
     return ok;
+}
+
+bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (ZVImageBitmapReduceExact(bitmap, r_indexed))
+        return true;
+    ZVColor palette[255];
+    for (uint32_t i = 0; i < 255; i++)
+        palette[i] = ZVDisplayGetPaletteColor(i);
+    return ZVImageQuantize(bitmap, palette, 255, dither, true, r_indexed);
 }

@@ -24,3 +24,5 @@ bool ZVImageWebSafePalette(ZVColor *&x_palette, uint32_t &r_count);
 bool ZVImageParsePaletteColors(ZVStringRef text, ZVColor *&r_colors, uint32_t &r_count);
 // Every alpha becomes 0 or 255; colour channels are left alone.
 bool ZVImageDitherAlpha(ZVImageBitmap *bitmap);
+// Exact when possible, else quantised onto the display's fixed palette.
+bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);

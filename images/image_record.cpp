@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/memory.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/pixel_rows.h"
 
 namespace

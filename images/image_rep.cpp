@@ -14,7 +14,7 @@
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_record.h"
 #include "images/image_transform.h"
 

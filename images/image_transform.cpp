@@ -9,7 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_data.h"
 #include "images/image_decoder.h"
 #include "images/image_quantize.h"

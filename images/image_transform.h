@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "script/exec_value.h"
 
 struct ZVImageBitmap;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 void ZVPixelRowConvert(ZVPixelRowConversion conversion, const void *input, void *output, uint32_t count)
 {

@@ -9,7 +9,7 @@
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 namespace
 {

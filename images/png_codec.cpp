@@ -13,8 +13,8 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
-#include "images/image_display.h"
+#include "graphics/image_bitmap.h"
+#include "display/image_display.h"
 #include "objects/stack_file_stream.h"
 
 namespace

@@ -8,7 +8,8 @@
 #include "modules/drag_drop.h"
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "display/display_hooks.h"
+#include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "modules/interface_functions.h"
@@ -21,6 +22,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_view.h"
+#include "stacks/window_relay.h"
 #include "text/field.h"
 
 ZVField *ZVDispatchDropField = nullptr;
@@ -287,4 +289,21 @@ void ZVPasteboardEvalDropChunk(ZVExecContext &ctxt, ZVStringRef &r_result)
         return;
     }
     ZVInterfaceDescribeFieldChunk(ctxt, ZVDispatchDropField, ZVDispatchDropIndex, ZVDispatchDropIndex, r_result);
+}
+
+void ZVDragDropInstall()
+{
+    ZVDisplayDragHooks hooks = {};
+    hooks.press = [] {
+        // A press outside an engine drag starts the drag state afresh.
+        if (!ZVDispatchIsDragging())
+            ZVPasteboardResetDragState();
+    };
+    hooks.drag_start = ZVDispatchWindowDragStart;
+    hooks.drag_enter = ZVDispatchDragEnter;
+    hooks.drag_move = ZVDispatchDragMove;
+    hooks.drag_leave = ZVDispatchDragLeave;
+    hooks.drop = ZVDispatchDrop;
+    hooks.composition = ZVDispatchWindowComposition;
+    ZVDisplayDragHooksInstall(&hooks);
 }

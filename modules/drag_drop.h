@@ -38,3 +38,7 @@ void ZVDispatchDragStartStack(ZVStack *stack);
 // The field that receives dropped text and its drop index, while a drop runs.
 extern ZVField *ZVDispatchDropField;
 extern int32_t ZVDispatchDropIndex;
+
+// Fills the display's drag hooks (display/display_hooks.h): the window forms above, a press
+// that starts the drag state afresh, and the input method's composition.
+void ZVDragDropInstall();

@@ -17,7 +17,7 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "display/display.h"
-#include "graphics/redraw.h"
+#include "graphics/screen_lock.h"
 #include "modules/datetime.h"
 #include "modules/engine_exec.h"
 #include "modules/engine_names.h"

@@ -15,7 +15,7 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "syntax/media_commands.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_rep.h"

@@ -2,8 +2,8 @@
 // method composes for a stack's window is shown in place in the focused field of that stack,
 // each change replacing the last, outside the undo list; an empty text ends the composition
 // and takes its text away (what the input method commits then arrives as typed text).
-#include "display/stack_window.h"
-#include "display/window_relay.h"
+#include "stacks/stack_window.h"
+#include "stacks/window_relay.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "stacks/stack.h"

@@ -11,7 +11,7 @@
 #include "modules/visual_effects.h"
 #include "syntax/visual_effect.h"
 #include "syntax/window_commands.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "script/object_services.h"
 #include "script/statement.h"
 #include "stacks/card.h"

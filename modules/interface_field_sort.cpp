@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "modules/interface_sort.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "modules/sort.h"
 #include "script/exec_context.h"
 #include "text/field.h"

@@ -20,8 +20,8 @@
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "display/display.h"
-#include "display/stack_window.h"
-#include "graphics/redraw.h"
+#include "stacks/stack_window.h"
+#include "stacks/redraw.h"
 #include "syntax/go_statement.h"
 #include "syntax/module_routines.h"
 

@@ -10,7 +10,7 @@
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/png_codec.h"

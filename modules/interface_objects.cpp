@@ -9,7 +9,7 @@
 #include "stacks/control.h"
 #include "stacks/control_tracking.h"
 #include "display/display.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "system/system.h"
 #include "modules/engine_exec.h"

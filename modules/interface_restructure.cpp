@@ -9,7 +9,7 @@
 
 #include "stacks/control.h"
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "objects/object_handle.h"
 #include "objects/selection.h"

@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "modules/interface_export.h"
 #include "objects/dispatcher.h"
 #include "script/exec_context.h"

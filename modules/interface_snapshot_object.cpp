@@ -1,7 +1,7 @@
 // The Interface module's snapshots of objects: the object drawn into an image bitmap (with or
 // without its effects), imported as a new image or exported in an image format.
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "modules/interface_export.h"
 #include "objects/object_shapes.h"
 #include "script/exec_context.h"

@@ -13,7 +13,7 @@
 #include "foundation/string_encoding.h"
 #include "images/image_control.h"
 #include "images/image_content.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "objects/object.h"
 #include "objects/object_names.h"
 #include "objects/object_pickle.h"

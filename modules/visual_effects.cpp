@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "graphics/gfx/gfx.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "graphics/screen_context.h"
 #include "system/settings.h"
 #include "platform/window.h"

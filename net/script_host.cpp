@@ -17,6 +17,7 @@
 
 #include <duktape.h>
 
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
@@ -359,3 +360,5 @@ ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language)
     }
     return environment;
 }
+
+void ZVScriptHostInstall() { ZVDisplayScriptHostInstall(ZVScriptEnvironmentCreate); }

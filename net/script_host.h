@@ -39,3 +39,5 @@ protected:
 ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language);
 // The languages present, one a line.
 extern const char kZVScriptLanguages[];
+// Makes these the environments the display gives scripts (at engine open).
+void ZVScriptHostInstall();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
@@ -168,4 +169,6 @@ void ZVSocketsInstall()
     ZVObjectLifecycleHooks hooks = {};
     hooks.sockets_close_owned = ZVSocketsCloseForObject;
     ZVObjectLifecycleHooksInstall(&hooks);
+    ZVDisplaySocketSweepInstall(
+        [](double now, double next) { return ZVSocketCount > 0 ? ZVCleanupSockets(now) : next; });
 }

@@ -24,6 +24,6 @@ void ZVSocketsCloseForObject(ZVObject *object);
 bool ZVSocketTableContains(const ZVSocket *socket);
 // The names of the sockets that are not closing, one a line, after the sweep.
 bool ZVSocketTableListOpen(ZVStringRef &r_list);
-// At engine open: the settings to their defaults, and the object model's hook that closes an
-// object's sockets when it goes.
+// At engine open: the settings to their defaults, the object model's hook that closes an
+// object's sockets when it goes, and the display's sweep of the table in its wait.
 void ZVSocketsInstall();

@@ -10,7 +10,7 @@
 #include "display/display_colors.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "objects/object_appearance.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"

@@ -15,7 +15,7 @@
 
 #include "foundation/types.h"
 #include "system/stream.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"

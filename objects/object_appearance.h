@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
+#include "display/theme.h"
 #include "graphics/drawing_context.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 
@@ -35,15 +36,6 @@ bool ZVObjectInsertColorSlot(ZVObject *object, uint32_t index, uint32_t &r_posit
 void ZVObjectRemoveColorSlot(ZVObject *object, uint32_t index, uint32_t position);
 bool ZVObjectInsertPatternSlot(ZVObject *object, uint32_t index, uint32_t &r_position);
 void ZVObjectRemovePatternSlot(ZVObject *object, uint32_t index, uint32_t position);
-
-// The look-and-feel values ("Interface.LookAndFeel"; 3 has no word).
-enum : uint16_t
-{
-    kZVLookAndFeelAppearanceManager = 1,
-    kZVLookAndFeelMotif = 2,
-    kZVLookAndFeelMacintosh = 4,
-    kZVLookAndFeelWindows95 = 5,
-};
 
 // ---- Colours and fills ----------------------------------------------------------------------
 

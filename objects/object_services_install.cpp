@@ -5,6 +5,7 @@
 // they are, so the layers may install in any order.
 #include "objects/object_services_install.h"
 
+#include "display/display_hooks.h"
 #include "objects/object.h"
 #include "objects/object_appearance.h"
 #include "objects/object_names.h"
@@ -114,4 +115,10 @@ void ZVObjectModelInstallServices()
     // The debugger's breakpoint and watch texts name their objects by reference.
     ZVDebuggerServices debugger = {ZVObjectResolveReferenceText};
     ZVDebuggerServicesInstall(&debugger);
+    // The display's due messages and moves reach objects through their own operations.
+    const ZVDisplayObjectHooks display = {
+        [](ZVObject *object, ZVNameRef message, ZVParameter *parameters) { object->timer(message, parameters); },
+        [](ZVObject *object) { return object->rect; },
+        [](ZVObject *object, const ZVRectangle &rect) { object->applyrect(rect); }};
+    ZVDisplayObjectHooksInstall(&display);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/gfx/gfx.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "objects/object.h"
 #include "objects/object_appearance.h"
 

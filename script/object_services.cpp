@@ -503,6 +503,7 @@ ZVStack *ZVHomeStack = nullptr;
 ZVStack *ZVDefaultStack = nullptr;
 ZVStack *ZVTopStack = nullptr;
 uint32_t ZVIconifiedStackCount = 0;
+ZVStack *ZVMouseStack = nullptr;
 
 ZVStack *ZVStackFindStackByName(ZVStack *stack, ZVNameRef name)
 {

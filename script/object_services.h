@@ -225,6 +225,8 @@ extern ZVStack *ZVHomeStack;
 extern ZVStack *ZVDefaultStack;
 extern ZVStack *ZVTopStack;
 extern uint32_t ZVIconifiedStackCount;
+// The stack under the mouse (the window display keeps it), borrowed; none when none is.
+extern ZVStack *ZVMouseStack;
 
 struct ZVStackServices
 {

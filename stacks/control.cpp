@@ -12,7 +12,7 @@
 #include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"

@@ -6,7 +6,7 @@
 
 #include "stacks/control_effects.h"
 #include "display/theme.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "objects/object_shapes.h"
 #include "stacks/card.h"

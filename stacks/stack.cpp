@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
@@ -34,7 +34,6 @@
 #include "objects/stack_object_services.h"
 
 ZVStack *ZVStaticDefaultStack = nullptr;
-ZVStack *ZVMouseStack = nullptr;
 ZVStack *ZVActiveStack = nullptr;
 int16_t ZVMouseX = 0;
 ZVStack *ZVClickStack = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "display/window_modes.h"
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
@@ -83,26 +84,6 @@ enum : uint8_t
 {
     kZVStackByteMenu = 0x1,
     kZVStackByteScriptOnly = 0x2,
-};
-
-// Window modes (the "mode" property).
-enum : int32_t
-{
-    kZVStackModeClosed = 0,
-    kZVStackModeToplevel = 1,
-    kZVStackModeToplevelLocked = 2,
-    kZVStackModeModeless = 3,
-    kZVStackModePalette = 4,
-    kZVStackModeModal = 5,
-    kZVStackModeSheet = 6,
-    kZVStackModePulldown = 7,
-    kZVStackModePopup = 8,
-    kZVStackModeOption = 9,
-    kZVStackModeCascade = 10,
-    kZVStackModeCombo = 11,
-    kZVStackModeIconic = 12,
-    kZVStackModeDrawer = 13,
-    kZVStackModeNoneGiven = 16,
 };
 
 // Execution errors of the stack and card.
@@ -260,11 +241,10 @@ public:
     virtual uint32_t loadstack(ZVStreamHandle *stream, uint32_t version);
 };
 
-// The engine's stack pointers beside ZVHomeStack, ZVDefaultStack and ZVTopStack: the toplevel
-// stack opened last, the stack under the mouse (with the last pointer position in card
-// coordinates) and the stack with the keyboard focus. Each is borrowed and may be none.
+// The engine's stack pointers beside ZVHomeStack, ZVDefaultStack, ZVTopStack and ZVMouseStack:
+// the toplevel stack opened last, the last pointer position over the mouse stack in card
+// coordinates, and the stack with the keyboard focus. Each is borrowed and may be none.
 extern ZVStack *ZVStaticDefaultStack;
-extern ZVStack *ZVMouseStack;
 extern ZVStack *ZVActiveStack;
 extern int16_t ZVMouseX;
 extern int16_t ZVMouseY;
@@ -385,5 +365,6 @@ ZVObject *ZVStackCreateChild(uint8_t tag);
 
 // ---- Layer start-up -----------------------------------------------------------------------------
 
-// Fills the stack-object, stack and mode services of the stack layer.
+// Fills the stack-object, stack and mode services of the stack layer, and the display's stack
+// hooks.
 void ZVStacksInstallServices();

@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "objects/property_sets.h"
 #include "script/object_services.h"
+#include "system/service_tables.h"
 
 class ZVObject;
 class ZVStack;
@@ -48,27 +49,6 @@ ZVExecStatus ZVStackPassToDispatcher(ZVStack *stack, uint32_t kind, ZVNameRef me
 typedef ZVObject *(*ZVStackChildCopier)(ZVObject *source);
 void ZVStackRegisterChildCopier(ZVObjectType type, ZVStackChildCopier copier);
 ZVObject *ZVStackCloneChild(ZVObject *source);
-
-// Copies the layer's entries into a services table, but only where the table still holds its
-// default: an entry another layer (or a test) installed first stays. Tables are function
-// pointers only.
-template <typename T> void ZVServicesTakeFreeEntries(T &x_current, const T &defaults, const T &mine)
-{
-    typedef void (*Entry)();
-    static_assert(sizeof(T) % sizeof(Entry) == 0, "function pointers only");
-    uint8_t *current = reinterpret_cast<uint8_t *>(&x_current);
-    const uint8_t *fallback = reinterpret_cast<const uint8_t *>(&defaults);
-    const uint8_t *given = reinterpret_cast<const uint8_t *>(&mine);
-    for (size_t offset = 0; offset < sizeof(T); offset += sizeof(Entry))
-    {
-        Entry now, old, entry;
-        memcpy(&now, current + offset, sizeof(Entry));
-        memcpy(&old, fallback + offset, sizeof(Entry));
-        memcpy(&entry, given + offset, sizeof(Entry));
-        if (entry != nullptr && now == old)
-            memcpy(current + offset, &entry, sizeof(Entry));
-    }
-}
 
 // The rows of the stack's and the card's property tables (the object table until the property
 // layer gives their own).

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/object_handle.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "script/custom_types.h"
 #include "objects/dispatcher.h"
@@ -20,7 +20,7 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/property_types.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/group.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/object.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/types.h"
 #include "system/stream.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "script/exec_value.h"
 #include "text/font.h"
 

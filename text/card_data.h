@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "system/stream.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "objects/object.h"
 
 class ZVParagraph;

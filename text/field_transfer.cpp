@@ -9,7 +9,7 @@
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
 #include "system/settings.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "objects/object_pickle.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"

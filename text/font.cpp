@@ -4,6 +4,7 @@
 #include "display/font_list.h"
 #include "foundation/bidi.h"
 #include "foundation/foundation.h"
+#include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 #include "script/exec_context.h"
 #include "stacks/open_stacks.h"
@@ -159,6 +160,13 @@ void ZVFontCacheInitialize()
 
 bool ZVFontFind(ZVNameRef name, uint32_t flags, uint32_t size, ZVFont *&r_font)
 {
+    // The drawing contexts draw the cache's fonts, so they learn how before they get the first.
+    if (ZVDrawingGetFontServices().draw_range != ZVFontDrawTextRange)
+    {
+        const ZVDrawingFontServices fonts = {ZVFontMeasureTextRange, ZVFontGetAscent, ZVFontGetDescent,
+                                             ZVFontDrawTextRange};
+        ZVDrawingFontServicesInstall(&fonts);
+    }
     for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
         if (font->name == name && font->flags == flags && font->size == size)
         {

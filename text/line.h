@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "text/block.h"
 
 class ZVParagraph;

@@ -8,7 +8,7 @@
 #include "foundation/types.h"
 #include "system/stream.h"
 #include "objects/stack_file_stream.h"
-#include "objects/dllist.h"
+#include "foundation/dllist.h"
 #include "text/block.h"
 
 class ZVObject;

@@ -6,7 +6,7 @@
 #include "stacks/control.h"
 #include "controls/graphic/graphic.h"
 #include "display/display.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "system/settings.h"
 #include "objects/object_events.h"
 

@@ -8,7 +8,7 @@
 #include "stacks/control_properties.h"
 #include "controls/graphic/graphic.h"
 #include "controls/graphic/graphic_edit.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/property_sets.h"

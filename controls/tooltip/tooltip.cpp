@@ -9,7 +9,7 @@
 #include "stacks/control_draw.h"
 #include "display/theme.h"
 #include "graphics/gfx/gfx.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "objects/object_appearance.h"
 #include "platform/text.h"
 

@@ -16,7 +16,7 @@
 #include "stacks/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"
 #include "system/system.h"
@@ -27,7 +27,7 @@
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_open.h"
 #include "support/python_judge.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 
 #include <unistd.h>
 

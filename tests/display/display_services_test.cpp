@@ -11,11 +11,11 @@
 
 #include "display/display_gtk.h"
 #include "display/display_services.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "graphics/gfx/gfx.h"
-#include "images/image_bitmap.h"
-#include "images/image_display.h"
+#include "graphics/image_bitmap.h"
+#include "display/image_display.h"
 #include "platform/window.h"
 #include "stacks/stack_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "display/display_gtk.h"
-#include "display/palettes.h"
-#include "display/stack_window.h"
+#include "stacks/palettes.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"
 #include "system/system.h"

@@ -12,7 +12,7 @@
 
 #include "display/render_helpers.h"
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "support/python_judge.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"
 #include "system/services.h"

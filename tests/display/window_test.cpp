@@ -7,9 +7,9 @@
 #include <string>
 
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "graphics/region.h"
 #include "graphics/screen_context.h"
 #include "graphics/tile_cache.h"

@@ -11,6 +11,8 @@
 #include "foundation/foundation.h"
 #include "engine/command_line.h"
 #include "engine/engine.h"
+#include "display/display.h"
+#include "net/script_host.h"
 #include "system/secure_mode.h"
 #include "system/services.h"
 #include "system/stream.h"
@@ -874,6 +876,36 @@ TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
 
     ZVStackServicesInstall(nullptr);
     ZVDisplayServicesInstall(nullptr);
+}
+
+// Engine open gives the display the scripting host: an environment made through the display runs
+// its script, and a language the host does not have gives none.
+TEST_F(EngineTest, TheDisplayMakesScriptEnvironmentsThroughTheScriptingHost)
+{
+    std::string answer = "<not run>";
+    bool unknown_is_none = false;
+    g_startup = [&] {
+        ZVStringRef language = MakeString("JavaScript");
+        ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
+        ZVValueRelease(language);
+        if (environment != nullptr)
+        {
+            const char script[] = "result = 6 * 7";
+            char *text = nullptr;
+            answer = environment->Run(script, strlen(script), text) ? text : "<failed>";
+            ZVMemoryDeallocate(text);
+            environment->Release();
+        }
+        ZVStringRef other = MakeString("VBScript");
+        unknown_is_none = ZVDisplayCreateScriptEnvironment(other) == nullptr;
+        ZVValueRelease(other);
+        return 0;
+    };
+    bool failed;
+    EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(answer, "42");
+    EXPECT_TRUE(unknown_is_none);
 }
 
 // When nothing keeps the engine, the pass sends "shutDown" to the current card of the default

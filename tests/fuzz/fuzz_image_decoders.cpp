@@ -7,7 +7,7 @@
 #include "foundation/foundation.h"
 #include "system/stream.h"
 #include "images/bmp_codec.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_decoder.h"
 #include "images/image_transform.h"
 #include "images/jpeg_codec.h"

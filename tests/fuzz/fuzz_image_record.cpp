@@ -8,7 +8,7 @@
 #include "system/mode_hooks.h"
 #include "system/stream.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"

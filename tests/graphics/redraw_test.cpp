@@ -2,7 +2,7 @@
 // keeps with the dirty flag: the screen is updated at the next update point only while the count
 // is 0 and something is dirty; unlocking with a visual effect plays the queued effects when the
 // count reaches 0.
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 
 #include <gtest/gtest.h>
 

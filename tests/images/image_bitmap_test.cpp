@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
+#include "display/transfer_data.h"
 #include "images/image_quantize.h"
 #include "images/image_test_support.h"
 

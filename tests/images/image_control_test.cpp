@@ -11,7 +11,7 @@
 #include "graphics/screen_context.h"
 #include "engine/engine.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"

@@ -11,7 +11,7 @@
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_density.h"
 #include "images/image_rep.h"
 #include "images/image_test_support.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/memory.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_record.h"
 #include "images/image_test_support.h"
 

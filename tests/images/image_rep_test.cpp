@@ -11,7 +11,7 @@
 #include "graphics/gfx/gfx.h"
 #include "system/secure_mode.h"
 #include "system/system.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
 #include "images/image_test_support.h"

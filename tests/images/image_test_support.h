@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_decoder.h"
 
 // A bitmap holding the pixels row by row, its flags rescanned.

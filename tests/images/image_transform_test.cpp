@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_data.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"

@@ -16,9 +16,9 @@
 
 #include "foundation/foundation.h"
 #include "system/stream.h"
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 #include "images/image_decoder.h"
-#include "images/image_display.h"
+#include "display/image_display.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"
 #include "images/png_codec.h"

@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "display/display_gtk.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/xvfb.h"
 #include "system/system.h"
 #include "platform/window.h"

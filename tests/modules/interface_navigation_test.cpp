@@ -3,7 +3,7 @@
 // sent, what changes and the errors of failed effect clauses.
 #include "stacks/stack_fixture.h"
 
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "objects/object_script.h"
 #include "stacks/stack_file.h"
 #include "script/chunk_eval.h"

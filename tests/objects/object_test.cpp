@@ -4,7 +4,7 @@
 #include "object_fixture.h"
 
 #include "system/stream.h"
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 
 using namespace objtest;
 

@@ -12,8 +12,9 @@
 
 #include "controls/controls_install.h"
 #include "display/display_gtk.h"
+#include "display/display_hooks.h"
 #include "display/font_list.h"
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "display/xvfb.h"
 #include "engine/engine.h"
@@ -51,6 +52,8 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVFieldsInitialize();
+        // As the engine's start: the window display's drags and compositions reach the modules.
+        ZVDragDropInstall();
         saved_arrows = ZVTextArrows;
         ZVTextArrows = true;
         // The caret blinks as in the engine while keys are typed.
@@ -86,6 +89,7 @@ protected:
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
         ZVFieldSettingsInstallLookup(nullptr);
+        ZVDisplayDragHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 

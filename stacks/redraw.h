@@ -1,12 +1,12 @@
-// Screen lock and redraw: the lock-screen counter and the dirty flag that decide whether the
-// screen is updated at the next update point (after each statement, in the main loop and the
-// event wait), the marking of what has to be drawn again (control redraws invalidate their
-// layer's tiles and mark the stack's update region), and the rendering of a card, layer by
-// layer, into its stack's tile cache and from there onto the window.
+// Screen lock and redraw: the marking of what has to be drawn again (control redraws invalidate
+// their layer's tiles and mark the stack's update region), and the rendering of a card, layer by
+// layer, into its stack's tile cache and from there onto the window. The lock count and the
+// dirty flag that decide when the update runs are the screen lock's (graphics/screen_lock.h).
 #pragma once
 
 #include <cstdint>
 
+#include "graphics/screen_lock.h"
 #include "script/exec_value.h"
 
 class ZVObject;
@@ -17,18 +17,10 @@ struct ZVTileCache;
 
 // ---- Lock and update ----------------------------------------------------------------------------
 
-bool ZVRedrawIsScreenLocked();
-void ZVRedrawLockScreen();
-// Count − 1 unless it is 0 already.
-void ZVRedrawUnlockScreen();
 // As unlock; reaching 0 with visual effects queued plays them on the default stack.
 void ZVRedrawUnlockScreenWithEffect();
-void ZVRedrawSetDirty();
-bool ZVRedrawUpdatesEnabled();
 // Every open stack's whole window becomes dirty and its tile cache is flushed.
 void ZVRedrawDirtyAllStacks();
-// The lock count as scripts see it through "the lockscreen" (true while it is not 0).
-int16_t ZVRedrawGetLockCount();
 // Makes the redraw the screen-update, lock-save and card-change lock services of the engine.
 void ZVRedrawInstallServices();
 

@@ -3,11 +3,11 @@
 // menus, option menus and combo lists unmanaged popups above everything. A decorations word
 // with none of title, menu, minimize or maximize makes a borderless window that stays out of
 // the task bar, as does a per-pixel window shape.
-#include "display/stack_window.h"
+#include "stacks/stack_window.h"
 
 #include "display/display_gtk.h"
 #include "foundation/foundation.h"
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 #include "objects/object_handle.h"
 #include "stacks/stack.h"
 

@@ -1,7 +1,7 @@
 // The display's image services and their defaults.
-#include "images/image_display.h"
+#include "display/image_display.h"
 
-#include "images/image_bitmap.h"
+#include "graphics/image_bitmap.h"
 
 namespace
 {

@@ -1,12 +1,11 @@
-// Screen lock and redraw. One lock count and one dirty flag decide whether the screen is updated
-// at the next update point; the interpreter reads the outcome as ZVScreenUpdatePending. A change
-// marks a card rectangle of its stack: the rectangle, in device pixels, joins the stack's update
-// region, and the layer that drew it has its tiles invalidated. At the update every marked stack
-// renders its current card into its tile cache, top layer first (the controls from the topmost,
-// the card's background, the stack's black backstop), and the window composites the update
-// region from the tiles. A stack whose cache fails is drawn directly, and its cache is flushed
+// Redraw. The screen lock's count and dirty flag decide whether the screen is updated at the next
+// update point (graphics/screen_lock.h). A change marks a card rectangle of its stack: the
+// rectangle, in device pixels, joins the stack's update region, and the layer that drew it has
+// its tiles invalidated. At the update every marked stack renders its current card into its tile
+// cache, top layer first (the controls from the topmost, the card's background, the stack's
+// black backstop), and the window composites the update region from the tiles. A stack whose cache fails is drawn directly, and its cache is flushed
 // before the next frame.
-#include "graphics/redraw.h"
+#include "stacks/redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +31,6 @@
 
 namespace
 {
-// ---- Lock and dirty ------------------------------------------------------------------------------
-
-int16_t s_lock_count = 0;
-bool s_dirty = false;
-
-void Recompute() { ZVScreenUpdatePending = s_lock_count == 0 && s_dirty; }
-
 // ---- Per stack -------------------------------------------------------------------------------------
 
 constexpr uint32_t kTileSize = 32;
@@ -355,26 +347,17 @@ void RenderWindowDirect(ZVStack *stack, ZVGfxRegion *region)
 
 void UpdateScreen()
 {
-    if (s_lock_count != 0 || !s_dirty)
+    if (!ZVRedrawIsUpdateDue())
         return;
     std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
     for (ZVStack *stack : stacks)
         ZVStackUpdateWindow(stack);
-    s_dirty = false;
-    Recompute();
+    ZVRedrawClearDirty();
 }
 
-void SaveLockScreen(uint32_t &r_record) { r_record = uint32_t(uint16_t(s_lock_count)); }
-void RestoreLockScreen(uint32_t counter)
-{
-    s_lock_count = int16_t(uint16_t(counter));
-    Recompute();
-}
-void ResetLockScreen()
-{
-    s_lock_count = 0;
-    Recompute();
-}
+void SaveLockScreen(uint32_t &r_record) { r_record = uint32_t(uint16_t(ZVRedrawGetLockCount())); }
+void RestoreLockScreen(uint32_t counter) { ZVRedrawSetLockCount(int16_t(uint16_t(counter))); }
+void ResetLockScreen() { ZVRedrawSetLockCount(0); }
 
 bool RunQueuedEffects()
 {
@@ -391,43 +374,14 @@ bool RunQueuedEffects()
 
 // ---- Lock and update ----------------------------------------------------------------------------
 
-bool ZVRedrawIsScreenLocked() { return s_lock_count != 0; }
-
-int16_t ZVRedrawGetLockCount() { return s_lock_count; }
-
-void ZVRedrawLockScreen()
-{
-    // The count stays within its 16 bits: a runaway script cannot wrap it back to unlocked.
-    if (s_lock_count < INT16_MAX)
-        s_lock_count++;
-    Recompute();
-}
-
-void ZVRedrawUnlockScreen()
-{
-    if (s_lock_count == 0)
-        return;
-    s_lock_count--;
-    Recompute();
-}
-
 void ZVRedrawUnlockScreenWithEffect()
 {
-    if (s_lock_count == 0)
+    if (!ZVRedrawIsScreenLocked())
         return;
-    s_lock_count--;
-    Recompute();
-    if (s_lock_count == 0)
+    ZVRedrawUnlockScreen();
+    if (!ZVRedrawIsScreenLocked())
         RunQueuedEffects();
 }
-
-void ZVRedrawSetDirty()
-{
-    s_dirty = true;
-    Recompute();
-}
-
-bool ZVRedrawUpdatesEnabled() { return true; }
 
 void ZVRedrawDirtyAllStacks()
 {

@@ -111,12 +111,5 @@ void ZVColorFromPixel(uint32_t pixel, ZVColor &r_color);
 
 // A palette of the colours in first-seen order; fails on partial alpha or a 257th entry.
 bool ZVImageBitmapReduceExact(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap *&r_indexed);
-// Exact when possible, else quantised onto the display's fixed palette.
-bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed);
 // Fails when an index is not below the colour count.
 bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *indexed, ZVImageBitmap *&r_bitmap);
-
-// The first bytes of PNG, GIF and JFIF data, for the clipboard's named formats.
-bool ZVTransferDataIsPNG(ZVDataRef data);
-bool ZVTransferDataIsGIF(ZVDataRef data);
-bool ZVTransferDataIsJFIF(ZVDataRef data);

@@ -1,6 +1,6 @@
 // The palettes' answer to the application's activation. The scan starts again when showing or
 // hiding a palette changed the list of open stacks.
-#include "display/palettes.h"
+#include "stacks/palettes.h"
 
 #include "display/display.h"
 #include "system/settings.h"

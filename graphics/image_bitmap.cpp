@@ -1,14 +1,11 @@
 // Bitmap utilities: making, copying and clearing bitmaps, the transparency scan, premultiplying,
-// rectangle copies, the palette form with exact palette reduction, and the first-byte tests of
-// clipboard image data. Pixel byte counts are computed in 64 bits after the size check, so no
-// size read from a file can wrap them.
-#include "images/image_bitmap.h"
+// rectangle copies and the palette form with exact palette reduction. Pixel byte counts are
+// computed in 64 bits after the size check, so no size read from a file can wrap them.
+#include "graphics/image_bitmap.h"
 
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "images/image_display.h"
-#include "images/image_quantize.h"
 
 bool ZVImageBitmapSizeIsAcceptable(uint32_t width, uint32_t height)
 {
@@ -532,16 +529,6 @@ bool ZVImageBitmapReduceExact(const ZVImageBitmap *bitmap, ZVImageIndexedBitmap 
     return true;
 }
 
-bool ZVImageBitmapReduce(const ZVImageBitmap *bitmap, bool dither, ZVImageIndexedBitmap *&r_indexed)
-{
-    if (ZVImageBitmapReduceExact(bitmap, r_indexed))
-        return true;
-    ZVColor palette[255];
-    for (uint32_t i = 0; i < 255; i++)
-        palette[i] = ZVDisplayGetPaletteColor(i);
-    return ZVImageQuantize(bitmap, palette, 255, dither, true, r_indexed);
-}
-
 bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *indexed, ZVImageBitmap *&r_bitmap)
 {
     if (indexed->colour_count > 256)
@@ -576,25 +563,4 @@ bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *indexed, ZVImageBi
     }
     r_bitmap = bitmap;
     return true;
-}
-
-// ---- First-byte tests ---------------------------------------------------------------------------
-
-static bool DataStartsWith(ZVDataRef data, uint32_t offset, const char *bytes, uint32_t count)
-{
-    return ZVDataGetByteCount(data) >= offset + count &&
-           memcmp(ZVDataGetBytePointer(data) + offset, bytes, count) == 0;
-}
-
-bool ZVTransferDataIsPNG(ZVDataRef data) { return DataStartsWith(data, 0, "\x89PNG\r\n\x1a\n", 8); }
-
-bool ZVTransferDataIsGIF(ZVDataRef data)
-{
-    return DataStartsWith(data, 0, "GIF87a", 6) || DataStartsWith(data, 0, "GIF89a", 6);
-}
-
-bool ZVTransferDataIsJFIF(ZVDataRef data)
-{
-    return ZVDataGetByteCount(data) >= 11 && DataStartsWith(data, 0, "\xff\xd8\xff\xe0", 4) &&
-           DataStartsWith(data, 6, "JFIF", 5);
 }

@@ -1,17 +1,19 @@
-// The dispatcher's window handlers over the stacks' event operations.
-#include "display/window_relay.h"
+// The dispatcher's window handlers over the stacks' event operations, and the rest of what the
+// window display asks of the stacks.
+#include "stacks/window_relay.h"
 
 #include "display/display.h"
-#include "display/stack_window.h"
+#include "display/display_hooks.h"
+#include "stacks/stack_window.h"
 #include "foundation/foundation.h"
-#include "modules/drag_drop.h"
-#include "modules/pasteboard.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "stacks/card.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
 
 namespace
@@ -97,13 +99,8 @@ void ZVDispatchWindowMouseEnter(ZVWindowRef window)
 
 void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button)
 {
-    ZVStack *stack = StackOf(window);
-    if (stack == nullptr)
-        return;
-    // A press outside an engine drag starts the drag state afresh.
-    if (!ZVDispatchIsDragging())
-        ZVPasteboardResetDragState();
-    stack->mousedown(button);
+    if (ZVStack *stack = StackOf(window))
+        stack->mousedown(button);
 }
 
 void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button)
@@ -151,4 +148,82 @@ void ZVDispatchWindowIconify(ZVWindowRef window, bool iconified)
     stack->state &= ~kZVStackStateIconic;
     ZVStackViewUpdateWindow(stack, true);
     ZVStackSendMessage(stack->curcard, "uniconifyStack");
+}
+
+// ---- The display's stack hooks ----------------------------------------------------------------------
+
+namespace
+{
+ZVWindowRef StackWindow(ZVStack *stack) { return stack->window; }
+
+void StackMouseLeave(ZVStack *stack) { stack->mouseleave(); }
+
+// The wheel goes to the control under the mouse as its key, else to the card.
+void Scroll(ZVStack *stack, uint32_t key)
+{
+    if (stack->curcard == nullptr)
+        return;
+    ZVObject *target = ZVCardFirstReferencedControl(stack->curcard);
+    if (target == nullptr)
+        target = stack->curcard;
+    ZVStringRef empty = ZVValueRetain(ZVEmptyString);
+    target->keydown(empty, key);
+    ZVValueRelease(empty);
+}
+
+// What the server shows again is drawn again.
+void Expose(ZVStack *stack, const ZVRectangle &area)
+{
+    ZVStackDirtyRect(stack, ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(ZVStackGetDeviceTransform(stack))));
+}
+
+bool CantAbort(ZVStack *stack) { return (stack->flags & kZVStackFlagCantAbort) != 0; }
+
+void EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context)
+{
+    for (ZVStack *stack : ZVOpenStacks.entries)
+        if (stack != nullptr)
+            visit(stack->window, context);
+}
+
+ZVObject *DefaultCard() { return ZVDefaultStack != nullptr ? static_cast<ZVObject *>(ZVDefaultStack->curcard) : nullptr; }
+
+void NotifyDefaultCard(const char *message, const double *numbers, uint32_t count)
+{
+    ZVStackSendMessageWithNumbers(DefaultCard(), message, numbers, count);
+}
+
+void NotifyDefaultCardWithValue(const char *message, ZVValueRef value)
+{
+    if (ZVObject *card = DefaultCard())
+        ZVObjectMessageWithValue(card, ZVNameLookupCString(message), value);
+}
+} // namespace
+
+void ZVWindowRelayInstall()
+{
+    ZVDisplayStackHooks hooks = {};
+    hooks.stack_window = StackWindow;
+    hooks.close_request = ZVDispatchWindowCloseRequest;
+    hooks.focus_in = ZVDispatchWindowFocusIn;
+    hooks.focus_out = ZVDispatchWindowFocusOut;
+    hooks.key_down = ZVDispatchWindowKeyDown;
+    hooks.key_up = ZVDispatchWindowKeyUp;
+    hooks.mouse_move = ZVDispatchWindowMouseMove;
+    hooks.mouse_leave = ZVDispatchWindowMouseLeave;
+    hooks.mouse_enter = ZVDispatchWindowMouseEnter;
+    hooks.mouse_down = ZVDispatchWindowMouseDown;
+    hooks.mouse_up = ZVDispatchWindowMouseUp;
+    hooks.double_down = ZVDispatchWindowDoubleDown;
+    hooks.double_up = ZVDispatchWindowDoubleUp;
+    hooks.configure = ZVDispatchWindowConfigure;
+    hooks.iconify = ZVDispatchWindowIconify;
+    hooks.stack_mouse_leave = StackMouseLeave;
+    hooks.scroll = Scroll;
+    hooks.expose = Expose;
+    hooks.cant_abort = CantAbort;
+    hooks.each_stack_window = EachStackWindow;
+    hooks.notify_default_card = NotifyDefaultCard;
+    hooks.notify_default_card_with_value = NotifyDefaultCardWithValue;
+    ZVDisplayStackHooksInstall(&hooks);
 }

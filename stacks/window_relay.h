@@ -1,6 +1,7 @@
 // The dispatcher's window handlers: the window procedure hands each event for a window to the
 // stack that owns it (a window without a stack drops it). Points arrive in window coordinates
-// and reach the stack in card coordinates, through the stack's view.
+// and reach the stack in card coordinates, through the stack's view. The handlers reach the
+// window procedure through the display's stack hooks (display/display_hooks.h).
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,6 @@ void ZVDispatchWindowDragStart(ZVWindowRef window);
 void ZVDispatchWindowConfigure(ZVWindowRef window);
 // The window was minimised (true) or restored.
 void ZVDispatchWindowIconify(ZVWindowRef window, bool iconified);
+
+// Fills the display's stack hooks: these handlers, and what the display asks of stacks.
+void ZVWindowRelayInstall();

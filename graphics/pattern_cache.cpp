@@ -1,5 +1,5 @@
 // The pattern cache's table and its defaults (no pattern is resolved).
-#include "images/pattern_cache.h"
+#include "graphics/pattern_cache.h"
 
 namespace
 {

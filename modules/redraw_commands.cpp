@@ -1,7 +1,7 @@
 // The script's side of the screen lock: "lock screen" and "unlock screen" (the forms with a
-// visual effect are the Interface module's). The count behind "the lockscreen" is the redraw's
-// own (graphics/redraw.h).
-#include "graphics/redraw.h"
+// visual effect are the Interface module's). The count behind "the lockscreen" is the screen
+// lock's (graphics/screen_lock.h).
+#include "graphics/screen_lock.h"
 #include "script/exec_context.h"
 #include "syntax/window_commands.h"
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "script/statement.h"
+#include "text/field_script.h"
 
 class ZVChunk;
 class ZVExpression;
@@ -75,14 +76,6 @@ public:
     ~ZVRelayerStatement() override;
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
-};
-
-// The prepositions of select (the factor table's numbers).
-enum : uint32_t
-{
-    kZVSelectAfter = 1,
-    kZVSelectAt = 3,
-    kZVSelectBefore = 4,
 };
 
 class ZVSelectStatement : public ZVStatement
@@ -181,9 +174,7 @@ void ZVInterfaceExecRelayerRelativeToControl(ZVExecContext &ctxt, int32_t relati
                                              ZVObject *target, uint32_t target_part);
 void ZVInterfaceExecRelayerRelativeToOwner(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t part);
 void ZVInterfaceExecSelectEmpty(ZVExecContext &ctxt);
-void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *field, uint32_t part);
 void ZVInterfaceExecSelectAllTextOfButton(ZVExecContext &ctxt, ZVObject *button, uint32_t part);
-void ZVInterfaceExecSelectTextOfField(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk);
 void ZVInterfaceExecSelectTextOfButton(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk);
 void ZVInterfaceExecSelectObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
 void ZVInterfaceExecPlaceGroupOnCard(ZVExecContext &ctxt, ZVObject *group, ZVObject *card);

@@ -10,6 +10,7 @@
 
 #include "script/statement.h"
 #include "script/text_chunks.h"
+#include "text/field_script.h"
 
 class ZVExpression;
 class ZVChunk;
@@ -120,17 +121,6 @@ public:
     ZVParseStatus parse(ZVScriptPoint &sp) override;
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
-};
-
-// The find modes (keyword ids of the find forms).
-typedef int32_t ZVFindMode;
-enum : ZVFindMode
-{
-    kZVFindModeNormal = 1,
-    kZVFindModeWhole = 2,
-    kZVFindModeWords = 3,
-    kZVFindModeCharacters = 4,
-    kZVFindModeString = 5,
 };
 
 class ZVFindStatement : public ZVStatement
@@ -588,7 +578,6 @@ void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks,
 
 // Interface.
 void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id);
-void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
 void ZVInterfaceExecMarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
 void ZVInterfaceExecUnmarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
 void ZVInterfaceExecMarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition);

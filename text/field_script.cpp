@@ -1,14 +1,13 @@
 // What the script commands ask of fields: "select" of a field's text or a piece of it, and
 // "find" over the fields of the current card.
-#include "text/field.h"
+#include "text/field_script.h"
 
 #include "foundation/foundation.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "syntax/arrange_commands.h"
-#include "syntax/core_statements.h"
+#include "text/field.h"
 
 void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *object, uint32_t part)
 {

@@ -27,15 +27,6 @@ const ZVExecMethodInfo kZVDebuggingDebugDoMethod = {"Debugging.DebugDo", 3};
 const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultMethod = {"Network.ReturnValueAndUrlResult", 2};
 const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultFromVarMethod = {"Network.ReturnValueAndUrlResultFromVar", 2};
 
-void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method)
-{
-    ZVStringRef hint = nullptr;
-    if (!ZVStringCreateWithCString(method.name, hint))
-        hint = nullptr;
-    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRoutineNotAvailable, hint);
-    ZVValueRelease(hint);
-}
-
 bool ZVModuleRoutineResolve(ZVExecContext &ctxt, const ZVExecMethodInfo &method, const ZVModuleMethod *&x_row)
 {
     if (x_row != nullptr)

@@ -16,15 +16,10 @@
 class ZVExpression;
 class ZVVariableReference;
 
-// The error a routine that is not built yet answers, with its descriptor's name as hint.
-constexpr uint16_t kZVExecErrorRoutineNotAvailable = 573;
 // Output refused by the message box, the output or a server routine.
 constexpr uint16_t kZVExecErrorOutputRefused = 467;
 // The property could not be set.
 constexpr uint16_t kZVExecErrorSetFailed = 535;
-
-// Records the routine's absence: error 573 with the descriptor's name as hint, status 0.
-void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method);
 
 // The module table's row of the descriptor, looked up once into x_row (which starts empty and
 // is kept by the caller across evaluations). A descriptor the table lacks records error 573.

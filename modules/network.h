@@ -6,6 +6,9 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
+
+class ZVVariableReference;
 
 // Opens a client socket for the object whose handler runs, after the permission and name checks;
 // the plain, datagram and secure forms of open share it.
@@ -22,6 +25,14 @@ void ZVNetworkEvalHostAddressToName(ZVExecContext &ctxt, ZVStringRef address, ZV
 // background and the message gets the host and the list, and the value is empty.
 void ZVNetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVNameRef message,
                                     ZVStringRef &r_addresses);
+
+// A return with a URL result: the value becomes the result, the URL result (in the second form
+// a variable's value) the engine's URL result.
+extern const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultMethod;        // "Network.ReturnValueAndUrlResult"
+extern const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultFromVarMethod; // "Network.ReturnValueAndUrlResultFromVar"
+void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value, ZVValueRef url_result);
+void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecContext &ctxt, ZVValueRef value,
+                                                 ZVVariableReference *url_result);
 
 // The URL functions: each sends its message and answers the result it leaves.
 void ZVNetworkEvalUrlStatus(ZVExecContext &ctxt, ZVStringRef url, ZVStringRef &r_status);

@@ -107,6 +107,9 @@ void ZVNetworkEvalCachedUrls(ZVExecContext &ctxt, ZVStringRef &r_list)
     ResultAsValue(ctxt, r_list);
 }
 
+const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultMethod = {"Network.ReturnValueAndUrlResult", 2};
+const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultFromVarMethod = {"Network.ReturnValueAndUrlResultFromVar", 2};
+
 void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value, ZVValueRef url_result)
 {
     ZVResultSetValue(value);

@@ -8,9 +8,12 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/legacy.h"
 #include "modules/message_box.h"
 #include "modules/datetime.h"
+#include "modules/engine_exec.h"
 #include "modules/interface_sort.h"
+#include "modules/server.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -20,13 +23,6 @@
 #include "script/object_services.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
-
-// The Engine routines, declared as modules/engine_exec.h declares them (that header's time
-// units collide with the statements', so it is not included here).
-void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages);
-void ZVEngineExecWaitUntil(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages);
-void ZVEngineExecWaitWhile(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages);
-void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code);
 
 namespace
 {
@@ -985,8 +981,6 @@ const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2
 const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
 const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
 const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
-const ZVExecMethodInfo kZVLegacyDoMenuMethod = {"Legacy.DoMenu", 1};
-const ZVExecMethodInfo kZVServerIncludeMethod = {"Server.Include", 2};
 const ZVExecMethodInfo kZVFilesLaunchAppMethod = {"Files.LaunchApp", 2};
 const ZVExecMethodInfo kZVFilesLaunchDocumentMethod = {"Files.LaunchDocument", 1};
 const ZVExecMethodInfo kZVFilesLaunchUrlMethod = {"Files.LaunchUrl", 1};

@@ -11,6 +11,7 @@
 #include "script/statement.h"
 #include "script/text_chunks.h"
 #include "text/field_script.h"
+#include "modules/debugging.h"
 
 class ZVExpression;
 class ZVChunk;
@@ -49,16 +50,6 @@ bool ZVCommandSkipOf(ZVScriptPoint &sp);
 bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part);
 
 // ---- Core statements ----------------------------------------------------------------------------
-
-// The forms of assert: plain, "true", "false", "success", "failure".
-enum : uint8_t
-{
-    kZVAssertPlain = 0,
-    kZVAssertTrue = 1,
-    kZVAssertFalse = 2,
-    kZVAssertSuccess = 3,
-    kZVAssertFailure = 4,
-};
 
 class ZVAssertStatement : public ZVStatement
 {
@@ -569,12 +560,6 @@ public:
 // assertion check do their small sound thing; every other one answers execution error 573 with
 // its descriptor's name.
 
-// Engine and Debugging.
-void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value);
-void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
-struct ZVValueChunk;
-// Removes each record's marked range [start, finish) from its variable.
-void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count);
 
 // Interface.
 void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id);
@@ -635,8 +620,6 @@ void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t pa
 void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle);
 void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, ZVRectangle rectangle);
 void ZVPrintingExecResetPrinting(ZVExecContext &ctxt);
-void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item);
-void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require);
 
 // Files (launching) and Network.
 void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document);
@@ -684,8 +667,6 @@ extern const ZVExecMethodInfo kZVGraphicsRotateImageMethod;
 extern const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod;
 extern const ZVExecMethodInfo kZVGraphicsCropImageMethod;
 extern const ZVExecMethodInfo kZVPrintingResetPrintingMethod;
-extern const ZVExecMethodInfo kZVLegacyDoMenuMethod;
-extern const ZVExecMethodInfo kZVServerIncludeMethod;
 extern const ZVExecMethodInfo kZVFilesLaunchAppMethod;
 extern const ZVExecMethodInfo kZVFilesLaunchDocumentMethod;
 extern const ZVExecMethodInfo kZVFilesLaunchUrlMethod;

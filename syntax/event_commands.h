@@ -217,15 +217,9 @@ extern const ZVExecMethodInfo kZVInterfaceTypeMethod;              // "Interface
 extern const ZVExecMethodInfo kZVInterfaceFocusOnMethod;           // "Interface.FocusOn"
 extern const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod;    // "Interface.FocusOnNothing"
 extern const ZVExecMethodInfo kZVInterfaceBeepMethod;              // "Interface.Beep"
-extern const ZVExecMethodInfo kZVDebuggingBreakpointMethod;        // "Debugging.Breakpoint"
 extern const ZVExecMethodInfo kZVPrintingCancelPrintingMethod;     // "Printing.CancelPrinting"
 extern const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod;   // "Interface.MoveObjectAlong"
 extern const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod; // "Interface.MoveObjectBetween"
-extern const ZVExecMethodInfo kZVScriptingSendToProgramMethod;     // "Scripting.SendToProgram"
-extern const ZVExecMethodInfo kZVScriptingReplyMethod;             // "Scripting.Reply"
-extern const ZVExecMethodInfo kZVScriptingReplyErrorMethod;        // "Scripting.ReplyError"
-extern const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod; // "Scripting.RequestAppleEvent"
-extern const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod; // "Scripting.RequestFromProgram"
 extern const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod;         // "Network.AcceptConnectionsOnPort"
 extern const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod; // "Network.AcceptDatagramConnectionsOnPort"
 extern const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod;   // "Network.AcceptSecureConnectionsOnPort"
@@ -236,19 +230,12 @@ void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifie
 void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject *object, uint32_t part);
 void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt);
 void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count);
-void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column);
 void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt);
 void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint32_t part, const ZVPoint *points,
                                     uint32_t count, bool relative, double duration, uint32_t unit, bool waiting,
                                     bool messages);
 void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint from, ZVPoint to,
                                       double duration, uint32_t unit, bool waiting, bool messages);
-void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,
-                                  ZVStringRef event_type, bool reply);
-void ZVScriptingExecReply(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef keyword);
-void ZVScriptingExecReplyError(ZVExecContext &ctxt, ZVStringRef data);
-void ZVScriptingExecRequestAppleEvent(ZVExecContext &ctxt, uint32_t part, ZVStringRef keyword);
-void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef program);
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
 void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
 void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
 #include "modules/files_folders.h"
 #include "script/compile.h"
 #include "script/chunk.h"

@@ -17,31 +17,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/window_commands.h"
 
-// ---- modules: the Engine module ----
-
-__attribute__((weak)) void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVDataRef text)
-{
-    // The bytes need not be aligned for UTF-16 units: copy them out first.
-    uint32_t count = ZVDataGetByteCount(text) / 2;
-    unichar_t *units = new (std::nothrow) unichar_t[count + 1];
-    ZVStringRef string = nullptr;
-    bool made = units != nullptr;
-    if (made)
-    {
-        if (count > 0)
-            memcpy(units, ZVDataGetBytePointer(text), count * 2u);
-        made = ZVStringCreateWithChars(units, count, string);
-    }
-    delete[] units;
-    if (!made)
-    {
-        ZVExecContextLegacyThrow(ctxt, kZVExecErrorOutputRefused);
-        return;
-    }
-    ZVEngineExecPutOutput(ctxt, string);
-    ZVValueRelease(string);
-}
-
 // ---- modules: services this build does not have yet ----
 
 // ---- The routines of syntax/core_statements.h (owners: the Engine, Debugging, Interface,

@@ -22,18 +22,6 @@ __attribute__((weak)) void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, Z
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-__attribute__((weak)) void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file)
-{
-    static const ZVExecMethodInfo kMethod = {"Legacy.ImportEps", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
-__attribute__((weak)) void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)
-{
-    static const ZVExecMethodInfo kMethod = {"Legacy.ImportHypercardStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
-}
-
 __attribute__((weak)) void ZVPrintingExecPrintAnchor(ZVExecContext &ctxt, ZVStringRef name, ZVPoint location)
 {
     static const ZVExecMethodInfo kMethod = {"Printing.PrintAnchor", 2};

@@ -20,6 +20,7 @@
 #include "script/scanner.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
+#include "modules/legacy.h"
 
 namespace
 {

@@ -222,8 +222,6 @@ void ZVInterfaceExecImportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object
                                            bool effects, const ZVPoint *size);
 void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file);
 void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file);
-void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file);
-void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file);
 // The container is the group or card imported into.
 void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container);
 

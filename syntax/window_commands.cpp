@@ -8,6 +8,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
+#include "modules/legacy.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -20,12 +22,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
 #include "syntax/visual_effect.h"
-
-// The Engine module's locks (modules/engine_exec.h, whose time units collide with the statements').
-void ZVEngineExecLockMessages(ZVExecContext &ctxt);
-void ZVEngineExecUnlockMessages(ZVExecContext &ctxt);
-void ZVEngineExecLockErrors(ZVExecContext &ctxt);
-void ZVEngineExecUnlockErrors(ZVExecContext &ctxt);
 
 namespace
 {

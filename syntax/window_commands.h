@@ -286,14 +286,12 @@ void ZVInterfaceExecShowMenuBar(ZVExecContext &ctxt);
 void ZVInterfaceExecShowTaskBar(ZVExecContext &ctxt);
 void ZVIdeExecShowMessageBox(ZVExecContext &ctxt);
 
-void ZVLegacyExecLockColormap(ZVExecContext &ctxt);
 void ZVInterfaceExecLockCursor(ZVExecContext &ctxt);
 void ZVInterfaceExecLockMenus(ZVExecContext &ctxt);
 void ZVInterfaceExecLockMoves(ZVExecContext &ctxt);
 void ZVInterfaceExecLockRecent(ZVExecContext &ctxt);
 void ZVInterfaceExecLockScreen(ZVExecContext &ctxt);
 void ZVInterfaceExecLockScreenForEffect(ZVExecContext &ctxt, ZVRectangle *rectangle);
-void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt);
 void ZVInterfaceExecUnlockCursor(ZVExecContext &ctxt);
 void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt);
 void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt);
@@ -308,7 +306,6 @@ void ZVInterfaceExecPop(ZVExecContext &ctxt, ZVValueRef &r_value);
 void ZVInterfaceExecPopToLast(ZVExecContext &ctxt);
 void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack);
 void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file);
-void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
 
 void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode);
 void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode);

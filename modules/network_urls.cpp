@@ -17,8 +17,6 @@
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "script/variable.h"
-#include "syntax/core_statements.h"
-#include "syntax/module_routines.h"
 
 namespace
 {
@@ -63,6 +61,10 @@ void ResultAsValue(ZVExecContext &ctxt, ZVStringRef &r_value)
     ZVValueRelease(value);
 }
 } // namespace
+
+const ZVExecMethodInfo kZVNetworkLoadUrlMethod = {"Network.LoadUrl", 2};
+const ZVExecMethodInfo kZVNetworkUnloadUrlMethod = {"Network.UnloadUrl", 1};
+const ZVExecMethodInfo kZVNetworkPostToUrlMethod = {"Network.PostToUrl", 2};
 
 void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message)
 {

@@ -981,13 +981,6 @@ const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2
 const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
 const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
 const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
-const ZVExecMethodInfo kZVFilesLaunchAppMethod = {"Files.LaunchApp", 2};
-const ZVExecMethodInfo kZVFilesLaunchDocumentMethod = {"Files.LaunchDocument", 1};
-const ZVExecMethodInfo kZVFilesLaunchUrlMethod = {"Files.LaunchUrl", 1};
-const ZVExecMethodInfo kZVNetworkLoadUrlMethod = {"Network.LoadUrl", 2};
-const ZVExecMethodInfo kZVNetworkUnloadUrlMethod = {"Network.UnloadUrl", 1};
-const ZVExecMethodInfo kZVNetworkPostToUrlMethod = {"Network.PostToUrl", 2};
-const ZVExecMethodInfo kZVNetworkDeleteUrlMethod = {"Network.DeleteUrl", 1};
 
 // ---- The syntax trace ----------------------------------------------------------------------------
 

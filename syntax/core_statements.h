@@ -622,13 +622,6 @@ void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part
 void ZVPrintingExecResetPrinting(ZVExecContext &ctxt);
 
 // Files (launching) and Network.
-void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document);
-void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document);
-void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url);
-void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message);
-void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url);
-void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url);
-void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url);
 
 // The descriptors the stand-ins name.
 struct ZVExecMethodInfo;
@@ -667,10 +660,3 @@ extern const ZVExecMethodInfo kZVGraphicsRotateImageMethod;
 extern const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod;
 extern const ZVExecMethodInfo kZVGraphicsCropImageMethod;
 extern const ZVExecMethodInfo kZVPrintingResetPrintingMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchAppMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchDocumentMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkLoadUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkUnloadUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkPostToUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod;

@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "modules/debugging.h"
 #include "modules/engine_exec.h"
+#include "modules/network.h"
 #include "modules/scripting.h"
 #include "script/compile.h"
 #include "script/chunk.h"
@@ -34,9 +35,6 @@ const ZVExecMethodInfo kZVInterfaceBeepMethod = {"Interface.Beep", 1};
 const ZVExecMethodInfo kZVPrintingCancelPrintingMethod = {"Printing.CancelPrinting", 0};
 const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod = {"Interface.MoveObjectAlong", 8};
 const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod = {"Interface.MoveObjectBetween", 7};
-const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod = {"Network.AcceptConnectionsOnPort", 2};
-const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod = {"Network.AcceptDatagramConnectionsOnPort", 2};
-const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod = {"Network.AcceptSecureConnectionsOnPort", 3};
 
 namespace
 {

@@ -220,9 +220,6 @@ extern const ZVExecMethodInfo kZVInterfaceBeepMethod;              // "Interface
 extern const ZVExecMethodInfo kZVPrintingCancelPrintingMethod;     // "Printing.CancelPrinting"
 extern const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod;   // "Interface.MoveObjectAlong"
 extern const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod; // "Interface.MoveObjectBetween"
-extern const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod;         // "Network.AcceptConnectionsOnPort"
-extern const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod; // "Network.AcceptDatagramConnectionsOnPort"
-extern const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod;   // "Network.AcceptSecureConnectionsOnPort"
 
 void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point, uint16_t modifiers);
 void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to, uint16_t modifiers);
@@ -236,6 +233,3 @@ void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint3
                                     bool messages);
 void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint from, ZVPoint to,
                                       double duration, uint32_t unit, bool waiting, bool messages);
-void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
-void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
-void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify);

@@ -7,6 +7,9 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/files_open.h"
+#include "modules/files_processes.h"
+#include "modules/network.h"
 #include "modules/strings_module.h"
 #include "script/compile.h"
 #include "script/chunk.h"

@@ -208,13 +208,6 @@ enum : ZVOpenTarget
     kZVOpenTargetStdout = 10,
 };
 
-// The encodings the Files routines receive: system/stream.h's text encodings 1-8, and these two.
-enum : ZVFileEncoding
-{
-    kZVFileEncodingText = 0, // text in the default encoding
-    kZVFileEncodingBinary = 9, // bytes unchanged
-};
-
 class ZVCloseStatement : public ZVStatement
 {
 public:
@@ -322,18 +315,6 @@ void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *
 void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack);
 void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt);
 void ZVPrintingExecClosePrinting(ZVExecContext &ctxt);
-void ZVFilesExecCloseDriver(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecCloseFile(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name);
-void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecOpenDriver(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenFile(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenElevatedProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
-void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
-void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host,
-                                   bool verify);
 void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt);
 void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &ctxt, bool as_sheet);
 void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef device, ZVStringRef destination,

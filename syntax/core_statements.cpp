@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/graphics_module.h"
 #include "modules/legacy.h"
 #include "modules/message_box.h"
 #include "modules/datetime.h"
@@ -974,12 +975,6 @@ const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod = {"Pasteboard.Cop
 const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod = {"Pasteboard.CutTextToClipboard", 1};
 const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod = {"Pasteboard.CopyObjectsToClipboard", 2};
 const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod = {"Pasteboard.CutObjectsToClipboard", 2};
-const ZVExecMethodInfo kZVGraphicsResetPaintMethod = {"Graphics.ResetPaint", 0};
-const ZVExecMethodInfo kZVGraphicsFlipImageMethod = {"Graphics.FlipImage", 2};
-const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod = {"Graphics.FlipSelection", 1};
-const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2};
-const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
-const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
 const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
 
 // ---- The syntax trace ----------------------------------------------------------------------------

@@ -613,12 +613,6 @@ void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *o
 void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
 
 // Graphics, Printing, Legacy, Server.
-void ZVGraphicsExecResetPaint(ZVExecContext &ctxt);
-void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal);
-void ZVGraphicsExecFlipSelection(ZVExecContext &ctxt, bool horizontal);
-void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, int32_t angle);
-void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle);
-void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, ZVRectangle rectangle);
 void ZVPrintingExecResetPrinting(ZVExecContext &ctxt);
 
 // Files (launching) and Network.
@@ -653,10 +647,4 @@ extern const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod;
 extern const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod;
 extern const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod;
 extern const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod;
-extern const ZVExecMethodInfo kZVGraphicsResetPaintMethod;
-extern const ZVExecMethodInfo kZVGraphicsFlipImageMethod;
-extern const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod;
-extern const ZVExecMethodInfo kZVGraphicsRotateImageMethod;
-extern const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod;
-extern const ZVExecMethodInfo kZVGraphicsCropImageMethod;
 extern const ZVExecMethodInfo kZVPrintingResetPrintingMethod;

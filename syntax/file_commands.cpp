@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "modules/files_folders.h"
 #include "modules/files_processes.h"
+#include "modules/graphics_module.h"
 #include "modules/network.h"
 #include "modules/strings_module.h"
 #include "script/compile.h"

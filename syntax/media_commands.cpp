@@ -8,6 +8,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "modules/graphics_module.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

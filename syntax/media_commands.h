@@ -108,8 +108,6 @@ public:
 
 // ---- Module routines of modules this build does not have (weak stand-ins answer 573) ---------
 
-void ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part);
-void ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef path);
 void ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
                                          uint32_t owner_kind, uint32_t operation);
 void ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,

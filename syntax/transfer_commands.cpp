@@ -9,6 +9,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/legacy.h"
+#include "modules/security_commands.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -20,7 +22,6 @@
 #include "script/scanner.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
-#include "modules/legacy.h"
 
 namespace
 {

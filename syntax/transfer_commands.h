@@ -197,22 +197,6 @@ public:
 // ---- Module routines ----------------------------------------------------------------------------
 // Optional operands are none when absent.
 
-// Security. The ciphers put their output into "it".
-void ZVSecurityExecBlockEncryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher,
-                                            ZVStringRef password, ZVStringRef salt, ZVStringRef iv,
-                                            uint32_t key_length);
-void ZVSecurityExecBlockDecryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher,
-                                            ZVStringRef password, ZVStringRef salt, ZVStringRef iv,
-                                            uint32_t key_length);
-void ZVSecurityExecBlockEncryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key,
-                                       ZVStringRef iv, uint32_t key_length);
-void ZVSecurityExecBlockDecryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key,
-                                       ZVStringRef iv, uint32_t key_length);
-void ZVSecurityExecRsaEncrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key,
-                              ZVStringRef passphrase);
-void ZVSecurityExecRsaDecrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key,
-                              ZVStringRef passphrase);
-void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host);
 
 // Import.
 void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size);

@@ -3,7 +3,7 @@
 // own (graphics/redraw.h).
 #include "graphics/redraw.h"
 #include "script/exec_context.h"
-#include "syntax/window_commands.h"
+#include "modules/interface_effects.h"
 
 void ZVInterfaceExecLockScreen(ZVExecContext &) { ZVRedrawLockScreen(); }
 

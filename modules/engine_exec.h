@@ -56,15 +56,15 @@ constexpr uint32_t kZVEngineStacksInUseLimit = 50;
 constexpr uint32_t kZVEngineScriptRingLimit = 10;
 
 // The descriptors the statements name for these routines.
-extern const ZVExecMethodInfo kZVEngineGetMethod;           // "Engine.Get"
-extern const ZVExecMethodInfo kZVEngineSetMethod;           // "Engine.Set"
-extern const ZVExecMethodInfo kZVEnginePutOutputMethod;     // "Engine.PutOutput"
-extern const ZVExecMethodInfo kZVEnginePutIntoVariableMethod;      // "Engine.PutIntoVariable"
-extern const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod; // "Engine.PutIntoVariableChunk"
+extern const ZVExecMethodInfo kZVEngineGetMethod;                      // "Engine.Get"
+extern const ZVExecMethodInfo kZVEngineSetMethod;                      // "Engine.Set"
+extern const ZVExecMethodInfo kZVEnginePutOutputMethod;                // "Engine.PutOutput"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableMethod;          // "Engine.PutIntoVariable"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod;     // "Engine.PutIntoVariableChunk"
 extern const ZVExecMethodInfo kZVEnginePutExecValueIntoVariableMethod; // "Engine.PutExecValueIntoVariable"
-extern const ZVExecMethodInfo kZVEngineDoMethod;            // "Engine.Do"
-extern const ZVExecMethodInfo kZVEngineDoInCallerMethod;    // "Engine.DoInCaller"
-extern const ZVExecMethodInfo kZVEngineReturnValueMethod;   // "Engine.ReturnValue"
+extern const ZVExecMethodInfo kZVEngineDoMethod;                       // "Engine.Do"
+extern const ZVExecMethodInfo kZVEngineDoInCallerMethod;               // "Engine.DoInCaller"
+extern const ZVExecMethodInfo kZVEngineReturnValueMethod;              // "Engine.ReturnValue"
 
 // ---- Running text ----
 void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column);

@@ -19,7 +19,7 @@ void ZVFilesExecCreateFolder(ZVExecContext &ctxt, ZVStringRef path);
 void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef target);
 // "Network.DeleteUrl" is the Files module's for local files: a file URL deletes the file, a
 // "resfile:" URL answers "can't delete that file", any other URL goes to the URL's own deleting.
-extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod;
+extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod; // "Network.DeleteUrl"
 void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url);
 
 // ---- paths ----

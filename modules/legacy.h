@@ -41,8 +41,11 @@ void ZVLegacyEvalSelectedButton(ZVExecContext &ctxt, int32_t family, bool backgr
 // The object's formatted height.
 void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVExecValue &r_value);
 
-// The playing audio clip's name, or "done" (modules/legacy_media.cpp).
+// The Multimedia module's sound routines that this build has (modules/legacy_media.cpp): the
+// playing audio clip's name, or "done", and stopping what plays.
 void ZVMultimediaEvalSound(ZVExecContext &ctxt, ZVStringRef &r_sound);
+void ZVMultimediaExecStopPlaying(ZVExecContext &ctxt);
+void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object);
 
 // Global properties, in the global property table's accessor form.
 void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t &r_value);

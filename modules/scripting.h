@@ -11,11 +11,11 @@ struct ZVExecContext;
 
 // The descriptors the statements name for these routines.
 extern const ZVExecMethodInfo kZVScriptingDoAsAlternateLanguageMethod; // "Scripting.DoAsAlternateLanguage"
-extern const ZVExecMethodInfo kZVScriptingSendToProgramMethod;     // "Scripting.SendToProgram"
-extern const ZVExecMethodInfo kZVScriptingReplyMethod;             // "Scripting.Reply"
-extern const ZVExecMethodInfo kZVScriptingReplyErrorMethod;        // "Scripting.ReplyError"
-extern const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod; // "Scripting.RequestAppleEvent"
-extern const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod; // "Scripting.RequestFromProgram"
+extern const ZVExecMethodInfo kZVScriptingSendToProgramMethod;         // "Scripting.SendToProgram"
+extern const ZVExecMethodInfo kZVScriptingReplyMethod;                 // "Scripting.Reply"
+extern const ZVExecMethodInfo kZVScriptingReplyErrorMethod;            // "Scripting.ReplyError"
+extern const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod;     // "Scripting.RequestAppleEvent"
+extern const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod;    // "Scripting.RequestFromProgram"
 
 void ZVScriptingExecDoAsAlternateLanguage(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef language);
 void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,

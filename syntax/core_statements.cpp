@@ -9,11 +9,17 @@
 
 #include "foundation/foundation.h"
 #include "modules/graphics_module.h"
+#include "modules/interface_create.h"
+#include "modules/interface_functions.h"
+#include "modules/interface_globals.h"
+#include "modules/interface_marks.h"
+#include "modules/interface_objects.h"
 #include "modules/legacy.h"
 #include "modules/message_box.h"
 #include "modules/datetime.h"
 #include "modules/engine_exec.h"
 #include "modules/interface_sort.h"
+#include "modules/printing.h"
 #include "modules/server.h"
 #include "script/compile.h"
 #include "script/chunk.h"
@@ -947,35 +953,8 @@ void ZVIncludeStatement::exec(ZVExecContext &ctxt)
 
 // ---- The descriptors the stand-ins name ------------------------------------------------------------
 
-const ZVExecMethodInfo kZVInterfaceChooseToolMethod = {"Interface.ChooseTool", 2};
 const ZVExecMethodInfo kZVInterfaceFindMethod = {"Interface.Find", 3};
-const ZVExecMethodInfo kZVInterfaceMarkMethod = {"Interface.Mark", 0};
-const ZVExecMethodInfo kZVInterfaceResetCursorsMethod = {"Interface.ResetCursors", 0};
-const ZVExecMethodInfo kZVInterfaceResetTemplateMethod = {"Interface.ResetTemplate", 1};
-const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod = {"Interface.ResolveImageById", 3};
-const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod = {"Interface.ResolveImageByName", 3};
-const ZVExecMethodInfo kZVInterfaceSortCardsOfStackMethod = {"Interface.SortCardsOfStack", 5};
 const ZVExecMethodInfo kZVInterfaceSortFieldMethod = {"Interface.SortField", 5};
-const ZVExecMethodInfo kZVInterfaceCloneMethod = {"Interface.Clone", 3};
-const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod = {"Interface.CreateScriptOnlyStack", 1};
-const ZVExecMethodInfo kZVInterfaceCreateStackMethod = {"Interface.CreateStack", 3};
-const ZVExecMethodInfo kZVInterfaceCreateStackWithGroupMethod = {"Interface.CreateStackWithGroup", 3};
-const ZVExecMethodInfo kZVInterfaceCreateCardMethod = {"Interface.CreateCard", 2};
-const ZVExecMethodInfo kZVInterfaceCreateControlMethod = {"Interface.CreateControl", 4};
-const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod = {"Interface.DeleteObjects", 2};
-const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod = {"Interface.DeleteObjectChunks", 2};
-const ZVExecMethodInfo kZVInterfaceDeleteMethod = {"Interface.Delete", 0};
-const ZVExecMethodInfo kZVInterfaceGroupControlsMethod = {"Interface.GroupControls", 2};
-const ZVExecMethodInfo kZVInterfaceGroupSelectionMethod = {"Interface.GroupSelection", 0};
-const ZVExecMethodInfo kZVInterfaceCopyObjectsToContainerMethod = {"Interface.CopyObjectsToContainer", 4};
-const ZVExecMethodInfo kZVInterfaceCutObjectsToContainerMethod = {"Interface.CutObjectsToContainer", 4};
-const ZVExecMethodInfo kZVPasteboardCopyMethod = {"Pasteboard.Copy", 0};
-const ZVExecMethodInfo kZVPasteboardCutMethod = {"Pasteboard.Cut", 0};
-const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod = {"Pasteboard.CopyTextToClipboard", 1};
-const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod = {"Pasteboard.CutTextToClipboard", 1};
-const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod = {"Pasteboard.CopyObjectsToClipboard", 2};
-const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod = {"Pasteboard.CutObjectsToClipboard", 2};
-const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
 
 // ---- The syntax trace ----------------------------------------------------------------------------
 

@@ -12,7 +12,10 @@
 #include "foundation/foundation.h"
 #include "modules/debugging.h"
 #include "modules/engine_exec.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_queries.h"
 #include "modules/network.h"
+#include "modules/printing.h"
 #include "modules/scripting.h"
 #include "script/compile.h"
 #include "script/chunk.h"
@@ -26,15 +29,6 @@
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
-const ZVExecMethodInfo kZVInterfaceClickCmdMethod = {"Interface.ClickCmd", 3};
-const ZVExecMethodInfo kZVInterfaceDragMethod = {"Interface.Drag", 4};
-const ZVExecMethodInfo kZVInterfaceTypeMethod = {"Interface.Type", 2};
-const ZVExecMethodInfo kZVInterfaceFocusOnMethod = {"Interface.FocusOn", 1};
-const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod = {"Interface.FocusOnNothing", 0};
-const ZVExecMethodInfo kZVInterfaceBeepMethod = {"Interface.Beep", 1};
-const ZVExecMethodInfo kZVPrintingCancelPrintingMethod = {"Printing.CancelPrinting", 0};
-const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod = {"Interface.MoveObjectAlong", 8};
-const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod = {"Interface.MoveObjectBetween", 7};
 
 namespace
 {

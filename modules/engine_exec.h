@@ -48,8 +48,8 @@ enum : uint32_t
     kZVTimeWordTicks = 232,
 };
 
-// Module globals. The lock-messages flag is the engine's ZVLockMessages (engine/engine.h); the
-// lock-errors object is ZVErrorLockObject (script/utilities.h).
+// Module globals. The lock-messages flag is the engine setting ZVLockMessages
+// (system/settings.h); the lock-errors object is ZVErrorLockObject (script/utilities.h).
 extern bool ZVEngineLockErrorsFlag;
 extern ZVObject *ZVEngineLockErrorsObject;
 constexpr uint32_t kZVEngineStacksInUseLimit = 50;

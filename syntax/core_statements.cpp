@@ -951,7 +951,7 @@ void ZVIncludeStatement::exec(ZVExecContext &ctxt)
     ZVValueRelease(text);
 }
 
-// ---- The descriptors the stand-ins name ------------------------------------------------------------
+// ---- The descriptors of the routines defined outside the modules ------------------------------------
 
 const ZVExecMethodInfo kZVInterfaceFindMethod = {"Interface.Find", 3};
 const ZVExecMethodInfo kZVInterfaceSortFieldMethod = {"Interface.SortField", 5};

@@ -29,7 +29,6 @@
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
-
 namespace
 {
 

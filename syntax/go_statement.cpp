@@ -214,7 +214,6 @@ bool EvalPartsInStack(ZVExecContext &ctxt, ZVStack *stack, ZVChunkPart *backgrou
 
 } // namespace
 
-
 ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t kind, ZVObject *&r_card)
 {
     r_card = nullptr;

@@ -63,7 +63,7 @@ template <typename T, typename... R> void Join(std::string &line, const T &first
     Join(line, rest...);
 }
 
-// Records the call and answers as the stand-in would.
+// Records the call and answers as a module that this build does not have does.
 template <typename... A> void Record(ZVExecContext &ctxt, const char *descriptor, const A &...args)
 {
     s_call = descriptor;

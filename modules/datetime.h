@@ -64,7 +64,7 @@ enum : int32_t
 extern const char *const kZVDateInternetFormat;  // "!%a, %#d %b %Y %H:%M:%S %z"
 extern const char *const kZVDateItemsFormat;     // "!%#Y,%#m,%#d,%#H,%#M,%#S,%#w"
 
-// The global property "twelvehourtime" is the engine's ZVTwelveHourTime (engine/engine.h).
+// The global property "twelvehourtime" is the engine setting ZVTwelveHourTime (system/settings.h).
 
 // The English names table, made at start-up and released at the end; initialise is also done on
 // first use.

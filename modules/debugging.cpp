@@ -16,7 +16,6 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/variable.h"
-#include "syntax/core_statements.h"
 
 uint16_t ZVDebugTraceDelay = 0;
 uint16_t ZVDebugContextIndex = kZVDebugContextNone;
@@ -50,6 +49,9 @@ ZVExecContext *SelectedContext()
 }
 
 } // namespace
+
+const ZVExecMethodInfo kZVDebuggingBreakpointMethod = {"Debugging.Breakpoint", 2};
+const ZVExecMethodInfo kZVDebuggingDebugDoMethod = {"Debugging.DebugDo", 3};
 
 void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "script/syntax_services.h"
 
 struct ZVExecContext;
 
@@ -17,12 +18,26 @@ extern uint16_t ZVDebugTraceDelay;
 constexpr uint16_t kZVDebugContextNone = 0xFFFF;
 extern uint16_t ZVDebugContextIndex;
 
+// The descriptors the statements name for these routines.
+extern const ZVExecMethodInfo kZVDebuggingBreakpointMethod; // "Debugging.Breakpoint"
+extern const ZVExecMethodInfo kZVDebuggingDebugDoMethod;    // "Debugging.DebugDo"
+
 // The breakpoint command: as if a breakpoint were reached at the line and column.
 void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column);
 // Runs the text as statements in the handler of the selected context (the topmost when none is
 // selected or the selection lies beyond the stack); that context's status is normal afterwards.
 void ZVDebuggingExecDebugDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column);
-// The assert command's check (forms of syntax/core_statements.h); a failure clears the
+// The forms of assert: plain, "true", "false", "success", "failure".
+enum : uint8_t
+{
+    kZVAssertPlain = 0,
+    kZVAssertTrue = 1,
+    kZVAssertFalse = 2,
+    kZVAssertSuccess = 3,
+    kZVAssertFailure = 4,
+};
+
+// The assert command's check; a failure clears the
 // execution errors and sends "assertError" with the handler's name, line, column and the
 // object's long id.
 void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value);

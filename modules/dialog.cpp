@@ -22,7 +22,7 @@
 #include "script/exec_value.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
-#include "syntax/module_routines.h"
+#include "modules/module_table.h"
 
 namespace
 {

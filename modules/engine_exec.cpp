@@ -34,6 +34,16 @@
 bool ZVEngineLockErrorsFlag = false;
 ZVObject *ZVEngineLockErrorsObject = nullptr;
 
+const ZVExecMethodInfo kZVEngineGetMethod = {"Engine.Get", 1};
+const ZVExecMethodInfo kZVEngineSetMethod = {"Engine.Set", 2};
+const ZVExecMethodInfo kZVEnginePutOutputMethod = {"Engine.PutOutput", 2};
+const ZVExecMethodInfo kZVEnginePutIntoVariableMethod = {"Engine.PutIntoVariable", 3};
+const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod = {"Engine.PutIntoVariableChunk", 3};
+const ZVExecMethodInfo kZVEnginePutExecValueIntoVariableMethod = {"Engine.PutExecValueIntoVariable", 3};
+const ZVExecMethodInfo kZVEngineDoMethod = {"Engine.Do", 3};
+const ZVExecMethodInfo kZVEngineDoInCallerMethod = {"Engine.DoInCaller", 3};
+const ZVExecMethodInfo kZVEngineReturnValueMethod = {"Engine.ReturnValue", 1};
+
 namespace
 {
 
@@ -169,6 +179,29 @@ void ZVEngineExecPutOutput(ZVExecContext &ctxt, ZVStringRef text)
     if ((variable == nullptr && !ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable)) ||
         !ZVVariableStoreValueWithMode(variable, ctxt, reinterpret_cast<ZVValueRef>(text), kZVVariableStoreInto))
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorPutOutput);
+}
+
+// The bytes need not be aligned for UTF-16 units: they are copied out first.
+void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVDataRef text)
+{
+    uint32_t count = ZVDataGetByteCount(text) / 2;
+    unichar_t *units = new (std::nothrow) unichar_t[count + 1];
+    ZVStringRef string = nullptr;
+    bool made = units != nullptr;
+    if (made)
+    {
+        if (count > 0)
+            memcpy(units, ZVDataGetBytePointer(text), count * 2u);
+        made = ZVStringCreateWithChars(units, count, string);
+    }
+    delete[] units;
+    if (!made)
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorPutOutput);
+        return;
+    }
+    ZVEngineExecPutOutput(ctxt, string);
+    ZVValueRelease(string);
 }
 
 void ZVEngineExecPutOutputBinary(ZVExecContext &ctxt, ZVDataRef data)

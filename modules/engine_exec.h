@@ -9,6 +9,7 @@
 #include "foundation/types.h"
 #include "script/exec_context.h"
 #include "script/module_services.h"
+#include "script/syntax_services.h"
 
 class ZVObject;
 class ZVStack;
@@ -47,12 +48,23 @@ enum : uint32_t
     kZVTimeWordTicks = 232,
 };
 
-// Module globals. The lock-messages flag is the engine's ZVLockMessages (engine/engine.h); the
-// lock-errors object is ZVErrorLockObject (script/utilities.h).
+// Module globals. The lock-messages flag is the engine setting ZVLockMessages
+// (system/settings.h); the lock-errors object is ZVErrorLockObject (script/utilities.h).
 extern bool ZVEngineLockErrorsFlag;
 extern ZVObject *ZVEngineLockErrorsObject;
 constexpr uint32_t kZVEngineStacksInUseLimit = 50;
 constexpr uint32_t kZVEngineScriptRingLimit = 10;
+
+// The descriptors the statements name for these routines.
+extern const ZVExecMethodInfo kZVEngineGetMethod;                      // "Engine.Get"
+extern const ZVExecMethodInfo kZVEngineSetMethod;                      // "Engine.Set"
+extern const ZVExecMethodInfo kZVEnginePutOutputMethod;                // "Engine.PutOutput"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableMethod;          // "Engine.PutIntoVariable"
+extern const ZVExecMethodInfo kZVEnginePutIntoVariableChunkMethod;     // "Engine.PutIntoVariableChunk"
+extern const ZVExecMethodInfo kZVEnginePutExecValueIntoVariableMethod; // "Engine.PutExecValueIntoVariable"
+extern const ZVExecMethodInfo kZVEngineDoMethod;                       // "Engine.Do"
+extern const ZVExecMethodInfo kZVEngineDoInCallerMethod;               // "Engine.DoInCaller"
+extern const ZVExecMethodInfo kZVEngineReturnValueMethod;              // "Engine.ReturnValue"
 
 // ---- Running text ----
 void ZVEngineExecDo(ZVExecContext &ctxt, ZVStringRef text, uint16_t line, uint16_t column);
@@ -66,6 +78,8 @@ void ZVEngineExecGet(ZVExecContext &ctxt, ZVValueRef value);
 void ZVEngineExecSet(ZVExecContext &ctxt, ZVExpression *property, ZVExecValue &x_value);
 void ZVEngineExecReturnValue(ZVExecContext &ctxt, ZVValueRef value);
 void ZVEngineExecPutOutput(ZVExecContext &ctxt, ZVStringRef text);
+// The same for data holding UTF-16 text.
+void ZVEngineExecPutUnicodeOutput(ZVExecContext &ctxt, ZVDataRef text);
 void ZVEngineExecPutOutputBinary(ZVExecContext &ctxt, ZVDataRef data);
 // The range [start, end) of the value replaced (into, 7), or the value inserted at its start
 // (before, 4) or end (after, 1); bytes when both are data, else characters of texts.

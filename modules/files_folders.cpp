@@ -11,7 +11,6 @@
 #include "system/system_files.h"
 #include "script/object_services.h"
 #include "script/url.h"
-#include "syntax/core_statements.h"
 
 void ZVFilesExecRename(ZVExecContext &ctxt, ZVStringRef from, ZVStringRef to)
 {
@@ -44,6 +43,8 @@ void ZVFilesExecDeleteFile(ZVExecContext &ctxt, ZVStringRef path, bool folders)
     else
         ZVResultSetCString("can't delete that file");
 }
+
+const ZVExecMethodInfo kZVNetworkDeleteUrlMethod = {"Network.DeleteUrl", 1};
 
 // "delete url": a local file URL deletes the file; resource data of "resfile:" is not kept on
 // this platform; anything else goes to the URL's own deleting.

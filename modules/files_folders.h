@@ -5,6 +5,7 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
 
 // "Files.Rename": failure "can't rename file"; success clears the result.
 void ZVFilesExecRename(ZVExecContext &ctxt, ZVStringRef from, ZVStringRef to);
@@ -16,6 +17,10 @@ void ZVFilesExecDeleteFile(ZVExecContext &ctxt, ZVStringRef path, bool folders);
 void ZVFilesExecCreateFolder(ZVExecContext &ctxt, ZVStringRef path);
 // "Files.CreateAlias": a symbolic link at the alias path; failure "can't create that alias".
 void ZVFilesExecCreateAlias(ZVExecContext &ctxt, ZVStringRef alias, ZVStringRef target);
+// "Network.DeleteUrl" is the Files module's for local files: a file URL deletes the file, a
+// "resfile:" URL answers "can't delete that file", any other URL goes to the URL's own deleting.
+extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod; // "Network.DeleteUrl"
+void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url);
 
 // ---- paths ----
 

@@ -7,6 +7,13 @@
 #include "objects/open_tables.h"
 #include "script/exec_context.h"
 
+// The encodings the Files routines receive: system/stream.h's text encodings 1-8, and these two.
+enum : ZVFileEncoding
+{
+    kZVFileEncodingText = 0, // text in the default encoding
+    kZVFileEncodingBinary = 9, // bytes unchanged
+};
+
 // Open: "can't open that file" in the result when the file cannot be opened in the mode; an
 // entry already open under the name is closed first. An encoding of 0 detects the file's
 // byte-order mark (native without one); a driver gets native.

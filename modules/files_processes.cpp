@@ -56,6 +56,10 @@ bool KeepsInUrl(uint8_t byte) { return byte < 128 && (isalnum(byte) || strchr("$
 
 } // namespace
 
+const ZVExecMethodInfo kZVFilesLaunchAppMethod = {"Files.LaunchApp", 2};
+const ZVExecMethodInfo kZVFilesLaunchDocumentMethod = {"Files.LaunchDocument", 1};
+const ZVExecMethodInfo kZVFilesLaunchUrlMethod = {"Files.LaunchUrl", 1};
+
 void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, uint32_t mode, uint32_t encoding)
 {
     OpenProcess(ctxt, name, mode, encoding, false);

@@ -7,6 +7,12 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
+
+// The descriptors the launch statement names for its routines.
+extern const ZVExecMethodInfo kZVFilesLaunchAppMethod;      // "Files.LaunchApp"
+extern const ZVExecMethodInfo kZVFilesLaunchDocumentMethod; // "Files.LaunchDocument"
+extern const ZVExecMethodInfo kZVFilesLaunchUrlMethod;      // "Files.LaunchUrl"
 
 // Starts the process (the name is its command line) with the pipes the mode needs (0 append,
 // 1 neither, 3 read, 4 write, 5 update) and records its encoding (0: native). "process is already

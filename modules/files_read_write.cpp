@@ -16,7 +16,6 @@
 #include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
-#include "syntax/read_write_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

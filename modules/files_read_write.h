@@ -3,8 +3,21 @@
 // LF and CR LF as line ends and give LF; text writes write LF. Failures are result texts.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/types.h"
 #include "script/exec_context.h"
+
+// The transfer units of read and write (the chunk-unit table); characters by default.
+typedef uint32_t ZVStreamUnit;
+enum : ZVStreamUnit
+{
+    kZVStreamUnitByte = 1,
+    kZVStreamUnitChar = 2,
+    kZVStreamUnitCodepoint = 3,
+    kZVStreamUnitCodeunit = 4,
+    kZVStreamUnitLine = 10,
+};
 
 // For a count of units, or until the sentinel (none, or the single character 4, reads to the
 // end); the At forms first move to the byte offset from the start, the AtEnd forms to the
@@ -46,3 +59,13 @@ void ZVFilesExecWriteToStderr(ZVExecContext &ctxt, ZVStringRef data, uint32_t un
 void ZVFilesExecSeekToEofInFile(ZVExecContext &ctxt, ZVNameRef name);
 void ZVFilesExecSeekAbsoluteInFile(ZVExecContext &ctxt, int64_t position, ZVNameRef name);
 void ZVFilesExecSeekRelativeInFile(ZVExecContext &ctxt, int64_t offset, ZVNameRef name);
+
+// The child processes of the process table: reads for a count of units or until the sentinel,
+// writes (in text the character 4 ends the process's input after what precedes it), and kill
+// with a signal number or name.
+void ZVFilesExecReadFromProcessFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
+                                   double timeout, uint32_t timeout_unit);
+void ZVFilesExecReadFromProcessUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, double timeout,
+                                     uint32_t timeout_unit);
+void ZVFilesExecWriteToProcess(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, ZVStreamUnit unit);
+void ZVFilesExecKillProcess(ZVExecContext &ctxt, ZVStringRef process, ZVStringRef signal);

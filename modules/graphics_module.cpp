@@ -14,7 +14,6 @@
 #include "system/settings.h"
 #include "system/system.h"
 #include "system/system_interface.h"
-#include "syntax/media_commands.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
@@ -22,7 +21,6 @@
 #include "images/image_transform.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-#include "syntax/core_statements.h"
 
 namespace
 {
@@ -58,6 +56,13 @@ template <typename Make> bool ReplacePixels(ZVImage *image, bool resize, Make ma
 void FailWithMemory(ZVExecContext &ctxt) { ZVExecContextLegacyThrow(ctxt, 1); }
 
 } // namespace
+
+const ZVExecMethodInfo kZVGraphicsResetPaintMethod = {"Graphics.ResetPaint", 0};
+const ZVExecMethodInfo kZVGraphicsFlipImageMethod = {"Graphics.FlipImage", 2};
+const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod = {"Graphics.FlipSelection", 1};
+const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2};
+const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
+const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
 
 void ZVGraphicsExecFlipSelection(ZVExecContext &, bool) {}
 

@@ -12,7 +12,6 @@
 #include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-#include "syntax/arrange_commands.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The Interface module's select of a button's text or of a piece of it (a button with an entry
-// field selects in the field; a menu button picks the line) and the popup of a button's menu. This file declares the routines
-// itself: the button's header and the statements' headers name the modifier keys apart.
+// field selects in the field; a menu button picks the line) and the popup of a button's menu.
+#include "modules/interface_buttons.h"
+
 #include "controls/button/button.h"
 #include "foundation/foundation.h"
 #include "objects/property_table.h"
@@ -8,10 +9,6 @@
 #include "script/exec_context.h"
 #include "stacks/stack.h"
 #include "text/field_script.h"
-
-void ZVInterfaceExecSelectAllTextOfButton(ZVExecContext &ctxt, ZVObject *button, uint32_t part);
-void ZVInterfaceExecSelectTextOfButton(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk);
-void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at);
 
 namespace
 {

@@ -1,6 +1,8 @@
 // The Interface module's card history routines: the card push list behind "push card" and
 // "pop card", and the lock on recording visited cards. The rings themselves are the stacks
 // layer's (stacks/card_ring.h).
+#include "modules/interface_cards.h"
+
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/object_names.h"
@@ -9,7 +11,6 @@
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack.h"
-#include "syntax/window_commands.h"
 
 namespace
 {

@@ -22,8 +22,9 @@
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
-#include "syntax/core_statements.h"
 #include "text/field.h"
+
+const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod = {"Interface.DeleteObjectChunks", 2};
 
 namespace
 {

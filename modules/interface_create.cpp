@@ -4,6 +4,8 @@
 // current card or in a group. "it" becomes the new object's long id. "reset template..." renews
 // a class's template.
 
+#include "modules/interface_create.h"
+
 #include "stacks/control.h"
 #include "stacks/control_services.h"
 #include "images/image_services.h"
@@ -21,7 +23,13 @@
 #include "stacks/stack_services.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
-#include "syntax/core_statements.h"
+
+const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod = {"Interface.CreateScriptOnlyStack", 1};
+const ZVExecMethodInfo kZVInterfaceCreateStackMethod = {"Interface.CreateStack", 3};
+const ZVExecMethodInfo kZVInterfaceCreateStackWithGroupMethod = {"Interface.CreateStackWithGroup", 3};
+const ZVExecMethodInfo kZVInterfaceCreateCardMethod = {"Interface.CreateCard", 2};
+const ZVExecMethodInfo kZVInterfaceCreateControlMethod = {"Interface.CreateControl", 4};
+const ZVExecMethodInfo kZVInterfaceResetTemplateMethod = {"Interface.ResetTemplate", 1};
 
 namespace
 {

@@ -2,15 +2,16 @@
 // visual effect statement (and the effect clauses of hide, show and unlock through it) appends an
 // effect; the next card change, an unlock with an effect, or the hide or show it belongs to takes
 // them; the runner (visual_effects.cpp) plays them from the picture taken before the change.
+#include "modules/interface_effects.h"
+
 #include <new>
 #include <vector>
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
 #include "stacks/card_change.h"
+#include "modules/interface_objects.h"
 #include "modules/visual_effects.h"
-#include "syntax/visual_effect.h"
-#include "syntax/window_commands.h"
 #include "stacks/redraw.h"
 #include "script/object_services.h"
 #include "script/statement.h"

@@ -1,4 +1,5 @@
-// The export of bitmaps to files and data and the new image of a snapshot import.
+// The export of bitmaps to files and data, the new image of a snapshot import, and the metadata
+// record the export routines take.
 #include "modules/interface_export.h"
 
 #include <cstdlib>
@@ -12,11 +13,11 @@
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/png_codec.h"
+#include "modules/interface_image_palette.h"
 #include "objects/dispatcher.h"
 #include "script/exec_context.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {
@@ -128,4 +129,16 @@ void ZVInterfaceImportSnapshotBitmap(ZVExecContext &ctxt, ZVImageBitmap *bitmap)
     else
         ZVControlAttachToParent(image, kZVPlacementCenter, false);
     ZVImageBitmapFree(bitmap);
+}
+
+bool ZVImageMetadataFromArray(ZVExecContext &ctxt, ZVArrayRef array, ZVImageMetadata &r_metadata)
+{
+    r_metadata.array = ZVValueRetain(array);
+    return true;
+}
+
+void ZVImageMetadataFree(ZVImageMetadata &x_metadata)
+{
+    ZVValueRelease(x_metadata.array);
+    x_metadata.array = nullptr;
 }

@@ -9,7 +9,14 @@
 struct ZVExecContext;
 struct ZVImageBitmap;
 struct ZVImagePaletteSettings;
-struct ZVImageMetadata;
+
+// The metadata array handed to the export routines (retained).
+struct ZVImageMetadata
+{
+    ZVArrayRef array = nullptr;
+};
+bool ZVImageMetadataFromArray(ZVExecContext &ctxt, ZVArrayRef array, ZVImageMetadata &r_metadata);
+void ZVImageMetadataFree(ZVImageMetadata &x_metadata);
 
 // False with error 679 when the secure mode forbids the disk.
 bool ZVInterfaceDiskAllowed(ZVExecContext &ctxt);

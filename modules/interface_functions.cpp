@@ -23,7 +23,6 @@
 #include "stacks/group.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
-#include "syntax/core_statements.h"
 #include "script/chunk.h"
 #include "text/field.h"
 #include "text/paragraph.h"
@@ -584,6 +583,9 @@ void SetItToImage(ZVExecContext &ctxt, ZVObject *image)
     ZVValueRelease(id);
 }
 } // namespace
+
+const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod = {"Interface.ResolveImageById", 3};
+const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod = {"Interface.ResolveImageByName", 3};
 
 void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t, uint32_t id)
 {

@@ -7,9 +7,11 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
 
 class ZVObject;
 class ZVField;
+struct ZVObjectChunk;
 
 // "char 3 to 5 of field 1" for a range of an open field's text; empty for a closed one.
 void ZVInterfaceDescribeFieldChunk(ZVExecContext &ctxt, ZVField *field, int32_t start, int32_t end,
@@ -83,3 +85,13 @@ bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t
 // Installs the Interface module's object references and texts of objects into the chunk
 // services, over the object model's and the fields' (engine open, after the fields register).
 void ZVInterfaceChunksInstall();
+// The delete of pieces of objects' text (interface_chunks.cpp).
+extern const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod; // "Interface.DeleteObjectChunks"
+void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count);
+
+// "resolve image": the image the id or name names, as seen from the object, becomes "it".
+extern const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod;   // "Interface.ResolveImageById"
+extern const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod; // "Interface.ResolveImageByName"
+void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t part, uint32_t id);
+void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name);
+

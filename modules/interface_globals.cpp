@@ -11,7 +11,6 @@
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
-#include "syntax/core_statements.h"
 #include "display/display.h"
 #include "display/theme.h"
 #include "foundation/string_edit.h"
@@ -42,6 +41,8 @@ constexpr int32_t kExecErrorNoMenubar = 455;
 } // namespace
 
 ZVRectangle ZVWindowBoundingRect = {0, 0, 0, 0};
+
+const ZVExecMethodInfo kZVInterfaceChooseToolMethod = {"Interface.ChooseTool", 2};
 
 void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id)
 {

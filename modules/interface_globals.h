@@ -7,6 +7,7 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
 
 // "tool": the current tool as "<name> tool"; setting chooses a tool by name (error 61).
 void ZVInterfaceGetTool(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
@@ -143,3 +144,7 @@ void ZVInterfaceGetScreenPixelScales(ZVExecContext &ctxt, void *, ZVStringRef &r
 void ZVInterfaceReleaseDisplayResources();
 // Releases the texts and the backdrop colour kept here (engine shut-down).
 void ZVInterfaceFinalizeGlobals();
+
+// "choose": the tool by name, or by the tool word's id.
+extern const ZVExecMethodInfo kZVInterfaceChooseToolMethod; // "Interface.ChooseTool"
+void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id);

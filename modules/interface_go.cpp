@@ -3,6 +3,8 @@
 // cards, to their ends, and home. The card change is the stacks layer's (ZVStackGoCard), the
 // open its open-in-mode (ZVStackOpenRect). Going into another stack's window puts the stack
 // where that window is, in its mode, and closes the other stack quietly.
+#include "modules/interface_go.h"
+
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
 #include "modules/interface_stacks.h"
@@ -15,15 +17,23 @@
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/card_change.h"
-#include "syntax/visual_effect.h"
+#include "modules/interface_effects.h"
 #include "stacks/stack.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "display/display.h"
 #include "stacks/stack_window.h"
 #include "stacks/redraw.h"
-#include "syntax/go_statement.h"
-#include "syntax/module_routines.h"
+
+void ZVResultSetCStringIfEmpty(ZVExecContext &ctxt, const char *text)
+{
+    ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
+    ZVValueRef value = result != nullptr ? ZVVariableGetValue(result) : nullptr;
+    ZVStringRef string = nullptr;
+    if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string) || ZVStringIsEmpty(string))
+        ZVResultSetCString(text);
+    ZVValueRelease(string);
+}
 
 namespace
 {

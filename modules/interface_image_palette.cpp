@@ -1,7 +1,8 @@
 // The palette settings an export may carry: the web-safe palette, an optimal palette of 1 to 256
 // colours, or the script's own colours.
+#include "modules/interface_image_palette.h"
+
 #include "script/exec_context.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {

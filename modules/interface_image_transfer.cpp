@@ -2,6 +2,8 @@
 // the export formats to a file or into a container. A new image is a copy of the image template
 // that imports the file before it is placed; an export writes the picture as displayed, with the
 // dither and palette settings of the command.
+#include "modules/interface_image_transfer.h"
+
 #include <cstdlib>
 
 #include "stacks/control.h"
@@ -15,13 +17,14 @@
 #include "images/image_control.h"
 #include "images/png_codec.h"
 #include "modules/interface_export.h"
+#include "modules/interface_image_palette.h"
+#include "modules/module_table.h"
 #include "objects/dispatcher.h"
 #include "objects/selection.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {
@@ -155,4 +158,16 @@ void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *given, uint
         return;
     ZVInterfaceExportToFile(ctxt, bitmap, format, palette, metadata, file, mask);
     ZVImageUnlockBitmap(image, bitmap);
+}
+
+void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportAudioClip", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Interface.ImportVideoClip", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
 }

@@ -2,6 +2,8 @@
 // "mark card", "mark cards where", "mark cards by finding" and "mark all cards" (and their
 // "unmark" forms), "show cards". The walks over the cards are the
 // stacks layer's (modules/card_sort.h); the forms without a stack work on the default stack.
+#include "modules/interface_marks.h"
+
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -14,8 +16,6 @@
 #include "stacks/group.h"
 #include "script/chunk_eval.h"
 #include "text/field.h"
-#include "syntax/core_statements.h"
-#include "syntax/window_commands.h"
 
 namespace
 {
@@ -36,6 +36,9 @@ void MarkCards(ZVExecContext &ctxt, ZVExpression *condition, bool mark)
 }
 
 } // namespace
+
+const ZVExecMethodInfo kZVInterfaceMarkMethod = {"Interface.Mark", 0};
+const ZVExecMethodInfo kZVInterfaceSortCardsOfStackMethod = {"Interface.SortCardsOfStack", 5};
 
 void ZVInterfaceExecMarkCard(ZVExecContext &, ZVObject *card, uint32_t) { MarkCard(card, true); }
 void ZVInterfaceExecUnmarkCard(ZVExecContext &, ZVObject *card, uint32_t) { MarkCard(card, false); }

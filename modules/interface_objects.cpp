@@ -1,7 +1,7 @@
-// The Interface module's answers to the mouse, top-stack, within and controlAtLoc functions. The
-// mouse asks the current display (every button is up without one); within and controlAtLoc test
-// the objects' rectangles.
-#include "syntax/interface_routines.h"
+// The Interface module's routines on single objects and on input, and its answers to the mouse,
+// top-stack, within and controlAtLoc functions. The mouse asks the current display (every button
+// is up without one); within and controlAtLoc test the objects' rectangles.
+#include "modules/interface_objects.h"
 
 #include <cmath>
 #include <new>
@@ -19,11 +19,6 @@
 #include "stacks/background_editing.h"
 #include "stacks/group.h"
 #include "stacks/stack_services.h"
-#include "syntax/arrange_commands.h"
-#include "syntax/core_statements.h"
-#include "syntax/event_commands.h"
-#include "syntax/media_commands.h"
-#include "syntax/window_commands.h"
 #include "text/field.h"
 #include "foundation/foundation.h"
 #include "script/exec_value.h"
@@ -36,6 +31,15 @@ namespace
 {
 const uint32_t kLongNameProperty = 218;
 } // namespace
+
+const ZVExecMethodInfo kZVInterfaceClickCmdMethod = {"Interface.ClickCmd", 3};
+const ZVExecMethodInfo kZVInterfaceDragMethod = {"Interface.Drag", 4};
+const ZVExecMethodInfo kZVInterfaceTypeMethod = {"Interface.Type", 2};
+const ZVExecMethodInfo kZVInterfaceFocusOnMethod = {"Interface.FocusOn", 1};
+const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod = {"Interface.FocusOnNothing", 0};
+const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod = {"Interface.MoveObjectAlong", 8};
+const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod = {"Interface.MoveObjectBetween", 7};
+const ZVExecMethodInfo kZVInterfaceResetCursorsMethod = {"Interface.ResetCursors", 0};
 
 void ZVInterfaceEvalMouse(ZVExecContext &ctxt, uint32_t button, ZVNameRef &r_state)
 {

@@ -222,6 +222,8 @@ void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name)
     DisplayName(ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->GetVendorName() : nullptr, r_name);
 }
 
+const ZVExecMethodInfo kZVInterfaceBeepMethod = {"Interface.Beep", 1};
+
 // Half a second passes between two beeps; an aborted wait stops them with error 624.
 void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count)
 {

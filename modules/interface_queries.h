@@ -8,6 +8,7 @@
 
 #include "foundation/types.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
 
 void ZVInterfaceEvalScreenDepth(ZVExecContext &ctxt, int32_t &r_depth);
 // 2 to the power of the depth.
@@ -49,6 +50,7 @@ void ZVInterfaceEvalColorNames(ZVExecContext &ctxt, ZVStringRef &r_list);
 void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name);
 
 // The beep command: the display beeps count times.
+extern const ZVExecMethodInfo kZVInterfaceBeepMethod; // "Interface.Beep"
 void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count);
 // The beep settings are the display's beep attributes; the sound is "internal" or "system", and a
 // sound the display refuses sets the status to error.

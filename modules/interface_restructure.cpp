@@ -5,11 +5,14 @@
 // helpers below take a control out of whichever owner holds it and put it into another, closing
 // and opening it with the card or group it leaves and joins.
 
+#include "modules/interface_restructure.h"
+
 #include <new>
 
 #include "stacks/control.h"
 #include "foundation/foundation.h"
 #include "stacks/redraw.h"
+#include "modules/interface_objects.h"
 #include "system/settings.h"
 #include "objects/object_handle.h"
 #include "objects/selection.h"
@@ -23,9 +26,15 @@
 #include "stacks/stack_internal.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
-#include "syntax/arrange_commands.h"
-#include "syntax/core_statements.h"
 #include "text/field.h"
+
+const ZVExecMethodInfo kZVInterfaceCloneMethod = {"Interface.Clone", 3};
+const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod = {"Interface.DeleteObjects", 2};
+const ZVExecMethodInfo kZVInterfaceDeleteMethod = {"Interface.Delete", 0};
+const ZVExecMethodInfo kZVInterfaceGroupControlsMethod = {"Interface.GroupControls", 2};
+const ZVExecMethodInfo kZVInterfaceGroupSelectionMethod = {"Interface.GroupSelection", 0};
+const ZVExecMethodInfo kZVInterfaceCopyObjectsToContainerMethod = {"Interface.CopyObjectsToContainer", 4};
+const ZVExecMethodInfo kZVInterfaceCutObjectsToContainerMethod = {"Interface.CutObjectsToContainer", 4};
 
 namespace
 {

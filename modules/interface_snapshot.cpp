@@ -1,17 +1,19 @@
 // The Interface module's snapshots through the display: of the screen (a rectangle, the window
 // under a point, or a rectangle the user chooses) and of a stack's window, imported as a new
 // image or exported in an image format to a file or into a container.
+#include "modules/interface_snapshot.h"
+
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
 #include "graphics/image_bitmap.h"
 #include "modules/interface_export.h"
+#include "modules/interface_image_palette.h"
 #include "objects/dispatcher.h"
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
 #include "stacks/stack.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {

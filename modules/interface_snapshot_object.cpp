@@ -1,11 +1,13 @@
 // The Interface module's snapshots of objects: the object drawn into an image bitmap (with or
 // without its effects), imported as a new image or exported in an image format.
+#include "modules/interface_snapshot.h"
+
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
 #include "modules/interface_export.h"
+#include "modules/interface_image_palette.h"
 #include "objects/object_shapes.h"
 #include "script/exec_context.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {

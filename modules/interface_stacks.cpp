@@ -20,8 +20,6 @@
 #include "script/handler_call.h"
 #include "script/utilities.h"
 #include "script/variable.h"
-#include "syntax/arrange_commands.h"
-#include "syntax/window_commands.h"
 
 // A main stack left closed with "destroyStack" set waits to be deleted.
 void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack)

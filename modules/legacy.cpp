@@ -15,11 +15,12 @@
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
-#include "syntax/core_statements.h"
-#include "syntax/module_routines.h"
-#include "syntax/window_commands.h"
+#include "modules/module_table.h"
 
 bool ZVLegacyColormapLocked = false;
+
+const ZVExecMethodInfo kZVLegacyDoMenuMethod = {"Legacy.DoMenu", 1};
+const ZVExecMethodInfo kZVLegacyDoInBrowserMethod = {"Legacy.DoInBrowser", 1};
 
 namespace
 {
@@ -205,4 +206,16 @@ void ZVLegacyExecCompactStack(ZVExecContext &, ZVStack *stack)
             CompactControls(substack);
             substack = ZVDLListNext(substack);
         } while (substack != stack->substacks);
+}
+
+void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.ImportEps", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
+}
+
+void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)
+{
+    static const ZVExecMethodInfo kMethod = {"Legacy.ImportHypercardStack", 1};
+    ZVExecRoutineNotAvailable(ctxt, kMethod);
 }

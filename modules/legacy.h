@@ -6,12 +6,25 @@
 
 #include "foundation/foundation.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
+
+class ZVStack;
 
 // Whether the colormap is locked (lock colormap / unlock colormap).
 extern bool ZVLegacyColormapLocked;
 
-// doMenu and lock / unlock colormap are declared with their commands (syntax/core_statements.h,
-// syntax/window_commands.h).
+// The descriptors the statements name for these routines.
+extern const ZVExecMethodInfo kZVLegacyDoMenuMethod;      // "Legacy.DoMenu"
+extern const ZVExecMethodInfo kZVLegacyDoInBrowserMethod; // "Legacy.DoInBrowser"
+
+void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item);
+void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text);
+void ZVLegacyExecLockColormap(ZVExecContext &ctxt);
+void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt);
+void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
+// Importing EPS files and HyperCard stacks is not available in this build (error 573).
+void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file);
+void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file);
 
 void ZVLegacyEvalHeapSpace(ZVExecContext &ctxt, int32_t &r_bytes);
 void ZVLegacyEvalStackSpace(ZVExecContext &ctxt, int32_t &r_bytes);
@@ -28,8 +41,11 @@ void ZVLegacyEvalSelectedButton(ZVExecContext &ctxt, int32_t family, bool backgr
 // The object's formatted height.
 void ZVLegacyEvalTextHeightSum(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVExecValue &r_value);
 
-// The playing audio clip's name, or "done" (modules/legacy_media.cpp).
+// The Multimedia module's sound routines that this build has (modules/legacy_media.cpp): the
+// playing audio clip's name, or "done", and stopping what plays.
 void ZVMultimediaEvalSound(ZVExecContext &ctxt, ZVStringRef &r_sound);
+void ZVMultimediaExecStopPlaying(ZVExecContext &ctxt);
+void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object);
 
 // Global properties, in the global property table's accessor form.
 void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &ctxt, void *, uint32_t &r_value);

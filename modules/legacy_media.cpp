@@ -5,8 +5,7 @@
 #include "modules/legacy.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-#include "syntax/media_commands.h"
-#include "syntax/module_routines.h"
+#include "modules/module_table.h"
 
 // Nothing plays audio clips in this build, so the clip is always done.
 void ZVMultimediaEvalSound(ZVExecContext &, ZVStringRef &r_sound)

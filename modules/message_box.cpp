@@ -133,6 +133,8 @@ void ZVIdeExecEditScriptOfObject(ZVExecContext &ctxt, ZVObject *object, ZVValueR
     ZVLockMessages = locked;
 }
 
+const ZVExecMethodInfo kZVIdePutIntoMessageMethod = {"Ide.PutIntoMessage", 2};
+
 void ZVIdeExecPutIntoMessage(ZVExecContext &ctxt, ZVValueRef value, ZVPutPreposition preposition)
 {
     uint32_t kind = preposition == 7 ? 1 : preposition == 4 ? 3 : 2;

@@ -40,6 +40,15 @@ void ZVMessageBoxForget();
 
 // "Ide.EditScriptOfObject": sends "editScript" even while messages are locked.
 void ZVIdeExecEditScriptOfObject(ZVExecContext &ctxt, ZVObject *object, ZVValueRef argument);
+// The preposition codes "Ide.PutIntoMessage" takes.
+enum : uint32_t
+{
+    kZVPutPrepositionAfter = 1,
+    kZVPutPrepositionBefore = 4,
+    kZVPutPrepositionInto = 7,
+};
+extern const ZVExecMethodInfo kZVIdePutIntoMessageMethod; // "Ide.PutIntoMessage"
+
 // "Ide.PutIntoMessage": preposition code 7 is kind 1, 4 kind 3, any other kind 2; a refusal of
 // the mode's output raises execution error 467.
 void ZVIdeExecPutIntoMessage(ZVExecContext &ctxt, ZVValueRef value, ZVPutPreposition preposition);

@@ -6,6 +6,10 @@
 
 #include <strings.h>
 
+#include "foundation/string.h"
+#include "foundation/value.h"
+#include "script/exec_context.h"
+
 #include "modules/arrays_module.h"
 #include "modules/dialog.h"
 #include "modules/engine_exec.h"
@@ -393,4 +397,13 @@ const ZVModuleMethod *ZVModuleMethods(uint32_t &r_count)
 {
     r_count = uint32_t(sizeof(kMethods) / sizeof(kMethods[0]));
     return kMethods;
+}
+
+void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method)
+{
+    ZVStringRef hint = nullptr;
+    if (!ZVStringCreateWithCString(method.name, hint))
+        hint = nullptr;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRoutineNotAvailable, hint);
+    ZVValueRelease(hint);
 }

@@ -8,6 +8,8 @@
 
 #include "script/syntax_services.h"
 
+struct ZVExecContext;
+
 // Every routine has its own signature; the table keeps them as one pointer type.
 typedef void (*ZVModuleRoutine)();
 
@@ -21,6 +23,12 @@ struct ZVModuleMethod
 bool ZVModuleLookupMethod(const char *name, const ZVModuleMethod *&r_method);
 // The rows in table order, for listings and tests.
 const ZVModuleMethod *ZVModuleMethods(uint32_t &r_count);
+
+// The error a routine that is not built yet answers, with its descriptor's name as hint.
+constexpr uint16_t kZVExecErrorRoutineNotAvailable = 573;
+
+// Records the routine's absence: error 573 with the descriptor's name as hint, status 0.
+void ZVExecRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &method);
 
 // The row's routine under its own signature: ZVModuleMethodRoutine<void (*)(ZVExecContext &,
 // double, double &)>(row).

@@ -18,9 +18,6 @@
 #include "net/socket_table.h"
 #include "net/tls.h"
 #include "script/object_services.h"
-#include "syntax/event_commands.h"
-#include "syntax/read_write_commands.h"
-#include "syntax/window_commands.h"
 
 namespace
 {
@@ -207,6 +204,10 @@ void SocketAddress(ZVNameRef name, bool peer, ZVStringRef &r_address)
 } // namespace
 
 // ---- Sockets ----------------------------------------------------------------------------------------
+
+const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod = {"Network.AcceptConnectionsOnPort", 2};
+const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod = {"Network.AcceptDatagramConnectionsOnPort", 2};
+const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod = {"Network.AcceptSecureConnectionsOnPort", 3};
 
 void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host)
 {

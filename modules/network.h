@@ -1,16 +1,47 @@
-// The Network module's sockets and host names for scripts: open, accept, read, write and close
-// by name, the list of open sockets, the host-name and address functions, and the socket
-// settings. The socket commands' routines are declared where their statements are
-// (syntax/window_commands.h, syntax/event_commands.h, syntax/read_write_commands.h).
+// The Network module's sockets, URLs and host names for scripts: open, accept, read, write and
+// close sockets by name, load, unload and post URLs, the list of open sockets, the host-name and
+// address functions, and the socket settings.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/types.h"
+#include "modules/files_read_write.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
+
+class ZVVariableReference;
 
 // Opens a client socket for the object whose handler runs, after the permission and name checks;
 // the plain, datagram and secure forms of open share it.
 void ZVNetworkOpenSocketWorker(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, bool datagram, bool secure,
                                bool verify, ZVNameRef host);
+
+// The socket commands, by the socket's name.
+extern const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod;         // "Network.AcceptConnectionsOnPort"
+extern const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod; // "Network.AcceptDatagramConnectionsOnPort"
+extern const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod;   // "Network.AcceptSecureConnectionsOnPort"
+void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name);
+void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
+void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
+void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host,
+                                   bool verify);
+void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
+void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
+void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify);
+void ZVNetworkExecReadFromSocketFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
+                                    ZVNameRef message);
+void ZVNetworkExecReadFromSocketUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, ZVNameRef message);
+void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, ZVNameRef message);
+
+// The URL commands: each sends its message ("loadURL", "unloadURL", "postURL"); when no handler
+// takes it, the application mode's hook does the work.
+extern const ZVExecMethodInfo kZVNetworkLoadUrlMethod;   // "Network.LoadUrl"
+extern const ZVExecMethodInfo kZVNetworkUnloadUrlMethod; // "Network.UnloadUrl"
+extern const ZVExecMethodInfo kZVNetworkPostToUrlMethod; // "Network.PostToUrl"
+void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message);
+void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url);
+void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url);
 
 // Functions.
 void ZVNetworkEvalOpenSockets(ZVExecContext &ctxt, ZVStringRef &r_list);
@@ -22,6 +53,14 @@ void ZVNetworkEvalHostAddressToName(ZVExecContext &ctxt, ZVStringRef address, ZV
 // background and the message gets the host and the list, and the value is empty.
 void ZVNetworkEvalHostNameToAddress(ZVExecContext &ctxt, ZVStringRef host, ZVNameRef message,
                                     ZVStringRef &r_addresses);
+
+// A return with a URL result: the value becomes the result, the URL result (in the second form
+// a variable's value) the engine's URL result.
+extern const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultMethod;        // "Network.ReturnValueAndUrlResult"
+extern const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultFromVarMethod; // "Network.ReturnValueAndUrlResultFromVar"
+void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value, ZVValueRef url_result);
+void ZVNetworkExecReturnValueAndUrlResultFromVar(ZVExecContext &ctxt, ZVValueRef value,
+                                                 ZVVariableReference *url_result);
 
 // The URL functions: each sends its message and answers the result it leaves.
 void ZVNetworkEvalUrlStatus(ZVExecContext &ctxt, ZVStringRef url, ZVStringRef &r_status);

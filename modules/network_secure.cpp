@@ -1,6 +1,5 @@
 // The secure socket form of open: a client socket whose TLS handshake runs once it connects.
 #include "modules/network.h"
-#include "syntax/window_commands.h"
 
 void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host, bool verify)
 {

@@ -17,8 +17,6 @@
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "script/variable.h"
-#include "syntax/core_statements.h"
-#include "syntax/module_routines.h"
 
 namespace
 {
@@ -64,6 +62,10 @@ void ResultAsValue(ZVExecContext &ctxt, ZVStringRef &r_value)
 }
 } // namespace
 
+const ZVExecMethodInfo kZVNetworkLoadUrlMethod = {"Network.LoadUrl", 2};
+const ZVExecMethodInfo kZVNetworkUnloadUrlMethod = {"Network.UnloadUrl", 1};
+const ZVExecMethodInfo kZVNetworkPostToUrlMethod = {"Network.PostToUrl", 2};
+
 void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message)
 {
     ZVStringRef name = message != nullptr ? ZVNameGetString(message) : ZVEmptyString;
@@ -106,6 +108,9 @@ void ZVNetworkEvalCachedUrls(ZVExecContext &ctxt, ZVStringRef &r_list)
     Send(ctxt, "getCachedURLs", nullptr, nullptr, false);
     ResultAsValue(ctxt, r_list);
 }
+
+const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultMethod = {"Network.ReturnValueAndUrlResult", 2};
+const ZVExecMethodInfo kZVNetworkReturnValueAndUrlResultFromVarMethod = {"Network.ReturnValueAndUrlResultFromVar", 2};
 
 void ZVNetworkExecReturnValueAndUrlResult(ZVExecContext &ctxt, ZVValueRef value, ZVValueRef url_result)
 {

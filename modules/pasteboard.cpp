@@ -11,6 +11,8 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_restructure.h"
 #include "images/image_control.h"
 #include "images/image_content.h"
 #include "foundation/dllist.h"
@@ -23,9 +25,14 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
-#include "syntax/arrange_commands.h"
-#include "syntax/core_statements.h"
 #include "text/field.h"
+
+const ZVExecMethodInfo kZVPasteboardCopyMethod = {"Pasteboard.Copy", 0};
+const ZVExecMethodInfo kZVPasteboardCutMethod = {"Pasteboard.Cut", 0};
+const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod = {"Pasteboard.CopyTextToClipboard", 1};
+const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod = {"Pasteboard.CutTextToClipboard", 1};
+const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod = {"Pasteboard.CopyObjectsToClipboard", 2};
+const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod = {"Pasteboard.CutObjectsToClipboard", 2};
 
 uint32_t ZVDragImage = 0;
 ZVPoint ZVDragImageOffset = {0, 0};

@@ -9,6 +9,7 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "script/exec_context.h"
+#include "script/syntax_services.h"
 
 class ZVObject;
 struct ZVObjectPart;
@@ -43,6 +44,21 @@ void ZVPasteboardGetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint
 void ZVPasteboardSetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint32_t which, ZVValueRef value);
 
 void ZVPasteboardCopyOrCutObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count, bool cut);
+
+// The copy, cut and paste commands: of the selection, of a piece of a field's text, or of objects.
+extern const ZVExecMethodInfo kZVPasteboardCopyMethod;                   // "Pasteboard.Copy"
+extern const ZVExecMethodInfo kZVPasteboardCutMethod;                    // "Pasteboard.Cut"
+extern const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod;    // "Pasteboard.CopyTextToClipboard"
+extern const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod;     // "Pasteboard.CutTextToClipboard"
+extern const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod; // "Pasteboard.CopyObjectsToClipboard"
+extern const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod;  // "Pasteboard.CutObjectsToClipboard"
+void ZVPasteboardExecCopy(ZVExecContext &ctxt);
+void ZVPasteboardExecCut(ZVExecContext &ctxt);
+void ZVPasteboardExecCopyTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
+void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
+void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
+void ZVPasteboardExecPaste(ZVExecContext &ctxt);
 
 // Fills the selection's clipboard calls and the transfer data's rich-text conversions.
 void ZVPasteboardInstall();

@@ -3,7 +3,7 @@
 // lock's (graphics/screen_lock.h).
 #include "graphics/screen_lock.h"
 #include "script/exec_context.h"
-#include "syntax/window_commands.h"
+#include "modules/interface_effects.h"
 
 void ZVInterfaceExecLockScreen(ZVExecContext &) { ZVRedrawLockScreen(); }
 

@@ -2,12 +2,19 @@
 // scripting host, unless secure mode denies it; the inter-program messages belong to other
 // platforms' extension of the system interface, which this one lacks, so they answer
 // "not supported".
+#include "modules/scripting.h"
+
 #include "foundation/foundation.h"
 #include "system/system.h"
 #include "modules/engine_names.h"
 #include "script/exec_context.h"
-#include "syntax/event_commands.h"
-#include "syntax/module_routines.h"
+
+const ZVExecMethodInfo kZVScriptingDoAsAlternateLanguageMethod = {"Scripting.DoAsAlternateLanguage", 2};
+const ZVExecMethodInfo kZVScriptingSendToProgramMethod = {"Scripting.SendToProgram", 4};
+const ZVExecMethodInfo kZVScriptingReplyMethod = {"Scripting.Reply", 2};
+const ZVExecMethodInfo kZVScriptingReplyErrorMethod = {"Scripting.ReplyError", 1};
+const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod = {"Scripting.RequestAppleEvent", 2};
+const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod = {"Scripting.RequestFromProgram", 2};
 
 namespace
 {

@@ -2,6 +2,8 @@
 // strings into bytes, run the cipher or RSA (modules/security.h), and put the output into "it"
 // or the failure into the result. Kept apart from the ciphers so that a program may supply
 // routines of its own for the commands and still use the ciphers.
+#include "modules/security_commands.h"
+
 #include <cstring>
 
 #include "modules/security.h"
@@ -10,7 +12,6 @@
 #include "net/socket.h"
 #include "net/socket_table.h"
 #include "net/tls.h"
-#include "syntax/transfer_commands.h"
 
 namespace
 {

@@ -1,13 +1,19 @@
 // The Server module. This engine serves no pages: echo writes to the message variable, every
 // other kind of output is refused by the application mode's output hook (error 467), includes
 // are not available, and cookies set nothing.
+#include "modules/server.h"
+
 #include "foundation/foundation.h"
 #include "system/mode_hooks.h"
 #include "script/exec_context.h"
 #include "script/handler_call.h"
-#include "syntax/core_statements.h"
-#include "syntax/echo.h"
-#include "syntax/module_routines.h"
+
+const ZVExecMethodInfo kZVServerPutHeaderMethod = {"Server.PutHeader", 2};
+const ZVExecMethodInfo kZVServerPutContentMethod = {"Server.PutContent", 1};
+const ZVExecMethodInfo kZVServerPutMarkupMethod = {"Server.PutMarkup", 1};
+const ZVExecMethodInfo kZVServerPutBinaryOutputMethod = {"Server.PutBinaryOutput", 1};
+const ZVExecMethodInfo kZVServerPutCookieMethod = {"Server.PutCookie", 7};
+const ZVExecMethodInfo kZVServerIncludeMethod = {"Server.Include", 2};
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
-#include "syntax/visual_effect.h"
+#include "modules/interface_effects.h"
 
 // The queue, detached for playing (interface_effects.cpp keeps it).
 void ZVVisualEffectQueueTake(std::vector<ZVVisualEffectRecord> &r_effects);

@@ -16,6 +16,12 @@
 #include "script/object_services.h"
 #include "script/scanner.h"
 #include "modules/engine_exec.h"
+#include "modules/interface_button_lines.h"
+#include "modules/interface_buttons.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_restructure.h"
+#include "modules/interface_stacks.h"
+#include "modules/pasteboard.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 

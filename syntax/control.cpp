@@ -8,6 +8,8 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
+#include "modules/network.h"
 #include "script/compile.h"
 #include "script/evaluate.h"
 #include "script/expression.h"

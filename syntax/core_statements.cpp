@@ -8,10 +8,20 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/graphics_module.h"
+#include "modules/interface_create.h"
+#include "modules/interface_functions.h"
+#include "modules/interface_globals.h"
+#include "modules/interface_marks.h"
+#include "modules/interface_objects.h"
+#include "modules/legacy.h"
 #include "modules/message_box.h"
 #include "modules/datetime.h"
+#include "modules/engine_exec.h"
 #include "modules/interface_field_sort.h"
 #include "modules/interface_sort.h"
+#include "modules/printing.h"
+#include "modules/server.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -21,13 +31,6 @@
 #include "script/object_services.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
-
-// The Engine routines, declared as modules/engine_exec.h declares them (that header's time
-// units collide with the statements', so it is not included here).
-void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool with_messages);
-void ZVEngineExecWaitUntil(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages);
-void ZVEngineExecWaitWhile(ZVExecContext &ctxt, ZVExpression *condition, bool with_messages);
-void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code);
 
 namespace
 {
@@ -949,52 +952,10 @@ void ZVIncludeStatement::exec(ZVExecContext &ctxt)
     ZVValueRelease(text);
 }
 
-// ---- The descriptors the stand-ins name ------------------------------------------------------------
+// ---- The descriptors of the routines defined outside the modules ------------------------------------
 
-const ZVExecMethodInfo kZVInterfaceChooseToolMethod = {"Interface.ChooseTool", 2};
 const ZVExecMethodInfo kZVInterfaceFindMethod = {"Interface.Find", 3};
-const ZVExecMethodInfo kZVInterfaceMarkMethod = {"Interface.Mark", 0};
-const ZVExecMethodInfo kZVInterfaceResetCursorsMethod = {"Interface.ResetCursors", 0};
-const ZVExecMethodInfo kZVInterfaceResetTemplateMethod = {"Interface.ResetTemplate", 1};
-const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod = {"Interface.ResolveImageById", 3};
-const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod = {"Interface.ResolveImageByName", 3};
-const ZVExecMethodInfo kZVInterfaceSortCardsOfStackMethod = {"Interface.SortCardsOfStack", 5};
 const ZVExecMethodInfo kZVInterfaceSortFieldMethod = {"Interface.SortField", 5};
-const ZVExecMethodInfo kZVInterfaceCloneMethod = {"Interface.Clone", 3};
-const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod = {"Interface.CreateScriptOnlyStack", 1};
-const ZVExecMethodInfo kZVInterfaceCreateStackMethod = {"Interface.CreateStack", 3};
-const ZVExecMethodInfo kZVInterfaceCreateStackWithGroupMethod = {"Interface.CreateStackWithGroup", 3};
-const ZVExecMethodInfo kZVInterfaceCreateCardMethod = {"Interface.CreateCard", 2};
-const ZVExecMethodInfo kZVInterfaceCreateControlMethod = {"Interface.CreateControl", 4};
-const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod = {"Interface.DeleteObjects", 2};
-const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod = {"Interface.DeleteObjectChunks", 2};
-const ZVExecMethodInfo kZVInterfaceDeleteMethod = {"Interface.Delete", 0};
-const ZVExecMethodInfo kZVInterfaceGroupControlsMethod = {"Interface.GroupControls", 2};
-const ZVExecMethodInfo kZVInterfaceGroupSelectionMethod = {"Interface.GroupSelection", 0};
-const ZVExecMethodInfo kZVInterfaceCopyObjectsToContainerMethod = {"Interface.CopyObjectsToContainer", 4};
-const ZVExecMethodInfo kZVInterfaceCutObjectsToContainerMethod = {"Interface.CutObjectsToContainer", 4};
-const ZVExecMethodInfo kZVPasteboardCopyMethod = {"Pasteboard.Copy", 0};
-const ZVExecMethodInfo kZVPasteboardCutMethod = {"Pasteboard.Cut", 0};
-const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod = {"Pasteboard.CopyTextToClipboard", 1};
-const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod = {"Pasteboard.CutTextToClipboard", 1};
-const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod = {"Pasteboard.CopyObjectsToClipboard", 2};
-const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod = {"Pasteboard.CutObjectsToClipboard", 2};
-const ZVExecMethodInfo kZVGraphicsResetPaintMethod = {"Graphics.ResetPaint", 0};
-const ZVExecMethodInfo kZVGraphicsFlipImageMethod = {"Graphics.FlipImage", 2};
-const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod = {"Graphics.FlipSelection", 1};
-const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2};
-const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
-const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
-const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
-const ZVExecMethodInfo kZVLegacyDoMenuMethod = {"Legacy.DoMenu", 1};
-const ZVExecMethodInfo kZVServerIncludeMethod = {"Server.Include", 2};
-const ZVExecMethodInfo kZVFilesLaunchAppMethod = {"Files.LaunchApp", 2};
-const ZVExecMethodInfo kZVFilesLaunchDocumentMethod = {"Files.LaunchDocument", 1};
-const ZVExecMethodInfo kZVFilesLaunchUrlMethod = {"Files.LaunchUrl", 1};
-const ZVExecMethodInfo kZVNetworkLoadUrlMethod = {"Network.LoadUrl", 2};
-const ZVExecMethodInfo kZVNetworkUnloadUrlMethod = {"Network.UnloadUrl", 1};
-const ZVExecMethodInfo kZVNetworkPostToUrlMethod = {"Network.PostToUrl", 2};
-const ZVExecMethodInfo kZVNetworkDeleteUrlMethod = {"Network.DeleteUrl", 1};
 
 // ---- The syntax trace ----------------------------------------------------------------------------
 

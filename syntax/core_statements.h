@@ -4,10 +4,10 @@
 // split, union and intersect, filter), the commands that make and remove things (clone, create,
 // define and undefine, delete) and the image, file, URL and text commands (flip, rotate, crop,
 // rename, replace, launch, load, unload, post). Each parses its operands, evaluates them with its
-// own error codes and calls one module routine; the routines a module of this build does not
-// have yet are declared at the end and answer execution error 573 with their descriptor's name.
+// own error codes and calls one module routine, which its module declares (modules/).
 #pragma once
 
+#include "modules/debugging.h"
 #include "script/statement.h"
 #include "script/text_chunks.h"
 #include "text/field_script.h"
@@ -49,16 +49,6 @@ bool ZVCommandSkipOf(ZVScriptPoint &sp);
 bool ZVCommandEvalObject(ZVExecContext &ctxt, ZVChunk *chunk, int32_t code, ZVObject *&r_object, uint32_t &r_part);
 
 // ---- Core statements ----------------------------------------------------------------------------
-
-// The forms of assert: plain, "true", "false", "success", "failure".
-enum : uint8_t
-{
-    kZVAssertPlain = 0,
-    kZVAssertTrue = 1,
-    kZVAssertFalse = 2,
-    kZVAssertSuccess = 3,
-    kZVAssertFailure = 4,
-};
 
 class ZVAssertStatement : public ZVStatement
 {
@@ -564,130 +554,9 @@ public:
     void compile(ZVSyntaxTrace &trace) override;
 };
 
-// ---- The module routines these statements call that no module of this build defines yet ----
-// Each has a weak stand-in in syntax/pending.cpp: the Engine module's variable deletes and the
-// assertion check do their small sound thing; every other one answers execution error 573 with
-// its descriptor's name.
+// ---- Descriptors of routines defined outside the modules -----------------------------------------
+// The routines of the other statements are declared by the modules that define them (modules/).
 
-// Engine and Debugging.
-void ZVEngineExecAssert(ZVExecContext &ctxt, uint32_t form, bool evaluated, bool value);
-void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
-struct ZVValueChunk;
-// Removes each record's marked range [start, finish) from its variable.
-void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count);
-
-// Interface.
-void ZVInterfaceExecChooseTool(ZVExecContext &ctxt, ZVStringRef tool, int32_t tool_id);
-void ZVInterfaceExecMarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
-void ZVInterfaceExecUnmarkCard(ZVExecContext &ctxt, ZVObject *card, uint32_t part);
-void ZVInterfaceExecMarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition);
-void ZVInterfaceExecUnmarkCardsWhere(ZVExecContext &ctxt, ZVExpression *condition);
-void ZVInterfaceExecMarkAllCards(ZVExecContext &ctxt);
-void ZVInterfaceExecUnmarkAllCards(ZVExecContext &ctxt);
-void ZVInterfaceExecMarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
-void ZVInterfaceExecUnmarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
-void ZVInterfaceExecResetCursors(ZVExecContext &ctxt);
-void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which);
-void ZVInterfaceExecResolveImageById(ZVExecContext &ctxt, ZVObject *object, uint32_t part, uint32_t id);
-void ZVInterfaceExecResolveImageByName(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name);
-void ZVInterfaceExecSortCardsOfStack(ZVExecContext &ctxt, ZVStack *stack, bool ascending, int32_t type,
-                                     ZVExpression *key, bool marked);
-void ZVInterfaceExecClone(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStringRef name, bool invisible);
-void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &ctxt, ZVStringRef name);
-void ZVInterfaceExecCreateStack(ZVExecContext &ctxt, ZVObject *owner, ZVStringRef name, bool invisible);
-void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &ctxt, ZVObject *group, ZVStringRef name, bool invisible);
-void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool invisible);
-void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type, ZVObject *group,
-                                  bool invisible);
-// An object and the card it was reached through.
-struct ZVObjectPart
-{
-    ZVObject *object;
-    uint32_t part_id;
-};
-struct ZVObjectChunk;
-void ZVInterfaceExecDeleteObjects(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
-void ZVInterfaceExecDeleteObjectChunks(ZVExecContext &ctxt, ZVObjectChunk *chunks, uint32_t count);
-void ZVInterfaceExecDelete(ZVExecContext &ctxt);
-
-void ZVInterfaceExecGroupControls(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
-void ZVInterfaceExecGroupSelection(ZVExecContext &ctxt);
-void ZVInterfaceExecCopyObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count,
-                                           ZVObject *container, uint32_t part);
-void ZVInterfaceExecCutObjectsToContainer(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count,
-                                          ZVObject *container, uint32_t part);
-
-// Pasteboard.
-void ZVPasteboardExecCopy(ZVExecContext &ctxt);
-void ZVPasteboardExecCut(ZVExecContext &ctxt);
-void ZVPasteboardExecCopyTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
-void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chunk);
-void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
-void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
-
-// Graphics, Printing, Legacy, Server.
-void ZVGraphicsExecResetPaint(ZVExecContext &ctxt);
-void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, bool horizontal);
-void ZVGraphicsExecFlipSelection(ZVExecContext &ctxt, bool horizontal);
-void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, int32_t angle);
-void ZVGraphicsExecRotateSelection(ZVExecContext &ctxt, int32_t angle);
-void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part, ZVRectangle rectangle);
-void ZVPrintingExecResetPrinting(ZVExecContext &ctxt);
-void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item);
-void ZVServerExecInclude(ZVExecContext &ctxt, ZVStringRef path, bool require);
-
-// Files (launching) and Network.
-void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRef document);
-void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document);
-void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url);
-void ZVNetworkExecLoadUrl(ZVExecContext &ctxt, ZVStringRef url, ZVNameRef message);
-void ZVNetworkExecUnloadUrl(ZVExecContext &ctxt, ZVStringRef url);
-void ZVNetworkExecPostToUrl(ZVExecContext &ctxt, ZVValueRef data, ZVStringRef url);
-void ZVNetworkExecDeleteUrl(ZVExecContext &ctxt, ZVStringRef url);
-
-// The descriptors the stand-ins name.
 struct ZVExecMethodInfo;
-extern const ZVExecMethodInfo kZVInterfaceChooseToolMethod;
 extern const ZVExecMethodInfo kZVInterfaceFindMethod;
-extern const ZVExecMethodInfo kZVInterfaceMarkMethod;
-extern const ZVExecMethodInfo kZVInterfaceResetCursorsMethod;
-extern const ZVExecMethodInfo kZVInterfaceResetTemplateMethod;
-extern const ZVExecMethodInfo kZVInterfaceResolveImageByIdMethod;
-extern const ZVExecMethodInfo kZVInterfaceResolveImageByNameMethod;
-extern const ZVExecMethodInfo kZVInterfaceSortCardsOfStackMethod;
 extern const ZVExecMethodInfo kZVInterfaceSortFieldMethod;
-extern const ZVExecMethodInfo kZVInterfaceCloneMethod;
-extern const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod;
-extern const ZVExecMethodInfo kZVInterfaceCreateStackMethod;
-extern const ZVExecMethodInfo kZVInterfaceCreateStackWithGroupMethod;
-extern const ZVExecMethodInfo kZVInterfaceCreateCardMethod;
-extern const ZVExecMethodInfo kZVInterfaceCreateControlMethod;
-extern const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod;
-extern const ZVExecMethodInfo kZVInterfaceDeleteObjectChunksMethod;
-extern const ZVExecMethodInfo kZVInterfaceDeleteMethod;
-extern const ZVExecMethodInfo kZVInterfaceGroupControlsMethod;
-extern const ZVExecMethodInfo kZVInterfaceGroupSelectionMethod;
-extern const ZVExecMethodInfo kZVInterfaceCopyObjectsToContainerMethod;
-extern const ZVExecMethodInfo kZVInterfaceCutObjectsToContainerMethod;
-extern const ZVExecMethodInfo kZVPasteboardCopyMethod;
-extern const ZVExecMethodInfo kZVPasteboardCutMethod;
-extern const ZVExecMethodInfo kZVPasteboardCopyTextToClipboardMethod;
-extern const ZVExecMethodInfo kZVPasteboardCutTextToClipboardMethod;
-extern const ZVExecMethodInfo kZVPasteboardCopyObjectsToClipboardMethod;
-extern const ZVExecMethodInfo kZVPasteboardCutObjectsToClipboardMethod;
-extern const ZVExecMethodInfo kZVGraphicsResetPaintMethod;
-extern const ZVExecMethodInfo kZVGraphicsFlipImageMethod;
-extern const ZVExecMethodInfo kZVGraphicsFlipSelectionMethod;
-extern const ZVExecMethodInfo kZVGraphicsRotateImageMethod;
-extern const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod;
-extern const ZVExecMethodInfo kZVGraphicsCropImageMethod;
-extern const ZVExecMethodInfo kZVPrintingResetPrintingMethod;
-extern const ZVExecMethodInfo kZVLegacyDoMenuMethod;
-extern const ZVExecMethodInfo kZVServerIncludeMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchAppMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchDocumentMethod;
-extern const ZVExecMethodInfo kZVFilesLaunchUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkLoadUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkUnloadUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkPostToUrlMethod;
-extern const ZVExecMethodInfo kZVNetworkDeleteUrlMethod;

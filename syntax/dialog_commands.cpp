@@ -8,6 +8,8 @@
 #include "system/system.h"
 #include "system/system_interface.h"
 #include "modules/dialog.h"
+#include "modules/multimedia.h"
+#include "modules/printing.h"
 #include "script/compile.h"
 #include "script/evaluate.h"
 #include "script/exec_value.h"

@@ -1,8 +1,7 @@
 // The answer and ask commands. Each parses a kind word of the dialog keyword table, the kind's
 // operands and the common tail ("titled" and "as sheet"), and runs one Dialog routine
 // (modules/dialog.h); the visual-effect, recording and printer forms reach the Multimedia and
-// Printing modules, which this build does not have: their routines are declared here and answer
-// execution error 573 with their descriptor's name.
+// Printing modules (modules/multimedia.h, modules/printing.h).
 #pragma once
 
 #include <cstdint>
@@ -43,9 +42,3 @@ public:
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
 };
-
-// The routines of the modules this build does not have.
-void ZVMultimediaExecAnswerEffect(ZVExecContext &ctxt);
-void ZVMultimediaExecAnswerRecord(ZVExecContext &ctxt);
-void ZVPrintingExecAnswerPrinter(ZVExecContext &ctxt, bool as_sheet);
-void ZVPrintingExecAnswerPageSetup(ZVExecContext &ctxt, bool as_sheet);

@@ -3,6 +3,7 @@
 #include "syntax/echo.h"
 
 #include "foundation/value.h"
+#include "modules/server.h"
 #include "script/compile.h"
 
 ZVEchoStatement::~ZVEchoStatement() { ZVValueRelease(text); }

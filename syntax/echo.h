@@ -17,6 +17,3 @@ public:
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
 };
-
-// "Server.Echo": writes the text to the page being served. Defined with the script modules.
-void ZVServerExecEcho(ZVExecContext &ctxt, ZVStringRef text);

@@ -10,7 +10,13 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/debugging.h"
 #include "modules/engine_exec.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_queries.h"
+#include "modules/network.h"
+#include "modules/printing.h"
+#include "modules/scripting.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -22,35 +28,6 @@
 #include "script/parameter.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
-
-// The Engine routines, declared as modules/engine_exec.h declares them (that header's time
-// units collide with the statements', so it is not included here).
-void ZVEngineExecSend(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target);
-void ZVEngineExecCall(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target);
-void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *target, double delay, uint32_t unit);
-void ZVEngineExecCancelMessage(ZVExecContext &ctxt, uint32_t id);
-void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message, ZVObject *target,
-                          ZVParameter *parameters);
-void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front);
-
-const ZVExecMethodInfo kZVInterfaceClickCmdMethod = {"Interface.ClickCmd", 3};
-const ZVExecMethodInfo kZVInterfaceDragMethod = {"Interface.Drag", 4};
-const ZVExecMethodInfo kZVInterfaceTypeMethod = {"Interface.Type", 2};
-const ZVExecMethodInfo kZVInterfaceFocusOnMethod = {"Interface.FocusOn", 1};
-const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod = {"Interface.FocusOnNothing", 0};
-const ZVExecMethodInfo kZVInterfaceBeepMethod = {"Interface.Beep", 1};
-const ZVExecMethodInfo kZVDebuggingBreakpointMethod = {"Debugging.Breakpoint", 2};
-const ZVExecMethodInfo kZVPrintingCancelPrintingMethod = {"Printing.CancelPrinting", 0};
-const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod = {"Interface.MoveObjectAlong", 8};
-const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod = {"Interface.MoveObjectBetween", 7};
-const ZVExecMethodInfo kZVScriptingSendToProgramMethod = {"Scripting.SendToProgram", 4};
-const ZVExecMethodInfo kZVScriptingReplyMethod = {"Scripting.Reply", 2};
-const ZVExecMethodInfo kZVScriptingReplyErrorMethod = {"Scripting.ReplyError", 1};
-const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod = {"Scripting.RequestAppleEvent", 2};
-const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod = {"Scripting.RequestFromProgram", 2};
-const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod = {"Network.AcceptConnectionsOnPort", 2};
-const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod = {"Network.AcceptDatagramConnectionsOnPort", 2};
-const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod = {"Network.AcceptSecureConnectionsOnPort", 3};
 
 namespace
 {

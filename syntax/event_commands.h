@@ -3,8 +3,7 @@
 // another program; dispatch sends a command or function with parameters bound by reference;
 // insert puts an object's script into the front or back scripts; reply, request and accept talk
 // to other programs and sockets. Each parses its operands, evaluates them with its own error
-// codes and calls one module routine; the routines of modules this build does not have are
-// declared at the end and answer execution error 573 with their descriptor's name.
+// codes and calls one module routine, which its module declares (modules/).
 #pragma once
 
 #include "script/exec_value.h"
@@ -13,7 +12,6 @@
 
 class ZVExpression;
 class ZVChunk;
-class ZVObject;
 struct ZVParameter;
 
 class ZVClickStatement : public ZVStatement
@@ -207,48 +205,3 @@ public:
 // Turns a list of points, one "x,y" per line (empty lines skipped), into an array the caller
 // frees with delete[]; false when a line is not a point or the list is empty.
 bool ZVPointListParse(ZVExecContext &ctxt, ZVStringRef text, ZVPoint *&r_points, uint32_t &r_count);
-
-// ---- Routines of modules this build does not have yet ---------------------------------------
-// Their stand-ins (syntax/pending.cpp) answer 573 with the descriptor's name.
-
-extern const ZVExecMethodInfo kZVInterfaceClickCmdMethod;          // "Interface.ClickCmd"
-extern const ZVExecMethodInfo kZVInterfaceDragMethod;              // "Interface.Drag"
-extern const ZVExecMethodInfo kZVInterfaceTypeMethod;              // "Interface.Type"
-extern const ZVExecMethodInfo kZVInterfaceFocusOnMethod;           // "Interface.FocusOn"
-extern const ZVExecMethodInfo kZVInterfaceFocusOnNothingMethod;    // "Interface.FocusOnNothing"
-extern const ZVExecMethodInfo kZVInterfaceBeepMethod;              // "Interface.Beep"
-extern const ZVExecMethodInfo kZVDebuggingBreakpointMethod;        // "Debugging.Breakpoint"
-extern const ZVExecMethodInfo kZVPrintingCancelPrintingMethod;     // "Printing.CancelPrinting"
-extern const ZVExecMethodInfo kZVInterfaceMoveObjectAlongMethod;   // "Interface.MoveObjectAlong"
-extern const ZVExecMethodInfo kZVInterfaceMoveObjectBetweenMethod; // "Interface.MoveObjectBetween"
-extern const ZVExecMethodInfo kZVScriptingSendToProgramMethod;     // "Scripting.SendToProgram"
-extern const ZVExecMethodInfo kZVScriptingReplyMethod;             // "Scripting.Reply"
-extern const ZVExecMethodInfo kZVScriptingReplyErrorMethod;        // "Scripting.ReplyError"
-extern const ZVExecMethodInfo kZVScriptingRequestAppleEventMethod; // "Scripting.RequestAppleEvent"
-extern const ZVExecMethodInfo kZVScriptingRequestFromProgramMethod; // "Scripting.RequestFromProgram"
-extern const ZVExecMethodInfo kZVNetworkAcceptConnectionsOnPortMethod;         // "Network.AcceptConnectionsOnPort"
-extern const ZVExecMethodInfo kZVNetworkAcceptDatagramConnectionsOnPortMethod; // "Network.AcceptDatagramConnectionsOnPort"
-extern const ZVExecMethodInfo kZVNetworkAcceptSecureConnectionsOnPortMethod;   // "Network.AcceptSecureConnectionsOnPort"
-
-void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point, uint16_t modifiers);
-void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVPoint to, uint16_t modifiers);
-void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifiers);
-void ZVInterfaceExecFocusOn(ZVExecContext &ctxt, ZVObject *object, uint32_t part);
-void ZVInterfaceExecFocusOnNothing(ZVExecContext &ctxt);
-void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count);
-void ZVDebuggingExecBreakpoint(ZVExecContext &ctxt, uint16_t line, uint16_t column);
-void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt);
-void ZVInterfaceExecMoveObjectAlong(ZVExecContext &ctxt, ZVObject *object, uint32_t part, const ZVPoint *points,
-                                    uint32_t count, bool relative, double duration, uint32_t unit, bool waiting,
-                                    bool messages);
-void ZVInterfaceExecMoveObjectBetween(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint from, ZVPoint to,
-                                      double duration, uint32_t unit, bool waiting, bool messages);
-void ZVScriptingExecSendToProgram(ZVExecContext &ctxt, ZVStringRef message, ZVStringRef program,
-                                  ZVStringRef event_type, bool reply);
-void ZVScriptingExecReply(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef keyword);
-void ZVScriptingExecReplyError(ZVExecContext &ctxt, ZVStringRef data);
-void ZVScriptingExecRequestAppleEvent(ZVExecContext &ctxt, uint32_t part, ZVStringRef keyword);
-void ZVScriptingExecRequestFromProgram(ZVExecContext &ctxt, ZVStringRef data, ZVStringRef program);
-void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
-void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message);
-void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &ctxt, uint16_t port, ZVNameRef message, bool verify);

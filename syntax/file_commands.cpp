@@ -8,6 +8,9 @@
 
 #include "foundation/foundation.h"
 #include "modules/files_folders.h"
+#include "modules/files_processes.h"
+#include "modules/graphics_module.h"
+#include "modules/network.h"
 #include "modules/strings_module.h"
 #include "script/compile.h"
 #include "script/chunk.h"

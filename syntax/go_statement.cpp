@@ -214,16 +214,6 @@ bool EvalPartsInStack(ZVExecContext &ctxt, ZVStack *stack, ZVChunkPart *backgrou
 
 } // namespace
 
-void ZVResultSetCStringIfEmpty(ZVExecContext &ctxt, const char *text)
-{
-    ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
-    ZVValueRef value = result != nullptr ? ZVVariableGetValue(result) : nullptr;
-    ZVStringRef string = nullptr;
-    if (value == nullptr || !ZVExecContextConvertToString(ctxt, value, string) || ZVStringIsEmpty(string))
-        ZVResultSetCString(text);
-    ZVValueRelease(string);
-}
-
 ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t kind, ZVObject *&r_card)
 {
     r_card = nullptr;

@@ -5,15 +5,13 @@
 // parts; exec resolves them through the object model and calls one of six go routines.
 #pragma once
 
+#include "modules/interface_go.h"
 #include "script/statement.h"
 
 class ZVExpression;
 class ZVObject;
 class ZVStack;
 struct ZVChunkPart;
-
-// The window mode of a go without "as".
-constexpr uint32_t kZVGoModeDefault = 16;
 
 class ZVGoStatement : public ZVStatement
 {
@@ -37,17 +35,3 @@ public:
 // reference (a card there is given back in r_card). With the card kind (41) only stack files
 // and stack names are tried. None when there is no such stack; the result then says why.
 ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t kind, ZVObject *&r_card);
-
-// Sets the result to the text unless it holds something already.
-void ZVResultSetCStringIfEmpty(ZVExecContext &ctxt, const char *text);
-
-// ---- Module routines (weak stand-ins in syntax/pending_go.cpp) ------------------------------------
-// The card is none when none was found.
-
-void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t mode, bool visible, bool this_stack);
-void ZVInterfaceExecGoCardInWindow(ZVExecContext &ctxt, ZVObject *card, ZVStringRef window, bool visible,
-                                   bool this_stack);
-void ZVInterfaceExecGoRecentCard(ZVExecContext &ctxt);
-void ZVInterfaceExecGoCardRelative(ZVExecContext &ctxt, bool forth, double count);
-void ZVInterfaceExecGoCardEnd(ZVExecContext &ctxt, bool start);
-void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card);

@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
 #include "modules/interface_functions.h"
+#include "modules/interface_objects.h"
 #include "modules/legacy.h"
 #include "modules/text_module.h"
 #include "script/compile.h"
@@ -28,7 +29,6 @@
 #include "script/object_services.h"
 #include "syntax/core_statements.h"
 #include "syntax/function_frame.h"
-#include "syntax/interface_routines.h"
 
 namespace
 {

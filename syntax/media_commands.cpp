@@ -8,6 +8,10 @@
 
 #include "foundation/foundation.h"
 #include "modules/engine_exec.h"
+#include "modules/graphics_module.h"
+#include "modules/interface_objects.h"
+#include "modules/legacy.h"
+#include "modules/multimedia.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

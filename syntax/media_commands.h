@@ -1,9 +1,8 @@
 // The media, recording and library commands: play and prepare (clips, players, video and the
 // images decoded ahead), record, start (and "library", its using form) and stop (also written
 // "release"). Each parses its own words, evaluates its operands with its own error codes and
-// calls one module routine: the library stacks in use reach the Engine module; the routines of
-// the modules this build does not have (Multimedia, Graphics, Text, Interface) are declared at the
-// end and answer execution error 573 with their descriptor's name.
+// calls one module routine: the library stacks in use reach the Engine module, the rest the
+// Multimedia, Graphics, Text and Interface modules (modules/multimedia.h and the others).
 #pragma once
 
 #include "script/statement.h"
@@ -11,20 +10,6 @@
 
 class ZVExpression;
 class ZVChunk;
-class ZVObject;
-class ZVStack;
-struct ZVPoint;
-
-// The operation codes the play routines take.
-enum : uint32_t
-{
-    kZVPlayOperationPlay = 0,
-    kZVPlayOperationStepBack = 2,
-    kZVPlayOperationStepForward = 3,
-    kZVPlayOperationPause = 6,
-    kZVPlayOperationResume = 8,
-    kZVPlayOperationStop = 10,
-};
 
 // The words after "start" and "stop" (the start keyword table's ids).
 enum : uint32_t
@@ -106,31 +91,3 @@ public:
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
 };
-
-// ---- Module routines of modules this build does not have (weak stand-ins answer 573) ---------
-
-void ZVGraphicsExecPrepareImage(ZVExecContext &ctxt, ZVObject *image, uint32_t part);
-void ZVGraphicsExecPrepareImageFile(ZVExecContext &ctxt, ZVStringRef path);
-void ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
-                                         uint32_t owner_kind, uint32_t operation);
-void ZVMultimediaExecPlayVideoOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
-                                        uint32_t operation);
-// The point is none when the script gave no location.
-void ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
-                                   bool looping, const ZVPoint *point, ZVStringRef options);
-void ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
-                                      bool looping, const ZVPoint *point, ZVStringRef options);
-void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
-                                   bool looping);
-void ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t operation);
-void ZVMultimediaExecStopPlaying(ZVExecContext &ctxt);
-void ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef file);
-void ZVMultimediaExecRecordPause(ZVExecContext &ctxt);
-void ZVMultimediaExecRecordResume(ZVExecContext &ctxt);
-void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *player);
-void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object);
-void ZVMultimediaExecStopRecording(ZVExecContext &ctxt);
-void ZVInterfaceExecStartEditingGroup(ZVExecContext &ctxt, ZVObject *group);
-void ZVInterfaceExecStopEditingGroup(ZVExecContext &ctxt, ZVObject *group);
-void ZVInterfaceExecStopEditingDefaultStack(ZVExecContext &ctxt);
-void ZVInterfaceExecStopMovingObject(ZVExecContext &ctxt, ZVObject *object);

@@ -9,7 +9,13 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
 #include "modules/files_folders.h"
+#include "modules/interface_create.h"
+#include "modules/interface_functions.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_restructure.h"
+#include "modules/pasteboard.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

@@ -7,6 +7,11 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/files_open.h"
+#include "modules/files_processes.h"
+#include "modules/interface_stacks.h"
+#include "modules/network.h"
+#include "modules/printing.h"
 #include "modules/strings_module.h"
 #include "script/compile.h"
 #include "script/chunk.h"

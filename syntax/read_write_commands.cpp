@@ -9,6 +9,7 @@
 
 #include "foundation/foundation.h"
 #include "modules/files_read_write.h"
+#include "modules/network.h"
 #include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"

@@ -3,21 +3,11 @@
 // Files or Network module, which reports platform failures as texts in the result.
 #pragma once
 
+#include "modules/files_read_write.h"
 #include "script/statement.h"
 #include "syntax/window_commands.h"
 
 class ZVExpression;
-
-// The transfer units of read and write (the chunk-unit table); characters by default.
-typedef uint32_t ZVStreamUnit;
-enum : ZVStreamUnit
-{
-    kZVStreamUnitByte = 1,
-    kZVStreamUnitChar = 2,
-    kZVStreamUnitCodepoint = 3,
-    kZVStreamUnitCodeunit = 4,
-    kZVStreamUnitLine = 10,
-};
 
 // The timeout units: the token values of the time words.
 enum : uint32_t
@@ -100,15 +90,3 @@ public:
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
 };
-
-// Process and socket routines (the socket ones answer 573 until built).
-void ZVFilesExecReadFromProcessFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
-                                   double timeout, uint32_t timeout_unit);
-void ZVFilesExecReadFromProcessUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, double timeout,
-                                     uint32_t timeout_unit);
-void ZVNetworkExecReadFromSocketFor(ZVExecContext &ctxt, ZVNameRef name, uint32_t count, ZVStreamUnit unit,
-                                    ZVNameRef message);
-void ZVNetworkExecReadFromSocketUntil(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef sentinel, ZVNameRef message);
-void ZVFilesExecWriteToProcess(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, ZVStreamUnit unit);
-void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef data, ZVNameRef message);
-void ZVFilesExecKillProcess(ZVExecContext &ctxt, ZVStringRef process, ZVStringRef signal);

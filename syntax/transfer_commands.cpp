@@ -9,6 +9,12 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/interface_export.h"
+#include "modules/interface_image_palette.h"
+#include "modules/interface_image_transfer.h"
+#include "modules/interface_snapshot.h"
+#include "modules/legacy.h"
+#include "modules/security_commands.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

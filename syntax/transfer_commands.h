@@ -1,19 +1,16 @@
 // The security and transfer commands (encrypt and decrypt, secure, import, export) and print.
 // Each parses its own words, evaluates its operands with its own error codes and hands them to
 // one module routine: the ciphers and TLS of the Security module, the snapshots and codecs of
-// the Interface and Legacy modules, the printing routines. Until a module is built its routines
-// are weak stand-ins (syntax/pending.cpp) that answer execution error 573 with their descriptor.
+// the Interface and Legacy modules, the printing routines (modules/security_commands.h,
+// interface_snapshot.h, interface_image_transfer.h, legacy.h, printing.h).
 #pragma once
 
+#include "modules/interface_image_palette.h"
+#include "modules/printing.h"
 #include "script/statement.h"
 
 class ZVExpression;
 class ZVChunk;
-class ZVObject;
-class ZVStack;
-struct ZVPoint;
-struct ZVRectangle;
-struct ZVColor;
 
 // ---- encrypt and decrypt ------------------------------------------------------------------------
 
@@ -113,15 +110,6 @@ public:
     void compile(ZVSyntaxTrace &trace) override;
 };
 
-// The palette kinds of export.
-enum : uint8_t
-{
-    kZVPaletteNone = 0,
-    kZVPaletteStandard = 1,
-    kZVPaletteOptimized = 2,
-    kZVPaletteCustom = 3,
-};
-
 class ZVExportStatement : public ZVStatement
 {
 public:
@@ -164,19 +152,6 @@ enum : int32_t
     kZVPrintLinkToUrl = 11,
 };
 
-// "Printing.PrinterLinkType" and "Printing.PrinterBookmarkInitialState".
-enum : uint32_t
-{
-    kZVPrinterLinkUnspecified = 0,
-    kZVPrinterLinkAnchor = 1,
-    kZVPrinterLinkUrl = 2,
-};
-enum : uint32_t
-{
-    kZVBookmarkOpen = 0,
-    kZVBookmarkClosed = 1,
-};
-
 class ZVPrintStatement : public ZVStatement
 {
 public:
@@ -193,109 +168,3 @@ public:
     void exec(ZVExecContext &ctxt) override;
     void compile(ZVSyntaxTrace &trace) override;
 };
-
-// ---- Module routines ----------------------------------------------------------------------------
-// Optional operands are none when absent.
-
-// Security. The ciphers put their output into "it".
-void ZVSecurityExecBlockEncryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher,
-                                            ZVStringRef password, ZVStringRef salt, ZVStringRef iv,
-                                            uint32_t key_length);
-void ZVSecurityExecBlockDecryptWithPassword(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher,
-                                            ZVStringRef password, ZVStringRef salt, ZVStringRef iv,
-                                            uint32_t key_length);
-void ZVSecurityExecBlockEncryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key,
-                                       ZVStringRef iv, uint32_t key_length);
-void ZVSecurityExecBlockDecryptWithKey(ZVExecContext &ctxt, ZVStringRef data, ZVNameRef cipher, ZVStringRef key,
-                                       ZVStringRef iv, uint32_t key_length);
-void ZVSecurityExecRsaEncrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key,
-                              ZVStringRef passphrase);
-void ZVSecurityExecRsaDecrypt(ZVExecContext &ctxt, ZVStringRef data, bool is_public, ZVStringRef key,
-                              ZVStringRef passphrase);
-void ZVSecurityExecSecureSocket(ZVExecContext &ctxt, ZVNameRef socket, bool verify, ZVNameRef host);
-
-// Import.
-void ZVInterfaceExecImportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size);
-void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display,
-                                          const ZVRectangle *area, const ZVPoint *size);
-void ZVInterfaceExecImportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area,
-                                           bool effects, const ZVPoint *size);
-void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file);
-void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file);
-void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file);
-void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file);
-// The container is the group or card imported into.
-void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container);
-
-// Export: the palette settings ("Interface.ImagePaletteSettings") and the metadata record.
-struct ZVImagePaletteSettings
-{
-    uint8_t kind = kZVPaletteNone;
-    ZVColor *colors = nullptr; // custom settings own their colours
-    uint32_t count = 0;        // the colour count (0: the module chooses)
-};
-void ZVInterfaceEvalWebSafeImagePaletteSettings(ZVExecContext &ctxt, ZVImagePaletteSettings &r_settings);
-void ZVInterfaceEvalOptimalImagePaletteSettings(ZVExecContext &ctxt, const uint32_t *count,
-                                                ZVImagePaletteSettings &r_settings);
-// Takes over the colours.
-void ZVInterfaceEvalCustomImagePaletteSettings(ZVExecContext &ctxt, ZVColor *colors, uint32_t count,
-                                               ZVImagePaletteSettings &r_settings);
-void ZVImagePaletteSettingsFree(ZVImagePaletteSettings &x_settings);
-
-// The metadata array handed to the export routines (retained).
-struct ZVImageMetadata
-{
-    ZVArrayRef array = nullptr;
-};
-bool ZVImageMetadataFromArray(ZVExecContext &ctxt, ZVArrayRef array, ZVImageMetadata &r_metadata);
-void ZVImageMetadataFree(ZVImageMetadata &x_metadata);
-
-// The container forms give their data in r_data (none on failure); the file forms write the
-// file and its mask file (none without one).
-void ZVInterfaceExecExportSnapshotOfScreen(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size,
-                                           uint32_t format, ZVImagePaletteSettings *palette,
-                                           ZVImageMetadata *metadata, ZVDataRef &r_data);
-void ZVInterfaceExecExportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display,
-                                          const ZVRectangle *area, const ZVPoint *size, uint32_t format,
-                                          ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
-                                          ZVDataRef &r_data);
-void ZVInterfaceExecExportSnapshotOfObject(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area,
-                                           bool effects, const ZVPoint *size, uint32_t format,
-                                           ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
-                                           ZVDataRef &r_data);
-void ZVInterfaceExecExportSnapshotOfScreenToFile(ZVExecContext &ctxt, const ZVRectangle *area, const ZVPoint *size,
-                                                 uint32_t format, ZVImagePaletteSettings *palette,
-                                                 ZVImageMetadata *metadata, ZVStringRef file, ZVStringRef mask);
-void ZVInterfaceExecExportSnapshotOfStackToFile(ZVExecContext &ctxt, ZVStringRef stack, ZVStringRef display,
-                                                const ZVRectangle *area, const ZVPoint *size, uint32_t format,
-                                                ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
-                                                ZVStringRef file, ZVStringRef mask);
-void ZVInterfaceExecExportSnapshotOfObjectToFile(ZVExecContext &ctxt, ZVObject *object, const ZVRectangle *area,
-                                                 bool effects, const ZVPoint *size, uint32_t format,
-                                                 ZVImagePaletteSettings *palette, ZVImageMetadata *metadata,
-                                                 ZVStringRef file, ZVStringRef mask);
-// The image is none for the module's default image.
-void ZVInterfaceExecExportImage(ZVExecContext &ctxt, ZVObject *image, uint32_t format,
-                                ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVDataRef &r_data);
-void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *image, uint32_t format,
-                                      ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
-                                      ZVStringRef mask);
-
-// Printing.
-void ZVPrintingExecPrintAnchor(ZVExecContext &ctxt, ZVStringRef name, ZVPoint location);
-void ZVPrintingExecPrintLink(ZVExecContext &ctxt, uint32_t kind, ZVStringRef destination, ZVRectangle area);
-void ZVPrintingExecPrintNativeBookmark(ZVExecContext &ctxt, ZVStringRef title, uint32_t level, ZVPoint location,
-                                       uint32_t state);
-void ZVPrintingExecPrintUnicodeBookmark(ZVExecContext &ctxt, ZVDataRef title, uint32_t level, ZVPoint location,
-                                        uint32_t state);
-void ZVPrintingExecPrintBreak(ZVExecContext &ctxt);
-// The stack is none for the default stack.
-void ZVPrintingExecPrintAllCards(ZVExecContext &ctxt, ZVStack *stack, bool marked);
-void ZVPrintingExecPrintRectOfAllCards(ZVExecContext &ctxt, ZVStack *stack, bool marked, ZVPoint from, ZVPoint to);
-void ZVPrintingExecPrintCard(ZVExecContext &ctxt, ZVObject *card);
-void ZVPrintingExecPrintRectOfCard(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to);
-void ZVPrintingExecPrintCardIntoRect(ZVExecContext &ctxt, ZVObject *card, ZVRectangle destination);
-void ZVPrintingExecPrintRectOfCardIntoRect(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to,
-                                           ZVRectangle destination);
-void ZVPrintingExecPrintSomeCards(ZVExecContext &ctxt, int32_t count);
-void ZVPrintingExecPrintRectOfSomeCards(ZVExecContext &ctxt, int32_t count, ZVPoint from, ZVPoint to);

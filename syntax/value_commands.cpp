@@ -8,7 +8,12 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/debugging.h"
+#include "modules/engine_exec.h"
+#include "modules/legacy.h"
 #include "modules/message_box.h"
+#include "modules/scripting.h"
+#include "modules/server.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"

@@ -8,6 +8,15 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "modules/engine_exec.h"
+#include "modules/interface_buttons.h"
+#include "modules/interface_cards.h"
+#include "modules/interface_effects.h"
+#include "modules/interface_marks.h"
+#include "modules/interface_objects.h"
+#include "modules/interface_stacks.h"
+#include "modules/legacy.h"
+#include "modules/message_box.h"
 #include "script/compile.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
@@ -20,12 +29,6 @@
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
 #include "syntax/visual_effect.h"
-
-// The Engine module's locks (modules/engine_exec.h, whose time units collide with the statements').
-void ZVEngineExecLockMessages(ZVExecContext &ctxt);
-void ZVEngineExecUnlockMessages(ZVExecContext &ctxt);
-void ZVEngineExecLockErrors(ZVExecContext &ctxt);
-void ZVEngineExecUnlockErrors(ZVExecContext &ctxt);
 
 namespace
 {

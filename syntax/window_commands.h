@@ -2,8 +2,7 @@
 // window-mode verbs toplevel, modeless, palette, modal, sheet, pulldown, popup, option and
 // drawer) and the open and close commands for files, drivers, processes, sockets, the print job
 // and stacks. Each parses its operands, evaluates them with its own error codes and calls one
-// module routine; the routines of modules this build does not have answer execution error 573
-// with their descriptor's name (syntax/pending.cpp).
+// module routine, which its module declares (modules/).
 #pragma once
 
 #include "script/statement.h"
@@ -12,8 +11,6 @@
 
 class ZVExpression;
 class ZVChunk;
-class ZVObject;
-class ZVStack;
 
 // ---- hide and show ------------------------------------------------------------------------------
 
@@ -208,13 +205,6 @@ enum : ZVOpenTarget
     kZVOpenTargetStdout = 10,
 };
 
-// The encodings the Files routines receive: system/stream.h's text encodings 1-8, and these two.
-enum : ZVFileEncoding
-{
-    kZVFileEncodingText = 0, // text in the default encoding
-    kZVFileEncodingBinary = 9, // bytes unchanged
-};
-
 class ZVCloseStatement : public ZVStatement
 {
 public:
@@ -261,83 +251,3 @@ public:
     ZVOpenTarget gettarget() const { return arg & 0x0F; }
     ZVOpenMode getmode() const { return arg >> 4; }
 };
-
-// ---- The module routines ------------------------------------------------------------------------
-// An effect is the visual effect statement of the clause; a point or rectangle is optional
-// (nothing when absent).
-
-struct ZVPoint;
-struct ZVRectangle;
-
-void ZVInterfaceExecHideObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part);
-void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect);
-void ZVInterfaceExecHideGroups(ZVExecContext &ctxt);
-void ZVInterfaceExecHideMenuBar(ZVExecContext &ctxt);
-void ZVInterfaceExecHideTaskBar(ZVExecContext &ctxt);
-void ZVIdeExecHideMessageBox(ZVExecContext &ctxt);
-void ZVInterfaceExecShowObject(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at);
-void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at,
-                                         ZVStatement *effect);
-void ZVInterfaceExecShowAllCards(ZVExecContext &ctxt);
-void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt);
-void ZVInterfaceExecShowCards(ZVExecContext &ctxt, uint32_t count);
-void ZVInterfaceExecShowGroups(ZVExecContext &ctxt);
-void ZVInterfaceExecShowMenuBar(ZVExecContext &ctxt);
-void ZVInterfaceExecShowTaskBar(ZVExecContext &ctxt);
-void ZVIdeExecShowMessageBox(ZVExecContext &ctxt);
-
-void ZVLegacyExecLockColormap(ZVExecContext &ctxt);
-void ZVInterfaceExecLockCursor(ZVExecContext &ctxt);
-void ZVInterfaceExecLockMenus(ZVExecContext &ctxt);
-void ZVInterfaceExecLockMoves(ZVExecContext &ctxt);
-void ZVInterfaceExecLockRecent(ZVExecContext &ctxt);
-void ZVInterfaceExecLockScreen(ZVExecContext &ctxt);
-void ZVInterfaceExecLockScreenForEffect(ZVExecContext &ctxt, ZVRectangle *rectangle);
-void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockCursor(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockMenus(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockMoves(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockRecent(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockScreen(ZVExecContext &ctxt);
-void ZVInterfaceExecUnlockScreenWithEffect(ZVExecContext &ctxt, ZVStatement *effect);
-
-void ZVInterfaceExecPushCard(ZVExecContext &ctxt, ZVObject *card);
-void ZVInterfaceExecPushRecentCard(ZVExecContext &ctxt);
-void ZVInterfaceExecPushCurrentCard(ZVExecContext &ctxt);
-void ZVInterfaceExecPop(ZVExecContext &ctxt, ZVValueRef &r_value);
-void ZVInterfaceExecPopToLast(ZVExecContext &ctxt);
-void ZVInterfaceExecSaveStack(ZVExecContext &ctxt, ZVStack *stack);
-void ZVInterfaceExecSaveStackAs(ZVExecContext &ctxt, ZVStack *stack, ZVStringRef file);
-void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
-
-void ZVInterfaceExecOpenStack(ZVExecContext &ctxt, ZVStack *stack, int32_t mode);
-void ZVInterfaceExecOpenStackByName(ZVExecContext &ctxt, ZVNameRef name, int32_t mode);
-void ZVInterfaceExecSheetStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack);
-void ZVInterfaceExecSheetStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack);
-void ZVInterfaceExecDrawerStack(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent, bool this_stack,
-                                int32_t edge, int32_t alignment);
-void ZVInterfaceExecDrawerStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef parent, bool this_stack,
-                                      int32_t edge, int32_t alignment);
-void ZVInterfaceExecPopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode);
-void ZVInterfaceExecPopupStackByName(ZVExecContext &ctxt, ZVNameRef name, ZVPoint *at, int32_t mode);
-void ZVInterfaceExecPopupButton(ZVExecContext &ctxt, ZVObject *button, ZVPoint *at);
-
-void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack);
-void ZVInterfaceExecCloseDefaultStack(ZVExecContext &ctxt);
-void ZVPrintingExecClosePrinting(ZVExecContext &ctxt);
-void ZVFilesExecCloseDriver(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecCloseFile(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecCloseProcess(ZVExecContext &ctxt, ZVNameRef name);
-void ZVNetworkExecCloseSocket(ZVExecContext &ctxt, ZVNameRef name);
-void ZVFilesExecOpenDriver(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenFile(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVFilesExecOpenElevatedProcess(ZVExecContext &ctxt, ZVNameRef name, ZVOpenMode mode, ZVFileEncoding encoding);
-void ZVNetworkExecOpenSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
-void ZVNetworkExecOpenDatagramSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host);
-void ZVNetworkExecOpenSecureSocket(ZVExecContext &ctxt, ZVNameRef name, ZVNameRef message, ZVNameRef host,
-                                   bool verify);
-void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt);
-void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &ctxt, bool as_sheet);
-void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef device, ZVStringRef destination,
-                                             ZVArrayRef options);

@@ -5,11 +5,11 @@
 
 #include "stacks/redraw.h"
 #include "objects/object_script.h"
+#include "modules/interface_effects.h"
 #include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
 #include "stacks/card_ring.h"
 #include "stacks/stack_open.h"
-#include "syntax/visual_effect.h"
 
 using namespace stacktest;
 

@@ -1,12 +1,17 @@
 // The media, recording and library commands run from handler texts: each case is the body of
 // handler "test"; a failing case names one code the parse-error or execution-error list must
 // hold and, for a routine of a module that is not built, the descriptor its 573 names. The
-// using forms reach the Engine module's library-stack routines.
+// using forms reach the Engine module's library-stack routines. The Multimedia routines are
+// replaced here, all of them, so that the module's own file stays out of this program: the
+// operation routines record what they receive, the others answer as the module does
+// (tests/modules/unbuilt_routines_test.cpp runs the module's own).
 
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "modules/module_table.h"
+#include "modules/multimedia.h"
 #include "syntax/media_commands.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +52,38 @@ void ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t operat
 {
     s_play = {"last video", "", operation, 0, 0};
 }
+
+// The rest answer 573 naming their descriptor, as the module's own do.
+namespace
+{
+void NotAvailable(ZVExecContext &ctxt, const char *descriptor, int32_t arity)
+{
+    const ZVExecMethodInfo method = {descriptor, arity};
+    ZVExecRoutineNotAvailable(ctxt, method);
+}
+} // namespace
+
+void ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool, const ZVPoint *,
+                                   ZVStringRef)
+{
+    NotAvailable(ctxt, "Multimedia.PlayVideoClip", 6);
+}
+void ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool, const ZVPoint *,
+                                      ZVStringRef)
+{
+    NotAvailable(ctxt, "Multimedia.PrepareVideoClip", 6);
+}
+void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *, uint32_t, ZVStringRef, bool)
+{
+    NotAvailable(ctxt, "Multimedia.PlayAudioClip", 4);
+}
+void ZVMultimediaExecRecord(ZVExecContext &ctxt, ZVStringRef) { NotAvailable(ctxt, "Multimedia.Record", 1); }
+void ZVMultimediaExecRecordPause(ZVExecContext &ctxt) { NotAvailable(ctxt, "Multimedia.RecordPause", 0); }
+void ZVMultimediaExecRecordResume(ZVExecContext &ctxt) { NotAvailable(ctxt, "Multimedia.RecordResume", 0); }
+void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *) { NotAvailable(ctxt, "Multimedia.StartPlayer", 1); }
+void ZVMultimediaExecStopRecording(ZVExecContext &ctxt) { NotAvailable(ctxt, "Multimedia.StopRecording", 0); }
+void ZVMultimediaExecAnswerEffect(ZVExecContext &ctxt) { NotAvailable(ctxt, "Multimedia.AnswerEffect", 0); }
+void ZVMultimediaExecAnswerRecord(ZVExecContext &ctxt) { NotAvailable(ctxt, "Multimedia.AnswerRecord", 0); }
 
 namespace
 {

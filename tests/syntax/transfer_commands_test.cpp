@@ -1,13 +1,20 @@
-// The security and transfer commands and print, run from handler texts. Most routines are
+// The security and transfer commands and print, run from handler texts. The routines are
 // replaced here by recorders that note their operands as one line and then answer 573 as the
-// stand-ins do; a few are left to the stand-ins themselves. Each case names the parse error,
-// the execution error, or the call it must make.
+// modules that this build does not have do; the Legacy imports are left to the module itself.
+// A recorder stands for every routine of a module's file, so that the file stays out of this
+// program (tests/modules/unbuilt_routines_test.cpp runs the modules' own). Each case names the
+// parse error, the execution error, or the call it must make.
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
-#include "syntax/module_routines.h"
+#include "modules/interface_export.h"
+#include "modules/interface_image_transfer.h"
+#include "modules/interface_snapshot.h"
+#include "modules/module_table.h"
+#include "modules/printing.h"
+#include "modules/security_commands.h"
 #include "syntax/transfer_commands.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +63,7 @@ template <typename T, typename... R> void Join(std::string &line, const T &first
     Join(line, rest...);
 }
 
-// Records the call and answers as the stand-in would.
+// Records the call and answers as a module that this build does not have does.
 template <typename... A> void Record(ZVExecContext &ctxt, const char *descriptor, const A &...args)
 {
     s_call = descriptor;
@@ -115,6 +122,10 @@ void ZVInterfaceExecImportSnapshotOfStack(ZVExecContext &ctxt, ZVStringRef stack
 void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file)
 {
     Record(ctxt, "Interface.ImportAudioClip", file);
+}
+void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file)
+{
+    Record(ctxt, "Interface.ImportVideoClip", file);
 }
 void ZVInterfaceExecImportImage(ZVExecContext &ctxt, ZVStringRef file, ZVStringRef mask, ZVObject *container)
 {
@@ -197,6 +208,38 @@ void ZVPrintingExecPrintRectOfSomeCards(ZVExecContext &ctxt, int32_t count, ZVPo
 {
     Record(ctxt, "Printing.PrintRectOfSomeCards", count, from, to);
 }
+void ZVPrintingExecPrintBreak(ZVExecContext &ctxt) { Record(ctxt, "Printing.PrintBreak"); }
+void ZVPrintingExecPrintRectOfCard(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to)
+{
+    Record(ctxt, "Printing.PrintRectOfCard", card != nullptr, from, to);
+}
+void ZVPrintingExecPrintRectOfCardIntoRect(ZVExecContext &ctxt, ZVObject *card, ZVPoint from, ZVPoint to,
+                                           ZVRectangle destination)
+{
+    Record(ctxt, "Printing.PrintRectOfCardIntoRect", card != nullptr, from, to, destination);
+}
+// The print job and the printer dialogs (the open, close, reset, cancel and answer commands).
+void ZVPrintingExecResetPrinting(ZVExecContext &ctxt) { Record(ctxt, "Printing.ResetPrinting"); }
+void ZVPrintingExecCancelPrinting(ZVExecContext &ctxt) { Record(ctxt, "Printing.CancelPrinting"); }
+void ZVPrintingExecOpenPrinting(ZVExecContext &ctxt) { Record(ctxt, "Printing.OpenPrinting"); }
+void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &ctxt, bool as_sheet)
+{
+    Record(ctxt, "Printing.OpenPrintingWithDialog", as_sheet);
+}
+void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef device, ZVStringRef destination,
+                                             ZVArrayRef)
+{
+    Record(ctxt, "Printing.OpenPrintingToDestination", device, destination);
+}
+void ZVPrintingExecClosePrinting(ZVExecContext &ctxt) { Record(ctxt, "Printing.ClosePrinting"); }
+void ZVPrintingExecAnswerPrinter(ZVExecContext &ctxt, bool as_sheet)
+{
+    Record(ctxt, "Printing.AnswerPrinter", as_sheet);
+}
+void ZVPrintingExecAnswerPageSetup(ZVExecContext &ctxt, bool as_sheet)
+{
+    Record(ctxt, "Printing.AnswerPageSetup", as_sheet);
+}
 
 namespace
 {
@@ -275,6 +318,7 @@ const Case kCases[] = {
      "Interface.ImportSnapshotOfStack|s|:0|0:0:4:4|-"},
     {"import snapshot from window \"s\"", kCalls, "Interface.ImportSnapshotOfStack|s|-|-|-"},
     {"import audioclip from file \"a.wav\"", kCalls, "Interface.ImportAudioClip|a.wav"},
+    {"import videoclip from file \"a\"", kCalls, "Interface.ImportVideoClip|a"},
     {"import eps from file \"a.eps\"", kExecError, "573"},
     {"import paint from file \"a.png\"", kCalls, "Interface.ImportImage|a.png|-|false"},
     {"import gif from file \"a.gif\" with mask \"m.pbm\"", kCalls, "Interface.ImportImage|a.gif|m.pbm|false"},
@@ -349,8 +393,8 @@ const Case kCases[] = {
     {"print bookmark \"t\" with level 2 initially closed", kCalls, "Printing.PrintNativeBookmark|t|2|0:0|1"},
     {"print bookmark \"t\" at \"3,4\" initially \"open\"", kCalls, "Printing.PrintNativeBookmark|t|0|3:4|0"},
     {"print unicode bookmark \"t\" initially open", kCalls, "Printing.PrintUnicodeBookmark|1 bytes|0|0:0|0"},
-    {"print break", kExecError, "573"},
-    {"print page break", kExecError, "573"},
+    {"print break", kCalls, "Printing.PrintBreak"},
+    {"print page break", kCalls, "Printing.PrintBreak"},
     {"print 3 cards", kCalls, "Printing.PrintSomeCards|3"},
     {"print 3 cards from \"0,0\" to \"5,5\"", kCalls, "Printing.PrintRectOfSomeCards|3|0:0|5:5"},
     {"print all cards", kCalls, "Printing.PrintAllCards|false|false"},
@@ -460,8 +504,6 @@ TEST_F(TransferCommandsTest, StandInsNameTheirRoutine)
     const std::pair<const char *, const char *> cases[] = {
         {"import eps from file \"a.eps\"", "Legacy.ImportEps"},
         {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
-        {"import videoclip from file \"a\"", "Interface.ImportVideoClip"},
-        {"print break", "Printing.PrintBreak"},
     };
     for (const auto &[body, routine] : cases)
     {

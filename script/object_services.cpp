@@ -474,29 +474,6 @@ void ZVUndolistClear() { s_object_services.undolist_clear(); }
 void ZVScriptListsPurge() { s_object_services.script_lists_purge(); }
 void ZVCloseOpenFile(ZVStringRef name) { s_object_services.close_open_file(name); }
 
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding)
-{
-    switch (encoding)
-    {
-    case kZVFileEncodingUTF8:
-        return kZVStringEncodingUTF8;
-    case kZVFileEncodingUTF16:
-        return kZVStringEncodingUTF16;
-    case kZVFileEncodingUTF16LE:
-        return kZVStringEncodingUTF16LE;
-    case kZVFileEncodingUTF16BE:
-        return kZVStringEncodingUTF16BE;
-    case kZVFileEncodingUTF32:
-        return kZVStringEncodingUTF32;
-    case kZVFileEncodingUTF32LE:
-        return kZVStringEncodingUTF32LE;
-    case kZVFileEncodingUTF32BE:
-        return kZVStringEncodingUTF32BE;
-    default:
-        return kZVStringEncodingNative;
-    }
-}
-
 // ---- Stacks -------------------------------------------------------------------------------------
 
 ZVStack *ZVHomeStack = nullptr;

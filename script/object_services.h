@@ -211,10 +211,6 @@ void ZVUndolistClear();
 void ZVScriptListsPurge();
 void ZVCloseOpenFile(ZVStringRef name);
 
-// The string encoding of a file encoding: UTF-8 2, UTF-16 3 (host order), 4 LE, 5 BE, UTF-32 6
-// (host order), 7 LE, 8 BE; anything else is native.
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
-
 // ---- Stacks, cards and groups ---------------------------------------------------------------
 
 // "the target": the object the running message was sent to, or none (kept by the message path).

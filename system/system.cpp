@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "system/system_externals.h"
 #include "system/system_files.h"
+#include "system/text_files.h"
 
 double ZVEngineInfinity = 0.0;
 

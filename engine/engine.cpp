@@ -30,6 +30,7 @@
 #include "system/services.h"
 #include "system/stream.h"
 #include "system/system.h"
+#include "system/system_externals.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "images/image_control.h"
@@ -41,6 +42,7 @@
 #include "modules/matching.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
+#include "net/script_host.h"
 #include "net/socket_table.h"
 #include "display/display.h"
 #include "display/display_gtk.h"
@@ -67,8 +69,10 @@
 #include "script/module_services.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/system_hooks.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "syntax/self_parsing_functions.h"
 
 namespace
 {
@@ -281,8 +285,42 @@ bool ZVEngineAddArgument(ZVStringRef argument)
     return true;
 }
 
+namespace
+{
+// Other languages run in the display's script environment (the scripting host's own before the
+// display opens).
+bool RunAlternateLanguage(ZVStringRef language, const char *script, size_t length, bool &r_found, char *&r_answer)
+{
+    ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
+    r_found = environment != nullptr;
+    if (environment == nullptr)
+        return false;
+    bool ran = environment->Run(script, length, r_answer);
+    environment->Release();
+    return ran;
+}
+
+const char *AlternateLanguages() { return kZVScriptLanguages; }
+} // namespace
+
+void ZVEngineInstallBaseServices()
+{
+    ZVScriptInstallSystemExternals();
+    ZVSystemExternals externals = ZVSystemExternalsGet();
+    externals.url_encode = ZVFiltersUrlEncodeData;
+    externals.run_alternate_language = RunAlternateLanguage;
+    externals.alternate_languages = AlternateLanguages;
+    ZVSystemExternalsInstall(&externals);
+
+    // Until the dispatcher answers, the first stack is the one the project loader read first.
+    ZVModeServices mode = ZVModeServicesGet();
+    mode.get_first_stack = ZVProjectGetMainStack;
+    ZVModeServicesInstall(&mode);
+}
+
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
+    ZVEngineInstallBaseServices();
     ZVEngineRecordStackBase();
     ZVEngineSetDefaults();
     if (!ZVNameConstantsInitialize())

@@ -351,7 +351,7 @@ bool ZVWindowsSystemResolveAlias(ZVStringRef alias, ZVStringRef &r_target)
     if (ReadAliasTarget(alias, r_target))
         return true;
     int saved = errno;
-    ZVResultSetCString("can't get");
+    ZVSystemResultSetCString("can't get");
     errno = saved;
     return false;
 }
@@ -791,7 +791,7 @@ static ZVStreamHandle *OpenSerialPort(ZVStringRef device)
     {
         int saved = errno;
         ZVPlatformFileClose(handle);
-        ZVResultSetCString("SetCommState error");
+        ZVSystemResultSetCString("SetCommState error");
         errno = saved;
         return nullptr;
     }

@@ -72,6 +72,7 @@
 #include "script/system_hooks.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "syntax/factories.h"
 #include "syntax/self_parsing_functions.h"
 
 namespace
@@ -311,6 +312,7 @@ void ZVEngineInstallBaseServices()
     externals.run_alternate_language = RunAlternateLanguage;
     externals.alternate_languages = AlternateLanguages;
     ZVSystemExternalsInstall(&externals);
+    ZVSyntaxInstallFactories();
 
     // Until the dispatcher answers, the first stack is the one the project loader read first.
     ZVModeServices mode = ZVModeServicesGet();

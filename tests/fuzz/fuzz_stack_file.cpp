@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
+        ZVEngineInstallBaseServices();
         ZVObjectModelInstallServices();
         ZVModeServices mode = ZVModeServicesGet();
         mode.create_stack = NewStack;

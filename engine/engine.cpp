@@ -40,6 +40,7 @@
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
+#include "modules/message_box.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
 #include "net/script_host.h"
@@ -313,6 +314,9 @@ void ZVEngineInstallBaseServices()
     externals.alternate_languages = AlternateLanguages;
     ZVSystemExternalsInstall(&externals);
     ZVSyntaxInstallFactories();
+    ZVModuleServices modules = ZVModuleServicesGet();
+    modules.message_box_show = ZVMessageBoxShow;
+    ZVModuleServicesInstall(&modules);
 
     // Until the dispatcher answers, the first stack is the one the project loader read first.
     ZVModeServices mode = ZVModeServicesGet();

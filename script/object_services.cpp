@@ -80,6 +80,7 @@ void DefaultFlag(bool) {}
 void DefaultNothing() {}
 void DefaultCloseOpenFile(ZVStringRef) {}
 bool DefaultScriptParses(ZVObject *) { return true; }
+ZVExecStatus DefaultFrontScriptsHandle(uint32_t, ZVNameRef, ZVParameter *) { return kZVExecStatusNotHandled; }
 
 const ZVObjectServices kDefaultObjectServices = {
     DefaultGetType,
@@ -126,6 +127,7 @@ const ZVObjectServices kDefaultObjectServices = {
     DefaultNothing,
     DefaultCloseOpenFile,
     DefaultScriptParses,
+    DefaultFrontScriptsHandle,
 };
 
 // ---- Defaults of the stacks -------------------------------------------------------------------
@@ -365,6 +367,10 @@ void ZVObjectNotePropertyChanged(ZVObject *object, uint32_t property_id)
     s_object_services.note_property_changed(object, property_id);
 }
 bool ZVObjectScriptParses(ZVObject *object) { return s_object_services.script_parses(object); }
+ZVExecStatus ZVObjectFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    return s_object_services.front_scripts_handle(kind, message, parameters);
+}
 
 ZVExecStatus ZVObjectSendEditScript(ZVObject *object, ZVValueRef argument)
 {

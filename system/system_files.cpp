@@ -19,10 +19,6 @@
 #include "platform/mapped_file.h"
 #include "platform/serial.h"
 
-// The engine's settings; these stand where the engine itself is not linked in (tests, tools).
-__attribute__((weak)) ZVStringRef ZVSerialControlString = nullptr;
-__attribute__((weak)) bool ZVMemoryMapFiles = true;
-
 static const char kDefaultSerialControl[] = "baud=9600 parity=N data=8 stop=1";
 
 // ---- path normalisation ----

@@ -41,6 +41,7 @@
 #endif
 
 #include "foundation/foundation.h"
+#include "engine/engine.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -528,6 +529,8 @@ bool SetUpEngine()
     state = 2;
     if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
         return false;
+    // The syntax factories, as the engine installs them first.
+    ZVEngineInstallBaseServices();
     ZVVariable *variable;
     if (!ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable))
         return false;

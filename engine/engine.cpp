@@ -31,6 +31,7 @@
 #include "system/services.h"
 #include "system/stream.h"
 #include "system/system.h"
+#include "system/system_externals.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "images/image_control.h"
@@ -42,6 +43,7 @@
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
+#include "modules/message_box.h"
 #include "modules/pasteboard.h"
 #include "net/net_services.h"
 #include "net/script_host.h"
@@ -71,8 +73,11 @@
 #include "script/module_services.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/system_hooks.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "syntax/factories.h"
+#include "syntax/self_parsing_functions.h"
 
 namespace
 {
@@ -285,8 +290,46 @@ bool ZVEngineAddArgument(ZVStringRef argument)
     return true;
 }
 
+namespace
+{
+// Other languages run in the display's script environment (the scripting host's own before the
+// display opens).
+bool RunAlternateLanguage(ZVStringRef language, const char *script, size_t length, bool &r_found, char *&r_answer)
+{
+    ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
+    r_found = environment != nullptr;
+    if (environment == nullptr)
+        return false;
+    bool ran = environment->Run(script, length, r_answer);
+    environment->Release();
+    return ran;
+}
+
+const char *AlternateLanguages() { return kZVScriptLanguages; }
+} // namespace
+
+void ZVEngineInstallBaseServices()
+{
+    ZVScriptInstallSystemExternals();
+    ZVSystemExternals externals = ZVSystemExternalsGet();
+    externals.url_encode = ZVFiltersUrlEncodeData;
+    externals.run_alternate_language = RunAlternateLanguage;
+    externals.alternate_languages = AlternateLanguages;
+    ZVSystemExternalsInstall(&externals);
+    ZVSyntaxInstallFactories();
+    ZVModuleServices modules = ZVModuleServicesGet();
+    modules.message_box_show = ZVMessageBoxShow;
+    ZVModuleServicesInstall(&modules);
+
+    // Until the dispatcher answers, the first stack is the one the project loader read first.
+    ZVModeServices mode = ZVModeServicesGet();
+    mode.get_first_stack = ZVProjectGetMainStack;
+    ZVModeServicesInstall(&mode);
+}
+
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
+    ZVEngineInstallBaseServices();
     ZVEngineRecordStackBase();
     ZVEngineSetDefaults();
     if (!ZVNameConstantsInitialize())

@@ -27,6 +27,10 @@ bool ZVEngineRunMainLoop();
 
 // ---- Engine life -----------------------------------------------------------------------------
 
+// Fills the hooks of the lower floors that need no open engine: the system floor's externals, the
+// syntax factories, the message box and the mode's first stack. Initialisation calls it first;
+// test programs call it at their start.
+void ZVEngineInstallBaseServices();
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineSetDefaults();
 bool ZVEngineAddArgument(ZVStringRef argument);

@@ -15,9 +15,9 @@
 #include "system/capsule.h"
 #include "engine/engine.h"
 #include "engine/relaunch.h"
-#include "system/system_externals.h"
 #include "platform/filesystem.h"
 #include "platform/mapped_file.h"
+#include "script/exec_context.h"
 
 const char kZVProjectErrorCorrupted[] = "installer corrupted";
 const char kZVProjectErrorUnexpectedData[] = "unexpected data encountered";

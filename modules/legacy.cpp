@@ -110,11 +110,12 @@ void ZVLegacyExecDoMenu(ZVExecContext &ctxt, ZVStringRef item)
     ZVResultSetCString(text.c_str());
 }
 
-// The installer mode has no browser: its hook records error 702.
+// The installer mode has no browser: its hook answers error 702.
 void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text)
 {
-    if (!ZVModeDoInBrowser(ctxt, text))
-        ctxt.status = kZVExecStatusError;
+    uint16_t error;
+    if (!ZVModeDoInBrowser(text, error))
+        ZVExecContextLegacyThrow(ctxt, error);
 }
 
 void ZVLegacyExecLockColormap(ZVExecContext &) { ZVLegacyColormapLocked = true; }

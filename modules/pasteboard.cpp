@@ -22,6 +22,7 @@
 #include "objects/selection.h"
 #include "script/chunk_eval.h"
 #include "script/conversions.h"
+#include "script/module_services.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
@@ -432,4 +433,9 @@ void ZVPasteboardInstall()
     services.image_data = ImageData;
     services.paste = ZVDispatchPaste;
     ZVSelectionServicesInstall(&services);
+
+    ZVModuleServices module = ZVModuleServicesGet();
+    module.eval_is_among_the_keys_of_the_clipboard_data = ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData;
+    module.eval_is_among_the_keys_of_the_drag_data = ZVPasteboardEvalIsAmongTheKeysOfTheDragData;
+    ZVModuleServicesInstall(&module);
 }

@@ -609,6 +609,7 @@ void ZVMessagePathInstall()
     table.message = ServiceMessage;
     table.message_with_value = ZVObjectSendWithValue;
     table.execute_handler = ServiceExecuteHandler;
+    table.front_scripts_handle = ZVFrontScriptsHandle;
     ZVObjectServicesInstall(&table);
     ZVScriptListReaderInstall(ReadScriptList);
 }

@@ -99,6 +99,8 @@ uint32_t ZVScriptRingList(bool front, ZVObject **r_objects, uint32_t capacity);
 // Offers the request to each live entry of the ring with no passing object: the first status
 // other than 8 and 10 wins, else 8 when one passed, else 10.
 ZVExecStatus ZVScriptRingHandle(bool front, uint32_t kind, ZVNameRef message, ZVParameter *parameters);
+// Offers a message to the front scripts; 10 when none takes it, 8 when one passed it.
+ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters);
 
 // ---- Installing -------------------------------------------------------------------------------
 

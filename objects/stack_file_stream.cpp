@@ -860,7 +860,7 @@ void ZVCharsetToMacRoman(uint8_t *buffer, uint32_t length)
         buffer[index] = s_table[buffer[index]];
 }
 
-// ZVFileEncodingToTextEncoding is the script core's (script/object_services.h).
+// ZVFileEncodingToTextEncoding is the stream layer's (system/stream.h).
 
 // ---- Object streams -----------------------------------------------------------------------------
 

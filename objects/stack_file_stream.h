@@ -118,7 +118,7 @@ ZVIOStatus ZVIOReadRemainingData(ZVStreamHandle *stream, ZVDataRef &r_data);
 void ZVCharsetFromMacRoman(uint8_t *buffer, uint32_t length);
 void ZVCharsetToMacRoman(uint8_t *buffer, uint32_t length);
 // ZVFileEncodingToTextEncoding (the encoding that decodes a stream with a byte-order mark) is
-// declared in script/object_services.h.
+// declared in system/stream.h.
 
 // The bytes a stream holds after its position, when it knows its length; false otherwise.
 bool ZVIOGetRemaining(ZVStreamHandle *stream, uint64_t &r_remaining);

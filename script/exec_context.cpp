@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "system/secure_mode.h"
 #include "script/handler.h"
+#include "script/secure_mode_checks.h"
 #include "script/variable.h"
 
 ZVExecContext *ZVCurrentExecContext = nullptr;

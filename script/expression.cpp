@@ -27,6 +27,7 @@
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/handler_call.h"
+#include "script/module_services.h"
 #include "script/parameter.h"
 #include "script/syntax_services.h"
 #include "script/syntax_trace.h"
@@ -1155,9 +1156,9 @@ void ZVIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         if (!ZVExecContextEvalExprKind4(ctxt, right, 269, key))
             return;
         if (form == kZVIsFormAmongDragData || form == kZVIsFormNotAmongDragData)
-            ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ctxt, key, result);
+            ZVModuleServicesGet().eval_is_among_the_keys_of_the_drag_data(ctxt, key, result);
         else
-            ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ctxt, key, result);
+            ZVModuleServicesGet().eval_is_among_the_keys_of_the_clipboard_data(ctxt, key, result);
         ZVValueRelease(key);
         break;
     }

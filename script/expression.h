@@ -313,10 +313,6 @@ enum : uint8_t
     kZVIsFormNotAmongClipboardData = 12,
 };
 
-// Whether the key names a type the clipboard or drag data holds (the Pasteboard module's).
-void ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
-void ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
-
 // The "is a" types (the rows of the type-word table).
 enum : uint8_t
 {

@@ -345,7 +345,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     }
     else
     {
-        ZVExecStatus front = ZVFrontScriptsHandle(kind, name, arguments);
+        ZVExecStatus front = ZVObjectFrontScriptsHandle(kind, name, arguments);
         outcome = front;
         if (front == kZVExecStatusPass || front == kZVExecStatusNotHandled)
         {

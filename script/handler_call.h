@@ -179,7 +179,3 @@ void ZVSwitchExec(ZVExecContext &ctxt, ZVExpression *value, ZVExpression **cases
 // try: see the statement's description in the source.
 void ZVTryExec(ZVExecContext &ctxt, ZVStatement *try_list, ZVStatement *catch_list, ZVStatement *finally_list,
                ZVVariableReference *catch_variable, uint16_t line, uint16_t column);
-
-// Defined with the engine utilities: offers a message to the front scripts; 10 when none takes
-// it, 8 when one passed it.
-ZVExecStatus ZVFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters);

@@ -1,5 +1,6 @@
-// The engine-wide flags the parsers read and the forwarders of the field operations the script
-// core calls, with their "not available" defaults until the text layer installs its table.
+// The engine-wide flags the parsers read, the forwarders of the field operations the script
+// core calls, and the module routines it runs, with their defaults until the text layer and
+// the modules install their tables.
 
 #include "script/module_services.h"
 
@@ -42,3 +43,36 @@ bool ZVFieldSetPlainText(ZVObject *field, ZVObject *card, ZVStringRef text, uint
 {
     return s_field_services.set_plain_text(field, card, text, formatted);
 }
+
+namespace
+{
+
+void DefaultNotAmongTheKeys(ZVExecContext &, ZVNameRef, bool &r_result) { r_result = false; }
+void DefaultShowNothing(ZVValueRef) {}
+
+constexpr ZVModuleServices kDefaultModuleServices = {DefaultNotAmongTheKeys, DefaultNotAmongTheKeys,
+                                                     DefaultShowNothing};
+
+ZVModuleServices s_module_services = kDefaultModuleServices;
+
+template <typename T> void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
+
+} // namespace
+
+void ZVModuleServicesInstall(const ZVModuleServices *services)
+{
+    const ZVModuleServices &d = kDefaultModuleServices;
+    if (services == nullptr)
+    {
+        s_module_services = d;
+        return;
+    }
+    ZVModuleServices &s = s_module_services;
+    TakeEntry(s.eval_is_among_the_keys_of_the_clipboard_data, services->eval_is_among_the_keys_of_the_clipboard_data,
+              d.eval_is_among_the_keys_of_the_clipboard_data);
+    TakeEntry(s.eval_is_among_the_keys_of_the_drag_data, services->eval_is_among_the_keys_of_the_drag_data,
+              d.eval_is_among_the_keys_of_the_drag_data);
+    TakeEntry(s.message_box_show, services->message_box_show, d.message_box_show);
+}
+
+const ZVModuleServices &ZVModuleServicesGet() { return s_module_services; }

@@ -1,10 +1,12 @@
 // What the script core needs of the script modules and of the text layer, both built above it:
 // the records that describe script-visible enumerations, word sets and custom types (the
 // property conversions read them), the engine-wide
-// flags the parsers consult ("explicitvariables", "preservevariables"), and the few field
-// operations the property path calls. The modules declare their own records with these shapes;
-// the text layer fills the field table when it starts. Until then a field operation answers
-// "not available" (false) and changes nothing.
+// flags the parsers consult ("explicitvariables", "preservevariables"), the few field
+// operations the property path calls, and the module routines the core itself runs (the
+// clipboard's and drag data's keys, the message box). The modules declare their own records
+// with these shapes; the text layer and the modules fill their tables when they start. Until
+// then a field operation answers "not available" (false) and changes nothing, no key is among
+// the transfer data's, and the message box shows nothing.
 #pragma once
 
 #include "system/settings.h"
@@ -102,3 +104,20 @@ void ZVFieldServicesInstall(const ZVFieldServices *services);
 bool ZVFieldSetTextRange(ZVObject *field, ZVObject *card, uint32_t start, uint32_t end, ZVStringRef text,
                          uint8_t flag);
 bool ZVFieldSetPlainText(ZVObject *field, ZVObject *card, ZVStringRef text, uint8_t formatted);
+
+// ---- Module routines ------------------------------------------------------------------------
+
+struct ZVModuleServices
+{
+    // Whether the key names a type the clipboard data or the drag data holds (the Pasteboard
+    // module's). Default: false.
+    void (*eval_is_among_the_keys_of_the_clipboard_data)(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
+    void (*eval_is_among_the_keys_of_the_drag_data)(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
+    // Shows a value put into the message-box variable "msg". Default: nothing.
+    void (*message_box_show)(ZVValueRef value);
+};
+
+// Installs a module's entries: every entry left empty keeps its default. None restores all
+// defaults.
+void ZVModuleServicesInstall(const ZVModuleServices *services);
+const ZVModuleServices &ZVModuleServicesGet();

@@ -80,6 +80,7 @@ void DefaultFlag(bool) {}
 void DefaultNothing() {}
 void DefaultCloseOpenFile(ZVStringRef) {}
 bool DefaultScriptParses(ZVObject *) { return true; }
+ZVExecStatus DefaultFrontScriptsHandle(uint32_t, ZVNameRef, ZVParameter *) { return kZVExecStatusNotHandled; }
 
 const ZVObjectServices kDefaultObjectServices = {
     DefaultGetType,
@@ -126,6 +127,7 @@ const ZVObjectServices kDefaultObjectServices = {
     DefaultNothing,
     DefaultCloseOpenFile,
     DefaultScriptParses,
+    DefaultFrontScriptsHandle,
 };
 
 // ---- Defaults of the stacks -------------------------------------------------------------------
@@ -365,6 +367,10 @@ void ZVObjectNotePropertyChanged(ZVObject *object, uint32_t property_id)
     s_object_services.note_property_changed(object, property_id);
 }
 bool ZVObjectScriptParses(ZVObject *object) { return s_object_services.script_parses(object); }
+ZVExecStatus ZVObjectFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters)
+{
+    return s_object_services.front_scripts_handle(kind, message, parameters);
+}
 
 ZVExecStatus ZVObjectSendEditScript(ZVObject *object, ZVValueRef argument)
 {
@@ -473,29 +479,6 @@ void ZVSellistRedraw() { s_object_services.sellist_redraw(); }
 void ZVUndolistClear() { s_object_services.undolist_clear(); }
 void ZVScriptListsPurge() { s_object_services.script_lists_purge(); }
 void ZVCloseOpenFile(ZVStringRef name) { s_object_services.close_open_file(name); }
-
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding)
-{
-    switch (encoding)
-    {
-    case kZVFileEncodingUTF8:
-        return kZVStringEncodingUTF8;
-    case kZVFileEncodingUTF16:
-        return kZVStringEncodingUTF16;
-    case kZVFileEncodingUTF16LE:
-        return kZVStringEncodingUTF16LE;
-    case kZVFileEncodingUTF16BE:
-        return kZVStringEncodingUTF16BE;
-    case kZVFileEncodingUTF32:
-        return kZVStringEncodingUTF32;
-    case kZVFileEncodingUTF32LE:
-        return kZVStringEncodingUTF32LE;
-    case kZVFileEncodingUTF32BE:
-        return kZVStringEncodingUTF32BE;
-    default:
-        return kZVStringEncodingNative;
-    }
-}
 
 // ---- Stacks -------------------------------------------------------------------------------------
 

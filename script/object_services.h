@@ -132,6 +132,7 @@ struct ZVObjectServices
     void (*script_lists_purge)();
     void (*close_open_file)(ZVStringRef name);
     bool (*script_parses)(ZVObject *object);
+    ZVExecStatus (*front_scripts_handle)(uint32_t kind, ZVNameRef message, ZVParameter *parameters);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps the default. None restores all
@@ -175,6 +176,9 @@ ZVExecStatus ZVObjectExecuteHandler(ZVObject *object, ZVHandler *handler, ZVPara
 ZVExecStatus ZVObjectDoMessage(ZVObject *object, ZVStringRef statements);
 // Whether the object's script parses (parsing it when needed); true while nothing can say.
 bool ZVObjectScriptParses(ZVObject *object);
+// Offers a message to the front scripts: 10 when none takes it (always while the message path
+// has not installed its own), 8 when one passed it.
+ZVExecStatus ZVObjectFrontScriptsHandle(uint32_t kind, ZVNameRef message, ZVParameter *parameters);
 
 // Custom properties and property rows. Without a row the get records error 348 and the set
 // error 361 in the context.
@@ -210,10 +214,6 @@ void ZVSellistRedraw();
 void ZVUndolistClear();
 void ZVScriptListsPurge();
 void ZVCloseOpenFile(ZVStringRef name);
-
-// The string encoding of a file encoding: UTF-8 2, UTF-16 3 (host order), 4 LE, 5 BE, UTF-32 6
-// (host order), 7 LE, 8 BE; anything else is native.
-ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);
 
 // ---- Stacks, cards and groups ---------------------------------------------------------------
 

@@ -684,51 +684,6 @@ bool ZVBufferWriteBlock(uint8_t *&x_block, uint32_t &x_capacity, uint32_t &x_pos
            ZVBufferWriteBytes(x_block, x_capacity, x_position, bytes, n);
 }
 
-// ---- Line endings -----------------------------------------------------------------------------
-
-bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string)
-{
-    return ZVStringCopy(string, r_string);
-}
-
-// Replaces every occurrence of one short unit sequence by another in a mutable string.
-static bool ReplaceUnits(ZVStringRef string, const unichar_t *from, uint32_t from_count, const unichar_t *to,
-                         uint32_t to_count)
-{
-    ZVStringRef pattern, replacement;
-    if (!ZVStringCreateWithChars(from, from_count, pattern))
-        return false;
-    if (!ZVStringCreateWithChars(to, to_count, replacement))
-    {
-        ZVValueRelease(pattern);
-        return false;
-    }
-    bool done = ZVStringFindAndReplace(string, pattern, replacement, kZVStringOptionCompareExact);
-    ZVValueRelease(pattern);
-    ZVValueRelease(replacement);
-    return done;
-}
-
-bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string)
-{
-    static const unichar_t kCRLF[] = {'\r', '\n'}, kLFCR[] = {'\n', '\r'}, kLF[] = {'\n'}, kCR[] = {'\r'};
-    ZVStringRef text;
-    if (!ZVStringMutableCopy(string, text))
-        return false;
-    // CR LF is first turned into LF CR so that the LF CR pass takes both forms, and CR LF CR LF
-    // gives two line ends rather than three.
-    bool done = ReplaceUnits(text, kCRLF, 2, kLFCR, 2) && ReplaceUnits(text, kLFCR, 2, kLF, 1) &&
-                ReplaceUnits(text, kCR, 1, kLF, 1) &&
-                ZVStringReplaceChar(text, 0x2028, 0x0B, kZVStringOptionCompareExact) &&
-                ZVStringReplaceChar(text, 0x2029, '\n', kZVStringOptionCompareExact);
-    if (!done)
-    {
-        ZVValueRelease(text);
-        return false;
-    }
-    return ZVStringCopyAndRelease(text, r_string);
-}
-
 // ---- UTF-8 ------------------------------------------------------------------------------------
 
 uint32_t ZVUtf8ToUtf16(const uint8_t *bytes, uint32_t byte_count, unichar_t *r_units, uint32_t capacity)

@@ -1,6 +1,6 @@
 // Engine support routines: everyday work on C strings, character views, values, node lists and
-// flat byte buffers; the line-ending conversions between the engine's LF-only text and text
-// files; UTF-8 to UTF-16 and back; splitting text into lines.
+// flat byte buffers; UTF-8 to UTF-16 and back; splitting text into lines. The line-ending
+// conversions of text files are the system floor's (system/text_files.h).
 //
 // Routines marked (C) allocate with the engine's operators (free with ZVGlobalDelete); those
 // marked (F) with the foundation allocator (free with ZVMemoryDeallocate) and answer false
@@ -117,12 +117,8 @@ bool ZVBufferWriteBytes(uint8_t *&x_block, uint32_t &x_capacity, uint32_t &x_pos
 bool ZVBufferWriteBlock(uint8_t *&x_block, uint32_t &x_capacity, uint32_t &x_position, const void *bytes,
                         uint32_t n);
 
-// ---- Line endings and UTF-8 ----------------------------------------------------------------------
+// ---- UTF-8 ----------------------------------------------------------------------
 
-// Text files on this platform end their lines with LF, so writing keeps the text as it is.
-bool ZVTextToNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
-// CR LF, LF CR and lone CR each become LF; U+2028 becomes VT and U+2029 LF.
-bool ZVTextFromNativeLineEndings(ZVStringRef string, ZVStringRef &r_string);
 // Answer the bytes written, or with no output the bytes needed; stop before what would not fit.
 // The decoder skips malformed input, overlong forms, encoded surrogates and values above
 // 0x10FFFF.

@@ -1,8 +1,10 @@
 // What the script core asks of the syntax classes: the three factories that make statements,
 // built-in functions and operators from the token ids of the keyword tables, and the descriptor
 // through which a syntax class names the module routine it runs. The factories live with the
-// syntax classes (syntax/); until every class exists they make the ones the core has and answer
-// "none" (or a bare node) for the rest, as for a token without a class.
+// syntax classes (syntax/), which are built above the script core: they are a table that the
+// syntax layer installs at start-up. Until then, and for every entry left empty, a token
+// answers as one without a class of its own: a command asks the mode hook, then makes a bare
+// statement; a function asks the mode hook; an operator makes a bare node.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,18 @@ struct ZVExecMethodInfo
     const char *name;
     int32_t arity;
 };
+
+struct ZVSyntaxServices
+{
+    ZVStatement *(*new_statement)(int32_t token);
+    ZVExpression *(*new_function)(int32_t token);
+    ZVExpression *(*new_operator)(int32_t token);
+};
+
+// Installs the syntax layer's table: every entry it leaves empty keeps its default. None
+// restores all defaults.
+void ZVSyntaxServicesInstall(const ZVSyntaxServices *services);
+const ZVSyntaxServices &ZVSyntaxServicesGet();
 
 // A new, unparsed statement for a command token of the command table; none only when memory
 // runs out. Tokens without a class ask the mode hook, then make a bare statement.

@@ -1,4 +1,4 @@
-// Paths, code modules by name, and the loading and storing of URLs.
+// Code modules by name, and the loading and storing of URLs.
 #include "script/url.h"
 
 #include <cstring>
@@ -13,76 +13,6 @@
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "script/variable.h"
-
-// ---- Paths ------------------------------------------------------------------------------------
-
-static bool UnitsMatch(const unichar_t *units, uint32_t length, uint32_t at, const char *pattern)
-{
-    uint32_t n = uint32_t(strlen(pattern));
-    if (length - at < n)
-        return false;
-    for (uint32_t i = 0; i < n; i++)
-        if (units[at + i] != unichar_t(pattern[i]))
-            return false;
-    return true;
-}
-
-bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path)
-{
-    uint32_t length = ZVStringGetLength(path);
-    unichar_t *units;
-    if (!ZVMemoryAllocate(size_t(length) * sizeof(unichar_t) + sizeof(unichar_t), units))
-        return false;
-    ZVStringGetChars(path, 0, length, units);
-    uint32_t p = 0;
-    while (p < length)
-    {
-        if (UnitsMatch(units, length, p, "/../"))
-        {
-            if (p == 0)
-            {
-                memmove(units, units + 3, (length - 3) * sizeof(unichar_t));
-                length -= 3;
-                continue;
-            }
-            uint32_t q = p;
-            while (q > 0 && units[q - 1] != '/')
-                q--;
-            if (q == 0)
-            {
-                // No earlier "/": everything up to and including the "/../" goes.
-                memmove(units, units + p + 4, (length - p - 4) * sizeof(unichar_t));
-                length -= p + 4;
-                p = 0;
-                continue;
-            }
-            // Keep the "/" before the component and drop the component with the "/../" after it:
-            // taking back the first component of "/a/../b" must not leave a leading "//", which
-            // would name a network path.
-            q -= 1;
-            memmove(units + q + 1, units + p + 4, (length - p - 4) * sizeof(unichar_t));
-            length -= p + 3 - q;
-            p = q;
-            continue;
-        }
-        if (UnitsMatch(units, length, p, "/./"))
-        {
-            memmove(units + p, units + p + 2, (length - p - 2) * sizeof(unichar_t));
-            length -= 2;
-            continue;
-        }
-        if (p > 0 && UnitsMatch(units, length, p, "//"))
-        {
-            memmove(units + p, units + p + 1, (length - p - 1) * sizeof(unichar_t));
-            length -= 1;
-            continue;
-        }
-        p++;
-    }
-    bool made = ZVStringCreateWithChars(units, length, r_path);
-    ZVMemoryDeallocate(units);
-    return made;
-}
 
 // ---- Code modules -----------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// Paths and URLs of the script core: normalisation of "." and ".." components, loading code
-// modules by name (also relative to the engine's folder), and the loading and storing of URLs:
+// Code modules and URLs of the script core: loading code modules by name (also relative to the
+// engine's folder), and the loading and storing of URLs:
 // "file:", "binfile:" and "resfile:" name local files; any other URL is handed to the scripts
 // through the messages "getURL" and "putURL", then to the mode's own loader.
 #pragma once
@@ -8,10 +8,6 @@
 #include "system/system_interface.h"
 
 struct ZVExecContext;
-
-// "/./" dropped, "/../" taken back with the component before it, doubled "/" collapsed except
-// at the start (network paths); a trailing "/." or "/.." stays.
-bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
 
 // The module of a name: mapped through the dispatcher's library names, then loaded as it is,
 // then (unless it starts with "/") from the engine's folder. None when it cannot be loaded.

@@ -25,6 +25,7 @@
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/handler.h"
+#include "script/module_services.h"
 #include "script/object_services.h"
 #include "script/record_pool.h"
 #include "script/variable_slot.h"
@@ -948,7 +949,7 @@ static __attribute__((noinline)) void NotifyMirrorsAndWatches(ZVVariable *variab
         ZVStringRef text;
         if (ValueAsText(variable, ctxt, text))
         {
-            ZVMessageBoxShow(reinterpret_cast<ZVValueRef>(text));
+            ZVModuleServicesGet().message_box_show(reinterpret_cast<ZVValueRef>(text));
             ZVValueRelease(text);
         }
     }

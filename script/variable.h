@@ -275,7 +275,6 @@ extern uint32_t ZVWatchedVariableCount;
 
 // Defined with the debugger.
 void ZVDebuggerSendUpdateVariable(ZVExecContext &ctxt, ZVValueRef value, ZVNameRef variable_name);
-void ZVMessageBoxShow(ZVValueRef value);
 // Evaluates a watch condition in the context's handler (the "value" of a text); false when the
 // text does not evaluate.
 bool ZVHandlerEvalExpression(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text, ZVValueRef &r_value);

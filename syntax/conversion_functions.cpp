@@ -16,7 +16,6 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
-#include "system/system_externals.h"
 #include "modules/arrays_module.h"
 #include "modules/filters.h"
 #include "modules/logic_math.h"

@@ -2,7 +2,8 @@
 // generated from syntax/tables/commands.tsv), functions and operators from the tokens of the
 // factor table. Tokens without a class of their own ask the
 // mode hooks; a function token without a class gives none, an operator token outside 1-29 a
-// bare node, a command token a bare statement.
+// bare node, a command token a bare statement. The script core reaches them through the table
+// that ZVSyntaxInstallFactories fills.
 
 #include <new>
 
@@ -10,12 +11,13 @@
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "syntax/command_table.h"
+#include "syntax/factories.h"
 #include "syntax/function_frame.h"
 #include "syntax/functions.h"
 #include "syntax/operators.h"
 #include "syntax/self_parsing_functions.h"
 
-ZVStatement *ZVNewStatement(int32_t token)
+static ZVStatement *NewStatement(int32_t token)
 {
     // The generated table knows every command token; it leaves the mode hook's token alone.
     ZVStatement *statement = ZVCommandTableCreate(token);
@@ -27,7 +29,7 @@ ZVStatement *ZVNewStatement(int32_t token)
     return new (std::nothrow) ZVStatement();
 }
 
-ZVExpression *ZVNewFunction(int32_t token)
+static ZVExpression *NewFunction(int32_t token)
 {
     // Each family answers only for its own tokens; the rest (the template words, tokens
     // without a word) go to the mode hook.
@@ -43,7 +45,7 @@ ZVExpression *ZVNewFunction(int32_t token)
     return ZVModeCreateFunction(uint32_t(token));
 }
 
-ZVExpression *ZVNewOperator(int32_t token)
+static ZVExpression *NewOperator(int32_t token)
 {
     switch (token)
     {
@@ -99,4 +101,10 @@ ZVExpression *ZVNewOperator(int32_t token)
     default:
         return new (std::nothrow) ZVExpression();
     }
+}
+
+void ZVSyntaxInstallFactories()
+{
+    ZVSyntaxServices services = {NewStatement, NewFunction, NewOperator};
+    ZVSyntaxServicesInstall(&services);
 }

@@ -4,10 +4,8 @@
 #include "system/mode_hooks.h"
 
 #include "foundation/foundation.h"
-#include "engine/project.h"
 #include "system/system.h"
 #include "system/system_externals.h"
-#include "script/exec_context.h"
 
 // ---- the services of the layers above ----
 
@@ -17,8 +15,6 @@ static bool DefaultCopyStack(ZVStack *source, ZVStack *&r_copy) { return false; 
 static bool DefaultCreateInput(ZVStreamHandle *stream, ZVObjectInputStream *&r_input) { return false; }
 static bool DefaultCreateOutput(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output) { return false; }
 static ZVStack *DefaultNoStack() { return nullptr; }
-// The dispatcher's first stack is the one the project loader read first: its main stack.
-static ZVStack *DefaultFirstStack() { return ZVProjectGetMainStack(); }
 static bool DefaultHasHandler(ZVStack *stack, const char *name) { return false; }
 static bool DefaultStackName(ZVStack *stack, ZVStringRef &r_name) { return false; }
 static ZVWindowRef DefaultStackWindow(ZVStack *stack) { return nullptr; }
@@ -38,7 +34,7 @@ static const ZVModeServices kDefaultModeServices = {
     DefaultCreateOutput,
     DefaultNoStack,
     DefaultNoStack,
-    DefaultFirstStack,
+    DefaultNoStack,
     DefaultHasHandler,
     DefaultStackName,
     DefaultStackWindow,
@@ -153,9 +149,9 @@ bool ZVModeGetEnvironment(ZVNameRef &r_environment)
     return ZVNameCreateWithNativeChars(kInstaller, sizeof(kInstaller) - 1, r_environment);
 }
 
-bool ZVModeDoInBrowser(ZVExecContext &ctxt, ZVStringRef script)
+bool ZVModeDoInBrowser(ZVStringRef script, uint16_t &r_error)
 {
-    ZVExecContextLegacyThrow(ctxt, kZVModeExecErrorDoInBrowser);
+    r_error = kZVModeExecErrorDoInBrowser;
     return false;
 }
 
@@ -200,7 +196,7 @@ uint32_t ZVModeCanSaveStack(ZVStack *stack)
     ZVStack *first = ZVModeServicesGet().get_first_stack();
     if (stack != nullptr && stack == first)
     {
-        ZVResultSetCString("can't save into installer");
+        ZVSystemResultSetCString("can't save into installer");
         return 2;
     }
     return 0;

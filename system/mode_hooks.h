@@ -17,7 +17,6 @@ class ZVStatement;
 class ZVExpression;
 class ZVObjectInputStream;
 class ZVObjectOutputStream;
-struct ZVExecContext;
 struct ZVRectangle;
 
 // A platform window, as the display knows it; none is nullptr.
@@ -34,8 +33,8 @@ struct ZVModeServices
     // Object streams over a byte stream (the object model). Default: false.
     bool (*create_object_input_stream)(ZVStreamHandle *stream, ZVObjectInputStream *&r_input);
     bool (*create_object_output_stream)(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output);
-    // The dispatcher's stacks. Defaults: none, except that the first stack is the project's
-    // main stack.
+    // The dispatcher's stacks (the first is the project's main stack, which the engine fills in
+    // until the dispatcher does). Defaults: none.
     ZVStack *(*get_default_stack)();
     ZVStack *(*get_top_stack)();
     ZVStack *(*get_first_stack)();
@@ -93,8 +92,8 @@ ZVStatement *ZVModeCreateStatement(uint32_t token);
 ZVExpression *ZVModeCreateFunction(uint32_t token);
 // The name "installer".
 bool ZVModeGetEnvironment(ZVNameRef &r_environment);
-// Adds execution error 702 and fails.
-bool ZVModeDoInBrowser(ZVExecContext &ctxt, ZVStringRef script);
+// Fails with execution error 702 in r_error, which the caller raises.
+bool ZVModeDoInBrowser(ZVStringRef script, uint16_t &r_error);
 // False: "zvencrypt" gives nothing.
 bool ZVModeEncryptHook(ZVStringRef text, ZVStringRef &r_result);
 // False: no host may be reached while secure mode forbids the network.

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "system/system_externals.h"
 #include "system/system_files.h"
 #include "system/system_interface.h"
 #include "platform/clock.h"

@@ -16,14 +16,13 @@
 
 #include "foundation/foundation.h"
 #include "system/elevated.h"
+#include "system/system_externals.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/process.h"
 #include "platform/thread.h"
-#include "script/error_list.h"
-#include "script/exec_context.h"
 
 ZVProcessEntry *ZVProcessTable = nullptr;
 uint16_t ZVProcessCount = 0;
@@ -287,7 +286,7 @@ bool ZVWindowsSystemStartProcess(ZVNameRef name, ZVStringRef document, uint32_t 
     uint16_t index;
     if (!TableGrow(index))
     {
-        ZVResultSetCString("not opened");
+        ZVSystemResultSetCString("not opened");
         return false;
     }
     ZVProcessEntry &entry = ZVProcessTable[index];
@@ -364,12 +363,12 @@ bool ZVWindowsSystemStartProcess(ZVNameRef name, ZVStringRef document, uint32_t 
     CloseHandle(engine_write);
     if (!ok)
     {
-        ZVResultSetCString(denied ? "access denied" : "not opened");
+        ZVSystemResultSetCString(denied ? "access denied" : "not opened");
         ZVProcessLastError = uint32_t(saved);
         return false;
     }
     entry.name = ZVValueRetain(name);
-    ZVResultSetCString("");
+    ZVSystemResultSetCString("");
     ZVProcessCount += 1;
     return true;
 }
@@ -559,7 +558,7 @@ bool ZVWindowsSystemShell(ZVStringRef command, ZVDataRef &r_output, int32_t &r_e
     {
         CloseHandle(engine_read);
         ZVStreamRelease(collector);
-        ZVErrorListAdd(ZVExecutionErrorList, 539, 0, 0, hint);
+        ZVSystemAddExecutionError(539, 0, 0, hint);
         ZVValueRelease(hint);
         return false;
     }
@@ -601,7 +600,7 @@ bool ZVWindowsSystemShell(ZVStringRef command, ZVDataRef &r_output, int32_t &r_e
         current->reader = nullptr;
     if (aborted)
     {
-        ZVErrorListAdd(ZVExecutionErrorList, 538, 0, 0, hint);
+        ZVSystemAddExecutionError(538, 0, 0, hint);
         ZVValueRelease(hint);
         if (current != nullptr && current->process != nullptr)
             ZVPlatformProcessKill(current->process, SIGKILL);

@@ -1,6 +1,7 @@
-// Secure mode: one process-wide bit set of facilities that scripts may not use, and the tests
-// every guarded operation calls. A silent test answers whether the facility is allowed; a
-// checking test also adds the facility's execution error at the statement's position.
+// Secure mode: one process-wide bit set of facilities that scripts may not use, and the silent
+// tests every guarded operation calls: each answers whether the facility is allowed. The
+// checking tests, which also add the facility's execution error, are the script core's
+// (script/secure_mode_checks.h).
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,3 @@ bool ZVSecureModeCanPrint();
 bool ZVSecureModeCanUseAppleScript();
 bool ZVSecureModeCanDoAlternate();
 bool ZVSecureModeCanLoadExternal();
-
-bool ZVSecureModeCheckDiskAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckNetworkAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckProcessAccess(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckPrinting(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckPrivacy(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckAppleScript(uint16_t line, uint16_t column);
-bool ZVSecureModeCheckDoAlternate(uint16_t line, uint16_t column);

@@ -13,19 +13,17 @@
 
 #include <unicode/ucnv.h>
 
-#include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/process.h"
+#include "system/system_externals.h"
 #include "system/system_files.h"
 #include "system/system_interface.h"
-#include "net/script_host.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/module.h"
 #include "platform/process.h"
 #include "platform/thread.h"
-#include "script/exec_context.h"
 
 ZVStreamHandle *ZVStandardInput = nullptr;
 ZVStreamHandle *ZVStandardOutput = nullptr;
@@ -363,14 +361,14 @@ static void Launch(ZVStringRef target, bool url)
     char *text;
     if (!ZVSystemPathToCString(target, text))
     {
-        ZVResultSetCString("no memory");
+        ZVSystemResultSetCString("no memory");
         return;
     }
     struct stat info;
     if (!url && strstr(text, "://") == nullptr && stat(text, &info) != 0)
     {
         ZVMemoryDeallocate(text);
-        ZVResultSetCString("can't open file");
+        ZVSystemResultSetCString("can't open file");
         return;
     }
     const char *arguments[] = {"xdg-open", text, nullptr};
@@ -383,7 +381,7 @@ static void Launch(ZVStringRef target, bool url)
     ZVMemoryDeallocate(text);
     if (!started)
     {
-        ZVResultSetCString(saved == ENOMEM ? "no memory" : "no association");
+        ZVSystemResultSetCString(saved == ENOMEM ? "no memory" : "no association");
         return;
     }
     // The handler answers quickly; one that stays (it runs the program itself) has succeeded.
@@ -394,16 +392,16 @@ static void Launch(ZVStringRef target, bool url)
     switch (code)
     {
     case 0:
-        ZVResultSetCString("");
+        ZVSystemResultSetCString("");
         break;
     case 2:
-        ZVResultSetCString("can't open file");
+        ZVSystemResultSetCString("can't open file");
         break;
     case 3:
-        ZVResultSetCString("no association");
+        ZVSystemResultSetCString("no association");
         break;
     default:
-        ZVResultSetCString("request failed");
+        ZVSystemResultSetCString("request failed");
         break;
     }
 }
@@ -420,39 +418,39 @@ void ZVWindowsSystemLaunchUrl(ZVStringRef url)
 
 // ---- alternate languages ----
 
-// The script runs as UTF-8 in an environment the display makes for the language, and its answer
-// comes back decoded from UTF-8.
+// The script runs as UTF-8 in an environment the scripting host makes for the language, and its
+// answer comes back decoded from UTF-8.
 void ZVWindowsSystemDoAlternateLanguage(ZVStringRef script, ZVStringRef language)
 {
-    ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
-    if (environment == nullptr)
-    {
-        ZVResultSetCString("alternate language not found");
-        return;
-    }
     uint8_t *bytes = nullptr;
     uint32_t count = 0;
     char *answer = nullptr;
+    bool found = true;
     ZVStringRef text = nullptr;
     bool ok = ZVStringEncode(script, kZVStringEncodingUTF8, false, bytes, count) &&
-              environment->Run(reinterpret_cast<const char *>(bytes), count, answer) &&
+              ZVSystemExternalsGet().run_alternate_language(language, reinterpret_cast<const char *>(bytes), count,
+                                                            found, answer) &&
               ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(answer), uint32_t(strlen(answer)),
                                       kZVStringEncodingUTF8, false, text);
-    environment->Release();
     ZVMemoryDeallocate(bytes);
     ZVMemoryDeallocate(answer);
-    if (!ok)
+    if (!found)
     {
-        ZVResultSetCString("execution error");
+        ZVSystemResultSetCString("alternate language not found");
         return;
     }
-    ZVResultSetValue(text);
+    if (!ok)
+    {
+        ZVSystemResultSetCString("execution error");
+        return;
+    }
+    ZVSystemResultSetValue(text);
     ZVValueRelease(text);
 }
 
 bool ZVWindowsSystemListAlternateLanguages(ZVStringRef &r_languages)
 {
-    return ZVStringCreateWithCString(kZVScriptLanguages, r_languages);
+    return ZVStringCreateWithCString(ZVSystemExternalsGet().alternate_languages(), r_languages);
 }
 
 // ---- name servers ----
@@ -538,7 +536,7 @@ bool ZVWinSocketsInitialise()
     static bool s_started = false;
     if (!s_started)
     {
-        ZVResultSetCString("");
+        ZVSystemResultSetCString("");
         s_started = true;
     }
     errno = 0;

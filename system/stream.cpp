@@ -700,3 +700,26 @@ ZVFileEncoding ZVStreamDetectTextEncoding(ZVStreamHandle *stream)
     stream->Seek(position, kZVStreamSeekFromStart);
     return encoding;
 }
+
+ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding)
+{
+    switch (encoding)
+    {
+    case kZVFileEncodingUTF8:
+        return kZVStringEncodingUTF8;
+    case kZVFileEncodingUTF16:
+        return kZVStringEncodingUTF16;
+    case kZVFileEncodingUTF16LE:
+        return kZVStringEncodingUTF16LE;
+    case kZVFileEncodingUTF16BE:
+        return kZVStringEncodingUTF16BE;
+    case kZVFileEncodingUTF32:
+        return kZVStringEncodingUTF32;
+    case kZVFileEncodingUTF32LE:
+        return kZVStringEncodingUTF32LE;
+    case kZVFileEncodingUTF32BE:
+        return kZVStringEncodingUTF32BE;
+    default:
+        return kZVStringEncodingNative;
+    }
+}

@@ -1,12 +1,13 @@
 // Stream handles: the one byte-stream interface of the engine, with 64-bit positions, over
 // memory, a table of read callbacks, a system handle (file, pipe, standard handle, serial port)
 // or a memory-mapped file; the free functions that wrap its operations with a uniform status;
-// and byte-order-mark detection.
+// and byte-order-mark detection with the string encoding a mark stands for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/types.h"
 #include "platform/file.h"
 
 typedef uint32_t ZVStreamStatus;
@@ -130,3 +131,6 @@ ZVStreamStatus ZVStreamSync(ZVStreamHandle *stream);
 ZVStreamStatus ZVStreamTakeBufferAndClose(ZVStreamHandle *stream, void *&r_buffer, uint32_t &r_length);
 // Reads the byte-order mark at the start and restores the position.
 ZVFileEncoding ZVStreamDetectTextEncoding(ZVStreamHandle *stream);
+// The string encoding of a file encoding: UTF-8 2, UTF-16 3 (host order), 4 LE, 5 BE, UTF-32 6
+// (host order), 7 LE, 8 BE; anything else is native.
+ZVStringEncoding ZVFileEncodingToTextEncoding(ZVFileEncoding encoding);

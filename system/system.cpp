@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
+#include "system/secure_mode.h"
 #include "system/system_externals.h"
 #include "system/system_files.h"
+#include "system/text_files.h"
 
 double ZVEngineInfinity = 0.0;
 
@@ -314,7 +316,7 @@ bool ZVSystemGetResourcesFolder(bool resources, ZVStringRef &r_path)
     else
     {
         ZVStringRef file_name;
-        found = ZVDefaultStackGetFileName(file_name);
+        found = ZVSystemDefaultStackGetFileName(file_name);
         if (found)
         {
             uint32_t slash;
@@ -354,7 +356,7 @@ bool ListFolderEntry(void *context, const ZVFolderEntry &entry)
         return true;
     }
     ZVStringRef encoded;
-    if (!ZVFiltersUrlEncodeData(entry.name, encoded))
+    if (!ZVSystemUrlEncode(entry.name, encoded))
     {
         listing.failed = true;
         return true;
@@ -393,11 +395,11 @@ ZVStreamStatus ZVSystemShell(ZVStringRef command, ZVStringRef &r_output)
     {
         char text[16];
         snprintf(text, sizeof text, "%d", exit_code);
-        ZVResultSetCString(text);
+        ZVSystemResultSetCString(text);
     }
     else
     {
-        ZVResultSetCString(nullptr);
+        ZVSystemResultSetCString(nullptr);
     }
     ZVStringRef native;
     bool made = ZVStringCreateWithBytes(ZVDataGetBytePointer(output), ZVDataGetByteCount(output),
@@ -426,7 +428,7 @@ static ZVStreamHandle *OpenWholeFile(ZVStringRef path, uint32_t mode)
             stream = ZVSystemObject->OpenFileWithOptions(native.Get(), mode, false);
     }
     if (stream == nullptr)
-        ZVResultSetCString("can't open file");
+        ZVSystemResultSetCString("can't open file");
     return stream;
 }
 
@@ -480,11 +482,11 @@ bool ZVSystemReadTextFile(ZVStringRef path, ZVStringRef &r_text)
             ZVValueRelease(decoded);
         }
     }
-    ZVResultSetCString(nullptr);
+    ZVSystemResultSetCString(nullptr);
     ZVStreamRelease(stream);
     ZVMemoryDeallocate(bytes);
     if (!done)
-        ZVResultSetCString("error reading file");
+        ZVSystemResultSetCString("error reading file");
     return done;
 }
 
@@ -503,7 +505,7 @@ bool ZVSystemReadBinaryFile(ZVStringRef path, ZVDataRef &r_data)
         if (!done)
             ZVMemoryDeallocate(bytes);
     }
-    ZVResultSetCString(done ? nullptr : "error reading file");
+    ZVSystemResultSetCString(done ? nullptr : "error reading file");
     return done;
 }
 
@@ -515,7 +517,7 @@ static bool WriteWholeFile(ZVStringRef path, const uint8_t *bytes, uint32_t coun
     bool done = count == 0 || ZVStreamWrite(bytes, 1, count, stream) == kZVStreamStatusNormal;
     ZVStreamRelease(stream);
     if (!done)
-        ZVResultSetCString("error writing file");
+        ZVSystemResultSetCString("error writing file");
     return done;
 }
 
@@ -526,14 +528,14 @@ bool ZVSystemWriteTextFile(ZVStringRef path, ZVStringRef text)
     uint32_t count;
     if (!ZVTextToNativeLineEndings(text, native_text))
     {
-        ZVResultSetCString("error writing file");
+        ZVSystemResultSetCString("error writing file");
         return false;
     }
     bool encoded = ZVStringEncode(native_text, kZVStringEncodingNative, false, bytes, count);
     ZVValueRelease(native_text);
     if (!encoded)
     {
-        ZVResultSetCString("error writing file");
+        ZVSystemResultSetCString("error writing file");
         return false;
     }
     bool done = WriteWholeFile(path, bytes, count);
@@ -706,7 +708,7 @@ bool ZVSystemReadResourceFork(ZVStringRef path, ZVDataRef &r_data)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return false;
     }
     ResolvedPath native(path);
@@ -718,7 +720,7 @@ bool ZVSystemWriteResourceFork(ZVStringRef path, ZVDataRef data)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return false;
     }
     ResolvedPath native(path);
@@ -730,7 +732,7 @@ bool ZVSystemGetProcessType(uint32_t &r_type)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         r_type = 1;
         return true;
     }
@@ -742,7 +744,7 @@ bool ZVSystemSetProcessType(uint32_t type)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return true;
     }
     return extras->SetProcessType(type);
@@ -754,7 +756,7 @@ bool ZVSystemSendToProgram(ZVStringRef message, ZVStringRef program, ZVStringRef
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return false;
     }
     return extras->SendToProgram(message, program, event_type, reply, r_reply);
@@ -765,7 +767,7 @@ bool ZVSystemReply(ZVStringRef message, ZVStringRef keyword, bool error)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return false;
     }
     return extras->Reply(message, keyword, error);
@@ -776,7 +778,7 @@ bool ZVSystemRequestAppleEvent(uint32_t what, ZVStringRef &r_value)
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return false;
     }
     return extras->RequestAppleEvent(what, r_value);
@@ -787,7 +789,7 @@ bool ZVSystemRequestFromProgram(ZVStringRef message, ZVStringRef program, ZVStri
     ZVPlatformExtrasInterface *extras = Extras();
     if (extras == nullptr)
     {
-        ZVResultSetCString("not supported");
+        ZVSystemResultSetCString("not supported");
         return true;
     }
     return extras->RequestFromProgram(message, program, r_value);

@@ -21,6 +21,10 @@ extern ZVStringRef ZVSerialControlString;
 // The memory-map setting: on at start, off with "-mmap"; files are mapped only while it is on.
 extern bool ZVMemoryMapFiles;
 
+// "/./" dropped, "/../" taken back with the component before it, doubled "/" collapsed except
+// at the start (network paths); a trailing "/." or "/.." stays.
+bool ZVPathNormalize(ZVStringRef path, ZVStringRef &r_path);
+
 bool ZVWindowsSystemPathToNative(ZVStringRef path, ZVStringRef &r_native);
 bool ZVWindowsSystemPathFromNative(ZVStringRef native, ZVStringRef &r_path);
 // An empty path gives the current folder; any other path is normalised, not made absolute.

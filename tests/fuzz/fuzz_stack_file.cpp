@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
+        ZVEngineInstallBaseServices();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVModeServices mode = ZVModeServicesGet();

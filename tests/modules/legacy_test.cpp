@@ -61,6 +61,8 @@ TEST_F(LegacyTest, PropertiesAndFunctions)
         {"lock colormap\nunlock colormap\nput \"ok\"", "ok"},
         // No browser hosts the engine: the script does not run and the statement fails.
         {"put \"no\" into msg\ndo \"put 1 into msg\" in browser", "error 702"},
+        // The error stands at the statement's line (the handler's fourth).
+        {"try\ndo \"put 1 into msg\" in browser\ncatch f\nput item 1 to 2 of line 1 of f into msg\nend try", "702,4"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Run(c.body), c.expected) << c.body;

@@ -5,6 +5,7 @@
 #include "script/support.h"
 
 #include "foundation/foundation.h"
+#include "system/text_files.h"
 
 #include <gtest/gtest.h>
 

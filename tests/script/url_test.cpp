@@ -8,6 +8,7 @@
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/system.h"
+#include "system/system_files.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/parameter.h"

@@ -216,18 +216,10 @@ TEST_F(ModeHooksTest, StackFileBytesAndTheBrowserForm)
     EXPECT_EQ(ZVModeReadBytes(bytes, 1, stream), kZVStreamStatusError) << "reads are exact";
     ZVStreamRelease(stream);
 
-    ASSERT_TRUE(ZVErrorListsInitialize());
-    ZVExecContext ctxt = {};
-    ctxt.status = kZVExecStatusNormal;
-    ctxt.line = 3;
-    ctxt.column = 4;
-    EXPECT_FALSE(ZVModeDoInBrowser(ctxt, ZVEmptyString));
-    EXPECT_EQ(ctxt.status, kZVExecStatusError);
-    ZVStringRef text = nullptr;
-    ASSERT_TRUE(ZVErrorListCopyText(ZVExecutionErrorList, text));
-    EXPECT_EQ(TextOf(text), "702,3,4");
-    ZVValueRelease(text);
-    ZVErrorListsFinalize();
+    // The hook answers the error; the Legacy module raises it at the statement.
+    uint16_t error = 0;
+    EXPECT_FALSE(ZVModeDoInBrowser(ZVEmptyString, error));
+    EXPECT_EQ(error, 702);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
 #include "script/error_list.h"
+#include "script/secure_mode_checks.h"
 
 namespace
 {

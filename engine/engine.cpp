@@ -316,6 +316,8 @@ void ZVEngineInstallBaseServices()
     externals.run_alternate_language = RunAlternateLanguage;
     externals.alternate_languages = AlternateLanguages;
     ZVSystemExternalsInstall(&externals);
+    // Scripts in other languages run in the scripting host's environments.
+    ZVScriptHostInstall();
     ZVSyntaxInstallFactories();
     ZVModuleServices modules = ZVModuleServicesGet();
     modules.message_box_show = ZVMessageBoxShow;
@@ -581,8 +583,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
     ZVProjectInstallObjectModel();
-    // Scripts in other languages run in the scripting host's environments.
-    ZVScriptHostInstall();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())

@@ -30,6 +30,12 @@ protected:
 #endif
         ScriptTest::SetUp();
     }
+    void TearDown() override
+    {
+#ifdef ZV_TEST_ADDRESS_SANITIZER
+        ScriptTest::TearDown();
+#endif
+    }
 
     // Releases every reference of the constant "true", the library's own with them, when
     // over_release is set, once the script is parsed; then runs it to make text of true. A

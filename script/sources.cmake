@@ -1,6 +1,5 @@
 # The keyword tables and built-in constants are data in script/tables; a small generator turns
 # them into C++ at build time.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(zv_keyword_sources ${CMAKE_SOURCE_DIR}/script/tables/keywords.tsv
                        ${CMAKE_SOURCE_DIR}/script/tables/constants.tsv)
 set(zv_keyword_generator ${CMAKE_SOURCE_DIR}/script/tables/make_keyword_tables.py)
@@ -12,7 +11,7 @@ add_custom_command(
   DEPENDS ${zv_keyword_generator} ${zv_keyword_sources}
   COMMENT "Generating the keyword tables"
   VERBATIM)
-list(APPEND ZV_ENGINE_GENERATED ${zv_keyword_output})
+list(APPEND ZV_FLOOR_GENERATED ${zv_keyword_output})
 
 # The object, global, stack, card, group, button and field property tables are data in script/tables too; their
 # generator makes the rows that objects/object_properties.cpp, modules/global_properties.cpp and
@@ -50,5 +49,7 @@ foreach(zv_property_table object global stack card group button field)
     DEPENDS ${zv_property_generator} ${zv_property_source}
     COMMENT "Generating the ${zv_property_table} property table"
     VERBATIM)
-  list(APPEND ZV_ENGINE_GENERATED ${zv_property_output})
+  list(APPEND zv_property_outputs ${zv_property_output})
 endforeach()
+# The floors that include the rows wait for them.
+add_custom_target(zv_property_tables DEPENDS ${zv_property_outputs})

@@ -1,7 +1,6 @@
 # The command-class table is data in syntax/tables/commands.tsv; a small generator turns it into
 # the statement factory's switch at build time, checking it against the command keyword table
 # and making each class that a header in syntax/ declares.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB zv_syntax_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/syntax/*.h)
 set(zv_command_sources ${CMAKE_SOURCE_DIR}/syntax/tables/commands.tsv ${CMAKE_SOURCE_DIR}/script/tables/keywords.tsv)
 set(zv_command_generator ${CMAKE_SOURCE_DIR}/syntax/tables/make_command_table.py)
@@ -13,4 +12,4 @@ add_custom_command(
   DEPENDS ${zv_command_generator} ${zv_command_sources} ${zv_syntax_headers}
   COMMENT "Generating the command-class table"
   VERBATIM)
-list(APPEND ZV_ENGINE_GENERATED ${zv_command_output})
+list(APPEND ZV_FLOOR_GENERATED ${zv_command_output})

@@ -242,12 +242,10 @@ public:
 };
 
 // The engine's stack pointers beside ZVHomeStack, ZVDefaultStack, ZVTopStack and ZVMouseStack:
-// the toplevel stack opened last, the last pointer position over the mouse stack in card
-// coordinates, and the stack with the keyboard focus. Each is borrowed and may be none.
+// the toplevel stack opened last and the stack with the keyboard focus. Each is borrowed and may
+// be none.
 extern ZVStack *ZVStaticDefaultStack;
 extern ZVStack *ZVActiveStack;
-extern int16_t ZVMouseX;
-extern int16_t ZVMouseY;
 // The last click: its stack, where it fell in card coordinates, and the field it fell in (none
 // when it fell elsewhere; the field layer sets it).
 extern ZVStack *ZVClickStack;

@@ -8,7 +8,6 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
-#include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "script/conversions.h"
 #include "script/handler.h"

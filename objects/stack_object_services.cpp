@@ -17,11 +17,12 @@ bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
 ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
 ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
 bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
+bool DefaultHandleAccelerator(uint32_t) { return false; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
-    DefaultGetClips,  DefaultCardHasObject,
+    DefaultGetClips,  DefaultCardHasObject,   DefaultHandleAccelerator,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -81,3 +82,4 @@ bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only)
 {
     return card != nullptr && s_services.card_has_object(card, id, marked_only);
 }
+bool ZVStacklistHandleAccelerator(uint32_t key) { return s_services.handle_accelerator(key); }

@@ -34,6 +34,8 @@ struct ZVStackObjectServices
     ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
     // Whether the card refers to the object of the id (only to a marked one, when asked).
     bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
+    // The open stacks' accelerators get the key; true when a button fired.
+    bool (*handle_accelerator)(uint32_t key);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -50,6 +52,7 @@ bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
 ZVStack *ZVStackGetSubstacks(ZVStack *stack);
 ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
 bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
+bool ZVStacklistHandleAccelerator(uint32_t key);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

@@ -129,6 +129,7 @@ void SetParentScriptMark(ZVStack *stack, bool mark)
         stack->extflags &= ~kZVStackExtParentScriptHolder;
 }
 bool IsMainStack(ZVStack *stack) { return ZVDispatchIsStack(stack); }
+bool HandleAccelerator(uint32_t key) { return ZVStacklistHandleAccelerator(ZVOpenStacks, key); }
 
 // The script core's calls.
 ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
@@ -294,6 +295,7 @@ void ZVStacksInstallServices()
     objects.get_substacks = GetSubstacks;
     objects.get_clips = GetClips;
     objects.card_has_object = ZVCardHasObject;
+    objects.handle_accelerator = HandleAccelerator;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

@@ -93,17 +93,6 @@ enum : uint16_t
     kZVExecErrorIdTooLow = 557,
 };
 
-// Format versions of the stack file the records depend on.
-enum : uint32_t
-{
-    kZVStackFileVersion1001 = 1001,
-    kZVStackFileVersion1300 = 1300,
-    kZVStackFileVersion2300 = 2300,
-    kZVStackFileVersion2700 = 2700,
-    kZVStackFileVersion5500 = 5500,
-    kZVStackFileVersion7000 = 7000,
-};
-
 // The stack's default decorations: title, menu, minimize, maximize, close, live resizing.
 enum : uint16_t
 {

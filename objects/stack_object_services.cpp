@@ -18,11 +18,14 @@ ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
 ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
 bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
 bool DefaultHandleAccelerator(uint32_t) { return false; }
+ZVObject *DefaultCreateChild(uint8_t) { return nullptr; }
+ZVIOStatus DefaultLoadStack(ZVStack *, ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
     DefaultGetClips,  DefaultCardHasObject,   DefaultHandleAccelerator,
+    DefaultCreateChild, DefaultLoadStack,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -83,3 +86,8 @@ bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only)
     return card != nullptr && s_services.card_has_object(card, id, marked_only);
 }
 bool ZVStacklistHandleAccelerator(uint32_t key) { return s_services.handle_accelerator(key); }
+ZVObject *ZVStackNewChild(uint8_t tag) { return s_services.create_child(tag); }
+ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    return stack == nullptr ? kZVIOStatusError : s_services.load_stack(stack, stream, version);
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "objects/stack_file_stream.h"
 #include "script/object_services.h"
 
 struct ZVStackObjectServices
@@ -36,6 +37,10 @@ struct ZVStackObjectServices
     bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
     // The open stacks' accelerators get the key; true when a button fired.
     bool (*handle_accelerator)(uint32_t key);
+    // A new child of a stack record by its tag (4 card, 5 group, 8 button, ...), or none.
+    ZVObject *(*create_child)(uint8_t tag);
+    // Reads the stack's record (the common record, the spare word, then the body).
+    ZVIOStatus (*load_stack)(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -53,6 +58,8 @@ ZVStack *ZVStackGetSubstacks(ZVStack *stack);
 ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
 bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
 bool ZVStacklistHandleAccelerator(uint32_t key);
+ZVObject *ZVStackNewChild(uint8_t tag);
+ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

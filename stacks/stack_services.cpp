@@ -130,6 +130,10 @@ void SetParentScriptMark(ZVStack *stack, bool mark)
 }
 bool IsMainStack(ZVStack *stack) { return ZVDispatchIsStack(stack); }
 bool HandleAccelerator(uint32_t key) { return ZVStacklistHandleAccelerator(ZVOpenStacks, key); }
+ZVIOStatus LoadStack(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    return stack->loadstack(stream, version);
+}
 
 // The script core's calls.
 ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
@@ -296,6 +300,8 @@ void ZVStacksInstallServices()
     objects.get_clips = GetClips;
     objects.card_has_object = ZVCardHasObject;
     objects.handle_accelerator = HandleAccelerator;
+    objects.create_child = ZVStackCreateChild;
+    objects.load_stack = LoadStack;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

@@ -20,12 +20,14 @@ bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
 bool DefaultHandleAccelerator(uint32_t) { return false; }
 ZVObject *DefaultCreateChild(uint8_t) { return nullptr; }
 ZVIOStatus DefaultLoadStack(ZVStack *, ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
+ZVObjectType DefaultPartOfControl(ZVObject *) { return kZVObjectTypeCard; }
+bool DefaultMoveToLayer(ZVCard *, ZVObject *, uint32_t) { return false; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
     DefaultGetClips,  DefaultCardHasObject,   DefaultHandleAccelerator,
-    DefaultCreateChild, DefaultLoadStack,
+    DefaultCreateChild, DefaultLoadStack, DefaultPartOfControl, DefaultMoveToLayer,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -90,4 +92,9 @@ ZVObject *ZVStackNewChild(uint8_t tag) { return s_services.create_child(tag); }
 ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
 {
     return stack == nullptr ? kZVIOStatusError : s_services.load_stack(stack, stream, version);
+}
+ZVObjectType ZVCardPartOfControl(ZVObject *control) { return s_services.card_part_of_control(control); }
+bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer)
+{
+    return card != nullptr && s_services.card_move_to_layer(card, control, layer);
 }

@@ -41,6 +41,10 @@ struct ZVStackObjectServices
     ZVObject *(*create_child)(uint8_t tag);
     // Reads the stack's record (the common record, the spare word, then the body).
     ZVIOStatus (*load_stack)(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
+    // The part a control lies in on its card: background (44) or card (45).
+    ZVObjectType (*card_part_of_control)(ZVObject *control);
+    // Moves the control the card refers to to the layer (from 1); false when it cannot.
+    bool (*card_move_to_layer)(ZVCard *card, ZVObject *control, uint32_t layer);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -60,6 +64,8 @@ bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
 bool ZVStacklistHandleAccelerator(uint32_t key);
 ZVObject *ZVStackNewChild(uint8_t tag);
 ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
+ZVObjectType ZVCardPartOfControl(ZVObject *control);
+bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

@@ -302,6 +302,8 @@ void ZVStacksInstallServices()
     objects.handle_accelerator = HandleAccelerator;
     objects.create_child = ZVStackCreateChild;
     objects.load_stack = LoadStack;
+    objects.card_part_of_control = ZVCardPartOfObject;
+    objects.card_move_to_layer = ZVCardRelayerObject;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

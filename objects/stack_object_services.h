@@ -45,6 +45,12 @@ struct ZVStackObjectServices
     ZVObjectType (*card_part_of_control)(ZVObject *control);
     // Moves the control the card refers to to the layer (from 1); false when it cannot.
     bool (*card_move_to_layer)(ZVCard *card, ZVObject *control, uint32_t layer);
+    // The control under the mouse on the card, or none.
+    ZVObject *(*card_get_mouse_control)(ZVCard *card);
+    // Whether a group of the stack is being edited as a background.
+    bool (*is_editing_background)(ZVStack *stack);
+    // Every card of the stack refers to the control of the old id by the new id.
+    void (*replace_id_on_cards)(ZVStack *stack, uint32_t old_id, uint32_t new_id);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -66,6 +72,9 @@ ZVObject *ZVStackNewChild(uint8_t tag);
 ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
 ZVObjectType ZVCardPartOfControl(ZVObject *control);
 bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer);
+ZVObject *ZVCardGetMouseControl(ZVCard *card);
+bool ZVStackInBackgroundEditing(ZVStack *stack);
+void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

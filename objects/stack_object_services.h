@@ -82,3 +82,12 @@ enum : uint32_t
 {
     kZVStackFlagHCAddressing = 0x400000,
 };
+
+// Flags of groups (in the object flags word) the card's walks and the selection look at.
+enum : uint32_t
+{
+    kZVGroupFlagDontSearch = 0x20000,
+    // On a group: no background behaviour. On another control: it belongs to the background part.
+    kZVGroupFlagNoBackground = 0x1000000,
+    kZVGroupFlagShared = 0x40000000,
+};

@@ -29,8 +29,8 @@ void DefaultReplaceIdOnCards(ZVStack *, uint32_t, uint32_t) {}
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
-    DefaultGetClips,  DefaultCardHasObject,   DefaultHandleAccelerator,
-    DefaultCreateChild, DefaultLoadStack, DefaultPartOfControl, DefaultMoveToLayer,
+    DefaultGetClips,  DefaultCardHasObject,
+    DefaultHandleAccelerator, DefaultCreateChild, DefaultLoadStack, DefaultPartOfControl, DefaultMoveToLayer,
     DefaultGetMouseControl, DefaultIsEditingBackground, DefaultReplaceIdOnCards,
 };
 

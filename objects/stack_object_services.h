@@ -1,7 +1,9 @@
 // What the object base class needs of stacks, cards and groups before their classes exist: new
 // object ids, the id cache, lookups by id, the stack's parent-script mark and the group's
-// bounds. The stack layer fills the table when it starts; until then every entry answers
-// cleanly (id 0 stays 0, nothing is cached or found, no mark is kept).
+// bounds, the children of a stack record, the card's layers and parts, the control under the
+// mouse and the open stacks' accelerators. The stack layer fills the table when it starts; until
+// then every entry answers cleanly (id 0 stays 0, nothing is cached, found or made, no mark is
+// kept, no key is taken).
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,7 @@
 #include "script/parameter.h"
 #include "script/property_expression.h"
 #include "script/scanner.h"
+#include "script/support.h"
 #include "script/utilities.h"
 #include "script/variable.h"
 
@@ -57,34 +58,6 @@ void ThrowWithName(ZVExecContext &ctxt, int32_t code, ZVNameRef name)
 }
 
 bool IsSpace(unichar_t c) { return ZVScriptGetCharClass(c) == kZVCharClassSpace; }
-
-} // namespace
-
-bool ZVEngineAppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
-{
-    uint32_t length = ZVStringGetLength(text);
-    bool ok = ZVStringAppendNativeChar(out, '"');
-    for (uint32_t i = 0; ok && i < length; i++)
-    {
-        unichar_t c = ZVStringGetCharAtIndex(text, i);
-        const char *constant = nullptr;
-        if (c == '"')
-            constant = "\" & quote & \"";
-        else if (c == '\n')
-            constant = "\" & lf & \"";
-        else if (c == '\r')
-            constant = "\" & numToChar(13) & \"";
-        if (constant != nullptr)
-            ok = ZVStringAppendNativeChars(out, reinterpret_cast<const char_t *>(constant),
-                                           uint32_t(std::strlen(constant)));
-        else
-            ok = ZVStringAppendChar(out, c);
-    }
-    return ok && ZVStringAppendNativeChar(out, '"');
-}
-
-namespace
-{
 
 bool IsFailureStatus(ZVExecStatus status) { return ZVExecStatusIsError(status); }
 

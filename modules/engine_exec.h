@@ -118,9 +118,6 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
 void ZVEngineExecCancelMessage(ZVExecContext &ctxt, uint32_t id);
 void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message, ZVObject *target,
                           ZVParameter *parameters);
-// Appends the text as a literal of the language: quotes and line ends become constants joined
-// with "&", so that no part of it is read as code.
-bool ZVEngineAppendQuotedLiteral(ZVStringRef out, ZVStringRef text);
 // The statement text an unhandled sent message runs as: the name, then each parameter as a
 // quoted literal, so that parameter text is never run as code.
 bool ZVEngineBuildMessageStatement(ZVExecContext &ctxt, ZVNameRef name, ZVParameter *parameters,

@@ -26,7 +26,6 @@
 #include "script/support.h"
 #include "script/variable.h"
 #include "objects/stack_object_services.h"
-#include "syntax/function_frame.h"
 
 const char kZVScriptErrorLineFormat[] = "%s: Script execution error at line %d, column %d\n";
 const char kZVScriptParseErrorLineFormat[] = "%s: Script parsing error at line %d, column %d in %s\n";
@@ -601,7 +600,12 @@ bool ReadScriptList(bool front, ZVStringRef &r_list)
     return ZVStringCopyAndRelease(list, r_list);
 }
 
+ZVScriptListReader s_script_list_reader = nullptr;
+
 } // namespace
+
+void ZVScriptListReaderInstall(ZVScriptListReader reader) { s_script_list_reader = reader; }
+ZVScriptListReader ZVScriptListReaderGet() { return s_script_list_reader; }
 
 void ZVMessagePathInstall()
 {

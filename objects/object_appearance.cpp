@@ -13,7 +13,6 @@
 #include "objects/dispatcher.h"
 #include "objects/logical_font_table.h"
 #include "objects/parent_scripts.h"
-#include "stacks/stack.h"
 #include "objects/stack_object_services.h"
 
 namespace
@@ -786,6 +785,10 @@ private:
     const ImageQuery &m_query;
 };
 
+// The stack class lies above the object base: a stack is handled as the object it is.
+ZVObject *AsObject(ZVStack *stack) { return reinterpret_cast<ZVObject *>(stack); }
+ZVStack *AsStack(ZVObject *object) { return reinterpret_cast<ZVStack *>(object); }
+
 ZVObject *FindInStack(ZVStack *stack, const ImageQuery &query)
 {
     if (stack == nullptr)
@@ -797,7 +800,7 @@ ZVObject *FindInStack(ZVStack *stack, const ImageQuery &query)
             return image;
     }
     ImageFinder finder(query);
-    stack->visit(0, 0, &finder);
+    AsObject(stack)->visit(0, 0, &finder);
     return finder.found;
 }
 
@@ -833,33 +836,35 @@ ZVObject *ResolveImage(ZVObject *object, const ImageQuery &query)
         ZVObject *image = FindAlongParentScripts(o, query);
         if (image != nullptr)
             return image;
-        if (o == static_cast<ZVObject *>(stack))
+        if (o == AsObject(stack))
             break;
     }
     ZVObject *image = FindInStack(stack, query);
     if (image != nullptr)
         return image;
     // The main stack of a substack, then the open main stacks.
-    if (stack != nullptr && stack->owner != nullptr && stack->owner->gettype() == kZVObjectTypeStack)
+    ZVObject *main_stack = stack != nullptr ? AsObject(stack)->owner : nullptr;
+    if (main_stack != nullptr && main_stack->gettype() == kZVObjectTypeStack)
     {
-        image = FindInStack(static_cast<ZVStack *>(stack->owner), query);
+        image = FindInStack(AsStack(main_stack), query);
         if (image != nullptr)
             return image;
     }
     ZVDispatch *dispatcher = ZVDispatcher;
     if (dispatcher == nullptr || dispatcher->stacks == nullptr)
         return nullptr;
-    ZVStack *s = dispatcher->stacks;
+    ZVObject *head = AsObject(dispatcher->stacks);
+    ZVObject *s = head;
     do
     {
-        if (s != stack)
+        if (s != AsObject(stack))
         {
-            image = FindInStack(s, query);
+            image = FindInStack(AsStack(s), query);
             if (image != nullptr)
                 return image;
         }
         s = ZVDLListNext(s);
-    } while (s != dispatcher->stacks);
+    } while (s != head);
     return nullptr;
 }
 } // namespace

@@ -8,16 +8,12 @@
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
-#include "modules/engine_exec.h"
 #include "objects/dispatcher.h"
 #include "script/conversions.h"
 #include "script/handler.h"
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/support.h"
-#include "stacks/card.h"
-#include "stacks/open_stacks.h"
-#include "stacks/stack.h"
 #include "objects/stack_object_services.h"
 
 ZVObject *ZVPoppedUpMenu = nullptr;
@@ -201,7 +197,7 @@ bool ZVObjectBaseKeyDown(ZVObject *object, ZVStringRef text, uint32_t key)
             return true;
         if (key == kZVKeyTab)
         {
-            ZVCard *card = ZVObjectFindCard(object, 0);
+            ZVObject *card = reinterpret_cast<ZVObject *>(ZVObjectFindCard(object, 0));
             if (card != nullptr)
             {
                 if ((modifiers & kZVModifierShift) != 0)
@@ -246,7 +242,7 @@ bool ZVObjectBaseKeyDown(ZVObject *object, ZVStringRef text, uint32_t key)
         if (Handled(status))
             return true;
     }
-    if ((key > 0xFF || control || option) && ZVStacklistHandleAccelerator(ZVOpenStacks, key))
+    if ((key > 0xFF || control || option) && ZVStacklistHandleAccelerator(key))
         return true;
     if (control && !ZVEmacsKeyBindings)
     {

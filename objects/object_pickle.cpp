@@ -12,8 +12,7 @@
 #include "system/stream.h"
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
+#include "objects/stack_object_services.h"
 
 struct ZVPickleContext
 {
@@ -133,10 +132,11 @@ private:
 
 uint32_t CurrentCardIdOf(ZVObject *target)
 {
-    ZVStack *stack = target != nullptr ? target->getstack() : nullptr;
-    if (stack == nullptr || stack->gettype() != kZVObjectTypeStack || stack->curcard == nullptr)
+    ZVObject *stack = target != nullptr ? reinterpret_cast<ZVObject *>(target->getstack()) : nullptr;
+    if (stack == nullptr || stack->gettype() != kZVObjectTypeStack)
         return 0;
-    return stack->curcard->id;
+    ZVObject *card = reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(stack)));
+    return card != nullptr ? card->id : 0;
 }
 
 void DeleteRing(ZVObject *&x_ring)
@@ -171,13 +171,13 @@ ZVIOStatus ReadRendition(ZVStreamHandle *stream, uint32_t version, ZVObject *tar
                 status = kZVIOStatusError;
             else
             {
-                object = stack;
-                status = stack->loadstack(stream, version);
+                object = reinterpret_cast<ZVObject *>(stack);
+                status = ZVStackLoadRecord(stack, stream, version);
             }
         }
         else
         {
-            object = ZVStackCreateChild(tag);
+            object = ZVStackNewChild(tag);
             if (object == nullptr)
                 status = kZVIOStatusError;
             else

@@ -19,16 +19,15 @@
 #include "objects/parent_scripts.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
+#include "objects/stack_object_services.h"
 #include "objects/property_accessors.h"
 #include "objects/property_redraw.h"
 #include "objects/startup_tables.h"
 #include "script/chunk.h"
 #include "script/chunk_eval.h"
 #include "script/statement.h"
-#include "stacks/stack.h"
 #include "script/custom_types.h"
 #include "script/keyword_tables.h"
-#include "stacks/card.h"
 #include "script/number_format.h"
 
 namespace
@@ -387,7 +386,8 @@ void SetBehavior(ZVExecContext &ctxt, void *target, ZVStringRef value)
         return;
     ZVStack *stack = ZVObjectGetStack(parent);
     uint32_t id = parent->gettype() == kZVObjectTypeStack ? 0 : parent->id;
-    ZVParentScriptUse *use = ZVParentScriptBind(object, id, stack != nullptr ? stack->name : ZVEmptyName);
+    ZVParentScriptUse *use =
+        ZVParentScriptBind(object, id, stack != nullptr ? reinterpret_cast<ZVObject *>(stack)->name : ZVEmptyName);
     if (use == nullptr)
     {
         MemoryFailure(ctxt);
@@ -429,7 +429,7 @@ void GetLayer(ZVExecContext &ctxt, void *target, void *r_buffer)
         return;
     ZVCard *card = CardOf(ctxt, target);
     uint32_t count = 0;
-    if (card != nullptr && ZVCardCountObjectsOfType(card, kZVObjectTypeControl, 0, object, count, false))
+    if (card != nullptr && ZVCardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
         layer = int32_t(count);
 }
 
@@ -439,7 +439,7 @@ void SetLayer(ZVExecContext &ctxt, void *target, void *buffer)
     int32_t layer = *static_cast<int32_t *>(buffer);
     ZVCard *card = object->owner != nullptr ? ZVObjectFindCard(object, static_cast<ZVPropertyTarget *>(target)->part_id)
                                             : nullptr;
-    if (card == nullptr || layer < 1 || !ZVCardRelayerObject(card, object, uint32_t(layer)))
+    if (card == nullptr || layer < 1 || !ZVCardMoveToLayer(card, object, uint32_t(layer)))
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorLayerNotSet);
 }
 
@@ -458,10 +458,11 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
         return;
     }
     ZVCard *card = CardOf(ctxt, target);
-    ZVStack *stack = card != nullptr ? object->getstack() : nullptr;
-    uint32_t part = stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVCardPartOfObject(object) : 0;
+    ZVObject *stack = card != nullptr ? reinterpret_cast<ZVObject *>(object->getstack()) : nullptr;
+    uint32_t part =
+        stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVCardPartOfControl(object) : 0;
     uint32_t count = 0;
-    if (card != nullptr && ZVCardCountObjectsOfType(card, object->gettype(), part, object, count, true))
+    if (card != nullptr && ZVCardCountObjects(card, object->gettype(), part, object, count, true))
         r_value = count;
 }
 

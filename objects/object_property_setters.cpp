@@ -12,9 +12,8 @@
 #include "objects/property_redraw.h"
 #include "objects/property_accessors.h"
 #include "objects/property_table.h"
+#include "objects/stack_object_services.h"
 #include "objects/startup_tables.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"
 
@@ -58,10 +57,13 @@ static bool SetFlagFromValue(ZVObject *object, ZVExecContext &ctxt, ZVValueRef v
 // Whether the object holds the keyboard focus.
 static bool HasFocus(ZVObject *object) { return (object->state & kZVObjectStateFocused) != 0; }
 
+// The card class lies above the object base: a card is handled as the object it is.
+static ZVObject *AsObject(ZVCard *card) { return reinterpret_cast<ZVObject *>(card); }
+
 // The card through which the object is seen gives up the focus.
 static void CardFocusOut(ZVObject *object)
 {
-    ZVCard *card = ZVObjectFindCard(object, 0);
+    ZVObject *card = AsObject(ZVObjectFindCard(object, 0));
     if (card != nullptr)
         card->focusout();
 }
@@ -120,15 +122,15 @@ static bool Contains(const ZVRectangle &rect, int16_t x, int16_t y)
 // The control under the mouse on the mouse stack's current card, or none.
 static ZVObject *MouseControl(ZVStack *stack)
 {
-    ZVCard *card = stack != nullptr ? stack->curcard : nullptr;
-    return card != nullptr && card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
+    return stack != nullptr ? ZVCardGetMouseControl(ZVStackGetCurrentCard(stack)) : nullptr;
 }
 
 // The mouse stack's card hears a move at the mouse position, so that enter and leave follow.
 static void ReplayMouse(ZVStack *stack)
 {
-    if (stack != nullptr && stack->curcard != nullptr)
-        stack->curcard->mousemove(ZVMouseX, ZVMouseY);
+    ZVObject *card = stack != nullptr ? AsObject(ZVStackGetCurrentCard(stack)) : nullptr;
+    if (card != nullptr)
+        card->mousemove(ZVMouseX, ZVMouseY);
 }
 
 void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool invisible)
@@ -162,7 +164,7 @@ void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool inv
     }
     if (HasFocus(object))
     {
-        ZVCard *card = ZVObjectFindCard(object, part_id);
+        ZVObject *card = AsObject(ZVObjectFindCard(object, part_id));
         if (card != nullptr)
             card->focusout();
     }
@@ -716,17 +718,19 @@ bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef value)
     if (!ReadUInt(ctxt, value, new_id))
         return false;
     ZVStack *stack = getstack();
-    if (new_id == id || new_id == 0 || owner == nullptr || stack == nullptr || stack == static_cast<ZVObject *>(this))
+    // The stack's own id is its id counter.
+    ZVObject *counter = reinterpret_cast<ZVObject *>(stack);
+    if (new_id == id || new_id == 0 || owner == nullptr || stack == nullptr || counter == this)
         return true;
-    if (stack->editing != nullptr)
+    if (ZVStackInBackgroundEditing(stack))
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorIdWhileEditingBackground);
         return false;
     }
-    if (new_id > stack->id)
-        stack->id = new_id;
-    else if (ZVStackFindControlById(stack, kZVObjectTypeControl, new_id) != nullptr ||
-             ZVStackFindCard(stack, new_id) != nullptr)
+    if (new_id > counter->id)
+        counter->id = new_id;
+    else if (ZVStackFindObjectById(stack, kZVObjectTypeControl, new_id, false) != nullptr ||
+             ZVStackFindCardById(stack, new_id) != nullptr)
     {
         ZVExecContextThrowWithNumber(ctxt, kZVExecErrorIdInUse, new_id);
         return false;
@@ -734,17 +738,10 @@ bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef value)
     uint32_t old_id = id;
     // Every card that refers to a control follows, not only the one it is open on: a closed
     // card's reference to the old id would otherwise lose the control.
-    if (gettype() >= kZVObjectTypeGroup && stack->cards != nullptr)
-    {
-        ZVCard *card = stack->cards;
-        do
-        {
-            ZVCardReplaceId(card, old_id, new_id);
-            card = static_cast<ZVCard *>(card->next);
-        } while (card != nullptr && card != stack->cards);
-    }
+    if (gettype() >= kZVObjectTypeGroup)
+        ZVStackReplaceIdOnCards(stack, old_id, new_id);
     if ((cacheflags & kZVObjectCacheFlagInIdCache) != 0)
-        ZVStackUncacheObjectId(stack, this);
+        ZVStackDropFromIdCache(stack, this);
     id = new_id;
     ZVNameRef message = ZVNameLookupCString("idChanged");
     if (message != nullptr)

@@ -8,10 +8,9 @@
 #include "system/settings.h"
 #include "objects/object_names.h"
 #include "objects/object_pickle.h"
+#include "objects/stack_object_services.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
 
 #include <algorithm>
 
@@ -94,24 +93,29 @@ SelectionNode *FindNode(ZVObject *object)
     return nullptr;
 }
 
+// The current card of the object's stack, or none.
+ZVCard *CurrentCardOf(ZVObject *object)
+{
+    ZVStack *stack = object->getstack();
+    if (stack == nullptr || reinterpret_cast<ZVObject *>(stack)->gettype() != kZVObjectTypeStack)
+        return nullptr;
+    return ZVStackGetCurrentCard(stack);
+}
+
 // The layer of a control on the current card of its stack (1 the bottom), 0 when it has none.
 uint32_t LayerOf(ZVObject *object)
 {
-    ZVStack *stack = object->getstack();
-    if (stack == nullptr || stack->gettype() != kZVObjectTypeStack || stack->curcard == nullptr)
-        return 0;
+    ZVCard *card = CurrentCardOf(object);
     uint32_t count = 0;
-    if (!ZVCardCountObjectsOfType(stack->curcard, kZVObjectTypeControl, 0, object, count, false))
+    if (card == nullptr || !ZVCardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
         return 0;
     return count;
 }
 
 uint32_t CurrentCardId(ZVObject *object)
 {
-    ZVStack *stack = object->getstack();
-    if (stack == nullptr || stack->gettype() != kZVObjectTypeStack || stack->curcard == nullptr)
-        return 0;
-    return stack->curcard->id;
+    ZVCard *card = CurrentCardOf(object);
+    return card != nullptr ? reinterpret_cast<ZVObject *>(card)->id : 0;
 }
 
 // ---- Undo records ------------------------------------------------------------------------------
@@ -409,7 +413,7 @@ bool ZVSellistDeleteSelected()
         DestroyNode(node);
     }
     s_sellist.current = nullptr;
-    Notify(stack);
+    Notify(reinterpret_cast<ZVObject *>(stack));
     return true;
 }
 
@@ -644,7 +648,7 @@ bool ZVSellistCut()
         DestroyNode(node);
     }
     s_sellist.current = nullptr;
-    Notify(stack);
+    Notify(reinterpret_cast<ZVObject *>(stack));
     return true;
 }
 

@@ -26,6 +26,17 @@ enum : ZVIOStatus
     kZVIOStatusEOF = 3,
 };
 
+// Format versions of the stack file the records depend on.
+enum : uint32_t
+{
+    kZVStackFileVersion1001 = 1001,
+    kZVStackFileVersion1300 = 1300,
+    kZVStackFileVersion2300 = 2300,
+    kZVStackFileVersion2700 = 2700,
+    kZVStackFileVersion5500 = 5500,
+    kZVStackFileVersion7000 = 7000,
+};
+
 // When set (at start, on this little-endian host) every 16- and 32-bit integer is byte-swapped
 // on its way to and from the stream, so stack files are big-endian. Readers of little-endian
 // formats clear it for the duration of such fields.

@@ -17,11 +17,21 @@ bool DefaultComputeBounds(ZVGroup *, bool) { return false; }
 ZVStack *DefaultGetSubstacks(ZVStack *) { return nullptr; }
 ZVObject *DefaultGetClips(ZVStack *, ZVObjectType) { return nullptr; }
 bool DefaultCardHasObject(ZVCard *, uint32_t, bool) { return false; }
+bool DefaultHandleAccelerator(uint32_t) { return false; }
+ZVObject *DefaultCreateChild(uint8_t) { return nullptr; }
+ZVIOStatus DefaultLoadStack(ZVStack *, ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
+ZVObjectType DefaultPartOfControl(ZVObject *) { return kZVObjectTypeCard; }
+bool DefaultMoveToLayer(ZVCard *, ZVObject *, uint32_t) { return false; }
+ZVObject *DefaultGetMouseControl(ZVCard *) { return nullptr; }
+bool DefaultIsEditingBackground(ZVStack *) { return false; }
+void DefaultReplaceIdOnCards(ZVStack *, uint32_t, uint32_t) {}
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
     DefaultGetClips,  DefaultCardHasObject,
+    DefaultHandleAccelerator, DefaultCreateChild, DefaultLoadStack, DefaultPartOfControl, DefaultMoveToLayer,
+    DefaultGetMouseControl, DefaultIsEditingBackground, DefaultReplaceIdOnCards,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -80,4 +90,25 @@ ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type)
 bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only)
 {
     return card != nullptr && s_services.card_has_object(card, id, marked_only);
+}
+bool ZVStacklistHandleAccelerator(uint32_t key) { return s_services.handle_accelerator(key); }
+ZVObject *ZVStackNewChild(uint8_t tag) { return s_services.create_child(tag); }
+ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    return stack == nullptr ? kZVIOStatusError : s_services.load_stack(stack, stream, version);
+}
+ZVObjectType ZVCardPartOfControl(ZVObject *control) { return s_services.card_part_of_control(control); }
+bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer)
+{
+    return card != nullptr && s_services.card_move_to_layer(card, control, layer);
+}
+ZVObject *ZVCardGetMouseControl(ZVCard *card)
+{
+    return card == nullptr ? nullptr : s_services.card_get_mouse_control(card);
+}
+bool ZVStackInBackgroundEditing(ZVStack *stack) { return stack != nullptr && s_services.is_editing_background(stack); }
+void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
+{
+    if (stack != nullptr)
+        s_services.replace_id_on_cards(stack, old_id, new_id);
 }

@@ -1,12 +1,15 @@
 // What the object base class needs of stacks, cards and groups before their classes exist: new
 // object ids, the id cache, lookups by id, the stack's parent-script mark and the group's
-// bounds. The stack layer fills the table when it starts; until then every entry answers
-// cleanly (id 0 stays 0, nothing is cached or found, no mark is kept).
+// bounds, the children of a stack record, the card's layers and parts, the control under the
+// mouse and the open stacks' accelerators. The stack layer fills the table when it starts; until
+// then every entry answers cleanly (id 0 stays 0, nothing is cached, found or made, no mark is
+// kept, no key is taken).
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "objects/stack_file_stream.h"
 #include "script/object_services.h"
 
 struct ZVStackObjectServices
@@ -34,6 +37,22 @@ struct ZVStackObjectServices
     ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
     // Whether the card refers to the object of the id (only to a marked one, when asked).
     bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
+    // The open stacks' accelerators get the key; true when a button fired.
+    bool (*handle_accelerator)(uint32_t key);
+    // A new child of a stack record by its tag (4 card, 5 group, 8 button, ...), or none.
+    ZVObject *(*create_child)(uint8_t tag);
+    // Reads the stack's record (the common record, the spare word, then the body).
+    ZVIOStatus (*load_stack)(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
+    // The part a control lies in on its card: background (44) or card (45).
+    ZVObjectType (*card_part_of_control)(ZVObject *control);
+    // Moves the control the card refers to to the layer (from 1); false when it cannot.
+    bool (*card_move_to_layer)(ZVCard *card, ZVObject *control, uint32_t layer);
+    // The control under the mouse on the card, or none.
+    ZVObject *(*card_get_mouse_control)(ZVCard *card);
+    // Whether a group of the stack is being edited as a background.
+    bool (*is_editing_background)(ZVStack *stack);
+    // Every card of the stack refers to the control of the old id by the new id.
+    void (*replace_id_on_cards)(ZVStack *stack, uint32_t old_id, uint32_t new_id);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -50,10 +69,27 @@ bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
 ZVStack *ZVStackGetSubstacks(ZVStack *stack);
 ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
 bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
+bool ZVStacklistHandleAccelerator(uint32_t key);
+ZVObject *ZVStackNewChild(uint8_t tag);
+ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
+ZVObjectType ZVCardPartOfControl(ZVObject *control);
+bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer);
+ZVObject *ZVCardGetMouseControl(ZVCard *card);
+bool ZVStackInBackgroundEditing(ZVStack *stack);
+void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.
 enum : uint32_t
 {
     kZVStackFlagHCAddressing = 0x400000,
+};
+
+// Flags of groups (in the object flags word) the card's walks and the selection look at.
+enum : uint32_t
+{
+    kZVGroupFlagDontSearch = 0x20000,
+    // On a group: no background behaviour. On another control: it belongs to the background part.
+    kZVGroupFlagNoBackground = 0x1000000,
+    kZVGroupFlagShared = 0x40000000,
 };

@@ -487,6 +487,8 @@ ZVStack *ZVDefaultStack = nullptr;
 ZVStack *ZVTopStack = nullptr;
 uint32_t ZVIconifiedStackCount = 0;
 ZVStack *ZVMouseStack = nullptr;
+int16_t ZVMouseX = 0;
+int16_t ZVMouseY = 0;
 
 ZVStack *ZVStackFindStackByName(ZVStack *stack, ZVNameRef name)
 {

@@ -227,6 +227,9 @@ extern ZVStack *ZVTopStack;
 extern uint32_t ZVIconifiedStackCount;
 // The stack under the mouse (the window display keeps it), borrowed; none when none is.
 extern ZVStack *ZVMouseStack;
+// The last pointer position over the mouse stack, in card coordinates.
+extern int16_t ZVMouseX;
+extern int16_t ZVMouseY;
 
 struct ZVStackServices
 {

@@ -584,6 +584,29 @@ bool ZVArrayIsSequence(ZVArrayRef array)
     return sequence;
 }
 
+bool ZVEngineAppendQuotedLiteral(ZVStringRef out, ZVStringRef text)
+{
+    uint32_t length = ZVStringGetLength(text);
+    bool ok = ZVStringAppendNativeChar(out, '"');
+    for (uint32_t i = 0; ok && i < length; i++)
+    {
+        unichar_t c = ZVStringGetCharAtIndex(text, i);
+        const char *constant = nullptr;
+        if (c == '"')
+            constant = "\" & quote & \"";
+        else if (c == '\n')
+            constant = "\" & lf & \"";
+        else if (c == '\r')
+            constant = "\" & numToChar(13) & \"";
+        if (constant != nullptr)
+            ok = ZVStringAppendNativeChars(out, reinterpret_cast<const char_t *>(constant),
+                                           uint32_t(strlen(constant)));
+        else
+            ok = ZVStringAppendChar(out, c);
+    }
+    return ok && ZVStringAppendNativeChar(out, '"');
+}
+
 // ---- Node lists -------------------------------------------------------------------------------
 
 void ZVNodeListAppend(ZVNode *&x_list, ZVNode *node)

@@ -88,6 +88,9 @@ bool ZVArrayListKeys(ZVArrayRef array, char delimiter, ZVStringRef &r_string);
 // Every key a decimal integer without leading zeros, and the keys exactly 1 to the count.
 bool ZVArrayIsSequence(ZVArrayRef array);
 // ZVArrayHasArrayElement is script/array_encoding.h's.
+// Appends the text as a literal of the language: quotes and line ends become constants joined
+// with "&", so that no part of it is read as code.
+bool ZVEngineAppendQuotedLiteral(ZVStringRef out, ZVStringRef text);
 inline int32_t ZVMinInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t ZVMaxInt(int32_t a, int32_t b) { return a > b ? a : b; }
 

@@ -13,6 +13,7 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
+#include "objects/stack_object_services.h"
 #include "stacks/redrawing_setters.h"
 
 class ZVStack;
@@ -40,14 +41,7 @@ enum : uint32_t
     kZVCardStateMenuPopped = 0x80000000u,
 };
 
-// Flags of groups the card's walks look at.
-enum : uint32_t
-{
-    kZVGroupFlagDontSearch = 0x20000,
-    // On a group: no background behaviour. On another control: it belongs to the background part.
-    kZVGroupFlagNoBackground = 0x1000000,
-    kZVGroupFlagShared = 0x40000000,
-};
+// The flags of groups the card's walks look at are declared with the stack-object services.
 
 class ZVCard : public ZVObject
 {

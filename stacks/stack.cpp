@@ -35,12 +35,10 @@
 
 ZVStack *ZVStaticDefaultStack = nullptr;
 ZVStack *ZVActiveStack = nullptr;
-int16_t ZVMouseX = 0;
 ZVStack *ZVClickStack = nullptr;
 int16_t ZVClickX = 0;
 int16_t ZVClickY = 0;
 ZVObject *ZVClickField = nullptr;
-int16_t ZVMouseY = 0;
 
 // ---- Messages -----------------------------------------------------------------------------------
 

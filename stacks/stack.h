@@ -93,17 +93,6 @@ enum : uint16_t
     kZVExecErrorIdTooLow = 557,
 };
 
-// Format versions of the stack file the records depend on.
-enum : uint32_t
-{
-    kZVStackFileVersion1001 = 1001,
-    kZVStackFileVersion1300 = 1300,
-    kZVStackFileVersion2300 = 2300,
-    kZVStackFileVersion2700 = 2700,
-    kZVStackFileVersion5500 = 5500,
-    kZVStackFileVersion7000 = 7000,
-};
-
 // The stack's default decorations: title, menu, minimize, maximize, close, live resizing.
 enum : uint16_t
 {
@@ -242,12 +231,10 @@ public:
 };
 
 // The engine's stack pointers beside ZVHomeStack, ZVDefaultStack, ZVTopStack and ZVMouseStack:
-// the toplevel stack opened last, the last pointer position over the mouse stack in card
-// coordinates, and the stack with the keyboard focus. Each is borrowed and may be none.
+// the toplevel stack opened last and the stack with the keyboard focus. Each is borrowed and may
+// be none.
 extern ZVStack *ZVStaticDefaultStack;
 extern ZVStack *ZVActiveStack;
-extern int16_t ZVMouseX;
-extern int16_t ZVMouseY;
 // The last click: its stack, where it fell in card coordinates, and the field it fell in (none
 // when it fell elsewhere; the field layer sets it).
 extern ZVStack *ZVClickStack;

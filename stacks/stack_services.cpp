@@ -16,6 +16,7 @@
 #include "script/number_format.h"
 #include "script/support.h"
 #include "stacks/audio_clip.h"
+#include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/open_stacks.h"
@@ -129,6 +130,26 @@ void SetParentScriptMark(ZVStack *stack, bool mark)
         stack->extflags &= ~kZVStackExtParentScriptHolder;
 }
 bool IsMainStack(ZVStack *stack) { return ZVDispatchIsStack(stack); }
+bool HandleAccelerator(uint32_t key) { return ZVStacklistHandleAccelerator(ZVOpenStacks, key); }
+ZVIOStatus LoadStack(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    return stack->loadstack(stream, version);
+}
+ZVObject *GetMouseControl(ZVCard *card)
+{
+    return card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
+}
+void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
+{
+    if (stack->cards == nullptr)
+        return;
+    ZVCard *card = stack->cards;
+    do
+    {
+        ZVCardReplaceId(card, old_id, new_id);
+        card = static_cast<ZVCard *>(card->next);
+    } while (card != nullptr && card != stack->cards);
+}
 
 // The script core's calls.
 ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
@@ -294,6 +315,14 @@ void ZVStacksInstallServices()
     objects.get_substacks = GetSubstacks;
     objects.get_clips = GetClips;
     objects.card_has_object = ZVCardHasObject;
+    objects.handle_accelerator = HandleAccelerator;
+    objects.create_child = ZVStackCreateChild;
+    objects.load_stack = LoadStack;
+    objects.card_part_of_control = ZVCardPartOfObject;
+    objects.card_move_to_layer = ZVCardRelayerObject;
+    objects.card_get_mouse_control = GetMouseControl;
+    objects.is_editing_background = ZVStackIsEditingBackground;
+    objects.replace_id_on_cards = ReplaceIdOnCards;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

@@ -42,12 +42,6 @@ public:
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
 };
 
-// The front or back scripts as the object model lists them (the objects' long ids, one a line).
-// The object model installs its reader; until then, and after installing none, both lists are
-// empty, as they are with no object model.
-typedef bool (*ZVScriptListReader)(bool front, ZVStringRef &r_list);
-void ZVScriptListReaderInstall(ZVScriptListReader reader);
-
 // The parameterless function of the token, or none.
 ZVExpression *ZVParameterlessFunctionCreate(int32_t token);
 

@@ -26,6 +26,7 @@
 #include "script/variable.h"
 #include "modules/interface_queries.h"
 #include "modules/pasteboard.h"
+#include "objects/message_path.h"
 #include "syntax/module_routines.h"
 
 struct ZVParameterlessFunctionInfo
@@ -240,17 +241,16 @@ void ScreenRects(ZVExecContext &ctxt, ZVExecValue &r_result)
     ZVInterfaceEvalScreenRect(ctxt, false, true, false, r_result.stringref_value);
 }
 
-ZVScriptListReader s_script_list_reader = nullptr;
-
 void ScriptList(ZVExecContext &ctxt, bool front, ZVExecValue &r_result)
 {
-    if (s_script_list_reader == nullptr)
+    ZVScriptListReader reader = ZVScriptListReaderGet();
+    if (reader == nullptr)
     {
         SetText(ctxt, "", r_result);
         return;
     }
     ZVStringRef list = nullptr;
-    bool made = s_script_list_reader(front, list);
+    bool made = reader(front, list);
     SetString(ctxt, made, list, r_result);
 }
 
@@ -395,8 +395,6 @@ void ZVFunctionRoutineNotAvailable(ZVExecContext &ctxt, const ZVExecMethodInfo &
     ZVExecContextLegacyThrow(ctxt, kZVExecErrorEvalNotImplemented, hint);
     ZVValueRelease(hint);
 }
-
-void ZVScriptListReaderInstall(ZVScriptListReader reader) { s_script_list_reader = reader; }
 
 ZVParseStatus ZVFunctionParseNoArgs(ZVExpression *function, ZVScriptPoint &sp, bool the)
 {

@@ -142,6 +142,59 @@ TEST_F(EventsTest, KeyPressesBecomeTheirMessagesInOrder)
     }
 }
 
+// A key no handler takes goes to the open stacks' accelerators through the stack-object
+// services: one that fires ends the press before the editing keys, one that does not lets them
+// follow; plain characters that a handler took never get there. Without the stack layer no
+// accelerator takes a key.
+TEST_F(EventsTest, UnhandledKeysReachTheAccelerators)
+{
+    static std::vector<uint32_t> offered;
+    struct Case
+    {
+        uint32_t key;
+        const char *text;
+        uint16_t modifiers;
+        bool offered;
+        const char *log_with;
+        bool handled_with;
+        const char *log_without;
+        bool handled_without;
+    };
+    static const Case kCases[] = {
+        {'c', "c", kZVModifierControl, true, "", true, "copyKey:,", true},
+        {'x', "x", kZVModifierControl, true, "cutKey:,", true, "cutKey:,", true},
+        {kZVKeyF1 + 4, "", 0, true, "", true, "", false},
+        {'v', "v", kZVModifierOption, true, "", false, "", false},
+        {'c', "c", 0, false, "keyDown:c,", true, "keyDown:c,", true},
+    };
+    SetScript(field, Loggers({"keyDown", "copyKey", "cutKey"}));
+    for (bool installed : {true, false})
+    {
+        ZVStackObjectServices stacks = {};
+        stacks.new_id = NewId;
+        stacks.find_object_by_id = FindById;
+        stacks.has_parent_script_mark = HasMark;
+        stacks.set_parent_script_mark = SetMark;
+        if (installed)
+            stacks.handle_accelerator = [](uint32_t key) {
+                offered.push_back(key);
+                return key == 'c' || key == kZVKeyF1 + 4;
+            };
+        ZVStackObjectServicesInstall(&stacks);
+        for (const Case &c : kCases)
+        {
+            offered.clear();
+            bool handled = KeyDown(c.text, c.key, c.modifiers);
+            EXPECT_EQ(TakeLog(), installed ? c.log_with : c.log_without) << installed << " " << c.key;
+            EXPECT_EQ(handled, installed ? c.handled_with : c.handled_without) << installed << " " << c.key;
+            std::vector<uint32_t> expected;
+            if (installed && c.offered)
+                expected.push_back(c.key);
+            EXPECT_EQ(offered, expected) << installed << " " << c.key;
+        }
+    }
+}
+
 TEST_F(EventsTest, RawKeyDownComesFirstAndEndsThePressWhenHandled)
 {
     SetScript(field, Loggers({"rawKeyDown", "keyDown"}));

@@ -10,6 +10,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "script/syntax_services.h"
+#include "objects/message_path.h"
 #include "syntax/function_frame.h"
 
 namespace

@@ -13,6 +13,7 @@
 
 #include "foundation/foundation.h"
 #include "system/capsule.h"
+#include "system/service_tables.h"
 #include "engine/engine.h"
 #include "engine/relaunch.h"
 #include "platform/filesystem.h"
@@ -54,28 +55,9 @@ static const ZVProjectServices kDefaultProjectServices = {
 
 static ZVProjectServices s_project_services = kDefaultProjectServices;
 
-template <typename T> static void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
-
 void ZVProjectServicesInstall(const ZVProjectServices *services)
 {
-    const ZVProjectServices &d = kDefaultProjectServices;
-    if (services == nullptr)
-    {
-        s_project_services = d;
-        return;
-    }
-    ZVProjectServices &s = s_project_services;
-    TakeEntry(s.read_stack, services->read_stack, d.read_stack);
-    TakeEntry(s.load_stack, services->load_stack, d.load_stack);
-    TakeEntry(s.run_script, services->run_script, d.run_script);
-    TakeEntry(s.set_home_and_default_stack, services->set_home_and_default_stack, d.set_home_and_default_stack);
-    TakeEntry(s.set_folders, services->set_folders, d.set_folders);
-    TakeEntry(s.reset_image_cache, services->reset_image_cache, d.reset_image_cache);
-    TakeEntry(s.realize_colors, services->realize_colors, d.realize_colors);
-    TakeEntry(s.reset_cursors, services->reset_cursors, d.reset_cursors);
-    TakeEntry(s.send_startup, services->send_startup, d.send_startup);
-    TakeEntry(s.get_quit_flag, services->get_quit_flag, d.get_quit_flag);
-    TakeEntry(s.open_stack, services->open_stack, d.open_stack);
+    ZVServicesInstallOrDefault(s_project_services, services, kDefaultProjectServices);
 }
 
 const ZVProjectServices &ZVProjectServicesGet() { return s_project_services; }

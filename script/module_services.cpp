@@ -4,6 +4,7 @@
 
 #include "script/module_services.h"
 
+#include "system/service_tables.h"
 
 void ZVEngineGetExplicitVariables(ZVExecContext &, bool &r_value) { r_value = ZVExplicitVariables == 1; }
 void ZVEngineSetExplicitVariables(ZVExecContext &, bool value) { ZVExplicitVariables = value ? 1 : 0; }
@@ -55,24 +56,11 @@ constexpr ZVModuleServices kDefaultModuleServices = {DefaultNotAmongTheKeys, Def
 
 ZVModuleServices s_module_services = kDefaultModuleServices;
 
-template <typename T> void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
-
 } // namespace
 
 void ZVModuleServicesInstall(const ZVModuleServices *services)
 {
-    const ZVModuleServices &d = kDefaultModuleServices;
-    if (services == nullptr)
-    {
-        s_module_services = d;
-        return;
-    }
-    ZVModuleServices &s = s_module_services;
-    TakeEntry(s.eval_is_among_the_keys_of_the_clipboard_data, services->eval_is_among_the_keys_of_the_clipboard_data,
-              d.eval_is_among_the_keys_of_the_clipboard_data);
-    TakeEntry(s.eval_is_among_the_keys_of_the_drag_data, services->eval_is_among_the_keys_of_the_drag_data,
-              d.eval_is_among_the_keys_of_the_drag_data);
-    TakeEntry(s.message_box_show, services->message_box_show, d.message_box_show);
+    ZVServicesInstallOrDefault(s_module_services, services, kDefaultModuleServices);
 }
 
 const ZVModuleServices &ZVModuleServicesGet() { return s_module_services; }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "system/mode_hooks.h"
+#include "system/service_tables.h"
 #include "script/expression.h"
 #include "script/statement.h"
 
@@ -28,19 +29,9 @@ static constexpr ZVSyntaxServices kDefaultSyntaxServices = {
 
 static ZVSyntaxServices s_syntax_services = kDefaultSyntaxServices;
 
-template <typename T> static void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
-
 void ZVSyntaxServicesInstall(const ZVSyntaxServices *services)
 {
-    const ZVSyntaxServices &d = kDefaultSyntaxServices;
-    if (services == nullptr)
-    {
-        s_syntax_services = d;
-        return;
-    }
-    TakeEntry(s_syntax_services.new_statement, services->new_statement, d.new_statement);
-    TakeEntry(s_syntax_services.new_function, services->new_function, d.new_function);
-    TakeEntry(s_syntax_services.new_operator, services->new_operator, d.new_operator);
+    ZVServicesInstallOrDefault(s_syntax_services, services, kDefaultSyntaxServices);
 }
 
 const ZVSyntaxServices &ZVSyntaxServicesGet() { return s_syntax_services; }

@@ -4,6 +4,7 @@
 #include "system/mode_hooks.h"
 
 #include "foundation/foundation.h"
+#include "system/service_tables.h"
 #include "system/system.h"
 #include "system/system_externals.h"
 
@@ -51,38 +52,9 @@ static const ZVModeServices kDefaultModeServices = {
 
 static ZVModeServices s_mode_services = kDefaultModeServices;
 
-template <typename T> static void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
-
 void ZVModeServicesInstall(const ZVModeServices *services)
 {
-    const ZVModeServices &d = kDefaultModeServices;
-    if (services == nullptr)
-    {
-        s_mode_services = d;
-        return;
-    }
-    ZVModeServices &s = s_mode_services;
-    TakeEntry(s.create_internal_statement, services->create_internal_statement, d.create_internal_statement);
-    TakeEntry(s.create_stack, services->create_stack, d.create_stack);
-    TakeEntry(s.copy_stack, services->copy_stack, d.copy_stack);
-    TakeEntry(s.create_object_input_stream, services->create_object_input_stream, d.create_object_input_stream);
-    TakeEntry(s.create_object_output_stream, services->create_object_output_stream, d.create_object_output_stream);
-    TakeEntry(s.get_default_stack, services->get_default_stack, d.get_default_stack);
-    TakeEntry(s.get_top_stack, services->get_top_stack, d.get_top_stack);
-    TakeEntry(s.get_first_stack, services->get_first_stack, d.get_first_stack);
-    TakeEntry(s.stack_has_message_handler, services->stack_has_message_handler, d.stack_has_message_handler);
-    TakeEntry(s.stack_get_name, services->stack_get_name, d.stack_get_name);
-    TakeEntry(s.stack_get_window, services->stack_get_window, d.stack_get_window);
-    TakeEntry(s.display_get_window_geometry, services->display_get_window_geometry, d.display_get_window_geometry);
-    TakeEntry(s.display_set_input_focus, services->display_set_input_focus, d.display_set_input_focus);
-    TakeEntry(s.display_set_cursor, services->display_set_cursor, d.display_set_cursor);
-    TakeEntry(s.display_get_native_window, services->display_get_native_window, d.display_get_native_window);
-    TakeEntry(s.display_set_input_method_position, services->display_set_input_method_position,
-              d.display_set_input_method_position);
-    TakeEntry(s.display_clear_composition, services->display_clear_composition, d.display_clear_composition);
-    TakeEntry(s.display_reset_cursors, services->display_reset_cursors, d.display_reset_cursors);
-    TakeEntry(s.display_input_method_hook, services->display_input_method_hook, d.display_input_method_hook);
-    TakeEntry(s.store_message_variable, services->store_message_variable, d.store_message_variable);
+    ZVServicesInstallOrDefault(s_mode_services, services, kDefaultModeServices);
 }
 
 const ZVModeServices &ZVModeServicesGet() { return s_mode_services; }

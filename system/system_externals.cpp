@@ -1,6 +1,8 @@
 // The table of what the system files need from the floors above, with its defaults.
 #include "system/system_externals.h"
 
+#include "system/service_tables.h"
+
 static void DefaultSetResultText(const char *text) {}
 static bool DefaultSetResultValue(ZVValueRef value) { return false; }
 static void DefaultAddExecutionError(uint16_t code, uint16_t line, uint16_t column, ZVValueRef hint) {}
@@ -26,24 +28,9 @@ static constexpr ZVSystemExternals kDefaultExternals = {
 
 static ZVSystemExternals s_externals = kDefaultExternals;
 
-template <typename T> static void TakeEntry(T &slot, T given, T fallback) { slot = given != nullptr ? given : fallback; }
-
 void ZVSystemExternalsInstall(const ZVSystemExternals *externals)
 {
-    const ZVSystemExternals &d = kDefaultExternals;
-    if (externals == nullptr)
-    {
-        s_externals = d;
-        return;
-    }
-    ZVSystemExternals &s = s_externals;
-    TakeEntry(s.set_result_text, externals->set_result_text, d.set_result_text);
-    TakeEntry(s.set_result_value, externals->set_result_value, d.set_result_value);
-    TakeEntry(s.add_execution_error, externals->add_execution_error, d.add_execution_error);
-    TakeEntry(s.get_default_stack_file_name, externals->get_default_stack_file_name, d.get_default_stack_file_name);
-    TakeEntry(s.url_encode, externals->url_encode, d.url_encode);
-    TakeEntry(s.run_alternate_language, externals->run_alternate_language, d.run_alternate_language);
-    TakeEntry(s.alternate_languages, externals->alternate_languages, d.alternate_languages);
+    ZVServicesInstallOrDefault(s_externals, externals, kDefaultExternals);
 }
 
 const ZVSystemExternals &ZVSystemExternalsGet() { return s_externals; }

@@ -1,11 +1,14 @@
 // What the built engine paints on its window under a virtual X server, as the server itself
-// reports it through the damage extension: an idle window uses no processor time, and an area
+// reports it through the damage extension: a progress bar stepped in a loop that waits with
+// messages reaches the screen at every step the frame rate allows, also when the loop starts in
+// openStack before the window was ever drawn; an idle window uses no processor time; and an area
 // the server exposes again is painted again, and nothing else.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -22,7 +25,7 @@
 
 namespace
 {
-// The stack's window is 400 x 300 at 100,100.
+// The stack's window is 400 x 300 at 100,100; its progress bar lies at 20,20 to 380,40 of it.
 constexpr int kLeft = 100, kTop = 100, kWidth = 400, kHeight = 300;
 
 // Paints of one window as the server sees them: each report is drawing that reached the
@@ -95,9 +98,35 @@ const char kShow[] = "on preOpenStack\n"
                      "  set the rect of this stack to 100,100,500,400\n"
                      "  set the visible of this stack to true\n"
                      "end preOpenStack\n";
+const char kBar[] = "  set the backgroundColor of this card to \"200,230,120\"\n"
+                    "  create scrollbar \"Progress\"\n"
+                    "  set the style of it to \"progress\"\n"
+                    "  set the rect of it to 20,20,380,40\n";
 const char kLog[] = "command log pText\n"
                     "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
                     "end log\n";
+
+// Colours of a capture of the screen round the window: "inside" counts the card's colour in the
+// window away from the bar, "outside" in a 20-pixel ring round the window.
+const char kJudgeCard[] = R"PY(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+left, top, width, height = (int(v) for v in sys.argv[2:6])
+card = (200, 230, 120)
+inside = area = outside = 0
+for y in range(top - 20, top + height + 20):
+    for x in range(left - 20, left + width + 20):
+        c = im.getpixel((x, y))
+        if left <= x < left + width and top <= y < top + height:
+            if 16 <= x - left < 384 and 16 <= y - top < 44:
+                continue
+            area += 1
+            inside += c == card
+        else:
+            outside += c == card
+print(inside, area, outside)
+)PY";
 
 // Whether two captures show the same pixels.
 const char kJudgeSame[] = R"PY(
@@ -135,6 +164,99 @@ protected:
         return double(user + system) / double(sysconf(_SC_CLK_TCK));
     }
 };
+
+// A key starts the loop; it logs how many steps it made and how many milliseconds they took.
+struct LoopCase
+{
+    const char *wait;
+    int steps;
+};
+const LoopCase kLoops[] = {
+    {"0 milliseconds", 1000},
+    {"0", 1000},
+    {"1 millisecond", 300},
+    {"50 milliseconds", 20},
+};
+
+TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
+{
+    for (const LoopCase &row : kLoops)
+    {
+        SCOPED_TRACE(row.wait);
+        // Each row has an engine of its own.
+        if (pid_ > 0)
+        {
+            TearDown();
+            pid_ = 0;
+            folder_.clear();
+            MakeFolder("zv-redraw");
+        }
+        std::string script = std::string(kShow) + "on openStack\n" + kBar + "  set the endValue of scrollbar 1 to " +
+                             std::to_string(row.steps) + "\n  log \"ready\"\nend openStack\n" +
+                             "on keyDown k\n"
+                             "  if k is \"q\" then quit 0\n"
+                             "  put the milliseconds into tStart\n"
+                             "  repeat " + std::to_string(row.steps) + " times\n"
+                             "    add 1 to n\n"
+                             "    set the thumbPosition of scrollbar 1 to n\n"
+                             "    wait " + row.wait + " with messages\n"
+                             "  end repeat\n"
+                             "  log \"done\" && n && the milliseconds - tStart\n"
+                             "end keyDown\n" +
+                             kLog;
+        Launch(script);
+        ASSERT_FALSE(HasFatalFailure());
+        WindowDamage damage;
+        ASSERT_TRUE(damage.Watch(id_, false));
+        damage.Collect(10);
+        damage.Reset();
+        xvfb::Tool("xdotool key r");
+        damage.Collect(1500, [&] { return Log().find("done") != std::string::npos; });
+        std::string log = Log();
+        size_t done = log.find("done");
+        ASSERT_NE(done, std::string::npos) << log;
+        int steps = 0, milliseconds = 0;
+        ASSERT_EQ(sscanf(log.c_str() + done, "done %d %d", &steps, &milliseconds), 2) << log;
+        EXPECT_EQ(steps, row.steps);
+        // Every step while they come slower than the frames, else every frame (60 a second),
+        // two in three of them at least on a busy machine.
+        int frames = milliseconds * 60 / 1000;
+        int expected = std::max(3, std::min(steps, frames) * 2 / 3);
+        EXPECT_GE(damage.paints, expected) << steps << " steps in " << milliseconds << " ms";
+    }
+}
+
+// The loop runs in openStack until a key stops it: the window shows the card at its size and
+// keeps being painted meanwhile.
+TEST_F(RedrawWindowTest, ALoopStartedAtOpenLeavesTheWindowDrawn)
+{
+    std::string script = std::string(kShow) + "global gStop\n" + "on openStack\n" + kBar +
+                         "  set the endValue of scrollbar 1 to 100\n"
+                         "  put false into gStop\n"
+                         "  log \"ready\"\n"
+                         "  repeat until gStop\n"
+                         "    add 1 to n\n"
+                         "    set the thumbPosition of scrollbar 1 to n mod 100\n"
+                         "    wait 0 milliseconds with messages\n"
+                         "  end repeat\n"
+                         "  quit 0\n"
+                         "end openStack\n"
+                         "on keyDown k\n  put true into gStop\nend keyDown\n" +
+                         kLog;
+    Launch(script);
+    ASSERT_FALSE(HasFatalFailure());
+    WindowDamage damage;
+    ASSERT_TRUE(damage.Watch(id_, false));
+    damage.Collect(500, [&] { return damage.paints >= 10; });
+    EXPECT_GE(damage.paints, 10);
+    std::vector<std::string> judged = RunPython(
+        kJudgeCard, {Capture("open.png"), "40", "40", std::to_string(kWidth), std::to_string(kHeight)});
+    ASSERT_EQ(judged.size(), 1u);
+    int inside = 0, area = 0, outside = 0;
+    ASSERT_EQ(sscanf(judged[0].c_str(), "%d %d %d", &inside, &area, &outside), 3) << judged[0];
+    EXPECT_EQ(inside, area) << judged[0];
+    EXPECT_EQ(outside, 0) << judged[0];
+}
 
 const char kButtons[] = "on openStack\n"
                         "  lock screen\n"

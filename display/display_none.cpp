@@ -70,8 +70,10 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool activity = false;
         // What the pass changed is drawn before the wait.
         ZVDisplayUpdateScreenIfNeeded();
-        if (now < next && !(any_event && (ran || notified || replayed)))
-            activity = PollFor(ran || replayed ? 0 : next - now);
+        // Every pass looks at the event loop, a wait of 0 too (without blocking): the window
+        // system paints what was drawn only from there.
+        if (!(any_event && (ran || notified || replayed)))
+            activity = PollFor(ran || replayed || !(now < next) ? 0 : next - now);
         // The clock is read each pass: a fire time reached exactly at `now` would otherwise keep
         // the loop from ever sleeping or seeing time move on.
         now = ZVSystemGetCurrentTime();

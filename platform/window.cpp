@@ -417,15 +417,54 @@ bool Translate(GdkEvent *event, ZVPlatformWindow *window)
         break;
     }
     case GDK_EXPOSE:
-        pass_on = true;
-        out.kind = ZVPlatformEventKind::kExpose;
-        out.rect = {event->expose.area.x, event->expose.area.y, event->expose.area.width, event->expose.area.height};
-        break;
+        // GDK paints what the engine queued as exposes too; only the server's count (ServerExpose).
+        return true;
     default:
         return true;
     }
     s_handler(out);
     return pass_on;
+}
+
+// The offset of a GDK window within its top-level window, read from GDK's own records.
+void OffsetInToplevel(GdkWindow *gdk, int32_t &r_x, int32_t &r_y)
+{
+    r_x = r_y = 0;
+    for (; gdk != nullptr && gdk_window_get_window_type(gdk) == GDK_WINDOW_CHILD; gdk = gdk_window_get_parent(gdk))
+    {
+        gint x, y;
+        gdk_window_get_position(gdk, &x, &y);
+        r_x += x;
+        r_y += y;
+    }
+}
+
+// What the server shows again comes as its Expose events, before GDK turns them into a paint;
+// a paint of what the engine queued itself is no exposure, or every draw would ask for the next.
+GdkFilterReturn ServerExpose(GdkXEvent *native, GdkEvent *, gpointer)
+{
+    const XEvent *x = static_cast<const XEvent *>(native);
+    if (x->type != Expose || s_handler == nullptr)
+        return GDK_FILTER_CONTINUE;
+    GdkWindow *gdk = gdk_x11_window_lookup_for_display(gdk_display_get_default(), x->xexpose.window);
+    gpointer widget = nullptr;
+    if (gdk != nullptr)
+        gdk_window_get_user_data(gdk_window_get_toplevel(gdk), &widget);
+    ZVPlatformWindow *window =
+        widget != nullptr ? static_cast<ZVPlatformWindow *>(g_object_get_data(G_OBJECT(widget), "zv-window")) : nullptr;
+    GdkWindow *content = window != nullptr ? gtk_widget_get_window(window->content) : nullptr;
+    if (content == nullptr)
+        return GDK_FILTER_CONTINUE;
+    int32_t exposed_x, exposed_y, content_x, content_y;
+    OffsetInToplevel(gdk, exposed_x, exposed_y);
+    OffsetInToplevel(content, content_x, content_y);
+    ZVPlatformEvent out = {};
+    out.window = window;
+    out.kind = ZVPlatformEventKind::kExpose;
+    out.rect = {x->xexpose.x + exposed_x - content_x, x->xexpose.y + exposed_y - content_y, x->xexpose.width,
+                x->xexpose.height};
+    s_handler(out);
+    return GDK_FILTER_CONTINUE;
 }
 
 void HandleEvent(GdkEvent *event, gpointer)
@@ -439,8 +478,13 @@ void HandleEvent(GdkEvent *event, gpointer)
 void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler)
 {
     s_handler = handler;
-    if (s_open)
-        gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+    if (!s_open)
+        return;
+    gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+    static bool s_filtering = false;
+    if (!s_filtering)
+        gdk_window_add_filter(nullptr, ServerExpose, nullptr);
+    s_filtering = true;
 }
 
 void ZVPlatformWindowPumpEvents()

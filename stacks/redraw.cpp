@@ -351,7 +351,10 @@ void UpdateScreen()
         return;
     std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
     for (ZVStack *stack : stacks)
+    {
+        ZVStackPrepareRedraw(stack);
         ZVStackUpdateWindow(stack);
+    }
     ZVRedrawClearDirty();
 }
 

@@ -23,13 +23,14 @@ ZVGtkDisplay *WindowDisplay()
 
 ZVPlatformRect ToPlatform(const ZVRectangle &rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-// The title as UTF-8: the title when set, else the label, else the name.
+// The title as UTF-8: the title when set, else the label, else the name (until the open
+// computes the title).
 char *TitleOf(ZVStack *stack)
 {
-    ZVStringRef text = stack->title != nullptr ? stack->title
-                       : stack->label != nullptr ? stack->label
-                       : stack->name != nullptr ? ZVNameGetString(stack->name)
-                                                : nullptr;
+    ZVStringRef text = stack->title != nullptr                                      ? stack->title
+                       : stack->label != nullptr && !ZVStringIsEmpty(stack->label) ? stack->label
+                       : stack->name != nullptr                                     ? ZVNameGetString(stack->name)
+                                                                                    : nullptr;
     char *utf8 = nullptr;
     if (text == nullptr || !ZVStringConvertToUTF8String(text, utf8))
         return nullptr;

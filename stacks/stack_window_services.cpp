@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "stacks/stack_window.h"
 #include "foundation/foundation.h"
+#include "graphics/screen_lock.h"
 #include "system/settings.h"
 #include "objects/object.h"
 #include "script/object_services.h"
@@ -65,6 +66,8 @@ void ZVStackInvalidateTitle(ZVStack *stack)
     ZVStackViewState *view = ZVStackGetView(stack);
     if (view != nullptr)
         view->updatepending = true;
+    // The title is set on the window at the next screen update.
+    ZVRedrawSetDirty();
 }
 
 void ZVStackUpdateTitle(ZVStack *stack)

@@ -10,6 +10,7 @@
 #include "stacks/redraw.h"
 #include "objects/object_handle.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
@@ -194,6 +195,21 @@ ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect)
     if (now.x != rect.x || now.y != rect.y || now.width != rect.width || now.height != rect.height)
         ZVPlatformWindowSetRect(window, ToPlatform(display->LogicalToScreenRect(rect)));
     return ZVStackGetWindowRect(stack);
+}
+
+bool ZVStackWindowIsShown(ZVStack *stack)
+{
+    return stack != nullptr && ZVPlatformWindowIsVisible(ZVDisplayPlatformWindow(stack->window));
+}
+
+void ZVStackApplyWindowGeometry(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return;
+    stack->state &= ~kZVStackStateNeedsGeometry;
+    ZVStackGeometryApplying++;
+    ZVStackSetWindowGeometry(stack, stack->rect);
+    ZVStackGeometryApplying--;
 }
 
 void ZVStackApplySizeLimits(ZVStack *stack)

@@ -451,9 +451,12 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
         }
         stack->rect = next;
         stack->oldrect = next;
-        // Under a script's screen lock the window follows when the screen is unlocked.
+        // Under a script's screen lock the window follows at the update after the unlock.
         if (ZVCardChangeServicesGet().screen_locked())
-            ZVStackDirtyAll(stack);
+        {
+            stack->state |= kZVStackStateNeedsGeometry;
+            ZVRedrawSetDirty();
+        }
         else
             ApplyGeometry(stack);
     }
@@ -465,6 +468,17 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
     }
     if (stack->curcard != nullptr)
         ZVStackResized(stack, before.width, before.height);
+}
+
+// An open stack's window follows a new rectangle. A closed stack only keeps it, as does one
+// that is opening and not yet shown (in preOpenStack): the open places the window there, and
+// the stack is not resized as far as its scripts are concerned.
+void ZVStack::applyrect(const ZVRectangle &r)
+{
+    if (opened == 0 || ((state & kZVStackStateOpening) != 0 && !ZVStackWindowIsShown(this)))
+        rect = r;
+    else
+        ZVStackChangeRect(this, r);
 }
 
 void ZVStackClampSize(ZVStack *stack, uint16_t &x_width, uint16_t &x_height)

@@ -39,8 +39,8 @@ ZVRectangle ZVStackGetWindowRect(ZVStack *stack);
 ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect);
 // Whether the stack's window is on the screen.
 bool ZVStackWindowIsShown(ZVStack *stack);
-// Gives the window the stack's rectangle, with the window's reports of it held off meanwhile;
-// the geometry no longer waits for an unlock.
+// Gives the window the stack's rectangle now, with the window's reports of it held off
+// meanwhile; nothing is left to apply after an unlock.
 void ZVStackApplyWindowGeometry(ZVStack *stack);
 // Applies the stack's minimum and maximum sizes to its window.
 void ZVStackApplySizeLimits(ZVStack *stack);

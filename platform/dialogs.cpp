@@ -15,6 +15,38 @@
 namespace
 {
 
+// The work area of the monitor that shows the owner (else the primary monitor, else the first).
+bool WorkArea(GtkWidget *parent, GdkRectangle &r_area)
+{
+    GdkDisplay *display = gdk_display_get_default();
+    if (display == nullptr)
+        return false;
+    GdkWindow *window = parent != nullptr ? gtk_widget_get_window(parent) : nullptr;
+    GdkMonitor *monitor = window != nullptr ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+    if (monitor == nullptr)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr)
+        return false;
+    gdk_monitor_get_workarea(monitor, &r_area);
+    return r_area.width > 0 && r_area.height > 0;
+}
+
+// A dialog is never larger than the work area and opens centred on its owner within it, so
+// that its buttons show; GTK sizes the file chooser from the font alone, whatever the screen.
+void FitToWorkArea(GtkWidget *dialog, GtkWidget *parent)
+{
+    GdkRectangle area;
+    if (!WorkArea(parent, area))
+        return;
+    GdkGeometry limits = {};
+    limits.max_width = area.width;
+    limits.max_height = area.height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &limits, GDK_HINT_MAX_SIZE);
+    gtk_window_set_position(GTK_WINDOW(dialog), parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+}
+
 // Runs the dialog modally with the engine's windows held off; answers GTK's response.
 gint RunModal(GtkWidget *dialog, ZVPlatformWindow *owner)
 {
@@ -22,6 +54,7 @@ gint RunModal(GtkWidget *dialog, ZVPlatformWindow *owner)
     if (parent != nullptr)
         gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(parent));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    FitToWorkArea(dialog, parent);
     ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
     ZVPlatformWindowSetEventHandler(nullptr);
     gint response = gtk_dialog_run(GTK_DIALOG(dialog));

@@ -404,6 +404,8 @@ bool Translate(GdkEvent *event, ZVPlatformWindow *window)
         gtk_main_do_event(event);
         pass_on = false;
         ZVPlatformWindowGetRect(window, out.rect);
+        // The window system moved or resized the window: the content pixels take its new size.
+        window->rect = out.rect;
         break;
     }
     case GDK_WINDOW_STATE:

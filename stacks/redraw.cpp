@@ -28,6 +28,7 @@
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
+#include "stacks/stack_window.h"
 
 namespace
 {
@@ -351,7 +352,12 @@ void UpdateScreen()
         return;
     std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
     for (ZVStack *stack : stacks)
+    {
+        if ((stack->state & kZVStackStateNeedsGeometry) != 0)
+            ZVStackApplyWindowGeometry(stack);
+        ZVStackPrepareRedraw(stack);
         ZVStackUpdateWindow(stack);
+    }
     ZVRedrawClearDirty();
 }
 
@@ -405,6 +411,7 @@ void ZVRedrawInstallServices()
     change.screen_locked = ZVRedrawIsScreenLocked;
     change.dirty_rect = ZVRedrawStackDirtyRect;
     change.dirty_all = ZVRedrawStackDirtyAll;
+    change.apply_window_geometry = ZVStackApplyWindowGeometry;
     ZVCardChangeServicesInstall(&change);
 
     ZVObjectRedrawHooks hooks = {};

@@ -217,6 +217,7 @@ public:
     void releaseshape(ZVObjectShape &shape) override;
     bool setinheritedfont(ZVFont *font) override;
     ZVRectangle getrect(bool effective) override;
+    void applyrect(const ZVRectangle &rect) override; // an open stack: ZVStackChangeRect
     bool setid(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setname(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;

@@ -366,7 +366,7 @@ bool ZVStackOpenRect(ZVStack *stack, const ZVRectangle &rect, int32_t mode, ZVSt
         stack->minheight = stack->maxheight = stack->rect.height;
 
     ZVStackViewSetRequestedRect(stack, stack->rect);
-    ZVStackSetWindowGeometry(stack, stack->rect);
+    ZVStackApplyWindowGeometry(stack);
     ZVStackApplySizeLimits(stack);
 
     if (still() && mode <= kZVStackModeToplevelLocked)

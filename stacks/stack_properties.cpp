@@ -267,9 +267,10 @@ void StoreLabel(ZVStack *stack, ZVStringRef label)
         stack->flags |= kZVStackFlagHasLabel;
     else
         stack->flags &= ~kZVStackFlagHasLabel;
-    // The title is made again from the label when it is next needed.
+    // The title is made again from the label, and set on the window, at the next update.
     ZVValueRelease(stack->title);
     stack->title = nullptr;
+    ZVStackInvalidateTitle(stack);
 }
 void SetLabel(ZVExecContext &, void *target, ZVStringRef value)
 {
@@ -302,6 +303,7 @@ void RebuildWindow(ZVStack *stack)
     stack->title = nullptr;
     if (ZVStackCreateWindow(stack))
         ZVStackOpenWindow(stack, false);
+    ZVStackInvalidateTitle(stack);
 }
 
 // The style bits 1-4 are the window styles modeless to modal (3-6); none is toplevel.
@@ -332,8 +334,7 @@ void SetCantModify(ZVExecContext &ctxt, void *target, bool value)
         (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked))
     {
         stack->mode = value ? kZVStackModeToplevelLocked : kZVStackModeToplevel;
-        ZVValueRelease(stack->title);
-        stack->title = nullptr;
+        ZVStackInvalidateTitle(stack);
     }
 }
 

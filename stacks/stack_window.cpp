@@ -10,6 +10,7 @@
 #include "stacks/redraw.h"
 #include "objects/object_handle.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
@@ -23,13 +24,14 @@ ZVGtkDisplay *WindowDisplay()
 
 ZVPlatformRect ToPlatform(const ZVRectangle &rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-// The title as UTF-8: the title when set, else the label, else the name.
+// The title as UTF-8: the title when set, else the label, else the name (until the open
+// computes the title).
 char *TitleOf(ZVStack *stack)
 {
-    ZVStringRef text = stack->title != nullptr ? stack->title
-                       : stack->label != nullptr ? stack->label
-                       : stack->name != nullptr ? ZVNameGetString(stack->name)
-                                                : nullptr;
+    ZVStringRef text = stack->title != nullptr                                      ? stack->title
+                       : stack->label != nullptr && !ZVStringIsEmpty(stack->label) ? stack->label
+                       : stack->name != nullptr                                     ? ZVNameGetString(stack->name)
+                                                                                    : nullptr;
     char *utf8 = nullptr;
     if (text == nullptr || !ZVStringConvertToUTF8String(text, utf8))
         return nullptr;
@@ -193,6 +195,21 @@ ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect)
     if (now.x != rect.x || now.y != rect.y || now.width != rect.width || now.height != rect.height)
         ZVPlatformWindowSetRect(window, ToPlatform(display->LogicalToScreenRect(rect)));
     return ZVStackGetWindowRect(stack);
+}
+
+bool ZVStackWindowIsShown(ZVStack *stack)
+{
+    return stack != nullptr && ZVPlatformWindowIsVisible(ZVDisplayPlatformWindow(stack->window));
+}
+
+void ZVStackApplyWindowGeometry(ZVStack *stack)
+{
+    if (stack == nullptr)
+        return;
+    stack->state &= ~kZVStackStateNeedsGeometry;
+    ZVStackGeometryApplying++;
+    ZVStackSetWindowGeometry(stack, stack->rect);
+    ZVStackGeometryApplying--;
 }
 
 void ZVStackApplySizeLimits(ZVStack *stack)

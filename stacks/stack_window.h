@@ -37,6 +37,11 @@ void ZVStackOpenWindow(ZVStack *stack, bool without_activation);
 ZVRectangle ZVStackGetWindowRect(ZVStack *stack);
 // Moves and sizes the window to the logical rectangle (when it differs) and answers where it is.
 ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect);
+// Whether the stack's window is on the screen.
+bool ZVStackWindowIsShown(ZVStack *stack);
+// Gives the window the stack's rectangle now, with the window's reports of it held off
+// meanwhile; nothing is left to apply after an unlock.
+void ZVStackApplyWindowGeometry(ZVStack *stack);
 // Applies the stack's minimum and maximum sizes to its window.
 void ZVStackApplySizeLimits(ZVStack *stack);
 // 0-255.

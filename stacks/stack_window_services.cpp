@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "stacks/stack_window.h"
 #include "foundation/foundation.h"
+#include "graphics/screen_lock.h"
 #include "system/settings.h"
 #include "objects/object.h"
 #include "script/object_services.h"
@@ -65,6 +66,8 @@ void ZVStackInvalidateTitle(ZVStack *stack)
     ZVStackViewState *view = ZVStackGetView(stack);
     if (view != nullptr)
         view->updatepending = true;
+    // The title is set on the window at the next screen update.
+    ZVRedrawSetDirty();
 }
 
 void ZVStackUpdateTitle(ZVStack *stack)
@@ -448,9 +451,12 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
         }
         stack->rect = next;
         stack->oldrect = next;
-        // Under a script's screen lock the window follows when the screen is unlocked.
+        // Under a script's screen lock the window follows at the update after the unlock.
         if (ZVCardChangeServicesGet().screen_locked())
-            ZVStackDirtyAll(stack);
+        {
+            stack->state |= kZVStackStateNeedsGeometry;
+            ZVRedrawSetDirty();
+        }
         else
             ApplyGeometry(stack);
     }
@@ -462,6 +468,17 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
     }
     if (stack->curcard != nullptr)
         ZVStackResized(stack, before.width, before.height);
+}
+
+// An open stack's window follows a new rectangle. A closed stack only keeps it, as does one
+// that is opening and not yet shown (in preOpenStack): the open places the window there, and
+// the stack is not resized as far as its scripts are concerned.
+void ZVStack::applyrect(const ZVRectangle &r)
+{
+    if (opened == 0 || ((state & kZVStackStateOpening) != 0 && !ZVStackWindowIsShown(this)))
+        rect = r;
+    else
+        ZVStackChangeRect(this, r);
 }
 
 void ZVStackClampSize(ZVStack *stack, uint16_t &x_width, uint16_t &x_height)

@@ -1,6 +1,7 @@
 // A virtual X display for the window tests: one Xvfb per test process with a fixed screen
 // (1280 x 1024, 24 bits), started on first use and stopped when the process ends; DISPLAY points at it. Tools that look at its windows (xwininfo,
-// xprop, xdpyinfo) run through Tool().
+// xprop, xdpyinfo) run through Tool(). A test that needs another screen size starts a server
+// of its own (StartServer).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,23 +23,26 @@ inline pid_t &ServerPid()
     return pid;
 }
 
+inline void StopServer(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
 inline void Stop()
 {
     if (ServerPid() > 0)
     {
-        kill(ServerPid(), SIGTERM);
-        waitpid(ServerPid(), nullptr, 0);
+        StopServer(ServerPid());
         ServerPid() = 0;
     }
 }
 
-// Starts the server when it is not running; false when it cannot be started. The display
+// Starts a server with a screen of the size; false when none can be started. The display
 // number comes from the process id, so test processes running side by side do not meet; a
 // number in use is passed over.
-inline bool Start()
+inline bool StartServer(int width, int height, pid_t &r_pid, std::string &r_display)
 {
-    if (ServerPid() > 0)
-        return true;
     for (int attempt = 0; attempt < 8; attempt++)
     {
         int number = 200 + (int(getpid()) * 7 + attempt * 131) % 3000;
@@ -50,7 +54,7 @@ inline bool Start()
         pid_t pid = fork();
         if (pid == 0)
         {
-            std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char *>(nullptr));
             _exit(127);
@@ -64,11 +68,8 @@ inline bool Start()
                 break;
             if (access(socket.c_str(), F_OK) == 0)
             {
-                ServerPid() = pid;
-                setenv("DISPLAY", display.c_str(), 1);
-                // No accessibility bridge: it wants a session bus the tests have none of.
-                setenv("NO_AT_BRIDGE", "1", 1);
-                atexit(Stop);
+                r_pid = pid;
+                r_display = display;
                 return true;
             }
             usleep(10000);
@@ -77,6 +78,23 @@ inline bool Start()
         waitpid(pid, nullptr, 0);
     }
     return false;
+}
+
+// Starts the test process's server when it is not running and points DISPLAY at it.
+inline bool Start()
+{
+    if (ServerPid() > 0)
+        return true;
+    pid_t pid;
+    std::string display;
+    if (!StartServer(kWidth, kHeight, pid, display))
+        return false;
+    ServerPid() = pid;
+    setenv("DISPLAY", display.c_str(), 1);
+    // No accessibility bridge: it wants a session bus the tests have none of.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    atexit(Stop);
+    return true;
 }
 
 // Runs a command line and answers what it printed.

@@ -293,7 +293,7 @@ bool ZVEngineAddArgument(ZVStringRef argument)
 namespace
 {
 // Other languages run in the display's script environment (the scripting host's own before the
-// display opens).
+// display opens). A script that does not compile or does not run to its end answers empty.
 bool RunAlternateLanguage(ZVStringRef language, const char *script, size_t length, bool &r_found, char *&r_answer)
 {
     ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
@@ -302,6 +302,8 @@ bool RunAlternateLanguage(ZVStringRef language, const char *script, size_t lengt
         return false;
     bool ran = environment->Run(script, length, r_answer);
     environment->Release();
+    if (!ran)
+        ran = ZVMemoryAllocateCopy("", 1, r_answer);
     return ran;
 }
 

@@ -1,14 +1,17 @@
 // The Files module's rename, delete, create-folder and create-alias routines over the system
 // interface's file operations, and its queries of the system: folder listings, free space,
-// drives, temporary names, the process table and the file-creation mask.
+// drives, temporary names, the process table and the file-creation mask; and the registry's
+// listing and deleting.
 
 #include "modules/files_folders.h"
 
 #include "foundation/foundation.h"
 #include "system/mode_hooks.h"
 #include "system/process.h"
+#include "system/secure_mode.h"
 #include "system/system.h"
 #include "system/system_files.h"
+#include "system/system_interface.h"
 #include "script/object_services.h"
 #include "script/url.h"
 
@@ -228,4 +231,72 @@ void ZVFilesSetUMask(ZVExecContext &ctxt, uint32_t mask)
 {
     if (ZVSystemObject != nullptr)
         ZVSystemSetUmask(uint16_t(mask & 0777));
+}
+
+// ---- the registry ----
+
+namespace
+{
+constexpr int32_t kRegistryDenied = 682;
+
+// A failure of the registry is its text in the result; success clears the result.
+void RegistryResult(ZVExecContext &ctxt, ZVStringRef error, bool &r_failed)
+{
+    r_failed = error != nullptr && !ZVStringIsEmpty(error);
+    if (r_failed)
+        ZVResultSetValue(error);
+    else
+        ZVExecContextClearResult(ctxt);
+    ZVValueRelease(error);
+}
+} // namespace
+
+void ZVFilesEvalListRegistry(ZVExecContext &ctxt, ZVStringRef key, ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if ((ZVSecureModeFlags & kZVSecureModeRegistryRead) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kRegistryDenied);
+        return;
+    }
+    ZVListRef list = nullptr;
+    ZVStringRef error = nullptr;
+    if (!ZVWindowsSystemListRegistry(key, list, error))
+    {
+        ZVValueRelease(list);
+        ZVValueRelease(error);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    bool failed;
+    RegistryResult(ctxt, error, failed);
+    ZVStringRef text = nullptr;
+    if (failed || list == nullptr)
+        ZVValueRelease(list);
+    else if (!ZVListCopyAsStringAndRelease(list, text))
+    {
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    r_list = text != nullptr ? text : ZVValueRetain(ZVEmptyString);
+}
+
+void ZVFilesEvalDeleteRegistry(ZVExecContext &ctxt, ZVStringRef key, bool &r_deleted)
+{
+    r_deleted = false;
+    if ((ZVSecureModeFlags & kZVSecureModeRegistryWrite) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kRegistryDenied);
+        return;
+    }
+    ZVStringRef error = nullptr;
+    if (!ZVWindowsSystemDeleteRegistry(key, error))
+    {
+        ZVValueRelease(error);
+        ctxt.status = kZVExecStatusError;
+        return;
+    }
+    bool failed;
+    RegistryResult(ctxt, error, failed);
+    r_deleted = !failed;
 }

@@ -54,3 +54,12 @@ void ZVFilesEvalOpenProcessesIds(ZVExecContext &ctxt, ZVStringRef &r_list);
 // "Files.UMask": the file-creation mask the system keeps.
 void ZVFilesGetUMask(ZVExecContext &ctxt, uint32_t &r_mask);
 void ZVFilesSetUMask(ZVExecContext &ctxt, uint32_t mask);
+
+// ---- the registry ----
+
+// "Files.ListRegistry": the names of the keys below the key, one a line. "Files.DeleteRegistry":
+// deletes the key; true when it went. A failure of the registry ("bad key", "no key", "could
+// not delete key") is the result with an empty or false value; success clears the result.
+// Error 682 when secure mode denies reading (list) or writing (delete) the registry.
+void ZVFilesEvalListRegistry(ZVExecContext &ctxt, ZVStringRef key, ZVStringRef &r_list);
+void ZVFilesEvalDeleteRegistry(ZVExecContext &ctxt, ZVStringRef key, bool &r_deleted);

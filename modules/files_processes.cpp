@@ -1,6 +1,6 @@
 // Child processes from scripts: open and close go through the system interface, which appends
 // the table entry and its pipes; launching starts a program with no pipes or hands a document or
-// URL to the desktop.
+// URL to the desktop; the shell function runs a command and waits for its output.
 
 #include "modules/files_processes.h"
 
@@ -10,6 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "system/process.h"
+#include "system/secure_mode.h"
 #include "system/system.h"
 
 namespace
@@ -130,4 +131,21 @@ void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url)
     if (ZVExecContextEnsureProcessAllowed(ctxt) && SystemReady())
         ZVSystemLaunchUrl(encoded);
     ZVValueRelease(encoded);
+}
+
+void ZVFilesEvalShell(ZVExecContext &ctxt, ZVStringRef command, ZVStringRef &r_output)
+{
+    constexpr int32_t kShellFailed = 539, kShellDenied = 541;
+    r_output = nullptr;
+    if ((ZVSecureModeFlags & kZVSecureModeProcess) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kShellDenied);
+        return;
+    }
+    if (ZVSystemObject == nullptr || ZVSystemShell(command, r_output) != kZVStreamStatusNormal)
+    {
+        ZVValueRelease(r_output);
+        r_output = nullptr;
+        ZVExecContextLegacyThrow(ctxt, kShellFailed);
+    }
 }

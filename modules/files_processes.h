@@ -26,3 +26,9 @@ void ZVFilesExecLaunchApp(ZVExecContext &ctxt, ZVNameRef application, ZVStringRe
 // Hands the document or URL to the program the desktop opens it with.
 void ZVFilesExecLaunchDocument(ZVExecContext &ctxt, ZVStringRef document);
 void ZVFilesLaunchUrl(ZVExecContext &ctxt, ZVStringRef url);
+
+// "Files.Shell": runs the command with the shell program ("shellcommand") and waits for it; the
+// output, from native text with its line ends made LF, and the exit code in the result when it is
+// not 0 (else the result is cleared). Error 541 when secure mode denies processes, 539 when the
+// command cannot be run.
+void ZVFilesEvalShell(ZVExecContext &ctxt, ZVStringRef command, ZVStringRef &r_output);

@@ -301,8 +301,8 @@ void ReadInto(Source &source, uint32_t encoding, bool count_mode, uint32_t count
     }
 }
 
-// The numeric units: bytes per unit, and how a value reads. Integers are read in the byte order
-// write gives them (most significant byte first), reals in the machine's order, as written.
+// The numeric units: bytes per unit, and how a value reads. Every number is read in the machine's
+// byte order (least significant byte first), whatever order write gives the integers.
 struct NumberUnit
 {
     uint32_t unit;
@@ -366,7 +366,7 @@ bool ReadNumbers(Source &source, const NumberUnit &number, uint32_t count, ZVStr
         else
         {
             uint64_t bits = 0;
-            for (uint32_t i = 0; i < number.width; i++)
+            for (uint32_t i = number.width; i-- > 0;)
                 bits = bits << 8 | p[i];
             uint32_t spare = 64 - 8 * number.width;
             if (number.is_signed)

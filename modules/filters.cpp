@@ -1137,10 +1137,23 @@ void ZVFiltersEvalBinaryDecode(ZVExecContext &ctxt, ZVStringRef format, ZVDataRe
                 uint32_t space_count;
                 if (ZVStringEncode(ZVStringConstant(" "), directive.encoding, false, space, space_count) && space_count != 0)
                 {
-                    // Zero padding shorter than one encoded space goes with the spaces.
-                    while (kept > 0 && bytes[at + kept - 1] == 0 && n - kept < space_count - 1)
-                        kept--;
-                    while (kept >= space_count && memcmp(bytes + at + kept - space_count, space, space_count) == 0)
+                    const uint8_t *field = bytes + at;
+                    auto space_ends_at = [&](uint32_t end) {
+                        return end >= space_count && memcmp(field + end - space_count, space, space_count) == 0;
+                    };
+                    // Zero padding shorter than one encoded space goes with the spaces before it;
+                    // an encoded space may itself end in a zero byte, so whole spaces come first.
+                    for (uint32_t tail = 0; tail < space_count && tail <= n; tail++)
+                    {
+                        if (tail != 0 && field[n - tail] != 0)
+                            break;
+                        if (space_ends_at(n - tail))
+                        {
+                            kept = n - tail;
+                            break;
+                        }
+                    }
+                    while (space_ends_at(kept))
                         kept -= space_count;
                     ZVMemoryDeallocate(space);
                 }

@@ -15,6 +15,7 @@
 #include "modules/engine_exec.h"
 #include "modules/files_folders.h"
 #include "modules/files_open.h"
+#include "modules/files_processes.h"
 #include "modules/files_read_write.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_queries.h"
@@ -278,6 +279,9 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Files.LongFilePath", 2, ZVFilesEvalLongFilePath),
     ZV_ROW("Files.ShortFilePath", 2, ZVFilesEvalShortFilePath),
     ZV_ROW("Files.AliasReference", 2, ZVFilesEvalAliasReference),
+    ZV_ROW("Files.DeleteRegistry", 2, ZVFilesEvalDeleteRegistry),
+    ZV_ROW("Files.ListRegistry", 2, ZVFilesEvalListRegistry),
+    ZV_ROW("Files.Shell", 2, ZVFilesEvalShell),
     ZV_ROW("Files.OpenProcesses", 1, ZVFilesEvalOpenProcesses),
     ZV_ROW("Files.OpenProcessesIds", 1, ZVFilesEvalOpenProcessesIds),
     // Network and Scripting: the system's lists

@@ -91,6 +91,57 @@ bool PropertyFromName(ZVStringRef name, uint32_t &r_property)
 void Fail(ZVExecContext &ctxt, int32_t code) { ZVExecContextLegacyThrow(ctxt, code); }
 void FailQuietly(ZVExecContext &ctxt) { ctxt.status = kZVExecStatusError; }
 
+// The table's two 8-bit sets beside the native one, which the foundation's encoder does not take:
+// Mac OS Roman and ISO 8859-1, one byte a character and "?" for a character neither has (a
+// surrogate pair is one character).
+constexpr ZVStringEncoding kEncodingMacRoman = 2;
+constexpr ZVStringEncoding kEncodingLatin1 = 3;
+
+bool IsEightBitSet(ZVStringEncoding code) { return code == kEncodingMacRoman || code == kEncodingLatin1; }
+
+bool EncodeEightBit(ZVStringRef text, ZVStringEncoding code, ZVDataRef &r_data)
+{
+    uint32_t length = ZVStringGetLength(text);
+    uint8_t *bytes;
+    if (!ZVMemoryAllocate(size_t(length) + 1, bytes))
+        return false;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < length; i++)
+    {
+        unichar_t unit = ZVStringGetCharAtIndex(text, i);
+        uint8_t byte = '?';
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && ZVStringGetCharAtIndex(text, i + 1) >= 0xDC00 &&
+            ZVStringGetCharAtIndex(text, i + 1) < 0xE000)
+            i++;
+        else if (code == kEncodingMacRoman)
+        {
+            if (!ZVUnicodeCharToMacRoman(unit, byte))
+                byte = '?';
+        }
+        else if (unit < 0x100)
+            byte = uint8_t(unit);
+        bytes[count++] = byte;
+    }
+    if (ZVDataCreateWithBytesAndRelease(bytes, count, r_data))
+        return true;
+    ZVMemoryDeallocate(bytes);
+    return false;
+}
+
+bool DecodeEightBit(ZVDataRef data, ZVStringEncoding code, ZVStringRef &r_text)
+{
+    uint32_t count = ZVDataGetByteCount(data);
+    const uint8_t *bytes = ZVDataGetBytePointer(data);
+    unichar_t *chars;
+    if (!ZVMemoryAllocate(size_t(count) * sizeof(unichar_t) + sizeof(unichar_t), chars))
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+        chars[i] = code == kEncodingMacRoman ? ZVMacRomanCharToUnicode(bytes[i]) : unichar_t(bytes[i]);
+    bool made = ZVStringCreateWithChars(chars, count, r_text);
+    ZVMemoryDeallocate(chars);
+    return made;
+}
+
 template <typename T> void Concatenate(ZVExecContext &ctxt, ZVStringRef a, const T *middle, ZVStringRef b,
                                        ZVStringRef &r_result)
 {
@@ -502,7 +553,7 @@ void ZVStringsEvalTextEncode(ZVExecContext &ctxt, ZVStringRef text, ZVStringRef 
     ZVStringEncoding code;
     if (!ZVTextEncodingFromName(encoding, code))
         return Fail(ctxt, kZVExecErrorTextEncodeEncoding);
-    if (!ZVStringEncodeToData(text, code, false, r_result))
+    if (!(IsEightBitSet(code) ? EncodeEightBit(text, code, r_result) : ZVStringEncodeToData(text, code, false, r_result)))
         Fail(ctxt, kZVExecErrorTextEncodeFailed);
 }
 
@@ -511,7 +562,7 @@ void ZVStringsEvalTextDecode(ZVExecContext &ctxt, ZVDataRef data, ZVStringRef en
     ZVStringEncoding code;
     if (!ZVTextEncodingFromName(encoding, code))
         return Fail(ctxt, kZVExecErrorTextDecodeEncoding);
-    if (!ZVStringDecodeData(data, code, false, r_result))
+    if (!(IsEightBitSet(code) ? DecodeEightBit(data, code, r_result) : ZVStringDecodeData(data, code, false, r_result)))
         Fail(ctxt, kZVExecErrorTextDecodeFailed);
 }
 

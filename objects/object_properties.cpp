@@ -1361,8 +1361,13 @@ template <bool Effective> void GetProperties(ZVExecContext &ctxt, void *target, 
             ZVExecValue value = {};
             ZVValueRef held = nullptr;
             ZVNameRef name = nullptr;
-            ok = ZVObjectReadProperty(object, ctxt, part_id, property, nullptr, Effective, value) &&
-                 ZVExecValueToValue(ctxt, value.type, &value, held) &&
+            // The short name, but empty for an object without a name.
+            if (property == 216 && (object->name == nullptr || ZVNameIsEmpty(object->name)))
+                held = EmptyValue();
+            else
+                ok = ZVObjectReadProperty(object, ctxt, part_id, property, nullptr, Effective, value) &&
+                     ZVExecValueToValue(ctxt, value.type, &value, held);
+            ok = ok &&
                  ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(key), length, name) &&
                  ZVArrayStoreElement(array, false, name, held);
             if (!ok)

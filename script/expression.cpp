@@ -22,6 +22,7 @@
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
 #include "platform/filesystem.h"
+#include "system/process.h"
 #include "script/compile.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
@@ -1235,7 +1236,23 @@ void ZVThereIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
             ZVMemoryDeallocate(path);
         }
     }
-    // Processes opened by scripts and URLs are not known here: neither exists.
+    else if (what == kZVThereIsProcess)
+    {
+        // A process is there while it is open: ended entries leave the table first.
+        if (!ZVExecContextEnsureProcessAllowed(ctxt))
+        {
+            ZVValueRelease(text);
+            return;
+        }
+        ZVNameRef name;
+        if (ZVNameCreate(text, name))
+        {
+            ZVProcessTableReap();
+            exists = ZVProcessTableFind(name) >= 0;
+            ZVValueRelease(name);
+        }
+    }
+    // URLs are not known here: none exists.
     ZVValueRelease(text);
     SetBoolResult(r_value, exists != negated);
 }

@@ -856,7 +856,8 @@ void SetSubstacks(ZVExecContext &ctxt, void *target, ZVStringRef value)
 
 // ---- Lists of cards and groups --------------------------------------------------------------------
 
-template <bool Ids> void GetCards(ZVExecContext &, void *target, ZVStringRef &r_value)
+// The cards by id, or by short name (an unnamed card by its abbreviated id).
+template <bool Ids> void GetCards(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
 {
     ZVStack *stack = StackOf(target);
     std::string text;
@@ -868,7 +869,19 @@ template <bool Ids> void GetCards(ZVExecContext &, void *target, ZVStringRef &r_
         {
             if (card != head)
                 text += "\n";
-            text += Ids ? std::to_string(card->id) : NameText(card->name);
+            if (Ids)
+                text += std::to_string(card->id);
+            else
+            {
+                ZVStringRef name = nullptr;
+                if (!ZVObjectBuildNameOfKind(card, kZVObjectNameKindShortName, name))
+                {
+                    ctxt.status = kZVExecStatusError;
+                    return;
+                }
+                text += ZVStackTextOf(name);
+                ZVValueRelease(name);
+            }
             card = ZVDLListNext(card);
         } while (card != head);
     }

@@ -2,8 +2,8 @@
 // the kind its operand is evaluated to with the operand's execution error, the descriptor of
 // its routine and the kind of the result. The mathematics run through their Math routines; the
 // plain computations (the lengths, case and character codes, "param") are done here; the rest
-// belong to modules this build does not have yet and fail with execution error 573 and the
-// descriptor's name.
+// call their module's routine through the descriptor, and a descriptor the module table lacks
+// fails with execution error 573 and its name.
 
 #include "syntax/functions.h"
 
@@ -105,8 +105,21 @@ ZV_ROUTINE_FUNCTION(LongFilePath, "Files.LongFilePath", ZVStringRef, stringref_v
 ZV_ROUTINE_FUNCTION(ShortFilePath, "Files.ShortFilePath", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 ZV_ROUTINE_FUNCTION(SpecialFolderPath, "Files.SpecialFolderPath", ZVStringRef, stringref_value, ZVStringRef,
                     stringref_value)
+ZV_ROUTINE_FUNCTION(Shell, "Files.Shell", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
+ZV_ROUTINE_FUNCTION(ListRegistry, "Files.ListRegistry", ZVStringRef, stringref_value, ZVStringRef, stringref_value)
 
 #undef ZV_ROUTINE_FUNCTION
+
+const ZVModuleMethod *gDeleteRegistryRow;
+void DeleteRegistry(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
+{
+    static const ZVExecMethodInfo method = {"Files.DeleteRegistry", 2};
+    bool deleted = false;
+    if (ZVModuleRoutineResolve(ctxt, method, gDeleteRegistryRow) &&
+        ZVModuleRoutineCall<void (*)(ZVExecContext &, ZVStringRef, bool &)>(ctxt, *gDeleteRegistryRow,
+                                                                            operand.stringref_value, deleted))
+        r_result.bool_value = deleted ? 1 : 0;
+}
 
 void FontLanguage(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result)
 {
@@ -289,7 +302,7 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {156, 271, kZVExecValueTagNameRef, 247, {"Network.PeerAddress", 2}, kZVExecValueTagStringRef, PeerAddress},
     {158, 266, kZVExecValueTagInt, 381, {"Engine.Param", 2}, kZVExecValueTagValueRef, Param},
     {171, 304, kZVExecValueTagDouble, 469, {"Math.Random", 2}, kZVExecValueTagDouble, Random},
-    {199, 377, kZVExecValueTagStringRef, 540, {"Files.Shell", 2}, kZVExecValueTagStringRef, nullptr},
+    {199, 377, kZVExecValueTagStringRef, 540, {"Files.Shell", 2}, kZVExecValueTagStringRef, Shell},
     {201, 378, kZVExecValueTagStringRef, 542, {"Files.ShortFilePath", 2}, kZVExecValueTagStringRef, ShortFilePath},
     {202, 382, kZVExecValueTagDouble, 548, {"Math.Sin", 2}, kZVExecValueTagDouble, Sin},
     {206, 386, kZVExecValueTagStringRef, 553, {"Files.SpecialFolderPath", 2}, kZVExecValueTagStringRef, SpecialFolderPath},
@@ -303,8 +316,8 @@ const ZVOneParameterFunctionInfo kFunctions[] = {
     {243, 437, kZVExecValueTagStringRef, 614, {"Filters.UrlDecode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlDecode},
     {244, 438, kZVExecValueTagStringRef, 615, {"Filters.UrlEncode", 2}, kZVExecValueTagStringRef, ZVConversionEvalUrlEncode},
     {245, 439, kZVExecValueTagStringRef, 616, {"Network.UrlStatus", 2}, kZVExecValueTagStringRef, UrlStatus},
-    {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, nullptr},
-    {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, nullptr},
+    {254, 376, kZVExecValueTagStringRef, 537, {"Files.DeleteRegistry", 2}, kZVExecValueTagBool, DeleteRegistry},
+    {255, 376, kZVExecValueTagStringRef, 537, {"Files.ListRegistry", 2}, kZVExecValueTagStringRef, ListRegistry},
     {258, 476, kZVExecValueTagDataRef, 671, {"Arrays.ArrayDecode", 2}, kZVExecValueTagArrayRef, ArrayDecode},
     {259, 497, kZVExecValueTagUInt, 717, {"Security.RandomBytes", 2}, kZVExecValueTagDataRef, RandomBytes},
     {260, 498, kZVExecValueTagDataRef, 718, {"Filters.SHA1Digest", 2}, kZVExecValueTagDataRef, ZVConversionEvalSHA1Digest},

@@ -118,6 +118,9 @@ const ZVModuleMethod *gPutExecValueIntoVariableRow, *gPutIntoVariableChunkRow, *
 // replaces the marked range or inserts before or after it.
 void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, ZVExecValue &x_value, bool whole)
 {
+    // A local never assigned holds its own name until a put: it starts from empty.
+    if (destination->variable != nullptr)
+        ZVVariableReferenceClearUnset(destination->variable, ctxt);
     // A whole variable takes the value as evaluated, so a number stays a number.
     if (whole || !ZVChunkHasAnyTextPart(destination))
     {

@@ -57,11 +57,13 @@ const Case kResultCases[] = {
     {"result = [1, 'two', true]", "JavaScript", "1,two,true"},
     {"result = {toString: function () { return 'mine'; }}", "JavaScript", "mine"},
     {"function f(n) { return n < 2 ? n : f(n - 1) + f(n - 2); } result = f(20)", "JavaScript", "6765"},
-    // Errors: a script that does not compile, throws, or asks for more memory than the host gives.
-    {"result = (", "JavaScript", "execution error"},
-    {"result = 1; throw new Error('stop')", "JavaScript", "execution error"},
-    {"result = undefinedName + 1", "JavaScript", "execution error"},
-    {"result = 'x'.repeat(1e9).length", "JavaScript", "execution error"},
+    // A script that does not compile, throws, or asks for more memory than the host gives
+    // answers empty, also when it set "result" before it failed.
+    {"result = (", "JavaScript", ""},
+    {"function f( { result = 1 }", "JScript", ""},
+    {"result = 1; throw new Error('stop')", "JavaScript", ""},
+    {"result = undefinedName + 1", "JavaScript", ""},
+    {"result = 'x'.repeat(1e9).length", "JavaScript", ""},
     {"result = 1", "VBScript", "alternate language not found"},
     {"result = 1", "", "alternate language not found"},
 };

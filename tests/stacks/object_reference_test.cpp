@@ -342,7 +342,8 @@ TEST_F(ObjectReferenceTest, StackPropertiesSetAsTheyShould)
 {
     const PropertyCase cases[] = {
         {"set the cantDelete of this stack to true\nput the cantDelete of this stack", "true"},
-        {"put the cardNames of this stack", "One\nTwo\n"},
+        // The short names: the unnamed third card by its abbreviated id.
+        {"put the cardNames of this stack", "One\nTwo\ncard id 1004"},
         {"put the cardIDs of this stack", "1002\n1003\n1004"},
         {"put the number of lines of the cardIDs of this stack", "3"},
         {"set the fileName of this stack to \"/tmp/m.zv\"\nput the fileName of this stack", "/tmp/m.zv"},

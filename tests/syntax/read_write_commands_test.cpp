@@ -199,12 +199,14 @@ TEST_F(ReadWriteCommandsTest, ReadsAndWritesInTheEntrysEncoding)
 }
 
 // Numbers written as a unit and read back; Python's struct makes the bytes the file must hold
-// and the text the read must give.
+// and the text the read must give: write puts the integers most significant byte first, read
+// takes every number in the machine's order (least significant first), so the integers of more
+// than one byte read back as their bytes reversed.
 struct NumberCase
 {
     const char *unit;
     const char *values;
-    const char *format; // struct's, for the values as written
+    const char *format; // struct's, for the values as written; read takes it with "<"
     int count;
 };
 const NumberCase kNumberCases[] = {
@@ -226,7 +228,7 @@ TEST_F(ReadWriteCommandsTest, NumbersAreWrittenAndReadAsBinaryValues)
                           "for fmt, values in zip(sys.argv[1::2], sys.argv[2::2]):\n"
                           "    v = [float(x) if fmt[-1] in 'fd' else int(x) for x in values.split(',')]\n"
                           "    data = struct.pack(fmt, *v)\n"
-                          "    back = struct.unpack(fmt, data)\n"
+                          "    back = struct.unpack('<' + fmt[1:], data)\n"
                           "    text = ','.join('%f' % x if fmt[-1] in 'fd' else str(x) for x in back)\n"
                           "    print(data.hex(), text)\n";
     std::vector<std::string> args;
@@ -398,19 +400,37 @@ TEST_F(ReadWriteCommandsTest, TextProcessReadsWhatCatEchoes)
     RunProcessSteps("/bin/cat", kSteps);
 }
 
-// Integers go to a process and come back in the same size and byte order.
-TEST_F(ReadWriteCommandsTest, BinaryProcessNumbersRoundTrip)
+// Reals go to a process and come back in the same size and byte order.
+TEST_F(ReadWriteCommandsTest, BinaryProcessRealsRoundTrip)
 {
     const ProcessStep kSteps[] = {
-        {"open process p for binary update\nwrite \"1,-2,300\" to process p as int2\n"
-         "read from process p for 3 int2 in 2 seconds\nput it & \"|\" & the result into msg",
-         "1,-2,300|"},
-        {"write \"70000,-5\" to process p as int4\nread from process p for 2 int4 in 2 seconds\n"
+        {"open process p for binary update\nwrite \"1.5,-0.25\" to process p as real4\n"
+         "read from process p for 2 real4 in 2 seconds\nput it & \"|\" & the result into msg",
+         "1.500000,-0.250000|"},
+        {"write \"3.25\" to process p as real8\nread from process p for 1 real8 in 2 seconds\n"
          "put it & \"|\" & the result into msg",
-         "70000,-5|"},
+         "3.250000|"},
         {"kill process p\nput the result & \"|\" & the openProcesses into msg", "|"},
     };
     RunProcessSteps("/bin/cat", kSteps);
+}
+
+// A child that writes numbers in the machine's byte order (Python's struct packs them) is read
+// for 3 int2 units and the rest in the other integer units.
+TEST_F(ReadWriteCommandsTest, BinaryProcessNumbersReadInTheMachinesOrder)
+{
+    MakeFile("numbers.py", "import struct, sys\n"
+                           "sys.stdout.buffer.write(struct.pack('<3h', -2, 300, 7) + struct.pack('<2H', 65535, 258)"
+                           " + struct.pack('<2i', -70000, 5) + struct.pack('<I', 4294967295))\n");
+    const ProcessStep kSteps[] = {
+        {"open process p for binary read\nread from process p for 3 int2 in 5 seconds\n"
+         "put it & \"|\" & the result into msg",
+         "-2,300,7|"},
+        {"read from process p for 2 uint2 in 5 seconds\nput it & \"|\" & the result into msg", "65535,258|"},
+        {"read from process p for 2 int4 in 5 seconds\nput it & \"|\" & the result into msg", "-70000,5|"},
+        {"read from process p for 2 uint4 in 5 seconds\nput it & \"|\" & the result into msg", "4294967295|eof"},
+    };
+    RunProcessSteps("/usr/bin/python3 " + Path("numbers.py"), kSteps);
 }
 
 // The installer's worker pattern: a worker opened for binary update is read for 1 line with a

@@ -1,0 +1,412 @@
+// What scripts get back from the engine run as a process: numbers read from files and child
+// processes, the process test of "there is", text encodings, binaryDecode's "U", other languages,
+// never-assigned locals, card names, the main stacks after a delete, and the shell and registry
+// functions. Python's struct and codecs make the bytes and judge the answers where they can.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "support/python_judge.h"
+
+namespace
+{
+
+// urlEncode writes a line feed as "%0D%0A".
+std::string UrlDecode(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        if (text.compare(i, 6, "%0D%0A") == 0)
+        {
+            out += '\n';
+            i += 5;
+        }
+        else if (text[i] == '+')
+            out += ' ';
+        else if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// A line of the script's own output: what "note" put out.
+struct Shown
+{
+    std::string label, value;
+};
+
+class ScriptAnswersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/zv-answers-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    std::string Path(const std::string &name) { return folder_ + "/" + name; }
+
+    // Runs the body in startUp of the main stack, with tFolder holding the test's folder and
+    // "note label, value" printing one line; the registry lives in the folder. Answers what was
+    // shown, in order.
+    std::vector<Shown> Run(const std::string &body)
+    {
+        std::string script = "on startUp\n  put \"" + folder_ + "\" into tFolder\n" + body +
+                             "  quit 0\nend startUp\n"
+                             "on note pLabel, pValue\n  put pLabel & tab & urlEncode(pValue)\nend note\n";
+        std::string program = PackScriptProject(folder_, script, "");
+        Outcome outcome = RunProgram(program, {"-ui"}, folder_,
+                                     {.seconds = 30, .extra_env = {"ZOVALIN_REGISTRY=" + folder_ + "/registry"}});
+        EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        std::vector<Shown> shown;
+        std::istringstream lines(outcome.out);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                shown.push_back({line.substr(0, tab), UrlDecode(line.substr(tab + 1))});
+        }
+        return shown;
+    }
+
+    // Runs the body and compares each shown line with the expected one of the same place.
+    void ExpectShown(const std::string &body, const std::vector<Shown> &expected)
+    {
+        std::vector<Shown> shown = Run(body);
+        ASSERT_EQ(shown.size(), expected.size()) << body;
+        for (size_t i = 0; i < shown.size(); i++)
+        {
+            EXPECT_EQ(shown[i].label, expected[i].label);
+            EXPECT_EQ(shown[i].value, expected[i].value) << expected[i].label;
+        }
+    }
+
+    std::string folder_;
+};
+
+// ---- Numbers read in the machine's byte order ----
+
+// Each unit's numbers, packed little-endian by Python's struct into a file of their own.
+struct NumberCase
+{
+    const char *unit;
+    char format; // struct's letter
+    const char *values;
+};
+const NumberCase kNumberCases[] = {
+    {"int2", 'h', "-2,300,7"},       {"uint2", 'H', "65535,258"},     {"int4", 'i', "-70000,16777216"},
+    {"uint4", 'I', "4294967295,1"},  {"int1", 'b', "-128,127"},      {"uint1", 'B', "255,0"},
+    {"real4", 'f', "1.5,-0.25"},     {"real8", 'd', "3.25,-1e10"},
+};
+
+TEST_F(ScriptAnswersTest, NumbersReadFromFilesAndProcessesTakeTheMachinesByteOrder)
+{
+    // Python writes each file and prints the text a read must give: the values as struct reads
+    // them back, reals with six decimals.
+    std::string program = "import struct, sys\n"
+                          "folder = sys.argv[1]\n"
+                          "for unit, fmt, values in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):\n"
+                          "    v = [float(x) if fmt in 'fd' else int(x) for x in values.split(',')]\n"
+                          "    data = struct.pack('<%d%s' % (len(v), fmt), *v)\n"
+                          "    open(folder + '/' + unit, 'wb').write(data)\n"
+                          "    back = struct.unpack('<%d%s' % (len(v), fmt), data)\n"
+                          "    print(unit, ','.join('%f' % x if fmt in 'fd' else str(x) for x in back))\n";
+    std::vector<std::string> args = {folder_};
+    for (const NumberCase &c : kNumberCases)
+    {
+        args.push_back(c.unit);
+        args.push_back(std::string(1, c.format));
+        args.push_back(c.values);
+    }
+    std::vector<std::string> judged = RunPython(program, args);
+    ASSERT_EQ(judged.size(), std::size(kNumberCases)) << "python3 did not answer";
+
+    std::string body;
+    std::vector<Shown> expected;
+    for (size_t i = 0; i < judged.size(); i++)
+    {
+        const NumberCase &c = kNumberCases[i];
+        std::string count = std::to_string(std::count(c.values, c.values + strlen(c.values), ',') + 1);
+        body += std::string("  put tFolder & \"/") + c.unit + "\" into tPath\n"
+                "  open file tPath for binary read\n"
+                "  read from file tPath for " + count + " " + c.unit + "\n"
+                "  note \"file " + c.unit + "\", it & \"|\" & the result\n"
+                "  close file tPath\n";
+        expected.push_back({std::string("file ") + c.unit, judged[i].substr(judged[i].find(' ') + 1) + "|"});
+    }
+    // The same bytes from a child process's output: a read for 3 int2 units.
+    body += "  put \"/bin/cat \" & tFolder & \"/int2\" into tCat\n"
+            "  open process tCat for binary read\n"
+            "  read from process tCat for 3 int2 in 5 seconds\n"
+            "  note \"process int2\", it & \"|\" & the result\n"
+            "  close process tCat\n";
+    expected.push_back({"process int2", "-2,300,7|"});
+    ExpectShown(body, expected);
+}
+
+// ---- there is a process ----
+
+TEST_F(ScriptAnswersTest, AProcessIsThereWhileItIsOpen)
+{
+    ExpectShown("  put \"/bin/sleep 30\" into tSleep\n"
+                "  note \"before\", there is a process tSleep\n"
+                "  open process tSleep for neither\n"
+                "  note \"open\", there is a process tSleep\n"
+                "  note \"not\", there is not a process tSleep\n"
+                "  note \"listed\", the openProcesses\n"
+                "  note \"other\", there is a process \"/bin/sleep 31\"\n"
+                "  kill process tSleep\n"
+                "  note \"killed\", there is a process tSleep\n"
+                "  note \"killed not\", there is not a process tSleep\n",
+                {{"before", "false"},
+                 {"open", "true"},
+                 {"not", "false"},
+                 {"listed", "/bin/sleep 30"},
+                 {"other", "false"},
+                 {"killed", "false"},
+                 {"killed not", "true"}});
+}
+
+// ---- textEncode and textDecode take every name of their table ----
+
+struct EncodingCase
+{
+    const char *name;  // as the script writes it
+    const char *codec; // Python's
+    bool wide;         // takes characters beyond the 8-bit sets and the Basic Multilingual Plane
+};
+const EncodingCase kEncodingCases[] = {
+    {"ascii", "ascii", false},        {"ISO-8859-1", "latin-1", false}, {"MacRoman", "mac_roman", false},
+    {"native", "cp1252", false},      {"CP1252", "cp1252", false},      {"UTF-8", "utf-8", true},
+    {"utf_8", "utf-8", true},         {"UTF-16", "utf-16-le", true},    {"UTF-16LE", "utf-16-le", true},
+    {"UTF-16BE", "utf-16-be", true},  {"UTF-32", "utf-32-le", true},    {"UTF-32LE", "utf-32-le", true},
+    {"UTF-32BE", "utf-32-be", true},
+};
+
+// The code points of the texts: one of each set's own characters and some no 8-bit set has.
+const char kNarrowText[] = "0x61,0xE9,0x20AC,0x3A9,0x2122,0xFF";
+const char kWideText[] = "0x61,0xE9,0x20AC,0x3A9,0x1F600";
+
+TEST_F(ScriptAnswersTest, TextEncodingsAreJudgedByPythonsCodecs)
+{
+    // Python gives, per row, the bytes of the text in hex (a character the set lacks becomes
+    // "?"), and for the 8-bit sets the UTF-8 of all 256 bytes decoded.
+    std::string program = "import sys\n"
+                          "def text(points): return ''.join(chr(int(p, 16)) for p in points.split(','))\n"
+                          "for codec, points in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                          "    encoded = text(points).encode(codec, 'replace').hex()\n"
+                          "    decoded = ''\n"
+                          "    if codec in ('latin-1', 'mac_roman'):\n"
+                          "        decoded = bytes(range(256)).decode(codec).encode('utf-8').hex()\n"
+                          "    print(encoded, decoded)\n";
+    std::vector<std::string> args;
+    for (const EncodingCase &c : kEncodingCases)
+    {
+        args.push_back(c.codec);
+        args.push_back(c.wide ? kWideText : kNarrowText);
+    }
+    std::vector<std::string> judged = RunPython(program, args);
+    ASSERT_EQ(judged.size(), std::size(kEncodingCases)) << "python3 did not answer";
+
+    std::string body = "  repeat with i = 0 to 255\n    put numToByte(i) after tAll\n  end repeat\n";
+    for (const char *text : {kNarrowText, kWideText})
+    {
+        body += std::string("  put empty into t\n  repeat for each item p in \"") + text + "\"\n"
+                "    put numToCodepoint(p) after t\n  end repeat\n"
+                "  put t into tText[" + (text == kWideText ? "\"wide\"" : "\"narrow\"") + "]\n";
+    }
+    std::vector<Shown> expected;
+    for (size_t i = 0; i < judged.size(); i++)
+    {
+        const EncodingCase &c = kEncodingCases[i];
+        std::string hex = judged[i].substr(0, judged[i].find(' ')), all = judged[i].substr(hex.size() + 1);
+        std::string which = c.wide ? "\"wide\"" : "\"narrow\"";
+        body += std::string("  get binaryDecode(\"H*\", textEncode(tText[") + which + "], \"" + c.name + "\"), h)\n"
+                "  note \"encode " + c.name + "\", h\n"
+                // The text decoded from Python's bytes is the text again, as UTF-8.
+                "  put textDecode(binaryEncode(\"H*\", \"" + hex + "\"), \"" + c.name + "\") into tBack\n"
+                "  get binaryDecode(\"H*\", textEncode(tBack, \"UTF-8\"), h)\n"
+                "  note \"decode " + c.name + "\", h\n";
+        expected.push_back({std::string("encode ") + c.name, hex});
+        std::vector<std::string> back = RunPython(
+            "import sys\nprint(bytes.fromhex(sys.argv[1]).decode(sys.argv[2]).encode('utf-8').hex())\n",
+            {hex, c.codec});
+        ASSERT_EQ(back.size(), 1u);
+        expected.push_back({std::string("decode ") + c.name, back[0]});
+        if (!all.empty())
+        {
+            body += std::string("  get binaryDecode(\"H*\", textEncode(textDecode(tAll, \"") + c.name +
+                    "\"), \"UTF-8\"), h)\n  note \"all " + c.name + "\", h\n";
+            expected.push_back({std::string("all ") + c.name, all});
+        }
+    }
+    // A name that reduces to none of the table's is refused.
+    body += "  try\n    get textEncode(\"a\", \"UTF-7\")\n  catch e\n    note \"unknown\", item 1 of e\n  end try\n";
+    expected.push_back({"unknown", "825"});
+    ExpectShown(body, expected);
+}
+
+// ---- binaryDecode "U" ----
+
+struct SpacesCase
+{
+    const char *format;
+    const char *codec;  // Python's, for the text's bytes
+    const char *text;   // encoded, then the zero bytes appended
+    int zeros;
+    const char *expected;
+    int expected_zeros; // NUL characters that end the expected text
+};
+const SpacesCase kSpacesCases[] = {
+    {"U*", "cp1252", "AB  ", 0, "AB", 0},
+    {"U4", "cp1252", "A B ", 0, "A B", 0},
+    {"U{utf16le}*", "utf-16-le", "AB  ", 0, "AB", 0},
+    {"U{utf16le}*", "utf-16-le", "AB ", 1, "AB", 0},
+    {"U{utf16be}*", "utf-16-be", "AB ", 0, "AB", 0},
+    {"U{utf32le}*", "utf-32-le", "AB  ", 0, "AB", 0},
+    {"U{utf32be}*", "utf-32-be", "AB ", 3, "AB", 0},
+    {"U{utf8}*", "utf-8", "\xc3\xa9 ", 0, "\xc3\xa9", 0},
+    // Zero bytes without a space before them are not padding of spaces.
+    {"U{utf16le}*", "utf-16-le", "AB", 2, "AB", 1},
+};
+
+TEST_F(ScriptAnswersTest, BinaryDecodeUDropsTrailingEncodedSpaces)
+{
+    // Python makes the bytes to decode and the UTF-8 of the text they must give.
+    const char *const kBytes = "import sys\nprint((sys.argv[1].encode(sys.argv[2]) + bytes(int(sys.argv[3]))).hex())\n";
+    const char *const kUtf8 = "import sys\nprint((sys.argv[1] + chr(0) * int(sys.argv[2])).encode('utf-8').hex())\n";
+    std::string body;
+    std::vector<Shown> expected;
+    for (const SpacesCase &c : kSpacesCases)
+    {
+        std::vector<std::string> made = RunPython(kBytes, {c.text, c.codec, std::to_string(c.zeros)});
+        ASSERT_EQ(made.size(), 1u);
+        std::string label = std::string(c.format) + " " + made[0];
+        body += "  get binaryDecode(\"" + std::string(c.format) + "\", binaryEncode(\"H*\", \"" + made[0] + "\"), v)\n"
+                "  get binaryDecode(\"H*\", textEncode(v, \"UTF-8\"), h)\n"
+                "  note \"" + label + "\", h\n";
+        std::vector<std::string> hex = RunPython(kUtf8, {c.expected, std::to_string(c.expected_zeros)});
+        ASSERT_EQ(hex.size(), 1u);
+        expected.push_back({label, hex[0]});
+    }
+    // What binaryEncode pads with spaces and zeros reads back without them.
+    body += "  get binaryDecode(\"U{utf16le}7\", binaryEncode(\"U{utf16le}7\", \"AB\"), v)\n"
+            "  note \"round trip\", \"[\" & v & \"]\"\n";
+    expected.push_back({"round trip", "[AB]"});
+    ExpectShown(body, expected);
+}
+
+// ---- Other languages ----
+
+TEST_F(ScriptAnswersTest, AScriptInAnotherLanguageThatFailsAnswersEmpty)
+{
+    ExpectShown("  do \"result = 6*7\" as \"JavaScript\"\n"
+                "  note \"runs\", the result\n"
+                "  do \"result = (\" as \"JavaScript\"\n"
+                "  note \"syntax error\", \"[\" & the result & \"]\"\n"
+                "  do \"result = 1; throw new Error('x')\" as \"JScript\"\n"
+                "  note \"thrown\", \"[\" & the result & \"]\"\n"
+                "  do \"result = 1\" as \"VBScript\"\n"
+                "  note \"unknown\", the result\n",
+                {{"runs", "42"},
+                 {"syntax error", "[]"},
+                 {"thrown", "[]"},
+                 {"unknown", "alternate language not found"}});
+}
+
+// ---- Locals never assigned ----
+
+TEST_F(ScriptAnswersTest, PuttingIntoANeverAssignedLocalStartsFromEmpty)
+{
+    ExpectShown("  local tBar, tBaz, tQux, tRead\n"
+                "  note \"read\", tRead\n"
+                "  put \"x\" after tBar\n"
+                "  note \"after\", tBar\n"
+                "  put \"y\" before tBaz\n"
+                "  note \"before\", tBaz\n"
+                "  put \"z\" into tQux\n"
+                "  put \"w\" after tQux\n"
+                "  note \"assigned\", tQux\n"
+                "  put \"u\" after tUndeclared\n"
+                "  note \"undeclared\", tUndeclared\n",
+                {{"read", "tRead"}, {"after", "x"}, {"before", "y"}, {"assigned", "zw"}, {"undeclared", "u"}});
+}
+
+// ---- Card names ----
+
+TEST_F(ScriptAnswersTest, TheCardNamesGiveShortNamesAndThePropertiesAnEmptyName)
+{
+    ExpectShown("  create card \"Second\"\n"
+                "  note \"card names\", the cardNames of this stack\n"
+                "  put the properties of card 1 into tProps\n"
+                "  note \"unnamed\", \"[\" & tProps[\"name\"] & \"]\"\n"
+                "  put the properties of card \"Second\" into tProps\n"
+                "  note \"named\", tProps[\"name\"]\n"
+                "  note \"short name\", the short name of card 1\n",
+                {{"card names", "card id 1002\nSecond"},
+                 {"unnamed", "[]"},
+                 {"named", "Second"},
+                 {"short name", "card id 1002"}});
+}
+
+// ---- The main stacks after delete ----
+
+TEST_F(ScriptAnswersTest, ADeletedStackLeavesTheMainStacks)
+{
+    ExpectShown("  create stack \"Saved\"\n"
+                "  save stack \"Saved\" as (tFolder & \"/saved.zv\")\n"
+                "  note \"saved\", the mainStacks\n"
+                "  delete stack \"Saved\"\n"
+                "  note \"deleted\", the mainStacks\n"
+                "  note \"file\", there is a file (tFolder & \"/saved.zv\")\n"
+                "  create stack \"Opened\"\n"
+                "  save stack \"Opened\" as (tFolder & \"/opened.zv\")\n"
+                "  go stack \"Opened\"\n"
+                "  delete stack \"Opened\"\n"
+                "  note \"opened\", the mainStacks & \"|\" & the openStacks\n",
+                {{"saved", "Road\nSaved"}, {"deleted", "Road"}, {"file", "true"}, {"opened", "Road|"}});
+}
+
+// ---- shell, listRegistry and deleteRegistry ----
+
+TEST_F(ScriptAnswersTest, ShellAndTheRegistryFunctionsReachTheirRoutines)
+{
+    ExpectShown("  note \"shell\", shell(\"printf 'a\\r\\nb'; echo\")\n"
+                "  note \"shell result\", \"[\" & the result & \"]\"\n"
+                "  get shell(\"exit 3\")\n"
+                "  note \"exit code\", the result\n"
+                "  get setRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\\One\\v\", \"1\")\n"
+                "  get setRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\\Two\\v\", \"2\")\n"
+                "  note \"listed\", listRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\")\n"
+                "  note \"deleted\", deleteRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\\One\") & \"|\" & "
+                "the result\n"
+                "  note \"left\", listRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\")\n"
+                "  note \"again\", deleteRegistry(\"HKEY_CURRENT_USER\\Software\\ZvTest\\One\") & \"|\" & "
+                "the result\n"
+                "  note \"missing\", \"[\" & listRegistry(\"HKEY_CURRENT_USER\\Software\\ZvNone\") & \"]\" & "
+                "the result\n",
+                {{"shell", "a\nb\n"},
+                 {"shell result", "[]"},
+                 {"exit code", "3"},
+                 {"listed", "One\nTwo"},
+                 {"deleted", "true|"},
+                 {"left", "Two"},
+                 {"again", "false|could not delete key"},
+                 {"missing", "[]bad key"}});
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "objects/object_handle.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
 #include "stacks/card.h"
@@ -88,15 +89,21 @@ bool CardFind(ZVCard *card, ZVFindMode mode, ZVStringRef text, bool continuing)
     return found;
 }
 
-// Goes to the card with the found text, which the change of card would otherwise clear.
+// Goes to the card with the found text, which the change of card would otherwise clear. The
+// handlers the change runs may delete the field: it is held by a weak handle meanwhile.
 void GoToFound(ZVStack *stack, ZVCard *card)
 {
     ZVField *field = ZVFoundField;
     int32_t offset = field->foundoffset, length = field->foundlength;
+    ZVObjectHandle *handle = ZVObjectHandleAcquire(field);
     ZVFoundField = nullptr;
     ZVStackGoCard(stack, card, true);
     if (ZVFoundField != nullptr)
         ZVFieldClearFound(ZVFoundField);
+    bool alive = ZVObjectHandleIsValid(handle);
+    ZVObjectHandleDrop(handle);
+    if (!alive)
+        return;
     ZVFoundField = field;
     field->foundoffset = offset;
     field->foundlength = length;

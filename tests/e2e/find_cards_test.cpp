@@ -51,6 +51,12 @@ const FindCase kFindCases[] = {
     {"AgainContinuesAfterTheFoundText", "find \"apple\"\nfind \"apple\"\nfind \"red\"\nfind \"green\"",
      "2::char 6 to 10 of field 1\n2::char 20 to 24 of field 1\n1::char 1 to 3 of field 1\n"
      "1::char 14 to 18 of field 1\n"},
+    // The card change runs handlers: one that deletes the found field (of three) leaves no found
+    // text.
+    {"FoundFieldDeletedOnTheWay",
+     "set the script of card 2 to \"on openCard\" & return & \"delete field 1\" & return & \"end openCard\"\n"
+     "find \"apple\"\nput the number of fields",
+     "2::\n2\n"},
     {"FieldsOfGroupsAreSearched", "find \"fig\"", "2::char 6 to 8 of field 2\n"},
     {"NoMatchLeavesTheCard", "go card 2\nfind \"nowhere\"", "2:not found:\n"},
     {"DontSearchKeepsCardsAndGroupsOut", "find \"kiwi\"\nfind \"cherry\"", "1:not found:\n1:not found:\n"},

@@ -4,13 +4,18 @@
 // text, an image as its own MIME type, files as a "text/uri-list", objects under the engine's
 // own target. An image offered in another format than PNG, GIF or JPEG is taken as a PNG. Incoming, one kind is chosen from the owner's targets as on other systems: engine
 // objects (with any image), else with no text either files or an image, else text, held as
-// styles when the owner offers rich text and as unicode otherwise.
+// styles when the owner offers rich text and as unicode otherwise. An image comes as the owner's
+// PNG, GIF or JPEG, else as a PNG file: an enhanced metafile played by the engine, any other
+// format decoded.
 
 #include <new>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "display/display_gtk.h"
+#include "display/render_helpers.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "foundation/string_encoding.h"
@@ -23,6 +28,11 @@ namespace
 const char kObjectsTarget[] = "application/x-zovalin-objects";
 const char kStylesTarget[] = "application/x-zovalin-styles";
 const char kRTFTargets[][16] = {"text/rtf", "application/rtf", "text/richtext"};
+// Enhanced metafiles, which the engine plays itself: the header's bounds (bytes 8 to 23) give
+// the picture's size, which is kept to what a picture on a card may be.
+const char kMetafileTargets[][12] = {"image/emf", "image/x-emf"};
+constexpr size_t kMetafileHeaderSize = 88;
+constexpr int64_t kMetafileSideLimit = 32767;
 
 bool Fetch(ZVPasteboard *pasteboard, ZVTransferType type, ZVValueRef &r_value)
 {
@@ -149,8 +159,68 @@ const char *ImageTarget(ZVDataRef image)
 }
 
 // The bytes of the image target, or of any image as PNG for the target "".
+bool IsMetafileTarget(const std::string &target)
+{
+    for (const char *name : kMetafileTargets)
+        if (target == name)
+            return true;
+    return false;
+}
+
+struct Picture
+{
+    const uint8_t *data;
+    uint32_t size;
+    uint16_t width, height;
+};
+
+void PaintPicture(cairo_t *cr, void *context)
+{
+    const Picture &picture = *static_cast<const Picture *>(context);
+    ZVMetafilePlay(cr, nullptr, picture.data, picture.size, {0, 0, picture.width, picture.height});
+}
+
+cairo_status_t AppendPNG(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// An enhanced metafile the owner offers, played into a picture the size of its bounds and
+// encoded as a PNG file.
+bool ReadMetafileAsPNG(bool selection, const char *target, std::string &r_png)
+{
+    std::string bytes;
+    if (!ZVPlatformClipboardRead(selection, target, bytes) || bytes.size() < kMetafileHeaderSize ||
+        bytes.size() > UINT32_MAX)
+        return false;
+    const uint8_t *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    auto i32 = [&](size_t at) {
+        return int32_t(uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+                       uint32_t(data[at + 3]) << 24);
+    };
+    // The bounds are inclusive device units.
+    int64_t width = int64_t(i32(16)) - i32(8) + 1, height = int64_t(i32(20)) - i32(12) + 1;
+    if (width < 1 || height < 1 || width > kMetafileSideLimit || height > kMetafileSideLimit)
+        return false;
+    Picture picture = {data, uint32_t(bytes.size()), uint16_t(width), uint16_t(height)};
+    ZVImageBitmap *bitmap = nullptr;
+    if (!ZVRenderOffscreenWithAlpha(uint32_t(width), uint32_t(height), PaintPicture, &picture, bitmap))
+        return false;
+    cairo_surface_t *surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(bitmap->pixels), CAIRO_FORMAT_ARGB32,
+                                            int(bitmap->width), int(bitmap->height), int(bitmap->stride));
+    r_png.clear();
+    bool made = cairo_surface_write_to_png_stream(surface, AppendPNG, &r_png) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    ZVImageBitmapFree(bitmap);
+    return made;
+}
+
 bool ReadImage(bool selection, const char *target, std::string &r_bytes)
 {
+    if (IsMetafileTarget(target))
+        return ReadMetafileAsPNG(selection, target, r_bytes);
     return *target != 0 ? ZVPlatformClipboardRead(selection, target, r_bytes)
                         : ZVPlatformClipboardReadImageAsPNG(selection, r_bytes);
 }
@@ -261,7 +331,7 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
     if (pasteboard == nullptr || !ZVPlatformClipboardTargets(selection, targets))
         return pasteboard;
     bool objects = false, rich = false, files = false, other_image = false;
-    const char *image = nullptr;
+    const char *image = nullptr, *metafile = nullptr;
     for (const std::string &target : targets)
     {
         objects = objects || target == kObjectsTarget;
@@ -273,10 +343,15 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
             image = "image/png";
         else if (image == nullptr && (target == "image/gif" || target == "image/jpeg"))
             image = target == "image/gif" ? "image/gif" : "image/jpeg";
+        else if (metafile == nullptr && IsMetafileTarget(target))
+            metafile = target == kMetafileTargets[0] ? kMetafileTargets[0] : kMetafileTargets[1];
         else if (target.rfind("image/", 0) == 0)
             other_image = true;
     }
-    // An image in a format the engine does not read comes decoded, as a PNG file.
+    // A metafile comes played, and an image in another format the engine does not read comes
+    // decoded, each as a PNG file.
+    if (image == nullptr)
+        image = metafile;
     if (image == nullptr && other_image)
         image = "";
     bool text = rich || ZVPlatformClipboardTargetsHaveText(targets);

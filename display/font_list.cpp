@@ -46,7 +46,19 @@ const FaceSubstitute kFaceSubstitutes[] = {
     {"Times", "Times New Roman"},
 };
 
-const char *const kStyleNames = "plain\nbold\nitalic\nbold-italic";
+// The style names, in the order they are listed, and the kind of face each needs.
+struct StyleName
+{
+    const char *name;
+    uint32_t face;
+};
+
+const StyleName kStyleNames[] = {
+    {"plain", kZVPlatformFaceRegular},
+    {"bold", kZVPlatformFaceBold},
+    {"italic", kZVPlatformFaceItalic},
+    {"bold-italic", kZVPlatformFaceBoldItalic},
+};
 
 // The longest face the system's face field holds, in UTF-16 units, with its terminator.
 const uint32_t kFaceFieldUnits = 32;
@@ -281,19 +293,26 @@ bool ZVFontListGetFontSizes(ZVFontList *list, ZVStringRef face, ZVListRef &r_lis
 
 bool ZVFontListGetFontStyles(ZVFontList *list, ZVStringRef face, ZVListRef &r_list)
 {
-    (void)face;
     if (list == nullptr || !list->has_ui)
         return EmptyList(r_list);
+    // An installed family lists the styles it has faces for; any other face draws in a stand-in
+    // that makes every style, and lists all four.
+    bool installed = false;
+    uint32_t faces = 0;
+    char *text = nullptr;
+    if (face != nullptr && ZVStringConvertToUTF8String(face, text))
+    {
+        ZVPlatformFontFamilyFaces(text, installed, faces);
+        free(text);
+    }
+    if (!installed || faces == 0)
+        faces = kZVPlatformFaceRegular | kZVPlatformFaceBold | kZVPlatformFaceItalic | kZVPlatformFaceBoldItalic;
     ZVListRef styles;
     if (!ZVListCreateMutable('\n', styles))
         return false;
     bool ok = true;
-    for (const char *name = kStyleNames; ok && *name != 0;)
-    {
-        const char *end = strchr(name, '\n');
-        uint32_t length = end != nullptr ? uint32_t(end - name) : uint32_t(strlen(name));
-        ok = ZVListAppendNativeChars(styles, reinterpret_cast<const char_t *>(name), length);
-        name += length + (end != nullptr ? 1 : 0);
-    }
+    for (const StyleName &row : kStyleNames)
+        if (ok && (faces & row.face) != 0)
+            ok = AppendUTF8(styles, row.name);
     return FinishList(styles, ok, r_list);
 }

@@ -15,6 +15,7 @@
 #include "externals/zovalin_external.h"
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "objects/dispatcher.h"
 #include "objects/object.h"
@@ -30,6 +31,7 @@
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
@@ -571,8 +573,6 @@ char *SetArrayUTF8Bytes(const char *a, const char *, const char *c, int32_t *r) 
 
 // ---- Idle, waiting and coordinates ----------------------------------------------------------------
 
-uint32_t s_idle_rate = 200;
-
 struct IdleEntry
 {
     void (*function)(void *);
@@ -581,14 +581,21 @@ struct IdleEntry
 };
 std::vector<IdleEntry> *s_idle = nullptr;
 
-char *RequestIdle(const char *, const char *, const char *, int32_t *) { return nullptr; }
+// The function in the first argument runs on each "idle" of the default stack, which from now on
+// receives them.
+char *RequestIdle(const char *function, const char *, const char *, int32_t *)
+{
+    ZVStackSetIdleCallback(ZVDefaultStack, reinterpret_cast<ZVStackIdleCallback>(const_cast<char *>(function)));
+    return nullptr;
+}
 
+// The engine's idle rate, in milliseconds; a text that is not a positive number changes nothing.
 char *SetIdleRate(const char *rate, const char *, const char *, int32_t *)
 {
     ZVStringRef text = nullptr;
     int32_t value = 0;
     if (rate != nullptr && ZVStringCreateWithCString(rate, text) && ZVStringToInteger(text, value) && value > 0)
-        s_idle_rate = uint32_t(value);
+        ZVIdleRate = uint32_t(value);
     ZVValueRelease(text);
     return nullptr;
 }

@@ -224,8 +224,9 @@ bool ZVRsaEncryptDecrypt(bool encrypt, ZVPemKeyKind kind, const uint8_t *message
         r_no_memory = true;
         return false;
     }
-    // PKCS #1 v1.5 leaves 11 bytes of every block to the padding.
-    else if (encrypt && message_length > uint32_t(size - 11))
+    // PKCS #1 v1.5 leaves 11 bytes of every block to the padding, and the message must be
+    // shorter than what is left.
+    else if (encrypt && int64_t(message_length) >= int64_t(size) - 11)
         failure = "error: message too large";
     else if (!encrypt && message_length != uint32_t(size))
         failure = "error: invalid message size";

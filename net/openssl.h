@@ -26,7 +26,9 @@
     X(EVP_PKEY_get_size) X(EVP_PKEY_CTX_new) X(EVP_PKEY_CTX_free) X(EVP_PKEY_CTX_set_rsa_padding)      \
     X(EVP_PKEY_encrypt_init) X(EVP_PKEY_encrypt) X(EVP_PKEY_decrypt_init) X(EVP_PKEY_decrypt)          \
     X(EVP_PKEY_sign_init) X(EVP_PKEY_sign) X(EVP_PKEY_verify_recover_init) X(EVP_PKEY_verify_recover)    \
-    X(X509_VERIFY_PARAM_set1_ip_asc) X(X509_STORE_CTX_get_ex_data) X(X509_STORE_CTX_get_current_cert)   \
+    X(X509_get_ext_d2i) X(GENERAL_NAMES_free) X(OPENSSL_sk_num) X(OPENSSL_sk_value)                    \
+    X(X509_NAME_get_index_by_NID) X(X509_NAME_get_entry) X(X509_NAME_ENTRY_get_data) X(ASN1_STRING_get0_data) \
+    X(ASN1_STRING_length) X(X509_STORE_CTX_get_ex_data) X(X509_STORE_CTX_get_current_cert)   \
     X(X509_STORE_CTX_get_error) X(X509_STORE_CTX_get_error_depth) X(X509_get_issuer_name)               \
     X(X509_get_subject_name) X(X509_NAME_oneline) X(X509_verify_cert_error_string)
 
@@ -35,7 +37,7 @@
     X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_set_verify) X(SSL_CTX_set_verify_depth) \
     X(SSL_CTX_load_verify_locations) X(SSL_CTX_set_default_verify_paths) X(SSL_new) X(SSL_free)        \
     X(SSL_set_fd) X(SSL_set_connect_state) X(SSL_connect) X(SSL_read) X(SSL_write) X(SSL_get_error)     \
-    X(SSL_shutdown) X(SSL_ctrl) X(SSL_set1_host) X(SSL_set_hostflags) X(SSL_get0_param) X(SSL_set_ex_data) \
+    X(SSL_shutdown) X(SSL_ctrl) X(SSL_get1_peer_certificate) X(SSL_set_ex_data) \
     X(SSL_get_ex_data) X(SSL_get_ex_data_X509_STORE_CTX_idx) X(SSL_get_verify_result) X(TLS_server_method)    \
     X(SSL_CTX_use_certificate_chain_file) X(SSL_CTX_use_PrivateKey_file) X(SSL_CTX_check_private_key)      \
     X(SSL_CTX_set_default_passwd_cb) X(SSL_set_accept_state) X(SSL_accept)

@@ -34,6 +34,12 @@ void SetErrorNumber(ZVSocket *socket, const char *format, int number)
     ZVSocketSetError(socket, text);
 }
 
+// A client opened with a message has no handle while its name resolves, but it is not closed.
+bool HasEnded(const ZVSocket *socket)
+{
+    return socket->handle == kZVPlatformNoHandle && socket->resolve_state != kZVSocketResolving;
+}
+
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ENOTCONN; }
 
 // Room for `more` bytes after those held; false (nothing changed) when it cannot be had.
@@ -208,7 +214,7 @@ bool ZVSocketFirstReadIsComplete(ZVSocket *socket)
     if (request == nullptr)
         return false;
     uint32_t length = socket->length;
-    bool ended = socket->handle == kZVPlatformNoHandle && socket->error == nullptr;
+    bool ended = HasEnded(socket) && socket->error == nullptr;
     if (request->terminator != nullptr)
     {
         if (request->terminator_length == 0)
@@ -489,7 +495,7 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
         }
         if (socket->error != nullptr)
             outcome = socket->error;
-        else if (socket->handle == kZVPlatformNoHandle || !HasRead(socket, request))
+        else if (HasEnded(socket) || !HasRead(socket, request))
             outcome = "eof";
         else if (request->deadline < ZVSystemGetCurrentTime())
             outcome = "timeout";
@@ -553,7 +559,7 @@ void ZVSocketWrite(ZVSocket *socket, const uint8_t *bytes, uint32_t length, ZVOb
     {
         if (socket->error != nullptr)
             outcome = socket->error;
-        else if (socket->handle == kZVPlatformNoHandle)
+        else if (HasEnded(socket))
             outcome = "socket closed";
         else if (request->deadline < ZVSystemGetCurrentTime())
             outcome = "timeout";
@@ -570,7 +576,8 @@ void ZVSocketWrite(ZVSocket *socket, const uint8_t *bytes, uint32_t length, ZVOb
     }
     if (outcome != nullptr)
         ZVResultSetCString(outcome);
-    if (socket->handle != kZVPlatformNoHandle)
+    // A closed handle took its writes with it.
+    if (!HasEnded(socket))
         RemoveWrite(socket, request);
     socket->busy = false;
     // A closing socket whose last write this was goes now.

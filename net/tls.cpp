@@ -1,11 +1,12 @@
 // The TLS side of sockets. One context and one session per socket, made at the first handshake
 // step: a client's trusts the authorities; an accepted connection's also holds the server's
-// certificate and key. The peer's name is checked by OpenSSL itself during the handshake (sent as SNI
-// too): host names case-insensitively with wildcards only as a whole leftmost label, IP
-// addresses against the certificate's IP names. Each socket keeps its own verification text, so
-// one socket's failure is never reported by another.
+// certificate and key. Once a client's handshake completes, the peer's name (sent as SNI too,
+// unless it is an address) is checked against the certificate's DNS names, then its common name.
+// Each socket keeps its own verification text, so one socket's failure is never reported by
+// another.
 #include "net/tls.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -69,6 +70,105 @@ int VerifyCallback(int accepted, X509_STORE_CTX *store)
              ZVSSL.X509_STORE_CTX_get_error_depth(store), issuer, subject, error,
              ZVSSL.X509_verify_cert_error_string(error));
     return 0;
+}
+
+// Whether the text is an IPv4 or IPv6 address.
+bool IsAddress(const char *text)
+{
+    unsigned char address[16];
+    return inet_pton(AF_INET, text, address) == 1 || inet_pton(AF_INET6, text, address) == 1;
+}
+
+// One label of a certificate name against one of the host, each with its dot: bytes compare
+// exactly, and where `wildcard` allows, a "*" matches any run of the host's bytes, even none.
+bool LabelMatches(const char *pattern, size_t pattern_length, const char *host, size_t host_length, bool wildcard)
+{
+    for (size_t i = 0; i < pattern_length; i++)
+    {
+        if (wildcard && pattern[i] == '*')
+        {
+            for (size_t split = 0; split <= host_length; split++)
+                if (LabelMatches(pattern + i + 1, pattern_length - i - 1, host + split, host_length - split, true))
+                    return true;
+            return false;
+        }
+        if (host_length == 0 || pattern[i] != *host)
+            return false;
+        host++;
+        host_length--;
+    }
+    return host_length == 0;
+}
+
+size_t LabelLength(const char *text, size_t length)
+{
+    const char *dot = static_cast<const char *>(memchr(text, '.', length));
+    return dot != nullptr ? size_t(dot - text) + 1 : length;
+}
+
+// A certificate name (not NUL-terminated) against the host, label by label from the left; both
+// must run out of labels together. A wildcard counts only in the first label of a name with two
+// labels after it, and never for an address, so that no certificate speaks for a whole domain
+// or a range of addresses.
+bool HostMatches(const char *name, size_t name_length, const char *host)
+{
+    size_t host_length = strlen(host);
+    const char *first_dot = static_cast<const char *>(memchr(name, '.', name_length));
+    bool wildcard = first_dot != nullptr && !IsAddress(host) &&
+                    memchr(first_dot + 1, '.', name_length - size_t(first_dot + 1 - name)) != nullptr;
+    while (name_length > 0 && host_length > 0)
+    {
+        size_t name_label = LabelLength(name, name_length), host_label = LabelLength(host, host_length);
+        if (!LabelMatches(name, name_label, host, host_label, wildcard))
+            return false;
+        wildcard = false;
+        name += name_label;
+        name_length -= name_label;
+        host += host_label;
+        host_length -= host_label;
+    }
+    return name_length == 0 && host_length == 0;
+}
+
+bool AsnTextMatches(const ASN1_STRING *text, const char *host)
+{
+    int length = ZVSSL.ASN1_STRING_length(text);
+    return length > 0 && HostMatches(reinterpret_cast<const char *>(ZVSSL.ASN1_STRING_get0_data(text)),
+                                     size_t(length), host);
+}
+
+// The peer's certificate against the host: its DNS names, in every alternative-name extension,
+// and when none matches its common name. A match answers the chain's verification result;
+// anything else (no certificate, no host, no matching name) application verification failure.
+int CheckPeerHost(SSL *ssl, const char *host)
+{
+    X509 *certificate = host != nullptr && host[0] != '\0' ? ZVSSL.SSL_get1_peer_certificate(ssl) : nullptr;
+    if (certificate == nullptr)
+        return X509_V_ERR_APPLICATION_VERIFICATION;
+    bool matched = false;
+    int extension = -1;
+    while (!matched)
+    {
+        void *found = ZVSSL.X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, &extension);
+        if (found == nullptr)
+            break;
+        const OPENSSL_STACK *names = static_cast<const OPENSSL_STACK *>(found);
+        for (int i = 0; !matched && i < ZVSSL.OPENSSL_sk_num(names); i++)
+        {
+            const GENERAL_NAME *name = static_cast<const GENERAL_NAME *>(ZVSSL.OPENSSL_sk_value(names, i));
+            matched = name != nullptr && name->type == GEN_DNS && AsnTextMatches(name->d.dNSName, host);
+        }
+        ZVSSL.GENERAL_NAMES_free(static_cast<GENERAL_NAMES *>(found));
+    }
+    if (!matched)
+    {
+        const X509_NAME *subject = ZVSSL.X509_get_subject_name(certificate);
+        int entry = ZVSSL.X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+        matched = entry >= 0 &&
+                  AsnTextMatches(ZVSSL.X509_NAME_ENTRY_get_data(ZVSSL.X509_NAME_get_entry(subject, entry)), host);
+    }
+    ZVSSL.X509_free(certificate);
+    return matched ? int(ZVSSL.SSL_get_verify_result(ssl)) : X509_V_ERR_APPLICATION_VERIFICATION;
 }
 
 void MakeAbsolute(std::string &path)
@@ -271,15 +371,8 @@ bool StartSession(ZVSocket *socket, ZVTlsSession *session)
     std::string name;
     if (!PeerName(socket, name))
         return false;
-    bool address = ZVSSL.X509_VERIFY_PARAM_set1_ip_asc(ZVSSL.SSL_get0_param(session->ssl), name.c_str()) == 1;
-    if (!address)
+    if (!IsAddress(name.c_str()))
         ZVSSL.SSL_ctrl(session->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, name.data());
-    if (socket->verify && !address)
-    {
-        ZVSSL.SSL_set_hostflags(session->ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        if (ZVSSL.SSL_set1_host(session->ssl, name.c_str()) != 1)
-            return false;
-    }
     return true;
 }
 
@@ -356,6 +449,18 @@ bool ZVSocketTlsConnect(ZVSocket *socket)
     int result = socket->tls_server ? ZVSSL.SSL_accept(session->ssl) : ZVSSL.SSL_connect(session->ssl);
     if (result == 1)
     {
+        std::string name;
+        if (!socket->tls_server && socket->verify)
+        {
+            int answer = PeerName(socket, name) ? CheckPeerHost(session->ssl, name.c_str())
+                                                : X509_V_ERR_APPLICATION_VERIFICATION;
+            if (answer != X509_V_OK)
+            {
+                snprintf(session->error, sizeof session->error, "%s", ZVSSL.X509_verify_cert_error_string(answer));
+                SetFailure(socket);
+                return false;
+            }
+        }
         session->flags |= kTlsHandshakeDone;
         return true;
     }

@@ -458,6 +458,43 @@ bool ZVPlatformFontFamilyIsScalable(const char *family, bool &r_installed, bool 
     return true;
 }
 
+bool ZVPlatformFontFamilyFaces(const char *family, bool &r_installed, uint32_t &r_faces)
+{
+    PangoFontMap *map = pango_cairo_font_map_get_default();
+    if (map == nullptr || family == nullptr)
+        return false;
+    PangoFontFamily **families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(map, &families, &count);
+    r_installed = false;
+    r_faces = 0;
+    const char *wanted = StandInFor(family);
+    for (int i = 0; i < count && !r_installed; i++)
+    {
+        if (strcasecmp(pango_font_family_get_name(families[i]), wanted) != 0)
+            continue;
+        r_installed = true;
+        PangoFontFace **faces = nullptr;
+        int face_count = 0;
+        pango_font_family_list_faces(families[i], &faces, &face_count);
+        for (int j = 0; j < face_count; j++)
+        {
+            // Faces the renderer makes by emboldening or slanting another are not the family's.
+            if (pango_font_face_is_synthesized(faces[j]))
+                continue;
+            PangoFontDescription *description = pango_font_face_describe(faces[j]);
+            bool bold = pango_font_description_get_weight(description) >= PANGO_WEIGHT_BOLD;
+            bool slanted = pango_font_description_get_style(description) != PANGO_STYLE_NORMAL;
+            pango_font_description_free(description);
+            r_faces |= slanted ? (bold ? kZVPlatformFaceBoldItalic : kZVPlatformFaceItalic)
+                               : (bold ? kZVPlatformFaceBold : kZVPlatformFaceRegular);
+        }
+        g_free(faces);
+    }
+    g_free(families);
+    return true;
+}
+
 namespace
 {
 // One run's arrays, made for the callback.

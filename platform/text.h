@@ -69,6 +69,17 @@ typedef bool (*ZVPlatformFontFamilyCallback)(void *context, const char *family);
 bool ZVPlatformFontListFamilies(ZVPlatformFontFamilyCallback callback, void *context);
 // Whether the family is installed (case ignored) and drawn from outlines, which serve every size.
 bool ZVPlatformFontFamilyIsScalable(const char *family, bool &r_installed, bool &r_scalable);
+// The kinds of face the installed family has (case ignored), as bits: 1 upright of a weight below
+// bold, 2 upright bold or heavier, 4 slanted below bold, 8 slanted bold; r_installed false and
+// no bits when the family is not installed.
+enum : uint32_t
+{
+    kZVPlatformFaceRegular = 1u,
+    kZVPlatformFaceBold = 2u,
+    kZVPlatformFaceItalic = 4u,
+    kZVPlatformFaceBoldItalic = 8u,
+};
+bool ZVPlatformFontFamilyFaces(const char *family, bool &r_installed, uint32_t &r_faces);
 
 // A glyph run: glyphs of one concrete font with one bidi level, positions in the font's em of
 // 256 (callers scale), characters in logical order with the index of each one's first glyph.

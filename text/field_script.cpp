@@ -1,11 +1,16 @@
 // What the script commands ask of fields: "select" of a field's text or a piece of it, and
-// "find" over the fields of the current card.
+// "find" over the fields of the cards, from the current one on.
 #include "text/field_script.h"
 
+#include <vector>
+
 #include "foundation/foundation.h"
+#include "objects/object_handle.h"
 #include "script/chunk_eval.h"
 #include "script/exec_context.h"
 #include "stacks/card.h"
+#include "stacks/card_change.h"
+#include "stacks/group.h"
 #include "stacks/stack.h"
 #include "text/field.h"
 
@@ -31,6 +36,81 @@ void ZVInterfaceExecSelectTextOfField(ZVExecContext &ctxt, uint32_t preposition,
     ZVFieldSelectRange(field, start, finish, true);
 }
 
+namespace
+{
+// The fields of a card in layer order, a group's in its own order; a group with dontSearch
+// keeps its fields out of the search.
+void CollectFields(ZVObject *object, std::vector<ZVField *> &r_fields)
+{
+    if (ZVField *field = ZVObjectAsField(object))
+    {
+        r_fields.push_back(field);
+        return;
+    }
+    ZVGroup *group = ZVObjectAsGroup(object);
+    if (group == nullptr || (group->flags & kZVGroupFlagDontSearch) != 0 || group->controls == nullptr)
+        return;
+    ZVControl *child = group->controls;
+    do
+    {
+        CollectFields(child, r_fields);
+        child = ZVDLListNext(child);
+    } while (child != group->controls);
+}
+
+// Marks the first match on the card; continuing, the search starts in the field that shows the
+// found text, after it.
+bool CardFind(ZVCard *card, ZVFindMode mode, ZVStringRef text, bool continuing)
+{
+    if ((card->flags & kZVCardFlagDontSearch) != 0)
+        return false;
+    std::vector<ZVField *> fields;
+    ZVCardPruneRefs(card);
+    if (ZVObjectRef *head = card->objptrs)
+    {
+        ZVObjectRef *ref = head;
+        do
+        {
+            if (ZVObject *object = ZVObjectRefResolve(ref))
+                CollectFields(object, fields);
+            ref = ZVDLListNext(ref);
+        } while (ref != head);
+    }
+    size_t first = 0;
+    if (continuing && ZVFoundField != nullptr)
+        for (size_t i = 0; i < fields.size(); i++)
+            if (fields[i] == ZVFoundField)
+                first = i;
+    bool found = false;
+    for (size_t i = first; !found && i < fields.size(); i++)
+        found = ZVFieldFind(fields[i], card->id, mode, text, true);
+    if (card->opened == 0)
+        ZVCardClearRefCaches(card);
+    return found;
+}
+
+// Goes to the card with the found text, which the change of card would otherwise clear. The
+// handlers the change runs may delete the field: it is held by a weak handle meanwhile.
+void GoToFound(ZVStack *stack, ZVCard *card)
+{
+    ZVField *field = ZVFoundField;
+    int32_t offset = field->foundoffset, length = field->foundlength;
+    ZVObjectHandle *handle = ZVObjectHandleAcquire(field);
+    ZVFoundField = nullptr;
+    ZVStackGoCard(stack, card, true);
+    if (ZVFoundField != nullptr)
+        ZVFieldClearFound(ZVFoundField);
+    bool alive = ZVObjectHandleIsValid(handle);
+    ZVObjectHandleDrop(handle);
+    if (!alive)
+        return;
+    ZVFoundField = field;
+    field->foundoffset = offset;
+    field->foundlength = length;
+    ZVFieldRedrawAll(field);
+}
+} // namespace
+
 void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *chunk)
 {
     ZVResultSetCString("");
@@ -49,35 +129,27 @@ void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
         return;
     }
     ZVStack *stack = ZVDefaultStack;
-    ZVCard *card = stack != nullptr ? stack->curcard : nullptr;
-    if (card == nullptr)
+    ZVCard *start = stack != nullptr ? stack->curcard : nullptr;
+    if (start == nullptr)
     {
         ZVResultSetCString("not found");
         return;
     }
-    // The fields of the card in layer order, from the one that shows the found text on and
-    // round to it again (its text after the found mark first, from the start last).
-    ZVField *fields[256];
-    uint32_t count = 0, first = 0;
-    for (uint32_t n = 1; count < 256; n++)
+    // The current card from after the found text on, then each card after it in turn from the
+    // start of its text, once round.
+    ZVCard *card = start;
+    do
     {
-        ZVField *field = ZVObjectAsField(ZVCardFindObjectByNumber(card, kZVObjectTypeField, n, kZVObjectTypeCard));
-        if (field == nullptr)
-            break;
-        if (field == ZVFoundField)
-            first = count;
-        fields[count++] = field;
-    }
-    for (uint32_t i = 0; i <= count && count > 0; i++)
-    {
-        ZVField *field = fields[(first + i) % count];
-        if (i == count)
-            ZVFieldClearFound(field);
-        if (ZVFieldFind(field, card->id, mode, text, true))
+        if (CardFind(card, mode, text, card == start))
+        {
+            if (card != start)
+                GoToFound(stack, card);
             return;
-        if (ZVFoundField == field)
-            ZVFieldClearFound(field);
-    }
+        }
+        if (ZVFoundField != nullptr)
+            ZVFieldClearFound(ZVFoundField);
+        card = ZVDLListNext(card);
+    } while (card != start);
     ZVResultSetCString("not found");
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/controls_install.h"
 #include "display/display_gtk.h"
@@ -191,6 +192,58 @@ TEST_F(ClipboardWindowTest, ImagesAndFilesTradeWithAnotherClient)
     ASSERT_EQ(Run("set the clipboardData[\"files\"] to \"/tmp/x y\" & return & \"/tmp/z\"\nput the clipboard into msg"),
               "files");
     EXPECT_EQ(Serving("xclip -selection clipboard -o -t text/uri-list"), "file:///tmp/x%20y\r\nfile:///tmp/z\r\n");
+    xvfb::Tool("rm -rf " + folder);
+}
+
+// An enhanced metafile of the bounds given (inclusive, device units) over a window of 100 x 100:
+// a red brush, a null pen and the rectangle 20,30 - 60,70.
+std::string EnhancedMetafile(uint32_t right, uint32_t bottom)
+{
+    std::string emf;
+    auto add = [&](uint32_t type, std::vector<uint32_t> words) {
+        words.insert(words.begin(), {type, 8 + 4 * uint32_t(words.size())});
+        for (uint32_t w : words)
+            for (int i = 0; i < 4; i++)
+                emf += char(w >> (8 * i));
+    };
+    std::vector<uint32_t> header(21, 0);
+    header[2] = right, header[3] = bottom;
+    header[8] = 0x464D4520; // " EMF" at byte 40
+    header[9] = 0x10000;
+    add(1, header);
+    add(9, {100, 100});
+    add(39, {1, 0, 0x0000FF, 0});
+    add(37, {1});
+    add(37, {0x80000008});
+    add(43, {20, 30, 60, 70});
+    add(14, {0, 0, 0});
+    return emf;
+}
+
+// An enhanced metafile another client offers arrives played by the engine, as a PNG file of the
+// size of its bounds: the rectangle red and opaque, the rest clear. Bounds too large for a
+// picture give no image.
+TEST_F(ClipboardWindowTest, MetafilesArrivePlayedAsPNGFiles)
+{
+    std::string folder = xvfb::Tool("mktemp -d");
+    folder.erase(folder.find_last_not_of("\n") + 1);
+    std::string out = folder + "/out.png";
+    for (const char *target : {"image/emf", "image/x-emf"})
+    {
+        SCOPED_TRACE(target);
+        Offer(target, EnhancedMetafile(99, 99));
+        EXPECT_EQ(Run("put the clipboard & \";\" & keys(the clipboardData) & \";\" & "
+                      "(byte 2 to 4 of the clipboardData[\"image\"]) into msg\n"
+                      "put the clipboardData[\"image\"] into url (\"binfile:" + out + "\")"),
+                  "image;image;PNG");
+        EXPECT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                             "i = Image.open('" + out + "').convert('RGBA')\n"
+                             "print(i.size, i.getpixel((40, 50)), i.getpixel((10, 50))[3], i.getpixel((80, 50))[3])\""),
+                      "(100, 100) (255, 0, 0, 255) 0 0\n");
+        xvfb::Tool("rm -f " + out);
+    }
+    Offer("image/emf", EnhancedMetafile(99999, 99));
+    EXPECT_EQ(Run("put the clipboard & \";\" & keys(the clipboardData) into msg"), "empty;");
     xvfb::Tool("rm -rf " + folder);
 }
 

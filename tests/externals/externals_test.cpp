@@ -85,7 +85,7 @@ TEST_F(ExternalsTest, HandlersAreListedAndFoundAfterTheStackScript)
                           "  pass scriptPass\n"
                           "end scriptPass\n");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n7\n20\ntrue\ntrue\ntrue\n"
+    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n8\n21\ntrue\ntrue\ntrue\n"
                            "initialized 1 finalized 0\nsecond module\nutf8|a|5\ncommand ran\n"
                            "the stack script\npass error 573\npass error 573\nxcOdd is not handled\n");
     EXPECT_EQ(outcome.status, 0);
@@ -288,6 +288,24 @@ TEST_F(ExternalsTest, LegacyInterfaceCallbacks)
     EXPECT_EQ(outcome.out, "abc 0|null 1|0 5|22 0|0|3 6 0|0\n4 233\n3 0\n2 two\n"
                            "4 0|null 1|0 0 80|0|c3a9 e9|111111|4\n128 sent\n0 0 42 1 0\n0\n"
                            "10,20,30,40 0|10,20,30,40 0|null 1|0 0 1|-1|null 1 1|1\n634 true\n");
+}
+
+// A legacy module's idle rate is the engine's; a text that is not a positive number leaves it.
+// (The idle function needs the keyboard focus: see the window test.)
+TEST_F(ExternalsTest, LegacyIdleRateIsTheEngines)
+{
+    Outcome outcome = Run({Module("legacy")},
+                          "on openStack\n"
+                          "  put the idleRate\n"
+                          "  lgRequestIdle 20\n"
+                          "  put the idleRate && the idleTicks\n"
+                          "  lgRequestIdle \"none\"\n"
+                          "  lgRequestIdle 0\n"
+                          "  put the idleRate\n"
+                          "  quit\n"
+                          "end openStack\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "200\n20 1\n20\n");
 }
 
 // The security callbacks answer what the engine allows.

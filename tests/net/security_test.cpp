@@ -181,10 +181,13 @@ TEST_F(SecurityTest, RsaInteroperatesWithTheTool)
     EXPECT_EQ(Tool("openssl pkeyutl -verifyrecover -pubin -inkey public.pem" + pkcs1, signed_), message);
     EXPECT_EQ(EngineBytes("decrypt " + Decoded(Base64(signed_)) + " using rsa with public key " + pub), message);
 
-    // The largest message is the key size less the 11 bytes of padding.
-    std::string largest(117, 'm');
+    // A message must be shorter than the key size less the 11 bytes of padding, with either key.
+    std::string largest(116, 'm');
     EXPECT_EQ(Tool("openssl pkeyutl -decrypt -inkey key.pem" + pkcs1,
                    EngineBytes("encrypt \"" + largest + "\" using rsa with public key " + pub)),
+              largest);
+    EXPECT_EQ(Tool("openssl pkeyutl -verifyrecover -pubin -inkey public.pem" + pkcs1,
+                   EngineBytes("encrypt \"" + largest + "\" using rsa with private key " + priv)),
               largest);
     struct Case
     {
@@ -193,6 +196,8 @@ TEST_F(SecurityTest, RsaInteroperatesWithTheTool)
     };
     const Case kCases[] = {
         {"encrypt \"" + largest + "m\" using rsa with public key " + pub, "error: message too large"},
+        {"encrypt \"" + largest + "m\" using rsa with private key " + priv, "error: message too large"},
+        {"encrypt \"" + largest + "mm\" using rsa with public key " + pub, "error: message too large"},
         {"decrypt \"abc\" using rsa with private key " + priv, "error: invalid message size"},
         {"encrypt \"m\" using rsa with public key \"not a key\"", "error: invalid key"},
         {"decrypt " + Decoded(Base64(theirs)) + " using rsa with private key " + locked + " and passphrase \"wrong\"",

@@ -298,6 +298,52 @@ TEST_P(ServedTest, EngineSeesWhatThePeerDoes)
 INSTANTIATE_TEST_SUITE_P(Cases, ServedTest, ::testing::ValuesIn(kServedCases),
                          [](const ::testing::TestParamInfo<ServedCase> &info) { return info.param.name; });
 
+// A client opened with a message exists from the open on: a waiting write or read made before
+// the lookup has answered waits for the connection instead of finding the socket closed.
+struct EarlyCase
+{
+    const char *name;
+    const char *peer;    // the Python server
+    const char *waits;   // the waiting operations after the open
+    const char *expected;
+};
+
+const EarlyCase kEarlyCases[] = {
+    {"WriteThenRead", kEchoServer,
+     "  write \"hi\" & lf to socket s\n  put \"wrote:\" & the result\n"
+     "  read from socket s until lf\n  put \"read:\" & it & \"|\" & the result\n",
+     "wrote:\nread:echo:hi\n|\nconnected:NAME\n"},
+    {"ReadFirst",
+     "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5)\n"
+     "report(s.getsockname()[1])\n"
+     "c, _ = s.accept(); c.sendall(b'hello\\n'); c.settimeout(10); c.recv(10)\n",
+     "  read from socket s until lf\n  put \"read:\" & it & \"|\" & the result\n",
+     "read:hello\n|\nconnected:NAME\n"},
+};
+
+TEST_F(SocketsTest, WaitingOperationsRightAfterAnOpenWithMessageWaitForTheConnection)
+{
+    for (const EarlyCase &c : kEarlyCases)
+    {
+        SCOPED_TRACE(c.name);
+        Peer peer(c.peer);
+        std::string port = peer.Line();
+        std::string script = std::string("on openStack\n  put \"localhost:@PORT@\" into s\n"
+                                         "  open socket to s with message \"connected\"\n") +
+                             c.waits +
+                             "end openStack\n"
+                             "on connected s\n  put \"connected:\" & s\n  close socket s\n  quit\nend connected\n"
+                             "on socketError s, e\n  put \"socketError:\" & e\n  quit\nend socketError\n";
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("NAME")) != std::string::npos;)
+            expected.replace(at, 4, "localhost:" + port);
+        Outcome outcome = Run(script, port);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, expected);
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
 // Failures of open, close, accept and read that need no peer: each leaves its text in the result
 // or reaches the owner as "socketError", never an execution error (but 779 and 742).
 TEST_F(SocketsTest, FailuresAreTextsInTheResultOrSocketErrors)

@@ -1,8 +1,8 @@
 // Secure sockets from scripts in the built engine against a Python TLS server on the loopback
 // interface, with a certificate authority and certificates the test makes with the openssl tool:
-// a trusted chain for "localhost", a certificate for another name, a self-signed one. The chain
-// and the name are checked unless the script turns verification off; a failure reaches the
-// script as "socketError" with the library's text.
+// a trusted chain for "localhost", a certificate for another name, a self-signed one, and
+// certificates whose names try the host check. The chain and the name are checked unless the
+// script turns verification off; a failure reaches the script as "socketError" with its text.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -79,6 +79,23 @@ const char kToolClient[] = "import subprocess\n"
                            "report('got:' + run.stdout.decode().strip())\n"
                            "report('exit:%d' % run.returncode)\n";
 
+// Certificates from the test's authority whose names the host check judges.
+struct NamedCertificate
+{
+    const char *file;
+    const char *common_name;
+    const char *alternative; // the subjectAltName value, empty for none
+};
+
+const NamedCertificate kNamedCertificates[] = {
+    {"wild", "wild", "DNS:*.zv.test"},
+    {"short", "short", "DNS:*.test"},
+    {"mixed", "localhost", "DNS:other.example"},
+    {"address", "127.0.0.1", ""},
+    {"wildaddress", "wildaddress", "DNS:*.0.0.1"},
+    {"iponly", "iponly", "IP:127.0.0.1"},
+};
+
 class TlsTest : public ::testing::Test
 {
 protected:
@@ -105,6 +122,16 @@ protected:
             " && openssl x509 -req -in client.csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2 -out client.pem"
             " && openssl pkey -in localhost.key -aes256 -passout pass:secret -out locked.key";
         ASSERT_EQ(system(commands.c_str()), 0);
+        for (const NamedCertificate &c : kNamedCertificates)
+        {
+            std::string make = "cd '" + s_folder + "' && openssl req" + ec + " -keyout " + c.file + ".key -out " +
+                               c.file + ".csr -subj '/CN=" + c.common_name + "' 2>/dev/null"
+                               " && printf '" + (c.alternative[0] != '\0' ? std::string("subjectAltName=") + c.alternative : "") +
+                               "\\n' > " + c.file + ".ext && openssl x509 -req -in " + c.file +
+                               ".csr -CA cas/ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile " + c.file +
+                               ".ext -out " + c.file + ".pem 2>/dev/null";
+            ASSERT_EQ(system(make.c_str()), 0) << c.file;
+        }
     }
     static void TearDownTestSuite()
     {
@@ -196,6 +223,12 @@ std::string EchoScript(const std::string &settings, const std::string &open)
 const char kTrusted[] = "  set the sslCertificates to \"@DIR@/cas/ca.pem\"\n";
 
 const char kEchoed[] = "open:\nwrote:\nread:echo:hello\n|\n--\nsni:localhost\ndone\n";
+// The trusted chain names another host: the handshake ends, and the check after it closes the
+// connection before a byte is written.
+std::string Unnamed(const std::string &sni)
+{
+    return "open:\nwrote:application verification failure\nread:|socket is not open\n--\nsni:" + sni + "\ndone\n";
+}
 
 TEST_F(TlsTest, VerifiedConnectionExchangesData)
 {
@@ -216,8 +249,7 @@ const Case kCases[] = {
     {"a folder of authorities loads its .pem files", "  set the sslCertificates to \"@DIR@/cas\"\n",
      "open secure socket to s", "localhost", kEchoed},
     {"the certificate names another host", kTrusted, "open secure socket to s", "other",
-     "open:\nwrote:-Error with certificate at depth: 0\n  issuer   = /CN=ZvTestCA\n  subject  = /CN=other.example\n"
-     "  err 62:hostname mismatch\nread:|socket is not open\n--\nfailed\n"},
+     "open:\nwrote:application verification failure\nread:|socket is not open\n--\nsni:localhost\ndone\n"},
     {"the verification host replaces the socket's", kTrusted,
      "open secure socket to s with message \"\" with verification for host \"other.example\"", "other",
      "open:\nwrote:\nread:echo:hello\n|\n--\nsni:other.example\ndone\n"},
@@ -241,8 +273,8 @@ TEST_F(TlsTest, VerificationFailuresAreReported)
     }
 }
 
-// Sockets that report by message get "socketError" with the library's text; an address is
-// checked against the certificate's IP names and is not sent as the server name.
+// Sockets that report by message get "socketError" with the failure's text; an address is
+// matched like any name and is not sent as the server name.
 TEST_F(TlsTest, MessageSocketsGetSocketError)
 {
     const std::string script = "on openStack\n"
@@ -272,13 +304,49 @@ TEST_F(TlsTest, MessageSocketsGetSocketError)
         text.replace(text.find("@HOST@"), 6, host);
         return text;
     };
-    EXPECT_EQ(Run(with_host("localhost"), "other"),
-              "authorities:cas/ca.pem\nsocketError:-Error with certificate at depth: 0:  err 62:hostname mismatch\n"
-              "--\nfailed\n");
-    EXPECT_EQ(Run(with_host("127.0.0.1"), "localhost"), "authorities:cas/ca.pem\ngot:echo:hello\n--\nsni:None\ndone\n");
-    EXPECT_EQ(Run(with_host("127.0.0.1"), "other"),
-              "authorities:cas/ca.pem\nsocketError:-Error with certificate at depth: 0:  err 64:IP address mismatch\n"
-              "--\nfailed\n");
+    const std::string refused = "authorities:cas/ca.pem\nsocketError:application verification failure:\n--\nsni:";
+    EXPECT_EQ(Run(with_host("localhost"), "other"), refused + "localhost\ndone\n");
+    EXPECT_EQ(Run(with_host("127.0.0.1"), "address"), "authorities:cas/ca.pem\ngot:echo:hello\n--\nsni:None\ndone\n");
+    EXPECT_EQ(Run(with_host("127.0.0.1"), "other"), refused + "None\ndone\n");
+}
+
+// The host check: the certificate's DNS names, then its common name; labels compare exactly, and
+// a "*" stands for a run of bytes only in the first label of a name with two labels after it and
+// never for an address.
+struct HostCase
+{
+    const char *certificate;
+    const char *host;
+    bool accepted;
+};
+
+const HostCase kHostCases[] = {
+    {"wild", "a.zv.test", true},
+    {"wild", "zv.test", false},
+    {"wild", "a.b.zv.test", false},
+    {"wild", "a.zv.test.", false},
+    {"wild", "A.ZV.TEST", false},
+    {"localhost", "LOCALHOST", false},
+    {"short", "zv.test", false},
+    {"mixed", "localhost", true},
+    {"mixed", "other.example", true},
+    {"mixed", "other", false},
+    {"address", "127.0.0.1", true},
+    {"wildaddress", "127.0.0.1", false},
+    {"iponly", "127.0.0.1", false},
+    {"other", "localhost", false},
+};
+
+TEST_F(TlsTest, HostCheckMatchesTheCertificatesNames)
+{
+    for (const HostCase &c : kHostCases)
+    {
+        SCOPED_TRACE(std::string(c.certificate) + " for " + c.host);
+        std::string open = std::string("open secure socket to s with message \"\" with verification for host \"") + c.host + "\"";
+        std::string sni = strchr(c.host, '.') != nullptr && c.host[0] == '1' ? "None" : c.host;
+        EXPECT_EQ(Run(EchoScript(kTrusted, open), c.certificate),
+                  c.accepted ? "open:\nwrote:\nread:echo:hello\n|\n--\nsni:" + sni + "\ndone\n" : Unnamed(sni));
+    }
 }
 
 // A plain connection turned secure by the secure command, checked against the host given there

@@ -173,6 +173,27 @@ static void Display(char **arguments, int32_t count, char **r_result, bool *r_pa
     *r_result = Copy(text);
 }
 
+static int s_stack_idles;
+static void OnStackIdle(void) { s_stack_idles += 1; }
+
+/* lgRequestIdle rate: sets the idle rate and asks for the default stack's idle messages, with a
+ * function run on each. */
+static void RequestIdle(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
+{
+    int32_t code = 0;
+    Call(2, count > 0 ? arguments[0] : "", NULL, NULL, &code);
+    Call(0, (const char *)OnStackIdle, NULL, NULL, &code);
+    *r_result = NULL;
+}
+
+/* lgStackIdles(): how often that function has run. */
+static void StackIdles(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%d", s_stack_idles);
+    *r_result = Copy(text);
+}
+
 static void Shutdowns(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
 {
     char text[32];
@@ -191,6 +212,8 @@ static const ZVLegacyHandlerEntry kEntries[] = {
     {"lgModule", "F", 0, Module, 0},
     {"lgShutdowns", "F", 0, Shutdowns, 0},
     {"lgDisplay", "F", 0, Display, 0},
+    {"lgRequestIdle", "C", 0, RequestIdle, 0},
+    {"lgStackIdles", "F", 0, StackIdles, 0},
     {"", "", 0, NULL, 0},
 };
 

@@ -664,7 +664,10 @@ bool ZVFieldTabKey(ZVField *field, int32_t start, int32_t end, bool shift)
         return true;
     // Only a field with tab stops of its own takes the tab as text; elsewhere it moves the focus.
     if ((field->flags & kZVFieldFlagHasTabStops) != 0 && (field->flags & kZVFieldFlagLockText) == 0)
-        return EditWithCString(field, start, end, "\t", true);
+    {
+        EditWithCString(field, start, end, "\t", true);
+        return true;
+    }
     ZVCard *card = ZVObjectFindCard(field, 0);
     if (card != nullptr)
     {

@@ -27,12 +27,13 @@ bool CanAbort(ZVStack *) { return false; }
 void NoStackWindows(void (*)(ZVWindowRef, void *), void *) {}
 void IgnoreNotify(const char *, const double *, uint32_t) {}
 void IgnoreNotifyWithValue(const char *, ZVValueRef) {}
+void IgnoreCursors(ZVCursor *const *, uint32_t) {}
 
 const ZVDisplayStackHooks kStackDefaults = {
     NoStackWindow, IgnoreWindow,   IgnoreWindow,   IgnoreWindow,   IgnoreKeyDown,  IgnoreKeyUp,
     IgnoreMove,    IgnoreWindow,   IgnoreWindow,   IgnoreButton,   IgnoreButton,   IgnoreButton,
     IgnoreButton,  IgnoreWindow,   IgnoreIconify,  IgnoreStack,    IgnoreScroll,   IgnoreExpose,
-    CanAbort,      NoStackWindows, IgnoreNotify,   IgnoreNotifyWithValue,
+    CanAbort,      NoStackWindows, IgnoreNotify,   IgnoreNotifyWithValue, IgnoreCursors,
 };
 ZVDisplayStackHooks s_stacks = kStackDefaults;
 

@@ -13,6 +13,7 @@
 
 class ZVObject;
 class ZVStack;
+struct ZVCursor;
 class ZVPasteboard;
 struct ZVParameter;
 class ZVScriptEnvironment;
@@ -70,6 +71,9 @@ struct ZVDisplayStackHooks
     // stack's current card; nothing without one.
     void (*notify_default_card)(const char *message, const double *numbers, uint32_t count);
     void (*notify_default_card_with_value)(const char *message, ZVValueRef value);
+    // The display made its engine cursors anew (by number; none when it has none any more); the
+    // ones it had before are freed after the call.
+    void (*cursors_made)(ZVCursor *const *cursors, uint32_t count);
 };
 
 // Installs the stacks' table: every entry it leaves empty keeps its default. None restores all

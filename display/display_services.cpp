@@ -17,11 +17,12 @@
 
 namespace
 {
-// The window system's cursor for each engine cursor, by the engine cursor's number.
+// The window system's cursor for each engine cursor, by the engine cursor's number; the hand
+// (28) is the theme's pointing hand, as no image of the engine's own stands for it here.
 const char *const kCursorNames[kZVDisplayCursorCount] = {
     "none",    "default", "default", "default", "default", "default", "wait",    "crosshair", "default", "text",
     "default", "default", "default", "crosshair", "wait",  "wait",    "wait",    "wait",      "wait",    "wait",
-    "wait",    "wait",    "wait",    "default", "default", "default", "move",    "move",      nullptr,
+    "wait",    "wait",    "wait",    "default", "default", "default", "move",    "move",      "pointer",
 };
 
 void FreeCursorRecord(ZVCursor *cursor)
@@ -37,18 +38,24 @@ void FreeCursorRecord(ZVCursor *cursor)
 
 void ZVGtkDisplay::ResetCursors()
 {
+    ZVCursor *made[kZVDisplayCursorCount] = {};
     for (uint32_t i = 0; i < kZVDisplayCursorCount; i++)
     {
-        FreeCursorRecord(cursors[i]);
-        cursors[i] = nullptr;
         ZVCursor *cursor = nullptr;
         if (!ZVMemoryNew(cursor))
             continue;
         const char *name = kCursorNames[i];
-        // 0 hides the pointer; the last loads no cursor at all.
+        // 0 hides the pointer.
         cursor->kind = i == 0 ? 0 : 1;
         cursor->handle = name != nullptr ? ZVPlatformCursorCreateNamed(name) : nullptr;
-        cursors[i] = cursor;
+        made[i] = cursor;
+    }
+    // The stacks let go of the old cursors before they are freed.
+    ZVDisplayStackHooksGet().cursors_made(made, kZVDisplayCursorCount);
+    for (uint32_t i = 0; i < kZVDisplayCursorCount; i++)
+    {
+        FreeCursorRecord(cursors[i]);
+        cursors[i] = made[i];
     }
 }
 
@@ -101,6 +108,7 @@ void ZVGtkDisplay::FreeCursor(void *cursor)
 
 void ZVDisplayFreeCursors(ZVGtkDisplay *display)
 {
+    ZVDisplayStackHooksGet().cursors_made(nullptr, 0);
     for (ZVCursor *&cursor : display->cursors)
     {
         FreeCursorRecord(cursor);

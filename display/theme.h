@@ -204,6 +204,8 @@ public:
     virtual int32_t GetMenuMetric(int32_t index) = 0;
     virtual bool DrawTooltipBackground(ZVDrawingContext *context, const ZVRectangle &rect) = 0;
     virtual void SetTooltipTextColor(ZVDrawingContext *context) = 0;
+    // The colour of a themed tooltip's text; false when the theme gives none.
+    virtual bool GetTooltipTextColor(ZVColor &) { return false; }
     virtual int32_t GetGeneration() = 0;
     // The extra height of a tooltip's text lines.
     virtual uint16_t GetTooltipExtraHeight() { return 0; }

@@ -376,7 +376,22 @@ public:
     void SetTooltipTextColor(ZVDrawingContext *context) override
     {
         ZVColor color = {0x404040, 64 * 257, 64 * 257, 64 * 257, 8};
+        GetTooltipTextColor(color);
         context->SetForeground(color);
+    }
+    // The GTK theme's own colour of tooltip text, which its tooltip background is made for.
+    bool GetTooltipTextColor(ZVColor &r_color) override
+    {
+        GtkStyleContext *context = MakeContext("tooltip.background label", GTK_STATE_FLAG_NORMAL);
+        GdkRGBA rgba = {0, 0, 0, 0};
+        gtk_style_context_get_color(context, GTK_STATE_FLAG_NORMAL, &rgba);
+        g_object_unref(context);
+        if (rgba.alpha == 0)
+            return false;
+        uint16_t red = uint16_t(std::lround(rgba.red * 65535)), green = uint16_t(std::lround(rgba.green * 65535)),
+                 blue = uint16_t(std::lround(rgba.blue * 65535));
+        r_color = {uint32_t((red >> 8) << 16 | (green >> 8) << 8 | (blue >> 8)), red, green, blue, 8};
+        return true;
     }
     int32_t GetGeneration() override { return 3; }
     bool DrawFocusBorder(ZVDrawingContext *context, const ZVRectangle &rect) override

@@ -213,7 +213,9 @@ void PutText(char (&r_text)[16], uint32_t code_point)
 void KeyText(const GdkEventKey &key, char (&r_text)[16])
 {
     r_text[0] = '\0';
-    uint32_t code_point = key.keyval == GDK_KEY_KP_Enter ? '\r' : gdk_keyval_to_unicode(key.keyval);
+    uint32_t code_point = key.keyval == GDK_KEY_KP_Enter       ? '\r'
+                          : key.keyval == GDK_KEY_ISO_Left_Tab ? '\t'
+                                                               : gdk_keyval_to_unicode(key.keyval);
     if (code_point == 0)
         return;
     if ((key.state & GDK_CONTROL_MASK) != 0 && code_point >= 0x40 && code_point < 0x80)
@@ -328,7 +330,8 @@ bool Translate(GdkEvent *event, ZVPlatformWindow *window)
     case GDK_KEY_RELEASE:
     {
         GdkEventKey &key = event->key;
-        out.keyval = key.keyval;
+        // Shift with Tab is the Tab key with Shift held, whatever the keyboard map calls it.
+        out.keyval = key.keyval == GDK_KEY_ISO_Left_Tab ? GDK_KEY_Tab : key.keyval;
         out.keycode = key.hardware_keycode;
         out.modifiers = Modifiers(key.state);
         s_committed = false;

@@ -99,6 +99,12 @@ void ZVStacklistButtonServicesInstall(const ZVStacklistButtonServices *services)
     s_buttons = services != nullptr ? *services : ZVStacklistButtonServices{};
 }
 
+void ZVStacklistActivateButton(ZVButton *button, uint32_t key)
+{
+    if (button != nullptr && s_buttons.activate != nullptr)
+        s_buttons.activate(button, key);
+}
+
 // ---- Entries -------------------------------------------------------------------------------------
 
 void ZVStacklistAdd(ZVStacklist &list, ZVStack *stack)

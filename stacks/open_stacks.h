@@ -94,3 +94,5 @@ struct ZVStacklistButtonServices
     void (*activate)(ZVButton *button, uint32_t key);
 };
 void ZVStacklistButtonServicesInstall(const ZVStacklistButtonServices *services);
+// Activates the button as its key does (Return for a card's default button).
+void ZVStacklistActivateButton(ZVButton *button, uint32_t key);

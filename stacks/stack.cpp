@@ -924,6 +924,15 @@ bool ZVStack::keydown(ZVStringRef text, uint32_t key)
     case kKeyPaste:
         PasteKey();
         return true;
+    case kKeyReturn:
+    case kKeyEnter:
+        // The button showing the default ring now, else the one that had it when the card opened.
+        if (!control && !alt && (curcard->emphasized != nullptr || curcard->defbutton != nullptr))
+        {
+            ZVStacklistActivateButton(curcard->emphasized != nullptr ? curcard->emphasized : curcard->defbutton, key);
+            return true;
+        }
+        break;
     default:
         break;
     }

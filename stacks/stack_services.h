@@ -68,6 +68,10 @@ void ZVStackHideCursor(ZVStack *stack);
 // The built-in cursors are being made again: a stack showing one sets its cursor at the next
 // update.
 void ZVStackForgetCursor(ZVStack *stack);
+// The display made its cursors anew (none: it has none any more): the open stacks forget the
+// old ones, a built-in default cursor becomes the new one of its number, and the new ones are
+// the built-in cursors from now on.
+void ZVStackTakeBuiltinCursors(ZVCursor *const *cursors, uint32_t count);
 
 // ---- Coordinates ----------------------------------------------------------------------------------
 

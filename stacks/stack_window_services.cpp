@@ -300,6 +300,19 @@ void ZVStackForgetCursor(ZVStack *stack)
             stack->cursor = nullptr;
 }
 
+void ZVStackTakeBuiltinCursors(ZVCursor *const *cursors, uint32_t count)
+{
+    for (ZVStack *stack : ZVOpenStacks.entries)
+        ZVStackForgetCursor(stack);
+    for (uint32_t i = 0; i < kZVBuiltinCursorCount; i++)
+    {
+        ZVCursor *made = cursors != nullptr && i < count ? cursors[i] : nullptr;
+        if (ZVScriptDefaultCursor != nullptr && ZVScriptDefaultCursor == ZVBuiltinCursors[i])
+            ZVScriptDefaultCursor = made;
+        ZVBuiltinCursors[i] = made;
+    }
+}
+
 // ---- Coordinates ----------------------------------------------------------------------------------
 
 uint32_t ZVPointPack(int32_t x, int32_t y) { return uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16; }
@@ -563,6 +576,7 @@ void ZVStackSendMouseEnter(ZVStack *stack)
 {
     if (stack == nullptr || stack->curcard == nullptr)
         return;
-    ZVStackSetCursor(stack, nullptr, false);
+    // Forced: a cursor chosen before the window was on the screen may not show on it yet.
+    ZVStackSetCursor(stack, nullptr, true);
     ZVStackSendMessage(stack->curcard, "mouseEnter");
 }

@@ -93,8 +93,8 @@ void ZVDispatchWindowMouseLeave(ZVWindowRef window)
 void ZVDispatchWindowMouseEnter(ZVWindowRef window)
 {
     ZVStack *stack = StackOf(window);
-    if (stack != nullptr && stack->opened > 0 && stack->curcard != nullptr)
-        ZVStackSendMessage(stack->curcard, "mouseEnter");
+    if (stack != nullptr && stack->opened > 0)
+        ZVStackSendMouseEnter(stack);
 }
 
 void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button)
@@ -225,5 +225,6 @@ void ZVWindowRelayInstall()
     hooks.each_stack_window = EachStackWindow;
     hooks.notify_default_card = NotifyDefaultCard;
     hooks.notify_default_card_with_value = NotifyDefaultCardWithValue;
+    hooks.cursors_made = ZVStackTakeBuiltinCursors;
     ZVDisplayStackHooksInstall(&hooks);
 }

@@ -282,6 +282,10 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring);
 // ---- Keys, caret and pointer (field_keys.cpp) -----------------------------------------------
 
 bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key);
+// The Tab key in the field with the selection from start to end: "tabKey" first; then a tab
+// character in a field with tab stops of its own that is not locked, else the focus moves on
+// (back with Shift).
+bool ZVFieldTabKey(ZVField *field, int32_t start, int32_t end, bool shift);
 // Moves the caret by a movement code of the key bindings (23-46), extending the selection from
 // its anchor when asked.
 bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend);

@@ -2,6 +2,7 @@
 // selecting with the pointer.
 #include "text/field.h"
 
+#include <cstdio>
 #include <string>
 
 #include "display/display.h"
@@ -657,6 +658,27 @@ bool ZVFieldMoveCaret(ZVField *field, uint32_t code, bool extend)
     return true;
 }
 
+bool ZVFieldTabKey(ZVField *field, int32_t start, int32_t end, bool shift)
+{
+    if (ZVControlSendMessage(field, "tabKey") == kZVExecStatusNormal)
+        return true;
+    // Only a field with tab stops of its own takes the tab as text; elsewhere it moves the focus.
+    if ((field->flags & kZVFieldFlagHasTabStops) != 0 && (field->flags & kZVFieldFlagLockText) == 0)
+    {
+        EditWithCString(field, start, end, "\t", true);
+        return true;
+    }
+    ZVCard *card = ZVObjectFindCard(field, 0);
+    if (card != nullptr)
+    {
+        if (shift)
+            card->focusprevious(false);
+        else
+            card->focusnext(false);
+    }
+    return true;
+}
+
 bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
 {
     if (field->opened == 0 || field->paragraphs == nullptr)
@@ -719,8 +741,7 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
         ZVUndolistUndo();
         return true;
     case 16:
-        EditWithCString(field, start, end, "\t", true);
-        return true;
+        return ZVFieldTabKey(field, start, end, shift);
     case 17:
     case 18:
     case 19:
@@ -789,6 +810,13 @@ bool ZVField::keydown(ZVStringRef text, uint32_t key)
 {
     if ((state & kZVControlStateBusy) != 0)
         return false;
+    if (key == kZVKeyTab || key == kZVKeyReturn || key == kZVKeyEnter)
+    {
+        char code[16];
+        snprintf(code, sizeof code, "%d", int(key));
+        if (ZVControlSendWithString(this, "rawKeyDown", code) == kZVExecStatusNormal)
+            return true;
+    }
     if (key == kZVKeyReturn && ZVControlSendMessage(this, "returnInField") == kZVExecStatusNormal)
         return true;
     if (key == kZVKeyEnter && ZVControlSendMessage(this, "enterInField") == kZVExecStatusNormal)

@@ -551,7 +551,8 @@ void ZVButton::open()
     ZVCard *card = CurrentCard(this);
     if ((flags & kZVButtonFlagDefault) != 0 && card != nullptr)
     {
-        card->defbutton = this;
+        // The card's open makes the emphasised button its default one when it has opened them all.
+        card->defbutton = card->emphasized = this;
         state |= kZVButtonStateDefaultRing;
     }
     ZVButtonInstallMnemonic(this);

@@ -293,7 +293,10 @@ void ZVTooltipWindow::drawtip(ZVDrawingContext *context)
     ZVGfxContext *gfx = nullptr;
     if (font != nullptr && text != nullptr && context->LockGraphics(gfx))
     {
-        const ZVColor &colour = themed ? ZVColor{0x404040, 64 * 257, 64 * 257, 64 * 257, 8} : context->GetBlack();
+        // The theme's text colour goes with its background; the dark grey stands in when it has none.
+        ZVColor colour = context->GetBlack();
+        if (themed && !ZVCurrentTheme->GetTooltipTextColor(colour))
+            colour = ZVColor{0x404040, 64 * 257, 64 * 257, 64 * 257, 8};
         ZVGfxContextSetFillRGBAColor(gfx, colour.red / 65535.0f, colour.green / 65535.0f, colour.blue / 65535.0f, 1);
         ZVGfxFont gfx_font = {font, kZVTooltipFontSize, 0, 0};
         uint16_t step = lineheight;

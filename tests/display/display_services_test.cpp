@@ -58,14 +58,14 @@ protected:
 
 TEST_F(DisplayServicesTest, CursorsOfTheEngineAndFromImages)
 {
-    // Made at open: 0 hides the pointer, the last loads no cursor, the others are named ones.
+    // Made at open: 0 hides the pointer, the others (the hand, the last, too) are named ones.
     ASSERT_NE(display->cursors[0], nullptr);
     EXPECT_EQ(display->cursors[0]->kind, 0);
     for (uint32_t i = 1; i < kZVDisplayCursorCount; i++)
     {
         ASSERT_NE(display->cursors[i], nullptr) << i;
         EXPECT_EQ(display->cursors[i]->kind, 1) << i;
-        EXPECT_EQ(display->cursors[i]->handle == nullptr, i == kZVDisplayCursorCount - 1) << i;
+        EXPECT_NE(display->cursors[i]->handle, nullptr) << i;
     }
     ZVImageBitmap *image = Bitmap(16, 16, 0xFF0000FF);
     ZVCursor *cursor = static_cast<ZVCursor *>(display->CreateCursor(image, 40, -3));

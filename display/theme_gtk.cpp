@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -443,7 +444,11 @@ private:
             ZVThemeSliderGeometry(widget, rect, MinimumSize(thumb, false), MinimumSize(thumb, true), r_geometry);
         }
         else
-            ZVThemeScrollbarGeometry(widget, rect, MinimumThumb(vertical), r_geometry);
+        {
+            // As GTK does, the slider's least length gives way to a track shorter than it.
+            int32_t track = vertical ? rect.height - 2 * rect.width : rect.width - 2 * rect.height;
+            ZVThemeScrollbarGeometry(widget, rect, std::max(std::min(MinimumThumb(vertical), track), 1), r_geometry);
+        }
     }
     void DrawScrollbar(ZVDrawingContext *context, const ZVThemeWidget &widget, const ZVRectangle &rect);
 };
@@ -524,8 +529,11 @@ void ZVGtkTheme::DrawScrollbar(ZVDrawingContext *context, const ZVThemeWidget &w
     auto state_of = [&](int32_t part) { return widget.part == part ? widget.state : base; };
     if (g.too_short)
     {
-        DrawPart(context, this, kZVThemeWidgetShortScrollbarSpin, state_of(kZVThemePartFirstArrow), g.second_arrow, nullptr);
-        DrawPart(context, this, kZVThemeWidgetShortScrollbarSpin, state_of(kZVThemePartSecondArrow), g.first_arrow, nullptr);
+        // Two spin buttons: the half at the top or left points up or left, the other down or right.
+        DrawPart(context, this, vertical ? kZVThemeWidgetSpinUp : kZVThemeWidgetSpinLeft, state_of(kZVThemePartFirstArrow),
+                 g.second_arrow, nullptr);
+        DrawPart(context, this, vertical ? kZVThemeWidgetSpinDown : kZVThemeWidgetSpinRight,
+                 state_of(kZVThemePartSecondArrow), g.first_arrow, nullptr);
         return;
     }
     ZVRectangle track = ZVRectangleUnion(ZVRectangleUnion(g.track_before, g.thumb), g.track_after);
@@ -624,8 +632,9 @@ bool ZVGtkTheme::DrawWidget(ZVDrawingContext *context, const ZVThemeWidget &widg
     default:
         break;
     }
-    if (widget.type >= kZVThemeWidgetGroupBox && widget.type <= kZVThemeWidgetGroupBoxLast &&
-        widget.data_kind == kZVThemeDataRectangle && widget.data != nullptr)
+    // A rectangle given with the widget (a group box's label, a face the control fills itself)
+    // is left unpainted.
+    if (widget.data_kind == kZVThemeDataRectangle && widget.data != nullptr)
         return DrawPart(context, this, widget.type, widget.state, rect, static_cast<const ZVRectangle *>(widget.data));
     return DrawPart(context, this, widget.type, widget.state, rect, nullptr);
 }

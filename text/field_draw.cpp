@@ -2,10 +2,12 @@
 // paragraphs, scrolling with the embedded scrollbars, the caret, and drawing.
 #include "text/field.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "stacks/control_draw.h"
+#include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "graphics/drawing_context.h"
@@ -323,6 +325,8 @@ bool ZVField::hscroll(int32_t delta, bool redraw)
     if (value == textx)
         return false;
     textx = value;
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+        ZVEmbeddedScrollbarSetThumb(hscrollbar, value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -342,6 +346,8 @@ bool ZVField::vscroll(int32_t delta, bool redraw)
     topy -= change;
     focusy -= change;
     firsty -= change;
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+        ZVEmbeddedScrollbarSetThumb(vscrollbar, value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -351,12 +357,90 @@ bool ZVField::vscroll(int32_t delta, bool redraw)
     return true;
 }
 
+// Each scrollbar spans the whole text: a text that fits has a thumb over the whole range at 0
+// and nothing to scroll by, else the thumb is the view at the scroll offset.
 void ZVField::resetscrollbars(bool redraw)
 {
     if (hscrollbar == nullptr && vscrollbar == nullptr)
         return;
     hscroll(0, redraw);
     vscroll(0, redraw);
+    int32_t line = ZVObjectGetLineHeight(this);
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+    {
+        int32_t end = std::max(leftmargin + rightmargin + int32_t(formattedwidth) - 8, 0);
+        int32_t view = ZVFieldGetContentWidth(this);
+        if (view > end)
+            ZVEmbeddedScrollbarConfigure(hscrollbar, 0, end, 0, end);
+        else
+            ZVEmbeddedScrollbarConfigure(hscrollbar, textx, view, line, end);
+    }
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+    {
+        int32_t end = std::max(topmargin + bottommargin + formattedheight - 12, 0);
+        int32_t view = ZVFieldGetContentHeight(this);
+        if (view >= end)
+            ZVEmbeddedScrollbarConfigure(vscrollbar, 0, end, 0, end);
+        else
+            ZVEmbeddedScrollbarConfigure(vscrollbar, texty, view, line, end);
+    }
+}
+
+// The horizontal bar along the bottom edge and the vertical one along the right edge, inside
+// the border but its last pixel; a shadow shortens them and moves them off its side, and with
+// both each leaves the corner to the other.
+void ZVField::setsbrects()
+{
+    uint8_t bar_border = ZVLookAndFeel == kZVLookAndFeelWindows95 ? 0 : 2;
+    for (ZVControl *bar : {hscrollbar, vscrollbar})
+    {
+        bool horizontal = bar == hscrollbar;
+        if (bar == nullptr || (flags & (horizontal ? kZVFieldFlagHScrollbar : kZVFieldFlagVScrollbar)) == 0)
+            continue;
+        ZVEmbeddedScrollbarSetBorderWidth(bar, bar_border);
+        int32_t thickness = horizontal ? bar->rect.height : bar->rect.width;
+        if ((scrollbarwidth == 20 || scrollbarwidth == 16) && (thickness == 20 || thickness == 16))
+            scrollbarwidth = uint16_t(thickness);
+    }
+    int32_t inset = borderwidth == 0 ? 0 : borderwidth - 1;
+    int32_t x = rect.x + inset, y = rect.y + inset;
+    int32_t w = int32_t(rect.width) - 2 * inset, h = int32_t(rect.height) - 2 * inset;
+    int32_t sw = scrollbarwidth;
+    int32_t shadow = (flags & kZVFieldFlagShadow) != 0 && shadowoffset > 0 ? shadowoffset : 0;
+    bool both = hscrollbar != nullptr && vscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0 &&
+                (flags & kZVFieldFlagVScrollbar) != 0;
+    int32_t corner = both ? sw - 1 : 0;
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+        hscrollbar->applyrect({int16_t(x), int16_t(y + h - sw - shadow), uint16_t(std::max(w - shadow - corner, 0)),
+                               uint16_t(sw)});
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+        vscrollbar->applyrect({int16_t(x + w - sw - shadow), int16_t(y), uint16_t(sw),
+                               uint16_t(std::max(h - shadow - corner, 0))});
+    resetscrollbars(false);
+}
+
+// The thumbs, moved by the user, scroll the text to them.
+void ZVField::readscrollbars()
+{
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+    {
+        int32_t x = int32_t(ZVEmbeddedScrollbarGetThumb(hscrollbar));
+        if (x != textx)
+            hscroll(x - textx, true);
+    }
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+    {
+        int32_t y = int32_t(ZVEmbeddedScrollbarGetThumb(vscrollbar));
+        if (y != texty)
+            vscroll(y - texty, true);
+    }
+}
+
+void ZVField::applyrect(const ZVRectangle &r)
+{
+    ZVControl::applyrect(r);
+    if (opened != 0)
+        setsbrects();
 }
 
 // ---- Caret --------------------------------------------------------------------------------------

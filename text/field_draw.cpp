@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "graphics/drawing_context.h"
+#include "display/theme.h"
 #include "objects/object_appearance.h"
 #include "script/error_list.h"
 #include "text/font.h"
@@ -487,9 +488,25 @@ void ShowCaret(ZVField *field, ZVParagraph *p, int32_t index, bool scroll, bool 
     }
     if (remember_x)
         s_caret_x = int16_t(caret.x);
+    // Only the field with the focus (or a drop on its way) shows where typing goes.
+    if ((field->state & (uint32_t(kZVControlStateFocused) | uint32_t(kZVFieldStateDropCaret))) == 0)
+    {
+        ZVFieldHideCaret(field);
+        return;
+    }
+    ZVRectangle shown = {int16_t(cx), int16_t(cy), 1, caret.height};
+    // A list's caret is the frame of its current line across the content.
+    if ((field->flags & kZVFieldFlagListBehavior) != 0)
+    {
+        int32_t grow = ZVLookAndFeel == kZVLookAndFeelWindows95 ? 1 : 2;
+        ZVRectangle content = ZVFieldGetContentRect(field);
+        int32_t width = int32_t(content.width) - 2 * grow;
+        shown = {int16_t(content.x + grow), int16_t(cy - grow), uint16_t(width > 0 ? width : 0),
+                 uint16_t(caret.height + 2 * grow)};
+    }
     s_caret_field = field;
     s_caret_shown = true;
-    s_caret_rect = ZVRectangle{int16_t(cx), int16_t(cy), 1, caret.height};
+    s_caret_rect = shown;
     ZVFieldRedrawAll(field);
 }
 } // namespace
@@ -569,7 +586,11 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     context->ClipToRect(area);
     if ((field->flags & kZVFieldFlagOpaque) != 0)
     {
-        ZVObjectSetForeground(field, context, kZVFieldColorBackground, false, false);
+        // A bordered field is the light colour of a text box unless it or an owner says
+        // otherwise; an autoArm field keeps its owner's outside the "Windows 95" look.
+        bool own_level = (field->flags & kZVFieldFlagShowBorder) != 0 &&
+                         ((field->flags & kZVFieldFlagAutoArm) == 0 || ZVLookAndFeel == kZVLookAndFeelWindows95);
+        ZVObjectSetForeground(field, context, kZVFieldColorBackground, false, own_level);
         context->FillRect(area, false);
     }
     ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
@@ -647,10 +668,40 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     if (ZVFieldGetCaretRect(field, caret))
     {
         ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
-        context->DrawLine(caret.x, caret.y, caret.x, int16_t(caret.y + caret.height - 1));
+        if ((field->flags & kZVFieldFlagListBehavior) == 0)
+            context->DrawLine(caret.x, caret.y, caret.x, int16_t(caret.y + caret.height - 1));
+        else if ((field->state & kZVFieldStateMenuList) == 0 && ZVLookAndFeel != kZVLookAndFeelMacintosh &&
+                 field->focuspara != nullptr && ZVParagraphGetLength(field->focuspara) > 0)
+        {
+            // The current line's focus frame, dotted in the "Windows 95" look.
+            static const uint8_t kDots[] = {1, 1};
+            bool dotted = ZVLookAndFeel == kZVLookAndFeelWindows95;
+            if (dotted)
+                context->SetDashes(0, kDots, 2);
+            context->SetLineStyle(1, dotted ? kZVLineStyleDashed : kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+            context->StrokeRect(caret, true);
+            context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+        }
     }
     context->Restore();
 }
+
+namespace
+{
+// The theme's frame of a text field (of a list box for a list) on a border of width 2; false
+// when no theme draws fields.
+bool ThemeDrawFrame(ZVField *field, ZVDrawingContext *context, const ZVRectangle &border)
+{
+    bool list = (field->flags & kZVFieldFlagListBehavior) != 0;
+    ZVThemeWidgetType type = list ? kZVThemeWidgetTextFieldList : kZVThemeWidgetTextField;
+    if (field->borderwidth != 2 || ZVCurrentTheme == nullptr || !ZVCurrentTheme->IsSupported(type))
+        return false;
+    int32_t state = ((field->flags & kZVFieldFlagDisabled) != 0 ? kZVThemeStateDisabled : 0) |
+                    ((field->state & kZVControlStateFocused) != 0 ? kZVThemeStateFocused : 0);
+    ZVThemeWidget widget = {type, state, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    return ZVCurrentTheme->DrawWidget(context, widget, border);
+}
+} // namespace
 
 // A focused field with a border shows the focus border around it, unless showFocusBorder is
 // off or the look has none.
@@ -674,9 +725,9 @@ void ZVField::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
             border.width = uint16_t(border.width + scrollbarwidth - 1);
         if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
             border.height = uint16_t(border.height + scrollbarwidth - 1);
-        if ((flags & kZVFieldFlagThreeD) != 0)
+        if ((flags & kZVFieldFlagThreeD) != 0 && !ThemeDrawFrame(this, context, border))
             ZVObjectDraw3DBorder(this, context, border, kZVBevelSunken, borderwidth);
-        else
+        else if ((flags & kZVFieldFlagThreeD) == 0)
             ZVObjectDrawBorder(this, context, border, borderwidth);
     }
     ZVFieldDrawText(this, context, dirty);

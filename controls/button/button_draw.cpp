@@ -373,15 +373,18 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     bool themed = false, menu_themed = false;
     if (ZVCurrentTheme != nullptr)
     {
-        if (style == kZVButtonStyleStandard && threed && Has(button, kZVObjectFlagShowBorder) &&
-            Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) && !Has(button, kZVButtonFlagAutoArm))
+        // A rectangle button is the theme's bevel button where it has one.
+        if ((style == kZVButtonStyleStandard || style == kZVButtonStyleRectangle) && threed &&
+            Has(button, kZVObjectFlagShowBorder) && Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) &&
+            !Has(button, kZVButtonFlagAutoArm))
         {
+            ZVThemeWidgetType type = style == kZVButtonStyleStandard ? kZVThemeWidgetPushButton : kZVThemeWidgetBevelButton;
             // The theme's face is the native background; a button's own back replaces it
             // inside the frame.
             int32_t more = (button->state & kZVButtonStateDefaultRing) != 0 ? kZVThemeStateDefault : 0;
             ZVRectangle face = Inset(r, borderwidth);
             bool own_back = HasOwnBack(button);
-            themed = ThemeDraw(button, context, kZVThemeWidgetPushButton, r, more, own_back ? &face : nullptr);
+            themed = ThemeDraw(button, context, type, r, more, own_back ? &face : nullptr);
             // Hilited it is drawn pressed, which keeps the back colour.
             if (themed && own_back)
             {
@@ -418,7 +421,8 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             context->FillSector(fill, 0, 360, false);
         else if (ZVButtonIsTabStrip(button))
         {
-            int32_t top = ZVButtonFontAscent(button) + 7;
+            // The theme's pane is the panel's background.
+            int32_t top = ZVButtonThemedTabs() ? int32_t(r.height) : ZVButtonFontAscent(button) + 7;
             context->FillRect({r.x, int16_t(r.y + top), r.width, uint16_t(r.height > top ? r.height - top : 0)}, false);
         }
         else

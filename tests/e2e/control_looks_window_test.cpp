@@ -5,6 +5,7 @@
 // painted in (by PIL, at the same coordinates), which it must reject.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -244,5 +245,216 @@ TEST_F(ControlLooksWindowTest, AShortScrollbarsButtonsPointUpAndDown)
                              "w = load(painted(shot, out, [('copy', upper, (170, 66))]))\n"
                              "print(arrow(w, upper), arrow(w, lower))\n";
     EXPECT_EQ(Judge(Capture("short"), body), "up down | up up");
+}
+
+// One card with a control of every look the theme gives: push, rectangle, shadow and roundrect
+// buttons, check boxes and a radio button, a text field, a list, a progress bar, a tab strip,
+// a pulldown and an option menu.
+const char kCardScript[] =
+    "on preOpenStack\n"
+    "  set the rect of this stack to 100,100,620,440\n"
+    "  set the visible of this stack to true\n"
+    "end preOpenStack\n"
+    "on openStack\n"
+    "  put \"Push standard 10,10,110,36|Rect rectangle 120,10,220,36|Shadow shadow 230,10,330,36|\" & "
+    "\"Round roundrect 340,10,440,36|Check checkbox 10,50,110,72|Boxed checkbox 120,50,220,72|\" & "
+    "\"Radio radiobutton 230,50,330,72\" into tControls\n"
+    "  set the itemDelimiter to \"|\"\n"
+    "  repeat for each item d in tControls\n"
+    "    create button (word 1 of d)\n    set the style of it to (word 2 of d)\n    set the rect of it to (word 3 of d)\n"
+    "  end repeat\n"
+    "  set the itemDelimiter to comma\n"
+    "  repeat for each item n in \"Check,Boxed,Radio\"\n    set the hilite of button n to true\n  end repeat\n"
+    "  set the hiliteBorder of button \"Boxed\" to true\n"
+    "  create field \"Text\"\n  set the rect of it to 10,90,150,130\n  put \"Text\" into field \"Text\"\n"
+    "  create field \"List\"\n  set the listBehavior of it to true\n  set the rect of it to 160,90,300,170\n"
+    "  put \"Alpha\" & return & \"Beta\" & return & \"Gamma\" into field \"List\"\n"
+    "  set the hilitedLines of field \"List\" to 2\n"
+    "  create scrollbar \"Progress\"\n  set the style of it to \"progress\"\n  set the rect of it to 310,90,450,106\n"
+    "  set the endValue of it to 100\n  set the thumbPosition of it to 50\n"
+    "  create button \"Tabs\"\n  set the style of it to \"menu\"\n  set the menumode of it to \"tabbed\"\n"
+    "  set the text of it to \"One\" & return & \"Two\" & return & \"Three\"\n  set the menuhistory of it to 2\n"
+    "  set the rect of it to 10,180,250,260\n"
+    "  create button \"Pull\"\n  set the style of it to \"menu\"\n  set the menumode of it to \"pulldown\"\n"
+    "  set the text of it to \"One\" & return & \"Two\"\n  set the rect of it to 270,180,360,202\n"
+    "  create button \"Option\"\n  set the style of it to \"menu\"\n  set the menumode of it to \"option\"\n"
+    "  set the text of it to \"Apple\" & return & \"Pear\"\n  set the rect of it to 370,180,490,204\n"
+    "  log \"styles\" && the hiliteBorder of button \"Check\" && the hiliteBorder of button \"Radio\"\n"
+    "  log \"ready\"\n"
+    "end openStack\n"
+    "on keyDown k\n"
+    "  if k is \"q\" then quit 0\n"
+    "  log k\n"
+    "end keyDown\n"
+    "command log pText\n"
+    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
+    "end log\n";
+
+class ControlCardWindowTest : public ControlLooksWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MakeFolder("zv-card");
+        if (HasFatalFailure())
+            return;
+        Launch(kCardScript);
+    }
+
+    // The engine's other visible window (the open menu) as "x y width height" on the screen,
+    // empty when none shows within two seconds.
+    std::string MenuGeometry()
+    {
+        for (int pass = 0; pass < 100; pass++)
+        {
+            std::string ids = xvfb::Tool("xdotool search --onlyvisible --classname road");
+            size_t start = 0;
+            while (start < ids.size())
+            {
+                size_t end = ids.find('\n', start);
+                std::string one = ids.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                start = end == std::string::npos ? ids.size() : end + 1;
+                if (one.empty() || one == id_ || one.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                std::string shell = xvfb::Tool("xdotool getwindowgeometry --shell " + one);
+                auto value = [&](const char *key) {
+                    size_t at = shell.find(std::string(key) + "=");
+                    return at == std::string::npos ? std::string("0") : shell.substr(at + strlen(key) + 1, shell.find('\n', at) - at - strlen(key) - 1);
+                };
+                return value("X") + " " + value("Y") + " " + value("WIDTH") + " " + value("HEIGHT");
+            }
+            usleep(20000);
+        }
+        return "";
+    }
+
+    // A capture of the whole screen into the folder; its path.
+    std::string CaptureScreen(const char *name)
+    {
+        usleep(300000);
+        std::string path = folder_ + "/" + name + ".png";
+        xvfb::Tool("import -window root png:" + path);
+        return path;
+    }
+};
+
+// Rectangle, shadow and roundrect buttons have the themed push button's face colour; a painted
+// grey face is told apart.
+TEST_F(ControlCardWindowTest, ButtonFacesFollowTheThemedPushButton)
+{
+    const std::string body = "a = load(shot)\nfaces = {n: mean(a, (x + 10, 20, 6, 6)) for n, x in "
+                             "(('push', 10), ('rect', 120), ('shadow', 230), ('round', 340))}\n"
+                             "print(' '.join(str(near(faces[n], faces['push'], 16)) for n in ('rect', 'shadow', 'round')))\n"
+                             "w = load(painted(shot, out, [('fill', (130, 20, 6, 6), (192, 192, 192))]))\n"
+                             "print(near(mean(w, (130, 20, 6, 6)), faces['push'], 16))\n";
+    EXPECT_EQ(Judge(Capture("faces"), body), "True True True | False");
+}
+
+// A hilited check box or radio button shows its mark and no box round it; one whose hiliteBorder
+// is set has its sunken box; a box painted round the first is seen.
+TEST_F(ControlCardWindowTest, HilitedMarksHaveNoBoxUnlessTheirHiliteBorderAsks)
+{
+    EXPECT_NE(Log().find("styles false false\n"), std::string::npos) << Log();
+    // Boxed: most of the top edge (its first rows, right of the mark) and of the left edge (its
+    // first columns, left of the mark) is dark.
+    const std::string body = "def boxed(a, x, y, w, h):\n"
+                             "    top = luma(a[y:y + 3, x + 20:x + w - 3]).min(axis=0)\n"
+                             "    left = luma(a[y + 3:y + h - 3, x:x + 3]).min(axis=1)\n"
+                             "    return bool((top < 90).mean() > 0.5 and (left < 90).mean() > 0.5)\n"
+                             "a = load(shot)\nprint(boxed(a, 10, 50, 100, 22), boxed(a, 120, 50, 100, 22), boxed(a, 230, 50, 100, 22))\n"
+                             "im = Image.open(shot).convert('RGB')\nImageDraw.Draw(im).rectangle((10, 50, 109, 71), outline=(0, 0, 0), width=2)\n"
+                             "im.save(out)\nprint(boxed(load(out), 10, 50, 100, 22))\n";
+    EXPECT_EQ(Judge(Capture("marks"), body), "False True False | True");
+}
+
+// A bordered field is white inside the theme's grey frame; a list hilites its line in the
+// theme's colour (the themed progress bar's) and, without the focus, shows no caret on it. The
+// judges reject a grey field in a black bevel, a navy hilite and a caret drawn on the line.
+TEST_F(ControlCardWindowTest, FieldsAndListsFollowTheTheme)
+{
+    const std::string body =
+        "a = load(shot)\n"
+        "def field(a):\n"
+        "    inside = near(mean(a, (110, 105, 10, 10)), (255, 255, 255), 6)\n"
+        "    edge = luma(a[90, 20:140]).mean()\n"
+        "    return '%s %s' % (inside, 150 < edge < 240)\n"
+        "chunk = mean(a, (316, 95, 8, 6))\n"
+        "def band(a):\n"
+        "    rows = [y for y in range(92, 168) if near(tuple(a[y, 250]), chunk, 30)]\n"
+        "    return rows\n"
+        "def hilite(a):\n"
+        "    rows = band(a)\n"
+        "    if len(rows) < 10:\n"
+        "        return 'no-band'\n"
+        "    caret = int((luma(a[rows[0]:rows[-1] + 1, 163:297]) < 60).sum())\n"
+        "    return 'band caret' if caret > 0 else 'band'\n"
+        "print(field(a), hilite(a))\n"
+        "rows = band(a)\n"
+        "w = load(painted(shot, out, [('fill', (12, 92, 136, 36), (192, 192, 192)), ('fill', (10, 90, 140, 2), (0, 0, 0))]))\n"
+        "print(field(w))\n"
+        "w = load(painted(shot, out, [('fill', (162, rows[0], 136, len(rows)), (0, 0, 128))]))\n"
+        "print(hilite(w))\n"
+        "w = load(painted(shot, out, [('fill', (168, rows[0], 1, len(rows)), (0, 0, 0))]))\n"
+        "print(hilite(w))\n";
+    EXPECT_EQ(Judge(Capture("fields"), body), "True True band | False False | no-band | band caret");
+}
+
+// The tab strip's panel is framed, white inside and grey at its edge; a grey panel without
+// its frame is rejected.
+TEST_F(ControlCardWindowTest, TheTabPanelHasItsFrame)
+{
+    // The frame: the panel's bottom row and left column darker than the rows just inside.
+    const std::string body = "def panel(a):\n"
+                             "    inside = near(mean(a, (100, 230, 20, 10)), (255, 255, 255), 6)\n"
+                             "    edge = luma(a[259, 20:240]).mean() < luma(a[256, 20:240]).mean() - 20\n"
+                             "    side = luma(a[215:255, 10]).mean() < luma(a[215:255, 13]).mean() - 20\n"
+                             "    return '%s %s %s' % (inside, edge, side)\n"
+                             "print(panel(load(shot)))\n"
+                             "print(panel(load(painted(shot, out, [('fill', (10, 201, 240, 59), (192, 192, 192))]))))\n";
+    EXPECT_EQ(Judge(Capture("tabs"), body), "True True True | False False False");
+}
+
+// An open pulldown's window has a frame darker than its white inside; the option menu shows
+// its first line whole below its frame. The judges reject the frame painted white and the
+// first line cut at its top.
+TEST_F(ControlCardWindowTest, MenusHaveAFrameAndShowTheirFirstItemWhole)
+{
+    const std::string frame = "def framed(a, x, y, w, h):\n"
+                              "    edges = [luma(a[y + 2:y + h - 2, x]).mean(), luma(a[y + h - 1, x + 2:x + w - 2]).mean(),\n"
+                              "             luma(a[y + 2:y + h - 2, x + w - 1]).mean()]\n"
+                              "    inside = luma(a[y + 2:y + h - 2, x + 2:x + w - 2]).max()\n"
+                              "    return bool(max(edges) < 240 and inside > 245)\n";
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 300 190 mousedown 1");
+    std::string pull = MenuGeometry();
+    ASSERT_FALSE(pull.empty());
+    std::string shot = CaptureScreen("pulldown");
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 500 320 mouseup 1");
+    std::string box = "x, y, w, h = map(int, sys.argv[3].split())\n";
+    std::vector<std::string> lines =
+        RunPython(std::string(kJudges) + frame + box + "shot = sys.argv[1]\nout = sys.argv[2]\n"
+                      "print(framed(load(shot), x, y, w, h))\n"
+                      "im = Image.open(shot).convert('RGB')\nImageDraw.Draw(im).rectangle((x, y, x + w - 1, y + h - 1), outline=(255, 255, 255))\n"
+                      "im.save(out)\nprint(framed(load(out), x, y, w, h))\n",
+                  {shot, folder_ + "/wrong.png", pull});
+    EXPECT_EQ(lines, (std::vector<std::string>{"True", "False"})) << pull;
+    ASSERT_TRUE(WaitForLog("ready"));
+    // The option menu: the first line is hilited, and its band lies whole inside the window.
+    usleep(300000);
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 420 192 mousedown 1");
+    std::string option = MenuGeometry();
+    ASSERT_FALSE(option.empty());
+    shot = CaptureScreen("option");
+    xvfb::Tool("xdotool mousemove --window " + id_ + " 500 320 mouseup 1");
+    lines = RunPython(std::string(kJudges) + box + "shot = sys.argv[1]\nout = sys.argv[2]\n"
+                          "def first(a):\n"
+                          "    column = a[y:y + h, x + w // 2]\n"
+                          "    blue = [i for i in range(h) if column[i][2] > column[i][0] + 60]\n"
+                          "    if not blue:\n"
+                          "        return 'none'\n"
+                          "    return 'whole' if blue[0] >= 1 and len(blue) >= 14 else 'cut %d %d' % (blue[0], len(blue))\n"
+                          "print(first(load(shot)))\n"
+                          "print(first(load(painted(shot, out, [('fill', (x, y, w, 7), (255, 255, 255))]))).split()[0])\n",
+                      {shot, folder_ + "/wrong.png", option});
+    EXPECT_EQ(lines, (std::vector<std::string>{"whole", "cut"})) << option;
 }
 } // namespace

@@ -26,6 +26,27 @@ void ClearTooltip(ZVObject *)
         ZVTooltipClearText(ZVTooltipObject);
 }
 void DeleteControl(ZVObject *object) { ZVObjectDelete(object); }
+// The embedded scrollbars; any other object is left alone.
+void ConfigureScrollbar(ZVObject *object, double position, double size, double line, double end)
+{
+    if (ZVScrollbar *bar = ZVObjectAsScrollbar(object))
+        ZVScrollbarConfigure(bar, position, size, line, end);
+}
+void SetScrollbarThumb(ZVObject *object, double position)
+{
+    if (ZVScrollbar *bar = ZVObjectAsScrollbar(object))
+        ZVScrollbarSetThumbPos(bar, position);
+}
+double GetScrollbarThumb(ZVObject *object)
+{
+    ZVScrollbar *bar = ZVObjectAsScrollbar(object);
+    return bar != nullptr ? ZVScrollbarGetThumbPos(bar) : 0;
+}
+void SetScrollbarBorderWidth(ZVObject *object, uint8_t width)
+{
+    if (ZVScrollbar *bar = ZVObjectAsScrollbar(object))
+        ZVScrollbarSetBorderWidth(bar, width);
+}
 void FollowPointer(ZVObject *card, int16_t x, int16_t y)
 {
     if (ZVTooltipObject != nullptr && card != nullptr && card->gettype() == kZVObjectTypeCard)
@@ -61,6 +82,10 @@ void ZVControlsInitialize()
     services.tooltip_set_text = SetTooltipText;
     services.scrollbar_construct = ZVScrollbarNew;
     services.graphic_construct = ZVGraphicNew;
+    services.scrollbar_configure = ConfigureScrollbar;
+    services.scrollbar_set_thumb = SetScrollbarThumb;
+    services.scrollbar_get_thumb = GetScrollbarThumb;
+    services.scrollbar_set_border_width = SetScrollbarBorderWidth;
     ZVControlServicesInstall(&services);
     ZVButtonsInitialize();
     ZVScrollbarsInitialize();

@@ -28,6 +28,7 @@ enum : ZVThemeWidgetType
 {
     kZVThemeWidgetCheckBox = 2,
     kZVThemeWidgetPushButton = 3,
+    kZVThemeWidgetBevelButton = 4,
     kZVThemeWidgetRadioButton = 5,
     kZVThemeWidgetComboBox = 6,
     kZVThemeWidgetComboBoxButton = 7,
@@ -211,6 +212,9 @@ public:
     virtual uint16_t GetTooltipExtraHeight() { return 0; }
     // Focus borders and themed backgrounds: false lets the engine draw its own.
     virtual bool DrawFocusBorder(ZVDrawingContext *context, const ZVRectangle &rect) { return false; }
+    // The theme's colours for the display's background and the system hilite colour; false
+    // when it has none.
+    virtual bool GetSystemColors(ZVColor &r_background, ZVColor &r_hilite) { return false; }
     virtual bool DrawBackground(ZVDrawingContext *context, const ZVRectangle &rect) { return false; }
     // Menus: false when the theme draws no menus (the engine draws its own).
     virtual bool DrawMenuFrame(ZVDrawingContext *context, const ZVRectangle &rect, bool gutter) { return false; }

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,12 +19,15 @@
 #include "system/settings.h"
 #include "system/services.h"
 #include "graphics/image_bitmap.h"
+#include "script/custom_types.h"
 #include "script/utilities.h"
 
 namespace
 {
-// The focus frame's element: a type of the GTK theme's own, beyond the widget types.
+// The focus frame's element and the tab pane's frame: types of the GTK theme's own, beyond the
+// widget types.
 constexpr ZVThemeWidgetType kZVThemeFocusFrame = 1000;
+constexpr ZVThemeWidgetType kZVThemeTabPaneFrame = 1001;
 
 // How a widget type is rendered.
 enum Render : uint8_t
@@ -52,6 +56,7 @@ struct WidgetRow
 const WidgetRow kWidgets[] = {
     {2, kRenderCheck, "checkbutton check", 0},
     {3, kRenderBox, "button.text-button", 0},
+    {4, kRenderBox, "button", 0},
     {5, kRenderOption, "radiobutton radio", 0},
     {6, kRenderComposite, "combobox", 0},
     {7, kRenderArrowButton, "combobox box button.combo", M_PI},
@@ -60,7 +65,7 @@ const WidgetRow kWidgets[] = {
     {10, kRenderArrowButton, "combobox box button.combo", M_PI},
     {11, kRenderFrame, "entry", 0},
     {12, kRenderBox, "entry", 0},
-    {14, kRenderBox, "notebook frame", 0},
+    {14, kRenderBox, "notebook.frame stack", 0},
     {15, kRenderBox, "notebook header.top tabs tab", 0},
     {16, kRenderBox, "entry", 0},
     {17, kRenderFrame, "entry", 0},
@@ -100,6 +105,7 @@ const WidgetRow kWidgets[] = {
     {61, kRenderArrowButton, "spinbutton.vertical button", 0},
     // The focus frame of any control.
     {kZVThemeFocusFrame, kRenderFocus, "button", 0},
+    {kZVThemeTabPaneFrame, kRenderFrame, "notebook.frame", 0},
 };
 
 // Menu parts (element kind 10); the state carried is the engine's widget state bits.
@@ -190,6 +196,27 @@ int MinimumSize(const char *chain, bool height)
     g_object_unref(context);
     return value + (height ? padding.top + padding.bottom + border.top + border.bottom
                            : padding.left + padding.right + border.left + border.right);
+}
+
+// The opaque background colour of the chain of nodes in the state; false when it has none.
+bool BackgroundOf(const char *chain, GtkStateFlags state, ZVColor &r_color)
+{
+    GtkStyleContext *context = MakeContext(chain, state);
+    GdkRGBA *background = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), "background-color", &background, nullptr);
+    g_object_unref(context);
+    if (background == nullptr)
+        return false;
+    bool opaque = background->alpha > 0.99;
+    r_color = {};
+    r_color.red = uint16_t(std::lround(std::clamp(background->red, 0.0, 1.0) * 65535));
+    r_color.green = uint16_t(std::lround(std::clamp(background->green, 0.0, 1.0) * 65535));
+    r_color.blue = uint16_t(std::lround(std::clamp(background->blue, 0.0, 1.0) * 65535));
+    r_color.pixel = 0xFF000000u | (uint32_t(r_color.red >> 8) << 16) | (uint32_t(r_color.green >> 8) << 8) |
+                    uint32_t(r_color.blue >> 8);
+    r_color.flags = kZVColorFlagsAll;
+    gdk_rgba_free(background);
+    return opaque;
 }
 
 // What a painter needs: the element in element-local coordinates.
@@ -440,6 +467,12 @@ public:
         return true;
     }
     uint16_t GetTooltipExtraHeight() override { return 3; }
+    // The window's background and the selected rows' background.
+    bool GetSystemColors(ZVColor &r_background, ZVColor &r_hilite) override
+    {
+        return BackgroundOf("window.background", GTK_STATE_FLAG_NORMAL, r_background) &&
+               BackgroundOf("treeview.view", GTK_STATE_FLAG_SELECTED, r_hilite);
+    }
 
 private:
     int32_t MinimumThumb(bool vertical)
@@ -458,7 +491,11 @@ private:
             ZVThemeSliderGeometry(widget, rect, MinimumSize(thumb, false), MinimumSize(thumb, true), r_geometry);
         }
         else
-            ZVThemeScrollbarGeometry(widget, rect, MinimumThumb(vertical), r_geometry);
+        {
+            // As GTK does, the slider's least length gives way to a track shorter than it.
+            int32_t track = vertical ? rect.height - 2 * rect.width : rect.width - 2 * rect.height;
+            ZVThemeScrollbarGeometry(widget, rect, std::max(std::min(MinimumThumb(vertical), track), 1), r_geometry);
+        }
     }
     void DrawScrollbar(ZVDrawingContext *context, const ZVThemeWidget &widget, const ZVRectangle &rect);
 };
@@ -539,8 +576,11 @@ void ZVGtkTheme::DrawScrollbar(ZVDrawingContext *context, const ZVThemeWidget &w
     auto state_of = [&](int32_t part) { return widget.part == part ? widget.state : base; };
     if (g.too_short)
     {
-        DrawPart(context, this, kZVThemeWidgetShortScrollbarSpin, state_of(kZVThemePartFirstArrow), g.second_arrow, nullptr);
-        DrawPart(context, this, kZVThemeWidgetShortScrollbarSpin, state_of(kZVThemePartSecondArrow), g.first_arrow, nullptr);
+        // Two spin buttons: the half at the top or left points up or left, the other down or right.
+        DrawPart(context, this, vertical ? kZVThemeWidgetSpinUp : kZVThemeWidgetSpinLeft, state_of(kZVThemePartFirstArrow),
+                 g.second_arrow, nullptr);
+        DrawPart(context, this, vertical ? kZVThemeWidgetSpinDown : kZVThemeWidgetSpinRight,
+                 state_of(kZVThemePartSecondArrow), g.first_arrow, nullptr);
         return;
     }
     ZVRectangle track = ZVRectangleUnion(ZVRectangleUnion(g.track_before, g.thumb), g.track_after);
@@ -567,6 +607,10 @@ bool ZVGtkTheme::DrawWidget(ZVDrawingContext *context, const ZVThemeWidget &widg
         widget.data_kind == kZVThemeDataRange ? static_cast<const ZVThemeRange *>(widget.data) : nullptr;
     switch (widget.type)
     {
+    case kZVThemeWidgetTabPane:
+        // The page's background inside the notebook's frame.
+        DrawPart(context, this, kZVThemeWidgetTabPane, widget.state, rect, nullptr);
+        return DrawPart(context, this, kZVThemeTabPaneFrame, widget.state, rect, nullptr);
     case kZVThemeWidgetComboBox:
         DrawPart(context, this, kZVThemeWidgetReadOnlyComboBox, widget.state, rect, nullptr);
         return DrawPart(context, this, kZVThemeWidgetComboBoxButton, widget.state,
@@ -639,8 +683,9 @@ bool ZVGtkTheme::DrawWidget(ZVDrawingContext *context, const ZVThemeWidget &widg
     default:
         break;
     }
-    if (widget.type >= kZVThemeWidgetGroupBox && widget.type <= kZVThemeWidgetGroupBoxLast &&
-        widget.data_kind == kZVThemeDataRectangle && widget.data != nullptr)
+    // A rectangle given with the widget (a group box's label, a face the control fills itself)
+    // is left unpainted.
+    if (widget.data_kind == kZVThemeDataRectangle && widget.data != nullptr)
         return DrawPart(context, this, widget.type, widget.state, rect, static_cast<const ZVRectangle *>(widget.data));
     return DrawPart(context, this, widget.type, widget.state, rect, nullptr);
 }

@@ -59,6 +59,8 @@
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
 #include "display/theme.h"
+#include "graphics/drawing_context.h"
+#include "objects/object_appearance.h"
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
@@ -401,6 +403,21 @@ bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
 namespace
 {
+// The theme's background becomes the display's background colour, and its hilite the system
+// hilite and accent colours, for the drawing contexts and the colour lookups alike.
+void TakeThemeColors()
+{
+    ZVColor background, hilite;
+    if (ZVCurrentTheme == nullptr || !ZVCurrentTheme->GetSystemColors(background, hilite))
+        return;
+    ZVStandardColors[kZVDrawColorBackground] = background;
+    ZVStandardColors[kZVStandardColorHilite] = hilite;
+    ZVStandardColors[kZVStandardColorAccent] = hilite;
+    ZVDrawingColors colors = ZVDrawingGetColors();
+    colors.background = background;
+    ZVDrawingSetColors(colors);
+}
+
 bool MakeResultVariable(const char *text, ZVVariable *&r_variable)
 {
     ZVNameRef name;
@@ -604,8 +621,10 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
             if (ZVFontListCreate(true, s_window_fonts))
                 ZVFontCacheSetFontList(s_window_fonts);
         }
-        // The native theme of the window system, when it can draw.
+        // The native theme of the window system, when it can draw, and its colours for the
+        // controls' faces and hilites.
         ZVThemeInitialize();
+        TakeThemeColors();
     }
     s_saved_error_queue = ZVObjectQueueMessage;
     ZVObjectQueueMessage = QueueOnDisplay;

@@ -15,11 +15,16 @@ void DefaultFollow(ZVObject *, int16_t, int16_t) {}
 bool DefaultCreate(ZVObject *, uint32_t, int16_t, int16_t) { return false; }
 void DefaultCardClosing(ZVObject *) {}
 void DefaultSetText(ZVStringRef) {}
+void DefaultConfigure(ZVObject *, double, double, double, double) {}
+void DefaultSetThumb(ZVObject *, double) {}
+double DefaultGetThumb(ZVObject *) { return 0; }
+void DefaultSetBorderWidth(ZVObject *, uint8_t) {}
 
 const ZVControlServices kDefaults = {
     DefaultConstruct, DefaultConstruct,       DefaultConstruct,       DefaultConstruct,   DefaultConstruct,
     DefaultConstruct, DefaultObjectOperation, DefaultObjectOperation, DefaultToolChanged, DefaultFollow,
-    DefaultCreate,    DefaultCardClosing,     DefaultSetText,
+    DefaultCreate,    DefaultCardClosing,     DefaultSetText,         DefaultConfigure,   DefaultSetThumb,
+    DefaultGetThumb,  DefaultSetBorderWidth,
 };
 ZVControlServices s_services = kDefaults;
 } // namespace
@@ -43,6 +48,10 @@ void ZVControlServicesInstall(const ZVControlServices *services)
     ZV_TAKE(create_with_tool);
     ZV_TAKE(tooltip_card_closing);
     ZV_TAKE(tooltip_set_text);
+    ZV_TAKE(scrollbar_configure);
+    ZV_TAKE(scrollbar_set_thumb);
+    ZV_TAKE(scrollbar_get_thumb);
+    ZV_TAKE(scrollbar_set_border_width);
 #undef ZV_TAKE
 }
 
@@ -76,4 +85,24 @@ void ZVPlayerListToolChanged()
 {
     for (uint32_t i = 0; i < ZVPlayerCount; i++)
         s_services.player_tool_changed(ZVPlayerList[i], 0);
+}
+
+void ZVEmbeddedScrollbarConfigure(ZVObject *scrollbar, double position, double size, double line, double end)
+{
+    if (scrollbar != nullptr)
+        s_services.scrollbar_configure(scrollbar, position, size, line, end);
+}
+void ZVEmbeddedScrollbarSetThumb(ZVObject *scrollbar, double position)
+{
+    if (scrollbar != nullptr)
+        s_services.scrollbar_set_thumb(scrollbar, position);
+}
+double ZVEmbeddedScrollbarGetThumb(ZVObject *scrollbar)
+{
+    return scrollbar != nullptr ? s_services.scrollbar_get_thumb(scrollbar) : 0;
+}
+void ZVEmbeddedScrollbarSetBorderWidth(ZVObject *scrollbar, uint8_t width)
+{
+    if (scrollbar != nullptr)
+        s_services.scrollbar_set_border_width(scrollbar, width);
 }

@@ -35,6 +35,14 @@ struct ZVControlServices
     // The pointer is over a control with the tip text (none: it left the control): the tooltip
     // takes the text, or drops it.
     void (*tooltip_set_text)(ZVStringRef text);
+    // The embedded scrollbars of fields: the range from 0 to the end with the thumb's position
+    // and size (also the page) and the line increment, without a message or a redraw; the thumb
+    // moved alone (redrawn when it moved); the thumb's position; the border width, the bar
+    // growing or shrinking across by the change on each side.
+    void (*scrollbar_configure)(ZVObject *scrollbar, double position, double size, double line, double end);
+    void (*scrollbar_set_thumb)(ZVObject *scrollbar, double position);
+    double (*scrollbar_get_thumb)(ZVObject *scrollbar);
+    void (*scrollbar_set_border_width)(ZVObject *scrollbar, uint8_t width);
 };
 
 // Installs a layer's table: every entry it leaves empty keeps its default. None restores all
@@ -67,3 +75,8 @@ void ZVTooltipFollowPointer(ZVObject *card, int16_t x, int16_t y);
 bool ZVControlCreateWithTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y);
 void ZVTooltipCardClosing(ZVObject *card);
 void ZVControlTooltipSetText(ZVStringRef text);
+void ZVEmbeddedScrollbarConfigure(ZVObject *scrollbar, double position, double size, double line, double end);
+void ZVEmbeddedScrollbarSetThumb(ZVObject *scrollbar, double position);
+// 0 without the control layer.
+double ZVEmbeddedScrollbarGetThumb(ZVObject *scrollbar);
+void ZVEmbeddedScrollbarSetBorderWidth(ZVObject *scrollbar, uint8_t width);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "display/display_gtk.h"
+#include "display/theme.h"
 #include "system/settings.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
@@ -24,6 +25,7 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
+#include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
@@ -215,12 +217,26 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
     ZVRectangle dirty = ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(device));
     if (job->object == nullptr)
     {
-        // The card's background: its colour (or its owner's) over the visible card.
+        // The card's background: the theme's menu for a menu stack, else its colour (or its
+        // owner's) over the visible card and the border it shows.
         ZVGraphicsContext background(gfx);
         background.SetInk(ZVInk(3));
         background.SetOpacity(255);
-        ZVObjectSetForeground(job->stack->curcard, &background, kZVColorSlotBack, false, true);
-        background.FillRect(VisibleCardRect(job->stack), false);
+        ZVCard *card = job->stack->curcard;
+        ZVRectangle visible = VisibleCardRect(job->stack);
+        if (ZVCurrentTheme == nullptr || !ZVStackIsMenu(job->stack) ||
+            !ZVCurrentTheme->DrawMenuFrame(&background, visible, false))
+        {
+            ZVObjectSetForeground(card, &background, kZVColorSlotBack, false, true);
+            background.FillRect(visible, false);
+            if ((card->flags & kZVObjectFlagShowBorder) != 0 && card->borderwidth != 0)
+            {
+                if ((card->flags & kZVObjectFlagThreeD) != 0)
+                    ZVObjectDraw3DBorder(card, &background, visible, kZVBevelRaised, card->borderwidth);
+                else
+                    ZVObjectDrawBorder(card, &background, visible, card->borderwidth);
+            }
+        }
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "text/field.h"
 #include "text/char_properties.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "stacks/control_services.h"
@@ -360,6 +361,10 @@ void ZVField::open()
             ZVFieldClearFound(this);
     }
     ZVControl::open();
+    if (first)
+        for (ZVControl *bar : {hscrollbar, vscrollbar})
+            if (bar != nullptr && bar->opened == 0)
+                bar->open();
     uint32_t card_id = ZVFieldResolveCardId(this, 0);
     ZVCardData *data = ZVFieldFindCardData(this, carddata, card_id, true);
     if (data == nullptr)
@@ -370,6 +375,8 @@ void ZVField::open()
         return;
     ZVFieldAttachParagraphs(this);
     ZVFieldRelayout(this, true);
+    if (first)
+        setsbrects();
 }
 
 void ZVField::close()
@@ -404,6 +411,9 @@ void ZVField::close()
     }
     paragraphs = toppara = focuspara = firstpara = lastpara = nullptr;
     ZVControl::close();
+    for (ZVControl *bar : {hscrollbar, vscrollbar})
+        if (bar != nullptr && bar->opened > opened)
+            bar->close();
 }
 
 void ZVField::recompute() { ZVFieldRelayout(this, false); }

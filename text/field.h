@@ -159,6 +159,9 @@ public:
     bool hscroll(int32_t delta, bool redraw) override;
     bool vscroll(int32_t delta, bool redraw) override;
     void resetscrollbars(bool redraw) override;
+    void setsbrects() override;
+    void readscrollbars() override;
+    void applyrect(const ZVRectangle &rect) override;
 
     // ---- Properties (field_properties.cpp): the field's table and the object and control
     // setters it extends with a relayout.

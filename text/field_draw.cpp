@@ -2,13 +2,16 @@
 // paragraphs, scrolling with the embedded scrollbars, the caret, and drawing.
 #include "text/field.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "stacks/control_draw.h"
+#include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "graphics/drawing_context.h"
+#include "display/theme.h"
 #include "objects/object_appearance.h"
 #include "script/error_list.h"
 #include "text/font.h"
@@ -323,6 +326,8 @@ bool ZVField::hscroll(int32_t delta, bool redraw)
     if (value == textx)
         return false;
     textx = value;
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+        ZVEmbeddedScrollbarSetThumb(hscrollbar, value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -342,6 +347,8 @@ bool ZVField::vscroll(int32_t delta, bool redraw)
     topy -= change;
     focusy -= change;
     firsty -= change;
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+        ZVEmbeddedScrollbarSetThumb(vscrollbar, value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -351,12 +358,90 @@ bool ZVField::vscroll(int32_t delta, bool redraw)
     return true;
 }
 
+// Each scrollbar spans the whole text: a text that fits has a thumb over the whole range at 0
+// and nothing to scroll by, else the thumb is the view at the scroll offset.
 void ZVField::resetscrollbars(bool redraw)
 {
     if (hscrollbar == nullptr && vscrollbar == nullptr)
         return;
     hscroll(0, redraw);
     vscroll(0, redraw);
+    int32_t line = ZVObjectGetLineHeight(this);
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+    {
+        int32_t end = std::max(leftmargin + rightmargin + int32_t(formattedwidth) - 8, 0);
+        int32_t view = ZVFieldGetContentWidth(this);
+        if (view > end)
+            ZVEmbeddedScrollbarConfigure(hscrollbar, 0, end, 0, end);
+        else
+            ZVEmbeddedScrollbarConfigure(hscrollbar, textx, view, line, end);
+    }
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+    {
+        int32_t end = std::max(topmargin + bottommargin + formattedheight - 12, 0);
+        int32_t view = ZVFieldGetContentHeight(this);
+        if (view >= end)
+            ZVEmbeddedScrollbarConfigure(vscrollbar, 0, end, 0, end);
+        else
+            ZVEmbeddedScrollbarConfigure(vscrollbar, texty, view, line, end);
+    }
+}
+
+// The horizontal bar along the bottom edge and the vertical one along the right edge, inside
+// the border but its last pixel; a shadow shortens them and moves them off its side, and with
+// both each leaves the corner to the other.
+void ZVField::setsbrects()
+{
+    uint8_t bar_border = ZVLookAndFeel == kZVLookAndFeelWindows95 ? 0 : 2;
+    for (ZVControl *bar : {hscrollbar, vscrollbar})
+    {
+        bool horizontal = bar == hscrollbar;
+        if (bar == nullptr || (flags & (horizontal ? kZVFieldFlagHScrollbar : kZVFieldFlagVScrollbar)) == 0)
+            continue;
+        ZVEmbeddedScrollbarSetBorderWidth(bar, bar_border);
+        int32_t thickness = horizontal ? bar->rect.height : bar->rect.width;
+        if ((scrollbarwidth == 20 || scrollbarwidth == 16) && (thickness == 20 || thickness == 16))
+            scrollbarwidth = uint16_t(thickness);
+    }
+    int32_t inset = borderwidth == 0 ? 0 : borderwidth - 1;
+    int32_t x = rect.x + inset, y = rect.y + inset;
+    int32_t w = int32_t(rect.width) - 2 * inset, h = int32_t(rect.height) - 2 * inset;
+    int32_t sw = scrollbarwidth;
+    int32_t shadow = (flags & kZVFieldFlagShadow) != 0 && shadowoffset > 0 ? shadowoffset : 0;
+    bool both = hscrollbar != nullptr && vscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0 &&
+                (flags & kZVFieldFlagVScrollbar) != 0;
+    int32_t corner = both ? sw - 1 : 0;
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+        hscrollbar->applyrect({int16_t(x), int16_t(y + h - sw - shadow), uint16_t(std::max(w - shadow - corner, 0)),
+                               uint16_t(sw)});
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+        vscrollbar->applyrect({int16_t(x + w - sw - shadow), int16_t(y), uint16_t(sw),
+                               uint16_t(std::max(h - shadow - corner, 0))});
+    resetscrollbars(false);
+}
+
+// The thumbs, moved by the user, scroll the text to them.
+void ZVField::readscrollbars()
+{
+    if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
+    {
+        int32_t x = int32_t(ZVEmbeddedScrollbarGetThumb(hscrollbar));
+        if (x != textx)
+            hscroll(x - textx, true);
+    }
+    if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
+    {
+        int32_t y = int32_t(ZVEmbeddedScrollbarGetThumb(vscrollbar));
+        if (y != texty)
+            vscroll(y - texty, true);
+    }
+}
+
+void ZVField::applyrect(const ZVRectangle &r)
+{
+    ZVControl::applyrect(r);
+    if (opened != 0)
+        setsbrects();
 }
 
 // ---- Caret --------------------------------------------------------------------------------------
@@ -403,9 +488,25 @@ void ShowCaret(ZVField *field, ZVParagraph *p, int32_t index, bool scroll, bool 
     }
     if (remember_x)
         s_caret_x = int16_t(caret.x);
+    // Only the field with the focus (or a drop on its way) shows where typing goes.
+    if ((field->state & (uint32_t(kZVControlStateFocused) | uint32_t(kZVFieldStateDropCaret))) == 0)
+    {
+        ZVFieldHideCaret(field);
+        return;
+    }
+    ZVRectangle shown = {int16_t(cx), int16_t(cy), 1, caret.height};
+    // A list's caret is the frame of its current line across the content.
+    if ((field->flags & kZVFieldFlagListBehavior) != 0)
+    {
+        int32_t grow = ZVLookAndFeel == kZVLookAndFeelWindows95 ? 1 : 2;
+        ZVRectangle content = ZVFieldGetContentRect(field);
+        int32_t width = int32_t(content.width) - 2 * grow;
+        shown = {int16_t(content.x + grow), int16_t(cy - grow), uint16_t(width > 0 ? width : 0),
+                 uint16_t(caret.height + 2 * grow)};
+    }
     s_caret_field = field;
     s_caret_shown = true;
-    s_caret_rect = ZVRectangle{int16_t(cx), int16_t(cy), 1, caret.height};
+    s_caret_rect = shown;
     ZVFieldRedrawAll(field);
 }
 } // namespace
@@ -485,7 +586,11 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     context->ClipToRect(area);
     if ((field->flags & kZVFieldFlagOpaque) != 0)
     {
-        ZVObjectSetForeground(field, context, kZVFieldColorBackground, false, false);
+        // A bordered field is the light colour of a text box unless it or an owner says
+        // otherwise; an autoArm field keeps its owner's outside the "Windows 95" look.
+        bool own_level = (field->flags & kZVFieldFlagShowBorder) != 0 &&
+                         ((field->flags & kZVFieldFlagAutoArm) == 0 || ZVLookAndFeel == kZVLookAndFeelWindows95);
+        ZVObjectSetForeground(field, context, kZVFieldColorBackground, false, own_level);
         context->FillRect(area, false);
     }
     ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
@@ -563,10 +668,40 @@ void ZVFieldDrawText(ZVField *field, ZVDrawingContext *context, const ZVRectangl
     if (ZVFieldGetCaretRect(field, caret))
     {
         ZVObjectSetForeground(field, context, kZVFieldColorForeground, false, false);
-        context->DrawLine(caret.x, caret.y, caret.x, int16_t(caret.y + caret.height - 1));
+        if ((field->flags & kZVFieldFlagListBehavior) == 0)
+            context->DrawLine(caret.x, caret.y, caret.x, int16_t(caret.y + caret.height - 1));
+        else if ((field->state & kZVFieldStateMenuList) == 0 && ZVLookAndFeel != kZVLookAndFeelMacintosh &&
+                 field->focuspara != nullptr && ZVParagraphGetLength(field->focuspara) > 0)
+        {
+            // The current line's focus frame, dotted in the "Windows 95" look.
+            static const uint8_t kDots[] = {1, 1};
+            bool dotted = ZVLookAndFeel == kZVLookAndFeelWindows95;
+            if (dotted)
+                context->SetDashes(0, kDots, 2);
+            context->SetLineStyle(1, dotted ? kZVLineStyleDashed : kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+            context->StrokeRect(caret, true);
+            context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+        }
     }
     context->Restore();
 }
+
+namespace
+{
+// The theme's frame of a text field (of a list box for a list) on a border of width 2; false
+// when no theme draws fields.
+bool ThemeDrawFrame(ZVField *field, ZVDrawingContext *context, const ZVRectangle &border)
+{
+    bool list = (field->flags & kZVFieldFlagListBehavior) != 0;
+    ZVThemeWidgetType type = list ? kZVThemeWidgetTextFieldList : kZVThemeWidgetTextField;
+    if (field->borderwidth != 2 || ZVCurrentTheme == nullptr || !ZVCurrentTheme->IsSupported(type))
+        return false;
+    int32_t state = ((field->flags & kZVFieldFlagDisabled) != 0 ? kZVThemeStateDisabled : 0) |
+                    ((field->state & kZVControlStateFocused) != 0 ? kZVThemeStateFocused : 0);
+    ZVThemeWidget widget = {type, state, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    return ZVCurrentTheme->DrawWidget(context, widget, border);
+}
+} // namespace
 
 // A focused field with a border shows the focus border around it, unless showFocusBorder is
 // off or the look has none.
@@ -590,9 +725,9 @@ void ZVField::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
             border.width = uint16_t(border.width + scrollbarwidth - 1);
         if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
             border.height = uint16_t(border.height + scrollbarwidth - 1);
-        if ((flags & kZVFieldFlagThreeD) != 0)
+        if ((flags & kZVFieldFlagThreeD) != 0 && !ThemeDrawFrame(this, context, border))
             ZVObjectDraw3DBorder(this, context, border, kZVBevelSunken, borderwidth);
-        else
+        else if ((flags & kZVFieldFlagThreeD) == 0)
             ZVObjectDrawBorder(this, context, border, borderwidth);
     }
     ZVFieldDrawText(this, context, dirty);

@@ -48,18 +48,26 @@ std::vector<std::u16string> LabelLines(ZVStringRef label)
     return lines;
 }
 
-// The current theme draws the widget with the button's theme state; false when there is no
-// theme or it has no such widget.
+// The current theme draws the widget with the button's theme state, leaving the hole (when
+// given) unpainted; false when there is no theme or it has no such widget.
 bool ThemeDraw(ZVButton *button, ZVDrawingContext *context, ZVThemeWidgetType type, const ZVRectangle &rect,
-               int32_t more_state)
+               int32_t more_state, const ZVRectangle *hole = nullptr)
 {
     if (ZVCurrentTheme == nullptr || !ZVCurrentTheme->IsSupported(type))
         return false;
     ZVWidgetInfo info = {};
     info.type = uint32_t(type);
     button->getwidgetinfo(info);
-    ZVThemeWidget widget = {type, int32_t(info.state) | more_state, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
+    ZVThemeWidget widget = {type, int32_t(info.state) | more_state, 0, kZVThemePartNone,
+                            hole != nullptr ? kZVThemeDataRectangle : kZVThemeDataNone, hole, 0};
     return ZVCurrentTheme->DrawWidget(context, widget, rect);
+}
+
+// A button with a back colour or pattern of its own keeps it under the theme's frame.
+bool HasOwnBack(ZVButton *button)
+{
+    return ZVObjectGetColorSlot(button, kZVColorSlotBack) != nullptr ||
+           ZVObjectGetPatternSlot(button, kZVColorSlotBack) != nullptr;
 }
 
 // A pulldown button in its stack's menu-bar group.
@@ -365,10 +373,25 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     bool themed = false, menu_themed = false;
     if (ZVCurrentTheme != nullptr)
     {
-        if (style == kZVButtonStyleStandard && threed && Has(button, kZVObjectFlagShowBorder) &&
-            Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) && !Has(button, kZVButtonFlagAutoArm))
-            themed = ThemeDraw(button, context, kZVThemeWidgetPushButton, r,
-                               (button->state & kZVButtonStateDefaultRing) != 0 ? kZVThemeStateDefault : 0);
+        // A rectangle button is the theme's bevel button where it has one.
+        if ((style == kZVButtonStyleStandard || style == kZVButtonStyleRectangle) && threed &&
+            Has(button, kZVObjectFlagShowBorder) && Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) &&
+            !Has(button, kZVButtonFlagAutoArm))
+        {
+            ZVThemeWidgetType type = style == kZVButtonStyleStandard ? kZVThemeWidgetPushButton : kZVThemeWidgetBevelButton;
+            // The theme's face is the native background; a button's own back replaces it
+            // inside the frame.
+            int32_t more = (button->state & kZVButtonStateDefaultRing) != 0 ? kZVThemeStateDefault : 0;
+            ZVRectangle face = Inset(r, borderwidth);
+            bool own_back = HasOwnBack(button);
+            themed = ThemeDraw(button, context, type, r, more, own_back ? &face : nullptr);
+            // Hilited it is drawn pressed, which keeps the back colour.
+            if (themed && own_back)
+            {
+                ZVObjectSetForeground(button, context, kZVColorSlotBack, false, false);
+                context->FillRect(face, false);
+            }
+        }
         else if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuOption)
             themed = ThemeDraw(button, context, kZVThemeWidgetComboBox, r, 0);
         else if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCombobox)
@@ -398,7 +421,8 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             context->FillSector(fill, 0, 360, false);
         else if (ZVButtonIsTabStrip(button))
         {
-            int32_t top = ZVButtonFontAscent(button) + 7;
+            // The theme's pane is the panel's background.
+            int32_t top = ZVButtonThemedTabs() ? int32_t(r.height) : ZVButtonFontAscent(button) + 7;
             context->FillRect({r.x, int16_t(r.y + top), r.width, uint16_t(r.height > top ? r.height - top : 0)}, false);
         }
         else

@@ -540,10 +540,13 @@ void BuildListMenu(ZVButton *button)
     if (list == nullptr)
         return;
     list->flags |= uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagDontWrap) | uint32_t(kZVFieldFlagLockText) |
-                   uint32_t(kZVFieldFlagSharedText) | uint32_t(kZVFieldFlagVisible) | uint32_t(kZVFieldFlagOpaque);
+                   uint32_t(kZVFieldFlagSharedText) | uint32_t(kZVFieldFlagVisible) | uint32_t(kZVFieldFlagOpaque) |
+                   uint32_t(kZVFieldFlagShowBorder);
     list->state |= kZVFieldStateMenuList;
+    // The text starts at the top margin's 6 pixels, which the field's text origin allows for.
     list->leftmargin = list->rightmargin = 4;
-    list->topmargin = list->bottommargin = 0;
+    list->topmargin = list->bottommargin = 6;
+    list->borderwidth = 0;
     uint32_t line_height = ZVObjectGetLineHeight(button);
     uint32_t shown = uint32_t(lines.size());
     button->state &= ~kZVButtonStateListScrolls;

@@ -190,6 +190,10 @@ void SetStyle(ZVExecContext &, void *target, int32_t value)
             button->flags |= row.bits;
     if (value == 4)
         button->flags &= ~uint32_t(kZVButtonFlagSharedHilite);
+    // A check box or radio button shows its state by its mark: the border a new button has
+    // while hilited would box it in.
+    if (value == 3 || value == 4)
+        button->flags &= ~uint32_t(kZVButtonFlagHiliteBorder);
     if ((value == 5 || value == 8) && button->menumode == kZVButtonMenuTabbed)
         ZVButtonSplitTabs(button);
     button->layerattrschanged = 1;

@@ -133,6 +133,43 @@ protected:
         return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
     }
 
+    // The window as the server shows it, saved for a judge; its path.
+    std::string CaptureWindow(const char *name)
+    {
+        ZVRedrawUpdateScreen();
+        for (int i = 0; i < 5; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+        std::string path = ::testing::TempDir() + "zv_button_" + name + "_" + std::to_string(getpid()) + ".png";
+        xvfb::Tool("import -window " + id + " png:" + path);
+        return path;
+    }
+    // Runs the judge on the capture (sys.argv[1]; sys.argv[2] a path for a painted copy) and
+    // removes both; its output lines joined by " | ".
+    std::string Judge(const std::string &capture, const std::string &body)
+    {
+        std::string wrong = capture + ".wrong.png";
+        std::vector<std::string> lines = RunPython(
+            "import sys\nimport numpy as np\nfrom PIL import Image, ImageDraw\n"
+            "def load(path):\n    return np.asarray(Image.open(path).convert('RGB')).astype(np.int64)\n"
+            "def luma(a):\n    return (a[..., 0] * 299 + a[..., 1] * 587 + a[..., 2] * 114) // 1000\n"
+            "def paint(box, colour, outline=False):\n"
+            "    im = Image.open(sys.argv[1]).convert('RGB')\n    x, y, w, h = box\n"
+            "    if outline:\n        ImageDraw.Draw(im).rectangle((x, y, x + w - 1, y + h - 1), outline=colour, width=2)\n"
+            "    else:\n        ImageDraw.Draw(im).rectangle((x, y, x + w - 1, y + h - 1), fill=colour)\n"
+            "    im.save(sys.argv[2])\n    return load(sys.argv[2])\n" + body,
+            {capture, wrong});
+        std::remove(capture.c_str());
+        std::remove(wrong.c_str());
+        std::string joined;
+        for (const std::string &line : lines)
+            joined += (joined.empty() ? "" : " | ") + line;
+        return joined;
+    }
+
     // Whether each radio shows its dot in the window as the server shows it ("1" or "0" each):
     // the two-pixel square at the dot's centre, left of the label, is black with the mark and
     // white without.
@@ -269,7 +306,7 @@ TEST_F(ButtonWindowTest, ThemedButtonsMatchTheirCapture)
     ASSERT_NE(ZVCurrentTheme, nullptr);
     Add("Push", {10, 10, 90, 26});
     ZVButton *check = Add("Check", {110, 10, 90, 22});
-    Add("Radio", {200, 10, 90, 22});
+    ZVButton *radio = Add("Radio", {200, 10, 90, 22});
     Add("Option", {10, 50, 130, 26});
     Add("Combo", {150, 50, 130, 26});
     Run("set the style of button \"Check\" to \"checkbox\"\nset the style of button \"Radio\" to \"radiobutton\"\n"
@@ -283,6 +320,24 @@ TEST_F(ButtonWindowTest, ThemedButtonsMatchTheirCapture)
     ZVStacklistAdd(ZVOpenStacks, stack);
     ZVStackDirtyAll(stack);
     EXPECT_LE(WindowPixelsOffReference("button_theme.png"), 20);
+    // Judged by what must be seen: the hilited radio's themed mark is in the 13 by 13 box left
+    // of its label, in the theme's blue, and no box runs round the button; a black box painted
+    // round it and the mark painted out are told apart.
+    int mark_x = radio->rect.x + radio->leftmargin - 2, mark_y = radio->rect.y + (radio->rect.height - 13) / 2 + 1;
+    std::string boxes = "button = (" + std::to_string(radio->rect.x) + ", " + std::to_string(radio->rect.y) + ", " +
+                        std::to_string(radio->rect.width) + ", " + std::to_string(radio->rect.height) + ")\n" +
+                        "mark = (" + std::to_string(mark_x) + ", " + std::to_string(mark_y) + ", 13, 13)\n";
+    const std::string look = "def look(a):\n"
+                             "    x, y, w, h = mark\n    m = a[y:y + h, x:x + w]\n"
+                             "    blue = int(((m[..., 2] > m[..., 0] + 60)).sum()) >= 6\n"
+                             "    x, y, w, h = button\n"
+                             "    top = luma(a[y:y + 2, x + 20:x + w - 2]).min(axis=0)\n"
+                             "    boxed = bool((top < 90).mean() > 0.5)\n"
+                             "    return '%s %s' % ('mark' if blue else 'no-mark', 'boxed' if boxed else 'open')\n";
+    EXPECT_EQ(Judge(CaptureWindow("radio"), boxes + look + "print(look(load(sys.argv[1])))\n"
+                                                    "print(look(paint(button, (0, 0, 0), True)))\n"
+                                                    "print(look(paint(mark, (255, 255, 255))))\n"),
+              "mark open | mark boxed | no-mark open");
     xvfb::Tool("xdotool mousemove --window " + id + " 125 21 click 1");
     EXPECT_EQ(WaitForLog("mouseDown 1\nmouseUp 1\n"), "mouseDown 1\nmouseUp 1\n");
     EXPECT_EQ(check->state & kZVButtonStateHilited, kZVButtonStateHilited);
@@ -447,6 +502,19 @@ TEST_F(ButtonWindowTest, ThemedTabsAndMenusMatchTheirCaptures)
     ZVStacklistAdd(ZVOpenStacks, stack);
     ZVStackDirtyAll(stack);
     EXPECT_LE(WindowPixelsOffReference("tabs_theme.png"), 20);
+    // Judged by what must be seen: below the tab row the panel is white inside a frame darker
+    // than the rows just inside it; the panel painted grey (as it was, unframed) is told apart.
+    int pane_top = tabs->rect.y + ZVButtonFontAscent(tabs) + 10, bottom = tabs->rect.y + tabs->rect.height - 1;
+    std::string pane = "left, top, right, bottom = " + std::to_string(tabs->rect.x) + ", " + std::to_string(pane_top) +
+                       ", " + std::to_string(tabs->rect.x + tabs->rect.width - 1) + ", " + std::to_string(bottom) + "\n";
+    const std::string framed = "def framed(a):\n"
+                               "    inside = luma(a[top + 4:bottom - 3, left + 4:right - 3]).min() > 245\n"
+                               "    edge = luma(a[bottom, left + 4:right - 3]).mean() < luma(a[bottom - 3, left + 4:right - 3]).mean() - 20\n"
+                               "    side = luma(a[top + 4:bottom - 3, left]).mean() < luma(a[top + 4:bottom - 3, left + 3]).mean() - 20\n"
+                               "    return '%s %s %s' % (inside, edge, side)\n";
+    EXPECT_EQ(Judge(CaptureWindow("tabs"), pane + framed + "print(framed(load(sys.argv[1])))\n"
+                                                       "print(framed(paint((left, top, right - left + 1, bottom - top + 1), (192, 192, 192))))\n"),
+              "True True True | False False False");
     ASSERT_GT(tabs->ntabs, 0u);
     int first_x = ZVButtonTabsStart(tabs) + int(ZVButtonTabWidth(tabs, 0)) / 2;
     EXPECT_EQ(ZVButtonTabAtPoint(tabs, int16_t(first_x), 20), 0);

@@ -198,8 +198,10 @@ TEST_F(GtkThemeTest, CompositeWidgetsHandOverTheirParts)
     const Case cases[] = {
         // A progress bar from 10 to 20 at 15 fills half its length.
         {"progress", Widget(kZVThemeWidgetProgress, false, &half), {0, 0, 100, 20}, {"45 0,0 100x20", "47 0,0 50x20"}},
-        // Too short for a thumb: two spin buttons, the second arrow's half first.
-        {"short scrollbar", Widget(kZVThemeWidgetScrollbar, true, &bar), {0, 0, 20, 40}, {"61 0,0 20x20", "61 0,20 20x20"}},
+        // Too short for a thumb: two spin buttons, the second arrow's half first, pointing up
+        // and down (left and right across).
+        {"short scrollbar", Widget(kZVThemeWidgetScrollbar, true, &bar), {0, 0, 20, 40}, {"20 0,0 20x20", "21 0,20 20x20"}},
+        {"short across", Widget(kZVThemeWidgetScrollbar, false, &bar), {0, 0, 40, 20}, {"22 0,0 20x20", "23 20,0 20x20"}},
         {"combo box", Widget(kZVThemeWidgetComboBox, false, nullptr), {0, 0, 100, 24}, {"8 0,0 100x24", "7 83,0 15x24"}},
     };
     for (const Case &c : cases)

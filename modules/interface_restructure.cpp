@@ -63,6 +63,8 @@ enum : int32_t
     kErrorGroupNotOnCard = 796,
 };
 
+const char kGroupTooDeep[] = "groups nested too deeply";
+
 bool IsCard(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeCard; }
 bool IsGroup(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeGroup; }
 bool IsStack(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeStack; }
@@ -214,6 +216,13 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
                 return false;
             }
     }
+    // The new group holds the deepest of them one level down; beyond the limit nothing moves.
+    for (uint32_t i = 0; i < count; i++)
+        if (ZVGroupNestingDepth(static_cast<ZVControl *>(controls[i])) >= kZVGroupMaximumDepth)
+        {
+            ZVResultSetCString(kGroupTooDeep);
+            return false;
+        }
     ZVStack *stack = card->getstack();
     // The group the last ungroup dissolved takes the controls back, with its id, name and script.
     ZVGroup *group = stack != nullptr ? ZVStackTakeRemovedGroup(stack) : nullptr;

@@ -130,4 +130,37 @@ TEST_F(HostileInputTest, GroupingStopsAtTheDepthLimit)
     EXPECT_EQ(outcome.out, limit + " 1\ngroups nested too deeply\n" + limit + " 1\n" + std::to_string(kGroupDepthLimit - 1) + "\n");
 }
 
+
+
+// An RTF text whose font table holds count fonts, numbered from 0, and a word in the last one.
+std::string FontTableRTF(int count)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl";
+    for (int i = 0; i < count; i++)
+        rtf += "{\\f" + std::to_string(i) + "\\fnil Font" + std::to_string(i) + ";}";
+    return rtf + "}\\f" + std::to_string(count - 1) + " Word\\par}";
+}
+
+// A font table's entries are looked up, not compared with every entry kept before them: one
+// table sixteen times the size of another imports in about sixteen times its time, not 256.
+TEST_F(HostileInputTest, FontTablesImportInLinearTime)
+{
+    std::string small = folder + "/small.rtf", large = folder + "/large.rtf";
+    ASSERT_TRUE(WriteFile(small, FontTableRTF(4096)));
+    ASSERT_TRUE(WriteFile(large, FontTableRTF(65536)));
+    Outcome outcome = RunBody("  create field \"F\"\n"
+                              "  put url (\"binfile:" + small + "\") into tSmall\n"
+                              "  put url (\"binfile:" + large + "\") into tLarge\n"
+                              "  put the milliseconds into t0\n"
+                              "  repeat 16 times\n"
+                              "    set the rtfText of field \"F\" to tSmall\n"
+                              "  end repeat\n"
+                              "  put the milliseconds into t1\n"
+                              "  set the rtfText of field \"F\" to tLarge\n"
+                              "  put the milliseconds into t2\n"
+                              "  put field \"F\" && the textFont of char 1 of field \"F\"\n"
+                              "  put t2 - t1 < 4 * (t1 - t0) + 50\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
+}
 } // namespace

@@ -30,9 +30,11 @@ struct ZVImageIndexedBitmap
     ZVColor *palette;
 };
 
-// Bitmaps are refused beyond this many pixels (a gibibyte of pixel words), so a size read from
-// outside can never make a huge allocation or an overflowing byte count.
-constexpr uint64_t kZVImageBitmapMaximumPixels = uint64_t(1) << 28;
+// Bitmaps are refused beyond this many pixels (2^27, about 11585 x 11585, half a gibibyte of
+// pixel words: more than any camera picture), so a size read from outside can never make a huge
+// allocation or an overflowing byte count, and a decode with its working copies stays small
+// enough to succeed.
+constexpr uint64_t kZVImageBitmapMaximumPixels = uint64_t(1) << 27;
 
 inline uint32_t ZVPixelCompose(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 {

@@ -163,4 +163,58 @@ TEST_F(HostileInputTest, FontTablesImportInLinearTime)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
 }
+
+// An image of 8 x 6 pixels whose rectangle, with lockLoc set, is given by the case; then the
+// case's lines.
+std::string StretchedImageBody(const std::string &rect, const std::string &lines)
+{
+    return "  create image \"I\"\n"
+           "  set the width of image \"I\" to 8\n"
+           "  set the height of image \"I\" to 6\n"
+           "  repeat 48 times\n"
+           "    put numToByte(255) & numToByte(200) & numToByte(100) & numToByte(50) after tData\n"
+           "  end repeat\n"
+           "  set the imageData of image \"I\" to tData\n"
+           "  set the lockLoc of image \"I\" to true\n"
+           "  set the resizeQuality of image \"I\" to \"best\"\n"
+           "  set the rect of image \"I\" to " + rect + "\n" + lines;
+}
+
+// A small picture stretched over a huge rectangle costs what is asked of it: its pixel data at
+// the rectangle's size when that is within the bitmap limit, an empty value and a result beyond
+// it; drawing the card it lies on needs only the visible area, whatever the rectangle.
+TEST_F(HostileInputTest, StretchedImagesCostWhatIsAsked)
+{
+    const std::string kRefused = "0\nimage too large\n";
+    struct Case
+    {
+        const char *rect;
+        const char *lines;
+        std::string expected;
+        long asked_kb; // the memory the answer itself needs
+    };
+    const Case cases[] = {
+        {"0,0,32000,32000", "  put the length of the imageData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,32000,32000", "  put the length of the alphaData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,32000,32000", "  put the length of the maskData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,12000,12000", "  put the length of the imageData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,4000,3000", "  put the length of the imageData of image \"I\"\n", "48000000\n", 47000},
+        {"0,0,32000,32000", "  export snapshot from card 1 to tSnap as PNG\n  put the length of tSnap > 0\n",
+         "true\n", 0},
+        {"0,0,6000,6000", "  export snapshot from card 1 to tSnap as PNG\n  put the length of tSnap > 0\n",
+         "true\n", 0},
+    };
+    // What the same image costs at its own size.
+    Outcome base = RunBody(StretchedImageBody("0,0,8,6", "  put the length of the imageData of image \"I\"\n"));
+    ASSERT_EQ(base.out, "192\n");
+    for (const Case &c : cases)
+    {
+        Outcome outcome = RunBody(StretchedImageBody(c.rect, c.lines));
+        EXPECT_EQ(outcome.status, 0) << c.rect << c.lines << outcome.err;
+        EXPECT_EQ(outcome.out, c.expected) << c.rect << c.lines;
+        // The answer, the picture rendered at its size on the way, and a little room.
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + 3 * c.asked_kb + 32 * 1024) << c.rect << c.lines;
+    }
+}
+
 } // namespace

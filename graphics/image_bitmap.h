@@ -98,7 +98,7 @@ ZVGfxRaster ZVImageBitmapToRaster(const ZVImageBitmap *bitmap, bool premultiplie
 // The record over a raster's pixels (not owned); both flags set unless the raster is opaque.
 void ZVImageBitmapFromRaster(const ZVGfxRaster &raster, ZVImageBitmap &r_bitmap);
 // The image takes the pixels; on success the record is freed and the reference cleared, on
-// failure the bitmap is left as it was.
+// failure the bitmap is left to the caller (straight pixels may have been premultiplied).
 bool ZVImageBitmapToGfxImage(ZVImageBitmap *&x_bitmap, bool premultiplied, ZVGfxImage *&r_image);
 bool ZVImageBitmapToGfxImageCopy(const ZVImageBitmap *bitmap, bool premultiplied, ZVGfxImage *&r_image);
 

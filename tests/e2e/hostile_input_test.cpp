@@ -5,7 +5,10 @@
 // bitmap needs, never absolute times.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
+#include <vector>
 
 #include "e2e/process.h"
 #include "stacks/record_writer.h"
@@ -214,6 +217,160 @@ TEST_F(HostileInputTest, StretchedImagesCostWhatIsAsked)
         EXPECT_EQ(outcome.out, c.expected) << c.rect << c.lines;
         // The answer, the picture rendered at its size on the way, and a little room.
         EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + 3 * c.asked_kb + 32 * 1024) << c.rect << c.lines;
+    }
+}
+
+
+// ---- Image files that promise many pixels in few bytes ----
+
+void PutLE16(std::string &out, uint32_t v) { out += char(v & 0xFF), out += char(v >> 8 & 0xFF); }
+void PutLE32(std::string &out, uint32_t v) { PutLE16(out, v & 0xFFFF), PutLE16(out, v >> 16); }
+void PutBE32(std::string &out, uint32_t v) { out += char(v >> 24), out += char(v >> 16 & 0xFF), out += char(v >> 8 & 0xFF), out += char(v & 0xFF); }
+
+// The LZW codes of count zero indexes at the minimum code size 2: on a run of one value the
+// table's newest entry is always the longest run, so each code takes one zero more than the last.
+std::string GIFZeroCodes(uint64_t count)
+{
+    std::string out;
+    uint64_t bits = 0;
+    int held = 0, width = 3;
+    auto emit = [&](uint32_t code) {
+        bits |= uint64_t(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8)
+            out += char(bits & 0xFF);
+    };
+    const uint32_t kClear = 4, kEnd = 5;
+    emit(kClear);
+    uint32_t next = 6;
+    uint64_t run = 1; // the longest run the table holds; run 1 is the code 0
+    std::vector<uint32_t> code_of = {0, 0};
+    while (count > 0)
+    {
+        uint64_t take = run < count ? run : count;
+        emit(code_of[take]);
+        count -= take;
+        if (next < 4096)
+        {
+            if (take == run)
+                code_of.push_back(next), run++;
+            next++;
+            if (next > (1u << width) && width < 12)
+                width++;
+        }
+        else
+        {
+            emit(kClear);
+            width = 3, next = 6, run = 1;
+            code_of.resize(2);
+        }
+    }
+    emit(kEnd);
+    if (held > 0)
+        out += char(bits & 0xFF);
+    return out;
+}
+
+// A GIF of a screen of the given size holding one frame of zero indexes at its top left.
+std::string ZeroGIF(uint32_t screen_w, uint32_t screen_h, uint32_t frame_w, uint32_t frame_h)
+{
+    std::string out = "GIF89a";
+    PutLE16(out, screen_w), PutLE16(out, screen_h);
+    out += char(0x80), out += char(0), out += char(0);
+    out += std::string("\0\0\0\xFF\xFF\xFF", 6);
+    out += ',';
+    PutLE16(out, 0), PutLE16(out, 0), PutLE16(out, frame_w), PutLE16(out, frame_h);
+    out += char(0);
+    out += char(2);
+    std::string codes = GIFZeroCodes(uint64_t(frame_w) * frame_h);
+    for (size_t at = 0; at < codes.size(); at += 255)
+    {
+        std::string block = codes.substr(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + std::string("\0;", 2);
+}
+
+// A 1-bit greyscale PNG of zeros.
+std::string ZeroPNG(uint32_t w, uint32_t h)
+{
+    std::string raw;
+    std::string row(1 + (w + 7) / 8, '\0');
+    for (uint32_t y = 0; y < h; y++)
+        raw += row;
+    uLongf length = compressBound(uLong(raw.size()));
+    std::string packed(length, '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &length, reinterpret_cast<const Bytef *>(raw.data()),
+              uLong(raw.size()), 9);
+    packed.resize(length);
+    auto chunk = [](const char *type, const std::string &data) {
+        std::string body = std::string(type, 4) + data, out;
+        PutBE32(out, uint32_t(data.size()));
+        out += body;
+        PutBE32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()), uInt(body.size()))));
+        return out;
+    };
+    std::string header;
+    PutBE32(header, w), PutBE32(header, h);
+    header += std::string("\x01\0\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// An RLE8 BMP whose pixel data is the end-of-bitmap code alone: every pixel is index 0.
+std::string EndingRLEBMP(uint32_t w, uint32_t h)
+{
+    std::string palette(256 * 4, '\0'), data("\0\x01", 2), out = "BM";
+    uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    PutLE32(out, offset + uint32_t(data.size())), PutLE32(out, 0), PutLE32(out, offset);
+    PutLE32(out, 40), PutLE32(out, w), PutLE32(out, h), PutLE16(out, 1), PutLE16(out, 8);
+    PutLE32(out, 1), PutLE32(out, uint32_t(data.size())), PutLE32(out, 2835), PutLE32(out, 2835);
+    PutLE32(out, 256), PutLE32(out, 0);
+    return out + palette + data;
+}
+
+// Small files of large pictures, read through the filename (the card's snapshot draws them) and
+// through the text (decoded and stored again): each holds at most a quarter more than its final
+// bitmap at once, and one beyond the pixel limit is refused without its size being allocated.
+TEST_F(HostileInputTest, DecodingHoldsLittleMoreThanTheBitmap)
+{
+    constexpr uint32_t kSide = 6000; // 144 MB of pixels, within the limit
+    constexpr uint32_t kHuge = 16384; // 2^28 pixels, beyond it
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool through_text;
+        uint32_t side; // 0: refused
+    };
+    const Case cases[] = {
+        {"screen.gif", ZeroGIF(kSide, kSide, 1, 1), false, kSide},
+        {"screen.gif", ZeroGIF(kSide, kSide, 1, 1), true, kSide},
+        {"zeros.gif", ZeroGIF(kSide, kSide, kSide, kSide), false, kSide},
+        {"zeros.gif", ZeroGIF(kSide, kSide, kSide, kSide), true, kSide},
+        {"zeros.png", ZeroPNG(kSide, kSide), false, kSide},
+        {"ending.bmp", EndingRLEBMP(kSide, kSide), false, kSide},
+        {"ending.bmp", EndingRLEBMP(kSide, kSide), true, kSide},
+        {"huge.gif", ZeroGIF(kHuge, kHuge, 1, 1), true, 0},
+        {"huge.png", ZeroPNG(kHuge, kHuge), true, 0},
+        {"huge.bmp", EndingRLEBMP(kHuge, kHuge), true, 0},
+    };
+    Outcome base = RunBody("  create image \"I\"\n  export snapshot from card 1 to tSnap as PNG\n");
+    ASSERT_EQ(base.status, 0) << base.err;
+    for (const Case &c : cases)
+    {
+        std::string path = folder + "/" + c.name;
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        std::string load = c.through_text ? "  set the text of image \"I\" to url \"binfile:" + path + "\"\n"
+                                          : "  set the filename of image \"I\" to \"" + path + "\"\n";
+        Outcome outcome = RunBody("  create image \"I\"\n" + load +
+                                  "  export snapshot from card 1 to tSnap as PNG\n"
+                                  "  put the formattedWidth of image \"I\" && the formattedHeight of image \"I\"\n");
+        std::string what = std::string(c.name) + (c.through_text ? " (text)" : " (file)");
+        EXPECT_EQ(outcome.status, 0) << what << outcome.err;
+        if (c.side != 0)
+            EXPECT_EQ(outcome.out, std::to_string(c.side) + " " + std::to_string(c.side) + "\n") << what;
+        long bitmap_kb = long(uint64_t(c.side) * c.side * 4 / 1024);
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + bitmap_kb + bitmap_kb / 4 + 8 * 1024) << what;
     }
 }
 

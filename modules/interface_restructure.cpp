@@ -482,6 +482,11 @@ void Relayer(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t p
     // Going before itself keeps the control where it is.
     if (neighbour == control)
         return;
+    if (!ZVGroupCanHold(owner, control))
+    {
+        ZVResultSetCString(kGroupTooDeep);
+        return;
+    }
     ZVObject *old_owner = ListOwnerOf(control, part);
     if (old_owner == owner)
     {
@@ -721,7 +726,7 @@ ZVObject *ControlHolder(ZVObject *destination)
 ZVObject *CopyControl(ZVControl *control, ZVObject *destination)
 {
     ZVObject *holder = ControlHolder(destination);
-    if (holder == nullptr)
+    if (holder == nullptr || !ZVGroupCanHold(holder, control))
         return nullptr;
     ZVStack *from = control->getstack();
     bool elsewhere = from != holder->getstack() || control->owner == nullptr;
@@ -750,6 +755,8 @@ ZVObject *MoveControl(ZVControl *control, uint32_t part, ZVObject *destination)
         if (up == control)
             return nullptr;
     ZVObject *old_owner = ListOwnerOf(control, part);
+    if (old_owner != holder && !ZVGroupCanHold(holder, control))
+        return nullptr;
     if (old_owner == nullptr || old_owner == holder)
         return old_owner == holder ? control : nullptr;
     ZVStack *from = control->getstack(), *to = holder->getstack();
@@ -796,11 +803,19 @@ ZVObject *MoveCard(ZVCard *card, ZVStack *to)
 void CopyOrCut(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count, ZVObject *destination, bool cut)
 {
     for (uint32_t i = 0; i < count; i++)
+    {
         if (!FitsInto(objects[i].object, destination))
         {
             ZVExecContextLegacyThrow(ctxt, kErrorBadDestination);
             return;
         }
+        ZVObject *holder = ZVObjectIsControl(objects[i].object) ? ControlHolder(destination) : nullptr;
+        if (holder != nullptr && !ZVGroupCanHold(holder, static_cast<ZVControl *>(objects[i].object)))
+        {
+            ZVResultSetCString(kGroupTooDeep);
+            return;
+        }
+    }
     ZVObject *last = nullptr;
     for (uint32_t i = 0; i < count; i++)
     {

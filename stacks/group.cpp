@@ -823,6 +823,15 @@ uint32_t ZVGroupNestingDepth(ZVControl *control)
     return deepest;
 }
 
+bool ZVGroupCanHold(ZVObject *holder, ZVControl *control)
+{
+    uint32_t depth = ZVGroupNestingDepth(control);
+    for (ZVObject *up = holder; up != nullptr && up->gettype() == kZVObjectTypeGroup; up = up->owner)
+        if (++depth > kZVGroupMaximumDepth)
+            return false;
+    return depth <= kZVGroupMaximumDepth;
+}
+
 // The ascent and the height of the group's font, measured on the empty text.
 static int32_t FontAscent(ZVGroup *group) { return -ZVObjectMeasureText(group, ZVEmptyString).y; }
 static int32_t FontHeight(ZVGroup *group) { return ZVObjectMeasureText(group, ZVEmptyString).height; }

@@ -202,6 +202,8 @@ ZVRectangle ZVGroupComputeContentRect(ZVGroup *group);
 // How many groups deep the control reaches: 0 for a control that is no group, 1 for a group
 // holding no group; counting stops above the limit.
 uint32_t ZVGroupNestingDepth(ZVControl *control);
+// Whether the control may go into the holder (a group or a card) with the nesting within the limit.
+bool ZVGroupCanHold(ZVObject *holder, ZVControl *control);
 ZVRectangle ZVGroupGetViewRect(ZVGroup *group);
 // Moves the children so that no empty space lies before the content (scrolling groups only).
 void ZVGroupClampContent(ZVGroup *group);

@@ -135,6 +135,42 @@ TEST_F(HostileInputTest, GroupingStopsAtTheDepthLimit)
 
 
 
+// Nothing else nests a group deeper either: creating, copying, cutting or relayering a group
+// into the innermost of the limit's groups fails with the result and moves nothing, while a
+// button still goes in. A stack saved so could not be read again.
+TEST_F(HostileInputTest, NothingNestsGroupsBeyondTheLimit)
+{
+    std::string body = "  create button \"B\"\n  group button \"B\"\n"
+                       "  repeat " + std::to_string(kGroupDepthLimit - 1) + " times\n    group control 1\n  end repeat\n"
+                       "  put the long id of the owner of button \"B\" into tInner\n"
+                       "  create button \"D\"\n  group button \"D\"\n"
+                       "  put the long id of the owner of button \"D\" into tTop\n";
+    struct Case
+    {
+        const char *command;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"create button \"C\" in tInner", ":2"},
+        {"create group \"G\" in tInner", "groups nested too deeply:2"},
+        {"copy tTop to tInner", "groups nested too deeply:2"},
+        {"cut tTop to tInner", "groups nested too deeply:2"},
+        {"relayer tTop to front of tInner", "groups nested too deeply:2"},
+        {"copy button \"D\" to tInner", ":3"},
+    };
+    std::string expected;
+    for (const Case &c : cases)
+    {
+        body += std::string("  ") + c.command + "\n  put the result & \":\" & the number of controls of tInner\n";
+        expected += std::string(c.expected) + "\n";
+    }
+    // The two groups on the card stay there.
+    body += "  put the number of controls of card 1\n";
+    Outcome outcome = RunBody(body);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected + "2\n");
+}
+
 // An RTF text whose font table holds count fonts, numbered from 0, and a word in the last one.
 std::string FontTableRTF(int count)
 {

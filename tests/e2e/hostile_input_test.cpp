@@ -22,6 +22,18 @@ using stacktest::RecordWriter;
 // The engine's own groups may nest this deep and no deeper.
 constexpr int kGroupDepthLimit = 250;
 
+// Under AddressSanitizer a child holds a shadow byte for every eight it touches, and keeps freed
+// blocks in quarantine unless told not to; the memory bounds allow for the first and turn off the
+// second, so that they measure what is held at once in both builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kShadowDivisor = 8;
+#else
+constexpr long kShadowDivisor = 0;
+#endif
+
+// The share a sanitizer adds to a block of the size.
+long ShadowOf(long kb) { return kShadowDivisor != 0 ? kb / kShadowDivisor : 0; }
+
 class HostileInputTest : public testing::Test
 {
 protected:
@@ -32,6 +44,12 @@ protected:
         char name[] = "/tmp/zv-hostile-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
+        if (kShadowDivisor != 0)
+        {
+            const char *options = getenv("ASAN_OPTIONS");
+            std::string more = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+            setenv("ASAN_OPTIONS", (more + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+        }
     }
     void TearDown() override { RemoveTree(folder); }
 
@@ -252,7 +270,8 @@ TEST_F(HostileInputTest, StretchedImagesCostWhatIsAsked)
         EXPECT_EQ(outcome.status, 0) << c.rect << c.lines << outcome.err;
         EXPECT_EQ(outcome.out, c.expected) << c.rect << c.lines;
         // The answer, the picture rendered at its size on the way, and a little room.
-        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + 3 * c.asked_kb + 32 * 1024) << c.rect << c.lines;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + 3 * (c.asked_kb + ShadowOf(c.asked_kb)) + 32 * 1024)
+            << c.rect << c.lines;
     }
 }
 
@@ -406,7 +425,8 @@ TEST_F(HostileInputTest, DecodingHoldsLittleMoreThanTheBitmap)
         if (c.side != 0)
             EXPECT_EQ(outcome.out, std::to_string(c.side) + " " + std::to_string(c.side) + "\n") << what;
         long bitmap_kb = long(uint64_t(c.side) * c.side * 4 / 1024);
-        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + bitmap_kb + bitmap_kb / 4 + 8 * 1024) << what;
+        long held_kb = bitmap_kb + bitmap_kb / 4;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024) << what;
     }
 }
 

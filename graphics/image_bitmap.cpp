@@ -361,20 +361,11 @@ void ZVImageBitmapFromRaster(const ZVGfxRaster &raster, ZVImageBitmap &r_bitmap)
 bool ZVImageBitmapToGfxImage(ZVImageBitmap *&x_bitmap, bool premultiplied, ZVGfxImage *&r_image)
 {
     ZVGfxRaster raster = ZVImageBitmapToRaster(x_bitmap, premultiplied);
-    // Straight pixels are premultiplied on their way in, which the layer does in place when it
-    // adopts them; a copy keeps the bitmap as it was should that fail.
-    if (raster.format == kZVGfxRasterFormatUnpremultipliedARGB)
-    {
-        if (!ZVGfxImageCreateWithRaster(raster, r_image))
-            return false;
-        ZVImageBitmapFree(x_bitmap);
-    }
-    else
-    {
-        if (!ZVGfxImageCreateWithRasterAndRelease(raster, r_image))
-            return false;
-        ZVMemoryDelete(x_bitmap);
-    }
+    // Straight pixels are premultiplied on their way in, in place as the layer adopts them: a
+    // copy would hold the picture twice at once.
+    if (!ZVGfxImageCreateWithRasterAndRelease(raster, r_image))
+        return false;
+    ZVMemoryDelete(x_bitmap);
     x_bitmap = nullptr;
     return true;
 }

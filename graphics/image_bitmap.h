@@ -30,9 +30,11 @@ struct ZVImageIndexedBitmap
     ZVColor *palette;
 };
 
-// Bitmaps are refused beyond this many pixels (a gibibyte of pixel words), so a size read from
-// outside can never make a huge allocation or an overflowing byte count.
-constexpr uint64_t kZVImageBitmapMaximumPixels = uint64_t(1) << 28;
+// Bitmaps are refused beyond this many pixels (2^27, about 11585 x 11585, half a gibibyte of
+// pixel words: more than any camera picture), so a size read from outside can never make a huge
+// allocation or an overflowing byte count, and a decode with its working copies stays small
+// enough to succeed.
+constexpr uint64_t kZVImageBitmapMaximumPixels = uint64_t(1) << 27;
 
 inline uint32_t ZVPixelCompose(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 {
@@ -96,7 +98,7 @@ ZVGfxRaster ZVImageBitmapToRaster(const ZVImageBitmap *bitmap, bool premultiplie
 // The record over a raster's pixels (not owned); both flags set unless the raster is opaque.
 void ZVImageBitmapFromRaster(const ZVGfxRaster &raster, ZVImageBitmap &r_bitmap);
 // The image takes the pixels; on success the record is freed and the reference cleared, on
-// failure the bitmap is left as it was.
+// failure the bitmap is left to the caller (straight pixels may have been premultiplied).
 bool ZVImageBitmapToGfxImage(ZVImageBitmap *&x_bitmap, bool premultiplied, ZVGfxImage *&r_image);
 bool ZVImageBitmapToGfxImageCopy(const ZVImageBitmap *bitmap, bool premultiplied, ZVGfxImage *&r_image);
 

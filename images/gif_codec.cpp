@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/foundation.h"
@@ -149,8 +150,17 @@ bool Compose(GifFileType *gif, Composition &state)
             }
         }
         ZVGIFDrawImage(state.canvas, image, map, control.TransparentColor, keep);
+        // The frame's indexes are drawn: they go at once, and the last frame takes the canvas
+        // itself, so a single frame costs its bitmap and no copy.
+        free(gif->SavedImages[i].RasterBits);
+        gif->SavedImages[i].RasterBits = nullptr;
         ZVImageBitmap *copy;
-        if (!ZVImageBitmapDuplicate(state.canvas, copy))
+        if (i + 1 == gif->ImageCount)
+        {
+            copy = state.canvas;
+            state.canvas = nullptr;
+        }
+        else if (!ZVImageBitmapDuplicate(state.canvas, copy))
             return false;
         ZVImageBitmapCheckTransparency(copy);
         ZVImageFrame &frame = state.frames[state.count++];

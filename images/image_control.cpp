@@ -891,7 +891,8 @@ ZVImageRep *ZVImageGetDrawRep(ZVImage *image, bool &r_has_transform, ZVGfxAffine
 {
     const ZVGfxAffineTransform &t = image->transform;
     if (image->rep != nullptr && image->has_transform && t.b == 0 && t.c == 0 &&
-        image->resize_quality == kZVImageResizeBest && !HasCentre(image))
+        image->resize_quality == kZVImageResizeBest && !HasCentre(image) &&
+        uint64_t(image->rect.width) * image->rect.height <= kZVImageScaledCopyMaximumPixels)
     {
         ZVImageRepLock();
         if (image->resampled == nullptr)
@@ -1294,7 +1295,8 @@ bool ZVImage::getshape(ZVObjectShape &r_shape)
         return true;
     // The mask is the frame at the rectangle's size; an opaque frame is just the rectangle.
     ZVImageBitmap *mask = nullptr;
-    if (frame->bitmap->has_transparency)
+    if (frame->bitmap->has_transparency &&
+        uint64_t(rect.width) * rect.height <= kZVImageScaledCopyMaximumPixels)
     {
         bool same = frame->bitmap->width == rect.width && frame->bitmap->height == rect.height;
         bool made = same ? ZVImageBitmapDuplicate(frame->bitmap, mask)

@@ -140,6 +140,11 @@ void ZVImageNotifyUsers(ZVImage *image, bool deleting);
 
 // ---- Transform ----
 
+// A copy of the picture scaled to the image's rectangle (for the best resize quality and for the
+// shape's mask) is made only up to this many pixels; a larger rectangle is drawn by scaling as
+// it goes, so that only the visible area costs memory.
+constexpr uint64_t kZVImageScaledCopyMaximumPixels = uint64_t(1) << 24;
+
 void ZVImageUpdateTransform(ZVImage *image);
 void ZVImageSetRotation(ZVImage *image, int32_t angle);
 void ZVImageSetScaling(ZVImage *image);

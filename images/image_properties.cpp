@@ -19,6 +19,8 @@
 
 namespace
 {
+const char kImageTooLarge[] = "image too large";
+
 ZVImage *Of(void *target) { return static_cast<ZVImage *>(static_cast<ZVPropertyTarget *>(target)->object); }
 
 void RedrawIfOpen(ZVImage *image)
@@ -205,6 +207,13 @@ template <typename Writer> void ReadPixels(ZVImage *image, bool premultiplied, u
     uint32_t width = image->rect.width, height = image->rect.height;
     size_t count = size_t(width) * height * per_pixel;
     uint8_t *out = nullptr;
+    // The data holds the rectangle's pixels: a rectangle beyond the bitmap limit reads nothing.
+    if (count != 0 && !ZVImageBitmapSizeIsAcceptable(width, height))
+    {
+        ZVResultSetCString(kImageTooLarge);
+        r_value = ZVValueRetain(ZVEmptyData);
+        return;
+    }
     if (count == 0 || !ZVMemoryAllocate(count, out))
     {
         r_value = ZVValueRetain(ZVEmptyData);

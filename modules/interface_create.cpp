@@ -238,6 +238,12 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
         return;
     }
+    // Groups nest no deeper than the limit.
+    if (!ZVGroupCanHold(container, source))
+    {
+        ZVResultSetCString("groups nested too deeply");
+        return;
+    }
     // The copy is attached to the template's owner, which is the container for the while.
     ZVObject *saved_owner = source->owner;
     source->owner = container;

@@ -63,6 +63,8 @@ enum : int32_t
     kErrorGroupNotOnCard = 796,
 };
 
+const char kGroupTooDeep[] = "groups nested too deeply";
+
 bool IsCard(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeCard; }
 bool IsGroup(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeGroup; }
 bool IsStack(ZVObject *object) { return object != nullptr && object->gettype() == kZVObjectTypeStack; }
@@ -214,6 +216,13 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
                 return false;
             }
     }
+    // The new group holds the deepest of them one level down; beyond the limit nothing moves.
+    for (uint32_t i = 0; i < count; i++)
+        if (ZVGroupNestingDepth(static_cast<ZVControl *>(controls[i])) >= kZVGroupMaximumDepth)
+        {
+            ZVResultSetCString(kGroupTooDeep);
+            return false;
+        }
     ZVStack *stack = card->getstack();
     // The group the last ungroup dissolved takes the controls back, with its id, name and script.
     ZVGroup *group = stack != nullptr ? ZVStackTakeRemovedGroup(stack) : nullptr;
@@ -473,6 +482,11 @@ void Relayer(ZVExecContext &ctxt, int32_t relation, ZVObject *object, uint32_t p
     // Going before itself keeps the control where it is.
     if (neighbour == control)
         return;
+    if (!ZVGroupCanHold(owner, control))
+    {
+        ZVResultSetCString(kGroupTooDeep);
+        return;
+    }
     ZVObject *old_owner = ListOwnerOf(control, part);
     if (old_owner == owner)
     {
@@ -712,7 +726,7 @@ ZVObject *ControlHolder(ZVObject *destination)
 ZVObject *CopyControl(ZVControl *control, ZVObject *destination)
 {
     ZVObject *holder = ControlHolder(destination);
-    if (holder == nullptr)
+    if (holder == nullptr || !ZVGroupCanHold(holder, control))
         return nullptr;
     ZVStack *from = control->getstack();
     bool elsewhere = from != holder->getstack() || control->owner == nullptr;
@@ -741,6 +755,8 @@ ZVObject *MoveControl(ZVControl *control, uint32_t part, ZVObject *destination)
         if (up == control)
             return nullptr;
     ZVObject *old_owner = ListOwnerOf(control, part);
+    if (old_owner != holder && !ZVGroupCanHold(holder, control))
+        return nullptr;
     if (old_owner == nullptr || old_owner == holder)
         return old_owner == holder ? control : nullptr;
     ZVStack *from = control->getstack(), *to = holder->getstack();
@@ -787,11 +803,19 @@ ZVObject *MoveCard(ZVCard *card, ZVStack *to)
 void CopyOrCut(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count, ZVObject *destination, bool cut)
 {
     for (uint32_t i = 0; i < count; i++)
+    {
         if (!FitsInto(objects[i].object, destination))
         {
             ZVExecContextLegacyThrow(ctxt, kErrorBadDestination);
             return;
         }
+        ZVObject *holder = ZVObjectIsControl(objects[i].object) ? ControlHolder(destination) : nullptr;
+        if (holder != nullptr && !ZVGroupCanHold(holder, static_cast<ZVControl *>(objects[i].object)))
+        {
+            ZVResultSetCString(kGroupTooDeep);
+            return;
+        }
+    }
     ZVObject *last = nullptr;
     for (uint32_t i = 0; i < count; i++)
     {

@@ -256,8 +256,7 @@ void ZVNetworkExecWriteToSocket(ZVExecContext &ctxt, ZVNameRef name, ZVStringRef
         ZVResultSetCString("Out of memory");
         return;
     }
-    ZVSocketWrite(socket, reinterpret_cast<const uint8_t *>(bytes), length, ctxt.object, MessageOrNone(message));
-    ZVMemoryDeallocate(bytes);
+    ZVSocketWriteAndRelease(socket, reinterpret_cast<uint8_t *>(bytes), length, ctxt.object, MessageOrNone(message));
 }
 
 // Items, lines and words are read up to the count's occurrence of their delimiter; any other

@@ -118,6 +118,9 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
                        const char *terminator, uint32_t terminator_length, ZVNameRef message, ZVDataRef &r_data);
 // Sends or queues the bytes; without a message it waits until they are sent.
 void ZVSocketWrite(ZVSocket *socket, const uint8_t *bytes, uint32_t length, ZVObject *owner, ZVNameRef message);
+// The same with a block of the memory allocator that the write takes over, so that a large write
+// is not held twice.
+void ZVSocketWriteAndRelease(ZVSocket *socket, uint8_t *bytes, uint32_t length, ZVObject *owner, ZVNameRef message);
 
 // For the socket paths and the table.
 ZVSocket *ZVSocketConstruct(ZVNameRef name, ZVObject *owner, ZVNameRef message, bool datagram,

@@ -526,13 +526,31 @@ void ZVSocketWrite(ZVSocket *socket, const uint8_t *bytes, uint32_t length, ZVOb
             ZVSocketPostMessage(owner, message, NameValue(socket));
         return;
     }
-    ZVSocketWriteRequest *request = new (std::nothrow) ZVSocketWriteRequest();
-    if (request == nullptr || (length > 0 && !ZVMemoryAllocateCopy(bytes, length, request->bytes)))
+    uint8_t *copy = nullptr;
+    if (length > 0 && !ZVMemoryAllocateCopy(bytes, length, copy))
     {
-        delete request;
         ZVResultSetCString("Out of memory");
         return;
     }
+    ZVSocketWriteAndRelease(socket, copy, length, owner, message);
+}
+
+void ZVSocketWriteAndRelease(ZVSocket *socket, uint8_t *bytes, uint32_t length, ZVObject *owner, ZVNameRef message)
+{
+    if (socket->datagram)
+    {
+        ZVSocketWrite(socket, bytes, length, owner, message);
+        ZVMemoryDeallocate(bytes);
+        return;
+    }
+    ZVSocketWriteRequest *request = new (std::nothrow) ZVSocketWriteRequest();
+    if (request == nullptr)
+    {
+        ZVMemoryDeallocate(bytes);
+        ZVResultSetCString("Out of memory");
+        return;
+    }
+    request->bytes = bytes;
     request->length = length;
     request->owner = owner;
     request->message = message != nullptr ? ZVValueRetain(message) : nullptr;

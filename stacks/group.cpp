@@ -787,6 +787,51 @@ ZVRectangle ZVGroupComputeContentRect(ZVGroup *group)
     return content;
 }
 
+uint32_t ZVGroupNestingDepth(ZVControl *control)
+{
+    ZVGroup *group = ZVObjectAsGroup(control);
+    if (group == nullptr)
+        return 0;
+    // Depth first without recursion: each level's position is the child it is at.
+    ZVGroup *levels[kZVGroupMaximumDepth + 1];
+    ZVControl *at[kZVGroupMaximumDepth + 1];
+    uint32_t deepest = 1, depth = 1;
+    levels[0] = group;
+    at[0] = group->controls;
+    while (depth > 0)
+    {
+        ZVGroup *level = levels[depth - 1];
+        ZVControl *child = at[depth - 1];
+        if (child == nullptr)
+        {
+            depth--;
+            continue;
+        }
+        ZVControl *next = ZVDLListNext(child);
+        at[depth - 1] = next == level->controls ? nullptr : next;
+        ZVGroup *inner = ZVObjectAsGroup(child);
+        if (inner == nullptr)
+            continue;
+        if (depth == kZVGroupMaximumDepth)
+            return kZVGroupMaximumDepth + 1;
+        levels[depth] = inner;
+        at[depth] = inner->controls;
+        depth++;
+        if (depth > deepest)
+            deepest = depth;
+    }
+    return deepest;
+}
+
+bool ZVGroupCanHold(ZVObject *holder, ZVControl *control)
+{
+    uint32_t depth = ZVGroupNestingDepth(control);
+    for (ZVObject *up = holder; up != nullptr && up->gettype() == kZVObjectTypeGroup; up = up->owner)
+        if (++depth > kZVGroupMaximumDepth)
+            return false;
+    return depth <= kZVGroupMaximumDepth;
+}
+
 // The ascent and the height of the group's font, measured on the empty text.
 static int32_t FontAscent(ZVGroup *group) { return -ZVObjectMeasureText(group, ZVEmptyString).y; }
 static int32_t FontHeight(ZVGroup *group) { return ZVObjectMeasureText(group, ZVEmptyString).height; }

@@ -60,6 +60,11 @@ enum : uint16_t
 // The thickness of embedded scrollbars a new group gets.
 extern uint16_t ZVDefaultScrollbarWidth;
 
+// How deep groups may nest: a group at this depth holds no group. Loading, drawing, saving and
+// deleting walk the nesting recursively, and an owner chain of this many groups plus card and
+// stacks stays within the owner walks' own limit.
+constexpr uint32_t kZVGroupMaximumDepth = 250;
+
 class ZVGroup : public ZVControl
 {
 public:
@@ -194,6 +199,11 @@ bool ZVGroupComputeRect(ZVGroup *group, bool for_script);
 // The object layer's call when a child's rectangle changed (nothing while updates are locked).
 bool ZVGroupRecomputeForChild(ZVGroup *group, bool dragging);
 ZVRectangle ZVGroupComputeContentRect(ZVGroup *group);
+// How many groups deep the control reaches: 0 for a control that is no group, 1 for a group
+// holding no group; counting stops above the limit.
+uint32_t ZVGroupNestingDepth(ZVControl *control);
+// Whether the control may go into the holder (a group or a card) with the nesting within the limit.
+bool ZVGroupCanHold(ZVObject *holder, ZVControl *control);
 ZVRectangle ZVGroupGetViewRect(ZVGroup *group);
 // Moves the children so that no empty space lies before the content (scrolling groups only).
 void ZVGroupClampContent(ZVGroup *group);

@@ -27,6 +27,10 @@ enum : uint8_t
 };
 
 constexpr int16_t kDefaultMargin = 4;
+
+// How many group records are being read inside one another: a record nested deeper than groups
+// may nest fails the read instead of recursing on.
+uint32_t s_load_depth = 0;
 constexpr uint8_t kFontAttrInheritedUnicode = 0x80;
 
 // The tags of the controls a group may hold beside groups and scrollbars.
@@ -174,7 +178,12 @@ uint32_t ZVGroup::load(ZVStreamHandle *stream, uint32_t version)
         return status;
     if ((status = ZVObjectLoadPropSets(this, stream, version)) != kZVIOStatusNormal)
         return status;
-    if ((status = LoadChildren(this, stream, version)) != kZVIOStatusNormal)
+    if (s_load_depth >= kZVGroupMaximumDepth)
+        return kZVIOStatusError;
+    s_load_depth++;
+    status = LoadChildren(this, stream, version);
+    s_load_depth--;
+    if (status != kZVIOStatusNormal)
         return status;
     // Groups of the first format drew no frame of their own when they fitted their children.
     if (version == 1000)

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 void ZVRTFWriteText(const char_t *text, uint32_t count, std::string &x_output)
@@ -648,6 +649,8 @@ struct RTFReader
     uint32_t document_code_page = 0x10000 + 1252;
     std::vector<GroupState> states;
     std::vector<FontEntry> fonts;
+    // Each font number's entry in fonts: a table of many entries is read in linear time.
+    std::unordered_map<int32_t, size_t> font_index;
     FontEntry font_entry{0, u"", 0};
     std::string font_bytes;
     std::vector<int32_t> colors;
@@ -855,15 +858,17 @@ void RTFReader::ConvertBytes()
     byte_buffer.clear();
 }
 
-static std::u16string FontNameOf(const std::vector<FontEntry> &fonts, int32_t number, int32_t &r_charset, bool &r_found)
+static std::u16string FontNameOf(const std::vector<FontEntry> &fonts, const std::unordered_map<int32_t, size_t> &index,
+                                 int32_t number, int32_t &r_charset, bool &r_found)
 {
-    for (const FontEntry &f : fonts)
-        if (f.number == number)
-        {
-            r_charset = f.charset;
-            r_found = true;
-            return f.name;
-        }
+    auto found = index.find(number);
+    if (found != index.end())
+    {
+        const FontEntry &f = fonts[found->second];
+        r_charset = f.charset;
+        r_found = true;
+        return f.name;
+    }
     r_charset = 0;
     r_found = false;
     return u"";
@@ -881,7 +886,7 @@ void RTFReader::ComputeRun(ZVRTFRun &r)
         // Text without a font of its own is in the document's default font.
         int32_t charset = 0;
         bool found = false;
-        r.font_name = FontNameOf(fonts, default_font, charset, found);
+        r.font_name = FontNameOf(fonts, font_index, default_font, charset, found);
     }
     int32_t size = s.size > 0 ? int32_t(int64_t(s.size) * 96 / 144) : 0;
     r.size = uint16_t(size > 0xFFFF ? 0xFFFF : size);
@@ -1127,7 +1132,7 @@ bool RTFReader::DocumentWord(uint32_t token, int32_t n, bool has_n)
     {
         int32_t charset = 0;
         bool found = false;
-        s.font_name = FontNameOf(fonts, n, charset, found);
+        s.font_name = FontNameOf(fonts, font_index, n, charset, found);
         s.has_font = found;
         s.code_page = CharsetCodePage(charset);
         attributes_dirty = true;
@@ -1381,24 +1386,26 @@ bool RTFReader::Handle(uint32_t token, int32_t n, bool has_n, uint8_t c, bool es
         else if (token == kTokenChar && c == ';' && !escaped)
         {
             uint32_t code_page = CharsetCodePage(font_entry.charset);
-            std::string bytes_of_name = font_bytes;
-            std::u16string saved = unit_buffer;
-            std::string saved_bytes = byte_buffer;
+            // The name converts through the text's own buffers, set aside meanwhile.
+            std::u16string saved;
+            std::string saved_bytes = font_bytes;
+            saved.swap(unit_buffer);
+            saved_bytes.swap(byte_buffer);
             uint32_t saved_page = byte_code_page;
-            unit_buffer.clear();
-            byte_buffer = bytes_of_name;
             byte_code_page = code_page != 0 ? code_page : document_code_page;
             ConvertBytes();
-            font_entry.name = unit_buffer;
-            unit_buffer = saved;
-            byte_buffer = saved_bytes;
+            font_entry.name.swap(unit_buffer);
+            saved.swap(unit_buffer);
+            saved_bytes.swap(byte_buffer);
             byte_code_page = saved_page;
-            bool replaced = false;
-            for (FontEntry &f : fonts)
-                if (f.number == font_entry.number)
-                    f = font_entry, replaced = true;
-            if (!replaced && fonts.size() < 0x10000)
+            auto known = font_index.find(font_entry.number);
+            if (known != font_index.end())
+                fonts[known->second] = font_entry;
+            else if (fonts.size() < 0x10000)
+            {
+                font_index.emplace(font_entry.number, fonts.size());
                 fonts.push_back(font_entry);
+            }
             font_bytes.clear();
         }
         else if (token == kTokenChar && font_bytes.size() < 256)

@@ -668,4 +668,31 @@ TEST_F(SocketsTest, UrlCommandsSendTheirMessages)
                            "cached\nhttp://example.org/a\n[proxy.example:80]\n[proxy.example:2121]\n"
                            "[other:2121]\n[x:21]\n[]\n");
 }
+
+// A write to a peer that never reads times out, holding the written text about once beside the
+// script's own: what the write costs is measured against a run that builds the same text and
+// writes nothing.
+TEST_F(SocketsTest, WriteToAPeerThatNeverReadsHoldsItOnce)
+{
+    const char kSilentServer[] = "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5)\n"
+                                 "s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)\n"
+                                 "report(s.getsockname()[1])\n"
+                                 "c, _ = s.accept(); time.sleep(14)\n";
+    const long kTextKb = 64 * 1024;
+    auto script = [](const char *write) {
+        return std::string("on openStack\n  set the socketTimeoutInterval to 500\n"
+                           "  put \"127.0.0.1:@PORT@\" into s\n  open socket to s\n"
+                           "  put \"x\" into tData\n  repeat 26\n    put tData after tData\n  end repeat\n") +
+               write + "  put length(tData) && the result\n  close socket s\n  quit\nend openStack\n";
+    };
+    Peer quiet(kSilentServer);
+    Outcome base = Run(script(""), quiet.Line());
+    Peer silent(kSilentServer);
+    Outcome written = Run(script("  write tData to socket s\n"), silent.Line());
+    EXPECT_EQ(base.out, "67108864 \n");
+    EXPECT_EQ(written.out, "67108864 timeout\n");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_LT(written.max_resident_kb, base.max_resident_kb + kTextKb + kTextKb / 4) << base.max_resident_kb;
+}
+
 } // namespace

@@ -1,0 +1,433 @@
+// Hostile inputs given to the built engine from scripts: stack files whose groups nest without
+// end, image files whose headers promise far more pixels than they hold, styled texts with huge
+// tables. Each run is a child process, so a crash is an exit status and the most memory it held
+// is read from its resource usage; memory bounds are relative to what the input or the final
+// bitmap needs, never absolute times.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "stacks/record_writer.h"
+
+namespace
+{
+
+using stacktest::RecordFields;
+using stacktest::RecordWriter;
+
+// The engine's own groups may nest this deep and no deeper.
+constexpr int kGroupDepthLimit = 250;
+
+// Under AddressSanitizer a child holds a shadow byte for every eight it touches, and keeps freed
+// blocks in quarantine unless told not to; the memory bounds allow for the first and turn off the
+// second, so that they measure what is held at once in both builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kShadowDivisor = 8;
+#else
+constexpr long kShadowDivisor = 0;
+#endif
+
+// The share a sanitizer adds to a block of the size.
+long ShadowOf(long kb) { return kShadowDivisor != 0 ? kb / kShadowDivisor : 0; }
+
+class HostileInputTest : public testing::Test
+{
+protected:
+    std::string folder;
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/zv-hostile-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        if (kShadowDivisor != 0)
+        {
+            const char *options = getenv("ASAN_OPTIONS");
+            std::string more = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+            setenv("ASAN_OPTIONS", (more + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+        }
+    }
+    void TearDown() override { RemoveTree(folder); }
+
+    // Runs the handler body in the engine as the main stack's openStack handler.
+    Outcome RunBody(const std::string &body, unsigned seconds = 120)
+    {
+        std::string script = "on openStack\n" + body + "\n  quit\nend openStack\n";
+        std::string program = PackScriptProject(folder, script, "");
+        return RunProgram(program, {"-ui"}, folder, {.seconds = seconds});
+    }
+};
+
+// A stack "Deep" of one card whose only control is a group holding a group, and so on, depth
+// groups in all; the innermost holds nothing.
+std::string NestedGroupsStack(int depth)
+{
+    RecordWriter w(7000);
+    w.FileHead();
+    w.u8(3);
+    w.Common({1, "Deep", 0x840, 100, 80, 400, 300, "", "", {}});
+    w.u16(0), w.u16(0); // the spare word
+    w.u32(0);           // icon
+    w.text("");         // externals
+    w.u16(0);           // no fonts
+    w.u8(4);
+    w.Common({2, "Only", 0x40, 0, 0, 400, 300, "", "", {}});
+    w.u8(7); // the card's reference to the outer group
+    w.u32(1000);
+    for (int i = 0; i < depth; i++)
+    {
+        w.u8(5);
+        w.Common({uint32_t(1000 + i), "", 0x1000800, 10, 10, 100, 100, "", "", {}});
+    }
+    for (int i = 0; i < depth; i++)
+        w.u8(6);
+    w.u8(0); // no substacks
+    return std::string(w.bytes.begin(), w.bytes.end());
+}
+
+// Stack files of nested groups: up to the limit they load, and a script reaches the innermost
+// group; beyond it, even far beyond, they are refused with the loader's message (not a crash).
+TEST_F(HostileInputTest, NestedGroupsLoadUpToTheDepthLimit)
+{
+    struct Case
+    {
+        int depth;
+        const char *result;
+    };
+    const Case cases[] = {
+        {1, "ok"},
+        {kGroupDepthLimit, "ok"},
+        {kGroupDepthLimit + 1, "stack is corrupted, check for ~ backup file"},
+        {30000, "stack is corrupted, check for ~ backup file"},
+    };
+    std::string body;
+    for (const Case &c : cases)
+    {
+        std::string path = folder + "/deep" + std::to_string(c.depth) + ".zv";
+        ASSERT_TRUE(WriteFile(path, NestedGroupsStack(c.depth)));
+        // A stack that cannot be read throws as well as setting the result.
+        body += "  try\n    start using stack \"" + path + "\"\n  end try\n"
+                "  if the result is empty then put \"ok\" into tResult else put the result into tResult\n"
+                "  put tResult\n"
+                "  if tResult is \"ok\" then\n"
+                "    put the number of groups of card 1 of stack \"Deep\"\n"
+                "    stop using stack \"Deep\"\n"
+                "    delete stack \"Deep\"\n"
+                "  end if\n";
+    }
+    Outcome outcome = RunBody(body);
+    std::string expected;
+    for (const Case &c : cases)
+    {
+        expected += std::string(c.result) + "\n";
+        if (std::string(c.result) == "ok")
+            expected += std::to_string(c.depth) + "\n";
+    }
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected);
+}
+
+// Grouping a group again and again nests up to the limit; one more group fails with a result
+// and leaves the groups as they were.
+TEST_F(HostileInputTest, GroupingStopsAtTheDepthLimit)
+{
+    std::string limit = std::to_string(kGroupDepthLimit);
+    Outcome outcome = RunBody("  create button \"B\"\n"
+                              "  group button \"B\"\n"
+                              "  repeat " + std::to_string(kGroupDepthLimit - 1) + " times\n"
+                              "    group control 1\n"
+                              "    if the result is not empty then put the result\n"
+                              "  end repeat\n"
+                              "  put the number of groups && the number of controls\n"
+                              "  group control 1\n"
+                              "  put the result\n"
+                              "  put the number of groups && the number of controls\n"
+                              "  put the number of groups of group 1\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, limit + " 1\ngroups nested too deeply\n" + limit + " 1\n" + std::to_string(kGroupDepthLimit - 1) + "\n");
+}
+
+
+
+// Nothing else nests a group deeper either: creating, copying, cutting or relayering a group
+// into the innermost of the limit's groups fails with the result and moves nothing, while a
+// button still goes in. A stack saved so could not be read again.
+TEST_F(HostileInputTest, NothingNestsGroupsBeyondTheLimit)
+{
+    std::string body = "  create button \"B\"\n  group button \"B\"\n"
+                       "  repeat " + std::to_string(kGroupDepthLimit - 1) + " times\n    group control 1\n  end repeat\n"
+                       "  put the long id of the owner of button \"B\" into tInner\n"
+                       "  create button \"D\"\n  group button \"D\"\n"
+                       "  put the long id of the owner of button \"D\" into tTop\n";
+    struct Case
+    {
+        const char *command;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"create button \"C\" in tInner", ":2"},
+        {"create group \"G\" in tInner", "groups nested too deeply:2"},
+        {"copy tTop to tInner", "groups nested too deeply:2"},
+        {"cut tTop to tInner", "groups nested too deeply:2"},
+        {"relayer tTop to front of tInner", "groups nested too deeply:2"},
+        {"copy button \"D\" to tInner", ":3"},
+    };
+    std::string expected;
+    for (const Case &c : cases)
+    {
+        body += std::string("  ") + c.command + "\n  put the result & \":\" & the number of controls of tInner\n";
+        expected += std::string(c.expected) + "\n";
+    }
+    // The two groups on the card stay there.
+    body += "  put the number of controls of card 1\n";
+    Outcome outcome = RunBody(body);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, expected + "2\n");
+}
+
+// An RTF text whose font table holds count fonts, numbered from 0, and a word in the last one.
+std::string FontTableRTF(int count)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl";
+    for (int i = 0; i < count; i++)
+        rtf += "{\\f" + std::to_string(i) + "\\fnil Font" + std::to_string(i) + ";}";
+    return rtf + "}\\f" + std::to_string(count - 1) + " Word\\par}";
+}
+
+// A font table's entries are looked up, not compared with every entry kept before them: one
+// table sixteen times the size of another imports in about sixteen times its time, not 256.
+TEST_F(HostileInputTest, FontTablesImportInLinearTime)
+{
+    std::string small = folder + "/small.rtf", large = folder + "/large.rtf";
+    ASSERT_TRUE(WriteFile(small, FontTableRTF(4096)));
+    ASSERT_TRUE(WriteFile(large, FontTableRTF(65536)));
+    Outcome outcome = RunBody("  create field \"F\"\n"
+                              "  put url (\"binfile:" + small + "\") into tSmall\n"
+                              "  put url (\"binfile:" + large + "\") into tLarge\n"
+                              "  put the milliseconds into t0\n"
+                              "  repeat 16 times\n"
+                              "    set the rtfText of field \"F\" to tSmall\n"
+                              "  end repeat\n"
+                              "  put the milliseconds into t1\n"
+                              "  set the rtfText of field \"F\" to tLarge\n"
+                              "  put the milliseconds into t2\n"
+                              "  put field \"F\" && the textFont of char 1 of field \"F\"\n"
+                              "  put t2 - t1 < 4 * (t1 - t0) + 50\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
+}
+
+// An image of 8 x 6 pixels whose rectangle, with lockLoc set, is given by the case; then the
+// case's lines.
+std::string StretchedImageBody(const std::string &rect, const std::string &lines)
+{
+    return "  create image \"I\"\n"
+           "  set the width of image \"I\" to 8\n"
+           "  set the height of image \"I\" to 6\n"
+           "  repeat 48 times\n"
+           "    put numToByte(255) & numToByte(200) & numToByte(100) & numToByte(50) after tData\n"
+           "  end repeat\n"
+           "  set the imageData of image \"I\" to tData\n"
+           "  set the lockLoc of image \"I\" to true\n"
+           "  set the resizeQuality of image \"I\" to \"best\"\n"
+           "  set the rect of image \"I\" to " + rect + "\n" + lines;
+}
+
+// A small picture stretched over a huge rectangle costs what is asked of it: its pixel data at
+// the rectangle's size when that is within the bitmap limit, an empty value and a result beyond
+// it; drawing the card it lies on needs only the visible area, whatever the rectangle.
+TEST_F(HostileInputTest, StretchedImagesCostWhatIsAsked)
+{
+    const std::string kRefused = "0\nimage too large\n";
+    struct Case
+    {
+        const char *rect;
+        const char *lines;
+        std::string expected;
+        long asked_kb; // the memory the answer itself needs
+    };
+    const Case cases[] = {
+        {"0,0,32000,32000", "  put the length of the imageData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,32000,32000", "  put the length of the alphaData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,32000,32000", "  put the length of the maskData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,12000,12000", "  put the length of the imageData of image \"I\"\n  put the result\n", kRefused, 0},
+        {"0,0,4000,3000", "  put the length of the imageData of image \"I\"\n", "48000000\n", 47000},
+        {"0,0,32000,32000", "  export snapshot from card 1 to tSnap as PNG\n  put the length of tSnap > 0\n",
+         "true\n", 0},
+        {"0,0,6000,6000", "  export snapshot from card 1 to tSnap as PNG\n  put the length of tSnap > 0\n",
+         "true\n", 0},
+    };
+    // What the same image costs at its own size.
+    Outcome base = RunBody(StretchedImageBody("0,0,8,6", "  put the length of the imageData of image \"I\"\n"));
+    ASSERT_EQ(base.out, "192\n");
+    for (const Case &c : cases)
+    {
+        Outcome outcome = RunBody(StretchedImageBody(c.rect, c.lines));
+        EXPECT_EQ(outcome.status, 0) << c.rect << c.lines << outcome.err;
+        EXPECT_EQ(outcome.out, c.expected) << c.rect << c.lines;
+        // The answer, the picture rendered at its size on the way, and a little room.
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + 3 * (c.asked_kb + ShadowOf(c.asked_kb)) + 32 * 1024)
+            << c.rect << c.lines;
+    }
+}
+
+
+// ---- Image files that promise many pixels in few bytes ----
+
+void PutLE16(std::string &out, uint32_t v) { out += char(v & 0xFF), out += char(v >> 8 & 0xFF); }
+void PutLE32(std::string &out, uint32_t v) { PutLE16(out, v & 0xFFFF), PutLE16(out, v >> 16); }
+void PutBE32(std::string &out, uint32_t v) { out += char(v >> 24), out += char(v >> 16 & 0xFF), out += char(v >> 8 & 0xFF), out += char(v & 0xFF); }
+
+// The LZW codes of count zero indexes at the minimum code size 2: on a run of one value the
+// table's newest entry is always the longest run, so each code takes one zero more than the last.
+std::string GIFZeroCodes(uint64_t count)
+{
+    std::string out;
+    uint64_t bits = 0;
+    int held = 0, width = 3;
+    auto emit = [&](uint32_t code) {
+        bits |= uint64_t(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8)
+            out += char(bits & 0xFF);
+    };
+    const uint32_t kClear = 4, kEnd = 5;
+    emit(kClear);
+    uint32_t next = 6;
+    uint64_t run = 1; // the longest run the table holds; run 1 is the code 0
+    std::vector<uint32_t> code_of = {0, 0};
+    while (count > 0)
+    {
+        uint64_t take = run < count ? run : count;
+        emit(code_of[take]);
+        count -= take;
+        if (next < 4096)
+        {
+            if (take == run)
+                code_of.push_back(next), run++;
+            next++;
+            if (next > (1u << width) && width < 12)
+                width++;
+        }
+        else
+        {
+            emit(kClear);
+            width = 3, next = 6, run = 1;
+            code_of.resize(2);
+        }
+    }
+    emit(kEnd);
+    if (held > 0)
+        out += char(bits & 0xFF);
+    return out;
+}
+
+// A GIF of a screen of the given size holding one frame of zero indexes at its top left.
+std::string ZeroGIF(uint32_t screen_w, uint32_t screen_h, uint32_t frame_w, uint32_t frame_h)
+{
+    std::string out = "GIF89a";
+    PutLE16(out, screen_w), PutLE16(out, screen_h);
+    out += char(0x80), out += char(0), out += char(0);
+    out += std::string("\0\0\0\xFF\xFF\xFF", 6);
+    out += ',';
+    PutLE16(out, 0), PutLE16(out, 0), PutLE16(out, frame_w), PutLE16(out, frame_h);
+    out += char(0);
+    out += char(2);
+    std::string codes = GIFZeroCodes(uint64_t(frame_w) * frame_h);
+    for (size_t at = 0; at < codes.size(); at += 255)
+    {
+        std::string block = codes.substr(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    return out + std::string("\0;", 2);
+}
+
+// A 1-bit greyscale PNG of zeros.
+std::string ZeroPNG(uint32_t w, uint32_t h)
+{
+    std::string raw;
+    std::string row(1 + (w + 7) / 8, '\0');
+    for (uint32_t y = 0; y < h; y++)
+        raw += row;
+    uLongf length = compressBound(uLong(raw.size()));
+    std::string packed(length, '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &length, reinterpret_cast<const Bytef *>(raw.data()),
+              uLong(raw.size()), 9);
+    packed.resize(length);
+    auto chunk = [](const char *type, const std::string &data) {
+        std::string body = std::string(type, 4) + data, out;
+        PutBE32(out, uint32_t(data.size()));
+        out += body;
+        PutBE32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()), uInt(body.size()))));
+        return out;
+    };
+    std::string header;
+    PutBE32(header, w), PutBE32(header, h);
+    header += std::string("\x01\0\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// An RLE8 BMP whose pixel data is the end-of-bitmap code alone: every pixel is index 0.
+std::string EndingRLEBMP(uint32_t w, uint32_t h)
+{
+    std::string palette(256 * 4, '\0'), data("\0\x01", 2), out = "BM";
+    uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    PutLE32(out, offset + uint32_t(data.size())), PutLE32(out, 0), PutLE32(out, offset);
+    PutLE32(out, 40), PutLE32(out, w), PutLE32(out, h), PutLE16(out, 1), PutLE16(out, 8);
+    PutLE32(out, 1), PutLE32(out, uint32_t(data.size())), PutLE32(out, 2835), PutLE32(out, 2835);
+    PutLE32(out, 256), PutLE32(out, 0);
+    return out + palette + data;
+}
+
+// Small files of large pictures, read through the filename (the card's snapshot draws them) and
+// through the text (decoded and stored again): each holds at most a quarter more than its final
+// bitmap at once, and one beyond the pixel limit is refused without its size being allocated.
+TEST_F(HostileInputTest, DecodingHoldsLittleMoreThanTheBitmap)
+{
+    constexpr uint32_t kSide = 6000; // 144 MB of pixels, within the limit
+    constexpr uint32_t kHuge = 16384; // 2^28 pixels, beyond it
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool through_text;
+        uint32_t side; // 0: refused
+    };
+    const Case cases[] = {
+        {"screen.gif", ZeroGIF(kSide, kSide, 1, 1), false, kSide},
+        {"screen.gif", ZeroGIF(kSide, kSide, 1, 1), true, kSide},
+        {"zeros.gif", ZeroGIF(kSide, kSide, kSide, kSide), false, kSide},
+        {"zeros.gif", ZeroGIF(kSide, kSide, kSide, kSide), true, kSide},
+        {"zeros.png", ZeroPNG(kSide, kSide), false, kSide},
+        {"ending.bmp", EndingRLEBMP(kSide, kSide), false, kSide},
+        {"ending.bmp", EndingRLEBMP(kSide, kSide), true, kSide},
+        {"huge.gif", ZeroGIF(kHuge, kHuge, 1, 1), true, 0},
+        {"huge.png", ZeroPNG(kHuge, kHuge), true, 0},
+        {"huge.bmp", EndingRLEBMP(kHuge, kHuge), true, 0},
+    };
+    Outcome base = RunBody("  create image \"I\"\n  export snapshot from card 1 to tSnap as PNG\n");
+    ASSERT_EQ(base.status, 0) << base.err;
+    for (const Case &c : cases)
+    {
+        std::string path = folder + "/" + c.name;
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        std::string load = c.through_text ? "  set the text of image \"I\" to url \"binfile:" + path + "\"\n"
+                                          : "  set the filename of image \"I\" to \"" + path + "\"\n";
+        Outcome outcome = RunBody("  create image \"I\"\n" + load +
+                                  "  export snapshot from card 1 to tSnap as PNG\n"
+                                  "  put the formattedWidth of image \"I\" && the formattedHeight of image \"I\"\n");
+        std::string what = std::string(c.name) + (c.through_text ? " (text)" : " (file)");
+        EXPECT_EQ(outcome.status, 0) << what << outcome.err;
+        if (c.side != 0)
+            EXPECT_EQ(outcome.out, std::to_string(c.side) + " " + std::to_string(c.side) + "\n") << what;
+        long bitmap_kb = long(uint64_t(c.side) * c.side * 4 / 1024);
+        long held_kb = bitmap_kb + bitmap_kb / 4;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024) << what;
+    }
+}
+
+} // namespace

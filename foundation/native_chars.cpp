@@ -272,10 +272,16 @@ void ZVNativeCaselessFinderInit(ZVNativeCaselessFinder &finder, const char_t *pa
     for (uint32_t i = 0; i < count; i++)
         finder.pattern[i] = lower[pattern[i]];
     finder.folded = finder.pattern;
+    // The skip of each text byte, through its folded form; 0 for the bytes that fold to the
+    // pattern's last character, where a match is tried.
+    uint32_t folded_shift[256];
     for (uint32_t c = 0; c < 256; c++)
-        finder.shift[c] = count;
+        folded_shift[c] = count;
     for (uint32_t i = 0; i + 1 < count; i++)
-        finder.shift[finder.pattern[i]] = count - 1 - i;
+        folded_shift[finder.pattern[i]] = count - 1 - i;
+    for (uint32_t c = 0; c < 256; c++)
+        finder.shift[c] = lower[c] == finder.pattern[count - 1] ? 0 : folded_shift[lower[c]];
+    finder.end_shift = folded_shift[finder.pattern[count - 1]];
 }
 
 bool ZVNativeCaselessFinderFind(const ZVNativeCaselessFinder &finder, const char_t *text, uint32_t count,
@@ -299,22 +305,24 @@ bool ZVNativeCaselessFinderFind(const ZVNativeCaselessFinder &finder, const char
         return false;
     }
     const char_t *folded = finder.folded;
-    char_t end = folded[m - 1];
+    const uint32_t *shift = finder.shift;
     for (uint32_t p = from; p <= last;)
     {
-        char_t c = lower[text[p + m - 1]];
-        if (c == end)
+        uint32_t s = shift[text[p + m - 1]];
+        if (s != 0)
         {
-            uint32_t k = 0;
-            while (k + 1 < m && lower[text[p + k]] == folded[k])
-                k++;
-            if (k + 1 == m)
-            {
-                offset = p;
-                return true;
-            }
+            p += s;
+            continue;
         }
-        p += finder.shift[c];
+        uint32_t k = 0;
+        while (k + 1 < m && lower[text[p + k]] == folded[k])
+            k++;
+        if (k + 1 == m)
+        {
+            offset = p;
+            return true;
+        }
+        p += finder.end_shift;
     }
     return false;
 }

@@ -46,7 +46,8 @@ struct ZVNativeCaselessFinder
     const char_t *lower;
     const char_t *folded; // the folded pattern, or none when it is too long to hold
     uint32_t count;
-    uint32_t shift[256];
+    uint32_t shift[256]; // by text byte; 0 where the byte folds to the pattern's last character
+    uint32_t end_shift;  // after a failed try
     char_t pattern[256];
 };
 void ZVNativeCaselessFinderInit(ZVNativeCaselessFinder &finder, const char_t *pattern, uint32_t count);

@@ -538,10 +538,11 @@ struct Field
     uint32_t delimiter;
 };
 
-// Where a look-up of a line or item stopped: the text (watched, not held, so that it cannot
-// change or go while the entry stands), the range and delimiter it was cut with, and the chunk
-// found. A look-up of the same, the next or the previous chunk of the same text resumes there,
-// so that walking a text line by line, either way, is linear rather than quadratic. Each text
+// Where a look-up of a line, item or word stopped: the text (watched, not held, so that it
+// cannot change or go while the entry stands), the range and delimiter it was cut with, and the
+// chunk found. A look-up of the same, the next or the previous line or item of the same text
+// resumes there, and of the same or a later word, so that walking a text chunk by chunk is
+// linear rather than quadratic. Each text
 // and range has its own entry, so that the items of a line do not push out the line they are
 // read from ("item 3 of line i of t"), and walks of two texts side by side keep both.
 struct ChunkPosition
@@ -737,15 +738,16 @@ static bool IsOneUnitEach(ZVChunkType type, ZVStringRef text)
 
 // Words first to last (1-based) of native text in [from, to), cut as the iterator cuts them: from
 // the start of word first to the end of word last, or of the final word when there are fewer;
-// false when there are fewer than first.
-static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t first, uint32_t last,
-                            uint32_t &r_start, uint32_t &r_finish)
+// false when there are fewer than first. The scan starts with word number next (1, or the one
+// after a word that ends at from: the scan from there cuts as it would have).
+static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t next, uint32_t first,
+                            uint32_t last, uint32_t &r_start, uint32_t &r_finish)
 {
     const bool *spaces = NativeWordSpaceTable();
     auto unit = [native](uint32_t k) { return native[k]; };
     auto is_space = [spaces](char_t c) { return spaces[c]; };
     uint32_t i = from;
-    for (uint32_t n = 1; n <= last; n++)
+    for (uint32_t n = next; n <= last; n++)
     {
         uint32_t start;
         if (!ScanWord(unit, is_space, to, i, start))
@@ -818,9 +820,26 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     {
         const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(subject));
         uint32_t start = 0, finish = 0;
-        if (FindNativeWords(native, uint32_t(x_mark.start), uint32_t(x_mark.finish), uint32_t(first), uint32_t(last),
-                            start, finish))
+        // One word at or after the one kept in the same range resumes from there.
+        uint32_t from = uint32_t(x_mark.start), next = 1;
+        const ChunkPosition *position = first == last ? FindChunkPosition(ctxt, type, x_mark, subject) : nullptr;
+        if (position != nullptr && position->index + 1 <= uint32_t(first))
         {
+            if (position->index + 1 == uint32_t(first))
+            {
+                x_mark.start = int32_t(position->field.start);
+                x_mark.finish = int32_t(position->field.start + position->field.length);
+                return true;
+            }
+            from = position->field.start + position->field.length;
+            next = position->index + 2;
+        }
+        if (FindNativeWords(native, from, uint32_t(x_mark.finish), next, uint32_t(first), uint32_t(last), start, finish))
+        {
+            // Kept only after a scan of several words, so that a few words of each line ("word 3
+            // of line i") cost no entry, while a walk resumes at most that many words back.
+            if (first == last && uint32_t(first) - next >= 7)
+                KeepChunkPosition(ctxt, type, x_mark, subject, uint32_t(first) - 1, Field{start, finish - start, 0});
             x_mark.start = int32_t(start);
             x_mark.finish = int32_t(finish);
         }

@@ -688,6 +688,15 @@ const Case kNestedChunkCases[] = {
     {"put numToCodepoint(945) & \",x\" & return & \"c,d\" into t\nrepeat with i = 2 down to 1\n"
      "put item 2 of line i of t after r\nend repeat\nput r",
      "dx", kRuns, ""},
+    // Words read one after another, again, back and past the end, across quoted words, and after
+    // the text changes.
+    {"put \"1 2 3 4 5 6 7 8 9 10 a  \" & quote & \"b c\" & quote & \"d e\" & tab & \"f \" into t\n"
+     "repeat for each word i in \"11 12 13 13 14 15 12 11 14 5\"\nput \"[\" & word i of t & \"]\" after r\n"
+     "end repeat\nput word 12 of t into w\nput \"x y \" before t\nput r & w & word 13 of t & word 14 of t",
+     "[a][\"b c\"d][e][e][f][][\"b c\"d][a][f][5]\"b c\"da\"b c\"d", kRuns, ""},
+    {"repeat with i = 1 to 300\nput i & space after t\nend repeat\nput \"0\" && t into u\nput 0 into s\n"
+     "repeat with i = 1 to 301\nadd word i of u to s\nend repeat\nput s & \"|\" & word 151 of u & word 302 of u",
+     "45150|150", kRuns, ""},
 };
 
 TEST_F(FastPathsTest, NestedChunksKeepAPositionPerTextAndLevel)

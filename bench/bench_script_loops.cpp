@@ -7,8 +7,8 @@
 // combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
 // outside the timing on both sides, and each side runs a loop once to warm up, then three times,
 // and keeps the median time.
-// Loops at their own size only (x1): item 3 of line i over 10,000 lines, and line i read from the
-// last line back (Tcl splits once, as above); a "repeat while" loop whose condition compares, and
+// Loops at their own size only (x1): item 3 of line i over 10,000 lines, line i read from the
+// last line back, and word i of a text of 10,000 words (Tcl splits once, as above); a "repeat while" loop whose condition compares, and
 // fib(25) by recursion; 200 times "delete the last char" and 200 times "char -9 to -2" on a text
 // of 1 MB (Tcl: "string range 0 end-1" and "string range end-8 end-1"); and case-insensitive
 // searches in a text of 1.4 MB, each done ten times: "replace" (Tcl: "string map -nocase"),
@@ -56,7 +56,7 @@ namespace
 
 // The engine's loops. Each handler reads its size from gN and leaves a check value in gOut.
 const char *const kScript = R"(global gN, gOut, gText, gShortText, gNumbers, gSplitText
-global gItemText, gMegaText, gSearchText
+global gItemText, gMegaText, gSearchText, gWordText
 
 on countWithAdd
   put 0 into x
@@ -176,6 +176,22 @@ on lineReverse
   end repeat
   put s into gOut
 end lineReverse
+
+on makeWordText
+  put empty into t
+  repeat with i = 1 to gN
+    put i & space after t
+  end repeat
+  put t into gWordText
+end makeWordText
+
+on wordWalk
+  put 0 into s
+  repeat with i = 1 to gN
+    put s + word i of gWordText into s
+  end repeat
+  put s into gOut
+end wordWalk
 
 on whileCompare
   put 1 into i
@@ -329,6 +345,17 @@ proc lineReverse {n} {
   for {set i $n} {$i >= 1} {incr i -1} { incr s [string length [lindex $lines [expr {$i - 1}]]] }
   return $s
 }
+proc makeWordText {n} {
+  set t ""
+  for {set i 1} {$i <= $n} {incr i} { append t "$i " }
+  set ::gWordText $t
+}
+proc wordWalk {n} {
+  set words [split [string trimright $::gWordText] " "]
+  set s 0
+  for {set i 1} {$i <= $n} {incr i} { incr s [lindex $words [expr {$i - 1}]] }
+  return $s
+}
 proc whileCompare {n} { set i 1; while {$i <= $n} { incr i }; return $i }
 proc fib {n} { if {$n < 2} { return $n }; return [expr {[fib [expr {$n - 1}]] + [fib [expr {$n - 2}]]}] }
 proc fibCall {n} { return [fib $n] }
@@ -373,6 +400,7 @@ foreach {p base setup scaled} {countWithAdd 1000000 {} 1 buildText 100000 {} 1 e
                                wordOfLine 10000 makeShortText 1 arrayKeys 100000 {} 1 functionCall 100000 {} 1
                                sortNumeric 100000 makeNumbers 1 splitCombine 100000 makeSplitText 1
                                itemOfLine 10000 makeItemText 0 lineReverse 10000 makeItemText 0
+                               wordWalk 10000 makeWordText 0
                                whileCompare 1000000 {} 0 fibCall 25 {} 0
                                deleteLast 200 makeMegaText 0 charNegative 200 makeMegaText 0
                                replaceNoCase 137000 makeSearchText 0 offsetNoCase 137000 makeSearchText 0
@@ -414,6 +442,8 @@ const Loop kLoops[] = {
     // Nested chunks over 10,000 lines, forward and from the last line back; Tcl indexes a list.
     {"item_3_of_line_i", "itemOfLine", "makeItemText", 10000, false},
     {"line_i_in_reverse", "lineReverse", "makeItemText", 10000, false},
+    // Word i of a text of 10,000 words; Tcl splits once.
+    {"word_i_of_text", "wordWalk", "makeWordText", 10000, false},
     // A comparison on each pass of a million, and recursive calls; Tcl's while and proc.
     {"repeat_while_compare", "whileCompare", nullptr, 1000000, false},
     {"fib_25_recursive", "fibCall", nullptr, 25, false},
@@ -444,7 +474,7 @@ std::string Expected(const std::string &handler, long long n)
         // Line 2 of the combined text: combine orders the keys by their text.
         return std::to_string(length) + "-" + (n >= 10 ? "10" : "2");
     }
-    if (handler == "itemOfLine")
+    if (handler == "itemOfLine" || handler == "wordWalk")
         return std::to_string(n * (n + 1) / 2);
     if (handler == "lineReverse")
     {

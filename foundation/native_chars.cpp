@@ -259,6 +259,82 @@ uint32_t ZVNativeSharedSuffixCaseless(const char_t *a, uint32_t a_count, const c
     return SharedSuffix<true>(a, a_count, b, b_count);
 }
 
+// Caseless native search folds the pattern once and compares through the lower-case table,
+// skipping ahead by the folded character under the pattern's last position (Horspool).
+void ZVNativeCaselessFinderInit(ZVNativeCaselessFinder &finder, const char_t *pattern, uint32_t count)
+{
+    const char_t *lower = kCase.lower;
+    finder.lower = lower;
+    finder.count = count;
+    finder.folded = nullptr;
+    if (count == 0 || count > sizeof finder.pattern)
+        return;
+    for (uint32_t i = 0; i < count; i++)
+        finder.pattern[i] = lower[pattern[i]];
+    finder.folded = finder.pattern;
+    // The skip of each text byte, through its folded form; 0 for the bytes that fold to the
+    // pattern's last character, where a match is tried.
+    uint32_t folded_shift[256];
+    for (uint32_t c = 0; c < 256; c++)
+        folded_shift[c] = count;
+    for (uint32_t i = 0; i + 1 < count; i++)
+        folded_shift[finder.pattern[i]] = count - 1 - i;
+    for (uint32_t c = 0; c < 256; c++)
+        finder.shift[c] = lower[c] == finder.pattern[count - 1] ? 0 : folded_shift[lower[c]];
+    finder.end_shift = folded_shift[finder.pattern[count - 1]];
+}
+
+bool ZVNativeCaselessFinderFind(const ZVNativeCaselessFinder &finder, const char_t *text, uint32_t count,
+                                const char_t *pattern, uint32_t from, uint32_t &offset)
+{
+    uint32_t m = finder.count;
+    if (m == 0 || m > count)
+        return false;
+    uint32_t last = count - m;
+    const char_t *lower = finder.lower;
+    if (finder.folded == nullptr)
+    {
+        // A pattern too long to fold in place: position by position.
+        char_t first = lower[pattern[0]];
+        for (uint32_t p = from; p <= last; p++)
+            if (lower[text[p]] == first && ZVNativeSharedPrefixCaseless(text + p, m, pattern, m) == m)
+            {
+                offset = p;
+                return true;
+            }
+        return false;
+    }
+    const char_t *folded = finder.folded;
+    const uint32_t *shift = finder.shift;
+    for (uint32_t p = from; p <= last;)
+    {
+        uint32_t s = shift[text[p + m - 1]];
+        if (s != 0)
+        {
+            p += s;
+            continue;
+        }
+        uint32_t k = 0;
+        while (k + 1 < m && lower[text[p + k]] == folded[k])
+            k++;
+        if (k + 1 == m)
+        {
+            offset = p;
+            return true;
+        }
+        p += finder.end_shift;
+    }
+    return false;
+}
+
+bool ZVNativeFindCaseless(const char_t *text, uint32_t count, const char_t *pattern, uint32_t pattern_count,
+                          uint32_t from, uint32_t &offset)
+{
+    ZVNativeCaselessFinder finder;
+    ZVNativeCaselessFinderInit(finder, pattern, pattern_count);
+    return ZVNativeCaselessFinderFind(finder, text, count, pattern, from, offset);
+}
+
 unichar_t ZVNativeHashUnit(char_t c, bool caseless)
 {
     if (!caseless)

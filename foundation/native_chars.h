@@ -37,6 +37,24 @@ int32_t ZVNativeCompareCaseless(const char_t *a, uint32_t a_count, const char_t 
 bool ZVNativeIsEqualCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
 uint32_t ZVNativeSharedPrefixCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
 uint32_t ZVNativeSharedSuffixCaseless(const char_t *a, uint32_t a_count, const char_t *b, uint32_t b_count);
+// Caseless search of native text: the first position at or after from where the pattern matches
+// through the lower-case table. A finder folds its pattern once for many searches; the pattern
+// it was made from is passed again to each search (it is read only when longer than the finder
+// holds).
+struct ZVNativeCaselessFinder
+{
+    const char_t *lower;
+    const char_t *folded; // the folded pattern, or none when it is too long to hold
+    uint32_t count;
+    uint32_t shift[256]; // by text byte; 0 where the byte folds to the pattern's last character
+    uint32_t end_shift;  // after a failed try
+    char_t pattern[256];
+};
+void ZVNativeCaselessFinderInit(ZVNativeCaselessFinder &finder, const char_t *pattern, uint32_t count);
+bool ZVNativeCaselessFinderFind(const ZVNativeCaselessFinder &finder, const char_t *text, uint32_t count,
+                                const char_t *pattern, uint32_t from, uint32_t &offset);
+bool ZVNativeFindCaseless(const char_t *text, uint32_t count, const char_t *pattern, uint32_t pattern_count,
+                          uint32_t from, uint32_t &offset);
 
 // FNV-1a over each byte's UTF-16 unit (lower-cased for options 2 and 3), so that native and
 // UTF-16 text of the same characters hash alike.

@@ -691,29 +691,47 @@ bool ZVStringMutableCopySubstringAndRelease(ZVStringRef string, uint32_t start, 
 
 // ---- Watching -------------------------------------------------------------------------------
 
-static ZVStringRef s_watched = nullptr;
-static void (*s_forget)() = nullptr;
+// The watched strings, oldest first: a watch beyond the limit ends the oldest one.
+static ZVStringRef s_watched[kZVStringWatchLimit];
+static void (*s_forget[kZVStringWatchLimit])(ZVStringRef);
+static uint32_t s_watch_count = 0;
 
 void ZVStringEndWatch(ZVStringRef string)
 {
     string->flags &= ~kZVStringFlagWatched;
-    if (string != s_watched)
+    for (uint32_t i = 0; i < s_watch_count; i++)
+    {
+        if (s_watched[i] != string)
+            continue;
+        void (*forget)(ZVStringRef) = s_forget[i];
+        for (uint32_t k = i + 1; k < s_watch_count; k++)
+        {
+            s_watched[k - 1] = s_watched[k];
+            s_forget[k - 1] = s_forget[k];
+        }
+        s_watch_count--;
+        if (forget != nullptr)
+            forget(string);
         return;
-    void (*forget)() = s_forget;
-    s_watched = nullptr;
-    s_forget = nullptr;
-    if (forget != nullptr)
-        forget();
+    }
 }
 
-void ZVStringWatch(ZVStringRef string, void (*forget)())
+void ZVStringWatch(ZVStringRef string, void (*forget)(ZVStringRef))
 {
-    if (s_watched != nullptr && s_watched != string)
-        ZVStringEndWatch(s_watched);
     if (string == nullptr || (string->flags & kZVStringFlagMutable) != 0)
         return;
-    s_watched = string;
-    s_forget = forget;
+    if ((string->flags & kZVStringFlagWatched) != 0)
+    {
+        for (uint32_t i = 0; i < s_watch_count; i++)
+            if (s_watched[i] == string)
+                s_forget[i] = forget;
+        return;
+    }
+    if (s_watch_count == kZVStringWatchLimit)
+        ZVStringEndWatch(s_watched[0]);
+    s_watched[s_watch_count] = string;
+    s_forget[s_watch_count] = forget;
+    s_watch_count++;
     string->flags |= kZVStringFlagWatched;
 }
 

@@ -91,11 +91,13 @@ uint32_t ZVUnicodeCodepointToUTF16(codepoint_t codepoint, unichar_t *units);
 bool ZVStringIsNative(ZVStringRef string);
 bool ZVStringIsMutable(ZVStringRef string);
 
-// One immutable string at a time may be watched by a cache that keeps facts about its text by
-// the string's address without holding it: the forget routine runs (and the watch ends) before
-// the string goes away or becomes mutable. Watching a string ends the previous watch; a mutable
+// Up to kZVStringWatchLimit immutable strings may be watched by a cache that keeps facts about
+// their text by the string's address without holding it: the forget routine runs with the string
+// (and its watch ends) before the string goes away or becomes mutable. A watch beyond the limit
+// ends the oldest one; watching a watched string again only changes its routine; a mutable
 // string is not watched. The script core runs on one thread, which is the only one to watch.
-void ZVStringWatch(ZVStringRef string, void (*forget)());
+constexpr uint32_t kZVStringWatchLimit = 8;
+void ZVStringWatch(ZVStringRef string, void (*forget)(ZVStringRef));
 bool ZVStringIsSimple(ZVStringRef string);     // no surrogate pair (as far as known)
 bool ZVStringIsUncombined(ZVStringRef string); // no combining character (as far as known)
 bool ZVStringCanBeNative(ZVStringRef string);  // every character has a native form

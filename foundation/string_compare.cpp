@@ -99,17 +99,7 @@ static bool NativeFind(const char_t *text, uint32_t count, const char_t *pattern
         }
         return false;
     }
-    char_t first = ZVNativeLowercaseChar(pattern[0]);
-    for (uint32_t p = from; p <= last; p++)
-    {
-        if (ZVNativeLowercaseChar(text[p]) == first &&
-            ZVNativeSharedPrefixCaseless(text + p, pattern_count, pattern, pattern_count) == pattern_count)
-        {
-            offset = p;
-            return true;
-        }
-    }
-    return false;
+    return ZVNativeFindCaseless(text, count, pattern, pattern_count, from, offset);
 }
 
 // Exact comparison of UTF-16 text compares code units, so an exact search of UTF-16 text needs
@@ -563,6 +553,35 @@ uint32_t ZVStringCountOccurrences(ZVStringRef string, uint32_t start, uint32_t c
     ZVRange clamped;
     Text text = ClampedText(string, start, count, clamped);
     uint32_t occurrences = 0;
+    // One native character in native text (a delimiter, as a rule): counted in one pass.
+    if (pattern != nullptr && text.native)
+    {
+        Text p = TextOf(pattern);
+        if (p.native && p.count == 1)
+        {
+            const char_t *chars = text.Native();
+            char_t c = p.Native()[0];
+            // Caseless, the characters that fold as it does; a character alone in that is
+            // counted as it stands.
+            uint8_t hits[256] = {};
+            uint32_t kinds = 1;
+            hits[c] = 1;
+            if (IsCaseless(options))
+            {
+                char_t folded = ZVNativeLowercaseChar(c);
+                for (uint32_t x = 0; x < 256; x++)
+                    if (x != c && ZVNativeLowercaseChar(char_t(x)) == folded)
+                        hits[x] = 1, kinds++;
+            }
+            if (kinds == 1)
+                for (uint32_t i = 0; i < text.count; i++)
+                    occurrences += chars[i] == c ? 1 : 0;
+            else
+                for (uint32_t i = 0; i < text.count; i++)
+                    occurrences += hits[chars[i]];
+            return occurrences;
+        }
+    }
     uint32_t position = 0;
     ZVRange match;
     // FindIn never matches an empty pattern, and every match covers at least one unit.

@@ -406,7 +406,21 @@ static bool ReplaceNative(ZVStringRef string, ZVStringRef pattern, ZVStringRef r
     uint32_t position = 0;
     ZVRange match;
     bool changed = false;
-    while (position < length && ZVStringFind(string, position, UINT32_MAX, pattern, options, match))
+    // A caseless pattern is folded once for the whole text rather than on every search.
+    bool caseless = IsCaseless(options);
+    ZVNativeCaselessFinder finder;
+    if (caseless)
+        ZVNativeCaselessFinderInit(finder, ZVStringStorageNative(p), ZVStringStorageLength(p));
+    auto find = [&](uint32_t from) {
+        if (!caseless)
+            return ZVStringFind(string, from, UINT32_MAX, pattern, options, match);
+        uint32_t offset;
+        if (!ZVNativeCaselessFinderFind(finder, string->native, length, ZVStringStorageNative(p), from, offset))
+            return false;
+        match = ZVRange{offset, ZVStringStorageLength(p)};
+        return true;
+    };
+    while (position < length && find(position))
     {
         if (!builder.AppendSame(string->native + position, match.offset - position) ||
             !builder.AppendSame(ZVStringStorageNative(r), ZVStringStorageLength(r)))

@@ -47,14 +47,7 @@ bool IsNonEmptyArray(ZVValueRef value)
            !ZVArrayIsEmpty(reinterpret_cast<ZVArrayRef>(value));
 }
 
-bool NumbersEqual(double a, double b)
-{
-    double m = std::fmin(std::fabs(a), std::fabs(b));
-    double d = std::fabs(a - b);
-    if (m < kZVNumberTolerance)
-        return d < kZVNumberTolerance;
-    return d / m < kZVNumberTolerance;
-}
+bool NumbersEqual(double a, double b) { return ZVNumberCompare(a, b) == 0; }
 
 // The value as a number, without touching the context's status.
 bool TryNumber(ZVExecContext &ctxt, ZVValueRef value, double &r_number)
@@ -316,7 +309,7 @@ bool ZVValueCompare(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, int32_t &r_
     double x, y;
     if (!ValueIsEmpty(a) && !ValueIsEmpty(b) && TryNumber(ctxt, a, x) && TryNumber(ctxt, b, y))
     {
-        r_order = NumbersEqual(x, y) ? 0 : (x < y ? -1 : 1);
+        r_order = ZVNumberCompare(x, y);
         return true;
     }
     bool unused;

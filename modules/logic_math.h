@@ -17,6 +17,19 @@ constexpr double kZVNumberTolerance = 2.220446049250313e-15;
 bool ZVValueIsEqualTo(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, bool &r_equal);
 // -1, 0 or 1: numbers by tolerance, else texts under the comparison options.
 bool ZVValueCompare(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, int32_t &r_order);
+// -1, 0 or 1 for two numbers, equal within the tolerance; the order ZVValueCompare gives them.
+// NaN equals nothing.
+inline int32_t ZVNumberCompare(double a, double b)
+{
+    double fa = a < 0 ? -a : a, fb = b < 0 ? -b : b;
+    double m = fa < fb ? fa : fb;
+    double d = a < b ? b - a : a - b;
+    // d / m < tolerance, with the division only where the product cannot tell.
+    double t = m * kZVNumberTolerance;
+    bool equal = m < kZVNumberTolerance ? d < kZVNumberTolerance
+                                        : d <= 0.5 * t || (d < 2 * t && d / m < kZVNumberTolerance);
+    return equal ? 0 : (a < b ? -1 : 1);
+}
 
 // ---- Logic ----
 void ZVLogicEvalAnd(ZVExecContext &ctxt, bool a, bool b, bool &r_result);

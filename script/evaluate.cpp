@@ -89,6 +89,12 @@ bool EvalTo(ZVExecContext &ctxt, ZVExpression *expression, ZVExecValueTag tag, v
     ZVExecValue value;
     if (!EvalRaw(ctxt, expression, IsNumericRequest(tag), value))
         return false;
+    // A condition that gave a boolean (a comparison's) needs no conversion.
+    if (tag == kZVExecValueTagBool && value.type == kZVExecValueTagBool)
+    {
+        *static_cast<uint8_t *>(r_payload) = value.bool_value;
+        return true;
+    }
     ZVExecValue converted;
     if (!ZVExecValueConvert(ctxt, value.type, &value, tag, &converted) || ZVExecContextHasError(ctxt))
         return false;

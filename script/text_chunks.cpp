@@ -538,10 +538,13 @@ struct Field
     uint32_t delimiter;
 };
 
-// Where the last look-up of a line or item stopped: the text (watched, not held, so that it
+// Where a look-up of a line, item or word stopped: the text (watched, not held, so that it
 // cannot change or go while the entry stands), the range and delimiter it was cut with, and the
-// chunk found. A look-up of the same or a later chunk of the same text resumes there, so that
-// walking a text line by line is linear rather than quadratic.
+// chunk found. A look-up of the same, the next or the previous line or item of the same text
+// resumes there, and of the same or a later word, so that walking a text chunk by chunk is
+// linear rather than quadratic. Each text
+// and range has its own entry, so that the items of a line do not push out the line they are
+// read from ("item 3 of line i of t"), and walks of two texts side by side keep both.
 struct ChunkPosition
 {
     ZVStringRef text; // the watched string, or none
@@ -553,29 +556,43 @@ struct ChunkPosition
     ZVStringCompareOptions options;
     uint32_t index; // 0-based number of the chunk in the range
     Field field;
+    uint32_t used; // the look-up count when last found or kept; the least recent entry goes first
 };
 
-ChunkPosition s_position = {};
+constexpr uint32_t kChunkPositionCount = 8;
+ChunkPosition s_positions[kChunkPositionCount] = {};
+uint32_t s_position_clock = 0;
 
-void ForgetChunkPosition() { s_position.text = nullptr; }
+void ForgetChunkPositions(ZVStringRef text)
+{
+    for (ChunkPosition &p : s_positions)
+        if (p.text == text)
+            p.text = nullptr;
+}
 
 ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
 {
     return type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
 }
 
-// The cached chunk to resume from when looking for chunk want (1-based) of the iterator's text.
-const ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark,
-                                       ZVStringRef text, uint32_t want)
+// The kept chunk of the text and range to resume from, with a delimiter and options that still
+// hold; none when there is none.
+ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
 {
-    const ChunkPosition &p = s_position;
-    if (p.text == nullptr || p.text != text || p.type != type || p.range_start != mark.start ||
-        p.range_finish != mark.finish || p.index >= want || p.options != ZVExecContextGetCaseSensitivity(ctxt))
-        return nullptr;
-    ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
-    if (delimiter != p.delimiter && !ZVStringIsEqualTo(delimiter, p.delimiter, kZVStringOptionCompareExact))
-        return nullptr;
-    return &p;
+    for (ChunkPosition &p : s_positions)
+    {
+        if (p.text == nullptr || p.text != text || p.type != type || p.range_start != mark.start ||
+            p.range_finish != mark.finish)
+            continue;
+        if (p.options != ZVExecContextGetCaseSensitivity(ctxt))
+            return nullptr;
+        ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
+        if (delimiter != p.delimiter && !ZVStringIsEqualTo(delimiter, p.delimiter, kZVStringOptionCompareExact))
+            return nullptr;
+        p.used = ++s_position_clock;
+        return &p;
+    }
+    return nullptr;
 }
 
 void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text,
@@ -583,21 +600,35 @@ void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText
 {
     if (ZVStringIsMutable(text))
         return;
-    ZVStringWatch(text, ForgetChunkPosition);
-    ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
-    if (delimiter != s_position.delimiter)
+    // The entry of the same text and range, else a free one, else the least recently used.
+    ChunkPosition *slot = nullptr;
+    for (ChunkPosition &p : s_positions)
     {
-        ZVValueRelease(s_position.delimiter);
-        s_position.delimiter = ZVValueRetain(delimiter);
-        s_position.mark = SearchMark(delimiter);
+        if (p.text == text && p.type == type && p.range_start == mark.start && p.range_finish == mark.finish)
+        {
+            slot = &p;
+            break;
+        }
+        if (slot == nullptr || (slot->text != nullptr && (p.text == nullptr || p.used < slot->used)))
+            slot = &p;
     }
-    s_position.text = text;
-    s_position.type = type;
-    s_position.range_start = mark.start;
-    s_position.range_finish = mark.finish;
-    s_position.options = ZVExecContextGetCaseSensitivity(ctxt);
-    s_position.index = index;
-    s_position.field = field;
+    ZVStringWatch(text, ForgetChunkPositions);
+    ChunkPosition &p = *slot;
+    ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
+    if (delimiter != p.delimiter)
+    {
+        ZVValueRelease(p.delimiter);
+        p.delimiter = ZVValueRetain(delimiter);
+        p.mark = SearchMark(delimiter);
+    }
+    p.text = text;
+    p.type = type;
+    p.range_start = mark.start;
+    p.range_finish = mark.finish;
+    p.options = ZVExecContextGetCaseSensitivity(ctxt);
+    p.index = index;
+    p.field = field;
+    p.used = ++s_position_clock;
 }
 
 // The chunks of the marked range. For delimited types an empty field follows a final
@@ -621,8 +652,8 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
                      (type == kZVChunkTypeLine || type == kZVChunkTypeItem);
     if (resumable)
     {
-        const ChunkPosition *position = FindChunkPosition(ctxt, type, mark, it.text, want);
-        if (position != nullptr)
+        const ChunkPosition *position = FindChunkPosition(ctxt, type, mark, it.text);
+        if (position != nullptr && position->index < want)
         {
             base = position->index;
             r_fields.push_back(position->field);
@@ -692,17 +723,31 @@ bool EnsureText(ZVExecContext &ctxt, ZVMarkedText &mark)
 
 } // namespace
 
+// Whether every code unit of the text is one chunk of the type: code units always, code points
+// without surrogate pairs, characters of native text or of text also free of combining marks.
+static bool IsOneUnitEach(ZVChunkType type, ZVStringRef text)
+{
+    if (type == kZVChunkTypeCodeunit)
+        return true;
+    if (type != kZVChunkTypeChar && type != kZVChunkTypeCodepoint)
+        return false;
+    if (ZVStringIsNative(text))
+        return true;
+    return ZVStringIsSimple(text) && (type == kZVChunkTypeCodepoint || ZVStringIsUncombined(text));
+}
+
 // Words first to last (1-based) of native text in [from, to), cut as the iterator cuts them: from
 // the start of word first to the end of word last, or of the final word when there are fewer;
-// false when there are fewer than first.
-static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t first, uint32_t last,
-                            uint32_t &r_start, uint32_t &r_finish)
+// false when there are fewer than first. The scan starts with word number next (1, or the one
+// after a word that ends at from: the scan from there cuts as it would have).
+static bool FindNativeWords(const char_t *native, uint32_t from, uint32_t to, uint32_t next, uint32_t first,
+                            uint32_t last, uint32_t &r_start, uint32_t &r_finish)
 {
     const bool *spaces = NativeWordSpaceTable();
     auto unit = [native](uint32_t k) { return native[k]; };
     auto is_space = [spaces](char_t c) { return spaces[c]; };
     uint32_t i = from;
-    for (uint32_t n = 1; n <= last; n++)
+    for (uint32_t n = next; n <= last; n++)
     {
         uint32_t start;
         if (!ScanWord(unit, is_space, to, i, start))
@@ -722,18 +767,19 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         ZVExecContextSetStatus(ctxt, kZVExecStatusError);
         return false;
     }
-    // A line or item of native text that is only read, at or just after the one looked up last:
-    // found from there by one search, as the fields would find it.
+    // A line or item of native text that is only read, at, just after or just before the one
+    // looked up last in the same range: found from there by one search, as the fields would find it.
     if ((type == kZVChunkTypeLine || type == kZVChunkTypeItem) && !store && !remove && first == last && first >= 1 &&
         !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)) &&
         ZVStringIsNative(reinterpret_cast<ZVStringRef>(x_mark.value)))
     {
         ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
         uint32_t want = uint32_t(first);
-        const ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text, want);
-        if (position != nullptr && position->mark >= 0 && position->index + 2 >= want)
+        const ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
+        if (position != nullptr && position->mark >= 0 && position->index + 2 >= want && position->index <= want)
         {
             Field field = position->field;
+            const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(text));
             if (position->index + 1 < want)
             {
                 // The chunk after the one kept; after the last one, the empty range at the end.
@@ -743,12 +789,23 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
                     x_mark.start = x_mark.finish;
                     return true;
                 }
-                const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(text));
                 const void *hit = memchr(native + next, position->mark, uint32_t(x_mark.finish) - next);
                 field.start = next;
                 field.length = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + next))
                                               : uint32_t(x_mark.finish) - next;
                 field.delimiter = hit != nullptr ? 1 : 0;
+                KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
+            }
+            else if (position->index + 1 > want)
+            {
+                // The chunk before the one kept: it ends at the delimiter before it, and starts
+                // after the delimiter before that one or at the start of the range.
+                uint32_t end = field.start - 1;
+                uint32_t from = uint32_t(x_mark.start);
+                const void *hit = end > from ? memrchr(native + from, position->mark, end - from) : nullptr;
+                field.start = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - native) + 1 : from;
+                field.length = end - field.start;
+                field.delimiter = 1;
                 KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
             }
             x_mark.start = int32_t(field.start);
@@ -763,14 +820,60 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     {
         const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(subject));
         uint32_t start = 0, finish = 0;
-        if (FindNativeWords(native, uint32_t(x_mark.start), uint32_t(x_mark.finish), uint32_t(first), uint32_t(last),
-                            start, finish))
+        // One word at or after the one kept in the same range resumes from there.
+        uint32_t from = uint32_t(x_mark.start), next = 1;
+        const ChunkPosition *position = first == last ? FindChunkPosition(ctxt, type, x_mark, subject) : nullptr;
+        if (position != nullptr && position->index + 1 <= uint32_t(first))
         {
+            if (position->index + 1 == uint32_t(first))
+            {
+                x_mark.start = int32_t(position->field.start);
+                x_mark.finish = int32_t(position->field.start + position->field.length);
+                return true;
+            }
+            from = position->field.start + position->field.length;
+            next = position->index + 2;
+        }
+        if (FindNativeWords(native, from, uint32_t(x_mark.finish), next, uint32_t(first), uint32_t(last), start, finish))
+        {
+            // Kept only after a scan of several words, so that a few words of each line ("word 3
+            // of line i") cost no entry, while a walk resumes at most that many words back.
+            if (first == last && uint32_t(first) - next >= 7)
+                KeepChunkPosition(ctxt, type, x_mark, subject, uint32_t(first) - 1, Field{start, finish - start, 0});
             x_mark.start = int32_t(start);
             x_mark.finish = int32_t(finish);
         }
         else
             x_mark.start = x_mark.finish;
+        return true;
+    }
+    // Chunks of one code unit each: positions are offsets, so that a position from the end
+    // ("the last char", "char -9 to -2") needs no walk. Bounds as the fields below give them;
+    // these types take in no neighbour on deletion and make no missing chunk on a store.
+    if (IsOneUnitEach(type, subject))
+    {
+        int64_t count = int64_t(x_mark.finish) - x_mark.start;
+        int64_t f = first < 0 ? int64_t(first) + count + 1 : first;
+        int64_t l = last < 0 ? int64_t(last) + count + 1 : last;
+        if (l < 1)
+        {
+            x_mark.finish = x_mark.start;
+            return true;
+        }
+        if (f < 1)
+            f = 1;
+        if (f > count)
+        {
+            x_mark.start = x_mark.finish;
+            return true;
+        }
+        // A reversed range is the empty range where its first chunk begins.
+        if (l < f)
+            l = f - 1;
+        else if (l > count)
+            l = count;
+        x_mark.finish = x_mark.start + int32_t(l);
+        x_mark.start += int32_t(f - 1);
         return true;
     }
     // One list serves every marking on the thread (none runs inside another), so that a look-up

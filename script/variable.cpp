@@ -15,6 +15,7 @@
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -1504,6 +1505,23 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
     if (resolved == nullptr || resolved->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(resolved))
         return false;
     r_number = resolved->value.double_value;
+    return true;
+}
+
+bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
+{
+    if (ZVVariableReferenceFetchDouble(reference, ctxt, r_number))
+        return true;
+    if (reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
+        return false;
+    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    if (resolved == nullptr || ZVVariableIsUnset(resolved))
+        return false;
+    const ZVExecValue &held = resolved->value;
+    if ((held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) || held.valueref_value == nullptr ||
+        ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
+        return false;
+    r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(held.valueref_value));
     return true;
 }
 

@@ -203,6 +203,10 @@ bool ZVVariableReferenceIsSameVariable(ZVVariableReference *reference, ZVVariabl
 // a parameter), a number stored as ZVVariableReferenceStore stores it. False, with nothing done,
 // where the general forms must run.
 bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
+// As ZVVariableReferenceFetchDouble, and also for a plain variable holding a number value (one
+// stored from outside the interpreter): its number as a comparison reads it. An integer request
+// rounds such a value where it cuts a double, so only comparisons take this form.
+bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number);
 bool ZVVariableReferenceStoreDouble(ZVVariableReference *reference, ZVExecContext &ctxt, double number);
 // The variable a reference without keys names when its number may be changed in place: set,
 // holding a double, and with no side effect of a change (environment, message box, watches).

@@ -305,6 +305,13 @@ uint32_t FindBinary(int32_t token)
 
 } // namespace
 
+// A variable, a number literal or arithmetic: an operand whose plain number, when it gives one,
+// compares as its value does.
+static bool IsNumberOperand(const ZVExpression *operand)
+{
+    return operand != nullptr && (operand->plain_operand == 2 || operand->plain_operand == 3 || operand->number_only == 1);
+}
+
 void ZVBinaryOperator::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &kBinary[FindBinary(token)].method; }
 
 void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
@@ -317,8 +324,44 @@ void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
         ZVExpressionCompileBinary(trace, *this, *method);
 }
 
+// Two plain numbers (a variable holding one, a number literal, the arithmetic of those) compare
+// as the routine compares them, without boxing either. A left operand read so is read again on
+// the general path when the right one is not plain: reading it changed nothing. Chunks stay on
+// the general path, where an empty one is no number, and so does everything when octals
+// convert, which a literal's text would be read as.
+static bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    if (ctxt.convert_octals == 1 || !IsNumberOperand(node.left) || !IsNumberOperand(node.right))
+        return false;
+    double x, y;
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    auto read = [&ctxt](ZVExpression *operand, double &r_number) {
+        return operand->plain_operand == 2
+                   ? ZVVariableReferenceFetchNumber(static_cast<ZVVariableReference *>(operand), ctxt, r_number)
+                   : operand->evalnumber(ctxt, r_number);
+    };
+    bool plain = read(node.left, x) && read(node.right, y);
+    ctxt.numeric_hint = saved;
+    if (!plain)
+        return false;
+    int32_t order = ZVNumberCompare(x, y);
+    int32_t token = node.token;
+    SetBool(r_value, token == kZVOperatorEqual          ? order == 0
+                     : token == kZVOperatorNotEqual     ? order != 0
+                     : token == kZVOperatorLessThan     ? order < 0
+                     : token == kZVOperatorLessOrEqual  ? order <= 0
+                     : token == kZVOperatorGreaterThan ? order > 0
+                                                        : order >= 0);
+    return true;
+}
+
 void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
+    if ((token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
+         token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan || token == kZVOperatorGreaterOrEqual) &&
+        ComparePlainNumbers(*this, ctxt, r_value))
+        return;
     uint32_t index = FindBinary(token);
     const BinaryInfo &info = kBinary[index];
     const ZVModuleMethod *&row = gBinaryRows[index];

@@ -119,6 +119,59 @@ TEST_F(FastPathAgreementTest, FastAndGeneralPathsPutTheSame)
     }
 }
 
+// Comparisons of plain numbers against the same comparisons of elements (the general path): at
+// the tolerance either side, near zero, of large numbers and signs, a number held as a value, a
+// text or empty in a variable, and octals converting.
+const Agreement kComparisonAgreements[] = {
+    {"put 1 into x\nput 1 + 2.3e-15 into y\nput 1 + 2e-15 into z\n"
+     "put (x = y) & (x < y) & (x = z) & (x <= z) & (z >= x) & (y > x) & (y <> x) & (z < x)",
+     "put 1 into a[1]\nput 1 + 2.3e-15 into a[2]\nput 1 + 2e-15 into a[3]\n"
+     "put (a[1] = a[2]) & (a[1] < a[2]) & (a[1] = a[3]) & (a[1] <= a[3]) & (a[3] >= a[1]) & (a[2] > a[1]) & "
+     "(a[2] <> a[1]) & (a[3] < a[1])"},
+    {"put 0 into x\nput 1e-16 into y\nput -1e-16 into z\nput 0 - 0 into w\n"
+     "put (x = y) & (y = z) & (x < y) & (z < x) & (-3 < -2) & (2 > -3) & (w = x) & (3e-15 > x)",
+     "put 0 into a[1]\nput 1e-16 into a[2]\nput -1e-16 into a[3]\nput 0 - 0 into a[4]\nput -3 into a[5]\n"
+     "put 3e-15 into a[6]\nput (a[1] = a[2]) & (a[2] = a[3]) & (a[1] < a[2]) & (a[3] < a[1]) & (a[5] < -2) & "
+     "(2 > a[5]) & (a[4] = a[1]) & (a[6] > a[1])"},
+    {"put 1e20 into x\nput x + 1e5 into y\nput x * 1.00000000000001 into z\nput (x = y) & (x = z) & (x < z) & (z > y)",
+     "put 1e20 into a[1]\nput a[1] + 1e5 into a[2]\nput a[1] * 1.00000000000001 into a[3]\n"
+     "put (a[1] = a[2]) & (a[1] = a[3]) & (a[1] < a[3]) & (a[3] > a[2])"},
+    {"put the number of chars of \"abcd\" into n\nput (n = 4) & (n < 4.5) & (n > 3) & (n + 1 = 5) & (n * 2 >= 8)",
+     "put the number of chars of \"abcd\" into a[1]\n"
+     "put (a[1] = 4) & (a[1] < 4.5) & (a[1] > 3) & (a[1] + 1 = 5) & (a[1] * 2 >= 8)"},
+    {"put \"10\" into x\nput \"abc\" into y\nput empty into e\n"
+     "put (x < 9) & (x = 10.0) & (y > 9) & (e = 0) & (e < 1) & (x = \"1e1\") & (10 = x)",
+     "put \"10\" into a[1]\nput \"abc\" into a[2]\nput empty into a[3]\n"
+     "put (a[1] < 9) & (a[1] = 10.0) & (a[2] > 9) & (a[3] = 0) & (a[3] < 1) & (a[1] = \"1e1\") & (10 = a[1])"},
+    {"set the convertOctals to true\nput 8 into x\nput (x = 010) & (010 = 8) & (010 < 9) & (x < 010)",
+     "set the convertOctals to true\nput 8 into a[1]\nput (a[1] = 010) & (010 = a[1]) & (010 < 9) & (a[1] < 010)"},
+};
+
+TEST_F(FastPathAgreementTest, ComparisonsOfPlainNumbersPutWhatTheGeneralPathPuts)
+{
+    for (const Agreement &a : kComparisonAgreements)
+    {
+        SCOPED_TRACE(a.fast);
+        std::string general = Outcome(a.general);
+        EXPECT_EQ(Outcome(a.fast), general);
+        EXPECT_TRUE(general.rfind("does not parse", 0) == std::string::npos && general.rfind("error ", 0) == std::string::npos)
+            << general;
+    }
+}
+
+// Loops and recursion whose conditions compare plain numbers.
+const Case kComparisonLoopCases[] = {
+    {"put 1 into i\nrepeat while i <= 10\nadd 1 to i\nend repeat\nput i", "11", kRuns, ""},
+    {"put 10 into i\nrepeat until i < 0.5\nput i / 2 into i\nend repeat\nput i", "0.3125", kRuns, ""},
+    {"on test\nput fib(15) & \",\" & fib(1) & \",\" & fib(0)\nend test\n"
+     "function fib n\nif n < 2 then return n\nreturn fib(n - 1) + fib(n - 2)\nend fib",
+     "610,1,0", kRuns, ""},
+    {"put 0 into i\nrepeat while i - 1 < 2 * 3\nadd 1 to i\nif i = 4 then put \"four\" into r\nend repeat\nput i & r",
+     "7four", kRuns, ""},
+};
+
+TEST_F(FastPathAgreementTest, ConditionsComparingNumbersRunAsWritten) { ExpectScripts(kComparisonLoopCases); }
+
 // Counters and sums changed in place: texts that read as numbers, numberFormat, large values and
 // signs, copies that must not change, by-reference parameters, and the errors of the general path.
 const Case kCounterCases[] = {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -624,6 +625,165 @@ TEST_F(FastPathsTest, ChunksReadInTurnAreThoseOfTheGeneralWalk)
                            "if a is not b then put \"!\" after r\nput a & \"|\" after r\nend repeat\nput r";
         ExpectScript({body.c_str(), w.expected, kRuns, ""});
     }
+}
+
+// Walks that go back and forth and nest, over native text and, as the judge, over the same text
+// in UTF-16 with one more line in front (the general walk): each pair of reads must agree.
+TEST_F(FastPathsTest, NestedAndBackwardWalksAreThoseOfTheGeneralWalk)
+{
+    const char *const kTexts[] = {
+        "\"a,b\" & return & return & \"c,d,e\" & return & \",f\" & return",
+        "return & \"x\" & return & \"y,z\"",
+        "\"one\"",
+        "\"a,,b\" & return & \"c\" & return & return",
+    };
+    for (const char *text : kTexts)
+    {
+        SCOPED_TRACE(text);
+        std::string body = std::string("put ") + text + " into t\nput numToCodepoint(945) & return & t into u\n"
+                           "repeat for each word i in \"5 4 3 2 1 3 2 4 6 1 2 1\"\n"
+                           "repeat for each word k in \"3 2 1 2 -1 -3\"\n"
+                           "put \"[\" & item k of line i of t & \"]\" into a\nput \"[\" & item k of line i + 1 of u & \"]\" into b\n"
+                           "if a is not b then put \"!\" & a & b after r\nend repeat\n"
+                           "put line i of t into a\nput line i + 1 of u into b\n"
+                           "if a is not b then put \"!\" & a & b after r\nput a & \"|\" after r\nend repeat\n"
+                           "put r";
+        ZVExecStatus status = kZVExecStatusNormal;
+        ASSERT_TRUE(Run(body.c_str(), status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        std::string walked = Output();
+        EXPECT_EQ(walked.find('!'), std::string::npos) << walked;
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), '|'), 12) << walked;
+    }
+}
+
+// Positions kept per text and per nesting level: reads back, nested, of two or more texts side by
+// side (more than are kept at once), with the text, its delimiter or its lines changed between.
+const Case kNestedChunkCases[] = {
+    {"put return & \"b\" & return & return & \"d\" & return into t\nrepeat with i = 5 down to 1\n"
+     "put \"[\" & line i of t & \"]\" after r\nend repeat\nput r",
+     "[][d][][b][]", kRuns, ""},
+    {"put \"a,1\" & return & \"b,2\" & return & \"c,3\" into t\nrepeat with i = 3 down to 1\n"
+     "put item 2 of line i of t after r\nend repeat\nput \"x,9\" into line 2 of t\n"
+     "repeat with i = 3 down to 1\nput item 1 of line i of t after r\nend repeat\nput r",
+     "321cxa", kRuns, ""},
+    {"put \"a,b\" & return & \"c,d\" & return & \"e,f\" into t\nput \"1,2\" & return & \"3,4\" & return & \"5,6\" into u\n"
+     "repeat with i = 3 down to 1\nput item 2 of line i of t & item 1 of line i of u after r\nend repeat\nput r",
+     "f5d3b1", kRuns, ""},
+    {"repeat with k = 1 to 10\nput k & \"a\" & return & k & \"b\" & return & k & \"c\" into x[k]\nend repeat\n"
+     "repeat with i = 3 down to 1\nrepeat with k = 1 to 10\nput line i of x[k] after r\nend repeat\nend repeat\nput r",
+     "1c2c3c4c5c6c7c8c9c10c1b2b3b4b5b6b7b8b9b10b1a2a3a4a5a6a7a8a9a10a", kRuns, ""},
+    {"put \"a\" & return & \"b\" & return & \"c\" into t\nput line 3 of t into r\nput \"z\" & return before t\n"
+     "put r & line 3 of t & line 2 of t & line 1 of t",
+     "cbaz", kRuns, ""},
+    {"put \"a b,c d\" & return & \"e f,g h\" into t\nrepeat with j = 2 down to 1\nrepeat with i = 2 down to 1\n"
+     "put word 2 of item i of line j of t after r\nend repeat\nend repeat\nput r",
+     "hfdb", kRuns, ""},
+    {"put \"abc\" & return & \"de\" into t\nrepeat with i = 2 down to 1\nrepeat with k = -1 down to -4\n"
+     "put \"[\" & char k of line i of t & \"]\" after r\nend repeat\nend repeat\nput r",
+     "[e][d][][][c][b][a][]", kRuns, ""},
+    {"put \"a;b\" & return & \"c;d\" into t\nput line 2 of t into r\nset the lineDelimiter to \";\"\n"
+     "put r & \"|\" & line 1 of t & \"|\" & line 2 of t",
+     "c;d|a|b\nc", kRuns, ""},
+    {"put numToCodepoint(945) & \",x\" & return & \"c,d\" into t\nrepeat with i = 2 down to 1\n"
+     "put item 2 of line i of t after r\nend repeat\nput r",
+     "dx", kRuns, ""},
+    // Words read one after another, again, back and past the end, across quoted words, and after
+    // the text changes.
+    {"put \"1 2 3 4 5 6 7 8 9 10 a  \" & quote & \"b c\" & quote & \"d e\" & tab & \"f \" into t\n"
+     "repeat for each word i in \"11 12 13 13 14 15 12 11 14 5\"\nput \"[\" & word i of t & \"]\" after r\n"
+     "end repeat\nput word 12 of t into w\nput \"x y \" before t\nput r & w & word 13 of t & word 14 of t",
+     "[a][\"b c\"d][e][e][f][][\"b c\"d][a][f][5]\"b c\"da\"b c\"d", kRuns, ""},
+    {"repeat with i = 1 to 300\nput i & space after t\nend repeat\nput \"0\" && t into u\nput 0 into s\n"
+     "repeat with i = 1 to 301\nadd word i of u to s\nend repeat\nput s & \"|\" & word 151 of u & word 302 of u",
+     "45150|150", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, NestedChunksKeepAPositionPerTextAndLevel)
+{
+    ExpectScripts(kNestedChunkCases);
+}
+
+// Characters, code points and code units counted from the end: past the start, reversed, as
+// store and delete targets, in an empty text, inside a line, and in UTF-16 text with a code
+// point beyond 16 bits or a combining mark (where one character is more than one unit).
+const Case kNegativeCharCases[] = {
+    {"put \"abcdef\" into t\nput char -9 to -2 of t & \"|\" & char -6 of t & \"|[\" & char -7 of t & \"]|[\" & "
+     "char -3 to -5 of t & \"]|\" & char 2 to -2 of t & \"|\" & char -2 to 9 of t & \"|\" & char 0 to -1 of t & "
+     "\"|\" & the last char of t & \"|[\" & char -7 to -7 of t & \"]\"",
+     "abcde|a|[]|[]|bcde|ef|abcdef|f|[]", kRuns, ""},
+    {"put \"abcdef\" into t\nput t into u\nput t into v\nput t into w\nput \"X\" into char -3 to -5 of t\n"
+     "put \"X\" into char -9 of u\nput \"X\" into char 9 of v\nput \"X\" before char -1 of w\n"
+     "put t & \"|\" & u & \"|\" & v & \"|\" & w",
+     "abcXdef|Xabcdef|abcdefX|abcdeXf", kRuns, ""},
+    {"put \"abcdef\" into t\nput t into u\nput t into v\ndelete the last char of t\ndelete char -1 of t\n"
+     "delete char -10 to -5 of u\ndelete char -9 of v\nput t & \"|\" & u & \"|\" & v",
+     "abcd|cdef|abcdef", kRuns, ""},
+    {"put empty into t\nput \"[\" & char -1 of t & the last char of t & \"]\" into r\ndelete the last char of t\n"
+     "put \"X\" into char -1 of t\nput r & t",
+     "[]X", kRuns, ""},
+    {"put \"abc\" & return & \"de\" into t\nput char -1 of line 1 of t & \"[\" & char -3 of line 2 of t & \"]\" & "
+     "char -2 to -1 of line 2 of t into r\ndelete the last char of line 1 of t\nput r & \"|\" & t",
+     "c[]de|ab\nde", kRuns, ""},
+    {"put \"ab\" & numToCodepoint(945) & \"c\" into t\nput codepointToNum(char -2 of t) & \",\" & char -4 of t & "
+     "\",\" & the number of chars of char -3 to -1 of t",
+     "945,a,3", kRuns, ""},
+    {"put \"a\" & numToCodepoint(128512) & \"b\" into t\nput codepointToNum(char -2 of t) & \",\" & "
+     "codepointToNum(codepoint -2 of t) & \",\" & the number of codeunits of codeunit -2 of t & \",\" & "
+     "char -3 of t & \",\" & the number of codeunits of char -2 to -1 of t",
+     "128512,128512,1,a,3", kRuns, ""},
+    {"put \"abe\" & numToCodepoint(769) & \"x\" into t\nput the number of codeunits of char -2 of t & \",\" & "
+     "char -1 of t & \",\" & char -4 of t & \",\" & the number of codepoints of char -3 to -2 of t",
+     "2,x,a,3", kRuns, ""},
+    {"put numToCodepoint(945) & \"bc\" into t\nput codepointToNum(codepoint -3 of t) & codepoint -1 of t & \"[\" & "
+     "codepoint -4 of t & \"]\" & codeunit -2 of t",
+     "945c[]b", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, NegativeCharsCountFromTheEnd)
+{
+    ExpectScripts(kNegativeCharCases);
+}
+
+// Case-insensitive searches fold the pattern once: native letters beyond ASCII and their capitals,
+// the case option on, letters as delimiters (both cases of which cut), overlapping and repeated
+// text, a pattern longer than the folded form kept, a skip, and UTF-16 text.
+const Case kCaselessSearchCases[] = {
+    {"put \"x\" & numToChar(201) & \"t\" & numToChar(233) & \"T\" into t\nreplace numToChar(233) & \"t\" with \"_\" in t\n"
+     "put t",
+     "x__", kRuns, ""},
+    {"put \"ab\" & numToChar(255) & \"Z\" into t\nput offset(numToChar(159) & \"z\", t) & \",\" & "
+     "offset(\"B\" & numToChar(159), t) & \",\" & offset(numToChar(138), \"a\" & numToChar(154))",
+     "3,2,2", kRuns, ""},
+    {"set the caseSensitive to true\nput \"aXa\" into t\nput offset(\"X\", t) & \",\" & offset(\"x\", t) into r\n"
+     "replace \"x\" with \"-\" in t\nput r & \",\" & t",
+     "2,0,aXa", kRuns, ""},
+    {"set the itemDelimiter to \"x\"\nput \"aXbxc\" into t\nput itemOffset(\"C\", t) & \",\" & itemOffset(\"b\", t) & "
+     "\",\" & lineOffset(\"B\", \"a\" & return & \"b\")",
+     "3,2,2", kRuns, ""},
+    {"set the caseSensitive to true\nset the itemDelimiter to \"x\"\nput itemOffset(\"c\", \"aXbxc\") & \",\" & "
+     "itemOffset(\"aXb\", \"aXbxc\")",
+     "2,1", kRuns, ""},
+    {"set the itemDelimiter to numToChar(233)\nput \"a\" & numToChar(201) & \"b\" & numToChar(233) & \"c\" into t\n"
+     "put itemOffset(\"C\", t)",
+     "3", kRuns, ""},
+    {"put offset(\"AAB\", \"aaab\") & \",\" & offset(\"aab\", \"aaab\", 2) & \",\" & offset(\"ABD\", \"abcabcabd\") & "
+     "\",\" & offset(\"CAB\", \"abcabcabd\") & \",\" & offset(\"bcabd\", \"abcabcabd\")\n"
+     "put \"aaaa\" into t\nreplace \"AA\" with \"b\" in t\nput \",\" & t after msg",
+     "2,0,7,3,5,bb", kRuns, ""},
+    {"put \"x\" into p\nrepeat 300 times\nput \"Ab\" after p\nend repeat\nput \"zz\" & p & \"zz\" into t\n"
+     "put toUpper(p) into q\nput offset(q, t) & \",\" & offset(q & \"y\", t) into r\nreplace q with \"-\" in t\n"
+     "put r & \",\" & t",
+     "3,0,zz-zz", kRuns, ""},
+    {"put numToCodepoint(945) & \"Item1,item2\" into t\nput offset(\"ITEM2\", t) & \",\" & itemOffset(\"ITEM2\", t) into r\n"
+     "replace \"ITEM\" with \"-\" in t\nput r & \",\" & the number of chars of t & \",\" & "
+     "offset(numToCodepoint(963), numToCodepoint(931))",
+     "8,2,6,1", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, CaselessSearchesFoldAsTheComparisonDoes)
+{
+    ExpectScripts(kCaselessSearchCases);
 }
 
 TEST_F(FastPathsTest, DelimiterSearchesGiveTheGeneralResults)

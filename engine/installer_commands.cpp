@@ -417,15 +417,29 @@ public:
     }
 
 private:
+    // A member's bytes: in place when it is stored, else extracted into a new block.
+    static bool GetMember(ZVStringRef name, uint8_t *&r_copy, const uint8_t *&r_bytes, uint32_t &r_size)
+    {
+        if (!ZVZipArchiveGetStoredBytes(s_payload, name, r_bytes, r_size))
+            return false;
+        if (r_bytes != nullptr)
+            return true;
+        if (!ZVZipArchiveExtractToMemory(s_payload, name, r_copy, r_size))
+            return false;
+        r_bytes = r_copy;
+        return true;
+    }
+
     static bool Patch(ZVStringRef patch_name, ZVStringRef base_name, ZVStringRef target)
     {
-        uint8_t *patch = nullptr, *base = nullptr;
+        uint8_t *patch_copy = nullptr, *base_copy = nullptr;
+        const uint8_t *patch = nullptr, *base = nullptr;
         uint32_t patch_size = 0, base_size = 0, permissions = 0;
         char *native = nullptr;
         // The new file takes the patch member's permissions.
         bool ok = ZVZipArchiveGetMemberPermissions(s_payload, patch_name, permissions) &&
-                  ZVZipArchiveExtractToMemory(s_payload, patch_name, patch, patch_size) &&
-                  ZVZipArchiveExtractToMemory(s_payload, base_name, base, base_size) && NativePath(target, native);
+                  GetMember(patch_name, patch_copy, patch, patch_size) &&
+                  GetMember(base_name, base_copy, base, base_size) && NativePath(target, native);
         if (ok)
         {
             // The new file replaces the target only once all of it was built and written.
@@ -434,8 +448,8 @@ private:
             ok = ZVBinaryPatchApply(patch_input, base_input, output);
         }
         ZVMemoryDeallocate(native);
-        ZVMemoryDeallocate(base);
-        ZVMemoryDeallocate(patch);
+        ZVMemoryDeallocate(base_copy);
+        ZVMemoryDeallocate(patch_copy);
         return ok;
     }
 };

@@ -23,7 +23,13 @@ struct ZVPlatformReplacement
     int file;        // the new file, open for writing
     char *leaf;      // the target's name in the folder
     char *temporary; // the new file's name in the folder, none while it has none
+    uint64_t written;  // bytes written by ZVPlatformReplacementWrite
+    uint64_t unsent;   // where the bytes not yet handed to the disk start
 };
+
+// How much is written before it is handed to the disk: large enough for few calls, small
+// enough that the disk starts early and the sync at commit waits for little.
+constexpr uint64_t kWritebackStretch = 1u << 20;
 
 static bool s_named_files = false;
 
@@ -269,6 +275,22 @@ bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_rep
 ZVPlatformHandle ZVPlatformReplacementGetHandle(const ZVPlatformReplacement *replacement)
 {
     return replacement->file;
+}
+
+bool ZVPlatformReplacementWrite(ZVPlatformReplacement *replacement, const void *bytes, uint64_t count)
+{
+    uint64_t written;
+    bool done = ZVPlatformFileWrite(replacement->file, bytes, count, written);
+    replacement->written += written;
+    uint64_t pending = replacement->written - replacement->unsent;
+    if (done && pending >= kWritebackStretch)
+    {
+        // Only a start: the sync at commit still waits for every byte, so a failure here
+        // (a file system that cannot do it) changes nothing.
+        sync_file_range(replacement->file, off64_t(replacement->unsent), off64_t(pending), SYNC_FILE_RANGE_WRITE);
+        replacement->unsent = replacement->written;
+    }
+    return done;
 }
 
 // Gives the unnamed file a fresh name in its folder.

@@ -22,6 +22,10 @@ struct ZVPlatformReplacement;
 bool ZVPlatformReplacementCreate(const char *path, ZVPlatformReplacement *&r_replacement);
 // The new file's handle, open for writing; it stays the replacement's.
 ZVPlatformHandle ZVPlatformReplacementGetHandle(const ZVPlatformReplacement *replacement);
+// Writes all count bytes at the end of what this function wrote before. Each stretch of a few
+// MB is handed to the disk as soon as it is written, without waiting, so that the sync at
+// commit finds most of the file on disk already, written while the caller made the rest.
+bool ZVPlatformReplacementWrite(ZVPlatformReplacement *replacement, const void *bytes, uint64_t count);
 // Syncs the new file, gives it the permissions (the read, write and execute bits only, less
 // the creation mask) and puts it in place of the target, then syncs the folder. The
 // replacement is freed in every case; on failure the target is as it was and the new file is

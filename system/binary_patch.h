@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ZVStreamHandle;
+struct ZVPlatformReplacement;
 
 // Where the patch and the base are read from.
 class ZVBinaryPatchInput
@@ -18,6 +19,9 @@ public:
     virtual bool Read(void *bytes, uint32_t count) = 0;
     // One 32-bit big-endian word; fails when fewer than 4 bytes remain.
     virtual bool ReadUInt32(uint32_t &r_value) = 0;
+    // The bytes not yet read, where the input already holds them, so they need not be copied;
+    // false for an input that can only be read.
+    virtual bool GetUnreadBytes(const uint8_t *&) { return false; }
 
 protected:
     ~ZVBinaryPatchInput() {}
@@ -30,6 +34,12 @@ public:
     virtual bool Rewind() = 0;
     virtual bool Write(const void *bytes, uint32_t count) = 0;
     virtual bool WriteByte(uint8_t byte) = 0;
+    // An output that can drop what it was given takes the new file in pieces as it is built,
+    // then Finish; a patch that fails midway calls Drop, and nothing of it stays. Other outputs
+    // get the whole new file in one Write.
+    virtual bool TakesPieces() { return false; }
+    virtual bool Finish() { return true; }
+    virtual void Drop() {}
 
 protected:
     ~ZVBinaryPatchOutput() {}
@@ -43,6 +53,7 @@ public:
     bool GetSize(uint32_t &r_size) override;
     bool Read(void *bytes, uint32_t count) override;
     bool ReadUInt32(uint32_t &r_value) override;
+    bool GetUnreadBytes(const uint8_t *&r_bytes) override;
 
 private:
     const uint8_t *m_bytes;
@@ -63,29 +74,37 @@ private:
     ZVStreamHandle *m_stream;
 };
 
-// An output that replaces the file at a path (native, kept by the caller) with what each
-// Write gives: the bytes go to a new file in its folder that takes its place only when all of
-// them were written (see platform/replacement_file.h), so a patch that fails, which writes
-// nothing, leaves the file as it was. The new file gets the given permissions less the
-// creation mask.
+// An output that replaces the file at a path (native, kept by the caller) with the new file:
+// the bytes go to a new file in its folder that takes its place only when all of them were
+// written and synced (see platform/replacement_file.h), so a patch that fails leaves the file
+// as it was and nothing beside it. Each Write adds a piece, which the disk starts writing while
+// the patch builds the next; Finish puts the file in place, Drop (or the end of the output)
+// removes it. The new file gets the given permissions less the creation mask.
 class ZVBinaryPatchFileOutput : public ZVBinaryPatchOutput
 {
 public:
     explicit ZVBinaryPatchFileOutput(const char *path, uint32_t permissions = 0666)
-        : m_path(path), m_permissions(permissions)
+        : m_path(path), m_permissions(permissions), m_replacement(nullptr)
     {
     }
+    ~ZVBinaryPatchFileOutput() { Drop(); }
     bool Rewind() override { return true; }
     bool Write(const void *bytes, uint32_t count) override;
     bool WriteByte(uint8_t byte) override { return Write(&byte, 1); }
+    bool TakesPieces() override { return true; }
+    bool Finish() override;
+    void Drop() override;
 
 private:
     const char *m_path;
     uint32_t m_permissions;
+    // The new file between the first piece and Finish or Drop.
+    ZVPlatformReplacement *m_replacement;
 };
 
-// True when the new file was built and written; nothing is written unless the whole new file
-// was built, and then it is written in one call.
+// True when the new file was built and written. An output that takes pieces gets them as the
+// file is built and is dropped on a failure; any other gets nothing unless the whole new file
+// was built, and then it in one call.
 bool ZVBinaryPatchApply(ZVBinaryPatchInput &patch, ZVBinaryPatchInput &base, ZVBinaryPatchOutput &output);
 
 // A zero-filled block of count bytes (a count of 0 gives a block all the same), freed with

@@ -410,12 +410,32 @@ bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_
     return true;
 }
 
+bool ZVZipArchiveGetStoredBytes(ZVZipArchive *archive, ZVStringRef name, const uint8_t *&r_bytes, uint32_t &r_size)
+{
+    const ZVZipMember *member;
+    if (!ZipArchiveFindMember(archive, name, member))
+        return false;
+    r_bytes = nullptr;
+    r_size = 0;
+    if (member->method != 0)
+        return true;
+    const uint8_t *data;
+    uint32_t length;
+    if (!ZipMemberLocateData(archive, *member, data, length))
+        return false;
+    if (uint32_t(crc32(crc32(0, Z_NULL, 0), data, length)) != member->crc32)
+        return ZipFail(kZVZipErrorChecksum);
+    r_bytes = data;
+    r_size = length;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Extraction to a file
 
 struct ZipFileTarget
 {
-    ZVPlatformHandle handle;
+    ZVPlatformReplacement *replacement;
     ZVZipConsumer progress;
     void *context;
 };
@@ -423,8 +443,7 @@ struct ZipFileTarget
 static bool ZipWriteToFile(void *context, const uint8_t *bytes, uint32_t count, uint32_t offset, uint32_t total)
 {
     ZipFileTarget &target = *static_cast<ZipFileTarget *>(context);
-    uint64_t written;
-    if (!ZVPlatformFileWrite(target.handle, bytes, count, written))
+    if (!ZVPlatformReplacementWrite(target.replacement, bytes, count))
         return ZipFail(kZVZipErrorCannotWriteFile);
     return target.progress == nullptr || target.progress(target.context, bytes, count, offset, total);
 }
@@ -438,7 +457,7 @@ bool ZVZipArchiveExtractToFile(ZVZipArchive *archive, ZVStringRef name, const ch
     ZVPlatformReplacement *replacement;
     if (!ZVPlatformReplacementCreate(native_path, replacement))
         return ZipFail(kZVZipErrorCannotOpenFile);
-    ZipFileTarget target = {ZVPlatformReplacementGetHandle(replacement), progress, context};
+    ZipFileTarget target = {replacement, progress, context};
     if (!ZVZipArchiveExtractMember(archive, name, ZipWriteToFile, &target))
     {
         ZVPlatformReplacementDiscard(replacement);

@@ -90,6 +90,9 @@ bool ZVZipArchiveExtractMember(ZVZipArchive *archive, ZVStringRef name, ZVZipCon
 // ZVMemoryDeallocate.
 bool ZVZipArchiveExtractToMemory(ZVZipArchive *archive, ZVStringRef name, uint8_t *&r_bytes,
                                  uint32_t &r_size);
+// A stored member's bytes where they lie in the archive, once its CRC-32 was found right, so
+// they need not be copied; null for a deflated member, which must be extracted.
+bool ZVZipArchiveGetStoredBytes(ZVZipArchive *archive, ZVStringRef name, const uint8_t *&r_bytes, uint32_t &r_size);
 // Extracts into a new file in the target's folder (see platform/replacement_file.h: no
 // symbolic link below a relative path's start is followed) and puts it in place of the target
 // only when the whole member arrived and passed its check, so a failed extraction leaves the

@@ -183,7 +183,7 @@ void MakeFixtures()
     atexit([] { (void)system(("rm -rf " + s_folder).c_str()); });
     std::string script = s_folder + "/make.py";
     WriteFile(script, R"PY(
-import os, random, subprocess, sys, zipfile
+import os, random, struct, subprocess, sys, zipfile
 folder = sys.argv[1]
 random.seed(7)
 big = bytes(random.getrandbits(8) for _ in range(150000)) + b"tail" * 50000
@@ -195,6 +195,18 @@ open(folder + "/new.expected", "wb").write(new)
 subprocess.check_call(["bsdiff", folder + "/old.bin", folder + "/new.expected", folder + "/patch.bsdiff"])
 subprocess.check_call([sys.executable, sys.argv[2], folder + "/patch.bsdiff", folder + "/patch.bin"])
 patch = open(folder + "/patch.bin", "rb").read()
+# Several MB, so the new files go to disk in pieces: a text member, and a hand-made patch that
+# adds 1 to each byte of a noise base and appends an extra block, with a copy of it whose
+# header claims one byte more than its triples make, so it fails once all of them went out.
+words = [b"install", b"member", b"folder", b"the", b"of", b"stack"]
+large = b" ".join(words[random.randrange(6)] for _ in range(600000))
+noise = random.randbytes(1500000)
+def grow_patch(claimed):
+    control = struct.pack(">iiiiii", 1000000, 0, 0, 500000, 300000, 0)
+    head = struct.pack(">IIII", len(control), 1500000, claimed - 1500000, claimed)
+    return head + control + b"\x01" * 1500000 + b"x" * (claimed - 1500000)
+open(folder + "/grown.expected", "wb").write(noise.translate(bytes((i + 1) & 255 for i in range(256))) + b"x" * 300000)
+open(folder + "/large.expected", "wb").write(large)
 with zipfile.ZipFile(folder + "/payload.zip", "w") as z:
     z.writestr(zipfile.ZipInfo("manifest.txt"), b"file\tbig.bin\n")
     z.writestr("big.bin", big, compress_type=zipfile.ZIP_DEFLATED)
@@ -203,13 +215,29 @@ with zipfile.ZipFile(folder + "/payload.zip", "w") as z:
     z.writestr("app.old", old, compress_type=zipfile.ZIP_DEFLATED)
     z.writestr("bad.patch", b"not a patch at all")
     z.writestr(zipfile.ZipInfo("crc.txt"), b"hello world, checked")
+    z.writestr(zipfile.ZipInfo("stored.patch"), patch)
+    z.writestr(zipfile.ZipInfo("stored.old"), old)
+    # In corrupt.zip this base fails its CRC-32.
+    z.writestr(zipfile.ZipInfo("crc.old"), old + b"hello world, checked")
+    z.writestr("large.txt", large, compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr(zipfile.ZipInfo("noise.old"), noise)
+    z.writestr("grow.patch", grow_patch(1800000), compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr("short.patch", grow_patch(1800001), compress_type=zipfile.ZIP_DEFLATED)
 with zipfile.ZipFile(folder + "/payload.zip") as z:
     lines = [",%u,%u,,%u," % (i.CRC, i.file_size, i.compress_size) for i in z.infolist()]
     open(folder + "/names.expected", "w").write("\x04".join(i.filename for i in z.infolist()))
     open(folder + "/describe.expected", "w").write("\n".join(lines))
 # The same archive with one stored byte changed, so that member fails its CRC-32.
 data = open(folder + "/payload.zip", "rb").read()
-open(folder + "/corrupt.zip", "wb").write(data.replace(b"hello world, checked", b"hello World, checked"))
+data = data.replace(b"hello world, checked", b"hello World, checked")
+# And large.txt's deflated bytes changed three quarters in, after MB of it went out.
+with zipfile.ZipFile(folder + "/payload.zip") as z:
+    info = z.getinfo("large.txt")
+start = info.header_offset + 30 + struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])[0] + \
+    struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])[1]
+at = start + info.compress_size * 3 // 4
+data = data[:at] + bytes([data[at] ^ 0x55]) + data[at + 1:]
+open(folder + "/corrupt.zip", "wb").write(data)
 open(folder + "/garbage.zip", "wb").write(b"this is no archive" * 10)
 )PY");
     std::string command = "python3 " + script + " " + s_folder + " " + ZV_TEST_SOURCE_DIR "/tests/system/bsdiff_to_patch.py";
@@ -431,6 +459,9 @@ TEST_F(InstallerCommandsTest, FailuresLeaveTheTargetAsItWas)
         {"corrupt.zip", "_internal payload extract \"crc.txt\" to " + Quoted(target)},
         {"payload.zip", "_internal payload patch \"bad.patch\" to \"app.old\" into " + Quoted(target)},
         {"payload.zip", "_internal payload patch \"app.patch\" to \"nothing\" into " + Quoted(target)},
+        {"corrupt.zip", "_internal payload patch \"app.patch\" to \"crc.old\" into " + Quoted(target)},
+        {"corrupt.zip", "_internal payload extract \"large.txt\" to " + Quoted(target)},
+        {"payload.zip", "_internal payload patch \"short.patch\" to \"noise.old\" into " + Quoted(target)},
     };
     for (const Case &c : cases)
     {
@@ -451,16 +482,47 @@ TEST_F(InstallerCommandsTest, FailuresLeaveTheTargetAsItWas)
     EXPECT_EQ(FolderEntries(work), std::vector<std::string>());
 }
 
+// Patches and bases stored or deflated, small and of several MB, each new file judged whole.
 TEST_F(InstallerCommandsTest, PatchesABaseMemberIntoTheTarget)
 {
+    struct Case
+    {
+        const char *patch, *base, *expected;
+    };
+    const Case cases[] = {
+        {"app.patch", "app.old", "new.expected"},
+        {"stored.patch", "stored.old", "new.expected"},
+        {"stored.patch", "app.old", "new.expected"},
+        {"app.patch", "stored.old", "new.expected"},
+        {"grow.patch", "noise.old", "grown.expected"},
+    };
     std::string target = work + "/app";
-    WriteFile(target, "the version before");
-    ASSERT_EQ(Run(Open() + "_internal payload patch \"app.patch\" to \"app.old\" into " +
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.patch) + " to " + c.base);
+        ZVInstallerPayloadClose();
+        WriteFile(target, "the version before");
+        ClearCollected();
+        ASSERT_EQ(Run(Open() + "_internal payload patch " + Quoted(c.patch) + " to " + Quoted(c.base) + " into " +
                       Quoted(target) + "\ncollectresult"),
+                  kZVExecStatusNormal)
+            << ListText(ZVExecutionErrorList);
+        EXPECT_EQ(s_collected, "");
+        EXPECT_TRUE(ReadFile(target) == ReadFile(Path(c.expected))) << "the file differs";
+        EXPECT_EQ(FolderEntries(work), std::vector<std::string>({"app"}));
+    }
+}
+
+// A member of several MB goes to disk as it is inflated and arrives whole.
+TEST_F(InstallerCommandsTest, ExtractsALargeMemberIntoAFile)
+{
+    std::string target = work + "/large.txt";
+    ASSERT_EQ(Run(Open() + "_internal payload extract \"large.txt\" to " + Quoted(target) + "\ncollectresult"),
               kZVExecStatusNormal)
         << ListText(ZVExecutionErrorList);
-    EXPECT_TRUE(ReadFile(target) == ReadFile(Path("new.expected"))) << "the file differs";
-    EXPECT_EQ(FolderEntries(work), std::vector<std::string>({"app"}));
+    EXPECT_EQ(s_collected, "");
+    EXPECT_TRUE(ReadFile(target) == ReadFile(Path("large.expected"))) << "the file differs";
+    EXPECT_EQ(FolderEntries(work), std::vector<std::string>({"large.txt"}));
 }
 
 // ---- progress handlers that change the payload -------------------------------------------------

@@ -95,6 +95,38 @@ TEST_F(ReplacementFileTest, CommitReplacesAndDiscardLeavesTheTarget)
     }
 }
 
+// Written in pieces, several MB of them handed to the disk before the end: a commit gives the
+// bytes in order, a discard after them leaves the target and nothing beside it.
+TEST_F(ReplacementFileTest, PiecesHandedToTheDiskStillCommitOrDiscardWhole)
+{
+    std::string bytes(3u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = char(i * 2654435761u >> 13);
+    for (bool named : {false, true})
+        for (bool commit : {true, false})
+        {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed") + (commit ? ", committed" : ", discarded"));
+            ZVPlatformReplacementUseNamedFiles(named);
+            WriteWholeFile(Path("target"), "old");
+            ZVPlatformReplacement *replacement;
+            ASSERT_TRUE(ZVPlatformReplacementCreate(Path("target").c_str(), replacement));
+            // Pieces of uneven sizes, an empty one among them, cross every stretch at odd places.
+            size_t at = 0;
+            for (size_t piece : {size_t(0), size_t(1), size_t(65536), size_t(1u << 20), size_t(700001)})
+            {
+                ASSERT_TRUE(ZVPlatformReplacementWrite(replacement, bytes.data() + at, piece));
+                at += piece;
+            }
+            ASSERT_TRUE(ZVPlatformReplacementWrite(replacement, bytes.data() + at, bytes.size() - at));
+            if (commit)
+                ASSERT_TRUE(ZVPlatformReplacementCommit(replacement, 0644));
+            else
+                ZVPlatformReplacementDiscard(replacement);
+            EXPECT_TRUE(Read("target") == (commit ? bytes : "old")) << "the target differs";
+            EXPECT_EQ(Names(), std::set<std::string>{"target"});
+        }
+}
+
 TEST_F(ReplacementFileTest, PathsThatNameNoFileAreRefused)
 {
     for (const std::string path : {std::string(""), Path(""), Path("."), Path(".."), Path("x/..")})

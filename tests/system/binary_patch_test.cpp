@@ -3,6 +3,7 @@
 // for byte against the new program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace
 
 typedef std::vector<uint8_t> Bytes;
 
-// An output that keeps what it was given and counts the writes.
+// An output that keeps what it was given and counts the writes; one that takes pieces also
+// records whether it was finished or dropped, and can fail from a given write on.
 class RecordingOutput : public ZVBinaryPatchOutput
 {
 public:
@@ -30,16 +32,41 @@ public:
     bool Write(const void *data, uint32_t count) override
     {
         writes++;
-        if (fail)
+        if (fail || (fail_from != 0 && writes >= fail_from))
             return false;
+        largest = std::max(largest, count);
         bytes.insert(bytes.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + count);
         return true;
     }
     bool WriteByte(uint8_t byte) override { return Write(&byte, 1); }
+    bool TakesPieces() override { return pieces; }
+    bool Finish() override
+    {
+        finished = true;
+        return true;
+    }
+    void Drop() override { dropped = true; }
 
     Bytes bytes;
     int writes = 0;
     bool fail = false;
+    bool pieces = false;
+    int fail_from = 0;
+    uint32_t largest = 0;
+    bool finished = false, dropped = false;
+};
+
+// An input over memory that can only be read, so the patch copies what it needs.
+class ReadOnlyInput : public ZVBinaryPatchInput
+{
+public:
+    ReadOnlyInput(const uint8_t *bytes, uint32_t size) : m_memory(bytes, size) {}
+    bool GetSize(uint32_t &r_size) override { return m_memory.GetSize(r_size); }
+    bool Read(void *bytes, uint32_t count) override { return m_memory.Read(bytes, count); }
+    bool ReadUInt32(uint32_t &r_value) override { return m_memory.ReadUInt32(r_value); }
+
+private:
+    ZVBinaryPatchMemoryInput m_memory;
 };
 
 void PutWord(Bytes &out, uint32_t word)
@@ -64,10 +91,17 @@ Bytes MakePatch(const std::vector<int32_t> &control, const Bytes &diff, const By
     return patch;
 }
 
-bool Apply(const Bytes &patch, const Bytes &base, RecordingOutput &output)
+bool Apply(const Bytes &patch, const Bytes &base, ZVBinaryPatchOutput &output)
 {
     ZVBinaryPatchMemoryInput patch_input(patch.data(), uint32_t(patch.size()));
     ZVBinaryPatchMemoryInput base_input(base.data(), uint32_t(base.size()));
+    return ZVBinaryPatchApply(patch_input, base_input, output);
+}
+
+bool ApplyReadOnly(const Bytes &patch, const Bytes &base, ZVBinaryPatchOutput &output)
+{
+    ReadOnlyInput patch_input(patch.data(), uint32_t(patch.size()));
+    ReadOnlyInput base_input(base.data(), uint32_t(base.size()));
     return ZVBinaryPatchApply(patch_input, base_input, output);
 }
 
@@ -104,21 +138,30 @@ const PatchCase kPatchCases[] = {
     {"new size larger than diff and extra together", {1, 0, 0}, {0}, {}, 2, false, {}},
 };
 
+// Each case with inputs read in place and inputs that can only be read, into an output of one
+// write and one that takes pieces (finished on success, dropped when a failure follows pieces).
 TEST(BinaryPatch, ControlTriples)
 {
     for (const PatchCase &c : kPatchCases)
-    {
-        RecordingOutput output;
-        Bytes patch = MakePatch(c.control, c.diff, c.extra, c.new_size);
-        EXPECT_EQ(Apply(patch, kBase, output), c.succeeds) << c.what;
-        if (c.succeeds)
-        {
-            EXPECT_EQ(output.bytes, c.expected) << c.what;
-            EXPECT_EQ(output.writes, 1) << c.what;
-        }
-        else
-            EXPECT_EQ(output.writes, 0) << c.what;
-    }
+        for (bool in_place : {true, false})
+            for (bool pieces : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.what) + (in_place ? ", in place" : ", read") + (pieces ? ", pieces" : ""));
+                RecordingOutput output;
+                output.pieces = pieces;
+                Bytes patch = MakePatch(c.control, c.diff, c.extra, c.new_size);
+                EXPECT_EQ(in_place ? Apply(patch, kBase, output) : ApplyReadOnly(patch, kBase, output), c.succeeds);
+                EXPECT_EQ(output.finished, pieces && c.succeeds);
+                // What went out before a failure is dropped.
+                if (output.dropped)
+                    EXPECT_TRUE(pieces && !c.succeeds);
+                if (!c.succeeds && output.writes != 0)
+                    EXPECT_TRUE(output.dropped);
+                if (c.succeeds)
+                    EXPECT_EQ(output.bytes, c.expected);
+                if (!pieces)
+                    EXPECT_EQ(output.writes, c.succeeds ? 1 : 0);
+            }
 }
 
 // A control size that is not a multiple of 4 holds only its whole words; the diff block starts
@@ -230,6 +273,38 @@ protected:
         ASSERT_TRUE(Apply(patch, base, output)) << old_path << " -> " << new_path;
         EXPECT_EQ(output.writes, 1);
         EXPECT_TRUE(output.bytes == expected) << old_path << " -> " << new_path;
+        RecordingOutput read_output;
+        ASSERT_TRUE(ApplyReadOnly(patch, base, read_output)) << old_path << " -> " << new_path;
+        EXPECT_TRUE(read_output.bytes == expected) << old_path << " -> " << new_path;
+    }
+
+    // A base of several MB of noise and a copy with bytes changed, inserted and removed in
+    // many places, with the bsdiff patch between them.
+    void MakeLargePair(Bytes &r_base, Bytes &r_changed, Bytes &r_patch)
+    {
+        r_base.resize(3u << 20);
+        uint32_t state = 12345;
+        for (uint8_t &byte : r_base)
+            byte = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+        r_changed = r_base;
+        for (size_t i = 100; i < r_changed.size(); i += 9973)
+            r_changed[i] ^= 0x5A;
+        r_changed.insert(r_changed.begin() + 1000000, 70000, 0x42);
+        r_changed.erase(r_changed.begin() + 2000000, r_changed.begin() + 2030000);
+        std::string old_path = m_folder + "/large.old", new_path = m_folder + "/large.new";
+        WriteBytes(old_path, r_base);
+        WriteBytes(new_path, r_changed);
+        std::string bsdiff = m_folder + "/large.bsdiff", patch_path = m_folder + "/large.patch";
+        std::string command = "bsdiff '" + old_path + "' '" + new_path + "' '" + bsdiff + "' && python3 '" +
+                              ZV_TEST_SOURCE_DIR "/tests/system/bsdiff_to_patch.py' '" + bsdiff + "' '" +
+                              patch_path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        r_patch = ReadFile(patch_path);
+    }
+
+    static void WriteBytes(const std::string &path, const Bytes &bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     }
 
     std::string m_folder;
@@ -264,9 +339,82 @@ TEST_F(RealPatch, ScatteredChanges)
     changed.insert(changed.begin() + changed.size() / 3, 5000, 0x42);
     changed.erase(changed.begin() + changed.size() / 2, changed.begin() + changed.size() / 2 + 3000);
     std::string old_path = m_folder + "/old", new_path = m_folder + "/new";
-    std::ofstream(old_path, std::ios::binary).write(reinterpret_cast<const char *>(base.data()), base.size());
-    std::ofstream(new_path, std::ios::binary).write(reinterpret_cast<const char *>(changed.data()), changed.size());
+    WriteBytes(old_path, base);
+    WriteBytes(new_path, changed);
     Check(old_path, new_path);
+}
+
+// A new file of several MB goes out in pieces of at most 1 MB that add up to it; an output
+// that fails at a later piece fails the patch and is dropped.
+TEST_F(RealPatch, LargeNewFileGoesOutInPieces)
+{
+    Bytes base, changed, patch;
+    MakeLargePair(base, changed, patch);
+    RecordingOutput output;
+    output.pieces = true;
+    ASSERT_TRUE(Apply(patch, base, output));
+    EXPECT_TRUE(output.bytes == changed) << "the new file differs";
+    EXPECT_GE(output.writes, 3);
+    EXPECT_LE(output.largest, 1u << 20);
+    EXPECT_TRUE(output.finished);
+
+    RecordingOutput failing;
+    failing.pieces = true;
+    failing.fail_from = 2;
+    EXPECT_FALSE(Apply(patch, base, failing));
+    EXPECT_TRUE(failing.dropped);
+    EXPECT_FALSE(failing.finished);
+}
+
+// Through the file output: the whole new file replaces the target; a patch that fails after
+// pieces went to disk (its last control triple cut, so the new file comes out short, or a
+// negative copy length in its middle) leaves the target as it was and nothing beside it.
+TEST_F(RealPatch, FileOutputDropsAPatchThatFailsMidway)
+{
+    Bytes base, changed, patch;
+    MakeLargePair(base, changed, patch);
+    std::string folder = m_folder + "/out", target = folder + "/target";
+    ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
+
+    uint32_t control_size = uint32_t(patch[0]) << 24 | uint32_t(patch[1]) << 16 | uint32_t(patch[2]) << 8 | patch[3];
+    ASSERT_GE(control_size, 24u);
+    Bytes cut = patch;
+    cut.erase(cut.begin() + 16 + control_size - 12, cut.begin() + 16 + control_size);
+    cut[3] = uint8_t(control_size - 12), cut[2] = uint8_t((control_size - 12) >> 8);
+    cut[1] = uint8_t((control_size - 12) >> 16), cut[0] = uint8_t((control_size - 12) >> 24);
+    // A copy length of -1 in the middle triple.
+    Bytes negative = patch;
+    size_t middle = 16 + (control_size / 12 / 2) * 12 + 4;
+    for (size_t k = middle; k < middle + 4; k++)
+        negative[k] = 0xFF;
+    for (const Bytes *bad : {&cut, &negative})
+    {
+        WriteBytes(target, {'o', 'l', 'd'});
+        ZVBinaryPatchFileOutput output(target.c_str());
+        EXPECT_FALSE(Apply(*bad, base, output));
+        EXPECT_EQ(ReadFile(target), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = target").c_str()), 0);
+    }
+    ZVBinaryPatchFileOutput output(target.c_str(), 0640);
+    ASSERT_TRUE(Apply(patch, base, output));
+    EXPECT_TRUE(ReadFile(target) == changed) << "the new file differs";
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = target").c_str()), 0);
+}
+
+// The small cases through the file output: a new file, empty ones included, or the target left.
+TEST_F(RealPatch, FileOutputTakesEachCase)
+{
+    std::string folder = m_folder + "/cases", target = folder + "/target";
+    ASSERT_EQ(std::system(("mkdir '" + folder + "'").c_str()), 0);
+    for (const PatchCase &c : kPatchCases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteBytes(target, {'o', 'l', 'd'});
+        ZVBinaryPatchFileOutput output(target.c_str());
+        EXPECT_EQ(Apply(MakePatch(c.control, c.diff, c.extra, c.new_size), kBase, output), c.succeeds);
+        EXPECT_EQ(ReadFile(target), c.succeeds ? c.expected : (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = target").c_str()), 0);
+    }
 }
 
 // The file output replaces its target only with a whole new file: a failing patch writes

@@ -59,7 +59,7 @@ void SetLoudness(ZVExecContext &, void *target, int32_t value)
 #define ZV_ROW(id, type, info, get, set) \
     {id, false, type, info, ZVPropertyAccessorCast(get), ZVPropertyAccessorCast(set), false, false, 0}
 const ZVPropertyInfo kRows[] = {
-    {352, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
+    {352, false, kZVPropertyTypeUInt32ReadOnly, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
     ZV_ROW(42, kZVPropertyTypeEnum, &ZVPlayDestinationTypeInfo, GetDestination, SetDestination),
     ZV_ROW(41, kZVPropertyTypeInt16, nullptr, GetLoudness, SetLoudness),
 };

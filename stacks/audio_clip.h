@@ -67,5 +67,11 @@ inline ZVAudioClip *ZVObjectAsAudioClip(ZVObject *object)
 
 // A new clip with the defaults.
 ZVObject *ZVAudioClipConstruct();
+// Reads the whole stream into the clip and interprets its bytes (Sun audio, AIFF, WAVE, or raw);
+// the clip is named after the path's last part. False when the stream cannot be read, the file's
+// offsets or chunks run past its end, a WAVE is not PCM, or the rate does not fit 16 bits.
+bool ZVAudioClipImport(ZVAudioClip *clip, ZVStringRef path, ZVStreamHandle *stream);
+// Interprets a file's bytes (taken over; freed on failure) as the clip's samples.
+bool ZVAudioClipInterpret(ZVAudioClip *clip, uint8_t *bytes, uint32_t length);
 // The clip class's start: its record tag and its copies.
 void ZVAudioClipsInitialize();

@@ -95,6 +95,7 @@ void ZVAudioClip::destroy()
 {
     if (destroyed)
         return;
+    ZVAudioClipForgetClip(this);
     ZVMemoryDeallocate(samples);
     ZVMemoryDeallocate(osamples);
     samples = osamples = nullptr;
@@ -102,6 +103,14 @@ void ZVAudioClip::destroy()
     ZVValueRelease(keptsection);
     keptsection = nullptr;
     ZVObject::destroy();
+}
+
+void ZVAudioClip::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
+        ZVAudioClipTimer(this);
+    else
+        ZVObject::timer(message, parameters);
 }
 
 ZVObjectType ZVAudioClip::gettype() { return kZVObjectTypeAudioClip; }

@@ -40,6 +40,19 @@ protected:
         return Lines(outcome.out);
     }
 
+    // Runs the whole script (its startUp and other handlers) with the sound sink of the setting;
+    // answers the lines put out.
+    std::vector<std::string> RunWithSink(const std::string &handlers, const std::string &sink)
+    {
+        std::string script = "on startUp\n  put \"" + folder_ + "\" into gFolder\n  global gFolder\n" +
+                             handlers;
+        std::string program = PackScriptProject(folder_, script, "");
+        Outcome outcome = RunProgram(program, {"-ui"}, folder_,
+                                     {.seconds = 30, .extra_env = {"ZOVALIN_SOUND_SINK=" + sink}});
+        EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+        return Lines(outcome.out);
+    }
+
     // What the shell command prints.
     std::string Capture(const std::string &command)
     {
@@ -237,6 +250,116 @@ TEST_F(MediaClipsTest, VideoClipsKeepTheFilesBytesAndTheirSettings)
     ASSERT_TRUE(WriteFile(Path("judge.py"), kVideoJudge));
     EXPECT_EQ(Lines(Capture("python3 judge.py movies.zv movie.mov")),
               (std::vector<std::string>{"(12, 32767)", "(2147483647,)"}));
+}
+
+// Played through a sink that writes a WAVE file, each sound comes out at its own rate and channel
+// count, as long as the file, with the samples sox decodes from the file (µ-law within one step
+// of the 8-bit output). "playStopped" with the clip's name follows, when "the sound" is done.
+const char *kPlayJudge = R"(import array, subprocess, sys
+source, played = sys.argv[1], sys.argv[2]
+def info(path):
+    return [subprocess.run(['soxi', flag, path], capture_output=True, text=True).stdout.strip() for flag in ('-r', '-c', '-s')]
+def samples(path):
+    a = array.array('i', subprocess.run(['sox', '-D', path, '-t', 'raw', '-e', 'signed', '-b', '32', '-L', '-'], capture_output=True).stdout)
+    return a
+step = (1 << 24) if source.endswith('mulaw.au') else 0
+a, b = samples(source), samples(played)
+print(info(source) == info(played), len(a) == len(b) and all(abs(x - y) <= step for x, y in zip(a, b)), len(a) > 0)
+)";
+
+TEST_F(MediaClipsTest, PlayedSoundsCarryTheFilesSamples)
+{
+    std::string made = "true";
+    for (const SoundCase &c : kGoodSounds)
+        made += std::string(" && sox -n ") + c.sox_options + " " + c.file + " synth 0.1 sine 440 vol 0.8";
+    ASSERT_TRUE(Shell(made));
+    ASSERT_TRUE(WriteFile(Path("judge.py"), kPlayJudge));
+    for (const SoundCase &c : kGoodSounds)
+    {
+        SCOPED_TRACE(c.file);
+        std::string file = c.file;
+        std::vector<std::string> shown = RunWithSink(
+            "  import audioClip from file (gFolder & \"/" + file + "\")\n"
+            "  play audioClip \"" + file + "\"\n"
+            "end startUp\n"
+            "on playStopped pName\n  put \"stopped\" && pName && the sound\n  quit 0\nend playStopped\n",
+            "wavenc ! filesink location=" + Path("played.wav"));
+        EXPECT_EQ(shown, (std::vector<std::string>{"stopped " + file + " done"}));
+        EXPECT_EQ(Lines(Capture("python3 judge.py " + file + " played.wav")),
+                  (std::vector<std::string>{"True True True"}));
+    }
+}
+
+// Without a sink that opens, "playStopped" still comes, no sooner than the sound would have
+// ended; a clip whose rate is 0 plays nothing and ends at once.
+TEST_F(MediaClipsTest, WithoutASinkPlayStoppedComesAfterTheSoundsLength)
+{
+    ASSERT_TRUE(Shell("sox -n -r 8000 -c 1 -b 16 half.wav synth 0.5 sine 440"));
+    ASSERT_TRUE(WriteFile(Path("zero.py"), "import struct\n"
+                                             "open('zero.au', 'wb').write(b'.snd' + struct.pack('>5I', 24, 8, 3, 0, 1) + bytes(8))\n"));
+    ASSERT_TRUE(Shell("python3 zero.py"));
+    struct Case
+    {
+        const char *file;
+        int at_least_ms;
+    };
+    const Case kCases[] = {{"half.wav", 450}, {"zero.au", 0}};
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.file);
+        std::string file = c.file;
+        std::vector<std::string> shown = RunWithSink(
+            "  import audioClip from file (gFolder & \"/" + file + "\")\n"
+            "  global gStart\n  put the milliseconds into gStart\n"
+            "  play audioClip \"" + file + "\"\n"
+            "end startUp\n"
+            "on playStopped pName\n  global gStart\n"
+            "  put the milliseconds - gStart into tElapsed\n"
+            "  put pName && (tElapsed >= " + std::to_string(c.at_least_ms) + ") && (tElapsed < 20000)\n"
+            "  quit 0\nend playStopped\n",
+            "no-such-sink-element");
+        EXPECT_EQ(shown, (std::vector<std::string>{file + " true true"}));
+    }
+}
+
+// A looping clip plays over and over until it is stopped: the output holds more than twice the
+// file, each pass the file's samples; "playStopped" follows the stop. A µ-law clip played and then
+// saved writes its µ-law bytes and format 1, not what was played.
+TEST_F(MediaClipsTest, ALoopingClipRepeatsUntilStoppedAndAPlayedClipSavesItsOwnBytes)
+{
+    ASSERT_TRUE(Shell("sox -n -r 8000 -c 1 -b 16 beat.wav synth 0.2 sine 440 && "
+                      "sox -n -r 8000 -c 1 -e u-law one.au synth 0.1 sine 440"));
+    std::vector<std::string> shown = RunWithSink(
+        "  import audioClip from file (gFolder & \"/beat.wav\")\n"
+        "  play audioClip \"beat.wav\" looping\n"
+        "  send \"stopIt\" to me in 900 milliseconds\n"
+        "end startUp\n"
+        "on stopIt\n  put the sound\n  play stop\nend stopIt\n"
+        "on playStopped pName\n  put \"stopped\" && pName && the sound\n  quit 0\nend playStopped\n",
+        "wavenc ! filesink sync=true location=" + Path("looped.wav"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"beat.wav", "stopped beat.wav done"}));
+    ASSERT_TRUE(WriteFile(Path("loops.py"), R"(import array, subprocess
+def samples(path):
+    return array.array('i', subprocess.run(['sox', path, '-t', 'raw', '-e', 'signed', '-b', '32', '-L', '-'], capture_output=True).stdout)
+one, looped = samples('beat.wav'), samples('looped.wav')
+passes = len(looped) // len(one)
+print(passes >= 2, all(looped[i * len(one):(i + 1) * len(one)] == one for i in range(passes)))
+)"));
+    EXPECT_EQ(Lines(Capture("python3 loops.py")), (std::vector<std::string>{"True True"}));
+
+    shown = RunWithSink("  create stack \"Sounds\"\n"
+                        "  set the defaultStack to \"Sounds\"\n"
+                        "  import audioClip from file (gFolder & \"/one.au\")\n"
+                        "  set the defaultStack to \"Road\"\n"
+                        "  play audioClip \"one.au\" of stack \"Sounds\"\n"
+                        "end startUp\n"
+                        "on playStopped pName\n  global gFolder\n"
+                        "  save stack \"Sounds\" as (gFolder & \"/sounds.zv\")\n"
+                        "  put \"saved\" && pName && \"[\" & the result & \"]\"\n  quit 0\nend playStopped\n",
+                        "wavenc ! filesink location=" + Path("played.wav"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"saved one.au []"}));
+    ASSERT_TRUE(WriteFile(Path("judge.py"), kRecordJudge));
+    EXPECT_EQ(Lines(Capture("python3 judge.py sounds.zv one.au 1")), (std::vector<std::string>{"one.au True"}));
 }
 
 } // namespace

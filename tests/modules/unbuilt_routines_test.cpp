@@ -37,7 +37,6 @@ const Case kCases[] = {
     {"print all cards", "Printing.PrintAllCards"},
     {"print marked cards from \"1,1\" to \"2,2\"", "Printing.PrintRectOfAllCards"},
     // Playing, recording and the media dialogs.
-    {"play \"beep\"", "Multimedia.PlayAudioClip"},
     {"play videoclip \"intro\"", "Multimedia.PlayVideoClip"},
     {"prepare videoclip \"intro\" at \"10,20\"", "Multimedia.PrepareVideoClip"},
     {"play pause videoclip \"intro\"", "Multimedia.PlayVideoOperation"},

@@ -44,7 +44,7 @@ protected:
     // answers the lines put out.
     std::vector<std::string> RunWithSink(const std::string &handlers, const std::string &sink)
     {
-        std::string script = "on startUp\n  put \"" + folder_ + "\" into gFolder\n  global gFolder\n" +
+        std::string script = "on startUp\n  global gFolder\n  put \"" + folder_ + "\" into gFolder\n" +
                              handlers;
         std::string program = PackScriptProject(folder_, script, "");
         Outcome outcome = RunProgram(program, {"-ui"}, folder_,
@@ -122,6 +122,8 @@ TEST_F(MediaClipsTest, SoundFilesImportWithTheirSampleBytesAndDamagedOnesFail)
     std::string made = "true";
     for (const SoundCase &c : kGoodSounds)
         made += std::string(" && sox -n ") + c.sox_options + " " + c.file + " synth 0.1 sine 440";
+    // More than 65535 bytes: the size is not cut to 16 bits.
+    made += " && sox -n -r 44100 -c 2 -b 16 long.wav synth 1 sine 440";
     made += " && sox -n -r 8000 -e floating-point -b 32 float.wav synth 0.1 sine 440";
     made += " && sox -n -r 8000 -e a-law alaw.wav synth 0.1 sine 440";
     made += " && sox -n -r 96000 -b 16 fast.wav synth 0.1 sine 440";
@@ -133,6 +135,7 @@ TEST_F(MediaClipsTest, SoundFilesImportWithTheirSampleBytesAndDamagedOnesFail)
     for (const SoundCase &c : kGoodSounds)
         names.push_back(Path(c.file));
     names.push_back(Path("list.wav"));
+    names.push_back(Path("long.wav"));
     // sox's own reading of each file gives its sample bytes: frames, channels and bits.
     std::string judge;
     for (const std::string &file : names)

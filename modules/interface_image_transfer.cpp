@@ -23,7 +23,9 @@
 #include "objects/selection.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "stacks/audio_clip.h"
 #include "stacks/card.h"
+#include "stacks/video_clip.h"
 #include "stacks/stack.h"
 
 namespace
@@ -160,14 +162,54 @@ void ZVInterfaceExecExportImageToFile(ZVExecContext &ctxt, ZVObject *given, uint
     ZVImageUnlockBitmap(image, bitmap);
 }
 
+// Opens the file for a clip import into the default stack (errors 264, 679 through the secure
+// mode, 262); null after an error.
+static ZVStreamHandle *OpenClipFile(ZVExecContext &ctxt, ZVStringRef file)
+{
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || (stack->flags & kZVStackFlagCantModify) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportCantModify);
+        return nullptr;
+    }
+    if (!ZVInterfaceDiskAllowed(ctxt))
+        return nullptr;
+    ZVStreamHandle *stream = ZVSystemOpenFile(file, 0);
+    if (stream == nullptr)
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+    return stream;
+}
+
 void ZVInterfaceExecImportAudioClip(ZVExecContext &ctxt, ZVStringRef file)
 {
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportAudioClip", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    ZVStreamHandle *stream = OpenClipFile(ctxt, file);
+    if (stream == nullptr)
+        return;
+    ZVAudioClip *clip = static_cast<ZVAudioClip *>(ZVAudioClipConstruct());
+    bool read = ZVAudioClipImport(clip, file, stream);
+    ZVStreamRelease(stream);
+    if (!read)
+    {
+        ZVObjectDelete(clip);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportRead);
+        return;
+    }
+    ZVStackAppendAudioClip(ZVDefaultStack, clip);
 }
 
 void ZVInterfaceExecImportVideoClip(ZVExecContext &ctxt, ZVStringRef file)
 {
-    static const ZVExecMethodInfo kMethod = {"Interface.ImportVideoClip", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    ZVStreamHandle *stream = OpenClipFile(ctxt, file);
+    if (stream == nullptr)
+        return;
+    ZVVideoClip *clip = static_cast<ZVVideoClip *>(ZVVideoClipConstruct());
+    bool read = ZVVideoClipImport(clip, file, stream);
+    ZVStreamRelease(stream);
+    if (!read)
+    {
+        ZVObjectDelete(clip);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportRead);
+        return;
+    }
+    ZVStackAppendVideoClip(ZVDefaultStack, clip);
 }

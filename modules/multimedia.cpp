@@ -1,9 +1,21 @@
-// The Multimedia module of a build without media machinery: each routine answers execution error
-// 573 with its descriptor's name as hint, so that a script sees which routine is missing.
+// The Multimedia module: audio clips play through the engine's one-sound player. The routines
+// of the media machinery this build does not have (video clips, players, recording, the effect
+// chooser) answer execution error 573 with their descriptor's name as hint, so that a script
+// sees which routine is missing.
 #include "modules/multimedia.h"
 
+#include "display/display.h"
+#include "foundation/foundation.h"
 #include "modules/module_table.h"
+#include "platform/sound_output.h"
 #include "script/exec_context.h"
+#include "script/object_services.h"
+#include "stacks/audio_clip.h"
+#include "stacks/object_references.h"
+#include "stacks/stack.h"
+#include "system/stream.h"
+#include "system/system.h"
+#include "system/system_interface.h"
 
 void ZVMultimediaExecPlayPlayerOperation(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
                                          uint32_t owner_kind, uint32_t operation)
@@ -33,11 +45,45 @@ void ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint3
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
+// Plays the stack's audio clip of the name (by chunk form), or a sound file of that path as a
+// temporary clip; the clip's "internal" message drives its playing.
 void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
                                    bool looping)
 {
-    static const ZVExecMethodInfo kMethod = {"Multimedia.PlayAudioClip", 4};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    ZVAudioClipStopCurrent();
+    if (!ZVPlatformSoundAvailable())
+        return;
+    if (stack == nullptr)
+        stack = ZVDefaultStack;
+    ZVAudioClip *clip = ZVObjectAsAudioClip(ZVStackFindClip(stack, ZVChunkType(name_form), name, kZVObjectTypeAudioClip));
+    if (clip == nullptr)
+    {
+        ZVStreamHandle *stream = nullptr;
+        if (ZVSystemObject != nullptr && ZVSystemObject->FileExists(name))
+            stream = ZVSystemOpenFile(name, 0);
+        if (stream == nullptr)
+        {
+            ZVResultSetCString("no data in audioClip");
+            return;
+        }
+        clip = static_cast<ZVAudioClip *>(ZVAudioClipConstruct());
+        bool read = ZVAudioClipImport(clip, name, stream);
+        ZVStreamRelease(stream);
+        if (!read)
+        {
+            ZVObjectDelete(clip);
+            ZVResultSetCString("error reading audioClip");
+            ctxt.status = kZVExecStatusError;
+            return;
+        }
+        clip->loudness = ZVAudioClipGetTemplateLoudness();
+        ZVAudioClipMarkTemporary(clip);
+    }
+    ZVAudioClipSetLooping(looping);
+    ZVAudioClipSetCurrent(clip);
+    ZVAudioClipPollCurrent();
+    if (ZVAudioClipGetCurrent() == clip)
+        ZVDisplayDelayMessageObject(clip, ZVNameLookupCString("internal"), 250);
 }
 
 void ZVMultimediaExecPlayLastVideoOperation(ZVExecContext &ctxt, uint32_t operation)

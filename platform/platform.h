@@ -1,6 +1,6 @@
 // The layer of our own in place of the Windows kernel services, over POSIX and Linux: every
-// header of it. It depends on nothing but the C library, pthreads, dl, GLib (the event loop) and GTK 3
-// (windows).
+// header of it. It depends on nothing but the C library, pthreads, dl, GLib (the event loop), GTK 3
+// (windows) and GStreamer (sound output).
 #pragma once
 
 #include "platform/clock.h"
@@ -14,5 +14,6 @@
 #include "platform/module.h"
 #include "platform/process.h"
 #include "platform/serial.h"
+#include "platform/sound_output.h"
 #include "platform/thread.h"
 #include "platform/window.h"

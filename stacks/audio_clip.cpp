@@ -59,7 +59,7 @@ void SetLoudness(ZVExecContext &, void *target, int32_t value)
 #define ZV_ROW(id, type, info, get, set) \
     {id, false, type, info, ZVPropertyAccessorCast(get), ZVPropertyAccessorCast(set), false, false, 0}
 const ZVPropertyInfo kRows[] = {
-    {352, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
+    {352, false, kZVPropertyTypeUInt32ReadOnly, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
     ZV_ROW(42, kZVPropertyTypeEnum, &ZVPlayDestinationTypeInfo, GetDestination, SetDestination),
     ZV_ROW(41, kZVPropertyTypeInt16, nullptr, GetLoudness, SetLoudness),
 };
@@ -95,6 +95,7 @@ void ZVAudioClip::destroy()
 {
     if (destroyed)
         return;
+    ZVAudioClipForgetClip(this);
     ZVMemoryDeallocate(samples);
     ZVMemoryDeallocate(osamples);
     samples = osamples = nullptr;
@@ -102,6 +103,14 @@ void ZVAudioClip::destroy()
     ZVValueRelease(keptsection);
     keptsection = nullptr;
     ZVObject::destroy();
+}
+
+void ZVAudioClip::timer(ZVNameRef message, ZVParameter *parameters)
+{
+    if (ZVNameIsEqualToCaseless(message, ZVNameLookupCString("internal")))
+        ZVAudioClipTimer(this);
+    else
+        ZVObject::timer(message, parameters);
 }
 
 ZVObjectType ZVAudioClip::gettype() { return kZVObjectTypeAudioClip; }

@@ -1,8 +1,8 @@
 // The audio clip: a sound kept inside a stack (the raw sample bytes with their layout, a
 // loudness and a play destination). Stacks own their clips in their audio-clip ring, write them
 // into the stack file (tag 20) and find them by name or id. The clip loads, keeps and saves its
-// record and answers its properties; playing through the platform's sound output is still to
-// come.
+// record and answers its properties; the engine's one-sound player plays one clip at a time
+// through the platform's sound output.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,7 @@ public:
     uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void timer(ZVNameRef message, ZVParameter *parameters) override;
     void destroy() override;
 };
 
@@ -67,5 +68,42 @@ inline ZVAudioClip *ZVObjectAsAudioClip(ZVObject *object)
 
 // A new clip with the defaults.
 ZVObject *ZVAudioClipConstruct();
+// Reads the whole stream into the clip and interprets its bytes (Sun audio, AIFF, WAVE, or raw);
+// the clip is named after the path's last part. False when the stream cannot be read, the file's
+// offsets or chunks run past its end, a WAVE is not PCM, or the rate does not fit 16 bits.
+bool ZVAudioClipImport(ZVAudioClip *clip, ZVStringRef path, ZVStreamHandle *stream);
+// Interprets a file's bytes (taken over; freed on failure) as the clip's samples.
+bool ZVAudioClipInterpret(ZVAudioClip *clip, uint8_t *bytes, uint32_t length);
 // The clip class's start: its record tag and its copies.
 void ZVAudioClipsInitialize();
+
+// ---- The one-sound player ----
+
+// Whether the next play loops.
+void ZVAudioClipSetLooping(bool looping);
+// The clip is deleted when its playing ends.
+void ZVAudioClipMarkTemporary(ZVAudioClip *clip);
+// The clip being played, or none; setting makes a clip the one the next poll starts.
+ZVAudioClip *ZVAudioClipGetCurrent();
+void ZVAudioClipSetCurrent(ZVAudioClip *clip);
+// The loudness (0 to 100) that scales every clip's own loudness.
+void ZVAudioClipSetTemplateLoudness(uint16_t loudness);
+uint16_t ZVAudioClipGetTemplateLoudness();
+// Starts or continues playing the clip; false once it is not playing. A clip that cannot start
+// (no sound output, or a rate, channel count or sample size of 0) schedules "playStopped" for
+// when it would have ended.
+bool ZVAudioClipPlayStep(ZVAudioClip *clip);
+// Cancels the clip's pending messages and closes the sound output when one is open.
+void ZVAudioClipStopDevice(ZVAudioClip *clip);
+// Ends the current clip when its play step says it is no longer playing.
+void ZVAudioClipPollCurrent();
+// Stops the current clip and ends it.
+void ZVAudioClipStopPlaying();
+// Forgets the current clip, sends "playStopped" to the card of the stack it notifies, and
+// deletes the clip when it is temporary.
+void ZVAudioClipEndCurrent();
+// The clip's poll, reached through its message "internal".
+void ZVAudioClipTimer(ZVAudioClip *clip);
+// A clip or stack that goes away is no longer played or notified.
+void ZVAudioClipForgetClip(ZVAudioClip *clip);
+void ZVAudioClipForgetStack(ZVStack *stack);

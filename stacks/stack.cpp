@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "stacks/audio_clip.h"
 #include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -295,6 +296,7 @@ void ZVStack::destroy()
 
 void ZVStackForgetPointers(ZVStack *stack)
 {
+    ZVAudioClipForgetStack(stack);
     if (ZVStaticDefaultStack == stack)
         ZVStaticDefaultStack = ZVTopStack != stack ? ZVTopStack : nullptr;
     if (ZVDefaultStack == stack)

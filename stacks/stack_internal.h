@@ -26,6 +26,9 @@ ZVExecStatus ZVStackSendMessage(ZVObject *target, const char *message);
 ZVExecStatus ZVStackSendMessageWithNumbers(ZVObject *target, const char *message, const double *numbers,
                                            uint32_t count);
 
+// Names an imported clip after the part of its path after the last "/" (the whole path without one).
+bool ZVClipSetNameFromPath(ZVObject *clip, ZVStringRef path);
+
 // Moves every engine stack pointer off a stack that goes away.
 void ZVStackForgetPointers(ZVStack *stack);
 

@@ -345,6 +345,7 @@ void ZVStacksInstallServices()
     stacks.stacklist_is_empty = StacklistIsEmpty;
     stacks.stacklist_close_all = StacklistCloseAll;
     stacks.get_file_name = GetFileName;
+    stacks.audio_clip_stop_current = ZVAudioClipStopPlaying;
     ZVStackServices current_stacks = ZVStackServicesGet();
     ZVStackServicesInstall(nullptr);
     ZVServicesTakeFreeEntries(current_stacks, ZVStackServicesGet(), stacks);

@@ -15,6 +15,8 @@
 #include "script/utilities.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "system/stream.h"
+#include "system/system.h"
 
 namespace
 {
@@ -69,7 +71,7 @@ void SetScale(ZVExecContext &, void *target, double value)
     clip->flags |= kZVVideoClipFlagScale;
 }
 
-void GetSize(ZVExecContext &, void *target, int32_t &r_value) { r_value = int32_t(Of(target)->size); }
+void GetSize(ZVExecContext &, void *target, uint32_t &r_value) { r_value = Of(target)->size; }
 
 void GetText(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)
 {
@@ -100,7 +102,7 @@ const ZVPropertyInfo kRows[] = {
     ZV_ROW(406, kZVPropertyTypeBool, GetDontRefresh, SetDontRefresh),
     ZV_ROW(407, kZVPropertyTypeOptionalInt16, GetFrameRate, SetFrameRate),
     ZV_ROW(442, kZVPropertyTypeDouble, GetScale, SetScale),
-    {352, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
+    {352, false, kZVPropertyTypeUInt32ReadOnly, nullptr, ZVPropertyAccessorCast(GetSize), nullptr, false, false, 0},
     ZV_ROW(565, kZVPropertyTypeString, GetText, SetText),
 };
 #undef ZV_ROW
@@ -205,6 +207,51 @@ uint32_t ZVVideoClip::loadextended(ZVStreamHandle *stream, uint32_t version, uin
 // ---- Start-up --------------------------------------------------------------------------------------
 
 ZVObject *ZVVideoClipConstruct() { return new ZVVideoClip(); }
+
+bool ZVVideoClipImport(ZVVideoClip *clip, ZVStringRef path, ZVStreamHandle *stream)
+{
+    if (!ZVClipSetNameFromPath(clip, path))
+        return false;
+    int64_t length = ZVStreamGetLength(stream);
+    if (length < 0 || length > int64_t(UINT32_MAX))
+        return false;
+    void *bytes = nullptr;
+    if (length > 0 && (!ZVMemoryAllocate(size_t(length), bytes) ||
+                       ZVStreamReadExact(bytes, uint32_t(length), stream) != kZVStreamStatusNormal))
+    {
+        ZVMemoryDeallocate(bytes);
+        return false;
+    }
+    ReplaceFrames(clip, static_cast<uint8_t *>(bytes), uint32_t(length));
+    return true;
+}
+
+bool ZVVideoClipWriteTempFile(ZVVideoClip *clip, ZVStringRef &r_path)
+{
+    r_path = nullptr;
+    if (clip->frames == nullptr || clip->size == 0)
+        return false;
+    ZVStringRef path = nullptr;
+    if (!ZVSystemGetTemporaryFileName(path) || ZVStringIsEmpty(path))
+    {
+        ZVValueRelease(path);
+        return false;
+    }
+    ZVStreamHandle *stream = ZVSystemOpenFile(path, 1);
+    bool written = stream != nullptr && ZVStreamWrite(clip->frames, 1, clip->size, stream) == kZVStreamStatusNormal &&
+                   ZVStreamFlush(stream) == kZVStreamStatusNormal;
+    if (stream != nullptr)
+        ZVStreamRelease(stream);
+    if (!written)
+    {
+        if (stream != nullptr)
+            ZVSystemDeleteFile(path);
+        ZVValueRelease(path);
+        return false;
+    }
+    r_path = path;
+    return true;
+}
 
 void ZVVideoClipsInitialize()
 {

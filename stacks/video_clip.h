@@ -51,5 +51,10 @@ inline ZVVideoClip *ZVObjectAsVideoClip(ZVObject *object)
 
 // A new clip with the defaults.
 ZVObject *ZVVideoClipConstruct();
+// The whole stream becomes the clip's data; the clip is named after the path's last part.
+bool ZVVideoClipImport(ZVVideoClip *clip, ZVStringRef path, ZVStreamHandle *stream);
+// Writes the data to a new temporary file and answers its path; fails at once without data, and
+// deletes the file when writing fails.
+bool ZVVideoClipWriteTempFile(ZVVideoClip *clip, ZVStringRef &r_path);
 // The clip class's start: its record tag and its copies.
 void ZVVideoClipsInitialize();

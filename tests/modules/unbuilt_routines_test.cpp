@@ -1,5 +1,5 @@
-// The routines of the modules this build does not have (Printing, Multimedia, the Interface
-// module's clip imports, the Legacy imports), from scripts: each answers execution error 573
+// The routines of the modules this build does not have (Printing, Multimedia, the Legacy
+// imports), from scripts: each answers execution error 573
 // whose hint is its own descriptor, so that a script sees which routine is missing. The syntax
 // tests replace these routines with recorders; here the modules' own definitions run.
 #include "support/script_runner.h"
@@ -37,7 +37,6 @@ const Case kCases[] = {
     {"print all cards", "Printing.PrintAllCards"},
     {"print marked cards from \"1,1\" to \"2,2\"", "Printing.PrintRectOfAllCards"},
     // Playing, recording and the media dialogs.
-    {"play \"beep\"", "Multimedia.PlayAudioClip"},
     {"play videoclip \"intro\"", "Multimedia.PlayVideoClip"},
     {"prepare videoclip \"intro\" at \"10,20\"", "Multimedia.PrepareVideoClip"},
     {"play pause videoclip \"intro\"", "Multimedia.PlayVideoOperation"},
@@ -50,8 +49,6 @@ const Case kCases[] = {
     {"answer effect", "Multimedia.AnswerEffect"},
     {"answer record", "Multimedia.AnswerRecord"},
     // Imports of the kinds this build cannot read.
-    {"import audioclip from file \"a.wav\"", "Interface.ImportAudioClip"},
-    {"import videoclip from file \"a.mov\"", "Interface.ImportVideoClip"},
     {"import eps from file \"a.eps\"", "Legacy.ImportEps"},
     {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
 };

@@ -650,4 +650,30 @@ TEST_F(StackKindsTest, GroupsCarryEveryControlKind)
     EXPECT_EQ(Save(7000, "grouped-again.zv"), saved);
 }
 
+// A video clip writes its bytes to a new temporary file for a player (cmp judges the copy); a
+// clip without data fails at once and leaves no file behind.
+TEST_F(StackKindsTest, VideoClipsWriteTheirBytesToATemporaryFile)
+{
+    std::string path = Path("clip.zv");
+    WriteFile(path, WriteStackFile(7000));
+    ASSERT_EQ(Load(path), "");
+    ZVVideoClip *video = ZVObjectAsVideoClip(Loaded()->vclips);
+    ASSERT_NE(video, nullptr);
+    WriteFile(Path("movie.avi"), Bytes(kMovie.begin(), kMovie.end()));
+    ZVStringRef written = nullptr;
+    ASSERT_TRUE(ZVVideoClipWriteTempFile(video, written));
+    char *native = nullptr;
+    ASSERT_TRUE(ZVStringConvertToCString(written, native));
+    std::string temporary = native;
+    ZVMemoryDeallocate(native);
+    ZVValueRelease(written);
+    EXPECT_EQ(system(("cmp '" + temporary + "' '" + Path("movie.avi") + "'").c_str()), 0);
+    remove(temporary.c_str());
+
+    ZVVideoClip empty;
+    written = nullptr;
+    EXPECT_FALSE(ZVVideoClipWriteTempFile(&empty, written));
+    EXPECT_EQ(written, nullptr);
+}
+
 } // namespace

@@ -1,0 +1,29 @@
+// The engine's sound output: one block of interleaved PCM samples played through a GStreamer
+// pipeline (appsrc, audioconvert, audioresample, volume, the sink). The sink is autoaudiosink
+// unless the environment's ZOVALIN_SOUND_SINK names another pipeline description (so that tests
+// can write what is played to a file). The engine polls for the end; nothing here calls back.
+#pragma once
+
+#include <cstdint>
+
+struct ZVPlatformSound;
+
+// Samples: one byte unsigned, or two to four bytes signed little-endian.
+struct ZVPlatformSoundFormat
+{
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    uint16_t width = 0; // bytes per sample
+};
+
+// Whether sound output can be used at all (GStreamer starts).
+bool ZVPlatformSoundAvailable();
+// Starts playing the bytes (not copied: they must stay until the sound is closed), over and over
+// when looping, at the volume (1.0 full). False, with nothing left open, when no sink opens.
+bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *bytes, uint32_t length, bool looping,
+                         double volume, ZVPlatformSound *&r_sound);
+// True once the sound has played to its end (or the sink failed).
+bool ZVPlatformSoundIsDone(ZVPlatformSound *sound);
+void ZVPlatformSoundSetVolume(ZVPlatformSound *sound, double volume);
+// Stops and frees the sound.
+void ZVPlatformSoundClose(ZVPlatformSound *sound);

@@ -2,8 +2,11 @@
 // the caller's bytes; a looping sound pushes the same buffer again whenever appsrc asks for
 // more. Buffers carry timestamps from their frame offsets, so a sink that syncs to the clock
 // plays in real time. The end of the stream (or an error) is read from the pipeline's bus when
-// the engine polls.
+// the engine polls. GStreamer (and the plugins it loads) is opened the first time a sound is
+// asked for, not at start-up, so a run that plays nothing never loads it.
 #include "platform/sound_output.h"
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,67 @@ struct ZVPlatformSound
 
 namespace
 {
+// The GStreamer entries the output calls, looked up in its libraries when they are opened.
+struct GstFunctions
+{
+    decltype(&::gst_init_check) init_check;
+    decltype(&::gst_parse_launch) parse_launch;
+    decltype(&::gst_object_unref) object_unref;
+    decltype(&::gst_mini_object_unref) mini_object_unref;
+    decltype(&::gst_bin_get_by_name) bin_get_by_name;
+    decltype(&::gst_caps_new_simple) caps_new_simple;
+    decltype(&::gst_buffer_new_wrapped_full) buffer_new_wrapped_full;
+    decltype(&::gst_util_uint64_scale) util_uint64_scale;
+    decltype(&::gst_element_set_state) element_set_state;
+    decltype(&::gst_element_get_bus) element_get_bus;
+    decltype(&::gst_bus_pop_filtered) bus_pop_filtered;
+    decltype(&::gst_app_src_push_buffer) app_src_push_buffer;
+    decltype(&::gst_app_src_set_callbacks) app_src_set_callbacks;
+    decltype(&::gst_app_src_end_of_stream) app_src_end_of_stream;
+};
+
+GstFunctions s_gst = {};
+
+template <typename T> bool Find(void *library, const char *name, T &r_entry)
+{
+    r_entry = reinterpret_cast<T>(dlsym(library, name));
+    return r_entry != nullptr;
+}
+
+// Opens GStreamer and its app library and finds every entry; false when one is missing.
+bool LoadGst()
+{
+    void *core = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void *app = dlopen("libgstapp-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    GstFunctions f = {};
+    bool found = core != nullptr && app != nullptr && Find(core, "gst_init_check", f.init_check) &&
+                 Find(core, "gst_parse_launch", f.parse_launch) && Find(core, "gst_object_unref", f.object_unref) &&
+                 Find(core, "gst_mini_object_unref", f.mini_object_unref) &&
+                 Find(core, "gst_bin_get_by_name", f.bin_get_by_name) &&
+                 Find(core, "gst_caps_new_simple", f.caps_new_simple) &&
+                 Find(core, "gst_buffer_new_wrapped_full", f.buffer_new_wrapped_full) &&
+                 Find(core, "gst_util_uint64_scale", f.util_uint64_scale) &&
+                 Find(core, "gst_element_set_state", f.element_set_state) &&
+                 Find(core, "gst_element_get_bus", f.element_get_bus) &&
+                 Find(core, "gst_bus_pop_filtered", f.bus_pop_filtered) &&
+                 Find(app, "gst_app_src_push_buffer", f.app_src_push_buffer) &&
+                 Find(app, "gst_app_src_set_callbacks", f.app_src_set_callbacks) &&
+                 Find(app, "gst_app_src_end_of_stream", f.app_src_end_of_stream);
+    if (!found)
+    {
+        if (app != nullptr)
+            dlclose(app);
+        if (core != nullptr)
+            dlclose(core);
+        return false;
+    }
+    s_gst = f;
+    return true;
+}
+
+GstBin *AsBin(GstElement *element) { return reinterpret_cast<GstBin *>(element); }
+GstAppSrc *AsAppSrc(GstElement *element) { return reinterpret_cast<GstAppSrc *>(element); }
+
 const char *FormatName(uint16_t width)
 {
     switch (width)
@@ -42,16 +106,16 @@ const char *FormatName(uint16_t width)
 // Pushes all the samples once, stamped from the frames pushed so far.
 bool PushAll(ZVPlatformSound *sound)
 {
-    GstBuffer *buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, const_cast<uint8_t *>(sound->bytes),
+    GstBuffer *buffer = s_gst.buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, const_cast<uint8_t *>(sound->bytes),
                                                     sound->length, 0, sound->length, nullptr, nullptr);
     if (buffer == nullptr)
         return false;
     uint64_t frames = sound->length / sound->frame_bytes;
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(sound->frames_pushed, GST_SECOND, sound->rate);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, sound->rate);
+    GST_BUFFER_PTS(buffer) = s_gst.util_uint64_scale(sound->frames_pushed, GST_SECOND, sound->rate);
+    GST_BUFFER_DURATION(buffer) = s_gst.util_uint64_scale(frames, GST_SECOND, sound->rate);
     GST_BUFFER_OFFSET(buffer) = sound->frames_pushed;
     sound->frames_pushed += frames;
-    return gst_app_src_push_buffer(GST_APP_SRC(sound->source), buffer) == GST_FLOW_OK;
+    return s_gst.app_src_push_buffer(AsAppSrc(sound->source), buffer) == GST_FLOW_OK;
 }
 
 void NeedData(GstAppSrc *, guint, gpointer data) { PushAll(static_cast<ZVPlatformSound *>(data)); }
@@ -61,7 +125,7 @@ bool ZVPlatformSoundAvailable()
 {
     static int state = 0; // 0 not tried, 1 started, 2 failed
     if (state == 0)
-        state = gst_init_check(nullptr, nullptr, nullptr) ? 1 : 2;
+        state = LoadGst() && s_gst.init_check(nullptr, nullptr, nullptr) ? 1 : 2;
     return state == 1;
 }
 
@@ -81,12 +145,12 @@ bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *byt
     std::string description = std::string("appsrc name=source ! audioconvert ! audioresample ! volume name=volume ! ") +
                               (sink != nullptr && *sink != '\0' ? sink : "autoaudiosink");
     GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(description.c_str(), &error);
+    GstElement *pipeline = s_gst.parse_launch(description.c_str(), &error);
     if (error != nullptr)
     {
         g_error_free(error);
         if (pipeline != nullptr)
-            gst_object_unref(pipeline);
+            s_gst.object_unref(pipeline);
         return false;
     }
     if (pipeline == nullptr)
@@ -94,8 +158,8 @@ bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *byt
 
     ZVPlatformSound *sound = new ZVPlatformSound;
     sound->pipeline = pipeline;
-    sound->source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
-    sound->volume = gst_bin_get_by_name(GST_BIN(pipeline), "volume");
+    sound->source = s_gst.bin_get_by_name(AsBin(pipeline), "source");
+    sound->volume = s_gst.bin_get_by_name(AsBin(pipeline), "volume");
     sound->bytes = bytes;
     sound->length = length;
     sound->rate = format.rate;
@@ -105,24 +169,24 @@ bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *byt
         ZVPlatformSoundClose(sound);
         return false;
     }
-    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, name, "rate", G_TYPE_INT,
+    GstCaps *caps = s_gst.caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, name, "rate", G_TYPE_INT,
                                         int(format.rate), "channels", G_TYPE_INT, int(format.channels), "layout",
                                         G_TYPE_STRING, "interleaved", nullptr);
     g_object_set(sound->source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
-    gst_caps_unref(caps);
+    s_gst.mini_object_unref(GST_MINI_OBJECT_CAST(caps));
     g_object_set(sound->volume, "volume", volume, nullptr);
     if (looping)
     {
         GstAppSrcCallbacks callbacks = {};
         callbacks.need_data = NeedData;
-        gst_app_src_set_callbacks(GST_APP_SRC(sound->source), &callbacks, sound, nullptr);
+        s_gst.app_src_set_callbacks(AsAppSrc(sound->source), &callbacks, sound, nullptr);
     }
-    else if (!PushAll(sound) || gst_app_src_end_of_stream(GST_APP_SRC(sound->source)) != GST_FLOW_OK)
+    else if (!PushAll(sound) || s_gst.app_src_end_of_stream(AsAppSrc(sound->source)) != GST_FLOW_OK)
     {
         ZVPlatformSoundClose(sound);
         return false;
     }
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (s_gst.element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
     {
         ZVPlatformSoundClose(sound);
         return false;
@@ -135,18 +199,18 @@ bool ZVPlatformSoundIsDone(ZVPlatformSound *sound)
 {
     if (sound == nullptr)
         return true;
-    GstBus *bus = gst_element_get_bus(sound->pipeline);
+    GstBus *bus = s_gst.element_get_bus(sound->pipeline);
     while (!sound->done && bus != nullptr)
     {
         GstMessage *message =
-            gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            s_gst.bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         if (message == nullptr)
             break;
         sound->done = true;
-        gst_message_unref(message);
+        s_gst.mini_object_unref(GST_MINI_OBJECT_CAST(message));
     }
     if (bus != nullptr)
-        gst_object_unref(bus);
+        s_gst.object_unref(bus);
     return sound->done;
 }
 
@@ -161,12 +225,12 @@ void ZVPlatformSoundClose(ZVPlatformSound *sound)
     if (sound == nullptr)
         return;
     if (sound->pipeline != nullptr)
-        gst_element_set_state(sound->pipeline, GST_STATE_NULL);
+        s_gst.element_set_state(sound->pipeline, GST_STATE_NULL);
     if (sound->source != nullptr)
-        gst_object_unref(sound->source);
+        s_gst.object_unref(sound->source);
     if (sound->volume != nullptr)
-        gst_object_unref(sound->volume);
+        s_gst.object_unref(sound->volume);
     if (sound->pipeline != nullptr)
-        gst_object_unref(sound->pipeline);
+        s_gst.object_unref(sound->pipeline);
     delete sound;
 }

@@ -1,5 +1,8 @@
 # The layer in place of the Windows services: threads, code modules, the event loop (GLib), the
-# window system (GTK 3 over X11), fonts, colour transforms and sound output (GStreamer). The
-# printer list opens the print system's library when it is first asked for, so it is not linked.
+# window system (GTK 3 over X11), fonts and colour transforms. The printer list and the sound
+# output open the print system's library and GStreamer when they are first asked for, so neither
+# is linked: the sound output takes only GStreamer's headers.
 list(APPEND ZV_FLOOR_LIBS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::GLIB PkgConfig::GTK3 PkgConfig::FONTS
-     PkgConfig::LCMS2 PkgConfig::GSTREAMER)
+     PkgConfig::LCMS2)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/sound_output.cpp PROPERTIES
+                            INCLUDE_DIRECTORIES "${GSTREAMER_INCLUDE_DIRS}")

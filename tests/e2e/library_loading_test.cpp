@@ -1,6 +1,7 @@
 // What the built engine loads to run a script without windows: the dynamic loader's own list
-// of the files it opens (LD_DEBUG=files) holds no print system library, while the window
-// system's, linked as before, is there (the control that the list is read at all).
+// of the files it opens (LD_DEBUG=files) holds no print system library and no GStreamer, while
+// the window system's, linked as before, is there (the control that the list is read at all).
+// That clips still play once GStreamer is opened on demand is the media clip tests' to show.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace
 {
-TEST(LibraryLoadingTest, AWindowlessRunLoadsNoPrintSystem)
+TEST(LibraryLoadingTest, AWindowlessRunLoadsNoPrintSystemNorSoundOutput)
 {
     char name[] = "/tmp/zv-library-loading-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
@@ -20,6 +21,7 @@ TEST(LibraryLoadingTest, AWindowlessRunLoadsNoPrintSystem)
     EXPECT_EQ(outcome.out, "ran\n");
     EXPECT_NE(outcome.err.find("libgtk-3.so"), std::string::npos) << "the loader's list was not read";
     EXPECT_EQ(outcome.err.find("libcups.so"), std::string::npos) << "the print system was loaded";
+    EXPECT_EQ(outcome.err.find("libgstreamer-1.0.so"), std::string::npos) << "GStreamer was loaded";
     RemoveTree(folder);
 }
 } // namespace

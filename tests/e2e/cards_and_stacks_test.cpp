@@ -1,7 +1,8 @@
 // Cards and stacks as scripts in the built engine see them: a field of a background group keeps
 // one text per card across card changes and the engine shuts down cleanly after them, a new card
 // leaves the current card where it was, "go stack" takes the path of a saved stack file, and a
-// stack that deletes itself in a handler reached by "send" leaves the default stack as it was.
+// stack that deletes itself in a handler reached by "send" leaves the default stack as it was,
+// and a reference that names its stack needs no default stack.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +133,26 @@ TEST_F(CardsAndStacksTest, AStackDeletingItselfUnderSendLeavesTheDefaultStack)
                    "after: Road|Road\n"
                    "by path: Kept\n"
                    "by name: Kept|Road\n");
+}
+
+TEST_F(CardsAndStacksTest, AStackNamedInAReferenceIsFoundWithoutADefaultStack)
+{
+    // Deleting the default stack leaves none (no toplevel stack was opened); a reference that
+    // names no stack has nothing to start from.
+    std::string out = Run("startUp", "  create stack \"Gone\"\n"
+                                     "  set the defaultStack to \"Gone\"\n"
+                                     "  delete stack \"Gone\"\n"
+                                     "  put \"default: [\" & the defaultStack & \"]\" & return\n"
+                                     "  put \"named:\" && the short name of stack \"Road\" & \"|\" & "
+                                     "the number of cards of stack \"Road\" & return\n"
+                                     "  try\n"
+                                     "    get the short name of card 1\n"
+                                     "  catch e\n"
+                                     "    put \"unnamed:\" && item 1 of e & return\n"
+                                     "  end try\n");
+    EXPECT_EQ(out, "default: []\n"
+                   "named: Road|1\n"
+                   "unnamed: 91\n");
 }
 
 } // namespace

@@ -219,7 +219,7 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
         ZVGraphicsContext background(gfx);
         background.SetInk(ZVInk(3));
         background.SetOpacity(255);
-        ZVObjectSetForeground(job->stack->curcard, &background, kZVColorSlotBack, false, true);
+        ZVObjectSetForeground(job->stack->curcard, &background, kZVColorSlotBack, false, false);
         background.FillRect(VisibleCardRect(job->stack), false);
     }
     else

@@ -242,10 +242,12 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
         }
     }
 
-    // A script's send with change default keeps the default stack a handler chose.
+    // A script's send with change default keeps the default stack a handler chose; none left
+    // behind (the stack deleted itself) is no choice.
     bool saved_default_gone = saved_default_alive != nullptr && ZVObjectHandleObject(saved_default_alive) == nullptr;
     ZVObjectHandleDrop(saved_default_alive);
-    if (!(sent_by_script && change_default && ZVDefaultStack != stack) && !saved_default_gone)
+    bool chosen = sent_by_script && change_default && ZVDefaultStack != nullptr && ZVDefaultStack != stack;
+    if (!chosen && !saved_default_gone)
         ZVDefaultStack = saved_default;
     // Nor a target that went meanwhile.
     ZVTarget = saved_target_alive == nullptr || ZVObjectHandleObject(saved_target_alive) != nullptr ? saved_target

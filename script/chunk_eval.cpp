@@ -197,7 +197,8 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
             return;
         }
         object = reinterpret_cast<ZVObject *>(ZVDefaultStack);
-        if (object == nullptr)
+        // A reference that names its stack finds it without a default stack.
+        if (object == nullptr && (chunk->stacks == nullptr || chunk->stacks->form == kZVChunkTypeThis))
         {
             ZVExecContextLegacyThrow(ctxt, 91);
             return;
@@ -251,7 +252,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
     bool stack_given = chunk->stacks != nullptr;
     if (chunk->stacks != nullptr)
     {
-        ZVStack *stack = ZVObjectGetStack(object);
+        ZVStack *stack = object != nullptr ? ZVObjectGetStack(object) : nullptr;
         if (stack != nullptr)
             object = reinterpret_cast<ZVObject *>(stack);
         for (ZVChunkPart *p = chunk->stacks; p != nullptr; p = p->next)

@@ -17,6 +17,7 @@
 #include "graphics/gfx/gfx.h"
 #include "graphics/screen_context.h"
 #include "graphics/tile_cache.h"
+#include "objects/dispatcher.h"
 #include "objects/object_appearance.h"
 #include "objects/object_handle.h"
 #include "objects/property_redraw.h"
@@ -197,6 +198,17 @@ struct LayerJob
     bool backstop;
 };
 
+// Whether the card or one of its owners sets a background colour or pattern: an opaque card
+// asked as the first level answers white without asking its stack.
+bool ChainSetsBackground(ZVObject *card)
+{
+    uint32_t depth = 0;
+    for (ZVObject *o = card; o != nullptr && o != static_cast<ZVObject *>(ZVDispatcher) && depth++ < 64; o = o->owner)
+        if (ZVObjectGetColorSlot(o, kZVColorSlotBack) != nullptr || ZVObjectGetPatternSlot(o, kZVColorSlotBack) != nullptr)
+            return true;
+    return false;
+}
+
 // Draws one layer in device pixels: the stack's device transform, a screen drawing context over
 // the graphics-layer context, the device rectangle mapped back to the card.
 bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
@@ -227,7 +239,7 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
         if (ZVCurrentTheme == nullptr || !ZVStackIsMenu(job->stack) ||
             !ZVCurrentTheme->DrawMenuFrame(&background, visible, false))
         {
-            ZVObjectSetForeground(card, &background, kZVColorSlotBack, false, true);
+            ZVObjectSetForeground(card, &background, kZVColorSlotBack, false, !ChainSetsBackground(card));
             background.FillRect(visible, false);
             if ((card->flags & kZVObjectFlagShowBorder) != 0 && card->borderwidth != 0)
             {

@@ -372,7 +372,10 @@ bool ZVStackOpenRect(ZVStack *stack, const ZVRectangle &rect, int32_t mode, ZVSt
     if (still() && mode <= kZVStackModeToplevelLocked)
         ZVListPushUnique(card);
     if (still())
+    {
+        ZVStackDirtyAll(stack);
         ZVStackInvalidateTitle(stack);
+    }
 
     if (stack->opened > 0 && (stack->flags & kZVObjectFlagVisible) != 0)
     {

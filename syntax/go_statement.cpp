@@ -242,6 +242,9 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
     }
     if (kind == kTypeCard)
         return nullptr;
+    // The dispatcher's search by name also loads a stack file the name leads to.
+    if (ZVStack *stack = ZVDispatchFindStackFile(text); stack != nullptr)
+        return stack;
 
     // An object reference held in the string: a stack, or a card and its stack.
     ZVScriptPoint sp;

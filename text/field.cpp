@@ -357,6 +357,8 @@ void ZVField::open()
         }
         savedcard = carddata;
         savedparagraphs = paragraphs;
+        // The old card keeps its ring; the new card's is looked up, not the one still shown.
+        paragraphs = nullptr;
         if (ZVFoundField == this)
             ZVFieldClearFound(this);
     }

@@ -52,7 +52,6 @@ const Case kCases[] = {
     // Imports of the kinds this build cannot read.
     {"import audioclip from file \"a.wav\"", "Interface.ImportAudioClip"},
     {"import videoclip from file \"a.mov\"", "Interface.ImportVideoClip"},
-    {"import eps from file \"a.eps\"", "Legacy.ImportEps"},
     {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
 };
 

@@ -11,7 +11,9 @@
 
 #include "platform/window.h"
 #include "foundation/foundation.h"
+#include "objects/object_appearance.h"
 #include "objects/property_sets.h"
+#include "stacks/control_draw.h"
 #include "objects/stack_file_stream.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
@@ -170,6 +172,55 @@ ZVControl *ZVEPS::clone(bool attach, int16_t placement, bool invisible)
     if (attach)
         ZVControlAttachToParent(copy, placement, invisible);
     return copy;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------------
+
+void ZVEPS::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)
+{
+    if (!ZVControlDrawBegin(this, context, isolated, own_layer))
+        return;
+    bool border = (flags & kZVObjectFlagShowBorder) != 0;
+    ZVRectangle r = rect;
+    if (border)
+    {
+        int32_t b = borderwidth;
+        r.x = int16_t(r.x + b);
+        r.y = int16_t(r.y + b);
+        r.width = uint16_t(r.width > 2 * b ? r.width - 2 * b : 0);
+        r.height = uint16_t(r.height > 2 * b ? r.height - 2 * b : 0);
+    }
+    if ((flags & kZVObjectFlagOpaque) != 0)
+    {
+        ZVObjectSetForeground(this, context, kZVColorSlotBack, false, false);
+        context->FillRect(r, false);
+    }
+    if ((state & (kZVControlStateMoving | kZVControlStateSizing)) != 0 && r.width > 0 && r.height > 0)
+    {
+        static const uint8_t kDashes[] = {4, 4};
+        int16_t right = int16_t(r.x + r.width - 1), bottom = int16_t(r.y + r.height - 1);
+        const ZVLineSegment diagonals[2] = {{r.x, r.y, right, bottom}, {r.x, bottom, right, r.y}};
+        // Dashes of 4 on and 4 off; the contexts dash with line style 1.
+        context->SetLineStyle(0, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetForeground(context->GetBlack());
+        context->SetBackground(context->GetWhite());
+        context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
+        context->SetDashes(0, kDashes, 2);
+        context->DrawSegments(diagonals, 2);
+        context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetBackground(ZVColor{});
+    }
+    if (border)
+    {
+        if ((flags & kZVObjectFlagThreeD) != 0)
+            ZVObjectDraw3DBorder(this, context, rect, kZVBevelSunken, borderwidth);
+        else
+            ZVObjectDrawBorder(this, context, rect, borderwidth);
+    }
+    if ((state & kZVControlStateFocused) != 0)
+        ZVControlDrawFocusFrame(this, context, dirty);
+    // The frame's end draws the selection handles.
+    ZVControlDrawEnd(this, context, isolated);
 }
 
 // A change of size changes the scales, never the other way round.

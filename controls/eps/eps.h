@@ -47,6 +47,9 @@ public:
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void destroy() override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    // The frame only (the PostScript is not interpreted): the background when opaque, dashed
+    // diagonals while moved or resized, the border, the focus and selection frames.
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     bool setrect(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setwidth(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setheight(ZVExecContext &ctxt, ZVValueRef value) override;

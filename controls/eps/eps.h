@@ -2,7 +2,7 @@
 // prolog, a preview image kept with it, the bounding box and page size of its header, the
 // offsets of its pages and the scales it is shown at). The engine does not interpret PostScript.
 // The control loads, keeps and saves its record (tag 19), imports files (reading the bounding
-// box and pages from the header comments) and sizes itself from them.
+// box and pages from the header comments), sizes itself from them and draws a placeholder frame.
 #pragma once
 
 #include <cstdint>

@@ -82,6 +82,7 @@ void ZVControlsInitialize()
     services.tooltip_set_text = SetTooltipText;
     services.scrollbar_construct = ZVScrollbarNew;
     services.graphic_construct = ZVGraphicNew;
+    services.eps_construct = ZVEPSNew;
     services.scrollbar_configure = ConfigureScrollbar;
     services.scrollbar_set_thumb = SetScrollbarThumb;
     services.scrollbar_get_thumb = GetScrollbarThumb;

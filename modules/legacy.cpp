@@ -5,7 +5,13 @@
 #include <iterator>
 #include <string>
 
+#include "controls/eps/eps.h"
 #include "display/display.h"
+#include "modules/interface_export.h"
+#include "script/utilities.h"
+#include "system/settings.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "system/mode_hooks.h"
 #include "objects/object_names.h"
 #include "script/object_services.h"
@@ -209,10 +215,47 @@ void ZVLegacyExecCompactStack(ZVExecContext &, ZVStack *stack)
         } while (substack != stack->substacks);
 }
 
+// A new EPS object on the current card reads the file; it is placed only when that worked.
 void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file)
 {
-    static const ZVExecMethodInfo kMethod = {"Legacy.ImportEps", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    constexpr int32_t kErrorImportOpen = 262, kErrorImportRead = 263, kErrorImportCantModify = 264;
+    if (!ZVInterfaceDiskAllowed(ctxt))
+        return;
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || (stack->flags & kZVStackFlagCantModify) != 0)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportCantModify);
+        return;
+    }
+    ZVCursorSetBusy(nullptr, false);
+    ZVStreamHandle *stream = ZVSystemOpenFile(file, 0);
+    if (stream == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+        ZVCursorClearBusy(nullptr, false);
+        return;
+    }
+    ZVControl *source = ZVObjectAsControl(ZVTemplateEPS);
+    ZVObject *card = stack->curcard;
+    ZVEPS *eps = nullptr;
+    if (source != nullptr && card != nullptr)
+    {
+        ZVObject *saved_owner = source->owner;
+        source->owner = card;
+        eps = ZVObjectAsEPS(source->clone(false, kZVPlacementNone, false));
+        source->owner = saved_owner;
+    }
+    if (eps != nullptr)
+        eps->owner = card;
+    if (eps == nullptr || !ZVEPSImport(eps, file, stream))
+    {
+        ZVObjectDelete(eps);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportRead);
+    }
+    else
+        ZVControlAttachToParent(eps, kZVPlacementCenter, false);
+    ZVStreamRelease(stream);
+    ZVCursorClearBusy(nullptr, false);
 }
 
 void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)

@@ -22,8 +22,10 @@ void ZVLegacyExecDoInBrowser(ZVExecContext &ctxt, ZVStringRef text);
 void ZVLegacyExecLockColormap(ZVExecContext &ctxt);
 void ZVLegacyExecUnlockColormap(ZVExecContext &ctxt);
 void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
-// Importing EPS files and HyperCard stacks is not available in this build (error 573).
+// Imports an EPS file as a new object on the current card of the default stack (disk access
+// 679, a stack that cannot be modified 264, a file that does not open 262, nor read 263).
 void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file);
+// Importing HyperCard stacks is not available in this build (error 573).
 void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file);
 
 void ZVLegacyEvalHeapSpace(ZVExecContext &ctxt, int32_t &r_bytes);

@@ -9,9 +9,11 @@
 
 #include <cstring>
 
-#include "display/display.h"
+#include "platform/window.h"
 #include "foundation/foundation.h"
+#include "objects/object_appearance.h"
 #include "objects/property_sets.h"
+#include "stacks/control_draw.h"
 #include "objects/stack_file_stream.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
@@ -25,24 +27,36 @@ constexpr uint8_t kTagEPS = 19;
 constexpr uint8_t kTagImage = 14;
 constexpr uint32_t kVersionPages = 1300;
 
-// The screen's points per pixel from its size in millimetres and in pixels.
-void ComputePointsPerPixel()
+constexpr double kPointsPerPixelAt96 = 72.0 / 96.0;
+
+} // namespace
+
+// The screen's points per pixel from its size in millimetres and in pixels, as the window
+// system reports them; 96 dpi when it reports no size (as without windows).
+void ZVEPSComputePointsPerPixel()
 {
-    if (ZVDisplayCurrent == nullptr)
+    int32_t width, height, width_mm, height_mm;
+    ZVPlatformScreenSize(width, height, width_mm, height_mm);
+    if (width <= 0 || height <= 0 || width_mm <= 0 || height_mm <= 0)
+    {
+        ZVEPSPointsPerPixelX = ZVEPSPointsPerPixelY = kPointsPerPixelAt96;
         return;
-    uint16_t width = ZVDisplayCurrent->GetWidth(), height = ZVDisplayCurrent->GetHeight();
-    if (width != 0)
-        ZVEPSPointsPerPixelX = ZVDisplayCurrent->GetWidthMM() * 72.0 / (width * 25.4);
-    if (height != 0)
-        ZVEPSPointsPerPixelY = ZVDisplayCurrent->GetHeightMM() * 72.0 / (height * 25.4);
+    }
+    ZVEPSPointsPerPixelX = width_mm * 72.0 / (width * 25.4);
+    ZVEPSPointsPerPixelY = height_mm * 72.0 / (height * 25.4);
 }
+
+namespace
+{
 
 uint16_t SideFor(uint16_t points, double scale, double points_per_pixel, uint32_t border)
 {
     double pixels = points_per_pixel > 0 ? points * scale / points_per_pixel : 0;
-    double side = (pixels > 0 ? double(uint32_t(pixels)) : 0) + border;
+    double side = (pixels > 0 ? double(uint32_t(pixels > 65535 ? 65535 : pixels)) : 0) + border;
     return uint16_t(side > 65535 ? 65535 : side);
 }
+
+uint32_t Border(const ZVEPS *eps) { return (eps->flags & kZVObjectFlagShowBorder) != 0 ? 2u * eps->borderwidth : 0; }
 
 bool CopyString(const char *text, uint32_t length, char *&r_copy)
 {
@@ -69,10 +83,34 @@ ZVObject *CopyEPS(ZVObject *source)
 ZVEPS::ZVEPS()
 {
     flags |= kZVEPSFlagNew;
-    ComputePointsPerPixel();
-    uint32_t border = (flags & kZVObjectFlagShowBorder) != 0 ? 2u * borderwidth : 0;
-    rect.width = SideFor(ex, xscale, ZVEPSPointsPerPixelX, border);
-    rect.height = SideFor(ey, yscale, ZVEPSPointsPerPixelY, border);
+    ZVEPSComputePointsPerPixel();
+    ZVEPSSizeFromScales(this);
+}
+
+void ZVEPSSizeFromScales(ZVEPS *eps)
+{
+    eps->rect.width = SideFor(eps->ex, eps->xscale, ZVEPSPointsPerPixelX, Border(eps));
+    eps->rect.height = SideFor(eps->ey, eps->yscale, ZVEPSPointsPerPixelY, Border(eps));
+}
+
+void ZVEPSComputeScales(ZVEPS *eps)
+{
+    int32_t border = int32_t(Border(eps));
+    double w = int32_t(eps->rect.width) - border, h = int32_t(eps->rect.height) - border;
+    if (eps->ex == 0 || eps->ey == 0)
+        return;
+    if ((eps->flags & kZVEPSFlagIndependent) != 0)
+    {
+        eps->xscale = w * ZVEPSPointsPerPixelX / eps->ex;
+        eps->yscale = h * ZVEPSPointsPerPixelY / eps->ey;
+        return;
+    }
+    // One scale for both, the smaller ratio; the horizontal points per pixel serve both ways.
+    if (w * eps->ey >= h * eps->ex)
+        eps->xscale = h * ZVEPSPointsPerPixelX / eps->ey;
+    else
+        eps->xscale = w * ZVEPSPointsPerPixelX / eps->ex;
+    eps->yscale = eps->xscale;
 }
 
 ZVEPS::ZVEPS(const ZVEPS &source)
@@ -134,6 +172,82 @@ ZVControl *ZVEPS::clone(bool attach, int16_t placement, bool invisible)
     if (attach)
         ZVControlAttachToParent(copy, placement, invisible);
     return copy;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------------
+
+void ZVEPS::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)
+{
+    if (!ZVControlDrawBegin(this, context, isolated, own_layer))
+        return;
+    bool border = (flags & kZVObjectFlagShowBorder) != 0;
+    ZVRectangle r = rect;
+    if (border)
+    {
+        int32_t b = borderwidth;
+        r.x = int16_t(r.x + b);
+        r.y = int16_t(r.y + b);
+        r.width = uint16_t(r.width > 2 * b ? r.width - 2 * b : 0);
+        r.height = uint16_t(r.height > 2 * b ? r.height - 2 * b : 0);
+    }
+    if ((flags & kZVObjectFlagOpaque) != 0)
+    {
+        ZVObjectSetForeground(this, context, kZVColorSlotBack, false, false);
+        context->FillRect(r, false);
+    }
+    if ((state & (kZVControlStateMoving | kZVControlStateSizing)) != 0 && r.width > 0 && r.height > 0)
+    {
+        static const uint8_t kDashes[] = {4, 4};
+        int16_t right = int16_t(r.x + r.width - 1), bottom = int16_t(r.y + r.height - 1);
+        const ZVLineSegment diagonals[2] = {{r.x, r.y, right, bottom}, {r.x, bottom, right, r.y}};
+        // Dashes of 4 on and 4 off; the contexts dash with line style 1.
+        context->SetLineStyle(0, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetForeground(context->GetBlack());
+        context->SetBackground(context->GetWhite());
+        context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
+        context->SetDashes(0, kDashes, 2);
+        context->DrawSegments(diagonals, 2);
+        context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinBevel);
+        context->SetBackground(ZVColor{});
+    }
+    if (border)
+    {
+        if ((flags & kZVObjectFlagThreeD) != 0)
+            ZVObjectDraw3DBorder(this, context, rect, kZVBevelSunken, borderwidth);
+        else
+            ZVObjectDrawBorder(this, context, rect, borderwidth);
+    }
+    if ((state & kZVControlStateFocused) != 0)
+        ZVControlDrawFocusFrame(this, context, dirty);
+    // The frame's end draws the selection handles.
+    ZVControlDrawEnd(this, context, isolated);
+}
+
+// A change of size changes the scales, never the other way round.
+namespace
+{
+bool Resized(ZVEPS *eps, uint16_t width, uint16_t height, bool ok)
+{
+    if (ok && (eps->rect.width != width || eps->rect.height != height))
+        ZVEPSComputeScales(eps);
+    return ok;
+}
+} // namespace
+
+bool ZVEPS::setrect(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint16_t w = rect.width, h = rect.height;
+    return Resized(this, w, h, ZVControl::setrect(ctxt, value));
+}
+bool ZVEPS::setwidth(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint16_t w = rect.width, h = rect.height;
+    return Resized(this, w, h, ZVControl::setwidth(ctxt, value));
+}
+bool ZVEPS::setheight(ZVExecContext &ctxt, ZVValueRef value)
+{
+    uint16_t w = rect.width, h = rect.height;
+    return Resized(this, w, h, ZVControl::setheight(ctxt, value));
 }
 
 // ---- The record ------------------------------------------------------------------------------------
@@ -262,6 +376,8 @@ uint32_t ZVEPS::loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t 
 {
     return ZVObjectLoadExtendedKeepBlock(this, stream, version, length, keptsection);
 }
+
+ZVObject *ZVEPSNew() { return new ZVEPS(); }
 
 // ---- Start-up --------------------------------------------------------------------------------------
 

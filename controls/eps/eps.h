@@ -1,8 +1,8 @@
 // The EPS control: an Encapsulated PostScript document on a card (its PostScript text, a
 // prolog, a preview image kept with it, the bounding box and page size of its header, the
 // offsets of its pages and the scales it is shown at). The engine does not interpret PostScript.
-// The control loads, keeps and saves its record (tag 19); reading the header, sizing and
-// drawing its frame are still to come.
+// The control loads, keeps and saves its record (tag 19), imports files (reading the bounding
+// box and pages from the header comments), sizes itself from them and draws a placeholder frame.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,12 @@ public:
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void destroy() override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    // The frame only (the PostScript is not interpreted): the background when opaque, dashed
+    // diagonals while moved or resized, the border, the focus and selection frames.
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    bool setrect(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setheight(ZVExecContext &ctxt, ZVValueRef value) override;
 };
 
 inline ZVEPS *ZVObjectAsEPS(ZVObject *object)
@@ -56,6 +62,24 @@ inline ZVEPS *ZVObjectAsEPS(ZVObject *object)
 
 // The screen's points per pixel, horizontal and vertical, as the last construction found them.
 extern double ZVEPSPointsPerPixelX, ZVEPSPointsPerPixelY;
+// Recomputes them from the screen: 96 dpi when the window system reports no size.
+void ZVEPSComputePointsPerPixel();
+
+// Reads the whole file as the PostScript text, names the object after the file and sizes it
+// from the header. False when the file cannot be read, is longer than 32-bit lengths hold, or
+// its binary header points outside it.
+bool ZVEPSImport(ZVEPS *eps, ZVStringRef path, ZVStreamHandle *stream);
+// The bounding box, page size and page offsets from the text's header comments; a binary
+// header's PostScript section and a preview section are cut out of the text first. False only
+// when a binary header's section does not lie within the text (which is then left as it was).
+bool ZVEPSParseHeader(ZVEPS *eps);
+// The width and height (less the border) from the page size and the scales.
+void ZVEPSSizeFromScales(ZVEPS *eps);
+// The scales from the width and height (less the border).
+void ZVEPSComputeScales(ZVEPS *eps);
+
+// A new EPS object, sized from the default page and scales.
+ZVObject *ZVEPSNew();
 
 // The class's start: its record tag and its copies.
 void ZVEPSInitialize();

@@ -49,7 +49,6 @@ const Case kCases[] = {
     {"answer effect", "Multimedia.AnswerEffect"},
     {"answer record", "Multimedia.AnswerRecord"},
     // Imports of the kinds this build cannot read.
-    {"import eps from file \"a.eps\"", "Legacy.ImportEps"},
     {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
 };
 

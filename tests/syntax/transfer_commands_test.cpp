@@ -498,11 +498,19 @@ TEST_F(TransferCommandsTest, EveryForm)
         Check(c);
 }
 
+// The EPS import is built: without a default stack to put the object in it answers 264.
+TEST_F(TransferCommandsTest, ImportEpsWithoutAStackCannotModifyIt)
+{
+    ZVExecStatus status;
+    ASSERT_TRUE(Run("local tData\nimport eps from file \"a.eps\"", status));
+    EXPECT_EQ(status, kZVExecStatusError);
+    EXPECT_EQ(FirstErrorCode(ZVExecutionErrorList), "264");
+}
+
 // The routines not recorded here answer 573 naming their descriptor.
 TEST_F(TransferCommandsTest, StandInsNameTheirRoutine)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"import eps from file \"a.eps\"", "Legacy.ImportEps"},
         {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
     };
     for (const auto &[body, routine] : cases)

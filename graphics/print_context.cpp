@@ -788,7 +788,11 @@ bool ZVPrintContext::LockGraphics(ZVGfxContext *&r_context)
     ZVGfxContext *context = nullptr;
     if (m_clip.width == 0 || m_clip.height == 0 ||
         !ZVGfxContextCreate(m_clip.width, m_clip.height, true, context))
+    {
+        // No unlock follows a failed lock, so the save is undone here.
+        Restore();
         return false;
+    }
     ZVGfxContextTranslateCTM(context, -float(m_clip.x), -float(m_clip.y));
     r_context = context;
     return true;

@@ -364,3 +364,36 @@ TEST_F(PrintContextTest, TranslucentMarkIsRasterisedOnce)
     EXPECT_LE(alpha, 130u);
     EXPECT_EQ(page.raster.Pixel(20, 20), 0u);
 }
+
+// Direct drawing through a lock becomes an image of the clip at the clip's place.
+TEST_F(PrintContextTest, LockedDrawingBecomesAnImage)
+{
+    TestBackEnd page;
+    page.SetClip({10, 5, 8, 6});
+    ZVGfxContext *direct = nullptr;
+    ASSERT_TRUE(page.LockGraphics(direct));
+    ZVGfxContextSetFillRGBAColor(direct, 1, 0, 0, 1);
+    FillRect(direct, 0, 0, 40, 30); // card coordinates: only the clip's part is kept
+    page.UnlockGraphics(direct);
+    std::vector<ZVPrintMark *> marks = page.Marks();
+    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(marks[0]->kind, kZVPrintMarkGroup); // pixels with alpha
+    ZVPrintMark *image = reinterpret_cast<ZVPrintGroupMark *>(marks[0])->first_child;
+    ASSERT_EQ(image->kind, kZVPrintMarkImage);
+    ZVPrintImageMark *payload = reinterpret_cast<ZVPrintImageMark *>(image);
+    EXPECT_EQ(payload->dx, 10);
+    EXPECT_EQ(payload->dy, 5);
+    EXPECT_EQ(payload->width, 8);
+    EXPECT_EQ(payload->height, 6);
+    page.RenderPage();
+    EXPECT_EQ(page.raster.Pixel(12, 7), 0xFFFF0000u);
+    EXPECT_EQ(page.raster.Pixel(9, 7), 0u);
+    EXPECT_EQ(page.raster.Pixel(18, 7), 0u);
+
+    // An empty clip gives no lock, and the saves stay paired.
+    page.SetClip({0, 0, 0, 0});
+    EXPECT_FALSE(page.LockGraphics(direct));
+    page.SetClip({1, 1, 2, 2});
+    page.Restore();
+    EXPECT_EQ(page.GetClip().x, 1);
+}

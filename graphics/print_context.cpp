@@ -21,6 +21,8 @@ struct ZVPrintContext::Block
 namespace
 {
 const size_t kBlockSize = 4096;
+// Marks hold pointers and doubles, so every piece starts at a multiple of 8.
+const size_t kAlignment = 8;
 
 size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
 
@@ -50,10 +52,10 @@ void ZVPrintEffectServicesInstall(const ZVPrintEffectServices *services)
 
 void *ZVPrintContext::Allocate(size_t size)
 {
-    size = RoundUp(size == 0 ? 4 : size, 4);
+    size = RoundUp(size == 0 ? kAlignment : size, kAlignment);
     if (m_blocks == nullptr || m_blocks->left < size)
     {
-        size_t header = RoundUp(sizeof(Block), 8);
+        size_t header = RoundUp(sizeof(Block), kAlignment);
         size_t total;
         if (__builtin_add_overflow(size, header, &total) || total > SIZE_MAX - kBlockSize)
         {
@@ -769,7 +771,7 @@ bool ZVPrintContext::DrawTheme(uint32_t kind, const ZVThemePartInfo &part)
     if (part_size < sizeof(ZVThemePartInfo))
         part_size = sizeof(ZVThemePartInfo);
     BeginLayer(true);
-    size_t header = RoundUp(sizeof(ZVPrintThemeMark), 8);
+    size_t header = RoundUp(sizeof(ZVPrintThemeMark), kAlignment);
     ZVPrintThemeMark *mark =
         reinterpret_cast<ZVPrintThemeMark *>(NewMark(kZVPrintMarkTheme, header + part_size, false, false));
     if (mark != nullptr)

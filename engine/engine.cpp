@@ -20,6 +20,8 @@
 #include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
+#include "graphics/print_context.h"
+#include "stacks/control_effects.h"
 #include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
@@ -331,6 +333,10 @@ void ZVEngineInstallBaseServices()
     ZVModeServices mode = ZVModeServicesGet();
     mode.get_first_stack = ZVProjectGetMainStack;
     ZVModeServicesInstall(&mode);
+
+    // Printed pages size effect groups by the control layer's effects.
+    ZVPrintEffectServices effects = {ZVBitmapEffectsNeededArea, ZVBitmapEffectsComputeClip};
+    ZVPrintEffectServicesInstall(&effects);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)

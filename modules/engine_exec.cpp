@@ -318,6 +318,10 @@ void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks,
             first++;
         cuts[i] = {chunks[first].variable, 0, chunks[i].mark.start, chunks[i].mark.finish};
     }
+    // Only the ranges are needed now; a marked text still held would share the variable's and
+    // make each removal copy it.
+    for (uint32_t i = 0; i < count; i++)
+        ZVMarkedTextDestroy(chunks[i].mark);
     ZVChunkCutsMerge(cuts, count);
     for (ZVChunkCut cut; ZVChunkCutsTakeLast(cuts, count, cut);)
         if (!ZVVariableReferenceDeleteRange(static_cast<ZVVariableReference *>(cut.text), ctxt,

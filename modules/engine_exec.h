@@ -104,7 +104,9 @@ void ZVEnginePutIntoVariableChunk(ZVExecContext &ctxt, ZVVariableReference *vari
 void ZVEngineExecDeleteVariable(ZVExecContext &ctxt, ZVVariableReference *variable);
 // Removes each record's marked range [start, finish) from its variable. The ranges were all
 // marked in the values before any was removed, so the later ranges go first: deleting them in
-// the order given would shift the ones after the first and remove the wrong characters.
+// the order given would shift the ones after the first and remove the wrong characters. The
+// records' marked texts are released first, so that a variable that then holds its text alone
+// loses the ranges in place rather than in a copy.
 void ZVEngineExecDeleteVariableChunks(ZVExecContext &ctxt, ZVValueChunk *chunks, uint32_t count);
 
 // ---- Messages ----

@@ -248,6 +248,8 @@ bool ZVExecContextEvalExprKind9(ZVExecContext &ctxt, ZVExpression *e, int32_t co
 }
 bool ZVExecContextEvalExprKind10(ZVExecContext &ctxt, ZVExpression *e, int32_t code, bool &r)
 {
+    if (e != nullptr && e->evalcondition(ctxt, r))
+        return true;
     uint8_t b;
     if (!EvalPlain(ctxt, e, kZVExecValueTagBool, code, b))
         return false;

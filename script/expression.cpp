@@ -68,6 +68,8 @@ ZVVariable *ZVExpression::getvariable(ZVExecContext &ctxt) { return nullptr; }
 ZVVariableReference *ZVExpression::getrootvariablereference() { return nullptr; }
 bool ZVExpression::evalnumber(ZVExecContext &, double &) { return false; }
 
+bool ZVExpression::evalcondition(ZVExecContext &, bool &) { return false; }
+
 bool ZVExpressionEvalAs(ZVExpression *expression, ZVExecContext &ctxt, ZVExecValueTag tag, void *r_payload)
 {
     ZVExecValue value = {};

@@ -118,6 +118,9 @@ public:
     // evaluating (a plain variable holding a number, a literal under the numeric hint); false,
     // with nothing done, sends the caller to eval.
     virtual bool evalnumber(ZVExecContext &ctxt, double &r_number);
+    // The fast form of a condition: whether the node is true, where it can tell without making a
+    // value (a comparison of plain numbers); false, with nothing done, sends the caller to eval.
+    virtual bool evalcondition(ZVExecContext &ctxt, bool &r_true);
 
     // Records line and column from the script point's error position.
     void initpoint(const ZVScriptPoint &sp);

@@ -465,7 +465,8 @@ static void RepeatWhileOrUntil(ZVExecContext &ctxt, ZVExpression *condition, boo
     {
         AtRepeat(ctxt, line, column);
         bool value;
-        if (!ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorRepeatCondition, value))
+        if ((condition == nullptr || !condition->evalcondition(ctxt, value)) &&
+            !ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorRepeatCondition, value))
             return;
         if (value == stop_when)
         {

@@ -1510,14 +1510,22 @@ bool ZVVariableReferenceFetchDouble(ZVVariableReference *reference, ZVExecContex
 
 bool ZVVariableReferenceFetchNumber(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
 {
-    if (ZVVariableReferenceFetchDouble(reference, ctxt, r_number))
-        return true;
-    if (reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
+    if (reference->key_count != 0)
         return false;
-    ZVVariable *resolved = ZVVariableReferenceResolve(reference, ctxt);
+    if ((reference->flags & kZVVariableReferenceParameter) != 0)
+        return ZVVariableReferenceFetchDouble(reference, ctxt, r_number);
+    // A local, a global or a script local, resolved once.
+    ZVVariable *resolved;
+    if (!ZVVariableReferenceLocalOf(reference, resolved))
+        resolved = ZVVariableReferenceResolve(reference, ctxt);
     if (resolved == nullptr || ZVVariableIsUnset(resolved))
         return false;
     const ZVExecValue &held = resolved->value;
+    if (held.type == kZVExecValueTagDouble)
+    {
+        r_number = held.double_value;
+        return true;
+    }
     if ((held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) || held.valueref_value == nullptr ||
         ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
         return false;

@@ -26,6 +26,7 @@
 #include "script/number_format.h"
 #include "script/syntax_trace.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "syntax/module_routines.h"
 
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
@@ -324,44 +325,82 @@ void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
         ZVExpressionCompileBinary(trace, *this, *method);
 }
 
+// A plain operand's number: a local holding a double is read inline, any other variable by the
+// number fetch, a literal or arithmetic by its own plain number.
+static inline bool ReadPlainNumber(ZVExpression *operand, ZVExecContext &ctxt, double &r_number)
+{
+    if (operand->plain_operand != 2)
+        return operand->evalnumber(ctxt, r_number);
+    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+    ZVVariable *local;
+    if (ZVVariableReferenceLocalOf(reference, local) && local != nullptr &&
+        local->value.type == kZVExecValueTagDouble && !ZVVariableIsUnset(local))
+    {
+        r_number = local->value.double_value;
+        return true;
+    }
+    return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
+}
+
 // Two plain numbers (a variable holding one, a number literal, the arithmetic of those) compare
 // as the routine compares them, without boxing either. A left operand read so is read again on
 // the general path when the right one is not plain: reading it changed nothing. Chunks stay on
 // the general path, where an empty one is no number, and so does everything when octals
 // convert, which a literal's text would be read as.
-static bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt, ZVExecValue &r_value)
+static bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
 {
-    if (ctxt.convert_octals == 1 || !IsNumberOperand(node.left) || !IsNumberOperand(node.right))
+    if (node.plain_comparison == 0)
+    {
+        int32_t token = node.token;
+        bool comparison = token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
+                          token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan ||
+                          token == kZVOperatorGreaterOrEqual;
+        node.plain_comparison = comparison && IsNumberOperand(node.left) && IsNumberOperand(node.right) ? 1 : 2;
+    }
+    if (node.plain_comparison != 1 || ctxt.convert_octals == 1)
         return false;
     double x, y;
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
-    auto read = [&ctxt](ZVExpression *operand, double &r_number) {
-        return operand->plain_operand == 2
-                   ? ZVVariableReferenceFetchNumber(static_cast<ZVVariableReference *>(operand), ctxt, r_number)
-                   : operand->evalnumber(ctxt, r_number);
-    };
-    bool plain = read(node.left, x) && read(node.right, y);
+    bool plain = ReadPlainNumber(node.left, ctxt, x) && ReadPlainNumber(node.right, ctxt, y);
     ctxt.numeric_hint = saved;
     if (!plain)
         return false;
     int32_t order = ZVNumberCompare(x, y);
-    int32_t token = node.token;
-    SetBool(r_value, token == kZVOperatorEqual          ? order == 0
-                     : token == kZVOperatorNotEqual     ? order != 0
-                     : token == kZVOperatorLessThan     ? order < 0
-                     : token == kZVOperatorLessOrEqual  ? order <= 0
-                     : token == kZVOperatorGreaterThan ? order > 0
-                                                        : order >= 0);
+    switch (node.token)
+    {
+    case kZVOperatorEqual:
+        r_true = order == 0;
+        break;
+    case kZVOperatorNotEqual:
+        r_true = order != 0;
+        break;
+    case kZVOperatorLessThan:
+        r_true = order < 0;
+        break;
+    case kZVOperatorLessOrEqual:
+        r_true = order <= 0;
+        break;
+    case kZVOperatorGreaterThan:
+        r_true = order > 0;
+        break;
+    default:
+        r_true = order >= 0;
+        break;
+    }
     return true;
 }
 
+bool ZVBinaryOperator::evalcondition(ZVExecContext &ctxt, bool &r_true) { return ComparePlainNumbers(*this, ctxt, r_true); }
+
 void ZVBinaryOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
-    if ((token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
-         token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan || token == kZVOperatorGreaterOrEqual) &&
-        ComparePlainNumbers(*this, ctxt, r_value))
+    bool compared;
+    if (ComparePlainNumbers(*this, ctxt, compared))
+    {
+        SetBool(r_value, compared);
         return;
+    }
     uint32_t index = FindBinary(token);
     const BinaryInfo &info = kBinary[index];
     const ZVModuleMethod *&row = gBinaryRows[index];

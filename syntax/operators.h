@@ -27,8 +27,13 @@ class ZVBinaryOperator : public ZVExpression
 public:
     int32_t token;
 
+    // Whether the node compares two operands that may give plain numbers: 0 not yet known (the
+    // operands come after the node is made), 1 it does, 2 it does not.
+    uint8_t plain_comparison = 0;
+
     ZVBinaryOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
+    bool evalcondition(ZVExecContext &ctxt, bool &r_true) override;
     void compile(ZVSyntaxTrace &trace) override;
     virtual void getmethodinfo(const ZVExecMethodInfo *&r_method);
 };

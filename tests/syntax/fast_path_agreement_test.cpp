@@ -172,6 +172,64 @@ const Case kComparisonLoopCases[] = {
 
 TEST_F(FastPathAgreementTest, ConditionsComparingNumbersRunAsWritten) { ExpectScripts(kComparisonLoopCases); }
 
+// Conditions ("if", "repeat while", "repeat until") that compare plain numbers against the same
+// comparisons of elements put as values: each token at the tolerance, a global, a script local, a
+// parameter, an unset local, texts and empty, octals converting, and a bound that becomes a text
+// while the loop runs.
+const Agreement kConditionAgreements[] = {
+    {"put 1 into x\nput 1 + 2.3e-15 into y\nput 1 + 2e-15 into z\n"
+     "if x = y then put \"T\" after r else put \"F\" after r\nif x < y then put \"T\" after r else put \"F\" after r\n"
+     "if x = z then put \"T\" after r else put \"F\" after r\nif x <= z then put \"T\" after r else put \"F\" after r\n"
+     "if z >= x then put \"T\" after r else put \"F\" after r\nif y > x then put \"T\" after r else put \"F\" after r\n"
+     "if y <> x then put \"T\" after r else put \"F\" after r\nif z < x then put \"T\" after r else put \"F\" after r\nput r",
+     "put 1 into a[1]\nput 1 + 2.3e-15 into a[2]\nput 1 + 2e-15 into a[3]\n"
+     "put char 1 of (a[1] = a[2]) & char 1 of (a[1] < a[2]) & char 1 of (a[1] = a[3]) & char 1 of (a[1] <= a[3]) & "
+     "char 1 of (a[3] >= a[1]) & char 1 of (a[2] > a[1]) & char 1 of (a[2] <> a[1]) & char 1 of (a[3] < a[1]) into r\n"
+     "replace \"t\" with \"T\" in r\nreplace \"f\" with \"F\" in r\nput r"},
+    {"on test\nglobal g\nput 3 into g\nput h(3, 5)\nend test\nlocal s = 4\nfunction h p, q\nglobal g\n"
+     "if p = g then put \"T\" after r\nif q > s then put \"T\" after r\nif s < g then put \"T\" after r else put \"F\" after r\n"
+     "repeat while p < q\nadd 1 to p\nend repeat\nreturn r & p\nend h",
+     "on test\nput h()\nend test\nlocal s = 4\nfunction h\nput 3 into a[1]\nput 5 into a[2]\nput a[1] into a[3]\n"
+     "put char 1 of (a[3] = a[1]) & char 1 of (a[2] > s) & char 1 of (s < a[1]) into r\n"
+     "replace \"t\" with \"T\" in r\nreplace \"f\" with \"F\" in r\nreturn r & a[2]\nend h"},
+    {"local u\nput \"10\" into x\nput \"abc\" into y\nput empty into e\n"
+     "if u = 0 then put \"T\" after r else put \"F\" after r\nif x < 9 then put \"T\" after r else put \"F\" after r\n"
+     "if y > 9 then put \"T\" after r else put \"F\" after r\nif e = 0 then put \"T\" after r else put \"F\" after r\n"
+     "if e < 1 then put \"T\" after r else put \"F\" after r\nput r",
+     "local u\nput u into a[0]\nput \"10\" into a[1]\nput \"abc\" into a[2]\nput empty into a[3]\n"
+     "put char 1 of (a[0] = 0) & char 1 of (a[1] < 9) & char 1 of (a[2] > 9) & char 1 of (a[3] = 0) & "
+     "char 1 of (a[3] < 1) into r\nreplace \"t\" with \"T\" in r\nreplace \"f\" with \"F\" in r\nput r"},
+    {"set the convertOctals to true\nput 8 into x\nif x = 010 then put \"T\" after r else put \"F\" after r\n"
+     "repeat until x < 010\nsubtract 1 from x\nend repeat\nput r & x",
+     "set the convertOctals to true\nput 8 into a[1]\nput char 1 of (a[1] = 010) into r\nreplace \"t\" with \"T\" in r\n"
+     "replace \"f\" with \"F\" in r\nput r & 7"},
+    {"put 1 into i\nput 3 into n\nrepeat while i < n\nadd 1 to i\nif i = 2 then put \"5\" & empty into n\nend repeat\n"
+     "repeat until i * 2 >= 13\nadd 1 to i\nend repeat\nput i",
+     "put 1 into a[1]\nput 3 into a[2]\nrepeat while a[1] < a[2]\nadd 1 to a[1]\n"
+     "if a[1] = 2 then put \"5\" & empty into a[2]\nend repeat\nrepeat until a[1] * 2 >= 13\nadd 1 to a[1]\nend repeat\n"
+     "put a[1]"},
+};
+
+TEST_F(FastPathAgreementTest, ConditionsComparingPlainNumbersDecideAsTheGeneralPath)
+{
+    for (const Agreement &a : kConditionAgreements)
+    {
+        SCOPED_TRACE(a.fast);
+        std::string general = Outcome(a.general);
+        EXPECT_EQ(Outcome(a.fast), general);
+        EXPECT_TRUE(general.rfind("does not parse", 0) == std::string::npos && general.rfind("error ", 0) == std::string::npos)
+            << general;
+    }
+}
+
+// A condition that fails: the comparison's operand errors, and the error is the condition's.
+const Case kFailingConditionCases[] = {
+    {"put 1 into x\nif x < 1e308 * 10 then put \"T\"", "", kExecError, "396"},
+    {"put 1 into x\nrepeat while x < 1e308 * 10\nadd 1 to x\nend repeat", "", kExecError, "396"},
+};
+
+TEST_F(FastPathAgreementTest, FailingComparisonsInConditionsStopWithTheirErrors) { ExpectScripts(kFailingConditionCases); }
+
 // Counters and sums changed in place: texts that read as numbers, numberFormat, large values and
 // signs, copies that must not change, by-reference parameters, and the errors of the general path.
 const Case kCounterCases[] = {

@@ -745,6 +745,53 @@ TEST_F(FastPathsTest, NegativeCharsCountFromTheEnd)
     ExpectScripts(kNegativeCharCases);
 }
 
+// Deleting pieces of a variable's text: the text a variable holds alone loses them in place, in
+// the buffer it had (a copy on every delete makes a loop of deletes quadratic); a text shared with
+// another variable or an element is copied, and the other keeps it whole.
+TEST_F(FastPathsTest, DeletesFromATextHeldAloneWorkInPlace)
+{
+    ZVExecStatus status = kZVExecStatusNormal;
+    ASSERT_TRUE(Run("global gT, gU\nput \"abcdefgh\" into gT\nrepeat 10 times\nput gT after gT\nend repeat\n"
+                    "put gT into gU\ndelete the last char of gT",
+                    status));
+    ASSERT_EQ(status, kZVExecStatusNormal);
+    auto buffer = [](const char *name) -> const char_t * {
+        ZVVariable *variable = ZVVariableLookupGlobalWithCString(name);
+        if (variable == nullptr || variable->value.type != kZVExecValueTagStringRef)
+            return nullptr;
+        return ZVStringGetNativeCharPointer(variable->value.stringref_value);
+    };
+    // The first delete copied the shared text; from here gT holds its own.
+    const char_t *before = buffer("gT");
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(Run("global gT, gU\nrepeat 5 times\ndelete the last char of gT\nend repeat\n"
+                    "delete char -1 of gT and char 1 of gT\ndelete char -3 to -2 of gT\n"
+                    "put length(gT) & \",\" & char 1 to 3 of gT & \",\" & char -3 to -1 of gT & \",\" & length(gU)",
+                    status));
+    EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+    EXPECT_EQ(Output(), "8182,bcd,efa,8192");
+    EXPECT_EQ(buffer("gT"), before);
+}
+
+// The same deletes where the text is shared, held by an element, empty or UTF-16.
+const Case kSharedDeleteCases[] = {
+    {"put \"abcdef\" into t\nput t into a[1]\nput t into u\nrepeat 2 times\ndelete the last char of t\nend repeat\n"
+     "delete char -1 of a[1]\nput t & \"|\" & a[1] & \"|\" & u",
+     "abcd|abcde|abcdef", kRuns, ""},
+    {"put \"abc\" into t\nput t into u\ndelete char 1 of t and char 1 of u\nput t & \"|\" & u", "bc|bc", kRuns, ""},
+    {"put \"ab\" into t\nrepeat 4 times\ndelete the last char of t\nend repeat\nput \"[\" & t & \"]\" & length(t)",
+     "[]0", kRuns, ""},
+    {"put \"a\" & numToCodepoint(945) & numToCodepoint(128512) into t\nput t into u\ndelete the last char of t\n"
+     "put codepointToNum(the last char of t) & \",\" & the number of codeunits of t & \",\" & "
+     "the number of codeunits of u",
+     "945,2,4", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, DeletesFromSharedTextsLeaveTheOtherHoldersWhole)
+{
+    ExpectScripts(kSharedDeleteCases);
+}
+
 // Case-insensitive searches fold the pattern once: native letters beyond ASCII and their capitals,
 // the case option on, letters as delimiters (both cases of which cut), overlapping and repeated
 // text, a pattern longer than the folded form kept, a skip, and UTF-16 text.

@@ -79,6 +79,13 @@ def agree(a, drawn, box, within=60):
     p, q = part(a, box), part(array(drawn), box)
     return float((np.abs(p - q).max(axis=2) <= within).mean())
 
+def same_ink(a, drawn, box, background, within=40):
+    # The share of the box's pixels where the picture and a drawing made by PIL agree on what is
+    # ink and what is background (edges drawn a little differently cost only their own pixels).
+    p, q = part(a, box), part(array(drawn), box)
+    bg = np.array(background)
+    return float(((np.abs(p - bg).max(axis=2) > within) == (np.abs(q - bg).max(axis=2) > within)).mean())
+
 def canvas(a, colour):
     im = Image.new('RGB', (a.shape[1], a.shape[0]), colour)
     return im, ImageDraw.Draw(im)

@@ -86,6 +86,29 @@ def same_ink(a, drawn, box, background, within=40):
     bg = np.array(background)
     return float(((np.abs(p - bg).max(axis=2) > within) == (np.abs(q - bg).max(axis=2) > within)).mean())
 
+def pointing(a, box, below=110):
+    # The way a dark arrow glyph in the box points: its dark rows or columns widen away from
+    # the tip. 'none' without a glyph.
+    d = luma(part(a, box)) < below
+    if d.sum() < 3:
+        return 'none'
+    rows = [int(r.sum()) for r in d if r.sum() > 0]
+    cols = [int(c.sum()) for c in d.T if c.sum() > 0]
+    if len(rows) <= len(cols):
+        return 'up' if rows[0] < rows[-1] else 'down' if rows[0] > rows[-1] else 'flat'
+    return 'left' if cols[0] < cols[-1] else 'right' if cols[0] > cols[-1] else 'flat'
+
+def runs(flags, start=0):
+    # The runs of true values as (first index + start, length).
+    out, at = [], None
+    for i, f in enumerate(list(flags) + [False]):
+        if f and at is None:
+            at = i
+        elif not f and at is not None:
+            out.append((at + start, i - at))
+            at = None
+    return out
+
 def canvas(a, colour):
     im = Image.new('RGB', (a.shape[1], a.shape[0]), colour)
     return im, ImageDraw.Draw(im)

@@ -98,6 +98,22 @@ def pointing(a, box, below=110):
         return 'up' if rows[0] < rows[-1] else 'down' if rows[0] > rows[-1] else 'flat'
     return 'left' if cols[0] < cols[-1] else 'right' if cols[0] > cols[-1] else 'flat'
 
+def chevron(a, box, below=180):
+    # The way an open arrow (a chevron) in the box points: where its middle row's ink lies
+    # against its end rows'. 'none' without one.
+    d = luma(part(a, box)) < below
+    rows = [i for i in range(d.shape[0]) if d[i].any()]
+    cols = [j for j in range(d.shape[1]) if d[:, j].any()]
+    if len(rows) < 3 or len(cols) < 2:
+        return 'none'
+    mx = lambda i: np.flatnonzero(d[i]).mean()
+    my = lambda j: np.flatnonzero(d[:, j]).mean()
+    if len(rows) >= len(cols):
+        middle, ends = mx(rows[len(rows) // 2]), (mx(rows[0]) + mx(rows[-1])) / 2
+        return 'left' if middle < ends - 1 else 'right' if middle > ends + 1 else 'flat'
+    middle, ends = my(cols[len(cols) // 2]), (my(cols[0]) + my(cols[-1])) / 2
+    return 'up' if middle < ends - 1 else 'down' if middle > ends + 1 else 'flat'
+
 def runs(flags, start=0):
     # The runs of true values as (first index + start, length).
     out, at = [], None

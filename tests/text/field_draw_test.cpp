@@ -156,7 +156,7 @@ if len(bands) == 4:
         "fill((12, 46, 100, 12), 'white')",        // the third line gone
         "move((12, 62, 100, 7), 0, -5, 'white')",  // the fourth line closer
         "fill((10, 30, 1, 10), 'white')",          // a gap in the frame
-        "move((60, 14, 50, 12), 0, 0, 'white')\nfill((60, 14, 50, 12), 'white')", // the first line cut short
+        "fill((60, 14, 50, 12), 'white')",         // the first line cut short
         "fill((152, 40, 2, 2), 'black')",          // ink outside the field
     };
     EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(canvas.pixels, 160, 80, check, faults), faults.size());

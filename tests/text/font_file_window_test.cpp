@@ -23,6 +23,7 @@
 #include "system/system.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 #include "text/field.h"
 
@@ -161,6 +162,43 @@ TEST_F(FontFileWindowTest, AStartedFileGivesItsFamilyToScriptsAndToText)
     std::vector<uint32_t> loaded = Draw();
     EXPECT_LE(OffReference(loaded, true), 40) << "the field draws in the loaded family";
     EXPECT_GT(OffReference(fallback), 200) << "before the file, another family drew";
+    // Judged without the engine: PIL sets the same text in the same file at 18 pixels, and the
+    // ink of the field has that width and height and, scaled onto it, that shape. The drawing
+    // made before the file was loaded, and copies squeezed or with a letter painted out, are not.
+    std::string faces = "face = '" + path + "'\n";
+    const char *check = R"PY(
+from PIL import ImageFont
+def inked(arr):
+    d = np.abs(arr - 255).max(axis=2) > 100
+    ys, xs = np.nonzero(d)
+    return d[ys.min():ys.max() + 1, xs.min():xs.max() + 1] if len(xs) else d[:0, :0]
+setting = Image.new('RGB', (400, 80), 'white')
+ImageDraw.Draw(setting).text((10, 10), 'Rag fig Wax', font=ImageFont.truetype(face, 18), fill='black')
+want_ink, got = inked(array(setting)), inked(a)
+want(got.size > 0, 'ink in the field')
+if got.size > 0:
+    want(abs(got.shape[1] - want_ink.shape[1]) <= 3 and abs(got.shape[0] - want_ink.shape[0]) <= 2,
+         'the text %dx%d, set by PIL %dx%d' % (got.shape[1], got.shape[0], want_ink.shape[1], want_ink.shape[0]))
+    scaled = np.asarray(Image.fromarray(got.astype(np.uint8) * 255).resize((want_ink.shape[1], want_ink.shape[0]))) > 127
+    both = (scaled | want_ink).sum()
+    want(both and (scaled & want_ink).sum() / both > 0.6, 'the shapes of the letters as PIL sets them')
+)PY";
+    const std::vector<std::string> faults = {
+        // the text squeezed to nine tenths of its width
+        "box = Image.fromarray((np.abs(array(im) - 255).max(axis=2) > 100).astype(np.uint8)).getbbox()\n"
+        "piece = im.crop(box)\nfill((0, 0, 200, 40), 'white')\n"
+        "im.paste(piece.resize((int(piece.width * 0.9), piece.height)), (box[0], box[1]))",
+        // the last letter painted out
+        "box = Image.fromarray((np.abs(array(im) - 255).max(axis=2) > 100).astype(np.uint8)).getbbox()\n"
+        "fill((box[2] - 10, 0, 12, 40), 'white')",
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(faces + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(loaded, 200, 40, faces + check, placed), faults.size());
+    PictureVerdict before = JudgePicturePixels(fallback, 200, 40, faces + check, {});
+    EXPECT_TRUE(before.ran);
+    EXPECT_FALSE(before.picture.empty()) << "the drawing in the fallback family passed as the loaded one";
 
     EXPECT_EQ(Run("stop using font file \"" + path + "\"\nput the result & \"|\" & the fontFilesInUse"), "|");
     EXPECT_EQ(Run(has), "false");

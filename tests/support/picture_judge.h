@@ -114,6 +114,50 @@ def chevron(a, box, below=180):
     middle, ends = my(cols[len(cols) // 2]), (my(cols[0]) + my(cols[-1])) / 2
     return 'up' if middle < ends - 1 else 'down' if middle > ends + 1 else 'flat'
 
+def face_file(family):
+    # The file fontconfig gives for a family, as the engine's text layer finds it.
+    import subprocess
+    return subprocess.run(['fc-match', '-f', '%{file}', family], capture_output=True, text=True).stdout
+
+def set_text(size, text, face, pixels, x, baseline, fill=(0, 0, 0)):
+    # The text as PIL sets it in the font file at the pixel size, its origin at (x, baseline).
+    from PIL import ImageFont
+    im = Image.new('RGB', size, 'white')
+    ImageDraw.Draw(im).text((x, baseline), text, font=ImageFont.truetype(face, pixels), fill=fill, anchor='ls')
+    return im
+
+def ink_mask(a, within=100):
+    return np.abs(a - 255).max(axis=2) > within
+
+def ink_box(a, within=100):
+    # (left, top, right, bottom) of the ink on white, the right and bottom exclusive; None without.
+    ys, xs = np.nonzero(ink_mask(a, within))
+    return (int(xs.min()), int(ys.min()), int(xs.max()) + 1, int(ys.max()) + 1) if len(xs) else None
+
+def grown(mask):
+    # The mask grown by a pixel each way.
+    out = mask.copy()
+    out[1:] |= mask[:-1]
+    out[:-1] |= mask[1:]
+    out[:, 1:] |= out[:, :-1].copy()
+    out[:, :-1] |= out[:, 1:].copy()
+    return out
+
+def same_shape(a, b, within=100):
+    # How far the ink of two pictures has one shape: each mask cut to its own box, the boxes laid
+    # on each other at their top left, and the share of each one's ink within a pixel of the
+    # other's (1 is the same shape; strokes set a pixel apart still count).
+    ba, bb = ink_box(a, within), ink_box(b, within)
+    if ba is None or bb is None:
+        return 0.0
+    ma = ink_mask(a, within)[ba[1]:ba[3], ba[0]:ba[2]]
+    mb = ink_mask(b, within)[bb[1]:bb[3], bb[0]:bb[2]]
+    h, w = max(ma.shape[0], mb.shape[0]), max(ma.shape[1], mb.shape[1])
+    pa, pb = np.zeros((h, w), bool), np.zeros((h, w), bool)
+    pa[:ma.shape[0], :ma.shape[1]] = ma
+    pb[:mb.shape[0], :mb.shape[1]] = mb
+    return float(min((pa & grown(pb)).sum() / pa.sum(), (pb & grown(pa)).sum() / pb.sum()))
+
 def runs(flags, start=0):
     # The runs of true values as (first index + start, length).
     out, at = [], None

@@ -163,25 +163,15 @@ TEST_F(FontFileWindowTest, AStartedFileGivesItsFamilyToScriptsAndToText)
     EXPECT_LE(OffReference(loaded, true), 40) << "the field draws in the loaded family";
     EXPECT_GT(OffReference(fallback), 200) << "before the file, another family drew";
     // Judged without the engine: PIL sets the same text in the same file at 18 pixels, and the
-    // ink of the field has that width and height and, scaled onto it, that shape. The drawing
+    // ink of the field has that width, height and shape. The drawing
     // made before the file was loaded, and copies squeezed or with a letter painted out, are not.
     std::string faces = "face = '" + path + "'\n";
     const char *check = R"PY(
-from PIL import ImageFont
-def inked(arr):
-    d = np.abs(arr - 255).max(axis=2) > 100
-    ys, xs = np.nonzero(d)
-    return d[ys.min():ys.max() + 1, xs.min():xs.max() + 1] if len(xs) else d[:0, :0]
-setting = Image.new('RGB', (400, 80), 'white')
-ImageDraw.Draw(setting).text((10, 10), 'Rag fig Wax', font=ImageFont.truetype(face, 18), fill='black')
-want_ink, got = inked(array(setting)), inked(a)
-want(got.size > 0, 'ink in the field')
-if got.size > 0:
-    want(abs(got.shape[1] - want_ink.shape[1]) <= 3 and abs(got.shape[0] - want_ink.shape[0]) <= 2,
-         'the text %dx%d, set by PIL %dx%d' % (got.shape[1], got.shape[0], want_ink.shape[1], want_ink.shape[0]))
-    scaled = np.asarray(Image.fromarray(got.astype(np.uint8) * 255).resize((want_ink.shape[1], want_ink.shape[0]))) > 127
-    both = (scaled | want_ink).sum()
-    want(both and (scaled & want_ink).sum() / both > 0.6, 'the shapes of the letters as PIL sets them')
+setting = array(set_text((200, 40), 'Rag fig Wax', face, 18, 10, 30))
+got, wanted = ink_box(a), ink_box(setting)
+want(got is not None and abs((got[2] - got[0]) - (wanted[2] - wanted[0])) <= 3 and
+     abs((got[3] - got[1]) - (wanted[3] - wanted[1])) <= 2, 'the text box %s, set by PIL %s' % (got, wanted))
+want(same_shape(a, setting) > 0.9, 'the letters shaped as PIL sets them: %.2f' % same_shape(a, setting))
 )PY";
     const std::vector<std::string> faults = {
         // the text squeezed to nine tenths of its width

@@ -1,8 +1,9 @@
 // Buttons drawn into an offscreen raster through the screen drawing context, in the engine's own
 // look: push buttons up and pressed, a disabled one with embossed text, a check box and radio
 // buttons with their marks, a round rectangle and a tab strip, compared against a capture kept
-// in the repository.
+// in the repository and judged by what must be seen where each button's rectangle puts it.
 #include "graphics/gfx_support.h"
+#include "support/picture_judge.h"
 
 #include "controls/button/button.h"
 #include "foundation/foundation.h"
@@ -124,6 +125,65 @@ TEST_F(ButtonDrawTest, StylesAndStatesMatchTheReference)
         button->draw(&context, all, false, false);
     std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/button_styles.png";
     EXPECT_LE(PixelsOffReferenceFile(raster, reference), 240 * 160 / 100);
+    // What must be seen, from the rectangles above: a raised and a pressed bevel, dark labels in
+    // the middle of the push buttons and an embossed one (a light copy beside) on the disabled one,
+    // the check mark in its white box, the dot in the hilited radio's circle and none in the
+    // other, a round rectangle's cut corners, the selected tab standing above the other, and the
+    // tab pane framed and empty.
+    int32_t margin = check->leftmargin;
+    std::string geometry = "lm = " + std::to_string(margin) + "\nth = " + std::to_string(ZVButtonFontAscent(tabs) + 10) +
+                           "\nw0 = " + std::to_string(ZVButtonTabWidth(tabs, 0)) +
+                           "\nw1 = " + std::to_string(ZVButtonTabWidth(tabs, 1)) + "\n";
+    const char *check_body = R"PY(
+bg = (192, 192, 192)
+def bevel(box):
+    x, y, w, h = box
+    return sum(luma(part(a, (x + 3, y, w - 6, 3))).ravel()) - sum(luma(part(a, (x + 3, y + h - 3, w - 6, 3))).ravel())
+want(bevel((8, 8, 70, 24)) > 0, 'the up button is raised')
+want(bevel((86, 8, 70, 24)) < 0, 'the pressed button is sunken')
+want(dark(a, (8 + 23, 12, 24, 16)) >= 10, 'the label OK in the middle of its button')
+want(dark(a, (86 + 10, 12, 50, 16)) >= 20, 'the label Pressed in the middle of its button')
+want(dark(a, (174, 12, 48, 16)) >= 10 and like(a, (174, 12, 48, 16), (255, 255, 255), 30) > 0.015,
+     'the disabled label embossed: a light copy beside the dark one')
+want(like(a, (31, 12, 24, 16), (255, 255, 255), 30) == 0, 'the enabled label without the light copy')
+bx, by = 8 + lm - 2, 44 + (20 - 13) // 2 + 1
+inside = (bx + 3, by + 3, 7, 7)
+want(dark(a, inside) >= 8 and like(a, inside, (255, 255, 255), 10) > 0.2, 'the check mark in its white box')
+rb, rc = 8 + lm, 68 + 10
+want(dark(a, (rb + 3, rc - 2, 4, 4)) >= 10, 'the dot of the hilited radio')
+ob, oc = 8 + lm, 92 + 10
+want(dark(a, (ob + 3, oc - 2, 4, 4)) == 0 and like(a, (ob + 2, oc - 3, 6, 6), (255, 255, 255), 10) > 0.8,
+     'no dot in the radio that is off')
+for y in (44, 68, 92):
+    want(dark(a, (8 + lm + 16, y + 4, 60, 12)) >= 20, 'the label right of the mark at %d' % y)
+want(dark(a, (120, 44, 2, 2)) == 0 and dark(a, (218, 70, 2, 2)) == 0, 'the round rectangle has round corners')
+want(dark(a, (150, 44, 40, 3)) >= 30 and dark(a, (150, 69, 40, 3)) >= 30, 'the round rectangle framed')
+want(dark(a, (150, 50, 40, 16)) >= 20, 'the label Round')
+def top(x):
+    rows = inked_rows(a, (x, 84, 1, th), bg)
+    return rows[0] if rows else 999
+want(top(122 + w0 + w1 // 2) < top(122 + w0 // 2) < 999, 'the selected tab above the other')
+want(len(inked_rows(a, (120, 84 + th + 2, 4, 68 - th - 4), bg)) == 68 - th - 4, 'the pane framed on the left')
+want(like(a, (126, 84 + th + 6, 100, 68 - th - 12), bg, 8) > 0.99, 'the pane empty')
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((8 + lm + 2, 78 - 3, 6, 6), 'white')",                 // the radio's dot removed
+        "fill((8 + lm + 3, 102 - 2, 4, 4), 'black')",                // a dot in the radio that is off
+        "fill((8 + lm + 1, 48 + 3, 9, 8), 'white')",                 // the check mark removed
+        "flip((8, 8, 70, 24))",                                      // the up button drawn pressed
+        "fill((86 + 4, 12, 62, 16), (192, 192, 192))",               // the pressed label gone
+        // the disabled label without its light copy
+        "p = np.asarray(im).copy()\nq = p[12:28, 174:222]\nq[(q >= 225).all(axis=2)] = 192\nim.paste(Image.fromarray(p))",
+        "fill((120, 44, 3, 3), 'black')",                            // a square corner
+        "fill((122 + w0, 84, w1, 4), (192, 192, 192))",              // the selected tab lowered
+        "fill((150, 84 + th + 15, 30, 2), 'black')",                 // a line in the pane
+        "move((8 + lm + 14, 44, 80, 20), 0, 24, (192, 192, 192))",   // a label moved off its mark
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(geometry + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+        JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + check_body, placed), faults.size());
     // A transparent button draws only its label: no fill, no border.
     TestContext bare(60, 30);
     bare.Fill(kWhite);

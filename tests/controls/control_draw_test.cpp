@@ -17,6 +17,7 @@
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
 #include "support/leak_suppressions.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -132,6 +133,30 @@ TEST_F(ControlDrawTest, AShadowedSelectedControlMatchesItsCapture)
     std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(std::stoi(lines[0]), 160);
+    // The whole picture judged from the rectangle (30, 20, 80, 40): eight blue handles 8 × 8 at
+    // its corners and the middles of its sides, red between them, a shadow of size 4 below and
+    // right of it and none above or left, white beyond.
+    const char *check = R"PY(
+red, blue, white = (200, 30, 30), (0, 0, 255), (255, 255, 255)
+handles = [(x, y) for y in (20, 36, 52) for x in (30, 66, 102) if (x, y) != (66, 36)]
+for x, y in handles:
+    want(like(a, (x, y, 8, 8), blue, 10) == 1.0, 'a handle at %d,%d' % (x, y))
+body = a.copy()
+for x, y in handles:
+    body[y:y + 8, x:x + 8] = red
+want(like(body, (30, 20, 80, 40), red, 10) == 1.0, 'the body red between the handles')
+want(like(a, (32, 60, 80, 4), white, 10) < 0.2 and like(a, (110, 24, 4, 36), white, 10) < 0.2, 'the shadow below and right')
+want(like(a, (20, 10, 100, 10), white, 4) == 1.0 and like(a, (20, 10, 10, 60), white, 4) == 1.0, 'no shadow above or left')
+want(like(a, (0, 75, 160, 25), white, 4) == 1.0 and like(a, (125, 0, 35, 100), white, 4) == 1.0, 'nothing far away')
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((102, 52, 8, 8), (200, 30, 30))",    // a handle left out
+        "fill((66, 36, 8, 8), (0, 0, 255))",       // a ninth handle in the middle
+        "fill((30, 60, 86, 8), 'white')\nfill((110, 20, 8, 48), 'white')", // no shadow
+        "move((20, 10, 110, 70), -6, -6, 'white')", // the shadow on the other side
+        "fill((140, 90, 3, 3), (128, 128, 128))",  // a stray mark
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(canvas.pixels, 160, 100, check, faults), faults.size());
 }
 
 TEST_F(ControlDrawTest, NothingIsDrawnForClosedInvisibleOrOutsideControls)

@@ -22,6 +22,7 @@
 #include "stacks/stack_file.h"
 #include "script/utilities.h"
 #include "stacks/stack_fixture.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 using namespace stacktest;
@@ -438,6 +439,54 @@ TEST_F(GraphicTest, EveryStyleDrawsAsItsCapture)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1 1");
     EXPECT_LE(std::stoi(lines[1]), 180);
+    // Each shape as PIL draws it from the same coordinates, compared region by region: the
+    // framed rectangle, the dashed round rectangle, the pie without its lower right quarter (the
+    // arc runs counter-clockwise from three o'clock), the hexagon, the arrowed line, the
+    // triangle with a black marker on each vertex, and the gradient growing lighter.
+    const char *check = R"PY(
+red, blue, white = (200, 30, 30), (30, 30, 200), (255, 255, 255)
+def ring(box, width):
+    x, y, w, h = box
+    return [(x, y, w, width), (x, y + h - width, w, width), (x, y, width, h), (x + w - width, y, width, h)]
+want(all(like(a, band, blue) > 0.95 for band in ring((10, 10, 60, 40), 3)), 'the rectangle framed 3 wide in blue')
+want(like(a, (13, 13, 54, 34), red) > 0.99, 'the rectangle filled red')
+runs = sum(1 for x in range(90, 140) if near(at(a, x, 11), blue, 60) and not near(at(a, x - 1, 11), blue, 60))
+want(runs >= 4, 'the round rectangle dashed along its top, %d dashes' % runs)
+want(like(a, (84, 14, 52, 32), white) > 0.99 and near(at(a, 80, 10), white), 'the round rectangle empty, its corner cut')
+pie, pd = canvas(a, white)
+pd.pieslice((150, 10, 209, 49), 90, 360, fill=red, outline=blue)
+want(same_ink(a, pie, (150, 10, 60, 40), white) > 0.96, 'the pie missing its lower right quarter')
+hexagon, hd = canvas(a, white)
+hd.polygon([(40 + int(np.cos(i * np.pi / 3) * 29), 90 + int(np.sin(i * np.pi / 3) * 29)) for i in range(6)], fill=red)
+want(same_ink(a, hexagon, (10, 60, 60, 60), white) > 0.96, 'the hexagon')
+triangle, td = canvas(a, white)
+td.polygon([(155, 65), (205, 70), (180, 115)], fill=red, outline=blue)
+for vx, vy in ((155, 65), (205, 70), (180, 115)):
+    td.rectangle((vx - 3, vy - 3, vx + 3, vy + 3), fill=(0, 0, 0))
+    want(dark(a, (vx - 2, vy - 2, 5, 5), 60) >= 20, 'a marker on %d,%d' % (vx, vy))
+want(same_ink(a, triangle, (150, 60, 60, 60), white) > 0.94, 'the triangle')
+def across(t):
+    # Ink across the line (85,110)-(135,65) at the share t of its length.
+    x, y = 85 + t * 50, 110 - t * 45
+    return sum(1 for u in np.arange(-8, 8, 0.5) if ink(a, (int(round(x + u * 0.669)), int(round(y + u * 0.743)), 1, 1), white))
+want(across(0.5) > 0 and max(across(t) for t in (0.93, 0.95, 0.97)) > 2 * across(0.5), 'a line with an arrow head at its end')
+ramp = a[145, 110:190, 0]
+want(all(ramp[i + 1] >= ramp[i] - 8 for i in range(len(ramp) - 1)) and ramp[-1] - ramp[0] > 150,
+     'the gradient grows lighter to the right')
+)PY";
+    const std::vector<std::string> faults = {
+        "draw.pieslice((150, 10, 209, 49), 0, 90, fill=(200, 30, 30))",                 // the pie whole
+        "fill((10, 60, 60, 60), 'white')\n"
+        "draw.polygon([(40 + int(np.cos(i * np.pi / 3 + np.pi / 6) * 29), 90 + int(np.sin(i * np.pi / 3 + np.pi / 6) * 29)) "
+        "for i in range(6)], fill=(200, 30, 30))",                                       // the hexagon turned
+        "fill((152, 62, 7, 7), 'white')",                                                // a marker left out
+        "fill((120, 58, 22, 22), 'white')\ndraw.line((120, 79, 135, 65), fill=(30, 30, 200), width=2)", // no arrow head
+        "im.paste(im.crop((10, 130, 210, 160)).transpose(Image.FLIP_LEFT_RIGHT), (10, 130))", // the gradient reversed
+        "fill((88, 10, 48, 2), (30, 30, 200))",                                          // solid, not dashed
+        "fill((10, 10, 60, 3), (200, 30, 30))",                                          // a side of the frame left out
+        "move((150, 60, 60, 60), 6, 0, 'white')",                                        // the triangle moved
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(canvas.pixels, 220, 170, check, faults), faults.size());
     for (ZVGraphic *g : all)
         g->opened = 0;
     ZVGfxLayerFinalize();

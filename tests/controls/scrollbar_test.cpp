@@ -19,6 +19,7 @@
 #include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
 #include "graphics/gfx_support.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 using namespace stacktest;
@@ -272,6 +273,28 @@ TEST_F(ScrollbarTest, ProgressBarsDrawBlocksUpToThePosition)
     // Inner rectangle from x 13, 118 wide: half is 59, so blocks until x 72.
     EXPECT_EQ(lines[0], "13+6 21+6 29+6 37+6 45+6 53+6 61+6 69+3");
     EXPECT_LE(std::stoi(lines[1]), 40);
+    // Judged from the geometry: inside the border, 3 pixels in (x 13 to 130, y 13 to 22), blue
+    // blocks 6 wide with 2-pixel gaps from x 13 to half the inner width, the last one cut there,
+    // no blue beyond, each block the inner height.
+    const char *check = R"PY(
+blue = lambda box: (np.abs(part(a, box) - np.array((0, 0, 255))).max(axis=2) <= 60)
+found = runs(blue((0, 18, 144, 1))[0], 0)
+want([r[0] for r in found] == list(range(13, 72, 8)) and all(r[1] == 6 for r in found[:-1]),
+     'blocks 6 wide every 8 pixels from x 13: %s' % found)
+want(found and found[-1][0] + found[-1][1] == 72, 'blue to half the inner width')
+want(blue((73, 10, 71, 26)).sum() == 0, 'no blue past the position')
+column = runs(blue((15, 0, 1, 36))[:, 0], 0)
+want(column == [(13, 10)], 'a block the inner height: %s' % column)
+want(ink(a, (11, 11, 122, 2), (255, 255, 255)) > 230 and ink(a, (11, 23, 122, 2), (255, 255, 255)) > 230,
+     'the border above and below')
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((29, 12, 6, 12), 'white')",       // a block left out
+        "fill((75, 15, 6, 6), (0, 0, 255))",    // a block past the position
+        "move((12, 12, 70, 12), 3, 0, 'white')", // the blocks moved along
+        "move((12, 12, 70, 12), 0, 2, 'white')", // the blocks off centre
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(canvas.pixels, 144, 36, check, faults), faults.size());
 
     Run("set the endvalue of scrollbar \"P\" to 100");
     Canvas empty(144, 36);
@@ -495,6 +518,51 @@ TEST_F(ScrollbarTest, MacintoshLookDrawsItsOwnParts)
     EXPECT_GT(blue, 80);
     std::string reference = std::string(ZV_TEST_SOURCE_DIR) + "/tests/controls/references/scrollbar_macintosh.png";
     EXPECT_LE(PixelsOffReferenceFile(canvas.pixels, canvas.width, canvas.height, reference), 120);
+    // What must be seen where the bars' rectangles and computed thumbs put it: the blue thumbs
+    // and the scale's marker there and nowhere else on their tracks, arrows pointing away at
+    // both ends of the bars, none of the inactive bar's track blue, the progress shading up to
+    // half, and the scale's ticks spaced evenly below its groove.
+    ZVRectangle upright_thumb = ZVScrollbarComputeThumb(upright, upright->thumbpos);
+    auto box = [](const ZVRectangle &r) {
+        return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
+               std::to_string(r.height) + ")";
+    };
+    std::string geometry = "thumb, upright = " + box(thumb) + ", " + box(upright_thumb) + "\n";
+    const char *check = R"PY(
+def bluish(box):
+    p = part(a, box)
+    return (p[..., 2] - p[..., 0] > 40).mean() if p.size else 0.0
+tx, ty, tw, th = thumb
+want(bluish((tx + 2, 12, tw - 4, 12)) > 0.6, 'the thumb blue where it is computed')
+want(bluish((28, 12, tx - 30, 12)) == 0 and bluish((tx + tw + 1, 12, 192 - tx - tw - 1, 12)) == 0,
+     'the track plain beside the thumb')
+want(pointing(a, (12, 12, 12, 12)) == 'left' and pointing(a, (196, 12, 12, 12)) == 'right', 'the arrows of the bar')
+want(pointing(a, (12, 38, 12, 12)) == 'left' and pointing(a, (196, 38, 12, 12)) == 'right', 'the inactive bar keeps its arrows')
+want(bluish((26, 38, 168, 12)) == 0 and like(a, (30, 40, 160, 8), (232, 232, 232), 6) > 0.95, 'the inactive track light grey')
+want(bluish((12, 64, 96, 12)) > 0.8 and bluish((114, 64, 94, 12)) == 0, 'the progress shaded to half')
+marker = [x for x in range(10, 210) if bluish((x, 88, 1, 20)) > 0]
+want(marker and abs((marker[0] + marker[-1]) / 2 - 110) <= 3, 'the scale marker in the middle')
+ticks = runs([dark(a, (x, 104, 1, 24), 90) > 0 for x in range(10, 210)], 10)
+steps = [ticks[i + 1][0] - ticks[i][0] for i in range(len(ticks) - 1)]
+want(len(ticks) >= 5 and max(steps) - min(steps) <= 2, 'ticks evenly spaced: %s' % ticks)
+ux, uy, uw, uh = upright
+want(bluish((222, uy + 2, 12, uh - 4)) > 0.6 and bluish((222, 28, 12, uy - 30)) == 0, 'the upright thumb where computed')
+want(pointing(a, (222, 12, 12, 12)) == 'up' and pointing(a, (222, 114, 12, 12)) == 'down', 'the upright arrows')
+)PY";
+    const std::vector<std::string> faults = {
+        "move((thumb[0], 12, thumb[2], 12), 30, 0, (170, 170, 170))",       // the thumb moved
+        "flip((222, 12, 12, 12))",                                          // the up arrow turned down
+        "im.paste(im.crop((12, 12, 24, 24)), (196, 12))", // both arrows left
+        "fill((100, 40, 20, 8), (153, 153, 255))",                          // a thumb on the inactive bar
+        "fill((114, 65, 40, 10), (100, 100, 255))",                         // progress past half
+        "move((90, 88, 40, 20), 25, 0, (255, 255, 255))",                   // the scale marker off centre
+        "fill((upright[0] + 2, upright[1] - 30, 12, 10), (153, 153, 255))", // a second upright thumb
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(geometry + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+        JudgePicturePixels(canvas.pixels, canvas.width, canvas.height, geometry + check, placed), faults.size());
     for (ZVScrollbar *s : {active, idle, progress, scale, upright})
         s->opened = 0;
     ZVGfxLayerFinalize();

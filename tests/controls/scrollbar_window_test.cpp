@@ -24,6 +24,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_services.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -156,6 +157,27 @@ TEST_F(ScrollbarWindowTest, AProgressBarDrivenByAScriptLoopRedrawsAsItMoves)
     // Full: the blocks span the inner width (238) less the gaps between them.
     EXPECT_GT(counts[4], 238 * 2 / 3) << lines[0];
     EXPECT_LE(std::stoi(lines[1]), 12);
+    // Each capture judged from the geometry: equal blue blocks with gaps of 2 from the inner left
+    // (x 23, 3 in from the bar) up to i quarters of the inner width (238) and no blue beyond;
+    // the empty bar shows none. The faults: a block past the position, the last block gone.
+    for (size_t i = 0; i < stack->shots.size(); i++)
+    {
+        std::string geometry = "end = 23 + 238 * " + std::to_string(i) + " // 4\n";
+        const char *check = R"PY(
+row = (a[48, :, 2] > 200) & (a[48, :, 0] < 60)
+found = runs(row[:300])
+step = found[1][0] - found[0][0] if len(found) > 1 else 0
+want(all(r[0] == 23 + i * step and (r[1] == step - 2 or i == len(found) - 1) for i, r in enumerate(found)),
+     'blocks from x 23 with gaps of 2: %s' % found)
+want(not row[end + 1:].any() and not row[:23].any(), 'no blue outside 23..%d' % end)
+want(end == 23 or (found and abs(found[-1][0] + found[-1][1] - end) <= 1), 'blue up to %d: %s' % (end, found))
+)PY";
+        std::vector<std::string> faults = {geometry + "fill((end + 9, 45, 6, 10), (0, 0, 255))"};
+        if (i > 0)
+            faults.push_back(geometry + "fill((max(end - 8, 23), 43, 8, 10), 'white')");
+        SCOPED_TRACE("capture " + std::to_string(i));
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(stack->shots[i], geometry + check, faults), faults.size());
+    }
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);
@@ -219,6 +241,18 @@ TEST_F(ScrollbarWindowTest, ThemedScrollbarHighlightsThePartUnderThePointer)
     EXPECT_EQ(elsewhere, 0) << lines[0];
     EXPECT_EQ(after, 0) << lines[0];
     EXPECT_LE(std::stoi(lines[1]), 12);
+    // The hovered capture judged from the bar's rectangle: its end arrows point away from the
+    // track, left at 24..36 and right at 204..218. The faults: the right arrow turned round,
+    // the left one painted out.
+    const char *arrows = R"PY(
+want(chevron(a, (24, 44, 12, 12)) == 'left', 'the left arrow points left: %s' % chevron(a, (24, 44, 12, 12)))
+want(chevron(a, (204, 44, 14, 12)) == 'right', 'the right arrow points right: %s' % chevron(a, (204, 44, 14, 12)))
+)PY";
+    const std::vector<std::string> faults = {
+        "im.paste(im.crop((204, 44, 218, 56)).transpose(Image.FLIP_LEFT_RIGHT), (204, 44))",
+        "fill((24, 44, 12, 12), at(array(im), 40, 50))",
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(hovered, arrows, faults), faults.size());
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);

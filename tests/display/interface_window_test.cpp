@@ -18,6 +18,7 @@
 #include "display/engine_window.h"
 #include "display/xvfb.h"
 #include "e2e/process.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -135,6 +136,40 @@ protected:
         return lines.size() == 1 ? atoi(lines[0].c_str()) : 1 << 30;
     }
 
+    // The latest capture judged from the controls' rectangles: each button's label centred in
+    // it, black on "On" and grey without black on the disabled "Off"; the label of "Big" and the
+    // field's text of the default size, or after the change (28 bold, 24 serif) much taller; the
+    // field's text at its left. The faults: the disabled label black, the big label off centre.
+    void ExpectControlsLook(bool changed)
+    {
+        std::string size = std::string("changed = ") + (changed ? "True" : "False") + "\n";
+        const char *check = R"PY(
+def label(box):
+    x, y, w, h = box
+    inner = (x + 4, y + 4, w - 8, h - 8)
+    face = at(a, x + 5, y + h // 2)
+    return inner, inked_rows(a, inner, face, 60), inked_cols(a, inner, face, 60)
+for box in ((10, 10, 100, 26), (130, 10, 100, 26), (10, 60, 290, 60)):
+    inner, rows, cols = label(box)
+    want(cols and abs((cols[0] + cols[-1] + 1) / 2 - (box[0] + box[2] / 2)) <= 2, 'the label centred in %s' % (box,))
+want(dark(a, label((10, 10, 100, 26))[0], 100) >= 10, 'the label of On black')
+inner, rows, cols = label((130, 10, 100, 26))
+want(rows and int(luma(part(a, inner)).min()) >= 100, 'the label of the disabled Off grey, without black')
+inner, rows, cols = label((10, 60, 290, 60))
+want(rows and ((rows[-1] - rows[0] >= 22) if changed else (rows[-1] - rows[0] <= 14)), 'the label of Big its size: %d' % (rows[-1] - rows[0] if rows else 0))
+rows = inked_rows(a, (12, 132, 286, 46), (255, 255, 255), 60)
+cols = inked_cols(a, (12, 132, 286, 46), (255, 255, 255), 60)
+want(rows and ((rows[-1] - rows[0] >= 15) if changed else (rows[-1] - rows[0] <= 12)), 'the field text its size')
+want(cols and 14 <= cols[0] <= 22, 'the field text at its left: %s' % cols[:1])
+)PY";
+        const std::vector<std::string> faults = {
+            size + "p = np.asarray(im).copy()\nq = p[14:32, 134:226]\nq[luma(q.astype(int)) < 200] = 0\nim.paste(Image.fromarray(p))",
+            size + "move((20, 64, 270, 52), 20, 0, at(array(im), 15, 90))",
+        };
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(folder_ + "/shot.png", size + check, faults),
+                                                 faults.size());
+    }
+
     // The window's 32-bit property, empty when it has none.
     std::vector<unsigned long> Property(const char *name)
     {
@@ -183,8 +218,10 @@ protected:
 TEST_F(InterfaceWindowTest, TextAttributesOfOpenControlsAndADisabledButtonShow)
 {
     EXPECT_LE(SettledPixelsOffReference(id_, "interface_controls.png", 40), 40);
+    ExpectControlsLook(false);
     Step("t");
     EXPECT_LE(SettledPixelsOffReference(id_, "interface_text_changed.png", 40), 40);
+    ExpectControlsLook(true);
 }
 
 // An image as the cursor (shown while the cursor is locked) and as the default cursor, each
@@ -223,8 +260,33 @@ TEST_F(InterfaceWindowTest, TheBackdropShowsBehindTheWindowAndAPlainEffectFadesI
 {
     Step("b");
     EXPECT_LE(SettledPixelsOffReference("root", "interface_backdrop_color.png", 40), 40);
+    // The screen judged from the window's rectangle (100, 100, 320, 200): the backdrop's green
+    // all round it, not over it; then the pattern's 4-pixel squares alternating white and purple
+    // (the picture repeats every 8 pixels and is its own opposite 4 along). The faults: a patch
+    // of the screen left unpainted, the window covered.
+    const char *colour = R"PY(
+green = (0, 128, 0)
+want(all(like(a, box, green, 8) == 1.0 for box in ((0, 0, 1280, 100), (0, 300, 1280, 724), (0, 0, 100, 1024), (420, 0, 860, 1024))),
+     'the backdrop green round the window')
+want(like(a, (100, 100, 320, 200), green, 8) < 0.5, 'the window over the backdrop')
+)PY";
+    const std::vector<std::string> colour_faults = {"fill((600, 600, 40, 40), 'black')", "fill((100, 100, 320, 200), (0, 128, 0))"};
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(folder_ + "/shot.png", colour, colour_faults),
+                                             colour_faults.size());
     Step("p");
     EXPECT_LE(SettledPixelsOffReference("root", "interface_backdrop_pattern.png", 40), 40);
+    const char *pattern = R"PY(
+purple, white = (200, 0, 200), (255, 255, 255)
+tile = a[500:532, 600:632]
+want(all(near(tuple(c), purple) or near(tuple(c), white) for c in tile.reshape(-1, 3)), 'only white and purple')
+for box in ((0, 0, 96, 96), (600, 500, 96, 96), (1100, 900, 96, 96)):
+    p = part(a, box)
+    want(np.abs(p[8:] - p[:-8]).max() <= 8 and np.abs(p[:, 8:] - p[:, :-8]).max() <= 8, 'the squares repeat every 8 at %s' % (box,))
+    want((np.abs(p[4:, :] - p[:-4, :]).max(axis=2) > 100).mean() > 0.95, 'each square the opposite of the one 4 below at %s' % (box,))
+)PY";
+    const std::vector<std::string> pattern_faults = {"fill((610, 510, 10, 10), 'white')", "move((0, 0, 96, 96), 2, 0, 'white')"};
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(folder_ + "/shot.png", pattern, pattern_faults),
+                                             pattern_faults.size());
     xvfb::Tool("xdotool mousemove 900 800 click 3");
     EXPECT_TRUE(WaitForLog("mouseDownInBackdrop 2\nmouseUpInBackdrop 2\n")) << Log();
 

@@ -18,6 +18,7 @@
 #include "system/system.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -305,5 +306,32 @@ TEST_F(GtkThemeTest, WidgetsDrawnByTheGtkThemeMatchTheirCapture)
     std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(std::stoi(lines[0]), int(width * height / 50));
+    // Judged from the rectangles: the button framed darker than its face; the ticked box blue
+    // with a white tick in its middle, the empty one white in a grey frame; the radio a blue
+    // ring round a white middle; the progress blue to 60% of its width and plain beyond; the
+    // scrollbar's arrows pointing away at its ends and its thumb between them, left of the
+    // middle of the track (30 of 100 less its size 20).
+    const char *check = R"PY(
+blue = lambda x, y: at(a, x, y)[2] - at(a, x, y)[0] > 100
+want(max(at(a, 4, 18)) < max(at(a, 34, 18)) - 20, 'the button framed darker than its face')
+want(blue(74, 12) and blue(86, 24) and not blue(80, 18) and min(at(a, 80, 18)) > 220, 'the ticked box: blue, a white tick')
+want(not any(blue(x, y) for x in range(96, 112) for y in range(10, 26)) and min(at(a, 104, 18)) > 250
+     and max(at(a, 96, 18)) < 220, 'the empty box white in a grey frame')
+want(blue(122, 18) and blue(134, 18) and blue(128, 12) and not blue(128, 18), 'the radio a blue ring round a white middle')
+edge = [x for x in range(144, 204) if blue(x, 18)]
+want(edge and edge[0] <= 146 and abs(edge[-1] + 1 - (144 + 36)) <= 2, 'the progress blue to 60%%: %s' % edge[-1:])
+want(chevron(a, (212, 12, 14, 12)) == 'left' and chevron(a, (300, 12, 14, 12)) == 'right', 'the arrows at the ends')
+thumb = [r for r in runs([max(at(a, x, 18)) < 160 for x in range(226, 300)], 226) if r[1] > 8]
+want(len(thumb) == 1 and thumb[0][0] + thumb[0][1] / 2 < 263, 'one thumb left of the middle: %s' % thumb)
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((76, 14, 8, 8), (75, 146, 231))",             // the tick left out
+        "fill((125, 15, 6, 6), (64, 139, 230))",            // the radio filled
+        "fill((182, 15, 20, 6), (53, 132, 228))",           // the progress too far
+        "move((238, 12, 42, 12), 30, 0, (255, 255, 255))",  // the thumb past the middle
+        "im.paste(im.crop((300, 12, 314, 24)).transpose(Image.FLIP_LEFT_RIGHT), (300, 12))", // an arrow turned
+        "fill((97, 11, 14, 14), (75, 146, 231))",           // the empty box ticked blue
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(pixels, width, height, check, faults), faults.size());
 }
 } // namespace

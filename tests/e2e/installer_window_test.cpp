@@ -15,6 +15,7 @@
 #include "display/xvfb.h"
 #include "e2e/demo_manifest.h"
 #include "e2e/process.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -112,6 +113,68 @@ protected:
         return off;
     }
 
+    // The card's latest capture judged from the rectangles the installer's script gives its
+    // controls: the heading at the left of its line box (20, 16, 440, 24) and nothing right of
+    // it; the body's lines in theirs; the bottom-row buttons (90 × 24 from x 270 or 370 at y 276)
+    // framed, each with its label in its middle and none where no button is; the folder field
+    // (20, 88, 440, 24) white, empty or holding the typed text at its left; the progress bar full
+    // and the log a line per member and the summary. A fault is painted in for each check.
+    void ExpectCardLooks(const std::string &name, const std::vector<int> &buttons, int body_lines)
+    {
+        std::string geometry = "card, body_lines, buttons = '" + name + "', " + std::to_string(body_lines) + ", [";
+        for (int left : buttons)
+            geometry += std::to_string(left) + ", ";
+        geometry += "]\n";
+        const char *check = R"PY(
+back = at(a, 10, 200)
+cols = inked_cols(a, (20, 16, 440, 24), back, 60)
+want(cols and 20 <= cols[0] <= 30, 'the heading at the left of its line: %s' % cols[:1])
+want(ink(a, (20, 0, 440, 14), back, 60) == 0, 'nothing above the heading')
+if body_lines:
+    # The folder card's body is one line box high, its field below.
+    high = 24 if card.startswith('installer_folder') else 64
+    rows = inked_rows(a, (20, 56, 440, high), back, 60)
+    bands = runs([y in rows for y in range(56, 56 + high)], 56)
+    want(len(bands) == body_lines, 'the body in %d lines: %s' % (body_lines, bands))
+for left in (270, 370):
+    box = (left + 4, 280, 82, 16)
+    shown = left in buttons
+    face = at(a, left + 6, 282)
+    labelled = dark(a, box, 110) >= 10
+    want(labelled == shown, 'a labelled button at %d' % left if shown else 'no button at %d' % left)
+    if shown:
+        lc = inked_cols(a, box, face, 60)
+        want(lc and abs((lc[0] + lc[-1] + 1) / 2 - (left + 45)) <= 3, 'the label in the middle of the button at %d' % left)
+        want(ink(a, (left, 276, 90, 1), back, 20) > 60, 'the button at %d framed' % left)
+if card.startswith('installer_folder'):
+    white = (255, 255, 255)
+    want(like(a, (22, 90, 436, 20), white, 60) > 0.7, 'the field white')
+    tc = inked_cols(a, (22, 90, 436, 20), white, 60)
+    if card == 'installer_folder':
+        want(not tc, 'the field empty')
+    else:
+        want(tc and tc[0] <= 30 and 40 <= tc[-1] - tc[0] <= 140, 'the typed text at the field left: %s' % (tc[:1] + tc[-1:],))
+if card == 'installer_progress':
+    bar = [x for x in range(20, 460) if at(a, x, 66)[2] > 150 and at(a, x, 66)[0] < 120]
+    want(len(bar) > 400, 'the bar full: %d' % len(bar))
+    rows = inked_rows(a, (22, 90, 436, 172), (255, 255, 255), 60)
+    want(len(runs([y in rows for y in range(90, 262)])) >= 6, 'a log line per member and the summary')
+)PY";
+        std::vector<std::string> faults = {geometry + "move((20, 16, 300, 24), 40, 0, at(array(im), 10, 200))",
+                                           geometry + "fill((374, 280, 82, 16), at(array(im), 376, 282))"};
+        if (name == "installer_folder_typed")
+            faults.push_back(geometry + "fill((22, 90, 200, 20), 'white')");
+        if (name == "installer_folder")
+            faults.push_back(geometry + "im.paste(im.crop((20, 16, 120, 36)), (24, 90))");
+        if (name == "installer_progress")
+            faults.push_back(geometry + "fill((240, 60, 210, 12), 'white')");
+        if (body_lines)
+            faults.push_back(geometry + "fill((20, 56, 440, 24), at(array(im), 10, 200))");
+        SCOPED_TRACE(name);
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(folder_ + "/" + name + ".png", geometry + check, faults),
+                                                 faults.size());
+    }
+
     // How far the progress bar's fill reaches along the bar in each capture, in pixels (its blue
     // run on the bar's middle row).
     std::vector<int> ProgressFills(const std::vector<std::string> &captures)
@@ -148,13 +211,16 @@ TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
     window_ = FindWindow();
     ASSERT_FALSE(window_.empty()) << "the installer shows no window";
     EXPECT_LE(SettlesOnReference("installer_welcome"), kTolerance);
+    ExpectCardLooks("installer_welcome", {370}, 3);
 
     Click(kRightButtonX, kButtonY);
     EXPECT_LE(SettlesOnReference("installer_folder"), kTolerance);
+    ExpectCardLooks("installer_folder", {270, 370}, 1);
     // A click puts the caret in the field; the folder is typed there.
     Click(kFieldX, kFieldY);
     xvfb::Tool("xdotool type --window " + window_ + " --delay 20 demo-target");
     EXPECT_LE(SettlesOnReference("installer_folder_typed"), kTolerance);
+    ExpectCardLooks("installer_folder_typed", {270, 370}, 1);
 
     // Install: the bar grows member by member, never back, to its end. Once the second member
     // is in, the installer is held while the window is captured, so that however slow the
@@ -192,9 +258,11 @@ TEST_F(InstallerWindowTest, ClicksThroughItsCardsAndInstalls)
     EXPECT_GE(between, 1) << "the bar was never seen between its ends";
     // The log has a line per member and the summary, the bar is full.
     EXPECT_LE(SettlesOnReference("installer_progress"), kTolerance);
+    ExpectCardLooks("installer_progress", {370}, 0);
 
     Click(kRightButtonX, kButtonY);
     EXPECT_LE(SettlesOnReference("installer_finish"), kTolerance);
+    ExpectCardLooks("installer_finish", {370}, 2);
     // Return on the finish card does what Finish does.
     xvfb::Tool("xdotool key --window " + window_ + " Return");
     Outcome outcome = FinishProgram(pid_, folder_);

@@ -3,6 +3,7 @@
 // text, theme parts and effect layers, judged by their pixels, by numpy, and against a capture
 // kept in the repository.
 #include "gfx_support.h"
+#include "support/picture_judge.h"
 
 #include "foundation/foundation.h"
 #include "foundation/string.h"
@@ -808,6 +809,43 @@ TEST_F(GfxTest, SceneMatchesTheReference)
     s.context.SetGradient(&gradient);
     s.context.FillRect({40, 40, 52, 20}, false);
     EXPECT_LE(PixelsOffReference(s.raster, "screen_context_scene.png"), 96 * 64 / 100);
+    // Judged from the same coordinates: the round rectangle blue in its red frame with cut
+    // corners; the sector and the arc as PIL draws them (angles counter-clockwise from three
+    // o'clock, PIL's clockwise); the dashes 6 on, 3 off, 1 on, 3 off from x 4; the star; the
+    // gradient red, yellow half-way along (40,40)-(92,60), blue at its end.
+    const char *check = R"PY(
+white = (255, 255, 255)
+want(near(at(a, 24, 16), (30, 90, 200)) and near(at(a, 24, 5), (200, 40, 40)) and near(at(a, 4, 4), white),
+     'the round rectangle blue, framed red, its corner cut')
+want(near(at(a, 5, 16), (200, 40, 40)) and near(at(a, 42, 16), (200, 40, 40)), 'the frame on both sides')
+pie, d = canvas(a, white)
+d.pieslice((52, 4, 87, 39), 60, 330, fill=(40, 160, 60))
+d.arc((52, 4, 87, 39), -30, 60, fill=(0, 0, 0), width=2)
+want(same_ink(a, pie, (52, 4, 37, 28), white) > 0.92, 'the sector and the arc: %.2f' % same_ink(a, pie, (52, 4, 37, 28), white))
+dashes = runs([min(at(a, x, 34)) < 128 for x in range(0, 50)])
+want([r[0] for r in dashes] == [4, 13, 17, 26, 30, 39, 43] and all((r[1] >= 5) == (i % 2 == 0) for i, r in enumerate(dashes)),
+     'dashes 6, 3, 1, 3 from x 4: %s' % dashes)
+star, d = canvas(a, white)
+d.polygon([(20, 40), (28, 60), (8, 47), (32, 47), (12, 60)], fill=(230, 170, 0), outline=(90, 0, 120))
+want(same_ink(a, star, (6, 38, 28, 24), white) > 0.88, 'the star')
+want(near(at(a, 20, 50), (230, 170, 0)), 'the star filled in its middle')
+for tx, ty in ((20, 42), (27, 58), (10, 47), (30, 47), (13, 58)):
+    want(ink(a, (tx - 1, ty - 1, 3, 3), white) >= 3, 'a point of the star at %d,%d' % (tx, ty))
+arc = [(70 + 17 * np.cos(np.radians(t)), 22 - 17 * np.sin(np.radians(t))) for t in range(-55, 30, 5)]
+want(sum(1 for x, y in arc if dark(a, (int(x) - 1, int(y) - 1, 3, 3), 80) > 0) >= len(arc) - 1, 'the black arc on the right')
+want(near(at(a, 41, 50), (255, 0, 0)) and near(at(a, 66, 50), (255, 255, 0)) and near(at(a, 90, 50), (0, 0, 255), 50),
+     'the gradient red, yellow, blue along its line')
+)PY";
+    const std::vector<std::string> faults = {
+        "draw.pieslice((52, 4, 87, 39), -60, 30, fill=(40, 160, 60))",                           // the sector whole
+        "fill((4, 32, 50, 4), 'white')\ndraw.line((4, 34, 50, 34), fill=(0, 0, 0))",            // solid, not dashed
+        "im.paste(im.crop((40, 40, 92, 60)).transpose(Image.FLIP_LEFT_RIGHT), (40, 40))",        // the gradient reversed
+        "fill((14, 38, 12, 8), 'white')",                                                         // the star's top point cut
+        "fill((4, 4, 3, 3), (200, 40, 40))",                                                      // a square corner
+        "draw.arc((52, 4, 87, 39), -30, 60, fill=(255, 255, 255), width=3)",                     // the arc left out
+    };
+    std::vector<uint32_t> pixels = s.raster.Pixels();
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(pixels, 96, 64, check, faults), faults.size());
 }
 
 // Effects over a nine-part frame and text: a blurred drop shadow, an outer glow and an inner
@@ -846,4 +884,34 @@ TEST_F(TextContextTest, EffectsSceneMatchesTheReference)
     ZVValueRelease(text);
     ZVFontRelease(font);
     EXPECT_LE(PixelsOffReference(s.raster, "screen_context_effects.png"), 96 * 64 / 100);
+    // Judged from the same coordinates: the nine-part frame blue in the middle and green along
+    // its sides over (6, 6, 36, 28), its shadow grey below and right and none above or left; the
+    // light blue glow round the round rectangle (56, 10, 28, 20), which stays white; the text
+    // on its background box as PIL sets it in the same face, 14 pixels, at (8, 56).
+    const char *check = R"PY(
+white, paper = (255, 255, 255), (255, 220, 120)
+want(near(at(a, 24, 20), (0, 0, 255)) and near(at(a, 24, 7), (0, 255, 0), 80) and near(at(a, 7, 20), (0, 255, 0), 80),
+     'the frame blue, green along its sides')
+want(max(at(a, 44, 38)) < 230 and max(at(a, 40, 36)) < 230, 'the shadow below and right')
+want(like(a, (0, 0, 48, 5), white, 3) == 1.0 and like(a, (0, 0, 5, 40), white, 3) == 1.0, 'no shadow above or left')
+bluish = lambda x, y: at(a, x, y)[2] - at(a, x, y)[0] > 25
+want(all(bluish(x, y) for x, y in ((70, 8), (54, 20), (86, 20), (70, 32))), 'the glow round the round rectangle')
+want(near(at(a, 70, 20), (250, 250, 250), 6), 'the round rectangle itself white')
+text = a.copy()
+text[(np.abs(text - np.array(paper)).max(axis=2) <= 30)] = 255
+pil = array(set_text((96, 64), 'Zovalin', face_file('DejaVu Sans'), 14, 8, 56))
+got, wanted = ink_box(text[40:, :]), ink_box(pil[40:, :])
+want(got is not None and all(abs(g - w) <= 2 for g, w in zip(got, wanted)), 'the text box %s, set by PIL %s' % (got, wanted))
+want(same_shape(text[40:, :], pil[40:, :]) > 0.85, 'the text shaped as PIL sets it: %.2f' % same_shape(text[40:, :], pil[40:, :]))
+want(like(a, (8, 44, 4, 14), paper, 30) > 0.5, 'the text on its background colour')
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((0, 0, 4, 36), (208, 208, 208))",                      // a shadow on the left
+        "fill((0, 30, 96, 10), 'white')\nfill((40, 30, 8, 10), 'white')", // the shadow below gone
+        "fill((50, 4, 40, 6), 'white')",                             // no glow above
+        "move((8, 44, 60, 15), 0, 3, 'white')",                      // the text lower
+        "fill((10, 10, 28, 20), (0, 255, 0))",                       // the middle of the frame green
+    };
+    std::vector<uint32_t> pixels = s.raster.Pixels();
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(pixels, 96, 64, check, faults), faults.size());
 }

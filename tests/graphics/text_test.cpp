@@ -5,6 +5,7 @@
 #include "gfx_support.h"
 
 #include "platform/text.h"
+#include "support/picture_judge.h"
 #include "support/leak_suppressions.h"
 
 #include <algorithm>
@@ -236,6 +237,27 @@ TEST_F(GfxTest, RenderedTextMatchesItsReferenceCapture)
         EXPECT_EQ(context.Pixel(x, 0), 0xFFFFFFFFu);
     for (uint32_t y = 0; y < 32; y++)
         EXPECT_EQ(context.Pixel(2, y), 0xFFFFFFFFu);
+    // Judged without the engine: PIL sets the same text in the file fontconfig gives for the
+    // face, 16 pixels, at the same origin; the ink has its box (within a pixel or two) and its
+    // shape, and is navy.
+    const char *check = R"PY(
+pil = array(set_text((120, 32), 'Zovalin 0.5', face_file('Arial'), 16, 4.25, 22))
+got, wanted = ink_box(a), ink_box(pil)
+want(got is not None and all(abs(g - w) <= 2 for g, w in zip(got, wanted)), 'the ink box %s, set by PIL %s' % (got, wanted))
+want(same_shape(a, pil) > 0.9, 'the letters shaped as PIL sets them: %.2f' % same_shape(a, pil))
+darkest = a[ink_mask(a)]
+want(len(darkest) and all(near(tuple(c), (0, 0, 128), 40) for c in darkest[darkest.sum(axis=1).argsort()[:10]]),
+     'the darkest ink navy')
+)PY";
+    const std::vector<std::string> faults = {
+        "move((0, 0, 120, 29), 0, 3, 'white')",                                       // set lower
+        "piece = im.crop((0, 0, 120, 32))\nfill((0, 0, 120, 32), 'white')\n"
+        "im.paste(piece.resize((108, 32)), (0, 0))",                                  // squeezed
+        "p = np.asarray(im).copy()\nm = ink_mask(p.astype(int))\np[m] = p[m][:, ::-1]\nim.paste(Image.fromarray(p))", // red
+        "fill((60, 0, 14, 32), 'white')",                                             // a letter out
+    };
+    std::vector<uint32_t> pixels = context.Pixels();
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(pixels, 120, 32, check, faults), faults.size());
 }
 
 TEST_F(GfxTest, RenderedTextOnTransparentLayerIsCoverageOfTheColour)

@@ -22,6 +22,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_services.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 
 namespace
@@ -155,6 +156,27 @@ TEST_F(ImageWindowTest, AnAnimatedGIFAdvancesItsFrames)
     EXPECT_EQ(lines[1], "0,255,0");
     EXPECT_EQ(lines[2], "0");
     EXPECT_LE(std::stoi(lines[3]), 12);
+    // Each capture judged from the image's rectangle (20, 20, 40, 30): all of it in its frame's
+    // colour, to the pixel, and the card outside it one plain colour. The faults: the picture a
+    // pixel off its place, a strip of it in the other frame's colour.
+    const char *check_pattern = R"PY(
+want(like(a, (20, 20, 40, 30), colour, 12) == 1.0, 'the whole rectangle in the frame colour')
+card = at(a, 5, 5)
+rest = a[:90, :120].copy()
+rest[20:50, 20:60] = card
+want(like(rest, (0, 0, 120, 90), card, 12) == 1.0, 'the card plain outside the rectangle')
+)PY";
+    const struct
+    {
+        std::string path, colour, other;
+    } shots[] = {{first, "(255, 0, 0)", "(0, 255, 0)"}, {second, "(0, 255, 0)", "(255, 0, 0)"}};
+    for (const auto &shot : shots)
+    {
+        std::string colour = "colour = " + shot.colour + "\n";
+        const std::vector<std::string> faults = {colour + "move((20, 20, 40, 30), 1, 1, at(array(im), 5, 5))",
+                                                 colour + "fill((20, 44, 40, 6), " + shot.other + ")"};
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(shot.path, colour + check_pattern, faults), faults.size());
+    }
     stack->curcard->close();
     stack->opened--;
     ZVStacklistRemove(ZVOpenStacks, stack);

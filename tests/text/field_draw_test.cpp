@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 #include "text/field.h"
 #include "text/paragraph_layout.h"
@@ -124,6 +125,41 @@ TEST_F(FieldDrawTest, TextAndBorderMatchTheCapture)
     std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(std::stoi(lines[0]), 130) << "at most 1% of the pixels differ";
+    // Judged from the field's geometry: a 1-pixel dark frame on the rectangle (10, 10, 140, 60),
+    // white inside but for the text, nothing outside; four lines of ink 16 apart, each within
+    // its line box, all starting at one left edge, as wide as their count of mono-face
+    // characters (11, 11, 5 and 6) makes them.
+    const char *check = R"PY(
+white = (255, 255, 255)
+for band in ((10, 10, 140, 1), (10, 69, 140, 1), (10, 10, 1, 60), (149, 10, 1, 60)):
+    want(dark(a, band) == band[2] * band[3], 'the frame along %s' % (band,))
+outside = a.copy()
+outside[10:70, 10:150] = 255
+want(ink(outside, (0, 0, 160, 80), white) == 0, 'nothing outside the field')
+rows = inked_rows(a, (11, 11, 138, 58), white)
+bands = runs([y in rows for y in range(11, 69)], 11)
+want(len(bands) == 4, 'four lines: %s' % bands)
+tops = [b[0] for b in bands]
+want(len(bands) == 4 and all(13 <= tops[i + 1] - tops[i] <= 19 for i in range(3))
+     and max(tops[i] % 16 for i in range(4)) - min(tops[i] % 16 for i in range(4)) <= 2 and max(b[1] for b in bands) <= 16,
+     'lines 16 apart, each inside its line box: %s' % bands)
+if len(bands) == 4:
+    extents = [inked_cols(a, (11, b[0], 138, b[1]), white) for b in bands]
+    lefts = [e[0] for e in extents]
+    advance = (extents[0][-1] + 1 - lefts[0]) / 11.0
+    want(max(lefts) - min(lefts) <= 2 and min(lefts) >= 14, 'one left edge inside the margin: %s' % lefts)
+    for e, n in zip(extents, (11, 11, 5, 6)):
+        want(abs((e[-1] + 1 - e[0]) - n * advance) <= advance, 'a line of %d characters %d wide' % (n, e[-1] + 1 - e[0]))
+)PY";
+    const std::vector<std::string> faults = {
+        "move((12, 30, 100, 12), 10, 0, 'white')", // the second line indented
+        "fill((12, 46, 100, 12), 'white')",        // the third line gone
+        "move((12, 62, 100, 7), 0, -5, 'white')",  // the fourth line closer
+        "fill((10, 30, 1, 10), 'white')",          // a gap in the frame
+        "fill((60, 14, 50, 12), 'white')",         // the first line cut short
+        "fill((152, 40, 2, 2), 'black')",          // ink outside the field
+    };
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(canvas.pixels, 160, 80, check, faults), faults.size());
 }
 
 // Scrolling by one line moves the first ink up by the line height.

@@ -23,6 +23,7 @@
 #include "system/system.h"
 #include "objects/object_appearance.h"
 #include "stacks/stack_fixture.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 #include "text/field.h"
 
@@ -161,6 +162,33 @@ TEST_F(FontFileWindowTest, AStartedFileGivesItsFamilyToScriptsAndToText)
     std::vector<uint32_t> loaded = Draw();
     EXPECT_LE(OffReference(loaded, true), 40) << "the field draws in the loaded family";
     EXPECT_GT(OffReference(fallback), 200) << "before the file, another family drew";
+    // Judged without the engine: PIL sets the same text in the same file at 18 pixels, and the
+    // ink of the field has that width, height and shape. The drawing
+    // made before the file was loaded, and copies squeezed or with a letter painted out, are not.
+    std::string faces = "face = '" + path + "'\n";
+    const char *check = R"PY(
+setting = array(set_text((200, 40), 'Rag fig Wax', face, 18, 10, 30))
+got, wanted = ink_box(a), ink_box(setting)
+want(got is not None and abs((got[2] - got[0]) - (wanted[2] - wanted[0])) <= 3 and
+     abs((got[3] - got[1]) - (wanted[3] - wanted[1])) <= 2, 'the text box %s, set by PIL %s' % (got, wanted))
+want(same_shape(a, setting) > 0.9, 'the letters shaped as PIL sets them: %.2f' % same_shape(a, setting))
+)PY";
+    const std::vector<std::string> faults = {
+        // the text squeezed to nine tenths of its width
+        "box = Image.fromarray((np.abs(array(im) - 255).max(axis=2) > 100).astype(np.uint8)).getbbox()\n"
+        "piece = im.crop(box)\nfill((0, 0, 200, 40), 'white')\n"
+        "im.paste(piece.resize((int(piece.width * 0.9), piece.height)), (box[0], box[1]))",
+        // the last letter painted out
+        "box = Image.fromarray((np.abs(array(im) - 255).max(axis=2) > 100).astype(np.uint8)).getbbox()\n"
+        "fill((box[2] - 10, 0, 12, 40), 'white')",
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(faces + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(loaded, 200, 40, faces + check, placed), faults.size());
+    PictureVerdict before = JudgePicturePixels(fallback, 200, 40, faces + check, {});
+    EXPECT_TRUE(before.ran);
+    EXPECT_FALSE(before.picture.empty()) << "the drawing in the fallback family passed as the loaded one";
 
     EXPECT_EQ(Run("stop using font file \"" + path + "\"\nput the result & \"|\" & the fontFilesInUse"), "|");
     EXPECT_EQ(Run(has), "false");

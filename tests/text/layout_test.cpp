@@ -5,6 +5,7 @@
 // depend on exact metrics.
 #include "display/font_list.h"
 #include "graphics/screen_context.h"
+#include "support/picture_judge.h"
 #include "support/python_judge.h"
 #include "text/block_layout.h"
 #include "text/field_settings.h"
@@ -693,6 +694,47 @@ TEST_F(LayoutDrawTest, ParagraphsDrawWithTheirColoursSelectionDecorationsAndGrid
     std::remove(path.c_str());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(atoi(lines[0].c_str()), int(kWidth * kHeight / 50));
+    // The same picture judged as a whole from the layout's numbers (the advance of the mono face,
+    // the baselines and tops of the lines): the selection's hilite over characters 6 to 14 of
+    // the first line and none before, the red run, the yellow back and the blue underline of the
+    // link on the second, the right-to-left line against the right edge, the red mark under the
+    // flagged run only, the grey grid line above the second line.
+    std::string geometry = "adv, ascent, line, width = " + std::to_string(a) + ", " + std::to_string(ascent) + ", " +
+                           std::to_string(line) + ", " + std::to_string(s_settings.text_width) + "\nbase = [";
+    for (int i = 0; i < 4; i++)
+        geometry += std::to_string(baselines[size_t(i)]) + ", ";
+    geometry += "]\ntops = [";
+    for (int i = 0; i < 4; i++)
+        geometry += std::to_string(tops[size_t(i)]) + ", ";
+    geometry += "]\n";
+    const char *check = R"PY(
+def span(i, first, last, below=2):
+    return (5 + first * adv, base[i] - ascent, (last - first) * adv, ascent + below)
+hilite, red, yellow, blue, black = (128, 128, 255), (255, 0, 0), (255, 255, 0), (0, 0, 255), (0, 0, 0)
+want(like(a, span(0, 6, 14), hilite, 60) > 0.4, 'the selection hilited')
+want(like(a, span(0, 0, 6), hilite, 60) == 0 and like(a, span(0, 0, 5), black, 60) > 0.05, 'black text before the selection')
+want(like(a, span(1, 0, 3), red, 60) > 0.05, 'the red run')
+want(like(a, span(1, 4, 8), yellow, 60) > 0.3, 'the yellow back')
+want(like(a, (5 + 9 * adv, base[1] + 1, 4 * adv, 1), blue, 60) == 1.0, 'the link underlined in blue')
+cols = inked_cols(a, (5, tops[2] + 2, width, line - 4), (255, 255, 255))
+want(cols and cols[-1] >= 5 + width - adv and cols[0] >= 5 + 20 * adv, 'the right-to-left line at the right edge: %s' % cols[:1])
+want(like(a, (5 + 12 * adv, base[3], 4 * adv, 3), red, 60) > 0.1, 'the mark under the flagged run')
+want(like(a, (5, base[3] + 2, 11 * adv, 1), red, 60) == 0, 'no mark under the rest')
+want(like(a, (5, tops[1] - 1, width, 1), (128, 128, 128), 20) > 0.9, 'the grid line')
+)PY";
+    const std::vector<std::string> faults = {
+        "p = np.asarray(im).copy()\nq = p[base[0] - ascent:base[0] + 2, 5 + 6 * adv:5 + 14 * adv]\n"
+        "q[(np.abs(q.astype(int) - (128, 128, 255)).max(axis=2) <= 60)] = 255\nim.paste(Image.fromarray(p))", // no hilite
+        "fill((5 + 9 * adv, base[1] + 1, 4 * adv, 1), 'white')",                         // no underline
+        "move((5 + 12 * adv, base[3], 4 * adv, 3), -10 * adv, 0, 'white')",               // the mark misplaced
+        "move((5 + width - 10 * adv, tops[2], 10 * adv, line), -(width - 10 * adv), 0, 'white')", // the line left
+        "fill((5, tops[1] - 1, width, 1), 'white')",                                      // no grid line
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(geometry + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePicturePixels(pixels, kWidth, kHeight, geometry + check, placed),
+                                             faults.size());
 }
 
 TEST_F(LayoutDrawTest, CellGridLinesStopAtTheFieldEdgeWhateverTheStops)

@@ -221,6 +221,51 @@ TEST_F(HostileInputTest, FontTablesImportInLinearTime)
     EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
 }
 
+// The handler lines that build a text of 32 MB by doubling a 64-byte piece into tText.
+std::string DoubledText(const std::string &piece)
+{
+    return "  put \"" + piece + "\" into tText\n  repeat 19 times\n    put tText after tText\n  end repeat\n";
+}
+
+// A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
+// the text and what laying it out needs per character in about twice the input; styled text also
+// holds a record and a style for each of its runs, two of them in every 64 bytes here.
+TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
+{
+    constexpr long kInputKB = 32 * 1024;
+    constexpr long kRunBytes = 128; // a run's record and its style, with the allocator's share
+    struct Case
+    {
+        const char *what;
+        std::string piece; // 64 bytes, no return
+        const char *set;   // sets the field from tText
+        long text_length;  // of the field afterwards
+        long runs;
+    };
+    const Case cases[] = {
+        {"text", "many words to lay out on the great many lines of a narrow field ",
+         "  set the text of field \"F\" to tText\n", kInputKB * 1024, 0},
+        {"htmlText", "<b>styled</b> words laid out on the great many lines of a field ",
+         "  set the htmlText of field \"F\" to tText\n", kInputKB * 1024 / 64 * 57, kInputKB * 1024 / 64 * 2},
+    };
+    for (const Case &c : cases)
+    {
+        ASSERT_EQ(c.piece.size(), 64u) << c.what;
+        std::string build = "  create field \"F\"\n  set the rect of field \"F\" to 0,0,300,200\n" + DoubledText(c.piece);
+        // The same text built but not given to the field.
+        Outcome base = RunBody(build + "  put the length of tText\n");
+        ASSERT_EQ(base.status, 0) << base.err;
+        Outcome outcome = RunBody(build + c.set +
+                                  "  put the length of field \"F\"\n"
+                                  "  put the formattedHeight of field \"F\" > 0\n");
+        EXPECT_EQ(outcome.status, 0) << c.what << outcome.err;
+        EXPECT_EQ(outcome.out, std::to_string(c.text_length) + "\ntrue\n") << c.what;
+        long held_kb = 2 * kInputKB + c.runs * kRunBytes / 1024;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024)
+            << c.what << ": " << outcome.max_resident_kb - base.max_resident_kb << " KB more";
+    }
+}
+
 // An image of 8 x 6 pixels whose rectangle, with lockLoc set, is given by the case; then the
 // case's lines.
 std::string StretchedImageBody(const std::string &rect, const std::string &lines)

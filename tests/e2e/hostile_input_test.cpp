@@ -234,7 +234,9 @@ std::string DoubledText(const std::string &piece)
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
-    constexpr long kRunBytes = 128; // a run's record and its style, with the allocator's share
+    // A run's record and its style with the allocator's share; the sanitizer gives each of the
+    // two a header and a red zone besides.
+    constexpr long kRunBytes = kShadowDivisor != 0 ? 256 : 128;
     struct Case
     {
         const char *what;

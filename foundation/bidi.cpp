@@ -408,6 +408,30 @@ bool ZVBidiResolveLevelsForChars(const unichar_t *chars, uint32_t count, int32_t
     return true;
 }
 
+bool ZVBidiNeedsLevels(ZVStringRef string)
+{
+    ZVStringRef text = ZVStringResolve(string);
+    if (ZVStringStorageIsNative(text))
+        return false;
+    const unichar_t *chars = ZVStringStorageChars(text);
+    uint32_t count = ZVStringStorageLength(text);
+    for (uint32_t i = 0; i < count; i++)
+    {
+        codepoint_t c = chars[i];
+        if (c < 0x0590)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+        {
+            c = ZVUnicodeSurrogatesToCodepoint(chars[i], chars[i + 1]);
+            i++;
+        }
+        int32_t type = ZVUnicodeGetIntProperty(c, kZVUnicodePropertyBidiClass);
+        if (type == R || type == AL || type == AN || (type >= LRE && type <= PDI && type != NSM && type != BN))
+            return true;
+    }
+    return false;
+}
+
 bool ZVBidiResolveLevels(ZVStringRef string, int32_t paragraph_level, uint8_t *&r_levels, uint32_t &r_count)
 {
     const unichar_t *chars;

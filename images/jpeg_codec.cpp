@@ -269,6 +269,24 @@ bool ReadJPEGHeader(ZVJPEGDecoder *decoder)
     return true;
 }
 
+// Whether the data left can hold the scans the frame header promises. Each block of each
+// component takes at least one bit of Huffman-coded data (its first DC code), so fewer bytes than
+// blocks / 8 mean the data ends early; refusing it keeps a few bytes from buying the bitmap and,
+// for a progressive image, its coefficient buffer. Arithmetic coding has no such floor, and a
+// stream of unknown length is not judged.
+bool HoldsEnoughData(ZVJPEGDecoder *decoder)
+{
+    j_decompress_ptr info = &decoder->state->info;
+    int64_t length = ZVStreamGetLength(decoder->stream), position = ZVStreamTell(decoder->stream);
+    if (info->arith_code || length <= 0 || position < 0 || position > length)
+        return true;
+    uint64_t blocks = 0;
+    for (int i = 0; i < info->num_components; i++)
+        blocks += uint64_t(info->comp_info[i].width_in_blocks) * info->comp_info[i].height_in_blocks;
+    uint64_t left = uint64_t(length - position) + info->src->bytes_in_buffer;
+    return left >= blocks / 8;
+}
+
 struct FrameRead
 {
     ZVImageBitmap *bitmap;
@@ -358,7 +376,7 @@ bool ZVJPEGDecoder::ReadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r
     if (!ReadJPEGHeader(this))
         return false;
     uint32_t w = state->info.output_width, h = state->info.output_height;
-    if (!ZVImageBitmapSizeIsAcceptable(w, h))
+    if (!ZVImageBitmapSizeIsAcceptable(w, h) || !HoldsEnoughData(this))
         return false;
     bool turned = orientation >= 5 && orientation <= 8;
     r_width = turned ? h : w;

@@ -388,6 +388,9 @@ bool ZVFieldSetParagraphs(ZVField *field, ZVParagraph *ring, uint32_t card_id)
 
 bool ZVFieldSetPlainTextOfCard(ZVField *field, uint32_t card_id, ZVStringRef text)
 {
+    // Native text is read in place rather than widened into a copy as large again.
+    if (const char_t *native = text != nullptr ? ZVStringGetNativeCharPointer(text) : nullptr)
+        return ZVFieldImportText(&field->access, card_id, native, ZVStringGetLength(text), false);
     std::u16string units = Units(text);
     return ZVFieldImportText(&field->access, card_id, units.data(), uint32_t(units.size() * 2), true);
 }

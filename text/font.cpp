@@ -260,27 +260,46 @@ bool ZVFontCutRuns(ZVStringRef text, uint32_t start, uint32_t length, bool right
         length = total - start;
     if (length == 0)
         return true;
+    // Runs are read through a window of the text rather than a copy of the whole range. A run
+    // ends by its 64th unit wherever it can be cut, so while the window reaches kReach units past
+    // where the next run starts (or to the end of the range), it finds the runs the whole range
+    // would.
+    constexpr uint32_t kWindow = 8192, kReach = 1024;
+    uint32_t window = length < kWindow ? length : kWindow;
     unichar_t *units = nullptr;
-    if (!ZVMemoryNewArray(length, units))
+    if (!ZVMemoryNewArray(window, units))
         return false;
-    ZVStringGetChars(text, start, length, units);
-    uint32_t done = 0;
+    uint32_t done = 0, held_from = 0, held_to = 0; // the window holds [held_from, held_to) of the range
     bool going = true;
     while (going && done < length)
     {
         uint32_t remaining = length - done;
+        uint32_t reach = remaining < kReach ? remaining : kReach;
+        uint32_t run;
         if (right_to_left)
         {
-            uint32_t run = NextRun(units, remaining, true);
+            // Runs are cut from the end of what remains, [0, remaining).
+            if (remaining > held_to || remaining < held_from + reach)
+            {
+                held_from = remaining > window ? remaining - window : 0;
+                held_to = remaining;
+                ZVStringGetChars(text, start + held_from, held_to - held_from, units);
+            }
+            run = NextRun(units, remaining - held_from, true);
             going = callback(context, start + remaining - run, run);
-            done += run;
         }
         else
         {
-            uint32_t run = NextRun(units + done, remaining, false);
+            if (done < held_from || done + reach > held_to)
+            {
+                held_from = done;
+                held_to = done + (remaining < window ? remaining : window);
+                ZVStringGetChars(text, start + held_from, held_to - held_from, units);
+            }
+            run = NextRun(units + (done - held_from), held_to - done, false);
             going = callback(context, start + done, run);
-            done += run;
         }
+        done += run;
     }
     ZVMemoryDeleteArray(units);
     return going;

@@ -226,7 +226,8 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
     ZVFont *font = Field(paragraph).font;
     uint8_t *levels = nullptr;
     uint32_t count = 0;
-    if (!ZVBidiResolveLevels(paragraph->text, base, levels, count))
+    // Left-to-right text without right-to-left units lies at level 0 throughout.
+    if ((base != 0 || ZVBidiNeedsLevels(paragraph->text)) && !ZVBidiResolveLevels(paragraph->text, base, levels, count))
         return false;
     bool ok = true;
     if (count == 0)

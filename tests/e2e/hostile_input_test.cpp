@@ -5,6 +5,7 @@
 // bitmap needs, never absolute times.
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <string>
@@ -221,6 +222,53 @@ TEST_F(HostileInputTest, FontTablesImportInLinearTime)
     EXPECT_EQ(outcome.out, "Word Font65535\ntrue\n");
 }
 
+// The handler lines that build a text of 32 MB by doubling a 64-byte piece into tText.
+std::string DoubledText(const std::string &piece)
+{
+    return "  put \"" + piece + "\" into tText\n  repeat 19 times\n    put tText after tText\n  end repeat\n";
+}
+
+// A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
+// the text and what laying it out needs per character in about twice the input; styled text also
+// holds a record and a style for each of its runs, two of them in every 64 bytes here.
+TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
+{
+    constexpr long kInputKB = 32 * 1024;
+    // A run's record and its style with the allocator's share; the sanitizer gives each of the
+    // two a header and a red zone besides.
+    constexpr long kRunBytes = kShadowDivisor != 0 ? 256 : 128;
+    struct Case
+    {
+        const char *what;
+        std::string piece; // 64 bytes, no return
+        const char *set;   // sets the field from tText
+        long text_length;  // of the field afterwards
+        long runs;
+    };
+    const Case cases[] = {
+        {"text", "many words to lay out on the great many lines of a narrow field ",
+         "  set the text of field \"F\" to tText\n", kInputKB * 1024, 0},
+        {"htmlText", "<b>styled</b> words laid out on the great many lines of a field ",
+         "  set the htmlText of field \"F\" to tText\n", kInputKB * 1024 / 64 * 57, kInputKB * 1024 / 64 * 2},
+    };
+    for (const Case &c : cases)
+    {
+        ASSERT_EQ(c.piece.size(), 64u) << c.what;
+        std::string build = "  create field \"F\"\n  set the rect of field \"F\" to 0,0,300,200\n" + DoubledText(c.piece);
+        // The same text built but not given to the field.
+        Outcome base = RunBody(build + "  put the length of tText\n");
+        ASSERT_EQ(base.status, 0) << base.err;
+        Outcome outcome = RunBody(build + c.set +
+                                  "  put the length of field \"F\"\n"
+                                  "  put the formattedHeight of field \"F\" > 0\n");
+        EXPECT_EQ(outcome.status, 0) << c.what << outcome.err;
+        EXPECT_EQ(outcome.out, std::to_string(c.text_length) + "\ntrue\n") << c.what;
+        long held_kb = 2 * kInputKB + c.runs * kRunBytes / 1024;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024)
+            << c.what << ": " << outcome.max_resident_kb - base.max_resident_kb << " KB more";
+    }
+}
+
 // An image of 8 x 6 pixels whose rectangle, with lockLoc set, is given by the case; then the
 // case's lines.
 std::string StretchedImageBody(const std::string &rect, const std::string &lines)
@@ -427,6 +475,74 @@ TEST_F(HostileInputTest, DecodingHoldsLittleMoreThanTheBitmap)
         long bitmap_kb = long(uint64_t(c.side) * c.side * 4 / 1024);
         long held_kb = bitmap_kb + bitmap_kb / 4;
         EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024) << what;
+    }
+}
+
+// A JPEG of one flat colour written by libjpeg, progressive or baseline, at 4:2:0 sampling.
+std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &bytes, &length);
+    info.image_width = w, info.image_height = h, info.input_components = 3, info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(w) * 3);
+    for (uint32_t x = 0; x < w; x++)
+        row[x * 3] = 40, row[x * 3 + 1] = 120, row[x * 3 + 2] = 200;
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < h)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char *>(bytes), length);
+    free(bytes);
+    return out;
+}
+
+// JPEGs read through the text: a baseline one holds at most a quarter more than its bitmap; a
+// progressive one also holds the coefficients of every block until its last scan is read (a
+// whole-image buffer of two bytes a sample, three a pixel at 4:2:0); one whose data ends long
+// before its frame header's promise is refused before either is allocated.
+TEST_F(HostileInputTest, JPEGDecodingHoldsWhatItsDataCanFill)
+{
+    constexpr uint32_t kSide = 6000;
+    const std::string baseline = FlatJPEG(kSide, kSide, false), progressive = FlatJPEG(kSide, kSide, true);
+    const long bitmap_kb = long(uint64_t(kSide) * kSide * 4 / 1024);
+    const long coefficients_kb = long(uint64_t(kSide) * kSide * 3 / 1024); // 1.5 samples a pixel, 2 bytes each
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        const char *expected;
+        long held_kb;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", baseline, "6000 6000", bitmap_kb + bitmap_kb / 4},
+        {"progressive.jpg", progressive, "6000 6000", bitmap_kb + bitmap_kb / 4 + coefficients_kb},
+        {"baseline-cut.jpg", baseline.substr(0, 2000), "0 0", 0},
+        {"progressive-cut.jpg", progressive.substr(0, 2000), "0 0", 0},
+    };
+    Outcome base = RunBody("  create image \"I\"\n  export snapshot from card 1 to tSnap as PNG\n");
+    ASSERT_EQ(base.status, 0) << base.err;
+    for (const Case &c : cases)
+    {
+        std::string path = folder + "/" + c.name;
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        Outcome outcome = RunBody("  create image \"I\"\n"
+                                  "  set the text of image \"I\" to url \"binfile:" + path + "\"\n"
+                                  "  export snapshot from card 1 to tSnap as PNG\n"
+                                  "  put the formattedWidth of image \"I\" && the formattedHeight of image \"I\"\n");
+        EXPECT_EQ(outcome.status, 0) << c.name << outcome.err;
+        EXPECT_EQ(outcome.out, std::string(c.expected) + "\n") << c.name;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + c.held_kb + ShadowOf(c.held_kb) + 8 * 1024)
+            << c.name << ": " << outcome.max_resident_kb - base.max_resident_kb << " KB more";
     }
 }
 

@@ -87,6 +87,43 @@ TEST_F(Bidi, ResolvesMixedParagraphs)
     ZVValueRelease(string);
 }
 
+// Text found to need no levels lies at level 0 throughout a left-to-right paragraph; anything
+// that can raise a level is found, also past a surrogate pair.
+TEST_F(Bidi, TextWithoutRightToLeftNeedsNoLevels)
+{
+    struct Case
+    {
+        std::u16string text;
+        bool needs;
+    };
+    const Case cases[] = {
+        {u"plain words, 12 and 3.5%", false},
+        {u"caf\u00E9 \u00AB\u0301\u00BB \u03A9 \u0416", false},
+        {u"\U0001F600 smile", false},
+        {u"a \u05D0 b", true},        // Hebrew letter
+        {u"\u0627", true},            // Arabic letter
+        {u"x \u0661\u0662", true},    // Arabic-Indic digits
+        {u"a\u202Ab\u202C", true},    // LRE .. PDF raises the level to 2
+        {u"a\u2067b\u2069", true},    // RLI .. PDI
+        {u"\U0001F600\U00010900", true}, // Phoenician, after a pair
+    };
+    for (const Case &c : cases)
+    {
+        ZVStringRef string;
+        ASSERT_TRUE(ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(c.text.data()),
+                                            uint32_t(c.text.size()), string));
+        EXPECT_EQ(ZVBidiNeedsLevels(string), c.needs) << c.text.size();
+        if (!c.needs)
+            EXPECT_EQ(Levels(c.text, 0), std::vector<int>(c.text.size(), 0)) << c.text.size();
+        ZVValueRelease(string);
+    }
+    // Native text never does.
+    ZVStringRef native;
+    ASSERT_TRUE(ZVStringCreateWithCString("native \xE9 text", native));
+    EXPECT_FALSE(ZVBidiNeedsLevels(native));
+    ZVValueRelease(native);
+}
+
 TEST_F(Bidi, ExplicitEmbeddingsOverflowAndPairs)
 {
     // 130 nested RLE codes: 125 push, 5 overflow; the first 5 PDFs consume the overflow.

@@ -116,6 +116,25 @@ TEST_F(FontTest, TextIsCutIntoRunsAtSpacesAndBelowSixtyFourUnits)
     EXPECT_EQ(Runs(u"http://example/" + std::u16string(80, u'b'), false).front(), "http://example");
 }
 
+// A text many times longer than any run is cut as each of its pieces would be, both ways: a
+// piece that starts with a space starts a run wherever it lies.
+TEST_F(FontTest, LongTextsAreCutAsTheirPieces)
+{
+    typedef std::vector<std::string> Pieces;
+    const std::u16string piece = u" one two/three" + std::u16string(100, u'a') + u" \u00E9\u0301 x";
+    std::u16string text;
+    for (int i = 0; i < 400; i++)
+        text += piece;
+    ASSERT_GT(text.size(), 40000u);
+    for (bool right_to_left : {false, true})
+    {
+        Pieces one = Runs(piece, right_to_left), expected;
+        for (int i = 0; i < 400; i++)
+            expected.insert(expected.end(), one.begin(), one.end());
+        EXPECT_EQ(Runs(text, right_to_left), expected) << right_to_left;
+    }
+}
+
 TEST_F(FontTest, EntriesAreSharedByNameFlagsAndSize)
 {
     ZVNameRef mono = ZVNameLookupCString("DejaVu Sans Mono");

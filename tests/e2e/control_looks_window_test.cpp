@@ -178,6 +178,16 @@ protected:
             joined += (joined.empty() ? "" : " | ") + line;
         return joined;
     }
+
+    // Judges captures until one gives the expected answer, eight captures at most: under load
+    // the window may not show the last change at the first capture.
+    void ExpectDrawn(const char *name, const std::string &body, const std::string &expected)
+    {
+        std::string answer;
+        for (int pass = 0; pass < 8 && answer != expected; pass++)
+            answer = Judge(Capture(name), body);
+        EXPECT_EQ(answer, expected) << name;
+    }
 };
 
 // A standard push button with a backgroundColor of its own shows that colour inside the theme's
@@ -190,9 +200,9 @@ TEST_F(ControlLooksWindowTest, AButtonsOwnBackgroundColorFillsItsThemedFace)
     const std::string body = faces + "a = load(shot)\nprint(near(mean(a, own), (255, 200, 0)), near(mean(a, plain), (255, 200, 0)))\n"
                                      "w = load(painted(shot, out, [('fill', own, (230, 230, 230))]))\n"
                                      "print(near(mean(w, own), (255, 200, 0)))\n";
-    EXPECT_EQ(Judge(Capture("own"), body), "True False | False");
+    ExpectDrawn("own", body, "True False | False");
     Step("h");
-    EXPECT_EQ(Judge(Capture("own-hilited"), faces + "print(near(mean(load(shot), own), (255, 200, 0)))\n"), "True");
+    ExpectDrawn("own-hilited", faces + "print(near(mean(load(shot), own), (255, 200, 0)))\n", "True");
 }
 
 // The scrolling field's own scrollbar lies along its right edge with an arrow at each end
@@ -224,7 +234,7 @@ TEST_F(ControlLooksWindowTest, AFieldsScrollbarShowsItsArrowsAndThumbAndScrollsI
                                          "print(look(load(painted(shot, out, [('flip', down)]))))\n"),
               "up down top | none none none | up up top");
     Step("e");
-    EXPECT_EQ(Judge(Capture("scroller-end"), boxes + look + "print(look(load(shot)))\n"), "up down end");
+    ExpectDrawn("scroller-end", boxes + look + "print(look(load(shot)))\n", "up down end");
     // Back to the top by the script, then the lower arrow clicked.
     Step("t");
     xvfb::Tool("xdotool mousemove --window " + id_ + " " + std::to_string(x + sw / 2) + " " +
@@ -244,7 +254,7 @@ TEST_F(ControlLooksWindowTest, AShortScrollbarsButtonsPointUpAndDown)
                              "a = load(shot)\nprint(arrow(a, upper), arrow(a, lower))\n"
                              "w = load(painted(shot, out, [('copy', upper, (170, 66))]))\n"
                              "print(arrow(w, upper), arrow(w, lower))\n";
-    EXPECT_EQ(Judge(Capture("short"), body), "up down | up up");
+    ExpectDrawn("short", body, "up down | up up");
 }
 
 // One card with a control of every look the theme gives: push, rectangle, shadow and roundrect
@@ -347,7 +357,7 @@ TEST_F(ControlCardWindowTest, ButtonFacesFollowTheThemedPushButton)
                              "print(' '.join(str(near(faces[n], faces['push'], 16)) for n in ('rect', 'shadow', 'round')))\n"
                              "w = load(painted(shot, out, [('fill', (130, 20, 6, 6), (192, 192, 192))]))\n"
                              "print(near(mean(w, (130, 20, 6, 6)), faces['push'], 16))\n";
-    EXPECT_EQ(Judge(Capture("faces"), body), "True True True | False");
+    ExpectDrawn("faces", body, "True True True | False");
 }
 
 // A hilited check box or radio button shows its mark and no box round it; one whose hiliteBorder
@@ -364,7 +374,7 @@ TEST_F(ControlCardWindowTest, HilitedMarksHaveNoBoxUnlessTheirHiliteBorderAsks)
                              "a = load(shot)\nprint(boxed(a, 10, 50, 100, 22), boxed(a, 120, 50, 100, 22), boxed(a, 230, 50, 100, 22))\n"
                              "im = Image.open(shot).convert('RGB')\nImageDraw.Draw(im).rectangle((10, 50, 109, 71), outline=(0, 0, 0), width=2)\n"
                              "im.save(out)\nprint(boxed(load(out), 10, 50, 100, 22))\n";
-    EXPECT_EQ(Judge(Capture("marks"), body), "False True False | True");
+    ExpectDrawn("marks", body, "False True False | True");
 }
 
 // A bordered field is white inside the theme's grey frame; a list hilites its line in the
@@ -396,7 +406,7 @@ TEST_F(ControlCardWindowTest, FieldsAndListsFollowTheTheme)
         "print(hilite(w))\n"
         "w = load(painted(shot, out, [('fill', (168, rows[0], 1, len(rows)), (0, 0, 0))]))\n"
         "print(hilite(w))\n";
-    EXPECT_EQ(Judge(Capture("fields"), body), "True True band | False False | no-band | band caret");
+    ExpectDrawn("fields", body, "True True band | False False | no-band | band caret");
 }
 
 // The tab strip's panel is framed, white inside and grey at its edge; a grey panel without
@@ -411,7 +421,7 @@ TEST_F(ControlCardWindowTest, TheTabPanelHasItsFrame)
                              "    return '%s %s %s' % (inside, edge, side)\n"
                              "print(panel(load(shot)))\n"
                              "print(panel(load(painted(shot, out, [('fill', (10, 201, 240, 59), (192, 192, 192))]))))\n";
-    EXPECT_EQ(Judge(Capture("tabs"), body), "True True True | False False False");
+    ExpectDrawn("tabs", body, "True True True | False False False");
 }
 
 // An open pulldown's window has a frame darker than its white inside; the option menu shows

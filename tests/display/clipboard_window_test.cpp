@@ -70,10 +70,14 @@ protected:
     }
 
     // xclip takes the clipboard with the file's bytes under the target and serves it until it loses it.
+    // Another client takes the clipboard with the file's bytes under the target; answers once
+    // the selection serves those bytes (ten seconds at most), not after a guess at how long
+    // the client takes to start.
     void OfferFile(const std::string &target, const std::string &path)
     {
         Serving("sh -c 'xclip -selection clipboard -t " + target + " -i " + path +
-                " -loops 20 >/dev/null 2>&1 & sleep 1'");
+                " -loops 20 >/dev/null 2>&1 & for i in $(seq 100); do xclip -selection clipboard -o -t " + target +
+                " 2>/dev/null | cmp -s - " + path + " && break; sleep 0.1; done'");
     }
     void Offer(const std::string &target, const std::string &bytes)
     {

@@ -71,8 +71,8 @@ protected:
 
     // xclip takes the clipboard with the file's bytes under the target and serves it until it loses it.
     // Another client takes the clipboard with the file's bytes under the target; answers once
-    // the selection serves those bytes (ten seconds at most), not after a guess at how long
-    // the client takes to start.
+    // the selection serves those bytes (ten seconds at most), not after a guess at how long the
+    // client takes to start.
     void OfferFile(const std::string &target, const std::string &path)
     {
         Serving("sh -c 'xclip -selection clipboard -t " + target + " -i " + path +
@@ -81,7 +81,8 @@ protected:
     }
     void Offer(const std::string &target, const std::string &bytes)
     {
-        std::string path = testing::TempDir() + "clipboard-offer";
+        // One file per process: the window tests run in parallel.
+        std::string path = testing::TempDir() + "clipboard-offer-" + std::to_string(getpid());
         std::ofstream(path, std::ios::binary) << bytes;
         OfferFile(target, path);
     }

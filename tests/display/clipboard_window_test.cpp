@@ -69,7 +69,6 @@ protected:
                                        "\ncatch e\nput \"error \" & item 1 of line 1 of e\nend try\nend test\n");
     }
 
-    // xclip takes the clipboard with the file's bytes under the target and serves it until it loses it.
     // Another client takes the clipboard with the file's bytes under the target; answers once
     // the selection serves those bytes (ten seconds at most), not after a guess at how long the
     // client takes to start.

@@ -14,10 +14,13 @@
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
 #include "stacks/control_draw.h"
+#include "stacks/control_tracking.h"
+#include "objects/message_path.h"
 #include "objects/stack_file_stream.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
 
 double ZVEPSPointsPerPixelX = 1.0, ZVEPSPointsPerPixelY = 1.0;
 
@@ -172,6 +175,57 @@ ZVControl *ZVEPS::clone(bool attach, int16_t placement, bool invisible)
     if (attach)
         ZVControlAttachToParent(copy, placement, invisible);
     return copy;
+}
+
+// ---- The pointer ---------------------------------------------------------------------------------
+
+namespace
+{
+uint32_t Tool(ZVEPS *eps)
+{
+    ZVStack *stack = eps->getstack();
+    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+}
+} // namespace
+
+bool ZVEPS::mousedown(uint16_t which)
+{
+    if ((state & kZVControlStatePressed) != 0)
+        return false;
+    state |= kZVControlStatePressed;
+    if (which != 1)
+    {
+        ZVControlSendWithNumbers(this, "mouseDown", which, INT32_MIN);
+        return true;
+    }
+    switch (Tool(this))
+    {
+    case kZVToolBrowse: ZVControlSendWithString(this, "mouseDown", "1"); return true;
+    case kZVToolHelp: return true;
+    case kZVToolPointer: ZVControlUpdateSelection(this, true); return true;
+    default: return false;
+    }
+}
+
+bool ZVEPS::mouseup(uint16_t which, bool released)
+{
+    if ((state & kZVControlStatePressed) == 0)
+        return false;
+    state &= ~uint32_t(kZVControlStatePressed);
+    const ZVRectangle &r = rect;
+    bool outside = released || mx < r.x || my < r.y || mx >= r.x + r.width || my >= r.y + r.height;
+    if (which != 1)
+    {
+        ZVControlSendWithNumbers(this, outside ? "mouseRelease" : "mouseUp", which, INT32_MIN);
+        return true;
+    }
+    switch (Tool(this))
+    {
+    case kZVToolBrowse: ZVControlSendWithString(this, outside ? "mouseRelease" : "mouseUp", "1"); return true;
+    case kZVToolHelp: ZVObjectHelp(this); return true;
+    case kZVToolPointer: ZVControlEndEdit(this, true, released); return true;
+    default: return false;
+    }
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------

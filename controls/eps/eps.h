@@ -50,6 +50,10 @@ public:
     // The frame only (the PostScript is not interpreted): the background when opaque, dashed
     // diagonals while moved or resized, the border, the focus and selection frames.
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    // The press and release send the mouse messages under the browse tool (any button), the
+    // help message under the help tool and select, move and resize under the pointer tool.
+    bool mousedown(uint16_t button) override;
+    bool mouseup(uint16_t button, bool released) override;
     bool setrect(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setwidth(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setheight(ZVExecContext &ctxt, ZVValueRef value) override;

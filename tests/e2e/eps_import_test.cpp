@@ -2,7 +2,7 @@
 // files with a preview section made by a small Python writer become EPS objects named after the
 // file and sized from their bounding box at 96 dpi; files that cannot be read are refused with
 // the import's errors; and the objects come back with their size when the stack is saved and
-// opened again.
+// opened again, and with their PostScript text when saved once more.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -157,7 +157,7 @@ TEST(EPSImport, BinaryFilesWithAPreviewAndBrokenFiles)
 }
 
 // Saved in a stack file and read again, the object keeps its size and name; a size set after
-// the import is kept.
+// the import is kept, and the text goes through a second save unchanged.
 TEST(EPSImport, ImportedObjectsComeBackFromTheStackFile)
 {
     std::string folder = Folder();
@@ -172,8 +172,14 @@ TEST(EPSImport, ImportedObjectsComeBackFromTheStackFile)
                                            stack + "\"\n");
     int width = int((box[2] - box[0]) * 0.5 / 0.75), height = int((box[3] - box[1]) * 0.5 / 0.75);
     EXPECT_EQ(out, std::to_string(width) + "," + std::to_string(height) + ",saved.eps\n");
-    out = RunLines(folder, Report("EPS 1 of card 1 of stack \"" + stack + "\""));
+    std::string again = folder + "/again.zv";
+    out = RunLines(folder, Report("EPS 1 of card 1 of stack \"" + stack + "\"") + "  save stack \"" + stack +
+                               "\" as \"" + again + "\"\n");
     EXPECT_EQ(out, "90," + std::to_string(height) + ",saved.eps\n");
+    // Scripts cannot read the PostScript text; both files hold the imported file's text whole.
+    std::string text = ReadAll(folder + "/saved.eps");
+    for (const std::string &file : {stack, again})
+        EXPECT_NE(ReadAll(file).find(text), std::string::npos) << file;
     RemoveTree(folder);
 }
 } // namespace

@@ -770,7 +770,10 @@ TEST_F(FastPathsTest, DeletesFromATextHeldAloneWorkInPlace)
                     status));
     EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
     EXPECT_EQ(Output(), "8182,bcd,efa,8192");
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' allocator moves every block it reallocates, one that shrinks too.
     EXPECT_EQ(buffer("gT"), before);
+#endif
 }
 
 // The same deletes where the text is shared, held by an element, empty or UTF-16.

@@ -181,6 +181,47 @@ ZVGIFLoader::~ZVGIFLoader()
         DGifCloseFile(static_cast<GifFileType *>(gif), &error);
 }
 
+namespace
+{
+// Walks the blocks after the screen descriptor, where the stream stands once the header is read,
+// and answers whether every frame and all of them together fit the bitmap limit: giflib holds
+// each frame's pixels at the size its descriptor claims before it reads a byte of them. The
+// stream goes back where it stood; one that cannot tell its place is not walked.
+bool FramesFitTheLimit(ZVStreamHandle *stream)
+{
+    int64_t start = ZVStreamTell(stream);
+    if (start < 0)
+        return true;
+    auto byte = [stream](uint8_t &r_byte) { return ZVStreamReadExact(&r_byte, 1, stream) == kZVStreamStatusNormal; };
+    auto skip_sub_blocks = [&]() {
+        for (uint8_t size; byte(size);)
+            if (size == 0 || ZVStreamSeekRelative(stream, size) != kZVStreamStatusNormal)
+                return size == 0;
+        return false;
+    };
+    uint64_t total = 0;
+    bool fits = true;
+    for (uint8_t kind; fits && byte(kind);)
+    {
+        uint8_t label, code, descriptor[9];
+        if (kind == 0x21 && byte(label) && skip_sub_blocks())
+            continue;
+        if (kind != 0x2C || ZVStreamReadExact(descriptor, 9, stream) != kZVStreamStatusNormal)
+            break;
+        uint64_t pixels = uint64_t(descriptor[4] | descriptor[5] << 8) * uint64_t(descriptor[6] | descriptor[7] << 8);
+        total += pixels;
+        fits = pixels <= kZVImageBitmapMaximumPixels && total <= kZVImageBitmapMaximumPixels;
+        if ((descriptor[8] & 0x80) != 0 &&
+            ZVStreamSeekRelative(stream, 3 << ((descriptor[8] & 7) + 1)) != kZVStreamStatusNormal)
+            break;
+        if (!byte(code) || !skip_sub_blocks())
+            break;
+    }
+    ZVStreamSeek(stream, start);
+    return fits;
+}
+} // namespace
+
 bool ZVGIFLoader::GetFrameCount(uint32_t &r_count)
 {
     if (!ZVImageDecoderEnsureFrames(this))
@@ -213,7 +254,7 @@ bool ZVGIFLoader::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
     if (!ZVImageDecoderEnsureHeader(this))
         return false;
     GifFileType *file = static_cast<GifFileType *>(gif);
-    if (DGifSlurp(file) != GIF_OK || file->ImageCount <= 0 || uint32_t(file->ImageCount) > kZVGIFMaximumFrames ||
+    if (!FramesFitTheLimit(stream) || DGifSlurp(file) != GIF_OK || file->ImageCount <= 0 || uint32_t(file->ImageCount) > kZVGIFMaximumFrames ||
         uint64_t(file->ImageCount) * uint64_t(file->SWidth) * uint64_t(file->SHeight) > kZVImageBitmapMaximumPixels)
         return false;
     Composition state = {};

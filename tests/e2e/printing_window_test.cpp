@@ -1,0 +1,200 @@
+// Printing to PDF from scripts in the built engine, on the virtual X server (fields draw their
+// text with the fonts of a display with a user interface): the printer library is copied beside
+// the packed program (the one folder it is loaded from), a card with a field and a filled graphic
+// is printed, and the PDF tools judge the document: pdfinfo its pages and their size, pdftotext the
+// field's words at the place the card's layout puts them, pdftoppm with PIL the graphic's colour
+// inside its rectangle and not outside it. Without the library, or to a name other than "pdf",
+// the script meets error 709; a path that cannot be written gives "printing failed".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "display/xvfb.h"
+#include "e2e/process.h"
+
+namespace
+{
+// The card, its field and its graphic (card coordinates), and the margins of the page.
+const int kMargin = 72;
+const int kFieldLeft = 20, kFieldTop = 30, kFieldRight = 220, kFieldBottom = 60;
+const int kBoxLeft = 100, kBoxTop = 150, kBoxRight = 200, kBoxBottom = 250;
+
+std::string Shell(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string Field(const std::string &info, const std::string &key)
+{
+    size_t at = info.find(key + ":");
+    if (at == std::string::npos)
+        return "";
+    size_t start = info.find_first_not_of(' ', at + key.size() + 1);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+class PrintingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        char name[] = "/tmp/zv-printing-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    // Runs the body after the card is made (FOLDER stands for the test's folder, quoted); with
+    // the library beside the program unless told otherwise. Answers what the body put after
+    // the variable tLog.
+    std::string Run(const std::string &body, bool with_library = true)
+    {
+        std::string text = body;
+        for (size_t at = text.find("FOLDER"); at != std::string::npos; at = text.find("FOLDER"))
+            text.replace(at, 6, "\"" + folder_ + "\"");
+        char card[512];
+        snprintf(card, sizeof card,
+                 "  set the rect of this stack to \"100,100,500,400\"\n"
+                 "  create field \"Label\"\n"
+                 "  set the rect of field \"Label\" to \"%d,%d,%d,%d\"\n"
+                 "  put \"Hello printer\" into field \"Label\"\n"
+                 "  create graphic \"Box\"\n"
+                 "  set the style of graphic \"Box\" to \"rectangle\"\n"
+                 "  set the filled of graphic \"Box\" to true\n"
+                 "  set the backgroundColor of graphic \"Box\" to \"255,0,0\"\n"
+                 "  set the rect of graphic \"Box\" to \"%d,%d,%d,%d\"\n",
+                 kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+        std::string script = "on openStack\n" + std::string(card) + text +
+                             "  put tLog into url (\"binfile:\" & \"" + folder_ + "/log.txt\")\n"
+                             "  quit 0\nend openStack\n";
+        std::string program = PackScriptProject(folder_, script, "");
+        if (with_library)
+        {
+            std::string engine = ZV_ZOVALIN;
+            std::string library = engine.substr(0, engine.rfind('/')) + "/libzvpdfprinter.so";
+            EXPECT_EQ(system(("cp " + Quoted(library) + " " + Quoted(folder_)).c_str()), 0);
+        }
+        Outcome outcome = RunProgram(program, {}, folder_, {.seconds = 60});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        std::string log;
+        ReadFile(folder_ + "/log.txt", log);
+        return log;
+    }
+
+    // The RGB of the page's pixel at (x, y) in points, rendered at 72 pixels an inch.
+    std::string PixelAt(const std::string &pdf, int x, int y)
+    {
+        std::string prefix = folder_ + "/page";
+        Shell("pdftoppm -r 72 -f 1 -l 1 -png " + Quoted(pdf) + " " + Quoted(prefix));
+        return Shell("/usr/bin/python3 -c \"import glob; from PIL import Image; "
+                     "im = Image.open(sorted(glob.glob('" + prefix + "*.png'))[0]).convert('RGB'); "
+                     "print('%d,%d,%d' % im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")), end='')\"");
+    }
+
+    std::string folder_;
+};
+
+TEST_F(PrintingTest, ACardPrintsToAPdfWithItsTextAndColours)
+{
+    std::string out = Run("  open printing to pdf FOLDER & \"/card.pdf\"\n"
+                          "  put \"open:\" & the result & return after tLog\n"
+                          "  print this card\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n"
+                          "  put \"after:\" & the printerName & \"|\" & the printRanges & return after tLog\n");
+    EXPECT_EQ(out, "open:\nclose:\nafter:|all\n");
+    std::string pdf = folder_ + "/card.pdf";
+    std::string info = Shell("pdfinfo " + Quoted(pdf));
+    EXPECT_EQ(Field(info, "Pages"), "1") << info;
+    EXPECT_EQ(Field(info, "Page size").substr(0, 9), "612 x 792") << info;
+
+    // The field's first word lies within the field's rectangle, moved to the card's place at the
+    // top-left margin of the page.
+    std::string words = Shell("pdftotext -bbox " + Quoted(pdf) + " -");
+    size_t at = words.find(">Hello<");
+    ASSERT_NE(at, std::string::npos) << words;
+    size_t tag = words.rfind("<word", at);
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    ASSERT_EQ(sscanf(words.c_str() + tag, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x_min, &y_min,
+                     &x_max, &y_max),
+              4)
+        << words.substr(tag, 120);
+    EXPECT_GE(x_min, kMargin + kFieldLeft);
+    EXPECT_LE(x_max, kMargin + kFieldRight);
+    EXPECT_GE(y_min, kMargin + kFieldTop);
+    EXPECT_LE(y_max, kMargin + kFieldBottom);
+    EXPECT_NE(words.find(">printer<"), std::string::npos);
+
+    // The graphic's red at its centre; outside it (to its left, on the card) not red.
+    int cx = kMargin + (kBoxLeft + kBoxRight) / 2, cy = kMargin + (kBoxTop + kBoxBottom) / 2;
+    EXPECT_EQ(PixelAt(pdf, cx, cy), "255,0,0");
+    EXPECT_NE(PixelAt(pdf, kMargin + kBoxLeft - 40, cy), "255,0,0");
+    // Beyond the card the paper is white.
+    EXPECT_EQ(PixelAt(pdf, 20, 20), "255,255,255");
+}
+
+TEST_F(PrintingTest, RangesLandscapeAndPagesCounted)
+{
+    // Four cards a page each; only pages 2 and 3 reach the document, on turned paper.
+    std::string out = Run("  create card\n  create card\n  create card\n"
+                          "  set the printRanges to \"2-3\"\n"
+                          "  set the printRotated to true\n"
+                          "  open printing to pdf FOLDER & \"/ranges.pdf\"\n"
+                          "  repeat with i = 1 to 4\n"
+                          "    print card i\n"
+                          "    print break\n"
+                          "  end repeat\n"
+                          "  put \"page:\" & the printPageNumber & return after tLog\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & \"|\" & the printPageNumber & return after tLog\n");
+    EXPECT_EQ(out, "page:5\nclose:|\n");
+    std::string info = Shell("pdfinfo " + Quoted(folder_ + "/ranges.pdf"));
+    EXPECT_EQ(Field(info, "Pages"), "2") << info;
+    EXPECT_EQ(Field(info, "Page size").substr(0, 9), "792 x 612") << info;
+}
+
+struct ErrorCase
+{
+    const char *what;
+    const char *body;
+    bool with_library;
+    const char *out;
+};
+
+TEST_F(PrintingTest, ErrorsAnswerTheirResults)
+{
+    const ErrorCase kCases[] = {
+        {"no library beside the engine",
+         "  try\n    open printing to pdf FOLDER & \"/x.pdf\"\n  catch e\n    put item 1 of line 1 of e & return after tLog\n"
+         "  end try\n",
+         false, "709\n"},
+        {"another printer name",
+         "  try\n    open printing to \"xps\" FOLDER & \"/x.xps\"\n  catch e\n"
+         "    put item 1 of line 1 of e & return after tLog\n  end try\n",
+         true, "709\n"},
+        {"a path that cannot be written",
+         "  open printing to pdf FOLDER & \"/missing/folder/x.pdf\"\n  put the result & return after tLog\n"
+         "  print this card\n  close printing\n",
+         true, "printing failed\n"},
+    };
+    for (const ErrorCase &c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.body, c.with_library), c.out);
+        RemoveTree(folder_);
+        ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+    }
+    EXPECT_NE(access((folder_ + "/missing").c_str(), F_OK), 0);
+}
+} // namespace

@@ -4,7 +4,8 @@
 // is printed, and the PDF tools judge the document: pdfinfo its pages and their size, pdftotext the
 // field's words at the place the card's layout puts them, pdftoppm with PIL the graphic's colour
 // inside its rectangle and not outside it. Without the library, or to a name other than "pdf",
-// the script meets error 709; a path that cannot be written gives "printing failed".
+// the script meets error 709; a path that cannot be written gives "printing failed". Anchors,
+// links and bookmarks are read back with qpdf; a cancelled job leaves no file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -162,6 +163,37 @@ TEST_F(PrintingTest, RangesLandscapeAndPagesCounted)
     std::string info = Shell("pdfinfo " + Quoted(folder_ + "/ranges.pdf"));
     EXPECT_EQ(Field(info, "Pages"), "2") << info;
     EXPECT_EQ(Field(info, "Page size").substr(0, 9), "792 x 612") << info;
+}
+
+TEST_F(PrintingTest, AnchorsLinksAndBookmarksReachTheDocument)
+{
+    std::string out = Run("  open printing to pdf FOLDER & \"/marks.pdf\"\n"
+                          "  print anchor \"top\" at \"10,20\"\n"
+                          "  print link to url \"https://example.org/\" with rect \"72,72,272,102\"\n"
+                          "  print link to anchor \"top\" with rect \"72,300,200,320\"\n"
+                          "  print bookmark \"Chapter\" with level 0 at \"0,0\"\n"
+                          "  print this card\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n");
+    EXPECT_EQ(out, "close:\n");
+    std::string json = Shell("qpdf --json " + Quoted(folder_ + "/marks.pdf"));
+    EXPECT_NE(json.find("https://example.org/"), std::string::npos) << json.substr(0, 2000);
+    EXPECT_NE(json.find("\"title\": \"Chapter\""), std::string::npos) << json.substr(0, 2000);
+    // The anchor is a named destination, which the second link goes to.
+    EXPECT_NE(json.find("\"/Dests\""), std::string::npos);
+    EXPECT_NE(json.find("\"/Dest\": \"u:top\""), std::string::npos);
+}
+
+TEST_F(PrintingTest, ACancelledJobLeavesNoDocument)
+{
+    std::string out = Run("  open printing to pdf FOLDER & \"/cancelled.pdf\"\n"
+                          "  print this card\n"
+                          "  cancel printing\n"
+                          "  put \"cancel:\" & the result & return after tLog\n"
+                          "  close printing\n"
+                          "  put \"after:\" & the printerName & return after tLog\n");
+    EXPECT_EQ(out, "cancel:Cancel\nafter:\n");
+    EXPECT_NE(access((folder_ + "/cancelled.pdf").c_str(), F_OK), 0);
 }
 
 struct ErrorCase

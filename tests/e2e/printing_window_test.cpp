@@ -8,6 +8,7 @@
 // links and bookmarks are read back with qpdf; a cancelled job leaves no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -194,6 +195,35 @@ TEST_F(PrintingTest, ACancelledJobLeavesNoDocument)
                           "  put \"after:\" & the printerName & return after tLog\n");
     EXPECT_EQ(out, "cancel:Cancel\nafter:\n");
     EXPECT_NE(access((folder_ + "/cancelled.pdf").c_str(), F_OK), 0);
+}
+
+TEST_F(PrintingTest, AnInkPdfHasNoFormForIsOneRasterAtFourTimesThePage)
+{
+    // Without the field (whose themed border would be a raster of its own), the srcXor graphic
+    // is the page's only image: its 100 points square at 288 pixels an inch.
+    std::string out = Run("  delete field \"Label\"\n"
+                          "  set the ink of graphic \"Box\" to \"srcXor\"\n"
+                          "  open printing to pdf FOLDER & \"/xor.pdf\"\n"
+                          "  print this card\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n");
+    EXPECT_EQ(out, "close:\n");
+    std::string list = Shell("pdfimages -list " + Quoted(folder_ + "/xor.pdf") + " | tail -n +3");
+    int page = 0, number = 0, width = 0, height = 0, x_ppi = 0;
+    char kind[16] = "";
+    ASSERT_EQ(sscanf(list.c_str(), "%d %d %15s %d %d", &page, &number, kind, &width, &height), 5) << list;
+    EXPECT_STREQ(kind, "image");
+    EXPECT_EQ(width, 4 * (kBoxRight - kBoxLeft));
+    EXPECT_EQ(height, 4 * (kBoxBottom - kBoxTop));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
+    EXPECT_EQ(sscanf(list.c_str(), "%*d %*d %*s %*d %*d %*s %*d %*d %*s %*s %*d %*d %d", &x_ppi), 1) << list;
+    EXPECT_EQ(x_ppi, 288);
+    // In the plain ink the same graphic is a filled path, no image.
+    Run("  delete field \"Label\"\n"
+        "  open printing to pdf FOLDER & \"/plain.pdf\"\n"
+        "  print this card\n"
+        "  close printing\n");
+    EXPECT_EQ(Shell("pdfimages -list " + Quoted(folder_ + "/plain.pdf") + " | tail -n +3"), "");
 }
 
 struct ErrorCase

@@ -617,7 +617,8 @@ void ZVCardRenderInto(ZVStack *stack, ZVDrawingContext *context, const ZVRectang
     context->SetInk(ZVInk(3));
     context->SetOpacity(255);
     ZVObjectSetForeground(card, context, kZVColorSlotBack, false, !ChainSetsBackground(card));
-    context->FillRect(VisibleCardRect(stack), false);
+    // The whole area printed, whatever part of the card a window shows.
+    context->FillRect(area, false);
     std::vector<ZVObject *> controls;
     ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)

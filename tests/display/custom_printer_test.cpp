@@ -22,6 +22,7 @@ struct Recorder
     std::vector<std::string> calls;
     std::vector<std::string> option_pairs;
     bool refuse_groups = false;
+    bool fail_fills = false;
 };
 
 Recorder *Of(ZVCustomPrinterObject *o) { return reinterpret_cast<Recorder *>(o); }
@@ -89,7 +90,7 @@ bool Fill(ZVCustomPrinterObject *o, const ZVCustomPrinterPath &path, bool, const
 {
     Of(o)->calls.push_back("fill" + PathText(path) + " paint " + std::to_string(paint.type) + " at " + Number(t.x0) +
                            "," + Number(t.y0));
-    return true;
+    return !Of(o)->fail_fills;
 }
 bool Stroke(ZVCustomPrinterObject *o, const ZVCustomPrinterPath &path, const ZVCustomPrinterStroke &stroke,
             const ZVCustomPrinterPaint &, const ZVCustomPrinterTransform &, const ZVCustomPrinterRectangle &)
@@ -233,6 +234,20 @@ TEST_F(CustomPrinterTest, AGroupTheLibraryRefusesTakesTheRasterFallback)
     });
     // One masked raster image (type 3) in its place.
     EXPECT_EQ(calls, std::vector<std::string>{"image 3"});
+}
+
+// A conversion the library refuses fails the page, and nothing after it is sent.
+TEST_F(CustomPrinterTest, ARefusedMarkFailsThePage)
+{
+    recorder.fail_fills = true;
+    ZVCustomPrinterContext context(&recorder.object, ZVRectangle{0, 0, 200, 100});
+    context.FillRect({0, 0, 5, 5}, false);
+    context.SetLineStyle(1, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+    context.DrawLine(0, 0, 10, 0);
+    context.SetMapping({0, 0, 200, 100}, {0, 0, 200, 100}, {0, 0, 612, 792});
+    EXPECT_FALSE(context.Replay());
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].substr(0, 4), "fill");
 }
 
 // The job's options: names and texts; any other value fails the job before the document begins.

@@ -32,6 +32,7 @@ namespace
 char *s_folder = nullptr; // none: the engine's folder
 bool s_tried = false;
 ZVCustomPrinterCreateFunction s_create = nullptr;
+ZVPlatformModule *s_module = nullptr; // kept loaded for the process
 uint32_t s_attempts = 0;
 
 ZVPlatformFont *NoPlatformFont(ZVFont *) { return nullptr; }
@@ -84,7 +85,10 @@ ZVCustomPrinterCreateFunction Bind()
     ZVPlatformModule *module = nullptr;
     void *address = nullptr;
     if (ZVPlatformModuleLoad(path, module) && ZVPlatformModuleFindSymbol(module, ZV_CUSTOM_PRINTER_CREATE, address))
+    {
         s_create = reinterpret_cast<ZVCustomPrinterCreateFunction>(address);
+        s_module = module;
+    }
     else
         ZVPlatformModuleUnload(module);
     ZVMemoryDeallocate(path);
@@ -394,6 +398,8 @@ bool ZVCustomPrinterSetLibraryFolder(const char *folder)
     s_folder = copy;
     s_tried = false;
     s_create = nullptr;
+    ZVPlatformModuleUnload(s_module);
+    s_module = nullptr;
     return true;
 }
 

@@ -50,7 +50,8 @@ bool ZVCustomPrinterLoad(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef outp
                          ZVPrinter *current, ZVPrinter *&r_printer);
 
 // The folder the library is loaded from: the engine's own folder unless set (an absolute path;
-// tests use their build's). Setting it forgets an earlier attempt.
+// tests use their build's). Setting it forgets an earlier attempt and unloads the library, of
+// which no printer may be left.
 bool ZVCustomPrinterSetLibraryFolder(const char *folder);
 // How many times the library was looked for since the process began.
 uint32_t ZVCustomPrinterLoadAttempts();

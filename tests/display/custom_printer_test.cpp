@@ -3,6 +3,9 @@
 // scripts several glyph runs), the job's options, and the library looked for once by its path.
 #include "display/custom_printer.h"
 
+#include "display/font_list.h"
+#include "platform/text.h"
+
 #include "foundation/foundation.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -48,7 +51,11 @@ std::string PathText(const ZVCustomPrinterPath &path)
 }
 
 void Destroy(ZVCustomPrinterObject *) {}
-bool CanPaint(ZVCustomPrinterObject *, int32_t, int32_t) { return true; }
+// Like the PDF library: linear and radial gradients only.
+bool CanPaint(ZVCustomPrinterObject *, int32_t type, int32_t kind)
+{
+    return type != kZVCustomPrinterPaintGradient || kind <= 2;
+}
 bool CanImage(ZVCustomPrinterObject *, int32_t) { return true; }
 bool CanGroup(ZVCustomPrinterObject *o, int32_t, double) { return !Of(o)->refuse_groups; }
 int32_t Error(ZVCustomPrinterObject *) { return 0; }
@@ -234,6 +241,73 @@ TEST_F(CustomPrinterTest, AGroupTheLibraryRefusesTakesTheRasterFallback)
     });
     // One masked raster image (type 3) in its place.
     EXPECT_EQ(calls, std::vector<std::string>{"image 3"});
+}
+
+// Gradients the library draws stay gradients; a kind it cannot draw, or one without a library
+// kind, is a raster.
+struct GradientCase
+{
+    uint32_t kind;
+    std::vector<std::string> calls;
+};
+
+TEST_F(CustomPrinterTest, GradientsAreGradientsOrRasters)
+{
+    const GradientCase kCases[] = {
+        {3, {"fill 2:0,0 3:10,0 3:10,10 3:0,10 1 paint 3 at 50,60"}},
+        {4, {"fill 2:0,0 3:10,0 3:10,10 3:0,10 1 paint 3 at 50,60"}},
+        {5, {"image 3"}},
+        {9, {"image 3"}},
+        {10, {"image 3"}},
+    };
+    for (const GradientCase &c : kCases)
+    {
+        SCOPED_TRACE(c.kind);
+        static ZVGradientStop stops[2] = {{0, 0xFFFF0000, 0}, {65535, 0xFF0000FF, 0}};
+        static ZVGradientFill gradient = {};
+        gradient.flags = c.kind;
+        gradient.stop_count = 2;
+        gradient.ramp = stops;
+        gradient.primary_x = 10;
+        gradient.secondary_y = 10;
+        EXPECT_EQ(Replay([](ZVDrawingContext &d) {
+                      d.SetGradient(&gradient);
+                      d.FillRect({0, 0, 10, 10}, false);
+                  }),
+                  c.calls);
+    }
+}
+
+// Text in two scripts arrives as one glyph run each, with its UTF-8 text and a font face.
+ZVPlatformFont s_font = {};
+ZVPlatformFont *TheFont(ZVFont *) { return &s_font; }
+
+TEST_F(CustomPrinterTest, TextInTwoScriptsIsTwoGlyphRuns)
+{
+    ASSERT_TRUE(ZVPlatformTextFontCreate("DejaVu Sans", 12, 0, kZVPlatformTextSlantNone, s_font.handle));
+    s_font.size = 12;
+    ZVCustomPrinterFontServices fonts = {TheFont};
+    ZVCustomPrinterFontServicesInstall(&fonts);
+    std::vector<std::string> calls = Replay([](ZVDrawingContext &c) {
+        // "Hello " then four Hebrew letters.
+        static const unichar_t kText[] = {'H', 'e', 'l', 'l', 'o', ' ', 0x05E9, 0x05DC, 0x05D5, 0x05DD};
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithChars(kText, 10, text));
+        c.DrawText(10, 20, text, reinterpret_cast<ZVFont *>(&s_font), false, true, false);
+        ZVValueRelease(text);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"glyphs Hello  6 font",
+                                               "glyphs \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 4 font"}));
+    // Without the text layer's fonts the page fails rather than dropping its text.
+    ZVCustomPrinterFontServicesInstall(nullptr);
+    ZVCustomPrinterContext context(&recorder.object, ZVRectangle{0, 0, 200, 100});
+    ZVStringRef word;
+    ASSERT_TRUE(ZVStringCreateWithCString("word", word));
+    context.DrawText(0, 10, word, reinterpret_cast<ZVFont *>(&s_font), false, true, false);
+    ZVValueRelease(word);
+    context.SetMapping({0, 0, 200, 100}, {0, 0, 200, 100}, {0, 0, 612, 792});
+    EXPECT_FALSE(context.Replay());
+    ZVPlatformTextFontRelease(s_font.handle);
 }
 
 // A conversion the library refuses fails the page, and nothing after it is sent.

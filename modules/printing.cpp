@@ -171,15 +171,9 @@ void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &ctxt, ZVStringRef de
     if (!ZVCustomPrinterLoad(ctxt, device, destination, options, ZVPrintingGetDefaultPrinter(), custom))
         return;
     ZVPrintingSetCurrentPrinter(custom);
+    // A job that fails to open stays current, failed, until it is closed: what the script
+    // prints meanwhile goes nowhere rather than to the default printer.
     ZVPrinterOpen(custom, false);
-    // A job that did not open leaves the default printer current.
-    if (custom->open_depth == 0 || custom->status != kZVPrinterStatusOk)
-    {
-        while (custom->open_depth > 0)
-            ZVPrinterClose(custom);
-        ZVResultSetCString("printing failed");
-        ZVPrintingRestoreDefaultPrinter();
-    }
 }
 
 void ZVPrintingExecClosePrinting(ZVExecContext &ctxt)

@@ -247,8 +247,11 @@ TEST_F(PrintingTest, ErrorsAnswerTheirResults)
          true, "709\n"},
         {"a path that cannot be written",
          "  open printing to pdf FOLDER & \"/missing/folder/x.pdf\"\n  put the result & return after tLog\n"
-         "  print this card\n  close printing\n",
-         true, "printing failed\n"},
+         "  print this card\n  put the result & return after tLog\n"
+         "  close printing\n  put \"close:\" & the result & return after tLog\n"
+         "  put \"after:\" & the printerName & return after tLog\n",
+         // What is printed before the failed job closes goes nowhere, not to the default printer.
+         true, "printing failed\nprinting failed\nclose:printing failed\nafter:\n"},
     };
     for (const ErrorCase &c : kCases)
     {

@@ -226,6 +226,40 @@ TEST_F(PrintingTest, AnInkPdfHasNoFormForIsOneRasterAtFourTimesThePage)
     EXPECT_EQ(Shell("pdfimages -list " + Quoted(folder_ + "/plain.pdf") + " | tail -n +3"), "");
 }
 
+// An image keeps its stored form where the document has one for it: JPEG goes in as JPEG,
+// PNG as pixels.
+TEST_F(PrintingTest, AJpegImageIsKeptAsJpeg)
+{
+    const struct
+    {
+        const char *file;
+        const char *encoding;
+    } kCases[] = {{"g.jpg", "jpeg"}, {"g.png", "image"}};
+    for (const auto &c : kCases)
+    {
+        SCOPED_TRACE(c.file);
+        std::string path = folder_ + "/" + c.file;
+        Shell("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (40, 30), (0, 160, 0)).save('" + path +
+              "')\"");
+        std::string out = Run("  delete field \"Label\"\n  delete graphic \"Box\"\n"
+                              "  create image \"I\"\n"
+                              "  put url (\"binfile:\" & FOLDER & \"/" + std::string(c.file) + "\") into image \"I\"\n"
+                              "  set the rect of image \"I\" to \"50,50,90,80\"\n"
+                              "  open printing to pdf FOLDER & \"/image.pdf\"\n"
+                              "  print this card\n"
+                              "  close printing\n"
+                              "  put \"close:\" & the result & return after tLog\n");
+        EXPECT_EQ(out, "close:\n");
+        std::string list = Shell("pdfimages -list " + Quoted(folder_ + "/image.pdf") + " | tail -n +3");
+        int width = 0, height = 0;
+        char encoding[16] = "";
+        ASSERT_EQ(sscanf(list.c_str(), "%*d %*d %*s %d %d %*s %*d %*d %15s", &width, &height, encoding), 3) << list;
+        EXPECT_EQ(width, 40);
+        EXPECT_EQ(height, 30);
+        EXPECT_STREQ(encoding, c.encoding);
+    }
+}
+
 struct ErrorCase
 {
     const char *what;

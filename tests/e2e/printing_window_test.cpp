@@ -260,6 +260,39 @@ TEST_F(PrintingTest, AJpegImageIsKeptAsJpeg)
     }
 }
 
+// The printed page shows what the engine's snapshot of the card shows, within antialiasing; the
+// same comparison twenty points off is far from it.
+TEST_F(PrintingTest, ThePageMatchesTheCardsSnapshot)
+{
+    std::string out = Run("  set the style of graphic \"Box\" to \"oval\"\n"
+                          "  create graphic \"Line\"\n"
+                          "  set the style of graphic \"Line\" to \"line\"\n"
+                          "  set the points of graphic \"Line\" to \"10,10\" & return & \"300,200\"\n"
+                          "  set the lineSize of graphic \"Line\" to 3\n"
+                          "  export snapshot from rect \"0,0,400,300\" of this card to file (FOLDER & \"/snap.png\") as PNG\n"
+                          "  open printing to pdf FOLDER & \"/snap.pdf\"\n"
+                          "  print this card\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n");
+    EXPECT_EQ(out, "close:\n");
+    Shell("pdftoppm -r 72 -png " + Quoted(folder_ + "/snap.pdf") + " " + Quoted(folder_ + "/page"));
+    std::string judge = Shell(
+        "/usr/bin/python3 -c \"import glob, sys\n"
+        "from PIL import Image, ImageChops\n"
+        "snap = Image.open(sys.argv[1]).convert('RGB')\n"
+        "page = Image.open(sorted(glob.glob(sys.argv[2] + '*.png'))[0]).convert('RGB')\n"
+        "for dx in (0, 20):\n"
+        "    x, y = " + std::to_string(kMargin) + " + dx, " + std::to_string(kMargin) + "\n"
+        "    d = ImageChops.difference(snap, page.crop((x, y, x + snap.size[0], y + snap.size[1]))).convert('L')\n"
+        "    h = d.histogram()\n"
+        "    print('%.4f' % (sum(h[64:]) / sum(h)))\n\" " +
+        Quoted(folder_ + "/snap.png") + " " + Quoted(folder_ + "/page"));
+    double at_place = 1, off_place = 0;
+    ASSERT_EQ(sscanf(judge.c_str(), "%lf %lf", &at_place, &off_place), 2) << judge;
+    EXPECT_LT(at_place, 0.02) << judge;
+    EXPECT_GT(off_place, 0.05) << judge;
+}
+
 struct ErrorCase
 {
     const char *what;

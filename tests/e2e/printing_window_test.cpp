@@ -293,6 +293,50 @@ TEST_F(PrintingTest, ThePageMatchesTheCardsSnapshot)
     EXPECT_GT(off_place, 0.05) << judge;
 }
 
+// All cards of a stack of 300 by 200 points, rows first within the default margins and gutters:
+// the second card does not fit beside the first (72 + 300 + 36 + 300 > 540) and goes below it,
+// the third does not fit below that and starts the next page.
+TEST_F(PrintingTest, AllCardsAreLaidOutRowsFirst)
+{
+    std::string out = Run("  set the rect of this stack to \"100,100,400,300\"\n"
+                          "  delete graphic \"Box\"\n"
+                          "  set the sharedText of field \"Label\" to false\n"
+                          "  group field \"Label\"\n"
+                          "  set the backgroundBehavior of group 1 to true\n"
+                          "  repeat 3 times\n    create card\n  end repeat\n"
+                          "  repeat with i = 1 to 4\n"
+                          "    put \"Card\" & i into field \"Label\" of card i\n"
+                          "  end repeat\n"
+                          "  open printing to pdf FOLDER & \"/all.pdf\"\n"
+                          "  print all cards\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n");
+    EXPECT_EQ(out, "close:\n");
+    std::string pdf = folder_ + "/all.pdf";
+    EXPECT_EQ(Field(Shell("pdfinfo " + Quoted(pdf)), "Pages"), "2");
+    const struct
+    {
+        const char *word;
+        int page, top;
+    } kPlaces[] = {{"Card1", 1, kMargin}, {"Card2", 1, kMargin + 200 + 36}, {"Card3", 2, kMargin},
+                   {"Card4", 2, kMargin + 200 + 36}};
+    for (const auto &place : kPlaces)
+    {
+        SCOPED_TRACE(place.word);
+        std::string page = std::to_string(place.page);
+        std::string words = Shell("pdftotext -bbox -f " + page + " -l " + page + " " + Quoted(pdf) + " -");
+        size_t at = words.find(std::string(">") + place.word + "<");
+        ASSERT_NE(at, std::string::npos) << words;
+        double x_min = 0, y_min = 0;
+        ASSERT_EQ(sscanf(words.c_str() + words.rfind("<word", at), "<word xMin=\"%lf\" yMin=\"%lf\"", &x_min, &y_min),
+                  2);
+        EXPECT_GE(x_min, kMargin + kFieldLeft);
+        EXPECT_LE(x_min, kMargin + kFieldRight);
+        EXPECT_GE(y_min, place.top + kFieldTop);
+        EXPECT_LE(y_min, place.top + kFieldBottom);
+    }
+}
+
 struct ErrorCase
 {
     const char *what;

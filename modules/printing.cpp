@@ -5,13 +5,9 @@
 // script neither loads the printer library nor opens a dialog.
 #include "modules/printing.h"
 
-#include <cctype>
+#include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <vector>
 
 #include "display/custom_printer.h"
 #include "display/display.h"
@@ -19,7 +15,6 @@
 #include "foundation/foundation.h"
 #include "foundation/memory.h"
 #include "modules/dialog.h"
-#include "modules/module_table.h"
 #include "script/exec_context.h"
 #include "script/utilities.h"
 #include "stacks/card.h"

@@ -8,25 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "display/custom_printer.h"
 #include "display/display.h"
 #include "display/printer.h"
 #include "foundation/foundation.h"
 #include "foundation/memory.h"
-#include "modules/dialog.h"
-#include "modules/module_table.h"
 #include "script/exec_context.h"
-#include "script/utilities.h"
-#include "stacks/card.h"
-#include "stacks/stack.h"
-#include "system/settings.h"
 
 const ZVExecMethodInfo kZVPrintingResetPrintingMethod = {"Printing.ResetPrinting", 0};
 const ZVExecMethodInfo kZVPrintingCancelPrintingMethod = {"Printing.CancelPrinting", 0};
-
 
 namespace
 {

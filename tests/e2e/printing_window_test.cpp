@@ -337,6 +337,22 @@ TEST_F(PrintingTest, AllCardsAreLaidOutRowsFirst)
     }
 }
 
+// A card printed into a rectangle of the page is scaled into it: the card of 400 by 300 into
+// 200 by 150 at (100, 100) puts the graphic's centre at half its distance from there.
+TEST_F(PrintingTest, ACardIntoARectangleIsScaledIntoIt)
+{
+    std::string out = Run("  open printing to pdf FOLDER & \"/into.pdf\"\n"
+                          "  print this card into \"100,100,300,250\"\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n");
+    EXPECT_EQ(out, "close:\n");
+    std::string pdf = folder_ + "/into.pdf";
+    int cx = (kBoxLeft + kBoxRight) / 2, cy = (kBoxTop + kBoxBottom) / 2;
+    EXPECT_EQ(PixelAt(pdf, 100 + cx / 2, 100 + cy / 2), "255,0,0");
+    // Where the card would put it unscaled at the margin, nothing red.
+    EXPECT_NE(PixelAt(pdf, kMargin + cx, kMargin + cy), "255,0,0");
+}
+
 struct ErrorCase
 {
     const char *what;

@@ -15,6 +15,7 @@
 
 #include "display/display_colors.h"
 #include "display/display_hooks.h"
+#include "display/printer.h"
 #include "display/transfer_data.h"
 
 #include "foundation/foundation.h"
@@ -247,7 +248,7 @@ bool ZVDisplay::GetKeysDown(ZVValueRef &r_list)
 }
 void ZVDisplay::ClearIME(ZVWindowRef) {}
 void ZVDisplay::ActivateIME(int16_t, int16_t) {}
-ZVPrinter *ZVDisplay::CreatePrinter() { return new ZVPrinter(); }
+ZVPrinter *ZVDisplay::CreatePrinter() { return ZVPrinterCreateNull(); }
 bool ZVDisplay::ListPrinters(ZVStringRef &r_list)
 {
     r_list = ZVValueRetain(ZVEmptyString);

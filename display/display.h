@@ -66,27 +66,7 @@ struct ZVIdleCallbackNode
     ZVIdleCallbackNode *next;
 };
 
-// The printer the display without a user interface gives: every job fails.
-class ZVPrinter
-{
-public:
-    virtual ~ZVPrinter() {}
-    virtual void Initialize() {}
-    virtual void Finalize() {}
-    virtual bool SetName(const char *) { return false; }
-    virtual const char *GetName() { return ""; }
-    virtual bool SetSettings(const void *, uint32_t) { return false; }
-    virtual void GetSettings(const void *&r_bytes, uint32_t &r_size)
-    {
-        r_bytes = nullptr;
-        r_size = 0;
-    }
-    virtual uint32_t ChoosePrinter(bool) { return 2; }
-    virtual uint32_t ChoosePaper(bool) { return 2; }
-    virtual uint32_t CreateDevice() { return 3; }
-    virtual uint32_t DestroyDevice() { return 3; }
-    virtual void Sync() {}
-};
+class ZVPrinter; // display/printer.h
 
 // A send in time is refused while this many messages are pending. The array itself is indexed
 // with 32 bits, so the engine's own messages may go beyond it.

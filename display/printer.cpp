@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "display/display.h"
 #include "foundation/memory.h"
+#include "system/settings.h"
 #include "script/exec_context.h"
 
 namespace
@@ -118,6 +121,31 @@ void CloseLevel(ZVPrinter *printer)
     Report(printer);
 }
 } // namespace
+
+namespace
+{
+class NullPrinter : public ZVPrinter
+{
+public:
+    void Initialize() override {}
+    void Finalize() override {}
+    bool SetName(const char *name) override { return name != nullptr && name[0] == '\0'; }
+    bool SetSettings(const void *, uint32_t size) override { return size == 0; }
+    const char *GetName() override { return ""; }
+    void GetSettings(void *&r_bytes, uint32_t &r_size) override
+    {
+        r_bytes = nullptr;
+        r_size = 0;
+    }
+    void Sync() override { dirty = 0; }
+    int32_t ChoosePrinter(void *) override { return 2; }
+    int32_t ChoosePaper(void *) override { return 2; }
+    ZVPrinterDeviceResult CreateDevice(const char *, ZVPrinterDevice *&) override { return kZVPrinterDeviceError; }
+    ZVPrinterDeviceResult DestroyDevice(ZVPrinterDevice *) override { return kZVPrinterDeviceError; }
+};
+} // namespace
+
+ZVPrinter *ZVPrinterCreateNull() { return new (std::nothrow) NullPrinter(); }
 
 void ZVPrinterCardServicesInstall(const ZVPrinterCardServices *services)
 {
@@ -347,6 +375,34 @@ bool ZVPrinterIsPageInRanges(ZVPrinter *printer, int32_t page)
             return true;
     }
     return false;
+}
+
+namespace
+{
+const char *DialogAnswer(int32_t result)
+{
+    return result == 0 ? "" : result == 1 ? "cancel" : "unable to open dialog";
+}
+
+bool SystemDialogs()
+{
+    // The display's feature of system print dialogs.
+    return ZVSystemPrintSelector && ZVDisplayCurrent != nullptr && ZVDisplayCurrent->HasFeature(3);
+}
+} // namespace
+
+const char *ZVPrinterChoosePrinter(ZVPrinter *printer, void *owner)
+{
+    if (!SystemDialogs())
+        return "non-system page setup dialogs not supported";
+    return DialogAnswer(printer->ChoosePrinter(owner));
+}
+
+const char *ZVPrinterChoosePaper(ZVPrinter *printer, void *owner)
+{
+    if (!SystemDialogs())
+        return "non-system page setup dialogs not supported";
+    return DialogAnswer(printer->ChoosePaper(owner));
 }
 
 // ---- Jobs ---------------------------------------------------------------------------------------

@@ -144,6 +144,10 @@ struct ZVPrinterCardServices
 
 void ZVPrinterCardServicesInstall(const ZVPrinterCardServices *services);
 
+// The printer of a display without a user interface: it keeps its settings, but no job can
+// open and the dialogs cannot open.
+ZVPrinter *ZVPrinterCreateNull();
+
 // Life cycle.
 void ZVPrinterInitialize(ZVPrinter *printer);
 void ZVPrinterFinalize(ZVPrinter *printer);
@@ -178,6 +182,12 @@ void ZVPrinterSetPrintScale(ZVPrinter *printer, double scale);
 // The page in points at the paper scale, turned for the landscape orientations.
 ZVRectangle ZVPrinterGetPageSize(ZVPrinter *printer);
 bool ZVPrinterIsPageInRanges(ZVPrinter *printer, int32_t page);
+
+// The system dialogs, only when "systemprintselector" is on and the display has them: "" when
+// accepted, "cancel", or "unable to open dialog"; otherwise the text that only system dialogs
+// are supported.
+const char *ZVPrinterChoosePrinter(ZVPrinter *printer, void *owner);
+const char *ZVPrinterChoosePaper(ZVPrinter *printer, void *owner);
 
 // Jobs; each reports its status into the result ("", "Cancel" or the error).
 void ZVPrinterOpen(ZVPrinter *printer, bool cancelled);

@@ -2,6 +2,9 @@
 // start-up fiber; the main loop runs on an engine fiber that is replaced between passes whenever
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
+#include "display/custom_printer.h"
+#include "modules/printing.h"
+#include "stacks/print_cards.h"
 #include "controls/controls_install.h"
 #include "engine/engine.h"
 #include "stacks/group.h"
@@ -337,6 +340,10 @@ void ZVEngineInstallBaseServices()
     // Printed pages size effect groups by the control layer's effects.
     ZVPrintEffectServices effects = {ZVBitmapEffectsNeededArea, ZVBitmapEffectsComputeClip};
     ZVPrintEffectServicesInstall(&effects);
+    // Print jobs lay out the stacks' cards; printed text takes the text layer's fonts.
+    ZVStackPrintServicesInstall();
+    ZVCustomPrinterFontServices fonts = {ZVFontGetPlatformFont};
+    ZVCustomPrinterFontServicesInstall(&fonts);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
@@ -781,6 +788,7 @@ int ZVEngineClose()
 
     ZVEngineSettingsRelease();
     ZVInterfaceFinalizeGlobals();
+    ZVPrintingFinalize();
     ZVEngineSettingReplaceText(ZVPlayerSetting, nullptr);
     ZVEngineSettingReplaceText(ZVDispatchDefaultFont, nullptr);
     ZVEngineSettingReplaceText(ZVEngineExecutablePath, nullptr);

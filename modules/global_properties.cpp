@@ -37,6 +37,7 @@
 #include "modules/debugging.h"
 #include "modules/dialog.h"
 #include "modules/pasteboard.h"
+#include "modules/printing.h"
 #include "modules/text_module.h"
 #include "script/variable.h"
 #include "stacks/card_ring.h"

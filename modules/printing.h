@@ -1,16 +1,17 @@
 // The Printing module: the print job (open, close, cancel and reset printing), the printer and
-// page setup dialogs, and the print command's cards, anchors, links, bookmarks and breaks. This
-// build prints nothing: every routine answers execution error 573 naming its descriptor
-// (modules/printing.cpp).
+// page setup dialogs, the print command's cards, anchors, links, bookmarks and breaks, and the
+// printer's settings as global properties, all on the current printer.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
 #include "script/exec_value.h"
+#include "script/module_services.h"
 #include "script/syntax_services.h"
 
 class ZVObject;
+class ZVPrinter;
 class ZVStack;
 struct ZVExecContext;
 
@@ -57,3 +58,65 @@ void ZVPrintingExecPrintRectOfCardIntoRect(ZVExecContext &ctxt, ZVObject *card, 
                                            ZVRectangle destination);
 void ZVPrintingExecPrintSomeCards(ZVExecContext &ctxt, int32_t count);
 void ZVPrintingExecPrintRectOfSomeCards(ZVExecContext &ctxt, int32_t count, ZVPoint from, ZVPoint to);
+
+// The printer jobs and settings act on: the default printer unless a job to a destination is open.
+ZVPrinter *ZVPrintingGetCurrentPrinter();
+ZVPrinter *ZVPrintingGetDefaultPrinter();
+// The printer a job to a destination prints on, until the default printer is restored (which
+// deletes the printer that replaced it).
+void ZVPrintingSetCurrentPrinter(ZVPrinter *printer);
+void ZVPrintingRestoreDefaultPrinter();
+// Deletes the printers (at shut-down).
+void ZVPrintingFinalize();
+
+// "Printing.PrintDeviceOutput" and "Printing.PrinterPageRange".
+extern const ZVExecCustomTypeInfo ZVPrintDeviceOutputTypeInfo;
+extern const ZVExecCustomTypeInfo ZVPrinterPageRangeTypeInfo;
+
+// The global properties' accessors.
+void ZVPrintingGetPrinterFeatures(ZVExecContext &ctxt, void *, uint32_t &r_value);
+void ZVPrintingGetPrinterOutput(ZVExecContext &ctxt, void *, void *r_value);
+void ZVPrintingSetPrinterOutput(ZVExecContext &ctxt, void *, void *value);
+void ZVPrintingGetPrintPaperOrientation(ZVExecContext &ctxt, void *, int32_t &r_value);
+void ZVPrintingSetPrintPaperOrientation(ZVExecContext &ctxt, void *, int32_t value);
+void ZVPrintingGetPrintRanges(ZVExecContext &ctxt, void *, void *r_value);
+void ZVPrintingSetPrintRanges(ZVExecContext &ctxt, void *, void *value);
+void ZVPrintingGetPrintPaperSize(ZVExecContext &ctxt, void *, int32_t *r_value);
+void ZVPrintingSetPrintPaperSize(ZVExecContext &ctxt, void *, int32_t *value);
+void ZVPrintingGetPrintPaperScale(ZVExecContext &ctxt, void *, double &r_value);
+void ZVPrintingSetPrintPaperScale(ZVExecContext &ctxt, void *, double value);
+void ZVPrintingGetPrintPaperRect(ZVExecContext &ctxt, void *, ZVRectangle &r_value);
+void ZVPrintingGetPrintRect(ZVExecContext &ctxt, void *, ZVRectangle &r_value);
+void ZVPrintingGetPrintTitle(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVPrintingSetPrintTitle(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVPrintingGetPrintCopies(ZVExecContext &ctxt, void *, int32_t &r_value);
+void ZVPrintingSetPrintCopies(ZVExecContext &ctxt, void *, int32_t value);
+void ZVPrintingGetPrintCollate(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVPrintingSetPrintCollate(ZVExecContext &ctxt, void *, bool value);
+void ZVPrintingGetPrintColors(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVPrintingSetPrintColors(ZVExecContext &ctxt, void *, bool value);
+void ZVPrintingGetPrintDuplex(ZVExecContext &ctxt, void *, int32_t &r_value);
+void ZVPrintingSetPrintDuplex(ZVExecContext &ctxt, void *, int32_t value);
+void ZVPrintingGetPrintPageNumber(ZVExecContext &ctxt, void *, void **x_value);
+void ZVPrintingGetPrinterSettings(ZVExecContext &ctxt, void *, ZVDataRef &r_value);
+void ZVPrintingSetPrinterSettings(ZVExecContext &ctxt, void *, ZVDataRef value);
+void ZVPrintingGetPrinterName(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVPrintingSetPrinterName(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVPrintingGetPrintCardBorders(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVPrintingSetPrintCardBorders(ZVExecContext &ctxt, void *, bool value);
+void ZVPrintingGetPrintGutters(ZVExecContext &ctxt, void *, int32_t *r_value);
+void ZVPrintingSetPrintGutters(ZVExecContext &ctxt, void *, int32_t *value);
+void ZVPrintingGetPrintMargins(ZVExecContext &ctxt, void *, int32_t *r_value);
+void ZVPrintingSetPrintMargins(ZVExecContext &ctxt, void *, int32_t *value);
+void ZVPrintingGetPrintRowsFirst(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVPrintingSetPrintRowsFirst(ZVExecContext &ctxt, void *, bool value);
+void ZVPrintingGetPrintScale(ZVExecContext &ctxt, void *, double &r_value);
+void ZVPrintingSetPrintScale(ZVExecContext &ctxt, void *, double value);
+void ZVPrintingGetPrintRotated(ZVExecContext &ctxt, void *, bool &r_value);
+void ZVPrintingSetPrintRotated(ZVExecContext &ctxt, void *, bool value);
+void ZVPrintingGetPrintCommand(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVPrintingSetPrintCommand(ZVExecContext &ctxt, void *, ZVStringRef value);
+void ZVPrintingGetPrintFontTable(ZVExecContext &ctxt, void *, ZVStringRef &r_value);
+void ZVPrintingSetPrintFontTable(ZVExecContext &ctxt, void *, ZVStringRef value);
+// The printing check, then the display's printers one a line.
+void ZVPrintingGetAvailablePrinters(ZVExecContext &ctxt, void *, ZVStringRef &r_value);

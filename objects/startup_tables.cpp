@@ -235,10 +235,6 @@ void TriStateFormat(ZVExecContext &ctxt, void *buffer, ZVStringRef &r_text)
         ctxt.status = kZVExecStatusError;
 }
 
-// The custom records of global properties that have no routine here: parsing says so.
-void NotAvailableParse(ZVExecContext &ctxt, ZVStringRef, void *) { ZVPropertyNotAvailable(ctxt, "printing"); }
-void NotAvailableFormat(ZVExecContext &ctxt, void *, ZVStringRef &) { ZVPropertyNotAvailable(ctxt, "printing"); }
-
 } // namespace
 
 const ZVExecCustomTypeInfo ZVLayerTypeInfo = {"Interface.Layer", sizeof(int32_t), LayerParse, LayerFormat,
@@ -249,10 +245,6 @@ const ZVExecCustomTypeInfo ZVShadowTypeInfo = {"Interface.Shadow", sizeof(ZVShad
                                                NothingToFree};
 const ZVExecCustomTypeInfo ZVTriStateTypeInfo = {"Interface.TriState", sizeof(ZVTriStateValue), TriStateParse,
                                                  TriStateFormat, NothingToFree};
-const ZVExecCustomTypeInfo ZVPrintDeviceOutputTypeInfo = {"Printing.PrintDeviceOutput", 16, NotAvailableParse,
-                                                          NotAvailableFormat, NothingToFree};
-const ZVExecCustomTypeInfo ZVPrinterPageRangeTypeInfo = {"Printing.PrinterPageRange", 16, NotAvailableParse,
-                                                         NotAvailableFormat, NothingToFree};
 
 // ---- Enumerations and sets ----------------------------------------------------------------
 
@@ -316,6 +308,11 @@ const ZVExecEnumTypeElementInfo kSelectionMode[] = {{"surround", 0, 0}, {"inters
 const ZVExecEnumTypeElementInfo kErrorMode[] = {
     {"", 0, 1}, {"quiet", 1, 0}, {"stderr", 3, 0}, {"inline", 2, 0}, {"debugger", 4, 1},
 };
+// The printer's feature flags 1, 2, 4 and 8, its orientation and duplex codes.
+const ZVExecSetTypeElementInfo kPrinterFeatures[] = {{"collate", 0}, {"copies", 1}, {"color", 2}, {"duplex", 3}};
+const ZVExecEnumTypeElementInfo kPrinterOrientation[] = {
+    {"portrait", 0, 0}, {"reverse portrait", 1, 0}, {"landscape", 2, 0}, {"reverse landscape", 3, 0}};
+const ZVExecEnumTypeElementInfo kPrintJobDuplex[] = {{"none", 0, 0}, {"short edge", 1, 0}, {"long edge", 2, 0}};
 const ZVExecEnumTypeElementInfo kLookAndFeel[] = {
     {"Appearance Manager", 1, 0}, {"Motif", 2, 0}, {"Macintosh", 4, 0}, {"Windows 95", 5, 0}};
 const ZVExecEnumTypeElementInfo kPaintCompression[] = {{"gif", 4, 0}, {"jpeg", 5, 0}, {"rle", 6, 0}, {"png", 7, 0}};
@@ -345,9 +342,9 @@ ZV_ENUM(ZVDragActionTypeInfo, "Pasteboard.DragAction", kDragAction);
 ZV_SET(ZVAllowableDragActionsTypeInfo, "Pasteboard.AllowableDragActions", kAllowableDragActions);
 const char *const ZVParagraphAlignWords[4] = {"left", "center", "right", "justify"};
 
-ZV_EMPTY_SET(ZVPrinterFeaturesTypeInfo, "Printing.PrinterFeatures");
-ZV_EMPTY_ENUM(ZVPrinterOrientationTypeInfo, "Printing.PrinterOrientation");
-ZV_EMPTY_ENUM(ZVPrintJobDuplexTypeInfo, "Printing.PrintJobDuplex");
+ZV_SET(ZVPrinterFeaturesTypeInfo, "Printing.PrinterFeatures", kPrinterFeatures);
+ZV_ENUM(ZVPrinterOrientationTypeInfo, "Printing.PrinterOrientation", kPrinterOrientation);
+ZV_ENUM(ZVPrintJobDuplexTypeInfo, "Printing.PrintJobDuplex", kPrintJobDuplex);
 ZV_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode", kErrorMode);
 ZV_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings", kOutputLineEndings);
 ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEncoding);

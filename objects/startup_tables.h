@@ -55,9 +55,7 @@ extern const char *const ZVParagraphAlignWords[4];
 // Records of global properties whose module routines are not on this build: they carry their
 // names (and no words), so the rows are complete and a request answers "not available".
 extern const ZVExecSetTypeInfo ZVPrinterFeaturesTypeInfo;          // "Printing.PrinterFeatures"
-extern const ZVExecCustomTypeInfo ZVPrintDeviceOutputTypeInfo;     // "Printing.PrintDeviceOutput"
 extern const ZVExecEnumTypeInfo ZVPrinterOrientationTypeInfo;      // "Printing.PrinterOrientation"
-extern const ZVExecCustomTypeInfo ZVPrinterPageRangeTypeInfo;      // "Printing.PrinterPageRange"
 extern const ZVExecEnumTypeInfo ZVPrintJobDuplexTypeInfo;          // "Printing.PrintJobDuplex"
 extern const ZVExecEnumTypeInfo ZVErrorModeTypeInfo;               // "Server.ErrorMode"
 extern const ZVExecEnumTypeInfo ZVOutputLineEndingsTypeInfo;       // "Server.OutputLineEndings"

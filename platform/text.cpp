@@ -594,3 +594,19 @@ bool ZVPlatformTextLayoutGlyphRuns(ZVPlatformTextFont *font, const uint16_t *tex
     ZVPlatformTextFontRelease(em);
     return ok && (count == 0 || line != nullptr);
 }
+
+bool ZVPlatformTextFontCopyCairoFace(ZVPlatformTextFont *font, cairo_font_face_t *&r_face)
+{
+    PangoContext *pango = ThreadContext(false);
+    if (font == nullptr || pango == nullptr)
+        return false;
+    PangoFont *loaded = pango_font_map_load_font(pango_context_get_font_map(pango), pango, font->description);
+    if (loaded == nullptr)
+        return false;
+    cairo_scaled_font_t *scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(loaded));
+    cairo_font_face_t *face = scaled != nullptr ? cairo_scaled_font_get_font_face(scaled) : nullptr;
+    if (face != nullptr)
+        r_face = cairo_font_face_reference(face);
+    g_object_unref(loaded);
+    return face != nullptr;
+}

@@ -64,6 +64,10 @@ bool ZVPlatformTextOutline(ZVPlatformTextFont *font, const uint16_t *text, uint3
 bool ZVPlatformTextRender(ZVPlatformTextFont *font, const uint16_t *text, uint32_t count, bool right_to_left,
                           cairo_t *cairo);
 
+// The 2D graphics library's face of the font, for drawing its glyphs elsewhere (a document's
+// page): retained, the caller destroys it; false when the font cannot be loaded.
+bool ZVPlatformTextFontCopyCairoFace(ZVPlatformTextFont *font, cairo_font_face_t *&r_face);
+
 // Families installed, in fontconfig's order, each once; false when the system gives none.
 typedef bool (*ZVPlatformFontFamilyCallback)(void *context, const char *family);
 bool ZVPlatformFontListFamilies(ZVPlatformFontFamilyCallback callback, void *context);

@@ -605,6 +605,33 @@ void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRecta
     context->UnlockGraphics(gfx);
 }
 
+// Draws the stack's current card, its background and then its visible controls bottom up,
+// through the context's own operations (a printed page keeps them as marks, not as pixels).
+void ZVCardRenderInto(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area)
+{
+    if (stack == nullptr || stack->curcard == nullptr || context == nullptr)
+        return;
+    ZVCard *card = stack->curcard;
+    context->Save();
+    context->ClipToRect(area);
+    context->SetInk(ZVInk(3));
+    context->SetOpacity(255);
+    ZVObjectSetForeground(card, context, kZVColorSlotBack, false, !ChainSetsBackground(card));
+    // The whole area printed, whatever part of the card a window shows.
+    context->FillRect(area, false);
+    std::vector<ZVObject *> controls;
+    ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+    {
+        if (!ChainVisible(*it))
+            continue;
+        context->SetInk(ZVInk(3));
+        context->SetOpacity(255);
+        s_controls.draw(*it, context, area);
+    }
+    context->Restore();
+}
+
 // ---- The stack's compositor -------------------------------------------------------------------
 
 namespace

@@ -78,3 +78,6 @@ void ZVRedrawStackForget(ZVStack *stack);
 // Draws the stack's current card, layer by layer and without the tile cache, into a context of
 // device pixels (the picture the window shows).
 void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area);
+// Draws the stack's current card within the area through the context's own operations, in card
+// coordinates (for a printed page, which keeps what is drawn rather than pixels).
+void ZVCardRenderInto(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/printer.h"
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
@@ -156,8 +157,10 @@ TEST_F(DisplayTest, QueriesAnswerTheDefaultsOfNoScreen)
     EXPECT_EQ(ZVDisplayGetScreens(screens, false), 0u);
     // Printing fails without a user interface.
     ZVPrinter *printer = display->CreatePrinter();
-    EXPECT_EQ(printer->ChoosePrinter(false), 2u);
-    EXPECT_EQ(printer->CreateDevice(), 3u);
+    ZVPrinterDevice *device = nullptr;
+    EXPECT_EQ(printer->ChoosePrinter(nullptr), 2);
+    EXPECT_EQ(printer->CreateDevice("", device), kZVPrinterDeviceError);
+    EXPECT_EQ(device, nullptr);
     EXPECT_STREQ(printer->GetName(), "");
     delete printer;
     ZVStringRef printers = nullptr;

@@ -1,5 +1,5 @@
-// The routines of the modules this build does not have (Printing, Multimedia, the Legacy
-// imports), from scripts: each answers execution error 573
+// The routines of the modules this build does not have (Multimedia, the Legacy imports), from
+// scripts: each answers execution error 573
 // whose hint is its own descriptor, so that a script sees which routine is missing. The syntax
 // tests replace these routines with recorders; here the modules' own definitions run.
 #include "support/script_runner.h"
@@ -16,26 +16,6 @@ struct Case
 };
 
 const Case kCases[] = {
-    // The print job and the printer dialogs.
-    {"open printing", "Printing.OpenPrinting"},
-    {"open printing with dialog", "Printing.OpenPrintingWithDialog"},
-    {"open printing with dialog as sheet", "Printing.OpenPrintingWithDialog"},
-    {"open printing to pdf \"out.pdf\"", "Printing.OpenPrintingToDestination"},
-    {"close printing", "Printing.ClosePrinting"},
-    {"cancel printing", "Printing.CancelPrinting"},
-    {"reset printing", "Printing.ResetPrinting"},
-    {"answer printer", "Printing.AnswerPrinter"},
-    {"answer page setup", "Printing.AnswerPageSetup"},
-    // The print command's forms that need no object.
-    {"print anchor \"a\" at \"10,20\"", "Printing.PrintAnchor"},
-    {"print link to url \"http://x\" with rect \"0,0,10,10\"", "Printing.PrintLink"},
-    {"print bookmark \"t\"", "Printing.PrintNativeBookmark"},
-    {"print unicode bookmark \"t\"", "Printing.PrintUnicodeBookmark"},
-    {"print break", "Printing.PrintBreak"},
-    {"print 3 cards", "Printing.PrintSomeCards"},
-    {"print 3 cards from \"0,0\" to \"5,5\"", "Printing.PrintRectOfSomeCards"},
-    {"print all cards", "Printing.PrintAllCards"},
-    {"print marked cards from \"1,1\" to \"2,2\"", "Printing.PrintRectOfAllCards"},
     // Playing, recording and the media dialogs.
     {"play videoclip \"intro\"", "Multimedia.PlayVideoClip"},
     {"prepare videoclip \"intro\" at \"10,20\"", "Multimedia.PrepareVideoClip"},

@@ -1036,8 +1036,12 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
     EXPECT_EQ(GetGlobal(ctxt, 26), "Main");
     ZVDefaultStack = saved_default;
     // A property whose routine is not on this build says so.
-    EXPECT_EQ(GetGlobal(ctxt, 94), "<fails 573>");           // printername
-    EXPECT_EQ(SetGlobal(ctxt, 94, "lp"), "<fails 573>");
+    EXPECT_EQ(GetGlobal(ctxt, 182), "<fails 573>");          // recordformat
+    // The printer's reach the Printing module: a display without a user interface has a
+    // printer of no name, which knows no other.
+    EXPECT_EQ(GetGlobal(ctxt, 94), "");                      // printername
+    EXPECT_EQ(SetGlobal(ctxt, 94, "lp"), "");
+    EXPECT_EQ(GetGlobal(ctxt, 94), "");
 }
 
 TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)

@@ -180,6 +180,7 @@ ZVControl *BuildButton(ZVHcImporter &importer, ZVStack *stack, const ZVHcPart &p
         button->menumode = kZVButtonMenuOption;
         button->menuhistory = uint16_t(part.icon > 0 ? part.icon : 1);
         button->labelwidth = uint16_t(part.titlewidth > 0 ? part.titlewidth : 0);
+        ZVButtonResolveMenu(button);
     }
     uint32_t icon = forget ? 0 : ZVHcBuiltinIconId(importer, part.icon);
     if (icon != 0)

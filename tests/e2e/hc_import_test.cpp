@@ -4,7 +4,8 @@
 // and reports what the converted stack holds: its size and cards in page order with their
 // marks, the background's shared group, the buttons' and fields' styles, icons, hilites,
 // margins, scrollbar and per-card styled text, Mac Roman text made native, the pictures pixel
-// for pixel against the writer's source bitmaps, icons, cursors and sounds, and the import log.
+// for pixel against the writer's source bitmaps, icons, cursors and sounds, the import log and
+// the stack that shows it.
 // Files cut short anywhere fail cleanly.
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ const char kReport[] =
     "  put return & charToNum(char 4 of card field \"Plain\" of card 2) after tOut\n"
     "  put return & the visible of image id 3000 of card 2 & \",\" & the rect of image id 3000 of card 2 & \",\" & "
     "the visible of image id 3001 of card 1 after tOut\n"
+    "  put return & the style of card button \"Pop\" of card 2 & \",\" & the menuMode of card button \"Pop\" of "
+    "card 2 & \",\" & the menuHistory of card button \"Pop\" of card 2 & \",\" & the labelWidth of card button "
+    "\"Pop\" of card 2 after tOut\n"
     ;
 
 // The icons, cursors and sounds of the resource fork.
@@ -124,19 +128,22 @@ TEST_F(HcImport, ConvertedStackFromEachWrapper)
         std::string expected = kExpected;
         expected.replace(expected.find("%s"), 2, resources ? "2000" : "330");
         EXPECT_EQ(head, expected) << out;
-        ASSERT_EQ(got.size(), resources ? 19u : 15u) << out;
+        ASSERT_EQ(got.size(), resources ? 20u : 16u) << out;
         EXPECT_EQ(got[12], "Geneva,14,bold,Chicago,9");
         EXPECT_EQ(got[13], "233");
         // The first card's picture is the union of its image and mask; the second is hidden.
         EXPECT_EQ(got[14], "true,32,20,96,33,false");
+        // The popup (a menu's style name under HyperCard addressing) is an option menu that keeps
+        // its first selected line and its title width.
+        EXPECT_EQ(got[15], "popup,option,2,40");
         if (resources)
         {
             // Icons on a sheet of 32-pixel cells, the second beside the first, in a hidden group
             // on no card; the cursor keeps its hot spot; the compressed sound is left out.
-            EXPECT_EQ(got[15], "2,Star,32,0,64,32,2001,false");
-            EXPECT_EQ(got[16], "1,5,3");
-            EXPECT_EQ(got[17], "1,Beep,1024");
-            EXPECT_EQ(got[18], "0,2");
+            EXPECT_EQ(got[16], "2,Star,32,0,64,32,2001,false");
+            EXPECT_EQ(got[17], "1,5,3");
+            EXPECT_EQ(got[18], "1,Beep,1024");
+            EXPECT_EQ(got[19], "0,2");
         }
     }
 }
@@ -212,7 +219,32 @@ TEST_F(HcImport, IdsStartAfreshForEachImport)
     std::string report = "  put the id of card button \"Known\" of card 2 & \",\" & the id of this stack & return\n";
     std::string out = Run("  go stack \"" + Path("sample.stak") + "\"\n" + report + "  go stack \"" +
                           Path("again.stak") + "\"\n" + report);
-    EXPECT_EQ(out, "3004,3007\n3004,3007\n");
+    EXPECT_EQ(out, "3004,3008\n3004,3008\n");
+}
+
+// When the log grew and error dialogs are not locked, the "HyperCard Import Status" stack opens
+// (modeless) to show it; a clean import or locked dialogs leave it closed.
+TEST_F(HcImport, StatusStackShowsAGrownLog)
+{
+    struct Case
+    {
+        const char *leaf, *lock, *expected;
+    };
+    const Case cases[] = {
+        {"sample.stak", "false", "3 Error: Unknown object type 3\nsample.stak\n"},
+        {"sample.stak", "true", "sample.stak\n"},
+        {"format1.stak", "false", "format1.stak\n"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.leaf) + " " + c.lock);
+        std::string out = Run(std::string("  create stack \"HyperCard Import Status\"\n"
+                                          "  set the script of stack \"HyperCard Import Status\" to \"on openStack\" & "
+                                          "return & \"put the mode of me && line 2 of the hcImportStat & return\" & "
+                                          "return & \"end openStack\"\n  set the lockErrorDialogs to ") +
+                              c.lock + "\n  go stack \"" + Path(c.leaf) + "\"\n  put the short name of this stack");
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 // The import command converts the file into an open stack; a file it rejects is error 263.

@@ -292,6 +292,7 @@ def sample(fmt=2):
         part(1, 4, (100, 200, 180, 230), second=0x80, style=0, icon=4242, name=b'Other'),
         part(1, 5, (190, 200, 270, 230), second=0x80, style=0, icon=2000, name=b'Mine'),
         part(2, 6, (10, 240, 110, 290), style=0, name=b'Plain'),
+        part(1, 7, (280, 200, 390, 220), second=0x10, style=11, title=40, icon=2, name=b'Pop'),
         part(3, 9, (0, 0, 1, 1)),
     ]
     first = card(fmt, 1001, 500, card_parts,

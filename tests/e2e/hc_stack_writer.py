@@ -298,7 +298,7 @@ def sample(fmt=2):
     first = card(fmt, 1001, 500, card_parts,
                  [contents(fmt, -1, b'Hello\rWorld', [(0, 1), (5, 2)]), contents(fmt, -2, b'1'),
                   contents(fmt, 6, b'caf\x8e')],
-                 name=b'Caf\x8e', script=b'on mouseUp\r  if 1 \xad 2 then beep\rend mouseUp', bitmap=3000)
+                 name=b'Caf\x8e', script=b'on mouseUp\r  if 1 \xad 2 and 1 \xb2 2 and 2 \xb3 1 then \xc2\r    beep\rend mouseUp', bitmap=3000)
     second = card(fmt, 1002, 500, [], [contents(fmt, -1, b'Second'), contents(fmt, -2, b'0')], name=b'Two',
                   bitmap=3001, flags=0x20)
     absent = card(fmt, 1003, 500, [], [], name=b'Absent')

@@ -69,6 +69,10 @@ TEST_F(HcReader, WrappersGiveTheSameRecords)
         EXPECT_EQ(importer.height, 300);
         ASSERT_EQ(importer.cards.size(), 3u);
         EXPECT_EQ(importer.cards[1].name, "Two");
+        // Mac Roman made native (0x8E is e acute); scripts spell out the operators and the
+        // continuation mark, and every CR is a line feed.
+        EXPECT_EQ(importer.cards[0].name, "Caf\xE9");
+        EXPECT_EQ(importer.cards[0].script, "on mouseUp\n  if 1 <> 2 and 1 <= 2 and 2 >= 1 then \\\n    beep\nend mouseUp");
         EXPECT_EQ(importer.backgrounds.size(), 1u);
         EXPECT_EQ(importer.bitmaps.size(), 2u);
         EXPECT_EQ(importer.pages.size(), 1u);

@@ -78,6 +78,10 @@ const char kReport[] =
     "  put return & charToNum(char 4 of card field \"Plain\" of card 2) after tOut\n"
     "  put return & the visible of image id 3000 of card 2 & \",\" & the rect of image id 3000 of card 2 & \",\" & "
     "the visible of image id 3001 of card 1 after tOut\n"
+    "  put return & the label of card button \"Known\" of card 2 & \",\" & the enabled of card button \"Known\" of "
+    "card 2 & \",\" & the visible of card button \"Other\" of card 2 & \",\" & the family of card button \"Mine\" "
+    "of card 2 & \",\" & the autoHilite of card button \"Mine\" of card 2 & \",\" & the autoHilite of card button "
+    "\"Other\" of card 2 after tOut\n"
     "  put return & the style of card button \"Pop\" of card 2 & \",\" & the menuMode of card button \"Pop\" of "
     "card 2 & \",\" & the menuHistory of card button \"Pop\" of card 2 & \",\" & the labelWidth of card button "
     "\"Pop\" of card 2 after tOut\n"
@@ -128,22 +132,25 @@ TEST_F(HcImport, ConvertedStackFromEachWrapper)
         std::string expected = kExpected;
         expected.replace(expected.find("%s"), 2, resources ? "2000" : "330");
         EXPECT_EQ(head, expected) << out;
-        ASSERT_EQ(got.size(), resources ? 20u : 16u) << out;
+        ASSERT_EQ(got.size(), resources ? 21u : 17u) << out;
         EXPECT_EQ(got[12], "Geneva,14,bold,Chicago,9");
         EXPECT_EQ(got[13], "233");
         // The first card's picture is the union of its image and mask; the second is hidden.
         EXPECT_EQ(got[14], "true,32,20,96,33,false");
+        // A shared-hilite button's contents are its label; the first flags byte disables or hides
+        // it, the second gives its family, which turns auto-hilite on.
+        EXPECT_EQ(got[15], "Go,false,false,3,true,false");
         // The popup (a menu's style name under HyperCard addressing) is an option menu that keeps
         // its first selected line and its title width.
-        EXPECT_EQ(got[15], "popup,option,2,40");
+        EXPECT_EQ(got[16], "popup,option,2,40");
         if (resources)
         {
             // Icons on a sheet of 32-pixel cells, the second beside the first, in a hidden group
             // on no card; the cursor keeps its hot spot; the compressed sound is left out.
-            EXPECT_EQ(got[16], "2,Star,32,0,64,32,2001,false");
-            EXPECT_EQ(got[17], "1,5,3");
-            EXPECT_EQ(got[18], "1,Beep,1024");
-            EXPECT_EQ(got[19], "0,2");
+            EXPECT_EQ(got[17], "2,Star,32,0,64,32,2001,false");
+            EXPECT_EQ(got[18], "1,5,3");
+            EXPECT_EQ(got[19], "1,Beep,1024");
+            EXPECT_EQ(got[20], "0,2");
         }
     }
 }

@@ -288,16 +288,16 @@ def sample(fmt=2):
     ]
     bg_records = [contents(fmt, 1, b'shared')]
     card_parts = [
-        part(1, 3, (10, 200, 90, 230), second=0x80, style=3, icon=1000, align=1, name=b'Known'),
-        part(1, 4, (100, 200, 180, 230), second=0x80, style=0, icon=4242, name=b'Other'),
-        part(1, 5, (190, 200, 270, 230), second=0x80, style=0, icon=2000, name=b'Mine'),
+        part(1, 3, (10, 200, 90, 230), first=0x01, second=0x80, style=3, icon=1000, align=1, name=b'Known'),
+        part(1, 4, (100, 200, 180, 230), first=0x80, second=0x80, style=0, icon=4242, name=b'Other'),
+        part(1, 5, (190, 200, 270, 230), second=0x83, style=0, icon=2000, name=b'Mine'),
         part(2, 6, (10, 240, 110, 290), style=0, name=b'Plain'),
         part(1, 7, (280, 200, 390, 220), second=0x10, style=11, title=40, icon=2, name=b'Pop'),
         part(3, 9, (0, 0, 1, 1)),
     ]
     first = card(fmt, 1001, 500, card_parts,
                  [contents(fmt, -1, b'Hello\rWorld', [(0, 1), (5, 2)]), contents(fmt, -2, b'1'),
-                  contents(fmt, 6, b'caf\x8e')],
+                  contents(fmt, 6, b'caf\x8e'), contents(fmt, 3, b'Go')],
                  name=b'Caf\x8e', script=b'on mouseUp\r  if 1 \xad 2 and 1 \xb2 2 and 2 \xb3 1 then \xc2\r    beep\rend mouseUp', bitmap=3000)
     second = card(fmt, 1002, 500, [], [contents(fmt, -1, b'Second'), contents(fmt, -2, b'0')], name=b'Two',
                   bitmap=3001, flags=0x20)

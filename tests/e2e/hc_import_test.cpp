@@ -155,15 +155,17 @@ TEST_F(HcImport, ConvertedStackFromEachWrapper)
     }
 }
 
-// A format-1 stack is 512 x 342 whatever its header says; a BinHex file without its mark in the
-// first 255 bytes is no stack.
+// A format-1 stack is 512 x 342 whatever its header says, and its contents are C strings (a
+// record for no part is dropped); a BinHex file without its mark in the first 255 bytes is no
+// stack.
 TEST_F(HcImport, FormatOneSizeAndMissingMark)
 {
     std::string out = Run("  go stack \"" + Path("format1.stak") +
                           "\"\n  put the rect of this stack & \",\" & the number of cards & \",\" & the short name of "
-                          "card 1 & return\n  go stack \"" +
+                          "card 1 & return\n  put the text of card field \"F\" & \",\" & the rect of card field "
+                          "\"F\" & return\n  go stack \"" +
                           Path("nomark.hqx") + "\"\n  put the result & return\n  put line 2 of the hcImportStat");
-    EXPECT_EQ(out, "0,0,512,342,1,One\nfile is not a stack\nError: no BinHex header\n");
+    EXPECT_EQ(out, "0,0,512,342,1,One\nx\ny,0,0,100,20\nfile is not a stack\nError: no BinHex header\n");
 }
 
 // The log: the stack being loaded, the part of an unknown type, and every resource not converted,

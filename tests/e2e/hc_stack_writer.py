@@ -340,7 +340,9 @@ def main():
         'later.hqx': binhex(b'Sample', data, rsrc, b'From: someone\r\rconverted with BinHex 4.0 here\r\r'),
         'nomark.hqx': binhex(b'Sample', data, rsrc, b'From: someone\r\r'),
         'sample.bin': macbinary(b'Sample', data, rsrc),
-        'format1.stak': b''.join([stak(1, 640, 480, b''), card(1, 7, 0, [], [contents(1, 1, b'x')], name=b'One'),
+        'format1.stak': b''.join([stak(1, 640, 480, b''), card(1, 7, 0, [part(2, 1, (0, 0, 99, 19), name=b'F')],
+                                                        [contents(1, 1, b'x\ry'), contents(1, 2, b'dropped')],
+                                                        name=b'One'),
                                   block(b'FREE', 0, bytes(1024)), tail()]),
     }
     for name, content in files.items():

@@ -44,6 +44,7 @@
 #include "modules/datetime.h"
 #include "modules/drag_drop.h"
 #include "modules/global_properties.h"
+#include "modules/hc_import.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
@@ -614,6 +615,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
+    // Files that are neither stacks nor scripts are offered to the HyperCard importer.
+    ZVHcImportInstall();
     ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.

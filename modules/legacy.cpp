@@ -15,12 +15,15 @@
 #include "system/mode_hooks.h"
 #include "objects/object_names.h"
 #include "script/object_services.h"
+#include "objects/dispatcher.h"
 #include "objects/object.h"
+#include "objects/stack_file_stream.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
+#include "modules/hc_import.h"
 #include "modules/module_table.h"
 
 bool ZVLegacyColormapLocked = false;
@@ -77,7 +80,6 @@ const char *const kVisualClasses[] = {"StaticGray", "GrayScale", "StaticColor", 
                                       "DirectColor"};
 
 uint32_t s_tmb_runtime_behaviour = 0;
-ZVStringRef s_hc_import_stat = nullptr;
 
 void Text(const char *text, ZVStringRef &r_value)
 {
@@ -143,14 +145,8 @@ void ZVLegacyEvalScreenType(ZVExecContext &, ZVNameRef &r_type)
 void ZVLegacyGetTmbRuntimeBehaviour(ZVExecContext &, void *, uint32_t &r_value) { r_value = s_tmb_runtime_behaviour; }
 void ZVLegacySetTmbRuntimeBehaviour(ZVExecContext &, void *, uint32_t value) { s_tmb_runtime_behaviour = value; }
 
-void ZVLegacyGetHcImportStat(ZVExecContext &, void *, ZVStringRef &r_value)
-{
-    r_value = ZVValueRetain(s_hc_import_stat != nullptr ? s_hc_import_stat : ZVEmptyString);
-}
-void ZVLegacySetHcImportStat(ZVExecContext &, void *, ZVStringRef value)
-{
-    ZVValueAssignRetained(s_hc_import_stat, value);
-}
+void ZVLegacyGetHcImportStat(ZVExecContext &, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ZVHcLogGet()); }
+void ZVLegacySetHcImportStat(ZVExecContext &, void *, ZVStringRef value) { ZVHcLogSet(value); }
 
 void ZVLegacyGetStackFiles(ZVExecContext &, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ZVEmptyString); }
 void ZVLegacySetStackFiles(ZVExecContext &, void *, ZVStringRef) {}
@@ -258,8 +254,46 @@ void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file)
     ZVCursorClearBusy(nullptr, false);
 }
 
+// The importer converts the file into a new stack, which joins the open stacks and is opened;
+// a file it rejects opens nothing.
 void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file)
 {
-    static const ZVExecMethodInfo kMethod = {"Legacy.ImportHypercardStack", 1};
-    ZVExecRoutineNotAvailable(ctxt, kMethod);
+    constexpr int32_t kErrorImportOpen = 262, kErrorImportRead = 263;
+    if (!ZVInterfaceDiskAllowed(ctxt))
+        return;
+    ZVCursorSetBusy(nullptr, false);
+    ZVStreamHandle *stream = ZVSystemOpenFile(file, 0);
+    if (stream == nullptr)
+    {
+        ZVExecContextLegacyThrow(ctxt, kErrorImportOpen);
+        ZVCursorClearBusy(nullptr, false);
+        return;
+    }
+    ZVDataRef bytes = nullptr;
+    ZVStack *stack = nullptr;
+    bool imported = ZVIOReadRemainingData(stream, bytes) == kZVIOStatusNormal && ZVModeCreateStack(stack) &&
+                    stack != nullptr;
+    ZVStreamRelease(stream);
+    if (imported)
+    {
+        stack->owner = ZVDispatcher;
+        imported = ZVHcImportStack(file, ZVDataGetBytePointer(bytes), ZVDataGetByteCount(bytes), stack);
+    }
+    ZVValueRelease(bytes);
+    if (!imported)
+    {
+        ZVObjectDelete(stack);
+        ZVExecContextLegacyThrow(ctxt, kErrorImportRead);
+        ZVCursorClearBusy(nullptr, false);
+        return;
+    }
+    ZVValueAssignRetained(stack->filename, file);
+    if (ZVDispatcher != nullptr)
+    {
+        ZVDispatchAddStack(stack);
+        ZVStacksChanged = true;
+    }
+    stack->open();
+    ZVHcShowImportStatus(stack);
+    ZVCursorClearBusy(nullptr, false);
 }

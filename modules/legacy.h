@@ -25,7 +25,8 @@ void ZVLegacyExecCompactStack(ZVExecContext &ctxt, ZVStack *stack);
 // Imports an EPS file as a new object on the current card of the default stack (disk access
 // 679, a stack that cannot be modified 264, a file that does not open 262, nor read 263).
 void ZVLegacyExecImportEps(ZVExecContext &ctxt, ZVStringRef file);
-// Importing HyperCard stacks is not available in this build (error 573).
+// Converts a HyperCard stack file into a new open stack (a file that does not open 262, one the
+// importer rejects 263, nothing opened).
 void ZVLegacyExecImportHypercardStack(ZVExecContext &ctxt, ZVStringRef file);
 
 void ZVLegacyEvalHeapSpace(ZVExecContext &ctxt, int32_t &r_bytes);

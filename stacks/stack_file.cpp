@@ -457,6 +457,11 @@ static bool RunPlainScript(ZVStringRef text, ZVStack *&r_stack)
     return ZVObjectParseScript(stack, true, false);
 }
 
+bool (*ZVStackFileForeignImporter)(ZVStringRef, const uint8_t *, uint32_t, ZVStack *) = nullptr;
+void (*ZVStackFileForeignOpened)(ZVStack *) = nullptr;
+// The stack the importer made in the last read, until it joins the open stacks.
+static ZVStack *s_foreign_stack = nullptr;
+
 ZVIOStatus ZVStackFileRead(ZVStreamHandle *stream, ZVStringRef file_name, ZVStack *&r_stack)
 {
     r_stack = nullptr;
@@ -481,15 +486,16 @@ ZVIOStatus ZVStackFileRead(ZVStreamHandle *stream, ZVStringRef file_name, ZVStac
     }
     ZVStringRef text = nullptr;
     bool decoded = ZVStackFileDecodeText(ZVDataGetBytePointer(data), ZVDataGetByteCount(data), text);
-    ZVValueRelease(data);
     if (!decoded)
     {
+        ZVValueRelease(data);
         ZVResultSetCString(kZVStackFileErrorUnreadable);
         return kZVIOStatusError;
     }
     ZVStringRef name = nullptr, script = nullptr;
     if (ZVStackFileParseScriptOnly(text, name, script))
     {
+        ZVValueRelease(data);
         ZVValueRelease(text);
         ZVStack *stack = nullptr;
         bool made = NewStack(file_name, stack);
@@ -516,12 +522,28 @@ ZVIOStatus ZVStackFileRead(ZVStreamHandle *stream, ZVStringRef file_name, ZVStac
     bool no_stack_open = ZVDispatcher == nullptr || ZVDispatchGetStacks() == nullptr;
     if (no_stack_open && ZVDispatcher != nullptr)
     {
+        ZVValueRelease(data);
         ZVStack *ignored = nullptr;
         bool ran = RunPlainScript(text, ignored);
         ZVValueRelease(text);
         return ran ? kZVIOStatusNormal : kZVIOStatusError;
     }
     ZVValueRelease(text);
+    if (ZVStackFileForeignImporter != nullptr)
+    {
+        ZVStack *stack = nullptr;
+        bool imported = NewStack(file_name, stack) &&
+                        ZVStackFileForeignImporter(file_name, ZVDataGetBytePointer(data), ZVDataGetByteCount(data), stack);
+        if (imported)
+        {
+            ZVValueRelease(data);
+            s_foreign_stack = stack;
+            r_stack = stack;
+            return kZVIOStatusNormal;
+        }
+        ZVObjectDelete(stack);
+    }
+    ZVValueRelease(data);
     ZVResultSetCString(kZVStackFileErrorNotAStack);
     return kZVIOStatusError;
 }
@@ -613,10 +635,15 @@ ZVIOStatus ZVDispatchReadStackFile(ZVStringRef file_name, ZVStringRef requested_
 {
     r_stack = nullptr;
     ZVStack *stack = nullptr;
+    s_foreign_stack = nullptr;
     ZVIOStatus status = ZVStackFileRead(stream, file_name, stack);
+    bool foreign = stack != nullptr && stack == s_foreign_stack;
+    s_foreign_stack = nullptr;
     if (status != kZVIOStatusNormal || stack == nullptr)
         return status;
     r_stack = AdoptStack(stack, file_name);
+    if (foreign && r_stack == stack && ZVStackFileForeignOpened != nullptr)
+        ZVStackFileForeignOpened(stack);
     return kZVIOStatusNormal;
 }
 

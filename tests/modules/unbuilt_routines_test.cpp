@@ -1,5 +1,5 @@
-// The routines of the modules this build does not have (Multimedia, the Legacy imports), from
-// scripts: each answers execution error 573
+// The routines of the modules this build does not have (Multimedia), from scripts: each answers
+// execution error 573
 // whose hint is its own descriptor, so that a script sees which routine is missing. The syntax
 // tests replace these routines with recorders; here the modules' own definitions run.
 #include "support/script_runner.h"
@@ -28,8 +28,6 @@ const Case kCases[] = {
     {"stop recording", "Multimedia.StopRecording"},
     {"answer effect", "Multimedia.AnswerEffect"},
     {"answer record", "Multimedia.AnswerRecord"},
-    // Imports of the kinds this build cannot read.
-    {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
 };
 
 class UnbuiltRoutinesTest : public ScriptTest

@@ -16,6 +16,7 @@
 #include "modules/printing.h"
 #include "modules/security_commands.h"
 #include "syntax/transfer_commands.h"
+#include "system/secure_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -507,21 +508,16 @@ TEST_F(TransferCommandsTest, ImportEpsWithoutAStackCannotModifyIt)
     EXPECT_EQ(FirstErrorCode(ZVExecutionErrorList), "264");
 }
 
-// The routines not recorded here answer 573 naming their descriptor.
-TEST_F(TransferCommandsTest, StandInsNameTheirRoutine)
+// The stack import is not recorded here: the statement reaches the Legacy module's own routine,
+// which asks for the disk first (679 while secure mode forbids it).
+TEST_F(TransferCommandsTest, ImportStackReachesItsRoutine)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
-    };
-    for (const auto &[body, routine] : cases)
-    {
-        SCOPED_TRACE(body);
-        ZVExecStatus status;
-        ASSERT_TRUE(Run(std::string("local tData\n") + body, status));
-        EXPECT_EQ(status, kZVExecStatusError);
-        EXPECT_EQ(FirstErrorCode(ZVExecutionErrorList), "573");
-        EXPECT_NE(ListText(ZVExecutionErrorList).find(routine), std::string::npos) << ListText(ZVExecutionErrorList);
-    }
+    ZVSecureModeFlags = kZVSecureModeDisk;
+    ZVExecStatus status;
+    ASSERT_TRUE(Run("local tData\nimport stack from file \"a\"", status));
+    ZVSecureModeFlags = 0;
+    EXPECT_EQ(status, kZVExecStatusError);
+    EXPECT_EQ(FirstErrorCode(ZVExecutionErrorList), "679");
 }
 
 // A key length no cipher takes fails in the result without calling the cipher, and "it" holds

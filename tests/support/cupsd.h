@@ -178,7 +178,9 @@ public:
         }
         if (!m_dir.empty())
         {
-            Run("rm -rf " + Quote(m_dir));
+            // ZV_KEEP_CUPSD keeps the folder (its logs and documents) for a look after the test.
+            if (getenv("ZV_KEEP_CUPSD") == nullptr)
+                Run("rm -rf " + Quote(m_dir));
             m_dir.clear();
         }
     }

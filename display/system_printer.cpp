@@ -13,6 +13,7 @@
 
 #include "display/system_print_device.h"
 #include "foundation/memory.h"
+#include "platform/dialogs.h"
 #include "platform/printers.h"
 #include "script/array_encoding.h"
 
@@ -493,9 +494,94 @@ void ZVSystemPrinter::Sync()
     dirty = 0;
 }
 
-int32_t ZVSystemPrinter::ChoosePrinter(void *) { return 2; }
+void ZVSystemPrinter::FillChoice(ZVPlatformPrintChoice &r_choice)
+{
+    r_choice = ZVPlatformPrintChoice{};
+    snprintf(r_choice.printer, sizeof r_choice.printer, "%s", GetName());
+    r_choice.to_file = output_type == kZVPrinterOutputFile;
+    if (output_path != nullptr)
+        snprintf(r_choice.file, sizeof r_choice.file, "%s", output_path);
+    r_choice.copies = copies;
+    r_choice.collate = collate != 0;
+    r_choice.duplex = duplex;
+    r_choice.colors = colors != 0;
+    r_choice.landscape =
+        orientation == kZVPrinterOrientationLandscape || orientation == kZVPrinterOrientationReverseLandscape;
+    r_choice.paper_width = paper_width;
+    r_choice.paper_height = paper_height;
+    r_choice.margin_left = margin_left;
+    r_choice.margin_top = margin_top;
+    r_choice.margin_right = margin_right;
+    r_choice.margin_bottom = margin_bottom;
+    r_choice.range_count = range_count > int32_t(kZVPlatformPrintMaximumRanges) ? int32_t(kZVPlatformPrintMaximumRanges)
+                                                                               : range_count;
+    for (int32_t i = 0; i < r_choice.range_count; i++)
+    {
+        r_choice.ranges[i][0] = ranges[i].from;
+        r_choice.ranges[i][1] = ranges[i].to;
+    }
+}
 
-int32_t ZVSystemPrinter::ChoosePaper(void *) { return 2; }
+// The dialog's paper and orientation; its paper is kept by its size, which Sync names again.
+void ZVSystemPrinter::ApplyPage(const ZVPlatformPrintChoice &choice)
+{
+    ZVPrinterSetPaperSize(this, int32_t(std::lround(choice.paper_width)), int32_t(std::lround(choice.paper_height)));
+    ZVPrinterSetOrientation(this, choice.landscape ? kZVPrinterOrientationLandscape : kZVPrinterOrientationPortrait);
+}
+
+int32_t ZVSystemPrinter::ChoosePrinter(void *owner)
+{
+    if (!m_valid)
+        return 2;
+    Sync();
+    ZVPlatformPrintChoice choice;
+    FillChoice(choice);
+    int32_t result = ZVPlatformRunPrintDialog(static_cast<ZVPlatformWindow *>(owner), choice);
+    if (!choice.chosen)
+        return result;
+    // Accepted (or applied): the chosen printer with the dialog's settings over its own.
+    if (!choice.to_file && strcmp(choice.printer, GetName()) != 0 && !SetName(choice.printer))
+        return 2;
+    if (choice.to_file)
+        ZVPrinterSetOutput(this, kZVPrinterOutputFile, choice.file);
+    else
+        output_type = kZVPrinterOutputDevice;
+    ZVPrinterSetCopies(this, choice.copies);
+    ZVPrinterSetCollate(this, choice.collate);
+    ZVPrinterSetDuplex(this, choice.duplex);
+    ZVPrinterSetColors(this, choice.colors);
+    ApplyPage(choice);
+    // Chosen page numbers replace the ranges; the current page or the selection leaves none; all
+    // pages keeps those set before.
+    if (choice.range_count > 0)
+    {
+        ZVPrinterPageRange chosen[kZVPlatformPrintMaximumRanges];
+        for (int32_t i = 0; i < choice.range_count; i++)
+            chosen[i] = ZVPrinterPageRange{choice.ranges[i][0], choice.ranges[i][1]};
+        ZVPrinterSetPageRanges(this, choice.range_count, chosen);
+    }
+    else if (choice.range_count < 0)
+        ZVPrinterSetPageRanges(this, kZVPrinterRangesAll, nullptr);
+    Sync();
+    return result;
+}
+
+int32_t ZVSystemPrinter::ChoosePaper(void *owner)
+{
+    if (!m_valid)
+        return 2;
+    Sync();
+    ZVPlatformPrintChoice choice;
+    FillChoice(choice);
+    int32_t result = ZVPlatformRunPageSetupDialog(static_cast<ZVPlatformWindow *>(owner), choice);
+    if (!choice.chosen)
+        return result;
+    ApplyPage(choice);
+    ZVPrinterSetMargins(this, int32_t(std::lround(choice.margin_left)), int32_t(std::lround(choice.margin_top)),
+                        int32_t(std::lround(choice.margin_right)), int32_t(std::lround(choice.margin_bottom)));
+    Sync();
+    return 0;
+}
 
 ZVPrinterDeviceResult ZVSystemPrinter::CreateDevice(const char *title, ZVPrinterDevice *&r_device)
 {

@@ -9,6 +9,7 @@
 #include "display/printer.h"
 
 struct ZVPlatformPrinter;
+struct ZVPlatformPrintChoice;
 
 // The settings value's entries: the name in native text, and the job options, our own record
 // of pairs {u16 big-endian length, name; u16 big-endian length, value} after a u32 big-endian
@@ -43,6 +44,8 @@ public:
     // The value is a new block (ZVMemoryAllocate) the caller frees; none when there is no printer.
     void GetSettings(void *&r_bytes, uint32_t &r_size) override;
     void Sync() override;
+    // The print and page-setup dialogs over the platform window (or none): 0 accepted, 1
+    // cancelled (an applied print dialog keeps its choices), 2 failed or no printer.
     int32_t ChoosePrinter(void *owner) override;
     int32_t ChoosePaper(void *owner) override;
     ZVPrinterDeviceResult CreateDevice(const char *title, ZVPrinterDevice *&r_device) override;
@@ -56,6 +59,8 @@ public:
 private:
     bool Apply(ZVPlatformPrinter *printer, const ZVSystemPrinterOption *options, uint32_t count);
     void ReadFeatures();
+    void FillChoice(ZVPlatformPrintChoice &r_choice);
+    void ApplyPage(const ZVPlatformPrintChoice &choice);
     void SetPrintable(double width, double height, double left, double top, double right, double bottom);
 
     bool m_valid = false;

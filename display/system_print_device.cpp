@@ -1,9 +1,9 @@
 // The system printer's device and its print context. Pages are drawn on a Cairo PDF surface
 // whose unit is the point; each card drawing is mapped from its source rectangle onto its
 // destination on the page. Lines, polygons, rectangles, rounded rectangles, arcs, paths, text
-// and images of plain colours draw as vector marks; marks with a gradient or pattern paint,
-// groups, theme elements, metafiles and turned images draw through a raster at four times
-// the page's resolution. The document is kept in memory until it ends, then sent as one PDF
+// and images of plain colours draw as vector marks, and metafiles play record by record; marks
+// with a gradient or pattern paint, groups, theme elements and turned images draw through a
+// raster at four times the page's resolution. The document is kept in memory until it ends, then sent as one PDF
 // document to the job made at the start, so a cancelled job never receives a page.
 #include "display/system_print_device.h"
 
@@ -18,6 +18,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "display/render_helpers.h"
 #include "display/system_printer.h"
 #include "foundation/memory.h"
 #include "foundation/native_chars.h"
@@ -113,6 +114,7 @@ bool CairoPrintContext::CanRenderMark(ZVPrintMark *mark)
     case kZVPrintMarkArc:
     case kZVPrintMarkPath:
     case kZVPrintMarkLink:
+    case kZVPrintMarkMetafile:
         return true;
     case kZVPrintMarkText:
         return ZVDrawingGetFontServices().get_gfx_font(reinterpret_cast<ZVPrintTextMark *>(mark)->font).handle !=
@@ -124,7 +126,7 @@ bool CairoPrintContext::CanRenderMark(ZVPrintMark *mark)
         return d.image != nullptr && !turned && (d.flags & kZVImageDescriptorHasCenter) == 0;
     }
     default:
-        // Groups, theme elements and metafiles.
+        // Groups and theme elements.
         return false;
     }
 }
@@ -383,6 +385,15 @@ void CairoPrintContext::RenderMark(ZVPrintMark *mark)
     case kZVPrintMarkImage:
         DrawImage(*reinterpret_cast<ZVPrintImageMark *>(mark));
         break;
+    case kZVPrintMarkMetafile:
+    {
+        // Played record by record onto the page, so its shapes and text stay vectors.
+        ZVPrintMetafileMark *m = reinterpret_cast<ZVPrintMetafileMark *>(mark);
+        cairo_rectangle(m_cr, m->visible.x, m->visible.y, m->visible.width, m->visible.height);
+        cairo_clip(m_cr);
+        ZVMetafilePlay(m_cr, nullptr, static_cast<const uint8_t *>(m->bytes), m->length, m->bounds);
+        break;
+    }
     default:
         // Links have nothing to draw on paper.
         break;

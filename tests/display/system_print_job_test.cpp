@@ -200,6 +200,33 @@ protected:
     ZVSystemPrinter printer;
 };
 
+// An enhanced metafile of 100 × 100 units: a red brush, the null pen, a rectangle (20, 30) to
+// (60, 70), little-endian records.
+std::vector<uint8_t> Enhanced()
+{
+    std::vector<uint8_t> emf;
+    auto record = [&emf](uint32_t type, const std::vector<uint32_t> &words) {
+        for (uint32_t v : std::vector<uint32_t>{type, 8 + 4 * uint32_t(words.size())})
+            for (int i = 0; i < 4; i++)
+                emf.push_back(uint8_t(v >> (8 * i)));
+        for (uint32_t v : words)
+            for (int i = 0; i < 4; i++)
+                emf.push_back(uint8_t(v >> (8 * i)));
+    };
+    std::vector<uint32_t> header(21, 0);
+    header[2] = 99, header[3] = 99;
+    header[8] = 0x464D4520; // " EMF"
+    header[9] = 0x10000;
+    record(1, header);
+    record(9, {100, 100});
+    record(39, {1, 0, 0x0000FF, 0});
+    record(37, {1});
+    record(37, {0x80000008});
+    record(43, {20, 30, 60, 70});
+    record(14, {0, 0, 0});
+    return emf;
+}
+
 void TextAndRectangle(ZVFont *font, ZVDrawingContext *c)
 {
     c->SetForeground(Rgb(220, 0, 0));
@@ -313,6 +340,30 @@ TEST_F(SystemPrintJobTest, PathsGradientsAndThemeElementsKeepTheirLook)
         if (line.find(" image ") != std::string::npos)
             count++;
     EXPECT_EQ(count, 2) << images;
+}
+
+TEST_F(SystemPrintJobTest, MetafilesPlayOntoThePage)
+{
+    std::string pdf = server->Folder() + "/tmp/metafile.pdf";
+    ASSERT_TRUE(ZVPrinterSetOutput(&printer, kZVPrinterOutputFile, pdf.c_str()));
+    std::vector<uint8_t> emf = Enhanced();
+    // Played into (0, 0, 100, 100) of the card, seen only within its left 50 units.
+    EXPECT_EQ(PrintTwoPages(
+                  [&](ZVDrawingContext *c) {
+                      c->DrawMetafile(emf.data(), uint32_t(emf.size()), true, ZVRectangle{0, 0, 100, 100},
+                                      ZVRectangle{0, 0, 50, 100});
+                  },
+                  [&](ZVDrawingContext *c) { TextAndRectangle(font, c); }),
+              "");
+    Picture page = Render(pdf, 1);
+    ASSERT_EQ(page.width, 612);
+    // The rectangle lies at (120, 130) to (160, 170) on the paper; the visible part ends at 150.
+    EXPECT_TRUE(Near(page.At(140, 150), 0xFF0000)) << std::hex << page.At(140, 150);
+    EXPECT_TRUE(Near(page.At(155, 150), 0xFFFFFF)) << std::hex << page.At(155, 150);
+    EXPECT_TRUE(Near(page.At(115, 150), 0xFFFFFF)) << std::hex << page.At(115, 150);
+    // Its shapes stay vectors: the page has no image.
+    std::string images = Tool("pdfimages -f 1 -l 1 -list " + cupsd::Quote(pdf));
+    EXPECT_EQ(images.find(" image "), std::string::npos) << images;
 }
 
 TEST_F(SystemPrintJobTest, AnOutputFileTakesTheDocumentInsteadOfTheQueue)

@@ -17,6 +17,10 @@
 #include "script/error_list.h"
 #include "support/cupsd.h"
 
+// The leak checker's switches, present only in the sanitizers' builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace
 {
 class PrintDialogWindowTest : public ::testing::Test
@@ -54,7 +58,12 @@ protected:
         std::string path = server->Folder() + "/drive.sh";
         std::ofstream(path) << script;
         std::thread driver([path]() { xvfb::Tool("timeout 150 sh '" + path + "'"); });
+        // GTK's print backend keeps copies of each printer's option lists that it never frees.
+        if (__lsan_disable != nullptr)
+            __lsan_disable();
         int32_t result = page_setup ? printer.ChoosePaper(nullptr) : printer.ChoosePrinter(nullptr);
+        if (__lsan_enable != nullptr)
+            __lsan_enable();
         driver.join();
         return result;
     }

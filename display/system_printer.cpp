@@ -539,9 +539,12 @@ int32_t ZVSystemPrinter::ChoosePrinter(void *owner)
     int32_t result = ZVPlatformRunPrintDialog(static_cast<ZVPlatformWindow *>(owner), choice);
     if (!choice.chosen)
         return result;
-    // Accepted (or applied): the chosen printer with the dialog's settings over its own.
+    // Accepted (or applied): the chosen printer with the dialog's settings over its own; the
+    // dialogs have no scale, so the paper scale stays.
+    double scale = paper_scale;
     if (!choice.to_file && strcmp(choice.printer, GetName()) != 0 && !SetName(choice.printer))
         return 2;
+    paper_scale = scale;
     if (choice.to_file)
         ZVPrinterSetOutput(this, kZVPrinterOutputFile, choice.file);
     else

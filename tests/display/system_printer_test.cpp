@@ -154,8 +154,11 @@ TEST_F(SystemPrinterTest, ListsTheQueuesAndStartsWithTheDefaultPrinter)
     EXPECT_STREQ(printer.GetName(), "zv-paper");
     EXPECT_EQ(SetName("zv-plain"), "");
     EXPECT_STREQ(printer.GetName(), "zv-plain");
-    // The empty name is the default printer again.
+    // The empty name is the default printer again, and so is the empty settings value.
     EXPECT_EQ(SetName(""), "");
+    EXPECT_STREQ(printer.GetName(), "zv-paper");
+    ASSERT_EQ(SetName("zv-plain"), "");
+    EXPECT_EQ(SetSettings({}), "");
     EXPECT_STREQ(printer.GetName(), "zv-paper");
 }
 

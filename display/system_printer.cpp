@@ -229,6 +229,8 @@ void ZVSystemPrinter::Finalize()
     ZVMemoryDeallocate(m_options);
     m_options = nullptr;
     m_option_count = 0;
+    ZVMemoryDeallocate(m_settings);
+    m_settings = nullptr;
     m_valid = false;
 }
 
@@ -290,6 +292,8 @@ void ZVSystemPrinter::GetSettings(void *&r_bytes, uint32_t &r_size)
 {
     r_bytes = nullptr;
     r_size = 0;
+    ZVMemoryDeallocate(m_settings);
+    m_settings = nullptr;
     Sync();
     if (!m_valid || m_name == nullptr || m_name[0] == '\0')
         return;
@@ -308,6 +312,7 @@ void ZVSystemPrinter::GetSettings(void *&r_bytes, uint32_t &r_size)
     ZVMemoryDeallocate(entry);
     if (!made)
         return;
+    m_settings = block;
     r_bytes = block;
     r_size = block_size;
 }

@@ -41,7 +41,8 @@ public:
     bool SetName(const char *name) override;
     bool SetSettings(const void *bytes, uint32_t size) override;
     const char *GetName() override;
-    // The value is a new block (ZVMemoryAllocate) the caller frees; none when there is no printer.
+    // The value is borrowed from the printer until the next call or Finalize; none when there is
+    // no printer.
     void GetSettings(void *&r_bytes, uint32_t &r_size) override;
     void Sync() override;
     // The print and page-setup dialogs over the platform window (or none): 0 accepted, 1
@@ -68,6 +69,7 @@ private:
     ZVPlatformPrinter *m_printer = nullptr;
     ZVSystemPrinterOption *m_options = nullptr;
     uint32_t m_option_count = 0;
+    uint8_t *m_settings = nullptr; // the value GetSettings answered last
 };
 
 // Parses the options entry of a settings value, every length checked against what remains and

@@ -91,8 +91,8 @@ std::vector<uint8_t> Settings(ZVSystemPrinter &printer)
     void *bytes = nullptr;
     uint32_t size = 0;
     printer.GetSettings(bytes, size);
+    // Borrowed from the printer.
     std::vector<uint8_t> value(static_cast<uint8_t *>(bytes), static_cast<uint8_t *>(bytes) + size);
-    ZVMemoryDeallocate(bytes);
     return value;
 }
 

@@ -286,6 +286,34 @@ TEST_F(SystemPrintJobTest, CardsPrintToTheQueue)
     EXPECT_TRUE(Contains(completed, "zv-paper-" + std::to_string(Newest()) + " ")) << completed;
 }
 
+TEST_F(SystemPrintJobTest, TheJobCarriesTheSettingsAsItsOptions)
+{
+    ZVPrinterSetPaperSize(&printer, 595, 842);
+    ZVPrinterSetCopies(&printer, 2);
+    ZVPrinterSetDuplex(&printer, 2);
+    ZVPrinterSetColors(&printer, false);
+    ZVPrinterSetCollate(&printer, true);
+    EXPECT_EQ(PrintTwoPages([&](ZVDrawingContext *c) { TextAndRectangle(font, c); },
+                            [&](ZVDrawingContext *c) { TextAndRectangle(font, c); }),
+              "");
+    int job = Newest();
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(server->WaitForJob("zv-paper", job));
+    // The scheduler's own record of the job's attributes.
+    char name[32];
+    snprintf(name, sizeof name, "/spool/c%05d", job);
+    std::ifstream in(server->Folder() + name, std::ios::binary);
+    std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(record.empty()) << name;
+    for (const char *text : {"iso_a4_210x297mm", "two-sided-long-edge", "monochrome",
+                             "separate-documents-collated-copies", "copies"})
+        EXPECT_TRUE(Contains(record, text)) << text;
+    // The pages are drawn turned already, so the job asks for no turn of its own.
+    EXPECT_FALSE(Contains(record, "orientation-requested"));
+    std::string info = Tool("pdfinfo " + cupsd::Quote(Printed()));
+    EXPECT_TRUE(Contains(info, "595 x 842 pts")) << info;
+}
+
 TEST_F(SystemPrintJobTest, PathsGradientsAndThemeElementsKeepTheirLook)
 {
     std::string pdf = server->Folder() + "/tmp/looks.pdf";

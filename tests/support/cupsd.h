@@ -78,7 +78,8 @@ public:
         std::ofstream conf(m_dir + "/root/cupsd.conf");
         conf << "Listen " << m_socket << "\n"
              << "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-             << "MaxJobs 0\nPreserveJobHistory Yes\n"
+             // Job records are written at once, for the tests that read them.
+             << "MaxJobs 0\nPreserveJobHistory Yes\nDirtyCleanInterval 0\n"
              << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
              << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
         conf.close();

@@ -314,6 +314,31 @@ TEST_F(SystemPrintJobTest, TheJobCarriesTheSettingsAsItsOptions)
     EXPECT_TRUE(Contains(info, "595 x 842 pts")) << info;
 }
 
+TEST_F(SystemPrintJobTest, ALandscapeJobKeepsAllOfItsPage)
+{
+    ZVPrinterSetOrientation(&printer, kZVPrinterOrientationLandscape);
+    // A mark near the far corner of the turned page: at (680, 500) of 792 × 612.
+    ZVResultSetCString("");
+    ZVPrinterOpen(&printer, false);
+    s_draw = [&](ZVDrawingContext *c) {
+        c->SetForeground(Rgb(0, 0, 200));
+        c->FillRect(ZVRectangle{0, 0, 40, 40}, false);
+    };
+    ZVPrinterDoPrintRect(&printer, kCard, ZVRectangle{0, 0, 40, 40}, ZVRectangle{680, 500, 40, 40});
+    ZVPrinterClose(&printer);
+    EXPECT_EQ(Result(), "");
+    std::string pdf = Printed();
+    std::string info = Tool("pdfinfo " + cupsd::Quote(pdf));
+    Picture page = Render(pdf, 1);
+    ASSERT_GT(page.width, 0) << info;
+    // Whichever way the queue turned the page, the mark is still on it.
+    int blue = 0;
+    for (int y = 0; y < page.height; y++)
+        for (int x = 0; x < page.width; x++)
+            blue += Near(page.At(x, y), 0x0000C8) ? 1 : 0;
+    EXPECT_GT(blue, 30 * 30) << info;
+}
+
 TEST_F(SystemPrintJobTest, PathsGradientsAndThemeElementsKeepTheirLook)
 {
     std::string pdf = server->Folder() + "/tmp/looks.pdf";

@@ -87,8 +87,8 @@ private:
     void AddEllipseArc(const ZVRectangle &rect, double inset, uint16_t start, uint16_t span, bool sector);
     void AddRoundRect(const ZVRectangle &rect, double inset, double corner);
     bool AddPath(const ZVPrintPathMark &path);
-    void DrawText(const ZVPrintTextMark &text);
-    void DrawImage(const ZVPrintImageMark &image);
+    void RenderText(const ZVPrintTextMark &text);
+    void RenderImage(const ZVPrintImageMark &image);
     void DropRaster();
 
     cairo_t *m_cr;
@@ -239,7 +239,7 @@ bool CairoPrintContext::AddPath(const ZVPrintPathMark &path)
     return added;
 }
 
-void CairoPrintContext::DrawText(const ZVPrintTextMark &text)
+void CairoPrintContext::RenderText(const ZVPrintTextMark &text)
 {
     ZVGfxFont font = ZVDrawingGetFontServices().get_gfx_font(text.font);
     if (font.handle == nullptr || text.length == 0 || text.text == nullptr)
@@ -273,7 +273,7 @@ void CairoPrintContext::DrawText(const ZVPrintTextMark &text)
 
 // The whole image at its own size, placed so that its source offset lands on the destination,
 // scaled by the descriptor; JPEG data goes into the document as it is.
-void CairoPrintContext::DrawImage(const ZVPrintImageMark &mark)
+void CairoPrintContext::RenderImage(const ZVPrintImageMark &mark)
 {
     const ZVImageDescriptor &d = mark.descriptor;
     int32_t width = int32_t(ZVGfxImageGetWidth(d.image)), height = int32_t(ZVGfxImageGetHeight(d.image));
@@ -380,10 +380,10 @@ void CairoPrintContext::RenderMark(ZVPrintMark *mark)
         break;
     }
     case kZVPrintMarkText:
-        DrawText(*reinterpret_cast<ZVPrintTextMark *>(mark));
+        RenderText(*reinterpret_cast<ZVPrintTextMark *>(mark));
         break;
     case kZVPrintMarkImage:
-        DrawImage(*reinterpret_cast<ZVPrintImageMark *>(mark));
+        RenderImage(*reinterpret_cast<ZVPrintImageMark *>(mark));
         break;
     case kZVPrintMarkMetafile:
     {

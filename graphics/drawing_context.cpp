@@ -20,8 +20,9 @@ ZVDrawingServices s_services = kDefaults;
 int32_t NoMeasure(ZVFont *, ZVStringRef, uint32_t, uint32_t, const ZVGfxAffineTransform &) { return 0; }
 int32_t NoMetric(ZVFont *) { return 0; }
 void NoDraw(ZVGfxContext *, float, int32_t, ZVStringRef, uint32_t, uint32_t, ZVFont *, bool, bool) {}
+ZVGfxFont NoGfxFont(ZVFont *) { return ZVGfxFont{nullptr, 0, 0, 0}; }
 
-const ZVDrawingFontServices kDefaultFonts = {NoMeasure, NoMetric, NoMetric, NoDraw};
+const ZVDrawingFontServices kDefaultFonts = {NoMeasure, NoMetric, NoMetric, NoDraw, NoGfxFont};
 ZVDrawingFontServices s_fonts = kDefaultFonts;
 
 ZVColor Gray(uint16_t level, uint32_t pixel) { return ZVColor{pixel, level, level, level, 7}; }
@@ -60,6 +61,8 @@ void ZVDrawingFontServicesInstall(const ZVDrawingFontServices *services)
         s_fonts.get_descent = services->get_descent;
     if (services->draw_range != nullptr)
         s_fonts.draw_range = services->draw_range;
+    if (services->get_gfx_font != nullptr)
+        s_fonts.get_gfx_font = services->get_gfx_font;
 }
 
 const ZVDrawingFontServices &ZVDrawingGetFontServices() { return s_fonts; }

@@ -370,6 +370,8 @@ struct ZVDrawingFontServices
     int32_t (*get_descent)(ZVFont *font);
     void (*draw_range)(ZVGfxContext *context, float x, int32_t y, ZVStringRef text, uint32_t start,
                        uint32_t length, ZVFont *font, bool right_to_left, bool in_runs);
+    // The font as the graphics layer draws it, for back ends that draw text themselves.
+    ZVGfxFont (*get_gfx_font)(ZVFont *font);
 };
 
 // Null entries fall back to the defaults; none restores them all.

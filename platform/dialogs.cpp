@@ -1,12 +1,14 @@
-// The file and colour choosers over GTK's own dialogs. Each runs in GTK's nested loop above its
+// The file, colour, print and page-setup choosers over GTK's own dialogs. Each runs in GTK's nested loop above its
 // owner; the windows' event handler is taken away meanwhile, so that input to the engine's
 // windows goes to GTK, whose modal grab drops it, instead of reaching scripts.
 
 #include "platform/dialogs.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -179,4 +181,207 @@ bool ZVPlatformRunColorDialog(ZVPlatformWindow *owner, const char *title, const 
     }
     Finish(dialog);
     return chosen;
+}
+
+// ---- Print and page setup -----------------------------------------------------------------------
+
+namespace
+{
+// A paper GTK knows by this size in points (within a point), else a custom one.
+GtkPaperSize *PaperOfSize(double width, double height)
+{
+    GtkPaperSize *found = nullptr;
+    GList *papers = gtk_paper_size_get_paper_sizes(FALSE);
+    for (GList *item = papers; item != nullptr; item = item->next)
+    {
+        GtkPaperSize *paper = static_cast<GtkPaperSize *>(item->data);
+        if (found == nullptr && std::fabs(gtk_paper_size_get_width(paper, GTK_UNIT_POINTS) - width) <= 1.0 &&
+            std::fabs(gtk_paper_size_get_height(paper, GTK_UNIT_POINTS) - height) <= 1.0)
+            found = gtk_paper_size_copy(paper);
+        gtk_paper_size_free(paper);
+    }
+    g_list_free(papers);
+    if (found == nullptr)
+        found = gtk_paper_size_new_custom("custom", "Custom", width, height, GTK_UNIT_POINTS);
+    return found;
+}
+
+GtkPageSetup *MakePageSetup(const ZVPlatformPrintChoice &choice)
+{
+    GtkPageSetup *setup = gtk_page_setup_new();
+    GtkPaperSize *paper = PaperOfSize(choice.paper_width, choice.paper_height);
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_paper_size_free(paper);
+    gtk_page_setup_set_orientation(setup, choice.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                           : GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_left_margin(setup, choice.margin_left, GTK_UNIT_POINTS);
+    gtk_page_setup_set_top_margin(setup, choice.margin_top, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(setup, choice.margin_right, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(setup, choice.margin_bottom, GTK_UNIT_POINTS);
+    return setup;
+}
+
+void ReadPageSetup(GtkPageSetup *setup, ZVPlatformPrintChoice &x_choice)
+{
+    GtkPaperSize *paper = gtk_page_setup_get_paper_size(setup);
+    x_choice.paper_width = gtk_paper_size_get_width(paper, GTK_UNIT_POINTS);
+    x_choice.paper_height = gtk_paper_size_get_height(paper, GTK_UNIT_POINTS);
+    GtkPageOrientation orientation = gtk_page_setup_get_orientation(setup);
+    x_choice.landscape =
+        orientation == GTK_PAGE_ORIENTATION_LANDSCAPE || orientation == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
+    x_choice.margin_left = gtk_page_setup_get_left_margin(setup, GTK_UNIT_POINTS);
+    x_choice.margin_top = gtk_page_setup_get_top_margin(setup, GTK_UNIT_POINTS);
+    x_choice.margin_right = gtk_page_setup_get_right_margin(setup, GTK_UNIT_POINTS);
+    x_choice.margin_bottom = gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_POINTS);
+}
+
+// GTK's horizontal duplex binds on the long edge, its vertical one on the short edge.
+GtkPrintDuplex Duplex(int32_t duplex)
+{
+    return duplex == 1 ? GTK_PRINT_DUPLEX_VERTICAL : duplex == 2 ? GTK_PRINT_DUPLEX_HORIZONTAL : GTK_PRINT_DUPLEX_SIMPLEX;
+}
+
+GtkPrintSettings *MakeSettings(const ZVPlatformPrintChoice &choice)
+{
+    GtkPrintSettings *settings = gtk_print_settings_new();
+    if (choice.printer[0] != '\0')
+        gtk_print_settings_set_printer(settings, choice.printer);
+    gtk_print_settings_set_n_copies(settings, choice.copies > 0 ? choice.copies : 1);
+    gtk_print_settings_set_collate(settings, choice.collate);
+    gtk_print_settings_set_duplex(settings, Duplex(choice.duplex));
+    gtk_print_settings_set_use_color(settings, choice.colors);
+    gtk_print_settings_set_orientation(settings, choice.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                                  : GTK_PAGE_ORIENTATION_PORTRAIT);
+    if (choice.range_count > 0)
+    {
+        GtkPageRange ranges[kZVPlatformPrintMaximumRanges];
+        int32_t count = choice.range_count < int32_t(kZVPlatformPrintMaximumRanges) ? choice.range_count
+                                                                                   : int32_t(kZVPlatformPrintMaximumRanges);
+        for (int32_t i = 0; i < count; i++)
+            ranges[i] = GtkPageRange{choice.ranges[i][0] - 1, choice.ranges[i][1] - 1};
+        gtk_print_settings_set_page_ranges(settings, ranges, count);
+        gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_RANGES);
+    }
+    else
+        gtk_print_settings_set_print_pages(settings, choice.range_count == -1   ? GTK_PRINT_PAGES_CURRENT
+                                                     : choice.range_count == -2 ? GTK_PRINT_PAGES_SELECTION
+                                                                                : GTK_PRINT_PAGES_ALL);
+    return settings;
+}
+
+void ReadSettings(GtkPrintSettings *settings, ZVPlatformPrintChoice &x_choice)
+{
+    x_choice.copies = gtk_print_settings_get_n_copies(settings);
+    if (x_choice.copies < 1)
+        x_choice.copies = 1;
+    x_choice.collate = gtk_print_settings_get_collate(settings);
+    GtkPrintDuplex duplex = gtk_print_settings_get_duplex(settings);
+    x_choice.duplex = duplex == GTK_PRINT_DUPLEX_VERTICAL ? 1 : duplex == GTK_PRINT_DUPLEX_HORIZONTAL ? 2 : 0;
+    x_choice.colors = gtk_print_settings_get_use_color(settings);
+    switch (gtk_print_settings_get_print_pages(settings))
+    {
+    case GTK_PRINT_PAGES_CURRENT:
+        x_choice.range_count = -1;
+        break;
+    case GTK_PRINT_PAGES_SELECTION:
+        x_choice.range_count = -2;
+        break;
+    case GTK_PRINT_PAGES_RANGES:
+    {
+        // Pairs that run backwards or end before the first page are left out.
+        gint count = 0;
+        GtkPageRange *ranges = gtk_print_settings_get_page_ranges(settings, &count);
+        x_choice.range_count = 0;
+        for (gint i = 0; i < count && x_choice.range_count < int32_t(kZVPlatformPrintMaximumRanges); i++)
+            if (ranges[i].end >= ranges[i].start && ranges[i].end >= 0)
+            {
+                x_choice.ranges[x_choice.range_count][0] = ranges[i].start < 0 ? 1 : ranges[i].start + 1;
+                x_choice.ranges[x_choice.range_count][1] = ranges[i].end + 1;
+                x_choice.range_count++;
+            }
+        g_free(ranges);
+        break;
+    }
+    default:
+        x_choice.range_count = 0;
+        break;
+    }
+}
+} // namespace
+
+int32_t ZVPlatformRunPrintDialog(ZVPlatformWindow *owner, ZVPlatformPrintChoice &x_choice)
+{
+    if (!ZVPlatformWindowSystemIsOpen())
+        return 2;
+    GtkWidget *dialog = gtk_print_unix_dialog_new(nullptr, nullptr);
+    if (dialog == nullptr)
+        return 2;
+    GtkPrintUnixDialog *print = GTK_PRINT_UNIX_DIALOG(dialog);
+    GtkPrintSettings *settings = MakeSettings(x_choice);
+    GtkPageSetup *setup = MakePageSetup(x_choice);
+    gtk_print_unix_dialog_set_settings(print, settings);
+    gtk_print_unix_dialog_set_page_setup(print, setup);
+    g_object_unref(settings);
+    g_object_unref(setup);
+    gtk_print_unix_dialog_set_embed_page_setup(print, TRUE);
+    gtk_print_unix_dialog_set_support_selection(print, TRUE);
+    gtk_print_unix_dialog_set_has_selection(print, TRUE);
+    gtk_print_unix_dialog_set_current_page(print, 0);
+    gtk_print_unix_dialog_set_manual_capabilities(
+        print, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
+                                    GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+    gint response = RunModal(dialog, owner);
+    int32_t result = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_APPLY ? 0 : 1;
+    if (result == 0)
+    {
+        GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(print);
+        GtkPrintSettings *chosen = gtk_print_unix_dialog_get_settings(print);
+        x_choice.to_file = false;
+        x_choice.file[0] = '\0';
+        if (printer != nullptr && gtk_printer_is_virtual(printer))
+        {
+            // The dialog's own printer to a file: the document goes to the file it names.
+            x_choice.to_file = true;
+            const char *uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
+            gchar *path = uri != nullptr ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+            if (path != nullptr)
+                snprintf(x_choice.file, sizeof x_choice.file, "%s", path);
+            g_free(path);
+        }
+        else if (printer != nullptr)
+            snprintf(x_choice.printer, sizeof x_choice.printer, "%s", gtk_printer_get_name(printer));
+        ReadSettings(chosen, x_choice);
+        ReadPageSetup(gtk_print_unix_dialog_get_page_setup(print), x_choice);
+        x_choice.chosen = true;
+        g_object_unref(chosen);
+        // Apply keeps the choices but does not print.
+        if (response == GTK_RESPONSE_APPLY)
+            result = 1;
+    }
+    Finish(dialog);
+    return result;
+}
+
+int32_t ZVPlatformRunPageSetupDialog(ZVPlatformWindow *owner, ZVPlatformPrintChoice &x_choice)
+{
+    if (!ZVPlatformWindowSystemIsOpen())
+        return 2;
+    GtkWidget *dialog = gtk_page_setup_unix_dialog_new(nullptr, nullptr);
+    if (dialog == nullptr)
+        return 2;
+    GtkPageSetupUnixDialog *page = GTK_PAGE_SETUP_UNIX_DIALOG(dialog);
+    GtkPrintSettings *settings = MakeSettings(x_choice);
+    GtkPageSetup *setup = MakePageSetup(x_choice);
+    gtk_page_setup_unix_dialog_set_print_settings(page, settings);
+    gtk_page_setup_unix_dialog_set_page_setup(page, setup);
+    g_object_unref(settings);
+    g_object_unref(setup);
+    int32_t result = RunModal(dialog, owner) == GTK_RESPONSE_OK ? 0 : 1;
+    if (result == 0)
+    {
+        ReadPageSetup(gtk_page_setup_unix_dialog_get_page_setup(page), x_choice);
+        x_choice.chosen = true;
+    }
+    Finish(dialog);
+    return result;
 }

@@ -1,6 +1,7 @@
-// The window system's own choosers over GTK: the file chooser (open, save, folder) and the
-// colour chooser. Each runs modally above its owner window; while it runs the windows' event
-// handler is set aside, so the engine's windows see no input until it closes. Texts are UTF-8.
+// The window system's own choosers over GTK: the file chooser (open, save, folder), the
+// colour chooser, and the print and page-setup dialogs. Each runs modally above its owner
+// window; while it runs the windows' event handler is set aside, so the engine's windows see no
+// input until it closes. Texts are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,31 @@ bool ZVPlatformRunFileDialog(const ZVPlatformFileDialog &dialog, char *&r_paths,
 // each) offered beside the standard ones. True when a colour was chosen.
 bool ZVPlatformRunColorDialog(ZVPlatformWindow *owner, const char *title, const uint8_t initial[3],
                               const uint32_t *custom, uint32_t custom_count, uint8_t r_chosen[3]);
+
+// The print and page-setup choices: what the dialogs start from and what they answer. Sizes
+// are in points; page ranges are 1-based pairs, their count 0 for all pages, -1 for the current
+// page and -2 for the selection.
+constexpr uint32_t kZVPlatformPrintMaximumRanges = 64;
+
+struct ZVPlatformPrintChoice
+{
+    char printer[128];
+    bool to_file;
+    char file[1024]; // UTF-8 path; empty for the dialog's own choice
+    int32_t copies;
+    bool collate;
+    int32_t duplex; // 0 one-sided, 1 short edge, 2 long edge
+    bool colors;
+    bool landscape;
+    double paper_width, paper_height;
+    double margin_left, margin_top, margin_right, margin_bottom;
+    int32_t range_count;
+    int32_t ranges[kZVPlatformPrintMaximumRanges][2];
+    bool chosen; // set when the dialog gave its choices (accepted, or applied without printing)
+};
+
+// Run the print dialog (printer, pages, copies, page setup) or the page-setup dialog (paper,
+// orientation, margins) from the choice, which an accepted dialog updates: 0 accepted, 1
+// cancelled, 2 when the dialog could not be shown.
+int32_t ZVPlatformRunPrintDialog(ZVPlatformWindow *owner, ZVPlatformPrintChoice &x_choice);
+int32_t ZVPlatformRunPageSetupDialog(ZVPlatformWindow *owner, ZVPlatformPrintChoice &x_choice);

@@ -6,3 +6,7 @@ list(APPEND ZV_FLOOR_LIBS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::GLIB PkgC
      PkgConfig::LCMS2)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/sound_output.cpp PROPERTIES
                             INCLUDE_DIRECTORIES "${GSTREAMER_INCLUDE_DIRS}")
+# The print and page-setup dialogs are GTK's own, whose headers sit in a folder of their own.
+pkg_check_modules(GTK3_PRINT REQUIRED gtk+-unix-print-3.0)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dialogs.cpp PROPERTIES
+                            INCLUDE_DIRECTORIES "${GTK3_PRINT_INCLUDE_DIRS}")

@@ -164,7 +164,7 @@ bool ZVFontFind(ZVNameRef name, uint32_t flags, uint32_t size, ZVFont *&r_font)
     if (ZVDrawingGetFontServices().draw_range != ZVFontDrawTextRange)
     {
         const ZVDrawingFontServices fonts = {ZVFontMeasureTextRange, ZVFontGetAscent, ZVFontGetDescent,
-                                             ZVFontDrawTextRange};
+                                             ZVFontDrawTextRange, ZVFontGetGfxFont};
         ZVDrawingFontServicesInstall(&fonts);
     }
     for (ZVFont *font = s_fonts; font != nullptr; font = font->next)

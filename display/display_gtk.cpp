@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "display/display_colors.h"
 #include "display/display_hooks.h"
 #include "display/display_services.h"
+#include "display/system_printer.h"
 #include "display/window_modes.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -110,6 +112,10 @@ bool ZVGtkDisplay::Close(bool)
 
 ZVNameRef ZVGtkDisplay::GetDisplayName() { return Name("local Win32"); }
 ZVNameRef ZVGtkDisplay::GetVendorName() { return Name("Win32"); }
+
+// The system printer: the CUPS library is opened when the printer first asks for it.
+ZVPrinter *ZVGtkDisplay::CreatePrinter() { return new (std::nothrow) ZVSystemPrinter(); }
+
 void ZVGtkDisplay::GrabPointer(ZVWindowRef) { pointergrabbed = true; }
 void ZVGtkDisplay::UngrabPointer() { pointergrabbed = false; }
 

@@ -32,6 +32,7 @@ public:
     bool OwnsClipboard() override;
     ZVPasteboard *GetClipboard(bool selection) override;
     bool SetClipboard(bool selection, ZVPasteboard *pasteboard) override;
+    ZVPrinter *CreatePrinter() override;
     bool HasFeature(uint32_t feature) override;
     // display/display_fonts.cpp
     bool LoadFont(ZVStringRef path, bool globally, void *extra) override;

@@ -118,35 +118,6 @@ void Fill(ZVGfxContext *gfx, const ZVGfxRectangle &rect, float level, ZVGfxBlend
     ZVGfxContextRestore(gfx);
 }
 
-// The picture the effect ends on, of the rectangle's size.
-ZVGfxImage *EndPicture(ZVStack *stack, const ZVVisualEffectRecord &effect, int32_t x, int32_t y, int32_t width,
-                       int32_t height)
-{
-    return Picture(x, y, width, height, [&](ZVGfxContext *gfx) {
-        ZVGfxRectangle rect = {float(x), float(y), float(width), float(height)};
-        ZVGfxContextClipToRect(gfx, rect);
-        switch (effect.image)
-        {
-        case kBlack:
-            Fill(gfx, rect, 0, kZVGfxBlendModeSourceOver);
-            break;
-        case kGray:
-            Fill(gfx, rect, 0.5f, kZVGfxBlendModeSourceOver);
-            break;
-        case kWhite:
-            Fill(gfx, rect, 1, kZVGfxBlendModeSourceOver);
-            break;
-        case kInverse:
-            DrawCard(stack, gfx, x, y, width, height);
-            Fill(gfx, rect, 1, kZVGfxBlendModeDifference);
-            break;
-        default:
-            DrawCard(stack, gfx, x, y, width, height);
-            break;
-        }
-    });
-}
-
 // Part (sx, sy, sw, sh) of the picture drawn at (dx, dy) with size (dw, dh), in the frame's
 // coordinates (the rectangle's origin is added to the destination).
 void Put(ZVGfxContext *gfx, const ZVEffectFrame &frame, ZVGfxImage *image, float sx, float sy, float sw, float sh,
@@ -183,6 +154,35 @@ uint32_t SlideDirection(uint32_t direction)
 uint32_t Edge(uint32_t direction) { return direction == kBottom || direction == kTop ? direction : kCenter; }
 
 } // namespace
+
+bool ZVStackEffectEndPicture(ZVStack *stack, const ZVVisualEffectRecord &effect, int32_t x, int32_t y, int32_t width,
+                             int32_t height, ZVGfxImage *&r_image)
+{
+    r_image = Picture(x, y, width, height, [&](ZVGfxContext *gfx) {
+        ZVGfxRectangle rect = {float(x), float(y), float(width), float(height)};
+        ZVGfxContextClipToRect(gfx, rect);
+        switch (effect.image)
+        {
+        case kBlack:
+            Fill(gfx, rect, 0, kZVGfxBlendModeSourceOver);
+            break;
+        case kGray:
+            Fill(gfx, rect, 0.5f, kZVGfxBlendModeSourceOver);
+            break;
+        case kWhite:
+            Fill(gfx, rect, 1, kZVGfxBlendModeSourceOver);
+            break;
+        case kInverse:
+            DrawCard(stack, gfx, x, y, width, height);
+            Fill(gfx, rect, 1, kZVGfxBlendModeDifference);
+            break;
+        default:
+            DrawCard(stack, gfx, x, y, width, height);
+            break;
+        }
+    });
+    return r_image != nullptr;
+}
 
 uint32_t ZVVisualEffectDuration(uint32_t kind, uint32_t speed, uint32_t rate)
 {
@@ -528,7 +528,7 @@ bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
             // A plain effect has frames only while the window's opacity changes.
             bool fading = effect.kind == kPlain && stack->blendlevel != stack->oldblendlevel;
             if (effect.kind != kPlain)
-                frame.end = EndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0);
+                ZVStackEffectEndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0, frame.end);
             if ((effect.kind != kPlain && frame.end != nullptr) || fading)
             {
                 PlayFrames(window, frame, aborted, fading ? stack : nullptr);

@@ -9,12 +9,18 @@
 #include <cmath>
 #include <vector>
 
+#include "display/display.h"
+#include "foundation/foundation.h"
 #include "display/display_gtk.h"
 #include "stacks/stack_window.h"
 #include "graphics/gfx/gfx.h"
 #include "stacks/redraw.h"
 #include "graphics/screen_context.h"
+#include "stacks/audio_clip.h"
+#include "system/secure_mode.h"
 #include "system/settings.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "platform/window.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
@@ -475,6 +481,41 @@ void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted,
         frame.elapsed = next;
     }
 }
+// Starts the effect's sound in place of the one playing: the stack's audio clip of the name, else
+// the sound file of that path (where secure mode allows files) as a temporary clip. A sound that
+// is neither is skipped.
+void StartSound(ZVStack *stack, ZVStringRef sound)
+{
+    ZVObject *found = nullptr;
+    ZVAudioClip *clip = nullptr;
+    if (ZVStackFindClipByNameOrNumber(stack, kZVObjectTypeAudioClip, sound, found))
+        clip = ZVObjectAsAudioClip(found);
+    if (clip == nullptr && ZVSecureModeCanAccessDisk() && ZVSystemObject != nullptr && ZVSystemObject->FileExists(sound))
+    {
+        ZVStreamHandle *stream = ZVSystemOpenFile(sound, 0);
+        if (stream != nullptr)
+        {
+            clip = static_cast<ZVAudioClip *>(ZVAudioClipConstruct());
+            bool read = ZVAudioClipImport(clip, sound, stream);
+            ZVStreamRelease(stream);
+            if (read)
+                ZVAudioClipMarkTemporary(clip);
+            else
+            {
+                ZVObjectDelete(clip);
+                clip = nullptr;
+            }
+        }
+    }
+    if (clip == nullptr)
+        return;
+    ZVAudioClipStopCurrent();
+    ZVAudioClipSetLooping(false);
+    ZVAudioClipSetCurrent(clip);
+    ZVAudioClipPollCurrent();
+    if (ZVAudioClipGetCurrent() == clip)
+        ZVDisplayDelayMessageObject(clip, ZVNameLookupCString("internal"), 250);
+}
 } // namespace
 
 bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
@@ -529,6 +570,20 @@ bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
             bool fading = effect.kind == kPlain && stack->blendlevel != stack->oldblendlevel;
             if (effect.kind != kPlain)
                 ZVStackEffectEndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0, frame.end);
+            // The sound starts with the effect; the wait lets it get going. An abort here drops
+            // this effect and the rest.
+            if (effect.sound != nullptr)
+            {
+                DrawOnWindow(window, frame, [&](ZVGfxContext *gfx) { ZVEffectDrawStart(gfx, frame); });
+                StartSound(stack, effect.sound);
+                if (WaitAborted(ZVSyncRate / 1000.0))
+                {
+                    aborted = true;
+                    if (frame.end != nullptr)
+                        ZVGfxImageRelease(frame.end);
+                    break;
+                }
+            }
             if ((effect.kind != kPlain && frame.end != nullptr) || fading)
             {
                 PlayFrames(window, frame, aborted, fading ? stack : nullptr);

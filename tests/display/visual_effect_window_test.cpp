@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,12 +54,16 @@ const char kScript[] =
     "    goWith \"wipe right very slowly\"\n"
     "    set the effectRate to 2000\n"
     "    break\n"
+    "  case \"s\"\n"
+    "    SOUND\n"
+    "    break\n"
     "  case \"q\"\n    quit 0\n"
     "  end switch\n"
     "  catch e\n    log \"error\" && item 1 of line 1 of e\n"
     "  end try\n"
     "  log \"key\" && k\n"
     "end keyDown\n"
+    "on playStopped pName\n  log \"stopped\" && pName\nend playStopped\n"
     "command log pText\n"
     "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
     "end log\n";
@@ -96,7 +101,25 @@ protected:
         MakeFolder("zv-effects");
         if (HasFatalFailure())
             return;
-        Launch(kScript);
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Sound") ==
+            std::string::npos)
+            Launch(kScript);
+    }
+
+    // Starts the engine on the script with its "s" key running the lines, what it plays written
+    // to played.wav.
+    void LaunchPlaying(const std::string &lines)
+    {
+        std::string script = kScript;
+        script.replace(script.find("SOUND"), 5, lines);
+        for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+            script.replace(at, 6, "\"" + folder_ + "\"");
+        std::string sink = "ZOVALIN_SOUND_SINK=wavenc ! filesink location=" + folder_ + "/played.wav";
+        pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40, .extra_env = {sink}});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(WaitForLog("ready", 10)) << Log();
+        id_ = FindWindow("road");
+        ASSERT_FALSE(id_.empty());
     }
 
     void Step(const char *key)
@@ -184,5 +207,64 @@ TEST_F(VisualEffectEngineTest, AWipeCaughtWhilePlayingShowsBothCardsAtOneEdgeTha
         between += edge > 0 && edge < 240 ? 1 : 0;
     }
     EXPECT_GE(between, 2) << Log();
+}
+
+// The sound starts as the effect begins: a clip of the stack, or a file named by its path, is
+// played (sox says the output holds the file's samples at its rate) and "playStopped" follows;
+// a file is not played while secure mode forbids files, and the effect still plays.
+const char kSoundJudge[] = R"PY(
+import subprocess, sys
+def info(path): return [subprocess.run(['soxi', f, path], capture_output=True, text=True).stdout.strip() for f in ('-r', '-c', '-s')]
+def samples(path): return subprocess.run(['sox', path, '-t', 's16', '-'], capture_output=True).stdout
+print(info(sys.argv[1]) == info(sys.argv[2]), samples(sys.argv[1]) == samples(sys.argv[2]))
+)PY";
+
+TEST_F(VisualEffectEngineTest, TheEffectsSoundStartsAsItBegins)
+{
+    ASSERT_EQ(system(("sox -n -r 11025 -c 1 -b 16 " + folder_ + "/tone.wav synth 0.4 sine 440 vol 0.5").c_str()), 0);
+    struct Case
+    {
+        const char *what, *lines;
+        bool played;
+    };
+    const Case kCases[] = {
+        {"a clip of the stack",
+         "import audioClip from file (FOLDER & \"/tone.wav\")\n"
+         "    visual effect dissolve fast with sound \"tone.wav\"\n    go card 2",
+         true},
+        {"a file", "visual effect wipe left fast with sound (FOLDER & \"/tone.wav\")\n    go card 2", true},
+        {"a file while files are forbidden",
+         "set the securityPermissions to \"network\"\n"
+         "    visual effect wipe left fast with sound (FOLDER & \"/tone.wav\")\n    go card 2",
+         false},
+        {"neither", "visual effect wipe left fast with sound \"no such sound\"\n    go card 2", false},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        unlink((folder_ + "/played.wav").c_str());
+        unlink((folder_ + "/log.txt").c_str());
+        LaunchPlaying(c.lines);
+        if (HasFatalFailure())
+            return;
+        xvfb::Tool("xdotool windowfocus --sync " + id_ + " key s");
+        // The effect has ended once the window shows card 2 (the log may be forbidden).
+        bool shown = false;
+        for (int pass = 0; pass < 100 && !shown; pass++)
+            shown = RunPython(kJudge, {"new=" + Capture("shown")}) == std::vector<std::string>{"new 1.000"};
+        EXPECT_TRUE(shown);
+        struct stat info;
+        EXPECT_EQ(stat((folder_ + "/played.wav").c_str(), &info) == 0, c.played);
+        if (c.played)
+        {
+            ASSERT_TRUE(WaitForLog("stopped tone.wav", 10)) << Log();
+            EXPECT_EQ(RunPython(kSoundJudge, {folder_ + "/tone.wav", folder_ + "/played.wav"}),
+                      (std::vector<std::string>{"True True"}));
+        }
+        xvfb::Tool("xdotool windowfocus --sync " + id_ + " key q");
+        Outcome outcome = FinishProgram(pid_, folder_);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        pid_ = 0;
+    }
 }
 } // namespace

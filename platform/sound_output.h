@@ -17,13 +17,13 @@ struct ZVPlatformSoundFormat
     uint16_t width = 0; // bytes per sample
 };
 
-// Whether sound output can be used at all (GStreamer starts).
-bool ZVPlatformSoundAvailable();
 // Called at most once per sound when it has played to its end or its sink failed: on a thread
 // of GStreamer's, or before the open returns when the sink failed at once. Never when the open
 // fails; it may come while the sound is being closed, never after.
 typedef void (*ZVPlatformSoundEndCallback)(void *context);
 
+// Whether sound output can be used at all (GStreamer starts).
+bool ZVPlatformSoundAvailable();
 // Starts playing the bytes (not copied: they must stay until the sound is closed), over and over
 // when looping, at the volume (1.0 full); the callback with the context tells of its end. False,
 // with nothing left open, when no sink opens.

@@ -481,6 +481,7 @@ void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted,
         frame.elapsed = next;
     }
 }
+
 // Starts the effect's sound in place of the one playing: the stack's audio clip of the name, else
 // the sound file of that path (where secure mode allows files) as a temporary clip. A sound that
 // is neither is skipped.

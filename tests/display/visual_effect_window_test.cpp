@@ -1,7 +1,8 @@
 // Visual effects played by scripts in the built engine under a virtual X server: the five speeds
-// take times in the ratios of their durations (a plain effect takes next to none), and a wipe
-// caught while it plays shows the new card left of one edge and the old one right of it, the
-// edge moving right. The window is 240 x 160; card 1 is red, card 2 blue with a yellow graphic.
+// take times in the ratios of their durations (a plain effect takes next to none), a wipe caught
+// while it plays shows the new card left of one edge and the old one right of it, the edge moving
+// right, and an effect's sound plays as it begins. The window is 240 x 160; card 1 is red, card 2
+// blue with a yellow graphic.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,19 +97,11 @@ for arg in sys.argv[1:]:
 class VisualEffectEngineTest : public EngineWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        MakeFolder("zv-effects");
-        if (HasFatalFailure())
-            return;
-        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Sound") ==
-            std::string::npos)
-            Launch(kScript);
-    }
+    void SetUp() override { MakeFolder("zv-effects"); }
 
-    // Starts the engine on the script with its "s" key running the lines, what it plays written
-    // to played.wav.
-    void LaunchPlaying(const std::string &lines)
+    // Starts the engine on the script, its "s" key running the lines; what it plays is written to
+    // played.wav.
+    void Start(const std::string &lines = "")
     {
         std::string script = kScript;
         script.replace(script.find("SOUND"), 5, lines);
@@ -120,6 +113,7 @@ protected:
         ASSERT_TRUE(WaitForLog("ready", 10)) << Log();
         id_ = FindWindow("road");
         ASSERT_FALSE(id_.empty());
+        xvfb::Tool("xdotool windowfocus --sync " + id_);
     }
 
     void Step(const char *key)
@@ -158,6 +152,7 @@ protected:
 
 TEST_F(VisualEffectEngineTest, TheFiveSpeedsTakeTimesInTheRatiosOfTheirDurations)
 {
+    ASSERT_NO_FATAL_FAILURE(Start());
     Step("t");
     // Durations 2000, 1000, 666, 500 and 400 ms: each against the very slow one, within wide
     // bounds.
@@ -181,6 +176,7 @@ TEST_F(VisualEffectEngineTest, TheFiveSpeedsTakeTimesInTheRatiosOfTheirDurations
 
 TEST_F(VisualEffectEngineTest, AWipeCaughtWhilePlayingShowsBothCardsAtOneEdgeThatMovesRight)
 {
+    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<std::string> args = {"old=" + Capture("before")};
     xvfb::Tool("xdotool windowfocus --sync " + id_ + " key w");
     ASSERT_TRUE(WaitForLog("wiping", 10)) << Log();
@@ -244,9 +240,7 @@ TEST_F(VisualEffectEngineTest, TheEffectsSoundStartsAsItBegins)
         SCOPED_TRACE(c.what);
         unlink((folder_ + "/played.wav").c_str());
         unlink((folder_ + "/log.txt").c_str());
-        LaunchPlaying(c.lines);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Start(c.lines));
         xvfb::Tool("xdotool windowfocus --sync " + id_ + " key s");
         // The effect has ended once the window shows card 2 (the log may be forbidden).
         bool shown = false;

@@ -3,8 +3,9 @@
 // more. Buffers carry timestamps from their frame offsets, so a sink that syncs to the clock
 // plays in real time. The end of the stream (or an error) is caught by a sync handler on the
 // pipeline's bus, on the thread that posts it, and handed to the caller's callback; every bus
-// message is dropped there, so the bus never fills. GStreamer (and the plugins it loads) is opened the first time a sound is
-// asked for, not at start-up, so a run that plays nothing never loads it.
+// message is dropped there, so the bus never fills. GStreamer (and the plugins it loads) is
+// opened the first time a sound is asked for, not at start-up, so a run that plays nothing never
+// loads it.
 #include "platform/sound_output.h"
 
 #include <dlfcn.h>

@@ -248,15 +248,19 @@ protected:
         s_swatches.push_back({control, color});
     }
 
-    void Queue(const char *name, uint32_t kind, uint32_t direction, uint32_t speed, uint32_t image)
+    void Queue(const char *name, uint32_t kind, uint32_t direction, uint32_t speed, uint32_t image,
+               const char *sound = nullptr)
     {
-        ZVStringRef text = nullptr;
+        ZVStringRef text = nullptr, sound_text = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString(name, text));
+        if (sound != nullptr)
+            ASSERT_TRUE(ZVStringCreateWithCString(sound, sound_text));
         ZVExecContext ctxt;
         ZVExecContextInit(ctxt, stack, nullptr, nullptr);
-        ZVInterfaceExecVisualEffect(ctxt, text, nullptr, nullptr, 0, kind, direction, speed, image);
+        ZVInterfaceExecVisualEffect(ctxt, text, sound_text, nullptr, 0, kind, direction, speed, image);
         ZVExecContextDestroy(ctxt);
         ZVValueRelease(text);
+        ZVValueRelease(sound_text);
     }
 
     void Update()
@@ -383,6 +387,30 @@ TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
     EXPECT_FALSE(ZVRedrawIsScreenLocked());
     // Where the first card's swatch was, the second card's background.
     EXPECT_EQ(PixelAt(Capture("aborted"), 50, 50), "40,150,160");
+    stack->curcard = first;
+}
+
+// An abort in the wait that lets an effect's sound start (a sound that is none still waits) drops
+// that effect and the rest: the window keeps the start picture until the card is redrawn.
+TEST_F(VisualEffectWindowTest, AnAbortWhileTheSoundStartsDropsTheRestOfTheQueue)
+{
+    ZVDisplayServices services = ZVDisplayServicesGet();
+    services.check_abort_key = AbortKeyDown;
+    ZVDisplayServicesInstall(&services);
+    ZVEffectRate = 20000;
+    Queue("wipe", 27, 9, 30, 38, "no such sound");
+    Queue("dissolve", 17, 0, 30, 37);
+    ZVStackEffectSnapshot(stack);
+    stack->curcard = second;
+    EXPECT_TRUE(ZVStackEffectRun(stack, {0, 0, 240, 160}));
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+    std::string dropped = Capture("dropped");
+    EXPECT_EQ(PixelAt(dropped, 50, 50), "200,30,40");
+    EXPECT_EQ(PixelAt(dropped, 150, 100), "230,220,90");
+    // The negative control: the redraw shows the second card there.
+    Update();
+    EXPECT_EQ(PixelAt(Capture("redrawn"), 150, 100), "40,150,160");
     stack->curcard = first;
 }
 } // namespace

@@ -45,8 +45,9 @@ void ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint3
     ZVExecRoutineNotAvailable(ctxt, kMethod);
 }
 
-// Plays the stack's audio clip of the name (by chunk form), or a sound file of that path as a
-// temporary clip; the clip's "internal" message drives its playing.
+// Plays the stack's audio clip of the name (by chunk form), or a sound file of that path, or what
+// the URL of that name gives, as a temporary clip; the clip's "internal" message drives its
+// playing.
 void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
                                    bool looping)
 {
@@ -59,16 +60,21 @@ void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t
     if (clip == nullptr)
     {
         ZVStreamHandle *stream = nullptr;
+        ZVDataRef loaded = nullptr;
         if (ZVSystemObject != nullptr && ZVSystemObject->FileExists(name))
             stream = ZVSystemOpenFile(name, 0);
+        else if (ZVAudioClipLoadURL(ctxt, name, loaded))
+            stream = ZVMemoryStreamCreate(ZVDataGetBytePointer(loaded), ZVDataGetByteCount(loaded));
         if (stream == nullptr)
         {
+            ZVValueRelease(loaded);
             ZVResultSetCString("no data in audioClip");
             return;
         }
         clip = static_cast<ZVAudioClip *>(ZVAudioClipConstruct());
         bool read = ZVAudioClipImport(clip, name, stream);
         ZVStreamRelease(stream);
+        ZVValueRelease(loaded);
         if (!read)
         {
             ZVObjectDelete(clip);

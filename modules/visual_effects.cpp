@@ -9,12 +9,18 @@
 #include <cmath>
 #include <vector>
 
+#include "display/display.h"
+#include "foundation/foundation.h"
 #include "display/display_gtk.h"
 #include "stacks/stack_window.h"
 #include "graphics/gfx/gfx.h"
 #include "stacks/redraw.h"
 #include "graphics/screen_context.h"
+#include "stacks/audio_clip.h"
+#include "system/secure_mode.h"
 #include "system/settings.h"
+#include "system/stream.h"
+#include "system/system.h"
 #include "platform/window.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
@@ -118,35 +124,6 @@ void Fill(ZVGfxContext *gfx, const ZVGfxRectangle &rect, float level, ZVGfxBlend
     ZVGfxContextRestore(gfx);
 }
 
-// The picture the effect ends on, of the rectangle's size.
-ZVGfxImage *EndPicture(ZVStack *stack, const ZVVisualEffectRecord &effect, int32_t x, int32_t y, int32_t width,
-                       int32_t height)
-{
-    return Picture(x, y, width, height, [&](ZVGfxContext *gfx) {
-        ZVGfxRectangle rect = {float(x), float(y), float(width), float(height)};
-        ZVGfxContextClipToRect(gfx, rect);
-        switch (effect.image)
-        {
-        case kBlack:
-            Fill(gfx, rect, 0, kZVGfxBlendModeSourceOver);
-            break;
-        case kGray:
-            Fill(gfx, rect, 0.5f, kZVGfxBlendModeSourceOver);
-            break;
-        case kWhite:
-            Fill(gfx, rect, 1, kZVGfxBlendModeSourceOver);
-            break;
-        case kInverse:
-            DrawCard(stack, gfx, x, y, width, height);
-            Fill(gfx, rect, 1, kZVGfxBlendModeDifference);
-            break;
-        default:
-            DrawCard(stack, gfx, x, y, width, height);
-            break;
-        }
-    });
-}
-
 // Part (sx, sy, sw, sh) of the picture drawn at (dx, dy) with size (dw, dh), in the frame's
 // coordinates (the rectangle's origin is added to the destination).
 void Put(ZVGfxContext *gfx, const ZVEffectFrame &frame, ZVGfxImage *image, float sx, float sy, float sw, float sh,
@@ -183,6 +160,35 @@ uint32_t SlideDirection(uint32_t direction)
 uint32_t Edge(uint32_t direction) { return direction == kBottom || direction == kTop ? direction : kCenter; }
 
 } // namespace
+
+bool ZVStackEffectEndPicture(ZVStack *stack, const ZVVisualEffectRecord &effect, int32_t x, int32_t y, int32_t width,
+                             int32_t height, ZVGfxImage *&r_image)
+{
+    r_image = Picture(x, y, width, height, [&](ZVGfxContext *gfx) {
+        ZVGfxRectangle rect = {float(x), float(y), float(width), float(height)};
+        ZVGfxContextClipToRect(gfx, rect);
+        switch (effect.image)
+        {
+        case kBlack:
+            Fill(gfx, rect, 0, kZVGfxBlendModeSourceOver);
+            break;
+        case kGray:
+            Fill(gfx, rect, 0.5f, kZVGfxBlendModeSourceOver);
+            break;
+        case kWhite:
+            Fill(gfx, rect, 1, kZVGfxBlendModeSourceOver);
+            break;
+        case kInverse:
+            DrawCard(stack, gfx, x, y, width, height);
+            Fill(gfx, rect, 1, kZVGfxBlendModeDifference);
+            break;
+        default:
+            DrawCard(stack, gfx, x, y, width, height);
+            break;
+        }
+    });
+    return r_image != nullptr;
+}
 
 uint32_t ZVVisualEffectDuration(uint32_t kind, uint32_t speed, uint32_t rate)
 {
@@ -475,6 +481,42 @@ void PlayFrames(ZVPlatformWindow *window, ZVEffectFrame &frame, bool &x_aborted,
         frame.elapsed = next;
     }
 }
+
+// Starts the effect's sound in place of the one playing: the stack's audio clip of the name, else
+// the sound file of that path (where secure mode allows files) as a temporary clip. A sound that
+// is neither is skipped.
+void StartSound(ZVStack *stack, ZVStringRef sound)
+{
+    ZVObject *found = nullptr;
+    ZVAudioClip *clip = nullptr;
+    if (ZVStackFindClipByNameOrNumber(stack, kZVObjectTypeAudioClip, sound, found))
+        clip = ZVObjectAsAudioClip(found);
+    if (clip == nullptr && ZVSecureModeCanAccessDisk() && ZVSystemObject != nullptr && ZVSystemObject->FileExists(sound))
+    {
+        ZVStreamHandle *stream = ZVSystemOpenFile(sound, 0);
+        if (stream != nullptr)
+        {
+            clip = static_cast<ZVAudioClip *>(ZVAudioClipConstruct());
+            bool read = ZVAudioClipImport(clip, sound, stream);
+            ZVStreamRelease(stream);
+            if (read)
+                ZVAudioClipMarkTemporary(clip);
+            else
+            {
+                ZVObjectDelete(clip);
+                clip = nullptr;
+            }
+        }
+    }
+    if (clip == nullptr)
+        return;
+    ZVAudioClipStopCurrent();
+    ZVAudioClipSetLooping(false);
+    ZVAudioClipSetCurrent(clip);
+    ZVAudioClipPollCurrent();
+    if (ZVAudioClipGetCurrent() == clip)
+        ZVDisplayDelayMessageObject(clip, ZVNameLookupCString("internal"), 250);
+}
 } // namespace
 
 bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
@@ -528,7 +570,21 @@ bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area)
             // A plain effect has frames only while the window's opacity changes.
             bool fading = effect.kind == kPlain && stack->blendlevel != stack->oldblendlevel;
             if (effect.kind != kPlain)
-                frame.end = EndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0);
+                ZVStackEffectEndPicture(stack, effect, x0, y0, x1 - x0, y1 - y0, frame.end);
+            // The sound starts with the effect; the wait lets it get going. An abort here drops
+            // this effect and the rest.
+            if (effect.sound != nullptr)
+            {
+                DrawOnWindow(window, frame, [&](ZVGfxContext *gfx) { ZVEffectDrawStart(gfx, frame); });
+                StartSound(stack, effect.sound);
+                if (WaitAborted(ZVSyncRate / 1000.0))
+                {
+                    aborted = true;
+                    if (frame.end != nullptr)
+                        ZVGfxImageRelease(frame.end);
+                    break;
+                }
+            }
             if ((effect.kind != kPlain && frame.end != nullptr) || fading)
             {
                 PlayFrames(window, frame, aborted, fading ? stack : nullptr);

@@ -24,6 +24,11 @@ void ZVStackEffectDropSnapshot();
 // user aborted an effect.
 bool ZVStackEffectRun(ZVStack *stack, const ZVRectangle &area);
 
+// The picture the effect ends on over the device rectangle: black, gray or white, the stack's
+// current card, or the card inverted (anything else is the card). False when none is made.
+bool ZVStackEffectEndPicture(ZVStack *stack, const ZVVisualEffectRecord &effect, int32_t x, int32_t y, int32_t width,
+                             int32_t height, ZVGfxImage *&r_image);
+
 // The milliseconds an effect takes: "effectrate" divided by the speed's step, at least 1,
 // doubled for dissolve.
 uint32_t ZVVisualEffectDuration(uint32_t kind, uint32_t speed, uint32_t rate);

@@ -1,13 +1,16 @@
 // The sound output over GStreamer. The samples are handed to appsrc as one buffer that wraps
 // the caller's bytes; a looping sound pushes the same buffer again whenever appsrc asks for
 // more. Buffers carry timestamps from their frame offsets, so a sink that syncs to the clock
-// plays in real time. The end of the stream (or an error) is read from the pipeline's bus when
-// the engine polls. GStreamer (and the plugins it loads) is opened the first time a sound is
-// asked for, not at start-up, so a run that plays nothing never loads it.
+// plays in real time. The end of the stream (or an error) is caught by a sync handler on the
+// pipeline's bus, on the thread that posts it, and handed to the caller's callback; every bus
+// message is dropped there, so the bus never fills. GStreamer (and the plugins it loads) is
+// opened the first time a sound is asked for, not at start-up, so a run that plays nothing never
+// loads it.
 #include "platform/sound_output.h"
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,11 +28,23 @@ struct ZVPlatformSound
     uint32_t rate = 0;
     uint32_t frame_bytes = 0;
     uint64_t frames_pushed = 0;
-    bool done = false;
+    ZVPlatformSoundEndCallback ended = nullptr;
+    void *context = nullptr;
+    // kOpening until the open returns, then kOpen; kEnded once the end was told (or swallowed by
+    // a failed open), kEndedOpening when it came before the open returned.
+    std::atomic<int> phase{0};
 };
 
 namespace
 {
+enum : int
+{
+    kOpening = 0,
+    kOpen = 1,
+    kEnded = 2,
+    kEndedOpening = 3,
+};
+
 // The GStreamer entries the output calls, looked up in its libraries when they are opened.
 struct GstFunctions
 {
@@ -43,7 +58,7 @@ struct GstFunctions
     decltype(&::gst_util_uint64_scale) util_uint64_scale;
     decltype(&::gst_element_set_state) element_set_state;
     decltype(&::gst_element_get_bus) element_get_bus;
-    decltype(&::gst_bus_pop_filtered) bus_pop_filtered;
+    decltype(&::gst_bus_set_sync_handler) bus_set_sync_handler;
     decltype(&::gst_app_src_push_buffer) app_src_push_buffer;
     decltype(&::gst_app_src_set_callbacks) app_src_set_callbacks;
     decltype(&::gst_app_src_end_of_stream) app_src_end_of_stream;
@@ -72,7 +87,7 @@ bool LoadGst()
                  Find(core, "gst_util_uint64_scale", f.util_uint64_scale) &&
                  Find(core, "gst_element_set_state", f.element_set_state) &&
                  Find(core, "gst_element_get_bus", f.element_get_bus) &&
-                 Find(core, "gst_bus_pop_filtered", f.bus_pop_filtered) &&
+                 Find(core, "gst_bus_set_sync_handler", f.bus_set_sync_handler) &&
                  Find(app, "gst_app_src_push_buffer", f.app_src_push_buffer) &&
                  Find(app, "gst_app_src_set_callbacks", f.app_src_set_callbacks) &&
                  Find(app, "gst_app_src_end_of_stream", f.app_src_end_of_stream);
@@ -119,6 +134,30 @@ bool PushAll(ZVPlatformSound *sound)
 }
 
 void NeedData(GstAppSrc *, guint, gpointer data) { PushAll(static_cast<ZVPlatformSound *>(data)); }
+
+// On the posting thread: the end of the stream or an error tells the caller, once; one that
+// comes while the sound is still opening waits for the open to finish.
+GstBusSyncReply BusMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    ZVPlatformSound *sound = static_cast<ZVPlatformSound *>(data);
+    GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_ERROR)
+        return GST_BUS_DROP;
+    int phase = kOpening;
+    if (sound->phase.compare_exchange_strong(phase, kEndedOpening))
+        return GST_BUS_DROP;
+    if (phase == kOpen && sound->phase.compare_exchange_strong(phase, kEnded) && sound->ended != nullptr)
+        sound->ended(sound->context);
+    return GST_BUS_DROP;
+}
+
+// The open failed: nothing is told, now or later.
+bool Refuse(ZVPlatformSound *sound)
+{
+    sound->phase = kEnded;
+    ZVPlatformSoundClose(sound);
+    return false;
+}
 } // namespace
 
 bool ZVPlatformSoundAvailable()
@@ -130,7 +169,7 @@ bool ZVPlatformSoundAvailable()
 }
 
 bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *bytes, uint32_t length, bool looping,
-                         double volume, ZVPlatformSound *&r_sound)
+                         double volume, ZVPlatformSoundEndCallback ended, void *context, ZVPlatformSound *&r_sound)
 {
     r_sound = nullptr;
     const char *name = FormatName(format.width);
@@ -164,11 +203,21 @@ bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *byt
     sound->length = length;
     sound->rate = format.rate;
     sound->frame_bytes = frame_bytes;
+    sound->ended = ended;
+    sound->context = context;
     if (sound->source == nullptr || sound->volume == nullptr)
     {
         ZVPlatformSoundClose(sound);
         return false;
     }
+    GstBus *bus = s_gst.element_get_bus(pipeline);
+    if (bus == nullptr)
+    {
+        ZVPlatformSoundClose(sound);
+        return false;
+    }
+    s_gst.bus_set_sync_handler(bus, BusMessage, sound, nullptr);
+    s_gst.object_unref(bus);
     GstCaps *caps = s_gst.caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, name, "rate", G_TYPE_INT,
                                         int(format.rate), "channels", G_TYPE_INT, int(format.channels), "layout",
                                         G_TYPE_STRING, "interleaved", nullptr);
@@ -182,36 +231,19 @@ bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *byt
         s_gst.app_src_set_callbacks(AsAppSrc(sound->source), &callbacks, sound, nullptr);
     }
     else if (!PushAll(sound) || s_gst.app_src_end_of_stream(AsAppSrc(sound->source)) != GST_FLOW_OK)
-    {
-        ZVPlatformSoundClose(sound);
-        return false;
-    }
+        return Refuse(sound);
     if (s_gst.element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return Refuse(sound);
+    // An end that came while opening (a sink that failed at once) is told now.
+    int phase = kOpening;
+    if (!sound->phase.compare_exchange_strong(phase, kOpen))
     {
-        ZVPlatformSoundClose(sound);
-        return false;
+        sound->phase = kEnded;
+        if (ended != nullptr)
+            ended(context);
     }
     r_sound = sound;
     return true;
-}
-
-bool ZVPlatformSoundIsDone(ZVPlatformSound *sound)
-{
-    if (sound == nullptr)
-        return true;
-    GstBus *bus = s_gst.element_get_bus(sound->pipeline);
-    while (!sound->done && bus != nullptr)
-    {
-        GstMessage *message =
-            s_gst.bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (message == nullptr)
-            break;
-        sound->done = true;
-        s_gst.mini_object_unref(GST_MINI_OBJECT_CAST(message));
-    }
-    if (bus != nullptr)
-        s_gst.object_unref(bus);
-    return sound->done;
 }
 
 void ZVPlatformSoundSetVolume(ZVPlatformSound *sound, double volume)
@@ -224,8 +256,16 @@ void ZVPlatformSoundClose(ZVPlatformSound *sound)
 {
     if (sound == nullptr)
         return;
+    // Once the pipeline is stopped no thread of it posts any more; the handler goes with it.
     if (sound->pipeline != nullptr)
+    {
         s_gst.element_set_state(sound->pipeline, GST_STATE_NULL);
+        if (GstBus *bus = s_gst.element_get_bus(sound->pipeline))
+        {
+            s_gst.bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            s_gst.object_unref(bus);
+        }
+    }
     if (sound->source != nullptr)
         s_gst.object_unref(sound->source);
     if (sound->volume != nullptr)

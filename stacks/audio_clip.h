@@ -10,6 +10,8 @@
 #include "foundation/types.h"
 #include "objects/object.h"
 
+struct ZVExecContext;
+
 // The clip's bits of the flags word.
 enum : uint32_t
 {
@@ -72,6 +74,8 @@ ZVObject *ZVAudioClipConstruct();
 // the clip is named after the path's last part. False when the stream cannot be read, the file's
 // offsets or chunks run past its end, a WAVE is not PCM, or the rate does not fit 16 bits.
 bool ZVAudioClipImport(ZVAudioClip *clip, ZVStringRef path, ZVStreamHandle *stream);
+// The bytes a URL gives through the engine's URL routines; false when it gives none.
+bool ZVAudioClipLoadURL(ZVExecContext &ctxt, ZVStringRef url, ZVDataRef &r_data);
 // Interprets a file's bytes (taken over; freed on failure) as the clip's samples.
 bool ZVAudioClipInterpret(ZVAudioClip *clip, uint8_t *bytes, uint32_t length);
 // The clip class's start: its record tag and its copies.

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
+#include "script/conversions.h"
+#include "script/url.h"
 #include "script/utilities.h"
 #include "stacks/audio_clip.h"
 #include "stacks/stack_internal.h"
@@ -190,4 +192,19 @@ bool ZVAudioClipImport(ZVAudioClip *clip, ZVStringRef path, ZVStreamHandle *stre
         return false;
     }
     return ZVAudioClipInterpret(clip, static_cast<uint8_t *>(bytes), uint32_t(length));
+}
+
+bool ZVAudioClipLoadURL(ZVExecContext &ctxt, ZVStringRef url, ZVDataRef &r_data)
+{
+    r_data = nullptr;
+    ZVValueRef loaded = nullptr;
+    ZVUrlLoad(ctxt, url, loaded);
+    bool made = loaded != nullptr && ZVExecContextConvertToData(ctxt, loaded, r_data);
+    ZVValueRelease(loaded);
+    if (made && ZVDataGetByteCount(r_data) > 0)
+        return true;
+    if (made)
+        ZVValueRelease(r_data);
+    r_data = nullptr;
+    return false;
 }

@@ -1,9 +1,10 @@
 // The engine's one-sound player: at most one audio clip plays at a time through the platform's
 // sound output. Starting converts the clip's samples to the output's native form (unsigned
 // 8-bit, or signed little-endian), keeping µ-law data as they were so that a save writes them;
-// the message "internal", every 250 ms, polls the output until the sound ends, and then
-// "playStopped" with the clip's name goes to the card that started it. Without a sound output
-// the message still comes, when the sound would have ended.
+// the output's end reaches the engine thread through the notification queue, where the message
+// "internal", every 250 ms, sees it, and then "playStopped" with the clip's name goes to the
+// card that started it. Without a sound output the message still comes, when the sound would
+// have ended.
 #include <cstring>
 
 #include "display/display.h"
@@ -14,6 +15,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "system/system.h"
+#include "system/worker.h"
 
 namespace
 {
@@ -23,6 +25,9 @@ constexpr uint16_t kWidestSample = 4;
 ZVAudioClip *s_playing = nullptr;  // the clip being played
 ZVStack *s_notify = nullptr;       // whose current card hears "playStopped"
 ZVPlatformSound *s_device = nullptr;
+// Each output opened has its number; an end told for an output closed since is not this one's.
+uintptr_t s_device_number = 0;
+bool s_device_ended = false;
 bool s_looping = false;
 uint16_t s_template_loudness = 100;
 
@@ -95,6 +100,19 @@ void SchedulePlayStopped(ZVCard *card, ZVAudioClip *clip, double time)
     ZVDisplayCurrent->AddMessageFromThread(card, ZVNameLookupCString("playStopped"), time, parameter);
 }
 
+// On the engine thread, from the notification queue.
+void DeviceEnded(void *number)
+{
+    if (uintptr_t(number) == s_device_number)
+        s_device_ended = true;
+}
+
+// On GStreamer's thread.
+void DeviceEndedElsewhere(void *number)
+{
+    ZVNotifyPush(reinterpret_cast<void *>(DeviceEnded), number, false, false, false);
+}
+
 void Forget(ZVAudioClip *clip)
 {
     if (clip->temporary != 0)
@@ -126,7 +144,10 @@ bool ZVAudioClipPlayStep(ZVAudioClip *clip)
             format.channels = clip->nchannels;
             format.width = clip->swidth;
             double volume = s_template_loudness * clip->loudness / 10000.0;
-            started = ZVPlatformSoundOpen(format, clip->samples, clip->size, s_looping, volume, s_device);
+            s_device_number++;
+            s_device_ended = false;
+            started = ZVPlatformSoundOpen(format, clip->samples, clip->size, s_looping, volume, DeviceEndedElsewhere,
+                                          reinterpret_cast<void *>(s_device_number), s_device);
         }
         if (!started)
         {
@@ -138,7 +159,7 @@ bool ZVAudioClipPlayStep(ZVAudioClip *clip)
     }
     if (s_notify == nullptr)
         s_notify = ZVDefaultStack;
-    if (ZVPlatformSoundIsDone(s_device))
+    if (s_device_ended)
     {
         ZVAudioClipStopDevice(clip);
         return false;
@@ -153,6 +174,7 @@ void ZVAudioClipStopDevice(ZVAudioClip *clip)
         return;
     ZVPlatformSoundClose(s_device);
     s_device = nullptr;
+    s_device_number++;
     if (clip->opened > 0)
         clip->opened--;
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -246,15 +248,19 @@ protected:
         s_swatches.push_back({control, color});
     }
 
-    void Queue(const char *name, uint32_t kind, uint32_t direction, uint32_t speed, uint32_t image)
+    void Queue(const char *name, uint32_t kind, uint32_t direction, uint32_t speed, uint32_t image,
+               const char *sound = nullptr)
     {
-        ZVStringRef text = nullptr;
+        ZVStringRef text = nullptr, sound_text = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString(name, text));
+        if (sound != nullptr)
+            ASSERT_TRUE(ZVStringCreateWithCString(sound, sound_text));
         ZVExecContext ctxt;
         ZVExecContextInit(ctxt, stack, nullptr, nullptr);
-        ZVInterfaceExecVisualEffect(ctxt, text, nullptr, nullptr, 0, kind, direction, speed, image);
+        ZVInterfaceExecVisualEffect(ctxt, text, sound_text, nullptr, 0, kind, direction, speed, image);
         ZVExecContextDestroy(ctxt);
         ZVValueRelease(text);
+        ZVValueRelease(sound_text);
     }
 
     void Update()
@@ -383,6 +389,30 @@ TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
     EXPECT_EQ(PixelAt(Capture("aborted"), 50, 50), "40,150,160");
     stack->curcard = first;
 }
+
+// An abort in the wait that lets an effect's sound start (a sound that is none still waits) drops
+// that effect and the rest: the window keeps the start picture until the card is redrawn.
+TEST_F(VisualEffectWindowTest, AnAbortWhileTheSoundStartsDropsTheRestOfTheQueue)
+{
+    ZVDisplayServices services = ZVDisplayServicesGet();
+    services.check_abort_key = AbortKeyDown;
+    ZVDisplayServicesInstall(&services);
+    ZVEffectRate = 20000;
+    Queue("wipe", 27, 9, 30, 38, "no such sound");
+    Queue("dissolve", 17, 0, 30, 37);
+    ZVStackEffectSnapshot(stack);
+    stack->curcard = second;
+    EXPECT_TRUE(ZVStackEffectRun(stack, {0, 0, 240, 160}));
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
+    std::string dropped = Capture("dropped");
+    EXPECT_EQ(PixelAt(dropped, 50, 50), "200,30,40");
+    EXPECT_EQ(PixelAt(dropped, 150, 100), "230,220,90");
+    // The negative control: the redraw shows the second card there.
+    Update();
+    EXPECT_EQ(PixelAt(Capture("redrawn"), 150, 100), "40,150,160");
+    stack->curcard = first;
+}
 } // namespace
 
 namespace
@@ -414,5 +444,118 @@ TEST_F(VisualEffectWindowTest, TheMouseColorIsThePixelUnderThePointer)
     ZVPlatformPointerWarp(origin.x + 40, origin.y + 50);
     ZVPlatformWindowSystemSync();
     EXPECT_EQ(RunStackTest(stack, "on test\nput the mouseColor into msg\nend test\n"), "200,30,40");
+}
+} // namespace
+
+namespace
+{
+// ---- Frames judged against frames Python composes -------------------------------------------------
+
+// The picture's pixels, drawn into a buffer of its size.
+std::vector<uint32_t> PixelsOf(ZVGfxImage *image, uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height, 0);
+    ZVGfxContext *gfx;
+    if (image != nullptr && ZVGfxContextCreateWithPixels(width, height, width * 4, pixels.data(), true, gfx))
+    {
+        ZVGfxContextDrawImage(gfx, image, {0, 0, float(width), float(height)}, 1);
+        ZVGfxContextRelease(gfx);
+    }
+    return pixels;
+}
+
+void Append(const std::string &path, const std::vector<uint32_t> &pixels)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file.write(reinterpret_cast<const char *>(pixels.data()), std::streamsize(pixels.size() * 4));
+}
+
+struct Kind
+{
+    uint32_t kind, direction;
+};
+// Every kind with each direction it reads, none among them; a direction a kind does not read
+// (push open, shrink left) takes the kind's default. Then the kinds without a renderer here.
+const Kind kKinds[] = {
+    {14, 3},  {14, 4},  {14, 0},  {16, 0},  {17, 0},  {18, 4},  {18, 3},  {18, 0},  {20, 7},  {20, 8},
+    {20, 9},  {20, 10}, {20, 0},  {20, 4},  {21, 7},  {21, 8},  {21, 9},  {21, 10}, {21, 0},  {22, 7},
+    {22, 8},  {22, 9},  {22, 10}, {22, 0},  {23, 11}, {23, 12}, {23, 13}, {23, 0},  {23, 8},  {24, 11},
+    {24, 12}, {24, 13}, {24, 0},  {25, 0},  {27, 7},  {27, 8},  {27, 9},  {27, 10}, {27, 0},  {27, 3},
+    {28, 6},  {28, 4},  {28, 5},  {28, 3},  {28, 0},  {0, 0},   {15, 0},  {26, 0},  {47, 0},  {48, 0},
+    {44, 0},  {19, 0},
+};
+// Every kind goes to the card; each other end picture with a few kinds.
+const Kind kOtherEnds[] = {{27, 9}, {17, 0}, {18, 4}};
+const uint32_t kElapsed[] = {0, 100, 250, 450, 600};
+
+TEST_F(VisualEffectWindowTest, EveryFrameMatchesTheFrameComposedFromTheSamePictures)
+{
+    // The effect rectangle over both cards' swatches: 100 x 80 at (60, 40).
+    const int32_t kX = 60, kY = 40, kW = 100, kH = 80, kMargin = 4;
+    const uint32_t kTW = kW + 2 * kMargin, kTH = kH + 2 * kMargin;
+    // The blend modes (the inverse picture's difference), as the engine starts them.
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVVisualEffectRecord effect;
+    ZVGfxImage *start = nullptr;
+    ASSERT_TRUE(ZVStackEffectEndPicture(stack, effect, kX, kY, kW, kH, start));
+    Append(dir + "/start.raw", PixelsOf(start, kW, kH));
+    // The second card shown, as a go would show it.
+    first->close();
+    stack->curcard = second;
+    second->open();
+    std::map<uint32_t, ZVGfxImage *> ends;
+    for (uint32_t image = 37; image <= 41; image++)
+    {
+        effect.image = image;
+        ASSERT_TRUE(ZVStackEffectEndPicture(stack, effect, kX, kY, kW, kH, ends[image]));
+        Append(dir + "/end_" + std::to_string(image) + ".raw", PixelsOf(ends[image], kW, kH));
+    }
+    second->close();
+    stack->curcard = first;
+    first->open();
+
+    std::ofstream cases(dir + "/cases.txt");
+    auto draw = [&](const Kind &k, uint32_t image) {
+        for (uint32_t elapsed : kElapsed)
+        {
+            std::vector<uint32_t> pixels(size_t(kTW) * kTH, 0xff00ff00);
+            ZVGfxContext *gfx;
+            ASSERT_TRUE(ZVGfxContextCreateWithPixels(kTW, kTH, kTW * 4, pixels.data(), true, gfx));
+            // The runner draws through the window's region of the rectangle.
+            ZVGfxContextClipToRect(gfx, {float(kMargin), float(kMargin), float(kW), float(kH)});
+            ZVVisualEffectRecord record;
+            record.kind = k.kind;
+            record.direction = k.direction;
+            record.image = image;
+            ZVEffectFrame frame = {start, ends[image], &record, kMargin, kMargin, kW, kH, elapsed, 600};
+            // As the runner plays a kind without frames: the start picture stays.
+            if (!ZVEffectDrawFrame(gfx, frame))
+                ZVEffectDrawStart(gfx, frame);
+            ZVGfxContextRelease(gfx);
+            Append(dir + "/frames.raw", pixels);
+            cases << k.kind << " " << k.direction << " " << image << " " << elapsed << " 600\n";
+        }
+    };
+    for (const Kind &k : kKinds)
+        draw(k, 38);
+    for (uint32_t image : {37u, 39u, 40u, 41u})
+        for (const Kind &k : kOtherEnds)
+            draw(k, image);
+    cases.close();
+    ZVGfxImageRelease(start);
+    for (auto &end : ends)
+        ZVGfxImageRelease(end.second);
+    ZVGfxLayerFinalize();
+
+    std::vector<std::string> lines =
+        RunPython("import sys\nsys.argv = sys.argv[1:]\nexec(open(sys.argv[0]).read())\n", {ZV_TEST_SOURCE_DIR "/tests/display/visual_effect_frames.py", dir});
+    ASSERT_FALSE(lines.empty());
+    // Every frame, and each of the card's frames between the first and the last as a negative
+    // control: it differs from the frame of the opposite direction, or from the plain picture.
+    std::string frames = std::to_string((std::size(kKinds) + 4 * std::size(kOtherEnds)) * std::size(kElapsed));
+    std::string controls = std::to_string(std::size(kKinds) * (std::size(kElapsed) - 2));
+    EXPECT_EQ(lines.back(), "checked " + frames + " controls " + controls);
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.rfind("checked", 0), 0u) << line;
 }
 } // namespace

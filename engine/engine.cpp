@@ -3,6 +3,7 @@
 // a script asks for another stack size; the close runs on the thread's own fiber. Everything the
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "controls/controls_install.h"
+#include "controls/player/player.h"
 #include "engine/engine.h"
 #include "stacks/group.h"
 #include "text/field.h"
@@ -704,6 +705,7 @@ int ZVEngineClose()
     ZVStacklistCloseAll();
     ZVSellistClear(false);
     ZVAudioClipStopCurrent();
+    ZVPlayersFinalize();
     ZVLockMessages = true;
     if (ZVSystemObject != nullptr)
         ZVSystemKillAllProcesses();

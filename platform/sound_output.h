@@ -18,6 +18,9 @@ struct ZVPlatformSoundFormat
 
 // Whether sound output can be used at all (GStreamer starts).
 bool ZVPlatformSoundAvailable();
+// GStreamer's core library as the sound output opened it (started on the first ask), for the
+// other users of GStreamer to find their entries in; none when it does not start.
+void *ZVPlatformGstLibrary();
 // Starts playing the bytes (not copied: they must stay until the sound is closed), over and over
 // when looping, at the volume (1.0 full). False, with nothing left open, when no sink opens.
 bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *bytes, uint32_t length, bool looping,

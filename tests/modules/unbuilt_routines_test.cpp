@@ -1,5 +1,5 @@
-// The routines of the modules this build does not have (Printing, Multimedia, the Legacy
-// imports), from scripts: each answers execution error 573
+// The routines of the modules this build does not have (Printing, the Legacy imports), from
+// scripts: each answers execution error 573
 // whose hint is its own descriptor, so that a script sees which routine is missing. The syntax
 // tests replace these routines with recorders; here the modules' own definitions run.
 #include "support/script_runner.h"
@@ -36,18 +36,6 @@ const Case kCases[] = {
     {"print 3 cards from \"0,0\" to \"5,5\"", "Printing.PrintRectOfSomeCards"},
     {"print all cards", "Printing.PrintAllCards"},
     {"print marked cards from \"1,1\" to \"2,2\"", "Printing.PrintRectOfAllCards"},
-    // Playing, recording and the media dialogs.
-    {"play videoclip \"intro\"", "Multimedia.PlayVideoClip"},
-    {"prepare videoclip \"intro\" at \"10,20\"", "Multimedia.PrepareVideoClip"},
-    {"play pause videoclip \"intro\"", "Multimedia.PlayVideoOperation"},
-    {"play step back videoclip", "Multimedia.PlayLastVideoOperation"},
-    {"play pause player \"p\"", "Multimedia.PlayPlayerOperation"},
-    {"record \"take.wav\"", "Multimedia.Record"},
-    {"record pause", "Multimedia.RecordPause"},
-    {"record resume", "Multimedia.RecordResume"},
-    {"stop recording", "Multimedia.StopRecording"},
-    {"answer effect", "Multimedia.AnswerEffect"},
-    {"answer record", "Multimedia.AnswerRecord"},
     // Imports of the kinds this build cannot read.
     {"import stack from file \"a\"", "Legacy.ImportHypercardStack"},
 };

@@ -49,6 +49,7 @@ void PlayerOperation(ZVExecContext &ctxt, ZVPlayer *player, uint32_t operation)
     if ((player->flags & kZVObjectFlagVisible) == 0)
     {
         ZVObjectSetFlag(player, true, kZVObjectFlagVisible);
+        player->applywindow();
         player->redraw();
     }
     switch (operation)
@@ -261,6 +262,7 @@ void ZVMultimediaExecPlayVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t
     if ((playing->flags & kZVObjectFlagVisible) == 0)
     {
         ZVObjectSetFlag(playing, true, kZVObjectFlagVisible);
+        playing->applywindow();
         playing->redraw();
     }
     playing->playpause(false);

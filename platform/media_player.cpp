@@ -473,6 +473,16 @@ void ZVPlatformMovieWindowSetRect(ZVPlatformMovieWindow *window, const ZVPlatfor
         Place(window->window, rect);
 }
 
+void ZVPlatformMovieWindowSetVisible(ZVPlatformMovieWindow *window, bool visible)
+{
+    if (window == nullptr)
+        return;
+    if (visible)
+        gdk_window_show(window->window);
+    else
+        gdk_window_hide(window->window);
+}
+
 void ZVPlatformMovieWindowReparent(ZVPlatformMovieWindow *window, ZVPlatformWindow *parent, const ZVPlatformRect &rect)
 {
     if (window == nullptr)

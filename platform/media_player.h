@@ -50,5 +50,6 @@ void ZVPlatformMovieSetWindow(ZVPlatformMovie *movie, ZVPlatformMovieWindow *win
 ZVPlatformMovieWindow *ZVPlatformMovieWindowCreate(ZVPlatformWindow *parent, const ZVPlatformRect &rect);
 void ZVPlatformMovieWindowDestroy(ZVPlatformMovieWindow *window);
 void ZVPlatformMovieWindowSetRect(ZVPlatformMovieWindow *window, const ZVPlatformRect &rect);
+void ZVPlatformMovieWindowSetVisible(ZVPlatformMovieWindow *window, bool visible);
 // Moves the window into another parent (none: out of every window of ours, hidden).
 void ZVPlatformMovieWindowReparent(ZVPlatformMovieWindow *window, ZVPlatformWindow *parent, const ZVPlatformRect &rect);

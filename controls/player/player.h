@@ -83,6 +83,10 @@ public:
     bool mousedown(uint16_t which) override;
     bool mouseup(uint16_t which, bool released) override;
     void applyrect(const ZVRectangle &rect) override;
+    bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setborderwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
@@ -115,6 +119,8 @@ public:
     // The path or URL the file name stands for; false when there is none.
     bool resolvefilename(ZVStringRef &r_path);
     void redraw();
+    // The movie window shows while the player is visible, at its content rectangle.
+    void applywindow();
 };
 
 inline ZVPlayer *ZVObjectAsPlayer(ZVObject *object)

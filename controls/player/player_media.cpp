@@ -241,6 +241,7 @@ void FollowStackWindow(ZVPlayer *player)
     ZVPlatformMovieSetWindow(player->movie, window);
     ZVPlatformMovieWindowDestroy(player->moviewindow);
     player->moviewindow = window;
+    player->applywindow();
 }
 
 void ForgetTemporaryFile(ZVStringRef path)
@@ -427,7 +428,7 @@ bool ZVPlayer::prepare(ZVStringRef)
         if (sized.x != r.x || sized.y != r.y || sized.width != r.width || sized.height != r.height)
             ZVControlLayerSetRect(this, sized, false);
     }
-    ZVPlatformMovieWindowSetRect(moviewindow, MovieRect(this));
+    applywindow();
 
     ComputeRange(this, PlaySelection(this) && endtime != 0, false);
     if (lasttime != 0)
@@ -636,11 +637,47 @@ bool ZVPlayer::mouseup(uint16_t which, bool released)
     }
 }
 
+void ZVPlayer::applywindow()
+{
+    if (moviewindow == nullptr)
+        return;
+    ZVPlatformMovieWindowSetRect(moviewindow, MovieRect(this));
+    ZVPlatformMovieWindowSetVisible(moviewindow, (flags & kZVObjectFlagVisible) != 0);
+}
+
 void ZVPlayer::applyrect(const ZVRectangle &new_rect)
 {
     ZVControl::applyrect(new_rect);
-    if (moviewindow != nullptr)
-        ZVPlatformMovieWindowSetRect(moviewindow, MovieRect(this));
+    applywindow();
+}
+
+// The border and the visibility move or hide the picture with them.
+bool ZVPlayer::setshowborder(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool set = ZVControl::setshowborder(ctxt, value);
+    applywindow();
+    return set;
+}
+
+bool ZVPlayer::setborderwidth(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool set = ZVControl::setborderwidth(ctxt, value);
+    applywindow();
+    return set;
+}
+
+bool ZVPlayer::setvisible(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool set = ZVControl::setvisible(ctxt, value);
+    applywindow();
+    return set;
+}
+
+bool ZVPlayer::setinvisible(ZVExecContext &ctxt, ZVValueRef value)
+{
+    bool set = ZVControl::setinvisible(ctxt, value);
+    applywindow();
+    return set;
 }
 
 void ZVPlayer::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer)

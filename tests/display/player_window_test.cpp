@@ -1,7 +1,7 @@
 // A player on a card of the built engine under a virtual X server: its movie (a solid green
 // picture gst-launch-1.0 makes) shows in the player's rectangle and nowhere else, clicks in it
-// reach the player's script through the movie window, and the movie window follows the stack
-// into its window when that is made again. A player without a file shows only the card: the
+// reach the player's script through the movie window, hiding the player hides the picture, and
+// the movie window follows the stack into its window when that is made again. A player without a file shows only the card: the
 // negative control. Captures are judged by PIL from the rectangle's geometry.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,8 @@ const char kScript[] =
     "  switch k\n"
     "  case \"f\"\n    set the filename of player 1 to (FOLDER & \"/green.avi\")\n"
     "    log the rect of player 1 && \"[\" & the result & \"]\"\n    break\n"
+    "  case \"h\"\n    hide player 1\n    log \"hidden\"\n    break\n"
+    "  case \"s\"\n    show player 1\n    log \"shown\"\n    break\n"
     "  case \"w\"\n    set the resizable of this stack to (not the resizable of this stack)\n"
     "    log \"remade\"\n    break\n"
     "  case \"q\"\n    quit 0\n"
@@ -104,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(PlayerWindowTest, TheMovieShowsInThePlayersRectangleAndStaysThereWhenTheWindowIsMadeAgain)
+TEST_F(PlayerWindowTest, TheMovieShowsInThePlayersRectangleWhileVisibleAndWhenTheWindowIsMadeAgain)
 {
     ASSERT_FALSE(HasFatalFailure());
     const int all = kPlayerWidth * kPlayerHeight;
@@ -124,6 +126,17 @@ TEST_F(PlayerWindowTest, TheMovieShowsInThePlayersRectangleAndStaysThereWhenTheW
     xvfb::Tool("xdotool mousemove --window " + id_ + " " + std::to_string(kPlayerX + 20) + " " +
                std::to_string(kPlayerY + 20) + " click 1");
     EXPECT_TRUE(WaitForLog("clicked player")) << Log();
+
+    // Hidden, the player shows no picture; shown, it does again.
+    Key("h");
+    ASSERT_TRUE(WaitForLog("hidden")) << Log();
+    Judge("hidden.png", 0, inside, outside);
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(outside, 0);
+    Key("s");
+    ASSERT_TRUE(WaitForLog("shown")) << Log();
+    Judge("shown.png", all, inside, outside);
+    EXPECT_EQ(inside, all);
 
     Key("w");
     ASSERT_TRUE(WaitForLog("remade")) << Log();

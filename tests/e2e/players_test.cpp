@@ -250,18 +250,20 @@ TEST_F(PlayersTest, PlayStoppedComesWhenTheMovieHasPlayed)
 }
 
 // A looping movie plays on past its end: no "playStopped", still playing, and its time comes
-// round again; stopping it pauses it. Only closing it as the engine quits stops it.
-TEST_F(PlayersTest, ALoopingMoviePlaysOnUntilPaused)
+// round again; "play stop" pauses it, "stop player" closes its movie with "playStopped".
+TEST_F(PlayersTest, ALoopingMoviePlaysOnUntilStopped)
 {
     std::vector<std::string> shown = Run(
-        "on openStack\n  global gFolder\n  create player\n"
+        "on openStack\n  global gFolder\n  create player \"loop\"\n"
         "  set the filename of player 1 to (gFolder & \"/green.avi\")\n"
         "  set the looping of player 1 to true\n  start player 1\n"
         "  send \"look\" to me in 3000 milliseconds\nend openStack\n"
         "on look\n  put the paused of player 1 && (the currentTime of player 1 < 2000)\n"
-        "  play stop player 1\n  put the paused of player 1\n  quit 0\nend look\n"
-        "on playStopped\n  put \"stopped\"\nend playStopped\n");
-    EXPECT_EQ(shown, (std::vector<std::string>{"false true", "true", "stopped"}));
+        "  play stop player 1\n  put the paused of player 1\n"
+        "  start player 1\n  put the paused of player 1\n  stop player 1\n"
+        "  put the paused of player 1 && the formattedWidth of player 1\n  quit 0\nend look\n"
+        "on playStopped pName\n  put \"stopped\" && pName\nend playStopped\n");
+    EXPECT_EQ(shown, (std::vector<std::string>{"false true", "true", "false", "stopped loop", "true 0"}));
 }
 
 // The sound of a player goes to the sink: as long as the file, its samples at the loudness

@@ -223,7 +223,8 @@ void StartVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVS
         if (result != nullptr)
             ZVValueRetain(result);
         player->removetempfile();
-        player->deleteobject();
+        if (player->deleteobject())
+            ZVObjectScheduleDelete(player);
         if (result != nullptr)
         {
             ZVResultSetValue(result);

@@ -503,7 +503,8 @@ bool ZVPlayer::playstop()
         ZVObject *card = ZVObjectFindCard(this, 0);
         if (card != nullptr)
             ZVControlSendWithString(card, "playStopped", text.c_str());
-        deleteobject();
+        if (deleteobject())
+            ZVObjectScheduleDelete(this);
         return true;
     }
     ZVControlSendWithString(this, "playStopped", text.c_str());

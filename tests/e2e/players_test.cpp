@@ -400,6 +400,7 @@ TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
         {"put \"[\" & the recordCompressionTypes & \"]\" && the result", "[] could not initialize quicktime"},
         {"record sound file (gFolder & \"/take.wav\")\nput the result && the recording",
          "could not initialize quicktime false"},
+        {"record \"take.wav\"\nput the result", "could not initialize quicktime"},
         {"answer record\nput the result", "could not initialize quicktime"},
         {"stop recording\nrecord pause\nrecord resume\nset the recording to false\nput the recording", "false"},
         {"set the recordRate to 10\nput the recordRate", "11.025"},

@@ -83,6 +83,7 @@ void ZVControlsInitialize()
     services.scrollbar_construct = ZVScrollbarNew;
     services.graphic_construct = ZVGraphicNew;
     services.eps_construct = ZVEPSNew;
+    services.player_construct = ZVPlayerNew;
     services.scrollbar_configure = ConfigureScrollbar;
     services.scrollbar_set_thumb = SetScrollbarThumb;
     services.scrollbar_get_thumb = GetScrollbarThumb;

@@ -6,6 +6,7 @@
 #include "modules/printing.h"
 #include "stacks/print_cards.h"
 #include "controls/controls_install.h"
+#include "controls/player/player.h"
 #include "engine/engine.h"
 #include "stacks/group.h"
 #include "text/field.h"
@@ -714,6 +715,7 @@ int ZVEngineClose()
     ZVStacklistCloseAll();
     ZVSellistClear(false);
     ZVAudioClipStopCurrent();
+    ZVPlayersFinalize();
     ZVLockMessages = true;
     if (ZVSystemObject != nullptr)
         ZVSystemKillAllProcesses();

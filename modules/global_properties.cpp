@@ -27,6 +27,7 @@
 #include "modules/interface_queries.h"
 #include "modules/legacy.h"
 #include "modules/logic_math.h"
+#include "modules/multimedia.h"
 #include "modules/network.h"
 #include "modules/property_functions.h"
 #include "objects/dispatcher.h"
@@ -114,6 +115,20 @@ ZV_ENGINE_GETTER(PreserveVariables, bool)
 ZV_ENGINE_SETTER(PreserveVariables, bool)
 #undef ZV_ENGINE_GETTER
 #undef ZV_ENGINE_SETTER
+
+// The Multimedia module's recording and playback settings.
+#define ZV_MULTIMEDIA_PROPERTY(Name, T)                                                                        \
+    void MultimediaGet##Name(ZVExecContext &ctxt, void *, T &r_value) { ZVMultimediaGet##Name(ctxt, r_value); } \
+    void MultimediaSet##Name(ZVExecContext &ctxt, void *, T value) { ZVMultimediaSet##Name(ctxt, value); }
+ZV_MULTIMEDIA_PROPERTY(RecordFormat, int32_t)
+ZV_MULTIMEDIA_PROPERTY(RecordCompression, ZVStringRef)
+ZV_MULTIMEDIA_PROPERTY(RecordInput, ZVStringRef)
+ZV_MULTIMEDIA_PROPERTY(RecordSampleSize, uint32_t)
+ZV_MULTIMEDIA_PROPERTY(RecordChannels, uint32_t)
+ZV_MULTIMEDIA_PROPERTY(RecordRate, double)
+ZV_MULTIMEDIA_PROPERTY(PlayLoudness, uint32_t)
+ZV_MULTIMEDIA_PROPERTY(Recording, bool)
+#undef ZV_MULTIMEDIA_PROPERTY
 
 // ---- Accessors over the server-mode settings the mode hooks keep -----------------------------
 

@@ -22,6 +22,7 @@
 #include "modules/interface_stacks.h"
 #include "modules/legacy.h"
 #include "modules/logic_math.h"
+#include "modules/multimedia.h"
 #include "modules/network.h"
 #include "modules/security.h"
 #include "modules/strings_chunks.h"
@@ -321,6 +322,11 @@ const ZVModuleMethod kMethods[] = {
     ZV_ROW("Legacy.Menus", 1, ZVLegacyEvalMenus),
     ZV_ROW("Legacy.MenuObject", 1, ZVLegacyEvalMenuObject),
     ZV_ROW("Multimedia.Sound", 1, ZVMultimediaEvalSound),
+    ZV_ROW("Multimedia.Movie", 1, ZVMultimediaEvalMovie),
+    ZV_ROW("Multimedia.QTVersion", 1, ZVMultimediaEvalQTVersion),
+    ZV_ROW("Multimedia.QTEffects", 1, ZVMultimediaEvalQTEffects),
+    ZV_ROW("Multimedia.RecordCompressionTypes", 1, ZVMultimediaEvalRecordCompressionTypes),
+    ZV_ROW("Multimedia.RecordLoudness", 1, ZVMultimediaEvalRecordLoudness),
     // Interface: clicks, finds, the selection and the focus
     ZV_ROW("Interface.ClickH", 1, ZVInterfaceEvalClickH),
     ZV_ROW("Interface.ClickV", 1, ZVInterfaceEvalClickV),

@@ -1,7 +1,7 @@
-// The Multimedia module: playing and preparing clips, players and video, recording, and the
-// effect and record dialogs. This build has no media machinery: every routine here answers
-// execution error 573 naming its descriptor (modules/multimedia.cpp). Stopping what plays is the
-// Legacy module's (modules/legacy.h).
+// The Multimedia module: playing and preparing clips, players and video, "the movie", the
+// recording and playback settings, recording, and the effect and record dialogs (which answer
+// as without QuickTime, which is not present). Stopping what plays is the Legacy module's
+// (modules/legacy.h).
 #pragma once
 
 #include <cstdint>
@@ -43,3 +43,27 @@ void ZVMultimediaExecStartPlayer(ZVExecContext &ctxt, ZVObject *player);
 void ZVMultimediaExecStopRecording(ZVExecContext &ctxt);
 void ZVMultimediaExecAnswerEffect(ZVExecContext &ctxt);
 void ZVMultimediaExecAnswerRecord(ZVExecContext &ctxt);
+
+void ZVMultimediaEvalMovie(ZVExecContext &ctxt, ZVStringRef &r_names);
+void ZVMultimediaEvalQTVersion(ZVExecContext &ctxt, ZVStringRef &r_version);
+void ZVMultimediaEvalQTEffects(ZVExecContext &ctxt, ZVStringRef &r_effects);
+void ZVMultimediaEvalRecordCompressionTypes(ZVExecContext &ctxt, ZVStringRef &r_types);
+void ZVMultimediaEvalRecordLoudness(ZVExecContext &ctxt, int32_t &r_loudness);
+
+// The global properties of recording and playback.
+void ZVMultimediaGetRecordFormat(ZVExecContext &ctxt, int32_t &r_format);
+void ZVMultimediaSetRecordFormat(ZVExecContext &ctxt, int32_t format);
+void ZVMultimediaGetRecordCompression(ZVExecContext &ctxt, ZVStringRef &r_value);
+void ZVMultimediaSetRecordCompression(ZVExecContext &ctxt, ZVStringRef value);
+void ZVMultimediaGetRecordInput(ZVExecContext &ctxt, ZVStringRef &r_value);
+void ZVMultimediaSetRecordInput(ZVExecContext &ctxt, ZVStringRef value);
+void ZVMultimediaGetRecordSampleSize(ZVExecContext &ctxt, uint32_t &r_size);
+void ZVMultimediaSetRecordSampleSize(ZVExecContext &ctxt, uint32_t size);
+void ZVMultimediaGetRecordChannels(ZVExecContext &ctxt, uint32_t &r_channels);
+void ZVMultimediaSetRecordChannels(ZVExecContext &ctxt, uint32_t channels);
+void ZVMultimediaGetRecordRate(ZVExecContext &ctxt, double &r_rate);
+void ZVMultimediaSetRecordRate(ZVExecContext &ctxt, double rate);
+void ZVMultimediaGetPlayLoudness(ZVExecContext &ctxt, uint32_t &r_loudness);
+void ZVMultimediaSetPlayLoudness(ZVExecContext &ctxt, uint32_t loudness);
+void ZVMultimediaGetRecording(ZVExecContext &ctxt, bool &r_recording);
+void ZVMultimediaSetRecording(ZVExecContext &ctxt, bool recording);

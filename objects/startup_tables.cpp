@@ -317,6 +317,7 @@ const ZVExecEnumTypeElementInfo kLookAndFeel[] = {
     {"Appearance Manager", 1, 0}, {"Motif", 2, 0}, {"Macintosh", 4, 0}, {"Windows 95", 5, 0}};
 const ZVExecEnumTypeElementInfo kPaintCompression[] = {{"gif", 4, 0}, {"jpeg", 5, 0}, {"rle", 6, 0}, {"png", 7, 0}};
 const ZVExecEnumTypeElementInfo kProcessType[] = {{"background", 0, 0}, {"foreground", 1, 0}};
+const ZVExecEnumTypeElementInfo kRecordFormat[] = {{"aiff", 13, 0}, {"wave", 14, 0}, {"ulaw", 15, 0}, {"movie", 16, 0}};
 const ZVExecEnumTypeElementInfo kPlayDestination[] = {{"external", 0, 0}, {"internal", 1, 0}};
 const ZVExecEnumTypeElementInfo kOutputLineEndings[] = {{"lf", 0, 0}, {"cr", 1, 0}, {"crlf", 2, 0}};
 // Synonyms read back as the first word of their value.
@@ -349,7 +350,7 @@ ZV_ENUM(ZVErrorModeTypeInfo, "Server.ErrorMode", kErrorMode);
 ZV_ENUM(ZVOutputLineEndingsTypeInfo, "Server.OutputLineEndings", kOutputLineEndings);
 ZV_ENUM(ZVOutputTextEncodingTypeInfo, "Server.OutputTextEncoding", kOutputTextEncoding);
 ZV_ENUM(ZVLookAndFeelTypeInfo, "Interface.LookAndFeel", kLookAndFeel);
-ZV_EMPTY_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat");
+ZV_ENUM(ZVRecordFormatTypeInfo, "Multimedia.RecordFormat", kRecordFormat);
 ZV_ENUM(ZVProcessTypeTypeInfo, "Interface.ProcessType", kProcessType);
 ZV_ENUM(ZVPlayDestinationTypeInfo, "Interface.PlayDestination", kPlayDestination);
 ZV_ENUM(ZVPaintCompressionTypeInfo, "Interface.PaintCompression", kPaintCompression);

@@ -65,6 +65,7 @@ struct GstFunctions
 };
 
 GstFunctions s_gst = {};
+void *s_core = nullptr;
 
 template <typename T> bool Find(void *library, const char *name, T &r_entry)
 {
@@ -100,6 +101,7 @@ bool LoadGst()
         return false;
     }
     s_gst = f;
+    s_core = core;
     return true;
 }
 
@@ -167,6 +169,8 @@ bool ZVPlatformSoundAvailable()
         state = LoadGst() && s_gst.init_check(nullptr, nullptr, nullptr) ? 1 : 2;
     return state == 1;
 }
+
+void *ZVPlatformGstLibrary() { return ZVPlatformSoundAvailable() ? s_core : nullptr; }
 
 bool ZVPlatformSoundOpen(const ZVPlatformSoundFormat &format, const uint8_t *bytes, uint32_t length, bool looping,
                          double volume, ZVPlatformSoundEndCallback ended, void *context, ZVPlatformSound *&r_sound)

@@ -1,10 +1,11 @@
 # The layer in place of the Windows services: threads, code modules, the event loop (GLib), the
 # window system (GTK 3 over X11), fonts and colour transforms. The printer list and the sound
-# output open the print system's library and GStreamer when they are first asked for, so neither
-# is linked: the sound output takes only GStreamer's headers.
+# output and the movie player open the print system's library and GStreamer when they are first
+# asked for, so neither is linked: they take only GStreamer's headers.
 list(APPEND ZV_FLOOR_LIBS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::GLIB PkgConfig::GTK3 PkgConfig::FONTS
      PkgConfig::LCMS2)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/sound_output.cpp PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/sound_output.cpp
+                            ${CMAKE_SOURCE_DIR}/platform/media_player.cpp PROPERTIES
                             INCLUDE_DIRECTORIES "${GSTREAMER_INCLUDE_DIRS}")
 # The print and page-setup dialogs are GTK's own, whose headers sit in a folder of their own.
 pkg_check_modules(GTK3_PRINT REQUIRED gtk+-unix-print-3.0)

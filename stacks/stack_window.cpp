@@ -132,6 +132,8 @@ ZVStack *ZVStackGetWindowOwner(ZVStack *stack)
     return owner != stack ? owner : nullptr;
 }
 
+ZVStackWindowHook ZVStackWindowChangeHook = nullptr;
+
 bool ZVStackCreateWindow(ZVStack *stack)
 {
     ZVGtkDisplay *display = WindowDisplay();
@@ -159,6 +161,8 @@ bool ZVStackCreateWindow(ZVStack *stack)
     ZVStackApplySizeLimits(stack);
     if (stack->windowshapeid == 0 && stack->blendlevel != 100)
         ZVStackSetOpacity(stack, uint8_t(stack->blendlevel * 255 / 100));
+    if (ZVStackWindowChangeHook != nullptr)
+        ZVStackWindowChangeHook(stack, true);
     return true;
 }
 
@@ -166,6 +170,8 @@ void ZVStackDestroyWindow(ZVStack *stack)
 {
     if (stack == nullptr || stack->window == nullptr)
         return;
+    if (ZVStackWindowChangeHook != nullptr)
+        ZVStackWindowChangeHook(stack, false);
     ZVRedrawStackForget(stack);
     ZVDisplayDestroyWindow(stack->window);
     stack->window = nullptr;

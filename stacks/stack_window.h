@@ -31,6 +31,10 @@ void ZVStackGetWindowStyle(ZVStack *stack, ZVPlatformWindowStyle &r_style);
 ZVStack *ZVStackGetWindowOwner(ZVStack *stack);
 // Makes the stack's window (hidden) when the current display is a window display.
 bool ZVStackCreateWindow(ZVStack *stack);
+// Called after a stack's window is made (made true) and before it is destroyed (false), so that
+// the layers above keep their own child windows in it (the players' movie windows).
+typedef void (*ZVStackWindowHook)(ZVStack *stack, bool made);
+extern ZVStackWindowHook ZVStackWindowChangeHook;
 void ZVStackDestroyWindow(ZVStack *stack);
 void ZVStackOpenWindow(ZVStack *stack, bool without_activation);
 // The window's rectangle in logical coordinates, or the stack's rectangle without a window.

@@ -1,11 +1,16 @@
 // The player: the control that shows a movie or a sound from a file or a URL on a card. The
-// player loads, keeps and saves its record (tag 23) and answers the properties it stores; the
-// media-player interface and the back ends that open and play movies are still to come.
+// player loads, keeps and saves its record (tag 23), answers its properties and carries out the
+// media-player operations (prepare, play, pause, step, stop) through its back end, GStreamer's
+// playbin (platform/media_player.h), in a movie window over the stack window. The QuickTime
+// back end is not present here: its operations answer 0, empty or false.
 #pragma once
 
 #include <cstdint>
 
 #include "stacks/control.h"
+
+struct ZVPlatformMovie;
+struct ZVPlatformMovieWindow;
 
 // The player's bits of the flags word.
 enum : uint32_t
@@ -17,6 +22,14 @@ enum : uint32_t
     kZVPlayerFlagLooping = 0x80000,
     kZVPlayerFlagPlaySelection = 0x100000,
     kZVPlayerFlagShowSelection = 0x200000,
+};
+
+// The player's bits of the state word.
+enum : uint32_t
+{
+    kZVPlayerStatePrepared = 0x2000,
+    kZVPlayerStatePaused = 0x8000,
+    kZVPlayerStateClosing = 0x10000,
 };
 
 // No start or end time.
@@ -38,6 +51,17 @@ public:
     uint32_t lasttime = 0;
     // The class section of the extended block a file gave, written back as it came.
     ZVDataRef keptsection = nullptr;
+    // The back end: the open movie, its window, the range the next play covers (from, to, and
+    // whether each was given) and whether the movie was paused in the middle of a play.
+    ZVPlatformMovie *movie = nullptr;
+    ZVPlatformMovieWindow *moviewindow = nullptr;
+    uint32_t playfrom = 0, playto = 0;
+    bool playfromgiven = false, playtogiven = false;
+    bool devicepaused = false;
+    bool windowmoved = false; // the stack's window was made again: the movie window follows at the next draw
+    // The open movie's number, by which its end of stream finds the player.
+    uint64_t serial = 0;
+    ZVPlayer *next = nullptr; // the list of prepared players
 
     ZVPlayer();
     // Copies the file name, rate, current time, start and end time, callbacks, loudness and the
@@ -53,8 +77,50 @@ public:
     uint32_t saveextended(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t load(ZVStreamHandle *stream, uint32_t version) override;
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
+    void open() override;
+    void close() override;
+    bool keyup(ZVStringRef text, uint32_t key) override;
+    bool mousedown(uint16_t which) override;
+    bool mouseup(uint16_t which, bool released) override;
+    void applyrect(const ZVRectangle &rect) override;
+    bool setshowborder(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setborderwidth(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
+    bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     void destroy() override;
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+
+    // ---- The media-player operations ----
+    // "0.0": QuickTime is not present.
+    bool getqtversion(ZVStringRef &r_version);
+    void removetempfile();
+    uint32_t getduration();
+    uint32_t gettimescale();
+    uint32_t getcurrenttime();
+    void setcurrenttime(uint32_t time);
+    void applyplayrange();
+    void applylooping();
+    void applyplayrate();
+    void applyplayselection(bool on);
+    bool ispaused();
+    ZVRectangle getnaturalrect();
+    uint16_t getloudness();
+    void applyloudness();
+    // The options are ignored.
+    bool prepare(ZVStringRef options);
+    bool playstart(ZVStringRef options);
+    bool playpause(bool pause);
+    void stepforward();
+    void stepbackward();
+    bool playstop();
+    void settransient(ZVNameRef name, ZVStringRef file, bool temporary);
+    bool setcallbacks(ZVStringRef text);
+    // The path or URL the file name stands for; false when there is none.
+    bool resolvefilename(ZVStringRef &r_path);
+    void redraw();
+    // The movie window shows while the player is visible, at its content rectangle.
+    void applywindow();
 };
 
 inline ZVPlayer *ZVObjectAsPlayer(ZVObject *object)
@@ -62,5 +128,15 @@ inline ZVPlayer *ZVObjectAsPlayer(ZVObject *object)
     return object != nullptr && object->gettype() == kZVObjectTypePlayer ? static_cast<ZVPlayer *>(object) : nullptr;
 }
 
-// The class's start: its property table, its record tag and its copies.
+// The prepared players, newest first, linked through next (the engine's player list).
+ZVPlayer *ZVPlayerGetList();
+
+// The class's start: its property table, its record tag, its copies and the stack-window hook
+// that keeps movie windows in their stack's window.
 void ZVPlayersInitialize();
+// A new player with the defaults (the template's constructor).
+ZVObject *ZVPlayerNew();
+// Engine shut-down: closes every movie and deletes every temporary movie file still there.
+void ZVPlayersFinalize();
+// Remembers a temporary movie file, so that shut-down deletes it when no player did.
+void ZVPlayerKeepTemporaryFile(ZVStringRef path);

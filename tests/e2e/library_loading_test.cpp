@@ -22,6 +22,7 @@ TEST(LibraryLoadingTest, AWindowlessRunLoadsNoPrintSystemNorSoundOutput)
     EXPECT_NE(outcome.err.find("libgtk-3.so"), std::string::npos) << "the loader's list was not read";
     EXPECT_EQ(outcome.err.find("libcups.so"), std::string::npos) << "the print system was loaded";
     EXPECT_EQ(outcome.err.find("libgstreamer-1.0.so"), std::string::npos) << "GStreamer was loaded";
+    EXPECT_EQ(outcome.err.find("libgstvideo-1.0.so"), std::string::npos) << "GStreamer's video library was loaded";
     RemoveTree(folder);
 }
 } // namespace

@@ -78,11 +78,10 @@ TEST_F(SyntaxExpressionTest, ParameterlessFormsAndWordsWithoutRoutines)
     EXPECT_EQ(Eval("date & \"x\""), "datex");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList)) << SyntaxTestListText(ZVParseErrorList);
 
-    // A routine of a module this build does not have fails the evaluation with 573 naming its
-    // descriptor; the others reach their module's routine.
-    EXPECT_EQ(Eval("the recordLoudness"), "<eval>");
-    EXPECT_NE(SyntaxTestListText(ZVExecutionErrorList).find("573,4,2,Multimedia.RecordLoudness"), std::string::npos)
-        << SyntaxTestListText(ZVExecutionErrorList);
+    // Each form reaches its module's routine (the input level, 0 while nothing records); the
+    // routines of modules this build does not have answer 573 (tests/modules/unbuilt_routines_test.cpp).
+    EXPECT_EQ(Eval("the recordLoudness"), "0");
+    EXPECT_TRUE(ZVErrorListIsEmpty(ZVExecutionErrorList)) << SyntaxTestListText(ZVExecutionErrorList);
     ClearErrors();
     if (ZVSystemObject == nullptr)
         ASSERT_TRUE(ZVSystemInitialize());

@@ -1035,8 +1035,9 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
     ZVDefaultStack = reinterpret_cast<ZVStack *>(stack);
     EXPECT_EQ(GetGlobal(ctxt, 26), "Main");
     ZVDefaultStack = saved_default;
-    // A property whose routine is not on this build says so.
-    EXPECT_EQ(GetGlobal(ctxt, 182), "<fails 573>");          // recordformat
+    // The recording settings keep what is set, by their words.
+    EXPECT_EQ(SetGlobal(ctxt, 182, "wave"), "");             // recordformat
+    EXPECT_EQ(GetGlobal(ctxt, 182), "wave");
     // The printer's reach the Printing module: a display without a user interface has a
     // printer of no name, which knows no other.
     EXPECT_EQ(GetGlobal(ctxt, 94), "");                      // printername

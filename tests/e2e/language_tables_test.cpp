@@ -490,7 +490,7 @@ TEST_F(LanguageTablesTest, EveryCommandFormReachesItsRoutineOrAnAllowedOne)
     }
 
     // The fixture the forms work on, made by the walk before them.
-    std::string handler = "on walk\n"
+    std::string handler = "on walk\n  set the defaultFolder to \"" + folder_ + "\"\n"
                           "  repeat 64\n    put numToByte(200) after tPixels\n  end repeat\n"
                           "  create button \"B\"\n  create field \"F\"\n"
                           "  put \"abc\" & return & \"def\" into field \"F\"\n"

@@ -116,6 +116,10 @@ public:
 bool ZVDisplayBackdropEvent(const struct ZVPlatformEvent &event);
 // Destroys the backdrop window and lets go of its pattern (the display closes).
 void ZVDisplayBackdropFinalize(ZVGtkDisplay *display);
+// With "hideBackdrop" the backdrop shows only while the application is active.
+void ZVDisplayBackdropActivation(ZVGtkDisplay *display, bool active);
+// The backdrop covers the first screen's working area again, painted anew.
+void ZVDisplayBackdropFollowScreens(ZVGtkDisplay *display);
 
 // How deep the waits nest (raised on entry to the window display's wait).
 extern uint16_t ZVDisplayWaitDepth;

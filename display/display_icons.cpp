@@ -186,6 +186,31 @@ bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
     return true;
 }
 
+void ZVDisplayBackdropActivation(ZVGtkDisplay *display, bool active)
+{
+    if (display->backdrop == nullptr || !ZVHideBackdrop)
+        return;
+    if (!active)
+    {
+        ZVPlatformWindowHide(display->backdrop);
+        return;
+    }
+    ZVPlatformWindowShow(display->backdrop, false);
+    ZVPlatformWindowSystemSync();
+    PaintBackdrop(display);
+    display->WindowRaised(nullptr);
+}
+
+void ZVDisplayBackdropFollowScreens(ZVGtkDisplay *display)
+{
+    ZVPlatformRect rect;
+    if (display->backdrop == nullptr || !BackdropRect(rect))
+        return;
+    ZVPlatformWindowSetRect(display->backdrop, rect);
+    ZVPlatformWindowSystemSync();
+    PaintBackdrop(display);
+}
+
 void ZVDisplayBackdropFinalize(ZVGtkDisplay *display)
 {
     DestroyBackdropWindow(display);

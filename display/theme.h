@@ -12,6 +12,7 @@
 #include "script/exec_value.h"
 
 class ZVDrawingContext;
+typedef void *ZVWindowRef;
 
 // The look-and-feel values ("Interface.LookAndFeel"; 3 has no word).
 enum : uint16_t
@@ -203,6 +204,9 @@ public:
     // A menu colour as colour text; false for none.
     virtual bool GetMenuColor(const ZVThemeWidget &widget, int32_t index, ZVStringRef &r_color) = 0;
     virtual int32_t GetMenuMetric(int32_t index) = 0;
+    // Gives a tooltip's window (the size of the rectangle) the outline of the themed tooltip
+    // background; false when the theme does not.
+    virtual bool ShapeTooltipWindow(ZVWindowRef, const ZVRectangle &) { return false; }
     virtual bool DrawTooltipBackground(ZVDrawingContext *context, const ZVRectangle &rect) = 0;
     virtual void SetTooltipTextColor(ZVDrawingContext *context) = 0;
     // The colour of a themed tooltip's text; false when the theme gives none.

@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
+#include "display/display_gtk.h"
+#include "platform/window.h"
 #include "display/render_helpers.h"
 #include "graphics/gfx/gfx.h"
 #include "foundation/foundation.h"
@@ -396,6 +399,37 @@ public:
                               int(std::lround(rgba.blue * 255)));
     }
     int32_t GetMenuMetric(int32_t) override { return 40; }
+    // The window keeps the rounded corners of the theme's tooltip: one rectangle per row, each
+    // row inside the corners' arcs.
+    bool ShapeTooltipWindow(ZVWindowRef window, const ZVRectangle &rect) override
+    {
+        ZVPlatformWindow *platform = ZVDisplayPlatformWindow(window);
+        if (platform == nullptr || rect.width == 0 || rect.height == 0)
+            return false;
+        GtkStyleContext *context = MakeContext("tooltip.background", GTK_STATE_FLAG_NORMAL);
+        gint radius = 0;
+        gtk_style_context_get(context, GTK_STATE_FLAG_NORMAL, GTK_STYLE_PROPERTY_BORDER_RADIUS, &radius, nullptr);
+        g_object_unref(context);
+        int32_t width = rect.width, height = rect.height;
+        radius = std::min<gint>(radius, std::min(width, height) / 2);
+        if (radius <= 0)
+            return false;
+        std::vector<ZVPlatformRect> rows;
+        rows.reserve(size_t(height));
+        for (int32_t y = 0; y < height; y++)
+        {
+            int32_t from_edge = std::min(y, height - 1 - y);
+            int32_t inset = 0;
+            if (from_edge < radius)
+            {
+                double dy = radius - from_edge - 0.5;
+                inset = int32_t(std::ceil(radius - std::sqrt(double(radius) * radius - dy * dy) - 0.5));
+            }
+            rows.push_back({inset, y, width - 2 * inset, 1});
+        }
+        ZVPlatformWindowSetShape(platform, rows.data(), uint32_t(rows.size()));
+        return true;
+    }
     bool DrawTooltipBackground(ZVDrawingContext *context, const ZVRectangle &rect) override
     {
         return DrawPart(context, this, kZVThemeWidgetTooltip, 0, rect, nullptr);

@@ -347,7 +347,22 @@ void SendActivation(bool active)
     ZVGtkDisplay *display = Display();
     if (display != nullptr && display->taskbarhidden)
         ZVDisplayClearScreens();
+    if (display != nullptr)
+        ZVDisplayBackdropActivation(display, active);
     Stacks().notify_default_card(active ? "resume" : "suspend", nullptr, 0);
+}
+
+// The screens are read again; when they changed, the backdrop follows the first one and the
+// default stack's current card gets "desktopChanged".
+void ScreensChanged()
+{
+    bool changed = false;
+    ZVDisplayScreensChanged(changed);
+    if (!changed)
+        return;
+    if (ZVGtkDisplay *display = Display())
+        ZVDisplayBackdropFollowScreens(display);
+    Stacks().notify_default_card("desktopChanged", nullptr, 0);
 }
 
 gboolean CheckActivity(gpointer)
@@ -362,6 +377,14 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
 
 void Deliver(const ZVPlatformEvent &event)
 {
+    if (event.kind == ZVPlatformEventKind::kScreensChanged)
+    {
+        if (!s_context->dispatch)
+            Save(event);
+        else
+            ScreensChanged();
+        return;
+    }
     ZVStack *stack = StackOf(event.window);
     if (stack == nullptr && s_context->dispatch && ZVDisplayBackdropEvent(event))
         return;
@@ -468,6 +491,8 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         Stacks().expose(stack, area);
         break;
     }
+    case ZVPlatformEventKind::kScreensChanged:
+        break;
     }
 }
 

@@ -3,8 +3,11 @@
 #include "modules/interface_export.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
+#include "platform/replacement_file.h"
 #include "stacks/control.h"
+#include "system/installer_services.h"
 #include "system/settings.h"
 #include "system/secure_mode.h"
 #include "system/stream.h"
@@ -53,25 +56,95 @@ bool ZVInterfaceDiskAllowed(ZVExecContext &ctxt)
     return false;
 }
 
+namespace
+{
+// The new file that takes a path's place when the export has succeeded; none for an empty path.
+struct ExportFile
+{
+    ZVPlatformReplacement *replacement = nullptr;
+    uint32_t permissions = 0666; // a file replaced keeps its own
+};
+
+bool ExportFileCreate(ZVStringRef path, ExportFile &r_file)
+{
+    if (ZVStringIsEmpty(path))
+        return true;
+    ZVStringRef resolved = nullptr;
+    char *native = nullptr;
+    bool ok = ZVSystemResolvePath(path, resolved) && ZVInstallerNativePath(resolved, native);
+    // A folder cannot be written as a file: refused before anything is written.
+    struct stat info;
+    bool exists = ok && stat(native, &info) == 0;
+    ok = ok && !(exists && S_ISDIR(info.st_mode)) && ZVPlatformReplacementCreate(native, r_file.replacement);
+    if (ok && exists && S_ISREG(info.st_mode))
+        r_file.permissions = info.st_mode & 0777;
+    ZVMemoryDeallocate(native);
+    ZVValueRelease(resolved);
+    return ok;
+}
+
+// The stream's bytes written to the new file (which the stream no longer needs).
+bool ExportFileWrite(ExportFile &x_file, ZVStreamHandle *stream)
+{
+    void *buffer = nullptr;
+    uint32_t length = 0;
+    bool ok = ZVStreamTakeBufferAndClose(stream, buffer, length) == kZVStreamStatusNormal &&
+              ZVPlatformReplacementWrite(x_file.replacement, buffer, length);
+    free(buffer);
+    return ok;
+}
+
+void ExportFileDiscard(ExportFile &x_file)
+{
+    if (x_file.replacement != nullptr)
+        ZVPlatformReplacementDiscard(x_file.replacement);
+    x_file.replacement = nullptr;
+}
+} // namespace
+
 void ZVInterfaceExportToFile(ZVExecContext &ctxt, const ZVImageBitmap *bitmap, uint32_t format,
                              ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
                              ZVStringRef mask)
 {
-    ZVStreamHandle *mask_stream = nullptr, *stream = nullptr;
-    if ((!ZVStringIsEmpty(mask) && (mask_stream = ZVSystemOpenFile(mask, 1)) == nullptr) ||
-        (stream = ZVSystemOpenFile(file, 1)) == nullptr)
+    // Both files are written whole beside their targets and put in place only once the encoder
+    // has succeeded, so a failed export leaves an existing file and mask as they were.
+    ExportFile file_out, mask_out;
+    if (!ExportFileCreate(mask, mask_out) || ZVStringIsEmpty(file) || !ExportFileCreate(file, file_out))
     {
-        ZVStreamRelease(mask_stream);
+        ExportFileDiscard(mask_out);
         ZVExecContextLegacyThrow(ctxt, kErrorExportOpen);
         return;
     }
-    bool ok = bitmap != nullptr && Encode(ctxt, bitmap, format, palette, metadata, stream, mask_stream);
+    ZVStreamHandle *stream = ZVMemoryStreamCreateEmpty();
+    ZVStreamHandle *mask_stream = mask_out.replacement != nullptr ? ZVMemoryStreamCreateEmpty() : nullptr;
+    bool ok = bitmap != nullptr && stream != nullptr && (mask_out.replacement == nullptr || mask_stream != nullptr) &&
+              Encode(ctxt, bitmap, format, palette, metadata, stream, mask_stream);
+    if (ok)
+    {
+        ok = ExportFileWrite(file_out, stream);
+        stream = nullptr;
+    }
+    if (ok && mask_stream != nullptr)
+    {
+        ok = ExportFileWrite(mask_out, mask_stream);
+        mask_stream = nullptr;
+    }
     ZVStreamRelease(stream);
     ZVStreamRelease(mask_stream);
+    if (ok && mask_out.replacement != nullptr)
+    {
+        ok = ZVPlatformReplacementCommit(mask_out.replacement, mask_out.permissions);
+        mask_out.replacement = nullptr;
+    }
+    if (ok)
+    {
+        ok = ZVPlatformReplacementCommit(file_out.replacement, file_out.permissions);
+        file_out.replacement = nullptr;
+    }
     if (!ok)
     {
-        // Nothing half written is left behind.
-        ZVSystemDeleteFile(file);
+        ExportFileDiscard(file_out);
+        ExportFileDiscard(mask_out);
         ZVExecContextLegacyThrow(ctxt, kErrorExportEncode);
     }
 }

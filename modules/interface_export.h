@@ -20,9 +20,10 @@ void ZVImageMetadataFree(ZVImageMetadata &x_metadata);
 
 // False with error 679 when the secure mode forbids the disk.
 bool ZVInterfaceDiskAllowed(ZVExecContext &ctxt);
-// The mask file (none without one) and then the file are opened for writing (error 189); the
-// bitmap is written in the format with the template's dither setting, the palette and the
-// metadata's density; a failure, or no bitmap, is error 190 and the file is deleted.
+// The mask file (none without one) and then the file are made new beside their targets (error
+// 189); the bitmap is written in the format with the template's dither setting, the palette and
+// the metadata's density, and the new files take the targets' places only when all of it
+// succeeded; a failure, or no bitmap, is error 190 and leaves the targets as they were.
 void ZVInterfaceExportToFile(ZVExecContext &ctxt, const ZVImageBitmap *bitmap, uint32_t format,
                              ZVImagePaletteSettings *palette, ZVImageMetadata *metadata, ZVStringRef file,
                              ZVStringRef mask);

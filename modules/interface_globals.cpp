@@ -1,6 +1,7 @@
 // The Interface module's global properties with accessors of their own, and the choose command.
 
 #include "modules/interface_globals.h"
+#include "modules/interface_effects.h"
 
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -672,5 +673,7 @@ void ZVInterfaceFinalizeGlobals()
     ZVPatternCacheRelease(s_brush_pattern);
     ZVPatternCacheRelease(s_pen_pattern);
     s_brush_pattern = s_pen_pattern = nullptr;
+    // Effects queued by "visual effect" that nothing played go with the engine.
+    ZVVisualEffectQueueClear();
     ZVInterfaceReleaseDisplayResources();
 }

@@ -472,6 +472,16 @@ GdkFilterReturn ServerExpose(GdkXEvent *native, GdkEvent *, gpointer)
     return GDK_FILTER_CONTINUE;
 }
 
+// The screen's size or its monitors changed: an event of no window.
+void ScreensChanged(GdkScreen *, gpointer)
+{
+    if (s_handler == nullptr)
+        return;
+    ZVPlatformEvent out = {};
+    out.kind = ZVPlatformEventKind::kScreensChanged;
+    s_handler(out);
+}
+
 void HandleEvent(GdkEvent *event, gpointer)
 {
     ZVPlatformWindow *window = s_handler != nullptr ? WindowOfEvent(event) : nullptr;
@@ -488,7 +498,12 @@ void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler)
     gdk_event_handler_set(HandleEvent, nullptr, nullptr);
     static bool s_filtering = false;
     if (!s_filtering)
+    {
         gdk_window_add_filter(nullptr, ServerExpose, nullptr);
+        GdkScreen *screen = gdk_screen_get_default();
+        g_signal_connect(screen, "size-changed", G_CALLBACK(ScreensChanged), nullptr);
+        g_signal_connect(screen, "monitors-changed", G_CALLBACK(ScreensChanged), nullptr);
+    }
     s_filtering = true;
 }
 

@@ -75,6 +75,7 @@ enum class ZVPlatformEventKind : uint8_t
     kDeiconified,
     kExpose,
     kComposition, // the input method's composed text changed (empty: the composition ended)
+    kScreensChanged, // the screens or their sizes changed (no window)
 };
 
 // Modifier bits of events and queries: bit 0 Shift, 1 Control, 2 Alt, 7 Caps Lock.

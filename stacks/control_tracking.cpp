@@ -519,6 +519,15 @@ void ZVControlEndGrab(ZVControl *control, uint16_t button)
     ZVControlSendWithNumbers(control, "mouseUp", button, INT32_MIN);
 }
 
+bool ZVControlReleaseGrab(ZVControl *control, uint16_t button)
+{
+    if (!Has(control, kZVControlStateGrabbed))
+        return false;
+    control->state &= ~kZVControlStatePressed;
+    ZVControlEndGrab(control, button);
+    return true;
+}
+
 // ---- Press and release of a plain control -------------------------------------------------------
 
 bool ZVControlBaseMouseDown(ZVControl *control, uint16_t button)

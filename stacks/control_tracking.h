@@ -28,6 +28,9 @@ bool ZVControlCreateForTool(ZVObject *card, uint32_t tool, int16_t x, int16_t y)
 // The grab command, and its end at the release.
 void ZVControlStartGrab(ZVControl *control);
 void ZVControlEndGrab(ZVControl *control, uint16_t button);
+// The release of a grabbed control, whatever its class: the press and the grab end ("mouseUp"
+// is sent). False when the control is not grabbed.
+bool ZVControlReleaseGrab(ZVControl *control, uint16_t button);
 
 // Press and release for a control class that has nothing of its own to do: browse sends the
 // messages, the edit tools select, move and resize.

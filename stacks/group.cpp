@@ -6,6 +6,7 @@
 // that is already scrolled; the record writes them unscrolled (group_record.cpp).
 #include "stacks/group.h"
 
+#include <algorithm>
 #include <random>
 
 #include "foundation/foundation.h"
@@ -1011,15 +1012,29 @@ void ZVGroup::setsbrects()
 }
 
 // The scroll offsets follow where the content lies against the view.
-void ZVGroup::resetscrollbars(bool)
+// The thumbs show the view over the content: each spans the view from the scroll offset, and
+// the bar ends where the content does (or a view further on).
+void ZVGroup::resetscrollbars(bool thumb_only)
 {
     if (!HasScrollbar(this) && IsEmptyRect(minrect))
         return;
     ZVRectangle view = ZVGroupGetViewRect(this);
     int32_t border = Border(this);
     int32_t vx = view.x - border, vy = view.y - border;
+    int32_t vw = int32_t(view.width) + 2 * border, vh = int32_t(view.height) + 2 * border;
     scrollx = vx - minrect.x > 0 ? vx - minrect.x : 0;
     scrolly = vy - minrect.y > 0 ? vy - minrect.y : 0;
+    int32_t line = textheight != 0 ? textheight : 8;
+    auto reset = [&](ZVControl *bar, int32_t scroll, int32_t size, int32_t beyond) {
+        if (bar == nullptr)
+            return;
+        if (thumb_only)
+            ZVEmbeddedScrollbarSetThumb(bar, scroll);
+        else
+            ZVEmbeddedScrollbarConfigure(bar, scroll, size, line, scroll + std::max(size, beyond));
+    };
+    reset(hscrollbar, scrollx, vw, int32_t(minrect.x) + int32_t(minrect.width) - vx);
+    reset(vscrollbar, scrolly, vh, int32_t(minrect.y) + int32_t(minrect.height) - vy);
 }
 
 // ---- Hit tests and pointer routing -------------------------------------------------------------------

@@ -144,7 +144,7 @@ public:
     bool hscroll(int32_t delta, bool redraw) override;
     bool vscroll(int32_t delta, bool redraw) override;
     void setsbrects() override;
-    void resetscrollbars(bool redraw) override;
+    void resetscrollbars(bool thumb_only) override;
     ZVControl *hittest(int16_t x, int16_t y) override;
     void setleftmargin(int16_t margin) override;
     void setrightmargin(int16_t margin) override;

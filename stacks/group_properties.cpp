@@ -301,7 +301,8 @@ template <bool Horizontal> void GetScroll(ZVExecContext &, void *target, int32_t
     ZVGroup *group = GroupOf(target);
     r_value = Horizontal ? group->scrollx : group->scrolly;
 }
-// An open group scrolls to the offset (within the content); a closed one stays as it is.
+// An open group scrolls to the offset (within the content) and its thumbs follow; a closed one
+// stays as it is.
 template <bool Horizontal> void SetScroll(ZVExecContext &, void *target, int32_t value)
 {
     ZVGroup *group = GroupOf(target);
@@ -311,6 +312,7 @@ template <bool Horizontal> void SetScroll(ZVExecContext &, void *target, int32_t
         group->hscroll(value - group->scrollx, true);
     else
         group->vscroll(value - group->scrolly, true);
+    group->resetscrollbars(true);
     ZVGroupClampContent(group);
 }
 

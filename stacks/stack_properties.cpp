@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "display/display.h"
 #include "stacks/redraw.h"
 #include "system/settings.h"
 #include "script/custom_types.h"
@@ -613,6 +614,13 @@ void SetUnderlineLinks(ZVExecContext &ctxt, void *target, void *value)
     }
     stack->linkatts->underline = *static_cast<bool *>(value) ? 1 : 0;
     ZVStackDirtyAll(stack);
+}
+
+// The 1-based number of the screen that holds the stack's rectangle (the first without screens).
+void GetScreen(ZVExecContext &, void *target, int32_t &r_value)
+{
+    const ZVDisplayInfo *screen = ZVDisplayFindScreenForRect(StackOf(target)->rect);
+    r_value = screen != nullptr ? int32_t(screen->index) + 1 : 1;
 }
 
 // A window shape makes the decorations the shape (keeping no-shadow); none clears them.

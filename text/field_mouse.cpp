@@ -471,6 +471,8 @@ bool ZVField::mouseup(uint16_t button, bool released)
         return false;
     if ((state & kZVObjectStateMenuOpen) != 0)
         return ZVControl::mouseup(button, released);
+    if (ZVControlReleaseGrab(this, button))
+        return true;
     state &= ~kZVControlStatePressed;
     uint32_t tool = ToolOf(this);
     if (tool == kZVToolBrowse && ZVControlScrollbarMouseUp(this, hscrollbar, vscrollbar, button))

@@ -1257,6 +1257,13 @@ bool ZVButton::mouseup(uint16_t which, bool released)
     }
     if ((state & kZVControlStatePressed) == 0)
         return false;
+    // A button the grab command took follows the pointer no more, and its press ends unhilited.
+    if ((state & kZVControlStateGrabbed) != 0)
+    {
+        if ((flags & kZVButtonFlagAutoHilite) != 0)
+            ZVButtonSetCardHilite(this, nullptr, 0);
+        return ZVControlReleaseGrab(this, which);
+    }
     uint32_t tool = Tool(this);
     if ((state & (kZVButtonStateArmed | kZVControlStatePressed)) == 0)
     {

@@ -211,6 +211,8 @@ bool ZVEPS::mouseup(uint16_t which, bool released)
 {
     if ((state & kZVControlStatePressed) == 0)
         return false;
+    if (ZVControlReleaseGrab(this, which))
+        return true;
     state &= ~uint32_t(kZVControlStatePressed);
     const ZVRectangle &r = rect;
     bool outside = released || mx < r.x || my < r.y || mx >= r.x + r.width || my >= r.y + r.height;

@@ -273,6 +273,8 @@ void ZVTooltipShow(ZVTooltipWindow *tooltip)
     tooltip->rect = {at.x, int16_t(at.y + 16), tooltip->tipwidth, tooltip->tipheight};
     tooltip->openrect(at, kZVTooltipWindowMode);
     tooltip->state |= kZVTooltipStateShown;
+    if (ZVCurrentTheme != nullptr && tooltip->window != nullptr)
+        ZVCurrentTheme->ShapeTooltipWindow(tooltip->window, {0, 0, tooltip->tipwidth, tooltip->tipheight});
     // The tip draws at once, whether or not the window system asks for it.
     ZVRedrawStackDirtyAll(tooltip);
     ZVStackUpdateWindow(tooltip);

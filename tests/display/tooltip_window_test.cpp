@@ -21,7 +21,8 @@ const char kScript[] =
     "end preOpenStack\n"
     "on openStack\n"
     "  set the tooltipDelay to 100\n"
-    "  create button \"Tip\"\n  set the rect of it to 20,20,140,60\n"
+    "  set the backgroundColor of this card to \"0,0,200\"\n"
+    "  create button \"Tip\"\n  set the rect of it to 20,20,140,50\n"
     "  set the toolTip of button \"Tip\" to \"Hello there\" & return & \"WWWW MMMM\"\n"
     "  log \"ready\"\n"
     "end openStack\n"
@@ -42,6 +43,32 @@ protected:
             return;
         Launch(kScript);
     }
+
+    // Rests the pointer on the button until the tip opens: the window whose top left corner
+    // lies 16 pixels below the pointer; empty when none opens.
+    std::string ShowTip()
+    {
+        xvfb::Tool("xdotool mousemove --window " + id_ + " 5 5");
+        usleep(100000);
+        xvfb::Tool("xdotool mousemove --window " + id_ + " 60 40");
+        std::string tip;
+        for (int pass = 0; pass < 100 && tip.empty(); pass++)
+        {
+            usleep(50000);
+            std::string ids = xvfb::Tool("xdotool search --onlyvisible --classname road");
+            for (size_t at = 0; at < ids.size() && tip.empty();)
+            {
+                size_t end = ids.find('\n', at);
+                std::string one = ids.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                at = end == std::string::npos ? ids.size() : end + 1;
+                std::string info = one.empty() || one == id_ ? "" : xvfb::Tool("xwininfo -id " + one);
+                if (xvfb::NumberAfter(info, "Absolute upper-left X:") == 100 + 60 &&
+                    xvfb::NumberAfter(info, "Absolute upper-left Y:") == 100 + 40 + 16)
+                    tip = one;
+            }
+        }
+        return tip;
+    }
 };
 
 // The tip opens 16 pixels below the pointer; in its capture the commonest colour is the
@@ -50,26 +77,7 @@ protected:
 // same judge finds no text there.
 TEST_F(TooltipWindowTest, TheTipsTextStandsOutFromItsBackground)
 {
-    xvfb::Tool("xdotool mousemove --window " + id_ + " 5 5");
-    usleep(100000);
-    xvfb::Tool("xdotool mousemove --window " + id_ + " 60 40");
-    // The window whose top left corner lies 16 pixels below the pointer.
-    std::string tip;
-    for (int pass = 0; pass < 100 && tip.empty(); pass++)
-    {
-        usleep(50000);
-        std::string ids = xvfb::Tool("xdotool search --onlyvisible --classname road");
-        for (size_t at = 0; at < ids.size() && tip.empty();)
-        {
-            size_t end = ids.find('\n', at);
-            std::string one = ids.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? ids.size() : end + 1;
-            std::string info = one.empty() || one == id_ ? "" : xvfb::Tool("xwininfo -id " + one);
-            if (xvfb::NumberAfter(info, "Absolute upper-left X:") == 100 + 60 &&
-                xvfb::NumberAfter(info, "Absolute upper-left Y:") == 100 + 40 + 16)
-                tip = one;
-        }
-    }
+    std::string tip = ShowTip();
     ASSERT_FALSE(tip.empty()) << xvfb::Tool("xwininfo -root -tree");
     usleep(300000);
     std::string capture = folder_ + "/tip.png";
@@ -100,4 +108,33 @@ TEST_F(TooltipWindowTest, TheTipsTextStandsOutFromItsBackground)
     EXPECT_EQ(margin_ink, 0) << judged[1];
 }
 
+// The tip's window takes the outline of the theme's tooltip: at its corners the card beneath
+// shows (blue; the button ends above the tip), along the middle of its edges the tip's own
+// frame and background do. A corner
+// judged like an edge is the negative control: the judge must tell them apart.
+TEST_F(TooltipWindowTest, TheTipsWindowHasTheThemesRoundedOutline)
+{
+    std::string tip = ShowTip();
+    ASSERT_FALSE(tip.empty()) << xvfb::Tool("xwininfo -root -tree");
+    usleep(300000);
+    std::string info = xvfb::Tool("xwininfo -id " + tip);
+    long width = xvfb::NumberAfter(info, "Width:"), height = xvfb::NumberAfter(info, "Height:");
+    ASSERT_GT(width, 20);
+    ASSERT_GT(height, 10);
+    std::string capture = folder_ + "/screen.png";
+    xvfb::Tool("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+160+156 png:" +
+               capture);
+    std::vector<std::string> judged = RunPython(
+        "import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert('RGB')\nw, h = im.size\n"
+        "blue = lambda c: c[2] > 150 and c[0] < 60 and c[1] < 60\n"
+        "corners = [im.getpixel(p) for p in ((0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1))]\n"
+        "edges = [im.getpixel(p) for p in ((0, h // 2), (w - 1, h // 2), (w // 2, 0), (w // 2, h - 1))]\n"
+        "print(sum(map(blue, corners)), sum(map(blue, edges)))\n",
+        {capture});
+    ASSERT_EQ(judged.size(), 1u);
+    EXPECT_EQ(judged[0], "4 0");
+}
+
 } // namespace
+

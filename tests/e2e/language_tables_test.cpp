@@ -1,7 +1,9 @@
-// Every parameterless function and every global property, from a script run by the engine: a
-// stack script made from the engine's own tables reads each one (and sets each settable
-// property, then reads it back), and every entry either answers or fails with error 573 naming
-// the module routine a later part of the engine builds. The 573s are listed by module.
+// Every parameterless function, every global property and every command form, from scripts
+// run by the engine: a stack script made from the engine's own tables reads each function and
+// property (and sets each settable property, then reads it back), and runs each form of every
+// command word of the command table. Every entry either answers or fails; error 573 (nothing
+// handles it: the engine's answer for a routine it does not have, naming the routine) is
+// allowed only for the routines listed below with their reason. The 573s are listed by module.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,14 +13,115 @@
 #include <string>
 #include <vector>
 
+#include "e2e/command_forms.h"
 #include "e2e/process.h"
 #include "modules/global_properties.h"
 #include "objects/startup_tables.h"
 #include "script/keyword_tables.h"
+#include "syntax/command_table.h"
 #include "syntax/function_frame.h"
 
 namespace
 {
+
+// The routines that may answer 573, each with its reason. Any other 573 that names a routine
+// fails the walk; an entry that no longer answers 573 is listed at the end of the walk.
+struct NotBuilt
+{
+    const char *routine;
+    const char *reason;
+};
+
+const char kByPrinting[] = "built by another step (printing)";
+const char kByMultimedia[] = "built by another step (players, recording and the media dialogs)";
+const NotBuilt kNotBuilt[] = {
+    {"Dialog.CustomAnswerDialog", "without a user interface (-ui) no dialog window opens"},
+    {"Legacy.ImportHypercardStack", "built by another step (the import of stacks of the older format)"},
+    {"Multimedia.AnswerEffect", kByMultimedia},
+    {"Multimedia.AnswerRecord", kByMultimedia},
+    {"Multimedia.Movie", kByMultimedia},
+    {"Multimedia.PlayDestination", kByMultimedia},
+    {"Multimedia.PlayLastVideoOperation", kByMultimedia},
+    {"Multimedia.PlayLoudness", kByMultimedia},
+    {"Multimedia.PlayPlayerOperation", kByMultimedia},
+    {"Multimedia.PlayVideoClip", kByMultimedia},
+    {"Multimedia.PlayVideoOperation", kByMultimedia},
+    {"Multimedia.PrepareVideoClip", kByMultimedia},
+    {"Multimedia.QTEffects", kByMultimedia},
+    {"Multimedia.QTVersion", kByMultimedia},
+    {"Multimedia.Record", kByMultimedia},
+    {"Multimedia.RecordCompressionTypes", kByMultimedia},
+    {"Multimedia.RecordFormat", kByMultimedia},
+    {"Multimedia.RecordLoudness", kByMultimedia},
+    {"Multimedia.RecordPause", kByMultimedia},
+    {"Multimedia.RecordResume", kByMultimedia},
+    {"Multimedia.Recording", kByMultimedia},
+    {"Multimedia.StopRecording", kByMultimedia},
+    {"Printing.AnswerPageSetup", kByPrinting},
+    {"Printing.AnswerPrinter", kByPrinting},
+    {"Printing.AvailablePrinters", kByPrinting},
+    {"Printing.CancelPrinting", kByPrinting},
+    {"Printing.ClosePrinting", kByPrinting},
+    {"Printing.OpenPrinting", kByPrinting},
+    {"Printing.OpenPrintingToDestination", kByPrinting},
+    {"Printing.OpenPrintingWithDialog", kByPrinting},
+    {"Printing.PrintAllCards", kByPrinting},
+    {"Printing.PrintAnchor", kByPrinting},
+    {"Printing.PrintBreak", kByPrinting},
+    {"Printing.PrintCard", kByPrinting},
+    {"Printing.PrintCardBorders", kByPrinting},
+    {"Printing.PrintCardIntoRect", kByPrinting},
+    {"Printing.PrintCollate", kByPrinting},
+    {"Printing.PrintColors", kByPrinting},
+    {"Printing.PrintCommand", kByPrinting},
+    {"Printing.PrintCopies", kByPrinting},
+    {"Printing.PrintDuplex", kByPrinting},
+    {"Printing.PrintFontTable", kByPrinting},
+    {"Printing.PrintGutters", kByPrinting},
+    {"Printing.PrintLink", kByPrinting},
+    {"Printing.PrintMargins", kByPrinting},
+    {"Printing.PrintNativeBookmark", kByPrinting},
+    {"Printing.PrintPageNumber", kByPrinting},
+    {"Printing.PrintPaperOrientation", kByPrinting},
+    {"Printing.PrintPaperRect", kByPrinting},
+    {"Printing.PrintPaperScale", kByPrinting},
+    {"Printing.PrintPaperSize", kByPrinting},
+    {"Printing.PrintRanges", kByPrinting},
+    {"Printing.PrintRect", kByPrinting},
+    {"Printing.PrintRectOfAllCards", kByPrinting},
+    {"Printing.PrintRectOfCard", kByPrinting},
+    {"Printing.PrintRectOfCardIntoRect", kByPrinting},
+    {"Printing.PrintRectOfSomeCards", kByPrinting},
+    {"Printing.PrintRotated", kByPrinting},
+    {"Printing.PrintRowsFirst", kByPrinting},
+    {"Printing.PrintScale", kByPrinting},
+    {"Printing.PrintSomeCards", kByPrinting},
+    {"Printing.PrintTitle", kByPrinting},
+    {"Printing.PrintUnicodeBookmark", kByPrinting},
+    {"Printing.PrinterFeatures", kByPrinting},
+    {"Printing.PrinterName", kByPrinting},
+    {"Printing.PrinterOutput", kByPrinting},
+    {"Printing.PrinterSettings", kByPrinting},
+    {"Printing.ResetPrinting", kByPrinting},
+};
+
+bool AllowedNotBuilt(const std::string &routine)
+{
+    for (const NotBuilt &row : kNotBuilt)
+        if (routine == row.routine)
+            return true;
+    return false;
+}
+
+// Command words the walk runs no form of, with the reason.
+const char *const kWordsNotWalked[] = {
+    // The walk ends with it.
+    "quit",
+    // The handler keywords: the walk's own handlers are made of them.
+    "command", "function", "getprop", "on", "private", "setprop",
+    // The installer mode's hook makes it, and only there.
+    "_internal",
+};
 
 // Values a setter is given instead of the property's own value, and what reads back.
 struct SetValue
@@ -127,6 +230,9 @@ std::string UrlDecode(const std::string &text)
     return out;
 }
 
+// The allowed routines the walks met answering 573, across the tests of this file.
+std::set<std::string> gMet;
+
 struct Answer
 {
     bool failed = false;
@@ -191,10 +297,63 @@ protected:
             size_t dot = hint.find('.');
             EXPECT_NE(dot, std::string::npos) << key << ": 573 without a routine: " << line;
             if (dot != std::string::npos)
-                missing_[hint.substr(0, dot)].insert(hint);
+                Record(key, hint);
             return;
         }
         ADD_FAILURE() << key << " fails: " << answer.text;
+    }
+
+    // A command form may fail in any way its made-up operands lead to, but it must parse (a
+    // "do" whose statement ran ends its errors with 162; a form of its own handler parses with
+    // the stack script), and a 573 must name an allowed routine, or the message the form itself
+    // sends that nothing handles.
+    void CheckForm(const std::string &key, const std::string &text, bool own_handler, const Answer &answer)
+    {
+        if (!answer.failed)
+            return;
+        std::istringstream lines(answer.text);
+        std::string line;
+        bool ran = own_handler;
+        std::string hint;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("162,", 0) == 0)
+                ran = true;
+            if (line.rfind("573,", 0) == 0 && hint.empty())
+                hint = line.substr(line.rfind(',') + 1);
+        }
+        EXPECT_TRUE(ran) << key << " does not parse: " << answer.text;
+        if (hint.empty())
+            return;
+        if (hint.find('.') != std::string::npos)
+            Record(key, hint);
+        else
+            EXPECT_NE(text.find(hint), std::string::npos) << key << ": 573 naming " << hint;
+    }
+
+    void Record(const std::string &key, const std::string &routine)
+    {
+        EXPECT_TRUE(AllowedNotBuilt(routine)) << key << " answers 573 naming " << routine
+                                              << ", which is not among the routines allowed to";
+        missing_[routine.substr(0, routine.find('.'))].insert(routine);
+        gMet.insert(routine);
+    }
+
+    // The 573s by module, and the allowed routines that did not answer 573 (built since).
+    void List()
+    {
+        std::string listing;
+        for (const auto &[module, routines] : missing_)
+        {
+            listing += module + " (" + std::to_string(routines.size()) + "):";
+            for (const std::string &routine : routines)
+                listing += " " + routine.substr(module.size() + 1);
+            listing += "\n";
+        }
+        RecordProperty("not_built", listing);
+        std::printf("%s", listing.c_str());
     }
 
     const Answer *Find(const std::string &key)
@@ -307,16 +466,84 @@ TEST_F(LanguageTablesTest, EveryParameterlessFunctionAndGlobalPropertyAnswersOrN
     }
 
     // The routines later parts of the engine build, by module.
-    std::string listing;
-    for (const auto &[module, routines] : missing_)
+    List();
+}
+
+TEST_F(LanguageTablesTest, EveryCommandFormReachesItsRoutineOrAnAllowedOne)
+{
+    // Every word of the command table has a form, or a reason to have none.
+    for (uint32_t i = 0; i < kZVCommandClassRowCount; i++)
     {
-        listing += module + " (" + std::to_string(routines.size()) + "):";
-        for (const std::string &routine : routines)
-            listing += " " + routine.substr(module.size() + 1);
-        listing += "\n";
+        std::string words = kZVCommandClassRows[i].words;
+        for (size_t start = 0; !words.empty() && start != std::string::npos + 1;)
+        {
+            size_t comma = words.find(',', start);
+            std::string word = words.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            start = comma + 1;
+            bool found = Listed(kWordsNotWalked, std::size(kWordsNotWalked), word);
+            for (const CommandForm &form : kCommandForms)
+                found = found || word == form.word;
+            EXPECT_TRUE(found) << "no form of \"" << word << "\"";
+            if (comma == std::string::npos)
+                break;
+        }
     }
-    RecordProperty("not_built", listing);
-    std::printf("%s", listing.c_str());
+
+    // The fixture the forms work on, made by the walk before them.
+    std::string handler = "on walk\n  set the defaultFolder to \"" + folder_ + "\"\n"
+                          "  repeat 64\n    put numToByte(200) after tPixels\n  end repeat\n"
+                          "  create button \"B\"\n  create field \"F\"\n"
+                          "  put \"abc\" & return & \"def\" into field \"F\"\n"
+                          "  create image \"I\"\n  set the width of image \"I\" to 4\n"
+                          "  set the height of image \"I\" to 4\n  set the imagedata of image \"I\" to tPixels\n"
+                          "  create graphic \"G\"\n  create scrollbar \"S\"\n"
+                          "  create button \"B3\"\n  group button \"B3\"\n  set the name of the last group to \"Grp\"\n"
+                          "  create button \"B4\"\n  group button \"B4\"\n  set the name of the last group to \"Grp2\"\n"
+                          "  new card\n  go card 1\n  create script only stack \"SubScript\"\n"
+                          "  put \"a,b\" into tVar\n  put 3 into tNum\n  put 1 into tArr[\"a\"]\n"
+                          "  put 2 into tArr2[\"a\"]\n  put 1 into tArrSort[2]\n"
+                          "  put \"x\" into url \"file:renfrom.txt\"\n";
+    std::string own;
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < std::size(kCommandForms); i++)
+    {
+        const CommandForm &form = kCommandForms[i];
+        std::string key = std::to_string(i), statement, text = form.text;
+        if (form.own_handler)
+        {
+            std::string name = "zvForm" + key;
+            for (size_t at = text.find("zvForm"); at != std::string::npos; at = text.find("zvForm", at + name.size()))
+                text.replace(at, 6, name);
+            own += "on " + name + "\n" + text + "\nend " + name + "\n";
+            statement = "    " + name + "\n";
+        }
+        else
+        {
+            // The form as a string of the script: quotes and line ends joined in.
+            std::string literal;
+            for (char c : text)
+                literal += c == '"' ? "\" & quote & \"" : c == '\n' ? "\" & return & \"" : std::string(1, c);
+            statement = "    do \"" + literal + "\"\n";
+        }
+        texts.push_back(text);
+        handler += Try("C", key, statement, "\"ok\"");
+    }
+    handler += "end walk\n" + own;
+    Walk(handler);
+
+    for (size_t i = 0; i < std::size(kCommandForms); i++)
+        if (const Answer *answer = Find("C " + std::to_string(i)))
+            CheckForm(kCommandForms[i].text, texts[i], kCommandForms[i].own_handler, *answer);
+
+    List();
+    // The allowed routines neither walk met (when both ran): built since, to be taken off the list.
+    std::string stale;
+    for (const NotBuilt &row : kNotBuilt)
+        if (gMet.count(row.routine) == 0)
+            stale += std::string(" ") + row.routine;
+    RecordProperty("allowed_not_met", stale);
+    if (!stale.empty())
+        std::printf("allowed, but answered:%s\n", stale.c_str());
 }
 
 } // namespace

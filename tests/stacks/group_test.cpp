@@ -3,6 +3,7 @@
 // their properties read and set from scripts, scrolling within the content, the radio rule,
 // editing a background on its own and dissolving a group into its controls.
 #include "controls/controls_install.h"
+#include "controls/scrollbar/scrollbar.h"
 #include "stack_fixture.h"
 
 #include <map>
@@ -625,4 +626,77 @@ TEST_F(GroupTest, BackgroundEditingAndUngrouping)
     stack->close();
 }
 
+} // namespace
+
+namespace
+{
+// What a scrollbar shows: position, thumb size and line increment as its properties read, and
+// its end.
+std::string Thumb(ZVControl *bar)
+{
+    if (bar == nullptr)
+        return "none";
+    ZVExecContext ctxt;
+    ZVExecContextInit(ctxt, bar, nullptr, nullptr);
+    std::string text;
+    for (uint32_t property : {536u, 535u, 537u})
+    {
+        ZVStringRef value = nullptr;
+        ZVObjectGetPropertyAs(bar, ctxt, property, value);
+        text += (text.empty() ? "" : ",") + Text(value);
+        ZVValueRelease(value);
+    }
+    ZVExecContextDestroy(ctxt);
+    // An embedded bar's end has no text form: its number.
+    ZVScrollbar *scrollbar = ZVObjectAsScrollbar(bar);
+    text += "," + (scrollbar != nullptr ? std::to_string(int32_t(scrollbar->endvalue)) : std::string("?"));
+    return text;
+}
+
+// The scrollbars of a group show its view over the content: the thumb spans the view from the
+// scroll offset, the bar ends where the content does, the line increment is the text height
+// (8 without one), and the thumbs follow the group as a script scrolls it.
+TEST_F(GroupTest, ScrollbarThumbsShowTheViewOverTheContent)
+{
+    // A view of 60 x 30 (80 x 50 less the two bars) over content of 142 x 62 (the children
+    // with the inner group's margins).
+    group->flags |= kZVObjectFlagLockLocation;
+    group->rect = {0, 0, 80, 50};
+    group->open();
+    ASSERT_EQ(Run("set the vScrollbar of group 1 to true\nset the hScrollbar of group 1 to true"), "");
+    ASSERT_NE(group->hscrollbar, nullptr);
+    ASSERT_NE(group->vscrollbar, nullptr);
+    ZVRectangle content = group->minrect;
+    ASSERT_EQ(content.x, 0); // moved to the view's corner
+    ASSERT_EQ(content.y, 0);
+    ASSERT_EQ(content.width, 142);
+    ASSERT_EQ(content.height, 62);
+    struct Case
+    {
+        const char *body;
+        const char *horizontal, *vertical;
+    };
+    const Case cases[] = {
+        {"", "0,60,8,142", "0,30,8,62"},
+        {"set the hScroll of group 1 to 25", "25,60,8,142", "0,30,8,62"},
+        {"set the vScroll of group 1 to 15", "25,60,8,142", "15,30,8,62"},
+        {"set the hScroll of group 1 to 500", "82,60,8,142", "15,30,8,62"}, // clamped to the content
+        {"set the hScroll of group 1 to 0\nset the vScroll of group 1 to 0\n"
+         "set the textHeight of group 1 to 15",
+         "0,60,15,142", "0,30,15,62"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Run(c.body), "");
+        EXPECT_EQ(Thumb(group->hscrollbar), c.horizontal);
+        EXPECT_EQ(Thumb(group->vscrollbar), c.vertical);
+    }
+    // A view larger than the content: the thumb spans the whole bar.
+    ASSERT_EQ(Run("set the vScrollbar of group 1 to false\nset the hScrollbar of group 1 to false\n"
+                  "set the rect of group 1 to 0,0,300,120\nset the vScrollbar of group 1 to true"),
+              "");
+    EXPECT_EQ(Thumb(group->vscrollbar), "0,120,15,120");
+    group->close();
+}
 } // namespace

@@ -351,3 +351,58 @@ TEST_F(StackTest, ScriptOnlyStacksAndRelativePaths)
 }
 
 } // namespace
+
+namespace
+{
+// Two screens side by side, the second with a task bar at its foot.
+struct TwoScreens : ZVDisplay
+{
+    bool DisplayListCacheable() override { return false; }
+    bool GetDisplays(bool, ZVDisplayInfo *&r_displays, uint32_t &r_count) override
+    {
+        if (!ZVMemoryAllocate(2 * sizeof(ZVDisplayInfo), r_displays))
+            return false;
+        r_displays[0] = {0, {0, 0, 640, 480}, {0, 0, 640, 480}, 1.0f};
+        r_displays[1] = {1, {640, 0, 800, 600}, {640, 0, 800, 560}, 1.0f};
+        r_count = 2;
+        return true;
+    }
+};
+
+TEST_F(StackTest, TheScreenIsTheOneThatHoldsMostOfTheStack)
+{
+    InstallScriptServices();
+    TwoScreens display;
+    ZVDisplay *saved = ZVDisplayCurrent;
+    ZVDisplayCurrent = &display;
+    ZVStack *stack = MakeStack("s", 1);
+    struct Case
+    {
+        ZVRectangle rect;
+        const char *screen;
+    };
+    const Case cases[] = {
+        {{100, 100, 200, 200}, "1"},
+        {{700, 100, 200, 200}, "2"},
+        {{600, 100, 200, 200}, "2"},  // 40 pixels on the first, 160 on the second
+        {{500, 100, 200, 200}, "1"},  // 140 and 60
+        {{2000, 50, 100, 100}, "2"},  // on none: the nearest
+        {{-900, 50, 100, 100}, "1"},
+        {{700, 570, 100, 100}, "2"},  // below the second's working area, its centre the nearest
+    };
+    for (const Case &c : cases)
+    {
+        stack->rect = c.rect;
+        EXPECT_EQ(RunStackTest(stack, "on test\n  put the screen of this stack\nend test\n"), c.screen)
+            << c.rect.x << "," << c.rect.y;
+    }
+    // It can only be read.
+    EXPECT_EQ(RunStackTest(stack, "on test\n  try\n    set the screen of this stack to 1\n  catch e\n"
+                                  "    put item 1 of e\n  end try\nend test\n"),
+              "361");
+    EXPECT_EQ(RunStackTest(stack, "on test\n  put the screenrects & \";\" & the working screenrects\nend test\n"),
+              "0,0,640,480\n640,0,1440,600;0,0,640,480\n640,0,1440,560");
+    ZVDisplayCurrent = saved;
+    ZVDisplayClearScreens();
+}
+} // namespace

@@ -53,7 +53,8 @@
 
 namespace
 {
-void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
+// Rows of the table marked "na" answer through it.
+[[maybe_unused]] void PropertyNotAvailable(ZVExecContext &ctxt, const char *word) { ZVPropertyNotAvailable(ctxt, word); }
 
 #define ZV_CONTEXT_PROPERTY(Name, T)                                                                       \
     void EngineGet##Name(ZVExecContext &ctxt, void *, T &r_value) { ZVEngineGet##Name(ctxt, r_value); } \
@@ -127,6 +128,7 @@ ZV_MULTIMEDIA_PROPERTY(RecordSampleSize, uint32_t)
 ZV_MULTIMEDIA_PROPERTY(RecordChannels, uint32_t)
 ZV_MULTIMEDIA_PROPERTY(RecordRate, double)
 ZV_MULTIMEDIA_PROPERTY(PlayLoudness, uint32_t)
+ZV_MULTIMEDIA_PROPERTY(PlayDestination, int32_t)
 ZV_MULTIMEDIA_PROPERTY(Recording, bool)
 #undef ZV_MULTIMEDIA_PROPERTY
 

@@ -313,6 +313,8 @@ void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t
             return;
         }
         clip->loudness = ZVAudioClipGetTemplateLoudness();
+        if (ZVAudioClipGetTemplateExternal())
+            clip->flags |= kZVAudioClipFlagExternal;
         ZVAudioClipMarkTemporary(clip);
     }
     ZVAudioClipSetLooping(looping);

@@ -65,5 +65,8 @@ void ZVMultimediaGetRecordRate(ZVExecContext &ctxt, double &r_rate);
 void ZVMultimediaSetRecordRate(ZVExecContext &ctxt, double rate);
 void ZVMultimediaGetPlayLoudness(ZVExecContext &ctxt, uint32_t &r_loudness);
 void ZVMultimediaSetPlayLoudness(ZVExecContext &ctxt, uint32_t loudness);
+// The template's destination: "external" 0, "internal" 1.
+void ZVMultimediaGetPlayDestination(ZVExecContext &ctxt, int32_t &r_destination);
+void ZVMultimediaSetPlayDestination(ZVExecContext &ctxt, int32_t destination);
 void ZVMultimediaGetRecording(ZVExecContext &ctxt, bool &r_recording);
 void ZVMultimediaSetRecording(ZVExecContext &ctxt, bool recording);

@@ -120,6 +120,15 @@ void ZVMultimediaSetPlayLoudness(ZVExecContext &, uint32_t loudness)
     ZVAudioClipSetTemplateLoudness(bounded);
 }
 
+void ZVMultimediaGetPlayDestination(ZVExecContext &, int32_t &r_destination)
+{
+    r_destination = ZVAudioClipGetTemplateExternal() ? 0 : 1;
+}
+void ZVMultimediaSetPlayDestination(ZVExecContext &, int32_t destination)
+{
+    ZVAudioClipSetTemplateExternal(destination == 0);
+}
+
 // Nothing records without QuickTime: false, and setting it stops nothing.
 void ZVMultimediaGetRecording(ZVExecContext &, bool &r_recording) { r_recording = false; }
 void ZVMultimediaSetRecording(ZVExecContext &, bool) {}

@@ -93,6 +93,9 @@ void ZVAudioClipSetCurrent(ZVAudioClip *clip);
 // The loudness (0 to 100) that scales every clip's own loudness.
 void ZVAudioClipSetTemplateLoudness(uint16_t loudness);
 uint16_t ZVAudioClipGetTemplateLoudness();
+// The destination new clips take: external (true) or internal.
+void ZVAudioClipSetTemplateExternal(bool external);
+bool ZVAudioClipGetTemplateExternal();
 // Starts or continues playing the clip; false once it is not playing. A clip that cannot start
 // (no sound output, or a rate, channel count or sample size of 0) schedules "playStopped" for
 // when it would have ended.

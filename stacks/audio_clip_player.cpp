@@ -30,6 +30,7 @@ uintptr_t s_device_number = 0;
 bool s_device_ended = false;
 bool s_looping = false;
 uint16_t s_template_loudness = 100;
+bool s_template_external = false;
 
 // The G.711 µ-law expansion of one byte to a 16-bit linear sample.
 int16_t MuLawToLinear(uint8_t byte)
@@ -130,6 +131,8 @@ void ZVAudioClipSetTemplateLoudness(uint16_t loudness)
     ZVPlatformSoundSetVolume(s_device, s_playing != nullptr ? s_template_loudness * s_playing->loudness / 10000.0 : 1.0);
 }
 uint16_t ZVAudioClipGetTemplateLoudness() { return s_template_loudness; }
+void ZVAudioClipSetTemplateExternal(bool external) { s_template_external = external; }
+bool ZVAudioClipGetTemplateExternal() { return s_template_external; }
 
 bool ZVAudioClipPlayStep(ZVAudioClip *clip)
 {

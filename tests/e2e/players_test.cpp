@@ -414,6 +414,9 @@ TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)
         {"put the recordFormat\nset the recordFormat to \"wave\"\nput the recordFormat", "aiff\nwave"},
         {"set the recordCompression to \"ulawxyz\"\nput the recordCompression", "ulaw"},
         {"set the playLoudness to 150\nput the playLoudness", "100"},
+        {"put the playDestination\nset the playDestination to \"external\"\nput the playDestination\n"
+         "set the playDestination to \"internal\"\nput the playDestination",
+         "internal\nexternal\ninternal"},
         {"put \"[\" & the movie & \"]\"", "[done]"},
         // what names no clip, file or playing player
         {"play videoClip \"intro\"\nput the result", "no data in videoClip"},

@@ -14,6 +14,7 @@
 #include "foundation/foundation.h"
 #include "modules/interface_functions.h"
 #include "modules/pasteboard.h"
+#include "platform/clipboard.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
@@ -223,6 +224,9 @@ void ZVDispatchDragEnterStack(ZVStack *stack, ZVPasteboard *pasteboard)
 {
     if (stack == nullptr)
         return;
+    // A drag from another program may do what its source allows.
+    if (Dragging() == 0 && DragOver() == 0 && ZVPlatformDropSourceActions() != 0)
+        ZVAllowableDragActions = ZVPlatformDropSourceActions();
     DragOver() = 1;
     ZVDragOverEngineWindow = true;
     if (ZVDragData != nullptr)

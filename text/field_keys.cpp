@@ -792,7 +792,7 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
     case 15:
     {
         ZVObject *pasted = nullptr;
-        ZVDispatchPaste(pasted, false);
+        ZVSelectionPaste(pasted, false);
         return true;
     }
     case 13:

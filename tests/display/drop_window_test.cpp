@@ -1,0 +1,127 @@
+// Drops from another program on a stack window of the built engine under a virtual X server: the
+// test's own GTK program drags a file and a text there, pressed and moved with xdotool. The
+// card's handlers see the messages in order, the file as an engine path (its URI decoded) and
+// the text, which the field under the drop takes; the program learns the action the engine took.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "display/engine_window.h"
+#include "display/xvfb.h"
+
+namespace
+{
+// The stack's window shows its card at 100,100 (300 by 200); its field covers 150,20 - 290,100 and
+// its button 20,120 - 120,180.
+const char kScript[] =
+    "on preOpenStack\n"
+    "  set the rect of this stack to 100,100,400,300\n"
+    "  set the visible of this stack to true\n"
+    "end preOpenStack\n"
+    "on openStack\n"
+    "  create field \"F\"\n"
+    "  set the rect of it to 150,20,290,100\n"
+    "  create button \"B\"\n"
+    "  set the rect of it to 20,120,120,180\n"
+    "  log \"ready\"\n"
+    "end openStack\n"
+    "on dragEnter\n  log \"dragEnter\" && word 1 of the name of the target\n  pass dragEnter\nend dragEnter\n"
+    "on dragMove\n"
+    "  if word 1 of the name of the target is \"button\" then set the dragAction to \"copy\"\n"
+    "  pass dragMove\n"
+    "end dragMove\n"
+    "on dragLeave\n  log \"dragLeave\" && word 1 of the name of the target\n  pass dragLeave\nend dragLeave\n"
+    "on dragDrop\n"
+    "  put replaceText(keys(the dragData), return, \",\") into tKeys\n"
+    "  if \"files\" is among the items of tKeys then put the dragData[\"files\"] into tData\n"
+    "  else put the dragData[\"text\"] into tData\n"
+    "  log \"dragDrop\" && word 1 of the name of the target && tKeys && tData\n"
+    "  pass dragDrop\n"
+    "end dragDrop\n"
+    "on keyDown k\n"
+    "  if k is \"r\" then log \"field\" && field \"F\"\n"
+    "  else if k is \"q\" then quit 0\n"
+    "end keyDown\n"
+    "command log pText\n"
+    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
+    "end log\n";
+
+class DropWindowTest : public EngineWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MakeFolder("zv-drop");
+        if (HasFatalFailure())
+            return;
+        Launch(kScript);
+    }
+
+    // The test program offers the file's bytes under the target from a window at 500,100 and is
+    // dragged from there over the screen points; answers what it printed.
+    std::string DragFromPeer(const std::string &target, const std::string &bytes, std::vector<std::pair<int, int>> points)
+    {
+        std::string file = folder_ + "/offer", out = folder_ + "/peer.txt";
+        EXPECT_TRUE(WriteFile(file, bytes));
+        xvfb::Tool("rm -f " + out + "; sh -c '" + std::string(ZV_TRANSFER_PEER) + " source 500 100 " + target + " " +
+                   file + " > " + out + " 2>&1 &'");
+        std::string printed;
+        for (int pass = 0; pass < 200 && printed.find("ready") == std::string::npos; pass++)
+        {
+            usleep(20000);
+            ReadFile(out, printed);
+        }
+        EXPECT_NE(printed.find("ready"), std::string::npos) << printed;
+        std::string path = "xdotool mousemove 530 130 sleep 0.1 mousedown 1 sleep 0.1";
+        std::pair<int, int> from = {530, 130};
+        for (const auto &to : points)
+        {
+            for (int step = 1; step <= 3; step++)
+                path += " mousemove " + std::to_string(from.first + (to.first - from.first) * step / 3) + " " +
+                        std::to_string(from.second + (to.second - from.second) * step / 3) + " sleep 0.1";
+            from = to;
+        }
+        xvfb::Tool(path + " mouseup 1");
+        for (int pass = 0; pass < 300 && printed.find("action") == std::string::npos; pass++)
+        {
+            usleep(20000);
+            ReadFile(out, printed);
+        }
+        return printed;
+    }
+};
+
+TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
+{
+    // The button takes the file as a copy; the URI's escapes are decoded into the engine's path
+    // (which the log writes as native text).
+    EXPECT_EQ(DragFromPeer("text/uri-list", "file:///tmp/zv%20drop/a%C3%A9.txt\r\n", {{450, 260}, {170, 250}}),
+              "ready\naction copy\n");
+    EXPECT_TRUE(WaitForLog("dragDrop")) << Log();
+    EXPECT_EQ(Log(), "ready\ndragEnter button\ndragDrop button files,text /tmp/zv drop/a\xE9.txt\n");
+
+    // A text dropped on the field goes into it; the drop sends "dragDrop" through the field.
+    std::string before = Log();
+    EXPECT_EQ(DragFromPeer("UTF8_STRING", "dropped words", {{450, 150}, {320, 150}}), "ready\naction copy\n");
+    xvfb::Tool("xdotool windowfocus --sync " + id_ + " key r");
+    EXPECT_TRUE(WaitForLog("field ")) << Log();
+    // (The button that took the last drop may first hear the pointer leave it.)
+    std::string after = Log().substr(before.size());
+    std::string expected = "dragEnter field\ndragDrop field unicode,text dropped words\nfield dropped words\n";
+    EXPECT_TRUE(after == expected || after == "dragLeave button\n" + expected) << after;
+
+    // Where no control takes it, the drop is refused and no handler hears of it.
+    before = Log();
+    EXPECT_EQ(DragFromPeer("UTF8_STRING", "refused", {{450, 270}, {350, 270}}), "ready\naction none\n");
+    xvfb::Tool("xdotool windowfocus --sync " + id_ + " key r");
+    for (int pass = 0; pass < 300 && Log().find("field dropped words", before.size()) == std::string::npos; pass++)
+        usleep(20000);
+    EXPECT_NE(Log().find("field dropped words", before.size()), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("refused"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("dragDrop", before.size()), std::string::npos) << Log();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // test's own GTK program drags a file and a text there, pressed and moved with xdotool. The
 // card's handlers see the messages in order, the file as an engine path (its URI decoded) and
 // the text, which the field under the drop takes; the program learns the action the engine took.
+// And the engine's own drag of a field's text, which Escape ends with no action.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +123,54 @@ TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
     EXPECT_NE(Log().find("field dropped words", before.size()), std::string::npos) << Log();
     EXPECT_EQ(Log().find("refused"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("dragDrop", before.size()), std::string::npos) << Log();
+}
+
+// A drag of a field's selected text that Escape ends takes no action and drops nothing: the
+// field hears "dragEnd" with the action none and no "dragDrop", and keeps its text; the same
+// drag without Escape moves the text into the other field.
+const char kEscapeScript[] =
+    "on preOpenStack\n"
+    "  set the rect of this stack to 100,100,400,300\n"
+    "  set the visible of this stack to true\n"
+    "end preOpenStack\n"
+    "on openStack\n"
+    "  create field \"F\"\n"
+    "  set the rect of it to 20,20,280,60\n"
+    "  put \"beta gamma\" into field \"F\"\n"
+    "  create field \"G\"\n"
+    "  set the rect of it to 20,100,280,140\n"
+    "  select char 1 to 10 of field \"F\"\n"
+    "  log \"ready\"\n"
+    "end openStack\n"
+    "on dragStart\n  log \"dragStart\"\n  pass dragStart\nend dragStart\n"
+    "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
+    "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
+    "on keyDown k\n  if k is \"q\" then quit 0\nend keyDown\n"
+    "command log pText\n"
+    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
+    "end log\n";
+
+class DragEscapeWindowTest : public EngineWindowTest
+{
+};
+
+TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
+{
+    MakeFolder("zv-escape");
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(kEscapeScript);
+    ASSERT_FALSE(HasFatalFailure());
+    // Pressed on the selection (the field's first line is at 120,120 on the screen), moved past
+    // the drag threshold and over the card, then Escape before the release.
+    const std::string drag = "xdotool mousemove 135 132 sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 135 sleep 0.1 "
+                             "mousemove 200 220 sleep 0.2 ";
+    xvfb::Tool(drag + "key Escape sleep 0.2 mouseup 1");
+    EXPECT_TRUE(WaitForLog("dragEnd")) << Log();
+    EXPECT_EQ(Log(), "ready\ndragStart\ndragEnd none beta gamma\n");
+    std::string before = Log();
+    xvfb::Tool(drag + "mouseup 1");
+    EXPECT_TRUE(WaitForLog("dragEnd move")) << Log();
+    EXPECT_EQ(Log().substr(before.size()), "dragStart\ndragDrop\ndragEnd move beta gamma\n");
 }
 
 } // namespace

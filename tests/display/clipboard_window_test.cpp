@@ -1,7 +1,9 @@
 // The clipboard with a window display under a virtual X server, judged by another X client:
 // text a script puts on the clipboard is what xclip reads from it, text xclip offers is what the
 // script reads, and once xclip has taken the clipboard the engine no longer answers with its
-// own; and the font lists of the Text module from the window system.
+// own; line ends and Latin-1 text, images as their own bytes and as BMP (judged by PIL), offers
+// of several targets at once (from the tests' own GTK program) read as one kind, and paste of
+// images and of malformed data; and the font lists of the Text module from the window system.
 #include <gtest/gtest.h>
 
 #include <atomic>

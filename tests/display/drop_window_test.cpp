@@ -16,7 +16,7 @@
 namespace
 {
 // The stack's window shows its card at 100,100 (300 by 200); its field covers 150,20 - 290,100 and
-// its button 20,120 - 120,180.
+// its button 20,120 - 120,180, and a button that wants a move 150,180 - 290,198.
 const char kScript[] =
     "on preOpenStack\n"
     "  set the rect of this stack to 100,100,400,300\n"
@@ -27,11 +27,14 @@ const char kScript[] =
     "  set the rect of it to 150,20,290,100\n"
     "  create button \"B\"\n"
     "  set the rect of it to 20,120,120,180\n"
+    "  create button \"M\"\n"
+    "  set the rect of it to 150,180,290,198\n"
     "  log \"ready\"\n"
     "end openStack\n"
     "on dragEnter\n  log \"dragEnter\" && word 1 of the name of the target\n  pass dragEnter\nend dragEnter\n"
     "on dragMove\n"
-    "  if word 1 of the name of the target is \"button\" then set the dragAction to \"copy\"\n"
+    "  if the short name of the target is \"B\" then set the dragAction to \"copy\"\n"
+    "  if the short name of the target is \"M\" then set the dragAction to \"move\"\n"
     "  pass dragMove\n"
     "end dragMove\n"
     "on dragLeave\n  log \"dragLeave\" && word 1 of the name of the target\n  pass dragLeave\nend dragLeave\n"
@@ -63,11 +66,12 @@ protected:
 
     // The test program offers the file's bytes under the target from a window at 500,100 and is
     // dragged from there over the screen points; answers what it printed.
-    std::string DragFromPeer(const std::string &target, const std::string &bytes, std::vector<std::pair<int, int>> points)
+    std::string DragFromPeer(const std::string &target, const std::string &bytes, std::vector<std::pair<int, int>> points,
+                             const char *mode = "source")
     {
         std::string file = folder_ + "/offer", out = folder_ + "/peer.txt";
         EXPECT_TRUE(WriteFile(file, bytes));
-        xvfb::Tool("rm -f " + out + "; sh -c '" + std::string(ZV_TRANSFER_PEER) + " source 500 100 " + target + " " +
+        xvfb::Tool("rm -f " + out + "; sh -c '" + std::string(ZV_TRANSFER_PEER) + " " + mode + " 500 100 " + target + " " +
                    file + " > " + out + " 2>&1 &'");
         std::string printed;
         for (int pass = 0; pass < 200 && printed.find("ready") == std::string::npos; pass++)
@@ -123,6 +127,25 @@ TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
     EXPECT_NE(Log().find("field dropped words", before.size()), std::string::npos) << Log();
     EXPECT_EQ(Log().find("refused"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("dragDrop", before.size()), std::string::npos) << Log();
+}
+
+// A drop the card's scripts take as a move is a move where the source allows it, else a copy.
+TEST_F(DropWindowTest, AMoveFallsBackToACopyWhereTheSourceAllowsNoMove)
+{
+    struct Case
+    {
+        const char *mode, *printed;
+    };
+    static const Case kCases[] = {{"source", "ready\naction move\n"}, {"source-copy", "ready\naction copy\n"}};
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.mode);
+        std::string before = Log();
+        EXPECT_EQ(DragFromPeer("UTF8_STRING", "moved", {{450, 290}, {300, 290}}, c.mode), c.printed);
+        for (int pass = 0; pass < 300 && Log().find("dragDrop", before.size()) == std::string::npos; pass++)
+            usleep(20000);
+        EXPECT_NE(Log().find("dragDrop button unicode,text moved", before.size()), std::string::npos) << Log();
+    }
 }
 
 // A drag of a field's selected text that Escape ends takes no action and drops nothing: the

@@ -3,7 +3,8 @@
  *   transfer_peer offer TARGET FILE...       takes the clipboard with the files' bytes under the
  *                                            targets until another program takes it
  *   transfer_peer source X Y TARGET FILE...  a window at X,Y whose press starts a drag offering
- *                                            them; prints the drag's action when it ends
+ *                                            them to be copied or moved; prints the drag's action
+ *                                            when it ends ("source-copy": to be copied only)
  *   transfer_peer target X Y TARGET...       a window at X,Y that takes a drop of the first target
  *                                            offered, prints "drop TARGET BYTES" and quits
  * Each prints "ready" once it serves, and quits after twenty seconds whatever happens. */
@@ -166,11 +167,12 @@ int main(int argc, char **argv)
     gtk_window_set_default_size(GTK_WINDOW(window), 60, 60);
     gtk_window_set_title(GTK_WINDOW(window), "transfer peer");
     gtk_window_move(GTK_WINDOW(window), atoi(argv[2]), atoi(argv[3]));
-    if (strcmp(argv[1], "source") == 0)
+    if (strcmp(argv[1], "source") == 0 || strcmp(argv[1], "source-copy") == 0)
     {
         ReadPairs(argc, argv, 4);
         GtkTargetEntry *entries = Entries();
-        gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries, s_count, GDK_ACTION_COPY | GDK_ACTION_MOVE);
+        GdkDragAction actions = strcmp(argv[1], "source") == 0 ? GDK_ACTION_COPY | GDK_ACTION_MOVE : GDK_ACTION_COPY;
+        gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries, s_count, actions);
         g_signal_connect(window, "drag-data-get", G_CALLBACK(ServeDrag), NULL);
         g_signal_connect(window, "drag-end", G_CALLBACK(DragEnded), NULL);
         g_signal_connect(window, "drag-failed", G_CALLBACK(DragFailed), NULL);

@@ -2,11 +2,14 @@
 // in their formats, and what other programs offer read back as a pasteboard. Outgoing, each held
 // type gives its formats: text as UTF-8 text, styles as "text/rtf", "text/html" (UTF-8) and
 // text, an image as its own MIME type, files as a "text/uri-list", objects under the engine's
-// own target. An image offered in another format than PNG, GIF or JPEG is taken as a PNG. Incoming, one kind is chosen from the owner's targets as on other systems: engine
+// own target; an image also as "image/bmp", made only when asked for. An image offered in another
+// format than PNG, GIF or JPEG is taken as a PNG. Incoming, one kind is chosen from the owner's
+// targets as on other systems: engine
 // objects (with any image), else with no text either files or an image, else text, held as
 // styles when the owner offers rich text and as unicode otherwise. An image comes as the owner's
 // PNG, GIF or JPEG, else as a PNG file: an enhanced metafile played by the engine, any other
-// format decoded.
+// format decoded. Text arrives with its line ends made LF. While the owner is asked, input for
+// the engine's windows waits for the next wait that dispatches.
 
 #include <new>
 #include <string>
@@ -99,8 +102,24 @@ bool AddData(ZVLocalPasteboard *pasteboard, ZVTransferType type, const std::stri
     return added;
 }
 
-bool AddUTF8AsUnicode(ZVLocalPasteboard *pasteboard, ZVTransferType type, const std::string &utf8)
+// CR LF and CR as LF.
+std::string WithLineFeeds(const std::string &text)
 {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
+bool AddUTF8AsUnicode(ZVLocalPasteboard *pasteboard, ZVTransferType type, const std::string &given)
+{
+    const std::string utf8 = type == kZVTransferTypeFiles ? given : WithLineFeeds(given);
     ZVStringRef text = nullptr;
     ZVDataRef data = nullptr;
     bool added = utf8.size() <= UINT32_MAX &&
@@ -114,7 +133,7 @@ bool AddUTF8AsUnicode(ZVLocalPasteboard *pasteboard, ZVTransferType type, const 
 }
 
 // The owner's rich text as styles: the engine's own, else RTF, else HTML.
-bool AddStyles(ZVLocalPasteboard *pasteboard, bool selection, const std::vector<std::string> &targets)
+bool AddStyles(ZVLocalPasteboard *pasteboard, ZVPlatformTransferSource selection, const std::vector<std::string> &targets)
 {
     auto has = [&](const char *target) {
         for (const std::string &t : targets)
@@ -188,7 +207,7 @@ cairo_status_t AppendPNG(void *closure, const unsigned char *data, unsigned int 
 
 // An enhanced metafile the owner offers, played into a picture the size of its bounds and
 // encoded as a PNG file.
-bool ReadMetafileAsPNG(bool selection, const char *target, std::string &r_png)
+bool ReadMetafileAsPNG(ZVPlatformTransferSource selection, const char *target, std::string &r_png)
 {
     std::string bytes;
     if (!ZVPlatformClipboardRead(selection, target, bytes) || bytes.size() < kMetafileHeaderSize ||
@@ -217,18 +236,26 @@ bool ReadMetafileAsPNG(bool selection, const char *target, std::string &r_png)
     return made;
 }
 
-bool ReadImage(bool selection, const char *target, std::string &r_bytes)
+bool ReadImage(ZVPlatformTransferSource selection, const char *target, const std::vector<std::string> &targets, std::string &r_bytes)
 {
     if (IsMetafileTarget(target))
         return ReadMetafileAsPNG(selection, target, r_bytes);
     return *target != 0 ? ZVPlatformClipboardRead(selection, target, r_bytes)
-                        : ZVPlatformClipboardReadImageAsPNG(selection, r_bytes);
+                        : ZVPlatformClipboardReadImageAsPNG(selection, targets, r_bytes);
 }
 
 struct Format
 {
     const char *target; // none for text
     std::string bytes;
+    bool (*render)(const std::string &, std::string &) = nullptr;
+};
+
+// Input waits while another program is asked.
+struct HeldInput
+{
+    HeldInput() { ZVDisplayHoldInput(true); }
+    ~HeldInput() { ZVDisplayHoldInput(false); }
 };
 
 // The formats of one held type.
@@ -278,7 +305,10 @@ void AddFormats(ZVPasteboard *pasteboard, ZVTransferType type, std::vector<Forma
         {
             const char *target = ImageTarget(reinterpret_cast<ZVDataRef>(value));
             if (target != nullptr)
+            {
                 x_formats.push_back({target, BytesOf(reinterpret_cast<ZVDataRef>(value))});
+                x_formats.push_back({"image/bmp", x_formats.back().bytes, ZVPlatformClipboardImageToBMP});
+            }
         }
         break;
     case kZVTransferTypeFiles:
@@ -296,6 +326,42 @@ void AddFormats(ZVPasteboard *pasteboard, ZVTransferType type, std::vector<Forma
         break;
     }
     ZVValueRelease(value);
+}
+
+// The owner's best kinds.
+struct Choice
+{
+    bool objects = false, rich = false, files = false, text = false;
+    const char *image = nullptr; // a target, "" for one to decode
+};
+
+void Choose(const std::vector<std::string> &targets, Choice &r_choice)
+{
+    bool other_image = false;
+    const char *metafile = nullptr;
+    for (const std::string &target : targets)
+    {
+        r_choice.objects = r_choice.objects || target == kObjectsTarget;
+        r_choice.files = r_choice.files || target == "text/uri-list";
+        r_choice.rich = r_choice.rich || target == kStylesTarget || target == "text/html";
+        for (const char *rtf : kRTFTargets)
+            r_choice.rich = r_choice.rich || target == rtf;
+        if (target == "image/png")
+            r_choice.image = "image/png";
+        else if (r_choice.image == nullptr && (target == "image/gif" || target == "image/jpeg"))
+            r_choice.image = target == "image/gif" ? "image/gif" : "image/jpeg";
+        else if (metafile == nullptr && IsMetafileTarget(target))
+            metafile = target == kMetafileTargets[0] ? kMetafileTargets[0] : kMetafileTargets[1];
+        else if (target.rfind("image/", 0) == 0)
+            other_image = true;
+    }
+    // A metafile comes played, and an image in another format the engine does not read comes
+    // decoded, each as a PNG file.
+    if (r_choice.image == nullptr)
+        r_choice.image = metafile;
+    if (r_choice.image == nullptr && other_image)
+        r_choice.image = "";
+    r_choice.text = r_choice.rich || ZVPlatformClipboardTargetsHaveText(targets);
 }
 
 } // namespace
@@ -318,7 +384,7 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
     std::vector<ZVPlatformClipboardFormat> offer;
     for (const Format &format : formats)
         offer.push_back(
-            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size()});
+            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
     return ZVPlatformClipboardOffer(selection, offer.data(), offer.size()) &&
            ZVDisplay::SetClipboard(selection, pasteboard);
 }
@@ -326,41 +392,54 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
 // What another program offers; an empty pasteboard when it offers nothing the engine reads.
 ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
 {
-    ZVLocalPasteboard *pasteboard = new (std::nothrow) ZVLocalPasteboard();
+    ZVPlatformTransferSource source =
+        selection ? ZVPlatformTransferSource::kSelection : ZVPlatformTransferSource::kClipboard;
+    HeldInput held;
     std::vector<std::string> targets;
-    if (pasteboard == nullptr || !ZVPlatformClipboardTargets(selection, targets))
-        return pasteboard;
-    bool objects = false, rich = false, files = false, other_image = false;
-    const char *image = nullptr, *metafile = nullptr;
-    for (const std::string &target : targets)
+    if (!ZVPlatformClipboardTargets(source, targets))
+        return new (std::nothrow) ZVLocalPasteboard();
+    return ZVGtkReadTransfer(source, targets);
+}
+
+// The kinds of the targets, chosen as in the read below, without reading.
+void ZVGtkTransferTypesOfTargets(const std::vector<std::string> &targets, std::vector<ZVTransferType> &r_types)
+{
+    Choice choice;
+    Choose(targets, choice);
+    r_types.clear();
+    if (choice.objects)
     {
-        objects = objects || target == kObjectsTarget;
-        files = files || target == "text/uri-list";
-        rich = rich || target == kStylesTarget || target == "text/html";
-        for (const char *rtf : kRTFTargets)
-            rich = rich || target == rtf;
-        if (target == "image/png")
-            image = "image/png";
-        else if (image == nullptr && (target == "image/gif" || target == "image/jpeg"))
-            image = target == "image/gif" ? "image/gif" : "image/jpeg";
-        else if (metafile == nullptr && IsMetafileTarget(target))
-            metafile = target == kMetafileTargets[0] ? kMetafileTargets[0] : kMetafileTargets[1];
-        else if (target.rfind("image/", 0) == 0)
-            other_image = true;
+        r_types.push_back(kZVTransferTypeObjects);
+        if (choice.image != nullptr)
+            r_types.push_back(kZVTransferTypeImage);
     }
-    // A metafile comes played, and an image in another format the engine does not read comes
-    // decoded, each as a PNG file.
-    if (image == nullptr)
-        image = metafile;
-    if (image == nullptr && other_image)
-        image = "";
-    bool text = rich || ZVPlatformClipboardTargetsHaveText(targets);
+    else if (!choice.text && choice.image == nullptr)
+    {
+        if (choice.files)
+            r_types.push_back(kZVTransferTypeFiles);
+    }
+    else if (!choice.text)
+        r_types.push_back(kZVTransferTypeImage);
+    else
+        r_types.push_back(choice.rich ? kZVTransferTypeStyles : kZVTransferTypeUnicode);
+}
+
+ZVPasteboard *ZVGtkReadTransfer(ZVPlatformTransferSource selection, const std::vector<std::string> &targets)
+{
+    ZVLocalPasteboard *pasteboard = new (std::nothrow) ZVLocalPasteboard();
+    if (pasteboard == nullptr)
+        return nullptr;
+    HeldInput held;
+    Choice choice;
+    Choose(targets, choice);
+    bool objects = choice.objects, rich = choice.rich, files = choice.files, text = choice.text;
+    const char *image = choice.image;
     std::string bytes;
     if (objects)
     {
         if (ZVPlatformClipboardRead(selection, kObjectsTarget, bytes))
             AddData(pasteboard, kZVTransferTypeObjects, bytes);
-        if (image != nullptr && ReadImage(selection, image, bytes))
+        if (image != nullptr && ReadImage(selection, image, targets, bytes))
             AddData(pasteboard, kZVTransferTypeImage, bytes);
     }
     else if (!text && image == nullptr)
@@ -372,10 +451,10 @@ ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
     }
     else if (!text)
     {
-        if (ReadImage(selection, image, bytes))
+        if (ReadImage(selection, image, targets, bytes))
             AddData(pasteboard, kZVTransferTypeImage, bytes);
     }
-    else if (!(rich && AddStyles(pasteboard, selection, targets)) && ZVPlatformClipboardReadText(selection, bytes))
+    else if (!(rich && AddStyles(pasteboard, selection, targets)) && ZVPlatformClipboardReadText(selection, targets, bytes))
         AddUTF8AsUnicode(pasteboard, kZVTransferTypeUnicode, bytes);
     return pasteboard;
 }

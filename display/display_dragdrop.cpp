@@ -4,9 +4,17 @@
 // as it enters, moves over and leaves each one, and the release drops on the window under it.
 // Escape ends the drag with no action. While the drag runs the display's wait keeps windows
 // drawn and timed messages running; input goes to the drag alone.
+//
+// A drag from another program over a stack window comes through the platform's drop handlers
+// to the dispatcher, with a pasteboard that names the kinds the drag offers and reads them only
+// when the drop asks, while the drop is handled.
 #include "display/display_gtk.h"
 
+#include <new>
+
 #include "display/display_hooks.h"
+#include "display/transfer_data.h"
+#include "platform/clipboard.h"
 #include "platform/window.h"
 
 namespace
@@ -113,7 +121,101 @@ void DragEvent(const ZVPlatformEvent &event)
         return;
     }
 }
+// ---- Drops from other programs ----------------------------------------------------------------
+
+// The data of another program's drag: its kinds from the targets, read at the first fetch.
+class DropPasteboard : public ZVPasteboard
+{
+public:
+    explicit DropPasteboard(const std::vector<std::string> &offered) : targets(offered)
+    {
+        ZVGtkTransferTypesOfTargets(targets, types);
+    }
+    bool Query(const ZVTransferType *&r_types, uint32_t &r_count) override
+    {
+        if (read != nullptr)
+            return read->Query(r_types, r_count);
+        r_types = types.data();
+        r_count = uint32_t(types.size());
+        return true;
+    }
+    bool Fetch(ZVTransferType type, ZVValueRef &r_value) override
+    {
+        // Only the drop can read the data; what it read serves the rest of the drop.
+        if (read == nullptr)
+            read = ZVGtkReadTransfer(ZVPlatformTransferSource::kDrop, targets);
+        return read != nullptr && read->Fetch(type, r_value);
+    }
+
+protected:
+    ~DropPasteboard() override
+    {
+        if (read != nullptr)
+            read->Release();
+    }
+
+private:
+    std::vector<std::string> targets;
+    std::vector<ZVTransferType> types;
+    ZVPasteboard *read = nullptr;
+};
+
+ZVWindowRef StackWindowOf(ZVPlatformWindow *window)
+{
+    ZVStack *stack = window != nullptr ? static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(window)) : nullptr;
+    ZVWindowRef record = stack != nullptr ? WindowOf(stack) : nullptr;
+    return record != nullptr && ZVDisplayPlatformWindow(record) == window ? record : nullptr;
+}
+
+ZVPoint LogicalPoint(int32_t x, int32_t y)
+{
+    ZVPoint point = {int16_t(x), int16_t(y)};
+    ZVGtkDisplay *display = Display();
+    return display != nullptr ? display->ScreenToLogicalPoint(point) : point;
+}
+
+void DropEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets)
+{
+    ZVWindowRef record = StackWindowOf(window);
+    DropPasteboard *pasteboard = record != nullptr ? new (std::nothrow) DropPasteboard(targets) : nullptr;
+    if (pasteboard == nullptr || Drag().drag_enter == nullptr)
+        return;
+    Drag().drag_enter(record, pasteboard);
+    pasteboard->Release();
+}
+
+uint32_t DropMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+{
+    ZVWindowRef record = StackWindowOf(window);
+    if (record == nullptr || Drag().drag_move == nullptr)
+        return 0;
+    return Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+}
+
+void DropLeave(ZVPlatformWindow *window)
+{
+    ZVWindowRef record = StackWindowOf(window);
+    if (record != nullptr && Drag().drag_leave != nullptr)
+        Drag().drag_leave(record);
+}
+
+uint32_t DropDrop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+{
+    ZVWindowRef record = StackWindowOf(window);
+    if (record == nullptr || Drag().drop == nullptr)
+        return 0;
+    Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+    return Drag().drop(record);
+}
+
+const ZVPlatformDropHandlers kDropHandlers = {DropEnter, DropMove, DropLeave, DropDrop};
 } // namespace
+
+void ZVDisplayRegisterDropTarget(ZVWindowRef window)
+{
+    ZVPlatformDropSetHandlers(&kDropHandlers);
+    ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window));
+}
 
 uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *, ZVPoint *)
 {

@@ -4,9 +4,14 @@
 // the platform window; its id for scripts is the X window id.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "display/display.h"
 
 struct ZVPlatformWindow;
+enum class ZVPlatformTransferSource;
+enum ZVTransferType : uint32_t;
 
 class ZVGtkDisplay : public ZVDisplay
 {
@@ -138,6 +143,8 @@ void ZVDisplayTakeSavedInput(void (*handler)(const struct ZVPlatformEvent &event
 // A press ended by a drag that took its release; when the release is still to come, it is
 // dropped on arrival.
 void ZVDisplayEndPress(uint32_t button, bool release_pending);
+// While held (the calls nest), input that arrives is saved for the next wait that dispatches.
+void ZVDisplayHoldInput(bool hold);
 // The modifiers of the event being delivered; false outside one.
 bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 
@@ -145,6 +152,13 @@ bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 ZVWindowRef ZVDisplayMakeWindow(ZVPlatformWindow *window);
 // The platform window of a record; none for none or a bitmap.
 ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window);
+
+// What another program offers under the targets, read from the source as a pasteboard (its kinds
+// chosen in the order of precedence), and those kinds without reading (display/clipboard_gtk.cpp).
+ZVPasteboard *ZVGtkReadTransfer(ZVPlatformTransferSource source, const std::vector<std::string> &targets);
+void ZVGtkTransferTypesOfTargets(const std::vector<std::string> &targets, std::vector<ZVTransferType> &r_types);
+// Makes a stack's window a target for drops from other programs (display/display_dragdrop.cpp).
+void ZVDisplayRegisterDropTarget(ZVWindowRef window);
 
 // Opens the window system and installs a window display as the current one (in place of the
 // display without a user interface); false, with nothing changed, when no display can be opened.

@@ -561,6 +561,20 @@ uint32_t ZVDisplaySavedInputCount()
     return count;
 }
 
+// While the display waits for another program, what arrives is kept as outside any wait.
+void ZVDisplayHoldInput(bool hold)
+{
+    static WaitContext *s_held = nullptr;
+    static uint32_t s_holds = 0;
+    if (hold && s_holds++ == 0)
+    {
+        s_held = s_context;
+        s_context = &s_default_context;
+    }
+    else if (!hold && s_holds > 0 && --s_holds == 0)
+        s_context = s_held;
+}
+
 bool ZVGtkDisplay::Wait(double seconds, bool dispatch, bool any_event)
 {
     ZVDisplayWaitDepth++;

@@ -14,6 +14,7 @@
 #include "foundation/foundation.h"
 #include "modules/interface_functions.h"
 #include "modules/pasteboard.h"
+#include "platform/clipboard.h"
 #include "objects/dispatcher.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
@@ -89,6 +90,33 @@ ZVField *DropCaretField(ZVObject *object)
     return field != nullptr && (field->state & kZVFieldStateDropCaret) != 0 ? field : nullptr;
 }
 
+// Where the moved text now lies in its field: of the places that hold it, the one nearest to
+// where it was. A handler may have edited the field since the drag began; then other text lies
+// at the old range, which a move must not delete.
+bool FindMovedText(ZVField *field, ZVStringRef moved, int32_t &x_start, int32_t &x_end)
+{
+    ZVStringRef text = nullptr;
+    if (!ZVFieldGetRangeText(field, 0, 0, kZVFieldNoIndex, text))
+        return false;
+    const int64_t was = x_start, length = int64_t(x_end) - x_start;
+    bool found = false;
+    int64_t best = 0;
+    uint32_t offset = 0;
+    for (uint32_t after = 0; ZVStringFirstIndexOf(text, moved, after, kZVStringOptionCompareExact, offset);
+         after = offset + 1)
+    {
+        int64_t distance = int64_t(offset) > was ? int64_t(offset) - was : was - int64_t(offset);
+        if (found && distance >= best)
+            continue;
+        best = distance;
+        found = true;
+        x_start = int32_t(offset);
+        x_end = int32_t(offset + length);
+    }
+    ZVValueRelease(text);
+    return found;
+}
+
 // The end of an engine-started drag (as_source) or the drop step of a drop over the engine.
 void EndDrag(bool as_source)
 {
@@ -139,6 +167,9 @@ void EndDrag(bool as_source)
     }
     int32_t start = 0, end = 0;
     bool remembered = dragged != nullptr && ZVFieldGetSelectedRange(dragged, start, end) && start < end;
+    ZVStringRef moved = nullptr;
+    if (remembered && !ZVFieldGetRangeText(dragged, 0, start, end, moved))
+        remembered = false;
     ZVObjectHandle *source_handle = dragged != nullptr ? ZVObjectHandleAcquire(dragged) : nullptr;
     if (ZVDragDestination != nullptr)
     {
@@ -160,9 +191,10 @@ void EndDrag(bool as_source)
         DragEndSent() = 1;
         bool handled = Handled(Send(ZVDragSource, "dragEnd"));
         bool alive = source_handle == nullptr || ZVObjectHandleObject(source_handle) != nullptr;
-        if (remembered && alive && !handled && ZVDragAction == 1)
+        if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
             ZVFieldDeleteRange(dragged, start, end);
     }
+    ZVValueRelease(moved);
     if (source_handle != nullptr)
         ZVObjectHandleDrop(source_handle);
     ZVDispatchDropField = nullptr;
@@ -223,6 +255,9 @@ void ZVDispatchDragEnterStack(ZVStack *stack, ZVPasteboard *pasteboard)
 {
     if (stack == nullptr)
         return;
+    // A drag from another program may do what its source allows.
+    if (Dragging() == 0 && DragOver() == 0 && ZVPlatformDropSourceActions() != 0)
+        ZVAllowableDragActions = ZVPlatformDropSourceActions();
     DragOver() = 1;
     ZVDragOverEngineWindow = true;
     if (ZVDragData != nullptr)

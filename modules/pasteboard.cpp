@@ -15,6 +15,9 @@
 #include "modules/interface_restructure.h"
 #include "images/image_control.h"
 #include "images/image_content.h"
+#include "images/image_decoder.h"
+#include "system/stream.h"
+#include "system/settings.h"
 #include "foundation/dllist.h"
 #include "objects/object.h"
 #include "objects/object_names.h"
@@ -406,6 +409,93 @@ bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text)
 {
     r_text = nullptr;
     return data != nullptr && data->FetchText(r_text);
+}
+
+namespace
+{
+// A new image of the image template on the card, holding the bytes; none when they do not decode
+// within the decoders' limits.
+ZVObject *NewImageOf(ZVDataRef bytes, ZVCard *card)
+{
+    const uint8_t *start = ZVDataGetBytePointer(bytes);
+    uint32_t length = ZVDataGetByteCount(bytes);
+    ZVImageFrame *frames = nullptr;
+    uint32_t count = 0;
+    if (length == 0 || !ZVImageDecodeBytes(start, length, frames, count))
+        return nullptr;
+    ZVImageFramesFree(frames, count);
+    ZVControl *source = ZVObjectAsControl(ZVTemplateImage);
+    if (source == nullptr)
+        return nullptr;
+    ZVObject *saved_owner = source->owner;
+    source->owner = card;
+    ZVImage *image = ZVObjectAsImage(source->clone(false, kZVPlacementNone, false));
+    source->owner = saved_owner;
+    if (image == nullptr)
+        return nullptr;
+    image->owner = card;
+    ZVStreamHandle *stream = ZVMemoryStreamCreate(start, length);
+    bool made = stream != nullptr && ZVImageImport(image, nullptr, stream, nullptr) == 0;
+    ZVStreamRelease(stream);
+    if (made)
+    {
+        // The object is placed by its paste.
+        image->owner = nullptr;
+        return image;
+    }
+    ZVObjectDelete(image);
+    return nullptr;
+}
+} // namespace
+
+bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
+{
+    r_pasted = nullptr;
+    ZVTransferData *data = ZVClipboardData;
+    if (data == nullptr || !data->Lock())
+        return false;
+    ZVField *field = ZVFocusedField;
+    int32_t start = 0, end = 0;
+    if (field != nullptr && ZVFieldGetSelectedRange(field, start, end) && data->Contains(kZVTransferTypeStyles, true))
+    {
+        bool pasted = ZVFieldPasteFromClipboard(field);
+        data->Unlock();
+        return pasted;
+    }
+    ZVStack *stack = ZVDefaultStack;
+    if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
+        (!explicit_paste && ZVStackGetCurrentTool(stack) != kZVToolPointer))
+    {
+        data->Unlock();
+        return false;
+    }
+    ZVObject *ring = nullptr;
+    ZVValueRef value = nullptr;
+    if (data->Contains(kZVTransferTypeObjects, false))
+    {
+        if (data->Fetch(kZVTransferTypeObjects, value) && ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+            ring = ZVObjectUnpickle(reinterpret_cast<ZVDataRef>(value), stack->curcard);
+    }
+    else if (data->Contains(kZVTransferTypeImage, false))
+    {
+        if (data->Fetch(kZVTransferTypeImage, value) && ZVValueGetTypeCode(value) == kZVValueTypeCodeData)
+            ring = NewImageOf(reinterpret_cast<ZVDataRef>(value), stack->curcard);
+    }
+    ZVValueRelease(value);
+    data->Unlock();
+    if (ring == nullptr)
+        return false;
+    while (ring != nullptr)
+    {
+        ZVObject *object = ZVDLListRemove(ring, ring);
+        object->paste();
+        object->resolveparentscript();
+        if (object->owner != nullptr)
+            r_pasted = object;
+        else
+            ZVObjectDelete(object);
+    }
+    return true;
 }
 
 void ZVPasteboardExecPaste(ZVExecContext &ctxt)

@@ -59,6 +59,11 @@ void ZVPasteboardExecCutTextToClipboard(ZVExecContext &ctxt, ZVObjectChunk &chun
 void ZVPasteboardExecCopyObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
 void ZVPasteboardExecCutObjectsToClipboard(ZVExecContext &ctxt, ZVObjectPart *objects, uint32_t count);
 void ZVPasteboardExecPaste(ZVExecContext &ctxt);
+// The dispatcher's paste of the clipboard, the first that applies: styled text into the focused
+// field; else, on the default stack's current card (in the pointer tool unless explicit), the
+// objects it holds or a new image of the image it holds. False when nothing was pasted (the
+// clipboard's objects or image did not read); the last object pasted comes back.
+bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 
 // Fills the selection's clipboard calls and the transfer data's rich-text conversions.
 void ZVPasteboardInstall();

@@ -1,10 +1,18 @@
 // The clipboard and the primary selection over GTK. What the engine offered is served from its
 // own copies; GTK calls the clear function when another program takes ownership (or the engine
-// offers again), which ends the engine's ownership. Reads run GTK's nested wait for the owner.
+// offers again), which ends the engine's ownership. A read asks the owner and runs the main
+// context until it answers or its time is up; an answer that comes later is dropped. A window
+// that accepts drops has its content area set as a drop target with no defaults: each motion
+// answers the status itself, the leave GTK sends before a drop is held back until it is clear
+// that no drop follows, and the drop reads its data while it is handled.
 
 #include "platform/clipboard.h"
 
 #include <gtk/gtk.h>
+
+#include <new>
+
+#include "platform/window.h"
 
 namespace
 {
@@ -17,6 +25,7 @@ struct Offer
     bool owned = false;
     std::vector<std::string> targets; // "" for text
     std::vector<std::string> bytes;
+    std::vector<bool (*)(const std::string &, std::string &)> renders; // none once rendered
 };
 
 Offer s_offers[2];
@@ -34,6 +43,17 @@ void Serve(GtkClipboard *, GtkSelectionData *data, guint info, gpointer user)
         gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, nullptr, 0);
         return;
     }
+    if (offer->renders[info] != nullptr)
+    {
+        std::string made;
+        if (!offer->renders[info](offer->bytes[info], made))
+        {
+            gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, nullptr, 0);
+            return;
+        }
+        offer->bytes[info] = std::move(made);
+        offer->renders[info] = nullptr;
+    }
     const std::string &bytes = offer->bytes[info];
     if (offer->targets[info].empty())
         gtk_selection_data_set_text(data, bytes.data(), int(bytes.size()));
@@ -48,6 +68,229 @@ void Clear(GtkClipboard *, gpointer user)
     offer->owned = false;
     offer->targets.clear();
     offer->bytes.clear();
+    offer->renders.clear();
+}
+
+// A request for one target of the owner. It outlives a read that gave up on it, until the
+// answer comes.
+struct Request
+{
+    bool done = false;
+    bool abandoned = false;
+    GtkSelectionData *data = nullptr;
+};
+
+void Received(GtkClipboard *, GtkSelectionData *data, gpointer user)
+{
+    Request *request = static_cast<Request *>(user);
+    if (request->abandoned)
+    {
+        delete request;
+        return;
+    }
+    request->data = data != nullptr ? gtk_selection_data_copy(data) : nullptr;
+    request->done = true;
+}
+
+gboolean TimeIsUp(gpointer flag)
+{
+    *static_cast<bool *>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// The drag over a drop target, while it is over one.
+struct Drop
+{
+    GdkDragContext *context = nullptr;
+    GtkWidget *widget = nullptr;
+    ZVPlatformWindow *window = nullptr;
+    guint time = 0;
+    bool dropping = false;
+    guint leave = 0; // the held-back leave's idle source
+    Request *reading = nullptr;
+};
+Drop s_drop;
+ZVPlatformDropHandlers s_drop_handlers = {};
+
+// The owner's answer for the target, or none when it gave none in time.
+GtkSelectionData *Await(ZVPlatformTransferSource source, GdkAtom target)
+{
+    bool drop = source == ZVPlatformTransferSource::kDrop;
+    GtkClipboard *clipboard = drop ? nullptr : ClipboardOf(source == ZVPlatformTransferSource::kSelection);
+    if (drop ? (!s_drop.dropping || s_drop.reading != nullptr) : clipboard == nullptr)
+        return nullptr;
+    Request *request = new (std::nothrow) Request();
+    if (request == nullptr)
+        return nullptr;
+    if (drop)
+    {
+        s_drop.reading = request;
+        gtk_drag_get_data(s_drop.widget, s_drop.context, target, s_drop.time);
+    }
+    else
+        gtk_clipboard_request_contents(clipboard, target, Received, request);
+    bool late = false;
+    guint timer = g_timeout_add(kZVPlatformClipboardOwnerTimeoutMs, TimeIsUp, &late);
+    while (!request->done && !late)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!late)
+        g_source_remove(timer);
+    if (drop)
+        s_drop.reading = nullptr;
+    if (!request->done)
+    {
+        // A drop's late answer finds no reading and is dropped; the clipboard's frees it.
+        if (drop)
+            delete request;
+        else
+            request->abandoned = true;
+        return nullptr;
+    }
+    GtkSelectionData *data = request->data;
+    delete request;
+    if (data != nullptr && gtk_selection_data_get_length(data) < 0)
+    {
+        gtk_selection_data_free(data);
+        data = nullptr;
+    }
+    return data;
+}
+
+uint32_t EngineModifiers(GtkWidget *widget)
+{
+    GdkWindow *gdk = gtk_widget_get_window(widget);
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkModifierType state = GdkModifierType(0);
+    if (gdk != nullptr && seat != nullptr)
+        gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), nullptr, nullptr, &state);
+    return ((state & GDK_SHIFT_MASK) != 0 ? 1u : 0u) | ((state & GDK_CONTROL_MASK) != 0 ? 2u : 0u) |
+           ((state & GDK_MOD1_MASK) != 0 ? 4u : 0u);
+}
+
+uint32_t EngineActions(GdkDragAction actions)
+{
+    return ((actions & GDK_ACTION_MOVE) != 0 ? 1u : 0u) | ((actions & GDK_ACTION_COPY) != 0 ? 2u : 0u) |
+           ((actions & GDK_ACTION_LINK) != 0 ? 4u : 0u);
+}
+
+void EndDrop()
+{
+    if (s_drop.leave != 0)
+        g_source_remove(s_drop.leave);
+    if (s_drop.context != nullptr)
+        g_object_unref(s_drop.context);
+    s_drop = Drop();
+}
+
+void LeaveNow()
+{
+    ZVPlatformWindow *window = s_drop.window;
+    EndDrop();
+    if (window != nullptr && s_drop_handlers.leave != nullptr)
+        s_drop_handlers.leave(window);
+}
+
+gboolean LeaveLater(gpointer)
+{
+    s_drop.leave = 0;
+    LeaveNow();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean DragMotion(GtkWidget *widget, GdkDragContext *context, gint x, gint y, guint time, gpointer data)
+{
+    ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
+    if (s_drop.leave != 0)
+    {
+        g_source_remove(s_drop.leave);
+        s_drop.leave = 0;
+    }
+    if (s_drop.context != context || s_drop.window != window)
+    {
+        if (s_drop.window != nullptr)
+            LeaveNow();
+        s_drop.context = GDK_DRAG_CONTEXT(g_object_ref(context));
+        s_drop.widget = widget;
+        s_drop.window = window;
+        std::vector<std::string> targets;
+        for (GList *item = gdk_drag_context_list_targets(context); item != nullptr; item = item->next)
+        {
+            gchar *name = gdk_atom_name(GDK_POINTER_TO_ATOM(item->data));
+            if (name != nullptr)
+                targets.emplace_back(name);
+            g_free(name);
+        }
+        if (s_drop_handlers.enter != nullptr)
+            s_drop_handlers.enter(window, targets);
+    }
+    uint32_t action = s_drop_handlers.move != nullptr ? s_drop_handlers.move(window, x, y, EngineModifiers(widget)) : 0;
+    uint32_t allowed = EngineActions(gdk_drag_context_get_actions(context));
+    GdkDragAction shown = GdkDragAction(0);
+    if (action == 1)
+        shown = (allowed & 1) != 0 ? GDK_ACTION_MOVE : GDK_ACTION_COPY;
+    else if (action == 2)
+        shown = GDK_ACTION_COPY;
+    else if (action == 4)
+        shown = (allowed & 4) != 0 ? GDK_ACTION_LINK : GDK_ACTION_COPY;
+    gdk_drag_status(context, shown, time);
+    return TRUE;
+}
+
+void DragLeave(GtkWidget *, GdkDragContext *context, guint, gpointer)
+{
+    if (context == s_drop.context && s_drop.leave == 0 && !s_drop.dropping)
+        s_drop.leave = g_idle_add(LeaveLater, nullptr);
+}
+
+gboolean DragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, guint time, gpointer data)
+{
+    ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
+    if (s_drop.leave != 0)
+    {
+        g_source_remove(s_drop.leave);
+        s_drop.leave = 0;
+    }
+    if (s_drop.context != context || s_drop.window != window)
+    {
+        gtk_drag_finish(context, FALSE, FALSE, time);
+        return TRUE;
+    }
+    s_drop.widget = widget;
+    s_drop.time = time;
+    s_drop.dropping = true;
+    uint32_t action = s_drop_handlers.drop != nullptr ? s_drop_handlers.drop(window, x, y, EngineModifiers(widget)) : 0;
+    EndDrop();
+    gtk_drag_finish(context, action != 0, action == 1, time);
+    return TRUE;
+}
+
+void DragDataReceived(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *data, guint, guint, gpointer)
+{
+    Request *request = s_drop.reading;
+    if (request == nullptr || context != s_drop.context || request->done)
+        return;
+    request->data = data != nullptr ? gtk_selection_data_copy(data) : nullptr;
+    request->done = true;
+}
+
+bool Has(const std::vector<std::string> &targets, const char *target)
+{
+    for (const std::string &t : targets)
+        if (t == target)
+            return true;
+    return false;
+}
+
+void Put16(std::string &out, uint32_t value)
+{
+    out += char(value & 0xFF);
+    out += char((value >> 8) & 0xFF);
+}
+
+void Put32(std::string &out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
 }
 
 } // namespace
@@ -59,12 +302,14 @@ bool ZVPlatformClipboardOffer(bool selection, const ZVPlatformClipboardFormat *f
     if (clipboard == nullptr)
         return false;
     std::vector<std::string> targets, bytes;
+    std::vector<bool (*)(const std::string &, std::string &)> renders;
     GtkTargetList *list = gtk_target_list_new(nullptr, 0);
     for (size_t i = 0; i < count; i++)
     {
         const ZVPlatformClipboardFormat &format = formats[i];
         targets.emplace_back(format.target != nullptr ? format.target : "");
         bytes.emplace_back(reinterpret_cast<const char *>(format.bytes), format.length);
+        renders.push_back(format.render);
         if (format.target == nullptr)
             gtk_target_list_add_text_targets(list, guint(i));
         else
@@ -82,18 +327,24 @@ bool ZVPlatformClipboardOffer(bool selection, const ZVPlatformClipboardFormat *f
     offer.owned = true;
     offer.targets = std::move(targets);
     offer.bytes = std::move(bytes);
+    offer.renders = std::move(renders);
     return true;
 }
 
 bool ZVPlatformClipboardOwned(bool selection) { return s_offers[selection ? 1 : 0].owned; }
 
-bool ZVPlatformClipboardTargets(bool selection, std::vector<std::string> &r_targets)
+bool ZVPlatformClipboardTargets(ZVPlatformTransferSource source, std::vector<std::string> &r_targets)
 {
     r_targets.clear();
-    GtkClipboard *clipboard = ClipboardOf(selection);
+    if (source == ZVPlatformTransferSource::kDrop)
+        return false;
+    GtkSelectionData *data = Await(source, gdk_atom_intern_static_string("TARGETS"));
     GdkAtom *atoms = nullptr;
     gint count = 0;
-    if (clipboard == nullptr || !gtk_clipboard_wait_for_targets(clipboard, &atoms, &count))
+    bool got = data != nullptr && gtk_selection_data_get_targets(data, &atoms, &count);
+    if (data != nullptr)
+        gtk_selection_data_free(data);
+    if (!got)
         return false;
     for (gint i = 0; i < count; i++)
     {
@@ -114,22 +365,32 @@ bool ZVPlatformClipboardTargetsHaveText(const std::vector<std::string> &targets)
     return !atoms.empty() && gtk_targets_include_text(atoms.data(), gint(atoms.size()));
 }
 
-bool ZVPlatformClipboardReadText(bool selection, std::string &r_utf8)
+bool ZVPlatformClipboardReadText(ZVPlatformTransferSource source, const std::vector<std::string> &targets, std::string &r_utf8)
 {
-    GtkClipboard *clipboard = ClipboardOf(selection);
-    gchar *text = clipboard != nullptr ? gtk_clipboard_wait_for_text(clipboard) : nullptr;
-    if (text == nullptr)
-        return false;
-    r_utf8 = text;
-    g_free(text);
-    return true;
+    // UTF-8 first; "STRING" is Latin-1, which GTK converts.
+    static const char *const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "COMPOUND_TEXT",
+                                               "TEXT", "STRING", "text/plain"};
+    for (const char *target : kTextTargets)
+    {
+        if (!Has(targets, target))
+            continue;
+        GtkSelectionData *data = Await(source, gdk_atom_intern(target, FALSE));
+        if (data == nullptr)
+            return false;
+        guchar *text = gtk_selection_data_get_text(data);
+        gtk_selection_data_free(data);
+        if (text == nullptr)
+            continue;
+        r_utf8 = reinterpret_cast<const char *>(text);
+        g_free(text);
+        return true;
+    }
+    return false;
 }
 
-bool ZVPlatformClipboardRead(bool selection, const char *target, std::string &r_bytes)
+bool ZVPlatformClipboardRead(ZVPlatformTransferSource source, const char *target, std::string &r_bytes)
 {
-    GtkClipboard *clipboard = ClipboardOf(selection);
-    GtkSelectionData *data =
-        clipboard != nullptr ? gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target, FALSE)) : nullptr;
+    GtkSelectionData *data = Await(source, gdk_atom_intern(target, FALSE));
     if (data == nullptr)
         return false;
     gint length = gtk_selection_data_get_length(data);
@@ -141,19 +402,84 @@ bool ZVPlatformClipboardRead(bool selection, const char *target, std::string &r_
     return got;
 }
 
-bool ZVPlatformClipboardReadImageAsPNG(bool selection, std::string &r_png)
+bool ZVPlatformClipboardReadImageAsPNG(ZVPlatformTransferSource source, const std::vector<std::string> &targets, std::string &r_png)
 {
-    GtkClipboard *clipboard = ClipboardOf(selection);
-    GdkPixbuf *image = clipboard != nullptr ? gtk_clipboard_wait_for_image(clipboard) : nullptr;
-    if (image == nullptr)
-        return false;
-    gchar *buffer = nullptr;
-    gsize size = 0;
-    bool made = gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", nullptr, nullptr);
-    if (made)
-        r_png.assign(buffer, size);
-    g_free(buffer);
-    g_object_unref(image);
+    for (const std::string &target : targets)
+    {
+        if (target.rfind("image/", 0) != 0)
+            continue;
+        GtkSelectionData *data = Await(source, gdk_atom_intern(target.c_str(), FALSE));
+        if (data == nullptr)
+            return false;
+        GdkPixbuf *image = gtk_selection_data_get_pixbuf(data);
+        gtk_selection_data_free(data);
+        if (image == nullptr)
+            continue;
+        gchar *buffer = nullptr;
+        gsize size = 0;
+        bool made = gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", nullptr, nullptr);
+        if (made)
+            r_png.assign(buffer, size);
+        g_free(buffer);
+        g_object_unref(image);
+        return made;
+    }
+    return false;
+}
+
+bool ZVPlatformClipboardImageToBMP(const std::string &image, std::string &r_bmp)
+{
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    bool loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(image.data()), image.size(),
+                                          nullptr);
+    loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
+    GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    bool made = false;
+    if (pixbuf != nullptr && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+        gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB)
+    {
+        // Bottom-up rows of blue, green and red, each padded to four bytes; alpha is dropped.
+        uint64_t width = uint64_t(gdk_pixbuf_get_width(pixbuf)), height = uint64_t(gdk_pixbuf_get_height(pixbuf));
+        uint64_t row = (width * 3 + 3) & ~uint64_t(3);
+        uint64_t size = 54 + row * height;
+        if (size <= UINT32_MAX)
+        {
+            int channels = gdk_pixbuf_get_n_channels(pixbuf);
+            int stride = gdk_pixbuf_get_rowstride(pixbuf);
+            const guchar *pixels = gdk_pixbuf_read_pixels(pixbuf);
+            r_bmp.clear();
+            r_bmp.reserve(size_t(size));
+            r_bmp += "BM";
+            Put32(r_bmp, uint32_t(size));
+            Put32(r_bmp, 0);
+            Put32(r_bmp, 54);
+            Put32(r_bmp, 40);
+            Put32(r_bmp, uint32_t(width));
+            Put32(r_bmp, uint32_t(height));
+            Put16(r_bmp, 1);
+            Put16(r_bmp, 24);
+            Put32(r_bmp, 0); // uncompressed
+            Put32(r_bmp, uint32_t(row * height));
+            Put32(r_bmp, 2835); // 72 dots an inch
+            Put32(r_bmp, 2835);
+            Put32(r_bmp, 0);
+            Put32(r_bmp, 0);
+            for (uint64_t y = height; y-- > 0;)
+            {
+                const guchar *line = pixels + y * uint64_t(stride);
+                for (uint64_t x = 0; x < width; x++)
+                {
+                    const guchar *pixel = line + x * uint64_t(channels);
+                    r_bmp += char(pixel[2]);
+                    r_bmp += char(pixel[1]);
+                    r_bmp += char(pixel[0]);
+                }
+                r_bmp.append(size_t(row - width * 3), '\0');
+            }
+            made = true;
+        }
+    }
+    g_object_unref(loader);
     return made;
 }
 
@@ -194,4 +520,34 @@ bool ZVPlatformClipboardURIListToPaths(const std::string &list, std::string &r_p
     }
     g_strfreev(uris);
     return !r_paths.empty();
+}
+
+void ZVPlatformWindowAcceptDrops(ZVPlatformWindow *window)
+{
+    GtkWidget *toplevel = window != nullptr ? static_cast<GtkWidget *>(ZVPlatformWindowGetToplevel(window)) : nullptr;
+    GtkWidget *content = toplevel != nullptr ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
+    if (content == nullptr)
+        return;
+    gtk_drag_dest_set(content, GtkDestDefaults(0), nullptr, 0,
+                      GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    g_signal_connect(content, "drag-motion", G_CALLBACK(DragMotion), window);
+    g_signal_connect(content, "drag-leave", G_CALLBACK(DragLeave), window);
+    g_signal_connect(content, "drag-drop", G_CALLBACK(DragDrop), window);
+    g_signal_connect(content, "drag-data-received", G_CALLBACK(DragDataReceived), window);
+    // A window that goes while a drag is over it leaves no drag behind.
+    g_signal_connect(content, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer data) {
+                         if (s_drop.window == data)
+                             EndDrop();
+                     }),
+                     window);
+}
+
+void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers)
+{
+    s_drop_handlers = handlers != nullptr ? *handlers : ZVPlatformDropHandlers{};
+}
+
+uint32_t ZVPlatformDropSourceActions()
+{
+    return s_drop.context != nullptr ? EngineActions(gdk_drag_context_get_actions(s_drop.context)) : 0;
 }

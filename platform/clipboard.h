@@ -1,9 +1,13 @@
-// The window system's clipboard and primary selection (GTK on X11) for the display. An offer is
+// The window system's clipboard and primary selection (GTK on X11) for the display, and the data
+// of a drop on one of its windows. An offer is
 // a list of formats, each served from the engine's own copy of its bytes: text (UTF-8) under the
 // usual text targets, anything else under its MIME target; every offer also carries a target of
 // the engine's own, so that an offer of nothing another program reads still takes ownership,
-// which lasts until another program takes the clipboard. Reading asks the owner for its targets
-// and for the bytes of one target.
+// which lasts until another program takes the clipboard. A format may be rendered from its
+// bytes only when another program first asks for it. Reading asks the owner for its targets and
+// for the bytes of one target, and gives up on an owner that does not answer in a few seconds.
+// Windows that accept drops tell the drop handlers as a drag enters, moves over, leaves and
+// drops on them; the data of the drop is read while the drop is handled.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +15,24 @@
 #include <string>
 #include <vector>
 
+struct ZVPlatformWindow;
+
+// Where a read asks: the clipboard, the primary selection, or the source of the drop being
+// handled.
+enum class ZVPlatformTransferSource
+{
+    kClipboard,
+    kSelection,
+    kDrop,
+};
+
 struct ZVPlatformClipboardFormat
 {
     const char *target; // a MIME type; none for text
     const uint8_t *bytes;
     size_t length;
+    // When set, the bytes served are made of these on the first request (once).
+    bool (*render)(const std::string &source, std::string &r_bytes);
 };
 
 // Takes the clipboard (or the selection) with copies of the formats. False when the window
@@ -24,16 +41,37 @@ bool ZVPlatformClipboardOffer(bool selection, const ZVPlatformClipboardFormat *f
 // Whether the engine still owns what it offered.
 bool ZVPlatformClipboardOwned(bool selection);
 // The owner's targets; false when there is no owner or it did not answer.
-bool ZVPlatformClipboardTargets(bool selection, std::vector<std::string> &r_targets);
+bool ZVPlatformClipboardTargets(ZVPlatformTransferSource source, std::vector<std::string> &r_targets);
 // Whether one of the targets is a text target.
 bool ZVPlatformClipboardTargetsHaveText(const std::vector<std::string> &targets);
-// The owner's text as UTF-8; false when there is none.
-bool ZVPlatformClipboardReadText(bool selection, std::string &r_utf8);
+// The owner's text as UTF-8, from the best of its text targets; false when there is none.
+bool ZVPlatformClipboardReadText(ZVPlatformTransferSource source, const std::vector<std::string> &targets, std::string &r_utf8);
 // The owner's bytes of the target; false when it gave none.
-bool ZVPlatformClipboardRead(bool selection, const char *target, std::string &r_bytes);
+bool ZVPlatformClipboardRead(ZVPlatformTransferSource source, const char *target, std::string &r_bytes);
 // The owner's image in a format of its own, decoded and encoded as a PNG file; false when it
 // gave none that decodes.
-bool ZVPlatformClipboardReadImageAsPNG(bool selection, std::string &r_png);
+bool ZVPlatformClipboardReadImageAsPNG(ZVPlatformTransferSource source, const std::vector<std::string> &targets, std::string &r_png);
+// A PNG, GIF or JPEG file as an uncompressed 24-bit BMP file ("image/bmp"); false when it does not
+// decode.
+bool ZVPlatformClipboardImageToBMP(const std::string &image, std::string &r_bmp);
+// Makes the window a drop target (its content area).
+void ZVPlatformWindowAcceptDrops(ZVPlatformWindow *window);
+// Actions are the engine's: 0 none, 1 move, 2 copy, 4 link; points are device pixels within the
+// window's content; modifiers bit 0 Shift, 1 Control, 2 Alt. A move answers the action the
+// window would take (shown to the source as allowed by it, else as a copy); a drop answers the
+// action taken. A drag that leaves and comes back is entered again.
+struct ZVPlatformDropHandlers
+{
+    void (*enter)(ZVPlatformWindow *window, const std::vector<std::string> &targets);
+    uint32_t (*move)(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers);
+    void (*leave)(ZVPlatformWindow *window);
+    uint32_t (*drop)(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers);
+};
+void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers);
+// The actions the source of the drag over a window allows; 0 without one.
+uint32_t ZVPlatformDropSourceActions();
+// How long a read waits for the owner's answer.
+constexpr unsigned kZVPlatformClipboardOwnerTimeoutMs = 4000;
 // A "text/uri-list" of file URIs for paths (UTF-8, one a line) and back; lines that are no
 // file URI are left out.
 bool ZVPlatformClipboardPathsToURIList(const std::string &paths, std::string &r_list);

@@ -158,6 +158,7 @@ bool ZVStackCreateWindow(ZVStack *stack)
         return false;
     }
     ZVPlatformWindowSetOwnerData(window, stack);
+    ZVDisplayRegisterDropTarget(stack->window);
     ZVStackApplySizeLimits(stack);
     if (stack->windowshapeid == 0 && stack->blendlevel != 100)
         ZVStackSetOpacity(stack, uint8_t(stack->blendlevel * 255 / 100));

@@ -310,10 +310,6 @@ bool ZVFieldCopyRange(ZVField *field, uint32_t card_id, int32_t start, int32_t e
 // Pastes what the clipboard holds into the field: its styled text when it holds some, else
 // its text.
 bool ZVFieldPasteFromClipboard(ZVField *field);
-// The dispatcher's paste of the clipboard: into the focused field when it has a selection, else
-// the objects it holds onto the default stack's current card (false when nothing could be
-// pasted); the last object pasted comes back.
-bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 // The transfer data's styled-text conversions and the styled-text record's constructor.
 void ZVFieldTransferInstall();
 // The field's side of input-method composition: typing while composing replaces the composed

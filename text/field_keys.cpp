@@ -791,8 +791,11 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
         return true;
     case 15:
     {
+        // The dispatcher's paste puts text into this field first; without one the field reads
+        // the clipboard itself.
         ZVObject *pasted = nullptr;
-        ZVDispatchPaste(pasted, false);
+        if (!ZVSelectionPaste(pasted, false))
+            ZVFieldPasteFromClipboard(field);
         return true;
     }
     case 13:

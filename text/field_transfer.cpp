@@ -269,41 +269,6 @@ bool ZVFieldPasteFromClipboard(ZVField *field)
     return pasted;
 }
 
-// Pastes into the focused field, else objects onto the current card of the default stack.
-bool ZVDispatchPaste(ZVObject *&r_pasted, bool)
-{
-    r_pasted = nullptr;
-    ZVTransferData *data = ZVClipboardData;
-    if (data == nullptr)
-        return false;
-    ZVField *field = ZVFocusedField;
-    int32_t start = 0, end = 0;
-    if (field != nullptr && ZVFieldGetSelectedRange(field, start, end))
-        return ZVFieldPasteFromClipboard(field);
-    // Controls go onto the current card of an open, editable stack; elsewhere nothing is made.
-    ZVStack *stack = ZVDefaultStack;
-    if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
-        !data->Contains(kZVTransferTypeObjects, false))
-        return false;
-    ZVValueRef pickle = nullptr;
-    if (!data->Fetch(kZVTransferTypeObjects, pickle) || ZVValueGetTypeCode(pickle) != kZVValueTypeCodeData)
-    {
-        ZVValueRelease(pickle);
-        return false;
-    }
-    ZVObject *ring = ZVObjectUnpickle(reinterpret_cast<ZVDataRef>(pickle), stack->curcard);
-    ZVValueRelease(pickle);
-    if (ring == nullptr)
-        return false;
-    while (ring != nullptr)
-    {
-        ZVObject *object = ZVDLListRemove(ring, ring);
-        object->paste();
-        r_pasted = object;
-    }
-    return true;
-}
-
 void ZVFieldTransferInstall()
 {
     ZVStackRegisterChildConstructor(kStyledTextTag, NewStyledText);

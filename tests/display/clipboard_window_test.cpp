@@ -1,7 +1,9 @@
 // The clipboard with a window display under a virtual X server, judged by another X client:
 // text a script puts on the clipboard is what xclip reads from it, text xclip offers is what the
 // script reads, and once xclip has taken the clipboard the engine no longer answers with its
-// own; and the font lists of the Text module from the window system.
+// own; line ends and Latin-1 text, images as their own bytes and as BMP (judged by PIL), offers
+// of several targets at once (from the tests' own GTK program) read as one kind, and paste of
+// images and of malformed data; and the font lists of the Text module from the window system.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +29,9 @@
 #include "text/field.h"
 #include "text/field_settings.h"
 #include "text/font.h"
+#include "images/image_control.h"
+#include "images/image_services.h"
+#include "system/settings.h"
 
 namespace
 {
@@ -84,6 +89,23 @@ protected:
         std::string path = testing::TempDir() + "clipboard-offer-" + std::to_string(getpid());
         std::ofstream(path, std::ios::binary) << bytes;
         OfferFile(target, path);
+    }
+
+    // The test's own GTK program takes the clipboard with several targets at once (pairs of a
+    // target and a file), answering once it serves the first.
+    void OfferMany(const std::vector<std::pair<std::string, std::string>> &pairs)
+    {
+        std::string command = std::string(ZV_TRANSFER_PEER) + " offer";
+        for (size_t i = 0; i < pairs.size(); i++)
+        {
+            std::string path = testing::TempDir() + "clipboard-offer-" + std::to_string(getpid()) + "-" +
+                               std::to_string(i);
+            std::ofstream(path, std::ios::binary) << pairs[i].second;
+            command += " " + pairs[i].first + " " + path;
+        }
+        std::string ready = testing::TempDir() + "clipboard-offer-" + std::to_string(getpid()) + "-ready";
+        Serving("sh -c '" + command + " >" + ready + " 2>/dev/null & for i in $(seq 100); do grep -q ready " + ready +
+                " && break; sleep 0.1; done'");
     }
 
     // Runs the command while the engine serves the clipboard; answers its output.
@@ -269,6 +291,135 @@ TEST_F(ClipboardWindowTest, ObjectsCrossUnderTheEnginesTarget)
     stack->mode = 1;
     EXPECT_EQ(Run("paste\nput the short name of button 2 && the number of buttons into msg"), "B 2");
     stack->opened = 0;
+}
+
+// Text leaves with LF as UTF-8 and as Latin-1 "STRING"; the CR LF and CR of another program
+// arrive as LF, from either target.
+TEST_F(ClipboardWindowTest, TextLineEndsAndLatin1)
+{
+    ASSERT_EQ(Run("set the clipboardData[\"text\"] to \"one\" & return & \"caf\" & numToChar(233)\n"
+                  "put the clipboard into msg"),
+              "text");
+    EXPECT_EQ(Serving("xclip -selection clipboard -o -t UTF8_STRING"), "one\ncaf\xC3\xA9");
+    EXPECT_EQ(Serving("xclip -selection clipboard -o -t STRING"), "one\ncaf\xE9");
+    struct Case
+    {
+        const char *target, *bytes, *expected;
+    };
+    static const Case kCases[] = {
+        {"UTF8_STRING", "one\r\ntwo\rthree\n", "one|two|three|"},
+        {"UTF8_STRING", "\r\r\n\n", "|||"},
+        {"STRING", "caf\xE9\r\nend", "caf\xC3\xA9|end"},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.bytes);
+        Offer(c.target, c.bytes);
+        EXPECT_EQ(Run("put replaceText(the clipboardData[\"text\"], return, \"|\") into msg"), c.expected);
+    }
+}
+
+// An image leaves as its own bytes under its own type and, made when asked for, as a BMP file
+// of the same pixels, as PIL reads both.
+TEST_F(ClipboardWindowTest, ImagesLeaveAsTheirOwnBytesAndAsBMP)
+{
+    std::string folder = xvfb::Tool("mktemp -d");
+    folder.erase(folder.find_last_not_of("\n") + 1);
+    struct Case
+    {
+        const char *file, *target;
+    };
+    static const Case kCases[] = {{"in.png", "image/png"}, {"in.gif", "image/gif"}, {"in.jpg", "image/jpeg"}};
+    ASSERT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                         "i = Image.new('RGB', (5, 3), (255, 0, 0))\ni.putpixel((1, 2), (0, 0, 255))\n"
+                         "i.putpixel((4, 0), (0, 255, 0))\n"
+                         "[i.save('" + folder + "/in.' + e) for e in ('png', 'gif', 'jpg')]\""),
+              "");
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.target);
+        std::string in = folder + "/" + c.file, out = folder + "/out", bmp = folder + "/out.bmp";
+        ASSERT_EQ(Run("set the clipboardData[\"image\"] to url (\"binfile:" + in + "\")\nput the clipboard into msg"),
+                  "image");
+        std::string targets = Serving("xclip -selection clipboard -o -t TARGETS");
+        EXPECT_NE(targets.find(c.target), std::string::npos) << targets;
+        EXPECT_NE(targets.find("image/bmp"), std::string::npos) << targets;
+        Serving("sh -c 'xclip -selection clipboard -o -t " + std::string(c.target) + " > " + out +
+                "; xclip -selection clipboard -o -t image/bmp > " + bmp + "'");
+        EXPECT_EQ(xvfb::Tool("cmp " + in + " " + out + " && echo same"), "same\n");
+        EXPECT_EQ(xvfb::Tool("/usr/bin/python3 -c \"from PIL import Image\n"
+                             "a = Image.open('" + in + "').convert('RGB'); b = Image.open('" + bmp + "')\n"
+                             "print(b.format, b.mode, a.size == b.size, list(a.getdata()) == list(b.getdata()))\""),
+                  "BMP RGB True True\n");
+    }
+    xvfb::Tool("rm -rf " + folder);
+}
+
+// What another program offers at once reads as one kind, in the order of precedence.
+TEST_F(ClipboardWindowTest, OffersOfSeveralTargetsReadAsOneKind)
+{
+    std::string png = xvfb::Tool("/usr/bin/python3 -c \"import sys, io\nfrom PIL import Image\nb = io.BytesIO()\n"
+                                 "Image.new('RGB', (2, 2)).save(b, 'PNG')\nsys.stdout.write(b.getvalue().hex())\"");
+    std::string png_bytes;
+    for (size_t i = 0; i + 1 < png.size(); i += 2)
+        png_bytes += char(std::stoi(png.substr(i, 2), nullptr, 16));
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> offer;
+        const char *expected; // the clipboard;keys
+    };
+    const Case cases[] = {
+        {{{"text/rtf", "{\\rtf1\\ansi x {\\b y}}"}, {"image/png", png_bytes}}, "text;styles,rtf,unicode,text"},
+        {{{"image/png", png_bytes}, {"text/uri-list", "file:///tmp/a\r\n"}}, "image;image"},
+        {{{"text/uri-list", "file:///tmp/a\r\n"}}, "files;files,text"},
+        {{{"UTF8_STRING", "plain"}, {"text/uri-list", "file:///tmp/a\r\n"}}, "text;unicode,text"},
+        {{{"image/png", png_bytes}, {"application/x-zovalin-objects", "TMBR7000"}}, "objects;objects,image"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        OfferMany(c.offer);
+        EXPECT_EQ(Run("put the clipboard & \";\" & replaceText(keys(the clipboardData), return, \",\") into msg"),
+                  c.expected);
+    }
+}
+
+// Paste takes the clipboard's image as a new image on the current card; an image or objects that
+// do not read fail the paste with its result and make nothing.
+TEST_F(ClipboardWindowTest, PasteMakesANewImageAndRefusesMalformedData)
+{
+    ZVImagesInitialize();
+    ZVObject *saved_template = ZVTemplateImage;
+    ZVTemplateImage = ZVImageConstruct();
+    stack->opened = 1;
+    stack->mode = 1;
+    std::string png = xvfb::Tool("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                                 "Image.new('RGB', (7, 4), (0, 128, 0)).save('" + testing::TempDir() + "paste.png')\"");
+    OfferFile("image/png", testing::TempDir() + "paste.png");
+    EXPECT_EQ(Run("paste\nput the result & \";\" & the number of images into msg\n"
+                  "put \" \" & the width of image 1 && the height of image 1 after msg"),
+              ";1 7 4");
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char *target;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"image/png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff\xff\xff"s},
+        {"image/gif", "GIF89a\x10"},
+        {"application/x-zovalin-objects", "TMBR7000\xff\xff\xff\xff\x05"},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(c.target);
+        Offer(c.target, c.bytes);
+        EXPECT_EQ(Run("paste\nput the result && the number of images && the number of buttons into msg"),
+                  "can't paste (empty clipboard or locked destination) 1 0");
+    }
+    stack->opened = 0;
+    ZVControlDelete(ZVTemplateImage);
+    ZVTemplateImage = saved_template;
 }
 
 } // namespace

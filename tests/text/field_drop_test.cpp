@@ -48,7 +48,9 @@ const char kHandlers[] = "global gLog, gTake\n"
                          "on dragStart\n put \"start\" && the short name of the target & return after gLog\n"
                          " pass dragStart\nend dragStart\n"
                          "on dragDrop\n put \"drop\" && the short name of the target && the dropChunk && the dragAction"
-                         " & return after gLog\n if gTake is \"drop\" then exit dragDrop\n pass dragDrop\nend dragDrop\n"
+                         " & return after gLog\n if gTake is \"drop\" then exit dragDrop\n"
+                         " if gTake is \"edit\" then put \"XY\" before field \"A\"\n"
+                         " if gTake is \"replace\" then put \"abcdefghij\" into field \"A\"\n pass dragDrop\nend dragDrop\n"
                          "on dragEnd\n put \"end\" && the short name of the target && the dragAction & return after gLog\n"
                          " if gTake is \"end\" then exit dragEnd\n pass dragEnd\nend dragEnd\n";
 
@@ -191,6 +193,12 @@ TEST_F(FieldDropTest, DroppedTextMovesOrCopiesAsTheScriptsLetIt)
          "start A\ndrop A char 7 to 6 of field 1 move\nend A move\n"},
         // To another field the text moves: the source loses it when "dragEnd" is passed...
         {"move to another", 4, 8, true, 3, 0, "", "one three", "xyztwo ", "two ",
+         "start A\ndrop B char 4 to 3 of field 2 move\nend A move\n"},
+        // ... also when a "dragDrop" handler edited the source: the moved text goes, not what
+        // lies where it was.
+        {"source edited", 4, 8, true, 3, 0, "edit", "XYone three", "xyztwo ", "two ",
+         "start A\ndrop B char 4 to 3 of field 2 move\nend A move\n"},
+        {"source replaced", 4, 8, true, 3, 0, "replace", "abcdefghij", "xyztwo ", "two ",
          "start A\ndrop B char 4 to 3 of field 2 move\nend A move\n"},
         // ... and keeps it when a handler takes "dragEnd"; with Control it is a copy.
         {"source keeps it", 4, 8, true, 0, 0, "end", "one two three", "two xyz", "two ",

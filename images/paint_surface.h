@@ -65,6 +65,7 @@ struct ZVImagePaintState
     ZVImage *pressed_image;   // the image last pressed with a paint tool
     uint16_t saved_tool;      // the tool to go back to after select all or paste; 0 for none
     ZVRectangle shape;        // the rubber band's rectangle, surface coordinates
+    int16_t band_x, band_y;   // the pointer as the rubber band constrained it, card coordinates
     ZVPoint *vertices;        // curve and polygon
     uint16_t vertex_count, vertex_capacity;
     bool secondary;           // the drag began with button 3

@@ -115,8 +115,9 @@ protected:
         InterfaceTest::TearDown();
     }
 
-    // Ends any editing and gives the image its first pixels again, with the browse tool.
-    void Refill()
+    // Ends any editing and gives the image its first pixels again (or every pixel the one
+    // given), with the browse tool.
+    void Refill(uint32_t fill = 0)
     {
         ZVImageEndPainting(image);
         ZVTool = kZVToolBrowse;
@@ -124,7 +125,7 @@ protected:
         std::vector<uint32_t> pixels;
         for (uint32_t y = 0; y < kHeight; y++)
             for (uint32_t x = 0; x < kWidth; x++)
-                pixels.push_back(PixelAt(x, y));
+                pixels.push_back(fill != 0 ? fill : PixelAt(x, y));
         // Partial alpha is stored as PNG.
         ZVImageBitmap *bitmap = MakeBitmap(kWidth, kHeight, pixels);
         uint16_t compression = ZVPaintCompression;
@@ -132,6 +133,19 @@ protected:
         EXPECT_TRUE(ZVImageSetBitmap(image, bitmap, false));
         ZVPaintCompression = compression;
         ZVImageBitmapFree(bitmap);
+    }
+
+    // An image of the stack that no card shows, opaque black, for the brush, eraser and spray.
+    ZVImage *AddShape(uint32_t id, uint32_t w, uint32_t h)
+    {
+        ZVImage *shape = new ZVImage();
+        shape->id = id;
+        shape->rect = {0, 0, uint16_t(w), uint16_t(h)};
+        ZVStackAppendControl(stack, shape);
+        ZVImageBitmap *bitmap = MakeBitmap(w, h, std::vector<uint32_t>(w * h, 0xFF000000));
+        EXPECT_TRUE(ZVImageSetBitmap(shape, bitmap, false));
+        ZVImageBitmapFree(bitmap);
+        return shape;
     }
 
     // A file of the test's own for an export; FILE n in a script stands for the n-th.

@@ -4,10 +4,12 @@
 #include "images/paint_editing.h"
 
 #include "foundation/foundation.h"
+#include "display/transfer_data.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "images/image_decoder.h"
+#include "images/image_transform.h"
 #include "images/paint_surface.h"
 #include "images/paint_tools.h"
 #include "script/object_services.h"
@@ -17,6 +19,72 @@
 bool ZVImageIsEditing(ZVImage *image) { return ZVImageGetPaintSurface(image) != nullptr; }
 
 ZVImage *ZVImageGetSelectionImage() { return ZVPaintState.selection_image; }
+
+ZVImage *ZVImageGetEditedImage()
+{
+    if (ZVImageIsEditing(ZVPaintState.selection_image))
+        return ZVPaintState.selection_image;
+    return ZVImageIsEditing(ZVPaintState.pressed_image) ? ZVPaintState.pressed_image : nullptr;
+}
+
+bool ZVImageCopySelection(ZVImage *image)
+{
+    ZVImagePaintSurface *surface = ZVImageGetPaintSurface(image);
+    ZVDataRef data = nullptr;
+    bool made = false;
+    if (surface != nullptr)
+    {
+        ZVImageBitmap *bitmap = nullptr;
+        if (ZVImagePaintGetSelectionBitmap(surface, bitmap))
+        {
+            made = ZVImageBitmapEncodePNG(bitmap, data);
+            ZVImageBitmapFree(bitmap);
+        }
+    }
+    else if (image != nullptr)
+        made = ZVImageGetCompressedData(image, data);
+    bool stored = made && data != nullptr && ZVClipboardData != nullptr;
+    if (stored)
+    {
+        ZVClipboardData->BeginStore();
+        stored = ZVClipboardData->Store(kZVTransferTypeImage, reinterpret_cast<ZVValueRef>(data));
+        stored = ZVClipboardData->EndStore() && stored;
+    }
+    ZVValueRelease(data);
+    return stored;
+}
+
+bool ZVImageCutSelection(ZVImage *image)
+{
+    if (!ZVImageCopySelection(image))
+        return false;
+    ZVImageClearSelection(image);
+    return true;
+}
+
+bool ZVImagePasteFromClipboard(ZVImage *image)
+{
+    ZVTransferData *clipboard = ZVClipboardData;
+    if (image == nullptr || clipboard == nullptr || !clipboard->Lock())
+        return false;
+    ZVValueRef value = nullptr;
+    bool fetched = clipboard->Contains(kZVTransferTypeImage, true) && clipboard->Fetch(kZVTransferTypeImage, value) &&
+                   ZVValueGetTypeCode(value) == kZVValueTypeCodeData;
+    clipboard->Unlock();
+    ZVImageFrame *frames = nullptr;
+    uint32_t count = 0;
+    ZVDataRef bytes = reinterpret_cast<ZVDataRef>(value);
+    bool decoded = fetched && ZVImageDecodeBytes(ZVDataGetBytePointer(bytes), ZVDataGetByteCount(bytes), frames, count) &&
+                   count != 0;
+    ZVValueRelease(value);
+    if (!decoded)
+        return false;
+    bool pasted = ZVImageMakeEditable(image);
+    if (pasted)
+        ZVImagePaintPaste(ZVImageGetPaintSurface(image), frames[0].bitmap);
+    ZVImageFramesFree(frames, count);
+    return pasted;
+}
 
 bool ZVImageMakeEditable(ZVImage *image)
 {

@@ -28,6 +28,16 @@ void ZVImageRotateSelection(ZVImage *image, int32_t angle);
 void ZVImagePasteImage(ZVImage *image, ZVImage *source);
 // The image holding the paint selection, or none.
 ZVImage *ZVImageGetSelectionImage();
+// The image being edited: the one holding the selection, else the one last pressed with a
+// paint tool while it is still being edited; none otherwise.
+ZVImage *ZVImageGetEditedImage();
+
+// Puts image data on the clipboard: while editing the selection (or the whole surface) as PNG,
+// otherwise the image's stored data as it is. False when the clipboard could not be written.
+bool ZVImageCopySelection(ZVImage *image);
+bool ZVImageCutSelection(ZVImage *image);
+// Pastes the clipboard's image as a floating selection; false without an image there.
+bool ZVImagePasteFromClipboard(ZVImage *image);
 
 // The image's timer steps of the marching ants; false when no selection is shown.
 bool ZVImagePaintAntsStep(ZVImage *image);

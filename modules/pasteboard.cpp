@@ -15,6 +15,7 @@
 #include "modules/interface_restructure.h"
 #include "images/image_control.h"
 #include "images/image_content.h"
+#include "images/paint_editing.h"
 #include "foundation/dllist.h"
 #include "objects/object.h"
 #include "objects/object_names.h"
@@ -129,6 +130,12 @@ void CopyOrCut(ZVExecContext &ctxt, bool cut)
     {
         if (start < end && CopyFieldRange(field, 0, start, end, cut) && cut)
             ZVFieldSelectRange(field, start, start, false);
+        return;
+    }
+    if (ZVImage *image = ZVImageGetEditedImage())
+    {
+        if (!(cut ? ZVImageCutSelection(image) : ZVImageCopySelection(image)))
+            ZVResultSetCString(kCantWriteClipboard);
         return;
     }
     if (cut)
@@ -411,6 +418,12 @@ bool ZVPasteboardFetchText(ZVTransferData *data, ZVStringRef &r_text)
 void ZVPasteboardExecPaste(ZVExecContext &ctxt)
 {
     ZVObject *pasted = nullptr;
+    // An image being edited takes the clipboard's image, unless a field has the selection.
+    int32_t start = 0, end = 0;
+    ZVImage *edited = ZVImageGetEditedImage();
+    if (edited != nullptr && !(ZVFocusedField != nullptr && ZVFieldGetSelectedRange(ZVFocusedField, start, end)) &&
+        ZVImagePasteFromClipboard(edited))
+        return;
     if (!ZVDispatchPaste(pasted, true))
     {
         ZVResultSetCString(kCantPaste);

@@ -260,3 +260,42 @@ TEST_F(PaintToolsTest, TheBucketFillsAMazeAsABreadthFirstFillDoes)
     EXPECT_EQ(RunPython(kMaze, {"judge", File(0)}), std::vector<std::string>{"ok True control refused"});
 }
 } // namespace
+
+namespace
+{
+// The real pointer: xdotool presses, moves and releases over the window, the rectangle tool
+// draws as PIL does, and the press (not a scripted one) left the undo copy, so undo takes the
+// rectangle away and a second undo brings it back.
+TEST_F(PaintToolsTest, TheWindowSystemsPointerDrawsARectangleThatUndoes)
+{
+    Refill(0xFFFFFFFF);
+    Reset();
+    ZVLineSize = 2;
+    ZVTool = 18; // rectangle
+    ASSERT_EQ(Script("set the penColor to \"255,0,0\""), "");
+    std::string id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+    xvfb::Tool("xdotool windowfocus --sync " + id);
+    auto drain = [&]() {
+        ZVPlatformWindowSystemSync();
+        for (int pass = 0; pass < 20; pass++)
+            ZVDisplayCurrent->Wait(0.01, true, true);
+    };
+    const std::string steps[] = {"mousemove --window " + id + " 25 25", "mousedown 1",
+                                 "mousemove --window " + id + " 40 33", "mousemove --window " + id + " 50 40",
+                                 "mouseup 1"};
+    for (const std::string &step : steps)
+    {
+        xvfb::Tool("xdotool " + step);
+        drain();
+    }
+    EXPECT_EQ(Script("export image \"P\" to file FILE0 as png\nundo\nexport image \"P\" to file FILE1 as png\n"
+                     "undo\nexport image \"P\" to file FILE2 as png"),
+              "");
+    std::string judge = std::string(kPixelsPython) + kShapeJudge;
+    EXPECT_EQ(RunPython(judge, {File(0), "rectangle"}), std::vector<std::string>{"ok control refused"});
+    EXPECT_EQ(RunPython(judge, {File(2), "rectangle"}), std::vector<std::string>{"ok control refused"});
+    // Undone: nothing painted, which the judge reports as no ink of ours.
+    EXPECT_EQ(RunPython(judge, {File(1), "rectangle"}), std::vector<std::string>{"differs: 0 ours, 152 theirs control refused"});
+    Reset();
+}
+} // namespace

@@ -132,6 +132,7 @@ void ZVDisplay::SyncDisplay(ZVWindowRef) {}
 void ZVDisplay::Beep() {}
 void ZVDisplay::SetInputFocus(ZVWindowRef) {}
 void *ZVDisplay::CreateCursor(void *, int32_t, int32_t) { return nullptr; }
+uint32_t ZVDisplay::GetMaxCursorSize() { return 128; }
 void ZVDisplay::FreeCursor(void *) {}
 uintptr_t ZVDisplay::GetWindowHandle(ZVWindowRef) { return 1; }
 bool ZVDisplay::WindowFromId(uintptr_t, ZVWindowRef &r_window)

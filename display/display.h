@@ -145,6 +145,8 @@ public:
     virtual void SetInputFocus(ZVWindowRef window);
     virtual void *CreateCursor(void *image, int32_t hot_x, int32_t hot_y);
     virtual void FreeCursor(void *cursor);
+    // The largest side of a cursor made from pixels.
+    virtual uint32_t GetMaxCursorSize();
     virtual uintptr_t GetWindowHandle(ZVWindowRef window);
     virtual bool WindowFromId(uintptr_t id, ZVWindowRef &r_window);
     virtual void GetBeepAttribute(uint32_t attribute, int32_t &r_value);

@@ -101,6 +101,7 @@ public:
     void ResetCursors() override;
     void SetCursor(ZVWindowRef window, ZVCursor *cursor) override;
     void *CreateCursor(void *image, int32_t hot_x, int32_t hot_y) override;
+    uint32_t GetMaxCursorSize() override;
     void FreeCursor(void *cursor) override;
     bool ListPrinters(ZVStringRef &r_list) override;
     void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip) override;

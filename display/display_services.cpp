@@ -95,6 +95,12 @@ void *ZVGtkDisplay::CreateCursor(void *image, int32_t hot_x, int32_t hot_y)
     return cursor;
 }
 
+uint32_t ZVGtkDisplay::GetMaxCursorSize()
+{
+    uint32_t size = ZVPlatformCursorGetMaximumSize();
+    return size != 0 ? size : ZVDisplay::GetMaxCursorSize();
+}
+
 void ZVGtkDisplay::FreeCursor(void *cursor)
 {
     ZVCursor *record = static_cast<ZVCursor *>(cursor);

@@ -22,10 +22,15 @@
 #include "images/image_pattern.h"
 #include "images/image_rep.h"
 #include "images/image_services.h"
+#include "images/image_content.h"
 #include "images/image_transform.h"
+#include "images/paint_editing.h"
+#include "images/paint_surface.h"
+#include "images/paint_tools.h"
 #include "objects/dispatcher.h"
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
+#include "objects/selection.h"
 #include "objects/stack_file_stream.h"
 #include "script/object_services.h"
 #include "script/support.h"
@@ -315,8 +320,24 @@ ZVImage::ZVImage()
 
 ZVImage::ZVImage(const ZVImage &source) : ZVControl(source)
 {
-    rep = ZVImageRepRetain(source.rep);
     hot_x = source.hot_x, hot_y = source.hot_y;
+    // A copy of an image being painted holds the selection, or the whole surface, as data.
+    ZVImagePaintSurface *surface = ZVImageGetPaintSurface(const_cast<ZVImage *>(&source));
+    ZVImageBitmap *painted = nullptr;
+    if (surface == nullptr)
+        rep = ZVImageRepRetain(source.rep);
+    else if (ZVImagePaintGetSelectionBitmap(surface, painted))
+    {
+        ZVImageData *data = nullptr;
+        if (ZVImageCompressBitmap(painted, (source.flags & kZVImageFlagDontDither) == 0, data))
+        {
+            ZVImageInstallCompressed(this, data);
+            ZVImageDataFree(data);
+        }
+        if (ZVImagePaintHasSelection(surface))
+            hot_x = int16_t(painted->width / 2), hot_y = int16_t(painted->height / 2);
+        ZVImageBitmapFree(painted);
+    }
     filename = source.filename != nullptr ? ZVValueRetain(source.filename) : nullptr;
     angle = source.angle;
     repeat_count = source.repeat_count;
@@ -326,6 +347,12 @@ ZVImage::ZVImage(const ZVImage &source) : ZVControl(source)
 
 ZVImage::~ZVImage()
 {
+    if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
+        surface->image = nullptr;
+    if (ZVPaintState.selection_image == this)
+        ZVPaintState.selection_image = nullptr;
+    if (ZVPaintState.pressed_image == this)
+        ZVPaintState.pressed_image = nullptr;
     while (rep_open_count > 0)
         ZVImageRepClose(this);
     ZVImageNotifyUsers(this, true);
@@ -341,6 +368,7 @@ const char *ZVImage::gettypename() { return "image"; }
 
 ZVControl *ZVImage::clone(bool attach, int16_t placement, bool invisible)
 {
+    ZVImageFlushPainting(this);
     ZVImage *copy = new ZVImage(*this);
     copy->id = 0;
     if (attach)
@@ -352,6 +380,7 @@ ZVControl *ZVImage::clone(bool attach, int16_t placement, bool invisible)
 
 uint32_t ZVImage::save(ZVStreamHandle *stream, uint32_t part_id, bool force_extended)
 {
+    ZVImageEndPainting(this);
     uint32_t version = ZVStackFileVersion;
     uint32_t saved_flags = flags;
     uint8_t saved_ink = ink;
@@ -625,6 +654,9 @@ void ZVImage::open()
 
 void ZVImage::close()
 {
+    if (ZVImagePaintHasSelection(ZVImageGetPaintSurface(this)))
+        ZVImageFinishEditing(this);
+    ZVImageFlushPainting(this);
     if (opened == 1 && rep_open_count != 0)
         ZVImageRepClose(this);
     ZVControl::close();
@@ -650,6 +682,11 @@ void ZVImageRepClose(ZVImage *image)
         return;
     if (image->opened != 0)
         ZVDisplayCancelMessage(image, ZVNameLookupCString("internal"));
+    if (image->opened != 0 && ZVImageIsEditing(image))
+    {
+        ZVImageEndPainting(image);
+        image->state &= ~uint32_t(0x400000);
+    }
     image->rep_open_count--;
 }
 
@@ -963,6 +1000,8 @@ void ZVImage::timer(ZVNameRef message, ZVParameter *parameters)
         ZVControl::timer(message, parameters);
         return;
     }
+    if (ZVImagePaintAntsStep(this))
+        return;
     if (!ZVObjectIsVisibleInGroups(this) || remaining_repeats == 0 || rep == nullptr || rep->GetFrameCount() < 2)
         return;
     animation_armed = false;
@@ -1111,6 +1150,9 @@ void ZVImage::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
         else
             ZVObjectDrawBorder(this, context, rect, borderwidth);
     }
+    if (!isolated)
+        if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
+            ZVImagePaintDrawOverlay(surface, context);
     ZVControlDrawEnd(this, context, isolated);
 }
 
@@ -1221,6 +1263,8 @@ bool ZVImage::maskrecthit(const ZVRectangle &r)
 void ZVImage::applyrect(const ZVRectangle &r)
 {
     ZVControl::applyrect(r);
+    if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
+        ZVImagePaintSetOrigin(surface, rect);
     if (angle != 0)
         ZVImageUpdateTransform(this);
 }
@@ -1252,7 +1296,67 @@ bool ZVImage::mousedown(uint16_t button)
     uint32_t tool = CurrentTool(this);
     if (button == 2 || tool == kZVToolBrowse || (IsEditTool(tool) && button == 3))
         ZVControlSendWithNumbers(this, "mouseDown", button, INT32_MIN);
+    else if (ZVImagePaintToolEdits(tool) && (button == 1 || button == 3))
+    {
+        if (!ZVImagePaintMouseDown(ZVImageGetPaintSurface(this), button))
+            ZVImageStartPainting(this, button);
+    }
     return true;
+}
+
+bool ZVImage::mousemove(int16_t x, int16_t y)
+{
+    if ((state & kZVObjectStateMenuOpen) == 0 && ((flags & kZVObjectFlagVisible) != 0 || ZVShowInvisibles))
+    {
+        mx = x, my = y;
+        if (ZVImagePaintMouseMove(ZVImageGetPaintSurface(this), x, y))
+            return true;
+    }
+    // The paint tools take the pointer over an image holding its own pixels.
+    uint32_t tool = CurrentTool(this);
+    if ((state & kZVObjectStateMenuOpen) != 0 || !ZVImagePaintToolEdits(tool))
+        return ZVControl::mousemove(x, y);
+    if (((flags & kZVObjectFlagVisible) == 0 && !ZVShowInvisibles) || filename != nullptr ||
+        !ZVRectangleContainsPoint(rect, x, y))
+        return false;
+    ZVControlSendWithNumbers(this, "mouseMove", x, y);
+    return true;
+}
+
+bool ZVImage::doubledown(uint16_t button)
+{
+    if (ZVImagePaintPolygonActive(ZVImageGetPaintSurface(this), button))
+        return true;
+    return ZVControl::doubledown(button);
+}
+
+bool ZVImage::doubleup(uint16_t button)
+{
+    if (ZVImagePaintDoubleClick(ZVImageGetPaintSurface(this), button))
+        return true;
+    return ZVControl::doubleup(button);
+}
+
+void ZVImage::undo(ZVUndoRecord *record)
+{
+    if (record == nullptr || record->data == nullptr || record->data->kind != kZVUndoPaint)
+    {
+        ZVControl::undo(record);
+        return;
+    }
+    if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
+        ZVImagePaintUndo(surface);
+}
+
+void ZVImage::discardundo(ZVUndoRecord *record)
+{
+    if (record != nullptr && record->data != nullptr && record->data->kind == kZVUndoPaint)
+    {
+        if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
+            ZVImagePaintFreeUndo(surface);
+        return;
+    }
+    ZVControl::discardundo(record);
 }
 
 bool ZVImage::mouseup(uint16_t button, bool released)
@@ -1269,6 +1373,8 @@ bool ZVImage::mouseup(uint16_t button, bool released)
         ZVControlSendWithNumbers(this, "mouseUp", button, INT32_MIN);
         return true;
     }
+    if (ZVImagePaintMouseRelease(ZVImageGetPaintSurface(this), button))
+        return true;
     uint32_t tool = CurrentTool(this);
     // A release over a clear pixel is a release outside the image.
     if (tool == kZVToolBrowse || IsEditTool(tool))
@@ -1368,6 +1474,8 @@ bool ZVImage::setinvisible(ZVExecContext &ctxt, ZVValueRef value)
 namespace
 {
 ZVObject *NewImage() { return new ZVImage(); }
+void FinishEditingObject(ZVObject *object) { ZVImageFinishEditing(ZVObjectAsImage(object)); }
+void EndPaintDragObject(ZVObject *object) { ZVImageEndPaintDrag(ZVObjectAsImage(object)); }
 ZVObject *CopyImage(ZVObject *source)
 {
     ZVImage *image = ZVObjectAsImage(source);
@@ -1382,6 +1490,8 @@ void ZVImagesInitialize()
     ZVImageServices services = {};
     services.construct = NewImage;
     services.rep_cache_reset = ZVImageRepCacheStart;
+    services.end_paint_operation = EndPaintDragObject;
+    services.finish_editing = FinishEditingObject;
     ZVImageServicesInstall(&services);
     ZVImagePropertiesInitialize();
     ZVImagePatternsInitialize();

@@ -104,6 +104,11 @@ public:
     void applyrect(const ZVRectangle &rect) override;
     bool mousedown(uint16_t button) override;
     bool mouseup(uint16_t button, bool released) override;
+    bool mousemove(int16_t x, int16_t y) override;
+    bool doubledown(uint16_t button) override;
+    bool doubleup(uint16_t button) override;
+    void undo(ZVUndoRecord *record) override;
+    void discardundo(ZVUndoRecord *record) override;
     bool getshape(ZVObjectShape &r_shape) override;
     void releaseshape(ZVObjectShape &shape) override;
     bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;

@@ -1,6 +1,7 @@
 // Cursors from images. The image is opened with hidden images buffered, so that a hidden image
 // (the usual cursor picture) still has its frame, and closed again; a frame larger than the
-// window system's cursors is scaled down by nearest pixels with its hot spot.
+// window system's cursors (as the display tells, 128 at most) is scaled down by nearest pixels
+// with its hot spot.
 #include "images/image_cursor.h"
 
 #include "display/display.h"
@@ -31,10 +32,13 @@ ZVCursor *ZVImageMakeCursor(ZVImage *image)
     // The hot spot counts from 1 at the top left.
     int32_t hot_x = image->hot_x - 1, hot_y = image->hot_y - 1;
     uint32_t larger = bitmap->width > bitmap->height ? bitmap->width : bitmap->height;
-    if (larger > kZVImageCursorMaximumSize)
+    uint32_t limit = ZVDisplayCurrent->GetMaxCursorSize();
+    if (limit == 0 || limit > kZVImageCursorMaximumSize)
+        limit = kZVImageCursorMaximumSize;
+    if (larger > limit)
     {
-        uint32_t width = bitmap->width * kZVImageCursorMaximumSize / larger;
-        uint32_t height = bitmap->height * kZVImageCursorMaximumSize / larger;
+        uint32_t width = bitmap->width * limit / larger;
+        uint32_t height = bitmap->height * limit / larger;
         ZVImageBitmap *scaled = nullptr;
         if (!ZVImageBitmapScale(bitmap, width > 0 ? width : 1, height > 0 ? height : 1, kZVImageScaleNearestCursor,
                                 scaled))
@@ -44,8 +48,8 @@ ZVCursor *ZVImageMakeCursor(ZVImage *image)
         }
         ZVImageBitmapFree(bitmap);
         bitmap = scaled;
-        hot_x = int32_t(int64_t(hot_x) * kZVImageCursorMaximumSize / larger);
-        hot_y = int32_t(int64_t(hot_y) * kZVImageCursorMaximumSize / larger);
+        hot_x = int32_t(int64_t(hot_x) * limit / larger);
+        hot_y = int32_t(int64_t(hot_y) * limit / larger);
     }
     ZVCursor *cursor = static_cast<ZVCursor *>(ZVDisplayCurrent->CreateCursor(bitmap, hot_x, hot_y));
     ZVImageBitmapFree(bitmap);

@@ -2,8 +2,7 @@
 // and the reset of the paint settings, and the image cache's global properties. An image that refers to a file turns only as a whole
 // (its flip is part of how it is drawn); an image holding its own pixels has them replaced.
 // The type tests of colours, points and rectangles and "is within" are the script core's.
-// Nothing here edits an image with a paint tool, so there is never a selected image and the
-// selection forms do nothing.
+// The selection forms act on the image that holds the paint selection, when there is one.
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "images/image_control.h"
 #include "images/image_rep.h"
 #include "images/image_transform.h"
+#include "images/paint_editing.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 
@@ -64,7 +64,12 @@ const ZVExecMethodInfo kZVGraphicsRotateImageMethod = {"Graphics.RotateImage", 2
 const ZVExecMethodInfo kZVGraphicsRotateSelectionMethod = {"Graphics.RotateSelection", 1};
 const ZVExecMethodInfo kZVGraphicsCropImageMethod = {"Graphics.CropImage", 2};
 
-void ZVGraphicsExecFlipSelection(ZVExecContext &, bool) {}
+// The selection forms act on the image holding the paint selection.
+void ZVGraphicsExecFlipSelection(ZVExecContext &, bool horizontal)
+{
+    if (ZVImage *image = ZVImageGetSelectionImage())
+        ZVImageFlipSelection(image, horizontal);
+}
 
 void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, bool horizontal)
 {
@@ -83,7 +88,15 @@ void ZVGraphicsExecFlipImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, bo
         FailWithMemory(ctxt);
 }
 
-void ZVGraphicsExecRotateSelection(ZVExecContext &, int32_t) {}
+void ZVGraphicsExecRotateSelection(ZVExecContext &, int32_t angle)
+{
+    angle %= 360;
+    if (angle < 0)
+        angle += 360;
+    ZVImage *image = ZVImageGetSelectionImage();
+    if (image != nullptr && angle != 0)
+        ZVImageRotateSelection(image, angle);
+}
 
 void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, int32_t angle)
 {

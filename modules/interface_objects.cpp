@@ -485,6 +485,9 @@ void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVP
     uint16_t bit = ButtonBit(button);
     display->typingbuttons |= bit;
     ZVMouseStack = stack;
+    // Selection handles and the paint selection's frame are not drawn while the drag runs.
+    bool handles_hidden = ZVSelectionHandlesHidden;
+    ZVSelectionHandlesHidden = true;
     MovePointer(display, stack, from.x, from.y);
     stack->mousedown(uint16_t(button));
     bool aborted = false;
@@ -515,6 +518,7 @@ void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVP
     display->typingbuttons &= uint16_t(~bit);
     if (stack->opened > 0 && stack->curcard != nullptr)
         stack->mouseup(uint16_t(button), false);
+    ZVSelectionHandlesHidden = handles_hidden;
     EndInput(display, saved, false);
     if (aborted)
         ZVExecContextLegacyThrow(ctxt, kErrorDragAborted);

@@ -27,6 +27,7 @@
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "text/field.h"
+#include "images/paint_editing.h"
 
 const ZVExecMethodInfo kZVInterfaceCloneMethod = {"Interface.Clone", 3};
 const ZVExecMethodInfo kZVInterfaceDeleteObjectsMethod = {"Interface.DeleteObjects", 2};
@@ -396,6 +397,11 @@ void ZVInterfaceExecDelete(ZVExecContext &)
     {
         ZVFieldReplaceRange(field, 0, start, end, ZVEmptyString);
         ZVFieldSelectRange(field, start, start, false);
+        return;
+    }
+    if (ZVImage *image = ZVImageGetSelectionImage())
+    {
+        ZVImageClearSelection(image);
         return;
     }
     ZVSellistDeleteSelected();

@@ -18,6 +18,7 @@
 #include "images/image_decoder.h"
 #include "system/stream.h"
 #include "system/settings.h"
+#include "images/paint_editing.h"
 #include "foundation/dllist.h"
 #include "objects/object.h"
 #include "objects/object_names.h"
@@ -132,6 +133,12 @@ void CopyOrCut(ZVExecContext &ctxt, bool cut)
     {
         if (start < end && CopyFieldRange(field, 0, start, end, cut) && cut)
             ZVFieldSelectRange(field, start, start, false);
+        return;
+    }
+    if (ZVImage *image = ZVImageGetEditedImage())
+    {
+        if (!(cut ? ZVImageCutSelection(image) : ZVImageCopySelection(image)))
+            ZVResultSetCString(kCantWriteClipboard);
         return;
     }
     if (cut)
@@ -501,6 +508,12 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
 void ZVPasteboardExecPaste(ZVExecContext &ctxt)
 {
     ZVObject *pasted = nullptr;
+    // An image being edited takes the clipboard's image, unless a field has the selection.
+    int32_t start = 0, end = 0;
+    ZVImage *edited = ZVImageGetEditedImage();
+    if (edited != nullptr && !(ZVFocusedField != nullptr && ZVFieldGetSelectedRange(ZVFocusedField, start, end)) &&
+        ZVImagePasteFromClipboard(edited))
+        return;
     if (!ZVDispatchPaste(pasted, true))
     {
         ZVResultSetCString(kCantPaste);

@@ -1082,15 +1082,46 @@ ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32
 {
     if (!s_open)
         return nullptr;
-    GdkPixbuf *pixbuf = PixbufFromPixels(pixels, width, height, stride);
-    if (pixbuf == nullptr)
+    if (pixels == nullptr || width <= 0 || height <= 0)
         return nullptr;
+    // The surface holds the straight pixels premultiplied, as Cairo's ARGB32 does.
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    uint8_t *data = cairo_image_surface_get_data(surface);
+    int32_t surface_stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < height; y++)
+    {
+        const uint32_t *in = reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(pixels) +
+                                                                size_t(y) * size_t(stride));
+        uint32_t *out = reinterpret_cast<uint32_t *>(data + size_t(y) * size_t(surface_stride));
+        for (int32_t x = 0; x < width; x++)
+        {
+            uint32_t p = in[x], a = p >> 24;
+            auto channel = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255 << shift; };
+            out[x] = a << 24 | channel(16) | channel(8) | channel(0);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
     // The hot spot lies inside the image.
     hot_x = hot_x < 0 ? 0 : hot_x >= width ? width - 1 : hot_x;
     hot_y = hot_y < 0 ? 0 : hot_y >= height ? height - 1 : hot_y;
-    GdkCursor *cursor = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hot_x, hot_y);
-    g_object_unref(pixbuf);
+    GdkCursor *cursor = gdk_cursor_new_from_surface(gdk_display_get_default(), surface, hot_x, hot_y);
+    cairo_surface_destroy(surface);
     return reinterpret_cast<ZVPlatformCursor *>(cursor);
+}
+
+uint32_t ZVPlatformCursorGetMaximumSize()
+{
+    if (!s_open)
+        return 0;
+    guint width = 0, height = 0;
+    gdk_display_get_maximal_cursor_size(gdk_display_get_default(), &width, &height);
+    return uint32_t(width < height ? width : height);
 }
 
 void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor)

@@ -202,6 +202,8 @@ ZVPlatformCursor *ZVPlatformCursorCreateNamed(const char *name);
 ZVPlatformCursor *ZVPlatformCursorCreateFromPixels(const uint32_t *pixels, int32_t width, int32_t height,
                                                    int32_t stride, int32_t hot_x, int32_t hot_y);
 void ZVPlatformCursorDestroy(ZVPlatformCursor *cursor);
+// The smaller side of the largest cursor the window system makes; 0 before it is open.
+uint32_t ZVPlatformCursorGetMaximumSize();
 // None gives the window its parent's cursor.
 void ZVPlatformWindowSetCursor(ZVPlatformWindow *window, ZVPlatformCursor *cursor);
 // The icon of every window that has none of its own, from pixels as above; none removes it.

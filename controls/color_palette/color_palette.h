@@ -1,7 +1,6 @@
 // The colour palette: a control that shows a grid of the display's fixed palette colours and
 // lets the user pick one in the browse tool. The palette loads, keeps and saves its record
-// (tag 17: the common record and the custom property sets; the picked colour is not stored);
-// drawing the grid and picking are still to come.
+// (tag 17: the common record and the custom property sets; the picked colour is not stored).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +27,15 @@ public:
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void destroy() override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    bool mousemove(int16_t x, int16_t y) override;
+    bool mousedown(uint16_t button) override;
+    bool mouseup(uint16_t button, bool released) override;
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    bool count(ZVObjectType type, ZVObject *stop, uint16_t &x_counter) override;
 };
+
+// The grid's columns and rows at a display depth.
+void ZVColorPaletteGrid(uint16_t depth, uint32_t &r_columns, uint32_t &r_rows);
 
 inline ZVColorPalette *ZVObjectAsColorPalette(ZVObject *object)
 {

@@ -72,8 +72,9 @@ ZVGtkDisplay::~ZVGtkDisplay()
     ZVPlatformWindowSetEventHandler(nullptr);
 }
 
-// 0 windows, 1 the system file and folder dialogs, 2 the system colour dialog.
-bool ZVGtkDisplay::HasFeature(uint32_t feature) { return feature <= 2; }
+// 0 windows, 1 the system file and folder dialogs, 2 the system colour dialog, 3 the system
+// print and page-setup dialogs.
+bool ZVGtkDisplay::HasFeature(uint32_t feature) { return feature <= 3; }
 
 bool ZVGtkDisplay::Open()
 {

@@ -557,7 +557,10 @@ int32_t ZVSystemPrinter::ChoosePrinter(void *owner)
     ZVPrinterSetCopies(this, choice.copies);
     ZVPrinterSetCollate(this, choice.collate);
     ZVPrinterSetDuplex(this, choice.duplex);
-    ZVPrinterSetColors(this, choice.colors);
+    // A printer without colour shows no colour choice, and the dialog's answer is only its own
+    // default then.
+    if (features & 0x4)
+        ZVPrinterSetColors(this, choice.colors);
     ApplyPage(choice);
     // Chosen page numbers replace the ranges; the current page or the selection leaves none; all
     // pages keeps those set before.

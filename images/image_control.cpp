@@ -36,6 +36,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
+#include "stacks/redraw.h"
 #include "stacks/stack_internal.h"
 
 namespace
@@ -892,6 +893,52 @@ void ZVImageFlip(ZVImage *image, bool horizontal)
     ZVImageUpdateTransform(image);
     if (image->opened != 0)
         ZVControlRedraw(image);
+}
+
+// The picture as displayed is copied into a bitmap of the rectangle's size at the same card
+// place, so what lies outside the picture becomes transparent; a floating selection is put down
+// first so that its pixels are kept.
+bool ZVImageCrop(ZVImage *image, const ZVRectangle &rect)
+{
+    if (image == nullptr)
+        return false;
+    if (ZVImageIsEditing(image))
+        ZVImageEndPainting(image);
+    ZVRectangle old = image->rect;
+    uint32_t width = rect.width > 0 ? rect.width : 1, height = rect.height > 0 ? rect.height : 1;
+    // Without pixels of its own to copy, only the size changes.
+    if (image->rep == nullptr || image->rep->GetKind() == kZVImageRepKindPicture)
+    {
+        image->rect.width = uint16_t(width), image->rect.height = uint16_t(height);
+        return true;
+    }
+    // The old picture is taken at its old size, not scaled to the new one.
+    uint32_t old_size[2] = {old.width > 0 ? old.width : 1u, old.height > 0 ? old.height : 1u};
+    ZVImageBitmap *source = nullptr, *cropped = nullptr;
+    if (!ZVImageLockBitmapAt(image, false, true, old_size, source))
+        return false;
+    bool made = ZVImageBitmapCreate(width, height, cropped);
+    if (made)
+    {
+        ZVImageBitmapClear(cropped);
+        int32_t sx = rect.x > old.x ? rect.x - old.x : 0, dx = rect.x > old.x ? 0 : old.x - rect.x;
+        int32_t sy = rect.y > old.y ? rect.y - old.y : 0, dy = rect.y > old.y ? 0 : old.y - rect.y;
+        ZVImageBitmapCopyRect(source, cropped, sx, sy, dx, dy, int32_t(width), int32_t(height));
+    }
+    ZVImageUnlockBitmap(image, source);
+    made = made && ZVImageSetBitmap(image, cropped, false);
+    ZVImageBitmapFree(cropped);
+    if (!made)
+        return false;
+    // A hot spot at the old centre stays at the centre, each axis on its own.
+    if (image->hot_x == old.width / 2)
+        image->hot_x = int16_t(width / 2);
+    if (image->hot_y == old.height / 2)
+        image->hot_y = int16_t(height / 2);
+    image->rect = {rect.x, rect.y, uint16_t(width), uint16_t(height)};
+    ZVImageUpdateTransform(image);
+    ZVControlLayerRedrawExtent(image, old);
+    return true;
 }
 
 uint32_t ZVImageFitToRep(ZVImage *image)

@@ -15,6 +15,7 @@
 
 #include "stacks/control_draw.h"
 #include "foundation/foundation.h"
+#include "display/display.h"
 #include "graphics/drawing_context.h"
 #include "system/settings.h"
 #include "graphics/image_bitmap.h"
@@ -25,9 +26,11 @@
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/paint_editing.h"
+#include "images/paint_magnifier.h"
 #include "images/paint_surface.h"
 #include "images/paint_tools.h"
 #include "objects/dispatcher.h"
+#include "objects/object_events.h"
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
@@ -354,6 +357,7 @@ ZVImage::~ZVImage()
         ZVPaintState.selection_image = nullptr;
     if (ZVPaintState.pressed_image == this)
         ZVPaintState.pressed_image = nullptr;
+    ZVImageForgetMagnifier(this);
     while (rep_open_count > 0)
         ZVImageRepClose(this);
     ZVImageNotifyUsers(this, true);
@@ -657,6 +661,8 @@ void ZVImage::close()
 {
     if (ZVImagePaintHasSelection(ZVImageGetPaintSurface(this)))
         ZVImageFinishEditing(this);
+    if (ZVImageIsMagnified(this))
+        ZVImageCloseMagnifier(this, true);
     ZVImageFlushPainting(this);
     if (opened == 1 && rep_open_count != 0)
         ZVImageRepClose(this);
@@ -1042,6 +1048,11 @@ void ZVImageAdvanceFrame(ZVImage *image)
 
 void ZVImage::timer(ZVNameRef message, ZVParameter *parameters)
 {
+    if (message == ZVNameLookupCString("internal2"))
+    {
+        ZVImageMagnifierTimer(this);
+        return;
+    }
     if (message != ZVNameLookupCString("internal"))
     {
         ZVControl::timer(message, parameters);
@@ -1198,8 +1209,11 @@ void ZVImage::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
             ZVObjectDrawBorder(this, context, rect, borderwidth);
     }
     if (!isolated)
+    {
         if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
             ZVImagePaintDrawOverlay(surface, context);
+        ZVImageDrawMagnifierFrame(this, context);
+    }
     ZVControlDrawEnd(this, context, isolated);
 }
 
@@ -1330,6 +1344,12 @@ uint32_t CurrentTool(ZVImage *image)
 }
 
 bool IsEditTool(uint32_t tool) { return tool == kZVToolImage || tool == kZVToolPointer; }
+
+// Brush, eraser, pencil and spray with the Control key.
+bool MagnifierToggles(uint32_t tool)
+{
+    return (tool == 2 || tool == 7 || tool == 15 || tool == 25) && (ZVDisplayQueryModifiers() & kZVModifierControl) != 0;
+}
 } // namespace
 
 // The browse, help, image and pointer tools; painting is the paint tools' own.
@@ -1343,6 +1363,14 @@ bool ZVImage::mousedown(uint16_t button)
     uint32_t tool = CurrentTool(this);
     if (button == 2 || tool == kZVToolBrowse || (IsEditTool(tool) && button == 3))
         ZVControlSendWithNumbers(this, "mouseDown", button, INT32_MIN);
+    else if (MagnifierToggles(tool))
+    {
+        // The Control key with a stroke tool opens the magnifier at the point, or closes it.
+        if (ZVImageIsMagnified(this))
+            ZVImageCloseMagnifier(this, true);
+        else
+            ZVImageOpenMagnifier(this, int16_t(mx - rect.x), int16_t(my - rect.y));
+    }
     else if (ZVImagePaintToolEdits(tool) && (button == 1 || button == 3))
     {
         if (!ZVImagePaintMouseDown(ZVImageGetPaintSurface(this), button))
@@ -1540,6 +1568,7 @@ void ZVImagesInitialize()
     services.end_paint_operation = EndPaintDragObject;
     services.finish_editing = FinishEditingObject;
     ZVImageServicesInstall(&services);
+    ZVImageMagnifierInstall();
     ZVImagePropertiesInitialize();
     ZVImagePatternsInitialize();
 }

@@ -341,7 +341,12 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
     if (ZVImagePaintMouseDown(surface, button))
         return true;
     image->state |= kStateButtonDown;
-    return button != 2;
+    if (button == 2)
+        return false;
+    ZVStack *stack = ZVMagnifierCurrent != nullptr ? ZVMagnifierCurrent->getstack() : nullptr;
+    if (tool == kToolPolygon && stack != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(stack));
+    return true;
 }
 
 bool ZVImageMagnifierMouseUp(ZVImage *image, uint16_t button)

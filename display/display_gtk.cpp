@@ -117,8 +117,17 @@ ZVNameRef ZVGtkDisplay::GetVendorName() { return Name("Win32"); }
 // The system printer: the CUPS library is opened when the printer first asks for it.
 ZVPrinter *ZVGtkDisplay::CreatePrinter() { return new (std::nothrow) ZVSystemPrinter(); }
 
-void ZVGtkDisplay::GrabPointer(ZVWindowRef) { pointergrabbed = true; }
-void ZVGtkDisplay::UngrabPointer() { pointergrabbed = false; }
+void ZVGtkDisplay::GrabPointer(ZVWindowRef window)
+{
+    if (window != nullptr)
+        ZVPlatformPointerGrab(ZVDisplayPlatformWindow(window));
+    pointergrabbed = true;
+}
+void ZVGtkDisplay::UngrabPointer()
+{
+    pointergrabbed = false;
+    ZVPlatformPointerUngrab();
+}
 
 uint16_t ZVGtkDisplay::GetWidthMM()
 {

@@ -15,6 +15,7 @@
 
 #include "stacks/control_draw.h"
 #include "foundation/foundation.h"
+#include "display/display.h"
 #include "graphics/drawing_context.h"
 #include "system/settings.h"
 #include "graphics/image_bitmap.h"
@@ -25,9 +26,11 @@
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/paint_editing.h"
+#include "images/paint_magnifier.h"
 #include "images/paint_surface.h"
 #include "images/paint_tools.h"
 #include "objects/dispatcher.h"
+#include "objects/object_events.h"
 #include "objects/object_appearance.h"
 #include "objects/property_sets.h"
 #include "objects/selection.h"
@@ -36,6 +39,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/stack.h"
+#include "stacks/redraw.h"
 #include "stacks/stack_internal.h"
 
 namespace
@@ -353,6 +357,7 @@ ZVImage::~ZVImage()
         ZVPaintState.selection_image = nullptr;
     if (ZVPaintState.pressed_image == this)
         ZVPaintState.pressed_image = nullptr;
+    ZVImageForgetMagnifier(this);
     while (rep_open_count > 0)
         ZVImageRepClose(this);
     ZVImageNotifyUsers(this, true);
@@ -656,6 +661,8 @@ void ZVImage::close()
 {
     if (ZVImagePaintHasSelection(ZVImageGetPaintSurface(this)))
         ZVImageFinishEditing(this);
+    if (ZVImageIsMagnified(this))
+        ZVImageCloseMagnifier(this, true);
     ZVImageFlushPainting(this);
     if (opened == 1 && rep_open_count != 0)
         ZVImageRepClose(this);
@@ -894,6 +901,52 @@ void ZVImageFlip(ZVImage *image, bool horizontal)
         ZVControlRedraw(image);
 }
 
+// The picture as displayed is copied into a bitmap of the rectangle's size at the same card
+// place, so what lies outside the picture becomes transparent; a floating selection is put down
+// first so that its pixels are kept.
+bool ZVImageCrop(ZVImage *image, const ZVRectangle &rect)
+{
+    if (image == nullptr)
+        return false;
+    if (ZVImageIsEditing(image))
+        ZVImageEndPainting(image);
+    ZVRectangle old = image->rect;
+    uint32_t width = rect.width > 0 ? rect.width : 1, height = rect.height > 0 ? rect.height : 1;
+    // Without pixels of its own to copy, only the size changes.
+    if (image->rep == nullptr || image->rep->GetKind() == kZVImageRepKindPicture)
+    {
+        image->rect.width = uint16_t(width), image->rect.height = uint16_t(height);
+        return true;
+    }
+    // The old picture is taken at its old size, not scaled to the new one.
+    uint32_t old_size[2] = {old.width > 0 ? old.width : 1u, old.height > 0 ? old.height : 1u};
+    ZVImageBitmap *source = nullptr, *cropped = nullptr;
+    if (!ZVImageLockBitmapAt(image, false, true, old_size, source))
+        return false;
+    bool made = ZVImageBitmapCreate(width, height, cropped);
+    if (made)
+    {
+        ZVImageBitmapClear(cropped);
+        int32_t sx = rect.x > old.x ? rect.x - old.x : 0, dx = rect.x > old.x ? 0 : old.x - rect.x;
+        int32_t sy = rect.y > old.y ? rect.y - old.y : 0, dy = rect.y > old.y ? 0 : old.y - rect.y;
+        ZVImageBitmapCopyRect(source, cropped, sx, sy, dx, dy, int32_t(width), int32_t(height));
+    }
+    ZVImageUnlockBitmap(image, source);
+    made = made && ZVImageSetBitmap(image, cropped, false);
+    ZVImageBitmapFree(cropped);
+    if (!made)
+        return false;
+    // A hot spot at the old centre stays at the centre, each axis on its own.
+    if (image->hot_x == old.width / 2)
+        image->hot_x = int16_t(width / 2);
+    if (image->hot_y == old.height / 2)
+        image->hot_y = int16_t(height / 2);
+    image->rect = {rect.x, rect.y, uint16_t(width), uint16_t(height)};
+    ZVImageUpdateTransform(image);
+    ZVControlLayerRedrawExtent(image, old);
+    return true;
+}
+
 uint32_t ZVImageFitToRep(ZVImage *image)
 {
     if (image->rep == nullptr)
@@ -995,6 +1048,11 @@ void ZVImageAdvanceFrame(ZVImage *image)
 
 void ZVImage::timer(ZVNameRef message, ZVParameter *parameters)
 {
+    if (message == ZVNameLookupCString("internal2"))
+    {
+        ZVImageMagnifierTimer(this);
+        return;
+    }
     if (message != ZVNameLookupCString("internal"))
     {
         ZVControl::timer(message, parameters);
@@ -1151,8 +1209,11 @@ void ZVImage::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
             ZVObjectDrawBorder(this, context, rect, borderwidth);
     }
     if (!isolated)
+    {
         if (ZVImagePaintSurface *surface = ZVImageGetPaintSurface(this))
             ZVImagePaintDrawOverlay(surface, context);
+        ZVImageDrawMagnifierFrame(this, context);
+    }
     ZVControlDrawEnd(this, context, isolated);
 }
 
@@ -1283,6 +1344,12 @@ uint32_t CurrentTool(ZVImage *image)
 }
 
 bool IsEditTool(uint32_t tool) { return tool == kZVToolImage || tool == kZVToolPointer; }
+
+// Brush, eraser, pencil and spray with the Control key.
+bool MagnifierToggles(uint32_t tool)
+{
+    return (tool == 2 || tool == 7 || tool == 15 || tool == 25) && (ZVDisplayQueryModifiers() & kZVModifierControl) != 0;
+}
 } // namespace
 
 // The browse, help, image and pointer tools; painting is the paint tools' own.
@@ -1296,6 +1363,14 @@ bool ZVImage::mousedown(uint16_t button)
     uint32_t tool = CurrentTool(this);
     if (button == 2 || tool == kZVToolBrowse || (IsEditTool(tool) && button == 3))
         ZVControlSendWithNumbers(this, "mouseDown", button, INT32_MIN);
+    else if (MagnifierToggles(tool))
+    {
+        // The Control key with a stroke tool opens the magnifier at the point, or closes it.
+        if (ZVImageIsMagnified(this))
+            ZVImageCloseMagnifier(this, true);
+        else
+            ZVImageOpenMagnifier(this, int16_t(mx - rect.x), int16_t(my - rect.y));
+    }
     else if (ZVImagePaintToolEdits(tool) && (button == 1 || button == 3))
     {
         if (!ZVImagePaintMouseDown(ZVImageGetPaintSurface(this), button))
@@ -1493,6 +1568,7 @@ void ZVImagesInitialize()
     services.end_paint_operation = EndPaintDragObject;
     services.finish_editing = FinishEditingObject;
     ZVImageServicesInstall(&services);
+    ZVImageMagnifierInstall();
     ZVImagePropertiesInitialize();
     ZVImagePatternsInitialize();
 }

@@ -155,6 +155,9 @@ void ZVImageSetRotation(ZVImage *image, int32_t angle);
 void ZVImageSetScaling(ZVImage *image);
 void ZVImageSetFlipping(ZVImage *image);
 void ZVImageFlip(ZVImage *image, bool horizontal);
+// Crops to the rectangle (card coordinates): the image takes its place and size (at least 1 by
+// 1); what the picture does not cover is transparent. False when memory ran out.
+bool ZVImageCrop(ZVImage *image, const ZVRectangle &rect);
 // After a new representation: the rectangle takes the natural size about its centre (unless
 // lockLoc), animation starts for several frames; the frame count.
 uint32_t ZVImageFitToRep(ZVImage *image);

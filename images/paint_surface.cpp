@@ -21,6 +21,7 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "stacks/control.h"
+#include "images/paint_magnifier.h"
 #include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "system/settings.h"
@@ -181,8 +182,11 @@ void ZVImagePaintSetOrigin(ZVImagePaintSurface *surface, const ZVRectangle &rect
 void ZVImagePaintRedrawSurfaceRect(ZVImagePaintSurface *surface, const ZVRectangle &rect)
 {
     if (surface->image != nullptr && rect.width != 0 && rect.height != 0)
-        ZVControlLayerRedrawRect(surface->image,
-                                 ZVRectangleOffset(rect, surface->origin.x, surface->origin.y));
+    {
+        ZVRectangle placed = ZVRectangleOffset(rect, surface->origin.x, surface->origin.y);
+        ZVControlLayerRedrawRect(surface->image, placed);
+        ZVImageMagnifierRedraw(surface->image, placed);
+    }
 }
 
 void ZVImagePaintScheduleAnts(ZVImage *image, uint16_t milliseconds)

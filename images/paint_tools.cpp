@@ -17,6 +17,7 @@
 #include "images/paint_surface.h"
 #include "graphics/pattern_cache.h"
 #include "display/display.h"
+#include "objects/stack_object_services.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
 #include "script/support.h"
@@ -539,6 +540,8 @@ void BucketFill(ZVImagePaintSurface *surface)
         ZVControlLayerRedrawRect(surface->image, surface->origin);
 }
 
+// A polygon holds the pointer for the image's window while it is built, so that presses and
+// moves outside the window still reach it.
 void SetPolygonState(ZVImagePaintSurface *surface, bool active)
 {
     if (surface->image == nullptr)
@@ -547,6 +550,12 @@ void SetPolygonState(ZVImagePaintSurface *surface, bool active)
         surface->image->state |= kImageStatePolygon;
     else
         surface->image->state &= ~kImageStatePolygon;
+    if (ZVDisplayCurrent == nullptr)
+        return;
+    if (active)
+        ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(ZVObjectGetStack(surface->image)));
+    else
+        ZVDisplayCurrent->UngrabPointer();
 }
 
 // ---- Press, motion and release by tool ----

@@ -120,7 +120,8 @@ void ZVGraphicsExecRotateImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, 
         FailWithMemory(ctxt);
 }
 
-// The rectangle is in card coordinates; the part outside the image is dropped.
+// The rectangle is in card coordinates; where it reaches past the picture the image gains
+// transparent margins.
 void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZVRectangle rectangle)
 {
     ZVImage *image = ImageOf(object);
@@ -131,25 +132,7 @@ void ZVGraphicsExecCropImage(ZVExecContext &ctxt, ZVObject *object, uint32_t, ZV
         ZVExecContextLegacyThrow(ctxt, kErrorCropFile);
         return;
     }
-    int32_t left = std::max<int32_t>(rectangle.x, image->rect.x);
-    int32_t top = std::max<int32_t>(rectangle.y, image->rect.y);
-    int32_t right = std::min<int32_t>(rectangle.x + rectangle.width, image->rect.x + image->rect.width);
-    int32_t bottom = std::min<int32_t>(rectangle.y + rectangle.height, image->rect.y + image->rect.height);
-    if (right <= left || bottom <= top)
-        return;
-    ZVRectangle kept = {int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)};
-    bool cropped = ReplacePixels(image, false, [&](ZVImageBitmap *bitmap) -> ZVImageBitmap * {
-        ZVImageBitmap *part = nullptr;
-        uint32_t x0 = uint32_t(left - image->rect.x), y0 = uint32_t(top - image->rect.y);
-        if (x0 + kept.width > bitmap->width || y0 + kept.height > bitmap->height ||
-            !ZVImageBitmapCreate(kept.width, kept.height, part))
-            return nullptr;
-        for (uint32_t y = 0; y < kept.height; y++)
-            memcpy(ZVImageBitmapRow(part, y), ZVImageBitmapRow(bitmap, y0 + y) + x0, size_t(kept.width) * 4);
-        image->rect = kept;
-        return part;
-    });
-    if (!cropped)
+    if (!ZVImageCrop(image, rectangle))
         FailWithMemory(ctxt);
 }
 

@@ -993,6 +993,23 @@ void ZVPlatformPointerWarp(int32_t x, int32_t y)
                     x, y);
 }
 
+bool ZVPlatformPointerGrab(ZVPlatformWindow *window)
+{
+    GdkWindow *gdk = s_open && window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+    if (gdk == nullptr)
+        return false;
+    // Events over the process's own windows still reach them, as menus and the magnifier need.
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    return gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr) ==
+           GDK_GRAB_SUCCESS;
+}
+
+void ZVPlatformPointerUngrab()
+{
+    if (s_open)
+        gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+}
+
 void ZVPlatformBeep()
 {
     if (s_open)

@@ -189,6 +189,10 @@ ZVPlatformWindow *ZVPlatformWindowAtPoint(int32_t x, int32_t y);
 // Lock) and buttons (bit 0 left, 1 middle, 2 right).
 bool ZVPlatformPointerQuery(int32_t &r_x, int32_t &r_y, uint32_t &r_modifiers, uint32_t &r_buttons);
 void ZVPlatformPointerWarp(int32_t x, int32_t y);
+// Pointer events outside this process's windows go to the window until released; false when
+// the window system refused the grab.
+bool ZVPlatformPointerGrab(ZVPlatformWindow *window);
+void ZVPlatformPointerUngrab();
 void ZVPlatformBeep();
 
 // ---- Cursors, icons and the status icon --------------------------------------------------------

@@ -1,15 +1,22 @@
-// The magnifier's copies and stack-file record: the tag 16 and the control record, with no
-// custom property sets after it.
+// The magnifier's copies and stack-file record (the tag 16 and the control record, with no
+// custom property sets after it), and its window onto the image being magnified: the image
+// draws into it and takes its mouse through the services the image layer installs.
 #include "controls/magnifier/magnifier.h"
 
 #include "foundation/foundation.h"
+#include "graphics/drawing_context.h"
 #include "objects/stack_file_stream.h"
+#include "script/object_services.h"
+#include "script/utilities.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_services.h"
 
 namespace
 {
 constexpr uint8_t kTagMagnifier = 16;
+
+ZVMagnifierServices s_services = {};
 
 ZVObject *NewMagnifier() { return new ZVMagnifier(); }
 ZVObject *CopyMagnifier(ZVObject *source)
@@ -34,6 +41,8 @@ void ZVMagnifier::destroy()
 {
     if (destroyed)
         return;
+    if (ZVMagnifierCurrent == this)
+        ZVMagnifierCurrent = nullptr;
     ZVValueRelease(keptsection);
     keptsection = nullptr;
     ZVControl::destroy();
@@ -71,6 +80,89 @@ uint32_t ZVMagnifier::load(ZVStreamHandle *stream, uint32_t version)
 uint32_t ZVMagnifier::loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length)
 {
     return ZVObjectLoadExtendedKeepBlock(this, stream, version, length, keptsection);
+}
+
+ZVMagnifier *ZVMagnifierCurrent = nullptr;
+ZVObject *ZVMagnifiedImage = nullptr;
+
+void ZVMagnifierServicesInstall(const ZVMagnifierServices *services)
+{
+    s_services = services != nullptr ? *services : ZVMagnifierServices{};
+}
+
+void ZVMagnifier::open()
+{
+    ZVControl::open();
+    ZVMagnifierCurrent = this;
+    cursorset = 0;
+}
+
+void ZVMagnifier::close()
+{
+    ZVControl::close();
+    if (ZVMagnifiedImage != nullptr && s_services.end != nullptr)
+        s_services.end(ZVMagnifiedImage);
+    ZVMagnifiedImage = nullptr;
+    if (ZVMagnifierCurrent == this)
+        ZVMagnifierCurrent = nullptr;
+}
+
+bool ZVMagnifier::focusnext(bool) { return false; }
+bool ZVMagnifier::focusprevious(bool) { return false; }
+
+// The image draws its view from the magnifier's top left, clipped to the magnifier.
+void ZVMagnifier::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool, bool)
+{
+    if (ZVMagnifiedImage == nullptr || s_services.draw == nullptr)
+        return;
+    ZVRectangle area = ZVRectangleIntersect(dirty, rect);
+    if (area.width == 0 || area.height == 0)
+        return;
+    context->Save();
+    context->ClipToRect(area);
+    s_services.draw(ZVMagnifiedImage, context, ZVRectangleOffset(area, int16_t(-rect.x), int16_t(-rect.y)), rect.x,
+                    rect.y);
+    context->Restore();
+}
+
+bool ZVMagnifier::mousemove(int16_t x, int16_t y)
+{
+    if (ZVMagnifiedImage == nullptr || s_services.mouse_move == nullptr)
+        return false;
+    if (cursorset == 0)
+    {
+        ZVStack *stack = getstack(), *image_stack = ZVMagnifiedImage->getstack();
+        if (stack != nullptr && image_stack != nullptr)
+            ZVStackSetCursor(stack, ZVStackGetToolCursor(image_stack), false);
+        cursorset = 1;
+    }
+    return s_services.mouse_move(ZVMagnifiedImage, int16_t(x - rect.x), int16_t(y - rect.y));
+}
+
+void ZVMagnifier::mouseleave() { cursorset = 0; }
+
+bool ZVMagnifier::mousedown(uint16_t button)
+{
+    return ZVMagnifiedImage != nullptr && s_services.mouse_down != nullptr &&
+           s_services.mouse_down(ZVMagnifiedImage, button);
+}
+
+bool ZVMagnifier::mouseup(uint16_t button, bool released)
+{
+    return ZVMagnifiedImage != nullptr && s_services.mouse_up != nullptr &&
+           s_services.mouse_up(ZVMagnifiedImage, button, released);
+}
+
+bool ZVMagnifier::doubledown(uint16_t button)
+{
+    return ZVMagnifiedImage != nullptr && s_services.double_down != nullptr &&
+           s_services.double_down(ZVMagnifiedImage, button);
+}
+
+bool ZVMagnifier::doubleup(uint16_t button)
+{
+    return ZVMagnifiedImage != nullptr && s_services.double_up != nullptr &&
+           s_services.double_up(ZVMagnifiedImage, button);
 }
 
 void ZVMagnifiersInitialize()

@@ -1,7 +1,6 @@
-// The magnifier: a window onto the image being edited magnified with the paint tools. The
-// magnifier loads, keeps and saves its record (tag 16: the common record alone; no custom
-// property sets follow it); showing the magnified view and passing the mouse to the image are
-// still to come.
+// The magnifier: a window onto the image being edited magnified with the paint tools. It draws
+// that image's magnified view and passes its mouse to it, through services the image layer
+// installs. Its record is tag 16 and the common record alone; no custom property sets follow.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +26,17 @@ public:
     uint32_t loadextended(ZVStreamHandle *stream, uint32_t version, uint32_t length) override;
     void destroy() override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
+    void open() override;
+    void close() override;
+    bool focusnext(bool top) override;
+    bool focusprevious(bool bottom) override;
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
+    bool mousemove(int16_t x, int16_t y) override;
+    void mouseleave() override;
+    bool mousedown(uint16_t button) override;
+    bool mouseup(uint16_t button, bool released) override;
+    bool doubledown(uint16_t button) override;
+    bool doubleup(uint16_t button) override;
 };
 
 inline ZVMagnifier *ZVObjectAsMagnifier(ZVObject *object)
@@ -37,3 +47,22 @@ inline ZVMagnifier *ZVObjectAsMagnifier(ZVObject *object)
 
 // The class's start: its record tag and its copies.
 void ZVMagnifiersInitialize();
+
+// What the image being magnified does for the magnifier. Positions and the dirty rectangle are
+// in the magnifier's own coordinates (from its top left, which the draw is given on the card).
+struct ZVMagnifierServices
+{
+    void (*draw)(ZVObject *image, ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top);
+    bool (*mouse_move)(ZVObject *image, int16_t x, int16_t y);
+    bool (*mouse_down)(ZVObject *image, uint16_t button);
+    bool (*mouse_up)(ZVObject *image, uint16_t button, bool released);
+    bool (*double_down)(ZVObject *image, uint16_t button);
+    bool (*double_up)(ZVObject *image, uint16_t button);
+    // The image leaves its magnified state, is redrawn and stops being the one magnified.
+    void (*end)(ZVObject *image);
+};
+void ZVMagnifierServicesInstall(const ZVMagnifierServices *services);
+
+// The open magnifier (the last one opened), and the image being magnified (set by the image).
+extern ZVMagnifier *ZVMagnifierCurrent;
+extern ZVObject *ZVMagnifiedImage;

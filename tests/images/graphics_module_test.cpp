@@ -42,6 +42,8 @@ struct Case
 
 // Red, green, blue, white in the imageData's byte order (A R G B).
 const uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+// A transparent pixel reads back white, as the stored data keeps it.
+const uint32_t kClear = 0x00FFFFFF;
 
 std::string Base64(const std::vector<uint32_t> &pixels)
 {
@@ -82,9 +84,17 @@ TEST_F(GraphicsModuleTest, FlipsTurnAndCropThePixels)
     EXPECT_EQ(Pixels(), "2x2:" + Base64({kBlue, kRed, kWhite, kGreen}));
     EXPECT_EQ(Run("rotate image \"P\" by -270"), "");
     EXPECT_EQ(Pixels(), "2x2:" + Base64({kRed, kGreen, kBlue, kWhite}));
-    // The crop rectangle is in card coordinates: the right column of the picture at 10,10.
-    EXPECT_EQ(Run("crop image \"P\" to \"11,10,20,20\"\nput the rect of image \"P\""), "11,10,12,12");
-    EXPECT_EQ(Pixels(), "1x2:" + Base64({kGreen, kWhite}));
+    // The crop rectangle is in card coordinates: the image takes it, showing the right column
+    // of the picture at 10,10 in its first column, and transparency where the picture ends.
+    EXPECT_EQ(Run("crop image \"P\" to \"11,10,20,20\"\nput the rect of image \"P\""), "11,10,20,20");
+    std::vector<uint32_t> cropped(9 * 10, kClear);
+    cropped[0] = kGreen;
+    cropped[9] = kWhite;
+    // base64Encode breaks its lines after 72 characters.
+    std::string encoded = Base64(cropped);
+    for (size_t at = 72; at < encoded.size(); at += 73)
+        encoded.insert(at, "\n");
+    EXPECT_EQ(Pixels(), "9x10:" + encoded);
 }
 
 TEST_F(GraphicsModuleTest, AnImageOfAFileTurnsOnlyAsAWhole)

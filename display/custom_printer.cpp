@@ -173,12 +173,7 @@ ZVPrinterDeviceResult CustomDevice::Begin(const ZVPrinterRectangle &from, const 
     ZVPrinterDeviceResult result = Ready();
     if (result != kZVPrinterDeviceOk)
         return result;
-    double left = std::floor(from.left), top = std::floor(from.top);
-    double right = std::ceil(from.right), bottom = std::ceil(from.bottom);
-    ZVRectangle bounds = {int16_t(std::clamp(left, -32768.0, 32767.0)), int16_t(std::clamp(top, -32768.0, 32767.0)),
-                          uint16_t(std::clamp(right - left, 0.0, 65535.0)),
-                          uint16_t(std::clamp(bottom - top, 0.0, 65535.0))};
-    ZVCustomPrinterContext *context = new (std::nothrow) ZVCustomPrinterContext(object, bounds);
+    ZVCustomPrinterContext *context = new (std::nothrow) ZVCustomPrinterContext(object, ZVPrinterPixelBounds(from));
     if (context == nullptr)
         return kZVPrinterDeviceError;
     source = from;

@@ -348,6 +348,14 @@ void ZVPrinterSetPrintScale(ZVPrinter *printer, double scale)
         printer->print_scale = scale;
 }
 
+ZVRectangle ZVPrinterPixelBounds(const ZVPrinterRectangle &area)
+{
+    double left = std::floor(area.left), top = std::floor(area.top);
+    double right = std::ceil(area.right), bottom = std::ceil(area.bottom);
+    return {int16_t(std::clamp(left, -32768.0, 32767.0)), int16_t(std::clamp(top, -32768.0, 32767.0)),
+            uint16_t(std::clamp(right - left, 0.0, 65535.0)), uint16_t(std::clamp(bottom - top, 0.0, 65535.0))};
+}
+
 ZVRectangle ZVPrinterGetPageSize(ZVPrinter *printer)
 {
     int32_t width = printer->paper_width, height = printer->paper_height;

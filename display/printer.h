@@ -182,6 +182,8 @@ void ZVPrinterSetPrintScale(ZVPrinter *printer, double scale);
 // The page in points at the paper scale, turned for the landscape orientations.
 ZVRectangle ZVPrinterGetPageSize(ZVPrinter *printer);
 bool ZVPrinterIsPageInRanges(ZVPrinter *printer, int32_t page);
+// The whole pixels an area of a card covers, within the rectangle's fields.
+ZVRectangle ZVPrinterPixelBounds(const ZVPrinterRectangle &area);
 
 // The system dialogs, only when "systemprintselector" is on and the display has them: "" when
 // accepted, "cancel", or "unable to open dialog"; otherwise the text that only system dialogs

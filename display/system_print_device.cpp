@@ -670,12 +670,7 @@ ZVPrinterDeviceResult SystemPrintDevice::Begin(const ZVPrinterRectangle &source,
             return Fail("unable to begin page");
         }
     }
-    double left = std::floor(source.left), top = std::floor(source.top);
-    double width = std::ceil(source.right) - left, height = std::ceil(source.bottom) - top;
-    ZVRectangle bounds = {int16_t(std::fmax(-32768, std::fmin(32767, left))),
-                          int16_t(std::fmax(-32768, std::fmin(32767, top))),
-                          uint16_t(std::fmax(0, std::fmin(65535, width))), uint16_t(std::fmax(0, std::fmin(65535, height)))};
-    CairoPrintContext *context = new (std::nothrow) CairoPrintContext(bounds, m_cr);
+    CairoPrintContext *context = new (std::nothrow) CairoPrintContext(ZVPrinterPixelBounds(source), m_cr);
     if (context == nullptr)
         return Fail("unable to begin page");
     m_source = source;

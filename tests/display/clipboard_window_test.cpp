@@ -104,6 +104,9 @@ protected:
             command += " " + pairs[i].first + " " + path;
         }
         std::string ready = testing::TempDir() + "clipboard-offer-" + std::to_string(getpid()) + "-ready";
+        // The last offer's mark goes first, or the wait could end on it before this one owns the
+        // clipboard.
+        unlink(ready.c_str());
         Serving("sh -c '" + command + " >" + ready + " 2>/dev/null & for i in $(seq 100); do grep -q ready " + ready +
                 " && break; sleep 0.1; done'");
     }

@@ -389,6 +389,23 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
            ZVDisplay::SetClipboard(selection, pasteboard);
 }
 
+// Starts the window system's drag of the pasteboard's formats out of the window.
+bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed)
+{
+    const ZVTransferType *types = nullptr;
+    uint32_t count = 0;
+    std::vector<Format> formats;
+    bool text = false;
+    if (pasteboard->Query(types, count))
+        for (uint32_t i = 0; i < count; i++)
+            AddFormats(pasteboard, types[i], formats, text);
+    std::vector<ZVPlatformClipboardFormat> offer;
+    for (const Format &format : formats)
+        offer.push_back(
+            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
+    return ZVPlatformDragBegin(window, offer.data(), offer.size(), allowed, nullptr, 0, 0, 0);
+}
+
 // What another program offers; an empty pasteboard when it offers nothing the engine reads.
 ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
 {

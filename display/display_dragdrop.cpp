@@ -11,6 +11,7 @@
 #include "display/display_gtk.h"
 
 #include <new>
+#include <vector>
 
 #include "display/display_hooks.h"
 #include "display/transfer_data.h"
@@ -217,6 +218,51 @@ void ZVDisplayRegisterDropTarget(ZVWindowRef window)
     ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window));
 }
 
+namespace
+{
+// Input saved before the drag started, held until it is clear which loop runs the drag.
+std::vector<ZVPlatformEvent> *s_early = nullptr;
+
+void KeepEarly(const ZVPlatformEvent &event)
+{
+    if (s_early != nullptr)
+        s_early->push_back(event);
+}
+
+// Whether the saved input already ends the drag (a release of the button or Escape).
+bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
+{
+    for (const ZVPlatformEvent &event : events)
+        if ((event.kind == ZVPlatformEventKind::kButtonUp && event.button == 1) ||
+            (event.kind == ZVPlatformEventKind::kKeyDown && event.keyval == kEscape))
+            return true;
+    return false;
+}
+
+// While the window system's drag runs, the engine's windows take no input of their own.
+void QuietEvent(const ZVPlatformEvent &event)
+{
+    DragLoop *loop = s_loop;
+    switch (event.kind)
+    {
+    case ZVPlatformEventKind::kMotion:
+    case ZVPlatformEventKind::kButtonUp:
+    case ZVPlatformEventKind::kButtonDown:
+    case ZVPlatformEventKind::kButtonDoubleDown:
+    case ZVPlatformEventKind::kKeyDown:
+    case ZVPlatformEventKind::kKeyUp:
+    case ZVPlatformEventKind::kEnter:
+    case ZVPlatformEventKind::kLeave:
+    case ZVPlatformEventKind::kScroll:
+        return;
+    default:
+        if (loop != nullptr && loop->window_procedure != nullptr)
+            loop->window_procedure(event);
+        return;
+    }
+}
+} // namespace
+
 uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *, ZVPoint *)
 {
     if (s_loop != nullptr || pasteboard == nullptr || (allowed & kAllowedMask) == 0 ||
@@ -226,7 +272,6 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     loop.pasteboard = static_cast<ZVPasteboard *>(pasteboard);
     loop.window_procedure = ZVPlatformWindowGetEventHandler();
     s_loop = &loop;
-    ZVPlatformWindowSetEventHandler(DragEvent);
     int32_t x = 0, y = 0;
     uint32_t held_keys = 0, buttons = 0;
     if (ZVPlatformPointerQuery(x, y, loop.modifiers, buttons))
@@ -235,7 +280,31 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         loop.y = y;
     }
     // Input that came while a script ran waits in the display's queue: it is the drag's now.
-    ZVDisplayTakeSavedInput(DragEvent);
+    std::vector<ZVPlatformEvent> early;
+    s_early = &early;
+    ZVDisplayTakeSavedInput(KeepEarly);
+    s_early = nullptr;
+    // The window system's drag takes the pointer and goes over every program's windows, the
+    // engine's own as drop targets too; a drag the saved input already ended, or that finds
+    // the button let go, ends in the engine.
+    if (!EndsDrag(early) && (buttons & 1) != 0)
+    {
+        ZVPlatformWindowSetEventHandler(QuietEvent);
+        if (ZVGtkDragBegin(ZVDisplayPlatformWindow(window), loop.pasteboard, allowed & kAllowedMask))
+        {
+            // Every pass looks at the event loop (a wait for any event may not, while timed
+            // messages keep coming): the drag's input comes only from there.
+            while (ZVPlatformDragRunning())
+                Wait(0.01, true, false);
+            loop.action = ZVPlatformDragFinish();
+            loop.done = true;
+            // A drag called off with the button held leaves its release to come.
+            loop.released = !ZVPlatformPointerQuery(x, y, held_keys, buttons) || (buttons & 1) == 0;
+        }
+    }
+    ZVPlatformWindowSetEventHandler(DragEvent);
+    for (const ZVPlatformEvent &event : early)
+        DragEvent(event);
     while (!loop.done)
     {
         Wait(0.01, true, true);

@@ -117,6 +117,15 @@ bool FindMovedText(ZVField *field, ZVStringRef moved, int32_t &x_start, int32_t 
     return found;
 }
 
+// The text a field's dragged selection holds, with its range; false when there is none.
+bool RememberDragged(ZVField *dragged, int32_t &r_start, int32_t &r_end, ZVStringRef &r_moved)
+{
+    r_start = r_end = 0;
+    r_moved = nullptr;
+    return dragged != nullptr && ZVFieldGetSelectedRange(dragged, r_start, r_end) && r_start < r_end &&
+           ZVFieldGetRangeText(dragged, 0, r_start, r_end, r_moved);
+}
+
 // The end of an engine-started drag (as_source) or the drop step of a drop over the engine.
 void EndDrag(bool as_source)
 {
@@ -124,7 +133,21 @@ void EndDrag(bool as_source)
     {
         DragEndSent() = 1;
         ZVObject *source = ZVDragSource;
-        Send(source, "dragEnd");
+        // Text moved to another program leaves the field, as it does for a field of the engine.
+        ZVField *dragged = as_source && ZVDragAction == 1 ? DraggedField() : nullptr;
+        int32_t start = 0, end = 0;
+        ZVStringRef moved = nullptr;
+        bool remembered = RememberDragged(dragged, start, end, moved);
+        ZVObjectHandle *source_handle = remembered ? ZVObjectHandleAcquire(dragged) : nullptr;
+        bool handled = Handled(Send(source, "dragEnd"));
+        bool alive = source_handle == nullptr || ZVObjectHandleObject(source_handle) != nullptr;
+        if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
+            ZVFieldDeleteRange(dragged, start, end);
+        ZVValueRelease(moved);
+        if (source_handle != nullptr)
+            ZVObjectHandleDrop(source_handle);
+        if (!alive)
+            return;
         if (ZVField *field = ZVObjectAsField(ZVDragSource))
             ZVFieldEndDropTracking(field);
         return;

@@ -390,7 +390,8 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
 }
 
 // Starts the window system's drag of the pasteboard's formats out of the window.
-bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed)
+bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed, const std::string &image,
+                    ZVPoint hot_spot)
 {
     const ZVTransferType *types = nullptr;
     uint32_t count = 0;
@@ -403,7 +404,8 @@ bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t
     for (const Format &format : formats)
         offer.push_back(
             {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
-    return ZVPlatformDragBegin(window, offer.data(), offer.size(), allowed, nullptr, 0, 0, 0);
+    return ZVPlatformDragBegin(window, offer.data(), offer.size(), allowed,
+                               reinterpret_cast<const uint8_t *>(image.data()), image.size(), hot_spot.x, hot_spot.y);
 }
 
 // What another program offers; an empty pasteboard when it offers nothing the engine reads.

@@ -11,10 +11,12 @@
 #include "display/display_gtk.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "display/display_hooks.h"
 #include "display/transfer_data.h"
+#include "foundation/foundation.h"
 #include "platform/clipboard.h"
 #include "platform/window.h"
 
@@ -263,7 +265,8 @@ void QuietEvent(const ZVPlatformEvent &event)
 }
 } // namespace
 
-uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *, ZVPoint *)
+uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
+                                       ZVPoint *offset)
 {
     if (s_loop != nullptr || pasteboard == nullptr || (allowed & kAllowedMask) == 0 ||
         ZVDisplayPlatformWindow(window) == nullptr)
@@ -290,7 +293,15 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     if (!EndsDrag(early) && (buttons & 1) != 0)
     {
         ZVPlatformWindowSetEventHandler(QuietEvent);
-        if (ZVGtkDragBegin(ZVDisplayPlatformWindow(window), loop.pasteboard, allowed & kAllowedMask))
+        // The image, if it reads, shows under the pointer at the offset; one that does not is
+        // left out and the drag goes on without it.
+        std::string file;
+        ZVDataRef data = nullptr;
+        if (image != nullptr && Drag().drag_image != nullptr && Drag().drag_image(image, data))
+            file.assign(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
+        ZVValueRelease(data);
+        ZVPoint hot_spot = offset != nullptr ? *offset : ZVPoint{0, 0};
+        if (ZVGtkDragBegin(ZVDisplayPlatformWindow(window), loop.pasteboard, allowed & kAllowedMask, file, hot_spot))
         {
             // Every pass looks at the event loop (a wait for any event may not, while timed
             // messages keep coming): the drag's input comes only from there.

@@ -12,6 +12,8 @@
 #include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
+#include "images/image_content.h"
+#include "images/image_control.h"
 #include "modules/interface_functions.h"
 #include "modules/pasteboard.h"
 #include "platform/clipboard.h"
@@ -222,6 +224,13 @@ void EndDrag(bool as_source)
         ZVObjectHandleDrop(source_handle);
     ZVDispatchDropField = nullptr;
 }
+// The drag image's own file, as the image holds it.
+bool DragImageData(void *image, ZVDataRef &r_data)
+{
+    ZVObject *object = static_cast<ZVObject *>(image);
+    return object != nullptr && object->gettype() == kZVObjectTypeImage &&
+           ZVImageGetCompressedData(static_cast<ZVImage *>(object), r_data) && r_data != nullptr;
+}
 } // namespace
 
 bool ZVDispatchIsDragging() { return Dragging() != 0; }
@@ -362,6 +371,7 @@ void ZVDragDropInstall()
     hooks.drag_move = ZVDispatchDragMove;
     hooks.drag_leave = ZVDispatchDragLeave;
     hooks.drop = ZVDispatchDrop;
+    hooks.drag_image = DragImageData;
     hooks.composition = ZVDispatchWindowComposition;
     ZVDisplayDragHooksInstall(&hooks);
 }

@@ -624,7 +624,7 @@ bool ButtonOneHeld(GtkWidget *widget)
 } // namespace
 
 bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardFormat *formats, size_t count,
-                         uint32_t allowed, const uint8_t *png, size_t png_length, int32_t hot_x, int32_t hot_y)
+                         uint32_t allowed, const uint8_t *image, size_t image_length, int32_t hot_x, int32_t hot_y)
 {
     GtkWidget *toplevel = window != nullptr ? static_cast<GtkWidget *>(ZVPlatformWindowGetToplevel(window)) : nullptr;
     GtkWidget *content = toplevel != nullptr ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
@@ -663,14 +663,14 @@ bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardForm
         return false;
     }
     s_drag.context = GDK_DRAG_CONTEXT(g_object_ref(context));
-    if (png != nullptr && png_length > 0)
+    if (image != nullptr && image_length > 0)
     {
         GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
-        bool loaded = gdk_pixbuf_loader_write(loader, png, png_length, nullptr);
+        bool loaded = gdk_pixbuf_loader_write(loader, image, image_length, nullptr);
         loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
-        GdkPixbuf *image = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-        if (image != nullptr)
-            gtk_drag_set_icon_pixbuf(context, image, hot_x, hot_y);
+        GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        if (pixbuf != nullptr)
+            gtk_drag_set_icon_pixbuf(context, pixbuf, hot_x, hot_y);
         g_object_unref(loader);
     }
     // A release that came before the drag took the pointer never reaches it: the drag is

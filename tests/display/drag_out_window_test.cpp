@@ -2,6 +2,7 @@
 // dragged with xdotool onto the test's own GTK program arrives there as text, and one dragged
 // into a field of a second engine is copied there, or with Alt held moved (a drag from another
 // program copies by default); a drag let go over no window takes no action and leaves the text.
+// A drag with a drag image shows it under the pointer with the offset as its hot spot.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "display/engine_window.h"
 #include "display/xvfb.h"
+#include "support/picture_judge.h"
 
 namespace
 {
@@ -31,7 +33,20 @@ const std::string kSource = std::string("on preOpenStack\n"
                                         "  if k is \"s\" then select char 1 to 10 of field \"F\"\n"
                                         "  else if k is \"r\" then log \"field [\" & field \"F\" & \"]\"\n"
                                         "  else if k is \"q\" then quit 0\n"
+                                        "  else if k is \"i\" then\n"
+                                        "    create image \"I\"\n"
+                                        "    set the visible of it to false\n"
+                                        "    set the text of it to url (\"binfile:\" & FOLDER & \"/icon.png\")\n"
+                                        "    log \"image\"\n"
+                                        "  end if\n"
                                         "end keyDown\n"
+                                        "on dragStart\n"
+                                        "  if there is an image \"I\" then\n"
+                                        "    set the dragImage to the id of image \"I\"\n"
+                                        "    set the dragImageOffset to \"4,6\"\n"
+                                        "  end if\n"
+                                        "  pass dragStart\n"
+                                        "end dragStart\n"
                                         "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
                                         "on dragEnd\n"
                                         "  log \"dragEnd\" && the dragAction\n"
@@ -174,6 +189,43 @@ TEST_F(DragOutWindowTest, TextDraggedIntoAnotherEngineIsCopiedOrWithAltMoved)
     Outcome outcome = FinishProgram(pid, other);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     RemoveTree(other);
+}
+
+// The image (24 by 24 magenta) with the offset 4,6 held at the pointer at 300,400 covers
+// 296,394 - 320,418, and nothing beside it is magenta.
+const char kImageShown[] = R"PY(
+magenta = (255, 0, 255)
+want(like(a, (297, 395, 22, 22), magenta, 8) == 1.0, 'the drag image with its hot spot at the pointer')
+want(all(like(a, box, magenta, 8) == 0 for box in ((280, 394, 14, 24), (322, 394, 14, 24), (296, 378, 24, 14),
+                                                  (296, 420, 24, 14))), 'nothing of it beside that')
+)PY";
+
+TEST_F(DragOutWindowTest, TheDragImageShowsUnderThePointerAtItsOffset)
+{
+    std::vector<std::string> made =
+        RunPython("import sys\nfrom PIL import Image\nImage.new('RGB', (24, 24), (255, 0, 255)).save(sys.argv[1])\n",
+                  {folder_ + "/icon.png"});
+    xvfb::Tool("xdotool windowfocus --sync " + id_ + " key i");
+    ASSERT_TRUE(WaitForLog("image")) << Log();
+    xvfb::Tool("xdotool windowfocus --sync " + id_ + " key s");
+    usleep(200000);
+    xvfb::Tool("xdotool mousemove 135 132 sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 135 sleep 0.1 "
+               "mousemove 250 300 sleep 0.1 mousemove 300 400 sleep 0.3 mousemove 300 400");
+    const std::vector<std::string> faults = {"fill((296, 394, 24, 24), (0, 0, 0))",
+                                             "fill((300, 400, 24, 24), (255, 0, 255))"};
+    std::string path = folder_ + "/screen.png";
+    PictureVerdict verdict;
+    for (int pass = 0; pass < 25; pass++)
+    {
+        xvfb::Tool("import -window root png:" + path);
+        verdict = JudgePictureFile(path, kImageShown, faults);
+        if (verdict.ran && verdict.picture.empty())
+            break;
+        usleep(200000);
+    }
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(verdict, faults.size());
+    xvfb::Tool("xdotool key Escape sleep 0.2 mouseup 1");
+    EXPECT_EQ(AfterDrag(0), "ready\nimage\ndragEnd none\nfield [beta gamma]\n");
 }
 
 } // namespace

@@ -1,9 +1,13 @@
-// The window display's drag of the engine's own data. The press that started the drag still
-// holds the pointer, so every motion comes to the window it was pressed in, with its screen
-// position: the drag follows that position over the engine's windows, telling the dispatcher
-// as it enters, moves over and leaves each one, and the release drops on the window under it.
-// Escape ends the drag with no action. While the drag runs the display's wait keeps windows
-// drawn and timed messages running; input goes to the drag alone.
+// The window display's drag of the engine's own data. The drag leaves through the window
+// system's drag: it takes the pointer, goes over every program's windows (the engine's own as
+// drop targets, whose drop handlers below reach the dispatcher), serves the data when a target
+// asks, and shows the drag image; the display waits in its loop until it ends, keeping windows
+// drawn and timed messages running while input goes to the drag alone.
+//
+// Where the button was let go before the window system's drag could take the pointer, the
+// engine ends the drag itself: it follows the held pointer's screen position over its own
+// windows, telling the dispatcher as it enters, moves over and leaves each one, and the release
+// drops on the window under it; Escape ends the drag with no action.
 //
 // A drag from another program over a stack window comes through the platform's drop handlers
 // to the dispatcher, with a pasteboard that names the kinds the drag offers and reads them only

@@ -5,6 +5,8 @@
 // that accepts drops has its content area set as a drop target with no defaults: each motion
 // answers the status itself, the leave GTK sends before a drop is held back until it is clear
 // that no drop follows, and the drop reads its data while it is handled.
+// The engine's own drag out of a window serves its formats as the clipboard does, from copies,
+// when a target asks; it runs as the main context runs and ends with "drag-end".
 
 #include "platform/clipboard.h"
 

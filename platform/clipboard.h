@@ -8,6 +8,7 @@
 // for the bytes of one target, and gives up on an owner that does not answer in a few seconds.
 // Windows that accept drops tell the drop handlers as a drag enters, moves over, leaves and
 // drops on them; the data of the drop is read while the drop is handled.
+// The engine's own drags leave through the window system's drag with formats as an offer has.
 #pragma once
 
 #include <cstddef>

@@ -389,6 +389,25 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
            ZVDisplay::SetClipboard(selection, pasteboard);
 }
 
+// Starts the window system's drag of the pasteboard's formats out of the window.
+bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed, const std::string &image,
+                    ZVPoint hot_spot)
+{
+    const ZVTransferType *types = nullptr;
+    uint32_t count = 0;
+    std::vector<Format> formats;
+    bool text = false;
+    if (pasteboard->Query(types, count))
+        for (uint32_t i = 0; i < count; i++)
+            AddFormats(pasteboard, types[i], formats, text);
+    std::vector<ZVPlatformClipboardFormat> offer;
+    for (const Format &format : formats)
+        offer.push_back(
+            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
+    return ZVPlatformDragBegin(window, offer.data(), offer.size(), allowed,
+                               reinterpret_cast<const uint8_t *>(image.data()), image.size(), hot_spot.x, hot_spot.y);
+}
+
 // What another program offers; an empty pasteboard when it offers nothing the engine reads.
 ZVPasteboard *ZVGtkDisplay::GetClipboard(bool selection)
 {

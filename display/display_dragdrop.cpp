@@ -1,9 +1,13 @@
-// The window display's drag of the engine's own data. The press that started the drag still
-// holds the pointer, so every motion comes to the window it was pressed in, with its screen
-// position: the drag follows that position over the engine's windows, telling the dispatcher
-// as it enters, moves over and leaves each one, and the release drops on the window under it.
-// Escape ends the drag with no action. While the drag runs the display's wait keeps windows
-// drawn and timed messages running; input goes to the drag alone.
+// The window display's drag of the engine's own data. The drag leaves through the window
+// system's drag: it takes the pointer, goes over every program's windows (the engine's own as
+// drop targets, whose drop handlers below reach the dispatcher), serves the data when a target
+// asks, and shows the drag image; the display waits in its loop until it ends, keeping windows
+// drawn and timed messages running while input goes to the drag alone.
+//
+// Where the button was let go before the window system's drag could take the pointer, the
+// engine ends the drag itself: it follows the held pointer's screen position over its own
+// windows, telling the dispatcher as it enters, moves over and leaves each one, and the release
+// drops on the window under it; Escape ends the drag with no action.
 //
 // A drag from another program over a stack window comes through the platform's drop handlers
 // to the dispatcher, with a pasteboard that names the kinds the drag offers and reads them only
@@ -11,9 +15,12 @@
 #include "display/display_gtk.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "display/display_hooks.h"
 #include "display/transfer_data.h"
+#include "foundation/foundation.h"
 #include "platform/clipboard.h"
 #include "platform/window.h"
 
@@ -217,7 +224,53 @@ void ZVDisplayRegisterDropTarget(ZVWindowRef window)
     ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window));
 }
 
-uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *, ZVPoint *)
+namespace
+{
+// Input saved before the drag started, held until it is clear which loop runs the drag.
+std::vector<ZVPlatformEvent> *s_early = nullptr;
+
+void KeepEarly(const ZVPlatformEvent &event)
+{
+    if (s_early != nullptr)
+        s_early->push_back(event);
+}
+
+// Whether the saved input already ends the drag (a release of the button or Escape).
+bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
+{
+    for (const ZVPlatformEvent &event : events)
+        if ((event.kind == ZVPlatformEventKind::kButtonUp && event.button == 1) ||
+            (event.kind == ZVPlatformEventKind::kKeyDown && event.keyval == kEscape))
+            return true;
+    return false;
+}
+
+// While the window system's drag runs, the engine's windows take no input of their own.
+void QuietEvent(const ZVPlatformEvent &event)
+{
+    DragLoop *loop = s_loop;
+    switch (event.kind)
+    {
+    case ZVPlatformEventKind::kMotion:
+    case ZVPlatformEventKind::kButtonUp:
+    case ZVPlatformEventKind::kButtonDown:
+    case ZVPlatformEventKind::kButtonDoubleDown:
+    case ZVPlatformEventKind::kKeyDown:
+    case ZVPlatformEventKind::kKeyUp:
+    case ZVPlatformEventKind::kEnter:
+    case ZVPlatformEventKind::kLeave:
+    case ZVPlatformEventKind::kScroll:
+        return;
+    default:
+        if (loop != nullptr && loop->window_procedure != nullptr)
+            loop->window_procedure(event);
+        return;
+    }
+}
+} // namespace
+
+uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
+                                       ZVPoint *offset)
 {
     if (s_loop != nullptr || pasteboard == nullptr || (allowed & kAllowedMask) == 0 ||
         ZVDisplayPlatformWindow(window) == nullptr)
@@ -226,7 +279,6 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     loop.pasteboard = static_cast<ZVPasteboard *>(pasteboard);
     loop.window_procedure = ZVPlatformWindowGetEventHandler();
     s_loop = &loop;
-    ZVPlatformWindowSetEventHandler(DragEvent);
     int32_t x = 0, y = 0;
     uint32_t held_keys = 0, buttons = 0;
     if (ZVPlatformPointerQuery(x, y, loop.modifiers, buttons))
@@ -235,7 +287,39 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         loop.y = y;
     }
     // Input that came while a script ran waits in the display's queue: it is the drag's now.
-    ZVDisplayTakeSavedInput(DragEvent);
+    std::vector<ZVPlatformEvent> early;
+    s_early = &early;
+    ZVDisplayTakeSavedInput(KeepEarly);
+    s_early = nullptr;
+    // The window system's drag takes the pointer and goes over every program's windows, the
+    // engine's own as drop targets too; a drag the saved input already ended, or that finds
+    // the button let go, ends in the engine.
+    if (!EndsDrag(early) && (buttons & 1) != 0)
+    {
+        ZVPlatformWindowSetEventHandler(QuietEvent);
+        // The image, if it reads, shows under the pointer at the offset; one that does not is
+        // left out and the drag goes on without it.
+        std::string file;
+        ZVDataRef data = nullptr;
+        if (image != nullptr && Drag().drag_image != nullptr && Drag().drag_image(image, data))
+            file.assign(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
+        ZVValueRelease(data);
+        ZVPoint hot_spot = offset != nullptr ? *offset : ZVPoint{0, 0};
+        if (ZVGtkDragBegin(ZVDisplayPlatformWindow(window), loop.pasteboard, allowed & kAllowedMask, file, hot_spot))
+        {
+            // Every pass looks at the event loop (a wait for any event may not, while timed
+            // messages keep coming): the drag's input comes only from there.
+            while (ZVPlatformDragRunning())
+                Wait(0.01, true, false);
+            loop.action = ZVPlatformDragFinish();
+            loop.done = true;
+            // A drag called off with the button held leaves its release to come.
+            loop.released = !ZVPlatformPointerQuery(x, y, held_keys, buttons) || (buttons & 1) == 0;
+        }
+    }
+    ZVPlatformWindowSetEventHandler(DragEvent);
+    for (const ZVPlatformEvent &event : early)
+        DragEvent(event);
     while (!loop.done)
     {
         Wait(0.01, true, true);

@@ -158,6 +158,11 @@ ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window);
 // chosen in the order of precedence), and those kinds without reading (display/clipboard_gtk.cpp).
 ZVPasteboard *ZVGtkReadTransfer(ZVPlatformTransferSource source, const std::vector<std::string> &targets);
 void ZVGtkTransferTypesOfTargets(const std::vector<std::string> &targets, std::vector<ZVTransferType> &r_types);
+// Starts the window system's drag of a pasteboard's formats out of a window, with the image file
+// (none when empty) under the pointer at the hot spot; false when none started
+// (display/clipboard_gtk.cpp).
+bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed, const std::string &image,
+                    ZVPoint hot_spot);
 // Makes a stack's window a target for drops from other programs (display/display_dragdrop.cpp).
 void ZVDisplayRegisterDropTarget(ZVWindowRef window);
 

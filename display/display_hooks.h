@@ -96,6 +96,8 @@ struct ZVDisplayDragHooks
     uint32_t (*drop)(ZVWindowRef window);
     // The input method's composed text for the window changed (empty: the composition ended).
     void (*composition)(ZVWindowRef window, ZVStringRef text, int32_t cursor);
+    // The drag image's file (PNG, GIF or JPEG); false when it has none.
+    bool (*drag_image)(void *image, ZVDataRef &r_data);
 };
 
 void ZVDisplayDragHooksInstall(const ZVDisplayDragHooks *hooks);

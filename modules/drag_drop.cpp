@@ -12,6 +12,8 @@
 #include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
+#include "images/image_content.h"
+#include "images/image_control.h"
 #include "modules/interface_functions.h"
 #include "modules/pasteboard.h"
 #include "platform/clipboard.h"
@@ -117,6 +119,15 @@ bool FindMovedText(ZVField *field, ZVStringRef moved, int32_t &x_start, int32_t 
     return found;
 }
 
+// The text a field's dragged selection holds, with its range; false when there is none.
+bool RememberDragged(ZVField *dragged, int32_t &r_start, int32_t &r_end, ZVStringRef &r_moved)
+{
+    r_start = r_end = 0;
+    r_moved = nullptr;
+    return dragged != nullptr && ZVFieldGetSelectedRange(dragged, r_start, r_end) && r_start < r_end &&
+           ZVFieldGetRangeText(dragged, 0, r_start, r_end, r_moved);
+}
+
 // The end of an engine-started drag (as_source) or the drop step of a drop over the engine.
 void EndDrag(bool as_source)
 {
@@ -124,7 +135,21 @@ void EndDrag(bool as_source)
     {
         DragEndSent() = 1;
         ZVObject *source = ZVDragSource;
-        Send(source, "dragEnd");
+        // Text moved to another program leaves the field, as it does for a field of the engine.
+        ZVField *dragged = as_source && ZVDragAction == 1 ? DraggedField() : nullptr;
+        int32_t start = 0, end = 0;
+        ZVStringRef moved = nullptr;
+        bool remembered = RememberDragged(dragged, start, end, moved);
+        ZVObjectHandle *source_handle = remembered ? ZVObjectHandleAcquire(dragged) : nullptr;
+        bool handled = Handled(Send(source, "dragEnd"));
+        bool alive = source_handle == nullptr || ZVObjectHandleObject(source_handle) != nullptr;
+        if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
+            ZVFieldDeleteRange(dragged, start, end);
+        ZVValueRelease(moved);
+        if (source_handle != nullptr)
+            ZVObjectHandleDrop(source_handle);
+        if (!alive)
+            return;
         if (ZVField *field = ZVObjectAsField(ZVDragSource))
             ZVFieldEndDropTracking(field);
         return;
@@ -198,6 +223,13 @@ void EndDrag(bool as_source)
     if (source_handle != nullptr)
         ZVObjectHandleDrop(source_handle);
     ZVDispatchDropField = nullptr;
+}
+// The drag image's own file, as the image holds it.
+bool DragImageData(void *image, ZVDataRef &r_data)
+{
+    ZVObject *object = static_cast<ZVObject *>(image);
+    return object != nullptr && object->gettype() == kZVObjectTypeImage &&
+           ZVImageGetCompressedData(static_cast<ZVImage *>(object), r_data) && r_data != nullptr;
 }
 } // namespace
 
@@ -339,6 +371,7 @@ void ZVDragDropInstall()
     hooks.drag_move = ZVDispatchDragMove;
     hooks.drag_leave = ZVDispatchDragLeave;
     hooks.drop = ZVDispatchDrop;
+    hooks.drag_image = DragImageData;
     hooks.composition = ZVDispatchWindowComposition;
     ZVDisplayDragHooksInstall(&hooks);
 }

@@ -5,6 +5,8 @@
 // that accepts drops has its content area set as a drop target with no defaults: each motion
 // answers the status itself, the leave GTK sends before a drop is held back until it is clear
 // that no drop follows, and the drop reads its data while it is handled.
+// The engine's own drag out of a window serves its formats as the clipboard does, from copies,
+// when a target asks; it runs as the main context runs and ends with "drag-end".
 
 #include "platform/clipboard.h"
 
@@ -35,9 +37,8 @@ GtkClipboard *ClipboardOf(bool selection)
     return gtk_clipboard_get(selection ? GDK_SELECTION_PRIMARY : GDK_SELECTION_CLIPBOARD);
 }
 
-void Serve(GtkClipboard *, GtkSelectionData *data, guint info, gpointer user)
+void ServeOffer(Offer *offer, GtkSelectionData *data, guint info)
 {
-    Offer *offer = static_cast<Offer *>(user);
     if (info >= offer->bytes.size())
     {
         gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, nullptr, 0);
@@ -60,6 +61,11 @@ void Serve(GtkClipboard *, GtkSelectionData *data, guint info, gpointer user)
     else
         gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
                                reinterpret_cast<const guchar *>(bytes.data()), int(bytes.size()));
+}
+
+void Serve(GtkClipboard *, GtkSelectionData *data, guint info, gpointer user)
+{
+    ServeOffer(static_cast<Offer *>(user), data, info);
 }
 
 void Clear(GtkClipboard *, gpointer user)
@@ -106,11 +112,25 @@ struct Drop
     ZVPlatformWindow *window = nullptr;
     guint time = 0;
     bool dropping = false;
+    uint32_t modifiers = 0; // the keys held at the last motion, which the drop takes
     guint leave = 0; // the held-back leave's idle source
     Request *reading = nullptr;
 };
 Drop s_drop;
 ZVPlatformDropHandlers s_drop_handlers = {};
+
+// The engine's drag out of one of its windows, while it runs.
+struct Drag
+{
+    Offer offer;
+    GtkWidget *widget = nullptr;
+    GdkDragContext *context = nullptr;
+    bool running = false;
+    bool failed = false;
+    uint32_t action = 0;
+    gulong handlers[3] = {};
+};
+Drag s_drag;
 
 // The owner's answer for the target, or none when it gave none in time.
 GtkSelectionData *Await(ZVPlatformTransferSource source, GdkAtom target)
@@ -223,7 +243,8 @@ gboolean DragMotion(GtkWidget *widget, GdkDragContext *context, gint x, gint y, 
         if (s_drop_handlers.enter != nullptr)
             s_drop_handlers.enter(window, targets);
     }
-    uint32_t action = s_drop_handlers.move != nullptr ? s_drop_handlers.move(window, x, y, EngineModifiers(widget)) : 0;
+    s_drop.modifiers = EngineModifiers(widget);
+    uint32_t action = s_drop_handlers.move != nullptr ? s_drop_handlers.move(window, x, y, s_drop.modifiers) : 0;
     uint32_t allowed = EngineActions(gdk_drag_context_get_actions(context));
     GdkDragAction shown = GdkDragAction(0);
     if (action == 1)
@@ -258,7 +279,9 @@ gboolean DragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, gu
     s_drop.widget = widget;
     s_drop.time = time;
     s_drop.dropping = true;
-    uint32_t action = s_drop_handlers.drop != nullptr ? s_drop_handlers.drop(window, x, y, EngineModifiers(widget)) : 0;
+    // The drop comes after the release, when the keys may be let go already: it takes those
+    // of the motion it follows, where the source last showed its action.
+    uint32_t action = s_drop_handlers.drop != nullptr ? s_drop_handlers.drop(window, x, y, s_drop.modifiers) : 0;
     EndDrop();
     gtk_drag_finish(context, action != 0, action == 1, time);
     return TRUE;
@@ -550,4 +573,138 @@ void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers)
 uint32_t ZVPlatformDropSourceActions()
 {
     return s_drop.context != nullptr ? EngineActions(gdk_drag_context_get_actions(s_drop.context)) : 0;
+}
+
+namespace
+{
+void DragDataGet(GtkWidget *, GdkDragContext *context, GtkSelectionData *data, guint info, guint, gpointer)
+{
+    if (s_drag.running && context == s_drag.context)
+        ServeOffer(&s_drag.offer, data, info);
+}
+
+gboolean DragFailed(GtkWidget *, GdkDragContext *context, GtkDragResult, gpointer)
+{
+    if (context == s_drag.context)
+        s_drag.failed = true;
+    return FALSE;
+}
+
+void DragEnd(GtkWidget *, GdkDragContext *context, gpointer)
+{
+    if (!s_drag.running || context != s_drag.context)
+        return;
+    GdkDragAction taken = s_drag.failed ? GdkDragAction(0) : gdk_drag_context_get_selected_action(context);
+    s_drag.action = (taken & GDK_ACTION_MOVE) != 0   ? 1u
+                    : (taken & GDK_ACTION_COPY) != 0 ? 2u
+                    : (taken & GDK_ACTION_LINK) != 0 ? 4u
+                                                     : 0u;
+    s_drag.running = false;
+}
+
+void DragForget()
+{
+    for (gulong &handler : s_drag.handlers)
+        if (handler != 0 && s_drag.widget != nullptr)
+            g_signal_handler_disconnect(s_drag.widget, handler);
+    if (s_drag.context != nullptr)
+        g_object_unref(s_drag.context);
+    uint32_t action = s_drag.action;
+    s_drag = Drag();
+    s_drag.action = action;
+}
+
+bool ButtonOneHeld(GtkWidget *widget)
+{
+    GdkWindow *gdk = gtk_widget_get_window(widget);
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkModifierType state = GdkModifierType(0);
+    if (gdk != nullptr && seat != nullptr)
+        gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), nullptr, nullptr, &state);
+    return (state & GDK_BUTTON1_MASK) != 0;
+}
+} // namespace
+
+bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardFormat *formats, size_t count,
+                         uint32_t allowed, const uint8_t *image, size_t image_length, int32_t hot_x, int32_t hot_y)
+{
+    GtkWidget *toplevel = window != nullptr ? static_cast<GtkWidget *>(ZVPlatformWindowGetToplevel(window)) : nullptr;
+    GtkWidget *content = toplevel != nullptr ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
+    GdkDragAction actions = GdkDragAction(((allowed & 1) != 0 ? GDK_ACTION_MOVE : 0) |
+                                          ((allowed & 2) != 0 ? GDK_ACTION_COPY : 0) |
+                                          ((allowed & 4) != 0 ? GDK_ACTION_LINK : 0));
+    s_drag.action = 0;
+    if (s_drag.running || content == nullptr || actions == 0 || !ButtonOneHeld(content))
+        return false;
+    GtkTargetList *list = gtk_target_list_new(nullptr, 0);
+    for (size_t i = 0; i < count; i++)
+    {
+        const ZVPlatformClipboardFormat &format = formats[i];
+        s_drag.offer.targets.emplace_back(format.target != nullptr ? format.target : "");
+        s_drag.offer.bytes.emplace_back(reinterpret_cast<const char *>(format.bytes), format.length);
+        s_drag.offer.renders.push_back(format.render);
+        if (format.target == nullptr)
+            gtk_target_list_add_text_targets(list, guint(i));
+        else
+            gtk_target_list_add(list, gdk_atom_intern(format.target, FALSE), 0, guint(i));
+    }
+    gtk_target_list_add(list, gdk_atom_intern_static_string(kEngineTarget), 0, guint(count));
+    s_drag.widget = content;
+    s_drag.handlers[0] = g_signal_connect(content, "drag-data-get", G_CALLBACK(DragDataGet), nullptr);
+    s_drag.handlers[1] = g_signal_connect(content, "drag-failed", G_CALLBACK(DragFailed), nullptr);
+    s_drag.handlers[2] = g_signal_connect(content, "drag-end", G_CALLBACK(DragEnd), nullptr);
+    s_drag.running = true;
+    GdkEvent *trigger = gtk_get_current_event();
+    GdkDragContext *context = gtk_drag_begin_with_coordinates(content, list, actions, 1, trigger, -1, -1);
+    if (trigger != nullptr)
+        gdk_event_free(trigger);
+    gtk_target_list_unref(list);
+    if (context == nullptr)
+    {
+        DragForget();
+        return false;
+    }
+    s_drag.context = GDK_DRAG_CONTEXT(g_object_ref(context));
+    if (image != nullptr && image_length > 0)
+    {
+        GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+        bool loaded = gdk_pixbuf_loader_write(loader, image, image_length, nullptr);
+        loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
+        GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        if (pixbuf != nullptr)
+            gtk_drag_set_icon_pixbuf(context, pixbuf, hot_x, hot_y);
+        g_object_unref(loader);
+    }
+    // A release that came before the drag took the pointer never reaches it: the drag is
+    // called off, and the caller ends it where the pointer was let go.
+    gdk_display_sync(gdk_display_get_default());
+    if (!ButtonOneHeld(content))
+    {
+        gtk_drag_cancel(context);
+        gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+        while (s_drag.running && g_get_monotonic_time() < deadline)
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(1000);
+        DragForget();
+        s_drag.action = 0;
+        return false;
+    }
+    return true;
+}
+
+bool ZVPlatformDragRunning() { return s_drag.running; }
+
+uint32_t ZVPlatformDragFinish()
+{
+    if (s_drag.running)
+        return 0;
+    // A leave held back for a drop that did not come is sent before the drag's end.
+    if (s_drop.leave != 0)
+    {
+        g_source_remove(s_drop.leave);
+        s_drop.leave = 0;
+        LeaveNow();
+    }
+    DragForget();
+    return s_drag.action;
 }

@@ -8,6 +8,7 @@
 // for the bytes of one target, and gives up on an owner that does not answer in a few seconds.
 // Windows that accept drops tell the drop handlers as a drag enters, moves over, leaves and
 // drops on them; the data of the drop is read while the drop is handled.
+// The engine's own drags leave through the window system's drag with formats as an offer has.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +73,16 @@ void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers);
 uint32_t ZVPlatformDropSourceActions();
 // How long a read waits for the owner's answer.
 constexpr unsigned kZVPlatformClipboardOwnerTimeoutMs = 4000;
+// Starts the window system's drag of the formats out of the window, while button 1 is held,
+// with the actions allowed (engine bits) and, given an image file (PNG, GIF or JPEG), its image
+// with the pointer at the hot spot within it (a file that does not decode only loses the image). False when no drag started (the button was let go before the drag
+// took the pointer). The drag runs while the main context runs; the data is rendered when a
+// target asks for it. A drag that ended gives the action the target took (0 when cancelled or
+// dropped on nothing) to the finish, which forgets it.
+bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardFormat *formats, size_t count,
+                         uint32_t allowed, const uint8_t *image, size_t image_length, int32_t hot_x, int32_t hot_y);
+bool ZVPlatformDragRunning();
+uint32_t ZVPlatformDragFinish();
 // A "text/uri-list" of file URIs for paths (UTF-8, one a line) and back; lines that are no
 // file URI are left out.
 bool ZVPlatformClipboardPathsToURIList(const std::string &paths, std::string &r_list);

@@ -4,6 +4,8 @@
 // is that of the content area, whatever frame a window manager adds.
 #include "platform/window.h"
 
+#include "platform/clipboard.h"
+
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/shape.h>
@@ -509,7 +511,8 @@ void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler)
 
 void ZVPlatformWindowPumpEvents()
 {
-    if (!s_open)
+    // The window system's drag sees its input only as the main context dispatches it.
+    if (!s_open || ZVPlatformDragRunning())
         return;
     GdkDisplay *display = gdk_display_get_default();
     XSync(gdk_x11_display_get_xdisplay(display), False);

@@ -316,6 +316,30 @@ void Put32(std::string &out, uint32_t value)
     Put16(out, value >> 16);
 }
 
+// The most pixels a picture from another program may have, as many as a bitmap may hold.
+constexpr uint64_t kLargestPicture = uint64_t(1) << 27;
+
+void RefuseLargePicture(GdkPixbufLoader *loader, gint width, gint height, gpointer)
+{
+    // A size of 0 stops the loader before it allocates the pixels.
+    if (uint64_t(width) * uint64_t(height) > kLargestPicture)
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// The picture in the bytes (a new reference), or none when they hold none or it is too large.
+GdkPixbuf *LoadPicture(const guchar *bytes, size_t length)
+{
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseLargePicture), nullptr);
+    bool loaded = gdk_pixbuf_loader_write(loader, bytes, length, nullptr);
+    loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
+    GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr)
+        g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
 } // namespace
 
 bool ZVPlatformClipboardOffer(bool selection, const ZVPlatformClipboardFormat *formats, size_t count)
@@ -434,7 +458,8 @@ bool ZVPlatformClipboardReadImageAsPNG(ZVPlatformTransferSource source, const st
         GtkSelectionData *data = Await(source, gdk_atom_intern(target.c_str(), FALSE));
         if (data == nullptr)
             return false;
-        GdkPixbuf *image = gtk_selection_data_get_pixbuf(data);
+        gint length = gtk_selection_data_get_length(data);
+        GdkPixbuf *image = length > 0 ? LoadPicture(gtk_selection_data_get_data(data), size_t(length)) : nullptr;
         gtk_selection_data_free(data);
         if (image == nullptr)
             continue;
@@ -452,11 +477,7 @@ bool ZVPlatformClipboardReadImageAsPNG(ZVPlatformTransferSource source, const st
 
 bool ZVPlatformClipboardImageToBMP(const std::string &image, std::string &r_bmp)
 {
-    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
-    bool loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(image.data()), image.size(),
-                                          nullptr);
-    loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
-    GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf *pixbuf = LoadPicture(reinterpret_cast<const guchar *>(image.data()), image.size());
     bool made = false;
     if (pixbuf != nullptr && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
         gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB)
@@ -502,7 +523,8 @@ bool ZVPlatformClipboardImageToBMP(const std::string &image, std::string &r_bmp)
             made = true;
         }
     }
-    g_object_unref(loader);
+    if (pixbuf != nullptr)
+        g_object_unref(pixbuf);
     return made;
 }
 
@@ -667,13 +689,12 @@ bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardForm
     s_drag.context = GDK_DRAG_CONTEXT(g_object_ref(context));
     if (image != nullptr && image_length > 0)
     {
-        GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
-        bool loaded = gdk_pixbuf_loader_write(loader, image, image_length, nullptr);
-        loaded = gdk_pixbuf_loader_close(loader, nullptr) && loaded;
-        GdkPixbuf *pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        GdkPixbuf *pixbuf = LoadPicture(image, image_length);
         if (pixbuf != nullptr)
+        {
             gtk_drag_set_icon_pixbuf(context, pixbuf, hot_x, hot_y);
-        g_object_unref(loader);
+            g_object_unref(pixbuf);
+        }
     }
     // A release that came before the drag took the pointer never reaches it: the drag is
     // called off, and the caller ends it where the pointer was let go.

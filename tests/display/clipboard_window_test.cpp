@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -420,6 +421,47 @@ TEST_F(ClipboardWindowTest, PasteMakesANewImageAndRefusesMalformedData)
         EXPECT_EQ(Run("paste\nput the result && the number of images && the number of buttons into msg"),
                   "can't paste (empty clipboard or locked destination) 1 0");
     }
+    stack->opened = 0;
+    ZVControlDelete(ZVTemplateImage);
+    ZVTemplateImage = saved_template;
+}
+
+// A picture in a format the engine does not read itself is decoded by the system's loaders: one
+// that claims more pixels than a bitmap may hold (a 1 KB RLE bitmap of 20000 x 20000) is refused
+// before its pixels are allocated; one of a sane size pastes.
+TEST_F(ClipboardWindowTest, AnotherProgramsHugePictureIsRefusedUnread)
+{
+    ZVImagesInitialize();
+    ZVObject *saved_template = ZVTemplateImage;
+    ZVTemplateImage = ZVImageConstruct();
+    stack->opened = 1;
+    stack->mode = 1;
+    auto rle_bitmap = [](int32_t width, int32_t height) {
+        std::string bytes = "BM";
+        auto put = [&bytes](uint32_t value, int size) {
+            for (int i = 0; i < size; i++)
+                bytes += char((value >> (8 * i)) & 0xFF);
+        };
+        const uint32_t offset = 14 + 40 + 1024;
+        put(offset + 2, 4), put(0, 4), put(offset, 4);
+        put(40, 4), put(uint32_t(width), 4), put(uint32_t(height), 4), put(1, 2), put(8, 2), put(1, 4), put(2, 4);
+        put(2835, 4), put(2835, 4), put(256, 4), put(0, 4);
+        bytes.append(1024, '\0');
+        bytes += std::string("\0\1", 2); // the end of the bitmap
+        return bytes;
+    };
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    Offer("image/bmp", rle_bitmap(20000, 20000));
+    EXPECT_EQ(Run("paste\nput the result && the number of images into msg"),
+              "can't paste (empty clipboard or locked destination) 0");
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+    Offer("image/bmp", rle_bitmap(6, 5));
+    EXPECT_EQ(Run("paste\nput the result & \";\" & the number of images into msg\n"
+                  "put \" \" & the width of image 1 && the height of image 1 after msg"),
+              ";1 6 5");
     stack->opened = 0;
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = saved_template;

@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kToolEraser = 7, kToolSpray = 25;
 
 uint8_t *MaskRow(ZVImagePaintSurface *surface, uint32_t y)
 {
@@ -47,7 +46,7 @@ void StampAt(ZVImagePaintSurface *surface, const ZVGfxRaster &shape, int32_t lef
     }
 }
 
-uint32_t ShapeId(uint32_t tool) { return tool == kToolEraser ? ZVEraser : tool == kToolSpray ? ZVSpray : ZVBrush; }
+uint32_t ShapeId(uint32_t tool) { return tool == kZVToolEraser ? ZVEraser : tool == kZVToolSpray ? ZVSpray : ZVBrush; }
 } // namespace
 
 bool ZVImagePaintCreateMask(ZVImagePaintSurface *surface)
@@ -122,7 +121,7 @@ void ZVImagePaintStampStroke(ZVImagePaintSurface *surface, uint32_t tool, bool s
     int32_t hot_x = shape_image->hot_x, hot_y = shape_image->hot_y;
     int32_t x0 = surface->ax - surface->origin.x, y0 = surface->ay - surface->origin.y;
     int32_t x1 = surface->px - surface->origin.x, y1 = surface->py - surface->origin.y;
-    if (tool == kToolSpray)
+    if (tool == kZVToolSpray)
         x0 = x1, y0 = y1;
     // Bresenham's line from the left end to the right end, both ends stamped.
     if (x0 > x1)
@@ -149,7 +148,7 @@ void ZVImagePaintStampStroke(ZVImagePaintSurface *surface, uint32_t tool, bool s
                                           uint16_t(right - left + int32_t(raster.width)),
                                           uint16_t(bottom - top + int32_t(raster.height)));
     ZVGfxImageRelease(shape);
-    ZVImagePaintThroughMask(surface, tool == kToolEraser || secondary);
+    ZVImagePaintThroughMask(surface, tool == kZVToolEraser || secondary);
     ZVImagePaintRedrawSurfaceRect(
         surface, ZVRectangleIntersect(changed, {0, 0, uint16_t(surface->surface->width), uint16_t(surface->surface->height)}));
 }

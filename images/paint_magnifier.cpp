@@ -31,18 +31,6 @@ ZVImageMagnification ZVImageMagnifier;
 
 namespace
 {
-enum : uint32_t
-{
-    kToolBrush = 2,
-    kToolBucket = 3,
-    kToolCurve = 5,
-    kToolDropper = 6,
-    kToolEraser = 7,
-    kToolPencil = 15,
-    kToolPolygon = 17,
-    kToolSelect = 24,
-    kToolSpray = 25,
-};
 constexpr uint32_t kStateButtonDown = 0x20;
 // The frame's bands reach this far outside the area.
 constexpr int16_t kFrameReach = 9;
@@ -298,7 +286,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
         return false;
     uint32_t tool = ToolOf(image);
     int32_t m = ZVImageMagnifier.magnification;
-    if (tool == kToolDropper)
+    if (tool == kZVToolDropper)
     {
         ZVColor colour = {};
         int16_t x = int16_t((image->mx - image->rect.x - ZVImageMagnifier.area.x) * m);
@@ -322,14 +310,14 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
     }
     switch (tool)
     {
-    case kToolBrush:
-    case kToolBucket:
-    case kToolCurve:
-    case kToolEraser:
-    case kToolPencil:
-    case kToolPolygon:
-    case kToolSelect:
-    case kToolSpray:
+    case kZVToolBrush:
+    case kZVToolBucket:
+    case kZVToolCurve:
+    case kZVToolEraser:
+    case kZVToolPencil:
+    case kZVToolPolygon:
+    case kZVToolSelect:
+    case kZVToolSpray:
         ZVImageMakeEditable(image);
         break;
     default:
@@ -344,7 +332,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
     if (button == 2)
         return false;
     ZVStack *stack = ZVMagnifierCurrent != nullptr ? ZVMagnifierCurrent->getstack() : nullptr;
-    if (tool == kToolPolygon && stack != nullptr && ZVDisplayCurrent != nullptr)
+    if (tool == kZVToolPolygon && stack != nullptr && ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(stack));
     return true;
 }

@@ -28,25 +28,6 @@
 
 namespace
 {
-enum : uint32_t
-{
-    kToolBrush = 2,
-    kToolBucket = 3,
-    kToolCurve = 5,
-    kToolDropper = 6,
-    kToolEraser = 7,
-    kToolHelp = 10,
-    kToolImage = 11,
-    kToolLasso = 12,
-    kToolLine = 13,
-    kToolOval = 14,
-    kToolPencil = 15,
-    kToolPolygon = 17,
-    kToolRectangle = 18,
-    kToolRegularPolygon = 19,
-    kToolRoundRect = 20,
-    kToolSpray = 25,
-};
 
 uint32_t ToolOf(ZVImagePaintSurface *surface)
 {
@@ -276,7 +257,7 @@ void RubberBand(ZVImagePaintSurface *surface, uint32_t tool, int32_t &r_ax, int3
     // then release) gives the same point.
     int16_t px = surface->px, py = surface->py;
     int32_t ax = surface->ax, ay = surface->ay;
-    bool segment = tool == kToolLine || tool == kToolPolygon;
+    bool segment = tool == kZVToolLine || tool == kZVToolPolygon;
     if (Shift())
     {
         if (segment)
@@ -291,7 +272,7 @@ void RubberBand(ZVImagePaintSurface *surface, uint32_t tool, int32_t &r_ax, int3
         else
             MakeSquare(surface->ax, surface->ay, px, py);
     }
-    if (ZVCentered && tool != kToolPolygon)
+    if (ZVCentered && tool != kZVToolPolygon)
         ax = 2 * ax - px, ay = 2 * ay - py;
     ZVRectangle shape = ZVRectangleOffset(ZVRectangleFromPoints(ax, ay, px, py), -surface->origin.x,
                                           -surface->origin.y);
@@ -349,7 +330,7 @@ void DrawShape(ZVImagePaintSurface *surface, uint32_t tool, int32_t ax, int32_t 
 {
     ZVGfxPoint points[256];
     uint32_t sides = std::min<uint32_t>(std::max<uint32_t>(ZVPolySides, 3), 256);
-    if (tool == kToolRegularPolygon)
+    if (tool == kZVToolRegularPolygon)
     {
         ZVRectangle bounds = RegularPolygon(surface, points, sides);
         ZVRectangle area = ZVRectangleInset(ZVRectangleUnion(ZVPaintState.shape, bounds), -Grow());
@@ -367,16 +348,16 @@ void DrawShape(ZVImagePaintSurface *surface, uint32_t tool, int32_t ax, int32_t 
         ZVGfxContextBeginPath(context);
         switch (tool)
         {
-        case kToolLine:
+        case kZVToolLine:
             ZVGfxContextMoveTo(context, float(ax), float(ay));
             ZVGfxContextLineTo(context, float(ZVPaintState.band_x - surface->origin.x),
                                float(ZVPaintState.band_y - surface->origin.y));
             break;
-        case kToolRectangle: ZVGfxContextAddRectangle(context, {x, y, w, h}); break;
-        case kToolRoundRect:
+        case kZVToolRectangle: ZVGfxContextAddRectangle(context, {x, y, w, h}); break;
+        case kZVToolRoundRect:
             ZVGfxContextAddRoundedRectangle(context, {x, y, w, h}, float(ZVRoundHeight), float(ZVRoundHeight));
             break;
-        case kToolOval:
+        case kZVToolOval:
         {
             float start = float(360 - int32_t(ZVStartAngle) - int32_t(ZVArcAngle));
             float cx = x + w / 2, cy = y + h / 2;
@@ -390,17 +371,17 @@ void DrawShape(ZVImagePaintSurface *surface, uint32_t tool, int32_t ax, int32_t 
             }
             break;
         }
-        case kToolRegularPolygon: ZVGfxContextAddPolygon(context, points, sides); break;
+        case kZVToolRegularPolygon: ZVGfxContextAddPolygon(context, points, sides); break;
         default: break;
         }
     };
-    if (tool != kToolLine && ZVFilled)
+    if (tool != kZVToolLine && ZVFilled)
     {
         add_path();
         SetPaint(surface, drawing, 1, ZVBrushColor, ZVBrushPattern);
         ZVGfxContextFill(context);
     }
-    if (tool == kToolLine || ZVLineSize != 0)
+    if (tool == kZVToolLine || ZVLineSize != 0)
     {
         add_path();
         SetStrokeStyle(surface, drawing);
@@ -572,29 +553,29 @@ void ToolPress(ZVImagePaintSurface *surface, uint32_t tool)
         ZVImagePaintRenewUndo(surface);
     switch (tool)
     {
-    case kToolBrush:
-    case kToolEraser:
-    case kToolSpray:
+    case kZVToolBrush:
+    case kZVToolEraser:
+    case kZVToolSpray:
         if (!ZVImagePaintCreateMask(surface))
             return;
         ZVImagePaintStampStroke(surface, tool, ZVPaintState.secondary);
         surface->state |= kZVPaintDragging;
         break;
-    case kToolBucket: BucketFill(surface); break;
-    case kToolLine:
-    case kToolOval:
-    case kToolRectangle:
-    case kToolRegularPolygon:
-    case kToolRoundRect:
+    case kZVToolBucket: BucketFill(surface); break;
+    case kZVToolLine:
+    case kZVToolOval:
+    case kZVToolRectangle:
+    case kZVToolRegularPolygon:
+    case kZVToolRoundRect:
         BeginShapeDrag(surface);
         DrawShape(surface, tool, surface->ax - surface->origin.x, surface->ay - surface->origin.y);
         RedrawAround(surface, ZVPaintState.shape);
         break;
-    case kToolPencil:
+    case kZVToolPencil:
         surface->state |= kZVPaintDragging;
         PencilSegment(surface);
         break;
-    case kToolPolygon:
+    case kZVToolPolygon:
         BeginShapeDrag(surface);
         ZVPaintState.polygon_button = ZVPaintState.secondary ? 3 : 1;
         StrokeLine(surface, float(surface->ax - surface->origin.x), float(surface->ay - surface->origin.y),
@@ -602,7 +583,7 @@ void ToolPress(ZVImagePaintSurface *surface, uint32_t tool)
         StartVertices(surface);
         SetPolygonState(surface, true);
         break;
-    case kToolCurve:
+    case kZVToolCurve:
         if (StartVertices(surface))
             surface->state |= kZVPaintDragging;
         break;
@@ -616,13 +597,13 @@ void ToolMotion(ZVImagePaintSurface *surface, uint32_t tool)
     int32_t ax = 0, ay = 0;
     switch (tool)
     {
-    case kToolBrush:
-    case kToolEraser:
-    case kToolSpray:
+    case kZVToolBrush:
+    case kZVToolEraser:
+    case kZVToolSpray:
         ZVImagePaintStampStroke(surface, tool, ZVPaintState.secondary);
         surface->ax = surface->px, surface->ay = surface->py;
         break;
-    case kToolCurve:
+    case kZVToolCurve:
     {
         ZVImagePaintState &paint = ZVPaintState;
         if (paint.vertices == nullptr || paint.vertex_count == 0)
@@ -636,23 +617,23 @@ void ToolMotion(ZVImagePaintSurface *surface, uint32_t tool)
                                                 -surface->origin.x, -surface->origin.y));
         break;
     }
-    case kToolLine:
+    case kZVToolLine:
         RubberBand(surface, tool, ax, ay);
         DrawShape(surface, tool, ax, ay);
         break;
-    case kToolPolygon:
+    case kZVToolPolygon:
         RubberBand(surface, tool, ax, ay);
         StrokeLine(surface, float(surface->ax - surface->origin.x), float(surface->ay - surface->origin.y),
                    float(ZVPaintState.band_x - surface->origin.x), float(ZVPaintState.band_y - surface->origin.y));
         break;
-    case kToolOval:
-    case kToolRectangle:
-    case kToolRoundRect:
+    case kZVToolOval:
+    case kZVToolRectangle:
+    case kZVToolRoundRect:
         RubberBand(surface, tool, ax, ay);
         DrawShape(surface, tool, ax, ay);
         break;
-    case kToolRegularPolygon: DrawShape(surface, tool, 0, 0); break;
-    case kToolPencil:
+    case kZVToolRegularPolygon: DrawShape(surface, tool, 0, 0); break;
+    case kZVToolPencil:
         PencilSegment(surface);
         surface->ax = surface->px, surface->ay = surface->py;
         break;
@@ -671,10 +652,10 @@ void ToolRelease(ZVImagePaintSurface *surface, uint32_t tool)
     surface->state &= ~kZVPaintDragging;
     switch (tool)
     {
-    case kToolBrush:
-    case kToolEraser:
-    case kToolSpray: ZVImagePaintFreeMask(surface); break;
-    case kToolLine:
+    case kZVToolBrush:
+    case kZVToolEraser:
+    case kZVToolSpray: ZVImagePaintFreeMask(surface); break;
+    case kZVToolLine:
         if (!ZVPaintState.secondary)
         {
             int32_t ax = 0, ay = 0;
@@ -683,24 +664,24 @@ void ToolRelease(ZVImagePaintSurface *surface, uint32_t tool)
         }
         EndShapeDrag(surface);
         break;
-    case kToolOval:
-    case kToolRectangle:
-    case kToolRegularPolygon:
-    case kToolRoundRect:
+    case kZVToolOval:
+    case kZVToolRectangle:
+    case kZVToolRegularPolygon:
+    case kZVToolRoundRect:
     {
         int32_t ax = 0, ay = 0;
-        if (tool != kToolRegularPolygon)
+        if (tool != kZVToolRegularPolygon)
             RubberBand(surface, tool, ax, ay);
         DrawShape(surface, tool, ax, ay);
         EndShapeDrag(surface);
         break;
     }
-    case kToolPolygon:
+    case kZVToolPolygon:
         EndShapeDrag(surface);
         SetPolygonState(surface, false);
         FinishVertices(surface);
         break;
-    case kToolCurve: FinishVertices(surface); break;
+    case kZVToolCurve: FinishVertices(surface); break;
     case kZVToolSelect: SelectRelease(surface); break;
     default: break;
     }
@@ -711,19 +692,19 @@ bool ZVImagePaintToolEdits(uint32_t tool)
 {
     switch (tool)
     {
-    case kToolBrush:
-    case kToolBucket:
-    case kToolCurve:
-    case kToolEraser:
-    case kToolLine:
-    case kToolOval:
-    case kToolPencil:
-    case kToolPolygon:
-    case kToolRectangle:
-    case kToolRegularPolygon:
-    case kToolRoundRect:
+    case kZVToolBrush:
+    case kZVToolBucket:
+    case kZVToolCurve:
+    case kZVToolEraser:
+    case kZVToolLine:
+    case kZVToolOval:
+    case kZVToolPencil:
+    case kZVToolPolygon:
+    case kZVToolRectangle:
+    case kZVToolRegularPolygon:
+    case kZVToolRoundRect:
     case kZVToolSelect:
-    case kToolSpray: return true;
+    case kZVToolSpray: return true;
     default: return false;
     }
 }
@@ -740,7 +721,7 @@ bool ZVImagePaintMouseDown(ZVImagePaintSurface *surface, uint16_t button)
         ToolPress(surface, ToolOf(surface));
         return true;
     }
-    if (ToolOf(surface) != kToolPolygon || ZVPaintState.vertices == nullptr)
+    if (ToolOf(surface) != kZVToolPolygon || ZVPaintState.vertices == nullptr)
         return true;
     // A polygon being built: a press on its first vertex or with the other button ends it.
     ZVPoint first = ZVPaintState.vertices[0];
@@ -748,7 +729,7 @@ bool ZVImagePaintMouseDown(ZVImagePaintSurface *surface, uint16_t button)
     {
         if (first.x == surface->px && first.y == surface->py)
             AppendVertex(surface);
-        ToolRelease(surface, kToolPolygon);
+        ToolRelease(surface, kZVToolPolygon);
         ZVPaintState.secondary = false;
         return true;
     }
@@ -787,9 +768,9 @@ bool ZVImagePaintMouseRelease(ZVImagePaintSurface *surface, uint16_t)
     if (surface == nullptr)
         return false;
     uint32_t tool = ToolOf(surface);
-    if (tool == kZVToolBrowse || tool == kToolHelp || tool == kToolImage || tool == kZVToolPointer)
+    if (tool == kZVToolBrowse || tool == kZVToolHelp || tool == kZVToolImage || tool == kZVToolPointer)
         return false;
-    if (tool == kToolPolygon)
+    if (tool == kZVToolPolygon)
         return true;
     if (Dragging(surface) || (surface->state & kZVPaintMoving) != 0)
         ToolRelease(surface, tool);
@@ -799,17 +780,17 @@ bool ZVImagePaintMouseRelease(ZVImagePaintSurface *surface, uint16_t)
 
 bool ZVImagePaintDoubleClick(ZVImagePaintSurface *surface, uint16_t button)
 {
-    if (surface == nullptr || !Dragging(surface) || ToolOf(surface) != kToolPolygon ||
+    if (surface == nullptr || !Dragging(surface) || ToolOf(surface) != kZVToolPolygon ||
         !(button == 1 || (button == 3 && ZVPaintState.secondary)))
         return false;
-    ToolRelease(surface, kToolPolygon);
+    ToolRelease(surface, kZVToolPolygon);
     ZVPaintState.secondary = false;
     return true;
 }
 
 bool ZVImagePaintPolygonActive(ZVImagePaintSurface *surface, uint16_t button)
 {
-    return surface != nullptr && Dragging(surface) && ToolOf(surface) == kToolPolygon &&
+    return surface != nullptr && Dragging(surface) && ToolOf(surface) == kZVToolPolygon &&
            ZVPaintState.vertices != nullptr && button == ZVPaintState.polygon_button;
 }
 

@@ -435,7 +435,6 @@ ZVStack *InputStack()
                : nullptr;
 }
 
-constexpr uint32_t kToolPolygon = 17;
 constexpr uint32_t kGraphicStateCreating = 0x2000;
 constexpr uint32_t kImageStatePolygon = 0x20000;
 
@@ -463,7 +462,7 @@ void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point
         stack->mouseup(uint16_t(button), false);
     // A polygon being drawn ends with the click.
     ZVControl *control = ZVMouseControl;
-    if (control != nullptr && stack->opened > 0 && ZVStackGetCurrentTool(stack) == kToolPolygon &&
+    if (control != nullptr && stack->opened > 0 && ZVStackGetCurrentTool(stack) == kZVToolPolygon &&
         ((control->gettype() == kZVObjectTypeGraphic && (control->state & kGraphicStateCreating) != 0) ||
          (control->gettype() == kZVObjectTypeImage && (control->state & kImageStatePolygon) != 0)))
         control->doubleup(1);

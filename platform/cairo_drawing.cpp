@@ -58,6 +58,24 @@ cairo_surface_t *ZVCairoPixelSurface(const void *pixels, int32_t width, int32_t 
     return surface;
 }
 
+namespace
+{
+// Takes the pattern over as the source, in paint space; false (the pattern freed) when the
+// transform cannot be inverted.
+bool SetPatternSource(cairo_t *cr, cairo_pattern_t *pattern, const ZVCustomPrinterTransform &transform)
+{
+    cairo_matrix_t m = ZVCairoMatrix(transform);
+    bool inverted = cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS;
+    if (inverted)
+    {
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_set_source(cr, pattern);
+    }
+    cairo_pattern_destroy(pattern);
+    return inverted;
+}
+} // namespace
+
 bool ZVCairoSetPaint(cairo_t *cr, const ZVCustomPrinterPaint &paint)
 {
     switch (paint.type)
@@ -76,16 +94,7 @@ bool ZVCairoSetPaint(cairo_t *cr, const ZVCustomPrinterPaint &paint)
         cairo_pattern_t *pattern = cairo_pattern_create_for_surface(surface);
         cairo_surface_destroy(surface);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-        cairo_matrix_t m = ZVCairoMatrix(paint.transform);
-        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
-        {
-            cairo_pattern_destroy(pattern);
-            return false;
-        }
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_set_source(cr, pattern);
-        cairo_pattern_destroy(pattern);
-        return true;
+        return SetPatternSource(cr, pattern, paint.transform);
     }
     case kZVCustomPrinterPaintGradient:
     {
@@ -112,16 +121,7 @@ bool ZVCairoSetPaint(cairo_t *cr, const ZVCustomPrinterPaint &paint)
             }
         cairo_pattern_set_extend(pattern, paint.wrap ? (paint.mirror ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_REPEAT)
                                                      : CAIRO_EXTEND_PAD);
-        cairo_matrix_t m = ZVCairoMatrix(paint.transform);
-        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
-        {
-            cairo_pattern_destroy(pattern);
-            return false;
-        }
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_set_source(cr, pattern);
-        cairo_pattern_destroy(pattern);
-        return true;
+        return SetPatternSource(cr, pattern, paint.transform);
     }
     default:
         return false;

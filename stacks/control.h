@@ -66,18 +66,6 @@ enum : uint8_t
     kZVLayerModeContainer = 3,
 };
 
-// The tools a control looks at beside browse (1) and pointer (16).
-enum : uint32_t
-{
-    kZVToolButton = 4,
-    kZVToolField = 8,
-    kZVToolGraphic = 9,
-    kZVToolHelp = 10,
-    kZVToolImage = 11,
-    kZVToolScrollbar = 21,
-    kZVToolPlayer = 22,
-};
-
 // Placement kinds of attaching.
 enum : int16_t
 {

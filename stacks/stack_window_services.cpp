@@ -176,18 +176,6 @@ uint16_t ZVTextCursorHold = 0;
 
 namespace
 {
-// The tool codes of the "tool" property that choose their own cursors.
-enum : uint32_t
-{
-    kZVToolBrush = 2,
-    kZVToolBucket = 3,
-    kZVToolDropper = 6,
-    kZVToolEraser = 7,
-    kZVToolHelp = 10,
-    kZVToolPencil = 15,
-    kZVToolSpray = 25,
-};
-
 // The built-in cursor of each tool (browse is worked out apart).
 struct ToolCursor
 {

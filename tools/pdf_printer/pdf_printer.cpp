@@ -212,6 +212,18 @@ bool EndGroup(ZVCustomPrinterObject *object)
     return Check(p);
 }
 
+// Saves the state, clips, maps paint space onto the page and sets the paint and the path; the
+// caller fills or strokes, then restores.
+bool BeginPath(PdfPrinter *p, const ZVCustomPrinterPath &path, const ZVCustomPrinterPaint &paint,
+               const ZVCustomPrinterTransform &transform, const ZVCustomPrinterRectangle &clip)
+{
+    cairo_save(p->cr);
+    ZVCairoClip(p->cr, clip);
+    cairo_matrix_t m = ZVCairoMatrix(transform);
+    cairo_transform(p->cr, &m);
+    return ZVCairoSetPaint(p->cr, paint) && ZVCairoAppendPath(p->cr, path);
+}
+
 bool FillPath(ZVCustomPrinterObject *object, const ZVCustomPrinterPath &path, bool even_odd,
               const ZVCustomPrinterPaint &paint, const ZVCustomPrinterTransform &transform,
               const ZVCustomPrinterRectangle &clip)
@@ -219,11 +231,7 @@ bool FillPath(ZVCustomPrinterObject *object, const ZVCustomPrinterPath &path, bo
     PdfPrinter *p = Self(object);
     if (!Drawing(p))
         return false;
-    cairo_save(p->cr);
-    ZVCairoClip(p->cr, clip);
-    cairo_matrix_t m = ZVCairoMatrix(transform);
-    cairo_transform(p->cr, &m);
-    bool ok = ZVCairoSetPaint(p->cr, paint) && ZVCairoAppendPath(p->cr, path);
+    bool ok = BeginPath(p, path, paint, transform, clip);
     if (ok)
     {
         cairo_set_fill_rule(p->cr, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
@@ -240,11 +248,7 @@ bool StrokePath(ZVCustomPrinterObject *object, const ZVCustomPrinterPath &path, 
     PdfPrinter *p = Self(object);
     if (!Drawing(p))
         return false;
-    cairo_save(p->cr);
-    ZVCairoClip(p->cr, clip);
-    cairo_matrix_t m = ZVCairoMatrix(transform);
-    cairo_transform(p->cr, &m);
-    bool ok = ZVCairoSetPaint(p->cr, paint) && ZVCairoAppendPath(p->cr, path);
+    bool ok = BeginPath(p, path, paint, transform, clip);
     if (ok)
     {
         ZVCairoSetStroke(p->cr, stroke);

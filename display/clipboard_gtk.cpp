@@ -370,21 +370,31 @@ void Choose(const std::vector<std::string> &targets, Choice &r_choice)
 bool ZVGtkDisplay::OwnsSelection() { return ZVPlatformClipboardOwned(true); }
 bool ZVGtkDisplay::OwnsClipboard() { return ZVPlatformClipboardOwned(false); }
 
+namespace
+{
+// Every format of the pasteboard's types, kept in the formats; the offer points into them.
+std::vector<ZVPlatformClipboardFormat> Offer(ZVPasteboard *pasteboard, std::vector<Format> &r_formats)
+{
+    const ZVTransferType *types = nullptr;
+    uint32_t count = 0;
+    bool text = false;
+    if (pasteboard->Query(types, count))
+        for (uint32_t i = 0; i < count; i++)
+            AddFormats(pasteboard, types[i], r_formats, text);
+    std::vector<ZVPlatformClipboardFormat> offer;
+    for (const Format &format : r_formats)
+        offer.push_back(
+            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
+    return offer;
+}
+} // namespace
+
 bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
 {
     if (pasteboard == nullptr)
         return ZVDisplay::SetClipboard(selection, nullptr);
-    const ZVTransferType *types = nullptr;
-    uint32_t count = 0;
     std::vector<Format> formats;
-    bool text = false;
-    if (pasteboard->Query(types, count))
-        for (uint32_t i = 0; i < count; i++)
-            AddFormats(pasteboard, types[i], formats, text);
-    std::vector<ZVPlatformClipboardFormat> offer;
-    for (const Format &format : formats)
-        offer.push_back(
-            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
+    std::vector<ZVPlatformClipboardFormat> offer = Offer(pasteboard, formats);
     return ZVPlatformClipboardOffer(selection, offer.data(), offer.size()) &&
            ZVDisplay::SetClipboard(selection, pasteboard);
 }
@@ -393,17 +403,8 @@ bool ZVGtkDisplay::SetClipboard(bool selection, ZVPasteboard *pasteboard)
 bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t allowed, const std::string &image,
                     ZVPoint hot_spot)
 {
-    const ZVTransferType *types = nullptr;
-    uint32_t count = 0;
     std::vector<Format> formats;
-    bool text = false;
-    if (pasteboard->Query(types, count))
-        for (uint32_t i = 0; i < count; i++)
-            AddFormats(pasteboard, types[i], formats, text);
-    std::vector<ZVPlatformClipboardFormat> offer;
-    for (const Format &format : formats)
-        offer.push_back(
-            {format.target, reinterpret_cast<const uint8_t *>(format.bytes.data()), format.bytes.size(), format.render});
+    std::vector<ZVPlatformClipboardFormat> offer = Offer(pasteboard, formats);
     return ZVPlatformDragBegin(window, offer.data(), offer.size(), allowed,
                                reinterpret_cast<const uint8_t *>(image.data()), image.size(), hot_spot.x, hot_spot.y);
 }

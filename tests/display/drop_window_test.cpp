@@ -168,7 +168,7 @@ const char kEscapeScript[] =
     "on dragStart\n  log \"dragStart\"\n  pass dragStart\nend dragStart\n"
     "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
     "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
-    "on keyDown k\n  if k is \"q\" then quit 0\nend keyDown\n"
+    "on keyDown k\n  if k is \"q\" then quit 0\n  log \"key\" && k\nend keyDown\n"
     "command log pText\n"
     "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
     "end log\n";
@@ -194,6 +194,15 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     xvfb::Tool(drag + "mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd move")) << Log();
     EXPECT_EQ(Log().substr(before.size()), "dragStart\ndragDrop\ndragEnd move beta gamma\n");
+    // The window takes keys again once the window system's drag has let go of the keyboard.
+    bool typed = false;
+    for (int pass = 0; pass < 50 && !typed; pass++)
+    {
+        xvfb::Tool("xdotool windowfocus --sync " + id_ + " key x");
+        for (int wait = 0; wait < 10 && !typed; wait++, usleep(20000))
+            typed = Log().find("key x") != std::string::npos;
+    }
+    EXPECT_TRUE(typed) << Log();
 }
 
 } // namespace

@@ -278,12 +278,11 @@ public:
     ZVParseStatus parse(ZVScriptPoint &sp, bool the) override
     {
         initpoint(sp);
+        // "of" and an object are taken with or without "the".
+        if (ZVCommandSkipOf(sp))
+            return ParseObjectChunk(sp, object) ? kZVParseStatusNormal : Fail(142, sp);
         if (the)
-        {
-            if (ZVCommandSkipOf(sp) && !ParseObjectChunk(sp, object))
-                return Fail(142, sp);
             return kZVParseStatusNormal;
-        }
         if (!NextIs(sp, kZVCharClassLeftParenthesis))
             return Fail(124, sp);
         if (NextIs(sp, kZVCharClassRightParenthesis))

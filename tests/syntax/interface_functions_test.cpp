@@ -65,6 +65,7 @@ const Case kCases[] = {
     {"put the selectedChunk into msg", kRuns, "", ""},
     {"put selectedText(field \"nowhere\") into msg", kExecError, "525", ""},
     {"put the selectedText of field \"nowhere\" into msg", kExecError, "525", ""},
+    {"put selectedLine of field \"nowhere\" into msg", kExecError, "525", ""},
     {"put selectedText(field 1 into msg", kParseError, "125", ""},
     // owner and textHeightSum
     {"put the owner of button \"nowhere\" into msg", kExecError, "", ""},

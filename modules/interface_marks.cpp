@@ -96,30 +96,6 @@ void ZVInterfaceExecShowMarkedCards(ZVExecContext &ctxt)
 namespace
 {
 
-// The words the find looks for: the text split at spaces for the normal, words and characters
-// forms (a text of spaces only is kept whole); the whole and string forms keep it as one.
-std::vector<ZVStringRef> SplitFindText(ZVStringRef text, ZVFindMode mode)
-{
-    std::vector<ZVStringRef> words;
-    uint32_t length = ZVStringGetLength(text);
-    if (mode == kZVFindModeNormal || mode == kZVFindModeWords || mode == kZVFindModeCharacters)
-        for (uint32_t at = 0; at < length;)
-        {
-            while (at < length && ZVStringGetCharAtIndex(text, at) == ' ')
-                at++;
-            uint32_t end = at;
-            while (end < length && ZVStringGetCharAtIndex(text, end) != ' ')
-                end++;
-            ZVStringRef word = nullptr;
-            if (end > at && ZVStringCopySubstring(text, at, end - at, word))
-                words.push_back(word);
-            at = end;
-        }
-    if (words.empty())
-        words.push_back(ZVValueRetain(text));
-    return words;
-}
-
 // Whether a field of the card, or of a group on it that may be searched, holds the word.
 bool ObjectHolds(ZVObject *object, uint32_t card_id, ZVFindMode mode, ZVStringRef word)
 {
@@ -178,7 +154,8 @@ void MarkCardsByFinding(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, 
         if (only == nullptr)
             return;
     }
-    std::vector<ZVStringRef> words = SplitFindText(text, mode);
+    std::vector<ZVStringRef> words;
+    ZVStackSplitFindText(text, mode, words);
     ZVCard *card = stack->curcard;
     do
     {

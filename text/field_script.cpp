@@ -111,27 +111,90 @@ void GoToFound(ZVStack *stack, ZVCard *card)
 }
 } // namespace
 
+void ZVStackSplitFindText(ZVStringRef text, ZVFindMode mode, std::vector<ZVStringRef> &r_words)
+{
+    uint32_t length = ZVStringGetLength(text);
+    if (mode == kZVFindModeNormal || mode == kZVFindModeWords || mode == kZVFindModeCharacters)
+        for (uint32_t at = 0; at < length;)
+        {
+            while (at < length && ZVStringGetCharAtIndex(text, at) == ' ')
+                at++;
+            uint32_t end = at;
+            while (end < length && ZVStringGetCharAtIndex(text, end) != ' ')
+                end++;
+            ZVStringRef word = nullptr;
+            if (end > at && ZVStringCopySubstring(text, at, end - at, word))
+                r_words.push_back(word);
+            at = end;
+        }
+    if (r_words.empty())
+        r_words.push_back(ZVValueRetain(text));
+}
+
+namespace
+{
+// Each word in turn, the first after the found text when continuing, the others from the start
+// of the card; the found text left is the last word's.
+bool CardFindWords(ZVCard *card, ZVFindMode mode, const std::vector<ZVStringRef> &words, bool continuing)
+{
+    for (size_t i = 0; i < words.size(); i++)
+    {
+        if (i > 0 && ZVFoundField != nullptr)
+            ZVFieldClearFound(ZVFoundField);
+        if (!CardFind(card, mode, words[i], continuing && i == 0))
+            return false;
+    }
+    return true;
+}
+
+bool FieldFindWords(ZVField *field, uint32_t part_id, ZVFindMode mode, const std::vector<ZVStringRef> &words)
+{
+    for (size_t i = 0; i < words.size(); i++)
+    {
+        if (i > 0)
+            ZVFieldClearFound(field);
+        if (!ZVFieldFind(field, part_id, mode, words[i], true))
+            return false;
+    }
+    return true;
+}
+
+void ReleaseWords(std::vector<ZVStringRef> &words)
+{
+    for (ZVStringRef word : words)
+        ZVValueRelease(word);
+    words.clear();
+}
+} // namespace
+
 void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *chunk)
 {
     ZVResultSetCString("");
+    std::vector<ZVStringRef> words;
+    ZVStackSplitFindText(text, mode, words);
     if (chunk != nullptr)
     {
         ZVChunkObject target;
         if (!ZVChunkEvalObject(chunk, ctxt, target, true))
+        {
+            ReleaseWords(words);
             return;
+        }
         ZVField *field = ZVObjectAsField(target.object);
-        if (field == nullptr || !ZVFieldFind(field, target.part_id, mode, text, true))
+        if (field == nullptr || !FieldFindWords(field, target.part_id, mode, words))
         {
             if (field != nullptr)
                 ZVFieldClearFound(field);
             ZVResultSetCString("not found");
         }
+        ReleaseWords(words);
         return;
     }
     ZVStack *stack = ZVDefaultStack;
     ZVCard *start = stack != nullptr ? stack->curcard : nullptr;
     if (start == nullptr)
     {
+        ReleaseWords(words);
         ZVResultSetCString("not found");
         return;
     }
@@ -140,8 +203,9 @@ void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
     ZVCard *card = start;
     do
     {
-        if (CardFind(card, mode, text, card == start))
+        if (CardFindWords(card, mode, words, card == start))
         {
+            ReleaseWords(words);
             if (card != start)
                 GoToFound(stack, card);
             return;
@@ -150,6 +214,7 @@ void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text,
             ZVFieldClearFound(ZVFoundField);
         card = ZVDLListNext(card);
     } while (card != start);
+    ReleaseWords(words);
     ZVResultSetCString("not found");
 }
 

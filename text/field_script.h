@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -33,4 +34,9 @@ enum : uint32_t
 
 void ZVInterfaceExecSelectAllTextOfField(ZVExecContext &ctxt, ZVObject *field, uint32_t part);
 void ZVInterfaceExecSelectTextOfField(ZVExecContext &ctxt, uint32_t preposition, ZVObjectChunk &chunk);
+// Finds every word of the text (ZVStackSplitFindText) on one card: a card matches when each word
+// is found in one of its fields, the found text shown being the last word's.
 void ZVInterfaceExecFind(ZVExecContext &ctxt, ZVFindMode mode, ZVStringRef text, ZVChunk *field);
+// The words a find looks for: with the normal, words and characters modes the text's words
+// between spaces, else (or when it has none) the whole text. The caller releases them.
+void ZVStackSplitFindText(ZVStringRef text, ZVFindMode mode, std::vector<ZVStringRef> &r_words);

@@ -1,6 +1,6 @@
 // Find from scripts in the built engine: the fields of every card are searched from the current
-// card on, the first match goes to its card, and a find that matches nowhere leaves the current
-// card as it was with "not found".
+// card on, the first card that holds every word goes to its card, and a find that matches nowhere
+// leaves the current card as it was with "not found".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +60,13 @@ const FindCase kFindCases[] = {
     {"FieldsOfGroupsAreSearched", "find \"fig\"", "2::char 6 to 8 of field 2\n"},
     {"NoMatchLeavesTheCard", "go card 2\nfind \"nowhere\"", "2:not found:\n"},
     {"DontSearchKeepsCardsAndGroupsOut", "find \"kiwi\"\nfind \"cherry\"", "1:not found:\n1:not found:\n"},
+    // The words of a normal find are looked for one by one on each card, in any of its fields;
+    // the found text shown is the last word's.
+    {"WordsInAnyOrderOnOneCard", "find \"plum red\"", "1::char 1 to 3 of field 1\n"},
+    {"WordsInTwoFieldsOfACard", "find \"apple fig\"", "2::char 6 to 8 of field 2\n"},
+    {"WordsOnNoOneCard", "go card 2\nfind \"pear apple\"\nfind words \"blue pear\"", "2:not found:\n2:not found:\n"},
+    {"WordsInOneField", "go card 2\nfind \"apple blue\" in field \"F\"\nfind \"fig apple\" in field \"F\"",
+     "2::char 1 to 4 of field 1\n2:not found:\n"},
     {"WholeWordsOnLaterCards", "find whole \"appl\"\nfind whole \"red apple\"",
      "1:not found:\n2::char 16 to 24 of field 1\n"},
 };

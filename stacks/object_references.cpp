@@ -198,10 +198,11 @@ bool CardStep(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChun
 
 // ---- Backgrounds and clips of a stack -------------------------------------------------------------
 
+// While a background is edited the stack's groups are in the set-aside control ring.
 std::vector<ZVObject *> StackGroups(ZVStack *stack)
 {
     std::vector<ZVObject *> groups;
-    for (ZVObject *object : RingItems(stack->controls))
+    for (ZVObject *object : RingItems(stack->editing != nullptr ? stack->savecontrols : stack->controls))
         if (object->gettype() == kZVObjectTypeGroup)
             groups.push_back(object);
     return groups;

@@ -596,6 +596,10 @@ TEST_F(GroupTest, BackgroundEditingAndUngrouping)
               "true 1 A\nB\nInner");
     EXPECT_EQ(stack->editing, group);
     EXPECT_EQ(group->controls, nullptr);
+    // While it is edited the backgrounds are those of the set-aside control ring.
+    std::string id = std::to_string(group->id);
+    EXPECT_EQ(Run("put the id of background 1 && the id of this background && the number of backgrounds"),
+              id + " " + id + " 1");
     // A relayer on the temporary card: A goes to the top.
     ASSERT_TRUE(ZVCardRelayerObject(stack->curcard, a, 3));
     EXPECT_EQ(Run("set the editBackground of this stack to false\nput the editBackground of this stack && "

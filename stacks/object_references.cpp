@@ -10,6 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
+#include "system/settings.h"
 #include "system/stream.h"
 #include "objects/dispatcher.h"
 #include "script/object_services.h"
@@ -432,6 +433,24 @@ bool StackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint3
     return true;
 }
 
+// The template objects by root kind, from "templateButton" (7) to "templateStack" (18); the
+// card, clip and stack kinds have no template object.
+ZVObject *TemplateObject(ZVChunkKind kind)
+{
+    switch (kind - kZVChunkKindTemplateButton)
+    {
+    case 0: return ZVTemplateButton;
+    case 2: return ZVTemplateField;
+    case 3: return ZVTemplateGroup;
+    case 4: return ZVTemplateImage;
+    case 5: return ZVTemplateGraphic;
+    case 6: return ZVTemplateEPS;
+    case 7: return ZVTemplateScrollbar;
+    case 10: return ZVTemplatePlayer;
+    default: return nullptr;
+    }
+}
+
 // The roots that name an object by kind; none (the evaluation then reports 92) when the engine
 // holds no such object.
 bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVObject *&r_object, uint32_t &r_part)
@@ -455,6 +474,8 @@ bool RootObject(ZVExecContext &ctxt, ZVChunkKind kind, uint32_t function, ZVObje
             r_object = ZVDefaultStack->curcard;
         break;
     default:
+        if (kind >= kZVChunkKindTemplateButton && kind <= kZVChunkKindTemplateStack)
+            r_object = TemplateObject(kind);
         break;
     }
     return r_object != nullptr;

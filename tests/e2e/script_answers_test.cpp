@@ -410,3 +410,24 @@ TEST_F(ScriptAnswersTest, ShellAndTheRegistryFunctionsReachTheirRoutines)
 }
 
 } // namespace
+
+// ---- The template objects ----
+
+// A control template is an object: its properties read and set from scripts, and new controls of
+// its class copy it. The card and stack kinds have no template object here.
+TEST_F(ScriptAnswersTest, TheControlTemplatesAreObjectsThatNewControlsCopy)
+{
+    ExpectShown("  set the width of the templateButton to 57\n"
+                "  set the textSize of the templateField to 19\n"
+                "  create button\n"
+                "  create field\n"
+                "  note \"button\", the width of button 1 && the width of templateButton\n"
+                "  note \"field\", the textSize of field 1\n"
+                "  note \"scrollbar\", word 1 of the name of the templateScrollbar\n"
+                "  try\n"
+                "    get the name of the templateCard\n"
+                "  catch tError\n"
+                "    note \"card\", item 1 of line 1 of tError\n"
+                "  end try\n",
+                {{"button", "57 57"}, {"field", "19"}, {"scrollbar", "scrollbar"}, {"card", "92"}});
+}

@@ -47,6 +47,7 @@
 #include "modules/global_properties.h"
 #include "modules/hc_import.h"
 #include "modules/interface_button_lines.h"
+#include "modules/interface_create.h"
 #include "modules/interface_functions.h"
 #include "modules/interface_globals.h"
 #include "modules/matching.h"
@@ -574,6 +575,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVTemplateImage = ZVImageConstruct();
     ZVTemplateField = new ZVField();
     ZVTemplateGroup = new ZVGroup();
+    if (!ZVInterfaceMakeCardAndStackTemplates())
+        return false;
     ZVTooltip = ZVTooltipConstruct();
     if (ZVTooltip != nullptr)
         ZVDispatchAddOwnedObject(ZVTooltip);
@@ -741,6 +744,7 @@ int ZVEngineClose()
         ZVControlDelete(*object);
         *object = nullptr;
     }
+    ZVInterfaceFreeCardAndStackTemplates();
     ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;

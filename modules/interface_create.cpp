@@ -89,22 +89,38 @@ void Finish(ZVExecContext &ctxt, ZVObject *object, ZVStringRef name)
 namespace
 {
 
-// A new main stack of one card made from the template (hidden for an invisible stack); none,
-// with error 573, when it cannot be made or the dispatcher cannot hold it.
+// A stack of one card, as a template starts.
+ZVStack *NewTemplateStack()
+{
+    ZVStack *stack = new ZVStack();
+    ZVCard *card = nullptr;
+    if (!ZVStackCreateCard(stack, card))
+    {
+        ZVObjectDelete(stack);
+        return nullptr;
+    }
+    return stack;
+}
+
+// A new main stack of one card made from the template (hidden for an invisible stack, the
+// template keeping its own visibility); none, with error 573, when it cannot be made or the
+// dispatcher cannot hold it.
 ZVStack *NewStack(ZVExecContext &ctxt, bool invisible)
 {
-    ZVStack *source = new ZVStack();
-    ZVCard *card = nullptr;
-    if (!ZVStackCreateCard(source, card))
+    ZVStack *source = static_cast<ZVStack *>(ZVTemplateStack);
+    bool own = source == nullptr;
+    if (own && (source = NewTemplateStack()) == nullptr)
     {
-        ZVObjectDelete(source);
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
         return nullptr;
     }
+    uint32_t visible = source->flags & kZVObjectFlagVisible;
     if (invisible)
         source->flags &= ~kZVObjectFlagVisible;
     ZVStack *stack = ZVStackClone(source);
-    ZVObjectDelete(source);
+    source->flags = (source->flags & ~kZVObjectFlagVisible) | visible;
+    if (own)
+        ZVObjectDelete(source);
     // Without a dispatcher to hold it the stack would be lost.
     if (stack != nullptr && !ZVDispatchIsStack(stack))
     {
@@ -197,7 +213,8 @@ void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool)
     if (stack == nullptr)
         return;
     ZVStackStopEditingBackground(stack);
-    ZVCard *card = new ZVCard();
+    // A copy of the template's own properties; the template holds no objects.
+    ZVCard *card = ZVTemplateCard != nullptr ? new ZVCard(*static_cast<ZVCard *>(ZVTemplateCard)) : new ZVCard();
     card->owner = stack;
     card->id = ZVStackNextId(stack);
     card->rect = {0, 0, stack->rect.width, stack->rect.height};
@@ -265,8 +282,10 @@ namespace
 ZVObject *NewField() { return new ZVField(); }
 ZVObject *NewGroup() { return new ZVGroup(); }
 
-// The template codes of "reset template..." and the engine's templates they renew. Cards,
-// stacks and clips are made afresh each time and keep no template.
+// The template codes of "reset template..." and the engine's templates they renew. The card
+// and stack templates (6, 14) are renewed apart; clips keep no template.
+constexpr int32_t kTemplateCodeCard = 6;
+constexpr int32_t kTemplateCodeStack = 14;
 struct TemplateRow
 {
     int32_t code;
@@ -285,6 +304,18 @@ const TemplateRow kTemplateRows[] = {
 // A template that exists is replaced by a new default object of its class, and deleted.
 void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
 {
+    if ((which == kTemplateCodeCard && ZVTemplateCard != nullptr) ||
+        (which == kTemplateCodeStack && ZVTemplateStack != nullptr))
+    {
+        ZVObject *made = which == kTemplateCodeCard ? static_cast<ZVObject *>(new ZVCard())
+                                                    : static_cast<ZVObject *>(NewTemplateStack());
+        if (made == nullptr)
+            return;
+        ZVObject *&slot = which == kTemplateCodeCard ? ZVTemplateCard : ZVTemplateStack;
+        ZVObjectDelete(slot);
+        slot = made;
+        return;
+    }
     for (const TemplateRow &row : kTemplateRows)
         if (row.code == which && *row.slot != nullptr)
         {
@@ -295,4 +326,22 @@ void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
             *row.slot = made;
             return;
         }
+}
+
+bool ZVInterfaceMakeCardAndStackTemplates()
+{
+    ZVTemplateCard = new ZVCard();
+    ZVTemplateStack = NewTemplateStack();
+    return ZVTemplateStack != nullptr;
+}
+
+void ZVInterfaceFreeCardAndStackTemplates()
+{
+    ZVObject **templates[] = {&ZVTemplateCard, &ZVTemplateStack};
+    for (ZVObject **slot : templates)
+    {
+        if (*slot != nullptr)
+            ZVObjectDelete(*slot);
+        *slot = nullptr;
+    }
 }

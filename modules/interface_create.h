@@ -26,3 +26,8 @@ void ZVInterfaceExecCreateCard(ZVExecContext &ctxt, ZVStringRef name, bool invis
 void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_t type, ZVObject *group,
                                   bool invisible);
 void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which);
+
+// The card and stack templates (ZVTemplateCard, ZVTemplateStack), made at engine open and
+// deleted at its close.
+bool ZVInterfaceMakeCardAndStackTemplates();
+void ZVInterfaceFreeCardAndStackTemplates();

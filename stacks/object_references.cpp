@@ -434,12 +434,13 @@ bool StackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint3
 }
 
 // The template objects by root kind, from "templateButton" (7) to "templateStack" (18); the
-// card, clip and stack kinds have no template object.
+// clip kinds have no template object.
 ZVObject *TemplateObject(ZVChunkKind kind)
 {
     switch (kind - kZVChunkKindTemplateButton)
     {
     case 0: return ZVTemplateButton;
+    case 1: return ZVTemplateCard;
     case 2: return ZVTemplateField;
     case 3: return ZVTemplateGroup;
     case 4: return ZVTemplateImage;
@@ -447,6 +448,7 @@ ZVObject *TemplateObject(ZVChunkKind kind)
     case 6: return ZVTemplateEPS;
     case 7: return ZVTemplateScrollbar;
     case 10: return ZVTemplatePlayer;
+    case 11: return ZVTemplateStack;
     default: return nullptr;
     }
 }

@@ -136,6 +136,8 @@ extern ZVObject *ZVTooltip;
 // The template objects of the control classes, none while a class is not available.
 extern ZVObject *ZVTemplateButton, *ZVTemplateGraphic, *ZVTemplateScrollbar, *ZVTemplatePlayer, *ZVTemplateImage,
     *ZVTemplateEPS, *ZVTemplateField, *ZVTemplateGroup;
+// The templates of new cards and new stacks, none until the engine makes them.
+extern ZVObject *ZVTemplateCard, *ZVTemplateStack;
 extern ZVStringRef ZVDispatchDefaultFont;
 extern uint16_t ZVDispatchDefaultFontSize;
 extern uint16_t ZVDispatchDefaultFontStyle;

@@ -413,9 +413,10 @@ TEST_F(ScriptAnswersTest, ShellAndTheRegistryFunctionsReachTheirRoutines)
 
 // ---- The template objects ----
 
-// A control template is an object: its properties read and set from scripts, and new controls of
-// its class copy it. The card and stack kinds have no template object here.
-TEST_F(ScriptAnswersTest, TheControlTemplatesAreObjectsThatNewControlsCopy)
+// The templates are objects: their properties read and set from scripts, and new objects of their
+// class copy them ("create card" and "create stack" too, an invisible stack leaving its template
+// visible); a reset gives the class's defaults back. The clip kinds have no template object.
+TEST_F(ScriptAnswersTest, TheTemplatesAreObjectsThatNewObjectsCopy)
 {
     ExpectShown("  set the width of the templateButton to 57\n"
                 "  set the textSize of the templateField to 19\n"
@@ -424,10 +425,30 @@ TEST_F(ScriptAnswersTest, TheControlTemplatesAreObjectsThatNewControlsCopy)
                 "  note \"button\", the width of button 1 && the width of templateButton\n"
                 "  note \"field\", the textSize of field 1\n"
                 "  note \"scrollbar\", word 1 of the name of the templateScrollbar\n"
+                "  set the backgroundColor of the templateCard to \"red\"\n"
+                "  create card\n"
+                "  note \"card\", \"[\" & the backgroundColor of card 1 & \"]\" && the backgroundColor of card 2\n"
+                "  set the width of the templateStack to 333\n"
+                "  create invisible stack \"Hidden\"\n"
+                "  note \"stack\", the width of stack \"Hidden\" && the visible of stack \"Hidden\" && "
+                "the visible of the templateStack\n"
+                "  reset templateCard\n"
+                "  reset templateStack\n"
+                "  go card 1\n"
+                "  create card\n"
+                "  create stack \"Plain\"\n"
+                "  note \"reset\", \"[\" & the backgroundColor of card 2 of stack \"Road\" & \"]\" && "
+                "(the width of stack \"Plain\" is not 333)\n"
                 "  try\n"
-                "    get the name of the templateCard\n"
+                "    get the name of the templateAudioClip\n"
                 "  catch tError\n"
-                "    note \"card\", item 1 of line 1 of tError\n"
+                "    note \"clip\", item 1 of line 1 of tError\n"
                 "  end try\n",
-                {{"button", "57 57"}, {"field", "19"}, {"scrollbar", "scrollbar"}, {"card", "92"}});
+                {{"button", "57 57"},
+                 {"field", "19"},
+                 {"scrollbar", "scrollbar"},
+                 {"card", "[] red"},
+                 {"stack", "333 false true"},
+                 {"reset", "[] true"},
+                 {"clip", "92"}});
 }

@@ -120,9 +120,8 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
             return;
         }
         ZVRedrawLockScreen();
-        // The stack takes the window's place, keeping its own size.
-        stack->rect.x = window_stack->rect.x;
-        stack->rect.y = window_stack->rect.y;
+        // The stack takes the window's rectangle; its card hears of the new size below.
+        stack->rect = window_stack->rect;
         rect = stack->rect;
         // The other stack gives up its window: its card closes as the window goes.
         window_stack->close();

@@ -452,3 +452,23 @@ TEST_F(ScriptAnswersTest, TheTemplatesAreObjectsThatNewObjectsCopy)
                  {"reset", "[] true"},
                  {"clip", "92"}});
 }
+
+// ---- Going into another stack's window ----
+
+// The stack that goes into another's window takes its rectangle, and its card hears the new size
+// with the old one; the other stack closes.
+TEST_F(ScriptAnswersTest, AStackGoneIntoAnothersWindowTakesItsRectangle)
+{
+    ExpectShown("  create stack \"Window\"\n"
+                "  set the rect of stack \"Window\" to \"100,100,500,400\"\n"
+                "  create stack \"Goer\"\n"
+                "  set the rect of stack \"Goer\" to \"50,60,250,210\"\n"
+                "  set the script of stack \"Goer\" to \"on resizeStack w,h,ow,oh\" & return & "
+                "\"global gHeard\" & return & \"put w,h,ow,oh into gHeard\" & return & \"end resizeStack\"\n"
+                "  go stack \"Goer\" in window \"Window\"\n"
+                "  global gHeard\n"
+                "  note \"rect\", the rect of stack \"Goer\"\n"
+                "  note \"heard\", gHeard\n"
+                "  note \"open\", the openStacks\n",
+                {{"rect", "100,100,500,400"}, {"heard", "400,300,200,150"}, {"open", "Goer"}});
+}

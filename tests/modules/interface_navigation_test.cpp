@@ -84,19 +84,21 @@ TEST_F(InterfaceNavigationTest, GoIntoAnotherStacksWindow)
     // up is Sub's own when it names itself, a plain go.
     EXPECT_EQ(Run(sub, "go card \"S2\" in window \"Sub\"\nput the short name of this card"), "S2");
     EXPECT_EQ(sub->opened, 1u);
-    // Main takes Sub's window: Sub's place, Sub's mode, its own size told by resizeStack; Sub
-    // is closed.
+    // Main takes Sub's window: Sub's rectangle and mode, the new size told by resizeStack with
+    // the old one; Sub is closed.
     Heard().clear();
     ZVRectangle window = sub->rect;
     ASSERT_EQ(sub->mode, kZVStackModePalette);
     EXPECT_EQ(Run(main_stack, "go card \"B\" of stack \"Main\" in window \"Sub\"\n"
                               "put the short name of this card of stack \"Main\" & \";\" after msg"),
-              "B;");
+              "resize 200,150,400,300;B;");
     EXPECT_EQ(sub->opened, 0u);
     EXPECT_GT(main_stack->opened, 0u);
     EXPECT_EQ(main_stack->mode, kZVStackModePalette);
     EXPECT_EQ(main_stack->rect.x, window.x);
     EXPECT_EQ(main_stack->rect.y, window.y);
+    EXPECT_EQ(main_stack->rect.width, window.width);
+    EXPECT_EQ(main_stack->rect.height, window.height);
     bool sub_closed = false;
     for (const std::string &heard : Heard())
         sub_closed = sub_closed || heard == "Sub:closeStack";

@@ -136,6 +136,31 @@ void Target(ZVExecContext &ctxt, ZVExecValue &r_result)
     ObjectName(ctxt, ZVTarget != nullptr ? ZVTarget : ctxt.object, r_result);
 }
 
+// The bare word "target": the text of a field target, the name of any other.
+void TargetContents(ZVExecContext &ctxt, ZVExecValue &r_result)
+{
+    const uint32_t kTextProperty = 565;
+    ZVObject *target = ZVTarget != nullptr ? ZVTarget : ctxt.object;
+    if (target == nullptr || ZVObjectGetType(target) != kZVObjectTypeField)
+    {
+        ObjectName(ctxt, target, r_result);
+        return;
+    }
+    ZVExecValue value = {};
+    ZVValueRef as_value = nullptr;
+    ZVStringRef text = nullptr;
+    bool ok = ZVObjectGetProperty(target, ctxt, 0, kTextProperty, nullptr, false, value) &&
+              ZVExecValueToValue(ctxt, value.type, &value, as_value) &&
+              ZVExecContextConvertToString(ctxt, as_value, text);
+    ZVValueRelease(as_value);
+    if (!ok)
+    {
+        ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+        return;
+    }
+    r_result.stringref_value = text;
+}
+
 void Result(ZVExecContext &ctxt, ZVExecValue &r_result)
 {
     ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
@@ -525,7 +550,9 @@ void ZVParameterlessFunction::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     r_value = ZVExecValue{};
     ZVExecValue result = {};
-    if (info->compute == nullptr)
+    if (info->token == kTokenTarget && bare)
+        TargetContents(ctxt, result);
+    else if (info->compute == nullptr)
     {
         const ZVExecMethodInfo *method;
         getmethodinfo(method);

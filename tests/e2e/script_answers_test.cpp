@@ -472,3 +472,22 @@ TEST_F(ScriptAnswersTest, AStackGoneIntoAnothersWindowTakesItsRectangle)
                 "  note \"open\", the openStacks\n",
                 {{"rect", "100,100,500,400"}, {"heard", "400,300,200,150"}, {"open", "Goer"}});
 }
+
+// ---- The target ----
+
+// The bare word "target" is the text of a field target and the name of any other target;
+// "the target" and "target()" are always its name.
+TEST_F(ScriptAnswersTest, TheBareTargetIsAFieldsTextAndOtherwiseItsName)
+{
+    ExpectShown("  create field \"Notes\"\n"
+                "  put \"some words\" into field \"Notes\"\n"
+                "  create button \"Go\"\n"
+                "  put \"on report pLabel\" & return & \"note pLabel, target & \" & quote & \"|\" & quote & "
+                "\" & the target & \" & quote & \"|\" & quote & \" & target()\" & return & \"end report\" into tScript\n"
+                "  set the script of field \"Notes\" to tScript\n"
+                "  set the script of button \"Go\" to tScript\n"
+                "  send \"report field\" to field \"Notes\"\n"
+                "  send \"report button\" to button \"Go\"\n",
+                {{"field", "some words|field \"Notes\"|field \"Notes\""},
+                 {"button", "button \"Go\"|button \"Go\"|button \"Go\""}});
+}

@@ -230,13 +230,14 @@ std::string DoubledText(const std::string &piece)
 
 // A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
 // the text and what laying it out needs per character in about twice the input; styled text also
-// holds a record and a style for each of its runs, two of them in every 64 bytes here.
+// holds a record for each of its runs, two of them in every 64 bytes here, while the runs of one
+// style share one record of their attributes.
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
-    // A run's record and its style with the allocator's share; the sanitizer gives each of the
-    // two a header and a red zone besides.
-    constexpr long kRunBytes = kShadowDivisor != 0 ? 256 : 128;
+    // A run's record with the allocator's share; the sanitizer gives it a header and a red zone
+    // besides.
+    constexpr long kRunBytes = kShadowDivisor != 0 ? 128 : 96;
     struct Case
     {
         const char *what;

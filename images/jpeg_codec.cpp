@@ -5,7 +5,6 @@
 // once their bytes run out, so the library never reads past them and always comes to an end.
 #include "images/jpeg_codec.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -293,6 +292,18 @@ struct FrameRead
     JSAMPLE *row;
 };
 
+// How an Exif orientation code (1 to 8; others change nothing) moves the pixels: each row is
+// mirrored, then the rows are turned top to bottom, then the picture is turned about its diagonal.
+const bool kMirrorRows[9] = {false, false, true, true, false, false, false, true, true};
+const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, true, false};
+bool TurnsAboutDiagonal(uint32_t orientation) { return orientation >= 5 && orientation <= 8; }
+
+// Decodes into a bitmap of the oriented size, each pixel written where the orientation puts it,
+// so that a turned picture needs no second bitmap. A progressive picture's coefficients stay in
+// the library's whole-image buffer until the last row is out, beside the bitmap: 128 bytes for
+// each 8 x 8 block of each component, three quarters of the bitmap at 4:2:0 and one and a half
+// times it with the colours at full resolution (twice it for CMYK), bounded as the bitmap is by
+// the pixel limit.
 bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
 {
     ZVJPEGDecoder::State *state = decoder->state;
@@ -302,7 +313,10 @@ bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
     jpeg_start_decompress(info);
     uint32_t width = info->output_width, height = info->output_height, components = info->output_components;
     bool cmyk = info->out_color_space == JCS_CMYK;
-    if ((cmyk ? 4u : 3u) != components || !ZVImageBitmapCreate(width, height, read.bitmap) ||
+    uint32_t orientation = decoder->orientation <= 8 ? decoder->orientation : 0;
+    bool turned = TurnsAboutDiagonal(orientation);
+    if ((cmyk ? 4u : 3u) != components ||
+        !ZVImageBitmapCreate(turned ? height : width, turned ? width : height, read.bitmap) ||
         !ZVMemoryAllocate(size_t(width) * components, read.row))
         return false;
     while (info->output_scanline < height)
@@ -311,16 +325,30 @@ bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
         JSAMPROW rows[1] = {read.row};
         if (jpeg_read_scanlines(info, rows, 1) != 1)
             return false;
-        uint32_t *out = ZVImageBitmapRow(read.bitmap, y);
+        uint32_t to_y = kMirrorTopBottom[orientation] ? height - 1 - y : y;
+        // Where the row's first pixel goes, and how far each next one lies from the last.
+        uint32_t *out;
+        ptrdiff_t step;
+        if (turned)
+        {
+            uint32_t first_x = kMirrorRows[orientation] ? width - 1 : 0;
+            out = ZVImageBitmapRow(read.bitmap, first_x) + to_y;
+            step = ptrdiff_t(read.bitmap->stride / 4) * (kMirrorRows[orientation] ? -1 : 1);
+        }
+        else
+        {
+            out = ZVImageBitmapRow(read.bitmap, to_y) + (kMirrorRows[orientation] ? width - 1 : 0);
+            step = kMirrorRows[orientation] ? -1 : 1;
+        }
         const JSAMPLE *in = read.row;
-        for (uint32_t x = 0; x < width; x++, in += components)
+        for (uint32_t x = 0; x < width; x++, in += components, out += x < width ? step : 0)
             if (cmyk)
             {
                 uint32_t word = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-                out[x] = decoder->adobe ? ~word : word;
+                *out = decoder->adobe ? ~word : word;
             }
             else
-                out[x] = ZVPixelCompose(255, in[0], in[1], in[2]);
+                *out = ZVPixelCompose(255, in[0], in[1], in[2]);
     }
     return true;
 }
@@ -409,43 +437,9 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
         }
         if (!transformed && state->info.out_color_space == JCS_CMYK)
             ConvertCMYK(read.bitmap);
-        done = FinishJPEG(this) && ZVJPEGApplyOrientation(read.bitmap, orientation);
+        done = FinishJPEG(this);
     }
     return ZVImageFramesMakeSingle(done, read.bitmap, r_frames, r_count);
-}
-
-bool ZVJPEGApplyOrientation(ZVImageBitmap *bitmap, uint32_t orientation)
-{
-    if (orientation < 2 || orientation > 8)
-        return true;
-    static const bool kMirrorRows[9] = {false, false, true, true, false, false, false, true, true};
-    static const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, true, false};
-    if (kMirrorRows[orientation])
-        for (uint32_t y = 0; y < bitmap->height; y++)
-        {
-            uint32_t *row = ZVImageBitmapRow(bitmap, y);
-            for (uint32_t a = 0, b = bitmap->width; a + 1 < b; a++, b--)
-                std::swap(row[a], row[b - 1]);
-        }
-    if (kMirrorTopBottom[orientation] && bitmap->height > 1)
-        for (uint32_t a = 0, b = bitmap->height - 1; a < b; a++, b--)
-            std::swap_ranges(ZVImageBitmapRow(bitmap, a), ZVImageBitmapRow(bitmap, a) + bitmap->width,
-                             ZVImageBitmapRow(bitmap, b));
-    if (orientation < 5)
-        return true;
-    uint32_t *turned;
-    if (!ZVMemoryAllocate(size_t(bitmap->width) * bitmap->height * 4, turned))
-        return false;
-    uint32_t width = bitmap->width, height = bitmap->height;
-    for (uint32_t x = 0; x < width; x++)
-        for (uint32_t y = 0; y < height; y++)
-            turned[size_t(x) * height + y] = ZVImageBitmapRow(bitmap, y)[x];
-    ZVMemoryDeallocate(bitmap->pixels);
-    bitmap->pixels = turned;
-    bitmap->width = height;
-    bitmap->height = width;
-    bitmap->stride = height * 4;
-    return true;
 }
 
 bool ZVJPEGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_width, int16_t &r_height)

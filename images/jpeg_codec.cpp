@@ -286,11 +286,109 @@ bool HoldsEnoughData(ZVJPEGDecoder *decoder)
     return left >= blocks / 8;
 }
 
+// A growing block of memory the sequential copy of a many-scan image is written to.
+struct MemoryDestination
+{
+    jpeg_destination_mgr manager;
+    JOCTET *bytes;
+    size_t size;
+};
+
+constexpr size_t kFirstCopySize = 65536;
+
+void CopyInit(j_compress_ptr info)
+{
+    MemoryDestination *destination = reinterpret_cast<MemoryDestination *>(info->dest);
+    destination->manager.next_output_byte = destination->bytes;
+    destination->manager.free_in_buffer = destination->size;
+}
+
+// Doubles the block; the reallocation of a large block moves no bytes.
+boolean CopyGrow(j_compress_ptr info)
+{
+    MemoryDestination *destination = reinterpret_cast<MemoryDestination *>(info->dest);
+    JOCTET *grown = nullptr;
+    if (!ZVMemoryReallocate(destination->bytes, 2 * destination->size, grown))
+    {
+        info->err->msg_code = JERR_OUT_OF_MEMORY;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    destination->manager.next_output_byte = grown + destination->size;
+    destination->manager.free_in_buffer = destination->size;
+    destination->bytes = grown;
+    destination->size *= 2;
+    return TRUE;
+}
+
+void CopyTerm(j_compress_ptr) {}
+
 struct FrameRead
 {
     ZVImageBitmap *bitmap;
     JSAMPLE *row;
+    // The sequential copy of a many-scan image, while it is written and then read.
+    jpeg_compress_struct *writer;
+    bool writer_created;
+    MemoryDestination *copy;
+    MemorySource *copy_source;
 };
+
+// A progressive (or any many-scan) image holds the coefficients of every block until its last
+// scan is read: 128 bytes for each 8 x 8 block of each component, three quarters of the bitmap at
+// 4:2:0, one and a half times it with the colours at full resolution, twice it for CMYK. Rather
+// than keep them beside the bitmap, the coefficients are written out again as one sequential
+// scan, losslessly, and freed; the copy is then decoded like any baseline image, a row at a time,
+// to the same pixels. The peak is the larger of the coefficients and the bitmap, each with the
+// compressed copy, and the pixel limit bounds both.
+void ReadAsSequentialCopy(ZVJPEGDecoder *decoder, FrameRead &read)
+{
+    j_decompress_ptr info = &decoder->state->info;
+    jvirt_barray_ptr *coefficients = jpeg_read_coefficients(info);
+    if (!ZVMemoryNew(read.writer) || !ZVMemoryNew(read.copy) || !ZVMemoryNew(read.copy_source) ||
+        !ZVMemoryAllocate(kFirstCopySize, read.copy->bytes))
+        ERREXIT(info, JERR_OUT_OF_MEMORY);
+    read.copy->size = kFirstCopySize;
+    read.copy->manager.init_destination = CopyInit;
+    read.copy->manager.empty_output_buffer = CopyGrow;
+    read.copy->manager.term_destination = CopyTerm;
+    read.writer->err = info->err;
+    jpeg_create_compress(read.writer);
+    read.writer_created = true;
+    read.writer->dest = &read.copy->manager;
+    jpeg_copy_critical_parameters(info, read.writer);
+    jpeg_write_coefficients(read.writer, coefficients);
+    jpeg_finish_compress(read.writer);
+    size_t length = read.copy->size - read.copy->manager.free_in_buffer;
+    jpeg_destroy_compress(read.writer);
+    read.writer_created = false;
+    // Frees the coefficients; the object reads the copy next.
+    jpeg_abort_decompress(info);
+    InstallSourceFunctions(read.copy_source->manager, MemorySourceFill, MemorySourceSkip);
+    read.copy_source->start = read.copy->bytes;
+    read.copy_source->length = length;
+    info->src = &read.copy_source->manager;
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        ERREXIT(info, JERR_NO_IMAGE);
+    bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+}
+
+// Frees what a read kept beyond the bitmap, once the library is done with the copy.
+void FreeFrameRead(ZVJPEGDecoder *decoder, FrameRead &read)
+{
+    ZVMemoryDeallocate(read.row);
+    read.row = nullptr;
+    if (read.writer_created)
+        jpeg_destroy_compress(read.writer);
+    ZVMemoryDelete(read.writer);
+    if (read.copy_source != nullptr && decoder->state->info.src == &read.copy_source->manager)
+        decoder->state->info.src = &decoder->state->source->manager;
+    ZVMemoryDelete(read.copy_source);
+    if (read.copy != nullptr)
+        ZVMemoryDeallocate(read.copy->bytes);
+    ZVMemoryDelete(read.copy);
+    read.writer = nullptr, read.writer_created = false, read.copy = nullptr, read.copy_source = nullptr;
+}
 
 // How an Exif orientation code (1 to 8; others change nothing) moves the pixels: each row is
 // mirrored, then the rows are turned top to bottom, then the picture is turned about its diagonal.
@@ -299,17 +397,15 @@ const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, 
 bool TurnsAboutDiagonal(uint32_t orientation) { return orientation >= 5 && orientation <= 8; }
 
 // Decodes into a bitmap of the oriented size, each pixel written where the orientation puts it,
-// so that a turned picture needs no second bitmap. A progressive picture's coefficients stay in
-// the library's whole-image buffer until the last row is out, beside the bitmap: 128 bytes for
-// each 8 x 8 block of each component, three quarters of the bitmap at 4:2:0 and one and a half
-// times it with the colours at full resolution (twice it for CMYK), bounded as the bitmap is by
-// the pixel limit.
+// so that a turned picture needs no second bitmap.
 bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
 {
     ZVJPEGDecoder::State *state = decoder->state;
     j_decompress_ptr info = &state->info;
     if (setjmp(state->errors.recovery))
         return false;
+    if (jpeg_has_multiple_scans(info))
+        ReadAsSequentialCopy(decoder, read);
     jpeg_start_decompress(info);
     uint32_t width = info->output_width, height = info->output_height, components = info->output_components;
     bool cmyk = info->out_color_space == JCS_CMYK;
@@ -419,9 +515,10 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
 {
     if (!ZVImageDecoderEnsureHeader(this))
         return false;
-    FrameRead read = {nullptr, nullptr};
+    FrameRead read = {};
     bool done = ReadJPEGRows(this, read);
     ZVMemoryDeallocate(read.row);
+    read.row = nullptr;
     if (done)
     {
         bool transformed = false;
@@ -439,6 +536,7 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             ConvertCMYK(read.bitmap);
         done = FinishJPEG(this);
     }
+    FreeFrameRead(this, read);
     return ZVImageFramesMakeSingle(done, read.bitmap, r_frames, r_count);
 }
 

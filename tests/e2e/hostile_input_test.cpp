@@ -527,10 +527,11 @@ std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive, bool full_colour 
 }
 
 // JPEGs read through the text: a baseline one holds at most a quarter more than its bitmap, turned
-// by its Exif orientation or not; a progressive one also holds the coefficients of every block
-// until its last scan is read (a whole-image buffer of two bytes a sample: three a pixel at 4:2:0,
-// six with the colours at full resolution), and little else; one whose data ends long before its
-// frame header's promise is refused before either is allocated.
+// by its Exif orientation or not; a progressive one holds the coefficients of every block until
+// its last scan is read (a whole-image buffer of two bytes a sample: three a pixel at 4:2:0, six
+// with the colours at full resolution), but not beside the bitmap, so at 4:2:0 it holds what a
+// baseline one does; one whose data ends long before its frame header's promise is refused before
+// either is allocated.
 TEST_F(HostileInputTest, JPEGDecodingHoldsWhatItsDataCanFill)
 {
     constexpr uint32_t kSide = 6000, kShort = 4000;
@@ -547,8 +548,8 @@ TEST_F(HostileInputTest, JPEGDecodingHoldsWhatItsDataCanFill)
     };
     const Case cases[] = {
         {"baseline.jpg", baseline, "6000 6000", bitmap_kb + bitmap_kb / 4},
-        {"progressive.jpg", progressive, "6000 6000", bitmap_kb + bitmap_kb / 8 + coefficients_kb},
-        {"progressive-full.jpg", FlatJPEG(kSide, kSide, true, true), "6000 6000", bitmap_kb + bitmap_kb / 8 + 2 * coefficients_kb},
+        {"progressive.jpg", progressive, "6000 6000", bitmap_kb + bitmap_kb / 4},
+        {"progressive-full.jpg", FlatJPEG(kSide, kSide, true, true), "6000 6000", 2 * coefficients_kb + bitmap_kb / 8},
         {"turned.jpg", FlatJPEG(kSide, kShort, false, false, 6), "4000 6000", turned_kb + turned_kb / 4},
         {"mirrored.jpg", FlatJPEG(kSide, kShort, false, false, 4), "6000 4000", turned_kb + turned_kb / 4},
         {"baseline-cut.jpg", baseline.substr(0, 2000), "0 0", 0},

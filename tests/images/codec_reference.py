@@ -50,6 +50,10 @@ def make_jpeg(folder, src):
         "jpeg_gray": ["-colorspace", "Gray", "-quality", "95"],
         "jpeg_progressive": ["-interlace", "JPEG", "-quality", "95"],
         "jpeg_cmyk": ["-colorspace", "CMYK", "-quality", "95"],
+        # Progressive forms are decoded through a sequential copy of their coefficients.
+        "jpeg_progressive_full": ["-interlace", "JPEG", "-sampling-factor", "1x1", "-quality", "95"],
+        "jpeg_progressive_gray": ["-colorspace", "Gray", "-interlace", "JPEG", "-quality", "95"],
+        "jpeg_progressive_cmyk": ["-colorspace", "CMYK", "-interlace", "JPEG", "-quality", "95"],
     }
     for name, args in jobs.items():
         out = os.path.join(folder, name + ".jpg")

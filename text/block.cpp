@@ -50,7 +50,11 @@ uint32_t HashAttrs(const ZVBlockAttrs &a)
     hash = Mix(hash, uintptr_t(a.metadata));
     hash = Mix(hash, uintptr_t(a.font_name));
     hash = Mix(hash, uint64_t(uint16_t(a.text_size)) | uint64_t(a.text_style) << 16 | uint64_t(uint16_t(a.text_shift)) << 32);
-    return uint32_t(hash ^ hash >> 32);
+    // Spreads near values (sizes, neighbouring addresses) over the whole table.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return uint32_t(hash);
 }
 
 bool SameAttrs(const ZVBlockAttrs &a, const ZVBlockAttrs &b)

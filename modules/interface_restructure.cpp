@@ -260,9 +260,14 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
         }
     }
     // The controls stay on their card, so they stay open while they move into the group unless
-    // the group gives them another font: closing and opening them again would walk every group
-    // nested in them, at every level a script groups.
+    // the group gives them another font, or one of them holds the keyboard or the pointer (which
+    // leave it, as a close would make them): closing and opening them again would walk every
+    // group nested in them, at every level a script groups.
     bool keep_open = (group->fontattrflags & 0x7) == 0;
+    for (uint32_t i = 0; i < count && keep_open; i++)
+        for (ZVObjectRef *focus : {card->kfocused, card->oldkfocused, card->mfocused})
+            if (focus != nullptr && ZVObjectRefResolve(focus) == controls[i])
+                keep_open = false;
     ZVControl *ring = nullptr;
     for (uint32_t i = 0; i < count; i++)
     {

@@ -5,7 +5,6 @@
 // once their bytes run out, so the library never reads past them and always comes to an end.
 #include "images/jpeg_codec.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -287,22 +286,133 @@ bool HoldsEnoughData(ZVJPEGDecoder *decoder)
     return left >= blocks / 8;
 }
 
+// A growing block of memory the sequential copy of a many-scan image is written to.
+struct MemoryDestination
+{
+    jpeg_destination_mgr manager;
+    JOCTET *bytes;
+    size_t size;
+};
+
+constexpr size_t kFirstCopySize = 65536;
+
+void CopyInit(j_compress_ptr info)
+{
+    MemoryDestination *destination = reinterpret_cast<MemoryDestination *>(info->dest);
+    destination->manager.next_output_byte = destination->bytes;
+    destination->manager.free_in_buffer = destination->size;
+}
+
+// Doubles the block; the reallocation of a large block moves no bytes.
+boolean CopyGrow(j_compress_ptr info)
+{
+    MemoryDestination *destination = reinterpret_cast<MemoryDestination *>(info->dest);
+    JOCTET *grown = nullptr;
+    if (!ZVMemoryReallocate(destination->bytes, 2 * destination->size, grown))
+    {
+        info->err->msg_code = JERR_OUT_OF_MEMORY;
+        info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
+    destination->manager.next_output_byte = grown + destination->size;
+    destination->manager.free_in_buffer = destination->size;
+    destination->bytes = grown;
+    destination->size *= 2;
+    return TRUE;
+}
+
+void CopyTerm(j_compress_ptr) {}
+
 struct FrameRead
 {
     ZVImageBitmap *bitmap;
     JSAMPLE *row;
+    // The sequential copy of a many-scan image, while it is written and then read.
+    jpeg_compress_struct *writer;
+    bool writer_created;
+    MemoryDestination *copy;
+    MemorySource *copy_source;
 };
 
+// A progressive (or any many-scan) image holds the coefficients of every block until its last
+// scan is read: 128 bytes for each 8 x 8 block of each component, three quarters of the bitmap at
+// 4:2:0, one and a half times it with the colours at full resolution, twice it for CMYK. Rather
+// than keep them beside the bitmap, the coefficients are written out again as one sequential
+// scan, losslessly, and freed; the copy is then decoded like any baseline image, a row at a time,
+// to the same pixels. The peak is the larger of the coefficients and the bitmap, each with the
+// compressed copy, and the pixel limit bounds both.
+void ReadAsSequentialCopy(ZVJPEGDecoder *decoder, FrameRead &read)
+{
+    j_decompress_ptr info = &decoder->state->info;
+    jvirt_barray_ptr *coefficients = jpeg_read_coefficients(info);
+    if (!ZVMemoryNew(read.writer) || !ZVMemoryNew(read.copy) || !ZVMemoryNew(read.copy_source) ||
+        !ZVMemoryAllocate(kFirstCopySize, read.copy->bytes))
+        ERREXIT(info, JERR_OUT_OF_MEMORY);
+    read.copy->size = kFirstCopySize;
+    read.copy->manager.init_destination = CopyInit;
+    read.copy->manager.empty_output_buffer = CopyGrow;
+    read.copy->manager.term_destination = CopyTerm;
+    read.writer->err = info->err;
+    jpeg_create_compress(read.writer);
+    read.writer_created = true;
+    read.writer->dest = &read.copy->manager;
+    jpeg_copy_critical_parameters(info, read.writer);
+    jpeg_write_coefficients(read.writer, coefficients);
+    jpeg_finish_compress(read.writer);
+    size_t length = read.copy->size - read.copy->manager.free_in_buffer;
+    jpeg_destroy_compress(read.writer);
+    read.writer_created = false;
+    // Frees the coefficients; the object reads the copy next.
+    jpeg_abort_decompress(info);
+    InstallSourceFunctions(read.copy_source->manager, MemorySourceFill, MemorySourceSkip);
+    read.copy_source->start = read.copy->bytes;
+    read.copy_source->length = length;
+    info->src = &read.copy_source->manager;
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        ERREXIT(info, JERR_NO_IMAGE);
+    bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+}
+
+// Frees what a read kept beyond the bitmap, once the library is done with the copy.
+void FreeFrameRead(ZVJPEGDecoder *decoder, FrameRead &read)
+{
+    ZVMemoryDeallocate(read.row);
+    read.row = nullptr;
+    if (read.writer_created)
+        jpeg_destroy_compress(read.writer);
+    ZVMemoryDelete(read.writer);
+    if (read.copy_source != nullptr && decoder->state->info.src == &read.copy_source->manager)
+        decoder->state->info.src = &decoder->state->source->manager;
+    ZVMemoryDelete(read.copy_source);
+    if (read.copy != nullptr)
+        ZVMemoryDeallocate(read.copy->bytes);
+    ZVMemoryDelete(read.copy);
+    read.writer = nullptr, read.writer_created = false, read.copy = nullptr, read.copy_source = nullptr;
+}
+
+// How an Exif orientation code (1 to 8; others change nothing) moves the pixels: each row is
+// mirrored, then the rows are turned top to bottom, then the picture is turned about its diagonal.
+const bool kMirrorRows[9] = {false, false, true, true, false, false, false, true, true};
+const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, true, false};
+bool TurnsAboutDiagonal(uint32_t orientation) { return orientation >= 5 && orientation <= 8; }
+
+// Decodes into a bitmap of the oriented size, each pixel written where the orientation puts it,
+// so that a turned picture needs no second bitmap.
 bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
 {
     ZVJPEGDecoder::State *state = decoder->state;
     j_decompress_ptr info = &state->info;
     if (setjmp(state->errors.recovery))
         return false;
+    if (jpeg_has_multiple_scans(info))
+        ReadAsSequentialCopy(decoder, read);
     jpeg_start_decompress(info);
     uint32_t width = info->output_width, height = info->output_height, components = info->output_components;
     bool cmyk = info->out_color_space == JCS_CMYK;
-    if ((cmyk ? 4u : 3u) != components || !ZVImageBitmapCreate(width, height, read.bitmap) ||
+    uint32_t orientation = decoder->orientation <= 8 ? decoder->orientation : 0;
+    bool turned = TurnsAboutDiagonal(orientation);
+    if ((cmyk ? 4u : 3u) != components ||
+        !ZVImageBitmapCreate(turned ? height : width, turned ? width : height, read.bitmap) ||
         !ZVMemoryAllocate(size_t(width) * components, read.row))
         return false;
     while (info->output_scanline < height)
@@ -311,16 +421,30 @@ bool ReadJPEGRows(ZVJPEGDecoder *decoder, FrameRead &read)
         JSAMPROW rows[1] = {read.row};
         if (jpeg_read_scanlines(info, rows, 1) != 1)
             return false;
-        uint32_t *out = ZVImageBitmapRow(read.bitmap, y);
+        uint32_t to_y = kMirrorTopBottom[orientation] ? height - 1 - y : y;
+        // Where the row's first pixel goes, and how far each next one lies from the last.
+        uint32_t *out;
+        ptrdiff_t step;
+        if (turned)
+        {
+            uint32_t first_x = kMirrorRows[orientation] ? width - 1 : 0;
+            out = ZVImageBitmapRow(read.bitmap, first_x) + to_y;
+            step = ptrdiff_t(read.bitmap->stride / 4) * (kMirrorRows[orientation] ? -1 : 1);
+        }
+        else
+        {
+            out = ZVImageBitmapRow(read.bitmap, to_y) + (kMirrorRows[orientation] ? width - 1 : 0);
+            step = kMirrorRows[orientation] ? -1 : 1;
+        }
         const JSAMPLE *in = read.row;
-        for (uint32_t x = 0; x < width; x++, in += components)
+        for (uint32_t x = 0; x < width; x++, in += components, out += x < width ? step : 0)
             if (cmyk)
             {
                 uint32_t word = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-                out[x] = decoder->adobe ? ~word : word;
+                *out = decoder->adobe ? ~word : word;
             }
             else
-                out[x] = ZVPixelCompose(255, in[0], in[1], in[2]);
+                *out = ZVPixelCompose(255, in[0], in[1], in[2]);
     }
     return true;
 }
@@ -391,9 +515,10 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
 {
     if (!ZVImageDecoderEnsureHeader(this))
         return false;
-    FrameRead read = {nullptr, nullptr};
+    FrameRead read = {};
     bool done = ReadJPEGRows(this, read);
     ZVMemoryDeallocate(read.row);
+    read.row = nullptr;
     if (done)
     {
         bool transformed = false;
@@ -409,43 +534,10 @@ bool ZVJPEGDecoder::ReadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
         }
         if (!transformed && state->info.out_color_space == JCS_CMYK)
             ConvertCMYK(read.bitmap);
-        done = FinishJPEG(this) && ZVJPEGApplyOrientation(read.bitmap, orientation);
+        done = FinishJPEG(this);
     }
+    FreeFrameRead(this, read);
     return ZVImageFramesMakeSingle(done, read.bitmap, r_frames, r_count);
-}
-
-bool ZVJPEGApplyOrientation(ZVImageBitmap *bitmap, uint32_t orientation)
-{
-    if (orientation < 2 || orientation > 8)
-        return true;
-    static const bool kMirrorRows[9] = {false, false, true, true, false, false, false, true, true};
-    static const bool kMirrorTopBottom[9] = {false, false, false, true, true, false, true, true, false};
-    if (kMirrorRows[orientation])
-        for (uint32_t y = 0; y < bitmap->height; y++)
-        {
-            uint32_t *row = ZVImageBitmapRow(bitmap, y);
-            for (uint32_t a = 0, b = bitmap->width; a + 1 < b; a++, b--)
-                std::swap(row[a], row[b - 1]);
-        }
-    if (kMirrorTopBottom[orientation] && bitmap->height > 1)
-        for (uint32_t a = 0, b = bitmap->height - 1; a < b; a++, b--)
-            std::swap_ranges(ZVImageBitmapRow(bitmap, a), ZVImageBitmapRow(bitmap, a) + bitmap->width,
-                             ZVImageBitmapRow(bitmap, b));
-    if (orientation < 5)
-        return true;
-    uint32_t *turned;
-    if (!ZVMemoryAllocate(size_t(bitmap->width) * bitmap->height * 4, turned))
-        return false;
-    uint32_t width = bitmap->width, height = bitmap->height;
-    for (uint32_t x = 0; x < width; x++)
-        for (uint32_t y = 0; y < height; y++)
-            turned[size_t(x) * height + y] = ZVImageBitmapRow(bitmap, y)[x];
-    ZVMemoryDeallocate(bitmap->pixels);
-    bitmap->pixels = turned;
-    bitmap->width = height;
-    bitmap->height = width;
-    bitmap->stride = height * 4;
-    return true;
 }
 
 bool ZVJPEGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_width, int16_t &r_height)

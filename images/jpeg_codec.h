@@ -32,5 +32,3 @@ bool ZVJPEGEncodeBitmap(const ZVImageBitmap *bitmap, const ZVImageDensity *densi
                         uint32_t &r_bytes_written);
 // The size from the header of JPEG bytes in memory; false when it does not fit 16 bits.
 bool ZVJPEGGetSizeFromMemory(const uint8_t *bytes, uint32_t length, int16_t &r_width, int16_t &r_height);
-// Reorients a bitmap by an Exif orientation code (1 to 8; others change nothing).
-bool ZVJPEGApplyOrientation(ZVImageBitmap *bitmap, uint32_t orientation);

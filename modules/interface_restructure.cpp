@@ -259,19 +259,45 @@ bool GroupControls(ZVExecContext &ctxt, ZVObject **controls, const uint32_t *par
             break;
         }
     }
+    // The controls stay on their card, so they stay open while they move into the group unless
+    // the group gives them another font, or one of them holds the keyboard or the pointer (which
+    // leave it, as a close would make them): closing and opening them again would walk every
+    // group nested in them, at every level a script groups.
+    bool keep_open = (group->fontattrflags & 0x7) == 0;
+    for (uint32_t i = 0; i < count && keep_open; i++)
+        for (ZVObjectRef *focus : {card->kfocused, card->oldkfocused, card->mfocused})
+            if (focus != nullptr && ZVObjectRefResolve(focus) == controls[i])
+                keep_open = false;
     ZVControl *ring = nullptr;
     for (uint32_t i = 0; i < count; i++)
     {
         ZVControl *control = static_cast<ZVControl *>(controls[i]);
-        DetachControl(control, card);
+        if (keep_open)
+        {
+            card->removechild(control);
+            control->owner = stack;
+        }
+        else
+            DetachControl(control, card);
         ZVDLListAppendTo(control, ring);
     }
     if (!reused)
         group->id = ZVStackNextId(stack);
     group->owner = stack;
-    ZVGroupSetControls(group, ring);
-    ZVGroupComputeRect(group, false);
-    AttachControl(group, card, neighbour);
+    if (keep_open)
+    {
+        // Opened empty, as often as the card is; the open controls join it afterwards.
+        AttachControl(group, card, neighbour);
+        ZVGroupSetControls(group, ring);
+        ZVGroupComputeRect(group, false);
+        ZVControlRedraw(group);
+    }
+    else
+    {
+        ZVGroupSetControls(group, ring);
+        ZVGroupComputeRect(group, false);
+        AttachControl(group, card, neighbour);
+    }
     r_group = group;
     return true;
 }

@@ -1,4 +1,6 @@
-// Text blocks: attributes, fonts, ranges and the stored record.
+// Text blocks: attributes, fonts, ranges and the stored record. Blocks with the same attributes
+// share one record: a block that changes its attributes first takes a record of its own, and
+// a block whose attributes are set offers its record to a table of shared ones, keyed by content.
 #include "text/block.h"
 
 #include "display/display_colors.h"
@@ -15,9 +17,191 @@
 namespace
 {
 
+bool SameColor(const ZVColor *a, const ZVColor *b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->red == b->red && a->green == b->green && a->blue == b->blue;
+}
+
+// ---- Shared records ------------------------------------------------------------------------------
+
+// The table of shared records: open addressing with linear probing, at most half full. A removal
+// moves the entries of its run back, so that no slot is ever a tombstone.
+ZVBlockAttrs **s_shared = nullptr;
+uint32_t s_shared_size = 0, s_shared_count = 0;
+
+uint64_t Mix(uint64_t hash, uint64_t value)
+{
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+uint64_t ColorKey(const ZVColor *color)
+{
+    return color == nullptr ? 0 : 1 | uint64_t(color->red) << 8 | uint64_t(color->green) << 24 | uint64_t(color->blue) << 40;
+}
+
+// Strings and names are unique values, so their addresses stand for their contents.
+uint32_t HashAttrs(const ZVBlockAttrs &a)
+{
+    uint64_t hash = Mix(ColorKey(a.fore_color), ColorKey(a.back_color));
+    hash = Mix(hash, uintptr_t(a.link));
+    hash = Mix(hash, uintptr_t(a.metadata));
+    hash = Mix(hash, uintptr_t(a.font_name));
+    hash = Mix(hash, uint64_t(uint16_t(a.text_size)) | uint64_t(a.text_style) << 16 | uint64_t(uint16_t(a.text_shift)) << 32);
+    // Spreads near values (sizes, neighbouring addresses) over the whole table.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return uint32_t(hash);
+}
+
+bool SameAttrs(const ZVBlockAttrs &a, const ZVBlockAttrs &b)
+{
+    return SameColor(a.fore_color, b.fore_color) && SameColor(a.back_color, b.back_color) && a.link == b.link &&
+           a.metadata == b.metadata && a.font_name == b.font_name && a.text_size == b.text_size &&
+           a.text_style == b.text_style && a.text_shift == b.text_shift;
+}
+
+// Places the record in a table of the size without looking for it first.
+void PlaceShared(ZVBlockAttrs **table, uint32_t size, ZVBlockAttrs *attrs)
+{
+    uint32_t at = HashAttrs(*attrs) & (size - 1);
+    while (table[at] != nullptr)
+        at = (at + 1) & (size - 1);
+    table[at] = attrs;
+}
+
+bool ResizeShared(uint32_t size)
+{
+    ZVBlockAttrs **table = nullptr;
+    if (!ZVMemoryNew(sizeof(ZVBlockAttrs *) * size_t(size), reinterpret_cast<void *&>(table)))
+        return false;
+    for (uint32_t i = 0; i < s_shared_size; i++)
+        if (s_shared[i] != nullptr)
+            PlaceShared(table, size, s_shared[i]);
+    ZVMemoryDelete(s_shared);
+    s_shared = table;
+    s_shared_size = size;
+    return true;
+}
+
+ZVBlockAttrs *FindShared(const ZVBlockAttrs &attrs)
+{
+    if (s_shared_size == 0)
+        return nullptr;
+    for (uint32_t at = HashAttrs(attrs) & (s_shared_size - 1); s_shared[at] != nullptr; at = (at + 1) & (s_shared_size - 1))
+        if (SameAttrs(*s_shared[at], attrs))
+            return s_shared[at];
+    return nullptr;
+}
+
+void InsertShared(ZVBlockAttrs *attrs)
+{
+    if (2 * (s_shared_count + 1) > s_shared_size && !ResizeShared(s_shared_size == 0 ? 64 : 2 * s_shared_size))
+        return; // stays unshared
+    PlaceShared(s_shared, s_shared_size, attrs);
+    s_shared_count++;
+    attrs->interned = 1;
+}
+
+void RemoveShared(ZVBlockAttrs *attrs)
+{
+    uint32_t mask = s_shared_size - 1, at = HashAttrs(*attrs) & mask;
+    while (s_shared[at] != attrs)
+        at = (at + 1) & mask;
+    s_shared[at] = nullptr;
+    // Each entry of the run after the hole moves into it unless its own slot lies after the hole.
+    for (uint32_t next = (at + 1) & mask; s_shared[next] != nullptr; next = (next + 1) & mask)
+    {
+        uint32_t home = HashAttrs(*s_shared[next]) & mask;
+        if (((next - home) & mask) >= ((next - at) & mask))
+        {
+            s_shared[at] = s_shared[next];
+            s_shared[next] = nullptr;
+            at = next;
+        }
+    }
+    s_shared_count--;
+    attrs->interned = 0;
+    if (s_shared_size > 64 && 8 * s_shared_count < s_shared_size)
+        ResizeShared(s_shared_size / 2);
+}
+
+// Frees a record no block holds any longer.
+void DeleteRecord(ZVBlockAttrs *attrs)
+{
+    if (attrs->interned)
+        RemoveShared(attrs);
+    ZVValueRelease(attrs->link);
+    ZVValueRelease(attrs->image_source);
+    ZVValueRelease(attrs->metadata);
+    ZVValueRelease(attrs->font_name);
+    ZVMemoryDelete(attrs->fore_color);
+    ZVMemoryDelete(attrs->back_color);
+    ZVMemoryDelete(attrs);
+}
+
+bool NewRecord(ZVBlockAttrs *&r_attrs)
+{
+    if (!ZVMemoryNew(r_attrs))
+        return false;
+    r_attrs->holders = 1;
+    return true;
+}
+
+// A copy of the record for one holder, out of the table.
+bool CopyRecord(const ZVBlockAttrs &from, ZVBlockAttrs *&r_copy)
+{
+    ZVBlockAttrs *copy = nullptr;
+    if (!NewRecord(copy))
+        return false;
+    copy->link = from.link != nullptr ? ZVValueRetain(from.link) : nullptr;
+    copy->image_source = from.image_source != nullptr ? ZVValueRetain(from.image_source) : nullptr;
+    copy->metadata = from.metadata != nullptr ? ZVValueRetain(from.metadata) : nullptr;
+    copy->font_name = from.font_name != nullptr ? ZVValueRetain(from.font_name) : nullptr;
+    copy->text_size = from.text_size;
+    copy->text_style = from.text_style;
+    copy->text_shift = from.text_shift;
+    if ((from.fore_color != nullptr && !ZVMemoryNew(copy->fore_color)) ||
+        (from.back_color != nullptr && !ZVMemoryNew(copy->back_color)))
+    {
+        DeleteRecord(copy);
+        return false;
+    }
+    if (from.fore_color != nullptr)
+        *copy->fore_color = *from.fore_color;
+    if (from.back_color != nullptr)
+        *copy->back_color = *from.back_color;
+    r_copy = copy;
+    return true;
+}
+
+// Makes the block's record its own to change: a copy when others hold it too, and out of the
+// table either way (its key is about to change).
+bool OwnAttrs(ZVBlock *block)
+{
+    ZVBlockAttrs *attrs = block->attrs;
+    if (attrs == nullptr)
+        return true;
+    if (attrs->holders <= 1)
+    {
+        if (attrs->interned)
+            RemoveShared(attrs);
+        return true;
+    }
+    ZVBlockAttrs *copy = nullptr;
+    if (!CopyRecord(*attrs, copy))
+        return false;
+    attrs->holders--;
+    block->attrs = copy;
+    return true;
+}
+
 bool EnsureAttrs(ZVBlock *block)
 {
-    return block->attrs != nullptr || ZVMemoryNew(block->attrs);
+    return block->attrs != nullptr ? OwnAttrs(block) : NewRecord(block->attrs);
 }
 
 void FreeAttrsIfEmpty(ZVBlock *block)
@@ -28,8 +212,10 @@ void FreeAttrsIfEmpty(ZVBlock *block)
 
 bool SetString(ZVBlock *block, ZVStringRef ZVBlockAttrs::*field, uint32_t flag, ZVStringRef value)
 {
-    if (block->attrs != nullptr)
+    if (block->attrs != nullptr && block->attrs->*field != nullptr)
     {
+        if (!OwnAttrs(block))
+            return false;
         ZVValueRelease(block->attrs->*field);
         block->attrs->*field = nullptr;
     }
@@ -51,8 +237,10 @@ bool SetColor(ZVBlock *block, ZVColor *ZVBlockAttrs::*field, uint32_t flag, cons
 {
     if (color == nullptr)
     {
-        if (block->attrs != nullptr)
+        if (block->attrs != nullptr && block->attrs->*field != nullptr)
         {
+            if (!OwnAttrs(block))
+                return false;
             ZVMemoryDelete(block->attrs->*field);
             block->attrs->*field = nullptr;
         }
@@ -69,13 +257,6 @@ bool SetColor(ZVBlock *block, ZVColor *ZVBlockAttrs::*field, uint32_t flag, cons
 
 bool Same(ZVStringRef a, ZVStringRef b) { return a == b; }
 
-bool SameColor(const ZVColor *a, const ZVColor *b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->red == b->red && a->green == b->green && a->blue == b->blue;
-}
-
 ZVIOStatus WriteVersionString(ZVStringRef string, ZVStreamHandle *stream)
 {
     return ZVIOWriteStringRefNew(string, stream, ZVStackFileVersion >= 7000);
@@ -87,27 +268,14 @@ ZVBlock::ZVBlock(const ZVBlock &source)
     : ZVDLList(source), paragraph(source.paragraph), flags(source.flags), start(source.start), length(source.length),
       bidi_level(source.bidi_level)
 {
-    if (source.attrs == nullptr || !ZVMemoryNew(attrs))
+    ZVBlockAttrs *from = source.attrs;
+    if (from != nullptr && from->image_source == nullptr && from->image == nullptr)
     {
-        flags &= ~kZVBlockAttrFlags;
-        return;
+        attrs = from;
+        attrs->holders++;
     }
-    const ZVBlockAttrs &from = *source.attrs;
-    attrs->link = from.link != nullptr ? ZVValueRetain(from.link) : nullptr;
-    attrs->image_source = from.image_source != nullptr ? ZVValueRetain(from.image_source) : nullptr;
-    attrs->metadata = from.metadata != nullptr ? ZVValueRetain(from.metadata) : nullptr;
-    attrs->font_name = from.font_name != nullptr ? ZVValueRetain(from.font_name) : nullptr;
-    attrs->text_size = from.text_size;
-    attrs->text_style = from.text_style;
-    attrs->text_shift = from.text_shift;
-    if (from.fore_color != nullptr && ZVMemoryNew(attrs->fore_color))
-        *attrs->fore_color = *from.fore_color;
-    if (from.back_color != nullptr && ZVMemoryNew(attrs->back_color))
-        *attrs->back_color = *from.back_color;
-    if (attrs->fore_color == nullptr)
-        flags &= ~kZVBlockFlagForeColor;
-    if (attrs->back_color == nullptr)
-        flags &= ~kZVBlockFlagBackColor;
+    else if (from == nullptr || !CopyRecord(*from, attrs))
+        flags &= ~kZVBlockAttrFlags;
 }
 
 ZVBlock::~ZVBlock()
@@ -143,7 +311,7 @@ void ZVBlockClose(ZVBlock *block)
 {
     if (block->opened == 0 || --block->opened > 0)
         return;
-    if (block->attrs != nullptr)
+    if (block->attrs != nullptr && block->attrs->image != nullptr)
         block->attrs->image = nullptr;
     ZVFontRelease(block->font);
     block->font = nullptr;
@@ -290,8 +458,10 @@ bool ZVBlockGetTextStyle(ZVBlock *block, ZVTextStyle &r_style)
 
 bool ZVBlockSetFontName(ZVBlock *block, ZVNameRef name)
 {
-    if (block->attrs != nullptr)
+    if (block->attrs != nullptr && block->attrs->font_name != nullptr)
     {
+        if (!OwnAttrs(block))
+            return false;
         ZVValueRelease(block->attrs->font_name);
         block->attrs->font_name = nullptr;
     }
@@ -427,29 +597,68 @@ void ZVBlockSetLinkHilite(ZVBlock *block, bool on)
 
 void ZVBlockFreeStrings(ZVBlock *block)
 {
-    if (block->attrs != nullptr)
+    ZVBlockAttrs *attrs = block->attrs;
+    if (attrs != nullptr && (attrs->link != nullptr || attrs->image_source != nullptr || attrs->metadata != nullptr))
     {
-        block->attrs->image = nullptr;
-        ZVValueRelease(block->attrs->link);
-        ZVValueRelease(block->attrs->image_source);
-        ZVValueRelease(block->attrs->metadata);
-        block->attrs->link = block->attrs->image_source = block->attrs->metadata = nullptr;
+        // Without memory for a record of its own the block lets all its attributes go.
+        if (!OwnAttrs(block))
+        {
+            ZVBlockFreeAttrs(block);
+            return;
+        }
+        attrs = block->attrs;
+        ZVValueRelease(attrs->link);
+        ZVValueRelease(attrs->image_source);
+        ZVValueRelease(attrs->metadata);
+        attrs->link = attrs->image_source = attrs->metadata = nullptr;
     }
+    if (attrs != nullptr && attrs->image != nullptr)
+        attrs->image = nullptr;
     block->flags &= ~(kZVBlockFlagLink | kZVBlockFlagImageSource | kZVBlockFlagMetadata);
 }
 
 void ZVBlockFreeAttrs(ZVBlock *block)
 {
-    ZVBlockFreeStrings(block);
-    if (block->attrs != nullptr)
-    {
-        ZVValueRelease(block->attrs->font_name);
-        ZVMemoryDelete(block->attrs->fore_color);
-        ZVMemoryDelete(block->attrs->back_color);
-        ZVMemoryDelete(block->attrs);
-        block->attrs = nullptr;
-    }
+    ZVBlockAttrs *attrs = block->attrs;
+    block->attrs = nullptr;
     block->flags &= ~kZVBlockAttrFlags;
+    if (attrs != nullptr && --attrs->holders == 0)
+        DeleteRecord(attrs);
+}
+
+void ZVBlockShareAttrs(ZVBlock *block)
+{
+    ZVBlockAttrs *attrs = block->attrs;
+    if (attrs == nullptr || attrs->interned || attrs->holders > 1 || attrs->image_source != nullptr ||
+        attrs->image != nullptr)
+        return;
+    // What no flag marks is dropped, so that the same attributes make the same record.
+    uint32_t f = block->flags;
+    if ((f & kZVBlockFlagForeColor) == 0)
+        ZVMemoryDelete(attrs->fore_color), attrs->fore_color = nullptr;
+    if ((f & kZVBlockFlagBackColor) == 0)
+        ZVMemoryDelete(attrs->back_color), attrs->back_color = nullptr;
+    if ((f & kZVBlockFlagLink) == 0)
+        ZVValueRelease(attrs->link), attrs->link = nullptr;
+    if ((f & kZVBlockFlagMetadata) == 0)
+        ZVValueRelease(attrs->metadata), attrs->metadata = nullptr;
+    if ((f & kZVBlockFlagFontName) == 0)
+        ZVValueRelease(attrs->font_name), attrs->font_name = nullptr;
+    if ((f & kZVBlockFlagTextSize) == 0)
+        attrs->text_size = 0;
+    if ((f & kZVBlockFlagTextStyle) == 0)
+        attrs->text_style = 0;
+    if ((f & kZVBlockFlagShift) == 0)
+        attrs->text_shift = 0;
+    ZVBlockAttrs *found = FindShared(*attrs);
+    if (found == nullptr)
+    {
+        InsertShared(attrs);
+        return;
+    }
+    found->holders++;
+    block->attrs = found;
+    DeleteRecord(attrs);
 }
 
 void ZVBlockExportStyle(ZVBlock *block, ZVCharacterStyle &r_style)
@@ -520,6 +729,7 @@ bool ZVBlockImportStyle(ZVBlock *block, const ZVCharacterStyle &style)
         ok = ZVBlockSetTextSize(block, style.text_size) && ok;
     if ((style.has_2 & ZVCharacterStyle::kTextShift) != 0)
         ok = ZVBlockSetShift(block, style.text_shift) && ok;
+    ZVBlockShareAttrs(block);
     return ok;
 }
 
@@ -687,7 +897,7 @@ uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, b
     if (block->attrs != nullptr)
         ZVBlockFreeAttrs(block);
     block->flags = flags;
-    if (!ZVMemoryNew(block->attrs))
+    if (!NewRecord(block->attrs))
         return kZVIOStatusError;
     ZVBlockAttrs &attrs = *block->attrs;
     if ((flags & kZVBlockFlagHasFontBlock) != 0)
@@ -796,6 +1006,7 @@ uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, b
         attrs.font_name = nullptr;
     }
     FreeAttrsIfEmpty(block);
+    ZVBlockShareAttrs(block);
     return kZVIOStatusNormal;
 }
 

@@ -39,6 +39,9 @@ enum : uint32_t
     kZVBlockAttrFlags = 0x763C000,
 };
 
+// A record may be shared by the blocks that hold the same attributes (a styled text of a million
+// runs holds a few distinct ones): holders counts them, and a block changes its record only when
+// it is the one holder. A record of an image source is never shared (its image is per block).
 struct ZVBlockAttrs
 {
     ZVColor *fore_color; // owned
@@ -48,10 +51,12 @@ struct ZVBlockAttrs
     ZVStringRef metadata;
     ZVObject *image; // resolved image, not owned
     int16_t image_x, image_y;
+    uint32_t holders;
     ZVNameRef font_name; // held
     int16_t text_size;
     ZVTextStyle text_style;
     int16_t text_shift;
+    uint8_t interned; // in the table of shared records, where others may find it
 };
 
 // A block's character attributes as plain values, each with a presence bit.
@@ -147,6 +152,9 @@ void ZVBlockFreeAttrs(ZVBlock *block);
 void ZVBlockExportStyle(ZVBlock *block, ZVCharacterStyle &r_style);
 bool ZVBlockImportStyle(ZVBlock *block, const ZVCharacterStyle &style);
 bool ZVBlockEqualAttrs(ZVBlock *block, ZVBlock *other, bool ignore_link_state);
+// Once a block's attributes are set: shares the record of another block with the same ones,
+// if any, else offers its own to the blocks that follow.
+void ZVBlockShareAttrs(ZVBlock *block);
 
 // The stored form, in the version the stack file is written in (ZVStackFileVersion).
 uint32_t ZVBlockSave(ZVBlock *block, ZVStreamHandle *stream, uint32_t part_id);

@@ -1717,6 +1717,7 @@ bool OnRTFItem(void *context, const ZVRTFParagraph *p, const ZVRTFRun *run)
         ok = ZVBlockSetTextSize(block, run->size) && ok;
     if (run->style != 0)
         ok = ZVBlockSetTextStyle(block, true, run->style) && ok;
+    ZVBlockShareAttrs(block);
     b.ok = ok && b.ok;
     return b.ok;
 }

@@ -623,6 +623,7 @@ void ArrayReader::Piece(ZVStringRef text, uint32_t start, uint32_t length, ZVStr
         ok = (key[0] == 'l' ? ZVBlockSetLink(block, s) : ZVBlockSetImageSource(block, s)) && ok;
         ZVValueRelease(s);
     }
+    ZVBlockShareAttrs(block);
 }
 
 void ArrayReader::Run(ZVArrayRef run, bool &x_new_paragraph, uint32_t depth)

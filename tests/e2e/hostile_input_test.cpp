@@ -230,13 +230,14 @@ std::string DoubledText(const std::string &piece)
 
 // A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
 // the text and what laying it out needs per character in about twice the input; styled text also
-// holds a record and a style for each of its runs, two of them in every 64 bytes here.
+// holds a record for each of its runs, two of them in every 64 bytes here, while the runs of one
+// style share one record of their attributes.
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
-    // A run's record and its style with the allocator's share; the sanitizer gives each of the
-    // two a header and a red zone besides.
-    constexpr long kRunBytes = kShadowDivisor != 0 ? 256 : 128;
+    // A run's record with the allocator's share; the sanitizer gives it a header and a red zone
+    // besides.
+    constexpr long kRunBytes = kShadowDivisor != 0 ? 128 : 96;
     struct Case
     {
         const char *what;
@@ -478,8 +479,20 @@ TEST_F(HostileInputTest, DecodingHoldsLittleMoreThanTheBitmap)
     }
 }
 
-// A JPEG of one flat colour written by libjpeg, progressive or baseline, at 4:2:0 sampling.
-std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive)
+// The APP1 marker's Exif data of one entry: the orientation code.
+std::string ExifOrientation(uint16_t orientation)
+{
+    std::string out = std::string("Exif\0\0II*\0", 10);
+    PutLE32(out, 8);
+    PutLE16(out, 1);
+    PutLE16(out, 0x112), PutLE16(out, 3), PutLE32(out, 1), PutLE16(out, orientation), PutLE16(out, 0);
+    PutLE32(out, 0);
+    return out;
+}
+
+// A JPEG of one flat colour written by libjpeg, progressive or baseline, at 4:2:0 sampling or with
+// the colours at full resolution, with an Exif orientation when one is given.
+std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive, bool full_colour = false, uint16_t orientation = 0)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -490,9 +503,16 @@ std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive)
     jpeg_mem_dest(&info, &bytes, &length);
     info.image_width = w, info.image_height = h, info.input_components = 3, info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
+    if (full_colour)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (orientation != 0)
+    {
+        std::string exif = ExifOrientation(orientation);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif.data()), unsigned(exif.size()));
+    }
     std::vector<JSAMPLE> row(size_t(w) * 3);
     for (uint32_t x = 0; x < w; x++)
         row[x * 3] = 40, row[x * 3 + 1] = 120, row[x * 3 + 2] = 200;
@@ -506,16 +526,19 @@ std::string FlatJPEG(uint32_t w, uint32_t h, bool progressive)
     return out;
 }
 
-// JPEGs read through the text: a baseline one holds at most a quarter more than its bitmap; a
-// progressive one also holds the coefficients of every block until its last scan is read (a
-// whole-image buffer of two bytes a sample, three a pixel at 4:2:0); one whose data ends long
-// before its frame header's promise is refused before either is allocated.
+// JPEGs read through the text: a baseline one holds at most a quarter more than its bitmap, turned
+// by its Exif orientation or not; a progressive one holds the coefficients of every block until
+// its last scan is read (a whole-image buffer of two bytes a sample: three a pixel at 4:2:0, six
+// with the colours at full resolution), but not beside the bitmap, so at 4:2:0 it holds what a
+// baseline one does; one whose data ends long before its frame header's promise is refused before
+// either is allocated.
 TEST_F(HostileInputTest, JPEGDecodingHoldsWhatItsDataCanFill)
 {
-    constexpr uint32_t kSide = 6000;
+    constexpr uint32_t kSide = 6000, kShort = 4000;
     const std::string baseline = FlatJPEG(kSide, kSide, false), progressive = FlatJPEG(kSide, kSide, true);
     const long bitmap_kb = long(uint64_t(kSide) * kSide * 4 / 1024);
     const long coefficients_kb = long(uint64_t(kSide) * kSide * 3 / 1024); // 1.5 samples a pixel, 2 bytes each
+    const long turned_kb = long(uint64_t(kSide) * kShort * 4 / 1024);
     struct Case
     {
         const char *name;
@@ -525,7 +548,10 @@ TEST_F(HostileInputTest, JPEGDecodingHoldsWhatItsDataCanFill)
     };
     const Case cases[] = {
         {"baseline.jpg", baseline, "6000 6000", bitmap_kb + bitmap_kb / 4},
-        {"progressive.jpg", progressive, "6000 6000", bitmap_kb + bitmap_kb / 4 + coefficients_kb},
+        {"progressive.jpg", progressive, "6000 6000", bitmap_kb + bitmap_kb / 4},
+        {"progressive-full.jpg", FlatJPEG(kSide, kSide, true, true), "6000 6000", 2 * coefficients_kb + bitmap_kb / 8},
+        {"turned.jpg", FlatJPEG(kSide, kShort, false, false, 6), "4000 6000", turned_kb + turned_kb / 4},
+        {"mirrored.jpg", FlatJPEG(kSide, kShort, false, false, 4), "6000 4000", turned_kb + turned_kb / 4},
         {"baseline-cut.jpg", baseline.substr(0, 2000), "0 0", 0},
         {"progressive-cut.jpg", progressive.substr(0, 2000), "0 0", 0},
     };

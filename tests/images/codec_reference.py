@@ -50,6 +50,10 @@ def make_jpeg(folder, src):
         "jpeg_gray": ["-colorspace", "Gray", "-quality", "95"],
         "jpeg_progressive": ["-interlace", "JPEG", "-quality", "95"],
         "jpeg_cmyk": ["-colorspace", "CMYK", "-quality", "95"],
+        # Progressive forms are decoded through a sequential copy of their coefficients.
+        "jpeg_progressive_full": ["-interlace", "JPEG", "-sampling-factor", "1x1", "-quality", "95"],
+        "jpeg_progressive_gray": ["-colorspace", "Gray", "-interlace", "JPEG", "-quality", "95"],
+        "jpeg_progressive_cmyk": ["-colorspace", "CMYK", "-interlace", "JPEG", "-quality", "95"],
     }
     for name, args in jobs.items():
         out = os.path.join(folder, name + ".jpg")
@@ -63,15 +67,16 @@ def make_jpeg(folder, src):
                          for c, m, y, k in cmyk])
             image = rgb
         write_rgba(out[:-4] + ".rgba", image, 3)
-    # An Exif orientation of 6 on a 4 x 2 image.
-    exif = Image.Exif()
-    exif[0x0112] = 6
+    # Each Exif orientation on a 4 x 2 image.
     small = Image.new("RGB", (4, 2))
     small.putdata([(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0),
                    (0, 255, 255), (255, 0, 255), (255, 255, 255), (0, 0, 0)])
-    out = os.path.join(folder, "jpeg_exif6.jpg")
-    small.save(out, quality=100, subsampling=0, exif=exif.tobytes())
-    write_rgba(out[:-4] + ".rgba", ImageOps.exif_transpose(Image.open(out)), 40)
+    for orientation in range(1, 9):
+        exif = Image.Exif()
+        exif[0x0112] = orientation
+        out = os.path.join(folder, "jpeg_exif%d.jpg" % orientation)
+        small.save(out, quality=100, subsampling=0, exif=exif.tobytes())
+        write_rgba(out[:-4] + ".rgba", ImageOps.exif_transpose(Image.open(out)), 40)
 
 
 def frames_of(path):

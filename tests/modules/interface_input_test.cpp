@@ -99,4 +99,20 @@ TEST_F(InterfaceInputTest, TypingGoesIntoTheFocusedField)
               (std::vector<std::string>{"ab\ncd", "ab\ncdé!;up"}));
 }
 
+// A field that holds the keyboard focus when it is grouped gives it up, as the card does.
+TEST_F(InterfaceInputTest, GroupingAFocusedFieldTakesTheFocusFromIt)
+{
+    OpenWindow();
+    EXPECT_EQ(RunAll(stack, {"create field \"F\"\nset the traversalOn of field \"F\" to true\nfocus on field \"F\"\n"
+                             "type \"x\"\nput field \"F\" into msg"}),
+              (std::vector<std::string>{"x"}));
+    ZVObject *field = ZVFocusedField;
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field->state & kZVControlStateFocused, 0u);
+    EXPECT_EQ(RunAll(stack, {"group field \"F\"\ntype \"ab\"\nput field \"F\" into msg"}), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(ZVFocusedField, nullptr);
+    EXPECT_EQ(field->state & kZVControlStateFocused, 0u);
+    EXPECT_EQ(ZVStackGetCardByNumber(stack, 1)->kfocused, nullptr);
+}
+
 } // namespace

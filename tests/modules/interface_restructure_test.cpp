@@ -4,6 +4,7 @@
 #include "modules/interface_fixture.h"
 
 #include "objects/dispatcher.h"
+#include "objects/object_appearance.h"
 
 using namespace stacktest;
 
@@ -119,6 +120,61 @@ TEST_F(InterfaceRestructureTest, GroupAndUngroup)
         EXPECT_EQ(RunAll(stack, {c.body})[0], c.result);
     }
     EXPECT_EQ(Layers(1), "G B A C");
+}
+
+// An object resolves its font each time it is opened from closed: counting resolutions counts the
+// objects an operation closed and opened again.
+uint32_t s_font_resolutions = 0;
+ZVFont *CountingFontResolve(ZVObject *object)
+{
+    s_font_resolutions++;
+    ZVObjectResolveFont(object);
+    ZVFont *font = object->font;
+    object->font = nullptr;
+    return font;
+}
+
+// Grouping the top group again and again on an open card opens each new group and leaves the
+// groups already nested open, so that nesting n deep costs n rather than n squared. A group of
+// its own font gives the controls another font: those are opened again, and take it.
+TEST_F(InterfaceRestructureTest, GroupingLeavesTheGroupedControlsOpen)
+{
+    constexpr uint32_t kLevels = 40;
+    struct Case
+    {
+        const char *template_font; // of the group template; none: inherited
+        uint32_t most, least;      // font resolutions while grouping
+        const char *font;          // the effective textFont of button "A" afterwards
+    };
+    // Level k opens the new group and, when its font differs, the k groups and the button below.
+    const Case cases[] = {
+        {nullptr, kLevels, kLevels, "Helvetica"},
+        {"Courier", kLevels * (kLevels + 5) / 2, kLevels * (kLevels + 1) / 2, "Courier"},
+    };
+    ZVObjectLifecycleHooks hooks = {};
+    hooks.font_resolve = CountingFontResolve;
+    ZVObjectLifecycleHooksInstall(&hooks);
+    stack->open();
+    ASSERT_EQ(RunAll(stack, {"delete button \"A\"\ndelete button \"B\"\ndelete button \"C\""}),
+              (std::vector<std::string>{""}));
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.template_font != nullptr ? c.template_font : "inherited");
+        if (c.template_font != nullptr)
+            ASSERT_TRUE(ZVObjectChangeFontAttrs(ZVTemplateGroup, 1, ZVNameLookupCString(c.template_font), 0, 0));
+        ASSERT_EQ(RunAll(stack, {"create button \"A\"\ngroup button \"A\"\nput the number of controls of this card into msg"}),
+                  (std::vector<std::string>{"2"}));
+        s_font_resolutions = 0;
+        std::string body = "repeat " + std::to_string(kLevels) + " times\ngroup control 2\nend repeat\n"
+                           "put the number of groups & \";\" & the effective textFont of button \"A\" into msg";
+        std::string groups = std::to_string(kLevels + 2); // with "G" and the first one
+        EXPECT_EQ(RunAll(stack, {body}), (std::vector<std::string>{groups + ";" + c.font}));
+        EXPECT_LE(s_font_resolutions, c.most);
+        EXPECT_GE(s_font_resolutions, c.least);
+        EXPECT_EQ(RunAll(stack, {"delete control 2"}), (std::vector<std::string>{""}));
+    }
+    stack->close();
+    ZVObjectAppearanceInstallHooks();
 }
 
 TEST_F(InterfaceRestructureTest, PlaceAndRemoveBackgrounds)

@@ -386,6 +386,51 @@ TEST_F(CharPropertiesTest, SetsSplitBlocksAndEqualBlocksMergeAgain)
     EXPECT_EQ(BlockCount(ZVFieldGetParagraphs(field, 0)), 1u);
 }
 
+// Runs of one style share one attribute record, however the text came in; a change to one run's
+// attributes reaches that run alone.
+TEST_F(CharPropertiesTest, RunsOfOneStyleShareARecordAndChangeApart)
+{
+    const char *kSources[] = {
+        "",
+        "set the rtfText of field \"F\" to the rtfText of field \"F\"",
+        "set the styledText of field \"F\" to the styledText of field \"F\"",
+    };
+    struct Change
+    {
+        const char *property, *set, *expected; // the property of the runs "ab", "cd" and "ef" afterwards
+    };
+    const Change kChanges[] = {
+        {"textStyle", "set the textStyle of char 4 to 5 of field \"F\" to \"italic\"", "bold|italic|bold"},
+        {"textColor", "set the textColor of char 4 to 5 of field \"F\" to \"255,0,0\"", "0,0,255|255,0,0|0,0,255"},
+        {"backgroundColor", "set the backgroundColor of char 1 to 2 of field \"F\" to \"0,255,0\"", "0,255,0||"},
+        {"textFont", "set the textFont of char 7 to 8 of field \"F\" to \"Courier\"", "||Courier"},
+        {"textSize", "set the textSize of char 4 to 5 of field \"F\" to 20", "|20|"},
+        {"textShift", "set the textShift of char 4 to 5 of field \"F\" to 3", "|3|"},
+        {"linkText", "set the linkText of char 1 to 2 of field \"F\" to \"x\"", "x||"},
+        {"metadata", "set the metadata of char 7 to 8 of field \"F\" to \"m\"", "||m"},
+        {"textStyle", "set the textStyle of char 1 to 8 of field \"F\" to \"plain\"", "plain|plain|plain"},
+    };
+    for (const char *source : kSources)
+        for (const Change &c : kChanges)
+        {
+            SCOPED_TRACE(std::string(source) + " / " + c.set);
+            std::string read;
+            for (const char *at : {"1", "4", "7"})
+                read += std::string(*at == '1' ? "" : " & \"|\" & ") + "the " + c.property + " of char " + at + " of field \"F\"";
+            std::string body = "set the htmlText of field \"F\" to \"<font color=\" & quote & \"#0000FF\" & quote & "
+                               "\"><b>ab</b> <b>cd</b> <b>ef</b></font>\"\n" + std::string(source) + "\n";
+            ASSERT_EQ(Run(body + "put field \"F\" into msg"), "ab cd ef");
+            ZVParagraph *first = ZVFieldGetParagraphs(field, 0);
+            ASSERT_NE(first, nullptr);
+            ASSERT_EQ(BlockCount(first), 5u);
+            ZVBlock *ab = first->blocks, *cd = ab->next_block()->next_block(), *ef = cd->next_block()->next_block();
+            EXPECT_NE(ab->attrs, nullptr);
+            EXPECT_EQ(ab->attrs, cd->attrs);
+            EXPECT_EQ(cd->attrs, ef->attrs);
+            EXPECT_EQ(Run(body + c.set + "\nput " + read + " into msg"), c.expected);
+        }
+}
+
 // The paragraphs of a card that is not shown change without a layout.
 TEST_F(CharPropertiesTest, SetsReachTheTextOfAnotherCard)
 {

@@ -642,4 +642,47 @@ TEST_F(TextRecordTest, CollectedBlockEntriesMixOwnAndInheritedAttributes)
     ZVObjectDelete(text);
 }
 
+// Blocks of one text size share a record; as holders go, scattered over the table of shared
+// records, the records left are still found by the blocks that come after, and a record whose
+// last holder went is made again for the next block of its size.
+TEST_F(TextRecordTest, SharedRecordsAreFoundAfterOthersLeave)
+{
+    constexpr uint32_t kSizes = 1000, kBlocks = 3 * kSizes; // the table just under half full
+    std::vector<ZVBlock *> blocks(kBlocks);
+    for (uint32_t i = 0; i < kBlocks; i++)
+    {
+        blocks[i] = ZVBlockCreate();
+        ASSERT_TRUE(ZVBlockSetTextSize(blocks[i], uint16_t(1 + i % kSizes)));
+        ZVBlockShareAttrs(blocks[i]);
+        ASSERT_EQ(blocks[i]->attrs, blocks[i % kSizes]->attrs) << i;
+    }
+    EXPECT_EQ(blocks[0]->attrs->holders, 3u);
+    // Every holder of a third of the sizes goes, and one holder of others.
+    for (uint32_t i = 0; i < kBlocks; i++)
+        if ((i % kSizes) % 3 == 0 || (i < kSizes && (i * 7919) % 2 == 0))
+        {
+            delete blocks[i];
+            blocks[i] = nullptr;
+        }
+    for (uint32_t size = 0; size < kSizes; size++)
+    {
+        ZVBlock *kept = nullptr;
+        for (uint32_t i = size; i < kBlocks && kept == nullptr; i += kSizes)
+            kept = blocks[i];
+        ZVBlock *next = ZVBlockCreate();
+        ASSERT_TRUE(ZVBlockSetTextSize(next, uint16_t(1 + size)));
+        ZVBlockShareAttrs(next);
+        if (kept != nullptr)
+            EXPECT_EQ(next->attrs, kept->attrs) << size;
+        else
+            EXPECT_EQ(next->attrs->holders, 1u) << size;
+        uint16_t read = 0;
+        EXPECT_TRUE(ZVBlockGetTextSize(next, read));
+        EXPECT_EQ(read, 1 + size);
+        delete next;
+    }
+    for (ZVBlock *block : blocks)
+        delete block;
+}
+
 } // namespace

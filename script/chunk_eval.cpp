@@ -888,7 +888,12 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
         {
             ZVValueRef whole = nullptr;
             int32_t start = marked.mark.start, finish = marked.mark.finish;
-            if (marked.chunk_type != kZVChunkTypeNone)
+            // Lines or items made at the end of the text lie just before the marked range.
+            int32_t inserted = marked.mark.inserted_length;
+            bool spliced = marked.chunk_type != kZVChunkTypeNone &&
+                           (ZVValueGetTypeCode(marked.mark.value) != kZVValueTypeCodeString ||
+                            (inserted != 0 && (finish != start || start < inserted)));
+            if (spliced)
             {
                 // The text with its inserted delimiters goes back whole, then the new piece.
                 ok = Splice(ctxt, marked.mark, reinterpret_cast<ZVValueRef>(text), remove ? kZVPutModeInto : mode,
@@ -900,12 +905,31 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
             }
             else
             {
-                if (mode == kZVPutModeBefore)
-                    finish = start = 0;
-                else if (mode == kZVPutModeAfter)
-                    start = finish;
-                ok = s_services.put_text != nullptr &&
-                     s_services.put_text(ctxt, marked.object, marked.part_id, text, start, finish);
+                // Only the marked range changes, so the rest of the text keeps its styles.
+                ZVStringRef piece = ZVValueRetain(text);
+                if (inserted != 0)
+                {
+                    // The new delimiters go in with the new text, where the old text ended.
+                    ZVValueRelease(piece);
+                    piece = nullptr;
+                    start = finish = start - inserted;
+                    ok = ZVStringMutableCopySubstring(reinterpret_cast<ZVStringRef>(marked.mark.value),
+                                                      uint32_t(start), uint32_t(inserted), piece) &&
+                         ZVStringAppend(piece, text);
+                }
+                else
+                {
+                    ok = true;
+                    if (remove)
+                        mode = kZVPutModeInto;
+                    if (mode == kZVPutModeBefore)
+                        finish = start;
+                    else if (mode == kZVPutModeAfter)
+                        start = finish;
+                }
+                ok = ok && s_services.put_text != nullptr &&
+                     s_services.put_text(ctxt, marked.object, marked.part_id, piece, start, finish);
+                ZVValueRelease(piece);
             }
             if (!ok && !ZVExecContextHasError(ctxt))
                 ZVExecContextLegacyThrow(ctxt, 97);

@@ -698,6 +698,10 @@ bool ChunkPutText(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVString
     if (field == nullptr)
         return s_previous_chunks.put_text != nullptr &&
                s_previous_chunks.put_text(ctxt, object, part, text, start, finish);
+    // The whole text replaced is new plain text, not text in the style of the last run.
+    ZVParagraph *ring = ZVFieldGetParagraphs(field, part);
+    if (ring != nullptr && start <= 0 && finish >= ZVFieldGetTextLength(field, ring) - 1)
+        return ZVFieldSetPlainTextOfCard(field, part, text);
     return ZVFieldReplaceRange(field, part, start, finish, text);
 }
 

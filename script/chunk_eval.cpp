@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "script/conversions.h"
@@ -866,6 +868,19 @@ bool StoreIntoVariable(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZV
     return ok && !ZVExecContextHasError(ctxt);
 }
 
+// The value as data read as UTF-16 in the machine's byte order (an odd last byte is dropped).
+bool ConvertFromUnicode(ZVExecContext &ctxt, ZVValueRef value, ZVStringRef &r_text)
+{
+    ZVDataRef data;
+    if (!ZVExecContextConvertToData(ctxt, value, data))
+        return false;
+    std::vector<unichar_t> units(ZVDataGetByteCount(data) / 2);
+    if (!units.empty())
+        memcpy(units.data(), ZVDataGetBytePointer(data), units.size() * 2);
+    ZVValueRelease(data);
+    return ZVStringCreateWithChars(units.data(), uint32_t(units.size()), r_text);
+}
+
 bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool unicode,
                      bool remove)
 {
@@ -882,7 +897,7 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
     else
     {
         ZVStringRef text;
-        if (!ZVExecContextConvertToString(ctxt, value, text))
+        if (!(unicode ? ConvertFromUnicode(ctxt, value, text) : ZVExecContextConvertToString(ctxt, value, text)))
             ZVExecContextLegacyThrow(ctxt, unicode ? 766 : 85);
         else
         {

@@ -1,6 +1,6 @@
 // Putting text into pieces of a styled field from a script, in the engine run as a process: the
 // text outside the piece keeps its styles, lines and items made past the end leave the styles of
-// the lines before them, and the whole field put into is plain text. Python's HTML parser reads
+// the lines before them, the whole field put into is plain text, and a Unicode put reads UTF-16. Python's HTML parser reads
 // the field's htmlText into runs of bold and italic text.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,13 @@ const PutCase kCases[] = {
      "put \"ab\" into fld \"f\"\nset the textStyle of char 2 of fld \"f\" to \"bold\"\n"
      "put \"cd\" into char 1 to 2 of fld \"f\"",
      "-:cd"},
+    // A Unicode put reads its data as UTF-16.
+    {"unicode after a bold word",
+     "put \"ab cd\" into fld \"f\"\nset the textStyle of word 2 of fld \"f\" to \"bold\"\n"
+     "put unicode textEncode(\"XY\", \"UTF-16\") before word 2 of fld \"f\"",
+     "-:ab XY b:cd"},
+    {"unicode into the whole field",
+     "put \"ab\" into fld \"f\"\nput unicode textEncode(\"pq\", \"UTF-16\") into fld \"f\"", "-:pq"},
     {"deleting a word",
      "put \"one two three\" into fld \"f\"\nset the textStyle of word 3 of fld \"f\" to \"bold\"\n"
      "delete word 2 of fld \"f\"",

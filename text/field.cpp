@@ -312,6 +312,25 @@ void ZVField::setcarddata(void *value)
     }
 }
 
+void ZVField::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
+{
+    if ((flags & kZVFieldFlagSharedText) != 0 || from_card == 0 || to_card == 0 ||
+        ZVFieldFindCardData(this, carddata, to_card, false) != nullptr)
+        return;
+    ZVCardData *data = ZVFieldFindCardData(this, carddata, from_card, false);
+    if (data == nullptr)
+        return;
+    if (move && !(opened > 0 && data == carddata))
+    {
+        ZVCardDataSetId(data, to_card);
+        return;
+    }
+    // The text as the field has it now, also when it is on show.
+    ZVParagraph *ring = ZVFieldCopyParagraphs(this, from_card, 0, kZVFieldNoIndex);
+    if (ring != nullptr)
+        ZVFieldSetParagraphs(this, ring, to_card);
+}
+
 void ZVField::compactcarddata()
 {
     ZVStack *stack = getstack();

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "script/conversions.h"
@@ -866,6 +868,19 @@ bool StoreIntoVariable(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZV
     return ok && !ZVExecContextHasError(ctxt);
 }
 
+// The value as data read as UTF-16 in the machine's byte order (an odd last byte is dropped).
+bool ConvertFromUnicode(ZVExecContext &ctxt, ZVValueRef value, ZVStringRef &r_text)
+{
+    ZVDataRef data;
+    if (!ZVExecContextConvertToData(ctxt, value, data))
+        return false;
+    std::vector<unichar_t> units(ZVDataGetByteCount(data) / 2);
+    if (!units.empty())
+        memcpy(units.data(), ZVDataGetBytePointer(data), units.size() * 2);
+    ZVValueRelease(data);
+    return ZVStringCreateWithChars(units.data(), uint32_t(units.size()), r_text);
+}
+
 bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMode mode, bool unicode,
                      bool remove)
 {
@@ -882,13 +897,18 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
     else
     {
         ZVStringRef text;
-        if (!ZVExecContextConvertToString(ctxt, value, text))
+        if (!(unicode ? ConvertFromUnicode(ctxt, value, text) : ZVExecContextConvertToString(ctxt, value, text)))
             ZVExecContextLegacyThrow(ctxt, unicode ? 766 : 85);
         else
         {
             ZVValueRef whole = nullptr;
             int32_t start = marked.mark.start, finish = marked.mark.finish;
-            if (marked.chunk_type != kZVChunkTypeNone)
+            // Lines or items made at the end of the text lie just before the marked range.
+            int32_t inserted = marked.mark.inserted_length;
+            bool spliced = marked.chunk_type != kZVChunkTypeNone &&
+                           (ZVValueGetTypeCode(marked.mark.value) != kZVValueTypeCodeString ||
+                            (inserted != 0 && (finish != start || start < inserted)));
+            if (spliced)
             {
                 // The text with its inserted delimiters goes back whole, then the new piece.
                 ok = Splice(ctxt, marked.mark, reinterpret_cast<ZVValueRef>(text), remove ? kZVPutModeInto : mode,
@@ -900,12 +920,31 @@ bool StoreIntoObject(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPu
             }
             else
             {
-                if (mode == kZVPutModeBefore)
-                    finish = start = 0;
-                else if (mode == kZVPutModeAfter)
-                    start = finish;
-                ok = s_services.put_text != nullptr &&
-                     s_services.put_text(ctxt, marked.object, marked.part_id, text, start, finish);
+                // Only the marked range changes, so the rest of the text keeps its styles.
+                ZVStringRef piece = ZVValueRetain(text);
+                if (inserted != 0)
+                {
+                    // The new delimiters go in with the new text, where the old text ended.
+                    ZVValueRelease(piece);
+                    piece = nullptr;
+                    start = finish = start - inserted;
+                    ok = ZVStringMutableCopySubstring(reinterpret_cast<ZVStringRef>(marked.mark.value),
+                                                      uint32_t(start), uint32_t(inserted), piece) &&
+                         ZVStringAppend(piece, text);
+                }
+                else
+                {
+                    ok = true;
+                    if (remove)
+                        mode = kZVPutModeInto;
+                    if (mode == kZVPutModeBefore)
+                        finish = start;
+                    else if (mode == kZVPutModeAfter)
+                        start = finish;
+                }
+                ok = ok && s_services.put_text != nullptr &&
+                     s_services.put_text(ctxt, marked.object, marked.part_id, piece, start, finish);
+                ZVValueRelease(piece);
             }
             if (!ok && !ZVExecContextHasError(ctxt))
                 ZVExecContextLegacyThrow(ctxt, 97);

@@ -1098,6 +1098,12 @@ ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects)
     if (renew && stack != nullptr)
     {
         copy->id = ZVStackNextId(stack);
+        if (with_objects)
+            EachRef(copy, [&](ZVObjectRef *ref) {
+                if (ZVControl *control = ZVObjectAsControl(ZVObjectRefResolve(ref)))
+                    control->copycarddata(card->id, copy->id, ref->owned);
+                return true;
+            });
         ZVStackInsertCardAfterCurrent(stack, copy);
         copy->state &= ~kZVCardStateDetached;
     }

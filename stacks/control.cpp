@@ -472,6 +472,7 @@ void ZVControl::removeaccels(ZVStack *) {}
 void *ZVControl::getcarddata(uint32_t) { return nullptr; }
 void ZVControl::setcarddata(void *) {}
 void ZVControl::compactcarddata() {}
+void ZVControl::copycarddata(uint32_t, uint32_t, bool) {}
 void ZVControl::reducecarddata() {}
 bool ZVControl::hscroll(int32_t, bool) { return true; }
 bool ZVControl::vscroll(int32_t, bool) { return true; }

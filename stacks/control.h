@@ -169,6 +169,9 @@ public:
     virtual void *getcarddata(uint32_t card_id);
     virtual void setcarddata(void *data);
     virtual void compactcarddata();
+    // Gives a card copy the content this control keeps for the card copied: moved from the
+    // copied card's id to the copy's (a cloned control), or copied (a control both cards share).
+    virtual void copycarddata(uint32_t from_card, uint32_t to_card, bool move);
     virtual void reducecarddata();
     virtual bool hscroll(int32_t delta, bool redraw);
     virtual bool vscroll(int32_t delta, bool redraw);

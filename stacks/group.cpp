@@ -530,6 +530,13 @@ void ZVGroup::compactcarddata()
         return true;
     });
 }
+void ZVGroup::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
+{
+    EachChild(this, [&](ZVControl *child) {
+        child->copycarddata(from_card, to_card, move);
+        return true;
+    });
+}
 void ZVGroup::reducecarddata()
 {
     EachChild(this, [](ZVControl *child) {

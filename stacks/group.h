@@ -139,6 +139,7 @@ public:
     void installaccels(ZVStack *stack) override;
     void removeaccels(ZVStack *stack) override;
     void compactcarddata() override;
+    void copycarddata(uint32_t from_card, uint32_t to_card, bool move) override;
     void reducecarddata() override;
     void readscrollbars() override;
     bool hscroll(int32_t delta, bool redraw) override;

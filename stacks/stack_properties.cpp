@@ -841,6 +841,8 @@ void SetSubstacks(ZVExecContext &ctxt, void *target, ZVStringRef value)
         if (copy[i])
         {
             substack = new ZVStack(*kept[i]);
+            // The copy keeps the name it was listed by, so that the list reads back the same.
+            ZVObjectSetName(substack, kept[i]->name);
             ZVStackAppendSubstack(stack, substack);
             ZVStringRef main_name;
             Text(NameText(stack->name), main_name);

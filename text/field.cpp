@@ -312,6 +312,25 @@ void ZVField::setcarddata(void *value)
     }
 }
 
+void ZVField::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
+{
+    if ((flags & kZVFieldFlagSharedText) != 0 || from_card == 0 || to_card == 0 ||
+        ZVFieldFindCardData(this, carddata, to_card, false) != nullptr)
+        return;
+    ZVCardData *data = ZVFieldFindCardData(this, carddata, from_card, false);
+    if (data == nullptr)
+        return;
+    if (move && !(opened > 0 && data == carddata))
+    {
+        ZVCardDataSetId(data, to_card);
+        return;
+    }
+    // The text as the field has it now, also when it is on show.
+    ZVParagraph *ring = ZVFieldCopyParagraphs(this, from_card, 0, kZVFieldNoIndex);
+    if (ring != nullptr)
+        ZVFieldSetParagraphs(this, ring, to_card);
+}
+
 void ZVField::compactcarddata()
 {
     ZVStack *stack = getstack();
@@ -698,6 +717,10 @@ bool ChunkPutText(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVString
     if (field == nullptr)
         return s_previous_chunks.put_text != nullptr &&
                s_previous_chunks.put_text(ctxt, object, part, text, start, finish);
+    // The whole text replaced is new plain text, not text in the style of the last run.
+    ZVParagraph *ring = ZVFieldGetParagraphs(field, part);
+    if (ring != nullptr && start <= 0 && finish >= ZVFieldGetTextLength(field, ring) - 1)
+        return ZVFieldSetPlainTextOfCard(field, part, text);
     return ZVFieldReplaceRange(field, part, start, finish, text);
 }
 

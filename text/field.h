@@ -156,6 +156,7 @@ public:
     void *getcarddata(uint32_t card_id) override;
     void setcarddata(void *data) override;
     void compactcarddata() override;
+    void copycarddata(uint32_t from_card, uint32_t to_card, bool move) override;
     bool hscroll(int32_t delta, bool redraw) override;
     bool vscroll(int32_t delta, bool redraw) override;
     void resetscrollbars(bool redraw) override;

@@ -353,6 +353,30 @@ void ZVButton::setcarddata(void *record)
     }
 }
 
+void ZVButton::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
+{
+    if ((flags & kZVButtonFlagSharedHilite) != 0 || from_card == 0 || to_card == 0)
+        return;
+    ZVCardData *found = nullptr;
+    for (ZVCardData *d = cardhilites; d != nullptr;)
+    {
+        if (ZVCardDataGetId(d) == to_card)
+            return;
+        if (ZVCardDataGetId(d) == from_card)
+            found = d;
+        d = d->next_data();
+        if (d == cardhilites)
+            break;
+    }
+    if (found != nullptr && move)
+        ZVCardDataSetId(found, to_card);
+    else if (ZVCardData *copy = found != nullptr ? ZVCardDataCopy(found) : nullptr)
+    {
+        ZVCardDataSetId(copy, to_card);
+        ZVDLListAppendTo(copy, cardhilites);
+    }
+}
+
 void ZVButton::compactcarddata()
 {
     ZVStack *stack = getstack();

@@ -166,6 +166,7 @@ public:
     void *getcarddata(uint32_t card_id) override;
     void setcarddata(void *data) override;
     void compactcarddata() override;
+    void copycarddata(uint32_t from_card, uint32_t to_card, bool move) override;
     void reducecarddata() override;
     void getwidgetinfo(ZVWidgetInfo &r_info) override;
 };

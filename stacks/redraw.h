@@ -35,6 +35,12 @@ void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent
 void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect);
 // The control grown by a border of n on every side drawn again.
 void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border);
+// A scrolling group's content moved by the offset (card units): its sprite's tiles move with it,
+// so only what comes into view is drawn. False when the control has no such sprite (it redraws
+// its content itself).
+bool ZVControlLayerScrollContent(ZVObject *control, int32_t dx, int32_t dy);
+// The control's effective rectangle marked for redraw; a scrolling sprite keeps its tiles.
+void ZVControlLayerRedrawEffective(ZVObject *control);
 // These also serve the property setters' redraw hooks (objects/property_redraw.h), which the
 // redraw installs.
 

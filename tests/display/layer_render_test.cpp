@@ -317,3 +317,55 @@ TEST_F(LayerRenderTest, ASpriteMovesWithoutBeingDrawnAgain)
     }
 }
 } // namespace
+
+namespace
+{
+// An opaque group in ink blendMultiply tints what lies under it, sprite or not: the cells under
+// a layer that is opaque but not in plain ink are still drawn.
+TEST_F(LayerRenderTest, AnOpaqueLayerInAnotherInkShowsWhatLiesUnderIt)
+{
+    const uint8_t modes[] = {kZVLayerModeDynamic, kZVLayerModeStatic};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        OnCard(NewSwatch({0, 40, 320, 160}, Rgb(200, 200, 100)));
+        ZVGroup *tint = new ZVGroup();
+        tint->id = ZVStackNextId(stack);
+        tint->flags |= kZVObjectFlagVisible | kZVObjectFlagLockLocation | kZVObjectFlagOpaque;
+        tint->flags &= ~uint32_t(kZVObjectFlagShowBorder);
+        ZVColor cyan = Rgb(128, 255, 255);
+        ASSERT_TRUE(ZVObjectSetColorSlot(tint, kZVColorSlotBack, &cyan, nullptr));
+        tint->blendlevel = 100;
+        tint->ink = 39; // blendMultiply
+        tint->rect = {40, 60, 200, 120};
+        tint->layermodebits = mode;
+        OnCard(tint);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(ZVControlIsOpaqueRect(tint));
+        EXPECT_TRUE(ZVControlHasOwnLayer(tint));
+        std::vector<std::string> multiplied = RunPython(
+            "from PIL import Image, ImageChops\n"
+            "a, b = Image.new('RGB', (1, 1), (200, 200, 100)), Image.new('RGB', (1, 1), (128, 255, 255))\n"
+            "print('%d,%d,%d' % ImageChops.multiply(a, b).getpixel((0, 0)))\n",
+            {});
+        ASSERT_EQ(multiplied.size(), 1u);
+        std::vector<std::string> seen = ColoursAt({{140, 120}, {60, 80}, {20, 120}});
+        ASSERT_EQ(seen.size(), 3u);
+        int r, g, b, er, eg, eb;
+        ASSERT_EQ(sscanf(multiplied[0].c_str(), "%d,%d,%d", &er, &eg, &eb), 3);
+        for (int i = 0; i < 2; i++)
+        {
+            ASSERT_EQ(sscanf(seen[i].c_str(), "%d,%d,%d", &r, &g, &b), 3);
+            EXPECT_LE(std::abs(r - er) + std::abs(g - eg) + std::abs(b - eb), 4) << seen[i] << " not " << multiplied[0];
+        }
+        EXPECT_EQ(seen[2], "200,200,100");
+    }
+}
+} // namespace

@@ -26,6 +26,7 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
+#include "stacks/card_focus.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/control_layer.h"
@@ -55,6 +56,7 @@ struct StackRedraw
     uint32_t backstop_id = 0;
     ZVCard *card = nullptr; // the card the ids below belong to
     uint32_t background_id = 0;
+    uint32_t marquee_id = 0;
     // Layer ids of controls that keep none of their own.
     std::unordered_map<ZVObject *, uint32_t> layer_ids;
     // Where each scrolling sprite's content started within its group at the last frame.
@@ -354,6 +356,7 @@ struct LayerJob
     bool backstop;
     bool sprite = false;
     ZVRectangle content = {0, 0, 0, 0}; // a sprite's card rectangle, where its coordinates start
+    bool marquee = false;               // the card's selection marquee
 };
 
 // Whether the card or one of its owners sets a background colour or pattern: an opaque card
@@ -422,7 +425,14 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
     ZVRectangle area = {int16_t(std::clamp(rect.x, -32768, 32767)), int16_t(std::clamp(rect.y, -32768, 32767)),
                         uint16_t(std::clamp(rect.width, 0, 65535)), uint16_t(std::clamp(rect.height, 0, 65535))};
     ZVRectangle dirty = ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(device));
-    if (job->object == nullptr)
+    if (job->marquee)
+    {
+        ZVGraphicsContext marquee(gfx);
+        marquee.SetInk(ZVInk(3));
+        marquee.SetOpacity(255);
+        ZVCardDrawMarquee(job->stack->curcard, &marquee);
+    }
+    else if (job->object == nullptr)
     {
         // The card's background: the theme's menu for a menu stack, else its colour (or its
         // owner's) over the visible card and the border it shows.
@@ -486,12 +496,26 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
     {
         state->card = card;
         state->background_id = 0;
+        state->marquee_id = 0;
         state->layer_ids.clear();
         state->sprite_origins.clear();
     }
     std::vector<ZVObject *> controls;
     ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
-    x_jobs.reserve(controls.size() + 2);
+    x_jobs.reserve(controls.size() + 3);
+    // The selection marquee the pointer tool drags lies over everything else.
+    const ZVRectangle &marquee = ZVCardGetMarqueeRect();
+    if ((card->state & kZVCardStateRubberBand) != 0 && !IsEmptyRect(marquee))
+    {
+        x_jobs.push_back({stack, nullptr, false});
+        x_jobs.back().marquee = true;
+        ZVTileCacheLayer layer = {state->marquee_id, ToDevice(stack, marquee), false, visible_device, 255,
+                                  kInkBlendSourceOver,       RenderLayer,      &x_jobs.back()};
+        ZVTileCacheRenderScenery(cache, layer);
+        state->marquee_id = layer.id;
+    }
+    else
+        state->marquee_id = 0;
     for (ZVObject *control : controls)
     {
         x_jobs.push_back({stack, control, false});
@@ -789,6 +813,18 @@ void ZVControlLayerRedrawEffective(ZVObject *control)
         RedrawOnCard(control, s_controls.effective_rect(control), true);
 }
 
+void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect)
+{
+    ZVStack *stack = card != nullptr ? card->getstack() : nullptr;
+    if (stack == nullptr || stack->curcard != card || card->opened == 0)
+        return;
+    StackRedraw *state = StateWithCache(stack, false);
+    if (state != nullptr && state->cache != nullptr && state->card == card && state->marquee_id != 0)
+        ZVTileCacheInvalidateMove(state->cache, state->marquee_id, ToDevice(stack, old_rect), ToDevice(stack, new_rect));
+    ZVStackDirtyRect(stack, old_rect);
+    ZVStackDirtyRect(stack, new_rect);
+}
+
 // ---- Stacks ------------------------------------------------------------------------------------------
 
 void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
@@ -879,6 +915,9 @@ void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRecta
         LayerJob job = {stack, *it, false};
         RenderLayer(&job, gfx, rect);
     }
+    LayerJob marquee = {stack, nullptr, false};
+    marquee.marquee = true;
+    RenderLayer(&marquee, gfx, rect);
     context->UnlockGraphics(gfx);
 }
 

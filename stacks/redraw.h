@@ -55,6 +55,10 @@ struct ZVRedrawControlServices
 };
 void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services);
 
+// The card's selection marquee moved from the old to the new rectangle (either may be empty):
+// the marquee layer's tiles there are drawn again.
+void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect);
+
 // ---- Stacks ---------------------------------------------------------------------------------------
 
 // Marks a card rectangle of the stack in its update region.

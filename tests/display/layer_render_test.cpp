@@ -369,3 +369,97 @@ TEST_F(LayerRenderTest, AnOpaqueLayerInAnotherInkShowsWhatLiesUnderIt)
     }
 }
 } // namespace
+
+namespace
+{
+// A swatch over a band changes its layer mode and its visibility between frames: the window
+// shows it (or the band where it is hidden) after each change; a hidden one draws nothing but
+// keeps its layer id.
+TEST_F(LayerRenderTest, ModeAndVisibilityChangesKeepThePicture)
+{
+    OnCard(NewSwatch({0, 80, 320, 80}, kPalette[1]));
+    Swatch *swatch = NewSwatch({100, 60, 80, 60}, kPalette[0]);
+    OnCard(swatch);
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Step
+    {
+        uint8_t mode;
+        bool visible;
+        bool own;
+        const char *over_band; // at 140,100: the swatch, or the band when hidden
+        const char *over_card; // at 140,70
+    };
+    const std::string red = Name(kPalette[0]), green = Name(kPalette[1]);
+    const Step steps[] = {
+        {kZVLayerModeDynamic, true, true, "red", "red"},
+        {kZVLayerModeStatic, true, false, "red", "red"},
+        {kZVLayerModeDynamic, false, true, "green", "card"},
+        {kZVLayerModeDynamic, true, true, "red", "red"},
+        {kZVLayerModeStatic, false, false, "green", "card"},
+        {kZVLayerModeScrolling, true, true, "red", "red"},
+    };
+    for (const Step &step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.mode) + (step.visible ? " shown" : " hidden"));
+        ZVRectangle old_extent = (swatch->flags & kZVObjectFlagVisible) != 0 ? swatch->rect : ZVRectangle{0, 0, 0, 0};
+        swatch->layermodebits = step.mode;
+        swatch->layerattrschanged = 1;
+        if (step.visible)
+            swatch->flags |= kZVObjectFlagVisible;
+        else
+            swatch->flags &= ~uint32_t(kZVObjectFlagVisible);
+        ZVControlLayerRedrawExtent(swatch, old_extent);
+        ZVControlLayerRedrawAll(swatch);
+        ResetCounts();
+        Update();
+        EXPECT_EQ(ZVControlHasOwnLayer(swatch), step.own);
+        EXPECT_NE(swatch->layerid, 0u);
+        if (!step.visible)
+            EXPECT_EQ(swatch->drawn, 0u);
+        auto colour = [&](const char *what) {
+            return std::string(what) == "red" ? red : std::string(what) == "green" ? green : "250,250,250";
+        };
+        EXPECT_EQ(ColoursAt({{140, 100}, {140, 70}, {60, 100}}),
+                  (std::vector<std::string>{colour(step.over_band), colour(step.over_card), green}));
+    }
+}
+} // namespace
+
+namespace
+{
+// A control inside a group changes its colour: the group's layer, scenery or sprite, is drawn
+// again there (the group is what the card renders).
+TEST_F(LayerRenderTest, AChangeInsideAGroupReachesTheGroupsLayer)
+{
+    const uint8_t modes[] = {kZVLayerModeStatic, kZVLayerModeDynamic, kZVLayerModeScrolling};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        ZVGroup *group = new ZVGroup();
+        group->id = ZVStackNextId(stack);
+        group->flags |= kZVObjectFlagVisible;
+        group->flags &= ~uint32_t(kZVObjectFlagOpaque | kZVObjectFlagShowBorder);
+        group->blendlevel = 100;
+        group->ink = 3;
+        group->layermodebits = mode;
+        Swatch *inner = NewSwatch({60, 60, 100, 80}, kPalette[0]);
+        ZVGroupAppendControl(group, inner);
+        ZVGroupComputeRect(group, false);
+        OnCard(group);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ColoursAt({{110, 100}}), std::vector<std::string>{Name(kPalette[0])});
+        inner->color = kPalette[2];
+        ZVControlLayerRedrawAll(inner);
+        Update();
+        EXPECT_EQ(ColoursAt({{110, 100}, {20, 20}}), (std::vector<std::string>{Name(kPalette[2]), "250,250,250"}));
+    }
+}
+} // namespace

@@ -813,6 +813,45 @@ void ZVControlLayerRedrawEffective(ZVObject *control)
         RedrawOnCard(control, s_controls.effective_rect(control), true);
 }
 
+void ZVControlLayerInserted(ZVObject *control)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    if (ChainVisible(control))
+        ZVStackDirtyRect(stack, s_controls.effective_rect(control));
+    ZVControl *layered = LayeredControl(control);
+    if (layered != nullptr && CacheStateOf(control, stack) != nullptr)
+    {
+        ZVControlResetLayerState(layered);
+        ZVControlComputeLayerKind(layered, true);
+    }
+}
+
+void ZVControlLayerRemoved(ZVObject *control)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    ZVRectangle effective = s_controls.effective_rect(control);
+    if (ChainVisible(control))
+        ZVStackDirtyRect(stack, effective);
+    StackRedraw *state = CacheStateOf(control, stack);
+    ZVControl *layered = LayeredControl(control);
+    if (state != nullptr)
+    {
+        uint32_t *id = LayerIdOf(state, control);
+        if (*id != 0 && layered != nullptr && ZVControlHasOwnLayer(layered))
+            ZVTileCacheRemoveSprite(state->cache, *id);
+        else if (*id != 0)
+            ZVTileCacheInvalidateLayer(state->cache, *id, ToDevice(stack, effective));
+        *id = 0;
+        state->sprite_origins.erase(control);
+    }
+    if (layered != nullptr)
+        ZVControlResetLayerState(layered);
+}
+
 void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect)
 {
     ZVStack *stack = card != nullptr ? card->getstack() : nullptr;

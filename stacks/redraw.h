@@ -55,6 +55,11 @@ struct ZVRedrawControlServices
 };
 void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services);
 
+// A control joins the card's layers, or leaves them (before it closes): its rectangle is drawn
+// again; leaving, its sprite goes from the tile cache or its scenery tiles are drawn again, and
+// its layer is computed anew when it comes back.
+void ZVControlLayerInserted(ZVObject *control);
+void ZVControlLayerRemoved(ZVObject *control);
 // The card's selection marquee moved from the old to the new rectangle (either may be empty):
 // the marquee layer's tiles there are drawn again.
 void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect);

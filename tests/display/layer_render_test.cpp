@@ -4,6 +4,7 @@
 // read back from the server, show every control where its rectangle now lies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -460,6 +461,48 @@ TEST_F(LayerRenderTest, AChangeInsideAGroupReachesTheGroupsLayer)
         ZVControlLayerRedrawAll(inner);
         Update();
         EXPECT_EQ(ColoursAt({{110, 100}, {20, 20}}), (std::vector<std::string>{Name(kPalette[2]), "250,250,250"}));
+    }
+}
+} // namespace
+
+namespace
+{
+// A control moved between the layers (the swatch under the red one goes on top, then back) shows
+// in its new place in the order, as a sprite and as scenery; deleting it leaves the card.
+TEST_F(LayerRenderTest, AControlMovedBetweenLayersShowsInItsNewPlace)
+{
+    const uint8_t modes[] = {kZVLayerModeStatic, kZVLayerModeDynamic};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        OnCard(NewSwatch({0, 0, 320, 240}, Rgb(200, 200, 100)));
+        Swatch *blue = NewSwatch({100, 60, 100, 80}, kPalette[2]);
+        blue->layermodebits = mode;
+        OnCard(blue);
+        OnCard(NewSwatch({40, 40, 100, 80}, kPalette[0]));
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        // Where the two overlap, beside them on the blue one.
+        const std::vector<ZVPoint> points = {{120, 100}, {180, 100}};
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRelayerObject(stack->curcard, blue, 3));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[2]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRelayerObject(stack->curcard, blue, 2));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, blue, false));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), "200,200,100"}));
+        ZVStackRemoveControl(stack, blue);
+        delete blue;
+        swatches.erase(std::find(swatches.begin(), swatches.end(), blue));
     }
 }
 } // namespace

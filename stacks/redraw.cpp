@@ -225,7 +225,7 @@ StackRedraw *CacheStateOf(ZVObject *control, ZVStack *&r_stack)
 
 // A scrolling control's content rectangle drawn again: its sprite's tiles there, and on the
 // card where the control shows it.
-void RedrawContent(ZVControl *control, const ZVRectangle &rect, bool mark)
+void ZVControlLayerRedrawContent(ZVControl *control, const ZVRectangle &rect, bool mark)
 {
     ZVStack *stack;
     if (IsEmptyRect(rect) || !IsOpenOnStack(control, stack))
@@ -243,7 +243,7 @@ void RedrawContent(ZVControl *control, const ZVRectangle &rect, bool mark)
 // The card rectangle of the control drawn again: a scrolling group it is in takes it into its
 // content; else the outermost control invalidates its layer's tiles there (its sprite's or its
 // scenery's) and the rectangle is marked on the stack.
-void RedrawOnCard(ZVObject *control, ZVRectangle rect, bool mark)
+void ZVControlLayerRedrawOnCard(ZVObject *control, ZVRectangle rect, bool mark)
 {
     ZVStack *stack;
     if (!IsOpenOnStack(control, stack) || IsEmptyRect(rect))
@@ -256,7 +256,7 @@ void RedrawOnCard(ZVObject *control, ZVRectangle rect, bool mark)
         ZVControl *layered = LayeredControl(group);
         if (IsScrollingKind(layered))
         {
-            RedrawContent(layered, rect, mark);
+            ZVControlLayerRedrawContent(layered, rect, mark);
             return;
         }
         rect = ZVRectangleIntersect(rect, group->rect);
@@ -289,7 +289,7 @@ bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
 }
 
 // The control's extent changed from the old one (force: its drawing changed too).
-void ExtentChanged(ZVObject *control, const ZVRectangle &old_extent, bool force, bool mark)
+void ZVControlLayerExtentChanged(ZVObject *control, const ZVRectangle &old_extent, bool force, bool mark)
 {
     ZVStack *stack;
     if (!IsOpenOnStack(control, stack))
@@ -301,9 +301,9 @@ void ExtentChanged(ZVObject *control, const ZVRectangle &old_extent, bool force,
         if (!force)
             return;
         if (IsScrollingKind(layered))
-            RedrawContent(layered, ScrollingContentRect(layered), mark);
+            ZVControlLayerRedrawContent(layered, ScrollingContentRect(layered), mark);
         else
-            RedrawOnCard(control, now, mark);
+            ZVControlLayerRedrawOnCard(control, now, mark);
         return;
     }
     StackRedraw *state = StateWithCache(stack, false);
@@ -324,8 +324,8 @@ void ExtentChanged(ZVObject *control, const ZVRectangle &old_extent, bool force,
             InvalidateWholeSprite(state->cache, id);
         return;
     }
-    RedrawOnCard(control, old_extent, mark);
-    RedrawOnCard(control, now, mark);
+    ZVControlLayerRedrawOnCard(control, old_extent, mark);
+    ZVControlLayerRedrawOnCard(control, now, mark);
 }
 
 // ---- Hooks of the property setters ------------------------------------------------------------
@@ -338,7 +338,7 @@ void HookSetRect(ZVObject *control, const ZVRectangle &rect)
     ZVControl *layered = LayeredControl(control);
     bool force = !IsScrollingKind(layered) && (rect.width != control->rect.width || rect.height != control->rect.height);
     control->applyrect(rect);
-    ExtentChanged(control, old_extent, force || layered == nullptr || !ZVControlHasOwnLayer(layered), true);
+    ZVControlLayerExtentChanged(control, old_extent, force || layered == nullptr || !ZVControlHasOwnLayer(layered), true);
 }
 
 void HookInvalidate(ZVObject *object, const ZVRectangle &rect)
@@ -379,7 +379,7 @@ ZVRectangle AreaOf(const ZVGfxIntegerRectangle &rect)
 // Draws part of a control's sprite: the rectangle is in sprite pixels, which start at the
 // sprite's card rectangle and are scaled as the device is. The control draws as a layer of its
 // own, in plain ink at full opacity (the compositor applies its ink and blend level).
-bool RenderSprite(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
+bool ZVControlRenderSprite(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
 {
     LayerJob *job = static_cast<LayerJob *>(context);
     ZVAffineTransform scale = ZVStackGetDeviceTransform(job->stack);
@@ -405,6 +405,14 @@ bool RenderSprite(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle 
     return true;
 }
 
+// The selection marquee's layer, in plain ink over what lies under it.
+void ZVCardRenderMarquee(ZVCard *card, ZVDrawingContext *context)
+{
+    context->SetInk(ZVInk(3));
+    context->SetOpacity(255);
+    ZVCardDrawMarquee(card, context);
+}
+
 // Draws one layer in device pixels: the stack's device transform, a screen drawing context over
 // the graphics-layer context, the device rectangle mapped back to the card.
 bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
@@ -418,7 +426,7 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
         return true;
     }
     if (job->sprite)
-        return RenderSprite(job, gfx, rect);
+        return ZVControlRenderSprite(job, gfx, rect);
     ZVAffineTransform device = ZVStackGetDeviceTransform(job->stack);
     ZVGfxContextSave(gfx);
     ZVGfxContextConcatCTM(gfx, ToGfx(device));
@@ -428,9 +436,7 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
     if (job->marquee)
     {
         ZVGraphicsContext marquee(gfx);
-        marquee.SetInk(ZVInk(3));
-        marquee.SetOpacity(255);
-        ZVCardDrawMarquee(job->stack->curcard, &marquee);
+        ZVCardRenderMarquee(job->stack->curcard, &marquee);
     }
     else if (job->object == nullptr)
     {
@@ -549,7 +555,7 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
                                   IsEmptyRect(clip) ? ZVGfxIntegerRectangle{0, 0, 0, 0} : ToDevice(stack, clip),
                                   uint32_t(std::min<uint32_t>(control->blendlevel, 100) * 255 / 100),
                                   control->ink,
-                                  own ? RenderSprite : RenderLayer,
+                                  own ? ZVControlRenderSprite : RenderLayer,
                                   &job};
         if (own)
         {
@@ -745,9 +751,9 @@ void ZVControlLayerRedrawAll(ZVObject *control)
     if (!ChainVisible(control) && (layered == nullptr || !ZVControlHasOwnLayer(layered)))
         return;
     if (IsScrollingKind(layered))
-        RedrawContent(layered, ScrollingContentRect(layered), true);
+        ZVControlLayerRedrawContent(layered, ScrollingContentRect(layered), true);
     else
-        RedrawOnCard(control, s_controls.effective_rect(control), true);
+        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
 }
 
 void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
@@ -759,11 +765,11 @@ void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
     if (!ChainVisible(control) && (layered == nullptr || !ZVControlHasOwnLayer(layered)))
         return;
     if (IsScrollingKind(layered))
-        RedrawContent(layered, rect, true);
+        ZVControlLayerRedrawContent(layered, rect, true);
     else if (layered != nullptr && layered->bitmapeffects != nullptr)
-        RedrawOnCard(control, ZVBitmapEffectsComputeClip(layered->bitmapeffects, rect), true);
+        ZVControlLayerRedrawOnCard(control, ZVBitmapEffectsComputeClip(layered->bitmapeffects, rect), true);
     else
-        RedrawOnCard(control, rect, true);
+        ZVControlLayerRedrawOnCard(control, rect, true);
 }
 
 void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
@@ -780,7 +786,7 @@ void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
 
 void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent)
 {
-    ExtentChanged(control, old_extent, true, true);
+    ZVControlLayerExtentChanged(control, old_extent, true, true);
 }
 
 bool ZVControlLayerScrollContent(ZVObject *control, int32_t dx, int32_t dy)
@@ -810,7 +816,7 @@ void ZVControlLayerRedrawEffective(ZVObject *control)
             ZVStackDirtyRect(stack, s_controls.effective_rect(control));
     }
     else
-        RedrawOnCard(control, s_controls.effective_rect(control), true);
+        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
 }
 
 void ZVControlLayerInserted(ZVObject *control)

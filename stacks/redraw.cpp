@@ -48,6 +48,12 @@ constexpr uint32_t kAcceleratedCacheLimit = 33554432;
 constexpr uint32_t kInkSourceCopy = 3;
 constexpr uint32_t kInkBlendSourceOver = 29;
 
+struct SpriteGeometry
+{
+    int32_t kind;
+    int16_t x, y;
+};
+
 struct StackRedraw
 {
     ZVTileCache *cache = nullptr; // the view's, borrowed
@@ -59,8 +65,8 @@ struct StackRedraw
     uint32_t marquee_id = 0;
     // Layer ids of controls that keep none of their own.
     std::unordered_map<ZVObject *, uint32_t> layer_ids;
-    // Where each scrolling sprite's content started within its group at the last frame.
-    std::unordered_map<ZVObject *, ZVPoint> sprite_origins;
+    // Each sprite's kind and where its content started against the control at the last frame.
+    std::unordered_map<ZVObject *, SpriteGeometry> sprites;
 };
 
 std::unordered_map<ZVStack *, StackRedraw *> s_stacks;
@@ -504,7 +510,7 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
         state->background_id = 0;
         state->marquee_id = 0;
         state->layer_ids.clear();
-        state->sprite_origins.clear();
+        state->sprites.clear();
     }
     std::vector<ZVObject *> controls;
     ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
@@ -565,16 +571,15 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
                 ZVTileCacheInvalidateLayer(cache, layer.id, layer.region);
                 layer.id = 0;
             }
-            // A scrolling sprite whose content moved within its group shows nothing it kept.
-            if (IsScrollingKind(layered))
-            {
-                ZVPoint origin = {int16_t(job.content.x - control->rect.x), int16_t(job.content.y - control->rect.y)};
-                auto kept = state->sprite_origins.find(control);
-                if (layer.id != 0 && kept != state->sprite_origins.end() &&
-                    (kept->second.x != origin.x || kept->second.y != origin.y))
-                    InvalidateWholeSprite(cache, layer.id);
-                state->sprite_origins[control] = origin;
-            }
+            // A sprite whose kind changed, or whose content moved against the control (a scrolling
+            // group's children, a shadow reaching further), shows nothing it kept.
+            SpriteGeometry geometry = {ZVControlGetLayerKind(layered), int16_t(job.content.x - control->rect.x),
+                                       int16_t(job.content.y - control->rect.y)};
+            auto kept = state->sprites.find(control);
+            if (layer.id != 0 && kept != state->sprites.end() &&
+                (kept->second.kind != geometry.kind || kept->second.x != geometry.x || kept->second.y != geometry.y))
+                InvalidateWholeSprite(cache, layer.id);
+            state->sprites[control] = geometry;
             ZVTileCacheRenderSprite(cache, layer);
         }
         else
@@ -852,7 +857,7 @@ void ZVControlLayerRemoved(ZVObject *control)
         else if (*id != 0)
             ZVTileCacheInvalidateLayer(state->cache, *id, ToDevice(stack, effective));
         *id = 0;
-        state->sprite_origins.erase(control);
+        state->sprites.erase(control);
     }
     if (layered != nullptr)
         ZVControlResetLayerState(layered);

@@ -139,6 +139,18 @@ protected:
                 << "at " << samples[i].x << "," << samples[i].y << ": " << seen[i] << ", not " << samples[i].colour;
     }
 
+    // Captures until the point shows the colour (ten seconds at most).
+    void WaitForColour(int x, int y, const std::string &colour)
+    {
+        for (int pass = 0; pass < 100; pass++)
+        {
+            std::vector<std::string> seen = ColoursAt(Capture("poll.png"), {{x, y, colour}});
+            if (seen.size() == 1 && Near(seen[0], colour))
+                return;
+            usleep(100000);
+        }
+    }
+
     // Runs the script with the compositor, checks the pictures before and after the key and
     // answers the capture after it.
     std::string RunWith(const char *compositor, const char *expected_log)
@@ -160,11 +172,14 @@ protected:
         std::vector<Sample> before = {{60, 55, red},      {180, 185, base},   {180, 205, card}, {250, 40, red},
                                       {250, 80, green},   {250, 110, blue},   {250, 125, card}, {190, 60, card},
                                       {70, 175, tints[0]}, {70, 140, pale[0]}, {10, 175, base}};
+        WaitForColour(250, 110, blue);
         std::string first = Capture(std::string(compositor[1] == 'n' ? "none" : "soft") + "-before.png");
         ExpectColours(first, before);
         xvfb::Tool("xdotool key m");
         EXPECT_TRUE(WaitForLog("moved")) << Log();
-        usleep(300000);
+        // The window is painted when the engine next waits for events: on a busy machine that
+        // can take a while after the log.
+        WaitForColour(60, 55, card);
         EXPECT_NE(Log().find(expected_log), std::string::npos) << Log();
         // After: the mover at 150,160-210,210 (over the band and below it), the card where it
         // was, and the group scrolled by 40 (bands 2, 3 and 4 in its view).

@@ -88,6 +88,19 @@ protected:
         return path;
     }
 
+    // Captures until the edges satisfy the condition (ten seconds at most).
+    template <typename Done> void WaitFor(int left, int top, int right, int bottom, Done done)
+    {
+        for (int pass = 0; pass < 100; pass++)
+        {
+            std::vector<EdgeCounts> edges;
+            std::string inside;
+            if (Judge(Capture("poll.png"), left, top, right, bottom, edges, inside) && done(edges))
+                return;
+            usleep(100000);
+        }
+    }
+
     // The edges of the card rectangle left, top, right, bottom in the capture; the colour inside.
     bool Judge(const std::string &capture, int left, int top, int right, int bottom, std::vector<EdgeCounts> &r_edges,
                std::string &r_inside)
@@ -152,7 +165,9 @@ TEST_F(MarqueeWindowTest, ThePointerToolsDragShowsADashedMarqueeUntilTheRelease)
             xvfb::Tool("xdotool mousemove --sync " + at(ax + (bx - ax) * step / 4, ay + (by - ay) * step / 4));
             usleep(80000);
         }
-        usleep(300000);
+        // The window is painted when the engine next waits for events: wait until the far
+        // corner's edges show (ten seconds at most on a busy machine).
+        WaitFor(ax, ay, bx, by, [](const std::vector<EdgeCounts> &e) { return e[1].black > 0 && e[3].black > 0; });
         ASSERT_TRUE(Judge(Capture("dragging.png"), ax, ay, bx, by, edges, inside));
         for (size_t i = 0; i < edges.size(); i++)
         {
@@ -169,7 +184,12 @@ TEST_F(MarqueeWindowTest, ThePointerToolsDragShowsADashedMarqueeUntilTheRelease)
         EXPECT_EQ(inside, "250,250,250");
 
         xvfb::Tool("xdotool mouseup 1");
-        usleep(400000);
+        WaitFor(ax, ay, bx, by, [](const std::vector<EdgeCounts> &e) {
+            for (const EdgeCounts &edge : e)
+                if (edge.black > 0)
+                    return false;
+            return true;
+        });
         ASSERT_TRUE(Judge(Capture("after.png"), ax, ay, bx, by, edges, inside));
         for (const EdgeCounts &e : edges)
         {

@@ -16,6 +16,7 @@
 #include "script/utilities.h"
 #include "stacks/card_ring.h"
 #include "stacks/group.h"
+#include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
@@ -366,6 +367,7 @@ bool ZVCardRemoveObject(ZVCard *card, ZVObject *control, bool keep_focus)
         delete ref;
     if (card->opened > 0)
     {
+        ZVControlLayerRemoved(control);
         control->close();
         ZVStack *stack = StackOfCard(card);
         if (stack != nullptr)
@@ -399,6 +401,7 @@ bool ZVCardRelayerObject(ZVCard *card, ZVObject *control, uint32_t new_layer)
         });
     }
     // Groups' children are placed by the group layer; on a card the reference moves in the ring.
+    ZVControlLayerRemoved(control);
     control->close();
     ZVDLListRemove(old_ref, card->objptrs);
     // The target is counted without the control.
@@ -422,6 +425,7 @@ bool ZVCardRelayerObject(ZVCard *card, ZVObject *control, uint32_t new_layer)
         ZVDLListInsertTo(old_ref, card->objptrs);
     control->owner = card;
     control->open();
+    ZVControlLayerInserted(control);
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include "script/utilities.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
+#include "graphics/drawing_context.h"
+#include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 
@@ -109,6 +111,26 @@ bool InBand(ZVObject *object, const ZVRectangle &band)
     return ZVSelectionMode == 1 ? Meets(object->rect, band) : Contains(band, object->rect);
 }
 } // namespace
+
+const ZVRectangle &ZVCardGetMarqueeRect() { return s_band_rect; }
+
+void ZVCardDrawMarquee(ZVCard *card, ZVDrawingContext *context)
+{
+    if ((card->state & kZVCardStateRubberBand) == 0 || s_band_rect.width == 0 || s_band_rect.height == 0)
+        return;
+    static const uint8_t kDashes[] = {4, 4};
+    uint16_t width;
+    int16_t style, cap, join;
+    context->GetLineStyle(width, style, cap, join);
+    context->SetForeground(context->GetWhite());
+    context->SetLineStyle(0, kZVLineStyleSolid, cap, join);
+    context->StrokeRect(s_band_rect, true);
+    context->SetForeground(context->GetBlack());
+    context->SetDashes(0, kDashes, 2);
+    context->SetLineStyle(0, kZVLineStyleDashed, cap, join);
+    context->StrokeRect(s_band_rect, true);
+    context->SetLineStyle(width, style, cap, join);
+}
 
 void ZVCardSelectInRect(ZVCard *card, ZVObject *object, const ZVRectangle &old_rect, const ZVRectangle &new_rect)
 {
@@ -299,6 +321,7 @@ bool ZVCard::mousemove(int16_t x, int16_t y)
         {
             ZVRectangle old_band = s_band_rect;
             s_band_rect = Span(s_band_anchor, {x, y});
+            ZVCardMarqueeMoved(this, old_band, s_band_rect);
             EachRef(this, false, [&](ZVObjectRef *ref) {
                 if (ZVObject *object = ZVObjectRefResolve(ref))
                     ZVCardSelectInRect(this, object, old_band, s_band_rect);
@@ -458,6 +481,7 @@ bool ZVCard::mousedown(uint16_t button)
         state |= kZVCardStateRubberBand;
         s_band_anchor = {ZVMouseX, ZVMouseY};
         s_band_rect = {ZVMouseX, ZVMouseY, 1, 1};
+        ZVCardMarqueeMoved(this, {0, 0, 0, 0}, s_band_rect);
         return true;
     }
     default:
@@ -486,6 +510,7 @@ bool ZVCard::mouseup(uint16_t button, bool released)
     {
         if ((state & kZVCardStateRubberBand) != 0)
         {
+            ZVCardMarqueeMoved(this, s_band_rect, {0, 0, 0, 0});
             state &= ~kZVCardStateRubberBand;
             s_band_rect = {0, 0, 0, 0};
             if (selecting != 0)

@@ -620,6 +620,9 @@ void ZVControlAttachToParent(ZVControl *control, int16_t placement, bool invisib
         control->flags &= ~kZVObjectFlagVisible;
     if (IsGroup(control->owner))
     {
+        // A control made in an open group opens with it, as one made on an open card does.
+        if (control->owner->opened > 0 && control->opened == 0)
+            control->open();
         control->owner->insertchild(control, nullptr);
         ZVControlSendNewMessage(control);
         return;

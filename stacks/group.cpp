@@ -23,6 +23,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/redraw.h"
 #include "stacks/stack_services.h"
 
 uint16_t ZVDefaultScrollbarWidth = 20;
@@ -105,21 +106,23 @@ bool Meets(const ZVRectangle &a, const ZVRectangle &b)
            b.y < a.y + int32_t(a.height);
 }
 
-void MoveBy(ZVObject *object, int32_t dx, int32_t dy)
+void MoveBy(ZVObject *object, int32_t dx, int32_t dy, bool redraw)
 {
     object->rect.x = int16_t(object->rect.x + dx);
     object->rect.y = int16_t(object->rect.y + dy);
-    ZVObjectRedrawIfOpen(object);
+    if (redraw)
+        ZVObjectRedrawIfOpen(object);
 }
 
-// Moves every child, inside child groups too (their content and scrollbar places with them).
-void MoveChildren(ZVGroup *group, int32_t dx, int32_t dy)
+// Moves every child, inside child groups too (their content and scrollbar places with them);
+// without redraw when the group's own layer moves their picture.
+void MoveChildren(ZVGroup *group, int32_t dx, int32_t dy, bool redraw = true)
 {
     EachChild(group, [&](ZVControl *child) {
-        MoveBy(child, dx, dy);
+        MoveBy(child, dx, dy, redraw);
         if (ZVGroup *inner = AsGroup(child))
         {
-            MoveChildren(inner, dx, dy);
+            MoveChildren(inner, dx, dy, redraw);
             inner->minrect.x = int16_t(inner->minrect.x + dx);
             inner->minrect.y = int16_t(inner->minrect.y + dy);
             inner->setsbrects();
@@ -974,14 +977,19 @@ bool ScrollBy(ZVGroup *group, bool horizontal, int32_t delta, bool redraw)
         return true;
     offset = next;
     int32_t shift = old - next;
-    MoveChildren(group, horizontal ? shift : 0, horizontal ? 0 : shift);
+    int32_t dx = horizontal ? shift : 0, dy = horizontal ? 0 : shift;
+    // A group with a scrolling layer moves its tiles: only what comes into view is drawn.
+    bool layered = group->opened > 0 && ZVControlLayerScrollContent(group, dx, dy);
+    MoveChildren(group, dx, dy, !layered);
     if (horizontal)
         group->minrect.x = int16_t(group->minrect.x + shift);
     else
         group->minrect.y = int16_t(group->minrect.y + shift);
     if (group->opened > 0)
     {
-        if (redraw)
+        if (layered)
+            ZVControlLayerRedrawEffective(group);
+        else if (redraw)
             ZVObjectRedrawIfOpen(group);
         const double numbers[1] = {double(next)};
         ZVStackSendMessageWithNumbers(group, "scrollbarDrag", numbers, 1);

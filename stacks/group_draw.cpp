@@ -8,6 +8,7 @@
 #include "graphics/drawing_context.h"
 #include "system/settings.h"
 #include "objects/object_appearance.h"
+#include "stacks/control_layer.h"
 #include "stacks/stack_internal.h"
 
 namespace
@@ -132,12 +133,14 @@ void ZVGroup::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool iso
         else
             context->BeginLayer(!own_layer && ink != kInkCopy);
     }
+    // A scrolling layer holds the whole content, also where the group does not show it now.
+    bool content_layer = own_layer && ZVControlGetLayerKind(this) == kZVLayerKindScrolling;
     if ((flags & kZVObjectFlagOpaque) != 0)
     {
         ZVObjectSetForeground(this, context, kZVColorSlotBack, false, false);
-        context->FillRect(own_layer ? area : rect, false);
+        context->FillRect(content_layer ? area : rect, false);
     }
-    ZVRectangle clip = own_layer ? area : Intersect(area, ZVGroupGetViewRect(this));
+    ZVRectangle clip = content_layer ? area : Intersect(area, ZVGroupGetViewRect(this));
     if (!IsEmpty(clip) && controls != nullptr)
     {
         ZVControl *child = controls;

@@ -26,6 +26,11 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
+#include "stacks/card_focus.h"
+#include "stacks/control.h"
+#include "stacks/control_effects.h"
+#include "stacks/control_layer.h"
+#include "stacks/group.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
@@ -40,7 +45,14 @@ namespace
 constexpr uint32_t kTileSize = 32;
 constexpr uint32_t kCompositorCacheLimit = 4194304;
 constexpr uint32_t kAcceleratedCacheLimit = 33554432;
+constexpr uint32_t kInkSourceCopy = 3;
 constexpr uint32_t kInkBlendSourceOver = 29;
+
+struct SpriteGeometry
+{
+    int32_t kind;
+    int16_t x, y;
+};
 
 struct StackRedraw
 {
@@ -50,8 +62,11 @@ struct StackRedraw
     uint32_t backstop_id = 0;
     ZVCard *card = nullptr; // the card the ids below belong to
     uint32_t background_id = 0;
+    uint32_t marquee_id = 0;
     // Layer ids of controls that keep none of their own.
     std::unordered_map<ZVObject *, uint32_t> layer_ids;
+    // Each sprite's kind and where its content started against the control at the last frame.
+    std::unordered_map<ZVObject *, SpriteGeometry> sprites;
 };
 
 std::unordered_map<ZVStack *, StackRedraw *> s_stacks;
@@ -157,30 +172,179 @@ uint32_t *LayerIdOf(StackRedraw *state, ZVObject *control)
     return id != nullptr ? id : &state->layer_ids[control];
 }
 
-// Invalidates the control's scenery tiles over the card rectangle and marks it on the stack.
-void RedrawOnCard(ZVObject *control, const ZVRectangle &rect, bool mark)
+bool IsEmptyRect(const ZVRectangle &rect) { return rect.width == 0 || rect.height == 0; }
+
+// The control, when the control classes keep its layer state; any other object is scenery.
+ZVControl *LayeredControl(ZVObject *object)
+{
+    return object != nullptr && s_controls.layer_id(object) != nullptr ? static_cast<ZVControl *>(object) : nullptr;
+}
+
+bool IsScrollingKind(ZVControl *control)
+{
+    return control != nullptr && control->gettype() == kZVObjectTypeGroup &&
+           ZVControlGetLayerKind(control) == kZVLayerKindScrolling;
+}
+
+// What a scrolling group's sprite holds: its content where it lies unscrolled, so that a scroll
+// moves the sprite's tiles rather than what they show; united with the group when it is opaque.
+ZVRectangle ScrollingContentRect(ZVControl *control)
+{
+    ZVGroup *group = static_cast<ZVGroup *>(control);
+    ZVRectangle content = {int16_t(std::clamp(group->minrect.x + group->scrollx, -32768, 32767)),
+                           int16_t(std::clamp(group->minrect.y + group->scrolly, -32768, 32767)),
+                           group->minrect.width, group->minrect.height};
+    if ((group->flags & kZVObjectFlagOpaque) != 0)
+        content = IsEmptyRect(content) ? group->rect : ZVRectangleUnion(content, group->rect);
+    return content;
+}
+
+// The card rectangle a sprite's coordinates start from.
+ZVRectangle SpriteRect(ZVControl *control)
+{
+    return IsScrollingKind(control) ? ScrollingContentRect(control) : s_controls.effective_rect(control);
+}
+
+// A card rectangle as sprite pixels relative to the origin (the device transform's scale only).
+ZVGfxIntegerRectangle ToSprite(ZVStack *stack, const ZVRectangle &rect, ZVPoint origin)
+{
+    ZVAffineTransform scale = ZVStackGetDeviceTransform(stack);
+    scale.tx = scale.ty = 0;
+    ZVRectangle relative = {int16_t(std::clamp(rect.x - origin.x, -32768, 32767)),
+                            int16_t(std::clamp(rect.y - origin.y, -32768, 32767)), rect.width, rect.height};
+    ZVRectangle mapped = ZVRectangleMapThroughTransform(relative, scale);
+    return {mapped.x, mapped.y, mapped.width, mapped.height};
+}
+
+void InvalidateWholeSprite(ZVTileCache *cache, uint32_t id)
+{
+    ZVTileCacheInvalidateSprite(cache, id, {-(1 << 30), -(1 << 30), INT32_MAX, INT32_MAX});
+}
+
+StackRedraw *CacheStateOf(ZVObject *control, ZVStack *&r_stack)
+{
+    if (!IsOpenOnStack(control, r_stack))
+        return nullptr;
+    StackRedraw *state = StateWithCache(r_stack, false);
+    return state != nullptr && state->cache != nullptr ? state : nullptr;
+}
+
+// A scrolling control's content rectangle drawn again: its sprite's tiles there, and on the
+// card where the control shows it.
+void ZVControlLayerRedrawContent(ZVControl *control, const ZVRectangle &rect, bool mark)
 {
     ZVStack *stack;
-    if (!IsOpenOnStack(control, stack) || rect.width == 0 || rect.height == 0)
+    if (IsEmptyRect(rect) || !IsOpenOnStack(control, stack))
+        return;
+    StackRedraw *state = CacheStateOf(control, stack);
+    if (state != nullptr && control->layerid != 0)
+    {
+        ZVRectangle content = ScrollingContentRect(control);
+        ZVTileCacheInvalidateSprite(state->cache, control->layerid, ToSprite(stack, rect, {content.x, content.y}));
+    }
+    if (mark)
+        ZVStackDirtyRect(stack, ZVRectangleIntersect(rect, s_controls.effective_rect(control)));
+}
+
+// The card rectangle of the control drawn again: a scrolling group it is in takes it into its
+// content; else the outermost control invalidates its layer's tiles there (its sprite's or its
+// scenery's) and the rectangle is marked on the stack.
+void ZVControlLayerRedrawOnCard(ZVObject *control, ZVRectangle rect, bool mark)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack) || IsEmptyRect(rect))
+        return;
+    ZVObject *outer = control;
+    for (uint32_t depth = 0; outer->owner != nullptr && outer->owner->gettype() == kZVObjectTypeGroup && depth < 64;
+         depth++)
+    {
+        ZVObject *group = outer->owner;
+        ZVControl *layered = LayeredControl(group);
+        if (IsScrollingKind(layered))
+        {
+            ZVControlLayerRedrawContent(layered, rect, mark);
+            return;
+        }
+        rect = ZVRectangleIntersect(rect, group->rect);
+        if (layered != nullptr && layered->bitmapeffects != nullptr)
+            rect = ZVBitmapEffectsComputeClip(layered->bitmapeffects, rect);
+        outer = group;
+    }
+    if (IsEmptyRect(rect))
         return;
     StackRedraw *state = StateWithCache(stack, false);
     if (state != nullptr && state->cache != nullptr)
     {
-        uint32_t id = *LayerIdOf(state, control);
-        if (id != 0)
+        ZVControl *layered = LayeredControl(outer);
+        uint32_t id = *LayerIdOf(state, outer);
+        if (id != 0 && layered != nullptr && ZVControlHasOwnLayer(layered))
+        {
+            ZVRectangle origin = SpriteRect(layered);
+            ZVTileCacheInvalidateSprite(state->cache, id, ToSprite(stack, rect, {origin.x, origin.y}));
+        }
+        else if (id != 0)
             ZVTileCacheInvalidateLayer(state->cache, id, ToDevice(stack, rect));
     }
     if (mark)
         ZVStackDirtyRect(stack, rect);
 }
 
+bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The control's extent changed from the old one (force: its drawing changed too).
+void ZVControlLayerExtentChanged(ZVObject *control, const ZVRectangle &old_extent, bool force, bool mark)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    ZVControl *layered = LayeredControl(control);
+    ZVRectangle now = ChainVisible(control) ? s_controls.effective_rect(control) : ZVRectangle{0, 0, 0, 0};
+    if (SameRect(now, old_extent))
+    {
+        if (!force)
+            return;
+        if (IsScrollingKind(layered))
+            ZVControlLayerRedrawContent(layered, ScrollingContentRect(layered), mark);
+        else
+            ZVControlLayerRedrawOnCard(control, now, mark);
+        return;
+    }
+    StackRedraw *state = StateWithCache(stack, false);
+    if (state != nullptr && state->cache != nullptr && control->owner != nullptr &&
+        control->owner->gettype() == kZVObjectTypeCard)
+    {
+        if (mark)
+        {
+            ZVStackDirtyRect(stack, old_extent);
+            ZVStackDirtyRect(stack, now);
+        }
+        uint32_t id = *LayerIdOf(state, control);
+        if (id == 0)
+            return;
+        if (layered == nullptr || !ZVControlHasOwnLayer(layered))
+            ZVTileCacheInvalidateMove(state->cache, id, ToDevice(stack, old_extent), ToDevice(stack, now));
+        else if (force)
+            InvalidateWholeSprite(state->cache, id);
+        return;
+    }
+    ZVControlLayerRedrawOnCard(control, old_extent, mark);
+    ZVControlLayerRedrawOnCard(control, now, mark);
+}
+
 // ---- Hooks of the property setters ------------------------------------------------------------
 
+// A move keeps a sprite's tiles; a new size draws them again (a scrolling sprite keeps its
+// content whatever the group's size).
 void HookSetRect(ZVObject *control, const ZVRectangle &rect)
 {
     ZVRectangle old_extent = s_controls.effective_rect(control);
+    ZVControl *layered = LayeredControl(control);
+    bool force = !IsScrollingKind(layered) && (rect.width != control->rect.width || rect.height != control->rect.height);
     control->applyrect(rect);
-    ZVControlLayerRedrawExtent(control, old_extent);
+    ZVControlLayerExtentChanged(control, old_extent, force || layered == nullptr || !ZVControlHasOwnLayer(layered), true);
 }
 
 void HookInvalidate(ZVObject *object, const ZVRectangle &rect)
@@ -196,6 +360,9 @@ struct LayerJob
     ZVStack *stack;
     ZVObject *object; // the control, or none for the card's background and the backstop
     bool backstop;
+    bool sprite = false;
+    ZVRectangle content = {0, 0, 0, 0}; // a sprite's card rectangle, where its coordinates start
+    bool marquee = false;               // the card's selection marquee
 };
 
 // Whether the card or one of its owners sets a background colour or pattern: an opaque card
@@ -207,6 +374,49 @@ bool ChainSetsBackground(ZVObject *card)
         if (ZVObjectGetColorSlot(o, kZVColorSlotBack) != nullptr || ZVObjectGetPatternSlot(o, kZVColorSlotBack) != nullptr)
             return true;
     return false;
+}
+
+ZVRectangle AreaOf(const ZVGfxIntegerRectangle &rect)
+{
+    return {int16_t(std::clamp(rect.x, -32768, 32767)), int16_t(std::clamp(rect.y, -32768, 32767)),
+            uint16_t(std::clamp(rect.width, 0, 65535)), uint16_t(std::clamp(rect.height, 0, 65535))};
+}
+
+// Draws part of a control's sprite: the rectangle is in sprite pixels, which start at the
+// sprite's card rectangle and are scaled as the device is. The control draws as a layer of its
+// own, in plain ink at full opacity (the compositor applies its ink and blend level).
+bool ZVControlRenderSprite(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &rect)
+{
+    LayerJob *job = static_cast<LayerJob *>(context);
+    ZVAffineTransform scale = ZVStackGetDeviceTransform(job->stack);
+    scale.tx = scale.ty = 0;
+    ZVRectangle relative = ZVRectangleMapThroughTransform(AreaOf(rect), ZVAffineTransformInvert(scale));
+    ZVRectangle dirty = {int16_t(std::clamp(relative.x + job->content.x, -32768, 32767)),
+                         int16_t(std::clamp(relative.y + job->content.y, -32768, 32767)), relative.width,
+                         relative.height};
+    dirty = ZVRectangleIntersect(dirty, job->content);
+    if (IsEmptyRect(dirty))
+        return true;
+    ZVGfxContextSave(gfx);
+    ZVGfxContextConcatCTM(gfx, ToGfx(scale));
+    {
+        ZVGraphicsContext drawing(gfx);
+        drawing.SetOrigin(job->content.x, job->content.y);
+        drawing.ClipToRect(dirty);
+        drawing.SetInk(ZVInk(3));
+        drawing.SetOpacity(255);
+        static_cast<ZVControl *>(job->object)->draw(&drawing, dirty, false, true);
+    }
+    ZVGfxContextRestore(gfx);
+    return true;
+}
+
+// The selection marquee's layer, in plain ink over what lies under it.
+void ZVCardRenderMarquee(ZVCard *card, ZVDrawingContext *context)
+{
+    context->SetInk(ZVInk(3));
+    context->SetOpacity(255);
+    ZVCardDrawMarquee(card, context);
 }
 
 // Draws one layer in device pixels: the stack's device transform, a screen drawing context over
@@ -221,13 +431,20 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
         ZVGfxContextFill(gfx);
         return true;
     }
+    if (job->sprite)
+        return ZVControlRenderSprite(job, gfx, rect);
     ZVAffineTransform device = ZVStackGetDeviceTransform(job->stack);
     ZVGfxContextSave(gfx);
     ZVGfxContextConcatCTM(gfx, ToGfx(device));
     ZVRectangle area = {int16_t(std::clamp(rect.x, -32768, 32767)), int16_t(std::clamp(rect.y, -32768, 32767)),
                         uint16_t(std::clamp(rect.width, 0, 65535)), uint16_t(std::clamp(rect.height, 0, 65535))};
     ZVRectangle dirty = ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(device));
-    if (job->object == nullptr)
+    if (job->marquee)
+    {
+        ZVGraphicsContext marquee(gfx);
+        ZVCardRenderMarquee(job->stack->curcard, &marquee);
+    }
+    else if (job->object == nullptr)
     {
         // The card's background: the theme's menu for a menu stack, else its colour (or its
         // owner's) over the visible card and the border it shows.
@@ -285,31 +502,95 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
     ZVTileCache *cache = state->cache;
     ZVRectangle visible = VisibleCardRect(stack);
     ZVGfxIntegerRectangle visible_device = ToDevice(stack, visible);
-    if (state->card != card || ZVTileCacheWasFlushed(cache))
+    // Ids of another card's frame, or of a flushed cache, mean nothing now.
+    bool reset = state->card != card || ZVTileCacheWasFlushed(cache);
+    if (reset)
     {
         state->card = card;
         state->background_id = 0;
+        state->marquee_id = 0;
         state->layer_ids.clear();
+        state->sprites.clear();
     }
     std::vector<ZVObject *> controls;
     ForEachControlTopDown(card, [&](ZVObject *control) { controls.push_back(control); });
-    x_jobs.reserve(controls.size() + 2);
+    x_jobs.reserve(controls.size() + 3);
+    // The selection marquee the pointer tool drags lies over everything else.
+    const ZVRectangle &marquee = ZVCardGetMarqueeRect();
+    if ((card->state & kZVCardStateRubberBand) != 0 && !IsEmptyRect(marquee))
+    {
+        x_jobs.push_back({stack, nullptr, false});
+        x_jobs.back().marquee = true;
+        ZVTileCacheLayer layer = {state->marquee_id, ToDevice(stack, marquee), false, visible_device, 255,
+                                  kInkBlendSourceOver,       RenderLayer,      &x_jobs.back()};
+        ZVTileCacheRenderScenery(cache, layer);
+        state->marquee_id = layer.id;
+    }
+    else
+        state->marquee_id = 0;
     for (ZVObject *control : controls)
     {
         x_jobs.push_back({stack, control, false});
-        bool shown = ChainVisible(control);
-        ZVGfxIntegerRectangle region = shown ? ToDevice(stack, s_controls.effective_rect(control))
-                                             : ZVGfxIntegerRectangle{0, 0, 0, 0};
+        LayerJob &job = x_jobs.back();
+        ZVControl *layered = LayeredControl(control);
+        bool had_own = false, own = false, opaque = false;
+        if (layered != nullptr)
+        {
+            if (reset)
+                ZVControlResetLayerState(layered);
+            had_own = ZVControlHasOwnLayer(layered);
+            ZVControlComputeLayerKind(layered, true);
+            own = ZVControlHasOwnLayer(layered);
+            // Only a layer in plain ink hides what lies under it.
+            opaque = ZVControlIsOpaqueRect(layered) &&
+                     (control->ink == kInkSourceCopy || control->ink == kInkBlendSourceOver);
+        }
+        ZVRectangle effective = s_controls.effective_rect(control);
+        ZVRectangle region = effective, clip = effective;
+        if (own)
+            region = job.content = SpriteRect(layered);
+        if (!ChainVisible(control))
+            region = clip = {0, 0, 0, 0};
+        clip = ZVRectangleIntersect(clip, visible);
+        if (!own)
+            region = ZVRectangleIntersect(region, clip);
         uint32_t *id = LayerIdOf(state, control);
         ZVTileCacheLayer layer = {*id,
-                                  region,
-                                  false,
-                                  region,
+                                  IsEmptyRect(region) ? ZVGfxIntegerRectangle{0, 0, 0, 0} : ToDevice(stack, region),
+                                  opaque,
+                                  IsEmptyRect(clip) ? ZVGfxIntegerRectangle{0, 0, 0, 0} : ToDevice(stack, clip),
                                   uint32_t(std::min<uint32_t>(control->blendlevel, 100) * 255 / 100),
                                   control->ink,
-                                  RenderLayer,
-                                  &x_jobs.back()};
-        ZVTileCacheRenderScenery(cache, layer);
+                                  own ? ZVControlRenderSprite : RenderLayer,
+                                  &job};
+        if (own)
+        {
+            job.sprite = true;
+            if (!had_own && layer.id != 0)
+            {
+                ZVTileCacheInvalidateLayer(cache, layer.id, layer.region);
+                layer.id = 0;
+            }
+            // A sprite whose kind changed, or whose content moved against the control (a scrolling
+            // group's children, a shadow reaching further), shows nothing it kept.
+            SpriteGeometry geometry = {ZVControlGetLayerKind(layered), int16_t(job.content.x - control->rect.x),
+                                       int16_t(job.content.y - control->rect.y)};
+            auto kept = state->sprites.find(control);
+            if (layer.id != 0 && kept != state->sprites.end() &&
+                (kept->second.kind != geometry.kind || kept->second.x != geometry.x || kept->second.y != geometry.y))
+                InvalidateWholeSprite(cache, layer.id);
+            state->sprites[control] = geometry;
+            ZVTileCacheRenderSprite(cache, layer);
+        }
+        else
+        {
+            if (had_own && layer.id != 0)
+            {
+                ZVTileCacheRemoveSprite(cache, layer.id);
+                layer.id = 0;
+            }
+            ZVTileCacheRenderScenery(cache, layer);
+        }
         *id = layer.id;
     }
     x_jobs.push_back({stack, nullptr, false});
@@ -469,17 +750,31 @@ void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services)
 void ZVControlLayerRedrawAll(ZVObject *control)
 {
     ZVStack *stack;
-    if (!IsOpenOnStack(control, stack) || !ChainVisible(control))
+    if (!IsOpenOnStack(control, stack))
         return;
-    RedrawOnCard(control, s_controls.effective_rect(control), true);
+    ZVControl *layered = LayeredControl(control);
+    if (!ChainVisible(control) && (layered == nullptr || !ZVControlHasOwnLayer(layered)))
+        return;
+    if (IsScrollingKind(layered))
+        ZVControlLayerRedrawContent(layered, ScrollingContentRect(layered), true);
+    else
+        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
 }
 
 void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
 {
     ZVStack *stack;
-    if (!IsOpenOnStack(control, stack) || !ChainVisible(control))
+    if (!IsOpenOnStack(control, stack))
         return;
-    RedrawOnCard(control, rect, true);
+    ZVControl *layered = LayeredControl(control);
+    if (!ChainVisible(control) && (layered == nullptr || !ZVControlHasOwnLayer(layered)))
+        return;
+    if (IsScrollingKind(layered))
+        ZVControlLayerRedrawContent(layered, rect, true);
+    else if (layered != nullptr && layered->bitmapeffects != nullptr)
+        ZVControlLayerRedrawOnCard(control, ZVBitmapEffectsComputeClip(layered->bitmapeffects, rect), true);
+    else
+        ZVControlLayerRedrawOnCard(control, rect, true);
 }
 
 void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
@@ -488,28 +783,96 @@ void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
     int32_t n = border;
     ZVRectangle grown = {int16_t(std::max(-32768, rect.x - n)), int16_t(std::max(-32768, rect.y - n)),
                          uint16_t(std::min(65535, rect.width + 2 * n)), uint16_t(std::min(65535, rect.height + 2 * n))};
+    ZVControl *layered = LayeredControl(control);
+    if (layered != nullptr && layered->bitmapeffects != nullptr)
+        grown = ZVBitmapEffectsComputeClip(layered->bitmapeffects, grown);
     ZVControlLayerRedrawExtent(control, grown);
 }
 
 void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent)
 {
+    ZVControlLayerExtentChanged(control, old_extent, true, true);
+}
+
+bool ZVControlLayerScrollContent(ZVObject *control, int32_t dx, int32_t dy)
+{
+    ZVStack *stack;
+    ZVControl *layered = LayeredControl(control);
+    StackRedraw *state = CacheStateOf(control, stack);
+    if (state == nullptr || !IsScrollingKind(layered) || layered->layerid == 0 || !ZVControlHasOwnLayer(layered))
+        return false;
+    ZVAffineTransform scale = ZVStackGetDeviceTransform(stack);
+    double x = scale.a * dx + scale.c * dy, y = scale.b * dx + scale.d * dy;
+    ZVTileCacheScrollSprite(state->cache, layered->layerid, int32_t(std::lround(x)), int32_t(std::lround(y)));
+    return true;
+}
+
+void ZVControlLayerRedrawEffective(ZVObject *control)
+{
     ZVStack *stack;
     if (!IsOpenOnStack(control, stack))
         return;
-    ZVRectangle now = ChainVisible(control) ? s_controls.effective_rect(control) : ZVRectangle{0, 0, 0, 0};
-    StackRedraw *state = StateWithCache(stack, false);
-    if (state != nullptr && state->cache != nullptr && control->owner != nullptr &&
-        control->owner->gettype() == kZVObjectTypeCard)
-    {
-        ZVStackDirtyRect(stack, old_extent);
-        ZVStackDirtyRect(stack, now);
-        uint32_t id = *LayerIdOf(state, control);
-        if (id != 0)
-            ZVTileCacheInvalidateMove(state->cache, id, ToDevice(stack, old_extent), ToDevice(stack, now));
+    ZVControl *layered = LayeredControl(control);
+    if (!ChainVisible(control) && (layered == nullptr || !ZVControlHasOwnLayer(layered)))
         return;
+    if (IsScrollingKind(layered))
+    {
+        if (ChainVisible(control))
+            ZVStackDirtyRect(stack, s_controls.effective_rect(control));
     }
-    RedrawOnCard(control, old_extent, true);
-    RedrawOnCard(control, now, true);
+    else
+        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
+}
+
+void ZVControlLayerInserted(ZVObject *control)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    if (ChainVisible(control))
+        ZVStackDirtyRect(stack, s_controls.effective_rect(control));
+    ZVControl *layered = LayeredControl(control);
+    if (layered != nullptr && CacheStateOf(control, stack) != nullptr)
+    {
+        ZVControlResetLayerState(layered);
+        ZVControlComputeLayerKind(layered, true);
+    }
+}
+
+void ZVControlLayerRemoved(ZVObject *control)
+{
+    ZVStack *stack;
+    if (!IsOpenOnStack(control, stack))
+        return;
+    ZVRectangle effective = s_controls.effective_rect(control);
+    if (ChainVisible(control))
+        ZVStackDirtyRect(stack, effective);
+    StackRedraw *state = CacheStateOf(control, stack);
+    ZVControl *layered = LayeredControl(control);
+    if (state != nullptr)
+    {
+        uint32_t *id = LayerIdOf(state, control);
+        if (*id != 0 && layered != nullptr && ZVControlHasOwnLayer(layered))
+            ZVTileCacheRemoveSprite(state->cache, *id);
+        else if (*id != 0)
+            ZVTileCacheInvalidateLayer(state->cache, *id, ToDevice(stack, effective));
+        *id = 0;
+        state->sprites.erase(control);
+    }
+    if (layered != nullptr)
+        ZVControlResetLayerState(layered);
+}
+
+void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect)
+{
+    ZVStack *stack = card != nullptr ? card->getstack() : nullptr;
+    if (stack == nullptr || stack->curcard != card || card->opened == 0)
+        return;
+    StackRedraw *state = StateWithCache(stack, false);
+    if (state != nullptr && state->cache != nullptr && state->card == card && state->marquee_id != 0)
+        ZVTileCacheInvalidateMove(state->cache, state->marquee_id, ToDevice(stack, old_rect), ToDevice(stack, new_rect));
+    ZVStackDirtyRect(stack, old_rect);
+    ZVStackDirtyRect(stack, new_rect);
 }
 
 // ---- Stacks ------------------------------------------------------------------------------------------
@@ -602,6 +965,9 @@ void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRecta
         LayerJob job = {stack, *it, false};
         RenderLayer(&job, gfx, rect);
     }
+    LayerJob marquee = {stack, nullptr, false};
+    marquee.marquee = true;
+    RenderLayer(&marquee, gfx, rect);
     context->UnlockGraphics(gfx);
 }
 

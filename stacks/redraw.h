@@ -35,6 +35,12 @@ void ZVControlLayerRedrawExtent(ZVObject *control, const ZVRectangle &old_extent
 void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect);
 // The control grown by a border of n on every side drawn again.
 void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border);
+// A scrolling group's content moved by the offset (card units): its sprite's tiles move with it,
+// so only what comes into view is drawn. False when the control has no such sprite (it redraws
+// its content itself).
+bool ZVControlLayerScrollContent(ZVObject *control, int32_t dx, int32_t dy);
+// The control's effective rectangle marked for redraw; a scrolling sprite keeps its tiles.
+void ZVControlLayerRedrawEffective(ZVObject *control);
 // These also serve the property setters' redraw hooks (objects/property_redraw.h), which the
 // redraw installs.
 
@@ -48,6 +54,15 @@ struct ZVRedrawControlServices
     void (*draw)(ZVObject *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 };
 void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services);
+
+// A control joins the card's layers, or leaves them (before it closes): its rectangle is drawn
+// again; leaving, its sprite goes from the tile cache or its scenery tiles are drawn again, and
+// its layer is computed anew when it comes back.
+void ZVControlLayerInserted(ZVObject *control);
+void ZVControlLayerRemoved(ZVObject *control);
+// The card's selection marquee moved from the old to the new rectangle (either may be empty):
+// the marquee layer's tiles there are drawn again.
+void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect);
 
 // ---- Stacks ---------------------------------------------------------------------------------------
 

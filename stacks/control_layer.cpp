@@ -1,0 +1,122 @@
+// The layer kind of a control. An opaque rectangle lets the tile cache skip what lies under the
+// control; an unadorned group (nothing drawn around its children) can keep its content in a
+// scrolling sprite or be drawn as a container. Only a group's kind depends on being unadorned:
+// every other type takes its kind from the layer mode and the ink alone.
+#include "stacks/control_layer.h"
+
+#include "objects/object.h"
+#include "stacks/control.h"
+#include "stacks/control_effects.h"
+#include "stacks/group.h"
+
+namespace
+{
+constexpr uint32_t kInkSourceCopy = 3;
+constexpr uint32_t kInkBlendSourceOver = 29;
+constexpr uint32_t kKindShift = 3;
+constexpr uint16_t kKindMask = 7u << kKindShift;
+// What a group or a field draws around its content.
+constexpr uint32_t kGroupAdornments = uint32_t(kZVObjectFlagShowBorder) | kZVGroupFlagShowName |
+                                      kZVGroupFlagHScrollbar | kZVGroupFlagVScrollbar;
+constexpr uint32_t kFieldAdornments = uint32_t(kZVObjectFlagShowBorder) | kZVObjectFlagShadow |
+                                      kZVControlFlagHScrollbar | kZVControlFlagVScrollbar;
+constexpr uint8_t kFlagsComputed = kZVControlLayerFlagOpaqueRect | kZVControlLayerFlagOwnLayer;
+
+bool HasEffects(ZVControl *control) { return control->bitmapeffects != nullptr && control->bitmapeffects->flags != 0; }
+
+bool Has(ZVControl *control, uint32_t flag) { return (control->flags & flag) != 0; }
+
+bool FocusBorderHidden(ZVControl *control) { return (control->moreflags & kZVObjectMoreFlagNoFocusBorder) != 0; }
+
+bool IsOpaqueRect(ZVControl *control)
+{
+    if (!ZVBitmapEffectsStayInside(HasEffects(control) ? control->bitmapeffects : nullptr) ||
+        !Has(control, kZVObjectFlagOpaque))
+        return false;
+    switch (control->gettype())
+    {
+    case kZVObjectTypeGroup:
+        return !Has(control, kGroupAdornments);
+    case kZVObjectTypeField:
+        return !Has(control, kFieldAdornments) &&
+               FocusBorderHidden(control);
+    default:
+        return false;
+    }
+}
+
+bool IsUnadornedGroup(ZVControl *control)
+{
+    if (control->gettype() != kZVObjectTypeGroup || HasEffects(control) ||
+        (control->state & kZVControlStateSelected) != 0)
+        return false;
+    if (Has(control, kGroupAdornments))
+        return false;
+    if (!Has(control, kZVObjectFlagOpaque))
+        return true;
+    return ZVObjectGetColorSlot(control, kZVColorSlotBack) != nullptr &&
+           !Has(control, uint32_t(kZVGroupFlagUnboundedHScroll) | kZVGroupFlagUnboundedVScroll);
+}
+} // namespace
+
+int32_t ZVControlGetLayerKind(ZVControl *control)
+{
+    // A signed 3-bit field.
+    int32_t kind = (control->layermodebits & kKindMask) >> kKindShift;
+    return kind >= 4 ? kind - 8 : kind;
+}
+
+bool ZVControlHasOwnLayer(ZVControl *control) { return (control->layerstate & kZVControlLayerFlagOwnLayer) != 0; }
+
+bool ZVControlIsOpaqueRect(ZVControl *control)
+{
+    return (control->layerstate & kZVControlLayerFlagOpaqueRect) != 0;
+}
+
+int32_t ZVControlComputeLayerKind(ZVControl *control, bool commit)
+{
+    if (control->layerattrschanged == 0)
+        return ZVControlGetLayerKind(control);
+    if (control->layerid == 0)
+    {
+        control->layermodebits = uint16_t(control->layermodebits & ~kKindMask);
+        control->layerstate = uint8_t(control->layerstate & ~kFlagsComputed);
+    }
+    bool opaque = IsOpaqueRect(control);
+    int32_t kind = kZVLayerKindScenery;
+    bool own = true;
+    switch (control->layermodebits & 7)
+    {
+    case kZVLayerModeStatic:
+        if (control->ink == kInkSourceCopy || control->ink == kInkBlendSourceOver)
+            own = false;
+        else
+            kind = kZVLayerKindSprite;
+        break;
+    case kZVLayerModeDynamic:
+        kind = kZVLayerKindSprite;
+        break;
+    case kZVLayerModeScrolling:
+        kind = IsUnadornedGroup(control) ? kZVLayerKindScrolling : kZVLayerKindSprite;
+        break;
+    default:
+        kind = IsUnadornedGroup(control) && !opaque ? kZVLayerKindContainer : kZVLayerKindScenery;
+        own = false;
+        break;
+    }
+    if (!commit)
+        return kind;
+    control->layermodebits = uint16_t((control->layermodebits & ~kKindMask) | (uint32_t(kind & 7) << kKindShift));
+    control->layerstate = uint8_t((control->layerstate & ~kFlagsComputed) | (own ? kZVControlLayerFlagOwnLayer : 0) |
+                                  (opaque ? kZVControlLayerFlagOpaqueRect : 0));
+    control->layerattrschanged = 0;
+    return kind;
+}
+
+void ZVControlResetLayerState(ZVControl *control)
+{
+    control->layermodebits = uint16_t(control->layermodebits & ~kKindMask);
+    control->layerstate = uint8_t(control->layerstate & ~kFlagsComputed);
+    control->layerid = 0;
+    control->layerattrschanged = 1;
+}

@@ -1,0 +1,36 @@
+// A control's layer kind: whether the card renders it into the shared scenery tiles or into a
+// layer of its own (a sprite) that can move and scroll without being drawn again. The kind
+// follows from the control's layer mode, its ink, its bitmap effects and what it shows around its
+// content; it is computed when the control's layer attributes changed and kept until they change
+// again.
+#pragma once
+
+#include <cstdint>
+
+class ZVControl;
+
+// Layer kinds (bits 3-5 of the control's layer word).
+enum : int32_t
+{
+    kZVLayerKindScenery = 0,
+    kZVLayerKindSprite = 1,
+    kZVLayerKindScrolling = 2,
+    kZVLayerKindContainer = 3,
+};
+
+// The control's layer flags.
+enum : uint8_t
+{
+    kZVControlLayerFlagOpaqueRect = 0x2, // every pixel of its rectangle is painted opaque
+    kZVControlLayerFlagOwnLayer = 0x10,  // rendered into a sprite
+};
+
+// The kind; computed again when the layer attributes changed, and with commit stored with the
+// flags (the attributes then count as unchanged).
+int32_t ZVControlComputeLayerKind(ZVControl *control, bool commit);
+// The kind stored by the last committed computation.
+int32_t ZVControlGetLayerKind(ZVControl *control);
+bool ZVControlHasOwnLayer(ZVControl *control);
+bool ZVControlIsOpaqueRect(ZVControl *control);
+// Forgets the kind, the flags and the layer id; the kind is computed again at the next rendering.
+void ZVControlResetLayerState(ZVControl *control);

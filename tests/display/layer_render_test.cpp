@@ -1,0 +1,508 @@
+// Controls with layers of their own in a stack window under a virtual X server, with the
+// software compositor: a sprite that moves is not drawn again, and a scrolling group draws only
+// the strip that comes into view. What each control draws is counted, and the window's pixels,
+// read back from the server, show every control where its rectangle now lies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "display/display_gtk.h"
+#include "display/xvfb.h"
+#include "objects/dispatcher.h"
+#include "objects/property_redraw.h"
+#include "platform/window.h"
+#include "stacks/card.h"
+#include "stacks/card_change.h"
+#include "stacks/control.h"
+#include "stacks/control_draw.h"
+#include "stacks/control_layer.h"
+#include "stacks/group.h"
+#include "stacks/open_stacks.h"
+#include "stacks/redraw.h"
+#include "stacks/stack_fixture.h"
+#include "stacks/stack_services.h"
+#include "stacks/stack_window.h"
+#include "support/python_judge.h"
+#include "system/system.h"
+
+namespace
+{
+using namespace stacktest;
+
+ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return ZVColor{(uint32_t(r) << 16) | (uint32_t(g) << 8) | b, uint16_t(r * 257), uint16_t(g * 257),
+                   uint16_t(b * 257), 0};
+}
+
+// A flat swatch that counts the pixels it is asked to draw.
+class Swatch : public ZVControl
+{
+public:
+    ZVColor color;
+    uint64_t drawn = 0;
+    explicit Swatch(ZVColor c) : color(c) {}
+    ZVObjectType gettype() override { return kZVObjectTypeButton; }
+    void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool, bool) override
+    {
+        ZVRectangle area = ZVRectangleIntersect(dirty, rect);
+        if (area.width == 0 || area.height == 0)
+            return;
+        drawn += uint64_t(area.width) * area.height;
+        context->SetForeground(color);
+        context->SetFillStyle(0, nullptr, 0, 0);
+        context->FillRect(area, false);
+    }
+};
+
+const ZVColor kPalette[3] = {Rgb(200, 30, 40), Rgb(30, 160, 60), Rgb(30, 60, 210)};
+
+class LayerRenderTest : public StackFixture
+{
+protected:
+    ZVStack *stack = nullptr;
+    std::string dir;
+    std::vector<Swatch *> swatches;
+
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        if (ZVSystemObject == nullptr)
+            ASSERT_TRUE(ZVSystemInitialize());
+        ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+        ASSERT_TRUE(ZVDisplayNoneCreate());
+        ASSERT_TRUE(ZVDisplayGtkCreate());
+        ZVRedrawInstallServices();
+        ZVControlInstallRedrawServices();
+        dir = ::testing::TempDir() + "zv_layers_" + std::to_string(getpid());
+        mkdir(dir.c_str(), 0700);
+        ASSERT_TRUE(ZVDispatchCreate());
+        InstallScriptServices();
+        stack = MakeStack("Layers", 1);
+        stack->mode = kZVStackModeToplevel;
+        stack->rect = {200, 150, 320, 240};
+        stack->flags |= kZVObjectFlagVisible;
+        ZVColor white = Rgb(250, 250, 250);
+        ASSERT_TRUE(ZVObjectSetColorSlot(stack->cards, kZVColorSlotBack, &white, nullptr));
+        stack->curcard = stack->cards;
+    }
+
+    void TearDown() override
+    {
+        if (stack != nullptr && stack->opened != 0)
+        {
+            stack->curcard->close();
+            stack->opened = 0;
+            ZVStacklistRemove(ZVOpenStacks, stack);
+        }
+        ZVDefaultStack = nullptr;
+        ZVRedrawControlServicesInstall(nullptr);
+        ZVObjectRedrawHooksInstall(nullptr);
+        ZVRedrawResetLockScreen();
+        if (!HasFailure())
+            xvfb::Tool("rm -rf '" + dir + "'");
+        ZVGraphicsServicesInstall(nullptr);
+        ZVCardChangeServicesInstall(nullptr);
+        for (ZVStack *made_stack : made)
+            ZVStackDestroyWindow(made_stack);
+        ZVDisplayRelease();
+        ZVDisplayServicesInstall(nullptr);
+        StackFixture::TearDown();
+        ZVDispatchDelete();
+    }
+
+    Swatch *NewSwatch(ZVRectangle rect, ZVColor color)
+    {
+        Swatch *swatch = new Swatch(color);
+        swatch->id = ZVStackNextId(stack);
+        swatch->rect = rect;
+        swatch->flags |= kZVObjectFlagVisible;
+        swatch->blendlevel = 100;
+        swatch->ink = 3;
+        swatches.push_back(swatch);
+        return swatch;
+    }
+
+    void OnCard(ZVControl *control)
+    {
+        ZVStackAppendControl(stack, control);
+        EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, control->id));
+    }
+
+    // Opens the window with the compositor of 16-pixel tiles and draws it.
+    void Open()
+    {
+        ASSERT_TRUE(ZVStackCreateWindow(stack));
+        ZVStackOpenWindow(stack, false);
+        stack->opened = 1;
+        stack->curcard->open();
+        ZVStacklistAdd(ZVOpenStacks, stack);
+        ZVDefaultStack = stack;
+        ZVPlatformWindowSystemSync();
+        ASSERT_TRUE(ZVStackSetCompositorType(stack, 1));
+        ZVStackSetCompositorTileSize(stack, 16);
+        ASSERT_NE(ZVStackGetTileCache(stack), nullptr);
+        ZVStackDirtyAll(stack);
+        Update();
+    }
+
+    void Update()
+    {
+        ZVRedrawUpdateScreen();
+        for (int i = 0; i < 5; i++)
+        {
+            ZVPlatformWindowFlushDrawing();
+            ZVPlatformWindowSystemSync();
+            usleep(20000);
+        }
+    }
+
+    void ResetCounts()
+    {
+        for (Swatch *swatch : swatches)
+            swatch->drawn = 0;
+    }
+
+    uint64_t Drawn()
+    {
+        uint64_t total = 0;
+        for (Swatch *swatch : swatches)
+            total += swatch->drawn;
+        return total;
+    }
+
+    // The window's colour at each card point, as "r,g,b" (the window shows the card unscaled).
+    std::vector<std::string> ColoursAt(const std::vector<ZVPoint> &points)
+    {
+        std::string id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
+        std::string path = dir + "/window.png";
+        xvfb::Tool("import -window " + id + " png:" + path);
+        std::vector<std::string> args = {path};
+        for (ZVPoint p : points)
+        {
+            args.push_back(std::to_string(p.x));
+            args.push_back(std::to_string(p.y));
+        }
+        return RunPython("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                         "v = [int(a) for a in sys.argv[2:]]\n"
+                         "for i in range(0, len(v), 2):\n    print('%d,%d,%d' % im.getpixel((v[i], v[i + 1])))\n",
+                         args);
+    }
+
+    static std::string Name(const ZVColor &c)
+    {
+        return std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + "," + std::to_string(c.blue >> 8);
+    }
+};
+
+// A lockLoc group of 200 by 120 at 20,20 shows eight bands of 40 pixels (red, green, blue ...)
+// stacked from its top.
+struct ScrollCase
+{
+    uint8_t mode;
+    int32_t expected_kind;
+    bool redraws_all; // the negative control: a group drawn as scenery draws its whole view again
+};
+const ScrollCase kScrollCases[] = {
+    {kZVLayerModeScrolling, kZVLayerKindScrolling, false},
+    {kZVLayerModeStatic, kZVLayerKindScenery, true},
+};
+
+TEST_F(LayerRenderTest, AScrolledGroupDrawsOnlyWhatComesIntoView)
+{
+    for (const ScrollCase &c : kScrollCases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        ZVGroup *group = new ZVGroup();
+        group->id = ZVStackNextId(stack);
+        group->flags |= kZVObjectFlagVisible | kZVObjectFlagLockLocation;
+        group->flags &= ~uint32_t(kZVObjectFlagOpaque | kZVObjectFlagShowBorder);
+        group->blendlevel = 100;
+        group->ink = 3;
+        group->rect = {20, 20, 200, 120};
+        group->layermodebits = c.mode;
+        for (int i = 0; i < 8; i++)
+            ZVGroupAppendControl(group, NewSwatch({24, int16_t(24 + 40 * i), 192, 40}, kPalette[i % 3]));
+        ZVGroupComputeRect(group, false);
+        OnCard(group);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ZVControlGetLayerKind(group), c.expected_kind);
+        EXPECT_GT(Drawn(), 0u);
+
+        const int32_t tile = 16, step = 24;
+        ResetCounts();
+        ASSERT_TRUE(group->vscroll(step, true));
+        Update();
+        ZVRectangle view = ZVGroupGetViewRect(group);
+        uint64_t whole = uint64_t(view.width) * view.height;
+        // The tiles of the strip, rounded outward to whole tiles on both axes.
+        uint64_t strip = uint64_t((view.width + tile - 1) / tile + 1) * tile * ((step + tile - 1) / tile + 1) * tile;
+        if (c.redraws_all)
+            EXPECT_GE(Drawn(), uint64_t(192) * view.height);
+        else
+        {
+            EXPECT_GT(Drawn(), 0u);
+            EXPECT_LE(Drawn(), strip);
+            EXPECT_LT(strip, whole);
+        }
+
+        // Each band shows where it lies now: sampled 4 pixels inside its top and bottom edges
+        // within the view, and the card's colour just outside the group.
+        std::vector<ZVPoint> points;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 8; i++)
+        {
+            int32_t top = 24 + 40 * i - step, bottom = top + 40;
+            for (int32_t y : {top + 4, bottom - 5})
+                if (y >= view.y && y < view.y + int32_t(view.height))
+                {
+                    points.push_back({120, int16_t(y)});
+                    expected.push_back(Name(kPalette[i % 3]));
+                }
+        }
+        points.push_back({120, int16_t(view.y + view.height + 6)});
+        expected.push_back("250,250,250");
+        points.push_back({12, 60});
+        expected.push_back("250,250,250");
+        EXPECT_EQ(ColoursAt(points), expected);
+    }
+}
+
+// A dynamic swatch that moves keeps its tiles; a static one is drawn again at its new place.
+TEST_F(LayerRenderTest, ASpriteMovesWithoutBeingDrawnAgain)
+{
+    struct Case
+    {
+        uint8_t mode;
+        bool drawn_again;
+    };
+    const Case cases[] = {{kZVLayerModeDynamic, false}, {kZVLayerModeStatic, true}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        Swatch *under = NewSwatch({0, 100, 320, 40}, kPalette[1]);
+        OnCard(under);
+        Swatch *moving = NewSwatch({30, 30, 60, 50}, kPalette[0]);
+        moving->layermodebits = c.mode;
+        OnCard(moving);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ZVControlHasOwnLayer(moving), c.mode == kZVLayerModeDynamic);
+        ResetCounts();
+        ZVObjectLayerSetRect(moving, {150, 95, 60, 50});
+        Update();
+        if (c.drawn_again)
+            EXPECT_GT(moving->drawn, 0u);
+        else
+            EXPECT_EQ(moving->drawn, 0u);
+        // The swatch over the band, the band beside it, the card where the swatch was.
+        EXPECT_EQ(ColoursAt({{180, 120}, {180, 98}, {100, 120}, {60, 55}, {60, 120}}),
+                  (std::vector<std::string>{Name(kPalette[0]), Name(kPalette[0]), Name(kPalette[1]), "250,250,250",
+                                            Name(kPalette[1])}));
+    }
+}
+} // namespace
+
+namespace
+{
+// An opaque group in ink blendMultiply tints what lies under it, sprite or not: the cells under
+// a layer that is opaque but not in plain ink are still drawn.
+TEST_F(LayerRenderTest, AnOpaqueLayerInAnotherInkShowsWhatLiesUnderIt)
+{
+    const uint8_t modes[] = {kZVLayerModeDynamic, kZVLayerModeStatic};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        OnCard(NewSwatch({0, 40, 320, 160}, Rgb(200, 200, 100)));
+        ZVGroup *tint = new ZVGroup();
+        tint->id = ZVStackNextId(stack);
+        tint->flags |= kZVObjectFlagVisible | kZVObjectFlagLockLocation | kZVObjectFlagOpaque;
+        tint->flags &= ~uint32_t(kZVObjectFlagShowBorder);
+        ZVColor cyan = Rgb(128, 255, 255);
+        ASSERT_TRUE(ZVObjectSetColorSlot(tint, kZVColorSlotBack, &cyan, nullptr));
+        tint->blendlevel = 100;
+        tint->ink = 39; // blendMultiply
+        tint->rect = {40, 60, 200, 120};
+        tint->layermodebits = mode;
+        OnCard(tint);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(ZVControlIsOpaqueRect(tint));
+        EXPECT_TRUE(ZVControlHasOwnLayer(tint));
+        std::vector<std::string> multiplied = RunPython(
+            "from PIL import Image, ImageChops\n"
+            "a, b = Image.new('RGB', (1, 1), (200, 200, 100)), Image.new('RGB', (1, 1), (128, 255, 255))\n"
+            "print('%d,%d,%d' % ImageChops.multiply(a, b).getpixel((0, 0)))\n",
+            {});
+        ASSERT_EQ(multiplied.size(), 1u);
+        std::vector<std::string> seen = ColoursAt({{140, 120}, {60, 80}, {20, 120}});
+        ASSERT_EQ(seen.size(), 3u);
+        int r, g, b, er, eg, eb;
+        ASSERT_EQ(sscanf(multiplied[0].c_str(), "%d,%d,%d", &er, &eg, &eb), 3);
+        for (int i = 0; i < 2; i++)
+        {
+            ASSERT_EQ(sscanf(seen[i].c_str(), "%d,%d,%d", &r, &g, &b), 3);
+            EXPECT_LE(std::abs(r - er) + std::abs(g - eg) + std::abs(b - eb), 4) << seen[i] << " not " << multiplied[0];
+        }
+        EXPECT_EQ(seen[2], "200,200,100");
+    }
+}
+} // namespace
+
+namespace
+{
+// A swatch over a band changes its layer mode and its visibility between frames: the window
+// shows it (or the band where it is hidden) after each change; a hidden one draws nothing but
+// keeps its layer id.
+TEST_F(LayerRenderTest, ModeAndVisibilityChangesKeepThePicture)
+{
+    OnCard(NewSwatch({0, 80, 320, 80}, kPalette[1]));
+    Swatch *swatch = NewSwatch({100, 60, 80, 60}, kPalette[0]);
+    OnCard(swatch);
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Step
+    {
+        uint8_t mode;
+        bool visible;
+        bool own;
+        const char *over_band; // at 140,100: the swatch, or the band when hidden
+        const char *over_card; // at 140,70
+    };
+    const std::string red = Name(kPalette[0]), green = Name(kPalette[1]);
+    const Step steps[] = {
+        {kZVLayerModeDynamic, true, true, "red", "red"},
+        {kZVLayerModeStatic, true, false, "red", "red"},
+        {kZVLayerModeDynamic, false, true, "green", "card"},
+        {kZVLayerModeDynamic, true, true, "red", "red"},
+        {kZVLayerModeStatic, false, false, "green", "card"},
+        {kZVLayerModeScrolling, true, true, "red", "red"},
+    };
+    for (const Step &step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.mode) + (step.visible ? " shown" : " hidden"));
+        ZVRectangle old_extent = (swatch->flags & kZVObjectFlagVisible) != 0 ? swatch->rect : ZVRectangle{0, 0, 0, 0};
+        swatch->layermodebits = step.mode;
+        swatch->layerattrschanged = 1;
+        if (step.visible)
+            swatch->flags |= kZVObjectFlagVisible;
+        else
+            swatch->flags &= ~uint32_t(kZVObjectFlagVisible);
+        ZVControlLayerRedrawExtent(swatch, old_extent);
+        ZVControlLayerRedrawAll(swatch);
+        ResetCounts();
+        Update();
+        EXPECT_EQ(ZVControlHasOwnLayer(swatch), step.own);
+        EXPECT_NE(swatch->layerid, 0u);
+        if (!step.visible)
+            EXPECT_EQ(swatch->drawn, 0u);
+        auto colour = [&](const char *what) {
+            return std::string(what) == "red" ? red : std::string(what) == "green" ? green : "250,250,250";
+        };
+        EXPECT_EQ(ColoursAt({{140, 100}, {140, 70}, {60, 100}}),
+                  (std::vector<std::string>{colour(step.over_band), colour(step.over_card), green}));
+    }
+}
+} // namespace
+
+namespace
+{
+// A control inside a group changes its colour: the group's layer, scenery or sprite, is drawn
+// again there (the group is what the card renders).
+TEST_F(LayerRenderTest, AChangeInsideAGroupReachesTheGroupsLayer)
+{
+    const uint8_t modes[] = {kZVLayerModeStatic, kZVLayerModeDynamic, kZVLayerModeScrolling};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        ZVGroup *group = new ZVGroup();
+        group->id = ZVStackNextId(stack);
+        group->flags |= kZVObjectFlagVisible;
+        group->flags &= ~uint32_t(kZVObjectFlagOpaque | kZVObjectFlagShowBorder);
+        group->blendlevel = 100;
+        group->ink = 3;
+        group->layermodebits = mode;
+        Swatch *inner = NewSwatch({60, 60, 100, 80}, kPalette[0]);
+        ZVGroupAppendControl(group, inner);
+        ZVGroupComputeRect(group, false);
+        OnCard(group);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ColoursAt({{110, 100}}), std::vector<std::string>{Name(kPalette[0])});
+        inner->color = kPalette[2];
+        ZVControlLayerRedrawAll(inner);
+        Update();
+        EXPECT_EQ(ColoursAt({{110, 100}, {20, 20}}), (std::vector<std::string>{Name(kPalette[2]), "250,250,250"}));
+    }
+}
+} // namespace
+
+namespace
+{
+// A control moved between the layers (the swatch under the red one goes on top, then back) shows
+// in its new place in the order, as a sprite and as scenery; deleting it leaves the card.
+TEST_F(LayerRenderTest, AControlMovedBetweenLayersShowsInItsNewPlace)
+{
+    const uint8_t modes[] = {kZVLayerModeStatic, kZVLayerModeDynamic};
+    for (uint8_t mode : modes)
+    {
+        SCOPED_TRACE(int(mode));
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        OnCard(NewSwatch({0, 0, 320, 240}, Rgb(200, 200, 100)));
+        Swatch *blue = NewSwatch({100, 60, 100, 80}, kPalette[2]);
+        blue->layermodebits = mode;
+        OnCard(blue);
+        OnCard(NewSwatch({40, 40, 100, 80}, kPalette[0]));
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        // Where the two overlap, beside them on the blue one.
+        const std::vector<ZVPoint> points = {{120, 100}, {180, 100}};
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRelayerObject(stack->curcard, blue, 3));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[2]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRelayerObject(stack->curcard, blue, 2));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), Name(kPalette[2])}));
+        ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, blue, false));
+        Update();
+        EXPECT_EQ(ColoursAt(points), (std::vector<std::string>{Name(kPalette[0]), "200,200,100"}));
+        ZVStackRemoveControl(stack, blue);
+        delete blue;
+        swatches.erase(std::find(swatches.begin(), swatches.end(), blue));
+    }
+}
+} // namespace

@@ -381,7 +381,11 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
     if (operation <= kZVArithmeticSubtract && variable != nullptr && variable->key_count == 0 && operand != nullptr)
     {
         tried = kOperandNotNumber;
-        if (operand->evalnumber(ctxt, a))
+        // A number literal (the usual "add 1") is read without the call.
+        bool literal = operand->plain_operand == 3;
+        if (literal)
+            a = static_cast<ZVNumberLiteral *>(operand)->number;
+        if (literal || operand->evalnumber(ctxt, a))
         {
             tried = kOperandNumber;
             ZVVariable *slot = ZVVariableReferenceNumberSlotInline(variable, ctxt);

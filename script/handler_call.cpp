@@ -248,6 +248,15 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             ZVParameterSetContainer(argument, container);
             continue;
         }
+        // Arithmetic of plain numbers (n - 1) is held as its number, which its evaluation would
+        // give: the record then holds nothing to release.
+        double number;
+        if (expression->number_only == 1 && expression->evalnumber(ctxt, number))
+        {
+            argument->value.double_value = number;
+            argument->value.type = kZVExecValueTagDouble;
+            continue;
+        }
         r_arguments.plain = false;
         ZVExecValue value = {};
         if (!ZVParameterEvalExecValue(parameter, ctxt, value))

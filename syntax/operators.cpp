@@ -153,6 +153,20 @@ static bool CombinePlainNumbers(int32_t token, double a, double b, double &r_num
     return true;
 }
 
+// An operand's plain number under the numeric hint: a variable and a number literal inline,
+// anything else by its own evalnumber.
+static inline bool OperandNumber(ZVExpression *operand, ZVExecContext &ctxt, double &r_number)
+{
+    if (operand->plain_operand == 2)
+        return ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(operand), ctxt, r_number);
+    if (operand->plain_operand == 3)
+    {
+        r_number = static_cast<ZVNumberLiteral *>(operand)->number;
+        return true;
+    }
+    return operand->evalnumber(ctxt, r_number);
+}
+
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.
 bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
 {
@@ -161,7 +175,7 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
-    bool plain = (left == nullptr || left->evalnumber(ctxt, a)) && right != nullptr && right->evalnumber(ctxt, b);
+    bool plain = (left == nullptr || OperandNumber(left, ctxt, a)) && right != nullptr && OperandNumber(right, ctxt, b);
     ctxt.numeric_hint = saved;
     return plain && CombinePlainNumbers(token, a, b, r_number);
 }
@@ -247,8 +261,8 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
-    bool a_plain = left == nullptr || left->evalnumber(ctxt, a);
-    bool b_plain = a_plain && right != nullptr && right->evalnumber(ctxt, b);
+    bool a_plain = left == nullptr || OperandNumber(left, ctxt, a);
+    bool b_plain = a_plain && right != nullptr && OperandNumber(right, ctxt, b);
     double x;
     if (b_plain && CombinePlainNumbers(token, a, b, x))
     {

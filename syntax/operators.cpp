@@ -332,17 +332,30 @@ void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
         ZVExpressionCompileBinary(trace, *this, *method);
 }
 
-// How an operand of a comparison gives a plain number that compares as its value does: a variable
-// (1) read in place, a number literal or a string literal whose text is a finite number (2) by
-// the number held in the node, arithmetic of those (3) by its own plain number; 0 for none. The
-// literal's text is read as the general path reads it, with octals off: a comparison under
-// convertOctals takes the general path. Empty texts stay there too, as they compare as text.
+// How an operand of a comparison gives a plain number that compares as its value does, by what
+// it is (fixed when the script is parsed): a handler's local (1), a fixed variable such as a
+// global (4) or a parameter (5) read in place, another variable (6) through the number fetch, a
+// number literal or a string literal whose text is a finite number (2) by the number held in the
+// node, arithmetic of those (3) by its own plain number; 0 for none. The literal's text is read
+// as the general path reads it, with octals off: a comparison under convertOctals takes the
+// general path. Empty texts stay there too, as they compare as text.
 static uint8_t NumberOperandKind(ZVExecContext &ctxt, ZVExpression *operand, double &r_constant)
 {
     if (operand == nullptr)
         return 0;
     if (operand->plain_operand == 2)
-        return 1;
+    {
+        ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+        if (reference->key_count != 0)
+            return 6;
+        if (reference->flags == 0 && reference->variable != nullptr)
+            return 4;
+        if (reference->flags == 0 && reference->handler != nullptr)
+            return 1;
+        if (reference->flags == kZVVariableReferenceParameter && reference->handler != nullptr)
+            return 5;
+        return 6;
+    }
     if (operand->plain_operand == 3)
     {
         r_constant = static_cast<ZVNumberLiteral *>(operand)->number;
@@ -367,18 +380,56 @@ static uint8_t NumberOperandKind(ZVExecContext &ctxt, ZVExpression *operand, dou
     return operand->number_only == 1 ? 3 : 0;
 }
 
-// The operand's plain number by its kind; false sends the comparison to the general path.
+// A variable's number as the number fetch reads it: a set double, or (outside a parameter) a
+// number value.
+static inline bool HeldNumber(const ZVVariable *variable, bool number_values, double &r_number)
+{
+    if (variable == nullptr || ZVVariableIsUnset(variable))
+        return false;
+    const ZVExecValue &held = variable->value;
+    if (held.type == kZVExecValueTagDouble)
+    {
+        r_number = held.double_value;
+        return true;
+    }
+    if (!number_values || (held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) ||
+        held.valueref_value == nullptr || ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
+        return false;
+    r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(held.valueref_value));
+    return true;
+}
+
+// The operand's plain number by its kind, as ZVVariableReferenceFetchNumber or the operand's own
+// evalnumber gives it; false sends the comparison to the general path.
 static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double constant, ZVExecContext &ctxt,
                                    double &r_number)
 {
-    if (kind == 2)
+    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+    switch (kind)
     {
+    case 2:
         r_number = constant;
         return true;
+    case 1:
+    {
+        ZVHandler *handler = reference->handler;
+        return reference->index < handler->variable_count &&
+               HeldNumber(handler->variables[reference->index], true, r_number);
     }
-    if (kind == 1)
-        return ZVVariableReferenceReadNumberInline(static_cast<ZVVariableReference *>(operand), ctxt, r_number);
-    return operand->evalnumber(ctxt, r_number);
+    case 4:
+        return HeldNumber(reference->variable, true, r_number);
+    case 5:
+    {
+        ZVHandler *handler = reference->handler;
+        ZVContainer *container =
+            reference->index < handler->parameter_container_count ? handler->parameter_containers[reference->index] : nullptr;
+        return container != nullptr && container->key_count == 0 && HeldNumber(container->variable, false, r_number);
+    }
+    case 6:
+        return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
+    default:
+        return operand->evalnumber(ctxt, r_number);
+    }
 }
 
 // Two plain numbers (a variable holding one, a number literal, a literal text that is a number,

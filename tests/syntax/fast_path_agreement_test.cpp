@@ -154,6 +154,12 @@ const Agreement kComparisonAgreements[] = {
      "put (a[1] = \"1e3\") & (a[3] = 1000) & (a[2] < \" 6 \") & (a[4] < 6) & (a[2] = \" 5 \") & (a[1] <> \"abc\") & "
      "(a[1] > \"abc\") & (\"\" < a[1]) & (a[1] = \"\") & (\"\" = \"\") & (a[5] < \"9\") & (a[2] < \"inf\") & "
      "(a[1] = \"0x3E8\") & (a[2] >= \"5.0000000000000001\")"},
+    // A by-reference parameter bound to an element, a global, a script local and a parameter.
+    {"on test\nglobal g\nput 3 into a[1]\nput 4 into g\nput 5 into x\nput cmp(a[1], 3) & cmp(g, 4) & cmp(x, \"5\")\nend test\nlocal s = 3\n"
+     "function cmp @p, q\nglobal g\nreturn (p = q) & (p < 4) & (q > p) & (p = s) & (g > p) & \",\"\nend cmp",
+     "on test\nglobal g\nput 3 into a[1]\nput 4 into g\nput 5 into x\nput cmp(a[1], 3) & cmp(g, 4) & cmp(x, \"5\")\nend test\nlocal s = 3\n"
+     "function cmp @p, q\nglobal g\nput p into b[1]\nput q into b[2]\nput s into b[3]\nput g into b[4]\n"
+     "return (b[1] = b[2]) & (b[1] < 4) & (b[2] > b[1]) & (b[1] = b[3]) & (b[4] > b[1]) & \",\"\nend cmp"},
     // The same literal read first with octals off, then on.
     {"put 8 into x\nrepeat with k = 1 to 2\nif k = 2 then set the convertOctals to true\n"
      "put (x = \"010\") & (x < \"010\") & \",\" after r\nend repeat\nput r",

@@ -190,6 +190,10 @@ const Case kComparisonLoopCases[] = {
      "7four", kRuns, ""},
     {"put 1 into i\nrepeat while i <= \" 3 \"\nadd 1 to i\nend repeat\nif i = \"4.0\" then put i", "4", kRuns, ""},
     {"put \"abc\" into i\nif i < \"2\" then put \"less\" else put \"more\"", "more", kRuns, ""},
+    // Infinities of opposite signs are apart, in a condition and as a value.
+    {"put 1e308 + 1e308 into a\nput -1e308 - 1e308 into b\nif a = b then put \"=\" else put \"<>\"\n"
+     "put (a = b) & (a > b) & (b < a) & (a <> b) & (a > 1e308) after msg",
+     "<>falsetruetruetruetrue", kRuns, ""},
 };
 
 TEST_F(FastPathAgreementTest, ConditionsComparingNumbersRunAsWritten) { ExpectScripts(kComparisonLoopCases); }

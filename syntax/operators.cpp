@@ -421,8 +421,9 @@ static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double c
     case 5:
     {
         ZVHandler *handler = reference->handler;
-        ZVContainer *container =
-            reference->index < handler->parameter_container_count ? handler->parameter_containers[reference->index] : nullptr;
+        ZVContainer *container = reference->index < handler->parameter_container_count
+                                     ? handler->parameter_containers[reference->index]
+                                     : nullptr;
         return container != nullptr && container->key_count == 0 && HeldNumber(container->variable, false, r_number);
     }
     case 6:

@@ -405,20 +405,20 @@ static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double c
                                    double &r_number)
 {
     ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
-    switch (kind)
-    {
-    case 2:
-        r_number = constant;
-        return true;
-    case 1:
+    if (kind == 1)
     {
         ZVHandler *handler = reference->handler;
         return reference->index < handler->variable_count &&
                HeldNumber(handler->variables[reference->index], true, r_number);
     }
-    case 4:
+    if (kind == 2)
+    {
+        r_number = constant;
+        return true;
+    }
+    if (kind == 4)
         return HeldNumber(reference->variable, true, r_number);
-    case 5:
+    if (kind == 5)
     {
         ZVHandler *handler = reference->handler;
         ZVContainer *container = reference->index < handler->parameter_container_count
@@ -426,11 +426,14 @@ static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double c
                                      : nullptr;
         return container != nullptr && container->key_count == 0 && HeldNumber(container->variable, false, r_number);
     }
-    case 6:
+    if (kind == 6)
         return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
-    default:
-        return operand->evalnumber(ctxt, r_number);
-    }
+    // Arithmetic reads its operands under the numeric hint.
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    bool plain = operand->evalnumber(ctxt, r_number);
+    ctxt.numeric_hint = saved;
+    return plain;
 }
 
 // Two plain numbers (a variable holding one, a number literal, a literal text that is a number,
@@ -465,11 +468,8 @@ static inline __attribute__((always_inline)) bool ComparePlainNumbers(ZVBinaryOp
     if (node.plain_comparison != 1)
         return false;
     double x, y;
-    uint8_t saved = ctxt.numeric_hint;
-    ctxt.numeric_hint = 1;
     bool plain = ReadPlainNumber(node.left_number, node.left, node.left_constant, ctxt, x) &&
                  ReadPlainNumber(node.right_number, node.right, node.right_constant, ctxt, y);
-    ctxt.numeric_hint = saved;
     if (!plain)
         return false;
     r_true = ((node.true_orders >> (ZVNumberCompare(x, y) + 1)) & 1) != 0;

@@ -3,8 +3,6 @@
 // of variable.cpp. A slot is a variable whose number may be changed in place.
 #pragma once
 
-#include "foundation/number.h"
-#include "foundation/value.h"
 #include "script/handler.h"
 #include "script/variable.h"
 
@@ -37,51 +35,6 @@ inline ZVVariable *ZVVariableReferenceNumberSlotInline(ZVVariableReference *refe
     if (!ZVVariableReferenceLocalOf(reference, local))
         return ZVVariableReferenceNumberSlot(reference, ctxt);
     return ZVVariableNumberSlotOf(local);
-}
-
-// The plain number of a reference without keys, as ZVVariableReferenceFetchNumber gives it: a
-// local, a parameter or a fixed variable is found in place, and only a double (or, outside a
-// parameter, a number value) answers; anything else takes the fetch itself.
-inline bool ZVVariableReferenceReadNumberInline(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
-{
-    ZVHandler *handler = reference->handler;
-    if (reference->key_count == 0 && reference->flags == 0)
-    {
-        ZVVariable *variable = reference->variable != nullptr ? reference->variable
-                               : handler != nullptr && reference->index < handler->variable_count
-                                   ? handler->variables[reference->index]
-                                   : nullptr;
-        if (variable != nullptr)
-        {
-            const ZVExecValue &held = variable->value;
-            if (ZVVariableIsUnset(variable))
-                return false;
-            if (held.type == kZVExecValueTagDouble)
-            {
-                r_number = held.double_value;
-                return true;
-            }
-            if ((held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) ||
-                held.valueref_value == nullptr || ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
-                return false;
-            r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(held.valueref_value));
-            return true;
-        }
-    }
-    else if (reference->key_count == 0 && reference->flags == kZVVariableReferenceParameter && handler != nullptr &&
-             reference->index < handler->parameter_container_count)
-    {
-        ZVContainer *container = handler->parameter_containers[reference->index];
-        if (container != nullptr && container->key_count == 0)
-        {
-            ZVVariable *variable = container->variable;
-            if (variable == nullptr || variable->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(variable))
-                return false;
-            r_number = variable->value.double_value;
-            return true;
-        }
-    }
-    return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
 }
 
 // ZVVariableReferenceFetchDouble (a reference's evalnumber) with the usual references inline: a

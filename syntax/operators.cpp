@@ -13,6 +13,7 @@
 
 #include "foundation/array.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"

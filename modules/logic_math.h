@@ -21,9 +21,14 @@ bool ZVValueCompare(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, int32_t &r_
 // NaN equals nothing.
 inline int32_t ZVNumberCompare(double a, double b)
 {
+    double d = a < b ? b - a : a - b;
+    // Numbers apart by more than twice the tolerance of the larger are unequal without the finer
+    // test; so are two infinities of opposite signs, which the product below would call equal.
+    double larger = __builtin_fabs(a) < __builtin_fabs(b) ? __builtin_fabs(b) : __builtin_fabs(a);
+    if (d >= kZVNumberTolerance && d >= 2 * kZVNumberTolerance * larger)
+        return a < b ? -1 : 1;
     double fa = a < 0 ? -a : a, fb = b < 0 ? -b : b;
     double m = fa < fb ? fa : fb;
-    double d = a < b ? b - a : a - b;
     // d / m < tolerance, with the division only where the product cannot tell.
     double t = m * kZVNumberTolerance;
     bool equal = m < kZVNumberTolerance ? d < kZVNumberTolerance

@@ -596,12 +596,16 @@ void DeleteVariables(ZVVariable **variables, uint16_t count, const ZVVariable *f
     }
 }
 
-// The plain value (a number) of the argument's container without keys, which is copied as it
-// stands (the usual argument); none for anything else.
+// The plain value (a number) of the argument's container without keys, or the one it holds
+// itself, which is copied as it stands (the usual argument); none for anything else.
 inline const ZVExecValue *PlainArgument(ZVParameter *argument)
 {
-    ZVContainer *held = argument != nullptr && argument->variable == nullptr ? argument->container : nullptr;
-    if (held == nullptr || held->key_count != 0)
+    if (argument == nullptr || argument->variable != nullptr)
+        return nullptr;
+    ZVContainer *held = argument->container;
+    if (held == nullptr)
+        return ZVExecValueIsPlainTag(argument->value.type) ? &argument->value : nullptr;
+    if (held->key_count != 0)
         return nullptr;
     ZVExecValueTag tag = held->variable->value.type;
     return ZVExecValueIsPlainTag(tag) ? &held->variable->value : nullptr;

@@ -219,6 +219,15 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
             }
             continue;
         }
+        // Arithmetic of plain numbers (n - 1) is held as its number, which its evaluation would
+        // give: the record then holds nothing to release.
+        double number;
+        if (expression->number_only == 1 && expression->evalnumber(ctxt, number))
+        {
+            argument->value.double_value = number;
+            argument->value.type = kZVExecValueTagDouble;
+            continue;
+        }
         // A handler's local (the usual argument) is read from the running call's slots.
         ZVVariable *plain = nullptr;
         bool local = slot != nullptr && expression->plain_operand == 2 &&
@@ -387,7 +396,8 @@ void ZVIfExec(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *then_li
               uint16_t line, uint16_t column)
 {
     bool value;
-    if (!ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorIfCondition, value))
+    if ((condition == nullptr || !condition->evalcondition(ctxt, value)) &&
+        !ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorIfCondition, value))
         return;
     ctxt.status = ZVExecRunStatements(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
 }

@@ -36,3 +36,32 @@ inline ZVVariable *ZVVariableReferenceNumberSlotInline(ZVVariableReference *refe
         return ZVVariableReferenceNumberSlot(reference, ctxt);
     return ZVVariableNumberSlotOf(local);
 }
+
+// ZVVariableReferenceFetchDouble (a reference's evalnumber) with the usual references inline: a
+// local, a parameter or a fixed variable without keys answers only when it holds a set double.
+inline bool ZVVariableReferenceReadDoubleInline(ZVVariableReference *reference, ZVExecContext &ctxt, double &r_number)
+{
+    ZVHandler *handler = reference->handler;
+    ZVVariable *variable = nullptr;
+    if (reference->key_count != 0)
+        return false;
+    if (reference->flags == 0)
+        variable = reference->variable != nullptr ? reference->variable
+                   : handler != nullptr && reference->index < handler->variable_count
+                       ? handler->variables[reference->index]
+                       : nullptr;
+    else if (reference->flags == kZVVariableReferenceParameter && handler != nullptr &&
+             reference->index < handler->parameter_container_count)
+    {
+        ZVContainer *container = handler->parameter_containers[reference->index];
+        if (container == nullptr || container->key_count != 0)
+            return false;
+        variable = container->variable;
+    }
+    else
+        return ZVVariableReferenceFetchDouble(reference, ctxt, r_number);
+    if (variable == nullptr || variable->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(variable))
+        return false;
+    r_number = variable->value.double_value;
+    return true;
+}

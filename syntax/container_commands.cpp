@@ -372,6 +372,26 @@ static __attribute__((noinline)) void ArithmeticExec(ZVArithmeticStatement &stat
 
 void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
 {
+    // The usual counter, "add 1 to i" on a local holding a number nothing else sees: in place.
+    if (local_counter == 0)
+        local_counter = operation <= kZVArithmeticSubtract && variable != nullptr && variable->key_count == 0 &&
+                                variable->flags == 0 && variable->variable == nullptr && variable->handler != nullptr &&
+                                operand != nullptr && operand->plain_operand == 3
+                            ? 1
+                            : 2;
+    if (local_counter == 1)
+    {
+        ZVHandler *handler = variable->handler;
+        ZVVariable *slot = ZVVariableNumberSlotOf(
+            variable->index < handler->variable_count ? handler->variables[variable->index] : nullptr);
+        if (slot != nullptr)
+        {
+            double a = static_cast<ZVNumberLiteral *>(operand)->number;
+            double &number = slot->value.double_value;
+            number = operation == kZVArithmeticAdd ? a + number : number - a;
+            return;
+        }
+    }
     uint8_t hint = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     OperandNumber tried = kOperandNotTried;
@@ -381,7 +401,11 @@ void ZVArithmeticStatement::exec(ZVExecContext &ctxt)
     if (operation <= kZVArithmeticSubtract && variable != nullptr && variable->key_count == 0 && operand != nullptr)
     {
         tried = kOperandNotNumber;
-        if (operand->evalnumber(ctxt, a))
+        // A number literal (the usual "add 1") is read without the call.
+        bool literal = operand->plain_operand == 3;
+        if (literal)
+            a = static_cast<ZVNumberLiteral *>(operand)->number;
+        if (literal || operand->evalnumber(ctxt, a))
         {
             tried = kOperandNumber;
             ZVVariable *slot = ZVVariableReferenceNumberSlotInline(variable, ctxt);

@@ -16,6 +16,7 @@
 #include "script/handler.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
+#include "script/variable_slot.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
 
@@ -1035,7 +1036,11 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
     if (url_result == nullptr && url_variable == nullptr && value != nullptr)
     {
         double number;
-        if (value->number_only && value->evalnumber(ctxt, number))
+        // So is a variable holding a double (return n), read in place.
+        bool plain = value->plain_operand == 2
+                         ? ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(value), ctxt, number)
+                         : value->number_only && value->evalnumber(ctxt, number);
+        if (plain)
         {
             if (!ZVResultSetDoubleChecked(number))
                 ctxt.status = kZVExecStatusError;

@@ -250,6 +250,9 @@ public:
     ZVChunk *destination = nullptr;             // owned, or
     ZVVariableReference *variable = nullptr;    // owned when there is no chunk, else the chunk's
     uint8_t operation;
+    // Whether the statement adds or subtracts a number literal to a handler's local: 0 not yet
+    // known, 1 it does, 2 it does not.
+    uint8_t local_counter = 0;
 
     explicit ZVArithmeticStatement(uint8_t p_operation) : operation(p_operation) {}
     ~ZVArithmeticStatement() override;

@@ -13,6 +13,7 @@
 
 #include "foundation/array.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
@@ -153,6 +154,20 @@ static bool CombinePlainNumbers(int32_t token, double a, double b, double &r_num
     return true;
 }
 
+// An operand's plain number under the numeric hint: a variable and a number literal inline,
+// anything else by its own evalnumber.
+static inline bool OperandNumber(ZVExpression *operand, ZVExecContext &ctxt, double &r_number)
+{
+    if (operand->plain_operand == 2)
+        return ZVVariableReferenceReadDoubleInline(static_cast<ZVVariableReference *>(operand), ctxt, r_number);
+    if (operand->plain_operand == 3)
+    {
+        r_number = static_cast<ZVNumberLiteral *>(operand)->number;
+        return true;
+    }
+    return operand->evalnumber(ctxt, r_number);
+}
+
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.
 bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
 {
@@ -161,7 +176,7 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
-    bool plain = (left == nullptr || left->evalnumber(ctxt, a)) && right != nullptr && right->evalnumber(ctxt, b);
+    bool plain = (left == nullptr || OperandNumber(left, ctxt, a)) && right != nullptr && OperandNumber(right, ctxt, b);
     ctxt.numeric_hint = saved;
     return plain && CombinePlainNumbers(token, a, b, r_number);
 }
@@ -247,8 +262,8 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
-    bool a_plain = left == nullptr || left->evalnumber(ctxt, a);
-    bool b_plain = a_plain && right != nullptr && right->evalnumber(ctxt, b);
+    bool a_plain = left == nullptr || OperandNumber(left, ctxt, a);
+    bool b_plain = a_plain && right != nullptr && OperandNumber(right, ctxt, b);
     double x;
     if (b_plain && CombinePlainNumbers(token, a, b, x))
     {
@@ -306,13 +321,6 @@ uint32_t FindBinary(int32_t token)
 
 } // namespace
 
-// A variable, a number literal or arithmetic: an operand whose plain number, when it gives one,
-// compares as its value does.
-static bool IsNumberOperand(const ZVExpression *operand)
-{
-    return operand != nullptr && (operand->plain_operand == 2 || operand->plain_operand == 3 || operand->number_only == 1);
-}
-
 void ZVBinaryOperator::getmethodinfo(const ZVExecMethodInfo *&r_method) { r_method = &kBinary[FindBinary(token)].method; }
 
 void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
@@ -325,69 +333,147 @@ void ZVBinaryOperator::compile(ZVSyntaxTrace &trace)
         ZVExpressionCompileBinary(trace, *this, *method);
 }
 
-// A plain operand's number: a local holding a double is read inline, any other variable by the
-// number fetch, a literal or arithmetic by its own plain number.
-static inline bool ReadPlainNumber(ZVExpression *operand, ZVExecContext &ctxt, double &r_number)
+// How an operand of a comparison gives a plain number that compares as its value does, by what
+// it is (fixed when the script is parsed): a handler's local (1), a fixed variable such as a
+// global (4) or a parameter (5) read in place, another variable (6) through the number fetch, a
+// number literal or a string literal whose text is a finite number (2) by the number held in the
+// node, arithmetic of those (3) by its own plain number; 0 for none. The literal's text is read
+// as the general path reads it, with octals off: a comparison under convertOctals takes the
+// general path. Empty texts stay there too, as they compare as text.
+static uint8_t NumberOperandKind(ZVExecContext &ctxt, ZVExpression *operand, double &r_constant)
 {
-    if (operand->plain_operand != 2)
-        return operand->evalnumber(ctxt, r_number);
-    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
-    ZVVariable *local;
-    if (ZVVariableReferenceLocalOf(reference, local) && local != nullptr &&
-        local->value.type == kZVExecValueTagDouble && !ZVVariableIsUnset(local))
+    if (operand == nullptr)
+        return 0;
+    if (operand->plain_operand == 2)
     {
-        r_number = local->value.double_value;
-        return true;
+        ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+        if (reference->key_count != 0)
+            return 6;
+        if (reference->flags == 0 && reference->variable != nullptr)
+            return 4;
+        if (reference->flags == 0 && reference->handler != nullptr)
+            return 1;
+        if (reference->flags == kZVVariableReferenceParameter && reference->handler != nullptr)
+            return 5;
+        return 6;
     }
-    return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
+    if (operand->plain_operand == 3)
+    {
+        r_constant = static_cast<ZVNumberLiteral *>(operand)->number;
+        return 2;
+    }
+    if (operand->plain_operand == 1)
+    {
+        ZVValueRef text = static_cast<ZVStringLiteral *>(operand)->value;
+        ZVValueTypeCode code = text != nullptr ? ZVValueGetTypeCode(text) : kZVValueTypeCodeNull;
+        bool empty = code == kZVValueTypeCodeString   ? ZVStringIsEmpty(reinterpret_cast<ZVStringRef>(text))
+                     : code == kZVValueTypeCodeName ? ZVNameIsEmpty(reinterpret_cast<ZVNameRef>(text))
+                                                      : true;
+        ZVExecStatus saved = ctxt.status;
+        double number = 0;
+        bool converted = !empty && ZVExecContextConvertToDoubleValue(ctxt, text, number);
+        ctxt.status = saved;
+        if (!converted || !std::isfinite(number))
+            return 0;
+        r_constant = number;
+        return 2;
+    }
+    return operand->number_only == 1 ? 3 : 0;
 }
 
-// Two plain numbers (a variable holding one, a number literal, the arithmetic of those) compare
-// as the routine compares them, without boxing either. A left operand read so is read again on
-// the general path when the right one is not plain: reading it changed nothing. Chunks stay on
-// the general path, where an empty one is no number, and so does everything when octals
-// convert, which a literal's text would be read as.
-static bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
+// A variable's number as the number fetch reads it: a set double, or (outside a parameter) a
+// number value.
+static inline bool HeldNumber(const ZVVariable *variable, bool number_values, double &r_number)
 {
+    if (variable == nullptr || ZVVariableIsUnset(variable))
+        return false;
+    const ZVExecValue &held = variable->value;
+    if (held.type == kZVExecValueTagDouble)
+    {
+        r_number = held.double_value;
+        return true;
+    }
+    if (!number_values || (held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) ||
+        held.valueref_value == nullptr || ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
+        return false;
+    r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(held.valueref_value));
+    return true;
+}
+
+// The operand's plain number by its kind, as ZVVariableReferenceFetchNumber or the operand's own
+// evalnumber gives it; false sends the comparison to the general path.
+static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double constant, ZVExecContext &ctxt,
+                                   double &r_number)
+{
+    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+    if (kind == 1)
+    {
+        ZVHandler *handler = reference->handler;
+        return reference->index < handler->variable_count &&
+               HeldNumber(handler->variables[reference->index], true, r_number);
+    }
+    if (kind == 2)
+    {
+        r_number = constant;
+        return true;
+    }
+    if (kind == 4)
+        return HeldNumber(reference->variable, true, r_number);
+    if (kind == 5)
+    {
+        ZVHandler *handler = reference->handler;
+        ZVContainer *container = reference->index < handler->parameter_container_count
+                                     ? handler->parameter_containers[reference->index]
+                                     : nullptr;
+        return container != nullptr && container->key_count == 0 && HeldNumber(container->variable, false, r_number);
+    }
+    if (kind == 6)
+        return ZVVariableReferenceFetchNumber(reference, ctxt, r_number);
+    // Arithmetic reads its operands under the numeric hint.
+    uint8_t saved = ctxt.numeric_hint;
+    ctxt.numeric_hint = 1;
+    bool plain = operand->evalnumber(ctxt, r_number);
+    ctxt.numeric_hint = saved;
+    return plain;
+}
+
+// Two plain numbers (a variable holding one, a number literal, a literal text that is a number,
+// the arithmetic of those) compare as the routine compares them, without boxing either. A left
+// operand read so is read again on the general path when the right one is not plain: reading it
+// changed nothing. Chunks stay on the general path, where an empty one is no number, and so does
+// everything when octals convert, which a literal's text would be read as.
+static inline __attribute__((always_inline)) bool ComparePlainNumbers(ZVBinaryOperator &node, ZVExecContext &ctxt,
+                                                                       bool &r_true)
+{
+    if (ctxt.convert_octals == 1)
+        return false;
     if (node.plain_comparison == 0)
     {
         int32_t token = node.token;
         bool comparison = token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
                           token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan ||
                           token == kZVOperatorGreaterOrEqual;
-        node.plain_comparison = comparison && IsNumberOperand(node.left) && IsNumberOperand(node.right) ? 1 : 2;
+        node.left_number = comparison ? NumberOperandKind(ctxt, node.left, node.left_constant) : 0;
+        node.right_number = node.left_number != 0 ? NumberOperandKind(ctxt, node.right, node.right_constant) : 0;
+        node.plain_comparison = node.left_number != 0 && node.right_number != 0 ? 1 : 2;
+        static const struct
+        {
+            int32_t token;
+            uint8_t orders;
+        } kOrders[] = {{kZVOperatorEqual, 2},    {kZVOperatorNotEqual, 5},     {kZVOperatorLessThan, 1},
+                       {kZVOperatorLessOrEqual, 3}, {kZVOperatorGreaterThan, 4}, {kZVOperatorGreaterOrEqual, 6}};
+        for (const auto &row : kOrders)
+            if (row.token == token)
+                node.true_orders = row.orders;
     }
-    if (node.plain_comparison != 1 || ctxt.convert_octals == 1)
+    if (node.plain_comparison != 1)
         return false;
     double x, y;
-    uint8_t saved = ctxt.numeric_hint;
-    ctxt.numeric_hint = 1;
-    bool plain = ReadPlainNumber(node.left, ctxt, x) && ReadPlainNumber(node.right, ctxt, y);
-    ctxt.numeric_hint = saved;
+    bool plain = ReadPlainNumber(node.left_number, node.left, node.left_constant, ctxt, x) &&
+                 ReadPlainNumber(node.right_number, node.right, node.right_constant, ctxt, y);
     if (!plain)
         return false;
-    int32_t order = ZVNumberCompare(x, y);
-    switch (node.token)
-    {
-    case kZVOperatorEqual:
-        r_true = order == 0;
-        break;
-    case kZVOperatorNotEqual:
-        r_true = order != 0;
-        break;
-    case kZVOperatorLessThan:
-        r_true = order < 0;
-        break;
-    case kZVOperatorLessOrEqual:
-        r_true = order <= 0;
-        break;
-    case kZVOperatorGreaterThan:
-        r_true = order > 0;
-        break;
-    default:
-        r_true = order >= 0;
-        break;
-    }
+    r_true = ((node.true_orders >> (ZVNumberCompare(x, y) + 1)) & 1) != 0;
     return true;
 }
 

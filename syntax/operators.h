@@ -30,6 +30,14 @@ public:
     // Whether the node compares two operands that may give plain numbers: 0 not yet known (the
     // operands come after the node is made), 1 it does, 2 it does not.
     uint8_t plain_comparison = 0;
+    // How each side of such a comparison gives its number, set with plain_comparison: 1 a
+    // variable read in place, 2 a literal whose number is held below, 3 its own plain number.
+    uint8_t left_number = 0;
+    uint8_t right_number = 0;
+    // The orders for which the comparison is true: 1 less, 2 equal, 4 greater.
+    uint8_t true_orders = 0;
+    double left_constant = 0;
+    double right_constant = 0;
 
     ZVBinaryOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;

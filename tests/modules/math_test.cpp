@@ -126,6 +126,27 @@ TEST_F(MathTest, ToleranceEquality)
     ZVValueRelease(y);
 }
 
+// The order of two numbers against the tolerance rule written out: d / m < tolerance for the
+// smaller magnitude m (d < tolerance when m is below it), at the boundary, near zero, for large
+// numbers, infinities and NaN.
+TEST_F(MathTest, NumberOrderFollowsTheToleranceRule)
+{
+    auto rule = [](double a, double b) {
+        double m = std::fmin(std::fabs(a), std::fabs(b)), d = std::fabs(a - b);
+        bool equal = m < kZVNumberTolerance ? d < kZVNumberTolerance : d / m < kZVNumberTolerance;
+        return equal ? 0 : (a < b ? -1 : 1);
+    };
+    const double inf = INFINITY;
+    const double pairs[][2] = {
+        {1, 2},       {2, 1},         {1, 1 + 2e-15},  {1, 1 + 2.3e-15}, {1, 1 + 4.5e-15}, {1, 1 + 5e-15},
+        {0, 1e-16},   {0, 3e-15},     {-1e-16, 1e-16}, {-3, -2},         {1e20, 1e20 + 1e5}, {1e20, 1.0001e20},
+        {1e308, -1e308}, {5, inf},    {inf, 5},        {-inf, 0},        {inf, inf},       {-inf, inf},
+        {NAN, 1},     {1, NAN},       {0.0, -0.0},     {1000000, 1000001}, {1e-300, 2e-300}, {4, 4},
+    };
+    for (const auto &pair : pairs)
+        EXPECT_EQ(ZVNumberCompare(pair[0], pair[1]), rule(pair[0], pair[1])) << pair[0] << " vs " << pair[1];
+}
+
 TEST_F(MathTest, RandomAndBaseConvert)
 {
     double r = 0;

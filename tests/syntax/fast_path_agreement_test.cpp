@@ -145,6 +145,26 @@ const Agreement kComparisonAgreements[] = {
      "put (a[1] < 9) & (a[1] = 10.0) & (a[2] > 9) & (a[3] = 0) & (a[3] < 1) & (a[1] = \"1e1\") & (10 = a[1])"},
     {"set the convertOctals to true\nput 8 into x\nput (x = 010) & (010 = 8) & (010 < 9) & (x < 010)",
      "set the convertOctals to true\nput 8 into a[1]\nput (a[1] = 010) & (010 = a[1]) & (010 < 9) & (a[1] < 010)"},
+    // Quoted literals: texts that are numbers compare as numbers, the rest (empty, words, what
+    // is no finite number) as texts.
+    {"put 1000 into x\nput 5 into y\nput (x = \"1e3\") & (\"1e3\" = 1000) & (y < \" 6 \") & (\" 5 \" < 6) & (y = \" 5 \") & "
+     "(x <> \"abc\") & (x > \"abc\") & (\"\" < x) & (x = \"\") & (\"\" = \"\") & (\"10\" < \"9\") & (y < \"inf\") & "
+     "(x = \"0x3E8\") & (y >= \"5.0000000000000001\")",
+     "put 1000 into a[1]\nput 5 into a[2]\nput \"1e3\" into a[3]\nput \" 5 \" into a[4]\nput \"10\" into a[5]\n"
+     "put (a[1] = \"1e3\") & (a[3] = 1000) & (a[2] < \" 6 \") & (a[4] < 6) & (a[2] = \" 5 \") & (a[1] <> \"abc\") & "
+     "(a[1] > \"abc\") & (\"\" < a[1]) & (a[1] = \"\") & (\"\" = \"\") & (a[5] < \"9\") & (a[2] < \"inf\") & "
+     "(a[1] = \"0x3E8\") & (a[2] >= \"5.0000000000000001\")"},
+    // A by-reference parameter bound to an element, a global, a script local and a parameter.
+    {"on test\nglobal g\nput 3 into a[1]\nput 4 into g\nput 5 into x\nput cmp(a[1], 3) & cmp(g, 4) & cmp(x, \"5\")\nend test\nlocal s = 3\n"
+     "function cmp @p, q\nglobal g\nreturn (p = q) & (p < 4) & (q > p) & (p = s) & (g > p) & \",\"\nend cmp",
+     "on test\nglobal g\nput 3 into a[1]\nput 4 into g\nput 5 into x\nput cmp(a[1], 3) & cmp(g, 4) & cmp(x, \"5\")\nend test\nlocal s = 3\n"
+     "function cmp @p, q\nglobal g\nput p into b[1]\nput q into b[2]\nput s into b[3]\nput g into b[4]\n"
+     "return (b[1] = b[2]) & (b[1] < 4) & (b[2] > b[1]) & (b[1] = b[3]) & (b[4] > b[1]) & \",\"\nend cmp"},
+    // The same literal read first with octals off, then on.
+    {"put 8 into x\nrepeat with k = 1 to 2\nif k = 2 then set the convertOctals to true\n"
+     "put (x = \"010\") & (x < \"010\") & \",\" after r\nend repeat\nput r",
+     "put 8 into a[1]\nrepeat with k = 1 to 2\nif k = 2 then set the convertOctals to true\n"
+     "put (a[1] = \"010\") & (a[1] < \"010\") & \",\" after r\nend repeat\nput r"},
 };
 
 TEST_F(FastPathAgreementTest, ComparisonsOfPlainNumbersPutWhatTheGeneralPathPuts)
@@ -168,6 +188,12 @@ const Case kComparisonLoopCases[] = {
      "610,1,0", kRuns, ""},
     {"put 0 into i\nrepeat while i - 1 < 2 * 3\nadd 1 to i\nif i = 4 then put \"four\" into r\nend repeat\nput i & r",
      "7four", kRuns, ""},
+    {"put 1 into i\nrepeat while i <= \" 3 \"\nadd 1 to i\nend repeat\nif i = \"4.0\" then put i", "4", kRuns, ""},
+    {"put \"abc\" into i\nif i < \"2\" then put \"less\" else put \"more\"", "more", kRuns, ""},
+    // Infinities of opposite signs are apart, in a condition and as a value.
+    {"put 1e308 + 1e308 into a\nput -1e308 - 1e308 into b\nif a = b then put \"=\" else put \"<>\"\n"
+     "put (a = b) & (a > b) & (b < a) & (a <> b) & (a > 1e308) after msg",
+     "<>falsetruetruetruetrue", kRuns, ""},
 };
 
 TEST_F(FastPathAgreementTest, ConditionsComparingNumbersRunAsWritten) { ExpectScripts(kComparisonLoopCases); }

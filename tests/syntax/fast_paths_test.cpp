@@ -891,6 +891,16 @@ const Case kHandlerCallCases[] = {
      "function narrow n\ndo \"put n into yy\"\nif n < 3 then put narrow(n + 1) into below\n"
      "do \"put yy into r\"\nreturn r & below\nend narrow",
      "xx123", kRuns, ""},
+    // Arithmetic passed as an argument arrives as its number, under the callee's own format; a
+    // parameter returned alone gives back what it holds.
+    {"on test\nset the numberFormat to \"0.00\"\nput shown(1 + 0.5, 2 * 3) & \"|\" & shown(0 - 0)\nend test\n"
+     "function shown a, b\nreturn a & \",\" & param(2) & \",\" & the paramCount & \",\" & (a + b)\nend shown",
+     "1.5,6,2,7.5|0,,1,0", kRuns, ""},
+    {"on test\nput back(\"007\") & \"|\" & back(2 + 5) & \"|\" & back() & \"|\" & back(1 / 4) & \"|\" & back(\" 5 \")\n"
+     "end test\nfunction back n\nreturn n\nend back",
+     "007|7||0.25| 5 ", kRuns, ""},
+    {"on test\nput 1 into x\nput inc(x + 1)\nend test\nfunction inc @v\nadd 1 to v\nreturn v\nend inc", "", ScriptOutcome::kExecError,
+     "242"},
 };
 
 TEST_F(FastPathsTest, HandlerCallsKeepTheGeneralPathsFrames)

@@ -1,0 +1,101 @@
+// Calls and comparisons run by the engine as a process: recursion through function calls with
+// arithmetic arguments, comparisons of numbers with literals that are numbers or not, a runaway
+// recursion that stops with the recursion error and lets the caller go on, and an error deep in
+// a recursion caught with the line of the failing statement first.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+
+namespace
+{
+
+class ScriptCallsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/zv-calls-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    Outcome Run(const std::string &script)
+    {
+        return RunProgram(PackScriptProject(folder_, script, ""), {"-ui"}, folder_, {.seconds = 60});
+    }
+
+    std::string folder_;
+};
+
+// The number of the script's line that holds the text, counted from 1.
+int LineOf(const std::string &script, const std::string &text)
+{
+    std::istringstream lines(script);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); number++)
+        if (line.find(text) != std::string::npos)
+            return number;
+    return 0;
+}
+
+TEST_F(ScriptCallsTest, RecursionComparisonsAndTheRecursionLimit)
+{
+    // Each "put" under -ui is one line of standard output.
+    const std::string script = "global gDepth\n"
+                               "on startUp\n"
+                               "  put fib(20) & \",\" & fib(1) & \",\" & fib(0)\n"
+                               "  put (\"1e3\" = 1000) & (\" 5 \" < 6) & (5 < \"abc\") & (\"\" = 0) & "
+                               "(1e3 <= \"1000.0\")\n"
+                               "  put 0 into gDepth\n"
+                               "  try\n"
+                               "    get runaway(1)\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "  put gDepth > 100\n"
+                               "  put fib(10)\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function fib n\n"
+                               "  if n < 2 then return n\n"
+                               "  return fib(n - 1) + fib(n - 2)\n"
+                               "end fib\n"
+                               "function runaway n\n"
+                               "  add 1 to gDepth\n"
+                               "  return runaway(n + 1)\n"
+                               "end runaway\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // The recursion error is 2.
+    EXPECT_EQ(outcome.out, "6765,1,0\ntruetruetruefalsetrue\n2\ntrue\n55\n") << outcome.err;
+}
+
+TEST_F(ScriptCallsTest, AnErrorDeepInARecursionStandsAtItsLine)
+{
+    // The caught text lists the errors innermost first, each as code, line and column.
+    const std::string script = "on startUp\n"
+                               "  try\n"
+                               "    put descend(4)\n"
+                               "  catch e\n"
+                               "    put item 2 of line 1 of e & \",\" & item 2 of line -1 of e\n"
+                               "  end try\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function descend n\n"
+                               "  if n > 0 then return descend(n - 1) + 1\n"
+                               "  put 1 into a\n"
+                               "  put a / 0 into b\n"
+                               "  return b\n"
+                               "end descend\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string lines = std::to_string(LineOf(script, "a / 0")) + "," + std::to_string(LineOf(script, "put descend"));
+    EXPECT_EQ(outcome.out, lines + "\n") << outcome.err;
+}
+
+} // namespace

@@ -189,8 +189,9 @@ void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
 }
 
 // The tab strip drawn by the theme: each tab its own element, the selected one the full row
-// high and the others lowered, and the pane below the row drawn as the selected tab is reached
-// (at the end when none is), so that the selected tab stands over its edge.
+// high and the others lowered, the pressed and the hovered tab marked, and the pane below the
+// row drawn first when the theme asks for it, else as the selected tab is reached (at the end
+// when none is), so that the selected tab stands over its edge.
 void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
 {
     int32_t ascent = ZVButtonFontAscent(button);
@@ -199,6 +200,13 @@ void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
     ZVThemeWidget pane = {kZVThemeWidgetTabPane, strip_disabled ? kZVThemeStateDisabled : 0, 0, kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
     ZVRectangle pane_rect = {r.x, int16_t(r.y + th), r.width, uint16_t(r.height > th ? r.height - th : 0)};
     bool pane_drawn = false;
+    if (ZVCurrentTheme->HasFeature(3))
+    {
+        ZVCurrentTheme->DrawWidget(context, pane, pane_rect);
+        pane_drawn = true;
+    }
+    int32_t pressed = ZVButtonShownPressedTab(button);
+    int32_t hovered = button->hovering ? ZVButtonHoverTab : -1;
     int32_t x = ZVButtonTabsStart(button);
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
@@ -207,14 +215,18 @@ void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
         if (!name.empty() && name[0] == u'(')
             name.erase(0, 1);
         bool selected = i + 1 == button->menuhistory;
-        if (selected)
+        if (selected && !pane_drawn)
         {
             ZVCurrentTheme->DrawWidget(context, pane, pane_rect);
             pane_drawn = true;
         }
         int32_t width = int32_t(ZVButtonTabWidth(button, i));
-        ZVThemeWidget tab = {kZVThemeWidgetTabItem,
-                             (disabled ? kZVThemeStateDisabled : 0) | (selected ? kZVThemeStateHilited : 0),
+        int32_t state = (disabled ? kZVThemeStateDisabled : 0) | (selected ? kZVThemeStateHilited : 0);
+        if (!disabled && int32_t(i) == pressed)
+            state |= kZVThemeStatePressed | kZVThemeStateHover;
+        else if (!disabled && int32_t(i) == hovered)
+            state |= kZVThemeStateHover;
+        ZVThemeWidget tab = {kZVThemeWidgetTabItem, state,
                              (i == 0 ? kZVThemeAttributeTabFirst : 0) | (i + 1 == button->ntabs ? kZVThemeAttributeTabLast : 0),
                              kZVThemePartNone, kZVThemeDataNone, nullptr, 0};
         int32_t top = r.y + (selected ? 0 : lowered);
@@ -229,8 +241,101 @@ void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
         ZVCurrentTheme->DrawWidget(context, pane, pane_rect);
 }
 
-// The tab strip in the engine's look: the selected tab raised, the others behind it, then the
-// panel's edge.
+// The text colour of a disabled tab: "Motif" colour 0 stippled, "Macintosh" the display gray;
+// in the other looks the text is embossed (drawn at +1, +1 in colour 4 first, then colour 5).
+void DrawTabText(ZVButton *button, ZVDrawingContext *context, int32_t x, int32_t baseline, ZVStringRef text,
+                 ZVFont *font, bool disabled)
+{
+    if (!disabled)
+        Color(button, context, kZVColorSlotFore, false);
+    else if (ZVLookAndFeel == kZVLookAndFeelMotif)
+    {
+        Color(button, context, kZVColorSlotFore, false);
+        context->SetFillStyle(kZVFillStyleStippled, nullptr, 0, 0);
+    }
+    else if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
+        context->SetForeground(context->GetGray());
+    else
+    {
+        Color(button, context, kZVColorSlotTop, false);
+        context->DrawText(float(x + 1), baseline + 1, text, font, false, false, false);
+        Color(button, context, kZVColorSlotBottom, false);
+    }
+    context->DrawText(float(x), baseline, text, font, false, false, false);
+    context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
+}
+
+// Whether the button has a shadow colour or pattern of its own.
+bool HasOwnShadow(ZVButton *button)
+{
+    return ZVObjectGetColorSlot(button, kZVColorSlotShadow) != nullptr ||
+           ZVObjectGetPatternSlot(button, kZVColorSlotShadow) != nullptr;
+}
+
+// The "Macintosh" tab strip: trapezoid tabs ascent + 8 high, the selected one in the back colour
+// and open onto the pane, the pressed one in the pressed gray, the others in the shadow colour,
+// each outlined in black; then the pane's black frame below the row.
+void MacDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
+{
+    static const ZVColor kPressedGray = {0x707070, 0x7070, 0x7070, 0x7070, 0};
+    int32_t ascent = ZVButtonFontAscent(button);
+    int32_t h = ascent + 8, slope = h / 3, t = r.y, bottom = t + h;
+    bool strip_disabled = Has(button, kZVObjectFlagDisabled);
+    int32_t pressed = ZVButtonShownPressedTab(button);
+    int32_t x = r.x + 2, selected_x = -1, selected_w = 0;
+    for (uint32_t i = 0; i < button->ntabs; i++)
+    {
+        std::u16string name = ZVMenuTextOf(button->tabs[i]);
+        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
+        if (!name.empty() && name[0] == u'(')
+            name.erase(0, 1);
+        ZVStringRef shown = ZVMenuStringOf(name);
+        int32_t k = int32_t(ZVButtonTextWidth(button, shown));
+        int32_t w = k + (2 * h) / 3 + 9;
+        bool selected = i + 1 == button->menuhistory;
+        ZVPoint outline[8] = {{int16_t(x), int16_t(bottom)},
+                              {int16_t(x + slope - 2), int16_t(t + 3)},
+                              {int16_t(x + slope - 1), int16_t(t + 1)},
+                              {int16_t(x + slope + 1), int16_t(t)},
+                              {int16_t(x + w - slope - 1), int16_t(t)},
+                              {int16_t(x + w - slope + 1), int16_t(t + 1)},
+                              {int16_t(x + w - slope + 2), int16_t(t + 3)},
+                              {int16_t(x + w), int16_t(bottom)}};
+        if (selected)
+            Color(button, context, kZVColorSlotBack, false);
+        else if (int32_t(i) == pressed && !disabled)
+            context->SetForeground(kPressedGray);
+        else
+            Color(button, context, kZVColorSlotShadow, false);
+        context->FillPolygon(outline, 8);
+        context->SetForeground(context->GetBlack());
+        context->DrawLines(outline, 8, false);
+        if (selected)
+        {
+            selected_x = x;
+            selected_w = w;
+        }
+        else
+            context->DrawLine(int16_t(x), int16_t(bottom), int16_t(x + w), int16_t(bottom));
+        DrawTabText(button, context, x + (w - k) / 2, t + ascent + 3, shown, font, disabled);
+        ZVValueRelease(shown);
+        x += w;
+    }
+    int16_t l = r.x, right = int16_t(r.x + r.width - 1), b = int16_t(r.y + r.height - 1);
+    context->SetForeground(context->GetBlack());
+    if (selected_x < 0)
+        context->DrawLine(l, int16_t(bottom), right, int16_t(bottom));
+    else
+    {
+        context->DrawLine(l, int16_t(bottom), int16_t(selected_x), int16_t(bottom));
+        context->DrawLine(int16_t(selected_x + selected_w), int16_t(bottom), right, int16_t(bottom));
+    }
+    ZVPoint frame[4] = {{l, int16_t(bottom)}, {l, b}, {right, b}, {right, int16_t(bottom)}};
+    context->DrawLines(frame, 4, false);
+}
+
+// The tab strip in the "Windows 95" and "Motif" looks: the selected tab raised over the others,
+// each tab's right edge left out where the selected tab stands beside it, then the panel's edge.
 void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, ZVFont *font)
 {
     if (button->ntabs == 0)
@@ -240,19 +345,26 @@ void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r,
         ThemeDrawTabs(button, context, r, font);
         return;
     }
+    if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
+    {
+        MacDrawTabs(button, context, r, font);
+        return;
+    }
     int32_t ascent = ZVButtonFontAscent(button);
     int16_t th = int16_t(ascent + 10), t = r.y;
     int16_t x = int16_t(r.x + 2), selected_x = x;
     uint32_t selected_k = 0;
+    bool strip_disabled = Has(button, kZVObjectFlagDisabled), own_shadow = HasOwnShadow(button);
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
         std::u16string name = ZVMenuTextOf(button->tabs[i]);
-        bool disabled = !name.empty() && name[0] == u'(';
-        if (disabled)
+        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
+        if (!name.empty() && name[0] == u'(')
             name.erase(0, 1);
         ZVStringRef shown = ZVMenuStringOf(name);
         int16_t k = int16_t(ZVButtonTextWidth(button, shown));
         bool selected = i + 1 == button->menuhistory;
+        bool after_selected = i > 0 && i == button->menuhistory, before_selected = i + 2 == button->menuhistory;
         if (selected)
         {
             selected_x = x;
@@ -264,27 +376,32 @@ void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r,
             context->DrawLines(top, 4, false);
             Color(button, context, kZVColorSlotBottom, false);
             context->DrawLine(int16_t(x + k + 13), int16_t(t + 2), int16_t(x + k + 13), int16_t(t + th));
+            ZVPoint outer[3] = {{int16_t(x + k + 13), int16_t(t + 1)}, {int16_t(x + k + 14), int16_t(t + 2)}, {int16_t(x + k + 14), int16_t(t + th)}};
+            context->SetForeground(context->GetBlack());
+            context->DrawLines(outer, 3, false);
         }
         else
         {
-            Color(button, context, kZVColorSlotBack, false);
+            Color(button, context, own_shadow ? kZVColorSlotShadow : kZVColorSlotBack, false);
             context->FillRect({int16_t(x + 3), int16_t(t + 2), uint16_t(k + 7), uint16_t(th - 3)}, false);
+            // Beside the selected tab the left edge starts below the selected tab's black edge.
             ZVPoint top[4] = {{int16_t(x + 2), int16_t(t + th - 1)}, {int16_t(x + 2), int16_t(t + 4)}, {int16_t(x + 4), int16_t(t + 2)}, {int16_t(x + k + 11), int16_t(t + 2)}};
+            ZVPoint after[3] = {{int16_t(x + 3), int16_t(t + 3)}, {int16_t(x + 4), int16_t(t + 2)}, {int16_t(x + k + 11), int16_t(t + 2)}};
             Color(button, context, kZVColorSlotTop, false);
-            context->DrawLines(top, 4, false);
-            Color(button, context, kZVColorSlotBottom, false);
-            context->DrawLine(int16_t(x + k + 12), int16_t(t + 4), int16_t(x + k + 12), int16_t(t + th - 1));
+            if (after_selected)
+                context->DrawLines(after, 3, false);
+            else
+                context->DrawLines(top, 4, false);
+            if (!before_selected)
+            {
+                Color(button, context, kZVColorSlotBottom, false);
+                context->DrawLine(int16_t(x + k + 12), int16_t(t + 4), int16_t(x + k + 12), int16_t(t + th - 1));
+                ZVPoint outer[3] = {{int16_t(x + k + 12), int16_t(t + 3)}, {int16_t(x + k + 13), int16_t(t + 4)}, {int16_t(x + k + 13), int16_t(t + th - 1)}};
+                context->SetForeground(context->GetBlack());
+                context->DrawLines(outer, 3, false);
+            }
         }
-        int32_t baseline = t + ascent + 4 + (selected ? 0 : 2);
-        if (disabled)
-        {
-            Color(button, context, kZVColorSlotTop, false);
-            context->DrawText(float(x + 9), baseline + 1, shown, font, false, false, false);
-            Color(button, context, kZVColorSlotBottom, false);
-        }
-        else
-            Color(button, context, kZVColorSlotFore, false);
-        context->DrawText(float(x + 8), baseline, shown, font, false, false, false);
+        DrawTabText(button, context, x + 8, t + ascent + 4 + (selected ? 0 : 2), shown, font, disabled);
         ZVValueRelease(shown);
         x = int16_t(x + k + 12);
     }

@@ -227,7 +227,8 @@ public:
         return true;
     }
     int32_t HitTest(const ZVThemeWidget &, int16_t, int16_t, const ZVRectangle &) override { return 0; }
-    bool HasFeature(uint32_t) override { return false; }
+    bool HasFeature(uint32_t feature) override { return feature < 32 && (features >> feature & 1) != 0; }
+    uint32_t features = 0; // bit n: the theme's setting n
     bool GetMenuColor(const ZVThemeWidget &, int32_t, ZVStringRef &) override { return false; }
     int32_t GetMenuMetric(int32_t) override { return 0; }
     bool DrawTooltipBackground(ZVDrawingContext *, const ZVRectangle &) override { return false; }
@@ -358,4 +359,190 @@ TEST_F(ButtonDrawTest, ThemeDrawsTabsAndMenuEntries)
     ZVObjectDelete(bar);
     ZVObjectDelete(stack);
     ZVCurrentTheme = saved;
+}
+
+// The theme marks the hovered tab (hover), the tab pressed in a strip that picks on release while
+// the mouse is over it (pressed and hover), and draws the pane first when its setting 3 asks.
+TEST_F(ButtonDrawTest, ThemeTabsShowHoverAndPress)
+{
+    RecordingTheme theme;
+    ZVTheme *saved = ZVCurrentTheme;
+    ZVCurrentTheme = &theme;
+    TestContext raster(240, 120);
+    ZVGraphicsContext context(raster.context);
+    ZVButton *tabs = Make("Tabs", {10, 10, 200, 80}, kZVButtonStyleStandard);
+    tabs->flags = (tabs->flags & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    tabs->menumode = kZVButtonMenuTabbed;
+    ASSERT_TRUE(ZVStringCreateWithCString("One\nTwo\nThree\n(Four", tabs->text));
+    tabs->menuhistory = 2;
+    ZVButtonSplitTabs(tabs);
+    int16_t third_x = int16_t(ZVButtonTabsStart(tabs) + ZVButtonTabWidth(tabs, 0) + ZVButtonTabWidth(tabs, 1) + 3);
+    struct Case
+    {
+        uint32_t features;
+        int16_t hover;    // the hover tab; -1 none
+        bool pressing;    // the mouse down on the third tab and still over it
+        const char *drawn; // what the theme was asked to draw, with the state
+    };
+    const Case cases[] = {
+        {0, -1, false, "tab/0 pane/0 tab/4 tab/0 tab/1"},
+        {1, 0, false, "tab/16 pane/0 tab/4 tab/0 tab/1"},
+        {1, 3, false, "tab/0 pane/0 tab/4 tab/0 tab/1"},      // a disabled tab shows no hover
+        {1 | 4, -1, true, "tab/0 pane/0 tab/4 tab/18 tab/1"}, // picks on release: the press shows
+        {1, -1, true, "tab/0 pane/0 tab/4 tab/0 tab/1"},      // picks at once: no pressed tab
+        {8, -1, false, "pane/0 tab/0 tab/4 tab/0 tab/1"},
+    };
+    for (const Case &c : cases)
+    {
+        theme.features = c.features;
+        theme.calls.clear();
+        ZVButtonHoverTab = c.hover;
+        tabs->hovering = c.hover >= 0;
+        ZVButtonMouseIsDown = c.pressing;
+        tabs->state = c.pressing ? tabs->state | kZVControlStatePressed : tabs->state & ~uint32_t(kZVControlStatePressed);
+        ZVButtonPressedTab = 2;
+        tabs->mx = third_x;
+        tabs->my = 15;
+        tabs->draw(&context, {0, 0, 240, 120}, false, false);
+        std::string drawn;
+        for (const RecordingTheme::Call &call : theme.calls)
+            drawn += (drawn.empty() ? "" : " ") + call.what + "/" + std::to_string(call.state);
+        EXPECT_EQ(drawn, c.drawn) << c.features << " " << c.hover << " " << c.pressing;
+    }
+    ZVButtonHoverTab = -1;
+    ZVButtonMouseIsDown = false;
+    tabs->hovering = false;
+    tabs->state &= ~uint32_t(kZVControlStatePressed);
+    ZVCurrentTheme = saved;
+}
+
+// The tab strip in the "Windows 95" look: the selected tab's black right edge, the tab before it
+// without a right edge of its own, the tab after it and the last tab with theirs, the others
+// filled with the button's own shadow colour; a disabled strip embosses every tab's text. In the
+// "Macintosh" look: trapezoid tabs outlined in black, the selected one in the back colour open
+// onto the pane, the one pressed (picking on release) in the pressed gray, the others in the
+// shadow colour, and the pane framed in black.
+TEST_F(ButtonDrawTest, TabStripsInTheEngineLooks)
+{
+    const ZVColor red = {0xFF0000, 0xFFFF, 0, 0, 0}, cream = {0xFFFFC8, 0xFFFF, 0xFFFF, 0xC8C8, 0};
+    ZVButton *tabs = Make("Tabs", {10, 10, 220, 80}, kZVButtonStyleStandard);
+    tabs->flags = (tabs->flags & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    tabs->menumode = kZVButtonMenuTabbed;
+    ASSERT_TRUE(ZVStringCreateWithCString("One\nTwo\nThree", tabs->text));
+    tabs->menuhistory = 2;
+    ASSERT_TRUE(ZVObjectSetColorSlot(tabs, kZVColorSlotShadow, &red, nullptr));
+    ASSERT_TRUE(ZVObjectSetColorSlot(tabs, kZVColorSlotBack, &cream, nullptr));
+    int32_t ascent = ZVButtonFontAscent(tabs);
+    std::string geometry = "t, A = 10, " + std::to_string(ascent) + "\nk = [";
+    for (const char *name : {"One", "Two", "Three"})
+    {
+        ZVStringRef text = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString(name, text));
+        geometry += std::to_string(ZVButtonTextWidth(tabs, text)) + ", ";
+        ZVValueRelease(text);
+    }
+    geometry += "]\nred, cream = (255, 0, 0), (255, 255, 200)\n";
+
+    // "Windows 95": tabs advance by k + 12 from x = 12; the row is A + 10 high.
+    const char *win95 = R"PY(
+th = A + 10
+x = [12, 12 + k[0] + 12, 12 + k[0] + k[1] + 24]
+want(dark(a, (x[1] + k[1] + 14, t + 3, 1, th - 3)) == th - 3, 'the selected tab has a black right edge')
+want(dark(a, (x[2] + k[2] + 13, t + 5, 1, th - 6)) == th - 6, 'the last tab has a black right edge')
+want(dark(a, (x[1] + 1, t + 5, 1, th - 6)) == 0, 'the tab before the selected one has no right edge over it')
+want(like(a, (x[0] + 4, t + 3, k[0] + 5, 3), red, 30) == 1.0, 'the first tab in the shadow colour')
+want(like(a, (x[1] + 3, t + 3, k[1] + 8, 3), cream, 30) == 1.0, 'the selected tab in the back colour')
+)PY";
+    const std::vector<std::string> win95_faults = {
+        "fill((x[1] + k[1] + 14, t + 3, 1, th - 3), cream)",  // the selected tab's edge missing
+        "fill((x[2] + k[2] + 13, t + 5, 1, th - 6), (192, 192, 192))", // the last tab's edge missing
+        "fill((x[1] + 1, t + 5, 1, th - 6), 'black')",        // an edge left of the selected tab
+        "fill((x[0] + 3, t + 2, k[0] + 7, th - 3), cream)",   // the first tab in the back colour
+    };
+    std::vector<std::string> placed;
+    std::string win95_geometry = geometry + "x = [12, 12 + k[0] + 12, 12 + k[0] + k[1] + 24]\nth = A + 10\n";
+    for (const std::string &fault : win95_faults)
+        placed.push_back(win95_geometry + fault);
+    {
+        TestContext raster(240, 100);
+        raster.Fill(0xFFC0C0C0u);
+        ZVGraphicsContext context(raster.context);
+        tabs->draw(&context, {0, 0, 240, 100}, false, false);
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+            JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + win95, placed),
+            win95_faults.size());
+    }
+    // Disabled, the text of every tab is embossed: a light copy one pixel right and down.
+    const char *embossed = R"PY(
+x0 = 12 + 8
+want(like(a, (x0, t + 4, k[0] + 2, A + 4), (255, 255, 255), 30) > 0.02, 'a light copy of the first tab text')
+)PY";
+    const std::vector<std::string> embossed_faults = {
+        "p = np.asarray(im).copy()\nq = p[t + 4:t + A + 8, 20:22 + k[0]]\nq[(q >= 225).all(axis=2)] = 255, 0, 0\n"
+        "im.paste(Image.fromarray(p))"};
+    placed.clear();
+    for (const std::string &fault : embossed_faults)
+        placed.push_back(geometry + fault);
+    for (bool disabled : {true, false})
+    {
+        TestContext raster(240, 100);
+        raster.Fill(0xFFC0C0C0u);
+        ZVGraphicsContext context(raster.context);
+        tabs->flags = disabled ? tabs->flags | kZVObjectFlagDisabled : tabs->flags & ~uint32_t(kZVObjectFlagDisabled);
+        tabs->draw(&context, {0, 0, 240, 100}, false, false);
+        PictureVerdict verdict = JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + embossed,
+                                                    disabled ? placed : std::vector<std::string>{});
+        if (disabled)
+            EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(verdict, embossed_faults.size());
+        else
+            EXPECT_FALSE(verdict.picture.empty()) << "an enabled strip has no embossed text";
+    }
+    tabs->flags &= ~uint32_t(kZVObjectFlagDisabled);
+
+    // "Macintosh": tabs h = A + 8 high advance by k + 2h/3 + 9 from x = 12; the first is pressed.
+    ZVLookAndFeel = kZVLookAndFeelMacintosh;
+    ZVButtonMouseIsDown = true;
+    tabs->state |= kZVControlStatePressed;
+    ZVButtonPressedTab = 0;
+    tabs->mx = 14 + int16_t(ZVButtonTabWidth(tabs, 0) / 2);
+    tabs->my = 15;
+    ASSERT_EQ(ZVButtonShownPressedTab(tabs), 0);
+    const char *mac = R"PY(
+h = A + 8
+w = [n + 2 * h // 3 + 9 for n in k]
+x = [12, 12 + w[0], 12 + w[0] + w[1]]
+def inner(i):
+    # Inside the left slope, before the text.
+    return (x[i] + h // 3 + 1, t + 3, 2, h - 6)
+want(like(a, inner(0), (112, 112, 112), 12) == 1.0, 'the pressed tab in the pressed gray')
+want(like(a, inner(1), cream, 12) == 1.0, 'the selected tab in the back colour')
+want(like(a, inner(2), red, 12) == 1.0, 'the other tab in the shadow colour')
+mid = [x[i] + w[i] // 2 for i in range(3)]
+want(all(dark(a, (m, t, 1, 1)) == 1 for m in mid), 'each tab outlined in black along its top')
+want(dark(a, (mid[0], t + h, 1, 1)) == 1 and dark(a, (mid[2], t + h, 1, 1)) == 1, 'the other tabs closed below')
+want(dark(a, (mid[1] - 3, t + h, 6, 1)) == 0, 'the selected tab open onto the pane')
+side = 89 - (t + h + 2)
+want(dark(a, (10, t + h + 2, 1, side)) == side and dark(a, (60, 89, 100, 1)) == 100, 'the pane framed in black')
+)PY";
+    const std::vector<std::string> mac_faults = {
+        "fill((x[0] + h // 3 + 1, t + 3, 2, h - 6), red)",          // the press not shown
+        "fill((mid[1] - 3, t + h, 6, 1), 'black')",                 // the selected tab closed
+        "fill((mid[2], t, 1, 1), (192, 192, 192))",                 // the outline missing
+        "fill((10, t + h + 2, 1, 40), cream)",                      // the pane unframed
+    };
+    std::string mac_geometry = geometry + "h = A + 8\nw = [n + 2 * h // 3 + 9 for n in k]\nx = [12, 12 + w[0], 12 + w[0] + w[1]]\n"
+                               "mid = [x[i] + w[i] // 2 for i in range(3)]\n";
+    placed.clear();
+    for (const std::string &fault : mac_faults)
+        placed.push_back(mac_geometry + fault);
+    {
+        TestContext raster(240, 100);
+        raster.Fill(0xFFC0C0C0u);
+        ZVGraphicsContext context(raster.context);
+        tabs->draw(&context, {0, 0, 240, 100}, false, false);
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+            JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + mac, placed), mac_faults.size());
+    }
+    ZVButtonMouseIsDown = false;
+    tabs->state &= ~uint32_t(kZVControlStatePressed);
 }

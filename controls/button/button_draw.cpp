@@ -188,6 +188,91 @@ void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
     context->FillPolygon(arrow, 3);
 }
 
+// The "Macintosh" double-arrow box: an up and a down arrow one above the other in a box.
+void DrawDoubleArrowBox(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &box)
+{
+    int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2, a = box.height / 5 > 2 ? box.height / 5 : 2;
+    context->SetForeground(Has(button, kZVObjectFlagDisabled) ? context->GetGray() : context->GetBlack());
+    ZVPoint up[3] = {{int16_t(cx - a), int16_t(cy - 2)}, {int16_t(cx), int16_t(cy - 2 - a)}, {int16_t(cx + a), int16_t(cy - 2)}};
+    ZVPoint down[3] = {{int16_t(cx - a), int16_t(cy + 2)}, {int16_t(cx), int16_t(cy + 2 + a)}, {int16_t(cx + a), int16_t(cy + 2)}};
+    context->FillPolygon(up, 3);
+    context->FillPolygon(down, 3);
+}
+
+// The option arrow box on the rectangle: "Motif" the right part filled with the back colour and
+// a down arrow in it inside a sunken bevel; "Macintosh" an outlined box with the double-arrow
+// box; "Windows 95" a down-arrow button as wide as the inner height at the right inside a
+// sunken bevel.
+void DrawOptionArrow(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int32_t bw = button->borderwidth;
+    if (ZVLookAndFeel == kZVLookAndFeelMotif)
+    {
+        ZVRectangle part = {int16_t(r.x + r.width - r.height), r.y, r.height, r.height};
+        Color(button, context, kZVColorSlotBack, false);
+        context->FillRect(part, false);
+        int32_t size = int32_t(r.height) - 2 * bw - 6;
+        if (size > 0)
+            ZVControlDrawArrow(button, context, int16_t(part.x + (int32_t(part.width) - size) / 2),
+                               int16_t(r.y + (int32_t(r.height) - size) / 2), uint16_t(size), kZVArrowDown, false, IsHilited(button));
+        ZVObjectDraw3DBorder(button, context, r, kZVBevelSunken, uint32_t(bw));
+    }
+    else if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
+    {
+        context->SetForeground(context->GetBlack());
+        context->StrokeRect(r, true);
+        DrawDoubleArrowBox(button, context, {int16_t(r.x + r.width - r.height), r.y, r.height, r.height});
+    }
+    else
+    {
+        int32_t inner = int32_t(r.height) - 2 * bw;
+        if (inner > 0)
+            ZVControlDrawArrow(button, context, int16_t(r.x + r.width - bw - inner), int16_t(r.y + bw), uint16_t(inner),
+                               kZVArrowDown, true, IsHilited(button));
+        ZVObjectDraw3DBorder(button, context, r, kZVBevelSunken, uint32_t(bw));
+    }
+}
+
+// The option button's frame in the engine's looks; answers the rectangle its label is laid out in.
+ZVRectangle DrawOptionFrame(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int32_t bw = button->borderwidth;
+    bool threed = Has(button, kZVObjectFlagThreeD);
+    ZVRectangle label = r;
+    auto narrow = [&](int32_t by) { label.width = uint16_t(int32_t(label.width) > by ? int32_t(label.width) - by : 0); };
+    if (ZVLookAndFeel == kZVLookAndFeelMotif)
+    {
+        ZVRectangle indicator = {int16_t(r.x + r.width - 6 - bw - 12 + 2), int16_t(r.y + (int32_t(r.height) - 8) / 2), 12, 8};
+        if (threed)
+            ZVObjectDraw3DBorder(button, context, indicator, kZVBevelRaised, 2);
+        else
+            ZVObjectDrawBorder(button, context, indicator, 2);
+        if (threed)
+            ZVObjectDraw3DBorder(button, context, r, kZVBevelRaised, uint32_t(bw));
+        else
+            ZVObjectDrawBorder(button, context, r, uint32_t(bw));
+        narrow(bw + 25);
+    }
+    else if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
+    {
+        ZVRectangle inner = Inset(r, 1);
+        ZVRectangle part = {inner.x, inner.y, uint16_t(inner.width > inner.height ? inner.width - inner.height : 0), inner.height};
+        if (!Has(button, kZVObjectFlagDisabled))
+            ZVObjectDraw3DBorder(button, context, part, (button->state & kZVButtonStateMenuOpen) != 0 ? kZVBevelSunken : kZVBevelRaised, 1);
+        context->SetForeground(Has(button, kZVObjectFlagDisabled) ? context->GetGray() : context->GetBlack());
+        context->StrokeRoundRect(r, 6, true);
+        DrawDoubleArrowBox(button, context, {int16_t(part.x + part.width), inner.y, inner.height, inner.height});
+        narrow(r.height);
+    }
+    else
+    {
+        DrawOptionArrow(button, context, r);
+        label.x = int16_t(label.x + 4);
+        narrow(int32_t(r.height) + 4);
+    }
+    return label;
+}
+
 // The tab strip drawn by the theme: each tab its own element, the selected one the full row
 // high and the others lowered, the pressed and the hovered tab marked, and the pane below the
 // row drawn first when the theme asks for it, else as the selected tab is reached (at the end
@@ -519,6 +604,22 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             pressed = false;
         offset = pressed ? 1 : 0;
     }
+    bool option = style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuOption;
+    bool option_like = style == kZVButtonStyleMenu &&
+                       (button->menumode == kZVButtonMenuOption || button->menumode == kZVButtonMenuCombobox);
+    // Without a theme, "Macintosh" option and combobox buttons are popup boxes; outside "Motif"
+    // they take the menu-item look.
+    bool popup_look = option_like && !themed && ZVLookAndFeel == kZVLookAndFeelMacintosh;
+    bool option_item_look = option_like && !themed && !popup_look && ZVLookAndFeel != kZVLookAndFeelMotif;
+    bool menu_open = (button->state & kZVButtonStateMenuOpen) != 0;
+    bool focused_item = option_item_look && (button->state & kZVControlStateFocused) != 0 && !menu_open;
+    // A combobox draws its arrow box and leaves the rest to its field.
+    if (!themed && button->combofield != nullptr && button->combofield->opened != 0)
+    {
+        DrawOptionArrow(button, context, r);
+        button->combofield->draw(context, dirty, false, false);
+        return;
+    }
 
     // The fill.
     if (Has(button, kZVObjectFlagOpaque) && !themed)
@@ -531,7 +632,8 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         bool reversed = ((IsHilited(button) && Has(button, kZVButtonFlagHiliteFill)) ||
                          (IsArmed(button) && Has(button, kZVButtonFlagArmFill)) || menu_item_look) &&
                         !pressed && !marks;
-        ZVObjectSetForeground(button, context, kZVColorSlotBack, reversed, menu_item_look);
+        reversed = reversed || focused_item || (popup_look && menu_open);
+        ZVObjectSetForeground(button, context, kZVColorSlotBack, reversed, menu_item_look || (option_item_look && !popup_look));
         if (style == kZVButtonStyleRoundRect)
             context->FillRoundRect(fill, 15, false);
         else if (style == kZVButtonStyleOval)
@@ -557,6 +659,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             context->StrokeRect(ring, true);
     }
     // The border by style.
+    ZVRectangle label_rect = r;
     bool hilite_border = IsHilited(button) && Has(button, kZVButtonFlagHiliteBorder);
     bool arm_border = (IsArmed(button) || (button->state & kZVControlStateFocused) != 0) && Has(button, kZVButtonFlagArmBorder);
     if (themed)
@@ -582,9 +685,12 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     }
     else if (ZVButtonIsTabStrip(button))
         DrawTabs(button, context, r, button->font);
+    else if (option)
+        label_rect = DrawOptionFrame(button, context, r);
     else if (style == kZVButtonStyleMenu)
     {
-        if (Has(button, kZVObjectFlagShowBorder) && borderwidth != 0)
+        bool armed_bare = IsArmed(button) && !Has(button, kZVObjectFlagShowBorder) && ZVLookAndFeel == kZVLookAndFeelMotif;
+        if ((Has(button, kZVObjectFlagShowBorder) || armed_bare) && borderwidth != 0)
             ZVObjectDraw3DBorder(button, context, r, kZVBevelRaised, borderwidth);
     }
     else
@@ -630,12 +736,17 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             ZVStringRef line = ZVMenuStringOf(lines[size_t(i)]);
             int32_t width = int32_t(ZVButtonTextWidth(button, line));
             int32_t x;
-            if (Has(button, kZVButtonFlagAlignCenter))
-                x = cx - width / 2;
+            bool centred_in_label = option && !themed && ZVLookAndFeel != kZVLookAndFeelMotif;
+            if (Has(button, kZVButtonFlagAlignCenter) && centred_in_label)
+                x = label_rect.x + (int32_t(label_rect.width) - width) / 2;
+            else if (Has(button, kZVButtonFlagAlignCenter))
+                x = cx - width / 2 - (option_like ? 12 : 0);
             else if (Has(button, kZVButtonFlagAlignRight))
-                x = r.x + int32_t(r.width) - borderwidth - width - button->rightmargin + 2;
+                x = r.x + int32_t(r.width) - borderwidth - width - button->rightmargin + 2 - (option ? 24 : 0);
             else
                 x = left + (marks ? button->leftmargin + 13 : 0);
+            if (option && ZVLookAndFeel != kZVLookAndFeelWindows95)
+                x += 2;
             int32_t y = baseline + i * lh;
             if (menu_themed)
                 context->SetForeground(disabled ? context->GetGray() : context->GetBlack());
@@ -648,13 +759,19 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
                 context->DrawText(float(x + 1 + offset), y + 1 + offset, line, button->font, false, false, false);
                 Color(button, context, kZVColorSlotBottom, false);
             }
+            else if (disabled && ZVLookAndFeel == kZVLookAndFeelMacintosh)
+                context->SetForeground(context->GetGray());
             else if (disabled)
+            {
                 Color(button, context, kZVColorSlotFore, false);
-            else if (menu_item_look)
+                context->SetFillStyle(kZVFillStyleStippled, nullptr, 0, 0);
+            }
+            else if (menu_item_look || focused_item)
                 ZVObjectSetForeground(button, context, kZVColorSlotBack, false, true);
             else
                 Color(button, context, kZVColorSlotFore, reversed_text);
             context->DrawText(float(x + offset), y + offset, line, button->font, false, false, false);
+            context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
             if (ZVLookAndFeel != kZVLookAndFeelMacintosh && button->mnemonic != 0 && i == 0 &&
                 button->mnemonic <= lines[0].size())
             {

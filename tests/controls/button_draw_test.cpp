@@ -546,3 +546,68 @@ want(dark(a, (10, t + h + 2, 1, side)) == side and dark(a, (60, 89, 100, 1)) == 
     ZVButtonMouseIsDown = false;
     tabs->state &= ~uint32_t(kZVControlStatePressed);
 }
+
+// Option buttons without a theme in each look: "Windows 95" a down-arrow button at the right in
+// a sunken frame, the label in the part left of it; "Motif" the 12 x 8 indicator at the right;
+// "Macintosh" the rounded popup box with its double arrow; the label dark in each, and a disabled
+// "Macintosh" label in the display gray.
+TEST_F(ButtonDrawTest, OptionButtonsInTheEngineLooks)
+{
+    struct Case
+    {
+        uint16_t look;
+        bool disabled;
+        const char *check; // over a (the picture), with x, y, w, h the button's rectangle
+    };
+    const Case cases[] = {
+        {kZVLookAndFeelWindows95, false, R"PY(
+s = h - 4
+want(dark(a, (x + w - 2 - s + 3, y + 5, s - 6, h - 10)) >= 6, 'the down arrow at the right')
+box = (x + w - 2 - s, y + 4, 4, h - 8)
+want(like(a, box, (255, 255, 255), 30) >= 0.2 and dark(a, (x + w - 7, y + 4, 4, h - 8)) >= h - 8, 'the arrow button raised')
+want(dark(a, (x + 4, y + 4, w - s - 10, h - 8)) >= 10, 'the label left of the arrow')
+)PY"},
+        {kZVLookAndFeelMotif, false, R"PY(
+ix = x + w - 6 - 2 - 12 + 2
+iy = y + (h - 8) // 2
+want(like(a, (ix, iy, 12, 1), (255, 255, 255), 30) == 1.0 and dark(a, (ix, iy + 7, 12, 1)) >= 8, 'the raised indicator')
+want(dark(a, (x + 4, y + 4, w - 30, h - 8)) >= 10, 'the label')
+)PY"},
+        {kZVLookAndFeelMacintosh, false, R"PY(
+want(dark(a, (x + w - h + 2, y + 3, h - 4, h - 6)) >= 6, 'the double arrow at the right')
+want(dark(a, (x + w // 3, y, w // 3, 1)) >= w // 3 - 1, 'the box outlined in black')
+want(dark(a, (x + 4, y + 4, w - h - 8, h - 8)) >= 10, 'the label')
+)PY"},
+        {kZVLookAndFeelMacintosh, true, R"PY(
+gray = [p for p in part(a, (x + 4, y + 4, w - h - 8, h - 8)).reshape(-1, 3) if abs(int(p[0]) - 128) <= 16 and abs(int(p[2]) - 128) <= 16]
+want(len(gray) >= 10, 'the disabled label in gray')
+want(dark(a, (x + 4, y + 4, w - h - 8, h - 8), 90) == 0, 'and not black')
+)PY"},
+    };
+    for (const Case &c : cases)
+    {
+        // The inside painted over; the arrow part alone painted over (the disabled label's
+        // check is about the label only).
+        std::vector<std::string> faults = {"fill((x + 2, y + 2, w - 4, h - 4), (192, 192, 192))"};
+        if (!c.disabled)
+            faults.push_back("fill((x + w - 30, y + 2, 28, h - 4), (192, 192, 192))");
+        ZVLookAndFeel = c.look;
+        TestContext raster(200, 60);
+        raster.Fill(0xFFC0C0C0u);
+        ZVGraphicsContext context(raster.context);
+        ZVButton *option = Make("Opt", {20, 16, 140, 26}, kZVButtonStyleStandard);
+        option->flags = (option->flags & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+        if (c.disabled)
+            option->flags |= kZVObjectFlagDisabled;
+        option->menumode = kZVButtonMenuOption;
+        ASSERT_TRUE(ZVStringCreateWithCString("Choice\nOther", option->text));
+        ASSERT_TRUE(ZVStringCreateWithCString("Choice", option->label));
+        option->draw(&context, {0, 0, 200, 60}, false, false);
+        std::string geometry = "x, y, w, h = 20, 16, 140, 26\n";
+        std::vector<std::string> placed;
+        for (const std::string &fault : faults)
+            placed.push_back(geometry + fault);
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+            JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + c.check, placed), faults.size());
+    }
+}

@@ -179,6 +179,11 @@ ZVExecStatus SendMenuButtonMessage(ZVButton *button, const char *message)
 
 uint8_t ZVButtonCurrentModifiers() { return uint8_t(ZVDisplayQueryModifiers() & 7); }
 
+bool ZVButtonIsPressedInside(ZVButton *button)
+{
+    return ZVButtonMouseIsDown && s_pressed_inside && (button->state & kZVControlStatePressed) != 0;
+}
+
 // ---- Construction ------------------------------------------------------------------------------
 
 ZVButton::ZVButton() { flags |= kZVButtonFlagsNew; }

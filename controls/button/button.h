@@ -213,6 +213,9 @@ void ZVButtonHoverRedraw(ZVButton *button);
 // gives).
 extern bool ZVButtonMouseIsDown;
 uint8_t ZVButtonCurrentModifiers();
+// While the mouse is down in the button and still inside it (a check box or radio button shows
+// its box pressed).
+bool ZVButtonIsPressedInside(ZVButton *button);
 
 // ---- Menus (button_menu.cpp) -----------------------------------------------------------------
 

@@ -113,17 +113,77 @@ bool ThemeDrawMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
     return ThemeDraw(button, context, type, box, 0);
 }
 
-void DrawCheckMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+const ZVColor kZVPressedGray = {0x707070, 0x7070, 0x7070, 0x7070, 0};
+
+// A check box's or radio button's box: the button's own back colour (or pattern) when it has one,
+// else the display gray while pressed inside, else white.
+void SetBoxColor(ZVButton *button, ZVDrawingContext *context)
+{
+    if (HasOwnBack(button))
+        Color(button, context, kZVColorSlotBack, false);
+    else if (ZVButtonIsPressedInside(button))
+        context->SetForeground(context->GetGray());
+    else
+        context->SetForeground(context->GetWhite());
+}
+
+void DrawCheckMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, bool menu_item_look)
 {
     int16_t x = int16_t(r.x + button->leftmargin - 2);
     int16_t y = int16_t(r.y + (int32_t(r.height) - 13) / 2 + 1);
+    bool auto_arm = Has(button, kZVButtonFlagAutoArm), disabled = Has(button, kZVObjectFlagDisabled);
+    if (ZVLookAndFeel == kZVLookAndFeelMotif)
+    {
+        ZVRectangle box = {int16_t(x + 2), int16_t(y - 1), 13, 13};
+        if (Has(button, kZVObjectFlagThreeD))
+            ZVObjectDraw3DBorder(button, context, box, IsHilited(button) ? kZVBevelSunken : kZVBevelRaised, 2);
+        else
+            ZVObjectDrawBorder(button, context, box, 2);
+        Color(button, context, kZVColorSlotBack, IsHilited(button));
+        context->FillRect({int16_t(box.x + 2), int16_t(box.y + 2), 9, 9}, false);
+        return;
+    }
+    if (ZVLookAndFeel == kZVLookAndFeelMacintosh && !auto_arm)
+    {
+        ZVRectangle box = {x, y, 12, 12}, inner = Inset(box, 1);
+        int16_t u = inner.x, v = inner.y;
+        if (disabled)
+        {
+            context->SetForeground(context->GetGray());
+            context->StrokeRect(inner, true);
+            return;
+        }
+        bool pressed = ZVButtonIsPressedInside(button);
+        if (pressed)
+            context->SetForeground(kZVPressedGray);
+        else
+            Color(button, context, kZVColorSlotBack, false);
+        context->FillRect(inner, false);
+        ZVObjectDraw3DBorder(button, context, inner, pressed ? kZVBevelSunken : kZVBevelRaised, 1);
+        if (IsHilited(button))
+        {
+            ZVPoint mark[6] = {{int16_t(u + 1), int16_t(v + 4)}, {int16_t(u + 4), int16_t(v + 7)}, {int16_t(u + 11), v},
+                               {int16_t(u + 10), v}, {int16_t(u + 4), int16_t(v + 6)}, {int16_t(u + 2), int16_t(v + 4)}};
+            context->SetForeground(context->GetBlack());
+            context->DrawLines(mark, 6, false);
+            ZVPoint shade[4] = {{int16_t(u + 2), int16_t(v + 6)}, {int16_t(u + 4), int16_t(v + 8)}, {int16_t(u + 5), int16_t(v + 8)},
+                                {int16_t(u + 12), int16_t(v + 1)}};
+            Color(button, context, kZVColorSlotShadow, false);
+            context->DrawLines(shade, 4, false);
+            context->SetForeground(kZVPressedGray);
+            context->DrawLine(int16_t(u + 4), int16_t(v + 8), int16_t(u + 11), int16_t(v + 1));
+        }
+        context->SetForeground(context->GetBlack());
+        context->StrokeRect(box, true);
+        return;
+    }
     ZVRectangle box = {x, y, 13, 13};
-    if (!Has(button, kZVButtonFlagAutoArm))
+    if (!auto_arm)
     {
         ZVObjectDraw3DBorder(button, context, box, kZVBevelSunken, 2);
-        if (!Has(button, kZVObjectFlagDisabled))
+        if (!disabled)
         {
-            context->SetForeground(context->GetWhite());
+            SetBoxColor(button, context);
             context->FillRect({int16_t(x + 2), int16_t(y + 2), 9, 9}, false);
         }
     }
@@ -132,7 +192,7 @@ void DrawCheckMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
     int16_t u = int16_t(x + 2), v = int16_t(y + 2);
     ZVPoint check[6] = {{int16_t(u + 1), int16_t(v + 3)}, {int16_t(u + 3), int16_t(v + 5)}, {int16_t(u + 8), v},
                         {int16_t(u + 8), int16_t(v + 3)}, {int16_t(u + 3), int16_t(v + 8)}, {int16_t(u + 1), int16_t(v + 6)}};
-    context->SetForeground(context->GetBlack());
+    context->SetForeground(menu_item_look && IsArmed(button) ? context->GetWhite() : context->GetBlack());
     context->FillPolygon(check, 6);
 }
 
@@ -144,10 +204,49 @@ void DrawArc(ZVDrawingContext *context, int16_t b, int16_t c, const int8_t (*poi
     context->DrawLines(p, count, false);
 }
 
-void DrawRadioMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+// The "Macintosh" radio pictures, 16 x 16 round (b + 4, c): a disc outlined in black, white or
+// in the pressed gray, with a black dot when on.
+void DrawMacRadio(ZVButton *button, ZVDrawingContext *context, int16_t b, int16_t c)
+{
+    ZVRectangle circle = {int16_t(b + 4 - 6), int16_t(c - 6), 12, 12};
+    if (ZVButtonIsPressedInside(button))
+        context->SetForeground(kZVPressedGray);
+    else
+        context->SetForeground(context->GetWhite());
+    context->FillSector(circle, 0, 360, false);
+    context->SetForeground(context->GetBlack());
+    context->StrokeArc(circle, 0, 360, true);
+    if (IsHilited(button))
+        context->FillSector({int16_t(b + 4 - 3), int16_t(c - 3), 6, 6}, 0, 360, false);
+}
+
+void DrawRadioMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r, bool menu_item_look)
 {
     int16_t b = int16_t(r.x + button->leftmargin), c = int16_t(r.y + r.height / 2);
-    if (!Has(button, kZVButtonFlagAutoArm))
+    bool auto_arm = Has(button, kZVButtonFlagAutoArm), disabled = Has(button, kZVObjectFlagDisabled);
+    if (ZVLookAndFeel == kZVLookAndFeelMotif)
+    {
+        bool hilited = IsHilited(button);
+        ZVPoint diamond[4] = {{b, int16_t(c - 1)}, {int16_t(b + 6), int16_t(c - 6)}, {int16_t(b + 12), int16_t(c - 1)}, {int16_t(b + 6), int16_t(c + 5)}};
+        ZVPoint upper[6] = {{b, int16_t(c - 1)}, {int16_t(b + 6), int16_t(c - 6)}, {int16_t(b + 12), int16_t(c - 1)},
+                            {int16_t(b + 9), int16_t(c - 1)}, {int16_t(b + 6), int16_t(c - 3)}, {int16_t(b + 3), int16_t(c - 1)}};
+        ZVPoint lower[6] = {{int16_t(b + 12), int16_t(c - 1)}, {int16_t(b + 6), int16_t(c + 5)}, {b, int16_t(c - 1)},
+                            {int16_t(b + 3), int16_t(c - 1)}, {int16_t(b + 6), int16_t(c + 2)}, {int16_t(b + 9), int16_t(c - 1)}};
+        Color(button, context, kZVColorSlotBack, hilited);
+        context->FillPolygon(diamond, 4);
+        bool threed = Has(button, kZVObjectFlagThreeD);
+        Color(button, context, threed ? kZVColorSlotTop : kZVColorSlotBorder, hilited && threed);
+        context->FillPolygon(upper, 6);
+        Color(button, context, threed ? kZVColorSlotBottom : kZVColorSlotBorder, hilited && threed);
+        context->FillPolygon(lower, 6);
+        return;
+    }
+    if (ZVLookAndFeel == kZVLookAndFeelMacintosh && !auto_arm && !disabled)
+    {
+        DrawMacRadio(button, context, b, c);
+        return;
+    }
+    if (!auto_arm)
     {
         static const int8_t kOuterUpper[12][2] = {{0, 3}, {0, 2}, {-1, 1}, {-1, -2}, {0, -3}, {0, -4},
                                                   {1, -5}, {2, -5}, {3, -6}, {6, -6}, {7, -5}, {8, -5}};
@@ -155,26 +254,37 @@ void DrawRadioMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
                                                   {9, 3}, {9, 2}, {10, 1}, {10, -2}, {9, -3}, {9, -4}};
         static const int8_t kInnerUpper[10][2] = {{1, 2}, {0, 1}, {0, -2}, {1, -3}, {1, -4},
                                                   {2, -4}, {3, -5}, {6, -5}, {7, -4}, {8, -4}};
-        Color(button, context, kZVColorSlotBottom, false);
+        bool mac_disabled = ZVLookAndFeel == kZVLookAndFeelMacintosh && disabled;
+        if (mac_disabled)
+            context->SetForeground(context->GetGray());
+        else
+            Color(button, context, kZVColorSlotBottom, false);
         DrawArc(context, b, c, kOuterUpper, 12);
-        Color(button, context, kZVColorSlotTop, false);
+        if (!mac_disabled)
+            Color(button, context, kZVColorSlotTop, false);
         DrawArc(context, b, c, kOuterLower, 12);
+        if (mac_disabled)
+            return;
         context->SetForeground(context->GetBlack());
         DrawArc(context, b, c, kInnerUpper, 10);
-        if (!Has(button, kZVObjectFlagDisabled))
+        if (!disabled)
         {
             ZVPoint disc[8] = {{int16_t(b + 1), int16_t(c + 1)}, {int16_t(b + 1), int16_t(c - 2)}, {int16_t(b + 3), int16_t(c - 4)},
                                {int16_t(b + 6), int16_t(c - 4)}, {int16_t(b + 8), int16_t(c - 2)}, {int16_t(b + 8), int16_t(c + 1)},
                                {int16_t(b + 6), int16_t(c + 3)}, {int16_t(b + 3), int16_t(c + 3)}};
-            context->SetForeground(context->GetWhite());
+            SetBoxColor(button, context);
             context->FillPolygon(disc, 8);
             context->DrawLines(disc, 8, true);
         }
     }
     if (!IsHilited(button))
         return;
-    if (Has(button, kZVObjectFlagDisabled))
+    if (ZVObjectGetColorSlot(button, kZVColorSlotHilite) != nullptr)
+        Color(button, context, kZVColorSlotHilite, false);
+    else if (disabled)
         Color(button, context, kZVColorSlotBottom, false);
+    else if (menu_item_look && IsArmed(button))
+        context->SetForeground(context->GetWhite());
     else
         context->SetForeground(context->GetBlack());
     ZVRectangle dot[2] = {{int16_t(b + 3), int16_t(c - 1), 4, 2}, {int16_t(b + 4), int16_t(c - 2), 2, 4}};
@@ -186,6 +296,24 @@ void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
     int16_t right = int16_t(r.x + r.width), mid = int16_t(r.y + r.height / 2);
     ZVPoint arrow[3] = {{int16_t(right - 9), mid}, {int16_t(right - 13), int16_t(mid + 4)}, {int16_t(right - 13), int16_t(mid - 4)}};
     context->FillPolygon(arrow, 3);
+}
+
+// The "Macintosh" push-button frame: a rounded outline (gray when disabled) with a highlight
+// along the top and left inside it (the hilite colour while hilited) and a shade along the
+// bottom and right.
+void DrawMacFrame(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
+{
+    int16_t x = r.x, y = r.y, right = int16_t(r.x + r.width - 1), bottom = int16_t(r.y + r.height - 1);
+    ZVPoint light[5] = {{int16_t(x + 1), int16_t(bottom - 3)}, {int16_t(x + 1), int16_t(y + 3)}, {int16_t(x + 2), int16_t(y + 2)},
+                        {int16_t(x + 3), int16_t(y + 1)}, {int16_t(right - 3), int16_t(y + 1)}};
+    ZVPoint shade[5] = {{int16_t(x + 3), int16_t(bottom - 1)}, {int16_t(right - 3), int16_t(bottom - 1)}, {int16_t(right - 2), int16_t(bottom - 2)},
+                        {int16_t(right - 1), int16_t(bottom - 3)}, {int16_t(right - 1), int16_t(y + 3)}};
+    Color(button, context, IsHilited(button) ? kZVColorSlotHilite : kZVColorSlotTop, false);
+    context->DrawLines(light, 5, false);
+    Color(button, context, kZVColorSlotBottom, false);
+    context->DrawLines(shade, 5, false);
+    context->SetForeground(Has(button, kZVObjectFlagDisabled) ? context->GetGray() : context->GetBlack());
+    context->StrokeRoundRect(r, 8, true);
 }
 
 // The "Macintosh" double-arrow box: an up and a down arrow one above the other in a box.
@@ -604,6 +732,12 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             pressed = false;
         offset = pressed ? 1 : 0;
     }
+    // Without a theme the "Macintosh" look draws a standard button's frame itself, and its
+    // background unless the button has one of its own.
+    bool mac_frame = ZVCurrentTheme == nullptr && ZVLookAndFeel == kZVLookAndFeelMacintosh &&
+                     style == kZVButtonStyleStandard && threed && Has(button, kZVObjectFlagShowBorder) &&
+                     Has(button, kZVObjectFlagOpaque) && !Has(button, kZVObjectFlagShadow) && !Has(button, kZVButtonFlagAutoArm);
+    bool mac_back = mac_frame && !HasOwnBack(button);
     bool option = style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuOption;
     bool option_like = style == kZVButtonStyleMenu &&
                        (button->menumode == kZVButtonMenuOption || button->menumode == kZVButtonMenuCombobox);
@@ -638,6 +772,17 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             context->FillRoundRect(fill, 15, false);
         else if (style == kZVButtonStyleOval)
             context->FillSector(fill, 0, 360, false);
+        else if (mac_back)
+        {
+            if (IsHilited(button) && (ZVObjectGetColorSlot(button, kZVColorSlotHilite) != nullptr ||
+                                      ZVObjectGetPatternSlot(button, kZVColorSlotHilite) != nullptr))
+                Color(button, context, kZVColorSlotHilite, false);
+            else if (IsHilited(button))
+                context->SetForeground(context->GetGray());
+            else
+                Color(button, context, kZVColorSlotBack, false);
+            context->FillRoundRect(Inset(r, 1), 8, false);
+        }
         else if (ZVButtonIsTabStrip(button))
         {
             // The theme's pane is the panel's background.
@@ -655,6 +800,12 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         ZVRectangle ring = Inset(r, -1);
         if (ZVLookAndFeel == kZVLookAndFeelMotif)
             ZVObjectDraw3DBorder(button, context, Inset(r, -4), kZVBevelSunken, borderwidth / 2u);
+        else if (ZVLookAndFeel == kZVLookAndFeelMacintosh)
+        {
+            context->SetLineStyle(2, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+            context->StrokeRoundRect(Inset(r, -3), 12, true);
+            context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
+        }
         else
             context->StrokeRect(ring, true);
     }
@@ -697,7 +848,9 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     {
         if (Has(button, kZVObjectFlagShadow))
             ZVObjectDrawShadow(button, context, r, button->shadowoffset);
-        if (threed)
+        if (mac_frame)
+            DrawMacFrame(button, context, r);
+        else if (threed)
         {
             if (hilite_border)
                 ZVObjectDraw3DBorder(button, context, r, kZVBevelSunken, borderwidth);
@@ -766,7 +919,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
                 Color(button, context, kZVColorSlotFore, false);
                 context->SetFillStyle(kZVFillStyleStippled, nullptr, 0, 0);
             }
-            else if (menu_item_look || focused_item)
+            else if (menu_item_look || focused_item || (mac_back && IsHilited(button)))
                 ZVObjectSetForeground(button, context, kZVColorSlotBack, false, true);
             else
                 Color(button, context, kZVColorSlotFore, reversed_text);
@@ -818,9 +971,9 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
     else if (marks && (IsHilited(button) || !Has(button, kZVButtonFlagShowHilite)))
     {
         if (style == kZVButtonStyleCheckbox)
-            DrawCheckMark(button, context, r);
+            DrawCheckMark(button, context, r, menu_item_look);
         else
-            DrawRadioMark(button, context, r);
+            DrawRadioMark(button, context, r, menu_item_look);
     }
     ZVValueRelease(label);
 }

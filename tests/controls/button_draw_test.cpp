@@ -611,3 +611,87 @@ want(dark(a, (x + 4, y + 4, w - h - 8, h - 8), 90) == 0, 'and not black')
             JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + c.check, placed), faults.size());
     }
 }
+
+// Marks and frames without a theme in the "Macintosh" and "Motif" looks. "Macintosh": a push
+// button's rounded black outline over the back colour, the display gray while hilited; a check
+// box's 12 x 12 black box with the check while hilited, only a gray inner box while disabled; a
+// radio button's round picture with the black dot while hilited. "Motif": a check box's box
+// raised or sunken with the hilite colour inside while hilited, a radio button's diamond.
+TEST_F(ButtonDrawTest, MarksAndFramesInTheMacintoshAndMotifLooks)
+{
+    struct Case
+    {
+        uint16_t look;
+        uint8_t style;
+        bool hilited, disabled;
+        const char *check; // x, y, w, h the button's rectangle; bx, by the mark's box; b, c the radio's
+    };
+    const Case cases[] = {
+        {kZVLookAndFeelMacintosh, kZVButtonStyleStandard, false, false, R"PY(
+want(dark(a, (x + 10, y, w - 20, 1)) == w - 20 and dark(a, (x + 10, y + h - 1, w - 20, 1)) == w - 20, 'outlined in black')
+want(dark(a, (x, y, 1, 1)) == 0 and dark(a, (x + w - 1, y + h - 1, 1, 1)) == 0, 'with round corners')
+want(like(a, (x + 4, y + 4, 6, h - 8), (192, 192, 192), 12) == 1.0, 'the back colour inside')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleStandard, true, false, R"PY(
+want(like(a, (x + 4, y + 4, 6, h - 8), (128, 128, 128), 16) == 1.0, 'the display gray inside while hilited')
+want(dark(a, (x + 10, y, w - 20, 1)) == w - 20, 'outlined in black')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleCheckbox, true, false, R"PY(
+want(dark(a, (bx, by, 12, 1)) == 12 and dark(a, (bx, by + 11, 12, 1)) == 12, 'the box outlined in black')
+want(dark(a, (bx + 2, by + 2, 8, 8)) >= 8, 'the check inside')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleCheckbox, false, false, R"PY(
+want(dark(a, (bx, by, 12, 1)) == 12, 'the box outlined in black')
+want(dark(a, (bx + 3, by + 3, 6, 6)) == 0, 'no check')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleCheckbox, true, true, R"PY(
+want(dark(a, (bx + 1, by + 1, 10, 10), 100) == 0, 'nothing black in the box while disabled')
+want(like(a, (bx + 1, by + 1, 10, 1), (128, 128, 128), 16) == 1.0, 'the inner box in gray')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleRadio, true, false, R"PY(
+want(dark(a, (b + 3, c - 1, 2, 2)) == 4, 'the dot')
+want(dark(a, (b + 3, c - 6, 2, 1)) == 2 and dark(a, (b + 3, c + 5, 2, 1)) == 2, 'the ring')
+want(like(a, (b + 4, c - 4, 1, 1), (255, 255, 255), 30) == 1.0, 'white between dot and ring')
+)PY"},
+        {kZVLookAndFeelMacintosh, kZVButtonStyleRadio, false, false, R"PY(
+want(dark(a, (b + 2, c - 2, 4, 4)) == 0, 'no dot')
+want(dark(a, (b + 3, c - 6, 2, 1)) == 2, 'the ring')
+)PY"},
+        {kZVLookAndFeelMotif, kZVButtonStyleCheckbox, true, false, R"PY(
+box = (bx + 2, by - 1)
+want(dark(a, (box[0], box[1], 13, 1)) >= 11, 'sunken: dark along the top')
+inside = (box[0] + 3, box[1] + 3, 7, 7)
+want(ink(a, inside, (192, 192, 192)) == 49 and like(a, inside, at(a, inside[0], inside[1]), 8) == 1.0, 'the hilite colour inside')
+)PY"},
+        {kZVLookAndFeelMotif, kZVButtonStyleRadio, false, false, R"PY(
+want(like(a, (b + 6, c - 5, 1, 1), (255, 255, 255), 30) == 1.0, 'the upper edge light')
+want(dark(a, (b + 6, c + 3, 1, 1), 150) == 1, 'the lower edge dark')
+want(like(a, (b + 12, c - 4, 3, 3), (192, 192, 192), 12) == 1.0, 'nothing right of the diamond')
+)PY"},
+    };
+    for (const Case &c : cases)
+    {
+        ZVLookAndFeel = c.look;
+        TestContext raster(160, 50);
+        raster.Fill(0xFFC0C0C0u);
+        ZVGraphicsContext context(raster.context);
+        ZVButton *button = Make(c.style == kZVButtonStyleStandard ? "OK" : "Mark", {20, 12, 100, 24}, c.style);
+        if (c.style == kZVButtonStyleStandard)
+            button->flags |= kZVObjectFlagThreeD | kZVObjectFlagShowBorder | kZVObjectFlagOpaque;
+        if (c.hilited)
+            button->state |= kZVButtonStateHilited;
+        if (c.disabled)
+            button->flags |= kZVObjectFlagDisabled;
+        button->draw(&context, {0, 0, 160, 50}, false, false);
+        int32_t lm = button->leftmargin;
+        std::string geometry = "x, y, w, h = 20, 12, 100, 24\nbx, by = " + std::to_string(20 + lm - 2) + ", " +
+                               std::to_string(12 + (24 - 13) / 2 + 1) + "\nb, c = " + std::to_string(20 + lm) + ", " +
+                               std::to_string(12 + 12) + "\n";
+        // The whole button painted over in the background must fail every case.
+        std::vector<std::string> placed = {geometry + "fill((x, y, w, h), (192, 192, 192))"};
+        SCOPED_TRACE(std::to_string(c.look) + " " + std::to_string(c.style) + " " + std::to_string(c.hilited) +
+                     std::to_string(c.disabled));
+        EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+            JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + c.check, placed), 1u);
+    }
+}

@@ -291,11 +291,43 @@ void DrawRadioMark(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
     context->FillRects(dot, 2);
 }
 
-void DrawCascadeArrow(ZVDrawingContext *context, const ZVRectangle &r)
+// The cascade arrow at the right of the rectangle: in "Motif" a bevelled triangle, filled in the
+// hilite colour while armed or focused, its edges drawn border-width times growing outward; in
+// the other looks a filled triangle in the current colour.
+void DrawCascadeArrow(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r)
 {
-    int16_t right = int16_t(r.x + r.width), mid = int16_t(r.y + r.height / 2);
-    ZVPoint arrow[3] = {{int16_t(right - 9), mid}, {int16_t(right - 13), int16_t(mid + 4)}, {int16_t(right - 13), int16_t(mid - 4)}};
-    context->FillPolygon(arrow, 3);
+    int32_t right = r.x + r.width, h = r.height, mid = r.y + h / 2;
+    if (ZVLookAndFeel != kZVLookAndFeelMotif)
+    {
+        ZVPoint arrow[3] = {{int16_t(right - 9), int16_t(mid)}, {int16_t(right - 13), int16_t(mid + 4)}, {int16_t(right - 13), int16_t(mid - 4)}};
+        context->FillPolygon(arrow, 3);
+    }
+    else
+    {
+        int32_t tip_x = right - h / 4 - 1, back_x = right - h / 4 - h / 2 + 2;
+        int32_t upper_y = mid - h / 4 + 2, lower_y = mid + h / 4 - 2;
+        bool active = IsArmed(button) || (button->state & kZVControlStateFocused) != 0;
+        if (active)
+        {
+            ZVPoint arrow[3] = {{int16_t(tip_x), int16_t(mid)}, {int16_t(back_x), int16_t(upper_y)}, {int16_t(back_x), int16_t(lower_y)}};
+            Color(button, context, kZVColorSlotHilite, false);
+            context->FillPolygon(arrow, 3);
+        }
+        for (uint32_t pass = 0; pass < button->borderwidth; pass++)
+        {
+            ZVPoint edge[3] = {{int16_t(tip_x), int16_t(mid)}, {int16_t(back_x), int16_t(upper_y)}, {int16_t(back_x), int16_t(lower_y)}};
+            Color(button, context, kZVColorSlotTop, active);
+            context->DrawLines(edge, 3, false);
+            Color(button, context, kZVColorSlotBottom, active);
+            context->DrawLine(int16_t(tip_x), int16_t(mid), int16_t(back_x), int16_t(lower_y));
+            tip_x++;
+            back_x--;
+            upper_y--;
+            lower_y++;
+        }
+    }
+    if (Has(button, kZVObjectFlagShowBorder) && button->borderwidth != 0)
+        ZVObjectDraw3DBorder(button, context, r, kZVBevelRaised, button->borderwidth);
 }
 
 // The "Macintosh" push-button frame: a rounded outline (gray when disabled) with a highlight
@@ -860,8 +892,9 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         else if (hilite_border || Has(button, kZVObjectFlagShowBorder) || arm_border)
             ZVObjectDrawBorder(button, context, r, borderwidth);
     }
-    // The label.
+    // The label; the first line's place for the focus rectangle.
     ZVStringRef label = ZVButtonGetLabel(button);
+    int32_t label_lines = 0, first_x = 0, first_width = 0, first_baseline = 0;
     int32_t ascent = 0, descent = 0;
     ZVButtonFontMetrics(button, ascent, descent);
     // A combobox shows its field in place of the label.
@@ -873,11 +906,13 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         std::vector<std::u16string> lines = LabelLines(label);
         int32_t lh = ZVObjectGetLineHeight(button);
         int32_t n = int32_t(lines.size());
+        label_lines = n;
         int32_t cy = r.y + button->topmargin + (int32_t(r.height) - button->topmargin - button->bottommargin) / 2;
         int32_t cx = r.x + button->leftmargin + (int32_t(r.width) - button->leftmargin - button->rightmargin) / 2;
         int32_t baseline = ascent + descent + cy - lh * n / 2 - 2;
         if (n == 1)
             baseline = cy + (ascent - descent) / 2;
+        first_baseline = baseline + offset;
         int32_t left = r.x + borderwidth + button->leftmargin - 2;
         context->Save();
         context->ClipToRect(button->rect);
@@ -901,6 +936,11 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             if (option && ZVLookAndFeel != kZVLookAndFeelWindows95)
                 x += 2;
             int32_t y = baseline + i * lh;
+            if (i == 0)
+            {
+                first_x = x + offset;
+                first_width = width;
+            }
             if (menu_themed)
                 context->SetForeground(disabled ? context->GetGray() : context->GetBlack());
             // The theme draws a disabled frame flat; its label is the display gray, as in menus.
@@ -945,7 +985,7 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
             ZVValueRelease(line);
         }
         if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade && !menu_themed)
-            DrawCascadeArrow(context, r);
+            DrawCascadeArrow(button, context, r);
         context->Restore();
     }
     // The focus rectangle, dotted.
@@ -955,8 +995,13 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         context->SetForeground(context->GetBlack());
         context->SetDashes(0, kDots, 2);
         context->SetLineStyle(1, kZVLineStyleDashed, kZVLineCapButt, kZVLineJoinMiter);
-        context->SetInk(6); // reverse
-        context->StrokeRect(Inset(r, 3), true);
+        context->SetInk(10); // reverse: inverts what lies below, so a second drawing removes it
+        // Around the text of a one-line check box or radio button, else inside the face.
+        if ((style == kZVButtonStyleCheckbox || style == kZVButtonStyleRadio) && label_lines == 1)
+            context->StrokeRect({int16_t(first_x - 1), int16_t(first_baseline - ascent), uint16_t(first_width + 2),
+                                 uint16_t(ascent + descent)}, true);
+        else
+            context->StrokeRect(Inset(r, 3), true);
         context->SetInk(kZVInkSrcCopy);
         context->SetLineStyle(0, kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinMiter);
     }

@@ -695,3 +695,60 @@ want(like(a, (b + 12, c - 4, 3, 3), (192, 192, 192), 12) == 1.0, 'nothing right 
             JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + c.check, placed), 1u);
     }
 }
+
+// The "Windows 95" focus rectangle of a one-line check box lies around its text, not inside the
+// face; the "Motif" cascade arrow is a triangle light along its upper edge and dark along its
+// lower edge, filled with the hilite colour while armed.
+TEST_F(ButtonDrawTest, FocusRectangleAndCascadeArrow)
+{
+    TestContext raster(240, 80);
+    raster.Fill(0xFFC0C0C0u);
+    ZVGraphicsContext context(raster.context);
+    ZVButton *check = Make("Check", {10, 10, 120, 24}, kZVButtonStyleCheckbox);
+    check->state |= kZVControlStateFocused;
+    ZVLookAndFeel = kZVLookAndFeelWindows95;
+    check->draw(&context, {0, 0, 240, 80}, false, false);
+    ZVButton *cascade = Make("More", {140, 10, 90, 24}, kZVButtonStyleStandard);
+    cascade->flags = (kZVButtonFlagsMenuItem & ~uint32_t(0x7)) | kZVButtonStyleMenu;
+    cascade->menumode = kZVButtonMenuCascade;
+    cascade->state |= kZVButtonStateArmed;
+    ZVLookAndFeel = kZVLookAndFeelMotif;
+    cascade->draw(&context, {0, 0, 240, 80}, false, false);
+    int32_t ascent = 0, descent = 0;
+    ZVButtonFontMetrics(check, ascent, descent);
+    ZVStringRef name = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Check", name));
+    int32_t width = int32_t(ZVButtonTextWidth(check, name));
+    ZVValueRelease(name);
+    std::string geometry = "A, D, tw, lm = " + std::to_string(ascent) + ", " + std::to_string(descent) + ", " +
+                           std::to_string(width) + ", " + std::to_string(check->leftmargin) + "\n"
+                           "cx, cy, cw, ch = 140, 10, 90, 24\n";
+    const char *body = R"PY(
+# The text of the check box starts lm + 13 right of its left edge, less 2.
+tx = 10 + 2 + lm - 2 + lm + 13
+want(dark(a, (80, 10 + 3, 40, 1)) == 0 and dark(a, (80, 10 + 24 - 4, 40, 1)) == 0, 'no focus rectangle inside the face')
+want(dark(a, (tx + tw, 10 + 6, 1, 12)) >= 4, 'a dotted edge right of the text')
+tip, back = cx + cw - ch // 4 - 1, cx + cw - ch // 4 - ch // 2 + 2
+mid = cy + ch // 2
+want(like(a, (back + 2, mid - 1, 2, 2), at(a, back + 3, mid), 8) == 1.0 and not near(at(a, back + 3, mid), (192, 192, 192), 20),
+     'the arrow filled with the hilite colour')
+)PY";
+    const std::vector<std::string> faults = {
+        "fill((80, 10 + 3, 40, 1), 'black')",                                      // an edge inside the face
+        "fill((10 + 2 + lm - 2 + lm + 13 + tw, 10 + 3, 1, 18), (192, 192, 192))",   // no edge beside the text
+        "fill((140 + 90 - 24 // 4 - 24 // 2, 10 + 6, 12, 12), (192, 192, 192))",      // the arrow gone
+    };
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(geometry + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+        JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + body, placed), faults.size());
+    // The rectangle reverses what lies below: the check box drawn again over itself removes it.
+    ZVLookAndFeel = kZVLookAndFeelWindows95;
+    check->draw(&context, {0, 0, 240, 80}, false, false);
+    int32_t edge = 10 + 2 + check->leftmargin - 2 + check->leftmargin + 13 + width;
+    uint32_t marked = 0;
+    for (int32_t y = 16; y < 28; y++)
+        marked += raster.Pixel(edge, y) != 0xFFC0C0C0u;
+    EXPECT_EQ(marked, 0u) << "a second drawing removes the focus rectangle";
+}

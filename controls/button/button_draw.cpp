@@ -986,6 +986,10 @@ void ZVButtonDraw(ZVButton *button, ZVDrawingContext *context, const ZVRectangle
         }
         if (style == kZVButtonStyleMenu && button->menumode == kZVButtonMenuCascade && !menu_themed)
             DrawCascadeArrow(button, context, r);
+        // A label width shows the button's name in front of the working rectangle.
+        if (button->labelwidth != 0 && button->name != nullptr)
+            context->DrawText(float(button->rect.x + button->leftmargin), first_baseline - offset, ZVNameGetString(button->name),
+                              button->font, false, false, false);
         context->Restore();
     }
     // The focus rectangle, dotted.

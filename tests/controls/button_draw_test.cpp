@@ -752,3 +752,30 @@ want(like(a, (back + 2, mid - 1, 2, 2), at(a, back + 3, mid), 8) == 1.0 and not 
         marked += raster.Pixel(edge, y) != 0xFFC0C0C0u;
     EXPECT_EQ(marked, 0u) << "a second drawing removes the focus rectangle";
 }
+
+// With a label width the button's name is drawn at the left, in front of the working rectangle,
+// and the label is centred in the rest.
+TEST_F(ButtonDrawTest, ALabelWidthShowsTheNameBeforeTheLabel)
+{
+    TestContext raster(240, 50);
+    raster.Fill(0xFFC0C0C0u);
+    ZVGraphicsContext context(raster.context);
+    ZVButton *button = Make("Name", {10, 10, 200, 24}, kZVButtonStyleStandard);
+    button->labelwidth = 60;
+    ASSERT_TRUE(ZVStringCreateWithCString("Label", button->label));
+    button->flags |= kZVButtonFlagHasLabel;
+    button->draw(&context, {0, 0, 240, 50}, false, false);
+    const char *body = R"PY(
+want(dark(a, (10 + lm, 14, 60 - lm - 2, 16)) >= 10, 'the name at the left')
+want(dark(a, (70 + 70 - 30, 14, 60, 16)) >= 10, 'the label in the middle of the rest')
+want(dark(a, (70 + 4, 14, 30, 16)) == 0 and dark(a, (210 - 34, 14, 30, 16)) == 0, 'nothing else in the rest')
+)PY";
+    std::string geometry = "lm = " + std::to_string(button->leftmargin) + "\n";
+    const std::vector<std::string> faults = {"fill((10 + lm, 14, 50, 16), (192, 192, 192))",
+                                             "move((100, 14, 80, 16), -40, 0, (192, 192, 192))"};
+    std::vector<std::string> placed;
+    for (const std::string &fault : faults)
+        placed.push_back(geometry + fault);
+    EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(
+        JudgePicturePixels(raster.Pixels(), raster.Width(), raster.Height(), geometry + body, placed), faults.size());
+}

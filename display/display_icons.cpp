@@ -65,9 +65,13 @@ void DestroyBackdropWindow(ZVGtkDisplay *display)
     display->backdrop = nullptr;
 }
 
-// The first screen's working area, in device pixels.
-bool BackdropRect(ZVPlatformRect &r_rect)
+// The first screen's working area, in device pixels; its whole area when the engine had hidden
+// the task bar, which a backdrop shows again.
+bool BackdropRect(ZVPlatformRect &r_rect, ZVGtkDisplay *display = nullptr)
 {
+    bool whole = display != nullptr && display->taskbarhidden;
+    if (whole)
+        display->ShowTaskbar();
     ZVPlatformScreen *screens = nullptr;
     uint32_t count = 0;
     if (!ZVPlatformScreensGet(screens, count) || count == 0)
@@ -75,7 +79,7 @@ bool BackdropRect(ZVPlatformRect &r_rect)
         delete[] screens;
         return false;
     }
-    r_rect = screens[0].workarea;
+    r_rect = whole ? screens[0].bounds : screens[0].workarea;
     delete[] screens;
     return r_rect.width > 0 && r_rect.height > 0;
 }
@@ -114,7 +118,7 @@ void ZVGtkDisplay::EnableBackdrop(bool reason)
     style.decorated = false;
     style.resizable = false;
     style.skip_taskbar = true;
-    backdrop = BackdropRect(rect) ? ZVPlatformWindowCreate(style, "", rect, nullptr) : nullptr;
+    backdrop = BackdropRect(rect, this) ? ZVPlatformWindowCreate(style, "", rect, nullptr) : nullptr;
     if (backdrop == nullptr)
     {
         backdropreasons[0] = false;

@@ -11,6 +11,7 @@
 #include "stacks/control_services.h"
 #include "stacks/control_tracking.h"
 #include "display/display.h"
+#include "display/theme.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
 #include "system/settings.h"
@@ -177,6 +178,11 @@ ZVExecStatus SendMenuButtonMessage(ZVButton *button, const char *message)
 } // namespace
 
 uint8_t ZVButtonCurrentModifiers() { return uint8_t(ZVDisplayQueryModifiers() & 7); }
+
+bool ZVButtonIsPressedInside(ZVButton *button)
+{
+    return ZVButtonMouseIsDown && s_pressed_inside && (button->state & kZVControlStatePressed) != 0;
+}
 
 // ---- Construction ------------------------------------------------------------------------------
 
@@ -1107,7 +1113,12 @@ bool ZVButton::mousedown(uint16_t which)
     if (HasMenu(this) && (which == menubutton || menubutton == 0) && (tool == kZVToolBrowse || tool == kZVToolHelp))
     {
         ZVControlSendWithNumbers(this, "mouseDown", which, INT32_MIN);
-        if (menumode == kZVButtonMenuTabbed)
+        if (menumode == kZVButtonMenuTabbed && ZVButtonTabsPickOnRelease())
+        {
+            ZVButtonPressedTab = uint16_t(ZVButtonTabAtPoint(this, mx, my));
+            Redraw(this);
+        }
+        else if (menumode == kZVButtonMenuTabbed)
             ZVButtonPickTab(this, ZVButtonTabAtPoint(this, mx, my));
         else if (ZVButtonResolveMenu(this))
         {
@@ -1160,6 +1171,30 @@ bool ZVButton::mousedown(uint16_t which)
         return true;
     default:
         return false;
+    }
+}
+
+// A strip that picks on release redraws as the mouse leaves or comes back over the pressed tab;
+// one the theme draws with hover looks follows the tab under the mouse.
+static void TrackTabs(ZVButton *button, int16_t x, int16_t y, bool inside)
+{
+    if (ZVButtonMouseIsDown && (button->state & kZVControlStatePressed) != 0 && ZVButtonTabsPickOnRelease())
+    {
+        bool was_over = ZVButtonTabAtPoint(button, button->mx, button->my) == int32_t(ZVButtonPressedTab);
+        bool over = ZVButtonTabAtPoint(button, x, y) == int32_t(ZVButtonPressedTab);
+        if (was_over != over)
+            Redraw(button);
+    }
+    if (!ZVButtonThemedTabs() || !ZVCurrentTheme->HasFeature(0) || ZVButtonMouseIsDown)
+        return;
+    int32_t tab = inside ? ZVButtonTabAtPoint(button, x, y) : -1;
+    if (tab >= int32_t(button->ntabs))
+        tab = -1;
+    button->hovering = tab >= 0;
+    if (tab != ZVButtonHoverTab)
+    {
+        ZVButtonHoverTab = int16_t(tab);
+        Redraw(button);
     }
 }
 
@@ -1241,6 +1276,8 @@ bool ZVButton::mousemove(int16_t x, int16_t y)
             ZVButtonSelectIcon(this);
             ZVButtonHoverRedraw(this);
         }
+        if (ZVButtonIsTabStrip(this))
+            TrackTabs(this, x, y, inside);
     }
     return ZVControl::mousemove(x, y);
 }
@@ -1258,6 +1295,9 @@ void ZVButton::mouseleave()
     {
         hovering = false;
         ZVButtonSelectIcon(this);
+        if (ZVButtonHoverTab >= 0 && ZVButtonIsTabStrip(this))
+            Redraw(this);
+        ZVButtonHoverTab = -1;
         ZVButtonHoverRedraw(this);
     }
     ZVControl::mouseleave();
@@ -1302,6 +1342,13 @@ bool ZVButton::mouseup(uint16_t which, bool released)
         if (HasMenu(this) && menumode == kZVButtonMenuTabbed)
         {
             state &= ~uint32_t(kZVControlStatePressed);
+            if (ZVButtonTabsPickOnRelease())
+            {
+                int32_t tab = ZVButtonTabAtPoint(this, mx, my);
+                Redraw(this);
+                if (inside && tab == int32_t(ZVButtonPressedTab))
+                    ZVButtonPickTab(this, tab);
+            }
             return true;
         }
         uint8_t style = ZVButtonGetStyle(this);

@@ -214,6 +214,9 @@ void ZVButtonHoverRedraw(ZVButton *button);
 // gives).
 extern bool ZVButtonMouseIsDown;
 uint8_t ZVButtonCurrentModifiers();
+// While the mouse is down in the button and still inside it (a check box or radio button shows
+// its box pressed).
+bool ZVButtonIsPressedInside(ZVButton *button);
 
 // ---- Menus (button_menu.cpp) -----------------------------------------------------------------
 
@@ -269,6 +272,14 @@ int32_t ZVButtonTabAtPoint(ZVButton *button, int16_t x, int16_t y);
 uint32_t ZVButtonTabsWidth(ZVButton *button);
 // Picks the tab (0-based) at once: menu history and "menuPick" with the new and old tabs.
 void ZVButtonPickTab(ZVButton *button, int32_t tab);
+// Tabs pick on release in the "Macintosh" look without a theme and under a theme that asks for
+// it; the press keeps the pressed tab (0-based), shown pressed while the mouse stays over it.
+extern uint16_t ZVButtonPressedTab;
+bool ZVButtonTabsPickOnRelease();
+// The tab to draw pressed; -1 for none.
+int32_t ZVButtonShownPressedTab(ZVButton *button);
+// The tab under the mouse of a strip the theme draws with hover looks; -1 for none.
+extern int16_t ZVButtonHoverTab;
 // The combobox's editable field: made for an open combobox button, deleted (its text kept in
 // the label) when it closes or changes mode.
 void ZVButtonCreateComboField(ZVButton *button);

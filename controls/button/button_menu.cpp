@@ -1163,6 +1163,22 @@ uint32_t ZVButtonTabsWidth(ZVButton *button)
     return width > 0 ? uint32_t(width) : 0;
 }
 
+uint16_t ZVButtonPressedTab = 0;
+int16_t ZVButtonHoverTab = -1;
+
+bool ZVButtonTabsPickOnRelease()
+{
+    return ZVCurrentTheme != nullptr ? ZVCurrentTheme->HasFeature(2) : ZVLookAndFeel == kZVLookAndFeelMacintosh;
+}
+
+int32_t ZVButtonShownPressedTab(ZVButton *button)
+{
+    if (!ZVButtonMouseIsDown || (button->state & kZVControlStatePressed) == 0 || !ZVButtonTabsPickOnRelease())
+        return -1;
+    int32_t tab = ZVButtonTabAtPoint(button, button->mx, button->my);
+    return tab == int32_t(ZVButtonPressedTab) && tab < int32_t(button->ntabs) ? tab : -1;
+}
+
 void ZVButtonPickTab(ZVButton *button, int32_t tab)
 {
     if (button->ntabs == 0)

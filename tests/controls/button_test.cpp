@@ -452,6 +452,52 @@ TEST_F(ButtonTest, TabStripsPickOnPress)
     tabs->close();
 }
 
+// In the "Macintosh" look without a theme tabs pick on release: the press shows the tab pressed
+// while the mouse stays over it, and the release over the same tab picks it; a release after the
+// mouse left the tab, or on a disabled tab, picks nothing.
+TEST_F(ButtonTest, MacintoshTabStripsPickOnRelease)
+{
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVLookAndFeel = kZVLookAndFeelMacintosh;
+    ASSERT_EQ(ZVCurrentTheme, nullptr);
+    ZVButton *tabs = Add("T", {10, 10, 200, 80});
+    Run("set the style of button \"T\" to \"menu\"\nset the menumode of button \"T\" to \"tabbed\"\n"
+        "set the text of button \"T\" to \"One\" & return & \"Two\" & return & \"(Three\"");
+    tabs->open();
+    ClearLog();
+    // Without fonts every tab is 13 pixels wide in this look, from 2 pixels in.
+    const int16_t first = 10 + 2 + 5, second = 10 + 2 + 13 + 5, third = 10 + 2 + 26 + 5;
+    struct Case
+    {
+        int16_t press, release;
+        int32_t shown_while_pressed; // the tab drawn pressed just before the release
+        const char *log;
+    };
+    const Case cases[] = {
+        {second, first, -1, "mouseDown 1\n"},                 // the mouse left the pressed tab
+        {second, second, 1, "mouseDown 1\nmenuPick Two/One\n"},
+        {third, third, 2, "mouseDown 1\n"},                   // a disabled tab
+        {first, first, 0, "mouseDown 1\nmenuPick One/Two\n"},
+    };
+    for (const Case &c : cases)
+    {
+        std::string before = Run("put the menuhistory of button \"T\"");
+        tabs->mx = c.press;
+        tabs->my = 15;
+        tabs->mousedown(1);
+        EXPECT_EQ(Run("put the menuhistory of button \"T\""), before) << "the press picks nothing";
+        tabs->mousemove(c.release, 15);
+        EXPECT_EQ(ZVButtonShownPressedTab(tabs), c.shown_while_pressed) << c.press << " " << c.release;
+        tabs->mouseup(1, false);
+        EXPECT_EQ(ZVButtonShownPressedTab(tabs), -1);
+        EXPECT_EQ(Log(), c.log) << c.press << " " << c.release;
+        ClearLog();
+    }
+    EXPECT_EQ(Run("put the menuhistory of button \"T\""), "1");
+    tabs->close();
+    ZVLookAndFeel = saved_look;
+}
+
 // An accelerator key of an open button activates it through the open stacks' table.
 TEST_F(ButtonTest, AcceleratorsActivateTheirButton)
 {

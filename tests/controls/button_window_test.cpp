@@ -558,4 +558,91 @@ TEST_F(ButtonWindowTest, ThemedTabsAndMenusMatchTheirCaptures)
     ZVThemeFinalize();
     ZVLookAndFeel = saved_look;
 }
+
+// Under the GTK theme the tab under the pointer takes the theme's hover look: the pointer moved
+// by xdotool onto a tab that is not selected makes it the hover tab, and that tab's place in the
+// capture differs from the capture with the pointer away, while the selected tab's does not.
+TEST_F(ButtonWindowTest, ThemedTabsFollowThePointer)
+{
+    WindowFonts fonts;
+    ASSERT_TRUE(fonts.made());
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVThemeInitialize();
+    ASSERT_NE(ZVCurrentTheme, nullptr);
+    ASSERT_TRUE(ZVCurrentTheme->HasFeature(0)) << "the GTK theme draws hover looks";
+    ZVButton *tabs = Add("Tabs", {10, 10, 280, 80});
+    Run("set the style of button \"Tabs\" to \"menu\"\nset the menumode of button \"Tabs\" to \"tabbed\"\n"
+        "set the text of button \"Tabs\" to \"One\" & return & \"Two\"\nset the menuhistory of button \"Tabs\" to 2");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    ASSERT_EQ(tabs->ntabs, 2u);
+    int start = ZVButtonTabsStart(tabs), w0 = int(ZVButtonTabWidth(tabs, 0)), w1 = int(ZVButtonTabWidth(tabs, 1));
+    int row = ZVButtonFontAscent(tabs) + 10;
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 150");
+    Drain();
+    std::string away = CaptureWindow("away");
+    xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(start + w0 / 2) + " 20");
+    Drain();
+    EXPECT_EQ(ZVButtonHoverTab, 0);
+    std::string over = CaptureWindow("over");
+    std::string boxes = "row = " + std::to_string(tabs->rect.y) + ", " + std::to_string(tabs->rect.y + row) +
+                        "\nfirst = " + std::to_string(start) + ", " + std::to_string(start + w0) +
+                        "\nsecond = " + std::to_string(start + w0) + ", " + std::to_string(start + w0 + w1) + "\n";
+    EXPECT_EQ(Judge(over, boxes + "a, b = load(sys.argv[1]), load('" + away + "')\n"
+                                  "def changed(cols):\n"
+                                  "    return int((np.abs(a[row[0]:row[1], cols[0]:cols[1]] - b[row[0]:row[1], cols[0]:cols[1]]).max(axis=2) > 24).sum())\n"
+                                  "print('hover' if changed(first) > 4 else 'plain', 'same' if changed(second) == 0 else 'changed')\n"),
+              "hover same");
+    std::remove(away.c_str());
+    xvfb::Tool("xdotool mousemove --window " + id + " 200 150");
+    Drain();
+    EXPECT_EQ(ZVButtonHoverTab, -1);
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVThemeFinalize();
+    ZVLookAndFeel = saved_look;
+}
+
+// In the "Macintosh" look a tab picks on release: the press from xdotool shows the tab in the
+// pressed gray and sends no "menuPick"; the release over it picks it and the gray goes.
+TEST_F(ButtonWindowTest, MacintoshTabsPickOnRelease)
+{
+    WindowFonts fonts;
+    ASSERT_TRUE(fonts.made());
+    uint16_t saved_look = ZVLookAndFeel;
+    ZVLookAndFeel = kZVLookAndFeelMacintosh;
+    ASSERT_EQ(ZVCurrentTheme, nullptr);
+    ZVButton *tabs = Add("Tabs", {10, 10, 280, 80});
+    Run("set the style of button \"Tabs\" to \"menu\"\nset the menumode of button \"Tabs\" to \"tabbed\"\n"
+        "set the text of button \"Tabs\" to \"One\" & return & \"Two\"\nset the menuhistory of button \"Tabs\" to 2\n"
+        "put empty into gLog");
+    stack->opened++;
+    stack->curcard->open();
+    ZVStacklistAdd(ZVOpenStacks, stack);
+    ZVStackDirtyAll(stack);
+    ASSERT_EQ(tabs->ntabs, 2u);
+    int h = ZVButtonFontAscent(tabs) + 8;
+    // The first tab's inside, left of its text: the pressed gray while pressed.
+    std::string box = "box = (" + std::to_string(tabs->rect.x + 2 + h / 3 + 1) + ", " + std::to_string(tabs->rect.y + 3) +
+                      ", 2, " + std::to_string(h - 6) + ")\n";
+    const std::string gray = "p = a[box[1]:box[1] + box[3], box[0]:box[0] + box[2]]\n"
+                             "print('gray' if (np.abs(p - 112).max(axis=2) <= 12).all() else 'not gray')\n";
+    int x = tabs->rect.x + 2 + int(ZVButtonTabWidth(tabs, 0)) / 2;
+    xvfb::Tool("xdotool mousemove --window " + id + " " + std::to_string(x) + " 20 mousedown 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\n"), "mouseDown 1\n");
+    Drain();
+    EXPECT_EQ(Judge(CaptureWindow("pressed"), box + "a = load(sys.argv[1])\n" + gray), "gray");
+    EXPECT_EQ(Run("put the menuhistory of button \"Tabs\""), "2");
+    xvfb::Tool("xdotool mouseup 1");
+    EXPECT_EQ(WaitForLog("mouseDown 1\nmenuPick One\n"), "mouseDown 1\nmenuPick One\n");
+    Drain();
+    EXPECT_EQ(Judge(CaptureWindow("released"), box + "a = load(sys.argv[1])\n" + gray), "not gray");
+    stack->curcard->close();
+    stack->opened--;
+    ZVStacklistRemove(ZVOpenStacks, stack);
+    ZVLookAndFeel = saved_look;
+}
 } // namespace

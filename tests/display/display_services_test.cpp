@@ -242,3 +242,34 @@ TEST_F(DisplayServicesTest, TheStatusIconMenuTooltipAndMessages)
 }
 
 } // namespace
+
+// A backdrop set while the engine has the task bar hidden shows the task bar again: the screens'
+// working areas are their own once more, and the backdrop covers the first screen.
+TEST_F(DisplayServicesTest, ABackdropShowsTheHiddenTaskBarAgain)
+{
+    display->HideTaskbar();
+    ASSERT_TRUE(display->taskbarhidden);
+    display->EnableBackdrop(false);
+    ASSERT_NE(display->backdrop, nullptr);
+    EXPECT_FALSE(display->taskbarhidden);
+    ZVPlatformScreen *screens = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(ZVPlatformScreensGet(screens, count));
+    ASSERT_GT(count, 0u);
+    ZVPlatformRect shown = {};
+    ZVPlatformWindowSystemSync();
+    EXPECT_TRUE(ZVPlatformWindowGetRect(display->backdrop, shown));
+    EXPECT_EQ(shown.width, screens[0].bounds.width);
+    EXPECT_EQ(shown.height, screens[0].bounds.height);
+    delete[] screens;
+    // Hidden again under the backdrop, the task bar stays hidden while the backdrop shows.
+    display->HideTaskbar();
+    EXPECT_TRUE(display->taskbarhidden);
+    display->DisableBackdrop(false);
+    EXPECT_EQ(display->backdrop, nullptr);
+    display->ShowTaskbar();
+    // The window system takes the backdrop's window away before the next test's screen.
+    ZVPlatformWindowSystemSync();
+    for (int pass = 0; pass < 10; pass++)
+        ZVPlatformWindowPumpEvents();
+}

@@ -13,6 +13,8 @@
 //     --benchmark_filter=startup
 // The cases:
 // - start-up: a startUp that only quits, against tclsh running an empty script;
+// - windowed start-up: the main stack's window opened on the display and quit as it opens, against
+//   wish opening its main window and exiting (only with DISPLAY set);
 // - arrays: 100,000 inserts into a global array and 100,000 look-ups, then quit, so the array's
 //   teardown at exit counts, against the same in Tcl with a global array;
 // - negative chunk indexes on 1 MB: 200 times "char -9 to -2" and 200 times "delete the last char",
@@ -426,6 +428,11 @@ Side MakeSide(const std::string &name)
         return {{{Pack("startup", "on startUp\n  quit\nend startUp\n"), "-ui"}}};
     if (name == "tclsh_empty")
         return {{{"tclsh", TclFile("empty", "")}}};
+    // The main stack's window opened on the display, then quit as it opens.
+    if (name == "engine_window")
+        return {{{Pack("window", "on openStack\n  quit\nend openStack\n")}}};
+    if (name == "wish_window")
+        return {{{"wish", TclFile("window", "update\nexit\n")}}};
     if (name == "engine_arrays")
         return {{{Pack("arrays", kArrayScript), "-ui"}}, nullptr, "5000050000\n"};
     if (name == "tclsh_arrays")
@@ -504,6 +511,9 @@ struct Row
 const Row kRows[] = {
     // Start-up to quit under -ui, against tclsh reading an empty script.
     {"startup_quit/vs_tclsh_empty", "engine_startup", "tclsh_empty"},
+    // Start-up with the main stack's window on the display (DISPLAY) to quit, against wish showing
+    // its main window and exiting.
+    {"window_startup_quit/vs_wish", "engine_window", "wish_window"},
     // 100,000 inserts and look-ups in a global array, and the exit that frees it; Tcl the same.
     {"array_100k_with_exit/vs_tclsh", "engine_arrays", "tclsh_arrays"},
     // char -9 to -2 and delete the last char of 1 MB: time and peak memory; Tcl's string range.
@@ -522,6 +532,11 @@ const Row kRows[] = {
 
 void RunRow(benchmark::State &state, const Row &row)
 {
+    if (std::string(row.engine) == "engine_window" && getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no display: set DISPLAY (an Xvfb's will do)");
+        return;
+    }
     const Measure &engine = Measured(row.engine);
     const Measure &peer = Measured(row.peer);
     for (auto _ : state)

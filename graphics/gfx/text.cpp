@@ -98,8 +98,13 @@ void ZVGfxCacheDestroy(ZVGfxCache *cache)
 {
     if (cache == nullptr)
         return;
-    for (uint32_t i = 0; i < cache->slot_count; i++)
-        free(cache->slots[i].key);
+    // Stops at the last key, so an empty table (a run that measured nothing) is not walked.
+    for (uint32_t i = 0, left = cache->entry_count; i < cache->slot_count && left > 0; i++)
+        if (cache->slots[i].key != nullptr)
+        {
+            free(cache->slots[i].key);
+            left--;
+        }
     ZVMemoryDeleteArray(cache->slots);
     ZVMemoryDelete(cache);
 }

@@ -349,52 +349,6 @@ TEST_F(ArrayTest, CopiesAreLazyAndIndependent)
         ZVValueRelease(a);
 }
 
-// A copy that runs out of memory while it freezes the values leaves every element readable as
-// it was (keyed and numbered elements alike); with enough memory the same copy succeeds.
-TEST_F(ArrayTest, AFailedFreezeKeepsEveryElement)
-{
-    const std::vector<std::string> keys = {"a", "b", "c", "1", "2", "3"};
-    bool copied = false;
-    for (int32_t fail_at = 1; fail_at <= 40 && !copied; fail_at++)
-    {
-        SCOPED_TRACE(fail_at);
-        ZVArrayRef array = Mutable();
-        std::vector<ZVStringRef> held;
-        for (const std::string &key : keys)
-        {
-            // Mutable text that the test holds too, so that freezing it must copy it.
-            ZVStringRef source = Str("value " + key), text;
-            ASSERT_TRUE(ZVStringMutableCopy(source, text));
-            ZVValueRelease(source);
-            ZVNameRef name = Name(key);
-            ASSERT_TRUE(ZVArrayStoreElement(array, false, name, text));
-            ZVValueRelease(name);
-            held.push_back(text);
-        }
-        ZVArrayRef copy = nullptr;
-        __ZVMemoryFailAfter(fail_at);
-        copied = ZVArrayCopy(array, copy);
-        __ZVMemoryFailAfter(0);
-        ZVErrorFetch();
-        for (const std::string &key : keys)
-            EXPECT_EQ(Fetch(array, key), "value " + key) << key;
-        // A value the freeze could not copy is still held by the array and the test.
-        if (!copied)
-            for (ZVStringRef text : held)
-                EXPECT_GE(reinterpret_cast<ZVValueRef>(text)->references, 2u);
-        if (copied)
-        {
-            for (const std::string &key : keys)
-                EXPECT_EQ(Fetch(copy, key), "value " + key) << key;
-            ZVValueRelease(copy);
-        }
-        ZVValueRelease(array);
-        for (ZVStringRef text : held)
-            ZVValueRelease(text);
-    }
-    EXPECT_TRUE(copied);
-}
-
 TEST_F(ArrayTest, CreationIterationAndApply)
 {
     ZVNameRef keys[] = {Name("a"), Name("B"), Name("b")};

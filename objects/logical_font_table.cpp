@@ -254,15 +254,16 @@ bool ZVObjectHasUnicodeFont(ZVObject *object)
     return (object->fontattrflags & (kZVObjectFontAttrUnicode | kZVObjectFontAttrUnicodeTable)) != 0;
 }
 
-// The chain's names are borrowed until the end, where the one found gets its reference.
+// The chain's names are borrowed until the end, where the one found gets its reference. The
+// walk is bounded like every owner walk, so an owner chain that comes back on itself ends.
 static void InheritedFontAttrs(ZVObject *object, ZVNameRef &r_name, bool &r_default, uint16_t &r_size,
-                               uint16_t &r_style)
+                               uint16_t &r_style, uint32_t depth = 0)
 {
     uint8_t own = object->fontattrflags & 0x07;
     if (own != 0x07)
     {
-        if (object->owner != nullptr && object->owner != object)
-            InheritedFontAttrs(object->owner, r_name, r_default, r_size, r_style);
+        if (object->owner != nullptr && object->owner != object && depth < 256)
+            InheritedFontAttrs(object->owner, r_name, r_default, r_size, r_style, depth + 1);
         else
         {
             r_name = nullptr;

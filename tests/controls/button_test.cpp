@@ -120,6 +120,28 @@ struct Case
     const char *expected;
 };
 
+// A button keeps one accelerator entry however often it opens after its key was set, and its
+// last close takes it out.
+TEST_F(ButtonTest, AnAcceleratorHasOneEntryThroughOpensAndCloses)
+{
+    ZVButton *button = Add("Accel", {10, 10, 80, 24});
+    auto entries = [&] {
+        size_t count = 0;
+        for (const ZVStacklistAccelerator &entry : ZVOpenStacks.accelerators)
+            count += entry.button == button ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(Run("set the acceleratorkey of button \"Accel\" to \"k\"\nput the acceleratorkey of button \"Accel\""), "k");
+    EXPECT_EQ(entries(), 1u);
+    button->open();
+    EXPECT_EQ(entries(), 1u);
+    button->open();
+    EXPECT_EQ(entries(), 1u);
+    button->close();
+    button->close();
+    EXPECT_EQ(entries(), 0u);
+}
+
 TEST_F(ButtonTest, PropertiesReadAndSetFromScripts)
 {
     Add("B", {10, 10, 80, 24});

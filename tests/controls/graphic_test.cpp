@@ -622,6 +622,41 @@ TEST_F(GraphicTest, PolygonHandlesDragThePoints)
     }
     EXPECT_EQ(Run("set the editmode of graphic \"P\" to \"none\"\nput the editmode of graphic \"P\""), "none");
 }
+// Under the browse tool a release on an edit handle sends "mouseUp" after the handle has
+// moved, like a release anywhere else on the graphic; one outside it sends "mouseRelease".
+TEST_F(GraphicTest, AReleaseOnAnEditHandleSendsMouseUp)
+{
+    ZVGraphic *g = Add("P", {0, 0, 60, 60});
+    Run("set the style of graphic \"P\" to \"polygon\"\nset the editmode of graphic \"P\" to \"polygon\"\n"
+        "set the script of graphic \"P\" to \"on mouseUp b\" & return & \"global gHeard\" & return & "
+        "\"put \" & quote & \"up\" & quote & \" && b & comma after gHeard\" & return & \"end mouseUp\" & return & "
+        "\"on mouseRelease b\" & return & \"global gHeard\" & return & "
+        "\"put \" & quote & \"release\" & quote & \" && b & comma after gHeard\" & return & \"end mouseRelease\"");
+    struct Case
+    {
+        int16_t press_x, press_y, release_x, release_y;
+        const char *heard;
+    } cases[] = {
+        {11, 11, 22, 17, "up 1,"},      // a handle, released inside
+        {30, 40, 32, 41, "up 1,"},      // no handle
+        {22, 17, 90, 90, "release 1,"}, // a handle, released outside
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.press_x) + "," + std::to_string(c.press_y));
+        Run("set the points of graphic \"P\" to \"10,10\" & return & \"50,10\" & return & \"50,50\"\n"
+            "global gHeard\nput empty into gHeard");
+        g->mx = c.press_x;
+        g->my = c.press_y;
+        ASSERT_TRUE(g->mousedown(1));
+        g->mousemove(c.release_x, c.release_y);
+        g->mx = c.release_x;
+        g->my = c.release_y;
+        EXPECT_TRUE(g->mouseup(1, false));
+        EXPECT_EQ(Run("global gHeard\nput gHeard"), c.heard);
+    }
+}
+
 // Moving one point drops the relative cache, closes a filled polygon's run again, refits the
 // rectangle and leaves the gradients to scale from it; the handles are squares of the engine's
 // selection handle size.

@@ -343,6 +343,41 @@ TEST_F(ScrollbarTest, ScalesDrawTicksPerPage)
     s->opened = 0;
     ZVGfxLayerFinalize();
 }
+// A vertical scale that shows its value has its bar beside the value's text; at a width of 0
+// the bar is empty rather than a division by the width.
+TEST_F(ScrollbarTest, AZeroWidthVerticalScaleShowingItsValueHasNoBar)
+{
+    ZVScrollbar *s = Add("S", {10, 10, 40, 200});
+    Run("set the style of scrollbar \"S\" to \"scale\"\nset the showvalue of scrollbar \"S\" to true");
+    EXPECT_EQ(Run("put the showvalue of scrollbar \"S\""), "true");
+    s->rect.width = 0;
+    ZVScrollbarComputeThickness(s);
+    EXPECT_EQ(s->barthickness, 0);
+}
+
+// In the "Windows 95" look a horizontal scale draws no border around itself even when it
+// shows its border: it draws as without one. The negative control: a vertical scale draws the
+// border.
+TEST_F(ScrollbarTest, AHorizontalScaleHasNoOuterBorderInTheWindows95Look)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVScrollbar *s = Add("S", {10, 10, 200, 40});
+    Run("set the style of scrollbar \"S\" to \"scale\"");
+    s->opened = 1;
+    // The scale drawn with and without the border flag.
+    auto edge = [&](bool border) {
+        Run(std::string("set the showborder of scrollbar \"S\" to ") + (border ? "true" : "false"));
+        Canvas canvas(230, 230);
+        ZVControlDrawClipped(s, &canvas.context, {0, 0, 230, 230});
+        return canvas.pixels;
+    };
+    EXPECT_EQ(edge(true), edge(false));
+    s->rect = {10, 10, 40, 200};
+    EXPECT_NE(edge(true), edge(false));
+    s->opened = 0;
+    ZVGfxLayerFinalize();
+}
+
 // A new border width grows or shrinks the bar across its thickness on both sides.
 TEST_F(ScrollbarTest, BorderWidthChangesTheThickness)
 {

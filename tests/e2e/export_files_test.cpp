@@ -2,11 +2,12 @@
 // both files whole, keeping a replaced file's permissions, and an export that fails (a folder
 // that is not there, a folder as the target, a file too large for the process's file size
 // limit) leaves an existing file and its mask byte for byte as they were, and nothing beside
-// them. The files written are judged by PIL.
+// them. An export to a symbolic link replaces the link. The files written are judged by PIL.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -162,6 +163,33 @@ print(p.format, p.size, m.format, m.size, sorted(set(m.convert("L").getdata())))
     // Negative control: the same export under the limit fails only when it does not fit.
     EXPECT_EQ(Export({"2", "keep.png", "keep.pbm", true, "ok"}), "ok");
     EXPECT_EQ(Export({"64", "keep.png", "keep.pbm", true, "190"}), "190");
+}
+
+TEST_F(ExportFilesTest, AnExportReplacesASymbolicLinkRatherThanWritingThroughIt)
+{
+    // The file and the mask are links to files beside them; the export puts files in the
+    // links' places and leaves the files they pointed at as they were.
+    ASSERT_TRUE(WriteFile(folder_ + "/other.png", "the other file"));
+    ASSERT_TRUE(WriteFile(folder_ + "/other.pbm", "the other mask"));
+    ASSERT_EQ(symlink("other.png", (folder_ + "/link.png").c_str()), 0);
+    ASSERT_EQ(symlink("other.pbm", (folder_ + "/link.pbm").c_str()), 0);
+    EXPECT_EQ(Export({"2", "link.png", "link.pbm", false, "ok"}), "ok");
+    EXPECT_EQ(Bytes("other.png"), "the other file");
+    EXPECT_EQ(Bytes("other.pbm"), "the other mask");
+    for (const char *name : {"link.png", "link.pbm"})
+    {
+        struct stat info;
+        ASSERT_EQ(lstat((folder_ + "/" + name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    }
+    const char *judge = R"PY(
+import sys
+from PIL import Image
+print(Image.open(sys.argv[1]).format, Image.open(sys.argv[2]).format)
+)PY";
+    std::vector<std::string> lines = RunPython(judge, {folder_ + "/link.png", folder_ + "/link.pbm"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "PNG PPM");
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
     // Runs the body after the card is made (FOLDER stands for the test's folder, quoted); with
     // the library beside the program unless told otherwise. Answers what the body put after
     // the variable tLog.
-    std::string Run(const std::string &body, bool with_library = true)
+    std::string Run(const std::string &body, bool with_library = true, const std::vector<std::string> &args = {})
     {
         std::string text = body;
         for (size_t at = text.find("FOLDER"); at != std::string::npos; at = text.find("FOLDER"))
@@ -87,7 +87,7 @@ protected:
             std::string library = engine.substr(0, engine.rfind('/')) + "/libzvpdfprinter.so";
             EXPECT_EQ(system(("cp " + Quoted(library) + " " + Quoted(folder_)).c_str()), 0);
         }
-        Outcome outcome = RunProgram(program, {}, folder_, {.seconds = 60});
+        Outcome outcome = RunProgram(program, args, folder_, {.seconds = 60});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         std::string log;
         ReadFile(folder_ + "/log.txt", log);
@@ -106,6 +106,22 @@ protected:
 
     std::string folder_;
 };
+
+// Without a user interface the opened stack counts as open: its card prints rather than
+// answering 411. (Its field goes first: text without the window system's fonts fails the page.)
+TEST_F(PrintingTest, WithoutAUserInterfaceTheOpenStacksCardPrints)
+{
+    std::string out = Run("  delete field \"Label\"\n"
+                          "  open printing to pdf FOLDER & \"/ui.pdf\"\n"
+                          "  put \"open:\" & the result & return after tLog\n"
+                          "  try\n    print this card\n  catch e\n    put item 1 of line 1 of e & return after tLog\n  end try\n"
+                          "  close printing\n"
+                          "  put \"close:\" & the result & return after tLog\n",
+                          true, {"-ui"});
+    EXPECT_EQ(out, "open:\nclose:\n");
+    std::string info = Shell("pdfinfo " + Quoted(folder_ + "/ui.pdf"));
+    EXPECT_EQ(Field(info, "Pages"), "1") << info;
+}
 
 TEST_F(PrintingTest, ACardPrintsToAPdfWithItsTextAndColours)
 {

@@ -414,6 +414,22 @@ TEST_F(InstallerCommandsTest, ExtractsIntoItOneCharacterPerByte)
     EXPECT_EQ(s_progress, std::vector<std::string>({"text.txt:12/12"}));
 }
 
+// An extraction into it that fails part way leaves it empty, never holding the part that came.
+TEST_F(InstallerCommandsTest, AFailedExtractionIntoItLeavesItEmpty)
+{
+    // crc.txt fails its check at its end, large.txt its inflation after MB of it went out.
+    for (const char *member : {"crc.txt", "large.txt"})
+    {
+        SCOPED_TRACE(member);
+        ZVInstallerPayloadClose();
+        ClearCollected();
+        ASSERT_EQ(Run("put \"before\" into it\n" + Open("corrupt.zip") + "_internal payload extract \"" + member +
+                      "\"\ncollect the length of it\ncollectresult"),
+                  kZVExecStatusNormal);
+        EXPECT_EQ(s_collected, "0|extract failed");
+    }
+}
+
 TEST_F(InstallerCommandsTest, ExtractsIntoAFileWithProgressMessages)
 {
     std::string target = work + "/big.bin";

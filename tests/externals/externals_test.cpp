@@ -85,7 +85,7 @@ TEST_F(ExternalsTest, HandlersAreListedAndFoundAfterTheStackScript)
                           "  pass scriptPass\n"
                           "end scriptPass\n");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n8\n21\ntrue\ntrue\ntrue\n"
+    EXPECT_EQ(outcome.out, "currentTest\nsecondTest\nlegacyTest\n8\n22\ntrue\ntrue\ntrue\n"
                            "initialized 1 finalized 0\nsecond module\nutf8|a|5\ncommand ran\n"
                            "the stack script\npass error 573\npass error 573\nxcOdd is not handled\n");
     EXPECT_EQ(outcome.status, 0);
@@ -288,6 +288,28 @@ TEST_F(ExternalsTest, LegacyInterfaceCallbacks)
     EXPECT_EQ(outcome.out, "abc 0|null 1|0 5|22 0|0|3 6 0|0\n4 233\n3 0\n2 two\n"
                            "4 0|null 1|0 0 80|0|c3a9 e9|111111|4\n128 sent\n0 0 42 1 0\n0\n"
                            "10,20,30,40 0|10,20,30,40 0|null 1|0 0 1|-1|null 1 1|1\n634 true\n");
+}
+
+// A message a legacy module sends keeps the engine's recursion check: a handler that calls the
+// module, which sends the handler again, stops at the limit with the check's error instead of
+// running until the engine's stack is gone, and the first send comes back.
+TEST_F(ExternalsTest, MessagesSentFromLegacyCallbacksKeepTheRecursionCheck)
+{
+    Outcome outcome = Run({Module("legacy")},
+                          "on openStack\n"
+                          "  global gDepth\n"
+                          "  put 0 into gDepth\n"
+                          "  put lgSend(\"recur\") into tCode\n"
+                          "  put tCode && (gDepth > 10) && (gDepth < 10000)\n"
+                          "  quit\n"
+                          "end openStack\n"
+                          "on recur\n"
+                          "  global gDepth\n"
+                          "  add 1 to gDepth\n"
+                          "  get lgSend(\"recur\")\n"
+                          "end recur\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "0 true true\n");
 }
 
 // A legacy module's idle rate is the engine's; a text that is not a positive number leaves it.

@@ -120,6 +120,27 @@ TEST_F(Name, EmptyNameConstantsAndValueOperations)
     ZVValueRelease(unique);
 }
 
+// A looked-up name keeps one reference however often it is looked up, also when a made name
+// of the same text existed first; the empty name keeps the library's own.
+TEST_F(Name, LookUpsDoNotPileUpReferences)
+{
+    ZVNameRef made = Make("pileUpMade");
+    for (const char *text : {"pileUpFresh", "pileUpMade", ""})
+    {
+        SCOPED_TRACE(text);
+        ZVNameRef first = ZVNameLookupCString(text);
+        ASSERT_NE(first, nullptr);
+        uint32_t references = reinterpret_cast<ZVValueRef>(first)->references;
+        for (int i = 0; i < 100; i++)
+            EXPECT_EQ(ZVNameLookupCString(text), first);
+        EXPECT_EQ(reinterpret_cast<ZVValueRef>(first)->references, references);
+    }
+    // The made name's own reference goes; the looked-up one stays.
+    uint32_t before = reinterpret_cast<ZVValueRef>(made)->references;
+    ZVValueRelease(made);
+    EXPECT_EQ(reinterpret_cast<ZVValueRef>(ZVNameLookupCString("pileUpMade"))->references, before - 1);
+}
+
 // Callers keep looked-up names in statics, so they outlive a finalise and stay the names of
 // their texts in the next run of the library; other survivors leave the table alone.
 TEST_F(Name, LookedUpNamesSurviveReinitialisation)

@@ -141,6 +141,44 @@ TEST_F(ValueTest, InterningDataAndStrings)
     EXPECT_EQ(__ZVValueUniqueTableGetCount(), count);
 }
 
+// An intern that runs out of memory at any of its allocations leaves the caller's reference
+// and the value as they were; with enough memory the same call succeeds.
+TEST_F(ValueTest, AFailedInternKeepsTheCallersReference)
+{
+    bool succeeded = false;
+    for (int32_t fail_at = 1; fail_at <= 8 && !succeeded; fail_at++)
+    {
+        SCOPED_TRACE(fail_at);
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithCString("a value failing to intern", text));
+        ASSERT_TRUE(ZVStringMutableCopyAndRelease(text, text));
+        // A second holder, so that interning must copy the text.
+        ZVValueRetain(text);
+        uint32_t references = reinterpret_cast<ZVValueRef>(text)->references;
+        uint32_t count = __ZVValueUniqueTableGetCount();
+        ZVStringRef unique = nullptr;
+        __ZVMemoryFailAfter(fail_at);
+        succeeded = ZVValueInterAndRelease(reinterpret_cast<ZVValueRef>(text), reinterpret_cast<ZVValueRef &>(unique));
+        __ZVMemoryFailAfter(0);
+        ZVErrorFetch();
+        if (succeeded)
+        {
+            ZVValueRelease(unique);
+            ZVValueRelease(text);
+            break;
+        }
+        EXPECT_EQ(reinterpret_cast<ZVValueRef>(text)->references, references);
+        EXPECT_EQ(__ZVValueUniqueTableGetCount(), count);
+        char *native = nullptr;
+        ASSERT_TRUE(ZVStringConvertToCString(text, native));
+        EXPECT_STREQ(native, "a value failing to intern");
+        ZVMemoryDeallocate(native);
+        ZVValueRelease(text);
+        ZVValueRelease(text);
+    }
+    EXPECT_TRUE(succeeded);
+}
+
 TEST_F(ValueTest, InterningUniqueKindsReturnsTheArgument)
 {
     for (ZVValueRef v : {ZVNull, ZVTrue, ZVFalse})

@@ -3,6 +3,7 @@
 #include "gfx_support.h"
 #include "mask_reference.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,41 @@ TEST(MaskBlur, BoundsGrowByRadiusAndSpread)
         EXPECT_EQ(out.mask.row_bytes, out.Width()) << c.radius;
         EXPECT_EQ(out.mask.format, kZVGfxMaskFormat8Bit);
         EXPECT_NE(out.mask.pixels, nullptr);
+    }
+}
+
+// Radii past 16384 (infinity too) stop there, a radius that is not a number counts as 0, and a
+// mask that would pass 2^28 pixels is refused before anything is allocated.
+TEST(MaskBlur, HugeAndMeaninglessRadiiAreBounded)
+{
+    struct Case
+    {
+        float rx, ry;
+        bool made;
+        int32_t grow_x, grow_y;
+    };
+    const Case kCases[] = {
+        {1e30f, 0, true, 16384, 0},
+        {-1e30f, 0, true, 16384, 0},
+        {HUGE_VALF, 0, true, 16384, 0},
+        {0, 20000, true, 0, 16384},
+        {NAN, NAN, true, 0, 0},
+        {8192, 8192, false, 0, 0},  // 16385 x 16385 pixels: past 2^28
+        {16384, 16384, false, 0, 0},
+    };
+    OwnedMask source(0, 0, 1, 1);
+    source.At(0, 0) = 255;
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.rx) + " " + std::to_string(c.ry));
+        Blurred out;
+        ASSERT_EQ(ZVGfxMaskBlur(source.mask, c.rx, c.ry, 0, 0, out.mask), c.made);
+        if (!c.made)
+            continue;
+        EXPECT_EQ(out.mask.left, -c.grow_x);
+        EXPECT_EQ(out.mask.right, 1 + c.grow_x);
+        EXPECT_EQ(out.mask.top, -c.grow_y);
+        EXPECT_EQ(out.mask.bottom, 1 + c.grow_y);
     }
 }
 

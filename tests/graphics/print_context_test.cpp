@@ -199,6 +199,32 @@ TEST_F(PrintContextTest, RecordsMarksWithTheirStates)
     EXPECT_FALSE(page.HasFailed());
 }
 
+// Marks of every size, text of odd lengths among them, and the states they point to lie on
+// 8-byte boundaries, as their 64-bit fields need.
+TEST_F(PrintContextTest, MarksAndStatesAreEightByteAligned)
+{
+    TestBackEnd page;
+    ZVStringRef text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("abcdefg", text));
+    for (uint32_t length = 1; length <= 7; length++)
+    {
+        page.SetForeground(Rgb(uint8_t(length), 0, 0));
+        page.DrawTextRange(1, 10, text, 0, length, nullptr, false, true, false);
+        page.SetLineStyle(uint16_t(length), kZVLineStyleSolid, kZVLineCapButt, kZVLineJoinBevel);
+        page.DrawLine(0, 0, int16_t(length), 0);
+    }
+    ZVValueRelease(text);
+    std::vector<ZVPrintMark *> marks = page.Marks();
+    ASSERT_EQ(marks.size(), 14u);
+    for (ZVPrintMark *mark : marks)
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(mark) % 8, 0u) << mark->kind;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(mark->fill) % 8, 0u) << mark->kind;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(mark->stroke) % 8, 0u) << mark->kind;
+    }
+    EXPECT_FALSE(page.HasFailed());
+}
+
 TEST_F(PrintContextTest, ImagesAreGroupedUnlessOpaqueCopies)
 {
     ZVGfxImage *opaque = SolidImage(4, 4, 0xFF00FF00u);

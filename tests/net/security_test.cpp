@@ -149,6 +149,10 @@ TEST_F(SecurityTest, CipherFailuresAreTextsInTheResult)
         {"encrypt \"x\" using \"aes-128-cbc\" with key \"0123456789abcdef\" at 2049 bit", ""},
         // Cipher text that is not a whole number of blocks fails in the library, which says why.
         {"decrypt \"abc\" using \"aes-128-cbc\" with key \"0123456789abcdef\"", " (SSL error: wrong final block length)"},
+        // Input of 10 to 15 bytes that starts with the salt marker is too short to hold a salt: it
+        // is cipher text like any other.
+        {"decrypt \"Salted__ab\" using \"aes-128-cbc\" with password \"p\"", " (SSL error: wrong final block length)"},
+        {"decrypt \"Salted__abcdefg\" using \"aes-128-cbc\" with password \"p\"", " (SSL error: wrong final block length)"},
     };
     for (const Case &c : kCases)
     {

@@ -294,6 +294,31 @@ TEST_F(AppearanceTest, FontAttributesInheritAttributeByAttribute)
     EXPECT_EQ(field->fontattrflags & 7, 0);
 }
 
+// An object that is its own owner, or an owner chain that comes back on itself, ends the
+// walks for fonts and colours rather than recursing without end.
+TEST_F(AppearanceTest, OwnerCyclesEndTheFontAndColourWalks)
+{
+    TestStack *stack = MakeStack("s");
+    TestObject *a = MakeObject(stack, "a", kZVObjectTypeField);
+    TestObject *b = MakeObject(stack, "b", kZVObjectTypeGroup);
+    for (int cycle = 0; cycle < 2; cycle++)
+    {
+        SCOPED_TRACE(cycle == 0 ? "its own owner" : "two owning each other");
+        a->owner = cycle == 0 ? static_cast<ZVObject *>(a) : b;
+        b->owner = a;
+        ZVObjectResolveFont(a);
+        ZVObjectReleaseFont(a);
+        ZVObjectReleaseFont(b);
+        ZVNameRef name = nullptr;
+        uint16_t size = 0, style = 0;
+        ZVObjectGetInheritedFontAttrs(a, name, size, style);
+        ZVValueRelease(name);
+        ZVObjectGetEffectivePixel(a, 0);
+    }
+    a->owner = stack;
+    b->owner = stack;
+}
+
 TEST_F(AppearanceTest, ImageLookupEndsOnAParentScriptCycle)
 {
     TestStack *first = MakeStack("first");

@@ -5,6 +5,7 @@
 
 #include "system/stream.h"
 #include "graphics/pattern_cache.h"
+#include "script/utilities.h"
 
 using namespace objtest;
 
@@ -125,6 +126,30 @@ TEST_F(ObjectTest, DeletingAnOpenObjectRunsItsOwnCloseFirst)
     ASSERT_EQ(Log().size(), 2u);
     EXPECT_EQ(Log()[0], "x:destroy");
     EXPECT_EQ(Log()[1], "x:close");
+}
+
+// The globals that remember an object (the error's object, the one that locked the error
+// dialogs, the target, the drag's source and destination) forget it when it is destroyed, and
+// keep any other object.
+TEST_F(ObjectTest, DestroyingAnObjectClearsTheGlobalsThatPointAtIt)
+{
+    ZVObject **globals[] = {&ZVErrorObject, &ZVErrorLockObject, &ZVTarget, &ZVDragSource, &ZVDragDestination};
+    for (size_t i = 0; i < std::size(globals); i++)
+    {
+        ZVObject **global = globals[i];
+        TestObject *object = MakeObject(nullptr, "gone");
+        TestObject *other = MakeObject(nullptr, "kept");
+        Forget(object);
+        *global = object;
+        ZVObjectDelete(object);
+        EXPECT_EQ(*global, nullptr) << i;
+        *global = other;
+        TestObject *third = MakeObject(nullptr, "third");
+        Forget(third);
+        ZVObjectDelete(third);
+        EXPECT_EQ(*global, other) << i;
+        *global = nullptr;
+    }
 }
 
 TEST_F(ObjectTest, WeakHandleOutlivesItsObjectThroughDeferredDeletion)

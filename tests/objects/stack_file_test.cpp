@@ -585,6 +585,49 @@ TEST_F(StackFileTest, AnInputStreamNeverReadsPastItsBlock)
     EXPECT_EQ(next, 99);
 }
 
+// The terminated form cannot hold a NUL: a string with one fails the write rather than being
+// cut there; the counted form keeps it whole.
+TEST_F(StackFileTest, AStringWithANulFailsTheTerminatedFormAndKeepsTheCountedOne)
+{
+    struct Case
+    {
+        std::string text;
+        bool compact, written;
+    } cases[] = {
+        {std::string("ab\0cd", 5), false, false},
+        {std::string("\0", 1), false, false},
+        {std::string("abcd", 4), false, true},
+        {std::string("ab\0cd", 5), true, true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.text.size()) + (c.compact ? " counted" : " terminated"));
+        ZVStringRef string = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(c.text.data()),
+                                                  uint32_t(c.text.size()), string));
+        Writer writer;
+        ZVObjectOutputStream *output = nullptr;
+        ASSERT_TRUE(ZVObjectOutputStreamConstruct(writer.stream, output));
+        ZVIOStatus status = ZVObjectOutputStreamWriteStringRef(output, string, c.compact);
+        EXPECT_EQ(status == kZVIOStatusNormal, c.written);
+        if (c.written)
+        {
+            ASSERT_EQ(output->flush(), kZVIOStatusNormal);
+            Bytes bytes = writer.bytes();
+            Reader reader(bytes);
+            ZVObjectInputStream *input = nullptr;
+            ASSERT_TRUE(ZVObjectInputStreamConstruct(reader.stream, uint32_t(bytes.size()), input));
+            ZVStringRef back = nullptr;
+            ASSERT_EQ(ZVObjectInputStreamReadStringRef(input, back, c.compact), kZVIOStatusNormal);
+            EXPECT_EQ(Utf8(back), c.text);
+            ZVValueRelease(back);
+            delete input;
+        }
+        delete output;
+        ZVValueRelease(string);
+    }
+}
+
 TEST_F(StackFileTest, ObjectStreamStringsAndNumbersRoundTripThroughLargeBlocks)
 {
     Writer writer;

@@ -220,6 +220,24 @@ TEST_F(HandlerListTest, CommentsOnlyAndManyHandlersAreFoundByName)
     EXPECT_EQ(Find(kZVHandlerKindMessage, "h60"), nullptr);
 }
 
+// A parse that fails keeps the handlers it parsed, and they are found by name whatever order
+// the script gave them in.
+TEST_F(HandlerListTest, HandlersOfAFailedParseAreFoundByName)
+{
+    // The names exist before the script, so the script's order (a stride through them) is not
+    // the order of their keys.
+    for (int i = 0; i < 60; i++)
+        ZVNameLookupCString(("h" + std::to_string(i)).c_str());
+    std::string script;
+    for (int i = 0; i < 60; i++)
+        script += "on h" + std::to_string(i * 37 % 60) + "\nend h" + std::to_string(i * 37 % 60) + "\n";
+    script += "function f\nend g\n";
+    ASSERT_FALSE(Parse(script.c_str()));
+    for (int i = 0; i < 60; i++)
+        EXPECT_NE(Find(kZVHandlerKindMessage, ("h" + std::to_string(i)).c_str()), nullptr) << i;
+    EXPECT_EQ(Find(kZVHandlerKindMessage, "h60"), nullptr);
+}
+
 // Look-ups are answered from a cache; a new script, a second list and a list made again at the
 // same address each answer their own handlers, found or not, right after the old ones were found.
 TEST_F(HandlerListTest, LookUpsFollowScriptsParsedAgain)

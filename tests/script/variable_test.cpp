@@ -248,6 +248,26 @@ TEST_F(VariableTest, PathsStoreAndReadElements)
     EXPECT_EQ(Element(text, {"1"}), "");
 }
 
+// A store of nothing at a path makes the element empty and keeps no reference of its own (the
+// sanitize build's leak check judges the second).
+TEST_F(VariableTest, StoringNothingAtAPathLeavesAnEmptyElement)
+{
+    ZVVariable *v = Global("gNothing");
+    ZVNameRef keys[2] = {Name("a"), Name("b")};
+    for (uint32_t count : {1u, 2u})
+    {
+        SCOPED_TRACE(count);
+        StoreText(v, "plain text");
+        ASSERT_TRUE(ZVVariableStoreOnPath(v, keys, count, false, nullptr));
+        EXPECT_TRUE(ZVVariableIsArray(v));
+        EXPECT_EQ(count == 1 ? Element(v, {"a"}) : Element(v, {"a", "b"}), "");
+        // Storing again over the empty element replaces it.
+        ASSERT_TRUE(ZVVariableStoreOnPath(v, keys, count, false, nullptr));
+    }
+    ZVValueRelease(keys[0]);
+    ZVValueRelease(keys[1]);
+}
+
 TEST_F(VariableTest, AppendAndPrependOfTextAndData)
 {
     ZVVariable *v = Global("gCombine");

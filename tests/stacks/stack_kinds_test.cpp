@@ -607,6 +607,34 @@ TEST_F(StackKindsTest, ATransientPlayerIsLeftOutOfTheSavedFile)
     EXPECT_EQ(eps->propsets->next, nullptr);
 }
 
+// A copy of a prepared, paused or closing player has no movie of its own: it carries none of
+// those states, and keeps the others.
+TEST_F(StackKindsTest, ACopiedPlayerIsNotPrepared)
+{
+    std::string path = Path("copied.zv");
+    WriteFile(path, WriteStackFile(7000));
+    ASSERT_EQ(Load(path), "");
+    ZVStack *stack = Loaded();
+    ZVPlayer *player = nullptr;
+    ZVObject *control = stack->controls;
+    do
+    {
+        if (player == nullptr)
+            player = ZVObjectAsPlayer(control);
+        control = ZVDLListNext(control);
+    } while (control != stack->controls);
+    ASSERT_NE(player, nullptr);
+    const uint32_t movie = kZVPlayerStatePrepared | kZVPlayerStatePaused | kZVPlayerStateClosing;
+    uint32_t saved = player->state;
+    player->state |= movie;
+    ZVPlayer *copy = new ZVPlayer(*player);
+    player->state = saved;
+    EXPECT_EQ(copy->state & movie, 0u);
+    EXPECT_EQ(copy->state & ~movie, (saved | movie) & ~movie);
+    ZVObjectDelete(copy);
+    Unload();
+}
+
 // A group holds each control kind among its children: the group's record carries theirs, and
 // a script finds them in it after the file is read again.
 TEST_F(StackKindsTest, GroupsCarryEveryControlKind)

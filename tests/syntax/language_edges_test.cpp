@@ -128,6 +128,13 @@ const ScriptCase kCharacterCases[] = {
     {"put charToNum(format(\"\\q\"))", "0", kRuns, ""},
     {"put merge(\"a[[1+1]]b\")", "a2b", kRuns, ""},
     {"put merge(\"a[[1+\")", "a[[1+", kRuns, ""},
+    // "is among" splits its text by the delimiters and options in force.
+    {"set the itemDelimiter to \"|\"\nput \"b\" is among the items of \"a|b|c\"", "true", kRuns, ""},
+    {"set the itemDelimiter to \"|\"\nput \"a,b\" is among the items of \"a,b|c\"", "true", kRuns, ""},
+    {"set the itemDelimiter to \"|\"\nput \"b\" is among the items of \"a,b,c\"", "false", kRuns, ""},
+    {"set the lineDelimiter to \";\"\nput \"b\" is among the lines of \"a;b\"", "true", kRuns, ""},
+    {"set the caseSensitive to true\nput \"B\" is among the items of \"a,b\"", "false", kRuns, ""},
+    {"put \"B\" is among the items of \"a,b\"", "true", kRuns, ""},
 };
 
 const ScriptCase kDateCases[] = {

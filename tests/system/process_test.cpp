@@ -2,8 +2,11 @@
 // helper's whole protocol run without elevation (ZOVALIN_ELEVATION=none) through zv-elevated.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "foundation/foundation.h"
 #include "system/elevated.h"
@@ -206,6 +209,44 @@ TEST(Elevated, HelperRefusesBadTails)
         EXPECT_EQ(ZVElevatedLauncherMain(tail), 1) << tail;
     // A well-formed tail with no parent waiting for it is refused too.
     EXPECT_EQ(ZVElevatedLauncherMain("-elevated-slave0badcafe"), 1);
+}
+
+TEST(Elevated, MessagesPastTheLimitAreRefusedUnread)
+{
+    // A count word past 64 MB is refused before anything is allocated or read; the bytes
+    // that follow it are left in the pipe.
+    struct Case
+    {
+        uint32_t count;
+        bool read;
+    } cases[] = {{0, true}, {5, true}, {(64u << 20) + 1, false}, {0xFFFFFFFFu, false}};
+    for (const Case &c : cases)
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        uint8_t word[4] = {uint8_t(c.count), uint8_t(c.count >> 8), uint8_t(c.count >> 16), uint8_t(c.count >> 24)};
+        ASSERT_EQ(write(fds[1], word, 4), 4);
+        ASSERT_EQ(write(fds[1], "hello", 5), 5);
+        close(fds[1]);
+        uint8_t *buffer = nullptr;
+        uint32_t length = 0;
+        errno = 0;
+        bool read = ZVElevatedPipeRead(fds[0], buffer, length);
+        EXPECT_EQ(read, c.read) << c.count;
+        if (read)
+        {
+            EXPECT_EQ(length, c.count);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), length), std::string("hello", c.count));
+            free(buffer);
+        }
+        else
+        {
+            EXPECT_EQ(errno, EMSGSIZE) << c.count;
+            char rest[8];
+            EXPECT_EQ(::read(fds[0], rest, sizeof rest), 5) << c.count;
+        }
+        close(fds[0]);
+    }
 }
 
 TEST(Elevated, CleanEnvironmentDropsLoaderVariables)

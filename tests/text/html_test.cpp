@@ -214,6 +214,22 @@ TEST_F(HTMLTest, ReadsText)
     }
 }
 
+// A zero byte where an entity's name goes ends the name like any other character that cannot
+// be in one (the sanitize build judges that the lookup reads nothing past it).
+TEST_F(HTMLTest, ZeroBytesInEntitiesAreText)
+{
+    const std::string kInputs[] = {std::string("x&\0", 3), std::string("x&a\0;y", 6), std::string("x&#\0y", 5),
+                                   std::string("x&amp\0y", 7)};
+    for (const std::string &html : kInputs)
+    {
+        ZVParagraph *ring = ImportHTML(html);
+        std::vector<std::string> texts = Texts(ring);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].substr(0, 2), "x&") << texts[0];
+        ZVParagraphDeleteRing(ring);
+    }
+}
+
 TEST_F(HTMLTest, ReadsCharacterStyles)
 {
     ZVParagraph *ring = ImportHTML("<condensed>c<b>cb</b></condensed><b>b</b><i><u>iu</u></i>"

@@ -201,6 +201,16 @@ static void Shutdowns(char **arguments, int32_t count, char **r_result, bool *r_
     *r_result = Copy(text);
 }
 
+/* lgSend(message): sends the message to the current card; answers the callback's code. */
+static void Send(char **arguments, int32_t count, char **r_result, bool *r_pass, bool *r_error)
+{
+    char text[32];
+    int32_t code = 0;
+    Call(kZVLegacySendCardMessage, count > 0 ? arguments[0] : "", NULL, NULL, &code);
+    snprintf(text, sizeof text, "%d", code);
+    *r_result = Copy(text);
+}
+
 static const ZVLegacyHandlerEntry kEntries[] = {
     {"lgEcho", "F", 0, EchoNative, 0},
     {"lgEcho", "f", 0, EchoUTF8, 0},
@@ -214,6 +224,7 @@ static const ZVLegacyHandlerEntry kEntries[] = {
     {"lgDisplay", "F", 0, Display, 0},
     {"lgRequestIdle", "C", 0, RequestIdle, 0},
     {"lgStackIdles", "F", 0, StackIdles, 0},
+    {"lgSend", "F", 0, Send, 0},
     {"", "", 0, NULL, 0},
 };
 

@@ -89,6 +89,9 @@ protected:
                         std::to_string(from.second + (to.second - from.second) * step / 3) + " sleep 0.1";
             from = to;
         }
+        // A last nudge over the target and a pause, so that the target's answer to the position
+        // has reached the source before the release even on a loaded machine.
+        path += " mousemove " + std::to_string(from.first + 1) + " " + std::to_string(from.second) + " sleep 0.4";
         xvfb::Tool(path + " mouseup 1");
         for (int pass = 0; pass < 300 && printed.find("action") == std::string::npos; pass++)
         {

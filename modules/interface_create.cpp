@@ -1,11 +1,13 @@
 // The Interface module's "create stack" (also with a copy of a group, and the script-only
 // form), "create card" and "create <control>": a new main stack with one card, a new card after
 // the current card of the default stack, or a copy of a control class's template placed on the
-// current card or in a group. "it" becomes the new object's long id. "reset template..." renews
+// current card or in a group (a background from the group template, a menu button from the button
+// template). "it" becomes the new object's long id. "reset template..." renews
 // a class's template.
 
 #include "modules/interface_create.h"
 
+#include "controls/button/button.h"
 #include "stacks/control.h"
 #include "stacks/control_services.h"
 #include "images/image_services.h"
@@ -39,6 +41,9 @@ constexpr int32_t kErrorMainStack = 131;
 constexpr int32_t kErrorCantModify = 134;
 constexpr int32_t kErrorNoTemplate = 573;
 constexpr uint32_t kPropertyMainStack = 329;
+// The object words that make a control of another class: a background is a group that is a
+// background, a menu a button that is a pulldown menu.
+constexpr uint32_t kTypeMenu = 50;
 
 // The default stack when scripts may change it; otherwise error 134 and none.
 ZVStack *ModifiableDefaultStack(ZVExecContext &ctxt)
@@ -248,11 +253,19 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
     ZVStack *stack = ModifiableDefaultStack(ctxt);
     if (stack == nullptr)
         return;
-    ZVControl *source = ZVObjectAsControl(TemplateOf(type));
+    bool background = type == kZVObjectTypeBackground, menu = type == kTypeMenu;
+    uint32_t kind = background ? kZVObjectTypeGroup : menu ? kZVObjectTypeButton : type;
+    ZVControl *source = ZVObjectAsControl(TemplateOf(kind));
     ZVObject *container = group != nullptr ? group : static_cast<ZVObject *>(stack->curcard);
     if (source == nullptr || container == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    // A background lies on cards: not inside a group, nor while a background is edited.
+    if (background && (group != nullptr || stack->editing != nullptr))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBackgroundNotAllowed);
         return;
     }
     // Groups nest no deeper than the limit.
@@ -261,15 +274,28 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
         ZVResultSetCString("groups nested too deeply");
         return;
     }
-    // The copy is attached to the template's owner, which is the container for the while.
+    // The copy is attached to the template's owner, which is the container for the while; a
+    // background is copied from the group template given background behaviour for the while.
     ZVObject *saved_owner = source->owner;
+    uint32_t saved_flags = source->flags;
     source->owner = container;
+    if (background)
+        source->flags = (source->flags & ~kZVGroupFlagNoBackground) | kZVGroupFlagShared;
     ZVControl *made = source->clone(true, kZVPlacementCenter, invisible);
     source->owner = saved_owner;
+    source->flags = saved_flags;
     if (made == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
         return;
+    }
+    if (ZVButton *button = menu ? ZVObjectAsButton(made) : nullptr)
+    {
+        uint32_t visible = made->flags & kZVObjectFlagVisible;
+        ZVButtonInitAsMenuEntry(button);
+        button->flags = (button->flags & ~kZVObjectFlagVisible) | visible;
+        ZVButtonSetUpMenu(button);
+        ZVControlRedraw(made);
     }
     Finish(ctxt, made, name);
 }

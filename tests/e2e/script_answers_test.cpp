@@ -453,6 +453,51 @@ TEST_F(ScriptAnswersTest, TheTemplatesAreObjectsThatNewObjectsCopy)
                  {"clip", "92"}});
 }
 
+// ---- Backgrounds and menus made by create ----
+
+// "create background" copies the group template as a background that new cards share; it may not
+// go into a group. "create menu" copies the button
+// template as a pulldown menu button whose menu is built from its text. A plain group and button
+// stay what they were.
+TEST_F(ScriptAnswersTest, CreateMakesBackgroundsAndMenuButtons)
+{
+    ExpectShown("  create background \"Bg\"\n"
+                "  note \"background\", word 1 of it && the backgroundBehavior of group \"Bg\" && "
+                "the sharedBehavior of group \"Bg\"\n"
+                "  create group \"Plain\"\n"
+                "  note \"group\", the backgroundBehavior of group \"Plain\"\n"
+                "  create invisible bg \"Hid\"\n"
+                "  note \"invisible\", the visible of bg \"Hid\" && the backgroundBehavior of bg \"Hid\"\n"
+                "  create card \"Next\"\n"
+                "  note \"shared\", the number of groups of card \"Next\" && "
+                "the short name of group 1 of card \"Next\"\n"
+                "  try\n"
+                "    create background \"No\" in group \"Plain\"\n"
+                "  catch tError\n"
+                "    note \"in group\", item 1 of line 1 of tError && (there is a group \"No\")\n"
+                "  end try\n"
+                "  create menu \"M\"\n"
+                "  note \"menu\", word 1 of it && the style of button \"M\" && the menuMode of button \"M\" && "
+                "the textAlign of button \"M\" && the armBorder of button \"M\" && the showName of button \"M\"\n"
+                "  set the text of button \"M\" to \"One\" & return & \"Two\"\n"
+                "  set the menuHistory of button \"M\" to 2\n"
+                "  note \"history\", the menuHistory of button \"M\" && the number of lines of the text of button \"M\"\n"
+                "  create invisible menu \"In\" in group \"Plain\"\n"
+                "  note \"in group\", the visible of button \"In\" && word 1 to 2 of the long name of the owner of "
+                "button \"In\" && the style of button \"In\"\n"
+                "  create button \"B\"\n"
+                "  note \"button\", the style of button \"B\" && \"[\" & the menuMode of button \"B\" & \"]\"\n",
+                {{"background", "group true true"},
+                 {"group", "false"},
+                 {"invisible", "false true"},
+                 {"shared", "2 Bg"},
+                 {"in group", "721 false"},
+                 {"menu", "button menu pulldown left true true"},
+                 {"history", "2 2"},
+                 {"in group", "false group \"Plain\" menu"},
+                 {"button", "standard []"}});
+}
+
 // ---- Going into another stack's window ----
 
 // The stack that goes into another's window takes its rectangle, and its card hears the new size

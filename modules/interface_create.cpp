@@ -20,11 +20,13 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/background_editing.h"
+#include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/video_clip.h"
 
 const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod = {"Interface.CreateScriptOnlyStack", 1};
 const ZVExecMethodInfo kZVInterfaceCreateStackMethod = {"Interface.CreateStack", 3};
@@ -309,9 +311,11 @@ ZVObject *NewField() { return new ZVField(); }
 ZVObject *NewGroup() { return new ZVGroup(); }
 
 // The template codes of "reset template..." and the engine's templates they renew. The card
-// and stack templates (6, 14) are renewed apart; clips keep no template.
+// and stack templates (6, 14) and the clip templates (4, 15) are renewed apart.
+constexpr int32_t kTemplateCodeAudioClip = 4;
 constexpr int32_t kTemplateCodeCard = 6;
 constexpr int32_t kTemplateCodeStack = 14;
+constexpr int32_t kTemplateCodeVideoClip = 15;
 struct TemplateRow
 {
     int32_t code;
@@ -330,6 +334,18 @@ const TemplateRow kTemplateRows[] = {
 // A template that exists is replaced by a new default object of its class, and deleted.
 void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
 {
+    if ((which == kTemplateCodeAudioClip && ZVTemplateAudioClip != nullptr) ||
+        (which == kTemplateCodeVideoClip && ZVTemplateVideoClip != nullptr))
+    {
+        bool audio = which == kTemplateCodeAudioClip;
+        ZVObject *made = audio ? ZVAudioClipConstruct() : ZVVideoClipConstruct();
+        if (made == nullptr)
+            return;
+        ZVObject *&slot = audio ? ZVTemplateAudioClip : ZVTemplateVideoClip;
+        ZVObjectDelete(slot);
+        slot = made;
+        return;
+    }
     if ((which == kTemplateCodeCard && ZVTemplateCard != nullptr) ||
         (which == kTemplateCodeStack && ZVTemplateStack != nullptr))
     {
@@ -354,16 +370,18 @@ void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
         }
 }
 
-bool ZVInterfaceMakeCardAndStackTemplates()
+bool ZVInterfaceMakeCardStackAndClipTemplates()
 {
     ZVTemplateCard = new ZVCard();
     ZVTemplateStack = NewTemplateStack();
+    ZVTemplateAudioClip = ZVAudioClipConstruct();
+    ZVTemplateVideoClip = ZVVideoClipConstruct();
     return ZVTemplateStack != nullptr;
 }
 
-void ZVInterfaceFreeCardAndStackTemplates()
+void ZVInterfaceFreeCardStackAndClipTemplates()
 {
-    ZVObject **templates[] = {&ZVTemplateCard, &ZVTemplateStack};
+    ZVObject **templates[] = {&ZVTemplateCard, &ZVTemplateStack, &ZVTemplateAudioClip, &ZVTemplateVideoClip};
     for (ZVObject **slot : templates)
     {
         if (*slot != nullptr)

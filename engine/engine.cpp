@@ -575,7 +575,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVTemplateImage = ZVImageConstruct();
     ZVTemplateField = new ZVField();
     ZVTemplateGroup = new ZVGroup();
-    if (!ZVInterfaceMakeCardAndStackTemplates())
+    if (!ZVInterfaceMakeCardStackAndClipTemplates())
         return false;
     ZVTooltip = ZVTooltipConstruct();
     if (ZVTooltip != nullptr)
@@ -744,7 +744,7 @@ int ZVEngineClose()
         ZVControlDelete(*object);
         *object = nullptr;
     }
-    ZVInterfaceFreeCardAndStackTemplates();
+    ZVInterfaceFreeCardStackAndClipTemplates();
     ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;

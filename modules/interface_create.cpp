@@ -1,11 +1,13 @@
 // The Interface module's "create stack" (also with a copy of a group, and the script-only
 // form), "create card" and "create <control>": a new main stack with one card, a new card after
 // the current card of the default stack, or a copy of a control class's template placed on the
-// current card or in a group. "it" becomes the new object's long id. "reset template..." renews
+// current card or in a group (a background from the group template, a menu button from the button
+// template). "it" becomes the new object's long id. "reset template..." renews
 // a class's template.
 
 #include "modules/interface_create.h"
 
+#include "controls/button/button.h"
 #include "stacks/control.h"
 #include "stacks/control_services.h"
 #include "images/image_services.h"
@@ -18,11 +20,13 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "stacks/background_editing.h"
+#include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/video_clip.h"
 
 const ZVExecMethodInfo kZVInterfaceCreateScriptOnlyStackMethod = {"Interface.CreateScriptOnlyStack", 1};
 const ZVExecMethodInfo kZVInterfaceCreateStackMethod = {"Interface.CreateStack", 3};
@@ -39,6 +43,9 @@ constexpr int32_t kErrorMainStack = 131;
 constexpr int32_t kErrorCantModify = 134;
 constexpr int32_t kErrorNoTemplate = 573;
 constexpr uint32_t kPropertyMainStack = 329;
+// The object words that make a control of another class: a background is a group that is a
+// background, a menu a button that is a pulldown menu.
+constexpr uint32_t kTypeMenu = 50;
 
 // The default stack when scripts may change it; otherwise error 134 and none.
 ZVStack *ModifiableDefaultStack(ZVExecContext &ctxt)
@@ -248,11 +255,19 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
     ZVStack *stack = ModifiableDefaultStack(ctxt);
     if (stack == nullptr)
         return;
-    ZVControl *source = ZVObjectAsControl(TemplateOf(type));
+    bool background = type == kZVObjectTypeBackground, menu = type == kTypeMenu;
+    uint32_t kind = background ? kZVObjectTypeGroup : menu ? kZVObjectTypeButton : type;
+    ZVControl *source = ZVObjectAsControl(TemplateOf(kind));
     ZVObject *container = group != nullptr ? group : static_cast<ZVObject *>(stack->curcard);
     if (source == nullptr || container == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
+        return;
+    }
+    // A background lies on cards: not inside a group, nor while a background is edited.
+    if (background && (group != nullptr || stack->editing != nullptr))
+    {
+        ZVExecContextLegacyThrow(ctxt, kZVExecErrorBackgroundNotAllowed);
         return;
     }
     // Groups nest no deeper than the limit.
@@ -261,15 +276,28 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
         ZVResultSetCString("groups nested too deeply");
         return;
     }
-    // The copy is attached to the template's owner, which is the container for the while.
+    // The copy is attached to the template's owner, which is the container for the while; a
+    // background is copied from the group template given background behaviour for the while.
     ZVObject *saved_owner = source->owner;
+    uint32_t saved_flags = source->flags;
     source->owner = container;
+    if (background)
+        source->flags = (source->flags & ~kZVGroupFlagNoBackground) | kZVGroupFlagShared;
     ZVControl *made = source->clone(true, kZVPlacementCenter, invisible);
     source->owner = saved_owner;
+    source->flags = saved_flags;
     if (made == nullptr)
     {
         ZVExecContextLegacyThrow(ctxt, kErrorNoTemplate);
         return;
+    }
+    if (ZVButton *button = menu ? ZVObjectAsButton(made) : nullptr)
+    {
+        uint32_t visible = made->flags & kZVObjectFlagVisible;
+        ZVButtonInitAsMenuEntry(button);
+        button->flags = (button->flags & ~kZVObjectFlagVisible) | visible;
+        ZVButtonSetUpMenu(button);
+        ZVControlRedraw(made);
     }
     Finish(ctxt, made, name);
 }
@@ -283,9 +311,11 @@ ZVObject *NewField() { return new ZVField(); }
 ZVObject *NewGroup() { return new ZVGroup(); }
 
 // The template codes of "reset template..." and the engine's templates they renew. The card
-// and stack templates (6, 14) are renewed apart; clips keep no template.
+// and stack templates (6, 14) and the clip templates (4, 15) are renewed apart.
+constexpr int32_t kTemplateCodeAudioClip = 4;
 constexpr int32_t kTemplateCodeCard = 6;
 constexpr int32_t kTemplateCodeStack = 14;
+constexpr int32_t kTemplateCodeVideoClip = 15;
 struct TemplateRow
 {
     int32_t code;
@@ -304,6 +334,18 @@ const TemplateRow kTemplateRows[] = {
 // A template that exists is replaced by a new default object of its class, and deleted.
 void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
 {
+    if ((which == kTemplateCodeAudioClip && ZVTemplateAudioClip != nullptr) ||
+        (which == kTemplateCodeVideoClip && ZVTemplateVideoClip != nullptr))
+    {
+        bool audio = which == kTemplateCodeAudioClip;
+        ZVObject *made = audio ? ZVAudioClipConstruct() : ZVVideoClipConstruct();
+        if (made == nullptr)
+            return;
+        ZVObject *&slot = audio ? ZVTemplateAudioClip : ZVTemplateVideoClip;
+        ZVObjectDelete(slot);
+        slot = made;
+        return;
+    }
     if ((which == kTemplateCodeCard && ZVTemplateCard != nullptr) ||
         (which == kTemplateCodeStack && ZVTemplateStack != nullptr))
     {
@@ -328,16 +370,18 @@ void ZVInterfaceExecResetTemplate(ZVExecContext &, int32_t which)
         }
 }
 
-bool ZVInterfaceMakeCardAndStackTemplates()
+bool ZVInterfaceMakeCardStackAndClipTemplates()
 {
     ZVTemplateCard = new ZVCard();
     ZVTemplateStack = NewTemplateStack();
+    ZVTemplateAudioClip = ZVAudioClipConstruct();
+    ZVTemplateVideoClip = ZVVideoClipConstruct();
     return ZVTemplateStack != nullptr;
 }
 
-void ZVInterfaceFreeCardAndStackTemplates()
+void ZVInterfaceFreeCardStackAndClipTemplates()
 {
-    ZVObject **templates[] = {&ZVTemplateCard, &ZVTemplateStack};
+    ZVObject **templates[] = {&ZVTemplateCard, &ZVTemplateStack, &ZVTemplateAudioClip, &ZVTemplateVideoClip};
     for (ZVObject **slot : templates)
     {
         if (*slot != nullptr)

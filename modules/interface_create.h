@@ -27,7 +27,7 @@ void ZVInterfaceExecCreateControl(ZVExecContext &ctxt, ZVStringRef name, uint32_
                                   bool invisible);
 void ZVInterfaceExecResetTemplate(ZVExecContext &ctxt, int32_t which);
 
-// The card and stack templates (ZVTemplateCard, ZVTemplateStack), made at engine open and
-// deleted at its close.
-bool ZVInterfaceMakeCardAndStackTemplates();
-void ZVInterfaceFreeCardAndStackTemplates();
+// The card, stack and clip templates (ZVTemplateCard, ZVTemplateStack, ZVTemplateAudioClip,
+// ZVTemplateVideoClip), made at engine open and deleted at its close.
+bool ZVInterfaceMakeCardStackAndClipTemplates();
+void ZVInterfaceFreeCardStackAndClipTemplates();

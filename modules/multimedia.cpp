@@ -183,6 +183,12 @@ void StartVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVS
     }
     else if (!MovieWithoutClip(ctxt, name, file, temporary))
         return;
+    else if (ZVVideoClip *model = ZVObjectAsVideoClip(ZVTemplateVideoClip))
+    {
+        // A file or URL plays with the video-clip template's scale and dontRefresh.
+        scale = model->scale;
+        dont_refresh = (model->flags & kZVVideoClipFlagDontRefresh) != 0;
+    }
     if (clip_name == nullptr)
         ZVNameCreate(name, clip_name);
 

@@ -14,6 +14,7 @@
 #include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "system/settings.h"
 #include "system/system.h"
 #include "system/worker.h"
 
@@ -29,6 +30,7 @@ ZVPlatformSound *s_device = nullptr;
 uintptr_t s_device_number = 0;
 bool s_device_ended = false;
 bool s_looping = false;
+// The template's loudness and destination while the engine holds no template clip.
 uint16_t s_template_loudness = 100;
 bool s_template_external = false;
 
@@ -127,12 +129,33 @@ ZVAudioClip *ZVAudioClipGetCurrent() { return s_playing; }
 void ZVAudioClipSetCurrent(ZVAudioClip *clip) { s_playing = clip; }
 void ZVAudioClipSetTemplateLoudness(uint16_t loudness)
 {
-    s_template_loudness = loudness > 100 ? 100 : loudness;
-    ZVPlatformSoundSetVolume(s_device, s_playing != nullptr ? s_template_loudness * s_playing->loudness / 10000.0 : 1.0);
+    uint16_t bounded = loudness > 100 ? 100 : loudness;
+    if (ZVAudioClip *clip = ZVObjectAsAudioClip(ZVTemplateAudioClip))
+    {
+        clip->loudness = bounded;
+        clip->flags = bounded != 100 ? clip->flags | kZVAudioClipFlagLoudness : clip->flags & ~kZVAudioClipFlagLoudness;
+    }
+    else
+        s_template_loudness = bounded;
+    ZVPlatformSoundSetVolume(s_device, s_playing != nullptr ? bounded * s_playing->loudness / 10000.0 : 1.0);
 }
-uint16_t ZVAudioClipGetTemplateLoudness() { return s_template_loudness; }
-void ZVAudioClipSetTemplateExternal(bool external) { s_template_external = external; }
-bool ZVAudioClipGetTemplateExternal() { return s_template_external; }
+uint16_t ZVAudioClipGetTemplateLoudness()
+{
+    ZVAudioClip *clip = ZVObjectAsAudioClip(ZVTemplateAudioClip);
+    return clip != nullptr ? clip->loudness : s_template_loudness;
+}
+void ZVAudioClipSetTemplateExternal(bool external)
+{
+    if (ZVAudioClip *clip = ZVObjectAsAudioClip(ZVTemplateAudioClip))
+        clip->flags = external ? clip->flags | kZVAudioClipFlagExternal : clip->flags & ~kZVAudioClipFlagExternal;
+    else
+        s_template_external = external;
+}
+bool ZVAudioClipGetTemplateExternal()
+{
+    ZVAudioClip *clip = ZVObjectAsAudioClip(ZVTemplateAudioClip);
+    return clip != nullptr ? (clip->flags & kZVAudioClipFlagExternal) != 0 : s_template_external;
+}
 
 bool ZVAudioClipPlayStep(ZVAudioClip *clip)
 {
@@ -146,7 +169,7 @@ bool ZVAudioClipPlayStep(ZVAudioClip *clip)
             format.rate = clip->rate;
             format.channels = clip->nchannels;
             format.width = clip->swidth;
-            double volume = s_template_loudness * clip->loudness / 10000.0;
+            double volume = ZVAudioClipGetTemplateLoudness() * clip->loudness / 10000.0;
             s_device_number++;
             s_device_ended = false;
             started = ZVPlatformSoundOpen(format, clip->samples, clip->size, s_looping, volume, DeviceEndedElsewhere,

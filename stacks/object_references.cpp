@@ -433,8 +433,7 @@ bool StackById(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, uint3
     return true;
 }
 
-// The template objects by root kind, from "templateButton" (7) to "templateStack" (18); the
-// clip kinds have no template object.
+// The template objects by root kind, from "templateButton" (7) to "templateStack" (18).
 ZVObject *TemplateObject(ZVChunkKind kind)
 {
     switch (kind - kZVChunkKindTemplateButton)
@@ -447,6 +446,8 @@ ZVObject *TemplateObject(ZVChunkKind kind)
     case 5: return ZVTemplateGraphic;
     case 6: return ZVTemplateEPS;
     case 7: return ZVTemplateScrollbar;
+    case 8: return ZVTemplateAudioClip;
+    case 9: return ZVTemplateVideoClip;
     case 10: return ZVTemplatePlayer;
     case 11: return ZVTemplateStack;
     default: return nullptr;

@@ -138,6 +138,9 @@ extern ZVObject *ZVTemplateButton, *ZVTemplateGraphic, *ZVTemplateScrollbar, *ZV
     *ZVTemplateEPS, *ZVTemplateField, *ZVTemplateGroup;
 // The templates of new cards and new stacks, none until the engine makes them.
 extern ZVObject *ZVTemplateCard, *ZVTemplateStack;
+// The templates of audio and video clips, none until the engine makes them; the audio clip's
+// loudness and destination are the playLoudness and the playDestination.
+extern ZVObject *ZVTemplateAudioClip, *ZVTemplateVideoClip;
 extern ZVStringRef ZVDispatchDefaultFont;
 extern uint16_t ZVDispatchDefaultFontSize;
 extern uint16_t ZVDispatchDefaultFontStyle;

@@ -230,6 +230,13 @@ ZVButton::~ZVButton() {}
 
 void ZVButtonInitAsMenuEntry(ZVButton *button) { button->flags = kZVButtonFlagsMenuEntry; }
 
+void ZVButtonSetUpMenu(ZVButton *button)
+{
+    button->flags = (button->flags & ~kZVButtonFlagStyle) | kZVButtonStyleMenu;
+    button->menumode = kZVButtonMenuPulldown;
+    ZVButtonResolveMenu(button);
+}
+
 // Everything the button owns goes while the virtual calls still reach the class.
 void ZVButton::destroy()
 {

@@ -183,6 +183,8 @@ inline bool ZVButtonIsTabStrip(ZVButton *button)
 // A button the create command makes as a menu: rectangle style, opaque, threeD, visible,
 // traversalOn, showName, showHilite, armBorder, left-aligned text.
 void ZVButtonInitAsMenuEntry(ZVButton *button);
+// Makes a button the create command made as a menu a pulldown menu button and builds its menu.
+void ZVButtonSetUpMenu(ZVButton *button);
 
 // ---- Hilites per card ------------------------------------------------------------------------
 

@@ -384,6 +384,21 @@ TEST_F(PlayersTest, VideoClipsPlayAndTheirTemporaryFilesGo)
     EXPECT_EQ(Capture("ls temp"), "");
 }
 
+// A movie prepared from a file takes the video-clip template's dontRefresh, one from a clip the
+// clip's own.
+TEST_F(PlayersTest, AMovieWithoutAClipTakesTheVideoClipTemplatesDontRefresh)
+{
+    std::vector<std::string> shown = Run(
+        "on openStack\n  global gFolder\n  import videoClip from file (gFolder & \"/green.avi\")\n"
+        "  set the dontRefresh of the templateVideoClip to true\n"
+        "  prepare videoClip (gFolder & \"/green.avi\")\n  put the dontRefresh of player 1\n"
+        "  prepare videoClip \"green.avi\"\n  put the dontRefresh of player 2\n"
+        "  set the dontRefresh of the templateVideoClip to false\n"
+        "  prepare videoClip (gFolder & \"/green.avi\")\n  put the dontRefresh of player 3\n"
+        "  quit 0\nend openStack\n");
+    EXPECT_EQ(shown, (std::vector<std::string>{"true", "false", "false"}));
+}
+
 // What only QuickTime offers answers as without it, whether it is switched off or not; the
 // recording settings are kept as the recorder would take them.
 TEST_F(PlayersTest, QuickTimeAnswersAndTheRecordingSettings)

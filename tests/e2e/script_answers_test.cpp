@@ -415,7 +415,7 @@ TEST_F(ScriptAnswersTest, ShellAndTheRegistryFunctionsReachTheirRoutines)
 
 // The templates are objects: their properties read and set from scripts, and new objects of their
 // class copy them ("create card" and "create stack" too, an invisible stack leaving its template
-// visible); a reset gives the class's defaults back. The clip kinds have no template object.
+// visible); a reset gives the class's defaults back. The clip kinds have template objects too.
 TEST_F(ScriptAnswersTest, TheTemplatesAreObjectsThatNewObjectsCopy)
 {
     ExpectShown("  set the width of the templateButton to 57\n"
@@ -439,18 +439,90 @@ TEST_F(ScriptAnswersTest, TheTemplatesAreObjectsThatNewObjectsCopy)
                 "  create stack \"Plain\"\n"
                 "  note \"reset\", \"[\" & the backgroundColor of card 2 of stack \"Road\" & \"]\" && "
                 "(the width of stack \"Plain\" is not 333)\n"
-                "  try\n"
-                "    get the name of the templateAudioClip\n"
-                "  catch tError\n"
-                "    note \"clip\", item 1 of line 1 of tError\n"
-                "  end try\n",
+                "  note \"clip\", word 1 of the name of the templateAudioClip\n",
                 {{"button", "57 57"},
                  {"field", "19"},
                  {"scrollbar", "scrollbar"},
                  {"card", "[] red"},
                  {"stack", "333 false true"},
                  {"reset", "[] true"},
-                 {"clip", "92"}});
+                 {"clip", "audioclip"}});
+}
+
+// The audio-clip template holds the playLoudness and the playDestination: the global properties
+// and the template's own read and set the same values, and a reset gives the defaults back. The
+// video-clip template is an object too.
+TEST_F(ScriptAnswersTest, TheClipTemplatesAreObjectsThatHoldThePlaySettings)
+{
+    ExpectShown("  set the playLoudness to 40\n"
+                "  set the playDestination to \"external\"\n"
+                "  note \"template\", the playLoudness of the templateAudioClip && "
+                "the playDestination of the templateAudioClip\n"
+                "  set the playLoudness of the templateAudioClip to 70\n"
+                "  set the playDestination of the templateAudioClip to \"internal\"\n"
+                "  note \"global\", the playLoudness && the playDestination\n"
+                "  set the playLoudness to 250\n"
+                "  note \"bounded\", the playLoudness of the templateAudioClip\n"
+                "  note \"kinds\", word 1 of the name of the templateAudioClip && "
+                "word 1 of the name of the templateVideoClip\n"
+                "  set the scale of the templateVideoClip to 2\n"
+                "  note \"video\", the scale of the templateVideoClip\n"
+                "  set the playLoudness to 30\n"
+                "  set the playDestination to \"external\"\n"
+                "  reset templateAudioClip\n"
+                "  reset templateVideoClip\n"
+                "  note \"reset\", the playLoudness && the playDestination && the scale of the templateVideoClip\n",
+                {{"template", "40 external"},
+                 {"global", "70 internal"},
+                 {"bounded", "100"},
+                 {"kinds", "audioclip videoclip"},
+                 {"video", "2"},
+                 {"reset", "100 internal 1"}});
+}
+
+// ---- Backgrounds and menus made by create ----
+
+// "create background" copies the group template as a background that new cards share; it may not
+// go into a group. "create menu" copies the button
+// template as a pulldown menu button whose menu is built from its text. A plain group and button
+// stay what they were.
+TEST_F(ScriptAnswersTest, CreateMakesBackgroundsAndMenuButtons)
+{
+    ExpectShown("  create background \"Bg\"\n"
+                "  note \"background\", word 1 of it && the backgroundBehavior of group \"Bg\" && "
+                "the sharedBehavior of group \"Bg\"\n"
+                "  create group \"Plain\"\n"
+                "  note \"group\", the backgroundBehavior of group \"Plain\"\n"
+                "  create invisible bg \"Hid\"\n"
+                "  note \"invisible\", the visible of bg \"Hid\" && the backgroundBehavior of bg \"Hid\"\n"
+                "  create card \"Next\"\n"
+                "  note \"shared\", the number of groups of card \"Next\" && "
+                "the short name of group 1 of card \"Next\"\n"
+                "  try\n"
+                "    create background \"No\" in group \"Plain\"\n"
+                "  catch tError\n"
+                "    note \"in group\", item 1 of line 1 of tError && (there is a group \"No\")\n"
+                "  end try\n"
+                "  create menu \"M\"\n"
+                "  note \"menu\", word 1 of it && the style of button \"M\" && the menuMode of button \"M\" && "
+                "the textAlign of button \"M\" && the armBorder of button \"M\" && the showName of button \"M\"\n"
+                "  set the text of button \"M\" to \"One\" & return & \"Two\"\n"
+                "  set the menuHistory of button \"M\" to 2\n"
+                "  note \"history\", the menuHistory of button \"M\" && the number of lines of the text of button \"M\"\n"
+                "  create invisible menu \"In\" in group \"Plain\"\n"
+                "  note \"in group\", the visible of button \"In\" && word 1 to 2 of the long name of the owner of "
+                "button \"In\" && the style of button \"In\"\n"
+                "  create button \"B\"\n"
+                "  note \"button\", the style of button \"B\" && \"[\" & the menuMode of button \"B\" & \"]\"\n",
+                {{"background", "group true true"},
+                 {"group", "false"},
+                 {"invisible", "false true"},
+                 {"shared", "2 Bg"},
+                 {"in group", "721 false"},
+                 {"menu", "button menu pulldown left true true"},
+                 {"history", "2 2"},
+                 {"in group", "false group \"Plain\" menu"},
+                 {"button", "standard []"}});
 }
 
 // ---- Going into another stack's window ----

@@ -2,6 +2,7 @@
 // group it goes into and the errors of bad forms.
 #include "modules/interface_fixture.h"
 
+#include "controls/button/button.h"
 #include "objects/dispatcher.h"
 
 using namespace stacktest;
@@ -66,6 +67,29 @@ TEST_F(InterfaceCreateTest, Stacks)
         EXPECT_EQ(made->owner, ZVHomeStack) << name;
     }
     ZVDispatchDelete();
+}
+
+TEST_F(InterfaceCreateTest, BackgroundsAndMenus)
+{
+    // A background is a group with background behaviour on the current card; a menu a pulldown
+    // menu button with the flags of a created menu; neither goes where it may not.
+    EXPECT_EQ(RunAll(stack, {"create background \"B\"\nput it into msg",
+                             "put the backgroundBehavior of group \"B\" & the sharedBehavior of group \"B\"",
+                             "create background in group \"G\"", "put the number of groups",
+                             "create menu \"M\" in group \"G\"\nput it into msg",
+                             "put the style of button \"M\" && the menuMode of button \"M\""}),
+              (std::vector<std::string>{"group id 1005 of card id 1002 of stack \"S\"", "truetrue", "error 721", "2",
+                                        "button id 1006 of group id 1004 of card id 1002 of stack \"S\"",
+                                        "menu pulldown"}));
+    ZVObject *menu = ZVStackFindControlById(stack, kZVObjectTypeButton, 1006);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->flags, (kZVButtonFlagsMenuEntry & ~kZVButtonFlagStyle) | kZVButtonStyleMenu);
+    // No background is made while one is edited.
+    stack->open();
+    EXPECT_EQ(RunAll(stack, {"start editing group \"G\"\ncreate background \"E\"",
+                             "stop editing\nput (there is a group \"E\") && the number of groups"}),
+              (std::vector<std::string>{"error 721", "false 2"}));
+    stack->close();
 }
 
 TEST_F(InterfaceCreateTest, Errors)

@@ -88,7 +88,7 @@ TEST_F(InterfaceObjectsTest, MovesEndAtTheLastPoint)
 }
 
 // A reset template is a new default object of its class: new controls no longer take what was
-// set on the old one. Cards, stacks and clips keep no template.
+// set on the old one. Resetting the card and stack templates beside it leaves the button's alone.
 TEST_F(InterfaceObjectsTest, ResetTemplate)
 {
     ZVObject *old = ZVTemplateButton;

@@ -103,9 +103,11 @@ ZVIOStatus WriteRendition(ZVStreamHandle *stream, ZVObject *object, uint32_t par
         ZVLogicalFontTableCollect(object, part_id);
         status = ZVLogicalFontTableWrite(stream, version);
     }
-    // The class's save writes its tag byte first.
+    // The class's save writes its tag byte first; a card's objects follow its record.
     if (status == kZVIOStatusNormal)
         status = object->save(stream, part_id, false);
+    if (status == kZVIOStatusNormal && object->gettype() == kZVObjectTypeCard)
+        status = ZVCardSaveObjects(reinterpret_cast<ZVCard *>(object), stream, part_id);
     if (status == kZVIOStatusNormal)
         status = ZVIOWriteUInt8(0, stream);
     ZVStackFileVersion = saved;
@@ -182,6 +184,8 @@ ZVIOStatus ReadRendition(ZVStreamHandle *stream, uint32_t version, ZVObject *tar
                 status = kZVIOStatusError;
             else
                 status = object->load(stream, version);
+            if (status == kZVIOStatusNormal && tag == kTagCard)
+                status = ZVCardLoadObjects(reinterpret_cast<ZVCard *>(object), stream, version);
         }
     }
     uint8_t end = 1;

@@ -25,13 +25,15 @@ bool DefaultMoveToLayer(ZVCard *, ZVObject *, uint32_t) { return false; }
 ZVObject *DefaultGetMouseControl(ZVCard *) { return nullptr; }
 bool DefaultIsEditingBackground(ZVStack *) { return false; }
 void DefaultReplaceIdOnCards(ZVStack *, uint32_t, uint32_t) {}
+ZVIOStatus DefaultCardObjects(ZVCard *, ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
 
 const ZVStackObjectServices kDefaults = {
     DefaultNewId,     DefaultDropFromIdCache, DefaultFindObjectById, DefaultFindCardById,  DefaultGetWindow,
     DefaultHasMark,   DefaultSetMark,         DefaultIsMainStack,    DefaultComputeBounds, DefaultGetSubstacks,
     DefaultGetClips,  DefaultCardHasObject,
     DefaultHandleAccelerator, DefaultCreateChild, DefaultLoadStack, DefaultPartOfControl, DefaultMoveToLayer,
-    DefaultGetMouseControl, DefaultIsEditingBackground, DefaultReplaceIdOnCards,
+    DefaultGetMouseControl, DefaultIsEditingBackground, DefaultReplaceIdOnCards, DefaultCardObjects,
+    DefaultCardObjects,
 };
 
 ZVStackObjectServices s_services = kDefaults;
@@ -111,4 +113,12 @@ void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
 {
     if (stack != nullptr)
         s_services.replace_id_on_cards(stack, old_id, new_id);
+}
+ZVIOStatus ZVCardSaveObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id)
+{
+    return card == nullptr ? kZVIOStatusError : s_services.card_save_objects(card, stream, part_id);
+}
+ZVIOStatus ZVCardLoadObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t version)
+{
+    return card == nullptr ? kZVIOStatusError : s_services.card_load_objects(card, stream, version);
 }

@@ -53,6 +53,10 @@ struct ZVStackObjectServices
     bool (*is_editing_background)(ZVStack *stack);
     // Every card of the stack refers to the control of the old id by the new id.
     void (*replace_id_on_cards)(ZVStack *stack, uint32_t old_id, uint32_t new_id);
+    // A pickled card's objects, after its record: the record of each object placed on it, and
+    // reading them back onto the card's references.
+    ZVIOStatus (*card_save_objects)(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id);
+    ZVIOStatus (*card_load_objects)(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
 };
 
 void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
@@ -77,6 +81,8 @@ bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer);
 ZVObject *ZVCardGetMouseControl(ZVCard *card);
 bool ZVStackInBackgroundEditing(ZVStack *stack);
 void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id);
+ZVIOStatus ZVCardSaveObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id);
+ZVIOStatus ZVCardLoadObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

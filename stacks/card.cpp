@@ -1034,16 +1034,22 @@ void ZVCard::paste()
     if (stack == nullptr || (stack->flags & kZVStackFlagCantModify) != 0)
         return;
     owner = stack;
+    uint32_t old_id = id;
     id = ZVStackNextId(stack);
     EachRef(this, [&](ZVObjectRef *ref) {
         ZVObject *object = ref->resolved;
         if (object == nullptr)
             return true;
-        if ((object->flags & kZVGroupFlagShared) == 0 || !IsGroup(object))
+        // What the card holds joins the stack; a background it only refers to stays shared.
+        if (ref->owned || (object->flags & kZVGroupFlagShared) == 0 || !IsGroup(object))
         {
             object->id = ZVStackNextId(stack);
             object->owner = stack;
             ZVStackAppendControl(stack, object);
+            if (IsGroup(object))
+                ZVGroupAssignIds(static_cast<ZVGroup *>(object));
+            if (ZVControl *control = ZVObjectAsControl(object))
+                control->copycarddata(old_id, id, true);
         }
         ref->owned = false;
         ZVObjectRefSetObject(ref, object);

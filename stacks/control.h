@@ -170,7 +170,8 @@ public:
     virtual void setcarddata(void *data);
     virtual void compactcarddata();
     // Gives a card copy the content this control keeps for the card copied: moved from the
-    // copied card's id to the copy's (a cloned control), or copied (a control both cards share).
+    // copied card's id to the copy's (a cloned or pasted control), or copied (a control both cards
+    // share).
     virtual void copycarddata(uint32_t from_card, uint32_t to_card, bool move);
     virtual void reducecarddata();
     virtual bool hscroll(int32_t delta, bool redraw);

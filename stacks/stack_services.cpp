@@ -139,6 +139,17 @@ ZVObject *GetMouseControl(ZVCard *card)
 {
     return card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
 }
+ZVIOStatus SaveCardObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id)
+{
+    return ZVIOStatus(ZVCardSaveControls(card, stream, part_id, false));
+}
+ZVIOStatus LoadCardObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t version)
+{
+    // Until it is pasted the card holds the objects read, not the ones of those ids in a stack.
+    card->state |= kZVCardStateDetached;
+    return ZVIOStatus(ZVCardLoadControls(card, stream, version));
+}
+
 void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
 {
     if (stack->cards == nullptr)
@@ -323,6 +334,8 @@ void ZVStacksInstallServices()
     objects.card_get_mouse_control = GetMouseControl;
     objects.is_editing_background = ZVStackIsEditingBackground;
     objects.replace_id_on_cards = ReplaceIdOnCards;
+    objects.card_save_objects = SaveCardObjects;
+    objects.card_load_objects = LoadCardObjects;
     ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();

@@ -314,7 +314,7 @@ void ZVField::setcarddata(void *value)
 
 void ZVField::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
 {
-    if ((flags & kZVFieldFlagSharedText) != 0 || from_card == 0 || to_card == 0 ||
+    if ((flags & kZVFieldFlagSharedText) != 0 || to_card == 0 ||
         ZVFieldFindCardData(this, carddata, to_card, false) != nullptr)
         return;
     ZVCardData *data = ZVFieldFindCardData(this, carddata, from_card, false);

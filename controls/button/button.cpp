@@ -368,7 +368,7 @@ void ZVButton::setcarddata(void *record)
 
 void ZVButton::copycarddata(uint32_t from_card, uint32_t to_card, bool move)
 {
-    if ((flags & kZVButtonFlagSharedHilite) != 0 || from_card == 0 || to_card == 0)
+    if ((flags & kZVButtonFlagSharedHilite) != 0 || to_card == 0)
         return;
     ZVCardData *found = nullptr;
     for (ZVCardData *d = cardhilites; d != nullptr;)

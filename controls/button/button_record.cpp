@@ -135,12 +135,14 @@ uint32_t ZVButton::save(ZVStreamHandle *stream, uint32_t part_id, bool force_ext
         return status;
     if (part_id != 0)
     {
-        if ((flags & kZVButtonFlagSharedHilite) != 0)
-            return kZVIOStatusNormal;
+        // A shared hilite goes with the button as the shared record, as a field's shared text.
+        bool shared = (flags & kZVButtonFlagSharedHilite) != 0;
         ZVCardData *head = cardhilites;
         for (ZVCardData *data = head; data != nullptr && status == kZVIOStatusNormal;)
         {
-            if (ZVCardDataGetId(data) == part_id)
+            if (shared && ZVCardDataGetId(data) == 0)
+                return ZVCardDataSave(data, stream, kTagHilite, 0);
+            if (!shared && ZVCardDataGetId(data) == part_id)
                 return ZVCardDataSave(data, stream, kTagHilite, part_id);
             data = data->next_data();
             if (data == head)

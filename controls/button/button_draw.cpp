@@ -433,6 +433,17 @@ ZVRectangle DrawOptionFrame(ZVButton *button, ZVDrawingContext *context, const Z
     return label;
 }
 
+// A tab's name as shown, without the "(" that disables it; a disabled strip disables every tab.
+std::u16string TabName(ZVButton *button, uint32_t index, bool strip_disabled, bool &r_disabled)
+{
+    std::u16string name = ZVMenuTextOf(button->tabs[index]);
+    bool marked = !name.empty() && name[0] == u'(';
+    if (marked)
+        name.erase(0, 1);
+    r_disabled = strip_disabled || marked;
+    return name;
+}
+
 // The tab strip drawn by the theme: each tab its own element, the selected one the full row
 // high and the others lowered, the pressed and the hovered tab marked, and the pane below the
 // row drawn first when the theme asks for it, else as the selected tab is reached (at the end
@@ -455,10 +466,8 @@ void ThemeDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangl
     int32_t x = ZVButtonTabsStart(button);
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
-        std::u16string name = ZVMenuTextOf(button->tabs[i]);
-        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
-        if (!name.empty() && name[0] == u'(')
-            name.erase(0, 1);
+        bool disabled;
+        std::u16string name = TabName(button, i, strip_disabled, disabled);
         bool selected = i + 1 == button->menuhistory;
         if (selected && !pane_drawn)
         {
@@ -530,10 +539,8 @@ void MacDrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle 
     int32_t x = r.x + 2, selected_x = -1, selected_w = 0;
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
-        std::u16string name = ZVMenuTextOf(button->tabs[i]);
-        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
-        if (!name.empty() && name[0] == u'(')
-            name.erase(0, 1);
+        bool disabled;
+        std::u16string name = TabName(button, i, strip_disabled, disabled);
         ZVStringRef shown = ZVMenuStringOf(name);
         int32_t k = int32_t(ZVButtonTextWidth(button, shown));
         int32_t w = k + (2 * h) / 3 + 9;
@@ -602,10 +609,8 @@ void DrawTabs(ZVButton *button, ZVDrawingContext *context, const ZVRectangle &r,
     bool strip_disabled = Has(button, kZVObjectFlagDisabled), own_shadow = HasOwnShadow(button);
     for (uint32_t i = 0; i < button->ntabs; i++)
     {
-        std::u16string name = ZVMenuTextOf(button->tabs[i]);
-        bool disabled = strip_disabled || (!name.empty() && name[0] == u'(');
-        if (!name.empty() && name[0] == u'(')
-            name.erase(0, 1);
+        bool disabled;
+        std::u16string name = TabName(button, i, strip_disabled, disabled);
         ZVStringRef shown = ZVMenuStringOf(name);
         int16_t k = int16_t(ZVButtonTextWidth(button, shown));
         bool selected = i + 1 == button->menuhistory;

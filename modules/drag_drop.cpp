@@ -128,23 +128,31 @@ bool RememberDragged(ZVField *dragged, int32_t &r_start, int32_t &r_end, ZVStrin
            ZVFieldGetRangeText(dragged, 0, r_start, r_end, r_moved);
 }
 
+// Sends "dragEnd" to the source; a move it leaves unhandled then deletes the moved text where it
+// now lies, unless the dragged field went away meanwhile. Answers whether it is still there.
+bool SendDragEndAndMove(ZVObject *source, ZVField *dragged, bool remembered, int32_t start, int32_t end,
+                        ZVStringRef moved, ZVObjectHandle *handle)
+{
+    DragEndSent() = 1;
+    bool handled = Handled(Send(source, "dragEnd"));
+    bool alive = handle == nullptr || ZVObjectHandleObject(handle) != nullptr;
+    if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
+        ZVFieldDeleteRange(dragged, start, end);
+    return alive;
+}
+
 // The end of an engine-started drag (as_source) or the drop step of a drop over the engine.
 void EndDrag(bool as_source)
 {
     if (DragEndSent() == 0 && ZVDragSource != nullptr && (ZVDragDestination == nullptr || ZVDragAction == 0))
     {
-        DragEndSent() = 1;
-        ZVObject *source = ZVDragSource;
         // Text moved to another program leaves the field, as it does for a field of the engine.
         ZVField *dragged = as_source && ZVDragAction == 1 ? DraggedField() : nullptr;
         int32_t start = 0, end = 0;
         ZVStringRef moved = nullptr;
         bool remembered = RememberDragged(dragged, start, end, moved);
         ZVObjectHandle *source_handle = remembered ? ZVObjectHandleAcquire(dragged) : nullptr;
-        bool handled = Handled(Send(source, "dragEnd"));
-        bool alive = source_handle == nullptr || ZVObjectHandleObject(source_handle) != nullptr;
-        if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
-            ZVFieldDeleteRange(dragged, start, end);
+        bool alive = SendDragEndAndMove(ZVDragSource, dragged, remembered, start, end, moved, source_handle);
         ZVValueRelease(moved);
         if (source_handle != nullptr)
             ZVObjectHandleDrop(source_handle);
@@ -191,10 +199,8 @@ void EndDrag(bool as_source)
         return;
     }
     int32_t start = 0, end = 0;
-    bool remembered = dragged != nullptr && ZVFieldGetSelectedRange(dragged, start, end) && start < end;
     ZVStringRef moved = nullptr;
-    if (remembered && !ZVFieldGetRangeText(dragged, 0, start, end, moved))
-        remembered = false;
+    bool remembered = RememberDragged(dragged, start, end, moved);
     ZVObjectHandle *source_handle = dragged != nullptr ? ZVObjectHandleAcquire(dragged) : nullptr;
     if (ZVDragDestination != nullptr)
     {
@@ -212,13 +218,7 @@ void EndDrag(bool as_source)
             ZVFieldEndDropTracking(field);
     }
     if (ZVDragSource != nullptr)
-    {
-        DragEndSent() = 1;
-        bool handled = Handled(Send(ZVDragSource, "dragEnd"));
-        bool alive = source_handle == nullptr || ZVObjectHandleObject(source_handle) != nullptr;
-        if (remembered && alive && !handled && ZVDragAction == 1 && FindMovedText(dragged, moved, start, end))
-            ZVFieldDeleteRange(dragged, start, end);
-    }
+        SendDragEndAndMove(ZVDragSource, dragged, remembered, start, end, moved, source_handle);
     ZVValueRelease(moved);
     if (source_handle != nullptr)
         ZVObjectHandleDrop(source_handle);

@@ -193,10 +193,19 @@ uint32_t EngineActions(GdkDragAction actions)
            ((actions & GDK_ACTION_LINK) != 0 ? 4u : 0u);
 }
 
-void EndDrop()
+// A pending leave is dropped when the pointer moves on over a window or lets go.
+void CancelLeave()
 {
     if (s_drop.leave != 0)
+    {
         g_source_remove(s_drop.leave);
+        s_drop.leave = 0;
+    }
+}
+
+void EndDrop()
+{
+    CancelLeave();
     if (s_drop.context != nullptr)
         g_object_unref(s_drop.context);
     s_drop = Drop();
@@ -220,11 +229,7 @@ gboolean LeaveLater(gpointer)
 gboolean DragMotion(GtkWidget *widget, GdkDragContext *context, gint x, gint y, guint time, gpointer data)
 {
     ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
-    if (s_drop.leave != 0)
-    {
-        g_source_remove(s_drop.leave);
-        s_drop.leave = 0;
-    }
+    CancelLeave();
     if (s_drop.context != context || s_drop.window != window)
     {
         if (s_drop.window != nullptr)
@@ -266,11 +271,7 @@ void DragLeave(GtkWidget *, GdkDragContext *context, guint, gpointer)
 gboolean DragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, guint time, gpointer data)
 {
     ZVPlatformWindow *window = static_cast<ZVPlatformWindow *>(data);
-    if (s_drop.leave != 0)
-    {
-        g_source_remove(s_drop.leave);
-        s_drop.leave = 0;
-    }
+    CancelLeave();
     if (s_drop.context != context || s_drop.window != window)
     {
         gtk_drag_finish(context, FALSE, FALSE, time);

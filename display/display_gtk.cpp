@@ -65,6 +65,17 @@ ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window)
     return record != nullptr && record->kind == 0 ? static_cast<ZVPlatformWindow *>(record->handle) : nullptr;
 }
 
+void ZVDisplayGiveWindow(ZVWindowRef window, ZVStack *stack)
+{
+    ZVPlatformWindow *platform = ZVDisplayPlatformWindow(window);
+    if (platform == nullptr)
+        return;
+    ZVStack *previous = static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(platform));
+    ZVPlatformWindowSetOwnerData(platform, stack);
+    if (previous != nullptr && ZVDisplayClickStack == previous)
+        ZVDisplayClickStack = stack;
+}
+
 ZVGtkDisplay::~ZVGtkDisplay()
 {
     if (opencount != 0)

@@ -153,6 +153,9 @@ bool ZVDisplayEventModifiers(uint16_t &r_modifiers);
 ZVWindowRef ZVDisplayMakeWindow(ZVPlatformWindow *window);
 // The platform window of a record; none for none or a bitmap.
 ZVPlatformWindow *ZVDisplayPlatformWindow(ZVWindowRef window);
+// Hands a stack's window to another stack: the window's events and a click it took go to the
+// new owner from now on.
+void ZVDisplayGiveWindow(ZVWindowRef window, ZVStack *stack);
 
 // What another program offers under the targets, read from the source as a pasteboard (its kinds
 // chosen in the order of precedence), and those kinds without reading (display/clipboard_gtk.cpp).

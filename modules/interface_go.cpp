@@ -2,8 +2,10 @@
 // given, hidden, or in the window of another open stack; back and forth through the recent
 // cards, to their ends, and home. The card change is the stacks layer's (ZVStackGoCard), the
 // open its open-in-mode (ZVStackOpenRect). Going into another stack's window puts the stack
-// where that window is, in its mode, and closes the other stack quietly.
+// over that window, in its mode, and closes the other stack quietly.
 #include "modules/interface_go.h"
+
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
@@ -18,6 +20,11 @@
 #include "stacks/card_ring.h"
 #include "stacks/card_change.h"
 #include "modules/interface_effects.h"
+#include "modules/visual_effects.h"
+#include "controls/player/player.h"
+#include "graphics/screen_lock.h"
+#include "system/settings.h"
+#include "stacks/stack_internal.h"
 #include "stacks/stack.h"
 #include "stacks/stack_open.h"
 #include "stacks/stack_services.h"
@@ -58,13 +65,8 @@ struct GoScope
 ZVStack *FindWindowStack(ZVExecContext &ctxt, ZVStringRef window)
 {
     int32_t id;
-    if (ZVStringToInteger(window, id) && id >= 0)
-    {
-        ZVWindowRef handle = nullptr;
-        if (ZVDisplayCurrent == nullptr || !ZVDisplayCurrent->WindowFromId(uintptr_t(id), handle) || handle == nullptr)
-            return nullptr;
-        return ZVDispatchFindStackByWindow(handle);
-    }
+    if (ZVStringToInteger(window, id))
+        return id > 0 ? ZVDispatchFindStackById(uint32_t(id)) : nullptr;
     ZVNameRef name = nullptr;
     if (!ZVNameCreate(window, name))
         return nullptr;
@@ -74,6 +76,49 @@ ZVStack *FindWindowStack(ZVExecContext &ctxt, ZVStringRef window)
         found = ZVDispatchFindStackByName(name);
     ZVValueRelease(name);
     return found;
+}
+
+// Stops every video clip the stack's cards are playing.
+void CloseVideoClips(ZVStack *stack)
+{
+    std::vector<ZVObjectHandle *> playing;
+    for (ZVPlayer *player = ZVPlayerGetList(); player != nullptr; player = player->next)
+        if (player->transient != 0 && ZVObjectGetStack(player) == stack)
+            playing.push_back(ZVObjectHandleAcquire(player));
+    for (ZVObjectHandle *handle : playing)
+    {
+        if (ZVPlayer *player = ZVObjectAsPlayer(ZVObjectHandleObject(handle)))
+            player->playstop();
+        ZVObjectHandleDrop(handle);
+    }
+}
+
+// The window stack gives its window to the stack, which then opens in it in the window's mode;
+// false (error 229 thrown, the screen as it was) when the window cannot be had.
+bool TakeWindow(ZVExecContext &ctxt, ZVStack *stack, ZVStack *window_stack, uint32_t &r_mode)
+{
+    if (!ZVRedrawIsScreenLocked() && ZVVisualEffectQueueCount() > 0)
+        ZVStackEffectSnapshot(window_stack);
+    ZVRedrawLockScreen();
+    r_mode = uint32_t(window_stack->mode);
+    bool given = false;
+    if (r_mode != kZVStackModeModal && r_mode != kZVStackModeSheet)
+    {
+        window_stack->focusout();
+        if (stack->opened > 0)
+            stack->close();
+        CloseVideoClips(window_stack);
+        given = stack->opened == 0 && window_stack->opened > 0 && ZVStackReplaceStackWindow(stack, window_stack);
+    }
+    if (!given)
+    {
+        ZVStackEffectDropSnapshot();
+        ZVRedrawUnlockScreen();
+        ZVExecContextLegacyThrow(ctxt, kErrorNoWindow);
+        return false;
+    }
+    ZVStackEffectGiveSnapshot(window_stack, stack);
+    return true;
 }
 
 // The card is gone to in its stack, opened in the mode; with a window stack, in its window.
@@ -113,20 +158,10 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
     uint16_t old_width = stack->rect.width, old_height = stack->rect.height;
     if (window_stack != nullptr)
     {
-        mode = uint32_t(window_stack->mode);
-        if (mode == kZVStackModeModal || mode == kZVStackModeSheet)
-        {
-            ZVExecContextLegacyThrow(ctxt, kErrorNoWindow);
+        // The stack takes the window with its rectangle; its card hears of the new size below.
+        if (!TakeWindow(ctxt, stack, window_stack, mode))
             return;
-        }
-        ZVRedrawLockScreen();
-        // The stack takes the window's rectangle; its card hears of the new size below.
-        stack->rect = window_stack->rect;
         rect = stack->rect;
-        // The other stack gives up its window: its card closes as the window goes.
-        window_stack->close();
-        if (stack->opened > 0)
-            stack->close();
     }
     else if (mode == kZVGoModeDefault && ZVStackGetDefaultStyle(stack) != 0)
         mode = ZVStackGetDefaultStyle(stack) + 2;
@@ -138,22 +173,39 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
             ZVDisplayCloseWindow(stack->window);
         stack->flags &= ~kZVObjectFlagVisible;
     }
-    ZVStack *parent = mode == kZVStackModeSheet || mode == kZVGoModeDrawer ? reference : nullptr;
+    // A window taken over keeps its owner: a parent would have the window made again.
+    ZVStack *parent =
+        window_stack == nullptr && (mode == kZVStackModeSheet || mode == kZVGoModeDrawer) ? reference : nullptr;
     bool ok;
     {
         GoScope scope(ctxt);
         ok = ZVStackGoCard(stack, static_cast<ZVCard *>(card), true) &&
              ZVStackOpenRect(stack, rect, int32_t(mode), parent, 0, 0);
     }
+    if (window_stack != nullptr)
+    {
+        if (stack->rect.width != old_width || stack->rect.height != old_height)
+            ZVStackResized(stack, old_width, old_height);
+        else
+        {
+            const double numbers[4] = {double(stack->rect.width), double(stack->rect.height), double(old_width),
+                                       double(old_height)};
+            ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
+        }
+        ZVRedrawUnlockScreen();
+        // The effects queued play over the card in the window taken.
+        if (ZVVisualEffectQueueCount() > 0 && stack->curcard != nullptr)
+            ZVStackEffectRun(stack, {0, 0, stack->rect.width, stack->rect.height});
+        // The other stack, without its window now, closes quietly.
+        bool locked = ZVLockMessages;
+        ZVLockMessages = true;
+        window_stack->close();
+        ZVLockMessages = locked;
+        stack->focusin();
+    }
     // Effects the change could not play (the stack opened in a window of its own) are not kept
     // for a later change.
     ZVVisualEffectQueueClear();
-    if (window_stack != nullptr)
-    {
-        ZVStackResized(stack, old_width, old_height);
-        ZVRedrawUnlockScreen();
-        ZVStackRaiseWindow(stack);
-    }
     if (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked)
         ZVDefaultStack = stack;
     if (ZVMouseStack != nullptr)
@@ -171,6 +223,11 @@ void ZVInterfaceExecGoCardAsMode(ZVExecContext &ctxt, ZVObject *card, uint32_t m
 {
     if (this_stack)
     {
+        if (ZVDefaultStack == nullptr || ZVDefaultStack->opened == 0)
+        {
+            ZVExecContextLegacyThrow(ctxt, kErrorNoWindow);
+            return;
+        }
         GoCard(ctxt, card, ZVDefaultStack, mode, visible);
         return;
     }

@@ -371,6 +371,12 @@ void ZVStackEffectDropSnapshot()
     s_snapshot_stack = nullptr;
 }
 
+void ZVStackEffectGiveSnapshot(ZVStack *from, ZVStack *to)
+{
+    if (s_snapshot != nullptr && s_snapshot_stack == from)
+        s_snapshot_stack = to;
+}
+
 void ZVStackEffectSnapshot(ZVStack *stack)
 {
     ZVStackEffectDropSnapshot();

@@ -17,6 +17,8 @@ struct ZVVisualEffectRecord;
 void ZVStackEffectSnapshot(ZVStack *stack);
 // Drops the picture taken.
 void ZVStackEffectDropSnapshot();
+// The picture taken of one stack is the other's (the other took over its window).
+void ZVStackEffectGiveSnapshot(ZVStack *from, ZVStack *to);
 
 // Plays and empties the effect queue on the stack over the card rectangle; the queue is dropped
 // unplayed when the stack is not open or has no window. Without a picture taken the effect

@@ -9,8 +9,11 @@
 #include "foundation/foundation.h"
 #include "stacks/redraw.h"
 #include "objects/object_handle.h"
+#include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 namespace
 {
@@ -241,4 +244,84 @@ void ZVStackSetOpacity(ZVStack *stack, uint8_t alpha)
 ZVStack *ZVStackFindByWindow(ZVWindowRef window)
 {
     return static_cast<ZVStack *>(ZVPlatformWindowGetOwnerData(ZVDisplayPlatformWindow(window)));
+}
+
+namespace
+{
+// The close messages of the stack's current card; false when one failed or the card went.
+bool SendCloseMessages(ZVStack *stack)
+{
+    ZVCard *card = stack->curcard;
+    if (card == nullptr)
+        return true;
+    auto still = [&]() { return stack->curcard == card; };
+    ZVCardCloseGroups(card);
+    return still() && ZVStackSendMessage(card, "closeCard") != kZVExecStatusError && still() &&
+           ZVCardCloseBackgrounds(card, nullptr) && still() &&
+           ZVStackSendMessage(card, "closeStack") != kZVExecStatusError && still();
+}
+} // namespace
+
+bool ZVStackReplaceStackWindow(ZVStack *stack, ZVStack *other)
+{
+    if (stack == nullptr || other == nullptr || stack == other)
+        return false;
+    ZVObjectHandle *mine = ZVObjectHandleAcquire(stack);
+    ZVObjectHandle *theirs = ZVObjectHandleAcquire(other);
+    ZVWindowRef window = other->window;
+    bool closed = SendCloseMessages(other);
+    // A handler may have deleted either stack or taken the window away meanwhile.
+    bool alive = ZVObjectHandleObject(mine) != nullptr && ZVObjectHandleObject(theirs) != nullptr;
+    ZVObjectHandleDrop(mine);
+    ZVObjectHandleDrop(theirs);
+    if (!closed || !alive || other->window != window || other->opened == 0)
+        return false;
+
+    if ((stack->state & kZVStackStateForeign) == 0)
+        ZVStackDestroyWindow(stack);
+    stack->window = nullptr;
+    if (window != nullptr && ZVStackWindowChangeHook != nullptr)
+        ZVStackWindowChangeHook(other, false);
+    ZVRedrawStackForget(other);
+    other->window = nullptr;
+    stack->window = window;
+    if (window != nullptr)
+        ZVDisplayGiveWindow(window, stack);
+    stack->state = (stack->state & ~kZVStackStateForeign) | (other->state & kZVStackStateForeign);
+    other->state &= ~kZVStackStateForeign;
+
+    const uint32_t kTaken = uint32_t(kZVStackFlagStyleMask) | uint32_t(kZVObjectFlagVisible) | uint32_t(kZVStackFlagDecorations);
+    stack->flags = (stack->flags & ~kTaken) | (other->flags & kTaken);
+    stack->iconid = other->iconid;
+    stack->decorations = other->decorations;
+    stack->rect = other->rect;
+    stack->minwidth = other->minwidth;
+    stack->minheight = other->minheight;
+    stack->maxwidth = other->maxwidth;
+    stack->maxheight = other->maxheight;
+    stack->mode = other->mode;
+    stack->snapshot = other->snapshot;
+    other->snapshot = nullptr;
+    other->mode = kZVStackModeClosed;
+    // The window shows what the other stack set until this one's title and opacity are applied.
+    ZVValueRelease(stack->title);
+    stack->title = nullptr;
+    ZVValueRelease(other->title);
+    other->title = nullptr;
+    stack->cursor = nullptr;
+    other->cursor = nullptr;
+    if (window != nullptr && stack->windowshapeid == 0)
+        ZVStackSetOpacity(stack, uint8_t(uint32_t(stack->blendlevel > 100 ? 100 : stack->blendlevel) * 255 / 100));
+    ZVStackViewSetRequestedRect(stack, stack->rect);
+
+    ZVStackForEachAttached(other, [](ZVStack *attached, void *data) {
+        ZVStackSetParentWindow(attached, static_cast<ZVStack *>(data));
+        return true;
+    }, stack);
+    if (ZVMouseStack == other)
+        ZVMouseStack = stack;
+    if (window != nullptr && ZVStackWindowChangeHook != nullptr)
+        ZVStackWindowChangeHook(stack, true);
+    ZVStackInvalidateTitle(stack);
+    return true;
 }

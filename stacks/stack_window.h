@@ -52,3 +52,9 @@ void ZVStackApplySizeLimits(ZVStack *stack);
 void ZVStackSetOpacity(ZVStack *stack, uint8_t alpha);
 // The stack that owns a window record, or none.
 ZVStack *ZVStackFindByWindow(ZVWindowRef window);
+// The stack takes over the other stack's window, once the other's current card has received its
+// close messages (false, with nothing handed over, when one of them fails or either stack goes):
+// its own window goes; it takes the other's window, icon, style, visibility, decorations,
+// rectangle, size limits, mode and effect snapshot, and the stacks attached to the other; the
+// other is left open without a window or a mode.
+bool ZVStackReplaceStackWindow(ZVStack *stack, ZVStack *other);

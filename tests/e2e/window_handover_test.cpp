@@ -200,6 +200,10 @@ const char kWindowScript[] =
     "on keyDown k\n"
     "  if k is \"q\" then quit 0\n"
     "  if k is \"g\" then goInto\n"
+    "  if k is \"e\" then\n"
+    "    visual effect dissolve very fast\n"
+    "    goInto\n"
+    "  end if\n"
     "end keyDown\n"
     "command goInto\n"
     "  put the windowId of stack \"Road\" into tId\n"
@@ -234,6 +238,8 @@ print(card, button, red == 0, a.shape[1], a.shape[0])
 class WindowHandoverWindowTest : public EngineWindowTest
 {
 protected:
+    void HandOver(const char *key);
+
     std::string Capture(const std::string &window, const char *name)
     {
         std::string path = folder_ + "/" + name + ".png";
@@ -273,7 +279,8 @@ protected:
     }
 };
 
-TEST_F(WindowHandoverWindowTest, TheStackTakesOverTheOtherWindow)
+// Beta goes into Road's window with the key (g plainly, e after a visual effect is queued).
+void WindowHandoverWindowTest::HandOver(const char *key)
 {
     MakeFolder("zv-handover-window");
     Launch(kWindowScript);
@@ -297,7 +304,7 @@ TEST_F(WindowHandoverWindowTest, TheStackTakesOverTheOtherWindow)
     }
     EXPECT_EQ(old_drawing, "False False False 400 300");
 
-    xvfb::Tool("xdotool windowfocus --sync " + road + " key g");
+    xvfb::Tool("xdotool windowfocus --sync " + road + " key " + key);
     ASSERT_TRUE(WaitForLog("went ")) << Log();
     std::vector<std::string> went = Words("went");
     ASSERT_EQ(went.size(), 4u) << Log();
@@ -326,5 +333,13 @@ TEST_F(WindowHandoverWindowTest, TheStackTakesOverTheOtherWindow)
     xvfb::Tool("xdotool mousemove --window " + road + " 120 100 click 1");
     EXPECT_TRUE(WaitForLog("hit\n")) << Log();
 }
+
+// One window stays, the one Road had; it is Beta's now: its title, its card drawn, its
+// button clicked. Road's own drawing is shown to the judge, which rejects it.
+TEST_F(WindowHandoverWindowTest, TheStackTakesOverTheOtherWindow) { HandOver("g"); }
+
+// The same with a visual effect queued: it plays in the window taken, and Beta's card is what
+// stays.
+TEST_F(WindowHandoverWindowTest, AQueuedEffectPlaysInTheWindowTaken) { HandOver("e"); }
 
 } // namespace

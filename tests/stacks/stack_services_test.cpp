@@ -1,6 +1,6 @@
 // The stack's services towards its window: the title from the label, name and card number, the
-// tool in effect and its cursor, the transforms between card, window and screen, and the menu
-// bar of the focused stack. A recording display stands in for the window system.
+// tool in effect and its cursor, the transforms between card, window and screen, the menu bar
+// of the focused stack, and the take-over of another stack's window. A recording display stands in for the window system.
 #include "stack_fixture.h"
 
 #include "objects/object_script.h"
@@ -9,6 +9,7 @@
 #include "stacks/stack_services.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_view.h"
+#include "stacks/stack_window.h"
 
 using namespace stacktest;
 
@@ -33,6 +34,11 @@ struct RecordingDisplay : ZVDisplay
     void OpenWindow(ZVWindowRef, bool without_activation) override
     {
         calls.push_back(without_activation ? "show quietly" : "show");
+    }
+    void DestroyWindow(ZVWindowRef &x_window) override
+    {
+        calls.push_back("destroy");
+        x_window = nullptr;
     }
 };
 
@@ -480,3 +486,114 @@ TEST_F(StackServicesTest, AClonedStackIsPlacedApartAndHearsNewStack)
 }
 
 } // namespace
+
+namespace
+{
+// A window stack whose card's close message of that name fails.
+class RefusingStack : public ListeningStack
+{
+public:
+    std::string refuse;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    {
+        if (Text(message) == refuse)
+        {
+            Heard().push_back(Text(name) + ":" + Text(message));
+            return kZVExecStatusError;
+        }
+        return ListeningStack::handle(kind, message, parameters, pass_from);
+    }
+};
+} // namespace
+
+// The stack takes the other's window with what goes with it once the other's card has closed;
+// a close message that fails leaves both as they were.
+TEST_F(StackServicesTest, AStackTakesOverAnotherStacksWindow)
+{
+    struct Case
+    {
+        const char *refuse;
+        std::vector<std::string> heard;
+        bool taken;
+    } cases[] = {
+        {"", {"w:closeCard", "w:closeStack"}, true},
+        {"closeCard", {"w:closeCard"}, false},
+        {"closeStack", {"w:closeCard", "w:closeStack"}, false},
+    };
+    for (const Case &c : cases)
+    {
+        RefusingStack *other = MakeStack<RefusingStack>("w", 1);
+        other->refuse = c.refuse;
+        ZVStack *sheet = new ZVStack();
+        ZVObjectSetNameFromCString(sheet, "sheet");
+        ZVStackAppendSubstack(other, sheet);
+        ZVStackSetParentWindow(sheet, other);
+        ZVWindow theirs = {1, nullptr}, mine = {1, nullptr};
+        int picture = 0;
+        other->window = &theirs;
+        other->opened = 1;
+        other->mode = kZVStackModePalette;
+        other->flags = (other->flags & ~uint32_t(kZVStackFlagStyleMask)) | 2u | kZVObjectFlagVisible |
+                       kZVStackFlagDecorations;
+        other->iconid = 7;
+        other->decorations = kZVStackDecorationTitle | kZVStackDecorationClose;
+        other->rect = {100, 120, 400, 300};
+        other->minwidth = 50, other->minheight = 60, other->maxwidth = 700, other->maxheight = 800;
+        other->snapshot = &picture;
+        stack->window = &mine;
+        stack->flags &= ~uint32_t(kZVObjectFlagVisible | kZVStackFlagStyleMask | kZVStackFlagDecorations);
+        stack->rect = {5, 5, 200, 150};
+        stack->mode = kZVStackModeClosed;
+        stack->iconid = 0;
+        ZVMouseStack = other;
+        Heard().clear();
+        display.calls.clear();
+
+        EXPECT_EQ(ZVStackReplaceStackWindow(stack, other), c.taken) << c.refuse;
+        EXPECT_EQ(Heard(), c.heard) << c.refuse;
+        if (c.taken)
+        {
+            EXPECT_EQ(display.calls, std::vector<std::string>{"destroy"}); // its own window
+            EXPECT_EQ(stack->window, &theirs);
+            EXPECT_EQ(other->window, nullptr);
+            EXPECT_EQ(other->mode, kZVStackModeClosed);
+            EXPECT_EQ(other->opened, 1u); // closed by the caller, quietly
+            EXPECT_EQ(stack->mode, kZVStackModePalette);
+            EXPECT_EQ(stack->flags & kZVStackFlagStyleMask, 2u);
+            EXPECT_NE(stack->flags & kZVObjectFlagVisible, 0u);
+            EXPECT_NE(stack->flags & kZVStackFlagDecorations, 0u);
+            EXPECT_EQ(stack->iconid, 7u);
+            EXPECT_EQ(stack->decorations, kZVStackDecorationTitle | kZVStackDecorationClose);
+            EXPECT_EQ(stack->rect.x, 100);
+            EXPECT_EQ(stack->rect.y, 120);
+            EXPECT_EQ(stack->rect.width, 400);
+            EXPECT_EQ(stack->rect.height, 300);
+            EXPECT_EQ(stack->minwidth + stack->minheight + stack->maxwidth + stack->maxheight, 50 + 60 + 700 + 800);
+            EXPECT_EQ(stack->snapshot, &picture);
+            EXPECT_EQ(other->snapshot, nullptr);
+            EXPECT_EQ(ZVStackGetParentWindow(sheet), stack);
+            EXPECT_EQ(ZVMouseStack, stack);
+        }
+        else
+        {
+            EXPECT_TRUE(display.calls.empty());
+            EXPECT_EQ(stack->window, &mine);
+            EXPECT_EQ(other->window, &theirs);
+            EXPECT_EQ(other->mode, kZVStackModePalette);
+            EXPECT_EQ(stack->mode, kZVStackModeClosed);
+            EXPECT_EQ(stack->rect.width, 200);
+            EXPECT_EQ(stack->iconid, 0u);
+            EXPECT_EQ(ZVStackGetParentWindow(sheet), other);
+            EXPECT_EQ(ZVMouseStack, other);
+        }
+        // A stack does not take its own window.
+        EXPECT_FALSE(ZVStackReplaceStackWindow(other, other));
+        ZVMouseStack = nullptr;
+        ZVStackSetParentWindow(sheet, nullptr);
+        other->window = nullptr;
+        other->opened = 0;
+        other->snapshot = nullptr;
+        stack->window = nullptr;
+        stack->snapshot = nullptr;
+    }
+}

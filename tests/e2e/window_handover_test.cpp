@@ -73,6 +73,10 @@ const Case kCases[] = {
     {"taken over", "  go stack \"Beta\" in window \"Alpha\"\n",
      "none|closeControl,closeCard,closeBackground,closeStack,Beta:preOpenStack,Beta:resizeStack 400 300 200 150,", "0 1",
      true, "Beta"},
+    // The window of "this stack" is the default stack's.
+    {"the default stack's window", "  set the defaultStack to \"Alpha\"\n  go stack \"Beta\" in the window of this stack\n",
+     "none|closeControl,closeCard,closeBackground,closeStack,Beta:preOpenStack,Beta:resizeStack 400 300 200 150,", "0 1",
+     true, "Beta"},
     // The same from a stack not open.
     {"taken over by a closed stack", "  close stack \"Beta\"\n  go stack \"Beta\" in window \"Alpha\"\n",
      "none|closeControl,closeCard,closeBackground,closeStack,Beta:preOpenStack,Beta:resizeStack 400 300 200 150,", "0 1",
@@ -310,7 +314,7 @@ void WindowHandoverWindowTest::HandOver(const char *key)
     ASSERT_EQ(went.size(), 4u) << Log();
     // Beta has Road's very window, at its rectangle; Road has none and is closed.
     EXPECT_EQ(went[0], road);
-    EXPECT_TRUE(went[1] == "0" || went[1].empty()) << Log();
+    EXPECT_EQ(went[1], "0") << Log();
     EXPECT_EQ(went[2], "100,100,500,400");
     EXPECT_EQ(went[3], "Beta");
     std::vector<std::string> after;

@@ -71,6 +71,13 @@ const OfferCase kOfferCases[] = {
      "function keyOf p\n  put 1 + \"c\" into y\n  return p\nend keyOf\n",
      "offered:keyOf:put 1 + \"c\" into y\noffered:keyOf:put 1 + \"c\" into y\nsorted:b,a\n"
      "offered:run:put 1 + \"a\" into x\n"},
+    // Nothing of those offers outlives the sort: a later failure caught in the same handler
+    // still has its error text.
+    {"caught after failing sort keys",
+     "  put \"b,a\" into t\n  sort items of t by keyOf(each)\n  try\n    put 1 + \"a\" into x\n  catch e\n"
+     "    put \"caught:\" & item 1 of line 1 of e\n  end try",
+     "function keyOf p\n  put 1 + \"c\" into y\n  return p\nend keyOf\n",
+     "offered:keyOf:put 1 + \"c\" into y\noffered:keyOf:put 1 + \"c\" into y\ncaught:395\n"},
 };
 
 TEST_F(DebuggerOffersTest, EachFailureIsOfferedOnceAndLaterOnesAgain)

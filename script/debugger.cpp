@@ -36,8 +36,12 @@ ZVObject *s_trace_done_object = nullptr;
 ZVObjectHandle *s_trace_done_handle = nullptr;
 
 // The error-suppression raise of the last offer that was not retried: it ends when the next
-// statement starts, so that only the errors following from that failure go unrecorded.
+// statement starts, so that only the errors following from that failure go unrecorded. An offer
+// made while errors are suppressed already (a sort key, a trial evaluation) raises nothing: the
+// routine that suppresses them lowers the count by its own raise only, so a raise of the offer's
+// beneath it would outlive it.
 bool s_offer_suppressing = false;
+bool s_offer_raised = false;
 uint16_t s_offer_suppression_count = 0;
 
 void EndOfferSuppression()
@@ -46,7 +50,7 @@ void EndOfferSuppression()
         return;
     s_offer_suppressing = false;
     // A reset of the interpreter state in between has ended it already.
-    if (ZVErrorSuppressionCount == s_offer_suppression_count && ZVErrorSuppressionCount > 0)
+    if (s_offer_raised && ZVErrorSuppressionCount == s_offer_suppression_count && ZVErrorSuppressionCount > 0)
         ZVErrorSuppressionCount -= 1;
 }
 
@@ -391,12 +395,11 @@ bool ZVDebugOfferError(ZVExecContext &ctxt, uint16_t line, uint16_t column, uint
     if (s_last_outcome.stopped && ZVDebugTraceFlag && !ZVExecAbort)
         return true;
 
-    if (ZVErrorSuppressionCount < UINT16_MAX)
-    {
+    s_offer_raised = ZVErrorSuppressionCount == 0;
+    if (s_offer_raised)
         ZVErrorSuppressionCount += 1;
-        s_offer_suppressing = true;
-        s_offer_suppression_count = ZVErrorSuppressionCount;
-    }
+    s_offer_suppressing = true;
+    s_offer_suppression_count = ZVErrorSuppressionCount;
     return false;
 }
 

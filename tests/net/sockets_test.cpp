@@ -617,6 +617,67 @@ TEST_F(SocketsTest, DatagramPeersOfAListenerAreCapped)
     EXPECT_EQ(outcome.out, "300 257\n");
 }
 
+// A listener's peers share its descriptor. Once the listener is closed, the next socket opened
+// takes the freed number (the lowest free one); a write to a peer of the closed listener fails
+// and reaches neither that new connection nor the peer's sender.
+TEST_F(SocketsTest, APeerOfAClosedListenerWritesNowhere)
+{
+    std::string port = FreePort();
+    Peer peer("port = int(sys.argv[1])\n"
+              "t = socket.socket(); t.bind(('127.0.0.1', 0)); t.listen(5)\n"
+              "report(t.getsockname()[1])\n"
+              "u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.settimeout(0.1)\n"
+              "got = None\n"
+              "for i in range(100):\n"
+              "    u.sendto(b'hi', ('127.0.0.1', port))\n"
+              "    try:\n"
+              "        got = u.recvfrom(100)[0]; break\n"
+              "    except socket.timeout:\n"
+              "        pass\n"
+              "report(got)\n"
+              "c, _ = t.accept(); c.settimeout(10); data = b''\n"
+              "while True:\n"
+              "    chunk = c.recv(100)\n"
+              "    if not chunk: break\n"
+              "    data += chunk\n"
+              "report(data)\n"
+              "u.settimeout(0.3)\n"
+              "try:\n"
+              "    report(u.recvfrom(100)[0])\n"
+              "except socket.timeout:\n"
+              "    report('no datagram')\n",
+              {port});
+    std::string stream = "127.0.0.1:" + peer.Line();
+    std::string script = "on openStack\n"
+                         "  accept datagram connections on port @PORT@ with message \"dgram\"\n"
+                         "end openStack\n"
+                         "on dgram pFrom, pData, pListener\n"
+                         "  global gDone\n"
+                         "  if gDone is true then exit dgram\n"
+                         "  put true into gDone\n"
+                         "  write \"re:\" & pData to socket pFrom\n"
+                         "  close socket pListener\n"
+                         "  open socket to \"" +
+                         stream +
+                         "\"\n"
+                         "  write \"stream\" to socket \"" +
+                         stream +
+                         "\"\n"
+                         "  write \"late\" to socket pFrom\n"
+                         "  put \"peer:\" & the result\n"
+                         "  close socket \"" +
+                         stream +
+                         "\"\n"
+                         "  quit\n"
+                         "end dgram\n";
+    Outcome outcome = Run(script, port);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "peer:socket is not open\n");
+    EXPECT_EQ(peer.Line(), "b're:hi'");
+    EXPECT_EQ(peer.Line(), "b'stream'");
+    EXPECT_EQ(peer.Line(), "no datagram");
+}
+
 // The URL commands and functions send their messages to the object whose handler runs, where a
 // library script does the work and answers in the result and the URL result.
 TEST_F(SocketsTest, UrlCommandsSendTheirMessages)

@@ -668,3 +668,94 @@ TEST_F(MessagePathTest, TheTargetIsTheObjectTheMessageWasSentTo)
 }
 
 } // namespace
+
+namespace
+{
+
+// The owner of the objects below: a "reparse" that reaches it gives the target object a new
+// script and parses it at once, forced, and remembers the answer.
+class ReparsingOwner : public TestObject
+{
+public:
+    ZVObject *target = nullptr;
+    std::string script;
+    std::string answers;
+    ZVExecStatus handle(uint32_t kind, ZVNameRef message, ZVParameter *parameters, ZVObject *pass_from) override
+    {
+        if (kind != kZVHandlerKindMessage || !ZVNameIsEqualToCaseless(message, Name("reparse")))
+            return TestObject::handle(kind, message, parameters, pass_from);
+        ZVStringRef text = Str(script.c_str());
+        ZVObjectSetScriptText(target, text);
+        ZVValueRelease(text);
+        answers += ZVObjectParseScript(target, false, true) ? "parsed," : "failed,";
+        return kZVExecStatusNormal;
+    }
+};
+
+// The old script: it asks for the re-parse midway, then goes on through a loop to its end.
+const char kOldScript[] = "on mouseUp\nglobal gLog\nput \"old,\" after gLog\nreparse\n"
+                          "repeat with i = 1 to 3\nput i after gLog\nend repeat\nput \",end\" after gLog\nend mouseUp\n"
+                          "on nested\nglobal gLog\nput \"outer,\" after gLog\nmouseUp\nput \",outer end\" after gLog\n"
+                          "end nested\n";
+const char kNewScript[] = "on mouseUp\nglobal gLog\nput \"new\" after gLog\nend mouseUp\n";
+
+struct ReparseCase
+{
+    const char *what;
+    const char *sent;  // the message and who gets it: "own", "child" (whose behavior is the object)
+                       // or "other" (another object, whose handler asks for the re-parse)
+    const char *first; // what the first send puts
+    bool waited;       // the re-parse waited: the old handlers stay until a forced parse when
+                       // none of them runs
+};
+
+const ReparseCase kReparseCases[] = {
+    {"the object's own handler", "mouseUp own", "old,123,end", true},
+    {"a handler under another of its own", "nested own", "outer,old,123,end,outer end", true},
+    {"its handler running as a child's behavior", "mouseUp child", "old,123,end", true},
+    // Negative control: while none of its handlers runs, the object is parsed at once.
+    {"another object's handler", "mouseUp other", "old,", false},
+};
+
+// A forced re-parse of an object while one of its handlers runs leaves the running handler's
+// list in place, so the handler goes on with its old code to its end; the parse answers true.
+TEST_F(MessagePathTest, AForcedReparseWaitsWhileTheObjectsHandlersRun)
+{
+    for (const ReparseCase &c : kReparseCases)
+    {
+        SCOPED_TRACE(c.what);
+        ReparsingOwner *owner = new ReparsingOwner();
+        owner->tag = "owner";
+        owner->owner = stack;
+        made.insert(made.begin(), owner);
+        TestObject *object = MakeObject(stack, "object");
+        TestObject *child = MakeObject(stack, "child");
+        TestObject *other = MakeObject(stack, "other");
+        object->owner = child->owner = other->owner = owner;
+        owner->target = object;
+        owner->script = kNewScript;
+        SetScript(object, kOldScript);
+        Behave(child, object);
+        SetScript(other, "on mouseUp\nglobal gLog\nput \"old,\" after gLog\nreparse\nend mouseUp\n");
+
+        std::string sent = c.sent;
+        std::string message = sent.substr(0, sent.find(' ')), whom = sent.substr(sent.find(' ') + 1);
+        TestObject *receiver = whom == "own" ? object : whom == "child" ? child : other;
+        ClearLog();
+        EXPECT_EQ(Send(receiver, message.c_str()), kZVExecStatusNormal);
+        EXPECT_EQ(Global("gLog"), c.first);
+        EXPECT_EQ(owner->answers, "parsed,");
+        EXPECT_EQ(Errors(), "");
+
+        ClearLog();
+        EXPECT_EQ(Send(object, "mouseUp"), kZVExecStatusNormal);
+        EXPECT_EQ(Global("gLog"), c.waited ? "old,123,end" : "new");
+        // Once nothing of the object runs, a forced parse takes the new script.
+        EXPECT_TRUE(ZVObjectParseScript(object, false, true));
+        ClearLog();
+        EXPECT_EQ(Send(object, "mouseUp"), kZVExecStatusNormal);
+        EXPECT_EQ(Global("gLog"), "new");
+    }
+}
+
+} // namespace

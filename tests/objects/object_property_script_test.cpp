@@ -436,6 +436,38 @@ TEST_F(ObjectPropertyScriptTest, CustomPropertySetsAndThePropertiesArrayFromScri
     RunCases(kCustomCases, [](const Case &c, const std::string &out) { EXPECT_EQ(out, c.expected); });
 }
 
+// Writes where nothing can hold the value: a store installed in place of the property sets that
+// has no store operation (as an object class without property sets would be), or one that
+// refuses. The write fails with 361 rather than dropping the value; a setProp handler that does
+// not pass asks for no store.
+const Case kUnstorableCases[] = {
+    {"set the cFoo of " OK_ " to 1", "error 361"},
+    {"set the cSet[\"k\"] of " OK_ " to 1", "error 361"},
+    {"try\nset the cFoo of " OK_ " to 1\nend try\nput \"[\" & the cFoo of " OK_ " & \"]\"", "[]"},
+    {"set the script of " OK_ " to \"setprop cFoo v\" & return & \"put v after msg\" & return & \"end cFoo\"\n"
+     "set the cFoo of " OK_ " to 7",
+     "7"},
+    {"set the script of " OK_ " to \"setprop cFoo v\" & return & \"put v after msg\" & return & \"pass cFoo\" & "
+     "return & \"end cFoo\"\nset the cFoo of " OK_ " to 7",
+     "7error 361"},
+};
+TEST_F(ObjectPropertyScriptTest, AWriteThatNothingCanStoreFailsWith361)
+{
+    static const ZVCustomPropertyStore kWithoutStore = {nullptr, nullptr};
+    static const ZVCustomPropertyStore kRefusing = {
+        nullptr, [](ZVObject *, ZVNameRef, ZVNameRef, bool, ZVValueRef) { return false; }};
+    for (const ZVCustomPropertyStore *store : {&kWithoutStore, &kRefusing})
+        for (const Case &c : kUnstorableCases)
+        {
+            SCOPED_TRACE(std::string(store == &kRefusing ? "refusing: " : "no store: ") + c.body);
+            ZVCustomPropertyStoreInstall(store);
+            EXPECT_EQ(Run(c.body), c.expected);
+            ZVCustomPropertyStoreInstall(nullptr);
+            TearDown();
+            SetUp();
+        }
+}
+
 } // namespace
 
 namespace

@@ -152,6 +152,64 @@ TEST_F(ObjectTest, DestroyingAnObjectClearsTheGlobalsThatPointAtIt)
     }
 }
 
+// Each layer installs the life hooks it owns; a later installer keeps the earlier ones' hooks and
+// replaces only those it gives itself, and none at all clears them. After every install an object
+// is opened (the font is resolved) and deleted (its sockets, undo entries and property sets go).
+std::vector<std::string> &HookCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::string HookCallsText()
+{
+    std::string text;
+    for (const std::string &call : HookCalls())
+        text += (text.empty() ? "" : " ") + call;
+    return text;
+}
+
+TEST_F(ObjectTest, EachInstallerOfTheLifeHooksKeepsTheOthers)
+{
+    ZVObjectLifecycleHooks sockets = {};
+    sockets.sockets_close_owned = [](ZVObject *) { HookCalls().push_back("a:sockets"); };
+    ZVObjectLifecycleHooks undo_and_sets = {};
+    undo_and_sets.undo_remove = [](ZVObject *) { HookCalls().push_back("b:undo"); };
+    undo_and_sets.propsets_free = [](ZVObject *) { HookCalls().push_back("b:sets"); };
+    ZVObjectLifecycleHooks font = {};
+    font.font_resolve = [](ZVObject *) -> ZVFont * {
+        HookCalls().push_back("c:font");
+        return nullptr;
+    };
+    ZVObjectLifecycleHooks other_sockets = {};
+    other_sockets.sockets_close_owned = [](ZVObject *) { HookCalls().push_back("d:sockets"); };
+    struct Step
+    {
+        const ZVObjectLifecycleHooks *hooks;
+        const char *calls;
+    };
+    const Step kSteps[] = {
+        {&sockets, "a:sockets"},
+        {&undo_and_sets, "a:sockets b:undo b:sets"},
+        {&font, "c:font a:sockets b:undo b:sets"},
+        {&other_sockets, "c:font d:sockets b:undo b:sets"},
+        {nullptr, ""},
+    };
+    ZVObjectLifecycleHooksInstall(nullptr);
+    for (const Step &step : kSteps)
+    {
+        ZVObjectLifecycleHooksInstall(step.hooks);
+        HookCalls().clear();
+        TestObject *object = MakeObject(nullptr, "h");
+        Forget(object);
+        object->open();
+        ZVObjectDelete(object);
+        EXPECT_EQ(HookCallsText(), step.calls) << step.calls;
+    }
+    // The fixture's own hooks for the rest of this program.
+    ZVObjectModelInstallServices();
+}
+
 TEST_F(ObjectTest, WeakHandleOutlivesItsObjectThroughDeferredDeletion)
 {
     TestObject *object = MakeObject(nullptr, "d");

@@ -341,6 +341,32 @@ TEST_F(DebuggerTest, WithBreakpointsAloneAFailureIsNotRunAgain)
     EXPECT_EQ(s_messages.size(), 2u);
 }
 
+// A routine that suppresses errors itself (a sort key, a trial evaluation) lowers the count by
+// its own raise only: an offer made under it raises nothing, and the routine's count is its own
+// again once it has lowered it.
+TEST_F(DebuggerTest, AnOfferWhileErrorsAreSuppressedRaisesNothing)
+{
+    SetBreakpoints("button id 1,40");
+    s_return_at_once = true;
+    // The statement that runs the routine starts; the routine raises the count.
+    ZVDebugStatementHook(ctxt, 1, 1);
+    ZVErrorSuppressionCount = 1;
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 3, 1, 241));
+    EXPECT_EQ(s_messages.size(), 1u);
+    EXPECT_EQ(ZVErrorSuppressionCount, 1);
+    // The failure on its way out is the same one ...
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 2, 1, 253));
+    EXPECT_EQ(s_messages.size(), 1u);
+    // ... until the next statement under the routine starts.
+    ZVDebugStatementHook(ctxt, 10, 1);
+    EXPECT_EQ(ZVErrorSuppressionCount, 1);
+    EXPECT_FALSE(ZVDebugOfferError(ctxt, 10, 1, 241));
+    EXPECT_EQ(s_messages.size(), 2u);
+    ZVErrorSuppressionCount -= 1;
+    ZVDebugStatementHook(ctxt, 11, 1);
+    EXPECT_EQ(ZVErrorSuppressionCount, 0);
+}
+
 TEST_F(DebuggerTest, ADebuggerThatDoesNotStopGetsNoRetry)
 {
     ZVDebugTraceFlag = true;

@@ -305,4 +305,18 @@ TEST_F(HcImport, CutFilesFailCleanly)
     EXPECT_EQ(out, std::to_string(count) + "," + std::to_string(count) + ",1\n");
 }
 
+// A background or card id met twice is built once, from its first block; a card the page lists
+// twice is one card, placed and marked at its first entry; a picture two cards show belongs to
+// the first.
+TEST_F(HcImport, IdsMetTwiceAreBuiltOnce)
+{
+    std::string out = Run("  go stack \"" + Path("repeated.stak") +
+                          "\"\n  put the number of cards & \",\" & the short name of card 1 & \",\" & the mark of card 1 "
+                          "& \",\" & the short name of card 2 & return\n"
+                          "  put the number of backgrounds & \",\" & the short name of background 1 & \",\" & "
+                          "the number of cards of background 1 & return\n"
+                          "  put the number of images of card 1 & \",\" & the number of images of card 2");
+    EXPECT_EQ(out, "2,First,false,Two\n1,First Bg,2\n1,0\n");
+}
+
 } // namespace

@@ -330,6 +330,24 @@ def resources():
     ])
 
 
+def repeated(fmt=2):
+    """Ids met twice: a second BKGD block of id 500, a second CARD block of id 1001, card 1001 twice
+    in the page, and the picture 3001 shown by both cards."""
+    blocks = [
+        stak(fmt, 200, 100, b''),
+        list_block(fmt, 6),
+        background(fmt, 500, name=b'First Bg'),
+        background(fmt, 500, name=b'Second Bg'),
+        page([(1001, False), (1002, False), (1001, True)]),
+        card(fmt, 1001, 500, name=b'First', bitmap=3001),
+        card(fmt, 1002, 500, name=b'Two', bitmap=3001),
+        card(fmt, 1001, 500, name=b'Again'),
+        bitmap(fmt, 3001, (0, 0, 12, 64), encode_picture(rows_of(PICTURE))),
+        tail(),
+    ]
+    return b''.join(blocks)
+
+
 def main():
     folder = sys.argv[1]
     data = sample()
@@ -344,6 +362,7 @@ def main():
                                                         [contents(1, 1, b'x\ry'), contents(1, 2, b'dropped')],
                                                         name=b'One'),
                                   block(b'FREE', 0, bytes(1024)), tail()]),
+        'repeated.stak': repeated(),
     }
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as out:

@@ -423,6 +423,9 @@ ZVImage *BuildPicture(ZVHcImporter &importer, Pictures &pictures, ZVStack *stack
         return nullptr;
     ZVHcBitmapRecord &record = importer.bitmaps[found->second];
     pictures.built[id] = nullptr;
+    // A picture logged as too large is left out, not built empty at its full size.
+    if (record.refused)
+        return nullptr;
     int32_t rect[4];
     ZVImageBitmap *bitmap = MakePicture(record.imagerows, record.image,
                                         record.maskrows.empty() ? nullptr : &record.maskrows, record.mask, rect);

@@ -67,6 +67,7 @@ struct ZVHcBitmapRecord
     // left, top, width, height; left rounded down and width up to 32 pixels.
     int32_t mask[4] = {0, 0, 0, 0}, image[4] = {0, 0, 0, 0};
     std::vector<uint8_t> maskrows, imagerows; // empty when not decoded
+    bool refused = false; // the image or mask was too large to decode: no picture is built
 };
 
 // An icon (32 x 32) or a cursor (16 x 16 with its mask and hot spot).

@@ -469,18 +469,20 @@ void RoundRect(int16_t top, int16_t left, int16_t bottom, int16_t right, int32_t
     r_rect[3] = height > 0 ? height : 0;
 }
 
-// The decoder's rows of a picture; pictures too large to hold are logged and left undecoded.
-void Decode(ZVHcImporter &importer, const int32_t (&rect)[4], const View &data, std::vector<uint8_t> &r_rows)
+// The decoder's rows of a picture; pictures too large to hold are logged and left undecoded
+// (false).
+bool Decode(ZVHcImporter &importer, const int32_t (&rect)[4], const View &data, std::vector<uint8_t> &r_rows)
 {
     if (rect[2] == 0 || rect[3] == 0)
-        return;
+        return true;
     // The rows with their spare ones, one bit a pixel; the converted picture holds 32 bits a pixel.
     if (uint64_t(rect[2]) * uint64_t(rect[3] + 64) > kZVHcMaximumPicturePixels)
     {
         ZVHcLog("Error: picture of %d x %d is too large", rect[2], rect[3]);
-        return;
+        return false;
     }
     ZVHcDecodeBitmap(uint32_t(rect[2]), data.bytes, data.length, uint32_t(rect[3]), importer.patterns, r_rows);
+    return true;
 }
 
 bool ReadBitmap(ZVHcImporter &importer, const View &block, uint32_t id)
@@ -500,9 +502,10 @@ bool ReadBitmap(ZVHcImporter &importer, const View &block, uint32_t id)
     record.id = id;
     RoundRect(mask[0], mask[1], mask[2], mask[3], record.mask);
     RoundRect(image[0], image[1], image[2], image[3], record.image);
-    if (mask_length != 0)
-        Decode(importer, record.mask, mask_data, record.maskrows);
-    Decode(importer, record.image, image_data, record.imagerows);
+    if (mask_length != 0 && !Decode(importer, record.mask, mask_data, record.maskrows))
+        record.refused = true;
+    if (!Decode(importer, record.image, image_data, record.imagerows))
+        record.refused = true;
     Raise(importer, id);
     importer.bitmaps.push_back(std::move(record));
     return true;

@@ -917,6 +917,8 @@ void ZVRedrawStackForget(ZVStack *stack)
     s_stacks.erase(found);
 }
 
+bool ZVRedrawStackIsKept(ZVStack *stack) { return s_stacks.count(stack) != 0; }
+
 void ZVStackUpdateWindow(ZVStack *stack)
 {
     StackRedraw *state = StateWithCache(stack, false);

@@ -90,6 +90,8 @@ bool ZVStackGetCompositorCacheLimit(ZVStack *stack, uint32_t &r_bytes);
 void ZVStackSetCompositorCacheLimit(ZVStack *stack, uint32_t bytes);
 // Forgets what the redraw keeps for the stack (its window goes).
 void ZVRedrawStackForget(ZVStack *stack);
+// Whether the redraw keeps anything for the stack (its update region and layer ids).
+bool ZVRedrawStackIsKept(ZVStack *stack);
 // Draws the stack's current card, layer by layer and without the tile cache, into a context of
 // device pixels (the picture the window shows).
 void ZVCardRenderDirect(ZVStack *stack, ZVDrawingContext *context, const ZVRectangle &area);

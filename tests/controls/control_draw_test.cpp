@@ -3,6 +3,7 @@
 // the effect group, the focus frame by look, and scroll-arrow glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -203,6 +204,65 @@ TEST_F(ControlDrawTest, TheFocusFrameFollowsTheLook)
         EXPECT_EQ(canvas.At(70, 20), 0xFFFFFFu);
         EXPECT_EQ(canvas.At(70, 17), 0xFFFFFFu);
     }
+}
+
+// A display that reports the system's colours (dark, light, muted, background, focus), or none.
+class SystemColourDisplay : public ZVDisplay
+{
+public:
+    const ZVColor *table = nullptr;
+    const ZVColor *GetSystemColorTable() override { return table; }
+};
+
+// Without a colour of its own or its owners', the frame takes the display's focus colour when
+// the display reports its system colours, and the accent colour when it does not.
+TEST_F(ControlDrawTest, AnUncolouredFocusFrameTakesTheSystemFocusColour)
+{
+    FilledControl &control = *made_control;
+    ZVLookAndFeel = kZVLookAndFeelMotif;
+    ZVColor saved[kZVStandardColorCount];
+    std::copy(ZVStandardColors, ZVStandardColors + kZVStandardColorCount, saved);
+    const ZVDrawingColors saved_drawing = ZVDrawingGetColors();
+    ZVDisplay *saved_display = ZVDisplayCurrent;
+    const ZVColor system[5] = {Rgb(10, 10, 10), Rgb(250, 250, 250), Rgb(120, 120, 120), Rgb(230, 230, 230),
+                               Rgb(200, 40, 160)};
+    SystemColourDisplay display;
+    ZVDisplayCurrent = &display;
+    struct Case
+    {
+        const char *what;
+        const ZVColor *table;
+        bool own; // the control sets its own focus colour
+    };
+    const Case cases[] = {
+        {"no system colours", nullptr, false},
+        {"system colours", system, false},
+        {"system colours under its own", system, true},
+    };
+    const ZVColor own = Rgb(0, 160, 0);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        display.table = c.table;
+        ZVObjectRefreshSystemColors();
+        if (c.own)
+            EXPECT_TRUE(ZVObjectSetColorSlot(&control, kZVColorSlotFocus, &own, nullptr));
+        auto rgb = [](const ZVColor &color) {
+            return uint32_t(color.red >> 8) << 16 | uint32_t(color.green >> 8) << 8 | uint32_t(color.blue >> 8);
+        };
+        const ZVColor &accent = ZVStandardColors[kZVStandardColorAccent];
+        uint32_t expected = rgb(c.own ? own : c.table != nullptr ? system[4] : accent);
+        // The accent differs from the system's focus colour, so the rows tell the two apart.
+        EXPECT_NE(rgb(accent), rgb(system[4]));
+        Canvas canvas(160, 100);
+        ZVControlDrawFocusFrame(&control, &canvas.context, {0, 0, 160, 100});
+        EXPECT_EQ(canvas.At(70, 18), expected);
+        EXPECT_EQ(canvas.At(70, 19), expected);
+        EXPECT_EQ(canvas.At(70, 17), 0xFFFFFFu);
+    }
+    ZVDisplayCurrent = saved_display;
+    std::copy(saved, saved + kZVStandardColorCount, ZVStandardColors);
+    ZVDrawingSetColors(saved_drawing);
 }
 
 TEST_F(ControlDrawTest, ArrowGlyphsPointTheirWay)

@@ -24,6 +24,7 @@
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace
@@ -205,6 +206,57 @@ TEST_F(WindowTest, GeometryOpacityAndShapeReachTheWindow)
     ZVPlatformWindowSystemSync();
     std::string shaped = xvfb::Tool("xwininfo -shape -id " + Id(stack));
     EXPECT_NE(shaped.find("Window shape extents:  150x100+0+0"), std::string::npos) << shaped;
+}
+
+// What the redraw keeps for a stack (its update region, its layer ids) goes with the stack's
+// window, whichever road takes the window: a close with destroyWindow set, or the stack's
+// deletion. A close that keeps the window keeps it too.
+TEST_F(WindowTest, TheRedrawForgetsAStackWhoseWindowGoes)
+{
+    struct Case
+    {
+        const char *what;
+        bool destroy_window; // the stack's destroyWindow
+        bool deleted;        // the stack is deleted rather than closed
+        bool window_stays;
+    };
+    const Case cases[] = {
+        {"closed keeping its window", false, false, true},
+        {"closed with destroyWindow", true, false, false},
+        {"deleted while open", false, true, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZVStack *stack = Stack(c.what, kZVStackModeToplevel, {120, 110, 200, 150});
+        if (c.destroy_window)
+            stack->flags |= kZVStackFlagDestroyWindow;
+        ASSERT_TRUE(ZVStackCreateWindow(stack));
+        ZVStackOpenWindow(stack, false);
+        stack->opened = 1;
+        stack->curcard->open();
+        ZVStacklistAdd(ZVOpenStacks, stack);
+        ZVPlatformWindowSystemSync();
+        std::string id = Id(stack);
+        ZVRedrawStackDirtyRect(stack, {10, 10, 50, 40});
+        ASSERT_TRUE(ZVRedrawStackIsKept(stack));
+        if (c.deleted)
+        {
+            made.erase(std::find(made.begin(), made.end(), stack));
+            ZVObjectDelete(stack);
+            ZVObjectFreeScheduled();
+        }
+        else
+        {
+            stack->close();
+            EXPECT_EQ(stack->window != nullptr, c.window_stays);
+        }
+        EXPECT_EQ(ZVRedrawStackIsKept(stack), c.window_stays);
+        // The X server agrees on whether the window is still there.
+        ZVPlatformWindowSystemSync();
+        std::string info = xvfb::Tool("xwininfo -id " + id);
+        EXPECT_EQ(info.find("No such window") == std::string::npos, c.window_stays) << info;
+    }
 }
 
 // ---- Drawing a stack window ----------------------------------------------------------------------

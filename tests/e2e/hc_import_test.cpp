@@ -44,8 +44,10 @@ protected:
         Outcome outcome = RunProgram(PackScriptProject(folder, script, ""), {"-ui"}, folder, {.seconds = 20});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(WithoutSanitizerNotes(outcome.err), "");
+        last = outcome;
         return outcome.out;
     }
+    Outcome last; // the last run's
 
     std::string Lines(const std::string &path)
     {
@@ -303,6 +305,40 @@ TEST_F(HcImport, CutFilesFailCleanly)
                           "    if the number of lines of the hcImportStat > 1 then add 1 to tLogged\n  end repeat\n"
                           "  put tFailed & \",\" & tLogged & \",\" & the number of lines of the openStacks");
     EXPECT_EQ(out, std::to_string(count) + "," + std::to_string(count) + ",1\n");
+}
+
+// A background or card id met twice is built once, from its first block; a card the page lists
+// twice is one card, placed and marked at its first entry; a picture two cards show belongs to
+// the first.
+TEST_F(HcImport, IdsMetTwiceAreBuiltOnce)
+{
+    std::string out = Run("  go stack \"" + Path("repeated.stak") +
+                          "\"\n  put the number of cards & \",\" & the short name of card 1 & \",\" & the mark of card 1 "
+                          "& \",\" & the short name of card 2 & return\n"
+                          "  put the number of backgrounds & \",\" & the short name of background 1 & \",\" & "
+                          "the number of cards of background 1 & return\n"
+                          "  put the number of images of card 1 & \",\" & the number of images of card 2");
+    EXPECT_EQ(out, "2,First,false,Two\n1,First Bg,2\n1,0\n");
+}
+
+// A picture past 2^24 pixels, counting the decoder's spare rows, is logged and left out without
+// being decoded, and so is a small picture whose mask is past them: the import holds no more
+// memory than one of a small stack. A small picture of the same stack is built.
+TEST_F(HcImport, PicturesPastTheLimitAreLoggedAndLeftOut)
+{
+    Run("  go stack \"" + Path("sample.stak") + "\"\n  put the number of cards");
+    long small_kb = last.max_resident_kb;
+    std::string out = Run("  go stack \"" + Path("oversized.stak") +
+                          "\"\n  put the hcImportStat & return\n"
+                          "  repeat with i = 1 to the number of cards\n"
+                          "    put the short name of card i & \":\" & the number of images of card i & \",\" after tOut\n"
+                          "  end repeat\n  put tOut & the rect of image 1 of card \"Small\"");
+    EXPECT_EQ(out, "Loading stack " + Path("oversized.stak") +
+                       "...\nError: picture of 4096 x 4033 is too large\nError: picture of 32768 x 32767 is too large\n"
+                       "Error: picture of 4096 x 4033 is too large\n"
+                       "Just:0,Far:0,Mask:0,Small:1,0,0,64,12\n");
+    // Decoding the larger picture would take 128 MB (one bit a pixel).
+    EXPECT_LT(last.max_resident_kb, small_kb + 32 * 1024) << small_kb;
 }
 
 } // namespace

@@ -330,6 +330,45 @@ def resources():
     ])
 
 
+def repeated(fmt=2):
+    """Ids met twice: a second BKGD block of id 500, a second CARD block of id 1001, card 1001 twice
+    in the page, and the picture 3001 shown by both cards."""
+    blocks = [
+        stak(fmt, 200, 100, b''),
+        list_block(fmt, 6),
+        background(fmt, 500, name=b'First Bg'),
+        background(fmt, 500, name=b'Second Bg'),
+        page([(1001, False), (1002, False), (1001, True)]),
+        card(fmt, 1001, 500, name=b'First', bitmap=3001),
+        card(fmt, 1002, 500, name=b'Two', bitmap=3001),
+        card(fmt, 1001, 500, name=b'Again'),
+        bitmap(fmt, 3001, (0, 0, 12, 64), encode_picture(rows_of(PICTURE))),
+        tail(),
+    ]
+    return b''.join(blocks)
+
+
+def oversized(fmt=2):
+    """Pictures past 2^24 pixels with the decoder's spare rows: one just past (4096 x 4033), one far
+    past (32768 x 32767), a small one with a mask just past, each on its own card; the fourth
+    card's small picture is built."""
+    blocks = [
+        stak(fmt, 200, 100, b''),
+        list_block(fmt, 6),
+        page([(1001, False), (1002, False), (1004, False), (1003, False)]),
+        card(fmt, 1001, 0, name=b'Just', bitmap=3002),
+        card(fmt, 1002, 0, name=b'Far', bitmap=3003),
+        card(fmt, 1004, 0, name=b'Mask', bitmap=3004),
+        card(fmt, 1003, 0, name=b'Small', bitmap=3001),
+        bitmap(fmt, 3002, (0, 0, 4033, 4096), b'\x81' * 4),
+        bitmap(fmt, 3003, (0, 0, 32767, 32767), b'\x81' * 4),
+        bitmap(fmt, 3004, (0, 0, 12, 64), encode_picture(rows_of(PICTURE)), (0, 0, 4033, 4096), b'\x81' * 4),
+        bitmap(fmt, 3001, (0, 0, 12, 64), encode_picture(rows_of(PICTURE))),
+        tail(),
+    ]
+    return b''.join(blocks)
+
+
 def main():
     folder = sys.argv[1]
     data = sample()
@@ -344,6 +383,8 @@ def main():
                                                         [contents(1, 1, b'x\ry'), contents(1, 2, b'dropped')],
                                                         name=b'One'),
                                   block(b'FREE', 0, bytes(1024)), tail()]),
+        'repeated.stak': repeated(),
+        'oversized.stak': oversized(),
     }
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as out:

@@ -340,4 +340,43 @@ TEST_F(TileCacheTest, SolidTilesTakeNoBytesAndTheSameTileSizeDropsOnlyScenery)
     ASSERT_TRUE(Composite(surface, {0, 0, 64, 64}));
     EXPECT_EQ(Differences(surface, Reference(64, 64, requests)), 0u);
 }
+// Cells that no opaque layer closes by the frame's end (a layer ending inside a tile, one not
+// marked opaque, nothing below them) are still drawn as they stand, over what the window had.
+TEST_F(TileCacheTest, CellsLeftOpenAtTheFramesEndAreStillDrawn)
+{
+    ZVTileCacheSetViewport(cache, {0, 0, 64, 64});
+    struct Case
+    {
+        const char *what;
+        std::vector<Painter> painters; // top-down; the first is opaque only when `closes`
+        bool closes;
+        int32_t x, y;  // a point in a cell left open
+        uint32_t seen; // what it shows
+    };
+    const Case cases[] = {
+        {"an opaque layer ending inside a tile", {{{0, 0, 40, 40}, 1, 0, 0, 1}}, true, 36, 36, 0xFFFF0000u},
+        {"a layer not marked opaque, alone", {{{8, 8, 48, 48}, 0, 0, 1, 1}}, false, 20, 20, 0xFF0000FFu},
+        {"a layer not marked opaque over an opaque one's edge",
+         {{{30, 0, 20, 64}, 0, 1, 0, 1}, {{0, 0, 40, 40}, 1, 0, 0, 1}},
+         false, 44, 10, 0xFF00FF00u},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Painter> painters = c.painters;
+        std::vector<Request> requests;
+        for (size_t i = 0; i < painters.size(); i++)
+            requests.push_back({&painters[i], RegionOf(painters[i].rect), i + 1 == painters.size() && c.closes, false,
+                                255});
+        ZVTileCacheFlush(cache);
+        Frame(requests);
+        ASSERT_TRUE(ZVTileCacheIsValid(cache));
+        MemorySurface surface(64, 64, 0);
+        ASSERT_TRUE(Composite(surface, {0, 0, 64, 64}));
+        EXPECT_EQ(surface.At(c.x, c.y), c.seen);
+        // Where no layer reaches the window keeps what it had.
+        EXPECT_EQ(surface.At(60, 60), 0u);
+        EXPECT_EQ(Differences(surface, Reference(64, 64, requests)), 0u);
+    }
+}
 } // namespace

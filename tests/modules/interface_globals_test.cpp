@@ -7,6 +7,7 @@
 #include "images/image_control.h"
 #include "images/image_pattern.h"
 #include "images/image_services.h"
+#include "modules/interface_effects.h"
 #include "modules/interface_globals.h"
 #include "script/utilities.h"
 #include "stacks/group.h"
@@ -186,6 +187,19 @@ TEST_F(InterfaceGlobalsTest, PatternsAreHeldInThePatternCache)
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 0u);
     ZVEngineSetDefaults();
     ZVInterfaceFinalizeGlobals();
+}
+
+// Effects a script queued that nothing played go when the engine ends, with their names and
+// sounds (the sanitize build's leak check would see them left).
+TEST_F(InterfaceGlobalsTest, EffectsNothingPlayedGoWithTheEngine)
+{
+    EXPECT_EQ(Run("visual effect dissolve with sound \"chime\"\nvisual effect \"wipe left\" slowly\n"
+                  "put \"queued\""),
+              "queued");
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 2u);
+    ZVEngineSetDefaults();
+    ZVInterfaceFinalizeGlobals();
+    EXPECT_EQ(ZVVisualEffectQueueCount(), 0u);
 }
 
 } // namespace

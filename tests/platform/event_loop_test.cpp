@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 
+#include <glib.h>
+
 namespace
 {
 double Seconds()
@@ -73,6 +75,55 @@ TEST(EventLoop, APassEndsWithItsTimeOutOrWhenAWatchedDescriptorIsReady)
     data.Put();
     EXPECT_FALSE(ZVEventLoopRunOnce(0.02)) << "an ended watch is not dispatched";
     EXPECT_EQ(seen.calls, 1);
+}
+
+// GLib may end an iteration with nothing dispatched (its context's own wake-up, which another
+// thread gives here): the pass goes on to its time-out, or to the descriptor that comes later.
+TEST(EventLoop, AWakeUpOfTheContextAloneDoesNotEndAPass)
+{
+    Pipe data;
+    int calls = 0;
+    uint32_t watch = 0;
+    auto callback = [](ZVPlatformHandle handle, uint32_t, void *context) {
+        char byte;
+        EXPECT_EQ(read(handle, &byte, 1), 1);
+        ++*static_cast<int *>(context);
+        return true;
+    };
+    ASSERT_TRUE(ZVEventLoopWatch(data.fds[0], kZVEventLoopReadable, callback, &calls, watch));
+    struct Case
+    {
+        const char *what;
+        double seconds;
+        bool write; // the descriptor becomes ready after the wake-up
+    };
+    const Case cases[] = {
+        {"until the time-out", 0.3, false},
+        {"until the descriptor", 10, true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        calls = 0;
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            g_main_context_wakeup(nullptr);
+            if (!c.write)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            data.Put();
+        });
+        double start = Seconds();
+        EXPECT_EQ(ZVEventLoopRunOnce(c.seconds), c.write);
+        double took = Seconds() - start;
+        other.join();
+        EXPECT_EQ(calls, c.write ? 1 : 0);
+        if (c.write)
+            EXPECT_LT(took, 5);
+        else
+            EXPECT_GE(took, c.seconds - 0.005);
+    }
+    ZVEventLoopUnwatch(watch);
 }
 
 TEST(EventLoop, TheWakeHandleEndsAPassAndPassesNest)

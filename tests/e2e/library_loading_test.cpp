@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -92,4 +94,86 @@ TEST(LibraryLoadingTest, AWindowlessRunLoadsOnlyWhatItsScriptUses)
         RemoveTree(folder);
     }
 }
+
+// The program's lines of /proc/self/maps as the script read them in its startUp: those that map the
+// program file itself.
+std::vector<std::string> ProgramMappings(const std::string &maps, const std::string &program)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < maps.size())
+    {
+        size_t end = maps.find('\n', at);
+        std::string line = maps.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.size() > program.size() && line.compare(line.size() - program.size(), program.size(), program) == 0)
+            lines.push_back(line);
+        at = end == std::string::npos ? maps.size() : end + 1;
+    }
+    return lines;
+}
+
+// A windowless run reads its project from the program file without mapping the whole file: the
+// only shared mapping of it that the startUp handler sees is the pages of ".project" (whose offset
+// and size readelf gives), beside the loader's mappings of code and data.
+TEST(LibraryLoadingTest, AWindowlessRunMapsOnlyItsProjectOfTheProgramFile)
+{
+    char name[] = "/tmp/zv-library-loading-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::string program = PackScriptProject(folder,
+                                            "on startUp\n  open file \"/proc/self/maps\" for read\n"
+                                            "  read from file \"/proc/self/maps\" until eof\n  put it\n"
+                                            "  close file \"/proc/self/maps\"\n  quit\nend startUp\n",
+                                            "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.substr(0, 500);
+    std::vector<std::string> mappings = ProgramMappings(outcome.out, program);
+    // The control: the loader's mapping of the program's code is among them.
+    bool code_seen = false;
+    for (const std::string &line : mappings)
+        code_seen = code_seen || line.find(" r-xp ") != std::string::npos;
+    EXPECT_TRUE(code_seen) << outcome.out.substr(0, 2000);
+
+    FILE *listing = popen(("readelf -SW " + Quoted(program) + " | grep ' .project '").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    char line[512] = "";
+    unsigned long long address = 0, offset = 0, size = 0;
+    bool listed = fgets(line, sizeof line, listing) != nullptr && strchr(line, ']') != nullptr &&
+                  sscanf(strchr(line, ']') + 1, " .project PROGBITS %llx %llx %llx", &address, &offset, &size) == 3;
+    pclose(listing);
+    ASSERT_TRUE(listed) << line;
+    const unsigned long long page = (unsigned long long)sysconf(_SC_PAGESIZE);
+    unsigned long long first = offset / page * page, pages = (offset + size + page - 1) / page * page - first;
+    int shared = 0;
+    for (const std::string &mapping : mappings)
+    {
+        unsigned long long start, end, mapped_offset;
+        char mode[8];
+        ASSERT_EQ(sscanf(mapping.c_str(), "%llx-%llx %7s %llx", &start, &end, mode, &mapped_offset), 4) << mapping;
+        if (mode[3] != 's')
+            continue;
+        shared++;
+        EXPECT_EQ(mapped_offset, first) << mapping;
+        EXPECT_EQ(end - start, pages) << mapping;
+    }
+    EXPECT_EQ(shared, 1) << outcome.out.substr(0, 2000);
+    RemoveTree(folder);
+}
+
+#if ZV_PACKED_RELOCATIONS
+// The engine's relative relocations are packed: the dynamic section has a RELR table, and what is
+// left of the RELA table is small beside the one entry a pointer it would otherwise hold.
+TEST(LibraryLoadingTest, TheEnginesRelativeRelocationsArePacked)
+{
+    FILE *listing = popen(("readelf -dW " + Quoted(ZV_ZOVALIN)).c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::string dynamic;
+    char line[512];
+    while (fgets(line, sizeof line, listing) != nullptr)
+        dynamic += line;
+    pclose(listing);
+    EXPECT_NE(dynamic.find("(RELR) "), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("(RELACOUNT)"), std::string::npos) << dynamic;
+}
+#endif
 } // namespace

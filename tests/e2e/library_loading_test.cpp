@@ -39,6 +39,10 @@ const Case kCases[] = {
     {"quit", "  put \"ran\"\n", "ran\n", {"libicuuc.so"}, kWindowlessAbsent},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},
      {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
+    // ICU's converter tables are first read here, after the start: Shift-JIS "にほん" as UTF-16
+    // (both as Python's codecs give them).
+    {"code page", "  put base64Encode(uniEncode(base64Decode(\"gsmC2YLx\"), \"Japanese\"))\n", "azB7MJMw\n",
+     {"libicuuc.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      {"libicui18n.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libpcre2-16.so"}},
     {"drawing",

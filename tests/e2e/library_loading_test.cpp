@@ -164,6 +164,60 @@ TEST(LibraryLoadingTest, AWindowlessRunMapsOnlyItsProjectOfTheProgramFile)
     RemoveTree(folder);
 }
 
+// A tool's output, all of it.
+std::string ToolOutput(const std::string &command)
+{
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    return text;
+}
+
+// The code a start runs is placed together ahead of the rest: the engine's ".text.start_up", as
+// readelf lists it, comes before ".text" and holds the functions of the start (their addresses as
+// nm gives them), while a function no start runs is in ".text".
+TEST(LibraryLoadingTest, TheCodeAStartRunsLiesTogether)
+{
+    std::string sections = ToolOutput("readelf -SW " + Quoted(ZV_ZOVALIN));
+    unsigned long long start_up = 0, start_up_size = 0, text = 0, text_size = 0;
+    size_t at = sections.find(" .text.start_up ");
+    ASSERT_NE(at, std::string::npos) << sections;
+    ASSERT_EQ(sscanf(sections.c_str() + at, " .text.start_up PROGBITS %llx %*x %llx", &start_up, &start_up_size), 2);
+    at = sections.find(" .text ");
+    ASSERT_NE(at, std::string::npos) << sections;
+    ASSERT_EQ(sscanf(sections.c_str() + at, " .text PROGBITS %llx %*x %llx", &text, &text_size), 2);
+    EXPECT_LT(start_up + start_up_size, text + 1);
+    EXPECT_LT(start_up_size, text_size / 4) << "only what a start runs";
+
+    std::string symbols = ToolOutput("nm --defined-only " + Quoted(ZV_ZOVALIN));
+    struct Case
+    {
+        const char *symbol;
+        bool started;
+    };
+    const Case cases[] = {
+        {"_Z12ZVEngineOpeniPP10__ZVStringS1_", true},
+        {"_Z17ZVDispatchStartupv", true},
+        {"_Z18ZVEngineInitializeiPP10__ZVStringS1_", true},
+        {"_Z14ZVBase64EncodePKhjRP10__ZVString", false},
+    };
+    for (const Case &c : cases)
+    {
+        size_t line = symbols.find(std::string(" ") + c.symbol + "\n");
+        ASSERT_NE(line, std::string::npos) << c.symbol;
+        size_t begin = symbols.rfind('\n', line);
+        unsigned long long address = strtoull(symbols.c_str() + (begin == std::string::npos ? 0 : begin + 1), nullptr, 16);
+        bool inside = address >= start_up && address < start_up + start_up_size;
+        EXPECT_EQ(inside, c.started) << c.symbol;
+    }
+}
+
 #if ZV_PACKED_RELOCATIONS
 // The engine's relative relocations are packed: the dynamic section has a RELR table, and what is
 // left of the RELA table is small beside the one entry a pointer it would otherwise hold.

@@ -1,4 +1,4 @@
-// Read-only views of whole files that are safe against truncation: when another process cuts
+// Read-only views of files (whole, or a range of one) that are safe against truncation: when another process cuts
 // the file while it is mapped, the pages past the new end read as zeros instead of raising
 // SIGBUS, and the view remembers that it happened, so the reader can report the file as
 // damaged. The guard is a SIGBUS handler installed with the first view; faults outside every

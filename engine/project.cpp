@@ -82,25 +82,76 @@ static bool RangeFits(uint64_t offset, uint64_t size, uint64_t image_size)
     return offset <= image_size && size <= image_size - offset;
 }
 
-bool ZVElfFindSection(const uint8_t *image, uint64_t image_size, const char *name, uint64_t &r_offset,
-                      uint64_t &r_size)
+namespace
+{
+
+// Pieces of an ELF file, read from its bytes in memory or from an open file through a window of
+// the file, so that finding a section reads its headers and names and nothing else.
+struct ImageReader
+{
+    const uint8_t *bytes;  // the whole file, or null to read through the handle
+    ZVPlatformHandle handle;
+    uint64_t size;
+    uint64_t window_offset;
+    uint64_t window_length;
+    uint8_t window[8192];
+};
+
+// Points r_piece at length bytes from offset (at most the window's size), all within the file.
+bool ReadPiece(ImageReader &reader, uint64_t offset, size_t length, const uint8_t *&r_piece)
+{
+    if (!RangeFits(offset, length, reader.size) || length > sizeof reader.window)
+        return false;
+    if (reader.bytes != nullptr)
+    {
+        r_piece = reader.bytes + offset;
+        return true;
+    }
+    if (offset < reader.window_offset || offset - reader.window_offset + length > reader.window_length)
+    {
+        uint64_t position, filled = 0;
+        uint64_t wanted = reader.size - offset < sizeof reader.window ? reader.size - offset : sizeof reader.window;
+        reader.window_length = 0;
+        if (!ZVPlatformFileSeek(reader.handle, int64_t(offset), ZVPlatformSeekOrigin::kStart, position))
+            return false;
+        while (filled < wanted)
+        {
+            uint64_t read;
+            if (!ZVPlatformFileRead(reader.handle, reader.window + filled, wanted - filled, read) || read == 0)
+                break;
+            filled += read;
+        }
+        reader.window_offset = offset;
+        reader.window_length = filled;
+        if (filled < length)
+            return false;
+    }
+    r_piece = reader.window + (offset - reader.window_offset);
+    return true;
+}
+
+bool FindSection(ImageReader &reader, const char *name, uint64_t &r_offset, uint64_t &r_size)
 {
     // 64-bit little-endian ELF only: the engine is built for nothing else.
-    if (image == nullptr || name == nullptr || image_size < 64 || memcmp(image, "\x7F" "ELF", 4) != 0 ||
-        image[4] != 2 || image[5] != 1)
+    const uint8_t *header;
+    if (name == nullptr || !ReadPiece(reader, 0, 64, header) || memcmp(header, "\x7F" "ELF", 4) != 0 ||
+        header[4] != 2 || header[5] != 1)
         return false;
-    uint64_t table = ReadLittle64(image + 0x28);
-    uint16_t entry_size = ReadLittle16(image + 0x3A);
-    uint16_t count = ReadLittle16(image + 0x3C);
-    uint16_t names_index = ReadLittle16(image + 0x3E);
-    if (entry_size < 64 || names_index >= count || !RangeFits(table, uint64_t(count) * entry_size, image_size))
+    uint64_t table = ReadLittle64(header + 0x28);
+    uint16_t entry_size = ReadLittle16(header + 0x3A);
+    uint16_t count = ReadLittle16(header + 0x3C);
+    uint16_t names_index = ReadLittle16(header + 0x3E);
+    if (entry_size < 64 || names_index >= count || !RangeFits(table, uint64_t(count) * entry_size, reader.size))
         return false;
-    const uint8_t *names_entry = image + table + uint64_t(names_index) * entry_size;
+    // The fields read from an entry: name, type, offset and size.
+    const size_t kEntryRead = 0x28;
+    const uint8_t *names_entry;
+    if (!ReadPiece(reader, table + uint64_t(names_index) * entry_size, kEntryRead, names_entry))
+        return false;
     uint64_t names_offset = ReadLittle64(names_entry + 0x18);
     uint64_t names_size = ReadLittle64(names_entry + 0x20);
-    if (!RangeFits(names_offset, names_size, image_size))
+    if (!RangeFits(names_offset, names_size, reader.size))
         return false;
-    const char *names = reinterpret_cast<const char *>(image + names_offset);
 
     // Names compare over at most 8 bytes, so a shorter name matches any section it begins.
     size_t compared = strlen(name);
@@ -108,21 +159,22 @@ bool ZVElfFindSection(const uint8_t *image, uint64_t image_size, const char *nam
         compared = 8;
     for (uint16_t index = 0; index < count; index++)
     {
-        const uint8_t *entry = image + table + uint64_t(index) * entry_size;
+        const uint8_t *entry;
+        if (!ReadPiece(reader, table + uint64_t(index) * entry_size, kEntryRead, entry))
+            return false;
         uint32_t name_offset = ReadLittle32(entry);
-        if (name_offset >= names_size)
-            continue;
-        const char *candidate = names + name_offset;
-        size_t available = size_t(names_size - name_offset);
-        const void *end = memchr(candidate, 0, available);
-        size_t length = end != nullptr ? size_t(static_cast<const char *>(end) - candidate) : available;
-        if (length < compared || memcmp(candidate, name, compared) != 0)
+        const uint32_t type = ReadLittle32(entry + 4);
+        uint64_t offset = ReadLittle64(entry + 0x18);
+        uint64_t size = ReadLittle64(entry + 0x20);
+        // A name that ends before the compared bytes, or runs out of the table, does not match.
+        const uint8_t *candidate;
+        if (name_offset >= names_size || names_size - name_offset < compared ||
+            !ReadPiece(reader, names_offset + name_offset, compared, candidate) ||
+            memcmp(candidate, name, compared) != 0)
             continue;
         // The first match decides; one whose data is not in the file is no section to read.
         const uint32_t kNoBits = 8;
-        uint64_t offset = ReadLittle64(entry + 0x18);
-        uint64_t size = ReadLittle64(entry + 0x20);
-        if (ReadLittle32(entry + 4) == kNoBits || !RangeFits(offset, size, image_size))
+        if (type == kNoBits || !RangeFits(offset, size, reader.size))
             return false;
         r_offset = offset;
         r_size = size;
@@ -131,27 +183,105 @@ bool ZVElfFindSection(const uint8_t *image, uint64_t image_size, const char *nam
     return false;
 }
 
-// The running executable, mapped once for the life of the process (the payload is read in
-// place from the same view).
-static ZVPlatformMappedFile *s_executable_view = nullptr;
+// A section of the executable file at path, read from its headers alone.
+bool FindFileSection(const char *path, const char *name, ZVPlatformHandle &r_handle, uint64_t &r_offset,
+                     uint64_t &r_size)
+{
+    ImageReader *reader;
+    if (!ZVMemoryNew(reader))
+        return false;
+    bool found = ZVPlatformFileOpen(path, kZVPlatformFileRead | kZVPlatformFileShareAll,
+                                    ZVPlatformFileCreation::kOpenExisting, reader->handle);
+    if (found)
+    {
+        found = ZVPlatformFileGetLength(reader->handle, reader->size) &&
+                FindSection(*reader, name, r_offset, r_size);
+        if (found)
+            r_handle = reader->handle;
+        else
+            ZVPlatformFileClose(reader->handle);
+    }
+    ZVMemoryDelete(reader);
+    return found;
+}
+
+// What an empty section's data points at: it has no pages to map.
+const uint8_t kNoSectionBytes[1] = {0};
+
+// Maps the section's own pages: all size bytes of it, or nothing.
+bool MapSection(ZVPlatformHandle handle, uint64_t offset, uint64_t size, ZVPlatformMappedFile *&r_view)
+{
+    ZVPlatformMappedFile *view;
+    if (!ZVPlatformMappedFileCreateRange(handle, offset, size, view))
+        return false;
+    if (ZVPlatformMappedFileGetLength(view) != size)
+    {
+        ZVPlatformMappedFileClose(view);
+        return false;
+    }
+    r_view = view;
+    return true;
+}
+
+} // namespace
+
+bool ZVElfFindSection(const uint8_t *image, uint64_t image_size, const char *name, uint64_t &r_offset,
+                      uint64_t &r_size)
+{
+    if (image == nullptr)
+        return false;
+    ImageReader reader;
+    reader.bytes = image;
+    reader.size = image_size;
+    return FindSection(reader, name, r_offset, r_size);
+}
+
+// The sections of the running executable found so far, each mapped once (only its own pages) for
+// the life of the process.
+struct ImageSectionView
+{
+    uint64_t offset;
+    uint64_t size;
+    ZVPlatformMappedFile *view;
+};
+static ImageSectionView *s_image_sections = nullptr;
+static uint32_t s_image_section_count = 0;
 
 bool ZVFindImageSection(const char *name, const uint8_t *&r_data, uint64_t &r_size)
 {
-    if (s_executable_view == nullptr)
-    {
-        char *path;
-        if (!ZVPlatformExecutableGetPath(path))
-            return false;
-        bool mapped = ZVPlatformMappedFileOpen(path, s_executable_view);
-        free(path);
-        if (!mapped)
-            return false;
-    }
-    const uint8_t *image = ZVPlatformMappedFileGetBytes(s_executable_view);
-    uint64_t offset, size;
-    if (!ZVElfFindSection(image, ZVPlatformMappedFileGetLength(s_executable_view), name, offset, size))
+    char *path;
+    if (!ZVPlatformExecutableGetPath(path))
         return false;
-    r_data = image + offset;
+    ZVPlatformHandle handle;
+    uint64_t offset, size;
+    bool found = FindFileSection(path, name, handle, offset, size);
+    free(path);
+    if (!found)
+        return false;
+    const uint8_t *data = kNoSectionBytes;
+    if (size != 0)
+    {
+        uint32_t index = 0;
+        while (index < s_image_section_count &&
+               (s_image_sections[index].offset != offset || s_image_sections[index].size != size))
+            index++;
+        if (index == s_image_section_count)
+        {
+            ZVPlatformMappedFile *view = nullptr;
+            uint32_t count = s_image_section_count;
+            if (!MapSection(handle, offset, size, view) ||
+                !ZVMemoryResizeArray(count + 1, s_image_sections, s_image_section_count))
+            {
+                ZVPlatformMappedFileClose(view);
+                ZVPlatformFileClose(handle);
+                return false;
+            }
+            s_image_sections[index] = {offset, size, view};
+        }
+        data = ZVPlatformMappedFileGetBytes(s_image_sections[index].view);
+    }
+    ZVPlatformFileClose(handle);
+    r_data = data;
     r_size = size;
     return true;
 }
@@ -395,16 +525,17 @@ bool ZVProjectLoadFromSection(const uint8_t *section, uint64_t size, const char 
 bool ZVProjectLoadFromExecutable(const char *executable_path, ZVStack *&r_main_stack, const char *&r_error)
 {
     r_error = nullptr;
-    ZVPlatformMappedFile *view;
-    if (executable_path == nullptr || !ZVPlatformMappedFileOpen(executable_path, view))
-        return ProjectFail(kZVProjectErrorCorrupted, r_error);
-    const uint8_t *image = ZVPlatformMappedFileGetBytes(view);
+    ZVPlatformHandle handle;
     uint64_t offset, size;
-    bool loaded;
-    if (!ZVElfFindSection(image, ZVPlatformMappedFileGetLength(view), ".project", offset, size))
-        loaded = ProjectFail(kZVProjectErrorCorrupted, r_error);
-    else
-        loaded = ZVProjectLoadFromSection(image + offset, size, executable_path, r_main_stack, r_error);
+    if (executable_path == nullptr || !FindFileSection(executable_path, ".project", handle, offset, size))
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+    ZVPlatformMappedFile *view = nullptr;
+    bool mapped = size == 0 || MapSection(handle, offset, size, view);
+    ZVPlatformFileClose(handle);
+    if (!mapped)
+        return ProjectFail(kZVProjectErrorCorrupted, r_error);
+    bool loaded = ZVProjectLoadFromSection(view != nullptr ? ZVPlatformMappedFileGetBytes(view) : kNoSectionBytes,
+                                           size, executable_path, r_main_stack, r_error);
     ZVPlatformMappedFileClose(view);
     return loaded;
 }

@@ -7,7 +7,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
-#include <unicode/uclean.h>
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
@@ -189,10 +188,10 @@ const icu::Locale &ZVLocaleGetICULocale(ZVLocaleRef locale) { return *locale->lo
 
 // ---- Default locale -----------------------------------------------------------------------
 
+// ICU opens its data when first asked for it, so a run that never converts, breaks or collates
+// text never reads its tables.
 bool ZVLocaleInitialize(void)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    u_init(&status);
     return ZVLocaleCreateWithName(ZVStringConstant("en_US"), ZVDefaultLocale);
 }
 

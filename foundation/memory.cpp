@@ -84,14 +84,23 @@ thread_local ThreadCache t_cache;
 // The reserved range; null until the first small block, or when it could not be reserved.
 std::atomic<char *> s_base{nullptr};
 
+// The unused rest of a batch, described in its own first block (the smallest class holds it).
+struct SpareRange
+{
+    SpareRange *next;
+    char *end;
+};
+static_assert(sizeof(SpareRange) <= kSmallGranule);
+
 struct Region
 {
     std::mutex lock;
     bool tried = false;
     char *bump[kSmallClassCount] = {};
     char *committed[kSmallClassCount] = {};
-    // Blocks left by threads that ended.
+    // Blocks left by threads that ended, and the unused rest of their batches.
     SmallBlock *orphans[kSmallClassCount] = {};
+    SpareRange *spares[kSmallClassCount] = {};
 };
 
 Region &TheRegion()
@@ -113,7 +122,8 @@ inline bool IsSmall(void *block, uint32_t &r_class)
     return true;
 }
 
-// A thread's free lists and unused batches go to the orphans when it ends.
+// A thread's free lists go to the orphans when it ends, and the unused rest of each batch to the
+// spares whole: written at its first block only, so pages the thread never reached stay untouched.
 struct ThreadCacheOwner
 {
     ~ThreadCacheOwner()
@@ -124,11 +134,12 @@ struct ThreadCacheOwner
         {
             ClassCache &cache = t_cache.classes[c];
             size_t size = (c + 1) * kSmallGranule;
-            for (; cache.next != nullptr && cache.next + size <= cache.end; cache.next += size)
+            if (cache.next != nullptr && cache.next + size <= cache.end)
             {
-                SmallBlock *block = reinterpret_cast<SmallBlock *>(cache.next);
-                block->next = cache.free;
-                cache.free = block;
+                SpareRange *range = reinterpret_cast<SpareRange *>(cache.next);
+                range->next = region.spares[c];
+                range->end = cache.end;
+                region.spares[c] = range;
             }
             while (cache.free != nullptr)
             {
@@ -174,6 +185,14 @@ bool Refill(uint32_t c)
     {
         cache.free = region.orphans[c];
         region.orphans[c] = nullptr;
+        return true;
+    }
+    if (region.spares[c] != nullptr)
+    {
+        SpareRange *range = region.spares[c];
+        region.spares[c] = range->next;
+        cache.next = reinterpret_cast<char *>(range);
+        cache.end = range->end;
         return true;
     }
     char *limit = base + (c + 1) * kClassSpan;

@@ -16,6 +16,7 @@
 
 struct ZVPlatformMappedFile
 {
+    uint8_t *view;   // from the start of the page that holds the first byte
     uint8_t *bytes;
     uint64_t length;
     size_t mapped_length;  // whole pages
@@ -113,6 +114,12 @@ int ClaimSlot(uintptr_t start, uintptr_t end)
 
 bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&r_file)
 {
+    return ZVPlatformMappedFileCreateRange(handle, 0, UINT64_MAX, r_file);
+}
+
+bool ZVPlatformMappedFileCreateRange(ZVPlatformHandle handle, uint64_t offset, uint64_t length,
+                                     ZVPlatformMappedFile *&r_file)
+{
     struct stat status;
     if (fstat(handle, &status) != 0)
         return false;
@@ -121,11 +128,15 @@ bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&
         errno = ENODEV;
         return false;
     }
-    if (status.st_size <= 0)
+    // The range ends at the file's end; an empty one cannot be mapped.
+    uint64_t file_length = status.st_size > 0 ? uint64_t(status.st_size) : 0;
+    if (offset >= file_length)
     {
         errno = EINVAL;
         return false;
     }
+    if (length > file_length - offset)
+        length = file_length - offset;
     pthread_once(&s_install_once, InstallGuard);
     if (!s_installed)
     {
@@ -133,20 +144,21 @@ bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&
         return false;
     }
 
-    uint64_t length = uint64_t(status.st_size);
-    if (length > SIZE_MAX - s_page_size)
+    // The view starts at the page that holds the range's first byte.
+    uint64_t lead = offset & uint64_t(s_page_size - 1);
+    if (length > SIZE_MAX - s_page_size - lead)
     {
         errno = EFBIG;
         return false;
     }
-    size_t mapped_length = size_t((length + s_page_size - 1) & ~uint64_t(s_page_size - 1));
+    size_t mapped_length = size_t((lead + length + s_page_size - 1) & ~uint64_t(s_page_size - 1));
     ZVPlatformMappedFile *file = static_cast<ZVPlatformMappedFile *>(malloc(sizeof(ZVPlatformMappedFile)));
     if (file == nullptr)
     {
         errno = ENOMEM;
         return false;
     }
-    void *view = mmap(nullptr, mapped_length, PROT_READ, MAP_SHARED, handle, 0);
+    void *view = mmap(nullptr, mapped_length, PROT_READ, MAP_SHARED, handle, off_t(offset - lead));
     if (view == MAP_FAILED)
     {
         int saved = errno;
@@ -163,7 +175,8 @@ bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&
         errno = EMFILE;
         return false;
     }
-    file->bytes = static_cast<uint8_t *>(view);
+    file->view = static_cast<uint8_t *>(view);
+    file->bytes = file->view + lead;
     file->length = length;
     file->mapped_length = mapped_length;
     file->slot = slot;
@@ -193,7 +206,7 @@ void ZVPlatformMappedFileClose(ZVPlatformMappedFile *file)
     GuardSlot &slot = s_slots[file->slot];
     slot.start.store(0, std::memory_order_release);
     slot.end.store(0, std::memory_order_release);
-    munmap(file->bytes, file->mapped_length);
+    munmap(file->view, file->mapped_length);
     slot.used.store(false, std::memory_order_release);
     free(file);
 }

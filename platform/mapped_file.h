@@ -1,4 +1,4 @@
-// Read-only views of whole files that are safe against truncation: when another process cuts
+// Read-only views of files (whole, or a range of one) that are safe against truncation: when another process cuts
 // the file while it is mapped, the pages past the new end read as zeros instead of raising
 // SIGBUS, and the view remembers that it happened, so the reader can report the file as
 // damaged. The guard is a SIGBUS handler installed with the first view; faults outside every
@@ -15,6 +15,10 @@ struct ZVPlatformMappedFile;
 // file cannot be mapped (EINVAL), nor can anything but a regular file (ENODEV).
 bool ZVPlatformMappedFileCreate(ZVPlatformHandle handle, ZVPlatformMappedFile *&r_file);
 bool ZVPlatformMappedFileOpen(const char *path, ZVPlatformMappedFile *&r_file);
+// Maps length bytes from offset (no further than the file's end), so that only those pages of a
+// large file are mapped; an offset at or past the end cannot be mapped (EINVAL).
+bool ZVPlatformMappedFileCreateRange(ZVPlatformHandle handle, uint64_t offset, uint64_t length,
+                                     ZVPlatformMappedFile *&r_file);
 // Unmaps the view and frees the record; null is ignored.
 void ZVPlatformMappedFileClose(ZVPlatformMappedFile *file);
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ const Case kCases[] = {
     {"quit", "  put \"ran\"\n", "ran\n", {"libicuuc.so"}, kWindowlessAbsent},
     {"pattern", "  put matchText(\"abc123\", \"[0-9]+\")\n", "true\n", {"libpcre2-16.so"},
      {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
+    // ICU's converter tables are first read here, after the start: Shift-JIS "にほん" as UTF-16
+    // (both as Python's codecs give them).
+    {"code page", "  put base64Encode(uniEncode(base64Decode(\"gsmC2YLx\"), \"Japanese\"))\n", "azB7MJMw\n",
+     {"libicuuc.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libicui18n.so"}},
     {"international sort", "  put \"b,a,C\" into x\n  sort items of x international\n  put x\n", "a,b,C\n",
      {"libicui18n.so"}, {"libgtk-3.so", "libcairo.so", "libX11.so", "libpcre2-16.so"}},
     {"drawing",
@@ -92,4 +98,140 @@ TEST(LibraryLoadingTest, AWindowlessRunLoadsOnlyWhatItsScriptUses)
         RemoveTree(folder);
     }
 }
+
+// The program's lines of /proc/self/maps as the script read them in its startUp: those that map the
+// program file itself.
+std::vector<std::string> ProgramMappings(const std::string &maps, const std::string &program)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < maps.size())
+    {
+        size_t end = maps.find('\n', at);
+        std::string line = maps.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.size() > program.size() && line.compare(line.size() - program.size(), program.size(), program) == 0)
+            lines.push_back(line);
+        at = end == std::string::npos ? maps.size() : end + 1;
+    }
+    return lines;
+}
+
+// A windowless run reads its project from the program file without mapping the whole file: the
+// only shared mapping of it that the startUp handler sees is the pages of ".project" (whose offset
+// and size readelf gives), beside the loader's mappings of code and data.
+TEST(LibraryLoadingTest, AWindowlessRunMapsOnlyItsProjectOfTheProgramFile)
+{
+    char name[] = "/tmp/zv-library-loading-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string folder = name;
+    std::string program = PackScriptProject(folder,
+                                            "on startUp\n  open file \"/proc/self/maps\" for read\n"
+                                            "  read from file \"/proc/self/maps\" until eof\n  put it\n"
+                                            "  close file \"/proc/self/maps\"\n  quit\nend startUp\n",
+                                            "");
+    Outcome outcome = RunProgram(program, {"-ui"}, folder, {.seconds = 60});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.substr(0, 500);
+    std::vector<std::string> mappings = ProgramMappings(outcome.out, program);
+    // The control: the loader's mapping of the program's code is among them.
+    bool code_seen = false;
+    for (const std::string &line : mappings)
+        code_seen = code_seen || line.find(" r-xp ") != std::string::npos;
+    EXPECT_TRUE(code_seen) << outcome.out.substr(0, 2000);
+
+    FILE *listing = popen(("readelf -SW " + Quoted(program) + " | grep ' .project '").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    char line[512] = "";
+    unsigned long long address = 0, offset = 0, size = 0;
+    bool listed = fgets(line, sizeof line, listing) != nullptr && strchr(line, ']') != nullptr &&
+                  sscanf(strchr(line, ']') + 1, " .project PROGBITS %llx %llx %llx", &address, &offset, &size) == 3;
+    pclose(listing);
+    ASSERT_TRUE(listed) << line;
+    const unsigned long long page = (unsigned long long)sysconf(_SC_PAGESIZE);
+    unsigned long long first = offset / page * page, pages = (offset + size + page - 1) / page * page - first;
+    int shared = 0;
+    for (const std::string &mapping : mappings)
+    {
+        unsigned long long start, end, mapped_offset;
+        char mode[8];
+        ASSERT_EQ(sscanf(mapping.c_str(), "%llx-%llx %7s %llx", &start, &end, mode, &mapped_offset), 4) << mapping;
+        if (mode[3] != 's')
+            continue;
+        shared++;
+        EXPECT_EQ(mapped_offset, first) << mapping;
+        EXPECT_EQ(end - start, pages) << mapping;
+    }
+    EXPECT_EQ(shared, 1) << outcome.out.substr(0, 2000);
+    RemoveTree(folder);
+}
+
+// A tool's output, all of it.
+std::string ToolOutput(const std::string &command)
+{
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    return text;
+}
+
+// The code a start runs is placed together ahead of the rest: the engine's ".text.start_up", as
+// readelf lists it, comes before ".text" and holds the functions of the start (their addresses as
+// nm gives them), while a function no start runs is in ".text".
+TEST(LibraryLoadingTest, TheCodeAStartRunsLiesTogether)
+{
+    std::string sections = ToolOutput("readelf -SW " + Quoted(ZV_ZOVALIN));
+    unsigned long long start_up = 0, start_up_size = 0, text = 0, text_size = 0;
+    size_t at = sections.find(" .text.start_up ");
+    ASSERT_NE(at, std::string::npos) << sections;
+    ASSERT_EQ(sscanf(sections.c_str() + at, " .text.start_up PROGBITS %llx %*x %llx", &start_up, &start_up_size), 2);
+    at = sections.find(" .text ");
+    ASSERT_NE(at, std::string::npos) << sections;
+    ASSERT_EQ(sscanf(sections.c_str() + at, " .text PROGBITS %llx %*x %llx", &text, &text_size), 2);
+    EXPECT_LT(start_up + start_up_size, text + 1);
+    EXPECT_LT(start_up_size, text_size / 4) << "only what a start runs";
+
+    std::string symbols = ToolOutput("nm --defined-only " + Quoted(ZV_ZOVALIN));
+    struct Case
+    {
+        const char *symbol;
+        bool started;
+    };
+    const Case cases[] = {
+        {"_Z12ZVEngineOpeniPP10__ZVStringS1_", true},
+        {"_Z17ZVDispatchStartupv", true},
+        {"_Z18ZVEngineInitializeiPP10__ZVStringS1_", true},
+        {"_Z14ZVBase64EncodePKhjRP10__ZVString", false},
+    };
+    for (const Case &c : cases)
+    {
+        size_t line = symbols.find(std::string(" ") + c.symbol + "\n");
+        ASSERT_NE(line, std::string::npos) << c.symbol;
+        size_t begin = symbols.rfind('\n', line);
+        unsigned long long address = strtoull(symbols.c_str() + (begin == std::string::npos ? 0 : begin + 1), nullptr, 16);
+        bool inside = address >= start_up && address < start_up + start_up_size;
+        EXPECT_EQ(inside, c.started) << c.symbol;
+    }
+}
+
+#if ZV_PACKED_RELOCATIONS
+// The engine's relative relocations are packed: the dynamic section has a RELR table, and what is
+// left of the RELA table is small beside the one entry a pointer it would otherwise hold.
+TEST(LibraryLoadingTest, TheEnginesRelativeRelocationsArePacked)
+{
+    FILE *listing = popen(("readelf -dW " + Quoted(ZV_ZOVALIN)).c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::string dynamic;
+    char line[512];
+    while (fgets(line, sizeof line, listing) != nullptr)
+        dynamic += line;
+    pclose(listing);
+    EXPECT_NE(dynamic.find("(RELR) "), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("(RELACOUNT)"), std::string::npos) << dynamic;
+}
+#endif
 } // namespace

@@ -4,7 +4,9 @@
 // packer from a copy of the engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,118 @@ TEST_F(ProjectTest, FindsTheSectionsOfTheRunningExecutable)
     EXPECT_TRUE(ZVFindImageSection(".proj", data, size));
     EXPECT_TRUE(ZVFindImageSection(".text", data, size));
     EXPECT_FALSE(ZVFindImageSection(".nosuch", data, size));
+}
+
+// Every section readelf lists in the running executable is found by its name, as the first of
+// the table whose name begins with the same 8 bytes, with the file's own bytes; only the
+// section's own pages are mapped for it, not the file.
+TEST_F(ProjectTest, FindsTheSectionsReadelfLists)
+{
+    Bytes image;
+    ASSERT_TRUE(ReadBytes("/proc/self/exe", image));
+    struct Section
+    {
+        std::string name, type;
+        uint64_t offset, size;
+    };
+    std::vector<Section> sections;
+    FILE *listing = popen(("readelf -SW /proc/" + std::to_string(getpid()) + "/exe").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    char line[512];
+    while (fgets(line, sizeof line, listing) != nullptr)
+    {
+        char name[128], type[64];
+        unsigned long long address, offset, size;
+        const char *entry = strchr(line, ']');
+        // Entry 0 is the null section, which has no name.
+        if (strchr(line, '[') != nullptr && entry != nullptr && strstr(line, "[ 0]") == nullptr &&
+            sscanf(entry + 1, "%127s %63s %llx %llx %llx", name, type, &address, &offset, &size) == 5)
+            sections.push_back({name, type, offset, size});
+    }
+    pclose(listing);
+    ASSERT_GT(sections.size(), 20u);
+
+    const long page = sysconf(_SC_PAGESIZE);
+    size_t found = 0;
+    for (const Section &section : sections)
+    {
+        std::string prefix = section.name.substr(0, 8);
+        const Section *first = nullptr;
+        for (const Section &other : sections)
+            if (first == nullptr && other.name.compare(0, prefix.size(), prefix) == 0)
+                first = &other;
+        const uint8_t *data = nullptr;
+        uint64_t size = 0;
+        bool result = ZVFindImageSection(section.name.c_str(), data, size);
+        if (first->type == "NOBITS")
+        {
+            EXPECT_FALSE(result) << section.name;
+            continue;
+        }
+        ASSERT_TRUE(result) << section.name;
+        ASSERT_EQ(size, first->size) << section.name;
+        EXPECT_EQ(memcmp(data, image.data() + first->offset, size), 0) << section.name;
+        found++;
+        if (size == 0)
+            continue;
+        // The mapping that holds the data: from the data's page to the end of its last page.
+        uintptr_t start = uintptr_t(data) & ~uintptr_t(page - 1);
+        uintptr_t end = (uintptr_t(data) + size + page - 1) & ~uintptr_t(page - 1);
+        char expected[64];
+        snprintf(expected, sizeof expected, "%lx-%lx r--s ", (unsigned long)start, (unsigned long)end);
+        Bytes maps;
+        ASSERT_TRUE(ReadBytes("/proc/self/maps", maps));
+        EXPECT_NE(std::string(maps.begin(), maps.end()).find(expected), std::string::npos)
+            << section.name << ": no view " << expected;
+    }
+    EXPECT_GT(found, 20u);
+}
+
+// An object file made by the C compiler, with the capsule added by objcopy behind 40 KB of
+// another section: the installer's loader reads the file's section headers, not a mapping of
+// the whole file; damaged headers make it a corrupted installer.
+TEST_F(ProjectTest, LoadsTheProjectOfASmallObjectFile)
+{
+    std::string object = folder_ + "/small.o", capsule = folder_ + "/project";
+    ASSERT_TRUE(WriteBytes(folder_ + "/small.c", BytesOf("int small(void) { return 1; }\n")));
+    ASSERT_TRUE(WriteBytes(folder_ + "/filler", Bytes(40 * 1024, 0x5A)));
+    ASSERT_TRUE(WriteBytes(capsule, ProjectSection(InstallerProject().Deflated())));
+    ASSERT_TRUE(RunCommand("cc -c -o " + object + " " + folder_ + "/small.c && objcopy --add-section .filler=" +
+                           folder_ + "/filler --add-section .project=" + capsule + " " + object));
+    ZVStack *main_stack = nullptr;
+    const char *error = nullptr;
+    EXPECT_TRUE(ZVProjectLoadFromExecutable(object.c_str(), main_stack, error)) << (error ? error : "");
+    EXPECT_EQ(main_stack, kMainStack);
+
+    Bytes image;
+    ASSERT_TRUE(ReadBytes(object, image));
+    struct Case
+    {
+        const char *name;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"not ELF", 1, 'X'},
+        {"32-bit", 4, 1},
+        {"section table past the end", 0x2F, 0x7F},
+        {"names index past the table", 0x3F, 0xFF},
+        {"small entries", 0x3A, 8},
+    };
+    for (const Case &c : cases)
+    {
+        Bytes spoiled = image;
+        spoiled[c.at] = c.value;
+        std::string path = folder_ + "/spoiled";
+        ASSERT_TRUE(WriteBytes(path, spoiled));
+        error = nullptr;
+        EXPECT_FALSE(ZVProjectLoadFromExecutable(path.c_str(), main_stack, error)) << c.name;
+        EXPECT_STREQ(error, "installer corrupted") << c.name;
+    }
+    // Cut inside its section table.
+    ASSERT_TRUE(WriteBytes(folder_ + "/cut", Bytes(image.begin(), image.end() - 100)));
+    EXPECT_FALSE(ZVProjectLoadFromExecutable((folder_ + "/cut").c_str(), main_stack, error));
+    EXPECT_STREQ(error, "installer corrupted");
 }
 
 TEST_F(ProjectTest, RefusesDamagedSectionTables)

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "value_fixture.h"
 
 namespace {
@@ -470,6 +473,69 @@ TEST_F(ValueTest, RecordsAreZeroedDistinctAndCrossThreads)
     }
     for (size_t i = 1000; i < made.size(); i++)
         ZVMemoryDeleteRecord(made[i]);
+}
+
+// Threads that end hand the unused rest of their batch of small records back without writing it:
+// the pages the thread never reached stay out of memory (mincore tells), and the next threads
+// take their records from it, zeroed and apart from every record still held.
+TEST_F(ValueTest, AnEndedThreadLeavesItsUnusedRecordsUntouched)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    // The pages from the second of the record's batch (64 KB) that are in memory.
+    auto resident_after = [page](void *record) {
+        uintptr_t first = (uintptr_t(record) & ~(page - 1)) + page;
+        size_t pages = size_t(48 * 1024 / page);
+        std::vector<unsigned char> in_memory(pages);
+        if (mincore(reinterpret_cast<void *>(first), pages * page, in_memory.data()) != 0)
+            return -1;
+        int count = 0;
+        for (unsigned char bit : in_memory)
+            count += bit & 1;
+        return count;
+    };
+    for (size_t size : {size_t(16), size_t(72), size_t(128)})
+    {
+        SCOPED_TRACE(size);
+        void *first = nullptr;
+        int before_end = -1;
+        std::thread([&] {
+            if (ZVMemoryNewRecord(size, first))
+                before_end = resident_after(first);
+        }).join();
+        ASSERT_NE(first, nullptr);
+        if (!ZVMemoryIsSmall(first) || before_end != 0)
+        {
+            // A sanitizer build, or a batch some thread before used: nothing to tell.
+            ZVMemoryDeleteRecord(first);
+            continue;
+        }
+        EXPECT_EQ(resident_after(first), 0);
+
+        // The next threads' records come from the rest, each zeroed and after the first.
+        std::vector<unsigned char *> records = {static_cast<unsigned char *>(first)};
+        for (int round = 0; round < 3; round++)
+            std::thread([&] {
+                for (int i = 0; i < 100; i++)
+                {
+                    void *block = nullptr;
+                    if (!ZVMemoryNewRecord(size, block))
+                        return;
+                    unsigned char *bytes = static_cast<unsigned char *>(block);
+                    if (std::count(bytes, bytes + size, 0) != std::ptrdiff_t(size))
+                        return;
+                    memset(bytes, 0x5A, size);
+                    records.push_back(bytes);
+                }
+            }).join();
+        ASSERT_EQ(records.size(), 301u);
+        std::vector<unsigned char *> sorted = records;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); i++)
+            EXPECT_GE(sorted[i] - sorted[i - 1], std::ptrdiff_t(size));
+        EXPECT_EQ(records[1], records[0] + ((size + 15) / 16) * 16) << "the rest served the next thread";
+        for (unsigned char *record : records)
+            ZVMemoryDeleteRecord(record);
+    }
 }
 
 // Small buffers grow out of their class and shrink into it keeping their bytes, and every release

@@ -1,6 +1,8 @@
 // Mapped files: the bytes of a real file, refusals for what cannot be mapped, a sparse file
 // beyond 4 GiB mapped whole, and truncation by another process while the view is read.
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <csignal>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -36,6 +38,58 @@ TEST_F(MappedFileTest, MapsTheWholeFile)
     EXPECT_EQ(errno, ENODEV);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
+}
+
+// A range maps the pages that hold it and no more, from any offset; it ends at the file's end.
+TEST_F(MappedFileTest, MapsARangeOfTheFile)
+{
+    const uint64_t kPage = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t kLength = 8 * kPage + 100;
+    std::string content(kLength, '\0');
+    for (uint64_t i = 0; i < kLength; i++)
+        content[i] = char('a' + (i * 7 + i / kPage) % 26);
+    std::string path = Path("ranges");
+    WriteWholeFile(path, content);
+    ZVPlatformHandle handle = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(handle, 0);
+    struct Case
+    {
+        uint64_t offset, length, expected_length;
+    };
+    const Case cases[] = {
+        {0, kLength, kLength},                     // the whole file
+        {0, 1, 1},                                 // its first byte
+        {kPage, kPage, kPage},                     // one page, aligned
+        {kPage - 1, 2, 2},                         // two bytes across a page boundary
+        {3 * kPage + 17, 2 * kPage, 2 * kPage},    // from inside a page
+        {kLength - 1, 1, 1},                       // the last byte
+        {5 * kPage + 3, UINT64_MAX, kLength - 5 * kPage - 3},  // to the end, however long asked
+    };
+    for (const Case &c : cases)
+    {
+        ZVPlatformMappedFile *file = nullptr;
+        ASSERT_TRUE(ZVPlatformMappedFileCreateRange(handle, c.offset, c.length, file)) << c.offset;
+        ASSERT_EQ(ZVPlatformMappedFileGetLength(file), c.expected_length) << c.offset;
+        const uint8_t *bytes = ZVPlatformMappedFileGetBytes(file);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), c.expected_length),
+                  content.substr(c.offset, c.expected_length))
+            << c.offset;
+        // The mapping that holds the range spans only the range's own pages.
+        uint64_t first = c.offset / kPage, last = (c.offset + c.expected_length - 1) / kPage;
+        uint64_t start = uintptr_t(bytes) - c.offset % kPage;
+        std::string maps = ReadWholeFile("/proc/self/maps");
+        char expected[64];
+        snprintf(expected, sizeof expected, "%lx-%lx ", (unsigned long)start,
+                 (unsigned long)(start + (last - first + 1) * kPage));
+        EXPECT_NE(maps.find(expected), std::string::npos) << c.offset << " " << expected;
+        ZVPlatformMappedFileClose(file);
+    }
+    ZVPlatformMappedFile *file = nullptr;
+    EXPECT_FALSE(ZVPlatformMappedFileCreateRange(handle, kLength, 1, file));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(ZVPlatformMappedFileCreateRange(handle, kLength + kPage, 1, file));
+    EXPECT_EQ(errno, EINVAL);
+    close(handle);
 }
 
 TEST_F(MappedFileTest, SparseFileBeyondFourGigabytesIsMappedWhole)

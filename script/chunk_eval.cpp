@@ -425,23 +425,45 @@ constexpr SlotLevels kSlotLevels;
 
 } // namespace
 
-bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
+namespace
 {
-    x_mark.inserted_length = 0;
-    // The levels present (one bit each, in level order) and their types (one bit each from line).
-    uint32_t levels = 0, types = 0;
+
+// The text levels of a chunk: those present, one bit each in level order, and their types, one
+// bit each from line.
+struct TextLevelSet
+{
+    uint32_t levels = 0;
+    uint32_t types = 0;
+};
+
+TextLevelSet TextLevelsOf(const ZVChunk *chunk)
+{
+    TextLevelSet set;
     for (uint32_t slot = 0; slot < kZVChunkSlotCount; slot++)
         if (chunk->text[slot] != nullptr)
         {
             uint32_t k = kSlotLevels.level[slot];
-            levels |= 1u << k;
-            types |= TypeBit(kTextLevels[k].type);
+            set.levels |= 1u << k;
+            set.types |= TypeBit(kTextLevels[k].type);
         }
-    for (; levels != 0; levels &= levels - 1)
+    return set;
+}
+
+// The first and last positions of each level (by level number), where they are known before the
+// marking.
+typedef int32_t LevelPositions[kTextLevelCount][2];
+
+// Narrows the mark by the levels, coarse to fine, evaluating the positions not given.
+bool MarkTextLevels(ZVChunk *chunk, ZVExecContext &ctxt, TextLevelSet set, bool store, bool remove,
+                    const LevelPositions *positions, ZVMarkedText &x_mark)
+{
+    x_mark.inserted_length = 0;
+    for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
     {
-        const TextLevel &level = kTextLevels[__builtin_ctz(levels)];
+        uint32_t k = uint32_t(__builtin_ctz(levels));
+        const TextLevel &level = kTextLevels[k];
         ZVChunkType type = level.type;
-        bool flag = (types & level.finer) != 0;
+        bool flag = (set.types & level.finer) != 0;
         const ZVChunkPart *part = chunk->text[level.slot];
         bool ok;
         if (ZVChunkFormIsOrdinal(part->form))
@@ -451,11 +473,19 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
         else
         {
             int32_t first, last;
-            if (!EvalChunkNumber(ctxt, part->start, 71, first))
-                return false;
-            last = first;
-            if (part->form == kZVChunkFormRange && !EvalChunkNumber(ctxt, part->end, 70, last))
-                return false;
+            if (positions != nullptr)
+            {
+                first = (*positions)[k][0];
+                last = (*positions)[k][1];
+            }
+            else
+            {
+                if (!EvalChunkNumber(ctxt, part->start, 71, first))
+                    return false;
+                last = first;
+                if (part->form == kZVChunkFormRange && !EvalChunkNumber(ctxt, part->end, 70, last))
+                    return false;
+            }
             ok = type == kZVChunkTypeByte ? ZVTextMarkBytesByRange(ctxt, first, last, x_mark)
                                           : ZVTextMarkChunkByRange(ctxt, type, first, last, store, remove, flag,
                                                                    x_mark);
@@ -464,6 +494,13 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
             return false;
     }
     return !ZVExecContextHasError(ctxt);
+}
+
+} // namespace
+
+bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
+{
+    return MarkTextLevels(chunk, ctxt, TextLevelsOf(chunk), store, remove, nullptr, x_mark);
 }
 
 // A text chunk of a function that names a field is taken of the part of the text the function
@@ -712,12 +749,13 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     r_value.type = kZVExecValueTagNone;
     // Text parts of a plain variable that holds text: the variable's text is marked as it is.
     ZVVariableReference *reference = PlainTextVariable(this);
+    TextLevelSet set;
     ZVStringRef held;
-    if (reference != nullptr && ZVChunkHasAnyTextPart(this) && CopyVariableText(reference, ctxt, held))
+    if (reference != nullptr && (set = TextLevelsOf(this)).levels != 0 && CopyVariableText(reference, ctxt, held))
     {
         ZVMarkedText mark;
         ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(held));
-        if (ZVChunkMarkText(this, ctxt, false, false, mark))
+        if (MarkTextLevels(this, ctxt, set, false, false, nullptr, mark))
             SetMarkedValue(this, ctxt, mark, r_value);
         ZVMarkedTextDestroy(mark);
         return;
@@ -821,21 +859,33 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
     ZVVariableReference *reference = PlainTextVariable(this);
     if (reference == nullptr)
         return false;
-    bool plain = ZVChunkHasAnyTextPart(this);
-    for (uint32_t slot = 0; plain && slot < kZVChunkSlotCount; slot++)
+    // Positions that are plain numbers, read once: as the marking would read them (a plain node
+    // gives the same number each time it is asked).
+    TextLevelSet set = TextLevelsOf(this);
+    if (set.levels == 0)
+        return false;
+    LevelPositions positions;
+    for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
     {
-        const ZVChunkPart *part = text[slot];
-        if (part == nullptr)
-            continue;
+        uint32_t k = uint32_t(__builtin_ctz(levels));
+        const ZVChunkPart *part = text[kTextLevels[k].slot];
         double x;
         if (ZVChunkFormIsOrdinal(part->form))
-            plain = part->form != kZVChunkTypeAny;
-        else
-            plain = part->start != nullptr && part->start->evalnumber(ctxt, x) &&
-                    (part->form != kZVChunkFormRange || (part->end != nullptr && part->end->evalnumber(ctxt, x)));
+        {
+            if (part->form == kZVChunkTypeAny)
+                return false;
+            continue;
+        }
+        if (part->start == nullptr || !part->start->evalnumber(ctxt, x))
+            return false;
+        positions[k][0] = positions[k][1] = ZVDoubleToInt32Saturated(x);
+        if (part->form == kZVChunkFormRange)
+        {
+            if (part->end == nullptr || !part->end->evalnumber(ctxt, x))
+                return false;
+            positions[k][1] = ZVDoubleToInt32Saturated(x);
+        }
     }
-    if (!plain)
-        return false;
     ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
     if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
         !ZVStringIsNative(held->value.stringref_value))
@@ -846,7 +896,7 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
     ZVMarkedText mark;
     ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(whole));
     ZVExecStatus saved_status = ctxt.status;
-    bool read = ZVChunkMarkText(this, ctxt, false, false, mark) &&
+    bool read = MarkTextLevels(this, ctxt, set, false, false, &positions, mark) &&
                 ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeString &&
                 ZVStringIsNative(reinterpret_cast<ZVStringRef>(mark.value));
     double number = 0.0;

@@ -583,14 +583,15 @@ ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
     return type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
 }
 
-// The kept chunk of the text and range to resume from, with a delimiter and options that still
-// hold; none when there is none.
+// Whether the entry is the one of the text, type and range.
 inline bool IsPositionOf(const ChunkPosition &p, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
 {
     return p.text == text && text != nullptr && p.type == type && p.range_start == mark.start &&
            p.range_finish == mark.finish;
 }
 
+// The kept chunk of the text and range to resume from, with a delimiter and options that still
+// hold; none when there is none.
 ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
 {
     uint32_t k = s_position_last;

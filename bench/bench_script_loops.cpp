@@ -5,8 +5,8 @@
 // indexes the list, as Tcl code is written), array inserts and look-ups, a two-parameter function
 // called in a loop, sorting lines numerically, and splitting a text into an array by lines and
 // combining it back. Every loop runs at three sizes (x0.1, x1, x10 of its base size); setups run
-// outside the timing on both sides, and each side runs a loop once to warm up, then three times,
-// and keeps the median time.
+// outside the timing on both sides, and each side runs a loop once to warm up, then three times
+// (the loops of a few milliseconds 21 times), and keeps the median time.
 // Loops at their own size only (x1): item 3 of line i over 10,000 lines, line i read from the
 // last line back, and word i of a text of 10,000 words (Tcl splits once, as above); a "repeat while" loop whose condition compares, and
 // fib(25) by recursion; 200 times "delete the last char" and 200 times "char -9 to -2" on a text
@@ -395,7 +395,9 @@ proc itemOffsetNoCase {n} {
   }
   return $o
 }
-# The last field: whether the loop runs at every scale or at scale 1 only.
+# The last field: whether the loop runs at every scale or at scale 1 only. The loops of a few
+# milliseconds are timed more often (the same count as on the engine's side), and the median kept.
+array set runs {lineReverse 21 wordWalk 21}
 foreach {p base setup scaled} {countWithAdd 1000000 {} 1 buildText 100000 {} 1 eachLine 100000 buildText 1
                                wordOfLine 10000 makeShortText 1 arrayKeys 100000 {} 1 functionCall 100000 {} 1
                                sortNumeric 100000 makeNumbers 1 splitCombine 100000 makeSplitText 1
@@ -409,13 +411,14 @@ foreach {p base setup scaled} {countWithAdd 1000000 {} 1 buildText 100000 {} 1 e
   set n [size $base]
   if {$setup ne ""} { $setup $n }
   set r [$p $n]
+  set count [expr {[info exists runs($p)] ? $runs($p) : 3}]
   set times {}
-  for {set k 0} {$k < 3} {incr k} {
+  for {set k 0} {$k < $count} {incr k} {
     set start [clock microseconds]
     set r [$p $n]
     lappend times [expr {[clock microseconds] - $start}]
   }
-  puts "$p [lindex [lsort -integer $times] 1] $r"
+  puts "$p [lindex [lsort -integer $times] [expr {$count / 2}]] $r"
 }
 )";
 
@@ -428,6 +431,8 @@ struct Loop
     const char *setup;
     long long base;
     bool scaled = true;
+    // Timed runs, of which the median counts (as many on the Tcl side).
+    int runs = 3;
 };
 
 const Loop kLoops[] = {
@@ -441,9 +446,10 @@ const Loop kLoops[] = {
     {"split_combine", "splitCombine", "makeSplitText", 100000},
     // Nested chunks over 10,000 lines, forward and from the last line back; Tcl indexes a list.
     {"item_3_of_line_i", "itemOfLine", "makeItemText", 10000, false},
-    {"line_i_in_reverse", "lineReverse", "makeItemText", 10000, false},
+    // These two take a few milliseconds: timed 21 times, as on the Tcl side.
+    {"line_i_in_reverse", "lineReverse", "makeItemText", 10000, false, 21},
     // Word i of a text of 10,000 words; Tcl splits once.
-    {"word_i_of_text", "wordWalk", "makeWordText", 10000, false},
+    {"word_i_of_text", "wordWalk", "makeWordText", 10000, false, 21},
     // A comparison on each pass of a million, and recursive calls; Tcl's while and proc.
     {"repeat_while_compare", "whileCompare", nullptr, 1000000, false},
     {"fib_25_recursive", "fibCall", nullptr, 25, false},
@@ -712,8 +718,8 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
         state.SkipWithError((std::string("setup ") + error).c_str());
         return;
     }
-    // Like the Tcl side, each loop runs once untimed, then three times, and the median time counts;
-    // callgrind counts the first timed run only.
+    // Like the Tcl side, each loop runs once untimed, then three times (or its own count), and the
+    // median time counts; callgrind counts the first timed run only.
     double seconds = 0;
     for (auto _ : state)
     {
@@ -722,8 +728,8 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
             state.SkipWithError(error.c_str());
             return;
         }
-        double times[3];
-        for (int k = 0; k < 3; k++)
+        std::vector<double> times(size_t(loop.runs));
+        for (int k = 0; k < loop.runs; k++)
         {
             auto start = std::chrono::steady_clock::now();
             if (k == 0)
@@ -738,8 +744,8 @@ void RunLoop(benchmark::State &state, const Loop &loop, double scale)
                 return;
             }
         }
-        std::sort(times, times + 3);
-        seconds = times[1];
+        std::sort(times.begin(), times.end());
+        seconds = times[times.size() / 2];
         state.SetIterationTime(seconds);
     }
     std::string out = GlobalText("gOut");

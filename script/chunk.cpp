@@ -32,6 +32,7 @@ ZVChunk::~ZVChunk()
         delete part;
     delete source;
     delete variable;
+    ZVValueRelease(last_text);
 }
 
 ZVVariableReference *ZVChunk::getrootvariablereference()

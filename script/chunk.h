@@ -133,6 +133,9 @@ public:
     uint32_t function = 0;
     uint8_t flags = 0;
     ZVChunk *next_chunk = nullptr;     // the link of a command's chunk list; not owned
+    // Held: the short native text the last read gave, which the next read fills in place when
+    // nothing else holds it any more.
+    ZVStringRef last_text = nullptr;
 
     explicit ZVChunk(bool destination);
     ~ZVChunk() override;

@@ -372,68 +372,99 @@ static bool EvalChunkNumber(ZVExecContext &ctxt, ZVExpression *expression, int32
     return ZVExecContextEvalExprKind9(ctxt, expression, code, r_number);
 }
 
-bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
+namespace
 {
-    static const ZVChunkType order[] = {kZVChunkTypeLine,     kZVChunkTypeParagraph, kZVChunkTypeSentence,
-                                        kZVChunkTypeItem,     kZVChunkTypeWord,      kZVChunkTypeTrueWord,
-                                        kZVChunkTypeToken,    kZVChunkTypeChar,      kZVChunkTypeCodepoint,
-                                        kZVChunkTypeCodeunit, kZVChunkTypeByte};
-    x_mark.inserted_length = 0;
-    // The text types present, one bit each (from line, the first text type).
-    static const ZVChunkType slot_types[kZVChunkSlotCount] = {
-        kZVChunkTypeLine,     kZVChunkTypeToken,     kZVChunkTypeItem,     kZVChunkTypeWord,
-        kZVChunkTypeChar,     kZVChunkTypeCodepoint, kZVChunkTypeCodeunit, kZVChunkTypeByte,
-        kZVChunkTypeParagraph, kZVChunkTypeSentence, kZVChunkTypeTrueWord};
-    uint32_t present = 0;
+
+constexpr uint32_t TypeBit(ZVChunkType type) { return 1u << (type - kZVChunkTypeLine); }
+
+// The text levels, coarse to fine: the type, its slot, and the types whose presence makes a
+// delete at this level leave the separators to a finer one (the finer-parts flag). Levels below
+// true words keep the flag of the true-word level.
+struct TextLevel
+{
+    ZVChunkType type;
+    uint32_t slot;
+    uint32_t finer;
+};
+
+constexpr uint32_t kBelowTrueWord =
+    TypeBit(kZVChunkTypeChar) | TypeBit(kZVChunkTypeCodepoint) | TypeBit(kZVChunkTypeCodeunit) |
+    TypeBit(kZVChunkTypeByte);
+constexpr uint32_t kBelowWord = kBelowTrueWord | TypeBit(kZVChunkTypeTrueWord);
+constexpr uint32_t kBelowItem = kBelowWord | TypeBit(kZVChunkTypeWord);
+constexpr uint32_t kBelowParagraph = kBelowItem | TypeBit(kZVChunkTypeSentence) | TypeBit(kZVChunkTypeItem);
+constexpr uint32_t kBelowLine = kBelowParagraph | TypeBit(kZVChunkTypeParagraph);
+
+constexpr TextLevel kTextLevels[] = {
+    {kZVChunkTypeLine, kZVChunkSlotLine, kBelowLine},
+    {kZVChunkTypeParagraph, kZVChunkSlotParagraph, kBelowParagraph},
+    {kZVChunkTypeSentence, kZVChunkSlotSentence, kBelowItem | TypeBit(kZVChunkTypeItem)},
+    {kZVChunkTypeItem, kZVChunkSlotItem, kBelowItem},
+    {kZVChunkTypeWord, kZVChunkSlotWord, kBelowWord},
+    {kZVChunkTypeTrueWord, kZVChunkSlotTrueWord, kBelowTrueWord},
+    {kZVChunkTypeToken, kZVChunkSlotToken, kBelowTrueWord},
+    {kZVChunkTypeChar, kZVChunkSlotChar, kBelowTrueWord},
+    {kZVChunkTypeCodepoint, kZVChunkSlotCodepoint, kBelowTrueWord},
+    {kZVChunkTypeCodeunit, kZVChunkSlotCodeunit, kBelowTrueWord},
+    {kZVChunkTypeByte, kZVChunkSlotByte, kBelowTrueWord},
+};
+constexpr uint32_t kTextLevelCount = sizeof kTextLevels / sizeof kTextLevels[0];
+static_assert(kTextLevelCount == kZVChunkSlotCount, "one level per text slot");
+
+// The level of each text slot.
+struct SlotLevels
+{
+    uint8_t level[kZVChunkSlotCount] = {};
+    constexpr SlotLevels()
+    {
+        for (uint32_t k = 0; k < kTextLevelCount; k++)
+            level[kTextLevels[k].slot] = uint8_t(k);
+    }
+};
+constexpr SlotLevels kSlotLevels;
+
+} // namespace
+
+namespace
+{
+
+// The text levels of a chunk: those present, one bit each in level order, and their types, one
+// bit each from line.
+struct TextLevelSet
+{
+    uint32_t levels = 0;
+    uint32_t types = 0;
+};
+
+TextLevelSet TextLevelsOf(const ZVChunk *chunk)
+{
+    TextLevelSet set;
     for (uint32_t slot = 0; slot < kZVChunkSlotCount; slot++)
         if (chunk->text[slot] != nullptr)
-            present |= 1u << (slot_types[slot] - kZVChunkTypeLine);
-    if (present == 0)
-        return !ZVExecContextHasError(ctxt);
-    auto bits = [](std::initializer_list<ZVChunkType> types) constexpr {
-        uint32_t mask = 0;
-        for (ZVChunkType t : types)
-            mask |= 1u << (t - kZVChunkTypeLine);
-        return mask;
-    };
-    // The finer-parts flag: whether a finer level follows, so that a delete at this level leaves
-    // the separators to the finer one. The finer levels keep the flag of the nearest level before
-    // them.
-    constexpr uint32_t below_true_word = bits({kZVChunkTypeChar, kZVChunkTypeCodepoint, kZVChunkTypeCodeunit,
-                                               kZVChunkTypeByte});
-    constexpr uint32_t below_word = below_true_word | bits({kZVChunkTypeTrueWord});
-    constexpr uint32_t below_item = below_word | bits({kZVChunkTypeWord});
-    constexpr uint32_t below_paragraph = below_item | bits({kZVChunkTypeSentence, kZVChunkTypeItem});
-    constexpr uint32_t below_line = below_paragraph | bits({kZVChunkTypeParagraph});
-    bool flag = false;
-    for (ZVChunkType type : order)
-    {
-        switch (type)
         {
-        case kZVChunkTypeLine:
-            flag = (present & below_line) != 0;
-            break;
-        case kZVChunkTypeParagraph:
-            flag = (present & below_paragraph) != 0;
-            break;
-        case kZVChunkTypeSentence:
-            flag = (present & (below_item | bits({kZVChunkTypeItem}))) != 0;
-            break;
-        case kZVChunkTypeItem:
-            flag = (present & below_item) != 0;
-            break;
-        case kZVChunkTypeWord:
-            flag = (present & below_word) != 0;
-            break;
-        case kZVChunkTypeTrueWord:
-            flag = (present & below_true_word) != 0;
-            break;
-        default:
-            break;
+            uint32_t k = kSlotLevels.level[slot];
+            set.levels |= 1u << k;
+            set.types |= TypeBit(kTextLevels[k].type);
         }
-        if ((present & (1u << (type - kZVChunkTypeLine))) == 0)
-            continue;
-        ZVChunkPart *part = chunk->GetTextPart(type);
+    return set;
+}
+
+// The first and last positions of each level (by level number), where they are known before the
+// marking.
+typedef int32_t LevelPositions[kTextLevelCount][2];
+
+// Narrows the mark by the levels, coarse to fine, evaluating the positions not given.
+bool MarkTextLevels(ZVChunk *chunk, ZVExecContext &ctxt, TextLevelSet set, bool store, bool remove,
+                    const LevelPositions *positions, ZVMarkedText &x_mark)
+{
+    x_mark.inserted_length = 0;
+    for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
+    {
+        uint32_t k = uint32_t(__builtin_ctz(levels));
+        const TextLevel &level = kTextLevels[k];
+        ZVChunkType type = level.type;
+        bool flag = (set.types & level.finer) != 0;
+        const ZVChunkPart *part = chunk->text[level.slot];
         bool ok;
         if (ZVChunkFormIsOrdinal(part->form))
             ok = type == kZVChunkTypeByte
@@ -442,11 +473,19 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
         else
         {
             int32_t first, last;
-            if (!EvalChunkNumber(ctxt, part->start, 71, first))
-                return false;
-            last = first;
-            if (part->form == kZVChunkFormRange && !EvalChunkNumber(ctxt, part->end, 70, last))
-                return false;
+            if (positions != nullptr)
+            {
+                first = (*positions)[k][0];
+                last = (*positions)[k][1];
+            }
+            else
+            {
+                if (!EvalChunkNumber(ctxt, part->start, 71, first))
+                    return false;
+                last = first;
+                if (part->form == kZVChunkFormRange && !EvalChunkNumber(ctxt, part->end, 70, last))
+                    return false;
+            }
             ok = type == kZVChunkTypeByte ? ZVTextMarkBytesByRange(ctxt, first, last, x_mark)
                                           : ZVTextMarkChunkByRange(ctxt, type, first, last, store, remove, flag,
                                                                    x_mark);
@@ -455,6 +494,13 @@ bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remov
             return false;
     }
     return !ZVExecContextHasError(ctxt);
+}
+
+} // namespace
+
+bool ZVChunkMarkText(ZVChunk *chunk, ZVExecContext &ctxt, bool store, bool remove, ZVMarkedText &x_mark)
+{
+    return MarkTextLevels(chunk, ctxt, TextLevelsOf(chunk), store, remove, nullptr, x_mark);
 }
 
 // A text chunk of a function that names a field is taken of the part of the text the function
@@ -611,10 +657,109 @@ bool StoreIntoUrl(ZVChunk *chunk, ZVExecContext &ctxt, ZVValueRef value, ZVPutMo
 
 // ---- Value ------------------------------------------------------------------------------------
 
+namespace
+{
+
+// The variable a chunk of text reads, when it is a plain one (no keys, not a parameter) that
+// the chunk reads directly: its own, or an expression that is only a variable. Nothing for
+// chunks of URLs, objects or bytes.
+ZVVariableReference *PlainTextVariable(ZVChunk *chunk)
+{
+    if (chunk->url != nullptr || chunk->HasObjectPart() || chunk->text[kZVChunkSlotByte] != nullptr)
+        return nullptr;
+    ZVVariableReference *reference = nullptr;
+    if (chunk->source != nullptr)
+    {
+        ZVVariableReference *root =
+            chunk->kind != kZVChunkKindOwner ? chunk->source->getrootvariablereference() : nullptr;
+        if (root != nullptr && static_cast<ZVExpression *>(root) == chunk->source)
+            reference = root;
+    }
+    else if (chunk->kind == kZVChunkKindVariable)
+        reference = chunk->variable;
+    if (reference == nullptr || reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
+        return nullptr;
+    return reference;
+}
+
+// The immutable text a plain variable holds, retained; false when it holds no text (the general
+// evaluation then reads it).
+bool CopyVariableText(ZVVariableReference *reference, ZVExecContext &ctxt, ZVStringRef &r_text)
+{
+    ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
+    return held != nullptr && !ZVVariableIsUnset(held) && held->value.type == kZVExecValueTagStringRef &&
+           ZVStringCopy(held->value.stringref_value, r_text);
+}
+
+// Texts up to this long are read into the chunk's last text when nothing else holds it.
+constexpr uint32_t kReusedTextLength = 256;
+
+// The text of the marked range, as ZVStringCopySubstring gives it.
+bool CopyMarkedText(ZVChunk *chunk, const ZVMarkedText &mark, ZVStringRef &r_text)
+{
+    ZVStringRef text = reinterpret_cast<ZVStringRef>(mark.value);
+    uint32_t count = uint32_t(mark.finish - mark.start);
+    const char_t *native = count != 0 && count <= kReusedTextLength && !ZVStringIsMutable(text)
+                               ? ZVStringGetNativeCharPointer(text)
+                               : nullptr;
+    if (native == nullptr)
+        return ZVStringCopySubstring(text, uint32_t(mark.start), count, r_text);
+    native += mark.start;
+    if (chunk->last_text != nullptr && ZVStringReplaceSoleNativeText(chunk->last_text, native, count))
+    {
+        r_text = ZVValueRetain(chunk->last_text);
+        return true;
+    }
+    ZVStringRef made;
+    if (!ZVStringCreateWithNativeChars(native, count, made))
+        return false;
+    ZVValueRelease(chunk->last_text);
+    chunk->last_text = ZVValueRetain(made);
+    r_text = made;
+    return true;
+}
+
+// The value of the chunk's marked text: data for a byte marking, else text.
+void SetMarkedValue(ZVChunk *chunk, ZVExecContext &ctxt, const ZVMarkedText &mark, ZVExecValue &r_value)
+{
+    if (ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeData)
+    {
+        ZVDataRef range;
+        if (ZVDataCopyRange(reinterpret_cast<ZVDataRef>(mark.value), uint32_t(mark.start),
+                            uint32_t(mark.finish - mark.start), range))
+            ZVExecValueSetValue(r_value, range);
+        else
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+    }
+    else
+    {
+        ZVStringRef range;
+        if (CopyMarkedText(chunk, mark, range))
+            ZVExecValueSetValue(r_value, range);
+        else
+            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
+    }
+}
+
+} // namespace
+
 void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 {
     r_value = ZVExecValue();
     r_value.type = kZVExecValueTagNone;
+    // Text parts of a plain variable that holds text: the variable's text is marked as it is.
+    ZVVariableReference *reference = PlainTextVariable(this);
+    TextLevelSet set;
+    ZVStringRef held;
+    if (reference != nullptr && (set = TextLevelsOf(this)).levels != 0 && CopyVariableText(reference, ctxt, held))
+    {
+        ZVMarkedText mark;
+        ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(held));
+        if (MarkTextLevels(this, ctxt, set, false, false, nullptr, mark))
+            SetMarkedValue(this, ctxt, mark, r_value);
+        ZVMarkedTextDestroy(mark);
+        return;
+    }
     ZVValueRef whole = nullptr;
     if (source != nullptr && url == nullptr && !HasObjectPart())
     {
@@ -697,29 +842,8 @@ void ZVChunk::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     ZVMarkedText mark;
     ZVMarkedTextInit(mark, text);
-    if (!ZVChunkMarkText(this, ctxt, false, false, mark))
-    {
-        ZVMarkedTextDestroy(mark);
-        return;
-    }
-    if (ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeData)
-    {
-        ZVDataRef range;
-        if (ZVDataCopyRange(reinterpret_cast<ZVDataRef>(mark.value), uint32_t(mark.start),
-                            uint32_t(mark.finish - mark.start), range))
-            ZVExecValueSetValue(r_value, range);
-        else
-            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
-    }
-    else
-    {
-        ZVStringRef range;
-        if (ZVStringCopySubstring(reinterpret_cast<ZVStringRef>(mark.value), uint32_t(mark.start),
-                                  uint32_t(mark.finish - mark.start), range))
-            ZVExecValueSetValue(r_value, range);
-        else
-            ZVExecContextSetStatus(ctxt, kZVExecStatusError);
-    }
+    if (ZVChunkMarkText(this, ctxt, false, false, mark))
+        SetMarkedValue(this, ctxt, mark, r_value);
     ZVMarkedTextDestroy(mark);
 }
 
@@ -732,34 +856,36 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
     if (ctxt.numeric_hint != 1)
         return false;
     // The text comes from a variable: the chunk's own, or an expression that is a variable.
-    if (url != nullptr || HasObjectPart() || text[kZVChunkSlotByte] != nullptr)
+    ZVVariableReference *reference = PlainTextVariable(this);
+    if (reference == nullptr)
         return false;
-    ZVVariableReference *reference = nullptr;
-    if (source != nullptr)
-    {
-        ZVVariableReference *root = kind != kZVChunkKindOwner ? source->getrootvariablereference() : nullptr;
-        if (root != nullptr && static_cast<ZVExpression *>(root) == source)
-            reference = root;
-    }
-    else if (kind == kZVChunkKindVariable)
-        reference = variable;
-    if (reference == nullptr || reference->key_count != 0 || (reference->flags & kZVVariableReferenceParameter) != 0)
+    // Positions that are plain numbers, read once: as the marking would read them (a plain node
+    // gives the same number each time it is asked).
+    TextLevelSet set = TextLevelsOf(this);
+    if (set.levels == 0)
         return false;
-    bool plain = ZVChunkHasAnyTextPart(this);
-    for (uint32_t slot = 0; plain && slot < kZVChunkSlotCount; slot++)
+    LevelPositions positions;
+    for (uint32_t levels = set.levels; levels != 0; levels &= levels - 1)
     {
-        const ZVChunkPart *part = text[slot];
-        if (part == nullptr)
-            continue;
+        uint32_t k = uint32_t(__builtin_ctz(levels));
+        const ZVChunkPart *part = text[kTextLevels[k].slot];
         double x;
         if (ZVChunkFormIsOrdinal(part->form))
-            plain = part->form != kZVChunkTypeAny;
-        else
-            plain = part->start != nullptr && part->start->evalnumber(ctxt, x) &&
-                    (part->form != kZVChunkFormRange || (part->end != nullptr && part->end->evalnumber(ctxt, x)));
+        {
+            if (part->form == kZVChunkTypeAny)
+                return false;
+            continue;
+        }
+        if (part->start == nullptr || !part->start->evalnumber(ctxt, x))
+            return false;
+        positions[k][0] = positions[k][1] = ZVDoubleToInt32Saturated(x);
+        if (part->form == kZVChunkFormRange)
+        {
+            if (part->end == nullptr || !part->end->evalnumber(ctxt, x))
+                return false;
+            positions[k][1] = ZVDoubleToInt32Saturated(x);
+        }
     }
-    if (!plain)
-        return false;
     ZVVariable *held = ZVVariableReferenceResolve(reference, ctxt);
     if (held == nullptr || ZVVariableIsUnset(held) || held->value.type != kZVExecValueTagStringRef ||
         !ZVStringIsNative(held->value.stringref_value))
@@ -770,16 +896,28 @@ bool ZVChunk::evalnumber(ZVExecContext &ctxt, double &r_number)
     ZVMarkedText mark;
     ZVMarkedTextInit(mark, reinterpret_cast<ZVValueRef>(whole));
     ZVExecStatus saved_status = ctxt.status;
-    bool read = ZVChunkMarkText(this, ctxt, false, false, mark) &&
+    bool read = MarkTextLevels(this, ctxt, set, false, false, &positions, mark) &&
                 ZVValueGetTypeCode(mark.value) == kZVValueTypeCodeString &&
                 ZVStringIsNative(reinterpret_cast<ZVStringRef>(mark.value));
     double number = 0.0;
     uint32_t length = uint32_t(mark.finish - mark.start);
     if (read && length != 0)
     {
-        const char_t *chars = ZVStringGetNativeCharPointer(reinterpret_cast<ZVStringRef>(mark.value));
-        ZVOldString view = {reinterpret_cast<const char *>(chars) + mark.start, length};
-        read = ZVOldStringToReal(view, number, ctxt.convert_octals == 1);
+        const char_t *chars = ZVStringGetNativeCharPointer(reinterpret_cast<ZVStringRef>(mark.value)) + mark.start;
+        // Up to nine decimal digits, the first no 0 (which may mean octal), read as the general
+        // conversion reads them.
+        uint32_t digits = 0;
+        uint32_t decimal = 0;
+        if (length <= 9 && (chars[0] != '0' || length == 1))
+            while (digits < length && chars[digits] >= '0' && chars[digits] <= '9')
+                decimal = decimal * 10 + uint32_t(chars[digits++] - '0');
+        if (digits == length)
+            number = double(decimal);
+        else
+        {
+            ZVOldString view = {reinterpret_cast<const char *>(chars), length};
+            read = ZVOldStringToReal(view, number, ctxt.convert_octals == 1);
+        }
     }
     ZVMarkedTextDestroy(mark);
     // Only a whole number from 0 to the largest 32-bit integer: asked for as a whole number, the

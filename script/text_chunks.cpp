@@ -553,8 +553,8 @@ struct ChunkPosition
     int32_t range_finish;
     ZVStringRef delimiter; // compared by content; held
     int32_t mark;          // the delimiter's one native character to search for; -1 for none
-    ZVStringCompareOptions options;
-    uint32_t index; // 0-based number of the chunk in the range
+    uint8_t sensitivity;   // the context's case and form sensitivity (CaseAndForm)
+    uint32_t index;        // 0-based number of the chunk in the range
     Field field;
     uint32_t used; // the look-up count when last found or kept; the least recent entry goes first
 };
@@ -562,6 +562,14 @@ struct ChunkPosition
 constexpr uint32_t kChunkPositionCount = 8;
 ChunkPosition s_positions[kChunkPositionCount] = {};
 uint32_t s_position_clock = 0;
+// The entry found or kept last, tried first.
+uint32_t s_position_last = 0;
+
+// What of the context decides how text compares: case and form sensitivity, one bit each.
+inline uint8_t CaseAndForm(const ZVExecContext &ctxt)
+{
+    return uint8_t((ctxt.case_sensitive == 1 ? 1 : 0) | (ctxt.form_sensitive == 1 ? 2 : 0));
+}
 
 void ForgetChunkPositions(ZVStringRef text)
 {
@@ -575,24 +583,54 @@ ZVStringRef ChunkDelimiter(ZVExecContext &ctxt, ZVChunkType type)
     return type == kZVChunkTypeLine ? ctxt.line_delimiter : ctxt.item_delimiter;
 }
 
+// Whether the entry is the one of the text, type and range.
+inline bool IsPositionOf(const ChunkPosition &p, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
+{
+    return p.text == text && text != nullptr && p.type == type && p.range_start == mark.start &&
+           p.range_finish == mark.finish;
+}
+
 // The kept chunk of the text and range to resume from, with a delimiter and options that still
 // hold; none when there is none.
 ChunkPosition *FindChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text)
 {
-    for (ChunkPosition &p : s_positions)
+    uint32_t k = s_position_last;
+    if (!IsPositionOf(s_positions[k], type, mark, text))
     {
-        if (p.text == nullptr || p.text != text || p.type != type || p.range_start != mark.start ||
-            p.range_finish != mark.finish)
-            continue;
-        if (p.options != ZVExecContextGetCaseSensitivity(ctxt))
+        for (k = 0; k < kChunkPositionCount; k++)
+            if (IsPositionOf(s_positions[k], type, mark, text))
+                break;
+        if (k == kChunkPositionCount)
             return nullptr;
-        ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
-        if (delimiter != p.delimiter && !ZVStringIsEqualTo(delimiter, p.delimiter, kZVStringOptionCompareExact))
-            return nullptr;
-        p.used = ++s_position_clock;
-        return &p;
     }
-    return nullptr;
+    ChunkPosition &p = s_positions[k];
+    if (p.sensitivity != CaseAndForm(ctxt))
+        return nullptr;
+    // Words are cut by spaces, whatever the delimiters.
+    if (type == kZVChunkTypeLine || type == kZVChunkTypeItem)
+    {
+        ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
+        if (delimiter != p.delimiter)
+        {
+            if (!ZVStringIsEqualTo(delimiter, p.delimiter, kZVStringOptionCompareExact))
+                return nullptr;
+            // The same text in another string: held from now on, so that the next look-up compares
+            // no text.
+            ZVValueRelease(p.delimiter);
+            p.delimiter = ZVValueRetain(delimiter);
+        }
+    }
+    p.used = ++s_position_clock;
+    s_position_last = k;
+    return &p;
+}
+
+// Moves an entry just found to another chunk of its text and range: the entry stands, so its text
+// is still watched, and its delimiter and sensitivity are those of the context.
+inline void MoveChunkPosition(ChunkPosition &p, uint32_t index, const Field &field)
+{
+    p.index = index;
+    p.field = field;
 }
 
 void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, ZVStringRef text,
@@ -614,6 +652,7 @@ void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText
     }
     ZVStringWatch(text, ForgetChunkPositions);
     ChunkPosition &p = *slot;
+    s_position_last = uint32_t(slot - s_positions);
     ZVStringRef delimiter = ChunkDelimiter(ctxt, type);
     if (delimiter != p.delimiter)
     {
@@ -625,7 +664,7 @@ void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText
     p.type = type;
     p.range_start = mark.start;
     p.range_finish = mark.finish;
-    p.options = ZVExecContextGetCaseSensitivity(ctxt);
+    p.sensitivity = CaseAndForm(ctxt);
     p.index = index;
     p.field = field;
     p.used = ++s_position_clock;
@@ -770,16 +809,15 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     // A line or item of native text that is only read, at, just after or just before the one
     // looked up last in the same range: found from there by one search, as the fields would find it.
     if ((type == kZVChunkTypeLine || type == kZVChunkTypeItem) && !store && !remove && first == last && first >= 1 &&
-        !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)) &&
-        ZVStringIsNative(reinterpret_cast<ZVStringRef>(x_mark.value)))
+        !ZVStringIsMutable(reinterpret_cast<ZVStringRef>(x_mark.value)))
     {
         ZVStringRef text = reinterpret_cast<ZVStringRef>(x_mark.value);
         uint32_t want = uint32_t(first);
-        const ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
-        if (position != nullptr && position->mark >= 0 && position->index + 2 >= want && position->index <= want)
+        ChunkPosition *position = FindChunkPosition(ctxt, type, x_mark, text);
+        const char_t *native = position != nullptr ? ZVStringGetNativeCharPointer(text) : nullptr;
+        if (native != nullptr && position->mark >= 0 && position->index + 2 >= want && position->index <= want)
         {
             Field field = position->field;
-            const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(text));
             if (position->index + 1 < want)
             {
                 // The chunk after the one kept; after the last one, the empty range at the end.
@@ -794,7 +832,7 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
                 field.length = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - (native + next))
                                               : uint32_t(x_mark.finish) - next;
                 field.delimiter = hit != nullptr ? 1 : 0;
-                KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
+                MoveChunkPosition(*position, want - 1, field);
             }
             else if (position->index + 1 > want)
             {
@@ -806,7 +844,7 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
                 field.start = hit != nullptr ? uint32_t(static_cast<const char_t *>(hit) - native) + 1 : from;
                 field.length = end - field.start;
                 field.delimiter = 1;
-                KeepChunkPosition(ctxt, type, x_mark, text, want - 1, field);
+                MoveChunkPosition(*position, want - 1, field);
             }
             x_mark.start = int32_t(field.start);
             x_mark.finish = int32_t(field.start + field.length);
@@ -815,15 +853,19 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     }
     // Words first to last of native text that is only read: found by one scan, with no fields.
     ZVStringRef subject = reinterpret_cast<ZVStringRef>(x_mark.value);
-    if (type == kZVChunkTypeWord && !store && !remove && first >= 1 && first <= last && !ZVStringIsMutable(subject) &&
-        ZVStringIsNative(subject))
+    const char_t *native = type == kZVChunkTypeWord && !store && !remove && first >= 1 && first <= last &&
+                                   !ZVStringIsMutable(subject)
+                               ? ZVStringGetNativeCharPointer(subject)
+                               : nullptr;
+    if (native != nullptr)
     {
-        const char_t *native = reinterpret_cast<const char_t *>(ZVStringGetNativeCString(subject));
         uint32_t start = 0, finish = 0;
         // One word at or after the one kept in the same range resumes from there.
         uint32_t from = uint32_t(x_mark.start), next = 1;
-        const ChunkPosition *position = first == last ? FindChunkPosition(ctxt, type, x_mark, subject) : nullptr;
-        if (position != nullptr && position->index + 1 <= uint32_t(first))
+        ChunkPosition *position = first == last ? FindChunkPosition(ctxt, type, x_mark, subject) : nullptr;
+        if (position != nullptr && position->index + 1 > uint32_t(first))
+            position = nullptr;
+        if (position != nullptr)
         {
             if (position->index + 1 == uint32_t(first))
             {
@@ -837,8 +879,10 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
         if (FindNativeWords(native, from, uint32_t(x_mark.finish), next, uint32_t(first), uint32_t(last), start, finish))
         {
             // Kept only after a scan of several words, so that a few words of each line ("word 3
-            // of line i") cost no entry, while a walk resumes at most that many words back.
-            if (first == last && uint32_t(first) - next >= 7)
+            // of line i") cost no entry; a walk that resumed moves its entry on.
+            if (position != nullptr)
+                MoveChunkPosition(*position, uint32_t(first) - 1, Field{start, finish - start, 0});
+            else if (first == last && uint32_t(first) - next >= 7)
                 KeepChunkPosition(ctxt, type, x_mark, subject, uint32_t(first) - 1, Field{start, finish - start, 0});
             x_mark.start = int32_t(start);
             x_mark.finish = int32_t(finish);

@@ -531,6 +531,17 @@ TEST_F(FastPathsTest, ChunkNumbersReadAsTheirText)
         {"put \"a b c\" into t", "word -1 of", ""},
         {"put \"5 6 7\" into t", "word 2 to 3 of", ""},
         {"put \"4,5\" into t", "char 2 of", ""},
+        // Whole numbers of up to nine digits and more, leading zeros, signs, fractions, no number.
+        {"put \"x 123456789 y\" into t", "word 2 of", "123456789"},
+        {"put \"x 2147483647 y\" into t", "word 2 of", "2147483647"},
+        {"put \"x 2147483648 y\" into t", "word 2 of", "2147483648"},
+        {"put \"x 0 y\" into t", "word 2 of", "0"},
+        {"put \"x 0012 y\" into t", "word 2 of", "12"},
+        {"put \"x 0012 y\" into t\nset the convertOctals to true", "word 2 of", "10"},
+        {"put \"a,-3,b\" into t", "item 2 of", "-3"},
+        {"put \"a,1.5,b\" into t", "item 2 of", "1.5"},
+        {"put \"x 12a y\" into t", "word 2 of", ""},
+        {"put \"x 1 2 y\" into t", "char 3 to 5 of", ""},
     };
     for (const Reading &r : kReadings)
     {
@@ -702,6 +713,75 @@ const Case kNestedChunkCases[] = {
 TEST_F(FastPathsTest, NestedChunksKeepAPositionPerTextAndLevel)
 {
     ExpectScripts(kNestedChunkCases);
+}
+
+// A chunk read leaves the text it gave to whoever holds it: the next read of the same chunk (in a
+// loop, or in a function called again) gives its own, also where the short text it gave last went
+// back to the chunk alone and is filled anew. Texts held by elements, keys, "it", variables and
+// return values; items of a line's text that is filled anew for each line (no position kept in one
+// line serves the next); long, empty and UTF-16 lines; the text changed between reads; the same
+// delimiter set again (another string of the same text), another one and back.
+const Case kChunkReadCases[] = {
+    {"put \"a\" & return & return & \"ccc\" & return & \"dd\" into t\nrepeat with i = 1 to 4\n"
+     "put line i of t into a[i]\nend repeat\nput a[1] & \"|\" & a[2] & \"|\" & a[3] & \"|\" & a[4]",
+     "a||ccc|dd", kRuns, ""},
+    {"on test\nput \"x,y,z\" into t\nput f(t, 1) into a\nput f(t, 3) into b\nput f(t, 2) & a & b\nend test\n"
+     "function f p, n\nreturn item n of p\nend f",
+     "yxz", kRuns, ""},
+    {"put \"k1 k2 k1 k3\" into t\nrepeat with i = 1 to 4\nget word i of t\nput it after r\nadd 1 to n[word i of t]\n"
+     "end repeat\nput r & \"|\" & n[\"k1\"] & n[\"k2\"] & n[\"k3\"] & \"|\" & the number of lines of the keys of n",
+     "k1k2k1k3|211|3", kRuns, ""},
+    {"put \"a b b c c c\" into t\nput 0 into n\nrepeat with i = 1 to 6\nput word i of t into w\n"
+     "if w is p then add 1 to n\nput w into p\nend repeat\nput n & p",
+     "3c", kRuns, ""},
+    {"put \"a,b,c\" & return & \"dd,ee\" & return & \"f\" & return & \",g,\" into t\nrepeat with i = 1 to 4\n"
+     "repeat with k = 1 to 3\nput \"[\" & item k of (line i of t) & \"]\" after r\nend repeat\nend repeat\n"
+     "repeat with i = 4 down to 1\nput item -1 of (line i of t) & \"|\" after r\nend repeat\nput r",
+     "[a][b][c][dd][ee][][f][][][][g][]g|f|ee|c|", kRuns, ""},
+    {"put \"ab\" & return & numToCodepoint(945) & \"b\" & return & return into t\nrepeat 300 times\nput \"x\" after t\n"
+     "end repeat\nput return & \"c\" after t\nrepeat with i = 5 down to 1\nput the length of line i of t & \",\" after r\n"
+     "put line i of t into a[i]\nend repeat\nput r & \"|\" & the length of a[4] & \"|\" & (a[2] is numToCodepoint(945) & \"b\")",
+     "1,300,0,2,2,|300|true", kRuns, ""},
+    {"put \"a\" & return & \"b\" into t\nrepeat with i = 1 to 4\nput line 2 of t after r\nput \"x\" & i into line 2 of t\n"
+     "end repeat\nput r",
+     "bx1x2x3", kRuns, ""},
+    {"put \"a,b,c,d\" into t\nrepeat with i = 4 down to 1\nset the itemDelimiter to \",\"\nput item i of t after r\n"
+     "set the itemDelimiter to \"b\"\nput item 1 of t after r\nset the itemDelimiter to comma\nend repeat\nput r",
+     "da,ca,ba,aa,", kRuns, ""},
+};
+
+TEST_F(FastPathsTest, ChunkReadsGiveTextsOfTheirOwn)
+{
+    ExpectScripts(kChunkReadCases);
+}
+
+// Words read one after another resume from the last one read, with jumps forward and back and
+// ranges between; the same words of UTF-16 text (one more word in front) take the general walk.
+// Runs of blanks of each kind, quoted words, a single word, no words.
+TEST_F(FastPathsTest, WordWalksAreThoseOfTheGeneralWalk)
+{
+    const char *const kTexts[] = {
+        "\"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23\"",
+        "\"  a\" & tab & \"b \" & quote & \"c d\" & quote & \"e   f\" & return & return & \"g h i j k l m n o p q r s t\"",
+        "\"one\"",
+        "empty",
+    };
+    for (const char *text : kTexts)
+    {
+        SCOPED_TRACE(text);
+        std::string body = std::string("put ") + text + " into t\nput numToCodepoint(945) && t into u\n"
+                           "repeat for each word i in \"1 2 3 12 13 20 14 9 2 2 8 9 17 30 21 24 1\"\n"
+                           "put word i of t into a\nput word i + 1 of u into b\n"
+                           "if a is not b then put \"!\" & a & b after r\n"
+                           "put word 2 to i of t into a\nput word 3 to i + 1 of u into b\n"
+                           "if a is not b then put \"!\" & a & b after r\nput a & \"|\" after r\nend repeat\nput r";
+        ZVExecStatus status = kZVExecStatusNormal;
+        ASSERT_TRUE(Run(body.c_str(), status)) << ListText(ZVParseErrorList);
+        EXPECT_EQ(status, kZVExecStatusNormal) << ListText(ZVExecutionErrorList);
+        std::string walked = Output();
+        EXPECT_EQ(walked.find('!'), std::string::npos) << walked;
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), '|'), 17) << walked;
+    }
 }
 
 // Characters, code points and code units counted from the end: past the start, reversed, as

@@ -11,6 +11,7 @@
 #include "objects/stack_file_stream.h"
 #include "text/paragraph.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -289,11 +290,24 @@ ZVBlock::~ZVBlock()
         ZVBlockFreeAttrs(this);
 }
 
+void *ZVBlock::operator new(size_t size, const std::nothrow_t &) noexcept
+{
+    void *block = nullptr;
+    return ZVMemoryAllocateSmall(size, block) ? block : nullptr;
+}
+
+void ZVBlock::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(pointer); }
+
 ZVBlock *ZVBlockCreate() { return new (std::nothrow) ZVBlock(); }
 ZVBlock *ZVBlockCopy(const ZVBlock *source) { return new (std::nothrow) ZVBlock(*source); }
 
 void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font)
 {
+    if (block->opened == UINT8_MAX)
+    {
+        fprintf(stderr, "text block opened too often\n");
+        return;
+    }
     if (block->opened++ > 0)
         return;
     ZVBlockFindFont(block, owner_font);

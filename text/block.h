@@ -3,7 +3,9 @@
 // paragraph's text with its font as an index of the logical font table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "foundation/types.h"
 #include "system/stream.h"
@@ -86,25 +88,31 @@ struct ZVCharacterStyle
     int16_t text_shift = 0;
 };
 
+// A styled text holds one block per run, so the fields are ordered to pack and blocks are small
+// blocks of the library's allocator, which keeps no header beside each.
 class ZVBlock : public ZVDLList
 {
 public:
     ZVParagraph *paragraph = nullptr;
-    uint32_t flags = kZVBlockFlagUnicode;
     ZVBlockAttrs *attrs = nullptr;
+    ZVSegment *segment = nullptr;
+    ZVFont *font = nullptr; // held while open
+    uint32_t flags = kZVBlockFlagUnicode;
     int32_t start = 0;
     int32_t length = 0;
     float width = 0;
     float x = 0;
-    uint16_t opened = 0;
     uint16_t visual_index = 0;
+    uint8_t opened = 0; // its paragraph opens it once
     uint8_t bidi_level = 0;
-    ZVSegment *segment = nullptr;
-    ZVFont *font = nullptr; // held while open
 
     ZVBlock() = default;
     ZVBlock(const ZVBlock &source);
     ~ZVBlock() override;
+
+    // None when out of memory.
+    static void *operator new(size_t size, const std::nothrow_t &) noexcept;
+    static void operator delete(void *pointer) noexcept;
 
     ZVBlock *next_block() { return static_cast<ZVBlock *>(next); }
     ZVBlock *prev_block() { return static_cast<ZVBlock *>(prev); }

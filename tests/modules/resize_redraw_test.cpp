@@ -57,6 +57,7 @@ protected:
     void SetUp() override
     {
         InterfaceTest::SetUp();
+        ZVFieldsInitialize();
         ZVRedrawInstallServices();
         ZVControlInstallRedrawServices();
         ZVCardChangeServices change = ZVCardChangeServicesGet();
@@ -150,7 +151,8 @@ TEST_F(ResizeRedrawTest, TheCardIsDrawnAgainWhereItGrew)
 struct HandlerCase
 {
     const char *name;
-    const char *handler; // the body of resizeStack; the button "B" lies at 20,20,120,60
+    // The body of resizeStack; the button "B" lies at 20,20,120,60, the field "F" at 200,20,300,60.
+    const char *handler;
     std::vector<ZVRectangle> marked;
     bool marks_all;
 };
@@ -168,6 +170,10 @@ const HandlerCase kHandlerCases[] = {
     {"makes a button", "create button \"New\"\nset the rect of it to 300,200,380,240", {{300, 200, 80, 40}}, false},
     {"makes a button where it stays", "create button \"New\"", {{156, 149, 128, 32}}, false},
     {"deletes the button", "delete button \"B\"", {{20, 20, 100, 40}}, false},
+    {"labels it", "set the label of button \"B\" to \"Go\"", {{20, 20, 100, 40}}, false},
+    {"fills the field", "put \"hello\" into field \"F\"", {{200, 20, 100, 40}}, false},
+    {"moves the field", "set the topLeft of field \"F\" to 200,100", {{200, 20, 100, 40}, {200, 100, 100, 40}},
+     false},
     {"colours the card", "set the backgroundColor of this card to \"250,240,200\"", {}, true},
 };
 
@@ -179,9 +185,12 @@ TEST_F(ResizeRedrawTest, AResizeStackHandlersChangesMarkThemselves)
         // Each row starts from the same card: the button at its place, the window 400 by 300.
         RunAll(stack, {"repeat while there is a button \"New\"\ndelete button \"New\"\nend repeat\n"
                        "if there is not a button \"B\" then create button \"B\"\n"
-                       "set the rect of button \"B\" to 20,20,120,60\nshow button \"B\""});
+                       "set the rect of button \"B\" to 20,20,120,60\nshow button \"B\"\n"
+                       "if there is not a field \"F\" then create field \"F\"\n"
+                       "set the rect of field \"F\" to 200,20,300,60\nput empty into field \"F\""});
         ResizeTo(400, 300);
-        std::string script = std::string("on resizeStack\n") + row.handler + "\nput \"heard\" into msg\nend resizeStack\n";
+        std::string script =
+            std::string("on resizeStack\n") + row.handler + "\nput \"heard\" into msg\nend resizeStack\n";
         ZVStringRef text = Str(script.c_str());
         ASSERT_TRUE(ZVObjectSetScriptText(stack, text));
         ZVValueRelease(text);

@@ -101,24 +101,28 @@ protected:
 };
 
 // The card of 400 by 300 resized: what must be marked, and a rectangle beside it that must not.
+// A stack scrolled by 20 shows the card from 20 down.
 struct ResizeCase
 {
     const char *name;
     bool border;
+    int16_t scroll;
     uint16_t width, height;
     std::vector<ZVRectangle> marked;
-    int64_t area; // of the marks within the new card
+    int64_t area; // of the marks within the part of the card the window shows
 };
 const ResizeCase kResizeCases[] = {
-    {"grows right", false, 460, 300, {{400, 0, 60, 300}}, 60 * 300},
-    {"grows down", false, 400, 350, {{0, 300, 400, 50}}, 400 * 50},
-    {"grows both ways", false, 450, 320, {{400, 0, 50, 320}, {0, 300, 450, 20}}, 50 * 320 + 400 * 20},
-    {"shrinks", false, 300, 200, {}, 0},
-    {"narrower and taller", false, 350, 340, {{0, 300, 350, 40}}, 350 * 40},
-    {"wider and shorter", false, 420, 250, {{400, 0, 20, 250}}, 20 * 250},
-    {"keeps its size", false, 400, 300, {}, 0},
-    {"shows a border and grows", true, 420, 310, {{0, 0, 420, 310}}, 420 * 310},
-    {"shows a border and shrinks", true, 300, 200, {{0, 0, 300, 200}}, 300 * 200},
+    {"grows right", false, 0, 460, 300, {{400, 0, 60, 300}}, 60 * 300},
+    {"grows down", false, 0, 400, 350, {{0, 300, 400, 50}}, 400 * 50},
+    {"grows both ways", false, 0, 450, 320, {{400, 0, 50, 320}, {0, 300, 450, 20}}, 50 * 320 + 400 * 20},
+    {"shrinks", false, 0, 300, 200, {}, 0},
+    {"narrower and taller", false, 0, 350, 340, {{0, 300, 350, 40}}, 350 * 40},
+    {"wider and shorter", false, 0, 420, 250, {{400, 0, 20, 250}}, 20 * 250},
+    {"keeps its size", false, 0, 400, 300, {}, 0},
+    {"shows a border and grows", true, 0, 420, 310, {{0, 0, 420, 310}}, 420 * 310},
+    {"shows a border and shrinks", true, 0, 300, 200, {{0, 0, 300, 200}}, 300 * 200},
+    {"grows both ways, scrolled", false, 20, 450, 320, {{400, 20, 50, 320}, {0, 320, 450, 20}},
+     50 * 320 + 400 * 20},
 };
 
 TEST_F(ResizeRedrawTest, TheCardIsDrawnAgainWhereItGrew)
@@ -131,18 +135,19 @@ TEST_F(ResizeRedrawTest, TheCardIsDrawnAgainWhereItGrew)
             card->flags |= kZVObjectFlagShowBorder;
         else
             card->flags &= ~uint32_t(kZVObjectFlagShowBorder);
+        stack->vscroll = row.scroll;
         Forget();
         ZVCardRedrawResized(card, row.width, row.height);
         EXPECT_EQ(Name(card->rect), Name({0, 0, row.width, row.height}));
         for (const ZVRectangle &r : row.marked)
             EXPECT_EQ(Unmarked(r), 0) << Name(r);
-        ZVRectangle area = {0, 0, row.width, row.height};
-        EXPECT_EQ(MarkedArea(area), row.area);
-        // Nothing outside the new card, nor the whole window again.
+        EXPECT_EQ(MarkedArea({0, row.scroll, row.width, row.height}), row.area);
+        // Nothing outside it, nor the whole window again.
         EXPECT_EQ(MarkedArea({-50, -50, 600, 500}), row.area);
         EXPECT_EQ(s_marked_all, 0u);
     }
     card->flags &= ~uint32_t(kZVObjectFlagShowBorder);
+    stack->vscroll = 0;
 }
 
 // A resize of the window, with and without a handler: the strips, the handler's own changes

@@ -289,6 +289,9 @@ void ZVCardAddObject(ZVCard *card, ZVObject *control)
     ZVObjectRefSetObject(ref, control);
     ref->owned = !IsGroup(control) || (control->flags & kZVGroupFlagShared) == 0;
     ZVDLListAppendTo(ref, card->objptrs);
+    // On an open card the new top layer is drawn.
+    if (card->opened > 0)
+        ZVControlLayerInserted(control);
 }
 
 void ZVCard::insertchild(ZVObject *child, ZVObject *before)

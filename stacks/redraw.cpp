@@ -875,6 +875,49 @@ void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRecta
     ZVStackDirtyRect(stack, new_rect);
 }
 
+namespace
+{
+// A card rectangle drawn again whatever lies on it: the card's background and the backstop under
+// it have their tiles there invalidated (an edge tile kept from a smaller window holds the
+// backstop where the card now shows), and the rectangle is marked.
+void RedrawCardArea(ZVStack *stack, ZVCard *card, const ZVRectangle &rect)
+{
+    if (IsEmptyRect(rect))
+        return;
+    StackRedraw *state = StateWithCache(stack, false);
+    if (state != nullptr && state->cache != nullptr && state->card == card)
+    {
+        ZVGfxIntegerRectangle device = ToDevice(stack, rect);
+        ZVTileCacheInvalidateLayer(state->cache, state->background_id, device);
+        ZVTileCacheInvalidateLayer(state->cache, state->backstop_id, device);
+    }
+    ZVStackDirtyRect(stack, rect);
+}
+
+uint16_t GrownBy(uint16_t now, uint16_t before) { return now > before ? uint16_t(now - before) : 0; }
+} // namespace
+
+void ZVCardRedrawResized(ZVCard *card, uint16_t width, uint16_t height)
+{
+    if (card == nullptr)
+        return;
+    ZVRectangle old = card->rect;
+    ZVCardSetSize(card, width, height);
+    ZVStack *stack = card->getstack();
+    if (stack == nullptr)
+        return;
+    // The window shows the card from its vertical scroll down.
+    int32_t scroll = stack->vscroll;
+    auto at = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    if ((card->flags & kZVObjectFlagShowBorder) != 0)
+    {
+        RedrawCardArea(stack, card, {0, at(scroll), width, height});
+        return;
+    }
+    RedrawCardArea(stack, card, {at(old.width), at(scroll), GrownBy(width, old.width), height});
+    RedrawCardArea(stack, card, {0, at(scroll + old.height), width, GrownBy(height, old.height)});
+}
+
 // ---- Stacks ------------------------------------------------------------------------------------------
 
 void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)

@@ -63,6 +63,10 @@ void ZVControlLayerRemoved(ZVObject *control);
 // The card's selection marquee moved from the old to the new rectangle (either may be empty):
 // the marquee layer's tiles there are drawn again.
 void ZVCardMarqueeMoved(ZVCard *card, const ZVRectangle &old_rect, const ZVRectangle &new_rect);
+// The card takes the new size. A card that shows its border is drawn again whole; any other only
+// where it became larger (the column past its old width, the row past its old height), since
+// whatever else changes with the size marks itself.
+void ZVCardRedrawResized(ZVCard *card, uint16_t width, uint16_t height);
 
 // ---- Stacks ---------------------------------------------------------------------------------------
 

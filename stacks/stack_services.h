@@ -99,8 +99,9 @@ extern uint32_t ZVStackGeometryApplying;
 // Reads the window's content rectangle back: a new size resizes the stack ("resizeStack"), a new
 // place is stored ("moveStack" to the current card with send).
 void ZVStackSyncRectFromWindow(ZVStack *stack, bool send);
-// The card follows a new stack size; "resizeStack" goes to the current card with the new width,
-// the new height plus the vertical scroll, the old width and the old height.
+// The card follows a new stack size and is drawn again where it grew; "resizeStack" goes to the
+// current card with the new width, the new height plus the vertical scroll, the old width and
+// the old height.
 void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height);
 // A rectangle from the window system becomes the stack's (menus keep their place and take the
 // height as their full height).

@@ -16,6 +16,7 @@
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/open_stacks.h"
+#include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
@@ -404,17 +405,23 @@ void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height)
     if (stack == nullptr || stack->curcard == nullptr)
         return;
     const ZVCardChangeServices &screen = ZVCardChangeServicesGet();
+    bool resized = stack->rect.width != old_width || stack->rect.height != old_height;
     screen.lock_screen();
-    if (stack->rect.width != old_width || stack->rect.height != old_height)
+    if (resized)
     {
-        ZVCardSetSize(stack->curcard, stack->rect.width, stack->rect.height);
+        // The card is drawn again only where the window grew: what the handler changes marks
+        // itself. It grows from the window it was shown in, whatever size it kept from before.
+        ZVCardSetSize(stack->curcard, old_width, old_height);
+        ZVCardRedrawResized(stack->curcard, stack->rect.width, stack->rect.height);
         stack->relayoutpending = 1;
         const double numbers[4] = {double(stack->rect.width), double(stack->rect.height) + stack->vscroll,
                                    double(old_width), double(old_height)};
         ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
     }
     screen.unlock_screen();
-    ZVStackDirtyAll(stack);
+    // Unchanged, or fitted to the screen (where a new size scales everything), all is drawn.
+    if (!resized || ZVStackIsFullscreen(stack))
+        ZVStackDirtyAll(stack);
 }
 
 void ZVStackSyncRectFromWindow(ZVStack *stack, bool send)

@@ -5,6 +5,7 @@
 // and with its parameters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -549,6 +550,43 @@ TEST_F(SocketsTest, HostNamesAndAddresses)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out, host + "\ntrue\n127.0.0.1\n[]invalid host address\n" + reverse +
                                "\n[]invalid host address\n[]\nlocalhost true\n");
+}
+
+// Waiting lookups against a name server that takes every question and answers none (a private
+// network and /etc/resolv.conf of the engine's own, where the resolver waits 30 seconds): each
+// gives up at the socket time-out, long before the resolver would.
+TEST_F(SocketsTest, WaitingLookupsGiveUpAtTheTimeOut)
+{
+    if (system("unshare -rmnpf --kill-child true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no user namespaces here";
+    const char *setup = "set -e; d=$1; shift\n"
+                        "ip link set lo up\n"
+                        "printf 'nameserver 127.0.0.1\\noptions timeout:30 attempts:1\\n' > \"$d/resolv.conf\"\n"
+                        "mount --bind \"$d/resolv.conf\" /etc/resolv.conf\n"
+                        "python3 -c \"import socket, sys\n"
+                        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 53))\n"
+                        "open(sys.argv[1] + '/ready', 'w').close()\n"
+                        "while True: s.recv(512)\" \"$d\" &\n"
+                        "while [ ! -e \"$d/ready\" ]; do sleep 0.05; done\n"
+                        "exec \"$@\"\n";
+    std::string program = PackScriptProject(folder_,
+                                            "on openStack\n"
+                                            "  set the socketTimeoutInterval to 300\n"
+                                            "  put the milliseconds into tStart\n"
+                                            "  open socket to \"nowhere.example:80\"\n"
+                                            "  put \"open:\" & the result & \":\" & the openSockets\n"
+                                            "  put \"name:[\" & hostNameToAddress(\"nowhere.example\") & \"]\"\n"
+                                            "  put \"address:[\" & hostAddressToName(\"192.0.2.1\") & \"]\"\n"
+                                            "  put (the milliseconds - tStart) < 10000\n"
+                                            "  quit\n"
+                                            "end openStack\n",
+                                            "");
+    Outcome outcome =
+        RunProgram("/usr/bin/unshare", {"-rmnpf", "--kill-child", "sh", "-c", setup, "sh", folder_, program, "-ui"},
+                   folder_, {.seconds = 20});
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "open:can't resolve hostname:\nname:[]\naddress:[]\ntrue\n");
+    EXPECT_EQ(outcome.status, 0);
 }
 
 TEST_F(SocketsTest, IPv6PeersConnectByTheBracketedForm)

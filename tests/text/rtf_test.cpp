@@ -189,6 +189,33 @@ TEST_F(RTFTest, ReadsLists)
     ZVParagraphDeleteRing(ring);
 }
 
+// A number given by several overrides takes its first, and an id held by several lists its first
+// list, however many come after (each paragraph finds its list once, not through every pair).
+TEST_F(RTFTest, ListsAndOverridesTakeTheirFirstEntry)
+{
+    // Lists 7 (upper roman) and 8 (lower latin), and a second list 7 (decimal).
+    const std::string table = "{\\*\\listtable{\\list{\\listlevel\\levelnfc1}\\listid7}"
+                              "{\\list{\\listlevel\\levelnfc4}\\listid8}{\\list{\\listlevel\\levelnfc0}\\listid7}}";
+    struct Case { const char *name; const char *overrides; uint32_t style; };
+    const Case kCases[] = {
+        {"OneOverride", "{\\listoverride\\listid8\\ls1}", kZVListStyleLowerLatin},
+        {"FirstOfTwoOverrides", "{\\listoverride\\listid8\\ls1}{\\listoverride\\listid7\\ls1}", kZVListStyleLowerLatin},
+        {"FirstListOfItsId", "{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls1}", kZVListStyleUpperRoman},
+        {"OtherNumbersPassedOver", "{\\listoverride\\listid8\\ls2}{\\listoverride\\listid7\\ls1}", kZVListStyleUpperRoman},
+    };
+    for (const Case &test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::string rtf = "{\\rtf1" + table + "{\\*\\listoverridetable" + test.overrides +
+                          "}\\pard\\ls1{\\listtext x.\\tab}a\\par\\pard b}";
+        ZVParagraph *ring = ImportRTF(rtf.c_str());
+        ASSERT_EQ(Texts(ring), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(ZVParagraphGetListStyle(ring), test.style);
+        EXPECT_EQ(ZVParagraphGetListStyle(Nth(ring, 1)), uint32_t(kZVListStyleNone));
+        ZVParagraphDeleteRing(ring);
+    }
+}
+
 // Parameters below the range of what they index, negative data counts and deep nesting end in
 // nothing taken or a failed parse, never in a read outside the tables or the input.
 TEST_F(RTFTest, ParametersAndNestingAreBounded)

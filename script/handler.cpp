@@ -169,7 +169,9 @@ bool ZVHandlerNewLocal(ZVHandler *handler, ZVNameRef name, ZVValueRef initial, Z
     ZVValueRef initial_copy;
     if (!CopyValue(initial, initial_copy))
         return false;
-    ZVHandlerLocal local = {ZVValueRetain(name), initial_copy};
+    ZVExecValue held = {};
+    ZVExecValueSetValue(held, initial_copy);
+    ZVHandlerLocal local = {ZVValueRetain(name), initial_copy, uint8_t(held.type)};
     if (!Append(handler->locals, handler->local_count, local))
     {
         ZVValueRelease(local.name);
@@ -273,7 +275,11 @@ bool ZVHandlerAddParameter(ZVHandler *handler, ZVScriptPoint &sp)
         }
     ZVHandlerParameterInfo parameter = {name, flags};
     if (Append(handler->parameters, handler->parameter_count, parameter))
+    {
+        if (flags & kZVHandlerParameterByReference)
+            handler->has_reference_parameter = 1;
         return true;
+    }
     ZVValueRelease(name);
     return false;
 }
@@ -537,16 +543,17 @@ void DropVariable(ZVVariable &variable)
 
 // What ZVVariableCreateLocal makes, in a record of the frame. The handler's initial value is
 // already an immutable copy (ZVHandlerNewLocal), so the record shares it.
-void InitLocal(ZVVariable &variable, ZVNameRef name, ZVValueRef initial)
+void InitLocal(ZVVariable &variable, const ZVHandlerLocal &local)
 {
-    InitVariable(variable, name);
-    if (initial == nullptr)
+    InitVariable(variable, local.name);
+    if (local.initial == nullptr)
     {
-        ZVExecValueSetValue(variable.value, reinterpret_cast<ZVValueRef>(ZVValueRetain(name)));
+        ZVExecValueSetValue(variable.value, reinterpret_cast<ZVValueRef>(ZVValueRetain(local.name)));
         variable.flags |= kZVVariableFlagUnset;
         return;
     }
-    ZVExecValueSetValue(variable.value, ZVValueRetain(initial));
+    variable.value.valueref_value = ZVValueRetain(local.initial);
+    variable.value.type = ZVExecValueTag(local.initial_tag);
 }
 
 // Releases the call's parameters: containers over the caller's variables only as records, the
@@ -714,39 +721,74 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     if (count > UINT16_MAX)
         count = UINT16_MAX;
 
-    ZVContainer *inline_containers[kInlineParameters] = {};
-    uint8_t inline_borrowed[kInlineParameters] = {};
+    ZVContainer *inline_containers[kInlineParameters];
+    uint8_t inline_borrowed[kInlineParameters];
     ZVVariable frame_parameters[kInlineValueParameters];
     ZVContainer frame_containers[kInlineValueParameters];
     bool on_heap = count > kInlineParameters;
     ZVContainer **containers = on_heap ? nullptr : inline_containers;
     uint8_t *borrowed = on_heap ? nullptr : inline_borrowed;
-    bool bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
     ZVParameter *argument = first;
     uint32_t in_frame = 0;
     bool all_in_frame = !on_heap; // then the parameters are the frame's records, and nothing else
-    for (uint32_t i = 0; bound && i < count; i++)
+    bool bound;
+    if (count <= kInlineValueParameters && !handler->has_reference_parameter)
     {
-        bool by_reference =
-            i < handler->parameter_count && (handler->parameters[i].flags & kZVHandlerParameterByReference) != 0;
-        ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
-        if (by_reference)
-            bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
-        else if (in_frame < kInlineValueParameters)
+        // The usual call: every parameter by value, each in records of the frame.
+        bound = true;
+        for (; in_frame < count; in_frame++)
         {
-            bound = MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
-                                              frame_containers[in_frame]);
-            if (bound)
+            ZVNameRef name = in_frame < handler->parameter_count ? handler->parameters[in_frame].name : nullptr;
+            if (!MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
+                                           frame_containers[in_frame]))
             {
-                containers[i] = &frame_containers[in_frame++];
-                borrowed[i] = kParameterInFrame;
+                bound = false;
+                break;
             }
+            containers[in_frame] = &frame_containers[in_frame];
+            borrowed[in_frame] = kParameterInFrame;
+            if (argument != nullptr)
+                argument = argument->next;
         }
-        else
-            bound = MakeValueParameter(ctxt, name, argument, containers[i]);
-        all_in_frame = all_in_frame && borrowed[i] == kParameterInFrame;
-        if (argument != nullptr)
-            argument = argument->next;
+        if (!bound)
+        {
+            for (uint32_t i = 0; i < in_frame; i++)
+                DropVariable(frame_parameters[i]);
+            containers = nullptr;
+            borrowed = nullptr;
+        }
+    }
+    else
+    {
+        if (!on_heap)
+        {
+            std::fill(inline_containers, inline_containers + kInlineParameters, nullptr);
+            std::fill(inline_borrowed, inline_borrowed + kInlineParameters, uint8_t(0));
+        }
+        bound = !on_heap || (ZVMemoryNewArray(count, containers) && ZVMemoryNewArray(count, borrowed));
+        for (uint32_t i = 0; bound && i < count; i++)
+        {
+            bool by_reference =
+                i < handler->parameter_count && (handler->parameters[i].flags & kZVHandlerParameterByReference) != 0;
+            ZVNameRef name = i < handler->parameter_count ? handler->parameters[i].name : nullptr;
+            if (by_reference)
+                bound = argument != nullptr && MakeReferenceParameter(ctxt, argument, containers[i], borrowed[i]);
+            else if (in_frame < kInlineValueParameters)
+            {
+                bound = MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
+                                                  frame_containers[in_frame]);
+                if (bound)
+                {
+                    containers[i] = &frame_containers[in_frame++];
+                    borrowed[i] = kParameterInFrame;
+                }
+            }
+            else
+                bound = MakeValueParameter(ctxt, name, argument, containers[i]);
+            all_in_frame = all_in_frame && borrowed[i] == kParameterInFrame;
+            if (argument != nullptr)
+                argument = argument->next;
+        }
     }
     if (!bound)
     {
@@ -754,7 +796,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         {
             DeleteParameters(containers, borrowed, uint16_t(count), on_heap);
         }
-        else
+        else if (on_heap)
         {
             ZVMemoryDeleteArray(containers);
             ZVMemoryDeleteArray(borrowed);
@@ -788,7 +830,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         const ZVHandlerLocal &local = handler->locals[i];
         if (i < kInlineLocals)
         {
-            InitLocal(frame_locals[i], local.name, local.initial);
+            InitLocal(frame_locals[i], local);
             slots[i] = &frame_locals[i];
         }
         else
@@ -862,9 +904,18 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         handler->handler_list->in_use--;
 
     // The frame goes; so do locals a "do" text declared while the handler ran.
-    DeleteVariables(handler->variables, handler->variable_count, frame_locals, kInlineLocals);
-    if (!handler->variables_in_frame)
-        ZVMemoryDeleteArray(handler->variables);
+    if (handler->variables_in_frame && handler->variable_count == declared_locals && declared_locals <= kInlineLocals)
+    {
+        // The usual frame: the declared locals, each in a record of the frame.
+        for (uint16_t i = 0; i < declared_locals; i++)
+            DropVariable(frame_locals[i]);
+    }
+    else
+    {
+        DeleteVariables(handler->variables, handler->variable_count, frame_locals, kInlineLocals);
+        if (!handler->variables_in_frame)
+            ZVMemoryDeleteArray(handler->variables);
+    }
     if (all_in_frame)
         for (uint32_t i = 0; i < in_frame; i++)
             DropVariable(frame_parameters[i]);

@@ -71,6 +71,7 @@ struct ZVHandlerLocal
 {
     ZVNameRef name;     // owned
     ZVValueRef initial; // owned; none: declared without a value
+    uint8_t initial_tag; // the exec value tag the initial value is held under
 };
 
 struct ZVHandlerParameterInfo
@@ -124,6 +125,7 @@ public:
     uint8_t has_key_parameter = 0;
     uint8_t is_private = 0;
     uint8_t variables_in_frame = 0; // the running call's slot array is on its stack, not the heap
+    uint8_t has_reference_parameter = 0; // a declared parameter is passed by reference
     ZVHandlerKind kind = kZVHandlerKindMessage;
 
     ZVVariableReference *it = nullptr; // owned: how statements reach "it"

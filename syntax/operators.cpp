@@ -106,8 +106,10 @@ uint32_t FindArithmetic(int32_t token)
 
 // ---- Arithmetic ----------------------------------------------------------------------------------------
 
+static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number);
+
 ZVArithmeticOperator::ZVArithmeticOperator(int32_t p_token, int32_t p_precedence)
-    : ZVExpression(p_precedence), token(p_token)
+    : ZVExpression(p_precedence), token(p_token), number(SetUpOperandsNumber)
 {
     number_only = 1;
 }
@@ -169,17 +171,106 @@ static inline bool OperandNumber(ZVExpression *operand, ZVExecContext &ctxt, dou
 }
 
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.
-bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
+static bool AnyOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number)
 {
-    if (token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes)
-        return false;
     uint8_t saved = ctxt.numeric_hint;
     ctxt.numeric_hint = 1;
     double a = 0, b = 0;
-    bool plain = (left == nullptr || OperandNumber(left, ctxt, a)) && right != nullptr && OperandNumber(right, ctxt, b);
+    bool plain = (node.left == nullptr || OperandNumber(node.left, ctxt, a)) && node.right != nullptr &&
+                 OperandNumber(node.right, ctxt, b);
     ctxt.numeric_hint = saved;
-    return plain && CombinePlainNumbers(token, a, b, r_number);
+    return plain && CombinePlainNumbers(node.token, a, b, r_number);
 }
+
+static bool NoNumber(ZVArithmeticOperator &, ZVExecContext &, double &) { return false; }
+
+// The operand kinds read by code of their own: a handler's local (1) or parameter (2) without
+// keys, a number literal (3). Each answers only what ZVVariableReferenceReadDoubleInline answers
+// (a set double); a parameter beyond the running call's goes to the general reading.
+enum : uint8_t
+{
+    kOperandLocal = 1,
+    kOperandParameter = 2,
+    kOperandLiteral = 3,
+};
+
+// Whether the operand's number is read directly (r_read false: by the general reading).
+template <uint8_t kKind>
+static inline __attribute__((always_inline)) bool ReadOperand(ZVExpression *operand, double &r_number, bool &r_read)
+{
+    if (kKind == kOperandLiteral)
+    {
+        r_number = static_cast<ZVNumberLiteral *>(operand)->number;
+        return true;
+    }
+    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+    ZVHandler *handler = reference->handler;
+    ZVVariable *variable;
+    if (kKind == kOperandLocal)
+        variable = reference->index < handler->variable_count ? handler->variables[reference->index] : nullptr;
+    else
+    {
+        if (reference->index >= handler->parameter_container_count)
+        {
+            r_read = false;
+            return false;
+        }
+        ZVContainer *container = handler->parameter_containers[reference->index];
+        if (container == nullptr || container->key_count != 0)
+            return false;
+        variable = container->variable;
+    }
+    if (variable == nullptr || variable->value.type != kZVExecValueTagDouble || ZVVariableIsUnset(variable))
+        return false;
+    r_number = variable->value.double_value;
+    return true;
+}
+
+template <uint8_t kLeft, uint8_t kRight>
+static bool OperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number)
+{
+    double a, b;
+    bool read = true;
+    if (ReadOperand<kLeft>(node.left, a, read) && ReadOperand<kRight>(node.right, b, read))
+        return CombinePlainNumbers(node.token, a, b, r_number);
+    return !read && AnyOperandsNumber(node, ctxt, r_number);
+}
+
+static uint8_t DirectOperandKind(ZVExpression *operand)
+{
+    if (operand == nullptr)
+        return 0;
+    if (operand->plain_operand == 3)
+        return kOperandLiteral;
+    if (operand->plain_operand != 2)
+        return 0;
+    ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
+    if (reference->key_count != 0 || reference->variable != nullptr || reference->handler == nullptr)
+        return 0;
+    return reference->flags == 0 ? kOperandLocal : reference->flags == kZVVariableReferenceParameter ? kOperandParameter : 0;
+}
+
+// The first evaluation chooses the code for the node's operator and operands.
+static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number)
+{
+    typedef bool (*Number)(ZVArithmeticOperator &, ZVExecContext &, double &);
+    static const Number kPairs[3][3] = {
+        {OperandsNumber<1, 1>, OperandsNumber<1, 2>, OperandsNumber<1, 3>},
+        {OperandsNumber<2, 1>, OperandsNumber<2, 2>, OperandsNumber<2, 3>},
+        {OperandsNumber<3, 1>, OperandsNumber<3, 2>, OperandsNumber<3, 3>},
+    };
+    int32_t token = node.token;
+    uint8_t left = DirectOperandKind(node.left), right = DirectOperandKind(node.right);
+    if (token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes)
+        node.number = NoNumber;
+    else if (left != 0 && right != 0)
+        node.number = kPairs[left - 1][right - 1];
+    else
+        node.number = AnyOperandsNumber;
+    return node.number(node, ctxt, r_number);
+}
+
+bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number) { return number(*this, ctxt, r_number); }
 
 // The rest of an evaluation once the operands that gave plain numbers have them (a_plain, b_plain;
 // the right one is tried only after a plain left one): the others evaluated in order, the hint
@@ -276,7 +367,10 @@ void ZVArithmeticOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
 
 // ---- Binary operators of one operand kind --------------------------------------------------------------
 
-ZVBinaryOperator::ZVBinaryOperator(int32_t p_token, int32_t p_precedence) : ZVExpression(p_precedence), token(p_token)
+static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true);
+
+ZVBinaryOperator::ZVBinaryOperator(int32_t p_token, int32_t p_precedence)
+    : ZVExpression(p_precedence), token(p_token), compare(SetUpPlainComparison)
 {
     if (token == kZVOperatorConcatSpace)
         text_join = 2;
@@ -383,7 +477,8 @@ static uint8_t NumberOperandKind(ZVExecContext &ctxt, ZVExpression *operand, dou
 
 // A variable's number as the number fetch reads it: a set double, or (outside a parameter) a
 // number value.
-static inline bool HeldNumber(const ZVVariable *variable, bool number_values, double &r_number)
+static inline __attribute__((always_inline)) bool HeldNumber(const ZVVariable *variable, bool number_values,
+                                                           double &r_number)
 {
     if (variable == nullptr || ZVVariableIsUnset(variable))
         return false;
@@ -396,14 +491,17 @@ static inline bool HeldNumber(const ZVVariable *variable, bool number_values, do
     if (!number_values || (held.type != kZVExecValueTagValueRef && held.type != kZVExecValueTagNumberRef) ||
         held.valueref_value == nullptr || ZVValueGetTypeCode(held.valueref_value) != kZVValueTypeCodeNumber)
         return false;
-    r_number = ZVNumberGetDouble(reinterpret_cast<ZVNumberRef>(held.valueref_value));
+    // ZVNumberGetDouble, inline.
+    ZVNumberRef number = reinterpret_cast<ZVNumberRef>(held.valueref_value);
+    r_number = ZVNumberIsReal(number) ? number->real : double(number->integer);
     return true;
 }
 
 // The operand's plain number by its kind, as ZVVariableReferenceFetchNumber or the operand's own
 // evalnumber gives it; false sends the comparison to the general path.
-static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double constant, ZVExecContext &ctxt,
-                                   double &r_number)
+static inline __attribute__((always_inline)) bool ReadPlainNumber(uint8_t kind, ZVExpression *operand,
+                                                                  double constant, ZVExecContext &ctxt,
+                                                                  double &r_number)
 {
     ZVVariableReference *reference = static_cast<ZVVariableReference *>(operand);
     if (kind == 1)
@@ -437,6 +535,75 @@ static inline bool ReadPlainNumber(uint8_t kind, ZVExpression *operand, double c
     return plain;
 }
 
+// The order of two numbers as ZVNumberCompare gives it, with its first test (numbers far apart)
+// inline.
+static inline __attribute__((always_inline)) int32_t OrderOf(double a, double b)
+{
+    double d = a < b ? b - a : a - b;
+    double larger = __builtin_fabs(a) < __builtin_fabs(b) ? __builtin_fabs(b) : __builtin_fabs(a);
+    if (d >= kZVNumberTolerance && d >= 2 * kZVNumberTolerance * larger)
+        return a < b ? -1 : 1;
+    return ZVNumberCompare(a, b);
+}
+
+// The comparison of two operands read as their kinds say; the kinds known when the code is made
+// are read by code of their own.
+template <uint8_t kLeft, uint8_t kRight>
+static bool CompareKinds(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
+{
+    double x, y;
+    if (!ReadPlainNumber(kLeft != 0 ? kLeft : node.left_number, node.left, node.left_constant, ctxt, x) ||
+        !ReadPlainNumber(kRight != 0 ? kRight : node.right_number, node.right, node.right_constant, ctxt, y))
+        return false;
+    r_true = ((node.true_orders >> (OrderOf(x, y) + 1)) & 1) != 0;
+    return true;
+}
+
+static bool NotPlainComparison(ZVBinaryOperator &, ZVExecContext &, bool &) { return false; }
+
+// The kinds of a comparison's operands, worked out on its first evaluation, and the code that
+// compares them: locals, literals, fixed variables and parameters each pair by code of its own,
+// the others by the kinds held in the node.
+static bool SetUpPlainComparison(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true)
+{
+    int32_t token = node.token;
+    bool comparison = token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
+                      token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan ||
+                      token == kZVOperatorGreaterOrEqual;
+    node.left_number = comparison ? NumberOperandKind(ctxt, node.left, node.left_constant) : 0;
+    node.right_number = node.left_number != 0 ? NumberOperandKind(ctxt, node.right, node.right_constant) : 0;
+    static const struct
+    {
+        int32_t token;
+        uint8_t orders;
+    } kOrders[] = {{kZVOperatorEqual, 2},    {kZVOperatorNotEqual, 5},     {kZVOperatorLessThan, 1},
+                   {kZVOperatorLessOrEqual, 3}, {kZVOperatorGreaterThan, 4}, {kZVOperatorGreaterOrEqual, 6}};
+    for (const auto &row : kOrders)
+        if (row.token == token)
+            node.true_orders = row.orders;
+    typedef bool (*Compare)(ZVBinaryOperator &, ZVExecContext &, bool &);
+    static const struct
+    {
+        uint8_t left, right;
+        Compare compare;
+    } kPairs[] = {
+        {1, 1, CompareKinds<1, 1>}, {1, 2, CompareKinds<1, 2>}, {1, 4, CompareKinds<1, 4>}, {1, 5, CompareKinds<1, 5>},
+        {2, 1, CompareKinds<2, 1>}, {2, 4, CompareKinds<2, 4>}, {2, 5, CompareKinds<2, 5>}, {4, 1, CompareKinds<4, 1>},
+        {4, 2, CompareKinds<4, 2>}, {4, 4, CompareKinds<4, 4>}, {4, 5, CompareKinds<4, 5>}, {5, 1, CompareKinds<5, 1>},
+        {5, 2, CompareKinds<5, 2>}, {5, 4, CompareKinds<5, 4>}, {5, 5, CompareKinds<5, 5>},
+    };
+    if (node.left_number == 0 || node.right_number == 0)
+        node.compare = NotPlainComparison;
+    else
+    {
+        node.compare = CompareKinds<0, 0>;
+        for (const auto &row : kPairs)
+            if (row.left == node.left_number && row.right == node.right_number)
+                node.compare = row.compare;
+    }
+    return node.compare(node, ctxt, r_true);
+}
+
 // Two plain numbers (a variable holding one, a number literal, a literal text that is a number,
 // the arithmetic of those) compare as the routine compares them, without boxing either. A left
 // operand read so is read again on the general path when the right one is not plain: reading it
@@ -447,34 +614,7 @@ static inline __attribute__((always_inline)) bool ComparePlainNumbers(ZVBinaryOp
 {
     if (ctxt.convert_octals == 1)
         return false;
-    if (node.plain_comparison == 0)
-    {
-        int32_t token = node.token;
-        bool comparison = token == kZVOperatorEqual || token == kZVOperatorNotEqual || token == kZVOperatorLessThan ||
-                          token == kZVOperatorLessOrEqual || token == kZVOperatorGreaterThan ||
-                          token == kZVOperatorGreaterOrEqual;
-        node.left_number = comparison ? NumberOperandKind(ctxt, node.left, node.left_constant) : 0;
-        node.right_number = node.left_number != 0 ? NumberOperandKind(ctxt, node.right, node.right_constant) : 0;
-        node.plain_comparison = node.left_number != 0 && node.right_number != 0 ? 1 : 2;
-        static const struct
-        {
-            int32_t token;
-            uint8_t orders;
-        } kOrders[] = {{kZVOperatorEqual, 2},    {kZVOperatorNotEqual, 5},     {kZVOperatorLessThan, 1},
-                       {kZVOperatorLessOrEqual, 3}, {kZVOperatorGreaterThan, 4}, {kZVOperatorGreaterOrEqual, 6}};
-        for (const auto &row : kOrders)
-            if (row.token == token)
-                node.true_orders = row.orders;
-    }
-    if (node.plain_comparison != 1)
-        return false;
-    double x, y;
-    bool plain = ReadPlainNumber(node.left_number, node.left, node.left_constant, ctxt, x) &&
-                 ReadPlainNumber(node.right_number, node.right, node.right_constant, ctxt, y);
-    if (!plain)
-        return false;
-    r_true = ((node.true_orders >> (ZVNumberCompare(x, y) + 1)) & 1) != 0;
-    return true;
+    return node.compare(node, ctxt, r_true);
 }
 
 bool ZVBinaryOperator::evalcondition(ZVExecContext &ctxt, bool &r_true) { return ComparePlainNumbers(*this, ctxt, r_true); }

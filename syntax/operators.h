@@ -11,6 +11,9 @@ class ZVArithmeticOperator : public ZVExpression
 {
 public:
     int32_t token;
+    // The plain number of the operands (false: none), by code chosen on the first evaluation,
+    // when the operands are known, for what they are.
+    bool (*number)(ZVArithmeticOperator &node, ZVExecContext &ctxt, double &r_number);
 
     ZVArithmeticOperator(int32_t p_token, int32_t p_precedence);
     void eval(ZVExecContext &ctxt, ZVExecValue &r_value) override;
@@ -27,11 +30,13 @@ class ZVBinaryOperator : public ZVExpression
 public:
     int32_t token;
 
-    // Whether the node compares two operands that may give plain numbers: 0 not yet known (the
-    // operands come after the node is made), 1 it does, 2 it does not.
-    uint8_t plain_comparison = 0;
-    // How each side of such a comparison gives its number, set with plain_comparison: 1 a
-    // variable read in place, 2 a literal whose number is held below, 3 its own plain number.
+    // Compares the operands as plain numbers when both give them (false sends the node to the
+    // general path): at first the code that works out how (the operands come after the node is
+    // made), then the code for what it found.
+    bool (*compare)(ZVBinaryOperator &node, ZVExecContext &ctxt, bool &r_true);
+    // How each side of such a comparison gives its number, set on the first comparison: 1 a
+    // local, 4 a fixed variable, 5 a parameter, 6 another variable, 2 a literal whose number is
+    // held below, 3 its own plain number; 0 none.
     uint8_t left_number = 0;
     uint8_t right_number = 0;
     // The orders for which the comparison is true: 1 less, 2 equal, 4 greater.

@@ -1,7 +1,8 @@
 // Calls and comparisons run by the engine as a process: recursion through function calls with
 // arithmetic arguments, comparisons of numbers with literals that are numbers or not, a runaway
 // recursion that stops with the recursion error and lets the caller go on, and an error deep in
-// a recursion caught with the line of the failing statement first.
+// a recursion caught with the line of the failing statement first; loops and calls over each
+// kind of operand the comparisons and arithmetic read directly.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -96,6 +97,55 @@ TEST_F(ScriptCallsTest, AnErrorDeepInARecursionStandsAtItsLine)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::string lines = std::to_string(LineOf(script, "a / 0")) + "," + std::to_string(LineOf(script, "put descend"));
     EXPECT_EQ(outcome.out, lines + "\n") << outcome.err;
+}
+
+TEST_F(ScriptCallsTest, LoopsAndCallsOverEachKindOfOperand)
+{
+    // A local against a global, parameters against literals and each other, sums of parameters as
+    // arguments, five parameters, "it" and a declared local in each level of a recursion, and a
+    // bound that turns into a text while the loop runs.
+    const std::string script = "global gN\n"
+                               "on startUp\n"
+                               "  put 1000 into gN\n"
+                               "  put 1 into i\n"
+                               "  repeat while i <= gN\n"
+                               "    add 1 to i\n"
+                               "  end repeat\n"
+                               "  put i\n"
+                               "  put sumTo(100, 0) & \",\" & mixed(1, 2, 3, 4, 5) & \",\" & levels(4)\n"
+                               "  put 0 into i\n"
+                               "  put 3 into n\n"
+                               "  repeat until n < i\n"
+                               "    add 1 to i\n"
+                               "    if i = 2 then put \" 6 \" into n\n"
+                               "  end repeat\n"
+                               "  put i\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function sumTo n, acc\n"
+                               "  if n < 1 then return acc\n"
+                               "  return sumTo(n - 1, acc + n)\n"
+                               "end sumTo\n"
+                               "function mixed a, b, c, d, e\n"
+                               "  if a < e then return a * e + b * d - c\n"
+                               "  return 0\n"
+                               "end mixed\n"
+                               "function levels n\n"
+                               "  local k = 10\n"
+                               "  get n\n"
+                               "  add n to k\n"
+                               "  if n > 0 then put levels(n - 1) into below\n"
+                               "  return below & it & k & \";\"\n"
+                               "end levels\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // The level with n = 0 puts nothing into "below", which reads as empty.
+    std::string levels = "010;";
+    for (int n = 1; n <= 4; n++)
+        levels += std::to_string(n) + std::to_string(10 + n) + ";";
+    EXPECT_EQ(outcome.out, "1001\n" + std::to_string(100 * 101 / 2) + "," + std::to_string(1 * 5 + 2 * 4 - 3) + "," +
+                               levels + "\n7\n")
+        << outcome.err;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -904,5 +905,120 @@ TEST_F(FastPathAgreementTest, WholeNumbersAtDigitEdgesAreTheirDigits)
         }
     }
 }
+
+// A value as an argument: a number as the number arithmetic makes (held as a plain number, as
+// arguments usually are), a text as written.
+std::string Argument(const char *value)
+{
+    return value[0] == '"' ? std::string(value) : std::string("(") + value + ") * 1";
+}
+
+// Every pair of operand kinds a comparison reads by code of its own (a local, a global, a
+// parameter, a number literal) under each comparison, for numbers, numbers at the tolerance,
+// texts that are numbers, texts that are not and empty, against the same comparisons of elements.
+TEST_F(FastPathAgreementTest, ComparisonsOfEachPairOfOperandKindsDecideAsElements)
+{
+    struct Values
+    {
+        const char *left, *right; // as passed and as written in a literal
+    };
+    const Values kValues[] = {{"3", "3"},         {"3", "4"},          {"4", "-3"},   {"1", "1.000000000000002"},
+                              {"-2.5", "\"-2.5\""}, {"\"abc\"", "3"},    {"\" 5 \"", "5"}, {"\"\"", "0"},
+                              {"0", "-0"},        {"1e300", "1e-300"}};
+    const char *const kOperators[] = {"=", "<>", "<", "<=", ">", ">="};
+    for (const Values &v : kValues)
+    {
+        SCOPED_TRACE(std::string(v.left) + " " + v.right);
+        const std::string lefts[] = {"xl", "gl", "p", v.left};
+        const std::string rights[] = {"xr", "gr", "q", v.right};
+        std::string fast, general;
+        for (size_t l = 0; l < 4; l++)
+            for (size_t r = 0; r < 4; r++)
+                for (const char *op : kOperators)
+                {
+                    fast += "if " + lefts[l] + " " + op + " " + rights[r] + " then put \"T\" after r else put \"F\" after r\n";
+                    general += std::string("if a[") + std::to_string(l) + "] " + op + " b[" + std::to_string(r) +
+                               "] then put \"T\" after r else put \"F\" after r\n";
+                }
+        std::string call = "on test\nput h(" + Argument(v.left) + ", " + Argument(v.right) + ")\nend test\n";
+        std::string fast_script = call + "function h p, q\nglobal gl, gr\nput p into xl\nput q into xr\nput p into gl\n"
+                                         "put q into gr\n" + fast + "return r\nend h";
+        std::string general_script = call + "function h p, q\nrepeat with i = 0 to 2\nput p into a[i]\nput q into b[i]\n"
+                                            "end repeat\nput " + v.left + " into a[3]\nput " + v.right + " into b[3]\n" +
+                                     general + "return r\nend h";
+        std::string expected = Outcome(general_script.c_str());
+        ASSERT_EQ(expected.size(), 96u) << expected;
+        EXPECT_EQ(Outcome(fast_script.c_str()), expected);
+    }
+}
+
+// Sums, differences and products of locals, parameters and number literals, asked for their plain
+// number as call arguments and returns, against the same arithmetic of elements; texts that are
+// numbers and a product too large take the general path on both sides.
+TEST_F(FastPathAgreementTest, ArithmeticOfEachPairOfOperandKindsGivesWhatElementsGive)
+{
+    struct Values
+    {
+        const char *left, *right;
+        const char *outcome; // the outcome when not the fast sides' own
+    };
+    const Values kValues[] = {{"3", "4", nullptr},       {"2.5", "-1", nullptr}, {"\"7\"", "2", nullptr},
+                              {"-0", "0", nullptr},      {"0.1", "0.2", nullptr}, {"1e200", "1e200", "error "}};
+    const char *const kOperators[] = {"+", "-", "*"};
+    for (const Values &v : kValues)
+    {
+        SCOPED_TRACE(std::string(v.left) + " " + v.right);
+        const std::string lefts[] = {"xl", "p", v.left};
+        const std::string rights[] = {"xr", "q", v.right};
+        std::string fast, general;
+        for (size_t l = 0; l < 3; l++)
+            for (size_t r = 0; r < 3; r++)
+                for (const char *op : kOperators)
+                {
+                    std::string e = lefts[l] + " " + op + " " + rights[r];
+                    fast += "put id(" + e + ") & \",\" & back(" + e + ") & \";\" after r\n";
+                    std::string g = "a[" + std::to_string(l) + "] " + op + " b[" + std::to_string(r) + "]";
+                    general += "put id(" + g + ") & \",\" & back(" + g + ") & \";\" after r\n";
+                }
+        std::string call = "on test\nput h(" + Argument(v.left) + ", " + Argument(v.right) + ")\nend test\n"
+                           "function id n\nreturn n\nend id\n";
+        std::string fast_script = call + "function back p, q\nreturn " + v.left + " - q\nend back\n"
+                                         "function h p, q\nput p into xl\nput q into xr\n" + fast + "return r\nend h";
+        std::string general_script = call + "function back p, q\nput " + v.left + " into a[1]\nput q into b[1]\n"
+                                            "return a[1] - b[1]\nend back\n"
+                                            "function h p, q\nrepeat with i = 0 to 1\nput p into a[i]\n"
+                                            "put q into b[i]\nend repeat\nput " + v.left + " into a[2]\nput " + v.right +
+                                     " into b[2]\n" + general + "return r\nend h";
+        std::string expected = Outcome(general_script.c_str());
+        if (v.outcome != nullptr)
+            EXPECT_EQ(expected.rfind(v.outcome, 0), 0u) << expected;
+        else
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), ';'), 27) << expected;
+        EXPECT_EQ(Outcome(fast_script.c_str()), expected);
+    }
+}
+
+// Frames of calls: up to the parameters kept in the frame and beyond, more arguments than
+// parameters, by-reference parameters beside value ones, "it" and declared locals fresh in every
+// level of a recursion, and a local a "do" text declares while the call runs.
+const Case kFrameBindingCases[] = {
+    {"on test\nput f4(1, 2, 3, 4) & \"|\" & f4(1, 2, 3, 4, 5, 6)\nend test\n"
+     "function f4 a, b, c, d\nreturn a + b + c + d & \":\" & paramCount() & param(6)\nend f4",
+     "10:4|10:66", kRuns, ""},
+    {"on test\nput f6(1, 2, 3, 4, 5, 6) & \"|\" & f6(1, 2)\nend test\n"
+     "function f6 a, b, c, d, e, f\nreturn a & b & c & d & e & f & \":\" & paramCount()\nend f6",
+     "123456:6|12:2", kRuns, ""},
+    {"on test\nput 1 into x\nput 2 into y\nput m(x, y, 3) & \"|\" & x & y\nend test\n"
+     "function m a, @b, c\nput a + c into b\nadd 1 to a\nreturn a & b\nend m",
+     "24|14", kRuns, ""},
+    {"on test\nput empty into msg\nput rec(3) into r\nput r after msg\nend test\nfunction rec n\nlocal k = 5\n"
+     "put it & k & \",\" after msg\nget n\nadd n to k\nif n > 0 then put rec(n - 1) into z\nreturn it & k\nend rec",
+     "5,5,5,5,38", kRuns, ""},
+    {"on test\nput dl(2) & \"|\" & dl(0)\nend test\nfunction dl n\nif n > 0 then do \"put n * 3 into z\"\n"
+     "if n > 0 then put dl(n - 1) into w\nif n > 0 then do \"put z after w\"\nreturn n & w\nend dl",
+     "21036|0", kRuns, ""},
+};
+
+TEST_F(FastPathAgreementTest, FramesBindTheirParametersAndLocals) { ExpectScripts(kFrameBindingCases); }
 
 } // namespace

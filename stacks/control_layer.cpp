@@ -4,10 +4,15 @@
 // every other type takes its kind from the layer mode and the ink alone.
 #include "stacks/control_layer.h"
 
+#include "graphics/tile_cache.h"
 #include "objects/object.h"
+#include "objects/object_handle.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/group.h"
+#include "stacks/redraw.h"
+#include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 namespace
 {
@@ -119,4 +124,55 @@ void ZVControlResetLayerState(ZVControl *control)
     control->layerstate = uint8_t(control->layerstate & ~kFlagsComputed);
     control->layerid = 0;
     control->layerattrschanged = 1;
+}
+
+namespace
+{
+ZVControl *ControlOf(ZVObjectRef *ref) { return ref != nullptr ? ZVObjectAsControl(ref->resolved) : nullptr; }
+
+// The stack's tile cache when the control is open on it.
+ZVTileCache *OpenCache(ZVObject *control, ZVStack *&r_stack)
+{
+    r_stack = control != nullptr && control->opened != 0 ? control->getstack() : nullptr;
+    return r_stack != nullptr ? ZVStackGetTileCache(r_stack) : nullptr;
+}
+} // namespace
+
+void ZVControlLayerInserted(ZVObject *control, ZVObjectRef *neighbour, bool use_neighbour)
+{
+    ZVControlLayerInserted(control);
+    ZVStack *stack;
+    ZVTileCache *cache = OpenCache(control, stack);
+    ZVControl *layered = ZVObjectAsControl(control);
+    ZVControl *next = ControlOf(neighbour);
+    if (cache == nullptr || layered == nullptr || !use_neighbour || next == nullptr || next == layered ||
+        ZVControlHasOwnLayer(layered) || next->layerid == 0 || ZVControlHasOwnLayer(next))
+        return;
+    ZVRectangle device = ZVRectangleMapThroughTransform(layered->geteffectiverect(), ZVStackGetDeviceTransform(stack));
+    // The tiles the neighbour tops are drawn again too: with the shared id they would match.
+    ZVTileCacheInvalidateInsertion(cache, next->layerid, {device.x, device.y, device.width, device.height});
+    ZVTileCacheInvalidateLayer(cache, next->layerid, {device.x, device.y, device.width, device.height});
+    layered->layerid = next->layerid;
+}
+
+void ZVControlLayerRemoved(ZVObject *control, ZVObjectRef *first, ZVObjectRef *last)
+{
+    ZVControl *layered = ZVObjectAsControl(control);
+    uint32_t removed = layered != nullptr ? layered->layerid : 0;
+    ZVStack *stack;
+    bool cached = OpenCache(control, stack) != nullptr;
+    ZVControlLayerRemoved(control);
+    ZVControl *head = ControlOf(first);
+    if (!cached || removed == 0 || head == nullptr || last == nullptr || head->layerid == removed ||
+        ZVControlHasOwnLayer(head))
+        return;
+    // Down the ring from the last to the first; a ring without the first ends where it began.
+    ZVObjectRef *ref = last;
+    do
+    {
+        ZVControl *walked = ControlOf(ref);
+        if (walked != nullptr && walked != layered && walked->layerid == removed)
+            walked->layerid = head->layerid;
+        ref = ZVDLListPrev(ref);
+    } while (ref != first && ref != last);
 }

@@ -7,6 +7,7 @@
 #include "graphics/tile_cache.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
+#include "stacks/card.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/group.h"
@@ -144,15 +145,32 @@ void ZVControlLayerInserted(ZVObject *control, ZVObjectRef *neighbour, bool use_
     ZVStack *stack;
     ZVTileCache *cache = OpenCache(control, stack);
     ZVControl *layered = ZVObjectAsControl(control);
-    ZVControl *next = ControlOf(neighbour);
-    if (cache == nullptr || layered == nullptr || !use_neighbour || next == nullptr || next == layered ||
-        ZVControlHasOwnLayer(layered) || next->layerid == 0 || ZVControlHasOwnLayer(next))
+    if (cache == nullptr || layered == nullptr)
         return;
-    ZVRectangle device = ZVRectangleMapThroughTransform(layered->geteffectiverect(), ZVStackGetDeviceTransform(stack));
-    // The tiles the neighbour tops are drawn again too: with the shared id they would match.
-    ZVTileCacheInvalidateInsertion(cache, next->layerid, {device.x, device.y, device.width, device.height});
-    ZVTileCacheInvalidateLayer(cache, next->layerid, {device.x, device.y, device.width, device.height});
-    layered->layerid = next->layerid;
+    ZVRectangle mapped = ZVRectangleMapThroughTransform(layered->geteffectiverect(), ZVStackGetDeviceTransform(stack));
+    ZVGfxIntegerRectangle device = {mapped.x, mapped.y, mapped.width, mapped.height};
+    ZVControl *below = ControlOf(neighbour);
+    if (below != nullptr && below != layered && below->layerid != 0 && !ZVControlHasOwnLayer(below))
+    {
+        ZVTileCacheInvalidateInsertion(cache, below->layerid, device);
+        if (!use_neighbour || ZVControlHasOwnLayer(layered))
+            return;
+        // The tiles the neighbour tops are drawn again too: with the shared id they would match.
+        ZVTileCacheInvalidateLayer(cache, below->layerid, device);
+        layered->layerid = below->layerid;
+        return;
+    }
+    // At the bottom: the tiles kept from a frame that spanned the gap under the control above
+    // would match again without it.
+    ZVCard *card = layered->owner != nullptr && layered->owner->gettype() == kZVObjectTypeCard
+                       ? static_cast<ZVCard *>(layered->owner)
+                       : nullptr;
+    ZVObjectRef *head = card != nullptr ? card->objptrs : nullptr;
+    if (neighbour != nullptr || head == nullptr || head->resolved != control || ZVDLListNext(head) == head)
+        return;
+    ZVControl *above = ControlOf(ZVDLListNext(head));
+    if (above != nullptr && above->layerid != 0 && !ZVControlHasOwnLayer(above))
+        ZVTileCacheInvalidateInsertion(cache, above->layerid + 1, device);
 }
 
 void ZVControlLayerRemoved(ZVObject *control, ZVObjectRef *first, ZVObjectRef *last)

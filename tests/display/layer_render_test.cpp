@@ -596,4 +596,38 @@ TEST_F(LayerRenderTest, JoiningAndLeavingTheLayersDrawsOnlyTheirTiles)
         }
     }
 }
+
+// A sprite's id numbers its slot, not a scenery layer: a dynamic swatch leaving from between two
+// scenery ones leaves the one above it its own id, though the numbers are the same.
+TEST_F(LayerRenderTest, ASpriteLeavingKeepsTheScenerysIds)
+{
+    OnCard(NewSwatch({0, 0, 320, 240}, Rgb(200, 200, 100)));
+    Swatch *red = NewSwatch({16, 16, 64, 64}, kPalette[0]);
+    OnCard(red);
+    Swatch *green = NewSwatch({96, 96, 64, 64}, kPalette[1]);
+    green->layermodebits = kZVLayerModeDynamic;
+    OnCard(green);
+    Swatch *blue = NewSwatch({176, 16, 64, 64}, kPalette[2]);
+    OnCard(blue);
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ZVControlHasOwnLayer(green));
+    ASSERT_EQ(green->layerid, blue->layerid) << "the case needs the sprite's slot to number the blue layer";
+    uint32_t kept = blue->layerid;
+    ZVRedrawLockScreen();
+    ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, green, false));
+    EXPECT_EQ(blue->layerid, kept);
+    ZVRedrawUnlockScreen();
+    ResetCounts();
+    Update();
+    // Only the yellow one under the sprite's 16 tiles is drawn again.
+    EXPECT_EQ(blue->drawn, 0u);
+    EXPECT_EQ(red->drawn, 0u);
+    EXPECT_LE(Drawn(), uint64_t(64) * 64);
+    EXPECT_EQ(ColoursAt({{120, 120}, {200, 40}, {40, 40}}),
+              (std::vector<std::string>{"200,200,100", Name(kPalette[2]), Name(kPalette[0])}));
+    ZVStackRemoveControl(stack, green);
+    swatches.erase(std::find(swatches.begin(), swatches.end(), green));
+    delete green;
+}
 } // namespace

@@ -16,6 +16,7 @@
 #include "script/utilities.h"
 #include "stacks/card_ring.h"
 #include "stacks/group.h"
+#include "stacks/control_layer.h"
 #include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -278,6 +279,17 @@ uint32_t ZVCardCountRefs(ZVCard *card)
 
 // ---- Placing objects --------------------------------------------------------------------------------
 
+namespace
+{
+// The references next to one in the card's layer list (the first is the bottom), or none.
+ZVObjectRef *BelowRef(ZVCard *card, ZVObjectRef *ref) { return ref == card->objptrs ? nullptr : ZVDLListPrev(ref); }
+ZVObjectRef *AboveRef(ZVCard *card, ZVObjectRef *ref)
+{
+    ZVObjectRef *next = ZVDLListNext(ref);
+    return next == card->objptrs || next == ref ? nullptr : next;
+}
+} // namespace
+
 void ZVCardAddObject(ZVCard *card, ZVObject *control)
 {
     if (card->opened > 0)
@@ -291,7 +303,7 @@ void ZVCardAddObject(ZVCard *card, ZVObject *control)
     ZVDLListAppendTo(ref, card->objptrs);
     // On an open card the new top layer is drawn.
     if (card->opened > 0)
-        ZVControlLayerInserted(control);
+        ZVControlLayerInserted(control, BelowRef(card, ref), true);
 }
 
 void ZVCard::insertchild(ZVObject *child, ZVObject *before)
@@ -359,6 +371,7 @@ bool ZVCardRemoveObject(ZVCard *card, ZVObject *control, bool keep_focus)
         return false;
     if (!keep_focus)
         ZVCardMoveFocusRefs(card, ref, nullptr);
+    ZVObjectRef *below = BelowRef(card, ref), *above = AboveRef(card, ref);
     ZVDLListRemove(ref, card->objptrs);
     if (keep_focus)
     {
@@ -370,7 +383,7 @@ bool ZVCardRemoveObject(ZVCard *card, ZVObject *control, bool keep_focus)
         delete ref;
     if (card->opened > 0)
     {
-        ZVControlLayerRemoved(control);
+        ZVControlLayerRemoved(control, below, above);
         control->close();
         ZVStack *stack = StackOfCard(card);
         if (stack != nullptr)
@@ -404,7 +417,7 @@ bool ZVCardRelayerObject(ZVCard *card, ZVObject *control, uint32_t new_layer)
         });
     }
     // Groups' children are placed by the group layer; on a card the reference moves in the ring.
-    ZVControlLayerRemoved(control);
+    ZVControlLayerRemoved(control, BelowRef(card, old_ref), AboveRef(card, old_ref));
     control->close();
     ZVDLListRemove(old_ref, card->objptrs);
     // The target is counted without the control.
@@ -428,7 +441,7 @@ bool ZVCardRelayerObject(ZVCard *card, ZVObject *control, uint32_t new_layer)
         ZVDLListInsertTo(old_ref, card->objptrs);
     control->owner = card;
     control->open();
-    ZVControlLayerInserted(control);
+    ZVControlLayerInserted(control, BelowRef(card, old_ref), true);
     return true;
 }
 

@@ -4,10 +4,16 @@
 // every other type takes its kind from the layer mode and the ink alone.
 #include "stacks/control_layer.h"
 
+#include "graphics/tile_cache.h"
 #include "objects/object.h"
+#include "objects/object_handle.h"
+#include "stacks/card.h"
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
 #include "stacks/group.h"
+#include "stacks/redraw.h"
+#include "stacks/stack_services.h"
+#include "stacks/stack_view.h"
 
 namespace
 {
@@ -119,4 +125,74 @@ void ZVControlResetLayerState(ZVControl *control)
     control->layerstate = uint8_t(control->layerstate & ~kFlagsComputed);
     control->layerid = 0;
     control->layerattrschanged = 1;
+}
+
+namespace
+{
+ZVControl *ControlOf(ZVObjectRef *ref) { return ref != nullptr ? ZVObjectAsControl(ref->resolved) : nullptr; }
+
+// The stack's tile cache when the control is open on it.
+ZVTileCache *OpenCache(ZVObject *control, ZVStack *&r_stack)
+{
+    r_stack = control != nullptr && control->opened != 0 ? control->getstack() : nullptr;
+    return r_stack != nullptr ? ZVStackGetTileCache(r_stack) : nullptr;
+}
+} // namespace
+
+void ZVControlLayerInserted(ZVObject *control, ZVObjectRef *neighbour, bool use_neighbour)
+{
+    ZVControlLayerInserted(control);
+    ZVStack *stack;
+    ZVTileCache *cache = OpenCache(control, stack);
+    ZVControl *layered = ZVObjectAsControl(control);
+    if (cache == nullptr || layered == nullptr)
+        return;
+    ZVRectangle mapped = ZVRectangleMapThroughTransform(layered->geteffectiverect(), ZVStackGetDeviceTransform(stack));
+    ZVGfxIntegerRectangle device = {mapped.x, mapped.y, mapped.width, mapped.height};
+    ZVControl *below = ControlOf(neighbour);
+    if (below != nullptr && below != layered && below->layerid != 0 && !ZVControlHasOwnLayer(below))
+    {
+        ZVTileCacheInvalidateInsertion(cache, below->layerid, device);
+        if (!use_neighbour || ZVControlHasOwnLayer(layered))
+            return;
+        // The tiles the neighbour tops are drawn again too: with the shared id they would match.
+        ZVTileCacheInvalidateLayer(cache, below->layerid, device);
+        layered->layerid = below->layerid;
+        return;
+    }
+    // At the bottom: the tiles kept from a frame that spanned the gap under the control above
+    // would match again without it.
+    ZVCard *card = layered->owner != nullptr && layered->owner->gettype() == kZVObjectTypeCard
+                       ? static_cast<ZVCard *>(layered->owner)
+                       : nullptr;
+    ZVObjectRef *head = card != nullptr ? card->objptrs : nullptr;
+    if (neighbour != nullptr || head == nullptr || head->resolved != control || ZVDLListNext(head) == head)
+        return;
+    ZVControl *above = ControlOf(ZVDLListNext(head));
+    if (above != nullptr && above->layerid != 0 && !ZVControlHasOwnLayer(above))
+        ZVTileCacheInvalidateInsertion(cache, above->layerid + 1, device);
+}
+
+void ZVControlLayerRemoved(ZVObject *control, ZVObjectRef *first, ZVObjectRef *last)
+{
+    ZVControl *layered = ZVObjectAsControl(control);
+    uint32_t removed = layered != nullptr ? layered->layerid : 0;
+    // Only scenery shares its id: a sprite's id is no scenery layer's.
+    bool sprite = layered != nullptr && ZVControlHasOwnLayer(layered);
+    ZVStack *stack;
+    bool cached = OpenCache(control, stack) != nullptr;
+    ZVControlLayerRemoved(control);
+    ZVControl *head = ControlOf(first);
+    if (!cached || removed == 0 || sprite || head == nullptr || last == nullptr || head->layerid == removed ||
+        ZVControlHasOwnLayer(head))
+        return;
+    // Down the ring from the last to the first; a ring without the first ends where it began.
+    ZVObjectRef *ref = last;
+    do
+    {
+        ZVControl *walked = ControlOf(ref);
+        if (walked != nullptr && walked != layered && walked->layerid == removed)
+            walked->layerid = head->layerid;
+        ref = ZVDLListPrev(ref);
+    } while (ref != first && ref != last);
 }

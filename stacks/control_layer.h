@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class ZVControl;
+class ZVObject;
+struct ZVObjectRef;
 
 // Layer kinds (bits 3-5 of the control's layer word).
 enum : int32_t
@@ -34,3 +36,12 @@ bool ZVControlHasOwnLayer(ZVControl *control);
 bool ZVControlIsOpaqueRect(ZVControl *control);
 // Forgets the kind, the flags and the layer id; the kind is computed again at the next rendering.
 void ZVControlResetLayerState(ZVControl *control);
+
+// A control joined the card's layers next to the neighbour's reference: as the plain insertion
+// (stacks/redraw.h); with use-neighbour, a scenery control takes over the id of a scenery
+// neighbour, so that only the tiles under the control are drawn again.
+void ZVControlLayerInserted(ZVObject *control, ZVObjectRef *neighbour, bool use_neighbour);
+// A control left the card's layers from between the first and the last reference (either may be
+// none): as the plain removal; then the controls from the last towards the first that still carry
+// the removed id take the first's id.
+void ZVControlLayerRemoved(ZVObject *control, ZVObjectRef *first, ZVObjectRef *last);

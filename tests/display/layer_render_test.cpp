@@ -507,4 +507,129 @@ TEST_F(LayerRenderTest, AControlMovedBetweenLayersShowsInItsNewPlace)
         swatches.erase(std::find(swatches.begin(), swatches.end(), blue));
     }
 }
+
+// Scenery swatches: the yellow card-wide one, a red one and a green one beside it. A blue one
+// joins on top over the edge of the green one, in place of the green one's layer; the screen is
+// locked across the joining and the leaving that follow so that the ids are still shared when
+// a neighbour leaves. Each case checks the ids, that only the tiles under the changed swatch are
+// drawn again (the whole view, drawn again, is the negative control), and the picture.
+struct OrderCase
+{
+    const char *name;
+    bool locked;          // the leaving comes before the frame that renumbers the ids
+    int leaving;          // -1 none, 1 the red one, 2 the green one, 3 the blue one
+    uint32_t cells;       // at most this many 16-pixel tiles drawn by all swatches (the view has 300)
+};
+// Joining: the blue one's 16 tiles for each of the three swatches under or in it. A swatch that
+// leaves in the same frame adds its own tiles (and, today, some of the yellow one's around them).
+const OrderCase kOrderCases[] = {
+    {"join", false, -1, 48},
+    {"join then the blue one leaves", false, 3, 48},
+    {"join then the green one under it leaves", true, 2, 80},
+    {"join then the red one leaves", true, 1, 100},
+};
+
+TEST_F(LayerRenderTest, JoiningAndLeavingTheLayersDrawsOnlyTheirTiles)
+{
+    const ZVColor yellow = Rgb(200, 200, 100), red = kPalette[0], green = kPalette[1], blue = kPalette[2];
+    for (const OrderCase &c : kOrderCases)
+    {
+        SCOPED_TRACE(c.name);
+        if (stack->opened != 0)
+        {
+            TearDown();
+            swatches.clear();
+            SetUp();
+        }
+        OnCard(NewSwatch({0, 0, 320, 240}, yellow));
+        Swatch *left = NewSwatch({16, 16, 64, 64}, red);
+        OnCard(left);
+        Swatch *right = NewSwatch({160, 96, 96, 96}, green);
+        OnCard(right);
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(right->layerid, 0u);
+        ResetCounts();
+        if (c.locked)
+            ZVRedrawLockScreen();
+        // Over the green one's top-left corner, on the 16-pixel tile grid.
+        Swatch *top = NewSwatch({128, 64, 64, 64}, blue);
+        ZVStackAppendControl(stack, top);
+        ZVCardAddObject(stack->curcard, top);
+        EXPECT_EQ(top->layerid, right->layerid) << "the joining swatch takes its neighbour's layer";
+        Swatch *gone = c.leaving == 1 ? left : c.leaving == 2 ? right : c.leaving == 3 ? top : nullptr;
+        if (gone != nullptr && c.locked)
+        {
+            uint32_t below = gone == right ? left->layerid : swatches[0]->layerid;
+            ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, gone, false));
+            EXPECT_EQ(gone->layerid, 0u);
+            // The blue one carried the green one's id: it now carries the one below the gap.
+            EXPECT_EQ(top->layerid, gone == right ? below : right->layerid);
+        }
+        if (c.locked)
+            ZVRedrawUnlockScreen();
+        Update();
+        // Every swatch draws at most the tiles under the blue one.
+        EXPECT_GT(top->drawn, 0u);
+        EXPECT_LE(Drawn(), uint64_t(c.cells) * 16 * 16);
+        if (gone != nullptr && !c.locked)
+        {
+            ResetCounts();
+            ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, gone, false));
+            Update();
+            EXPECT_LE(Drawn(), uint64_t(c.cells) * 16 * 16);
+        }
+        const std::vector<ZVPoint> points = {{40, 40}, {150, 80}, {176, 112}, {220, 150}, {140, 180}, {300, 20}};
+        std::vector<std::string> expected = {Name(left != gone ? red : yellow),   Name(top != gone ? blue : yellow),
+                                             Name(top != gone ? blue : right != gone ? green : yellow),
+                                             Name(right != gone ? green : yellow), Name(yellow), Name(yellow)};
+        EXPECT_EQ(ColoursAt(points), expected);
+        // The negative control: the whole view drawn again.
+        ResetCounts();
+        ZVStackDirtyAll(stack);
+        Update();
+        EXPECT_GE(Drawn(), uint64_t(320) * 240);
+        EXPECT_EQ(ColoursAt(points), expected);
+        if (gone != nullptr)
+        {
+            ZVStackRemoveControl(stack, gone);
+            swatches.erase(std::find(swatches.begin(), swatches.end(), gone));
+            delete gone;
+        }
+    }
+}
+
+// A sprite's id numbers its slot, not a scenery layer: a dynamic swatch leaving from between two
+// scenery ones leaves the one above it its own id, though the numbers are the same.
+TEST_F(LayerRenderTest, ASpriteLeavingKeepsTheScenerysIds)
+{
+    OnCard(NewSwatch({0, 0, 320, 240}, Rgb(200, 200, 100)));
+    Swatch *red = NewSwatch({16, 16, 64, 64}, kPalette[0]);
+    OnCard(red);
+    Swatch *green = NewSwatch({96, 96, 64, 64}, kPalette[1]);
+    green->layermodebits = kZVLayerModeDynamic;
+    OnCard(green);
+    Swatch *blue = NewSwatch({176, 16, 64, 64}, kPalette[2]);
+    OnCard(blue);
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ZVControlHasOwnLayer(green));
+    ASSERT_EQ(green->layerid, blue->layerid) << "the case needs the sprite's slot to number the blue layer";
+    uint32_t kept = blue->layerid;
+    ZVRedrawLockScreen();
+    ASSERT_TRUE(ZVCardRemoveObject(stack->curcard, green, false));
+    EXPECT_EQ(blue->layerid, kept);
+    ZVRedrawUnlockScreen();
+    ResetCounts();
+    Update();
+    // Only the yellow one under the sprite's 16 tiles is drawn again.
+    EXPECT_EQ(blue->drawn, 0u);
+    EXPECT_EQ(red->drawn, 0u);
+    EXPECT_LE(Drawn(), uint64_t(64) * 64);
+    EXPECT_EQ(ColoursAt({{120, 120}, {200, 40}, {40, 40}}),
+              (std::vector<std::string>{"200,200,100", Name(kPalette[2]), Name(kPalette[0])}));
+    ZVStackRemoveControl(stack, green);
+    swatches.erase(std::find(swatches.begin(), swatches.end(), green));
+    delete green;
+}
 } // namespace

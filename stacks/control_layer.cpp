@@ -175,15 +175,19 @@ void ZVControlLayerInserted(ZVObject *control, ZVObjectRef *neighbour, bool use_
 
 void ZVControlLayerRemoved(ZVObject *control, ZVObjectRef *first, ZVObjectRef *last)
 {
+    ZVStack *stack;
+    if (OpenCache(control, stack) == nullptr)
+    {
+        ZVControlLayerRemoved(control);
+        return;
+    }
     ZVControl *layered = ZVObjectAsControl(control);
     uint32_t removed = layered != nullptr ? layered->layerid : 0;
     // Only scenery shares its id: a sprite's id is no scenery layer's.
     bool sprite = layered != nullptr && ZVControlHasOwnLayer(layered);
-    ZVStack *stack;
-    bool cached = OpenCache(control, stack) != nullptr;
     ZVControlLayerRemoved(control);
     ZVControl *head = ControlOf(first);
-    if (!cached || removed == 0 || sprite || head == nullptr || last == nullptr || head->layerid == removed ||
+    if (removed == 0 || sprite || head == nullptr || last == nullptr || head->layerid == removed ||
         ZVControlHasOwnLayer(head))
         return;
     // Down the ring from the last to the first; a ring without the first ends where it began.

@@ -98,7 +98,7 @@ inline pid_t StartProgram(const std::string &program, const std::vector<std::str
     // themselves do (support/leak_suppressions.h).
     if (getenv("LSAN_OPTIONS") == nullptr)
         env_texts.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZV_TEST_SOURCE_DIR +
-                            "/tests/support/fontconfig.supp");
+                            "/tests/support/fontconfig.supp:print_suppressions=0");
     std::vector<char *> env;
     for (std::string &entry : env_texts)
         env.push_back(entry.data());

@@ -1,6 +1,7 @@
 // Controls joining and leaving a card's layers in the built engine under a virtual X server,
 // with the software compositor: a script creates a graphic over two others, sends it to the
-// bottom, groups two, and deletes the one between the bottom one and the rest. After
+// bottom, groups two, deletes the one between the bottom one and the rest, lifts the bottom one
+// over the group, ungroups the two (which come back on top) and sends one of them to the bottom. After
 // each key the capture is judged by PIL at points computed from the rectangles the script sets:
 // the topmost rectangle holding a point gives its colour. A control left out of the picture, or
 // one that stays after it left, shows the wrong colour; the capture before each step, which must
@@ -46,6 +47,12 @@ on keyDown k
   if k is "l" then set the layer of graphic "Blue" to 1
   if k is "g" then group graphic "Red" and graphic "Green"
   if k is "d" then delete graphic "Base"
+  if k is "f" then set the layer of graphic "Blue" to 2
+  if k is "u" then ungroup group 1
+  if k is "b" then
+    select empty
+    set the layer of graphic "Green" to 1
+  end if
   log k && the number of controls && the layer of graphic "Blue"
 end keyDown
 command log pText
@@ -77,6 +84,18 @@ std::string ColourAt(const std::vector<Box> &boxes, int x, int y)
         if (box->Holds(x, y))
             return box->colour;
     return kCard;
+}
+
+// The boxes with the eight black handles of each selected one on top: 8 pixels square, inside
+// its corners and at the middles of its sides.
+std::vector<Box> WithHandles(std::vector<Box> boxes, const std::vector<Box> &selected)
+{
+    for (const Box &b : selected)
+        for (int x : {b.left, (b.left + b.right) / 2 - 4, b.right - 8})
+            for (int y : {b.top, (b.top + b.bottom) / 2 - 4, b.bottom - 8})
+                if (x != (b.left + b.right) / 2 - 4 || y != (b.top + b.bottom) / 2 - 4)
+                    boxes.push_back({b.name + " handle", x, y, x + 8, y + 8, "0,0,0"});
+    return boxes;
 }
 
 struct Point
@@ -182,6 +201,10 @@ TEST_F(LayerOrderWindowTest, ThePictureFollowsControlsJoiningAndLeavingTheLayers
         {"l", "l 4 1", {blue, base, red, green}},
         {"g", "g 3 1", {blue, base, red, green}},
         {"d", "d 2 1", {blue, red, green}},
+        {"f", "f 2 2", {red, green, blue}},
+        // Ungrouped, the two come back on the card on top, selected, and the next key still answers.
+        {"u", "u 3 1", WithHandles({blue, red, green}, {red, green})},
+        {"b", "b 3 2", {green, blue, red}},
     };
     std::vector<Box> all = {base, red, green, blue};
     std::vector<Point> points = PointsOf(all);

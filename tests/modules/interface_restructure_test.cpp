@@ -122,6 +122,37 @@ TEST_F(InterfaceRestructureTest, GroupAndUngroup)
     EXPECT_EQ(Layers(1), "G B A C");
 }
 
+// Ungrouping leaves the children on the card in their order within the group, with their ids.
+TEST_F(InterfaceRestructureTest, UngroupKeepsTheChildrenOrderAndIds)
+{
+    const char kIds[] = "put the id of button \"A\" & \",\" & the id of button \"B\" & \",\" & the id of "
+                        "button \"C\" into msg";
+    std::string ids = RunAll(stack, {kIds})[0];
+    struct Case
+    {
+        const char *arrange, *layers;
+    };
+    const Case cases[] = {
+        {"", "G A B C"},
+        {"relayer button \"A\" of group \"Three\" to front of group \"Three\"", "G B C A"},
+        {"relayer button \"C\" of group \"Three\" to back of group \"Three\"", "G C A B"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.arrange);
+        EXPECT_EQ(RunAll(stack, {"group button \"A\" and button \"B\" and button \"C\"\n"
+                                 "set the name of it to \"Three\"\n" +
+                                 std::string(c.arrange) + "\nungroup group \"Three\"\n"
+                                 "put the owner of button \"A\" & \";\" & the owner of button \"B\" & \";\" & "
+                                 "the owner of button \"C\" & \";\" & the number of groups into msg"})[0],
+                  "card id 1002;card id 1002;card id 1002;1");
+        EXPECT_EQ(Layers(1), c.layers);
+        EXPECT_EQ(RunAll(stack, {kIds})[0], ids);
+        RunAll(stack, {"select empty\nrelayer button \"A\" to front of this card\n"
+                       "relayer button \"B\" to front of this card\nrelayer button \"C\" to front of this card"});
+    }
+}
+
 // An object resolves its font each time it is opened from closed: counting resolutions counts the
 // objects an operation closed and opened again.
 uint32_t s_font_resolutions = 0;

@@ -60,15 +60,6 @@ command log pText
 end log
 )SCRIPT";
 
-const char kColours[] = R"PY(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert("RGB")
-v = [int(a) for a in sys.argv[2:]]
-for i in range(0, len(v), 2):
-    print("%d,%d,%d" % im.getpixel((v[i], v[i + 1])))
-)PY";
-
 struct Box
 {
     std::string name;
@@ -139,22 +130,10 @@ protected:
 
     std::vector<std::string> ColoursAt(const std::string &capture, const std::vector<Point> &points)
     {
-        std::vector<std::string> args = {capture};
-        for (Point p : points)
-        {
-            args.push_back(std::to_string(p.x));
-            args.push_back(std::to_string(p.y));
-        }
-        return RunPython(kColours, args);
+        return ColoursAtPoints(capture, points);
     }
 
-    static bool Near(const std::string &a, const std::string &b)
-    {
-        int ar, ag, ab, br, bg, bb;
-        if (sscanf(a.c_str(), "%d,%d,%d", &ar, &ag, &ab) != 3 || sscanf(b.c_str(), "%d,%d,%d", &br, &bg, &bb) != 3)
-            return false;
-        return std::abs(ar - br) <= 2 && std::abs(ag - bg) <= 2 && std::abs(ab - bb) <= 2;
-    }
+    static bool Near(const std::string &a, const std::string &b) { return ColoursNear(a, b); }
 
     // The points where the capture does not show what the boxes say.
     std::vector<std::string> Mismatches(const std::string &capture, const std::vector<Box> &boxes,

@@ -182,16 +182,7 @@ protected:
         std::string id = std::to_string(ZVDisplayCurrent->GetWindowHandle(stack->window));
         std::string path = dir + "/window.png";
         xvfb::Tool("import -window " + id + " png:" + path);
-        std::vector<std::string> args = {path};
-        for (ZVPoint p : points)
-        {
-            args.push_back(std::to_string(p.x));
-            args.push_back(std::to_string(p.y));
-        }
-        return RunPython("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
-                         "v = [int(a) for a in sys.argv[2:]]\n"
-                         "for i in range(0, len(v), 2):\n    print('%d,%d,%d' % im.getpixel((v[i], v[i + 1])))\n",
-                         args);
+        return ColoursAtPoints(path, points);
     }
 
     static std::string Name(const ZVColor &c)

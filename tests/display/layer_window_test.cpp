@@ -68,16 +68,6 @@ command log pText
 end log
 )SCRIPT";
 
-// The colours at card points of a capture, each "r,g,b".
-const char kColours[] = R"PY(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert("RGB")
-v = [int(a) for a in sys.argv[2:]]
-for i in range(0, len(v), 2):
-    print("%d,%d,%d" % im.getpixel((v[i], v[i + 1])))
-)PY";
-
 // PIL's multiply of two colours, as the ink's expected result.
 const char kMultiply[] = R"PY(
 import sys
@@ -113,22 +103,10 @@ protected:
 
     std::vector<std::string> ColoursAt(const std::string &capture, const std::vector<Sample> &samples)
     {
-        std::vector<std::string> args = {capture};
-        for (const Sample &s : samples)
-        {
-            args.push_back(std::to_string(s.x));
-            args.push_back(std::to_string(s.y));
-        }
-        return RunPython(kColours, args);
+        return ColoursAtPoints(capture, samples);
     }
 
-    static bool Near(const std::string &a, const std::string &b)
-    {
-        int ar, ag, ab, br, bg, bb;
-        if (sscanf(a.c_str(), "%d,%d,%d", &ar, &ag, &ab) != 3 || sscanf(b.c_str(), "%d,%d,%d", &br, &bg, &bb) != 3)
-            return false;
-        return std::abs(ar - br) <= 2 && std::abs(ag - bg) <= 2 && std::abs(ab - bb) <= 2;
-    }
+    static bool Near(const std::string &a, const std::string &b) { return ColoursNear(a, b); }
 
     void ExpectColours(const std::string &capture, const std::vector<Sample> &samples)
     {

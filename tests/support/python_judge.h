@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -62,4 +63,29 @@ inline std::vector<std::string> RunPython(const std::string &program, const std:
     pclose(pipe);
     std::remove(path.c_str());
     return lines;
+}
+
+// The colours of a picture at the points (each with x and y), one "r,g,b" a point, as PIL reads them.
+template <typename Points>
+std::vector<std::string> ColoursAtPoints(const std::string &path, const Points &points)
+{
+    std::vector<std::string> args = {path};
+    for (const auto &p : points)
+    {
+        args.push_back(std::to_string(p.x));
+        args.push_back(std::to_string(p.y));
+    }
+    return RunPython("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                     "v = [int(a) for a in sys.argv[2:]]\n"
+                     "for i in range(0, len(v), 2):\n    print('%d,%d,%d' % im.getpixel((v[i], v[i + 1])))\n",
+                     args);
+}
+
+// Whether two "r,g,b" colours are within the tolerance in each channel.
+inline bool ColoursNear(const std::string &a, const std::string &b, int tolerance = 2)
+{
+    int ar, ag, ab, br, bg, bb;
+    if (sscanf(a.c_str(), "%d,%d,%d", &ar, &ag, &ab) != 3 || sscanf(b.c_str(), "%d,%d,%d", &br, &bg, &bb) != 3)
+        return false;
+    return std::abs(ar - br) <= tolerance && std::abs(ag - bg) <= tolerance && std::abs(ab - bb) <= tolerance;
 }

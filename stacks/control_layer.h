@@ -9,7 +9,7 @@
 
 class ZVControl;
 class ZVObject;
-struct ZVObjectRef;
+class ZVObjectRef;
 
 // Layer kinds (bits 3-5 of the control's layer word).
 enum : int32_t

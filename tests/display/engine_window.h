@@ -84,6 +84,15 @@ protected:
         return false;
     }
 
+    // A capture of the screen's area (left, top, width, height) into the test's folder; its path.
+    std::string CaptureArea(const std::string &name, int left, int top, int width, int height)
+    {
+        std::string path = folder_ + "/" + name;
+        xvfb::Tool("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                   std::to_string(left) + "+" + std::to_string(top) + " png:" + path);
+        return path;
+    }
+
     std::string folder_, id_;
     pid_t pid_ = 0;
 };

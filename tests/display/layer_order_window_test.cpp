@@ -120,30 +120,18 @@ std::vector<Point> PointsOf(const std::vector<Box> &all)
 class LayerOrderWindowTest : public EngineWindowTest
 {
 protected:
-    std::string Capture(const std::string &name)
-    {
-        std::string path = folder_ + "/" + name;
-        xvfb::Tool("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+" +
-                   std::to_string(kLeft) + "+" + std::to_string(kTop) + " png:" + path);
-        return path;
-    }
+    std::string Capture(const std::string &name) { return CaptureArea(name, kLeft, kTop, kWidth, kHeight); }
 
-    std::vector<std::string> ColoursAt(const std::string &capture, const std::vector<Point> &points)
-    {
-        return ColoursAtPoints(capture, points);
-    }
-
-    static bool Near(const std::string &a, const std::string &b) { return ColoursNear(a, b); }
 
     // The points where the capture does not show what the boxes say.
     std::vector<std::string> Mismatches(const std::string &capture, const std::vector<Box> &boxes,
                                         const std::vector<Point> &points)
     {
-        std::vector<std::string> seen = ColoursAt(capture, points), wrong;
+        std::vector<std::string> seen = ColoursAtPoints(capture, points), wrong;
         if (seen.size() != points.size())
             return {"no colours read"};
         for (size_t i = 0; i < points.size(); i++)
-            if (!Near(seen[i], ColourAt(boxes, points[i].x, points[i].y)))
+            if (!ColoursNear(seen[i], ColourAt(boxes, points[i].x, points[i].y)))
                 wrong.push_back(std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ": " + seen[i] +
                                 ", not " + ColourAt(boxes, points[i].x, points[i].y));
         return wrong;

@@ -93,27 +93,15 @@ struct Sample
 class LayerWindowTest : public EngineWindowTest
 {
 protected:
-    std::string Capture(const std::string &name)
-    {
-        std::string path = folder_ + "/" + name;
-        xvfb::Tool("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+" +
-                   std::to_string(kLeft) + "+" + std::to_string(kTop) + " png:" + path);
-        return path;
-    }
+    std::string Capture(const std::string &name) { return CaptureArea(name, kLeft, kTop, kWidth, kHeight); }
 
-    std::vector<std::string> ColoursAt(const std::string &capture, const std::vector<Sample> &samples)
-    {
-        return ColoursAtPoints(capture, samples);
-    }
-
-    static bool Near(const std::string &a, const std::string &b) { return ColoursNear(a, b); }
 
     void ExpectColours(const std::string &capture, const std::vector<Sample> &samples)
     {
-        std::vector<std::string> seen = ColoursAt(capture, samples);
+        std::vector<std::string> seen = ColoursAtPoints(capture, samples);
         ASSERT_EQ(seen.size(), samples.size());
         for (size_t i = 0; i < samples.size(); i++)
-            EXPECT_TRUE(Near(seen[i], samples[i].colour))
+            EXPECT_TRUE(ColoursNear(seen[i], samples[i].colour))
                 << "at " << samples[i].x << "," << samples[i].y << ": " << seen[i] << ", not " << samples[i].colour;
     }
 
@@ -122,8 +110,8 @@ protected:
     {
         for (int pass = 0; pass < 100; pass++)
         {
-            std::vector<std::string> seen = ColoursAt(Capture("poll.png"), {{x, y, colour}});
-            if (seen.size() == 1 && Near(seen[0], colour))
+            std::vector<std::string> seen = ColoursAtPoints(Capture("poll.png"), std::vector<Sample>{{x, y, colour}});
+            if (seen.size() == 1 && ColoursNear(seen[0], colour))
                 return;
             usleep(100000);
         }

@@ -80,13 +80,7 @@ struct EdgeCounts
 class MarqueeWindowTest : public EngineWindowTest
 {
 protected:
-    std::string Capture(const std::string &name)
-    {
-        std::string path = folder_ + "/" + name;
-        xvfb::Tool("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+" +
-                   std::to_string(kLeft) + "+" + std::to_string(kTop) + " png:" + path);
-        return path;
-    }
+    std::string Capture(const std::string &name) { return CaptureArea(name, kLeft, kTop, kWidth, kHeight); }
 
     // Captures until the edges satisfy the condition (ten seconds at most).
     template <typename Done> void WaitFor(int left, int top, int right, int bottom, Done done)

@@ -109,11 +109,7 @@ class ResizeWindowTest : public EngineWindowTest
 protected:
     std::string Capture(const std::string &name)
     {
-        std::string path = folder_ + "/" + name;
-        xvfb::Tool("import -window root -crop " + std::to_string(kLargestWidth + 2 * kRing) + "x" +
-                   std::to_string(kLargestHeight + 2 * kRing) + "+" + std::to_string(kLeft - kRing) + "+" +
-                   std::to_string(kTop - kRing) + " png:" + path);
-        return path;
+        return CaptureArea(name, kLeft - kRing, kTop - kRing, kLargestWidth + 2 * kRing, kLargestHeight + 2 * kRing);
     }
 
     // The pixels of the window that differ from the picture, and the card's colour outside it.

@@ -188,6 +188,21 @@ std::string VersionWord(uint32_t version)
 class StackKindsTest : public StackFixture
 {
 protected:
+    // The first player among the stack's controls, none when it has none.
+    static ZVPlayer *FirstPlayer(ZVStack *stack)
+    {
+        ZVObject *control = stack->controls;
+        if (control == nullptr)
+            return nullptr;
+        do
+        {
+            if (ZVPlayer *player = ZVObjectAsPlayer(control))
+                return player;
+            control = ZVDLListNext(control);
+        } while (control != stack->controls);
+        return nullptr;
+    }
+
     ZVStack *home = nullptr;
     std::string folder;
 
@@ -583,15 +598,7 @@ TEST_F(StackKindsTest, ATransientPlayerIsLeftOutOfTheSavedFile)
     std::string path = Path("transient.zv");
     WriteFile(path, WriteStackFile(7000));
     ASSERT_EQ(Load(path), "");
-    ZVStack *stack = Loaded();
-    ZVPlayer *player = nullptr;
-    ZVObject *control = stack->controls;
-    do
-    {
-        if (player == nullptr)
-            player = ZVObjectAsPlayer(control);
-        control = ZVDLListNext(control);
-    } while (control != stack->controls);
+    ZVPlayer *player = FirstPlayer(Loaded());
     ASSERT_NE(player, nullptr);
     player->transient = 1;
     Bytes saved = Save(7000, "transient-saved.zv");
@@ -614,15 +621,7 @@ TEST_F(StackKindsTest, ACopiedPlayerIsNotPrepared)
     std::string path = Path("copied.zv");
     WriteFile(path, WriteStackFile(7000));
     ASSERT_EQ(Load(path), "");
-    ZVStack *stack = Loaded();
-    ZVPlayer *player = nullptr;
-    ZVObject *control = stack->controls;
-    do
-    {
-        if (player == nullptr)
-            player = ZVObjectAsPlayer(control);
-        control = ZVDLListNext(control);
-    } while (control != stack->controls);
+    ZVPlayer *player = FirstPlayer(Loaded());
     ASSERT_NE(player, nullptr);
     const uint32_t movie = kZVPlayerStatePrepared | kZVPlayerStatePaused | kZVPlayerStateClosing;
     uint32_t saved = player->state;

@@ -352,6 +352,22 @@ TEST_F(ProjectTest, FindsTheSectionsReadelfLists)
     EXPECT_GT(found, 20u);
 }
 
+// One byte of an ELF header spoiled: each makes the section table unreadable.
+struct DamagedHeader
+{
+    const char *name;
+    size_t at;
+    uint8_t value;
+};
+const DamagedHeader kDamagedHeaders[] = {
+    {"not ELF", 1, 'X'},
+    {"32-bit", 4, 1},
+    {"big-endian", 5, 2},
+    {"section table past the end", 0x2F, 0x7F},
+    {"names index past the table", 0x3F, 0xFF},
+    {"small entries", 0x3A, 8},
+};
+
 // An object file made by the C compiler, with the capsule added by objcopy behind 40 KB of
 // another section: the installer's loader reads the file's section headers, not a mapping of
 // the whole file; damaged headers make it a corrupted installer.
@@ -370,20 +386,7 @@ TEST_F(ProjectTest, LoadsTheProjectOfASmallObjectFile)
 
     Bytes image;
     ASSERT_TRUE(ReadBytes(object, image));
-    struct Case
-    {
-        const char *name;
-        size_t at;
-        uint8_t value;
-    };
-    const Case cases[] = {
-        {"not ELF", 1, 'X'},
-        {"32-bit", 4, 1},
-        {"section table past the end", 0x2F, 0x7F},
-        {"names index past the table", 0x3F, 0xFF},
-        {"small entries", 0x3A, 8},
-    };
-    for (const Case &c : cases)
+    for (const DamagedHeader &c : kDamagedHeaders)
     {
         Bytes spoiled = image;
         spoiled[c.at] = c.value;
@@ -405,21 +408,7 @@ TEST_F(ProjectTest, RefusesDamagedSectionTables)
     ASSERT_TRUE(ReadBytes("/proc/self/exe", image));
     uint64_t offset, size;
     ASSERT_TRUE(ZVElfFindSection(image.data(), image.size(), ".project", offset, size));
-    struct Case
-    {
-        const char *name;
-        size_t at;
-        uint8_t value;
-    };
-    const Case cases[] = {
-        {"not ELF", 1, 'X'},
-        {"32-bit", 4, 1},
-        {"big-endian", 5, 2},
-        {"section table past the end", 0x2F, 0x7F},
-        {"names index past the table", 0x3F, 0xFF},
-        {"small entries", 0x3A, 8},
-    };
-    for (const Case &c : cases)
+    for (const DamagedHeader &c : kDamagedHeaders)
     {
         Bytes spoiled = image;
         spoiled[c.at] = c.value;

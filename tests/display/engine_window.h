@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -82,6 +83,21 @@ protected:
             usleep(20000);
         }
         return false;
+    }
+
+    // The processor time the engine has used so far, in seconds; -1 when it cannot be read.
+    double CpuSeconds()
+    {
+        std::string stat;
+        if (!ReadFile("/proc/" + std::to_string(pid_) + "/stat", stat))
+            return -1;
+        // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+        size_t at = stat.rfind(')');
+        unsigned long user = 0, system = 0;
+        if (at == std::string::npos ||
+            sscanf(stat.c_str() + at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+            return -1;
+        return double(user + system) / double(sysconf(_SC_CLK_TCK));
     }
 
     // A capture of the screen's area (left, top, width, height) into the test's folder; its path.

@@ -150,19 +150,6 @@ protected:
         return path;
     }
 
-    double CpuSeconds()
-    {
-        std::string stat;
-        if (!ReadFile("/proc/" + std::to_string(pid_) + "/stat", stat))
-            return -1;
-        // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-        size_t at = stat.rfind(')');
-        unsigned long user = 0, system = 0;
-        if (at == std::string::npos ||
-            sscanf(stat.c_str() + at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-            return -1;
-        return double(user + system) / double(sysconf(_SC_CLK_TCK));
-    }
 };
 
 // A key starts the loop; it logs how many steps it made and how many milliseconds they took.

@@ -336,6 +336,13 @@ void WindowHandoverWindowTest::HandOver(const char *key)
     // A click at the button's centre reaches Beta's button.
     xvfb::Tool("xdotool mousemove --window " + road + " 120 100 click 1");
     EXPECT_TRUE(WaitForLog("hit\n")) << Log();
+    // Left alone in the window it took, the engine sleeps: below 2% of a processor.
+    usleep(300000);
+    double cpu_before = CpuSeconds();
+    usleep(1500000);
+    double cpu_after = CpuSeconds();
+    ASSERT_GE(cpu_before, 0);
+    EXPECT_LT(cpu_after - cpu_before, 0.03) << cpu_after - cpu_before << " s of a processor in 1.5 s";
 }
 
 // One window stays, the one Road had; it is Beta's now: its title, its card drawn, its

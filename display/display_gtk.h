@@ -117,6 +117,8 @@ public:
                              ZVPoint *offset) override;
 };
 
+// Whether the window is the backdrop's.
+bool ZVDisplayIsBackdrop(const struct ZVPlatformWindow *window);
 // A press or release on the backdrop goes to the default stack's current card as
 // "mouseDownInBackdrop" or "mouseUpInBackdrop"; false for an event of another window.
 bool ZVDisplayBackdropEvent(const struct ZVPlatformEvent &event);

@@ -61,6 +61,7 @@ void DestroyBackdropWindow(ZVGtkDisplay *display)
 {
     if (display->backdrop == nullptr)
         return;
+    ZVDisplayForgetPlatformWindow(display->backdrop);
     ZVPlatformWindowDestroy(display->backdrop);
     display->backdrop = nullptr;
 }
@@ -177,10 +178,15 @@ void ZVGtkDisplay::WindowRaised(ZVWindowRef window)
         ZVPlatformWindowLower(backdrop);
 }
 
-bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
+bool ZVDisplayIsBackdrop(const ZVPlatformWindow *window)
 {
     ZVGtkDisplay *display = WindowDisplay();
-    if (display == nullptr || display->backdrop == nullptr || event.window != display->backdrop)
+    return display != nullptr && display->backdrop != nullptr && window == display->backdrop;
+}
+
+bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
+{
+    if (!ZVDisplayIsBackdrop(event.window))
         return false;
     if (event.kind != ZVPlatformEventKind::kButtonDown && event.kind != ZVPlatformEventKind::kButtonUp)
         return true;

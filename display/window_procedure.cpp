@@ -386,8 +386,15 @@ void Deliver(const ZVPlatformEvent &event)
         return;
     }
     ZVStack *stack = StackOf(event.window);
-    if (stack == nullptr && s_context->dispatch && ZVDisplayBackdropEvent(event))
+    if (stack == nullptr && ZVDisplayIsBackdrop(event.window))
+    {
+        // A click on the backdrop while a script runs waits for it like any other.
+        if (s_context->dispatch)
+            ZVDisplayBackdropEvent(event);
+        else if (IsSaved(event.kind))
+            Save(event);
         return;
+    }
     ZVWindowRef window = stack != nullptr ? Stacks().stack_window(stack) : nullptr;
     if (window == nullptr)
         return;
@@ -625,7 +632,7 @@ bool ZVGtkDisplay::GetMouseClick(uint16_t button, bool &r_aborted)
     TakeInWaitingEvents();
     SavedEvent *press_previous = nullptr, *press = nullptr;
     for (SavedEvent *node = s_saved_first, *previous = nullptr; node != nullptr; previous = node, node = node->next)
-        if (IsPress(node->event, button))
+        if (IsPress(node->event, button) && StackOf(node->event.window) != nullptr)
         {
             press = node;
             press_previous = previous;

@@ -65,7 +65,8 @@ const char kScript[] =
     "  end switch\n"
     "  log k\n"
     "end keyDown\n"
-    "on mouseDownInBackdrop b\n  log \"mouseDownInBackdrop\" && b\nend mouseDownInBackdrop\n"
+    // The release comes while the press's handler waits: it must wait too, not be lost.
+    "on mouseDownInBackdrop b\n  log \"mouseDownInBackdrop\" && b\n  wait 300 milliseconds\nend mouseDownInBackdrop\n"
     "on mouseUpInBackdrop b\n  log \"mouseUpInBackdrop\" && b\nend mouseUpInBackdrop\n"
     "command log pText\n"
     "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"

@@ -79,7 +79,7 @@ protected:
         EXPECT_TRUE(ZVCardAppendRefId(stack->curcard, field->id));
         field->rect = {0, 0, 200, 40};
         field->textheight = 24;
-        field->flags |= kZVFieldFlagOpaque | kZVObjectFlagVisible;
+        field->flags |= uint32_t(kZVFieldFlagOpaque) | uint32_t(kZVObjectFlagVisible);
         field->flags &= ~uint32_t(kZVFieldFlagThreeD | kZVFieldFlagShowBorder);
         ASSERT_TRUE(ZVFontFind(ZVNameLookupCString(kFamily), 0, 18, font));
         field->font = ZVFontRetain(font);

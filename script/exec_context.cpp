@@ -51,12 +51,21 @@ void ZVExecContextCopy(ZVExecContext &ctxt, const ZVExecContext &source)
     ZVValueRetain(ctxt.row_delimiter);
 }
 
+// ZVValueRelease in place: a context goes at the end of every handler call, and its delimiters
+// are mostly the shared ones, whose counts only go down here.
+static inline void ReleaseDelimiter(ZVStringRef delimiter)
+{
+    ZVValueRef value = reinterpret_cast<ZVValueRef>(delimiter);
+    if (value != nullptr && --value->references == 0)
+        ZVValueDestroy(value);
+}
+
 void ZVExecContextDestroy(ZVExecContext &ctxt)
 {
-    ZVValueRelease(ctxt.item_delimiter);
-    ZVValueRelease(ctxt.column_delimiter);
-    ZVValueRelease(ctxt.line_delimiter);
-    ZVValueRelease(ctxt.row_delimiter);
+    ReleaseDelimiter(ctxt.item_delimiter);
+    ReleaseDelimiter(ctxt.column_delimiter);
+    ReleaseDelimiter(ctxt.line_delimiter);
+    ReleaseDelimiter(ctxt.row_delimiter);
     ctxt.item_delimiter = ctxt.column_delimiter = ctxt.line_delimiter = ctxt.row_delimiter = nullptr;
 }
 

@@ -618,8 +618,18 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    ZVExecValue raw;
-    if (!ZVExecContextEvalExprAsIs(ctxt, operand, code, raw))
+    // The node's eval as ZVExecContextEvalExprAsIs runs it; a plain number left without an error
+    // (a call's usual result) needs none of the settling.
+    ZVExecValue raw = {};
+    uint8_t saved_hint = ctxt.numeric_hint;
+    operand->eval(ctxt, raw);
+    ctxt.numeric_hint = saved_hint;
+    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
+    {
+        r_value = raw;
+        return true;
+    }
+    if (!ZVExecContextSettleAsIs(ctxt, code, raw))
         return false;
     switch (raw.type)
     {

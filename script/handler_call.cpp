@@ -181,8 +181,8 @@ static bool EvaluateArguments(ZVExecContext &ctxt, ZVParameter *parameters, uint
     r_arguments.chain = parameters;
     r_arguments.owned = false;
     bool any_expression = false;
-    for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
-        any_expression = any_expression || parameter->expression != nullptr;
+    for (ZVParameter *parameter = parameters; parameter != nullptr && !any_expression; parameter = parameter->next)
+        any_expression = parameter->expression != nullptr;
     if (!any_expression)
         return true;
 

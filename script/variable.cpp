@@ -378,7 +378,11 @@ void ZVVariableSetOldStringAndRelease(ZVVariable *variable, char_t *buffer, uint
 
 void ZVVariableSetDouble(ZVVariable *variable, double value)
 {
-    FreeValue(variable);
+    // The usual value before (a number, as in the result) holds nothing to free.
+    if (ZVExecValueIsPlainTag(variable->value.type))
+        variable->value = ZVExecValue{};
+    else
+        FreeValue(variable);
     variable->value.double_value = value;
     variable->value.type = kZVExecValueTagDouble;
 }

@@ -1048,8 +1048,14 @@ void ZVReturnStatement::exec(ZVExecContext &ctxt)
                 ctxt.status = kZVExecStatusReturn;
             return;
         }
-        ZVExecValue evaluated;
-        if (!ZVExecContextEvalExprAsIs(ctxt, value, kReturnBadValueExec, evaluated))
+        // Evaluated as ZVExecContextEvalExprAsIs does; a plain number left without an error (a
+        // sum of calls) needs none of its settling.
+        ZVExecValue evaluated = {};
+        uint8_t saved_hint = ctxt.numeric_hint;
+        value->eval(ctxt, evaluated);
+        ctxt.numeric_hint = saved_hint;
+        if ((evaluated.type != kZVExecValueTagDouble || ZVExecContextHasError(ctxt)) &&
+            !ZVExecContextSettleAsIs(ctxt, kReturnBadValueExec, evaluated))
             return;
         if (evaluated.type == kZVExecValueTagDouble)
         {

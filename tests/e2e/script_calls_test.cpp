@@ -99,6 +99,48 @@ TEST_F(ScriptCallsTest, AnErrorDeepInARecursionStandsAtItsLine)
     EXPECT_EQ(outcome.out, lines + "\n") << outcome.err;
 }
 
+TEST_F(ScriptCallsTest, CallResultsInSumsAndReturnedSums)
+{
+    // Call results as operands of arithmetic (numbers, number texts, empty) and sums of calls
+    // returned; a text that is no number fails in the returned sum, and a failure inside a call
+    // that is an operand of a returned product stands at its own line first.
+    const std::string script = "on startUp\n"
+                               "  put f(2) + f(3) & \",\" & f(\"7\") - 1 & \",\" & f(empty) + 1 & \",\" & s(0.1, 0.2)\n"
+                               "  try\n"
+                               "    put s(\"abc\", 1)\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e & \",\" & item 2 of line 1 of e & \",\" & item 2 of line -1 of e\n"
+                               "  end try\n"
+                               "  try\n"
+                               "    put twice(1)\n"
+                               "  catch e\n"
+                               "    put item 2 of line 1 of e & \",\" & item 2 of line -1 of e\n"
+                               "  end try\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function f n\n"
+                               "  return n\n"
+                               "end f\n"
+                               "function s a, b\n"
+                               "  return f(a) + f(b)\n"
+                               "end s\n"
+                               "function twice n\n"
+                               "  return 2 * broken(n)\n"
+                               "end twice\n"
+                               "function broken n\n"
+                               "  put 1 into a\n"
+                               "  put a / 0 into b\n"
+                               "  return b\n"
+                               "end broken\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    auto line = [&](const char *text) { return std::to_string(LineOf(script, text)); };
+    // 394: the left operand of "+" is no number.
+    EXPECT_EQ(outcome.out, "5,6,1,0.3\n394," + line("return f(a) + f(b)") + "," + line("put s(\"abc\"") + "\n" +
+                               line("a / 0") + "," + line("put twice") + "\n")
+        << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, LoopsAndCallsOverEachKindOfOperand)
 {
     // A local against a global, parameters against literals and each other, sums of parameters as

@@ -676,4 +676,8 @@ void ZVInterfaceFinalizeGlobals()
     // Effects queued by "visual effect" that nothing played go with the engine.
     ZVVisualEffectQueueClear();
     ZVInterfaceReleaseDisplayResources();
+    // The next engine starts from the first busy frame and the platform's pixel scaling.
+    s_default_cursor = s_busy_step = s_icon = s_status_icon = 0;
+    s_pixel_scale = 1.0;
+    s_use_pixel_scaling = -1;
 }

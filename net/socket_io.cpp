@@ -24,6 +24,7 @@ bool ZVSocketMakePeerName(const ZVPlatformSocketAddress &address, uint32_t numbe
 namespace
 {
 constexpr double kWaitStep = 0.25;
+constexpr uint32_t kReceiveChunk = 4096;
 
 ZVValueRef NameValue(ZVSocket *socket) { return reinterpret_cast<ZVValueRef>(ZVNameGetString(socket->name)); }
 
@@ -305,9 +306,11 @@ void ZVSocketHandleRead(ZVSocket *socket)
     }
     if (socket->handle != kZVPlatformNoHandle)
     {
+        // What came after the count was taken is received too: a read for what has come must
+        // not get the first byte of it alone.
         uint32_t chunk = ZVPlatformSocketPending(socket->handle);
-        if (chunk == 0)
-            chunk = 1;
+        if (chunk < kReceiveChunk)
+            chunk = kReceiveChunk;
         if (socket->secure && chunk < kZVTlsRecordSize)
             chunk = kZVTlsRecordSize;
         if (!Reserve(socket, chunk))

@@ -38,6 +38,19 @@ inline void Stop()
     }
 }
 
+// The process id a server's lock file holds, or -1.
+inline pid_t LockHolder(const std::string &lock)
+{
+    FILE *file = fopen(lock.c_str(), "r");
+    if (file == nullptr)
+        return -1;
+    long pid = -1;
+    if (fscanf(file, "%ld", &pid) != 1)
+        pid = -1;
+    fclose(file);
+    return pid_t(pid);
+}
+
 // Starts a server with a screen of the size; false when none can be started. The display
 // number comes from the process id, so test processes running side by side do not meet; a
 // number in use is passed over.
@@ -68,6 +81,11 @@ inline bool StartServer(int width, int height, pid_t &r_pid, std::string &r_disp
                 break;
             if (access(socket.c_str(), F_OK) == 0)
             {
+                // The socket may be another server's that took the number between the look
+                // above and ours starting: the lock file, written before the socket, names the
+                // server that holds the number.
+                if (LockHolder(lock) != pid)
+                    break;
                 r_pid = pid;
                 r_display = display;
                 return true;

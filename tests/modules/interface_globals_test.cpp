@@ -54,6 +54,10 @@ protected:
         ZVValueRelease(ZVDashes);
         ZVDashes = nullptr;
         ZVTool = 1;
+        // What a case set (the paint compression among it) is not left to the tests after it.
+        ZVEngineSetDefaults();
+        ZVInterfaceFinalizeGlobals();
+        ZVScriptCursor = 0;
         StackFixture::TearDown();
     }
 
@@ -173,6 +177,32 @@ TEST_F(InterfaceGlobalsTest, SettingsKeepTheirLimits)
     }
     ZVEngineSetDefaults();
     ZVInterfaceFinalizeGlobals();
+}
+
+// The settings the module keeps go back to their defaults when the engine ends, so the next
+// engine in the process starts as the first did.
+TEST_F(InterfaceGlobalsTest, SettingsGoBackToTheirDefaultsWithTheEngine)
+{
+    struct Case
+    {
+        const char *set, *read, *expected;
+    } cases[] = {
+        {"set the cursor to busy\nset the cursor to busy", "set the cursor to busy\nput the cursor", "16"},
+        {"set the defaultcursor to 4", "put the defaultcursor", "0"},
+        {"set the icon to 1000", "put the icon", "0"},
+        {"set the statusicon to 1000", "put the statusicon", "0"},
+        {"set the usepixelscaling to true\nset the pixelscale to 2", "put the pixelscale", "1"},
+        {"set the usepixelscaling to false", "put the usepixelscaling", "true"},
+        {"set the paintcompression to \"jpeg\"", "put the paintcompression", "rle"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        EXPECT_EQ(Run(c.set), "");
+        ZVEngineSetDefaults();
+        ZVInterfaceFinalizeGlobals();
+        EXPECT_EQ(Run(c.read), c.expected);
+    }
 }
 
 // The brush and pen patterns are held in the pattern cache while set, and let go when replaced.

@@ -26,12 +26,12 @@ protected:
     void TearDown() override { RemoveTree(folder_); }
 
     // Runs the stack script with every "@PORT@" replaced by the port; the script quits itself.
-    Outcome Run(std::string script, const std::string &port = "")
+    Outcome Run(std::string script, const std::string &port = "", const std::vector<std::string> &env = {})
     {
         for (size_t at; (at = script.find("@PORT@")) != std::string::npos;)
             script.replace(at, 6, port);
         std::string program = PackScriptProject(folder_, script, "");
-        return RunProgram(program, {"-ui"}, folder_, {.seconds = 20});
+        return RunProgram(program, {"-ui"}, folder_, {.seconds = 20, .extra_env = env});
     }
 
     std::string folder_;
@@ -298,6 +298,30 @@ TEST_P(ServedTest, EngineSeesWhatThePeerDoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServedTest, ::testing::ValuesIn(kServedCases),
                          [](const ::testing::TestParamInfo<ServedCase> &info) { return info.param.name; });
+
+// Bytes that come between the engine's count of what waits and its receive are taken with the
+// rest. A preloaded library makes every count 0 (the count taken a moment before the bytes
+// came): a read for what has come still answers the peer's bytes whole.
+TEST_F(SocketsTest, BytesThatComeAfterTheCountAreReceivedWithTheRest)
+{
+    // The sanitizer's runtime lets a library be loaded before it.
+    const char *options = getenv("ASAN_OPTIONS");
+    std::string saved = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS", (saved + ":verify_asan_link_order=0").c_str(), 1);
+    Peer peer(kOneShotServer, {"b'xyz'", "hold"});
+    std::string port = peer.Line();
+    Outcome outcome = Run("on openStack\n  put \"127.0.0.1:@PORT@\" into s\n  open socket to s\n"
+                          "  read from socket s for 0\n  put it\n  read from socket s until empty\n"
+                          "  put \"[\" & it & \"]\"\n  close socket s\n  quit\nend openStack\n",
+                          port, {"LD_PRELOAD=" ZV_NO_PENDING_COUNT});
+    if (options != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "xyz\n[]\n");
+    EXPECT_EQ(outcome.status, 0);
+}
 
 // A client opened with a message exists from the open on: a waiting write or read made before
 // the lookup has answered waits for the connection instead of finding the socket closed.

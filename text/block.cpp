@@ -266,7 +266,7 @@ ZVIOStatus WriteVersionString(ZVStringRef string, ZVStreamHandle *stream)
 } // namespace
 
 ZVBlock::ZVBlock(const ZVBlock &source)
-    : ZVDLList(source), paragraph(source.paragraph), flags(source.flags), start(source.start), length(source.length),
+    : paragraph(source.paragraph), flags(source.flags), start(source.start), length(source.length),
       bidi_level(source.bidi_level)
 {
     ZVBlockAttrs *from = source.attrs;
@@ -288,6 +288,8 @@ ZVBlock::~ZVBlock()
     }
     if (attrs != nullptr)
         ZVBlockFreeAttrs(this);
+    prev->next = next;
+    next->prev = prev;
 }
 
 void *ZVBlock::operator new(size_t size, const std::nothrow_t &) noexcept

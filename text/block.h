@@ -89,10 +89,13 @@ struct ZVCharacterStyle
 };
 
 // A styled text holds one block per run, so the fields are ordered to pack and blocks are small
-// blocks of the library's allocator, which keeps no header beside each.
-class ZVBlock : public ZVDLList
+// blocks of the library's allocator, which keeps no header beside each. Blocks link into their
+// paragraph's ring themselves, with no table of virtual functions.
+class ZVBlock
 {
 public:
+    ZVBlock *next = this;
+    ZVBlock *prev = this;
     ZVParagraph *paragraph = nullptr;
     ZVBlockAttrs *attrs = nullptr;
     ZVSegment *segment = nullptr;
@@ -107,16 +110,55 @@ public:
     uint8_t bidi_level = 0;
 
     ZVBlock() = default;
+    // A copy starts as a ring of one.
     ZVBlock(const ZVBlock &source);
-    ~ZVBlock() override;
+    ZVBlock &operator=(const ZVBlock &) = delete;
+    // Unlinks the block from its ring.
+    ~ZVBlock();
 
     // None when out of memory.
     static void *operator new(size_t size, const std::nothrow_t &) noexcept;
     static void operator delete(void *pointer) noexcept;
 
-    ZVBlock *next_block() { return static_cast<ZVBlock *>(next); }
-    ZVBlock *prev_block() { return static_cast<ZVBlock *>(prev); }
+    ZVBlock *next_block() { return next; }
+    ZVBlock *prev_block() { return prev; }
 };
+
+// The ring operations of foundation/dllist.h on blocks.
+inline void ZVDLListSpliceRings(ZVBlock *head, ZVBlock *other)
+{
+    ZVBlock *head_last = head->prev;
+    ZVBlock *other_last = other->prev;
+    head_last->next = other;
+    other_last->next = head;
+    head->prev = other_last;
+    other->prev = head_last;
+}
+inline void ZVDLListAppendTo(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head == nullptr)
+        x_head = node;
+    else
+        ZVDLListSpliceRings(x_head, node);
+}
+inline void ZVDLListInsertTo(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head != nullptr)
+        ZVDLListSpliceRings(x_head, node);
+    x_head = node;
+}
+inline void ZVDLListAppend(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node->next, other); }
+inline void ZVDLListSplice(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node, other); }
+inline ZVBlock *ZVDLListRemove(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head == node)
+        x_head = node->next == node ? nullptr : node->next;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = node;
+    node->prev = node;
+    return node;
+}
 
 ZVBlock *ZVBlockCreate();
 ZVBlock *ZVBlockCopy(const ZVBlock *source);

@@ -55,9 +55,7 @@ ZVParagraph *ZVParagraphCopy(ZVParagraph *source)
         if (ok)
         {
             copy->paragraph = paragraph;
-            ZVDLList *head = paragraph->blocks;
-            ZVDLListAppendTo(copy, head);
-            paragraph->blocks = static_cast<ZVBlock *>(head);
+            ZVDLListAppendTo(copy, paragraph->blocks);
         }
         block = block->next_block() != source->blocks ? block->next_block() : nullptr;
     }
@@ -138,9 +136,7 @@ static ZVBlock *NewBlock(ZVParagraph *paragraph, int32_t start, int32_t length)
 
 static void LinkBlock(ZVParagraph *paragraph, ZVBlock *block)
 {
-    ZVDLList *head = paragraph->blocks;
-    ZVDLListAppendTo(block, head);
-    paragraph->blocks = static_cast<ZVBlock *>(head);
+    ZVDLListAppendTo(block, paragraph->blocks);
 }
 
 bool ZVParagraphResetBlocks(ZVParagraph *paragraph)
@@ -230,9 +226,7 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
         }
         else
         {
-            ZVDLList *head = paragraph->blocks;
-            ZVDLListInsertTo(made, head);
-            paragraph->blocks = static_cast<ZVBlock *>(head);
+            ZVDLListInsertTo(made, paragraph->blocks);
         }
         if (paragraph->opened > 0)
             ZVBlockOpen(made, block->font);

@@ -90,15 +90,14 @@ struct ZVCharacterStyle
 
 // A styled text holds one block per run, so the fields are ordered to pack and blocks are small
 // blocks of the library's allocator, which keeps no header beside each. Blocks link into their
-// paragraph's ring themselves, with no table of virtual functions.
+// paragraph's ring themselves, with no table of virtual functions, and one word holds the
+// paragraph or, while the block is laid out, its segment (whose line knows the paragraph).
 class ZVBlock
 {
 public:
     ZVBlock *next = this;
     ZVBlock *prev = this;
-    ZVParagraph *paragraph = nullptr;
     ZVBlockAttrs *attrs = nullptr;
-    ZVSegment *segment = nullptr;
     ZVFont *font = nullptr; // held while open
     uint32_t flags = kZVBlockFlagUnicode;
     int32_t start = 0;
@@ -122,6 +121,19 @@ public:
 
     ZVBlock *next_block() { return next; }
     ZVBlock *prev_block() { return prev; }
+
+    ZVParagraph *paragraph() const;
+    ZVSegment *segment() const
+    {
+        return (place & 1) != 0 ? reinterpret_cast<ZVSegment *>(place & ~uintptr_t(1)) : nullptr;
+    }
+    // Leaves the segment it was laid out in.
+    void set_paragraph(ZVParagraph *paragraph) { place = reinterpret_cast<uintptr_t>(paragraph); }
+    // A segment of a line of the block's paragraph, or none.
+    void set_segment(ZVSegment *segment);
+
+private:
+    uintptr_t place = 0; // the paragraph, or the segment with the low bit set
 };
 
 // The ring operations of foundation/dllist.h on blocks.

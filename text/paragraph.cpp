@@ -54,7 +54,7 @@ ZVParagraph *ZVParagraphCopy(ZVParagraph *source)
         ok = copy != nullptr;
         if (ok)
         {
-            copy->paragraph = paragraph;
+            copy->set_paragraph(paragraph);
             ZVDLListAppendTo(copy, paragraph->blocks);
         }
         block = block->next_block() != source->blocks ? block->next_block() : nullptr;
@@ -128,7 +128,7 @@ static ZVBlock *NewBlock(ZVParagraph *paragraph, int32_t start, int32_t length)
     ZVBlock *block = ZVBlockCreate();
     if (block == nullptr)
         return nullptr;
-    block->paragraph = paragraph;
+    block->set_paragraph(paragraph);
     block->start = start;
     block->length = length;
     return block;
@@ -309,7 +309,7 @@ void ZVParagraphFreeBlocks(ZVParagraph *paragraph)
 void ZVParagraphFreeLines(ZVParagraph *paragraph)
 {
     FOR_EACH_BLOCK(paragraph, block)
-        block->segment = nullptr;
+        block->set_segment(nullptr);
     while (paragraph->segments != nullptr)
         ZVLineDeletingDestruct(ZVDLListRemove(paragraph->segments, paragraph->segments));
     while (paragraph->lines != nullptr)

@@ -9,6 +9,7 @@
 #include "objects/logical_font_table.h"
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
+#include "text/line.h"
 #include "text/paragraph.h"
 
 #include <cstdio>
@@ -266,8 +267,8 @@ ZVIOStatus WriteVersionString(ZVStringRef string, ZVStreamHandle *stream)
 } // namespace
 
 ZVBlock::ZVBlock(const ZVBlock &source)
-    : ZVDLList(source), paragraph(source.paragraph), flags(source.flags), start(source.start), length(source.length),
-      bidi_level(source.bidi_level)
+    : flags(source.flags), start(source.start), length(source.length),
+      bidi_level(source.bidi_level), place(reinterpret_cast<uintptr_t>(source.paragraph()))
 {
     ZVBlockAttrs *from = source.attrs;
     if (from != nullptr && from->image_source == nullptr && from->image == nullptr)
@@ -279,6 +280,29 @@ ZVBlock::ZVBlock(const ZVBlock &source)
         flags &= ~kZVBlockAttrFlags;
 }
 
+// A styled text of a million runs holds a million blocks: each fills one size class of the
+// small-block allocator.
+static_assert(sizeof(ZVBlock) <= 64);
+
+ZVParagraph *ZVBlock::paragraph() const
+{
+    ZVSegment *laid_out = segment();
+    return laid_out != nullptr ? laid_out->line->paragraph : reinterpret_cast<ZVParagraph *>(place);
+}
+
+void ZVBlock::set_segment(ZVSegment *segment)
+{
+    ZVParagraph *owner = paragraph();
+    if (segment == nullptr || segment->line == nullptr || segment->line->paragraph != owner)
+    {
+        if (segment != nullptr)
+            fprintf(stderr, "text block laid out in a segment of another paragraph\n");
+        place = reinterpret_cast<uintptr_t>(owner);
+        return;
+    }
+    place = reinterpret_cast<uintptr_t>(segment) | 1;
+}
+
 ZVBlock::~ZVBlock()
 {
     if (opened > 0)
@@ -288,6 +312,8 @@ ZVBlock::~ZVBlock()
     }
     if (attrs != nullptr)
         ZVBlockFreeAttrs(this);
+    prev->next = next;
+    next->prev = prev;
 }
 
 void *ZVBlock::operator new(size_t size, const std::nothrow_t &) noexcept
@@ -409,7 +435,8 @@ ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font)
 
 codepoint_t ZVBlockGetCodepointAt(ZVBlock *block, int32_t offset)
 {
-    ZVStringRef text = block->paragraph != nullptr ? block->paragraph->text : nullptr;
+    ZVParagraph *paragraph = block->paragraph();
+    ZVStringRef text = paragraph != nullptr ? paragraph->text : nullptr;
     uint32_t at = uint32_t(block->start + offset);
     if (text == nullptr || at >= ZVStringGetLength(text))
         return 0;
@@ -430,7 +457,8 @@ void ZVBlockGetFontAttrs(ZVBlock *block, ZVObject *source, ZVNameRef &r_name, ui
     r_name = nullptr;
     r_size = 0;
     r_style = kZVTextStylePlain;
-    ZVObject *from = source != nullptr ? source : block->paragraph != nullptr ? block->paragraph->owner : nullptr;
+    ZVParagraph *paragraph = source == nullptr ? block->paragraph() : nullptr;
+    ZVObject *from = source != nullptr ? source : paragraph != nullptr ? paragraph->owner : nullptr;
     if (from != nullptr && (source != nullptr || (block->flags & kZVBlockFlagFontAttrs) != kZVBlockFlagFontAttrs))
         ZVObjectGetInheritedFontAttrs(from, r_name, r_size, r_style);
     if (block->attrs == nullptr)
@@ -794,13 +822,13 @@ static uint32_t StoredFlags(ZVBlock *block)
     if (!WritesTag27(block))
         flags &= ~kZVBlockFlagMetadata;
     flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited);
-    bool native = block->paragraph != nullptr && block->paragraph->text != nullptr &&
-                  ZVStringIsNative(block->paragraph->text);
+    ZVParagraph *paragraph = block->paragraph();
+    bool native = paragraph != nullptr && paragraph->text != nullptr && ZVStringIsNative(paragraph->text);
     if (ZVStackFileVersion < 7000 && native)
         flags &= ~kZVBlockFlagUnicode;
     else
         flags |= kZVBlockFlagUnicode;
-    if (ZVStackFileVersion < 7000 && ZVParagraphHasManySegments(block->paragraph))
+    if (ZVStackFileVersion < 7000 && ZVParagraphHasManySegments(paragraph))
         flags |= kZVBlockFlagManySegments;
     if ((flags & (kZVBlockFlagFontAttrs | kZVBlockFlagUnicode)) != 0)
         flags = (flags | kZVBlockFlagHasFontBlock) ^ kZVBlockFlagFontAttrs;

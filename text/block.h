@@ -89,13 +89,15 @@ struct ZVCharacterStyle
 };
 
 // A styled text holds one block per run, so the fields are ordered to pack and blocks are small
-// blocks of the library's allocator, which keeps no header beside each.
-class ZVBlock : public ZVDLList
+// blocks of the library's allocator, which keeps no header beside each. Blocks link into their
+// paragraph's ring themselves, with no table of virtual functions, and one word holds the
+// paragraph or, while the block is laid out, its segment (whose line knows the paragraph).
+class ZVBlock
 {
 public:
-    ZVParagraph *paragraph = nullptr;
+    ZVBlock *next = this;
+    ZVBlock *prev = this;
     ZVBlockAttrs *attrs = nullptr;
-    ZVSegment *segment = nullptr;
     ZVFont *font = nullptr; // held while open
     uint32_t flags = kZVBlockFlagUnicode;
     int32_t start = 0;
@@ -107,16 +109,68 @@ public:
     uint8_t bidi_level = 0;
 
     ZVBlock() = default;
+    // A copy starts as a ring of one.
     ZVBlock(const ZVBlock &source);
-    ~ZVBlock() override;
+    ZVBlock &operator=(const ZVBlock &) = delete;
+    // Unlinks the block from its ring.
+    ~ZVBlock();
 
     // None when out of memory.
     static void *operator new(size_t size, const std::nothrow_t &) noexcept;
     static void operator delete(void *pointer) noexcept;
 
-    ZVBlock *next_block() { return static_cast<ZVBlock *>(next); }
-    ZVBlock *prev_block() { return static_cast<ZVBlock *>(prev); }
+    ZVBlock *next_block() { return next; }
+    ZVBlock *prev_block() { return prev; }
+
+    ZVParagraph *paragraph() const;
+    ZVSegment *segment() const
+    {
+        return (place & 1) != 0 ? reinterpret_cast<ZVSegment *>(place & ~uintptr_t(1)) : nullptr;
+    }
+    // Leaves the segment it was laid out in.
+    void set_paragraph(ZVParagraph *paragraph) { place = reinterpret_cast<uintptr_t>(paragraph); }
+    // A segment of a line of the block's paragraph, or none.
+    void set_segment(ZVSegment *segment);
+
+private:
+    uintptr_t place = 0; // the paragraph, or the segment with the low bit set
 };
+
+// The ring operations of foundation/dllist.h on blocks.
+inline void ZVDLListSpliceRings(ZVBlock *head, ZVBlock *other)
+{
+    ZVBlock *head_last = head->prev;
+    ZVBlock *other_last = other->prev;
+    head_last->next = other;
+    other_last->next = head;
+    head->prev = other_last;
+    other->prev = head_last;
+}
+inline void ZVDLListAppendTo(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head == nullptr)
+        x_head = node;
+    else
+        ZVDLListSpliceRings(x_head, node);
+}
+inline void ZVDLListInsertTo(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head != nullptr)
+        ZVDLListSpliceRings(x_head, node);
+    x_head = node;
+}
+inline void ZVDLListAppend(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node->next, other); }
+inline void ZVDLListSplice(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node, other); }
+inline ZVBlock *ZVDLListRemove(ZVBlock *node, ZVBlock *&x_head)
+{
+    if (x_head == node)
+        x_head = node->next == node ? nullptr : node->next;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = node;
+    node->prev = node;
+    return node;
+}
 
 ZVBlock *ZVBlockCreate();
 ZVBlock *ZVBlockCopy(const ZVBlock *source);

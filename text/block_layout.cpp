@@ -16,7 +16,11 @@
 namespace
 {
 
-ZVStringRef Text(ZVBlock *block) { return block->paragraph != nullptr ? block->paragraph->text : nullptr; }
+ZVStringRef Text(ZVBlock *block)
+{
+    ZVParagraph *paragraph = block->paragraph();
+    return paragraph != nullptr ? paragraph->text : nullptr;
+}
 
 unichar_t UnitAt(ZVBlock *block, int32_t index)
 {
@@ -48,14 +52,20 @@ codepoint_t CodepointAt(ZVBlock *block, int32_t index, int32_t &r_units)
 
 bool IsLastOfParagraph(ZVBlock *block)
 {
-    return block->paragraph == nullptr || block->next_block() == block->paragraph->blocks;
+    ZVParagraph *paragraph = block->paragraph();
+    return paragraph == nullptr || block->next_block() == paragraph->blocks;
 }
 
-bool IsLastOfSegment(ZVBlock *block) { return block->segment != nullptr && block->segment->last_block == block; }
+bool IsLastOfSegment(ZVBlock *block)
+{
+    ZVSegment *segment = block->segment();
+    return segment != nullptr && segment->last_block == block;
+}
 
 const ZVFieldSettings &Settings(ZVBlock *block)
 {
-    return ZVFieldSettingsGet(block->paragraph != nullptr ? block->paragraph->owner : nullptr);
+    ZVParagraph *paragraph = block->paragraph();
+    return ZVFieldSettingsGet(paragraph != nullptr ? paragraph->owner : nullptr);
 }
 
 float MeasureUnits(ZVBlock *block, int32_t start, int32_t count)
@@ -170,7 +180,7 @@ bool ZVBlockFitWidth(ZVBlock *block, float x, float available, int32_t &r_break,
 
     bool whole = false;
     float sum = 0;
-    ZVSegment *segment = block->segment;
+    ZVSegment *segment = block->segment();
     bool after_tab = segment != nullptr && segment->first_block == block && segment->line != nullptr &&
                      segment->line->first_segment != segment && UnitAt(block, start - 1) == '\t';
     int32_t f = start;
@@ -255,7 +265,7 @@ float ZVBlockGetXOfIndex(ZVBlock *block, int32_t index)
         n = 0;
     if (block->length > 0 && n == block->length && index > 0 && UnitAt(block, index - 1) == '\t' &&
         IsLastOfSegment(block))
-        return float(block->segment->right - block->segment->left);
+        return float(block->segment()->right - block->segment()->left);
     float before = ZVBlockMeasureRange(block, nullptr, block->start, n);
     if ((block->bidi_level & 1) == 0)
         return block->x + before;
@@ -272,8 +282,9 @@ int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool li
     auto edge = [&](int32_t index) { return ZVBlockGetXOfIndex(block, index) - block->x; };
     // One character iterator over the paragraph for the whole walk.
     ZVBreakIteratorRef graphemes = nullptr;
-    if (block->paragraph != nullptr && ZVLocaleGetBreakIterator(ZVDefaultLocale, kZVBreakIteratorTypeCharacter, graphemes) &&
-        !ZVBreakIteratorSetText(graphemes, block->paragraph->text))
+    ZVParagraph *paragraph = block->paragraph();
+    if (paragraph != nullptr && ZVLocaleGetBreakIterator(ZVDefaultLocale, kZVBreakIteratorTypeCharacter, graphemes) &&
+        !ZVBreakIteratorSetText(graphemes, paragraph->text))
     {
         ZVBreakIteratorRelease(graphemes);
         graphemes = nullptr;
@@ -309,15 +320,14 @@ int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool li
     }
     if (graphemes != nullptr)
         ZVBreakIteratorRelease(graphemes);
-    if (result == end && line_end && block->paragraph != nullptr &&
-        end != int32_t(ZVParagraphGetLength(block->paragraph)))
-        result = ZVParagraphPrevGrapheme(block->paragraph, end);
+    if (result == end && line_end && paragraph != nullptr && end != int32_t(ZVParagraphGetLength(paragraph)))
+        result = ZVParagraphPrevGrapheme(paragraph, end);
     return result;
 }
 
 ZVBlock *ZVBlockPrevCharIndex(ZVBlock *block, int32_t &x_index)
 {
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     if (x_index <= 0 || paragraph == nullptr)
         return nullptr;
     while (x_index == block->start && block != paragraph->blocks)
@@ -334,7 +344,7 @@ ZVBlock *ZVBlockPrevCharIndex(ZVBlock *block, int32_t &x_index)
 
 ZVBlock *ZVBlockNextCharIndex(ZVBlock *block, int32_t &x_index)
 {
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     int32_t length = paragraph != nullptr ? int32_t(ZVParagraphGetLength(paragraph)) : 0;
     if (paragraph == nullptr || x_index >= length)
         return nullptr;
@@ -346,7 +356,7 @@ ZVBlock *ZVBlockNextCharIndex(ZVBlock *block, int32_t &x_index)
 
 ZVBlock *ZVBlockNextVisual(ZVBlock *block)
 {
-    ZVSegment *segment = block->segment;
+    ZVSegment *segment = block->segment();
     if (segment == nullptr)
         return nullptr;
     for (ZVBlock *b = segment->first_block;; b = b->next_block())
@@ -356,7 +366,7 @@ ZVBlock *ZVBlockNextVisual(ZVBlock *block)
         if (b == segment->last_block)
             break;
     }
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     if (paragraph == nullptr || segment->next_segment() == paragraph->segments)
         return nullptr;
     ZVBlock *first = segment->next_segment()->visual_first;
@@ -365,7 +375,7 @@ ZVBlock *ZVBlockNextVisual(ZVBlock *block)
 
 ZVBlock *ZVBlockPrevVisual(ZVBlock *block)
 {
-    ZVSegment *segment = block->segment;
+    ZVSegment *segment = block->segment();
     if (segment == nullptr)
         return nullptr;
     for (ZVBlock *b = segment->first_block;; b = b->next_block())
@@ -375,7 +385,7 @@ ZVBlock *ZVBlockPrevVisual(ZVBlock *block)
         if (b == segment->last_block)
             break;
     }
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     if (paragraph == nullptr || segment == paragraph->segments)
         return nullptr;
     return segment->prev_segment()->visual_last;

@@ -194,7 +194,7 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
                 if (copy != nullptr)
                 {
                     copy->start = block->start - index;
-                    copy->paragraph = made;
+                    copy->set_paragraph(made);
                     ZVDLListAppendTo(copy, moved);
                 }
                 block->start = index;
@@ -203,7 +203,7 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
             }
             ZVDLListRemove(block, paragraph->blocks);
             block->start -= index;
-            block->paragraph = made;
+            block->set_paragraph(made);
             ZVDLListAppendTo(block, moved);
         }
         if (last || paragraph->blocks == nullptr)
@@ -218,7 +218,7 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
         {
             copy->start = 0;
             copy->length = 0;
-            copy->paragraph = made;
+            copy->set_paragraph(made);
             copy->opened = 0;
             copy->font = nullptr;
             ZVDLListAppendTo(copy, moved);
@@ -266,7 +266,7 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
             continue;
         }
         block->start += int32_t(length);
-        block->paragraph = paragraph;
+        block->set_paragraph(paragraph);
         ZVDLListAppendTo(block, paragraph->blocks);
     }
     if (paragraph->blocks == nullptr)

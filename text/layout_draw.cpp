@@ -88,7 +88,7 @@ void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_
                       int16_t segment_right, int32_t y, int32_t start, int32_t count, bool back_color,
                       ZVTextStyle style)
 {
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     ZVStringRef text = paragraph->text;
     if (count > 0)
     {
@@ -105,7 +105,7 @@ void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_
     bool cell = ZVParagraphIsCellMode(paragraph);
     if (cell)
     {
-        int32_t padding = block->segment != nullptr ? block->segment->cell_padding : 0;
+        int32_t padding = block->segment() != nullptr ? block->segment()->cell_padding : 0;
         int32_t width = int32_t(segment_right - segment_left) - 2 * padding - int32_t(block->x);
         context->Save();
         context->ClipToRect(Rect(int32_t(floorf(x)), y - 4 * (ascent + descent), width, 8 * (ascent + descent)));
@@ -135,7 +135,7 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t seg
                  ZVTextStyle default_style, uint32_t box_joins)
 {
     (void)text;
-    ZVParagraph *paragraph = block->paragraph;
+    ZVParagraph *paragraph = block->paragraph();
     const ZVFieldSettings &settings = Settings(paragraph);
     ZVBlockAttrs *attrs = block->attrs;
     if (attrs != nullptr && (block->flags & kZVBlockFlagShift) != 0)

@@ -17,7 +17,7 @@ namespace
 
 bool IsTab(ZVBlock *block, int32_t index)
 {
-    ZVStringRef text = block->paragraph->text;
+    ZVStringRef text = block->paragraph()->text;
     return index >= 0 && uint32_t(index) < ZVStringGetLength(text) && ZVStringGetCharAtIndex(text, uint32_t(index)) == '\t';
 }
 
@@ -66,7 +66,7 @@ codepoint_t CodepointAt(ZVStringRef text, int32_t index, int32_t &r_units)
 bool StartsWithWhitespace(ZVBlock *block)
 {
     int32_t units;
-    return block->length > 0 && ZVUnicodeIsWhitespace(CodepointAt(block->paragraph->text, block->start, units));
+    return block->length > 0 && ZVUnicodeIsWhitespace(CodepointAt(block->paragraph()->text, block->start, units));
 }
 
 int32_t EffectiveDirection(ZVParagraph *paragraph) { return ZVParagraphGetDirection(paragraph); }
@@ -323,10 +323,10 @@ static float XOfIndex(ZVLine *line, int32_t index, bool stay_at_end)
     for (ZVBlock *block = line->first_block;; block = block->next_block())
     {
         bool take = block == line->last_block || index < End(block) ||
-                    (index == End(block) && stay_at_end && block->segment != nullptr &&
-                     block != block->segment->visual_last);
+                    (index == End(block) && stay_at_end && block->segment() != nullptr &&
+                     block != block->segment()->visual_last);
         if (take)
-            return ZVBlockGetXOfIndex(block, index) + (block->segment != nullptr ? ZVSegmentGetLeft(block->segment) : 0);
+            return ZVBlockGetXOfIndex(block, index) + (block->segment() != nullptr ? ZVSegmentGetLeft(block->segment()) : 0);
     }
 }
 
@@ -379,7 +379,7 @@ int32_t ZVLineGetIndexOfX(ZVLine *line, float x, bool character_mode, bool forwa
         chosen = x < float(leftmost->left) ? leftmost->visual_first : rightmost->visual_last;
     if (chosen == nullptr)
         chosen = line->last_block;
-    float content = chosen->segment != nullptr ? ZVSegmentGetLeft(chosen->segment) : 0;
+    float content = chosen->segment() != nullptr ? ZVSegmentGetLeft(chosen->segment()) : 0;
     return ZVBlockGetIndexOfX(chosen, x - content, character_mode, chosen == line->last_block, forward);
 }
 
@@ -419,7 +419,7 @@ void ZVSegmentSetBlocks(ZVSegment *segment, ZVBlock *first, ZVBlock *last)
     segment->content_width = 0;
     for (ZVBlock *block = first;; block = block->next_block())
     {
-        block->segment = segment;
+        block->set_segment(segment);
         if (block == last)
             break;
     }
@@ -583,7 +583,7 @@ ZVLine *ZVSegmentBreak(ZVSegment *segment, float width)
         if (made != nullptr)
         {
             split = true;
-            made->segment = segment;
+            made->set_segment(segment);
             if (break_block == segment->last_block)
                 segment->last_block = made;
             if (break_block == line->last_block)

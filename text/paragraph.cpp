@@ -54,10 +54,8 @@ ZVParagraph *ZVParagraphCopy(ZVParagraph *source)
         ok = copy != nullptr;
         if (ok)
         {
-            copy->paragraph = paragraph;
-            ZVDLList *head = paragraph->blocks;
-            ZVDLListAppendTo(copy, head);
-            paragraph->blocks = static_cast<ZVBlock *>(head);
+            copy->set_paragraph(paragraph);
+            ZVDLListAppendTo(copy, paragraph->blocks);
         }
         block = block->next_block() != source->blocks ? block->next_block() : nullptr;
     }
@@ -130,7 +128,7 @@ static ZVBlock *NewBlock(ZVParagraph *paragraph, int32_t start, int32_t length)
     ZVBlock *block = ZVBlockCreate();
     if (block == nullptr)
         return nullptr;
-    block->paragraph = paragraph;
+    block->set_paragraph(paragraph);
     block->start = start;
     block->length = length;
     return block;
@@ -138,9 +136,7 @@ static ZVBlock *NewBlock(ZVParagraph *paragraph, int32_t start, int32_t length)
 
 static void LinkBlock(ZVParagraph *paragraph, ZVBlock *block)
 {
-    ZVDLList *head = paragraph->blocks;
-    ZVDLListAppendTo(block, head);
-    paragraph->blocks = static_cast<ZVBlock *>(head);
+    ZVDLListAppendTo(block, paragraph->blocks);
 }
 
 bool ZVParagraphResetBlocks(ZVParagraph *paragraph)
@@ -230,9 +226,7 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
         }
         else
         {
-            ZVDLList *head = paragraph->blocks;
-            ZVDLListInsertTo(made, head);
-            paragraph->blocks = static_cast<ZVBlock *>(head);
+            ZVDLListInsertTo(made, paragraph->blocks);
         }
         if (paragraph->opened > 0)
             ZVBlockOpen(made, block->font);
@@ -315,7 +309,7 @@ void ZVParagraphFreeBlocks(ZVParagraph *paragraph)
 void ZVParagraphFreeLines(ZVParagraph *paragraph)
 {
     FOR_EACH_BLOCK(paragraph, block)
-        block->segment = nullptr;
+        block->set_segment(nullptr);
     while (paragraph->segments != nullptr)
         ZVLineDeletingDestruct(ZVDLListRemove(paragraph->segments, paragraph->segments));
     while (paragraph->lines != nullptr)

@@ -235,9 +235,10 @@ std::string DoubledText(const std::string &piece)
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
-    // A run's record (80 bytes, with no header of the allocator's) and a tenth for margin; the
-    // sanitizer gives it a header and a red zone besides.
-    constexpr long kRunBytes = kShadowDivisor != 0 ? 128 : 88;
+    // A run's record (64 bytes, with no header of the allocator's) and a little for margin, so
+    // that a record of 80 no longer fits; under the sanitizer it takes 96 with its header and
+    // red zone.
+    constexpr long kRunBytes = kShadowDivisor != 0 ? 96 : 66;
     struct Case
     {
         const char *what;

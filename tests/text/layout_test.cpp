@@ -307,6 +307,48 @@ TEST_F(LayoutTest, TabsCutLinesIntoSegmentsAtTabStops)
     s_settings.tab_count = 0;
 }
 
+// A block finds its paragraph before it is laid out, through its segment while it is, and again
+// once the lines are freed; a segment of another paragraph's line is refused.
+TEST_F(LayoutTest, BlocksFindTheirParagraphAndSegment)
+{
+    const uint16_t stops[] = {100};
+    s_settings.tabs = stops;
+    s_settings.tab_count = 1;
+    ZVParagraph *paragraph = Make("a\tb\tc");
+    ZVParagraph *other = Make("other");
+    auto each = [&](const char *when, bool laid_out) {
+        ZVBlock *block = paragraph->blocks;
+        int count = 0;
+        do
+        {
+            EXPECT_EQ(block->paragraph(), paragraph) << when << " " << block->start;
+            ZVSegment *segment = block->segment();
+            EXPECT_EQ(segment != nullptr, laid_out) << when << " " << block->start;
+            if (segment != nullptr)
+                EXPECT_TRUE(block->start >= segment->first_block->start &&
+                            block->start <= segment->last_block->start)
+                    << when << " " << block->start;
+            count++;
+            block = block->next_block();
+        } while (block != paragraph->blocks);
+        return count;
+    };
+    each("before", false);
+    ZVParagraphFlow(paragraph, true, false);
+    EXPECT_EQ(each("laid out", true), 3) << "split at the tabs";
+    ZVParagraphFlow(other, true, false);
+    ZVBlock *first = paragraph->blocks;
+    ZVSegment *own = first->segment();
+    first->set_segment(other->lines->first_segment);
+    EXPECT_EQ(first->segment(), nullptr);
+    EXPECT_EQ(first->paragraph(), paragraph);
+    first->set_segment(own);
+    ZVParagraphFreeLines(paragraph);
+    each("freed", false);
+    s_settings.tabs = nullptr;
+    s_settings.tab_count = 0;
+}
+
 TEST_F(LayoutTest, TabStopsInCellModeAndAfterTheList)
 {
     struct Case { std::vector<uint16_t> stops; bool cell; int32_t x; std::vector<int32_t> starts; };

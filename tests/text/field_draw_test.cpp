@@ -262,7 +262,7 @@ TEST_F(FieldDrawTest, RuledLinesAndGridsBelowTheText)
     EXPECT_EQ(dark_rows(vgrid, uint32_t(origin + 60)), 0u);
 
     field->flags &= ~uint32_t(kZVFieldFlagVGrid);
-    field->flags |= kZVFieldFlagShowLines | kZVFieldFlagFixedLineHeight;
+    field->flags |= uint32_t(kZVFieldFlagShowLines) | uint32_t(kZVFieldFlagFixedLineHeight);
     Canvas ruled(160, 80);
     ZVControlDrawClipped(field, &ruled.context, {0, 0, 160, 80});
     // Dotted: of two neighbouring pixels of a ruled line one is dark.
@@ -311,7 +311,7 @@ namespace
 // threeDHilite frames the hilited line of a list and changes nothing below it.
 TEST_F(FieldDrawTest, ThreeDHiliteFramesTheHilitedLine)
 {
-    field->flags |= kZVFieldFlagListBehavior | kZVFieldFlagLockText | kZVFieldFlagDontWrap;
+    field->flags |= uint32_t(kZVFieldFlagListBehavior) | uint32_t(kZVFieldFlagLockText) | uint32_t(kZVFieldFlagDontWrap);
     ZVFieldRelayout(field, true);
     int32_t lines[] = {1};
     ASSERT_TRUE(ZVFieldSetHilitedLines(field, lines, 1, false));

@@ -33,7 +33,7 @@ const char kScript[] =
     "end openStack\n"
     "on dragEnter\n  log \"dragEnter\" && word 1 of the name of the target\n  pass dragEnter\nend dragEnter\n"
     "on dragMove\n"
-    "  put the mouseLoc into url (\"file:\" & FOLDER & \"/at.txt\")\n"
+    "  put the mouseLoc & return after url (\"file:\" & FOLDER & \"/at.txt\")\n"
     "  if the short name of the target is \"B\" then set the dragAction to \"copy\"\n"
     "  if the short name of the target is \"M\" then set the dragAction to \"move\"\n"
     "  pass dragMove\n"
@@ -66,6 +66,35 @@ bool WaitForFile(const std::string &path, const std::string &text, std::string &
     return false;
 }
 
+// The drag's source sends a new position only once the target has answered the last one, and
+// drops what moves come meanwhile. So the pointer is nudged over the control that the drag has
+// reached at the screen point x,y until the card's dragMove handler, which lists the card points
+// it hears in the file (the stack's window shows the card at 100,100), has heard two nudges: by
+// then the source has the control's answer, whatever the release finds.
+bool NudgeUntilHeard(const std::string &heard, int x, int y)
+{
+    auto nudges = [&] {
+        std::string text;
+        ReadFile(heard, text);
+        int count = 0;
+        for (int dx = 1; dx <= 2; dx++)
+        {
+            std::string line = std::to_string(x + dx - 100) + "," + std::to_string(y - 100) + "\n";
+            for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                count += at == 0 || text[at - 1] == '\n';
+        }
+        return count;
+    };
+    for (int nudge = 0; nudge < 40 && nudges() < 2; nudge++)
+    {
+        int before = nudges();
+        xvfb::Tool("xdotool mousemove " + std::to_string(x + 1 + nudge % 2) + " " + std::to_string(y));
+        for (int wait = 0; wait < 25 && nudges() == before; wait++)
+            usleep(20000);
+    }
+    return nudges() >= 2;
+}
+
 class DropWindowTest : public EngineWindowTest
 {
 protected:
@@ -78,8 +107,8 @@ protected:
     }
 
     // The test program offers the file's bytes under the target from a window at 500,100 and is
-    // dragged from there over the screen points; answers what it printed. Over a control, the
-    // release waits until the card's handler has seen the drag at the last point.
+    // dragged from there over the screen points; answers what it printed. Where the points end
+    // over a control, the release waits until the source has the control's answer.
     std::string DragFromPeer(const std::string &target, const std::string &bytes, std::vector<std::pair<int, int>> points,
                              const char *mode = "source", bool over_control = true)
     {
@@ -99,15 +128,12 @@ protected:
                         std::to_string(from.second + (to.second - from.second) * step / 3) + " sleep 0.1";
             from = to;
         }
-        // A last nudge over the target (the stack's window shows the card at 100,100), then a
-        // pause, so that the target's answer to that position has reached the source before the
-        // release even on a loaded machine.
-        path += " mousemove " + std::to_string(from.first + 1) + " " + std::to_string(from.second);
         xvfb::Tool(path);
-        std::string seen;
         if (over_control)
-            EXPECT_TRUE(WaitForFile(at, std::to_string(from.first + 1 - 100) + "," + std::to_string(from.second - 100), seen))
-                << seen;
+        {
+            std::string heard;
+            EXPECT_TRUE(NudgeUntilHeard(at, from.first, from.second)) << (ReadFile(at, heard), heard);
+        }
         xvfb::Tool("xdotool sleep 0.4 mouseup 1");
         WaitForFile(out, "action", printed);
         return printed;
@@ -181,7 +207,7 @@ const char kEscapeScript[] =
     "  log \"ready\"\n"
     "end openStack\n"
     "on dragStart\n  log \"dragStart\"\n  pass dragStart\nend dragStart\n"
-    "on dragMove\n  put the mouseLoc into url (\"file:\" & FOLDER & \"/at.txt\")\n  pass dragMove\nend dragMove\n"
+    "on dragMove\n  put the mouseLoc & return after url (\"file:\" & FOLDER & \"/at.txt\")\n  pass dragMove\nend dragMove\n"
     "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
     "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
     "on keyDown k\n  if k is \"q\" then quit 0\n  log \"key\" && k\nend keyDown\n"
@@ -206,12 +232,11 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     xvfb::Tool(drag + "key Escape sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd")) << Log();
     EXPECT_EQ(Log(), "ready\ndragStart\ndragEnd none beta gamma\n");
-    std::string before = Log(), at = folder_ + "/at.txt", seen;
-    // The release waits until the field below has heard the drag over it (200,220 on the screen is
-    // 100,120 on the card), and then a pause, so that the target's answer has reached the drag.
+    std::string before = Log(), at = folder_ + "/at.txt", heard;
+    // The release waits until the drag has the answer of the field below.
     unlink(at.c_str());
     xvfb::Tool(drag);
-    EXPECT_TRUE(WaitForFile(at, "100,120", seen)) << seen;
+    EXPECT_TRUE(NudgeUntilHeard(at, 200, 220)) << (ReadFile(at, heard), heard);
     xvfb::Tool("xdotool sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd move")) << Log();
     EXPECT_EQ(Log().substr(before.size()), "dragStart\ndragDrop\ndragEnd move beta gamma\n");

@@ -33,7 +33,7 @@ const char kScript[] =
     "end openStack\n"
     "on dragEnter\n  log \"dragEnter\" && word 1 of the name of the target\n  pass dragEnter\nend dragEnter\n"
     "on dragMove\n"
-    "  put the mouseLoc & return after url (\"file:\" & FOLDER & \"/at.txt\")\n"
+    "  addLine the mouseLoc, \"at.txt\"\n"
     "  if the short name of the target is \"B\" then set the dragAction to \"copy\"\n"
     "  if the short name of the target is \"M\" then set the dragAction to \"move\"\n"
     "  pass dragMove\n"
@@ -50,9 +50,14 @@ const char kScript[] =
     "  if k is \"r\" then log \"field\" && field \"F\"\n"
     "  else if k is \"q\" then quit 0\n"
     "end keyDown\n"
-    "command log pText\n"
-    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
-    "end log\n";
+    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
+    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
+    "command addLine pText, pName\n"
+    "  put FOLDER & \"/\" & pName into tFile\n"
+    "  open file tFile for append\n"
+    "  write pText & return to file tFile\n"
+    "  close file tFile\n"
+    "end addLine\n";
 
 // Waits (twenty seconds at most, the test program's own time) until the file holds the text.
 bool WaitForFile(const std::string &path, const std::string &text, std::string &r_read)
@@ -153,7 +158,8 @@ TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
     std::string before = Log();
     EXPECT_EQ(DragFromPeer("UTF8_STRING", "dropped words", {{450, 150}, {320, 150}}), "ready\naction copy\n");
     xvfb::Tool("xdotool windowfocus --sync " + id_ + " key r");
-    EXPECT_TRUE(WaitForLog("field ")) << Log();
+    // (The drop's own line holds "field " too.)
+    EXPECT_TRUE(WaitForLog("\nfield ")) << Log();
     // (The button that took the last drop may first hear the pointer leave it.)
     std::string after = Log().substr(before.size());
     std::string expected = "dragEnter field\ndragDrop field unicode,text dropped words\nfield dropped words\n";
@@ -207,13 +213,18 @@ const char kEscapeScript[] =
     "  log \"ready\"\n"
     "end openStack\n"
     "on dragStart\n  log \"dragStart\"\n  pass dragStart\nend dragStart\n"
-    "on dragMove\n  put the mouseLoc & return after url (\"file:\" & FOLDER & \"/at.txt\")\n  pass dragMove\nend dragMove\n"
+    "on dragMove\n  addLine the mouseLoc, \"at.txt\"\n  pass dragMove\nend dragMove\n"
     "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
     "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
     "on keyDown k\n  if k is \"q\" then quit 0\n  log \"key\" && k\nend keyDown\n"
-    "command log pText\n"
-    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
-    "end log\n";
+    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
+    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
+    "command addLine pText, pName\n"
+    "  put FOLDER & \"/\" & pName into tFile\n"
+    "  open file tFile for append\n"
+    "  write pText & return to file tFile\n"
+    "  close file tFile\n"
+    "end addLine\n";
 
 class DragEscapeWindowTest : public EngineWindowTest
 {

@@ -33,6 +33,7 @@ const char kScript[] =
     "end openStack\n"
     "on dragEnter\n  log \"dragEnter\" && word 1 of the name of the target\n  pass dragEnter\nend dragEnter\n"
     "on dragMove\n"
+    "  addLine the mouseLoc, \"at.txt\"\n"
     "  if the short name of the target is \"B\" then set the dragAction to \"copy\"\n"
     "  if the short name of the target is \"M\" then set the dragAction to \"move\"\n"
     "  pass dragMove\n"
@@ -49,9 +50,55 @@ const char kScript[] =
     "  if k is \"r\" then log \"field\" && field \"F\"\n"
     "  else if k is \"q\" then quit 0\n"
     "end keyDown\n"
-    "command log pText\n"
-    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
-    "end log\n";
+    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
+    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
+    "command addLine pText, pName\n"
+    "  put FOLDER & \"/\" & pName into tFile\n"
+    "  open file tFile for append\n"
+    "  write pText & return to file tFile\n"
+    "  close file tFile\n"
+    "end addLine\n";
+
+// Waits (twenty seconds at most, the test program's own time) until the file holds the text.
+bool WaitForFile(const std::string &path, const std::string &text, std::string &r_read)
+{
+    for (int pass = 0; pass < 1000; pass++)
+    {
+        if (ReadFile(path, r_read) && r_read.find(text) != std::string::npos)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// The drag's source sends a new position only once the target has answered the last one, and
+// drops what moves come meanwhile. So the pointer is nudged over the control that the drag has
+// reached at the screen point x,y until the card's dragMove handler, which lists the card points
+// it hears in the file (the stack's window shows the card at 100,100), has heard two nudges: by
+// then the source has the control's answer, whatever the release finds.
+bool NudgeUntilHeard(const std::string &heard, int x, int y)
+{
+    auto nudges = [&] {
+        std::string text;
+        ReadFile(heard, text);
+        int count = 0;
+        for (int dx = 1; dx <= 2; dx++)
+        {
+            std::string line = std::to_string(x + dx - 100) + "," + std::to_string(y - 100) + "\n";
+            for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                count += at == 0 || text[at - 1] == '\n';
+        }
+        return count;
+    };
+    for (int nudge = 0; nudge < 40 && nudges() < 2; nudge++)
+    {
+        int before = nudges();
+        xvfb::Tool("xdotool mousemove " + std::to_string(x + 1 + nudge % 2) + " " + std::to_string(y));
+        for (int wait = 0; wait < 25 && nudges() == before; wait++)
+            usleep(20000);
+    }
+    return nudges() >= 2;
+}
 
 class DropWindowTest : public EngineWindowTest
 {
@@ -65,20 +112,17 @@ protected:
     }
 
     // The test program offers the file's bytes under the target from a window at 500,100 and is
-    // dragged from there over the screen points; answers what it printed.
+    // dragged from there over the screen points; answers what it printed. Where the points end
+    // over a control, the release waits until the source has the control's answer.
     std::string DragFromPeer(const std::string &target, const std::string &bytes, std::vector<std::pair<int, int>> points,
-                             const char *mode = "source")
+                             const char *mode = "source", bool over_control = true)
     {
-        std::string file = folder_ + "/offer", out = folder_ + "/peer.txt";
+        std::string file = folder_ + "/offer", out = folder_ + "/peer.txt", at = folder_ + "/at.txt";
         EXPECT_TRUE(WriteFile(file, bytes));
-        xvfb::Tool("rm -f " + out + "; sh -c '" + std::string(ZV_TRANSFER_PEER) + " " + mode + " 500 100 " + target + " " +
-                   file + " > " + out + " 2>&1 &'");
+        xvfb::Tool("rm -f " + out + " " + at + "; sh -c '" + std::string(ZV_TRANSFER_PEER) + " " + mode + " 500 100 " +
+                   target + " " + file + " > " + out + " 2>&1 &'");
         std::string printed;
-        for (int pass = 0; pass < 200 && printed.find("ready") == std::string::npos; pass++)
-        {
-            usleep(20000);
-            ReadFile(out, printed);
-        }
+        WaitForFile(out, "ready", printed);
         EXPECT_NE(printed.find("ready"), std::string::npos) << printed;
         std::string path = "xdotool mousemove 530 130 sleep 0.1 mousedown 1 sleep 0.1";
         std::pair<int, int> from = {530, 130};
@@ -89,15 +133,14 @@ protected:
                         std::to_string(from.second + (to.second - from.second) * step / 3) + " sleep 0.1";
             from = to;
         }
-        // A last nudge over the target and a pause, so that the target's answer to the position
-        // has reached the source before the release even on a loaded machine.
-        path += " mousemove " + std::to_string(from.first + 1) + " " + std::to_string(from.second) + " sleep 0.4";
-        xvfb::Tool(path + " mouseup 1");
-        for (int pass = 0; pass < 300 && printed.find("action") == std::string::npos; pass++)
+        xvfb::Tool(path);
+        if (over_control)
         {
-            usleep(20000);
-            ReadFile(out, printed);
+            std::string heard;
+            EXPECT_TRUE(NudgeUntilHeard(at, from.first, from.second)) << (ReadFile(at, heard), heard);
         }
+        xvfb::Tool("xdotool sleep 0.4 mouseup 1");
+        WaitForFile(out, "action", printed);
         return printed;
     }
 };
@@ -115,7 +158,8 @@ TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
     std::string before = Log();
     EXPECT_EQ(DragFromPeer("UTF8_STRING", "dropped words", {{450, 150}, {320, 150}}), "ready\naction copy\n");
     xvfb::Tool("xdotool windowfocus --sync " + id_ + " key r");
-    EXPECT_TRUE(WaitForLog("field ")) << Log();
+    // (The drop's own line holds "field " too.)
+    EXPECT_TRUE(WaitForLog("\nfield ")) << Log();
     // (The button that took the last drop may first hear the pointer leave it.)
     std::string after = Log().substr(before.size());
     std::string expected = "dragEnter field\ndragDrop field unicode,text dropped words\nfield dropped words\n";
@@ -123,9 +167,9 @@ TEST_F(DropWindowTest, AFileAndATextDroppedByAnotherProgram)
 
     // Where no control takes it, the drop is refused and no handler hears of it.
     before = Log();
-    EXPECT_EQ(DragFromPeer("UTF8_STRING", "refused", {{450, 270}, {350, 270}}), "ready\naction none\n");
+    EXPECT_EQ(DragFromPeer("UTF8_STRING", "refused", {{450, 270}, {350, 270}}, "source", false), "ready\naction none\n");
     xvfb::Tool("xdotool windowfocus --sync " + id_ + " key r");
-    for (int pass = 0; pass < 300 && Log().find("field dropped words", before.size()) == std::string::npos; pass++)
+    for (int pass = 0; pass < 1000 && Log().find("field dropped words", before.size()) == std::string::npos; pass++)
         usleep(20000);
     EXPECT_NE(Log().find("field dropped words", before.size()), std::string::npos) << Log();
     EXPECT_EQ(Log().find("refused"), std::string::npos) << Log();
@@ -145,7 +189,7 @@ TEST_F(DropWindowTest, AMoveFallsBackToACopyWhereTheSourceAllowsNoMove)
         SCOPED_TRACE(c.mode);
         std::string before = Log();
         EXPECT_EQ(DragFromPeer("UTF8_STRING", "moved", {{450, 290}, {300, 290}}, c.mode), c.printed);
-        for (int pass = 0; pass < 300 && Log().find("dragDrop", before.size()) == std::string::npos; pass++)
+        for (int pass = 0; pass < 1000 && Log().find("dragDrop", before.size()) == std::string::npos; pass++)
             usleep(20000);
         EXPECT_NE(Log().find("dragDrop button unicode,text moved", before.size()), std::string::npos) << Log();
     }
@@ -169,12 +213,18 @@ const char kEscapeScript[] =
     "  log \"ready\"\n"
     "end openStack\n"
     "on dragStart\n  log \"dragStart\"\n  pass dragStart\nend dragStart\n"
+    "on dragMove\n  addLine the mouseLoc, \"at.txt\"\n  pass dragMove\nend dragMove\n"
     "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
     "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
     "on keyDown k\n  if k is \"q\" then quit 0\n  log \"key\" && k\nend keyDown\n"
-    "command log pText\n"
-    "  put pText & return after url (\"file:\" & FOLDER & \"/log.txt\")\n"
-    "end log\n";
+    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
+    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
+    "command addLine pText, pName\n"
+    "  put FOLDER & \"/\" & pName into tFile\n"
+    "  open file tFile for append\n"
+    "  write pText & return to file tFile\n"
+    "  close file tFile\n"
+    "end addLine\n";
 
 class DragEscapeWindowTest : public EngineWindowTest
 {
@@ -193,8 +243,12 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     xvfb::Tool(drag + "key Escape sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd")) << Log();
     EXPECT_EQ(Log(), "ready\ndragStart\ndragEnd none beta gamma\n");
-    std::string before = Log();
-    xvfb::Tool(drag + "mouseup 1");
+    std::string before = Log(), at = folder_ + "/at.txt", heard;
+    // The release waits until the drag has the answer of the field below.
+    unlink(at.c_str());
+    xvfb::Tool(drag);
+    EXPECT_TRUE(NudgeUntilHeard(at, 200, 220)) << (ReadFile(at, heard), heard);
+    xvfb::Tool("xdotool sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd move")) << Log();
     EXPECT_EQ(Log().substr(before.size()), "dragStart\ndragDrop\ndragEnd move beta gamma\n");
     // The window takes keys again once the window system's drag has let go of the keyboard.

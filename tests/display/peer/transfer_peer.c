@@ -137,6 +137,15 @@ static gboolean Ready(gpointer user)
     return G_SOURCE_REMOVE;
 }
 
+/* Serves once the window is on the screen, so that a press there reaches it. */
+static gboolean Mapped(GtkWidget *widget, GdkEvent *event, gpointer user)
+{
+    (void)event, (void)user;
+    gdk_display_sync(gtk_widget_get_display(widget));
+    Ready(NULL);
+    return FALSE;
+}
+
 static gboolean TimeUp(gpointer user)
 {
     (void)user;
@@ -189,8 +198,8 @@ int main(int argc, char **argv)
     }
     else
         return 2;
+    g_signal_connect(window, "map-event", G_CALLBACK(Mapped), NULL);
     gtk_widget_show_all(window);
-    g_timeout_add(300, Ready, NULL);
     gtk_main();
     return 0;
 }

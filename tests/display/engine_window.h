@@ -66,10 +66,19 @@ protected:
             RemoveTree(folder_);
     }
 
+    // The scripts' log. A put after a URL writes the whole file again from empty, so a read
+    // shorter than the last one is taken again for a moment before it is believed (a script
+    // that empties its log on purpose).
     std::string Log()
     {
         std::string text;
         ReadFile(folder_ + "/log.txt", text);
+        for (int pass = 0; pass < 20 && text.size() < log_seen_; pass++)
+        {
+            usleep(10000);
+            ReadFile(folder_ + "/log.txt", text);
+        }
+        log_seen_ = text.size();
         return text;
     }
 
@@ -110,5 +119,6 @@ protected:
     }
 
     std::string folder_, id_;
+    size_t log_seen_ = 0;
     pid_t pid_ = 0;
 };

@@ -136,13 +136,13 @@ protected:
     }
 
     // The pixels of a capture of the window (or the root) more than 48 off the reference in any
-    // channel, captured again for up to five seconds while more than the tolerance are off (a
+    // channel, captured again (a hundred times at most) while more than the tolerance are off (a
     // loaded machine may not have drawn yet); ZV_WRITE_REFERENCES set writes the capture as the
     // reference instead.
     int SettledPixelsOffReference(const std::string &window, const char *name, int tolerance)
     {
         int off = CapturePixelsOffReference(window, name);
-        for (int pass = 0; pass < 25 && off > tolerance && getenv("ZV_WRITE_REFERENCES") == nullptr; pass++)
+        for (int pass = 0; pass < 100 && off > tolerance && getenv("ZV_WRITE_REFERENCES") == nullptr; pass++)
         {
             usleep(200000);
             off = CapturePixelsOffReference(window, name);

@@ -135,10 +135,11 @@ protected:
         return false;
     }
 
+    // A capture of the window; bounded, since one taken as the window goes may never end.
     std::string Capture(const std::string &name)
     {
         std::string path = folder_ + "/" + name + ".png";
-        xvfb::Tool("import -window " + id_ + " png:" + path);
+        xvfb::Tool("timeout 60 import -window " + id_ + " png:" + path);
         return path;
     }
 

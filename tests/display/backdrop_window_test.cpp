@@ -84,10 +84,13 @@ protected:
         return path;
     }
 
+    // With the focus on the root the keys go to the window under the pointer, which then counts
+    // as focused: the pointer goes beside the stack window first, wherever it was left.
     void FocusRoot()
     {
         long root = xvfb::NumberAfter(xvfb::Tool("xwininfo -root"), "Window id: ");
         ASSERT_GT(root, 0);
+        xvfb::Tool("xdotool mousemove 900 800");
         xvfb::Tool("xdotool windowfocus " + std::to_string(root));
     }
     void FocusWindow() { xvfb::Tool("xdotool windowfocus --sync " + id_); }

@@ -68,12 +68,12 @@ protected:
         ASSERT_TRUE(WaitForLogFrom(start, "b\n")) << Log();
     }
 
-    // The screen into a file, captured again (five seconds at most) until the judge passes,
-    // since the server may not have shown the change yet; answers the file.
+    // The screen into a file, captured again (a hundred times at most, for a loaded machine)
+    // until the judge passes, since the server may not have shown the change yet; answers the file.
     std::string Settled(const char *judge)
     {
         std::string path = folder_ + "/screen.png";
-        for (int pass = 0; pass < 25; pass++)
+        for (int pass = 0; pass < 100; pass++)
         {
             xvfb::Tool("import -window root png:" + path);
             PictureVerdict verdict = JudgePictureFile(path, judge, {});
@@ -84,10 +84,13 @@ protected:
         return path;
     }
 
+    // With the focus on the root the keys go to the window under the pointer, which then counts
+    // as focused: the pointer goes beside the stack window first, wherever it was left.
     void FocusRoot()
     {
         long root = xvfb::NumberAfter(xvfb::Tool("xwininfo -root"), "Window id: ");
         ASSERT_GT(root, 0);
+        xvfb::Tool("xdotool mousemove 900 800");
         xvfb::Tool("xdotool windowfocus " + std::to_string(root));
     }
     void FocusWindow() { xvfb::Tool("xdotool windowfocus --sync " + id_); }
@@ -98,9 +101,10 @@ protected:
         std::string log = Log();
         return start < log.size() ? log.substr(start) : "";
     }
+    // Thirty seconds at most: a loaded machine's sanitizer build may take long over the focus.
     bool WaitForLogFrom(size_t start, const std::string &text)
     {
-        for (int pass = 0; pass < 300; pass++)
+        for (int pass = 0; pass < 1500; pass++)
         {
             if (LogFrom(start).find(text) != std::string::npos)
                 return true;

@@ -98,22 +98,51 @@ protected:
         Launch(kScript);
     }
 
-    // Types the key into the window and waits for the script to have run its step.
+    // Types the key into the window and waits for the script to have run its step: the key's own
+    // line in the log after what was there (a "d" must not be taken for the end of "ready").
     void Step(const char *key)
     {
+        size_t start = Log().size();
         xvfb::Tool(std::string("xdotool key ") + key);
-        EXPECT_TRUE(WaitForLog(std::string(key) + "\n")) << Log();
-        usleep(200000);
+        EXPECT_TRUE(WaitForLineFrom(start, key)) << Log();
+    }
+
+    // Waits (thirty seconds at most, for a loaded machine, unless told otherwise) until a line of
+    // the log after the start is the text.
+    bool WaitForLineFrom(size_t start, const std::string &line, int passes = 1500)
+    {
+        for (int pass = 0;; pass++)
+        {
+            std::string log = Log();
+            if (start <= log.size() && ("\n" + log.substr(start)).find("\n" + line + "\n") != std::string::npos)
+                return true;
+            if (pass >= passes)
+                return false;
+            usleep(20000);
+        }
+    }
+
+    // Reads the value again (ten seconds at most) until it is the one wanted, since the server
+    // may not have seen the engine's change yet; answers the last one read.
+    template <typename Read, typename Value> Value Settled(Read read, const Value &wanted)
+    {
+        Value value = read();
+        for (int pass = 0; pass < 100 && value != wanted; pass++)
+        {
+            usleep(100000);
+            value = read();
+        }
+        return value;
     }
 
     // The pixels of a capture of the window (or the root) more than 48 off the reference in any
-    // channel, captured again for up to five seconds while more than the tolerance are off (a
+    // channel, captured again (a hundred times at most) while more than the tolerance are off (a
     // loaded machine may not have drawn yet); ZV_WRITE_REFERENCES set writes the capture as the
     // reference instead.
     int SettledPixelsOffReference(const std::string &window, const char *name, int tolerance)
     {
         int off = CapturePixelsOffReference(window, name);
-        for (int pass = 0; pass < 25 && off > tolerance && getenv("ZV_WRITE_REFERENCES") == nullptr; pass++)
+        for (int pass = 0; pass < 100 && off > tolerance && getenv("ZV_WRITE_REFERENCES") == nullptr; pass++)
         {
             usleep(200000);
             off = CapturePixelsOffReference(window, name);
@@ -229,25 +258,28 @@ TEST_F(InterfaceWindowTest, TextAttributesOfOpenControlsAndADisabledButtonShow)
 // with its picture and hot spot, a large one scaled down; an image as the application icon.
 TEST_F(InterfaceWindowTest, ImagesBecomeTheCursorsAndTheIcon)
 {
+    auto pointer = [this] { return PointerCursor(); };
     xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
-    usleep(200000);
     Step("c");
     xvfb::Tool("xdotool mousemove --window " + id_ + " 210 100");
-    usleep(200000);
-    EXPECT_EQ(PointerCursor(), "16 16 4 5 ffff0000 ff0000ff");
+    EXPECT_EQ(Settled(pointer, std::string("16 16 4 5 ffff0000 ff0000ff")), "16 16 4 5 ffff0000 ff0000ff");
     // A picture larger than the window system's cursors is scaled down with its hot spot.
     Step("h");
     xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
-    usleep(200000);
-    EXPECT_EQ(PointerCursor(), "128 128 10 20 ff00ff00 ffffffff");
+    EXPECT_EQ(Settled(pointer, std::string("128 128 10 20 ff00ff00 ffffffff")), "128 128 10 20 ff00ff00 ffffffff");
     Step("d");
     xvfb::Tool("xdotool mousemove --window " + id_ + " 200 100");
-    usleep(200000);
-    EXPECT_EQ(PointerCursor(), "32 32 0 0 ff000000 ffffa000");
+    EXPECT_EQ(Settled(pointer, std::string("32 32 0 0 ff000000 ffffa000")), "32 32 0 0 ff000000 ffffa000");
 
     EXPECT_TRUE(Property("_NET_WM_ICON").empty());
     Step("i");
-    std::vector<unsigned long> icon = Property("_NET_WM_ICON");
+    std::vector<unsigned long> icon;
+    Settled(
+        [&] {
+            icon = Property("_NET_WM_ICON");
+            return icon.size();
+        },
+        size_t(2 + 32 * 32));
     ASSERT_EQ(icon.size(), 2u + 32 * 32);
     EXPECT_EQ(icon[0], 32u);
     EXPECT_EQ(icon[1], 32u);
@@ -288,14 +320,16 @@ for box in ((0, 0, 96, 96), (600, 500, 96, 96), (1100, 900, 96, 96)):
     const std::vector<std::string> pattern_faults = {"fill((610, 510, 10, 10), 'white')", "move((0, 0, 96, 96), 2, 0, 'white')"};
     EXPECT_PICTURE_SHOWS_AND_FAULTS_REJECTED(JudgePictureFile(folder_ + "/shot.png", pattern, pattern_faults),
                                              pattern_faults.size());
+    size_t start = Log().size();
     xvfb::Tool("xdotool mousemove 900 800 click 3");
-    EXPECT_TRUE(WaitForLog("mouseDownInBackdrop 2\nmouseUpInBackdrop 2\n")) << Log();
+    EXPECT_TRUE(WaitForLineFrom(start, "mouseDownInBackdrop 2\nmouseUpInBackdrop 2")) << Log();
 
     const unsigned long kFull = 0xffffffffu, kEnd = 0x66666666u; // opacity 100% and 40%
+    start = Log().size();
     xvfb::Tool("xdotool mousemove --window " + id_ + " 100 100 key f");
     bool between = false;
     std::vector<unsigned long> opacity;
-    for (int pass = 0; pass < 400 && Log().find("f\n") == std::string::npos; pass++)
+    for (int pass = 0; pass < 3000 && !WaitForLineFrom(start, "f", 0); pass++)
     {
         opacity = Property("_NET_WM_WINDOW_OPACITY");
         if (opacity.size() == 1 && opacity[0] < kFull - 0x10000000u && opacity[0] > kEnd + 0x10000000u)
@@ -303,7 +337,12 @@ for box in ((0, 0, 96, 96), (600, 500, 96, 96), (1100, 900, 96, 96)):
         usleep(10000);
     }
     EXPECT_TRUE(between) << "the opacity was never seen part way";
-    opacity = Property("_NET_WM_WINDOW_OPACITY");
+    Settled(
+        [&] {
+            opacity = Property("_NET_WM_WINDOW_OPACITY");
+            return opacity;
+        },
+        std::vector<unsigned long>{kEnd});
     ASSERT_EQ(opacity.size(), 1u);
     EXPECT_EQ(opacity[0], kEnd);
 }
@@ -347,8 +386,8 @@ TEST_F(InterfaceWindowTest, RaiseWindowsBringsTheEnginesWindowsForwardTogether)
         std::string before = order(other);
         EXPECT_EQ(before.substr(before.size() > 6 ? before.size() - 6 : 0), "other ") << before;
         Step(key);
-        XSync(x, False);
-        EXPECT_EQ(order(other), std::string(key) == "n" ? "two other road " : "other two road ") << key;
+        std::string wanted = std::string(key) == "n" ? "two other road " : "other two road ";
+        EXPECT_EQ(Settled([&] { return order(other); }, wanted), wanted) << key;
         XDestroyWindow(x, other);
         XSync(x, False);
     }

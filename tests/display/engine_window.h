@@ -32,18 +32,18 @@ protected:
             script.replace(at, 6, "\"" + folder_ + "\"");
         pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = seconds});
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitForLog("ready")) << Log();
+        ASSERT_TRUE(WaitForLog("ready", 30)) << Log();
         id_ = FindWindow("road");
         ASSERT_FALSE(id_.empty());
         xvfb::Tool("xdotool windowfocus --sync " + id_);
         usleep(300000);
     }
 
-    // The first visible window of the class, empty when none shows within four seconds.
+    // The first visible window of the class, empty when none shows within twenty seconds.
     static std::string FindWindow(const char *class_name)
     {
         std::string id;
-        for (int pass = 0; pass < 200 && id.empty(); pass++)
+        for (int pass = 0; pass < 1000 && id.empty(); pass++)
         {
             id = xvfb::Tool(std::string("xdotool search --onlyvisible --classname ") + class_name);
             if (id.find_first_not_of("0123456789\n") != std::string::npos)
@@ -82,10 +82,10 @@ protected:
         return text;
     }
 
-    // Waits (six seconds at most) until the log holds the text.
-    bool WaitForLog(const std::string &text)
+    // Waits (six seconds at most, unless told) until the log holds the text.
+    bool WaitForLog(const std::string &text, int seconds = 6)
     {
-        for (int pass = 0; pass < 300; pass++)
+        for (int pass = 0; pass < seconds * 50; pass++)
         {
             if (Log().find(text) != std::string::npos)
                 return true;

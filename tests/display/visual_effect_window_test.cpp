@@ -124,17 +124,6 @@ protected:
         EXPECT_EQ(Log().find("error"), std::string::npos) << Log();
     }
 
-    bool WaitForLog(const std::string &text, int seconds)
-    {
-        for (int pass = 0; pass < seconds * 50; pass++)
-        {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            usleep(20000);
-        }
-        return false;
-    }
-
     // A capture of the window; bounded, since one taken as the window goes may never end.
     std::string Capture(const std::string &name)
     {

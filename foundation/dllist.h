@@ -25,40 +25,30 @@ public:
     ZVDLList &operator=(const ZVDLList &) { return *this; }
 };
 
-// Links the ring headed by other right before head (at the end of head's ring): the two last
-// nodes cross their next links and the two heads exchange their prev links.
-inline void ZVDLListSpliceRings(ZVDLList *head, ZVDLList *other)
+// The ring operations, for any node type with next and prev links of its own type.
+template <typename Node> inline void ZVRingSplice(Node *head, Node *other)
 {
-    ZVDLList *head_last = head->prev;
-    ZVDLList *other_last = other->prev;
+    Node *head_last = head->prev;
+    Node *other_last = other->prev;
     head_last->next = other;
     other_last->next = head;
     head->prev = other_last;
     other->prev = head_last;
 }
-
-// Appends the node (or the ring it heads) at the end of the ring; an empty ring gets the node
-// as its head.
-inline void ZVDLListAppendTo(ZVDLList *node, ZVDLList *&x_head)
+template <typename Node> inline void ZVRingAppendTo(Node *node, Node *&x_head)
 {
     if (x_head == nullptr)
         x_head = node;
     else
-        ZVDLListSpliceRings(x_head, node);
+        ZVRingSplice(x_head, node);
 }
-// The same splice before the old head; the node becomes the head.
-inline void ZVDLListInsertTo(ZVDLList *node, ZVDLList *&x_head)
+template <typename Node> inline void ZVRingInsertTo(Node *node, Node *&x_head)
 {
     if (x_head != nullptr)
-        ZVDLListSpliceRings(x_head, node);
+        ZVRingSplice(x_head, node);
     x_head = node;
 }
-// Links the given node (or the ring it heads) right after this node.
-inline void ZVDLListAppend(ZVDLList *node, ZVDLList *other) { ZVDLListSpliceRings(node->next, other); }
-// Links the ring of the given node right before this node.
-inline void ZVDLListSplice(ZVDLList *node, ZVDLList *other) { ZVDLListSpliceRings(node, other); }
-// Unlinks the node and makes it a ring of one; the head moves on when it was the node.
-inline ZVDLList *ZVDLListRemove(ZVDLList *node, ZVDLList *&x_head)
+template <typename Node> inline Node *ZVRingRemove(Node *node, Node *&x_head)
 {
     if (x_head == node)
         x_head = node->next == node ? nullptr : node->next;
@@ -68,6 +58,21 @@ inline ZVDLList *ZVDLListRemove(ZVDLList *node, ZVDLList *&x_head)
     node->prev = node;
     return node;
 }
+
+// Links the ring headed by other right before head (at the end of head's ring): the two last
+// nodes cross their next links and the two heads exchange their prev links.
+inline void ZVDLListSpliceRings(ZVDLList *head, ZVDLList *other) { ZVRingSplice(head, other); }
+// Appends the node (or the ring it heads) at the end of the ring; an empty ring gets the node
+// as its head.
+inline void ZVDLListAppendTo(ZVDLList *node, ZVDLList *&x_head) { ZVRingAppendTo(node, x_head); }
+// The same splice before the old head; the node becomes the head.
+inline void ZVDLListInsertTo(ZVDLList *node, ZVDLList *&x_head) { ZVRingInsertTo(node, x_head); }
+// Links the given node (or the ring it heads) right after this node.
+inline void ZVDLListAppend(ZVDLList *node, ZVDLList *other) { ZVRingSplice(node->next, other); }
+// Links the ring of the given node right before this node.
+inline void ZVDLListSplice(ZVDLList *node, ZVDLList *other) { ZVRingSplice(node, other); }
+// Unlinks the node and makes it a ring of one; the head moves on when it was the node.
+inline ZVDLList *ZVDLListRemove(ZVDLList *node, ZVDLList *&x_head) { return ZVRingRemove(node, x_head); }
 // Makes the node the head of the ring it is in (nothing when it is already the head).
 inline void ZVDLListMoveToHead(ZVDLList *node, ZVDLList *&x_head)
 {

@@ -137,40 +137,12 @@ private:
 };
 
 // The ring operations of foundation/dllist.h on blocks.
-inline void ZVDLListSpliceRings(ZVBlock *head, ZVBlock *other)
-{
-    ZVBlock *head_last = head->prev;
-    ZVBlock *other_last = other->prev;
-    head_last->next = other;
-    other_last->next = head;
-    head->prev = other_last;
-    other->prev = head_last;
-}
-inline void ZVDLListAppendTo(ZVBlock *node, ZVBlock *&x_head)
-{
-    if (x_head == nullptr)
-        x_head = node;
-    else
-        ZVDLListSpliceRings(x_head, node);
-}
-inline void ZVDLListInsertTo(ZVBlock *node, ZVBlock *&x_head)
-{
-    if (x_head != nullptr)
-        ZVDLListSpliceRings(x_head, node);
-    x_head = node;
-}
-inline void ZVDLListAppend(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node->next, other); }
-inline void ZVDLListSplice(ZVBlock *node, ZVBlock *other) { ZVDLListSpliceRings(node, other); }
-inline ZVBlock *ZVDLListRemove(ZVBlock *node, ZVBlock *&x_head)
-{
-    if (x_head == node)
-        x_head = node->next == node ? nullptr : node->next;
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    node->next = node;
-    node->prev = node;
-    return node;
-}
+inline void ZVDLListSpliceRings(ZVBlock *head, ZVBlock *other) { ZVRingSplice(head, other); }
+inline void ZVDLListAppendTo(ZVBlock *node, ZVBlock *&x_head) { ZVRingAppendTo(node, x_head); }
+inline void ZVDLListInsertTo(ZVBlock *node, ZVBlock *&x_head) { ZVRingInsertTo(node, x_head); }
+inline void ZVDLListAppend(ZVBlock *node, ZVBlock *other) { ZVRingSplice(node->next, other); }
+inline void ZVDLListSplice(ZVBlock *node, ZVBlock *other) { ZVRingSplice(node, other); }
+inline ZVBlock *ZVDLListRemove(ZVBlock *node, ZVBlock *&x_head) { return ZVRingRemove(node, x_head); }
 
 ZVBlock *ZVBlockCreate();
 ZVBlock *ZVBlockCopy(const ZVBlock *source);

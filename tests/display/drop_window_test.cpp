@@ -15,9 +15,20 @@
 
 namespace
 {
+// The scripts' log. Lines are appended: the test, reading the file meanwhile, never finds it
+// emptied.
+const char kLogLines[] =
+    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
+    "command addLine pText, pName\n"
+    "  put FOLDER & \"/\" & pName into tFile\n"
+    "  open file tFile for append\n"
+    "  write pText & return to file tFile\n"
+    "  close file tFile\n"
+    "end addLine\n";
+
 // The stack's window shows its card at 100,100 (300 by 200); its field covers 150,20 - 290,100 and
 // its button 20,120 - 120,180, and a button that wants a move 150,180 - 290,198.
-const char kScript[] =
+const std::string kScript = std::string(
     "on preOpenStack\n"
     "  set the rect of this stack to 100,100,400,300\n"
     "  set the visible of this stack to true\n"
@@ -50,14 +61,7 @@ const char kScript[] =
     "  if k is \"r\" then log \"field\" && field \"F\"\n"
     "  else if k is \"q\" then quit 0\n"
     "end keyDown\n"
-    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
-    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
-    "command addLine pText, pName\n"
-    "  put FOLDER & \"/\" & pName into tFile\n"
-    "  open file tFile for append\n"
-    "  write pText & return to file tFile\n"
-    "  close file tFile\n"
-    "end addLine\n";
+    ) + kLogLines;
 
 // Waits (twenty seconds at most, the test program's own time) until the file holds the text.
 bool WaitForFile(const std::string &path, const std::string &text, std::string &r_read)
@@ -198,7 +202,7 @@ TEST_F(DropWindowTest, AMoveFallsBackToACopyWhereTheSourceAllowsNoMove)
 // A drag of a field's selected text that Escape ends takes no action and drops nothing: the
 // field hears "dragEnd" with the action none and no "dragDrop", and keeps its text; the same
 // drag without Escape moves the text into the other field.
-const char kEscapeScript[] =
+const std::string kEscapeScript = std::string(
     "on preOpenStack\n"
     "  set the rect of this stack to 100,100,400,300\n"
     "  set the visible of this stack to true\n"
@@ -217,14 +221,7 @@ const char kEscapeScript[] =
     "on dragDrop\n  log \"dragDrop\"\n  pass dragDrop\nend dragDrop\n"
     "on dragEnd\n  log \"dragEnd\" && the dragAction && field \"F\"\n  pass dragEnd\nend dragEnd\n"
     "on keyDown k\n  if k is \"q\" then quit 0\n  log \"key\" && k\nend keyDown\n"
-    "command log pText\n  addLine pText, \"log.txt\"\nend log\n"
-    // Lines are appended: the test, reading the file meanwhile, never finds it emptied.
-    "command addLine pText, pName\n"
-    "  put FOLDER & \"/\" & pName into tFile\n"
-    "  open file tFile for append\n"
-    "  write pText & return to file tFile\n"
-    "  close file tFile\n"
-    "end addLine\n";
+    ) + kLogLines;
 
 class DragEscapeWindowTest : public EngineWindowTest
 {

@@ -237,8 +237,12 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     // the drag threshold and over the card, then Escape before the release.
     const std::string drag = "xdotool mousemove 135 132 sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 135 sleep 0.1 "
                              "mousemove 200 220 sleep 0.2 ";
-    xvfb::Tool(drag + "key Escape sleep 0.2 mouseup 1");
-    EXPECT_TRUE(WaitForLog("dragEnd")) << Log();
+    // Escape only once the engine has the drag: an engine slow to see the press would take
+    // the whole gesture for a click, which drops the selection.
+    xvfb::Tool(drag);
+    EXPECT_TRUE(WaitForLog("dragStart", 30)) << Log();
+    xvfb::Tool("xdotool sleep 0.2 key Escape sleep 0.2 mouseup 1");
+    EXPECT_TRUE(WaitForLog("dragEnd", 30)) << Log();
     EXPECT_EQ(Log(), "ready\ndragStart\ndragEnd none beta gamma\n");
     std::string before = Log(), at = folder_ + "/at.txt", heard;
     // The release waits until the drag has the answer of the field below.

@@ -65,7 +65,7 @@ TEST_F(ImageControlTest, RecordRoundTripsEveryStoredForm)
     // No such file: the answer says so, and the name is kept.
     EXPECT_FALSE(ZVImageSetFileName(linked, path));
     ZVValueRelease(path);
-    linked->flags |= kZVImageCompressionPNG | kZVImageFlagWordForm; // never written for a file image
+    linked->flags |= uint32_t(kZVImageCompressionPNG) | uint32_t(kZVImageFlagWordForm); // never written for a file image
     ZVMemoryNewArray(1, linked->colors);
     ZVMemoryNewArray(1, linked->colornames);
     linked->colors[0] = {0, 0x1234, 0x5678, 0x9ABC, 0};

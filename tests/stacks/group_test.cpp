@@ -409,7 +409,7 @@ TEST_F(GroupTest, MovingResizingAndDisablingReachTheChildren)
     EXPECT_EQ(c->rect.x, 200);
 
     // A view narrower than the content, scrolled 30 to the right.
-    group->flags |= kZVGroupFlagHScrollbar | kZVObjectFlagLockLocation;
+    group->flags |= uint32_t(kZVGroupFlagHScrollbar) | uint32_t(kZVObjectFlagLockLocation);
     group->rect.width = 60;
     ZVGroupComputeRect(group, false);
     ASSERT_TRUE(group->hscroll(30, false));

@@ -541,7 +541,7 @@ TEST_F(StackServicesTest, AStackTakesOverAnotherStacksWindow)
         other->minwidth = 50, other->minheight = 60, other->maxwidth = 700, other->maxheight = 800;
         other->snapshot = &picture;
         stack->window = &mine;
-        stack->flags &= ~uint32_t(kZVObjectFlagVisible | kZVStackFlagStyleMask | kZVStackFlagDecorations);
+        stack->flags &= ~(uint32_t(kZVObjectFlagVisible) | uint32_t(kZVStackFlagStyleMask) | uint32_t(kZVStackFlagDecorations));
         stack->rect = {5, 5, 200, 150};
         stack->mode = kZVStackModeClosed;
         stack->iconid = 0;

@@ -1033,6 +1033,14 @@ const Case kFrameBindingCases[] = {
     {"on test\nput dl(2) & \"|\" & dl(0)\nend test\nfunction dl n\nif n > 0 then do \"put n * 3 into z\"\n"
      "if n > 0 then put dl(n - 1) into w\nif n > 0 then do \"put z after w\"\nreturn n & w\nend dl",
      "21036|0", kRuns, ""},
+    // Locals up to the records the frame keeps ("it" and three) and one past them, fresh in every
+    // level, the larger frame also growing by a local a "do" text declares.
+    {"on test\nput l3(2) & \"|\" & l4(2)\nend test\n"
+     "function l3 n\nlocal a = 1\nlocal b = 2\nlocal c\nput n into c\nif n > 0 then put l3(n - 1) into a\n"
+     "return a & b & c\nend l3\n"
+     "function l4 n\nlocal a = 1\nlocal b = 2\nlocal c\nlocal d = 4\nput n into c\n"
+     "if n > 0 then put l4(n - 1) into a\ndo \"local q = 9\" & return & \"put q after d\"\nreturn a & b & c & d\nend l4",
+     "1202122|1204921492249", kRuns, ""},
 };
 
 TEST_F(FastPathAgreementTest, FramesBindTheirParametersAndLocals) { ExpectScripts(kFrameBindingCases); }

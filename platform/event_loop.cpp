@@ -41,9 +41,8 @@ void FreeWatch(gpointer data) { delete static_cast<Watch *>(data); }
 
 // A wake-up only ends the pass: what it announces (notifications) runs in the caller's next
 // pass. The wake stays set until its owner takes it, right after the pass, so the source is
-// dispatched once and then no longer looked at until the next pass: as it comes first, a loop
-// inside the pass (the drawing's flush, the window system's sync, the clipboard's read) would
-// otherwise run nothing else and never end.
+// dispatched once and then no longer looked at until the next pass: a loop that iterates while
+// anything is ready (the drawing's flush, the window system's sync) would never end otherwise.
 gboolean WakeDispatch(GSource *source, GSourceFunc, gpointer)
 {
     g_source_modify_unix_fd(source, s_wake_tag, GIOCondition(0));

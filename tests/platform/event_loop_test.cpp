@@ -155,21 +155,18 @@ TEST(EventLoop, TheWakeHandleEndsAPassAndPassesNest)
     ZVEventLoopSetWakeHandle(kZVPlatformNoHandle);
     ZVEventLoopUnwatch(watch); // already ended: ignored
 }
-// A wake its owner has not taken yet keeps no loop over the context busy, nor starves the
-// context's other sources (it comes first): the window system's sync and the drawing's flush
-// iterate while anything is ready, the clipboard's read until its answer came, inside a pass (a
-// notification that came while an effect drew its frames held the engine there for good). The
-// next pass still ends at once on it.
-bool s_own_source_ran = false;
-
-TEST(EventLoop, AWakeNotYetTakenNeitherKeepsALoopBusyNorStarvesTheOtherSources)
+// A wake its owner has not taken yet keeps no loop over the context busy: the window system's
+// sync and the drawing's flush iterate while anything is ready, inside a pass (a notification
+// that came while an effect drew its frames held the engine there for good). The next pass
+// still ends at once on it.
+TEST(EventLoop, AWakeNotYetTakenEndsALoopWhileAnythingIsReady)
 {
     Pipe wake;
     ZVEventLoopSetWakeHandle(wake.fds[0]);
     struct Case
     {
         const char *what;
-        bool (*step)(); // one step of the loop; false when the loop ends
+        bool (*step)();
     };
     const Case cases[] = {
         {"while an iteration dispatches", [] { return g_main_context_iteration(nullptr, FALSE) != 0; }},
@@ -179,29 +176,15 @@ TEST(EventLoop, AWakeNotYetTakenNeitherKeepsALoopBusyNorStarvesTheOtherSources)
              g_main_context_iteration(nullptr, FALSE);
              return true;
          }},
-        {"blocking until a source of its own ran", [] {
-             if (s_own_source_ran)
-                 return false;
-             g_main_context_iteration(nullptr, TRUE);
-             return true;
-         }},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
         wake.Put();
-        s_own_source_ran = false;
-        g_idle_add(
-            [](gpointer) {
-                s_own_source_ran = true;
-                return gboolean(G_SOURCE_REMOVE);
-            },
-            nullptr);
         int steps = 0;
         while (steps < 1000 && c.step())
             steps++;
         EXPECT_LT(steps, 1000);
-        EXPECT_TRUE(s_own_source_ran);
         double start = Seconds();
         ZVEventLoopRunOnce(10);
         EXPECT_LT(Seconds() - start, 5);

@@ -21,9 +21,7 @@ struct Watch
 // Set while a pass runs, by any source but the time-out.
 bool s_activity = false;
 GSource *s_wake = nullptr;
-gpointer s_wake_tag = nullptr;
 ZVPlatformHandle s_wake_handle = kZVPlatformNoHandle;
-constexpr GIOCondition kWakeConditions = GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR);
 
 gboolean Dispatch(gint handle, GIOCondition condition, gpointer data)
 {
@@ -40,15 +38,8 @@ gboolean Dispatch(gint handle, GIOCondition condition, gpointer data)
 void FreeWatch(gpointer data) { delete static_cast<Watch *>(data); }
 
 // A wake-up only ends the pass: what it announces (notifications) runs in the caller's next
-// pass. The wake stays set until its owner takes it, right after the pass, so the source is
-// dispatched once and then no longer looked at until the next pass: a loop that iterates while
-// anything is ready (the drawing's flush, the window system's sync) would never end otherwise.
-gboolean WakeDispatch(GSource *source, GSourceFunc, gpointer)
-{
-    g_source_modify_unix_fd(source, s_wake_tag, GIOCondition(0));
-    return G_SOURCE_CONTINUE;
-}
-GSourceFuncs kWakeFuncs = {nullptr, nullptr, WakeDispatch, nullptr, nullptr, nullptr};
+// pass. The wake stays set until its owner takes it, right after the pass.
+gboolean WakeReadable(gint, GIOCondition, gpointer) { return G_SOURCE_CONTINUE; }
 
 gboolean TimedOut(gpointer data)
 {
@@ -99,8 +90,8 @@ void ZVEventLoopSetWakeHandle(ZVPlatformHandle handle)
     s_wake_handle = handle;
     if (handle < 0)
         return;
-    s_wake = g_source_new(&kWakeFuncs, sizeof(GSource));
-    s_wake_tag = g_source_add_unix_fd(s_wake, handle, kWakeConditions);
+    s_wake = g_unix_fd_source_new(handle, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_callback(s_wake, G_SOURCE_FUNC(WakeReadable), nullptr, nullptr);
     // Waking comes before anything else that is ready.
     g_source_set_priority(s_wake, G_PRIORITY_HIGH);
     // A handler run from a source may wait again; the inner wait must still see wake-ups.
@@ -113,8 +104,6 @@ bool ZVEventLoopRunOnce(double seconds)
     GMainContext *context = g_main_context_default();
     bool outer_activity = s_activity;
     s_activity = false;
-    if (s_wake != nullptr)
-        g_source_modify_unix_fd(s_wake, s_wake_tag, kWakeConditions);
     if (!(seconds > 0))
         g_main_context_iteration(context, FALSE);
     else

@@ -29,8 +29,7 @@ bool ZVEventLoopWatch(ZVPlatformHandle handle, uint32_t conditions, ZVEventLoopC
 void ZVEventLoopUnwatch(uint32_t watch);
 
 // Watches the wake-up handle: a wait that finds it readable returns at once. The handle is not
-// read here (its owner takes the wake); until the next pass other iterations of the context see
-// it only once. None stops watching.
+// read here (its owner takes the wake); none stops watching.
 void ZVEventLoopSetWakeHandle(ZVPlatformHandle handle);
 
 // One pass of the loop: dispatches every source that is ready; when none is, blocks until one

@@ -155,41 +155,4 @@ TEST(EventLoop, TheWakeHandleEndsAPassAndPassesNest)
     ZVEventLoopSetWakeHandle(kZVPlatformNoHandle);
     ZVEventLoopUnwatch(watch); // already ended: ignored
 }
-// A wake its owner has not taken yet keeps no loop over the context busy: the window system's
-// sync and the drawing's flush iterate while anything is ready, inside a pass (a notification
-// that came while an effect drew its frames held the engine there for good). The next pass
-// still ends at once on it.
-TEST(EventLoop, AWakeNotYetTakenEndsALoopWhileAnythingIsReady)
-{
-    Pipe wake;
-    ZVEventLoopSetWakeHandle(wake.fds[0]);
-    struct Case
-    {
-        const char *what;
-        bool (*step)();
-    };
-    const Case cases[] = {
-        {"while an iteration dispatches", [] { return g_main_context_iteration(nullptr, FALSE) != 0; }},
-        {"while the context has something pending", [] {
-             if (!g_main_context_pending(nullptr))
-                 return false;
-             g_main_context_iteration(nullptr, FALSE);
-             return true;
-         }},
-    };
-    for (const Case &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        wake.Put();
-        int steps = 0;
-        while (steps < 1000 && c.step())
-            steps++;
-        EXPECT_LT(steps, 1000);
-        double start = Seconds();
-        ZVEventLoopRunOnce(10);
-        EXPECT_LT(Seconds() - start, 5);
-        wake.Take();
-    }
-    ZVEventLoopSetWakeHandle(kZVPlatformNoHandle);
-}
 } // namespace

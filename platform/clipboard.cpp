@@ -9,6 +9,7 @@
 // when a target asks; it runs as the main context runs and ends with "drag-end".
 
 #include "platform/clipboard.h"
+#include "platform/event_loop.h"
 
 #include <gtk/gtk.h>
 
@@ -151,8 +152,11 @@ GtkSelectionData *Await(ZVPlatformTransferSource source, GdkAtom target)
         gtk_clipboard_request_contents(clipboard, target, Received, request);
     bool late = false;
     guint timer = g_timeout_add(kZVPlatformClipboardOwnerTimeoutMs, TimeIsUp, &late);
-    while (!request->done && !late)
-        g_main_context_iteration(nullptr, TRUE);
+    {
+        ZVEventLoopWakeHold hold;
+        while (!request->done && !late)
+            g_main_context_iteration(nullptr, TRUE);
+    }
     if (!late)
         g_source_remove(timer);
     if (drop)
@@ -704,6 +708,7 @@ bool ZVPlatformDragBegin(ZVPlatformWindow *window, const ZVPlatformClipboardForm
     {
         gtk_drag_cancel(context);
         gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+        ZVEventLoopWakeHold hold;
         while (s_drag.running && g_get_monotonic_time() < deadline)
             if (!g_main_context_iteration(nullptr, FALSE))
                 g_usleep(1000);

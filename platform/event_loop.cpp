@@ -21,7 +21,11 @@ struct Watch
 // Set while a pass runs, by any source but the time-out.
 bool s_activity = false;
 GSource *s_wake = nullptr;
+gpointer s_wake_tag = nullptr;
 ZVPlatformHandle s_wake_handle = kZVPlatformNoHandle;
+uint32_t s_wake_holds = 0;
+bool s_wake_watched = false;
+constexpr GIOCondition kWakeConditions = GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR);
 
 gboolean Dispatch(gint handle, GIOCondition condition, gpointer data)
 {
@@ -39,7 +43,17 @@ void FreeWatch(gpointer data) { delete static_cast<Watch *>(data); }
 
 // A wake-up only ends the pass: what it announces (notifications) runs in the caller's next
 // pass. The wake stays set until its owner takes it, right after the pass.
-gboolean WakeReadable(gint, GIOCondition, gpointer) { return G_SOURCE_CONTINUE; }
+gboolean WakeDispatch(GSource *, GSourceFunc, gpointer) { return G_SOURCE_CONTINUE; }
+GSourceFuncs kWakeFuncs = {nullptr, nullptr, WakeDispatch, nullptr, nullptr, nullptr};
+
+void WatchWake()
+{
+    bool watch = s_wake_holds == 0;
+    if (s_wake == nullptr || watch == s_wake_watched)
+        return;
+    g_source_modify_unix_fd(s_wake, s_wake_tag, watch ? kWakeConditions : GIOCondition(0));
+    s_wake_watched = watch;
+}
 
 gboolean TimedOut(gpointer data)
 {
@@ -90,8 +104,10 @@ void ZVEventLoopSetWakeHandle(ZVPlatformHandle handle)
     s_wake_handle = handle;
     if (handle < 0)
         return;
-    s_wake = g_unix_fd_source_new(handle, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
-    g_source_set_callback(s_wake, G_SOURCE_FUNC(WakeReadable), nullptr, nullptr);
+    s_wake = g_source_new(&kWakeFuncs, sizeof(GSource));
+    s_wake_tag = g_source_add_unix_fd(s_wake, handle, kWakeConditions);
+    s_wake_watched = true;
+    WatchWake();
     // Waking comes before anything else that is ready.
     g_source_set_priority(s_wake, G_PRIORITY_HIGH);
     // A handler run from a source may wait again; the inner wait must still see wake-ups.
@@ -99,11 +115,24 @@ void ZVEventLoopSetWakeHandle(ZVPlatformHandle handle)
     g_source_attach(s_wake, nullptr);
 }
 
+void ZVEventLoopHoldWake(bool hold)
+{
+    if (hold)
+        s_wake_holds++;
+    else if (s_wake_holds > 0)
+        s_wake_holds--;
+    WatchWake();
+}
+
 bool ZVEventLoopRunOnce(double seconds)
 {
     GMainContext *context = g_main_context_default();
     bool outer_activity = s_activity;
     s_activity = false;
+    // A pass run from inside a held loop (a handler that waits) sees the wake.
+    uint32_t holds = s_wake_holds;
+    s_wake_holds = 0;
+    WatchWake();
     if (!(seconds > 0))
         g_main_context_iteration(context, FALSE);
     else
@@ -122,6 +151,8 @@ bool ZVEventLoopRunOnce(double seconds)
         g_source_destroy(timeout);
         g_source_unref(timeout);
     }
+    s_wake_holds = holds;
+    WatchWake();
     bool activity = s_activity;
     s_activity = outer_activity || activity;
     return activity;

@@ -32,6 +32,21 @@ void ZVEventLoopUnwatch(uint32_t watch);
 // read here (its owner takes the wake); none stops watching.
 void ZVEventLoopSetWakeHandle(ZVPlatformHandle handle);
 
+// While held, iterations of the context outside a pass do not look at the wake-up: a loop of the
+// window system's that iterates until nothing is ready, or until its own answer came, would
+// otherwise run only the wake (it comes first) for as long as its owner has not taken it. A
+// pass always sees it. Holds nest.
+void ZVEventLoopHoldWake(bool hold);
+
+// Holds the wake-up for its scope.
+struct ZVEventLoopWakeHold
+{
+    ZVEventLoopWakeHold() { ZVEventLoopHoldWake(true); }
+    ~ZVEventLoopWakeHold() { ZVEventLoopHoldWake(false); }
+    ZVEventLoopWakeHold(const ZVEventLoopWakeHold &) = delete;
+    ZVEventLoopWakeHold &operator=(const ZVEventLoopWakeHold &) = delete;
+};
+
 // One pass of the loop: dispatches every source that is ready; when none is, blocks until one
 // is, the wake-up handle is readable or the seconds have passed (0 does not block). True when
 // a watched descriptor was dispatched.

@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include "platform/clipboard.h"
+#include "platform/event_loop.h"
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -590,6 +591,7 @@ void ZVPlatformWindowSystemSync()
     GdkDisplay *display = gdk_display_get_default();
     gdk_display_sync(display);
     // Let GDK take in what the server answered (map and configure events).
+    ZVEventLoopWakeHold hold;
     while (g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);
 }
@@ -1362,6 +1364,7 @@ void ZVPlatformWindowFlushDrawing()
     // The drawing areas paint in the frame clock's paint phase of the main loop; a window that
     // never draws (unmapped meanwhile) is not waited for beyond two seconds.
     gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+    ZVEventLoopWakeHold hold;
     while (g_main_context_iteration(nullptr, FALSE))
     {
     }

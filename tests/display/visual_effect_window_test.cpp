@@ -100,17 +100,18 @@ protected:
     void SetUp() override { MakeFolder("zv-effects"); }
 
     // Starts the engine on the script, its "s" key running the lines; what it plays is written to
-    // played.wav.
-    void Start(const std::string &lines = "")
+    // played.wav, at once or, in real time, as fast as it would be heard.
+    void Start(const std::string &lines = "", bool real_time = false)
     {
         std::string script = kScript;
         script.replace(script.find("SOUND"), 5, lines);
         for (size_t at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
             script.replace(at, 6, "\"" + folder_ + "\"");
-        std::string sink = "ZOVALIN_SOUND_SINK=wavenc ! filesink location=" + folder_ + "/played.wav";
+        std::string sink = std::string("ZOVALIN_SOUND_SINK=wavenc ! filesink ") + (real_time ? "sync=true " : "") +
+                           "location=" + folder_ + "/played.wav";
         pid_ = StartProgram(PackScriptProject(folder_, script, ""), {}, folder_, {.seconds = 40, .extra_env = {sink}});
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitForLog("ready", 10)) << Log();
+        ASSERT_TRUE(WaitForLog("ready", 30)) << Log();
         id_ = FindWindow("road");
         ASSERT_FALSE(id_.empty());
         xvfb::Tool("xdotool windowfocus --sync " + id_);
@@ -250,5 +251,25 @@ TEST_F(VisualEffectEngineTest, TheEffectsSoundStartsAsItBegins)
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         pid_ = 0;
     }
+}
+
+// A sound that ends while the effect draws its frames (it is played in real time, 0.6 seconds
+// against the effect's 2) lets the effect end on the new card; "playStopped" follows, and sox
+// says the whole sound was played.
+TEST_F(VisualEffectEngineTest, ASoundEndingWhileTheFramesAreDrawnLetsTheEffectEnd)
+{
+    ASSERT_EQ(system(("sox -n -r 11025 -c 1 -b 16 " + folder_ + "/tone.wav synth 0.6 sine 440 vol 0.5").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(Start("import audioClip from file (FOLDER & \"/tone.wav\")\n"
+                                  "    play audioClip \"tone.wav\"\n"
+                                  "    visual effect dissolve very slowly\n    go card 2",
+                                  true));
+    std::string before = Capture("before");
+    Step("s");
+    ASSERT_TRUE(WaitForLog("stopped tone.wav", 30)) << Log();
+    // The negative control: the picture before is not the new card.
+    EXPECT_EQ(RunPython(kJudge, {"new=" + Capture("after"), "new=" + before}),
+              (std::vector<std::string>{"new 1.000", "new 0.000"}));
+    EXPECT_EQ(RunPython(kSoundJudge, {folder_ + "/tone.wav", folder_ + "/played.wav"}),
+              (std::vector<std::string>{"True True"}));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -154,5 +155,83 @@ TEST(EventLoop, TheWakeHandleEndsAPassAndPassesNest)
     EXPECT_LT(nest.inner_seconds, 5);
     ZVEventLoopSetWakeHandle(kZVPlatformNoHandle);
     ZVEventLoopUnwatch(watch); // already ended: ignored
+}
+
+// A wake its owner has not taken yet comes first, so a loop over the context that iterates while
+// anything is ready, or blocks until its own answer came, would run only the wake for as long as
+// it waits (a notification that came while an effect drew its frames held the engine there for
+// good). Held, it keeps no such loop busy and starves no other source; a pass, even one run from
+// inside the held loop, still ends at once on it, and so does one after the hold.
+bool s_own_source_ran = false;
+
+TEST(EventLoop, AHeldWakeNeitherKeepsALoopBusyNorStarvesTheOtherSources)
+{
+    Pipe wake;
+    ZVEventLoopSetWakeHandle(wake.fds[0]);
+    struct Case
+    {
+        const char *what;
+        bool (*step)(); // one step of the loop; false when the loop ends
+    };
+    const Case cases[] = {
+        {"while an iteration dispatches", [] { return g_main_context_iteration(nullptr, FALSE) != 0; }},
+        {"while the context has something pending", [] {
+             if (!g_main_context_pending(nullptr))
+                 return false;
+             g_main_context_iteration(nullptr, FALSE);
+             return true;
+         }},
+        {"blocking until a source of its own ran", [] {
+             if (s_own_source_ran)
+                 return false;
+             g_main_context_iteration(nullptr, TRUE);
+             return true;
+         }},
+    };
+    for (bool held : {false, true})
+        for (const Case &c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (held ? ", held" : ""));
+            wake.Put();
+            s_own_source_ran = false;
+            g_idle_add(
+                [](gpointer) {
+                    s_own_source_ran = true;
+                    return gboolean(G_SOURCE_REMOVE);
+                },
+                nullptr);
+            int steps = 0;
+            double inner = -1;
+            {
+                ZVEventLoopWakeHold hold;
+                if (!held)
+                    ZVEventLoopHoldWake(false);
+                while (steps < 1000 && c.step())
+                    steps++;
+                double start = Seconds();
+                ZVEventLoopRunOnce(10);
+                inner = Seconds() - start;
+                if (!held)
+                    ZVEventLoopHoldWake(true);
+            }
+            // Not held, the wake runs alone: the loop does not end by itself (the negative
+            // control).
+            if (held)
+            {
+                EXPECT_LT(steps, 1000);
+                EXPECT_TRUE(s_own_source_ran);
+            }
+            else
+                EXPECT_EQ(steps, 1000);
+            EXPECT_LT(inner, 5);
+            double start = Seconds();
+            ZVEventLoopRunOnce(10);
+            EXPECT_LT(Seconds() - start, 5);
+            wake.Take();
+            // What the unheld loop left runs now.
+            while (!s_own_source_ran && g_main_context_iteration(nullptr, FALSE))
+                ;
+        }
+    ZVEventLoopSetWakeHandle(kZVPlatformNoHandle);
 }
 } // namespace

@@ -319,7 +319,8 @@ TEST_F(ArrayEncodingTest, RecordEntryLengthsMustEndAtTheRecordsEnd)
     // Builds a record with the right size and checksum around the given entry bytes.
     auto make = [](const Bytes &entries) {
         Bytes b = {'Q', 'D', 'C', 'T', 0, 0, 0, 0, 0, 0, 0, 0};
-        b.insert(b.end(), entries.begin(), entries.end());
+        for (uint8_t byte : entries)
+            b.push_back(byte);
         uint32_t size = b.size();
         b[7] = uint8_t(size);
         uint32_t sum = ZVRecordChecksum(b.data() + 12, size - 12);

@@ -99,12 +99,12 @@ bool ZVDataCreateWithNativeText(ZVStringRef string, ZVDataRef &data)
     if (!ZVStringNativeCopy(string, copy))
         return false;
 
-    // A native copy held only here gives its buffer away, unless it is a small block (which data
-    // may not hold). An interned string keeps its text: its table entry is found again by the
-    // text's hash when it goes.
+    // A native copy held only here gives its buffer away, unless it is a small or mapped block
+    // (which data may not hold). An interned string keeps its text: its table entry is found again
+    // by the text's hash when it goes.
     if (copy->references == 1 && !ZVStringHasFlag(copy, kZVStringFlagMutable) &&
         (copy->flags & kZVValueFlagInterned) == 0 && ZVStringStorageIsNative(copy) && copy->native != nullptr &&
-        !ZVMemoryIsSmall(copy->native))
+        !ZVMemoryIsSmall(copy->native) && !ZVMemoryIsMapped(copy->native))
     {
         uint8_t *bytes = reinterpret_cast<uint8_t *>(copy->native);
         uint32_t count = copy->length;

@@ -3,15 +3,20 @@
 // own short string buffers (up to 128 bytes) come from size classes of a reserved address range
 // instead: each thread keeps a free list per class, so the common allocation and release are a
 // few instructions and blocks freed in bulk go back without the C allocator's consolidation.
-// Every release and reallocation here takes either kind; blocks handed out to other code are the
+// Text buffers that grow beyond 1 MB get a mapping of their own instead, which the kernel grows
+// and shrinks in place: a buffer grown in steps from the C allocator leaves each step's old block
+// behind as freed heap that stays resident, once the allocator serves large blocks from its heap.
+// Every release and reallocation here takes any kind; blocks handed out to other code are the
 // C allocator's. Sanitizer builds use the C allocator only, so that it still checks.
 #include "foundation/memory.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "foundation/value.h"
 
@@ -243,13 +248,191 @@ inline void SmallRelease(void *block, uint32_t c)
     cache.free = small;
 }
 
-// Frees a block of either kind.
+// ---- Mapped buffers ------------------------------------------------------------------------
+
+// A buffer grown to this size moves to a mapping of its own; one shrunk below half of it moves
+// back to the C allocator.
+const size_t kMappedLimit = size_t(1) << 20;
+
+// The mapped buffers and their mapped lengths: open addressing with linear probing, at most half
+// full, a removal moving the entries of its run back. The count lets every other release skip the
+// lookup; a mapping starts on a page, so only blocks that do are looked up.
+struct MappedEntry
+{
+    void *block;
+    size_t length;
+};
+
+struct MappedTable
+{
+    std::mutex lock;
+    MappedEntry *slots = nullptr;
+    size_t size = 0, count = 0;
+};
+
+std::atomic<size_t> s_mapped_count{0};
+
+MappedTable &TheMappedTable()
+{
+    // Never destroyed, like the region of small blocks.
+    static MappedTable *table = new MappedTable;
+    return *table;
+}
+
+size_t PageSize()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+size_t MappedLength(size_t size)
+{
+    size_t page = PageSize();
+    return (size + page - 1) & ~(page - 1);
+}
+
+inline bool MayBeMapped(const void *block)
+{
+    return block != nullptr && s_mapped_count.load(std::memory_order_relaxed) != 0 &&
+           (uintptr_t(block) & (PageSize() - 1)) == 0;
+}
+
+size_t SlotOf(const MappedTable &table, const void *block)
+{
+    uint64_t key = uint64_t(uintptr_t(block) / PageSize()) * 0x9E3779B97F4A7C15ull;
+    return size_t(key >> 32) & (table.size - 1);
+}
+
+// The slot of the block, or the free slot where it would go. The table holds the lock.
+size_t FindMapped(const MappedTable &table, const void *block)
+{
+    size_t i = SlotOf(table, block);
+    while (table.slots[i].block != nullptr && table.slots[i].block != block)
+        i = (i + 1) & (table.size - 1);
+    return i;
+}
+
+bool AddMapped(void *block, size_t length)
+{
+    MappedTable &table = TheMappedTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    if ((table.count + 1) * 2 > table.size)
+    {
+        size_t size = table.size == 0 ? 64 : table.size * 2;
+        MappedEntry *slots = static_cast<MappedEntry *>(calloc(size, sizeof(MappedEntry)));
+        if (slots == nullptr)
+            return false;
+        MappedEntry *old = table.slots;
+        size_t old_size = table.size;
+        table.slots = slots;
+        table.size = size;
+        for (size_t i = 0; i < old_size; i++)
+            if (old[i].block != nullptr)
+                table.slots[FindMapped(table, old[i].block)] = old[i];
+        free(old);
+    }
+    table.slots[FindMapped(table, block)] = {block, length};
+    table.count++;
+    s_mapped_count.store(table.count, std::memory_order_relaxed);
+    return true;
+}
+
+// The mapped length of a mapped buffer, or 0 when the block is none.
+size_t LookUpMapped(const void *block)
+{
+    MappedTable &table = TheMappedTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    if (table.count == 0)
+        return 0;
+    MappedEntry &entry = table.slots[FindMapped(table, block)];
+    return entry.block == block ? entry.length : 0;
+}
+
+void SetMapped(void *old_block, void *block, size_t length)
+{
+    MappedTable &table = TheMappedTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    size_t i = FindMapped(table, old_block);
+    if (old_block == block)
+    {
+        table.slots[i].length = length;
+        return;
+    }
+    // Out of its run, then in again at its new place.
+    table.slots[i].block = nullptr;
+    for (size_t j = (i + 1) & (table.size - 1); table.slots[j].block != nullptr; j = (j + 1) & (table.size - 1))
+    {
+        MappedEntry moved = table.slots[j];
+        table.slots[j].block = nullptr;
+        table.slots[FindMapped(table, moved.block)] = moved;
+    }
+    if (block != nullptr)
+        table.slots[FindMapped(table, block)] = {block, length};
+    else
+        table.count--;
+    s_mapped_count.store(table.count, std::memory_order_relaxed);
+}
+
+// Unmaps a mapped buffer: false when the block is none.
+bool MappedRelease(void *block)
+{
+    size_t length = LookUpMapped(block);
+    if (length == 0)
+        return false;
+    SetMapped(block, nullptr, 0);
+    munmap(block, length);
+    return true;
+}
+
+// A new mapped buffer holding the first kept bytes of the block, which is then released; none
+// when the mapping or its entry could not be made (the block is kept).
+void *MapBuffer(void *block, size_t kept, size_t size)
+{
+    size_t length = MappedLength(size);
+    void *mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    if (!AddMapped(mapped, length))
+    {
+        munmap(mapped, length);
+        return nullptr;
+    }
+    if (block != nullptr)
+        memcpy(mapped, block, kept < size ? kept : size);
+    return mapped;
+}
+
+// Resizes a mapped buffer of the length: in its mapping while it stays large, else into a block
+// of the C allocator.
+bool ResizeMapped(void *block, size_t length, size_t size, void *&resized)
+{
+    if (size < kMappedLimit / 2)
+    {
+        void *b = malloc(size);
+        if (b == nullptr)
+            return false;
+        memcpy(b, block, size);
+        MappedRelease(block);
+        resized = b;
+        return true;
+    }
+    size_t new_length = MappedLength(size);
+    void *b = new_length == length ? block : mremap(block, length, new_length, MREMAP_MAYMOVE);
+    if (b == MAP_FAILED)
+        return false;
+    if (b != block || new_length != length)
+        SetMapped(block, b, new_length);
+    resized = b;
+    return true;
+}
+
+// Frees a block of any kind.
 inline void Release(void *block)
 {
     uint32_t c;
     if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
         SmallRelease(block, c);
-    else
+    else if (!(ZV_SMALL_BLOCKS && MayBeMapped(block) && MappedRelease(block)))
         free(block);
 }
 
@@ -277,14 +460,25 @@ bool ZVMemoryAllocateCopy(const void *bytes, size_t size, void *&block)
     return true;
 }
 
-bool ZVMemoryReallocate(void *block, size_t size, void *&resized)
+// Resizes a block of any kind, the size checked; false when memory runs out (the block is kept).
+static bool Resize(void *block, size_t size, bool text, void *&resized)
 {
-    if (size == 0)
-        size = 4;
-    if (ShouldFail(size))
-        return Failed();
     uint32_t c;
-    if (ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c))
+    bool small = ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c);
+    size_t length = !small && ZV_SMALL_BLOCKS && MayBeMapped(block) ? LookUpMapped(block) : 0;
+    if (length != 0)
+        return ResizeMapped(block, length, size, resized);
+    if (ZV_SMALL_BLOCKS && text && size >= kMappedLimit)
+    {
+        size_t kept = block == nullptr ? 0 : small ? (c + 1) * kSmallGranule : malloc_usable_size(block);
+        if (void *b = MapBuffer(block, kept, size))
+        {
+            Release(block);
+            resized = b;
+            return true;
+        }
+    }
+    if (small)
     {
         // A small block keeps its place while the size fits its class, else moves to the C
         // allocator.
@@ -296,7 +490,7 @@ bool ZVMemoryReallocate(void *block, size_t size, void *&resized)
         }
         void *b = malloc(size);
         if (b == nullptr)
-            return Failed();
+            return false;
         memcpy(b, block, held);
         SmallRelease(block, c);
         resized = b;
@@ -304,9 +498,23 @@ bool ZVMemoryReallocate(void *block, size_t size, void *&resized)
     }
     void *b = realloc(block, size);
     if (b == nullptr)
-        return Failed();
+        return false;
     resized = b;
     return true;
+}
+
+bool ZVMemoryReallocate(void *block, size_t size, void *&resized)
+{
+    if (size == 0)
+        size = 4;
+    return (!ShouldFail(size) && Resize(block, size, false, resized)) || Failed();
+}
+
+bool ZVMemoryReallocateText(void *block, size_t size, void *&resized)
+{
+    if (size == 0)
+        size = 4;
+    return (!ShouldFail(size) && Resize(block, size, true, resized)) || Failed();
 }
 
 void ZVMemoryDeallocate(void *block) { Release(block); }
@@ -334,6 +542,8 @@ bool ZVMemoryIsSmall(const void *block)
     uint32_t c;
     return ZV_SMALL_BLOCKS && block != nullptr && IsSmall(const_cast<void *>(block), c);
 }
+
+bool ZVMemoryIsMapped(const void *block) { return ZV_SMALL_BLOCKS && MayBeMapped(block) && LookUpMapped(block) != 0; }
 
 bool ZVMemoryNew(size_t size, void *&block)
 {

@@ -789,7 +789,7 @@ bool ZVStringMakeRoom(ZVStringRef string, uint32_t index, uint32_t count)
         }
         allocation &= ~63u;
         void *buffer;
-        if (!ZVMemoryReallocate(string->buffer, size_t(allocation) * unit, buffer))
+        if (!ZVMemoryReallocateText(string->buffer, size_t(allocation) * unit, buffer))
             return false;
         string->buffer = buffer;
         string->capacity = allocation - 1;

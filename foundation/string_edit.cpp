@@ -343,7 +343,7 @@ struct Builder
         if (size > UINT32_MAX)
             size = UINT32_MAX;
         void *grown;
-        if (!ZVMemoryReallocate(buffer, size_t(size) * unit, grown))
+        if (!ZVMemoryReallocateText(buffer, size_t(size) * unit, grown))
             return false;
         buffer = grown;
         allocated = uint32_t(size);

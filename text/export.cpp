@@ -369,6 +369,11 @@ bool ExportPlain(ZVFieldText *field, ZVParagraph *paragraphs, ZVFieldExportFlags
                  ZVStringRef &r_text)
 {
     PlainWriter writer{nullptr, (flags & kZVFieldExportNumbering) != 0, (flags & kZVFieldExportLineBreaks) != 0};
+    // The whole text of one paragraph, with no labels or line breaks added, is its own text: shared
+    // until either side changes it, rather than copied.
+    if (!writer.labels && !writer.line_feeds && paragraphs != nullptr && paragraphs->next_paragraph() == paragraphs &&
+        start <= 0 && end >= int32_t(ZVParagraphGetLength(paragraphs)) && paragraphs->blocks != nullptr)
+        return ZVStringMutableCopy(paragraphs->text, r_text);
     if (!ZVStringCreateMutable(0, writer.out))
         return false;
     if (!ZVFieldExportParagraphs(field, flags, paragraphs, start, end, OnPlainEvent, &writer))

@@ -134,6 +134,17 @@ ZVLine *LayoutSegments(ZVLine *line, bool wrap, float width)
 
 // ---- Lines ---------------------------------------------------------------------------------------
 
+static void *AllocateRecord(size_t size)
+{
+    void *record = nullptr;
+    return ZVMemoryAllocateSmall(size, record) ? record : nullptr;
+}
+
+void *ZVLine::operator new(size_t size, const std::nothrow_t &) noexcept { return AllocateRecord(size); }
+void ZVLine::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(pointer); }
+void *ZVSegment::operator new(size_t size, const std::nothrow_t &) noexcept { return AllocateRecord(size); }
+void ZVSegment::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(pointer); }
+
 ZVLine *ZVLineCreate(ZVParagraph *paragraph)
 {
     ZVLine *line = new (std::nothrow) ZVLine();

@@ -6,7 +6,9 @@
 // right-to-left mirroring.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "foundation/dllist.h"
 #include "text/block.h"
@@ -15,6 +17,8 @@ class ZVParagraph;
 class ZVDrawingContext;
 struct ZVSegment;
 
+// Lines and segments, one or more per line of a laid-out paragraph, are small blocks of the
+// library's allocator, which keeps no header beside each.
 struct ZVLine : public ZVDLList
 {
     ZVParagraph *paragraph = nullptr;
@@ -24,6 +28,10 @@ struct ZVLine : public ZVDLList
     uint16_t ascent = 0, descent = 0;
     float redraw_width = 0;
     int32_t alignment_offset = 0;
+
+    // None when out of memory.
+    static void *operator new(size_t size, const std::nothrow_t &) noexcept;
+    static void operator delete(void *pointer) noexcept;
 
     ZVLine *next_line() { return static_cast<ZVLine *>(next); }
     ZVLine *prev_line() { return static_cast<ZVLine *>(prev); }
@@ -40,6 +48,9 @@ struct ZVSegment : public ZVDLList
     uint16_t cell_padding = 0;
     uint8_t alignment = 0; // 0 left, 1 centre, 2 right
     uint8_t spare = 0;
+
+    static void *operator new(size_t size, const std::nothrow_t &) noexcept;
+    static void operator delete(void *pointer) noexcept;
 
     ZVSegment *next_segment() { return static_cast<ZVSegment *>(next); }
     ZVSegment *prev_segment() { return static_cast<ZVSegment *>(prev); }

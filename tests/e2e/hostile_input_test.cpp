@@ -229,9 +229,10 @@ std::string DoubledText(const std::string &piece)
 }
 
 // A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
-// the text and what laying it out needs per character in about twice the input; styled text also
-// holds a record for each of its runs, two of them in every 64 bytes here, while the runs of one
-// style share one record of their attributes.
+// the text and what laying it out needs per character in about twice the input; styled text holds
+// its text once and a record for each of its runs, two of them in every 64 bytes here, while the
+// runs of one style share one record of their attributes. The text grown piece by piece leaves no
+// freed steps behind, and the field's text read back shares the paragraph's.
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
@@ -265,7 +266,7 @@ TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
                                   "  put the formattedHeight of field \"F\" > 0\n");
         EXPECT_EQ(outcome.status, 0) << c.what << outcome.err;
         EXPECT_EQ(outcome.out, std::to_string(c.text_length) + "\ntrue\n") << c.what;
-        long held_kb = 2 * kInputKB + c.runs * kRunBytes / 1024;
+        long held_kb = (c.runs == 0 ? 2 : 1) * kInputKB + c.runs * kRunBytes / 1024;
         EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024)
             << c.what << ": " << outcome.max_resident_kb - base.max_resident_kb << " KB more";
     }

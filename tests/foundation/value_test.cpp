@@ -570,6 +570,80 @@ TEST_F(ValueTest, SmallBuffersMoveAndReleaseLikeOthers)
     ZVValueRelease(data);
 }
 
+// A text buffer grown from 1 MB on moves to a mapping of its own and keeps its bytes as it grows
+// and shrinks there, back to the C allocator below half of that; many of them live at once and go
+// in any order. A string grown that large still gives data a copy of its text.
+TEST_F(ValueTest, LargeTextBuffersKeepTheirBytesInTheirOwnMappings)
+{
+    char *bytes;
+    ASSERT_TRUE(ZVMemoryAllocateSmall(10, bytes));
+    // Sanitizer builds keep every block with the C allocator.
+    bool kinds = ZVMemoryIsSmall(bytes);
+    memcpy(bytes, "abcdefghi", 10);
+    struct Step
+    {
+        size_t size;
+        bool text; // grown as text
+        bool mapped;
+    };
+    const Step steps[] = {
+        {4000, true, false},        {(1 << 20) - 1, true, false}, {3 << 20, true, true},  {9 << 20, true, true},
+        {9 << 20, false, true},     {600 << 10, false, true},     {100 << 10, true, false}, {5 << 20, false, false},
+        {2 << 20, true, true},
+    };
+    size_t held = 10;
+    for (const Step &step : steps)
+    {
+        SCOPED_TRACE(step.size);
+        ASSERT_TRUE(step.text ? ZVMemoryReallocateText(bytes, step.size, reinterpret_cast<void *&>(bytes))
+                              : ZVMemoryReallocate(bytes, step.size, bytes));
+        EXPECT_EQ(ZVMemoryIsMapped(bytes), kinds && step.mapped);
+        EXPECT_STREQ(bytes, "abcdefghi");
+        if (held > 10 && held <= step.size)
+            EXPECT_EQ(bytes[held - 1], char(held % 251)) << "the last byte kept";
+        else if (held > step.size)
+            EXPECT_EQ(bytes[step.size - 1], 'x');
+        held = step.size;
+        memset(bytes + 10, 'x', held - 11);
+        bytes[held - 1] = char(held % 251);
+    }
+    ZVMemoryDeallocate(bytes);
+
+    std::vector<char *> buffers;
+    for (int i = 0; i < 200; i++)
+    {
+        char *buffer = nullptr;
+        ASSERT_TRUE(ZVMemoryReallocateText(nullptr, size_t(1 + i % 3) << 20, reinterpret_cast<void *&>(buffer)));
+        buffer[0] = char(i);
+        buffers.push_back(buffer);
+    }
+    for (int i = 0; i < 200; i += 2)
+        ZVMemoryDelete(buffers[i]);
+    for (int i = 1; i < 200; i += 2)
+    {
+        EXPECT_EQ(buffers[i][0], char(i));
+        EXPECT_EQ(ZVMemoryIsMapped(buffers[i]), kinds);
+        ASSERT_TRUE(ZVMemoryReallocateText(buffers[i], 4 << 20, reinterpret_cast<void *&>(buffers[i])));
+        EXPECT_EQ(buffers[i][0], char(i));
+    }
+    for (int i = 199; i > 0; i -= 2)
+        ZVMemoryDeallocate(buffers[i]);
+
+    ZVStringRef text;
+    ASSERT_TRUE(ZVStringCreateMutable(0, text));
+    std::string piece(1000, 'p');
+    for (int i = 0; i < 3000; i++)
+        ASSERT_TRUE(ZVStringAppendNativeChars(text, reinterpret_cast<const char_t *>(piece.data()), 1000));
+    ZVStringRef frozen;
+    ASSERT_TRUE(ZVStringCopyAndRelease(text, frozen));
+    ZVDataRef data;
+    ASSERT_TRUE(ZVDataCreateWithNativeText(frozen, data));
+    ZVValueRelease(frozen);
+    ASSERT_EQ(ZVDataGetByteCount(data), 3000000u);
+    EXPECT_EQ(ZVDataGetBytePointer(data)[2999999], 'p');
+    ZVValueRelease(data);
+}
+
 // Finalising with values alive: later releases must not touch the freed table.
 TEST(ValueLifecycle, ReleaseAfterFinalise)
 {

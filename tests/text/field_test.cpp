@@ -112,7 +112,8 @@ ZVField *FirstField(ZVStack *stack)
     return nullptr;
 }
 
-// Puts into the field and into pieces of it, and reads pieces back, as scripts see them.
+// Puts into the field and into pieces of it, and reads pieces and the whole back, as scripts see
+// them.
 TEST_F(FieldTest, ScriptsPutAndReadTextAndChunks)
 {
     struct Case
@@ -130,6 +131,23 @@ TEST_F(FieldTest, ScriptsPutAndReadTextAndChunks)
         {"put \"x\" before field \"F\"\nput char 1 to 3 of field \"F\" into msg", "xJe"},
         {"put field \"F\" into msg", "xJello\nworld one\ntwo"},
         {"put empty into field \"F\"\nput the number of chars of field \"F\" into msg", "0"},
+        // The whole text read into a variable stays as it was read when either side changes,
+        // styled or plain, one paragraph or more.
+        {"set the htmlText of field \"F\" to \"<b>bold</b> and plain\"\nput field \"F\" into tKeep\n"
+         "put \"X\" after char 2 of field \"F\"\nput tKeep & \"|\" & field \"F\" into msg",
+         "bold and plain|boXld and plain"},
+        {"put the text of field \"F\" into tKeep\nput \"Y\" after tKeep\n"
+         "put tKeep & \"|\" & field \"F\" & \"|\" & the textStyle of char 1 to 5 of field \"F\" into msg",
+         "boXld and plainY|boXld and plain|bold"},
+        {"put field \"F\" into tKeep\ndelete char 1 to 6 of field \"F\"\nput \"Z\" into char 1 of tKeep\n"
+         "put tKeep & \"|\" & field \"F\" into msg",
+         "ZoXld and plain|and plain"},
+        {"put \"one\" & return & \"two\" into field \"F\"\nput field \"F\" into tKeep\n"
+         "put \"!\" after line 2 of field \"F\"\nput tKeep & \"|\" & field \"F\" into msg",
+         "one\ntwo|one\ntwo!"},
+        {"put \"plain\" into field \"F\"\nput field \"F\" into tKeep\nput empty into field \"F\"\n"
+         "put tKeep & \"|\" & field \"F\" & \"|\" & the length of tKeep into msg",
+         "plain||5"},
     };
     for (const Case &c : cases)
     {

@@ -613,7 +613,7 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    if (operand->evalnumber(ctxt, r_value.double_value))
+    if (!operand->never_number && operand->evalnumber(ctxt, r_value.double_value))
     {
         r_value.type = kZVExecValueTagDouble;
         return true;
@@ -629,6 +629,12 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value = raw;
         return true;
     }
+    return ZVExpressionSettleNumericOperand(ctxt, code, raw, r_value);
+}
+
+bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecValue &raw, ZVExecValue &r_value)
+{
+    r_value = ZVExecValue{};
     if (!ZVExecContextSettleAsIs(ctxt, code, raw))
         return false;
     switch (raw.type)

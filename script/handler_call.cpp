@@ -286,7 +286,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
                        ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
                        ZVPrivateLookupMemo *memo)
 {
-    if (ZVDisplayCheckAbortKey())
+    if (ZVDisplayCheckAbortKey()) [[unlikely]]
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorHandlerAbort);
         return;
@@ -299,7 +299,8 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         ZVObject *calling = CallingObject(ctxt);
         // Read before the look-up, which may parse the calling script and so move it on.
         uint32_t generation = ZVHandlerlistGeneration();
-        if (calling != nullptr && (memo == nullptr || memo->object != calling || memo->generation != generation))
+        bool remembered = memo != nullptr && memo->object == calling && memo->generation == generation;
+        if (calling != nullptr && !remembered) [[unlikely]]
         {
             ZVHandler *found = ZVObjectFindHandler(calling, kind, name);
             if (found != nullptr && found->is_private)
@@ -316,8 +317,8 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         ZVExecAbort = false;
 
     ArgumentRecords records;
-    if (!EvaluateArguments(ctxt, parameters,
-                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument, records))
+    uint16_t bad_argument_code = is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument;
+    if (!EvaluateArguments(ctxt, parameters, bad_argument_code, records)) [[unlikely]]
     {
         records.Release();
         return;
@@ -327,7 +328,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     ZVExecContext *previous = ZVCurrentExecContext;
     ZVCurrentExecContext = &ctxt;
     bool pushed = false;
-    if (ZVExecContextStack.depth < kZVContextStackSize)
+    if (ZVExecContextStack.depth < kZVContextStackSize) [[likely]]
     {
         ctxt.line = line;
         ctxt.column = column;
@@ -337,7 +338,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
 
     uint16_t not_handled_code = is_function ? kZVExecErrorFunctionNotHandled : kZVExecErrorCommandNotHandled;
     ZVExecStatus outcome;
-    if (to_nowhere)
+    if (to_nowhere) [[unlikely]]
         outcome = kZVExecStatusNotHandled;
     else if (direct != nullptr)
     {
@@ -399,7 +400,7 @@ void ZVIfExec(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *then_li
     if ((condition == nullptr || !condition->evalcondition(ctxt, value)) &&
         !ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorIfCondition, value))
         return;
-    ctxt.status = ZVExecRunStatements(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
+    ctxt.status = RunList(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
 }
 
 // ---- repeat -----------------------------------------------------------------------------------------

@@ -410,36 +410,7 @@ ZVParseStatus ZVHandlerCallExpression::parse(ZVScriptPoint &sp, bool the)
     }
 }
 
-void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
-{
-    ZVHandler *resolved = handler;
-    ZVExecCallHandler(ctxt, (flags & kZVHandlerCallResolved) != 0, resolved, parameters, name, line, column,
-                      (flags & kZVHandlerCallToNowhere) != 0, true, &memo);
-    if (resolved != nullptr && handler == nullptr)
-    {
-        handler = resolved;
-        flags |= kZVHandlerCallResolved;
-    }
-    ZVExecStatus status = ctxt.status;
-    if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler || status == kZVExecStatusPass)
-    {
-        ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
-        ctxt.status = kZVExecStatusNormal;
-        if (result == nullptr)
-        {
-            SetValueResult(r_value, reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString)));
-            return;
-        }
-        // A plain result (a number) is copied as it stands.
-        ZVExecValueTag tag = result->value.type;
-        if (ZVExecValueIsPlainTag(tag))
-            r_value = result->value;
-        else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
-            ctxt.status = kZVExecStatusError;
-        return;
-    }
-    ZVExecContextLegacyThrow(ctxt, 219, name);
-}
+void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value) { ZVExecCallFunction(ctxt, *this, r_value); }
 
 // ---- Operators of the core ---------------------------------------------------------------------------
 

@@ -282,9 +282,12 @@ static ZVObject *CallingObject(ZVExecContext &ctxt)
     return ctxt.object;
 }
 
-void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
-                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
-                       ZVPrivateLookupMemo *memo)
+// The call itself, inline in both entries below.
+static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctxt, bool resolved,
+                                                              ZVHandler *&x_handler, ZVParameter *parameters,
+                                                              ZVNameRef name, uint16_t line, uint16_t column,
+                                                              bool to_nowhere, bool is_function,
+                                                              ZVPrivateLookupMemo *memo)
 {
     if (ZVDisplayCheckAbortKey()) [[unlikely]]
     {
@@ -389,6 +392,44 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         ctxt.status = outcome;
 
     records.Release();
+}
+
+void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
+                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
+                       ZVPrivateLookupMemo *memo)
+{
+    CallHandler(ctxt, resolved, x_handler, parameters, name, line, column, to_nowhere, is_function, memo);
+}
+
+void ZVExecCallFunction(ZVExecContext &ctxt, ZVHandlerCallExpression &call, ZVExecValue &r_value)
+{
+    ZVHandler *resolved = call.handler;
+    CallHandler(ctxt, (call.flags & kZVHandlerCallResolved) != 0, resolved, call.parameters, call.name, call.line,
+                call.column, (call.flags & kZVHandlerCallToNowhere) != 0, true, &call.memo);
+    if (resolved != nullptr && call.handler == nullptr)
+    {
+        call.handler = resolved;
+        call.flags |= kZVHandlerCallResolved;
+    }
+    ZVExecStatus status = ctxt.status;
+    if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler || status == kZVExecStatusPass) [[likely]]
+    {
+        ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
+        ctxt.status = kZVExecStatusNormal;
+        if (result == nullptr)
+        {
+            ZVExecValueSetValue(r_value, reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString)));
+            return;
+        }
+        // A plain result (a number) is copied as it stands.
+        ZVExecValueTag tag = result->value.type;
+        if (ZVExecValueIsPlainTag(tag))
+            r_value = result->value;
+        else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorFunctionNotHandled, call.name);
 }
 
 // ---- if ---------------------------------------------------------------------------------------------

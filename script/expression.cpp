@@ -589,18 +589,7 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    // The node's eval as ZVExecContextEvalExprAsIs runs it; a plain number left without an error
-    // (a call's usual result) needs none of the settling.
-    ZVExecValue raw = {};
-    uint8_t saved_hint = ctxt.numeric_hint;
-    operand->eval(ctxt, raw);
-    ctxt.numeric_hint = saved_hint;
-    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
-    {
-        r_value = raw;
-        return true;
-    }
-    return ZVExpressionSettleNumericOperand(ctxt, code, raw, r_value);
+    return ZVExpressionEvalNumericOperandValue(ctxt, operand, code, r_value);
 }
 
 bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecValue &raw, ZVExecValue &r_value)

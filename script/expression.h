@@ -381,6 +381,23 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
 // The rest of that once the operand's eval gave the raw value (its hint given back), which is
 // taken: settled as ZVExecContextEvalExprAsIs settles it, then made a double or an array.
 bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecValue &raw, ZVExecValue &r_value);
+// The same for an operand whose plain number is not asked for (or gave none): its eval as
+// ZVExecContextEvalExprAsIs runs it; a plain number without an error (a call's usual result)
+// needs none of the settling.
+inline bool ZVExpressionEvalNumericOperandValue(ZVExecContext &ctxt, ZVExpression *operand, int32_t code,
+                                                ZVExecValue &r_value)
+{
+    ZVExecValue raw = {};
+    uint8_t saved_hint = ctxt.numeric_hint;
+    operand->eval(ctxt, raw);
+    ctxt.numeric_hint = saved_hint;
+    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
+    {
+        r_value = raw;
+        return true;
+    }
+    return ZVExpressionSettleNumericOperand(ctxt, code, raw, r_value);
+}
 // Element-wise arithmetic: each element of a with the number b, or with the element of the array
 // b under the same key (both arrays must have the same keys). The code is added on failure.
 bool ZVArithmeticOnArrays(ZVExecContext &ctxt, ZVArrayRef a, const ZVExecValue &b, double (*op)(double, double),

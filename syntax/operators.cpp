@@ -177,16 +177,7 @@ static inline __attribute__((always_inline)) bool NumericOperand(ZVExecContext &
 {
     if (operand == nullptr || !operand->never_number)
         return ZVExpressionEvalNumericOperand(ctxt, operand, code, r_value);
-    ZVExecValue raw = {};
-    uint8_t saved_hint = ctxt.numeric_hint;
-    operand->eval(ctxt, raw);
-    ctxt.numeric_hint = saved_hint;
-    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
-    {
-        r_value = raw;
-        return true;
-    }
-    return ZVExpressionSettleNumericOperand(ctxt, code, raw, r_value);
+    return ZVExpressionEvalNumericOperandValue(ctxt, operand, code, r_value);
 }
 
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.

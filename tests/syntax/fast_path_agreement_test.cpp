@@ -1082,25 +1082,20 @@ const Agreement kFailingCallOperandAgreements[] = {
 
 TEST_F(FastPathAgreementTest, CallResultsAsOperandsGiveWhatElementsGive)
 {
+    // Both bodies with the same functions; the general outcome is an error exactly when expected.
+    auto agree = [this](const Agreement &a, bool fails) {
+        SCOPED_TRACE(a.fast);
+        std::string fast = std::string("on test\n") + a.fast + "\nend test\n" + kIdentity;
+        std::string general = std::string("on test\n") + a.general + "\nend test\n" + kIdentity;
+        std::string expected = Outcome(general.c_str());
+        EXPECT_EQ(Outcome(fast.c_str()), expected);
+        EXPECT_EQ(expected.rfind("error ", 0) == 0, fails) << expected;
+        EXPECT_EQ(expected.rfind("does not parse", 0), std::string::npos) << expected;
+    };
     for (const Agreement &a : kCallOperandAgreements)
-    {
-        SCOPED_TRACE(a.fast);
-        std::string fast = std::string("on test\n") + a.fast + "\nend test\n" + kIdentity;
-        std::string general = std::string("on test\n") + a.general + "\nend test\n" + kIdentity;
-        std::string expected = Outcome(general.c_str());
-        EXPECT_EQ(Outcome(fast.c_str()), expected);
-        EXPECT_TRUE(expected.rfind("does not parse", 0) == std::string::npos && expected.rfind("error ", 0) == std::string::npos)
-            << expected;
-    }
+        agree(a, false);
     for (const Agreement &a : kFailingCallOperandAgreements)
-    {
-        SCOPED_TRACE(a.fast);
-        std::string fast = std::string("on test\n") + a.fast + "\nend test\n" + kIdentity;
-        std::string general = std::string("on test\n") + a.general + "\nend test\n" + kIdentity;
-        std::string expected = Outcome(general.c_str());
-        EXPECT_EQ(Outcome(fast.c_str()), expected);
-        EXPECT_EQ(expected.rfind("error ", 0), 0u) << expected;
-    }
+        agree(a, true);
 }
 
 // How a handler's statements end it: a return inside "if" and after it, exit from the handler,

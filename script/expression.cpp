@@ -410,36 +410,7 @@ ZVParseStatus ZVHandlerCallExpression::parse(ZVScriptPoint &sp, bool the)
     }
 }
 
-void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
-{
-    ZVHandler *resolved = handler;
-    ZVExecCallHandler(ctxt, (flags & kZVHandlerCallResolved) != 0, resolved, parameters, name, line, column,
-                      (flags & kZVHandlerCallToNowhere) != 0, true, &memo);
-    if (resolved != nullptr && handler == nullptr)
-    {
-        handler = resolved;
-        flags |= kZVHandlerCallResolved;
-    }
-    ZVExecStatus status = ctxt.status;
-    if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler || status == kZVExecStatusPass)
-    {
-        ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
-        ctxt.status = kZVExecStatusNormal;
-        if (result == nullptr)
-        {
-            SetValueResult(r_value, reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString)));
-            return;
-        }
-        // A plain result (a number) is copied as it stands.
-        ZVExecValueTag tag = result->value.type;
-        if (ZVExecValueIsPlainTag(tag))
-            r_value = result->value;
-        else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
-            ctxt.status = kZVExecStatusError;
-        return;
-    }
-    ZVExecContextLegacyThrow(ctxt, 219, name);
-}
+void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value) { ZVExecCallFunction(ctxt, *this, r_value); }
 
 // ---- Operators of the core ---------------------------------------------------------------------------
 
@@ -613,22 +584,17 @@ bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, 
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    if (operand->evalnumber(ctxt, r_value.double_value))
+    if (!operand->never_number && operand->evalnumber(ctxt, r_value.double_value))
     {
         r_value.type = kZVExecValueTagDouble;
         return true;
     }
-    // The node's eval as ZVExecContextEvalExprAsIs runs it; a plain number left without an error
-    // (a call's usual result) needs none of the settling.
-    ZVExecValue raw = {};
-    uint8_t saved_hint = ctxt.numeric_hint;
-    operand->eval(ctxt, raw);
-    ctxt.numeric_hint = saved_hint;
-    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
-    {
-        r_value = raw;
-        return true;
-    }
+    return ZVExpressionEvalNumericOperandValue(ctxt, operand, code, r_value);
+}
+
+bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecValue &raw, ZVExecValue &r_value)
+{
+    r_value = ZVExecValue{};
     if (!ZVExecContextSettleAsIs(ctxt, code, raw))
         return false;
     switch (raw.type)

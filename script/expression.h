@@ -93,6 +93,9 @@ public:
     // 1 for the nodes whose evalnumber, when it answers, gives the number their eval would give
     // (the arithmetic of plain numbers): a statement may ask it first.
     uint8_t number_only = 0;
+    // 1 for the nodes whose evalnumber never answers (a handler call): a numeric operand of
+    // that kind is evaluated at once.
+    uint8_t never_number = 0;
     ZVExpression *parent = nullptr; // while the tree is built; not owned
     ZVExpression *left = nullptr;   // owned
     ZVExpression *right = nullptr;  // owned
@@ -219,6 +222,7 @@ enum : uint8_t
 class ZVHandlerCallExpression : public ZVExpression
 {
 public:
+    ZVHandlerCallExpression() { never_number = 1; }
     ZVObject *object = nullptr;         // for which it was parsed; not owned
     ZVNameRef name = nullptr;           // owned
     ZVParameter *parameters = nullptr;  // owned chain
@@ -374,6 +378,26 @@ bool ZVExpressionValuesAreEqual(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b)
 // An arithmetic operand as a double (tag 11) or an array (tag 6); a missing operand is 0. On
 // failure the code is added.
 bool ZVExpressionEvalNumericOperand(ZVExecContext &ctxt, ZVExpression *operand, int32_t code, ZVExecValue &r_value);
+// The rest of that once the operand's eval gave the raw value (its hint given back), which is
+// taken: settled as ZVExecContextEvalExprAsIs settles it, then made a double or an array.
+bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecValue &raw, ZVExecValue &r_value);
+// The same for an operand whose plain number is not asked for (or gave none): its eval as
+// ZVExecContextEvalExprAsIs runs it; a plain number without an error (a call's usual result)
+// needs none of the settling.
+inline bool ZVExpressionEvalNumericOperandValue(ZVExecContext &ctxt, ZVExpression *operand, int32_t code,
+                                                ZVExecValue &r_value)
+{
+    ZVExecValue raw = {};
+    uint8_t saved_hint = ctxt.numeric_hint;
+    operand->eval(ctxt, raw);
+    ctxt.numeric_hint = saved_hint;
+    if (raw.type == kZVExecValueTagDouble && !ZVExecContextHasError(ctxt))
+    {
+        r_value = raw;
+        return true;
+    }
+    return ZVExpressionSettleNumericOperand(ctxt, code, raw, r_value);
+}
 // Element-wise arithmetic: each element of a with the number b, or with the element of the array
 // b under the same key (both arrays must have the same keys). The code is added on failure.
 bool ZVArithmeticOnArrays(ZVExecContext &ctxt, ZVArrayRef a, const ZVExecValue &b, double (*op)(double, double),

@@ -706,19 +706,52 @@ bool MakeReferenceParameter(ZVExecContext &ctxt, ZVParameter *argument, ZVContai
     return true;
 }
 
+// After a statement that did not end normally, or left the abort flag set: under the debugger a
+// failing statement may run again until it succeeds. Answers whether the body ends, with the
+// handler's status in r_result.
+[[gnu::noinline]] bool StatementEndsBody(ZVHandler *handler, ZVExecContext &ctxt, ZVStatement *statement,
+                                         ZVExecStatus status, ZVExecStatus &r_result)
+{
+    if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
+    {
+        while (ZVDebugIsActive() && ZVExecTryDepth == 0 && !ZVLockErrorDialogs &&
+               ZVDebugTraceError(ctxt, statement->line, statement->column, kZVExecErrorHandlerStatementFailed))
+        {
+            ctxt.status = kZVExecStatusNormal;
+            statement->exec(ctxt);
+            status = ctxt.status;
+            if (status == kZVExecStatusNormal || !ZVDebugTraceFlag)
+                break;
+        }
+    }
+    if (status == kZVExecStatusNormal)
+        return ZVExecAbort;
+    if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
+    {
+        ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerStatementFailed, statement->line, statement->column,
+                       handler->name);
+        r_result = ZVExecAbort ? kZVExecStatusNormal : kZVExecStatusError;
+    }
+    else if (status == kZVExecStatusExitHandler || status == kZVExecStatusExitSwitch || status == kZVExecStatusReturn)
+        r_result = kZVExecStatusNormal;
+    else
+        r_result = status;
+    return true;
+}
+
 } // namespace
 
 ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter *parameters)
 {
     // A property handler without a key parameter does not bind the property's key part.
     ZVParameter *first = parameters;
-    if (handler->is_property && !handler->has_key_parameter && first != nullptr)
+    if (handler->is_property && !handler->has_key_parameter && first != nullptr) [[unlikely]]
         first = first->next;
     uint32_t passed = 0;
     for (ZVParameter *p = first; p != nullptr; p = p->next)
         passed++;
     uint32_t count = passed > handler->parameter_count ? passed : handler->parameter_count;
-    if (count > UINT16_MAX)
+    if (count > UINT16_MAX) [[unlikely]]
         count = UINT16_MAX;
 
     ZVContainer *inline_containers[kInlineParameters];
@@ -732,7 +765,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     uint32_t in_frame = 0;
     bool all_in_frame = !on_heap; // then the parameters are the frame's records, and nothing else
     bool bound;
-    if (count <= kInlineValueParameters && !handler->has_reference_parameter)
+    if (count <= kInlineValueParameters && !handler->has_reference_parameter) [[likely]]
     {
         // The usual call: every parameter by value, each in records of the frame.
         bound = true;
@@ -740,7 +773,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         {
             ZVNameRef name = in_frame < handler->parameter_count ? handler->parameters[in_frame].name : nullptr;
             if (!MakeValueParameterInFrame(ctxt, name, argument, frame_parameters[in_frame],
-                                           frame_containers[in_frame]))
+                                           frame_containers[in_frame])) [[unlikely]]
             {
                 bound = false;
                 break;
@@ -750,7 +783,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
             if (argument != nullptr)
                 argument = argument->next;
         }
-        if (!bound)
+        if (!bound) [[unlikely]]
         {
             for (uint32_t i = 0; i < in_frame; i++)
                 DropVariable(frame_parameters[i]);
@@ -790,7 +823,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
                 argument = argument->next;
         }
     }
-    if (!bound)
+    if (!bound) [[unlikely]]
     {
         if (containers != nullptr && borrowed != nullptr)
         {
@@ -838,7 +871,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         if (framed)
             handler->variable_count = uint16_t(i + 1);
     }
-    if (!framed)
+    if (!framed) [[unlikely]]
     {
         ctxt.status = kZVExecStatusError;
         result = kZVExecStatusError;
@@ -848,7 +881,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use++;
     // The debugger is told where the handler starts; it may abort the run there.
-    if (framed && ZVDebugIsActive() && handler->statements != nullptr)
+    if (framed && ZVDebugIsActive() && handler->statements != nullptr) [[unlikely]]
     {
         ZVDebugStatementHook(ctxt, handler->first_line, 0);
         if (ZVExecAbort)
@@ -856,55 +889,33 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     }
     for (ZVStatement *statement = handler->statements; framed && statement != nullptr; statement = statement->next)
     {
-        if (ZVDebugIsActive())
+        if (ZVDebugIsActive()) [[unlikely]]
             ZVDebugStatementHook(ctxt, statement->line, statement->column);
         ctxt.line = statement->line;
         ctxt.column = statement->column;
         ctxt.status = kZVExecStatusNormal;
         statement->exec(ctxt);
-        if (ZVScreenUpdatePending)
+        if (ZVScreenUpdatePending) [[unlikely]]
             ZVRedrawUpdateScreen();
         ZVExecStatus status = ctxt.status;
-        if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
-        {
-            // Under the debugger the failing statement may run again until it succeeds.
-            while (ZVDebugIsActive() && ZVExecTryDepth == 0 && !ZVLockErrorDialogs &&
-                   ZVDebugTraceError(ctxt, statement->line, statement->column, kZVExecErrorHandlerStatementFailed))
-            {
-                ctxt.status = kZVExecStatusNormal;
-                statement->exec(ctxt);
-                status = ctxt.status;
-                if (status == kZVExecStatusNormal || !ZVDebugTraceFlag)
-                    break;
-            }
-        }
-        if (status == kZVExecStatusNormal)
-        {
-            if (ZVExecAbort)
-                break;
+        // The usual outcomes first: the body goes on, or a return ends it (and the call is normal).
+        if (status == kZVExecStatusNormal && !ZVExecAbort) [[likely]]
             continue;
-        }
-        if (status == kZVExecStatusError || status == kZVExecStatusNextRepeat || status == kZVExecStatusExitRepeat)
-        {
-            ZVErrorListAdd(ZVExecutionErrorList, kZVExecErrorHandlerStatementFailed, statement->line,
-                           statement->column, handler->name);
-            result = ZVExecAbort ? kZVExecStatusNormal : kZVExecStatusError;
-        }
-        else if (status == kZVExecStatusExitHandler || status == kZVExecStatusExitSwitch ||
-                 status == kZVExecStatusReturn)
-            result = kZVExecStatusNormal;
-        else
-            result = status;
-        break;
+        if (status == kZVExecStatusReturn) [[likely]]
+            break;
+        if (StatementEndsBody(handler, ctxt, statement, status, result))
+            break;
     }
-    if (framed && ZVDebugIsActive() && !ZVExecAbort)
+    if (framed && ZVDebugIsActive() && !ZVExecAbort) [[unlikely]]
         ZVDebugStatementHook(ctxt, handler->end_line, 0);
     handler->executing--;
     if (handler->handler_list != nullptr)
         handler->handler_list->in_use--;
 
     // The frame goes; so do locals a "do" text declared while the handler ran.
-    if (handler->variables_in_frame && handler->variable_count == declared_locals && declared_locals <= kInlineLocals)
+    bool usual_frame =
+        handler->variables_in_frame && handler->variable_count == declared_locals && declared_locals <= kInlineLocals;
+    if (usual_frame) [[likely]]
     {
         // The usual frame: the declared locals, each in a record of the frame.
         for (uint16_t i = 0; i < declared_locals; i++)
@@ -930,7 +941,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
     handler->passed_count = saved.passed_count;
     handler->variables_in_frame = saved.variables_in_frame;
 
-    if (result == kZVExecStatusPass)
+    if (result == kZVExecStatusPass) [[unlikely]]
         ZVHandlerPassed = true;
     ctxt.status = result;
     return result;

@@ -282,11 +282,14 @@ static ZVObject *CallingObject(ZVExecContext &ctxt)
     return ctxt.object;
 }
 
-void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
-                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
-                       ZVPrivateLookupMemo *memo)
+// The call itself, inline in both entries below.
+static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctxt, bool resolved,
+                                                              ZVHandler *&x_handler, ZVParameter *parameters,
+                                                              ZVNameRef name, uint16_t line, uint16_t column,
+                                                              bool to_nowhere, bool is_function,
+                                                              ZVPrivateLookupMemo *memo)
 {
-    if (ZVDisplayCheckAbortKey())
+    if (ZVDisplayCheckAbortKey()) [[unlikely]]
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorHandlerAbort);
         return;
@@ -299,7 +302,8 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         ZVObject *calling = CallingObject(ctxt);
         // Read before the look-up, which may parse the calling script and so move it on.
         uint32_t generation = ZVHandlerlistGeneration();
-        if (calling != nullptr && (memo == nullptr || memo->object != calling || memo->generation != generation))
+        bool remembered = memo != nullptr && memo->object == calling && memo->generation == generation;
+        if (calling != nullptr && !remembered) [[unlikely]]
         {
             ZVHandler *found = ZVObjectFindHandler(calling, kind, name);
             if (found != nullptr && found->is_private)
@@ -316,8 +320,8 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
         ZVExecAbort = false;
 
     ArgumentRecords records;
-    if (!EvaluateArguments(ctxt, parameters,
-                           is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument, records))
+    uint16_t bad_argument_code = is_function ? kZVExecErrorFunctionBadArgument : kZVExecErrorCommandBadArgument;
+    if (!EvaluateArguments(ctxt, parameters, bad_argument_code, records)) [[unlikely]]
     {
         records.Release();
         return;
@@ -327,7 +331,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     ZVExecContext *previous = ZVCurrentExecContext;
     ZVCurrentExecContext = &ctxt;
     bool pushed = false;
-    if (ZVExecContextStack.depth < kZVContextStackSize)
+    if (ZVExecContextStack.depth < kZVContextStackSize) [[likely]]
     {
         ctxt.line = line;
         ctxt.column = column;
@@ -337,7 +341,7 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
 
     uint16_t not_handled_code = is_function ? kZVExecErrorFunctionNotHandled : kZVExecErrorCommandNotHandled;
     ZVExecStatus outcome;
-    if (to_nowhere)
+    if (to_nowhere) [[unlikely]]
         outcome = kZVExecStatusNotHandled;
     else if (direct != nullptr)
     {
@@ -390,6 +394,44 @@ void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler
     records.Release();
 }
 
+void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
+                       ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
+                       ZVPrivateLookupMemo *memo)
+{
+    CallHandler(ctxt, resolved, x_handler, parameters, name, line, column, to_nowhere, is_function, memo);
+}
+
+void ZVExecCallFunction(ZVExecContext &ctxt, ZVHandlerCallExpression &call, ZVExecValue &r_value)
+{
+    ZVHandler *resolved = call.handler;
+    CallHandler(ctxt, (call.flags & kZVHandlerCallResolved) != 0, resolved, call.parameters, call.name, call.line,
+                call.column, (call.flags & kZVHandlerCallToNowhere) != 0, true, &call.memo);
+    if (resolved != nullptr && call.handler == nullptr)
+    {
+        call.handler = resolved;
+        call.flags |= kZVHandlerCallResolved;
+    }
+    ZVExecStatus status = ctxt.status;
+    if (status == kZVExecStatusNormal || status == kZVExecStatusExitHandler || status == kZVExecStatusPass) [[likely]]
+    {
+        ZVVariable *result = ZVresult != nullptr ? ZVresult : ZVVariableLookupGlobalWithCString("ZVresult");
+        ctxt.status = kZVExecStatusNormal;
+        if (result == nullptr)
+        {
+            ZVExecValueSetValue(r_value, reinterpret_cast<ZVValueRef>(ZVValueRetain(ZVEmptyString)));
+            return;
+        }
+        // A plain result (a number) is copied as it stands.
+        ZVExecValueTag tag = result->value.type;
+        if (ZVExecValueIsPlainTag(tag))
+            r_value = result->value;
+        else if (!ZVVariableCopyExecValue(result, ctxt, r_value))
+            ctxt.status = kZVExecStatusError;
+        return;
+    }
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorFunctionNotHandled, call.name);
+}
+
 // ---- if ---------------------------------------------------------------------------------------------
 
 void ZVIfExec(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *then_list, ZVStatement *else_list,
@@ -399,7 +441,7 @@ void ZVIfExec(ZVExecContext &ctxt, ZVExpression *condition, ZVStatement *then_li
     if ((condition == nullptr || !condition->evalcondition(ctxt, value)) &&
         !ZVExecContextEvalExprKind10(ctxt, condition, kZVExecErrorIfCondition, value))
         return;
-    ctxt.status = ZVExecRunStatements(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
+    ctxt.status = RunList(ctxt, value ? then_list : else_list, kZVExecErrorIfStatements);
 }
 
 // ---- repeat -----------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class ZVExpression;
 class ZVHandler;
 class ZVVariableReference;
 class ZVObject;
+class ZVHandlerCallExpression;
 struct ZVParameter;
 
 // Execution errors raised here.
@@ -117,6 +118,11 @@ struct ZVPrivateLookupMemo
 void ZVExecCallHandler(ZVExecContext &ctxt, bool resolved, ZVHandler *&x_handler, ZVParameter *parameters,
                        ZVNameRef name, uint16_t line, uint16_t column, bool to_nowhere, bool is_function,
                        ZVPrivateLookupMemo *memo = nullptr);
+// A user function call node's evaluation: the call as above with the node's name, parameters and
+// position, the handler it resolved kept in the node; when the call leaves status 1, 4 or 8 the
+// value is a copy of the result variable (status 0 when the copy fails), otherwise 219 is added
+// with the function's name as hint.
+void ZVExecCallFunction(ZVExecContext &ctxt, ZVHandlerCallExpression &call, ZVExecValue &r_value);
 
 // ---- Control operations ----------------------------------------------------------------------------
 

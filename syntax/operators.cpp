@@ -167,7 +167,17 @@ static inline bool OperandNumber(ZVExpression *operand, ZVExecContext &ctxt, dou
         r_number = static_cast<ZVNumberLiteral *>(operand)->number;
         return true;
     }
-    return operand->evalnumber(ctxt, r_number);
+    return !operand->never_number && operand->evalnumber(ctxt, r_number);
+}
+
+// An arithmetic operand as ZVExpressionEvalNumericOperand gives it, with a call's usual result
+// (a plain number without an error) taken here.
+static inline __attribute__((always_inline)) bool NumericOperand(ZVExecContext &ctxt, ZVExpression *operand,
+                                                                 int32_t code, ZVExecValue &r_value)
+{
+    if (operand == nullptr || !operand->never_number)
+        return ZVExpressionEvalNumericOperand(ctxt, operand, code, r_value);
+    return ZVExpressionEvalNumericOperandValue(ctxt, operand, code, r_value);
 }
 
 // Two operands that give plain numbers; a missing operand (the unary forms) is 0.
@@ -261,7 +271,8 @@ static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt,
     };
     int32_t token = node.token;
     uint8_t left = DirectOperandKind(node.left), right = DirectOperandKind(node.right);
-    if (token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes)
+    if ((token != kZVOperatorPlus && token != kZVOperatorMinus && token != kZVOperatorTimes) ||
+        (node.left != nullptr && node.left->never_number) || (node.right != nullptr && node.right->never_number))
         node.number = NoNumber;
     else if (left != 0 && right != 0)
         node.number = kPairs[left - 1][right - 1];
@@ -285,9 +296,10 @@ bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number) { r
     a.type = b.type = kZVExecValueTagDouble;
     a.double_value = a_number;
     b.double_value = b_number;
-    bool ok = a_plain || ZVExpressionEvalNumericOperand(ctxt, node.left, info.left_code, a);
-    if (ok && !b_plain && !(node.right != nullptr && node.right->evalnumber(ctxt, b.double_value)) &&
-        !ZVExpressionEvalNumericOperand(ctxt, node.right, info.right_code, b))
+    bool ok = a_plain || NumericOperand(ctxt, node.left, info.left_code, a);
+    if (ok && !b_plain &&
+        !(node.right != nullptr && !node.right->never_number && node.right->evalnumber(ctxt, b.double_value)) &&
+        !NumericOperand(ctxt, node.right, info.right_code, b))
     {
         ZVExecValueFree(a);
         ok = false;

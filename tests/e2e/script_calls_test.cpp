@@ -2,7 +2,8 @@
 // arithmetic arguments, comparisons of numbers with literals that are numbers or not, a runaway
 // recursion that stops with the recursion error and lets the caller go on, and an error deep in
 // a recursion caught with the line of the failing statement first; loops and calls over each
-// kind of operand the comparisons and arithmetic read directly.
+// kind of operand the comparisons and arithmetic read directly; call results as the operands of
+// each operator.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -138,6 +139,42 @@ TEST_F(ScriptCallsTest, CallResultsInSumsAndReturnedSums)
     // 394: the left operand of "+" is no number.
     EXPECT_EQ(outcome.out, "5,6,1,0.3\n394," + line("return f(a) + f(b)") + "," + line("put s(\"abc\"") + "\n" +
                                line("a / 0") + "," + line("put twice") + "\n")
+        << outcome.err;
+}
+
+TEST_F(ScriptCallsTest, CallResultsAsOperandsOfEachOperator)
+{
+    // Call results under the unary minus, mod, power, division and mixed arithmetic, arrays a
+    // call returns combined element by element, and a text that is no number failing as the same
+    // text in an element fails.
+    const std::string script = "on startUp\n"
+                               "  put -f(2) & \",\" & f(7) mod f(2) & \",\" & f(2) ^ f(3) & \",\" & f(7) / f(2) & \",\" & "
+                               "f(2) * f(\"1e1\") - f(1)\n"
+                               "  put 1 into a[1]\n"
+                               "  put 2 into a[2]\n"
+                               "  put f(a) * f(a) + f(1) into b\n"
+                               "  combine b using comma\n"
+                               "  put b\n"
+                               "  try\n"
+                               "    put 1 - f(\"x\")\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e & \",\" & item 2 of line 1 of e\n"
+                               "  end try\n"
+                               "  put \"x\" into c[1]\n"
+                               "  try\n"
+                               "    put 1 - c[1]\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function f n\n"
+                               "  return n\n"
+                               "end f\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // 313: the right operand of "-" is no number.
+    EXPECT_EQ(outcome.out, "-2,1,8,3.5,19\n2,5\n313," + std::to_string(LineOf(script, "put 1 - f(")) + "\n313\n")
         << outcome.err;
 }
 

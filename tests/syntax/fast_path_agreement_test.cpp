@@ -1045,4 +1045,83 @@ const Case kFrameBindingCases[] = {
 
 TEST_F(FastPathAgreementTest, FramesBindTheirParametersAndLocals) { ExpectScripts(kFrameBindingCases); }
 
+// Call results as operands of arithmetic, evaluated at once (a call gives no plain number without
+// running): each operator and the unary minus over numbers, number texts, empty, arrays and a
+// by-reference argument the call changes, against the same arithmetic of elements holding the
+// results; then texts that are no number, arrays where a number must stand and a failure inside
+// the call, which must fail with the same error.
+const char *const kIdentity = "function f n\nreturn n\nend f\nfunction g @p\nadd 1 to p\nreturn p\nend g";
+
+const Agreement kCallOperandAgreements[] = {
+    {"put -f(2) & \",\" & -f(\"3\") & \",\" & -f(empty) & \",\" & f(2) * f(\"1e1\") - f(1) & \",\" & f(7) / f(2) & "
+     "\",\" & f(7) div f(2) & \",\" & f(7) mod f(2) & \",\" & f(2) ^ f(3) & \",\" & (f(0.1) + f(0.2) = 0.3)",
+     "put f(2) into a[1]\nput f(\"3\") into a[2]\nput f(empty) into a[3]\nput f(\"1e1\") into a[4]\nput f(1) into a[5]\n"
+     "put f(7) into a[6]\nput f(3) into a[7]\nput f(0.1) into a[8]\nput f(0.2) into a[9]\n"
+     "put -a[1] & \",\" & -a[2] & \",\" & -a[3] & \",\" & a[1] * a[4] - a[5] & \",\" & a[6] / a[1] & \",\" & "
+     "a[6] div a[1] & \",\" & a[6] mod a[1] & \",\" & a[1] ^ a[7] & \",\" & (a[8] + a[9] = 0.3)"},
+    {"put 1 into a[1]\nput 2 into a[2]\nput f(a) + 1 into b\nput f(a) * f(a) into c\nput f(a) - f(1) into d\n"
+     "put 3 * f(a) into e\ncombine b using comma\ncombine c using comma\ncombine d using comma\ncombine e using comma\n"
+     "put b & \"|\" & c & \"|\" & d & \"|\" & e",
+     "put 1 into a[1]\nput 2 into a[2]\nput a + 1 into b\nput a * a into c\nput a - 1 into d\nput 3 * a into e\n"
+     "combine b using comma\ncombine c using comma\ncombine d using comma\ncombine e using comma\n"
+     "put b & \"|\" & c & \"|\" & d & \"|\" & e"},
+    {"put 1 into x\nput g(x) + x & \",\" & x & \",\" & x * g(x) & \",\" & x",
+     "put 1 into x\nput g(x) into a[1]\nput a[1] + x & \",\" & x & \",\" into r\nput x into a[2]\nput g(x) into a[3]\n"
+     "put r & a[2] * a[3] & \",\" & x"},
+};
+
+const Agreement kFailingCallOperandAgreements[] = {
+    {"put f(\"abc\") + 1", "put f(\"abc\") into a[1]\nput a[1] + 1"},
+    {"put 1 - f(\"abc\")", "put f(\"abc\") into a[1]\nput 1 - a[1]"},
+    {"put -f(\"abc\")", "put f(\"abc\") into a[1]\nput -a[1]"},
+    {"put 2 * f(\"1,2\")", "put f(\"1,2\") into a[1]\nput 2 * a[1]"},
+    {"put 1 into b[1]\nput 1 - f(b)", "put 1 into b[1]\nput f(b) into a\nput 1 - a"},
+    {"put f(1e200) * f(1e200)", "put f(1e200) into a[1]\nput a[1] * a[1]"},
+    {"put 1 + f(1 / 0)", "put f(1 / 0) into a[1]\nput 1 + a[1]"},
+};
+
+TEST_F(FastPathAgreementTest, CallResultsAsOperandsGiveWhatElementsGive)
+{
+    // Both bodies with the same functions; the general outcome is an error exactly when expected.
+    auto agree = [this](const Agreement &a, bool fails) {
+        SCOPED_TRACE(a.fast);
+        std::string fast = std::string("on test\n") + a.fast + "\nend test\n" + kIdentity;
+        std::string general = std::string("on test\n") + a.general + "\nend test\n" + kIdentity;
+        std::string expected = Outcome(general.c_str());
+        EXPECT_EQ(Outcome(fast.c_str()), expected);
+        EXPECT_EQ(expected.rfind("error ", 0) == 0, fails) << expected;
+        EXPECT_EQ(expected.rfind("does not parse", 0), std::string::npos) << expected;
+    };
+    for (const Agreement &a : kCallOperandAgreements)
+        agree(a, false);
+    for (const Agreement &a : kFailingCallOperandAgreements)
+        agree(a, true);
+}
+
+// How a handler's statements end it: a return inside "if" and after it, exit from the handler,
+// "exit to top" in a callee (the callers stop too, without an error), "pass" from a function with
+// no handler further on, "next repeat" and "exit repeat" outside a loop, and a failing statement
+// whose error carries the handler's name. A function that ends without "return" has the value the
+// result variable holds, here the last call's.
+const Case kBodyEndCases[] = {
+    {"on test\nput ret(1) & ret(0) & \"|\" & ex(0) & ex(1)\nend test\nfunction ret n\nif n = 1 then return \"a\"\n"
+     "return \"b\"\nend ret\nfunction ex n\nif n = 1 then exit ex\nreturn \"c\"\nend ex",
+     "ab|cc", kRuns, ""},
+    {"on test\nput \"s\" into msg\ntop\nput \"not reached\" into msg\nend test\non top\nput \"t\" after msg\nexit to top\n"
+     "put \"u\" after msg\nend top",
+     "st", kRuns, ""},
+    {"on test\nput ret(0) & passes()\nend test\nfunction ret n\nreturn \"b\"\nend ret\n"
+     "function passes\npass passes\nreturn 1\nend passes",
+     "bb", kRuns, ""},
+    {"on test\nput nr()\nend test\nfunction nr\nnext repeat\nreturn 1\nend nr",
+     "", kExecError, "241"},
+    {"on test\nput xr()\nend test\nfunction xr\nexit repeat\nreturn 1\nend xr",
+     "", kExecError, "241"},
+    {"on test\ntry\nput fails(1)\ncatch e\nput line 3 of e\nend try\nend test\nfunction fails n\nput n / 0 into r\n"
+     "return r\nend fails",
+     "241,9,1,fails", kRuns, ""},
+};
+
+TEST_F(FastPathAgreementTest, StatementsEndTheirHandlerAsWritten) { ExpectScripts(kBodyEndCases); }
+
 } // namespace

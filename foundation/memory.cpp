@@ -463,7 +463,7 @@ bool ZVMemoryAllocateCopy(const void *bytes, size_t size, void *&block)
 // Resizes a block of any kind, the size checked; false when memory runs out (the block is kept).
 static bool Resize(void *block, size_t size, bool text, void *&resized)
 {
-    uint32_t c;
+    uint32_t c = 0;
     bool small = ZV_SMALL_BLOCKS && block != nullptr && IsSmall(block, c);
     size_t length = !small && ZV_SMALL_BLOCKS && MayBeMapped(block) ? LookUpMapped(block) : 0;
     if (length != 0)

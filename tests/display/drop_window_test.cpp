@@ -240,7 +240,7 @@ TEST_F(DragEscapeWindowTest, EscapeEndsADragWithNoActionAndNoDrop)
     // Escape only once the engine has the drag: an engine slow to see the press would take
     // the whole gesture for a click, which drops the selection.
     xvfb::Tool(drag);
-    EXPECT_TRUE(WaitForLog("dragStart", 30)) << Log();
+    EXPECT_TRUE(WaitForLog("dragStart", 30)) << Log() << XState();
     xvfb::Tool("xdotool sleep 0.2 key Escape sleep 0.2 mouseup 1");
     EXPECT_TRUE(WaitForLog("dragEnd", 30)) << Log();
     EXPECT_EQ(Log(), "ready\ndragStart\ndragEnd none beta gamma\n");

@@ -118,6 +118,16 @@ protected:
         return path;
     }
 
+    // What the server shows of the engine's windows, the focus and the pointer, for a failure's
+    // message.
+    std::string XState()
+    {
+        return "window " + id_ + "; road windows: " + xvfb::Tool("xdotool search --classname road") +
+               "visible: " + xvfb::Tool("xdotool search --onlyvisible --classname road") +
+               "focus: " + xvfb::Tool("xdotool getwindowfocus") + xvfb::Tool("xdotool getmouselocation") +
+               xvfb::Tool("xwininfo -root -tree | head -40");
+    }
+
     std::string folder_, id_;
     size_t log_seen_ = 0;
     pid_t pid_ = 0;

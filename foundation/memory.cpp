@@ -251,7 +251,8 @@ inline void SmallRelease(void *block, uint32_t c)
 // ---- Mapped buffers ------------------------------------------------------------------------
 
 // A buffer grown to this size moves to a mapping of its own; one shrunk below half of it moves
-// back to the C allocator.
+// back to the C allocator. A new buffer of any size is the C allocator's: it reuses pages already
+// there, where a fresh mapping's pages must all be faulted in.
 const size_t kMappedLimit = size_t(1) << 20;
 
 // The mapped buffers and their mapped lengths: open addressing with linear probing, at most half
@@ -468,9 +469,9 @@ static bool Resize(void *block, size_t size, bool text, void *&resized)
     size_t length = !small && ZV_SMALL_BLOCKS && MayBeMapped(block) ? LookUpMapped(block) : 0;
     if (length != 0)
         return ResizeMapped(block, length, size, resized);
-    if (ZV_SMALL_BLOCKS && text && size >= kMappedLimit)
+    if (ZV_SMALL_BLOCKS && text && block != nullptr && size >= kMappedLimit)
     {
-        size_t kept = block == nullptr ? 0 : small ? (c + 1) * kSmallGranule : malloc_usable_size(block);
+        size_t kept = small ? (c + 1) * kSmallGranule : malloc_usable_size(block);
         if (void *b = MapBuffer(block, kept, size))
         {
             Release(block);

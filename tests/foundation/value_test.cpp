@@ -612,9 +612,12 @@ TEST_F(ValueTest, LargeTextBuffersKeepTheirBytesInTheirOwnMappings)
     std::vector<char *> buffers;
     for (int i = 0; i < 200; i++)
     {
+        // A new buffer is the C allocator's whatever its size; grown, it takes a mapping.
         char *buffer = nullptr;
-        ASSERT_TRUE(ZVMemoryReallocateText(nullptr, size_t(1 + i % 3) << 20, reinterpret_cast<void *&>(buffer)));
+        ASSERT_TRUE(ZVMemoryReallocateText(nullptr, (i % 2 + 1) << 20, reinterpret_cast<void *&>(buffer)));
+        EXPECT_FALSE(ZVMemoryIsMapped(buffer));
         buffer[0] = char(i);
+        ASSERT_TRUE(ZVMemoryReallocateText(buffer, size_t(2 + i % 3) << 20, reinterpret_cast<void *&>(buffer)));
         buffers.push_back(buffer);
     }
     for (int i = 0; i < 200; i += 2)

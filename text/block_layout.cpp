@@ -72,11 +72,14 @@ float MeasureUnits(ZVBlock *block, int32_t start, int32_t count)
 {
     if (count <= 0 || block->font == nullptr)
         return 0;
+    ZVTextLayoutSteps += uint64_t(count);
     return float(ZVFontMeasureTextRange(block->font, Text(block), uint32_t(start), uint32_t(count),
                                         Settings(block).device_transform));
 }
 
 } // namespace
+
+uint64_t ZVTextLayoutSteps = 0;
 
 ZVObject *ZVBlockGetImage(ZVBlock *block)
 {
@@ -243,14 +246,18 @@ bool ZVBlockFitWidth(ZVBlock *block, float x, float available, int32_t &r_break,
     return whole;
 }
 
-bool ZVBlockFindLineBreak(ZVBlock *block, int32_t &r_index)
+bool ZVBlockFindLineBreak(ZVBlock *block, int32_t limit, int32_t &r_index)
 {
-    for (int32_t i = block->start; i < block->start + block->length; i++)
+    int32_t end = block->start + block->length < limit ? block->start + block->length : limit;
+    for (int32_t i = block->start; i < end; i++)
+    {
+        ZVTextLayoutSteps++;
         if (UnitAt(block, i) == 0x0B)
         {
             r_index = i + 1;
             return true;
         }
+    }
     return false;
 }
 

@@ -34,8 +34,12 @@ int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool li
 // none at the start (end) of the paragraph.
 ZVBlock *ZVBlockPrevCharIndex(ZVBlock *block, int32_t &x_index);
 ZVBlock *ZVBlockNextCharIndex(ZVBlock *block, int32_t &x_index);
-// The index just after the first vertical tab inside the block.
-bool ZVBlockFindLineBreak(ZVBlock *block, int32_t &r_index);
+// The index just after the first vertical tab of the block that lies before the limit.
+bool ZVBlockFindLineBreak(ZVBlock *block, int32_t limit, int32_t &r_index);
+
+// The units, blocks and segments the layout has looked at since the process began, so that a
+// test can see the work of a layout grow with its text.
+extern uint64_t ZVTextLayoutSteps;
 ZVBlock *ZVBlockNextVisual(ZVBlock *block);
 ZVBlock *ZVBlockPrevVisual(ZVBlock *block);
 // The image a block shows in place of its text, or none.

@@ -83,6 +83,8 @@ ZVLine *LayoutSegments(ZVLine *line, bool wrap, float width)
     uint32_t i = 0;
     for (ZVSegment *segment = line->first_segment;; segment = segment->next_segment(), i++)
     {
+        segment->line = line;
+        ZVTextLayoutSteps++;
         x = ceilf(x);
         int32_t s = ZVLineGetTabStop(line, i, int32_t(x));
         segment->alignment = ZVLineGetTabAlignment(line, i);
@@ -189,12 +191,8 @@ void ZVLineInitFromSegments(ZVLine *line, ZVSegment *first, ZVSegment *last)
     line->last_block = last->last_block;
     line->width = 0;
     line->ascent = line->descent = 0;
-    for (ZVSegment *segment = first;; segment = segment->next_segment())
-    {
-        segment->line = line;
-        if (segment == last)
-            break;
-    }
+    // The later segments take the line as it places them: those it leaves pass on to the next.
+    first->line = line;
     line->redraw_width = previous > 0 ? previous : 0;
 }
 
@@ -430,6 +428,7 @@ void ZVSegmentSetBlocks(ZVSegment *segment, ZVBlock *first, ZVBlock *last)
     segment->content_width = 0;
     for (ZVBlock *block = first;; block = block->next_block())
     {
+        ZVTextLayoutSteps++;
         block->set_segment(segment);
         if (block == last)
             break;
@@ -497,8 +496,9 @@ float ZVSegmentGetRight(ZVSegment *segment)
     return x;
 }
 
-ZVLine *ZVSegmentBreak(ZVSegment *segment, float width)
+ZVLine *ZVSegmentBreak(ZVSegment *&x_segment, float width)
 {
+    ZVSegment *segment = x_segment;
     ZVLine *line = segment->line;
     ZVParagraph *paragraph = line->paragraph;
     ZVStringRef text = paragraph->text;
@@ -573,7 +573,7 @@ ZVLine *ZVSegmentBreak(ZVSegment *segment, float width)
     for (ZVBlock *block = segment->first_block;; block = block->next_block())
     {
         int32_t after = 0;
-        if (ZVBlockFindLineBreak(block, after) && after <= (block == break_block ? break_index : End(block)))
+        if (ZVBlockFindLineBreak(block, block == break_block ? break_index : End(block), after))
         {
             break_block = block;
             break_index = after;
@@ -625,14 +625,21 @@ ZVLine *ZVSegmentBreak(ZVSegment *segment, float width)
     }
     else
     {
-        rest_segment = ZVSegmentCopy(segment);
-        if (rest_segment == nullptr)
+        // The part on the line takes a new segment and the rest keeps this one, so that only the
+        // line's own blocks change segment, however much of the paragraph follows.
+        ZVSegment *placed = ZVSegmentCopy(segment);
+        if (placed == nullptr)
             return nullptr;
-        ZVSegmentSetBlocks(rest_segment, break_block->next_block(), segment->last_block);
-        segment->last_block = break_block;
-        ZVDLListAppend(segment, rest_segment);
-        if (line->last_segment == segment)
-            line->last_segment = rest_segment;
+        ZVDLListAppend(segment->prev_segment(), placed);
+        if (paragraph->segments == segment)
+            paragraph->segments = placed;
+        if (line->first_segment == segment)
+            line->first_segment = placed;
+        ZVSegmentSetBlocks(placed, segment->first_block, break_block);
+        segment->first_block = break_block->next_block();
+        segment->content_width = 0;
+        rest_segment = segment;
+        x_segment = segment = placed;
     }
 
     ZVLine *next_line = ZVLineCopy(line);

@@ -104,7 +104,9 @@ void ZVSegmentSetBlocks(ZVSegment *segment, ZVBlock *first, ZVBlock *last);
 float ZVSegmentGetContentWidth(ZVSegment *segment);
 float ZVSegmentGetLeft(ZVSegment *segment);
 float ZVSegmentGetRight(ZVSegment *segment);
-ZVLine *ZVSegmentBreak(ZVSegment *segment, float width);
+// Breaks the segment to fit the width and answers the line of the rest, if any; the part on
+// the line may come back as another segment.
+ZVLine *ZVSegmentBreak(ZVSegment *&x_segment, float width);
 void ZVSegmentReorder(ZVSegment *segment);
 void ZVSegmentDraw(ZVSegment *segment, ZVDrawingContext *context, int32_t x_origin, int32_t y,
                    int32_t selection_start, int32_t selection_end, ZVStringRef text, ZVTextStyle default_style);

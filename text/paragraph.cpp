@@ -6,6 +6,7 @@
 #include "objects/object.h"
 #include "objects/stack_file_stream.h"
 #include "script/exec_context.h"
+#include "text/block_layout.h"
 #include "text/line.h"
 
 #include <cstring>
@@ -193,6 +194,8 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
         return nullptr;
     if (index == kZVParagraphNoIndex)
         index = 0;
+    if (!insert && !(use_affinity && paragraph->affinity == 1))
+        return ZVParagraphGetBlockAtFrom(paragraph, paragraph->blocks, index);
     ZVBlock *last = paragraph->blocks->prev_block();
     FOR_EACH_BLOCK(paragraph, block)
     {
@@ -200,11 +203,7 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
         if (index < block->start || index > end)
             continue;
         if (!insert)
-        {
-            if (index == end && block != last && !(use_affinity && paragraph->affinity == 1))
-                continue;
             return block;
-        }
         if (index == end && block != last && block->next_block()->length == 0)
             continue;
         if (ZVBlockGetImageSource(block) == nullptr)
@@ -233,6 +232,23 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
         return made;
     }
     return last;
+}
+
+ZVBlock *ZVParagraphGetBlockAtFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t index)
+{
+    if (paragraph->blocks == nullptr)
+        return nullptr;
+    if (index == kZVParagraphNoIndex)
+        index = 0;
+    ZVBlock *last = paragraph->blocks->prev_block();
+    for (ZVBlock *block = from;; block = block->next_block())
+    {
+        ZVTextLayoutSteps++;
+        int32_t end = block->start + block->length;
+        // At a block's end the index belongs to the next, but for the last block's.
+        if (block == last || (index >= block->start && index < end))
+            return block;
+    }
 }
 
 bool ZVParagraphSetFont(ZVParagraph *paragraph, ZVFont *field_font)
@@ -663,7 +679,13 @@ int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index)
 
 bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font)
 {
-    ZVBlock *block = ZVParagraphGetBlockAt(paragraph, start, false, false);
+    return ZVParagraphSetLevelRangeFrom(paragraph, paragraph->blocks, start, end, level, field_font);
+}
+
+bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level,
+                                  ZVFont *field_font)
+{
+    ZVBlock *block = paragraph->blocks != nullptr ? ZVParagraphGetBlockAtFrom(paragraph, from, start) : nullptr;
     if (block == nullptr)
         return false;
     ZVFont *font = paragraph->opened > 0 ? field_font : nullptr;

@@ -164,6 +164,9 @@ bool ZVParagraphResetBlocks(ZVParagraph *paragraph);
 ZVBlock *ZVParagraphAppendText(ZVParagraph *paragraph, ZVStringRef text);
 uint32_t ZVParagraphGetLength(ZVParagraph *paragraph);
 ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool insert, bool use_affinity);
+// As ZVParagraphGetBlockAt without inserting or affinity, looked for from a block that starts at
+// or before the index, so that a walk along the paragraph need not start again from its head.
+ZVBlock *ZVParagraphGetBlockAtFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t index);
 bool ZVParagraphSetFont(ZVParagraph *paragraph, ZVFont *field_font);
 bool ZVParagraphRemoveEmptyBlocks(ZVParagraph *paragraph);
 void ZVParagraphMergeBlocks(ZVParagraph *paragraph);
@@ -177,6 +180,9 @@ int32_t ZVParagraphNextWordBoundary(ZVParagraph *paragraph, int32_t index);
 int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index);
 // Gives the blocks of [start, end) the bidi level, splitting those that reach out of it.
 bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font);
+// The same, with the range's block looked for from a block that starts at or before it.
+bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level,
+                                  ZVFont *field_font);
 // The first and last blocks of the link the block is part of, with the link's start and end.
 ZVBlock *ZVParagraphGetLinkStart(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_start);
 ZVBlock *ZVParagraphGetLinkEnd(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_end);

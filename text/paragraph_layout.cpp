@@ -240,13 +240,15 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
                 break;
         }
     }
+    // The runs come in the text's order, so each one's block is looked for from the last one's.
+    ZVBlock *from = paragraph->blocks;
     for (uint32_t i = 0; i < count && ok;)
     {
         uint32_t j = i + 1;
         while (j < count && levels[j] == levels[i])
             j++;
         // Blocks already at the level need no splitting.
-        ZVBlock *block = ZVParagraphGetBlockAt(paragraph, int32_t(i), false, false);
+        ZVBlock *block = ZVParagraphGetBlockAtFrom(paragraph, from, int32_t(i));
         bool same = block != nullptr;
         for (ZVBlock *b = block; same;)
         {
@@ -266,7 +268,9 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
             aligned = last->start + last->length == int32_t(j);
         }
         if (!aligned)
-            ok = ZVParagraphSetLevelRange(paragraph, int32_t(i), int32_t(j), levels[i], font);
+            ok = ZVParagraphSetLevelRangeFrom(paragraph, block, int32_t(i), int32_t(j), levels[i], font);
+        if (block != nullptr)
+            from = block;
         i = j;
     }
     ZVMemoryDeallocate(levels);

@@ -27,9 +27,10 @@ bool ZVMemoryAllocateSmall(size_t size, void *&block);
 // Whether the block is a small one (which must not leave the library).
 bool ZVMemoryIsSmall(const void *block);
 // The reallocation of a text buffer the library keeps to itself, which may grow large: grown to
-// 1 MB or more it is a mapping of its own, grown in place without the old block left behind as freed heap.
-// Every release and reallocation above takes it; it too must not leave the library.
+// 1 MB or more it is a mapping of its own, grown in place without the old block left behind as
+// freed heap. Every release and reallocation above takes it; it too must not leave the library.
 bool ZVMemoryReallocateText(void *block, size_t size, void *&resized);
+// Whether the block is such a mapping.
 bool ZVMemoryIsMapped(const void *block);
 
 bool ZVMemoryNewArray(uint32_t count, size_t element_size, void *&block);

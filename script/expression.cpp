@@ -410,7 +410,10 @@ ZVParseStatus ZVHandlerCallExpression::parse(ZVScriptPoint &sp, bool the)
     }
 }
 
-void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value) { ZVExecCallFunction(ctxt, *this, r_value); }
+void ZVHandlerCallExpression::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
+{
+    ZVExecCallFunction(ctxt, *this, r_value);
+}
 
 // ---- Operators of the core ---------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -36,12 +37,44 @@ int ApplicationFontCount(FcConfig *config)
     return set != nullptr ? set->nfont : 0;
 }
 
+// Pango's font map matches and sorts fonts in a thread of its own, and a sort that ends after
+// the map was told of a change drops its last reference there while the map clears its tables
+// (a crash in that thread). The thread takes its work in order: once a sort asked for here has
+// ended, every earlier one has. Its fontset is held until the next change, so that the end of
+// this sort never drops a last reference in that thread either.
+void WaitForFontMapThread(PangoFontMap *map)
+{
+    static PangoFontset *s_waited = nullptr;
+    static unsigned s_count = 0;
+    char family[32];
+    snprintf(family, sizeof family, "zv-wait-%u", ++s_count); // one no cache holds
+    PangoContext *context = pango_font_map_create_context(map);
+    PangoFontDescription *description = pango_font_description_new();
+    pango_font_description_set_family(description, family);
+    pango_font_description_set_size(description, 10 * PANGO_SCALE);
+    PangoFontset *fontset =
+        context != nullptr ? pango_font_map_load_fontset(map, context, description, pango_language_get_default())
+                           : nullptr;
+    // A character of the last private plane: no font has it, so every font of the sort is asked.
+    PangoFont *font = fontset != nullptr ? pango_fontset_get_font(fontset, 0x10FFFD) : nullptr;
+    if (font != nullptr)
+        g_object_unref(font);
+    pango_font_description_free(description);
+    if (context != nullptr)
+        g_object_unref(context);
+    if (s_waited != nullptr)
+        g_object_unref(s_waited);
+    s_waited = fontset;
+}
+
 // Pango's font map keeps what it read of the configuration until it is told.
 void FontMapChanged()
 {
     PangoFontMap *map = pango_cairo_font_map_get_default();
-    if (map != nullptr && PANGO_IS_FC_FONT_MAP(map))
-        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    if (map == nullptr || !PANGO_IS_FC_FONT_MAP(map))
+        return;
+    WaitForFontMapThread(map);
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
 }
 
 // The application set made again from the files still in use.

@@ -365,7 +365,18 @@ ZVImage::~ZVImage()
     ZVImageRepRelease(rep);
     ZVValueRelease(filename);
     if (aside_colors != nullptr || aside_patterns != nullptr)
+    {
+        // A record that failed after its extended block leaves its colours aside. Once the image
+        // was destroyed, the object's part frees nothing more: they go here.
         RestoreColorsAside(this);
+        if (destroyed)
+        {
+            FreeObjectColors(this);
+            ZVMemoryDeleteArray(patterns);
+            patterns = nullptr;
+            patterncount = 0;
+        }
+    }
 }
 
 ZVObjectType ZVImage::gettype() { return kZVObjectTypeImage; }

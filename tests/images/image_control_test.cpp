@@ -153,11 +153,18 @@ TEST_F(ImageControlTest, CutOrOverlongRecordsFailCleanly)
 {
     ZVImage *image = PlaceImage("i", {0, 0, 9, 5});
     Hold(image, 9, 5, Pattern(9, 5, 3, 4));
+    // Its own colours are read from the extended block and set aside until the picture is read:
+    // a record cut in between leaves them there when the image is deleted.
+    ZVMemoryNewArray(2, image->colors);
+    ZVMemoryNewArray(2, image->colornames);
+    image->colors[1] = {0, 0, 0, 0xFFFF, 0};
+    image->colornames[1] = Str("blue");
+    image->colorcount = 2, image->slotbits = 0x3;
     ZVImage *bytes_image = PlaceImage("j", {0, 0, 20, 12});
     Hold(bytes_image, 20, 12, Pattern(20, 12, 200, 7));
     std::vector<uint8_t> bytes = Write(stack);
-    // Every cut inside the records fails; none crashes or leaks.
-    for (size_t cut = 20; cut + 1 < bytes.size(); cut += 3)
+    // Every cut inside the records fails; none crashes or leaks (the sanitizers' build tells).
+    for (size_t cut = 20; cut + 1 < bytes.size(); cut++)
     {
         std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + cut);
         ZVStack *loaded = nullptr;

@@ -56,6 +56,8 @@ bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, Z
 {
     r_value = ZVExecValue{};
     r_value.type = kZVExecValueTagNone;
+    if (!ZVExpressionCheckDepth(ctxt))
+        return Settle(ctxt, r_value);
     uint8_t saved = ctxt.numeric_hint;
     if (numeric_hint)
         ctxt.numeric_hint = 1;

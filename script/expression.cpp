@@ -25,6 +25,7 @@
 #include "system/process.h"
 #include "script/compile.h"
 #include "script/conversions.h"
+#include "script/debugger.h"
 #include "script/error_list.h"
 #include "script/evaluate.h"
 #include "script/handler_call.h"
@@ -38,10 +39,38 @@
 
 // ---- The base --------------------------------------------------------------------------------------
 
+namespace
+{
+// The operands waiting to be deleted, linked through their parent field (which only the parser
+// reads), and whether a deletion is emptying the list.
+thread_local ZVExpression *t_doomed = nullptr;
+thread_local bool t_deleting = false;
+
+void Doom(ZVExpression *node)
+{
+    if (node == nullptr)
+        return;
+    node->parent = t_doomed;
+    t_doomed = node;
+}
+} // namespace
+
+// A chain of operators is as deep as it is long: the outermost deletion deletes the operands one
+// by one, so that deleting never recurses once per operator.
 ZVExpression::~ZVExpression()
 {
-    delete left;
-    delete right;
+    Doom(left);
+    Doom(right);
+    if (t_deleting)
+        return;
+    t_deleting = true;
+    while (t_doomed != nullptr)
+    {
+        ZVExpression *node = t_doomed;
+        t_doomed = node->parent;
+        delete node;
+    }
+    t_deleting = false;
 }
 
 void ZVExpression::initpoint(const ZVScriptPoint &sp) { ZVScriptPointGetErrorPosition(sp, line, column); }
@@ -70,8 +99,20 @@ bool ZVExpression::evalnumber(ZVExecContext &, double &) { return false; }
 
 bool ZVExpression::evalcondition(ZVExecContext &, bool &) { return false; }
 
+bool ZVExpressionFailTooDeep(ZVExecContext &ctxt)
+{
+    // While the debugger's handlers run the guard is down, as it is for their calls.
+    if (!ZVDebugRecursionGuard)
+        return true;
+    ZVExecContextLegacyThrow(ctxt, kZVExecErrorRecursionLimit);
+    ctxt.status = kZVExecStatusError;
+    return false;
+}
+
 bool ZVExpressionEvalAs(ZVExpression *expression, ZVExecContext &ctxt, ZVExecValueTag tag, void *r_payload)
 {
+    if (!ZVExpressionCheckDepth(ctxt))
+        return false;
     ZVExecValue value = {};
     value.type = kZVExecValueTagNone;
     expression->eval(ctxt, value);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "system/settings.h"
+#include "system/stack_depth.h"
 #include "foundation/types.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
@@ -372,6 +373,15 @@ public:
 
 // ---- Shared by the operator classes ---------------------------------------------------------------
 
+// Whether an operand may be evaluated at this depth of the stack. Operators nest without end
+// ("1+1+...", "not not ..."), each level a frame of the evaluation: past the operands' limit the
+// operand fails with the recursion-limit error, as a handler call does past its own.
+bool ZVExpressionFailTooDeep(ZVExecContext &ctxt);
+inline bool ZVExpressionCheckDepth(ZVExecContext &ctxt)
+{
+    return ZVEngineCheckOperandDepth() || ZVExpressionFailTooDeep(ctxt);
+}
+
 // Equality as "=" and "is" see it: numbers (and texts that read as numbers) as numbers, arrays
 // element by element, everything else as text under the context's case sensitivity.
 bool ZVExpressionValuesAreEqual(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b);
@@ -387,6 +397,8 @@ bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecV
 inline bool ZVExpressionEvalNumericOperandValue(ZVExecContext &ctxt, ZVExpression *operand, int32_t code,
                                                 ZVExecValue &r_value)
 {
+    if (!ZVExpressionCheckDepth(ctxt))
+        return false;
     ZVExecValue raw = {};
     uint8_t saved_hint = ctxt.numeric_hint;
     operand->eval(ctxt, raw);

@@ -29,6 +29,7 @@
 #include "script/variable.h"
 #include "script/variable_slot.h"
 #include "syntax/module_routines.h"
+#include "system/stack_depth.h"
 
 static void JoinText(ZVExecContext &ctxt, ZVExpression *root, ZVExecValue &r_value);
 
@@ -281,7 +282,11 @@ static bool SetUpOperandsNumber(ZVArithmeticOperator &node, ZVExecContext &ctxt,
     return node.number(node, ctxt, r_number);
 }
 
-bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number) { return number(*this, ctxt, r_number); }
+// Past the operands' limit the fast form gives way, and the evaluation fails at its next operand.
+bool ZVArithmeticOperator::evalnumber(ZVExecContext &ctxt, double &r_number)
+{
+    return ZVEngineCheckOperandDepth() && number(*this, ctxt, r_number);
+}
 
 // The rest of an evaluation once the operands that gave plain numbers have them (a_plain, b_plain;
 // the right one is tried only after a plain left one): the others evaluated in order, the hint

@@ -6,25 +6,10 @@ uint32_t ZVEngineRequestedStackReserve = 1048576;
 uint32_t ZVEngineRecursionLimit = 400000;
 uintptr_t ZVEngineStackBase = 0;
 
-
 void ZVEngineRecordStackBase()
 {
     // This frame (or the caller's, when inlined): everything below it counts as depth.
     ZVEngineStackBase = uintptr_t(__builtin_frame_address(0));
-}
-
-uint32_t ZVEngineStackDepth()
-{
-    uintptr_t here = uintptr_t(__builtin_frame_address(0));
-    if (ZVEngineStackBase == 0 || here >= ZVEngineStackBase)
-        return 0;
-    uintptr_t depth = ZVEngineStackBase - here;
-    return depth > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(depth);
-}
-
-bool ZVEngineCheckRecursion()
-{
-    return ZVEngineStackDepth() <= ZVEngineRecursionLimit;
 }
 
 uint32_t ZVEngineFiberStackSize(uint32_t request)
@@ -41,6 +26,13 @@ uint32_t ZVEngineClampRecursionLimit(uint32_t limit, uint32_t reserve)
     // Against the stack the fiber really has: a reserve below the floor still runs on the floor.
     uint32_t usable = ZVEngineFiberStackSize(reserve) - kZVEngineStackMargin;
     return limit > usable ? usable : limit;
+}
+
+bool ZVEngineWithinOperandLimit(uint32_t depth)
+{
+    uint32_t size = ZVEngineFiberStackSize(ZVEngineCurrentStackReserve);
+    uint32_t limit = ZVEngineRecursionLimit < size ? ZVEngineRecursionLimit : size;
+    return depth <= limit + (size - limit) / 2;
 }
 
 void ZVEngineSetStackLimit(uint32_t reserve)

@@ -33,11 +33,28 @@ extern uintptr_t ZVEngineStackBase;
 
 // Records the caller's frame as the stack base.
 void ZVEngineRecordStackBase();
-// How far the stack has grown below the recorded base.
-uint32_t ZVEngineStackDepth();
+// How far the stack has grown below the recorded base. Inline, so that the evaluation of each
+// operand can ask.
+inline uint32_t ZVEngineStackDepth()
+{
+    uintptr_t here = uintptr_t(__builtin_frame_address(0));
+    if (ZVEngineStackBase == 0 || here >= ZVEngineStackBase)
+        return 0;
+    uintptr_t depth = ZVEngineStackBase - here;
+    return depth > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(depth);
+}
 // False when the running code is deeper than the recursion limit: the caller reports
 // kZVExecErrorRecursionLimit and fails instead of going deeper.
-bool ZVEngineCheckRecursion();
+inline bool ZVEngineCheckRecursion() { return ZVEngineStackDepth() <= ZVEngineRecursionLimit; }
+// How deep the operands of an expression may be evaluated: past the recursion limit by half of
+// the stack beyond it, so that a handler just within the limit still evaluates its expressions
+// and what they call (the window system, font configuration) still has the other half.
+bool ZVEngineWithinOperandLimit(uint32_t depth);
+inline bool ZVEngineCheckOperandDepth()
+{
+    uint32_t depth = ZVEngineStackDepth();
+    return depth <= ZVEngineRecursionLimit || ZVEngineWithinOperandLimit(depth);
+}
 // The global property "stacklimit": sets the request (clamped to the ceiling); the effective form
 // reads the current reserve.
 void ZVEngineSetStackLimit(uint32_t reserve);

@@ -100,6 +100,77 @@ TEST_F(ScriptCallsTest, AnErrorDeepInARecursionStandsAtItsLine)
     EXPECT_EQ(outcome.out, lines + "\n") << outcome.err;
 }
 
+// Operators chained without end make a tree as deep as the chain, and each level is a frame of
+// its evaluation: a chain far past what the stack holds fails with the recursion error where a
+// handler's runaway recursion would, at the top and a few levels short of the recursion limit,
+// while a long chain within reach is evaluated. A chain parsed and never run is deleted without
+// recursing once per operator.
+TEST_F(ScriptCallsTest, ChainsOfOperatorsStopAtTheRecursionLimit)
+{
+    const std::string script = "global gMax\n"
+                               "on startUp\n"
+                               "  repeat for each line k in \"1|+1\" & return & \"true| and true\" & return & \"x|&x\" & "
+                               "return & \"1| < 2\" & return & \"true|not \"\n"
+                               "    set the itemDelimiter to \"|\"\n"
+                               "    put item 1 of k into q\n"
+                               "    repeat 50000 times\n"
+                               "      if item 2 of k is \"not \" then put \"not \" before q else put item 2 of k after q\n"
+                               "    end repeat\n"
+                               "    set the itemDelimiter to comma\n"
+                               "    put attempt(q) & \",\" & attemptDeep(q) & \",\" & attemptDo(q)\n"
+                               "  end repeat\n"
+                               "  put \"1\" into q\n"
+                               "  repeat 1000 times\n"
+                               "    put \"+1\" after q\n"
+                               "  end repeat\n"
+                               "  put value(q) & \",\" & attemptDeep(q)\n"
+                               "  repeat 150000 times\n"
+                               "    put \"+1\" after q\n"
+                               "  end repeat\n"
+                               "  do \"if false then get \" & q\n"
+                               "  put \"parsed\"\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function attempt q\n"
+                               "  try\n"
+                               "    return length(value(q))\n"
+                               "  catch e\n"
+                               "    return item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "end attempt\n"
+                               "function attemptDo q\n"
+                               "  try\n"
+                               "    do \"get \" & q\n"
+                               "    return length(it)\n"
+                               "  catch e\n"
+                               "    return item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "end attemptDo\n"
+                               // The limit is found by the same handler running away first.
+                               "function attemptDeep q\n"
+                               "  global gLimit\n"
+                               "  put 1000000 into gLimit\n"
+                               "  try\n"
+                               "    get descend(1, 1)\n"
+                               "  end try\n"
+                               "  put gMax - 3 into gLimit\n"
+                               "  try\n"
+                               "    return descend(1, q)\n"
+                               "  catch e\n"
+                               "    return \"descend failed\"\n"
+                               "  end try\n"
+                               "end attemptDeep\n"
+                               "function descend n, q\n"
+                               "  global gLimit\n"
+                               "  put n into gMax\n"
+                               "  if n < gLimit then return descend(n + 1, q)\n"
+                               "  return attempt(q)\n"
+                               "end descend\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "2,2,2\n2,2,2\n2,2,2\n2,2,2\n2,2,2\n1001,4\nparsed\n") << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, CallResultsInSumsAndReturnedSums)
 {
     // Call results as operands of arithmetic (numbers, number texts, empty) and sums of calls

@@ -538,6 +538,47 @@ struct Field
     uint32_t delimiter;
 };
 
+// The fields of a range. A text of many millions of chunks (lines made up to a store's far line
+// number) may want more fields than memory holds: an append that cannot grow the list answers
+// false, and the chunk fails as any failed allocation fails it.
+class FieldList
+{
+public:
+    FieldList() = default;
+    FieldList(const FieldList &) = delete;
+    FieldList &operator=(const FieldList &) = delete;
+    ~FieldList() { ZVMemoryDeallocate(items_); }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void clear() { count_ = 0; }
+    Field &operator[](size_t index) { return items_[index]; }
+    Field &back() { return items_[count_ - 1]; }
+    bool push_back(const Field &field)
+    {
+        if (count_ == capacity_ && !Grow())
+            return false;
+        items_[count_++] = field;
+        return true;
+    }
+
+private:
+    bool Grow()
+    {
+        size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
+        Field *items = nullptr;
+        if (capacity > UINT32_MAX || !ZVMemoryReallocate(items_, capacity * sizeof(Field), items))
+            return false;
+        items_ = items;
+        capacity_ = uint32_t(capacity);
+        return true;
+    }
+
+    Field *items_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+};
+
 // Where a look-up of a line, item or word stopped: the text (watched, not held, so that it
 // cannot change or go while the entry stands), the range and delimiter it was cut with, and the
 // chunk found. A look-up of the same, the next or the previous line or item of the same text
@@ -678,7 +719,7 @@ void KeepChunkPosition(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText
 // limit, lines and items may resume from the last look-up in the same text: then the fields
 // begin with chunk r_base (0-based) rather than the first, and the entry for chunk want
 // (1-based, at or after r_base + 1) is kept for the next look-up.
-bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, std::vector<Field> &r_fields,
+bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &mark, FieldList &r_fields,
                    uint32_t &r_count, uint32_t limit = 0, uint32_t want = 0, uint32_t *r_base = nullptr)
 {
     r_fields.clear();
@@ -695,7 +736,11 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
         if (position != nullptr && position->index < want)
         {
             base = position->index;
-            r_fields.push_back(position->field);
+            if (!r_fields.push_back(position->field))
+            {
+                ZVTextChunkIteratorDestruct(it);
+                return false;
+            }
             it.first = 0;
             it.start = int32_t(position->field.start);
             it.length = int32_t(position->field.length);
@@ -704,20 +749,26 @@ bool CollectFields(ZVExecContext &ctxt, ZVChunkType type, const ZVMarkedText &ma
         }
     }
     bool stopped = limit != 0 && base + r_fields.size() >= limit;
-    while (!stopped && ZVTextChunkIteratorStep(it, ctxt))
+    bool held = true;
+    while (held && !stopped && ZVTextChunkIteratorStep(it, ctxt))
     {
-        r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
+        held = r_fields.push_back({uint32_t(it.start), uint32_t(it.length), it.last ? 0u : it.delimiter_length});
         if (limit != 0 && base + r_fields.size() >= limit)
             stopped = true;
     }
     r_count = base + uint32_t(r_fields.size());
-    if (IsDelimitedType(type) && !stopped)
+    if (held && IsDelimitedType(type) && !stopped)
     {
         if (r_fields.empty())
-            r_fields.push_back({uint32_t(mark.start), 0, 0});
+            held = r_fields.push_back({uint32_t(mark.start), 0, 0});
         else if (r_fields.back().delimiter != 0)
-            r_fields.push_back({uint32_t(mark.finish), 0, 0});
+            held = r_fields.push_back({uint32_t(mark.finish), 0, 0});
         // A paragraph's delimiter is always one LF; the iterator keeps 1 for it.
+    }
+    if (!held)
+    {
+        ZVTextChunkIteratorDestruct(it);
+        return false;
     }
     if (resumable && want <= r_count)
         KeepChunkPosition(ctxt, type, mark, it.text, want - 1, r_fields[want - 1 - base]);
@@ -922,8 +973,8 @@ bool ZVTextMarkChunkByRange(ZVExecContext &ctxt, ZVChunkType type, int32_t first
     }
     // One list serves every marking on the thread (none runs inside another), so that a look-up
     // does not allocate its fields each time.
-    static thread_local std::vector<Field> s_fields;
-    std::vector<Field> &fields = s_fields;
+    static thread_local FieldList s_fields;
+    FieldList &fields = s_fields;
     uint32_t count;
     // Positive positions need the chunks up to the last of them; a deletion one more, to know
     // whether a delimiter follows.
@@ -1064,7 +1115,7 @@ bool ZVTextMarkChunkByOrdinal(ZVExecContext &ctxt, ZVChunkType type, ZVChunkType
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);
             return false;
         }
-        std::vector<Field> fields;
+        FieldList fields;
         if (!CollectFields(ctxt, type, x_mark, fields, count))
         {
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);

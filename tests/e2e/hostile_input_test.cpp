@@ -272,6 +272,35 @@ TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
     }
 }
 
+// A store into a far item makes the items up to it, and the places of all of them may want more
+// memory than there is: then the store fails with the chunk's execution error and the handler
+// goes on, where the process used to abort. A nearer store under the same limit still works. The
+// limit is on the address space, which the sanitizers' shadow would not fit.
+TEST_F(HostileInputTest, AStoreThatOutgrowsMemoryFailsWithAnError)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow does not fit an address-space limit";
+#endif
+    const std::string script = "on openStack\n"
+                               "  put \"s\" into t\n"
+                               "  put \"x\" into item 1000000 of t\n"
+                               "  put length(t)\n"
+                               "  try\n"
+                               "    put \"s\" into s\n"
+                               "    put \"x\" into item 60000000 of s\n"
+                               "    put length(s)\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "  put the number of items of \"a,b\"\n"
+                               "  quit\n"
+                               "end openStack\n";
+    Outcome outcome = RunProgram(PackScriptProject(folder, script, ""), {"-ui"}, folder,
+                                 {.seconds = 60, .address_space_limit = uint64_t(500) << 20});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "1000001\n83\n2\n") << outcome.err;
+}
+
 // An image of 8 x 6 pixels whose rectangle, with lockLoc set, is given by the case; then the
 // case's lines.
 std::string StretchedImageBody(const std::string &rect, const std::string &lines)

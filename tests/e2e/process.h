@@ -77,6 +77,7 @@ struct RunOptions
     unsigned seconds = 0;
     std::vector<std::string> extra_env;
     uint64_t file_size_limit = 0;
+    uint64_t address_space_limit = 0; // bytes; none under the sanitizers, whose shadow needs more
 };
 
 // Starts the program with standard input from /dev/null and the two output streams into the
@@ -120,6 +121,9 @@ inline pid_t StartProgram(const std::string &program, const std::vector<std::str
             alarm(options.seconds);
         struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
         if (options.file_size_limit != 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
+        struct rlimit space = {rlim_t(options.address_space_limit), rlim_t(options.address_space_limit)};
+        if (options.address_space_limit != 0 && setrlimit(RLIMIT_AS, &space) != 0)
             _exit(126);
         execve(program.c_str(), argv.data(), env.data());
         _exit(127);

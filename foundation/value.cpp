@@ -424,7 +424,59 @@ bool ZVValueInterAndRelease(ZVValueRef value, ZVValueRef &unique) { return Inter
 
 // ---- Dispatch ---------------------------------------------------------------------------
 
+// A value destroyed this many destructions deep, when it holds other values, waits on a list
+// that the outermost destruction empties: arrays nested a million deep (a script can make them)
+// are destroyed without recursing once per level.
+static constexpr uint32_t kDestroyDepthLimit = 64;
+static thread_local uint32_t t_destroy_depth = 0;
+static thread_local ZVValueRef *t_doomed = nullptr;
+static thread_local uint32_t t_doomed_count = 0, t_doomed_capacity = 0;
+
+static bool Doom(ZVValueRef value)
+{
+    if (t_doomed_count == t_doomed_capacity)
+    {
+        uint32_t capacity = t_doomed_capacity < 64 ? 64 : t_doomed_capacity * 2;
+        ZVValueRef *doomed = nullptr;
+        if (capacity < t_doomed_capacity || !ZVMemoryReallocate(t_doomed, capacity * sizeof(ZVValueRef), doomed))
+            return false; // then it is destroyed at once
+        t_doomed = doomed;
+        t_doomed_capacity = capacity;
+    }
+    t_doomed[t_doomed_count++] = value;
+    return true;
+}
+
+static void DestroyNow(ZVValueRef value);
+
 void ZVValueDestroy(ZVValueRef value)
+{
+    ZVValueTypeCode code = ZVValueGetTypeCode(value);
+    bool holds = code == kZVValueTypeCodeArray || code == kZVValueTypeCodeList || code == kZVValueTypeCodeSet ||
+                 code == kZVValueTypeCodeCustom;
+    if (t_destroy_depth >= kDestroyDepthLimit && holds && Doom(value))
+        return;
+    t_destroy_depth++;
+    DestroyNow(value);
+    t_destroy_depth--;
+    if (t_destroy_depth != 0)
+        return;
+    while (t_doomed_count > 0)
+    {
+        ZVValueRef doomed = t_doomed[--t_doomed_count];
+        t_destroy_depth++;
+        DestroyNow(doomed);
+        t_destroy_depth--;
+    }
+    if (t_doomed != nullptr)
+    {
+        ZVMemoryDeallocate(t_doomed);
+        t_doomed = nullptr;
+        t_doomed_capacity = 0;
+    }
+}
+
+static void DestroyNow(ZVValueRef value)
 {
     if ((value->flags & kZVValueFlagInterned) != 0)
         RemoveUnique(value);

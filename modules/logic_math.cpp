@@ -14,6 +14,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "script/conversions.h"
+#include "script/expression.h"
 #include "script/utilities.h"
 
 namespace
@@ -245,6 +246,9 @@ bool ZVValueIsEqualTo(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b, bool &r_e
             r_equal = false;
             return true;
         }
+        // Arrays nested deeper than the stack holds fail as an operand nested that deep does.
+        if (!ZVExpressionCheckDepth(ctxt))
+            return false;
         bool case_sensitive = ZVExecContextIsCaseSensitive(ctxt);
         uintptr_t position = 0;
         ZVNameRef key;

@@ -957,7 +957,7 @@ bool ZVExpressionValuesAreEqual(ZVExecContext &ctxt, ZVValueRef a, ZVValueRef b)
             return empty;
         }
         ZVArrayRef x = reinterpret_cast<ZVArrayRef>(a), y = reinterpret_cast<ZVArrayRef>(b);
-        if (ZVArrayGetCount(x) != ZVArrayGetCount(y))
+        if (ZVArrayGetCount(x) != ZVArrayGetCount(y) || !ZVExpressionCheckDepth(ctxt))
             return false;
         uintptr_t position = 0;
         ZVNameRef key;

@@ -171,6 +171,48 @@ TEST_F(ScriptCallsTest, ChainsOfOperatorsStopAtTheRecursionLimit)
     EXPECT_EQ(outcome.out, "2,2,2\n2,2,2\n2,2,2\n2,2,2\n2,2,2\n1001,4\nparsed\n") << outcome.err;
 }
 
+// Arrays nested 200,000 deep, each level an array of one element, as a script can make them:
+// two such arrays compared fail with the recursion error (an operand nested that deep would), an
+// array that differs at the top compares at once, and releasing them does not recurse once per
+// level.
+TEST_F(ScriptCallsTest, ArraysNestedWithoutEndAreComparedAndReleased)
+{
+    const std::string script = "on startUp\n"
+                               "  put nested() into a\n"
+                               "  put nested() into z\n"
+                               "  try\n"
+                               "    put a = z\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "  try\n"
+                               "    put a is z\n"
+                               "  catch e\n"
+                               "    put item 1 of line 1 of e\n"
+                               "  end try\n"
+                               "  put a into c\n"
+                               "  put 2 into c[\"j\"]\n"
+                               "  put (a = c) && the number of elements of a\n"
+                               "  put empty into a\n"
+                               "  put empty into z\n"
+                               "  put empty into c\n"
+                               "  put \"released\"\n"
+                               "  quit 0\n"
+                               "end startUp\n"
+                               "function nested\n"
+                               "  put 1 into a\n"
+                               "  repeat 200000 times\n"
+                               "    put empty into b\n"
+                               "    put a into b[\"k\"]\n"
+                               "    put b into a\n"
+                               "  end repeat\n"
+                               "  return a\n"
+                               "end nested\n";
+    Outcome outcome = Run(script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "2\n2\nfalse 1\nreleased\n") << outcome.err;
+}
+
 TEST_F(ScriptCallsTest, CallResultsInSumsAndReturnedSums)
 {
     // Call results as operands of arithmetic (numbers, number texts, empty) and sums of calls

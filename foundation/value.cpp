@@ -452,9 +452,13 @@ static void DestroyNow(ZVValueRef value);
 void ZVValueDestroy(ZVValueRef value)
 {
     ZVValueTypeCode code = ZVValueGetTypeCode(value);
-    bool holds = code == kZVValueTypeCodeArray || code == kZVValueTypeCodeList || code == kZVValueTypeCodeSet ||
-                 code == kZVValueTypeCodeCustom;
-    if (t_destroy_depth >= kDestroyDepthLimit && holds && Doom(value))
+    if (code != kZVValueTypeCodeArray && code != kZVValueTypeCodeList && code != kZVValueTypeCodeSet &&
+        code != kZVValueTypeCodeCustom)
+    {
+        DestroyNow(value); // holds no other value
+        return;
+    }
+    if (t_destroy_depth >= kDestroyDepthLimit && Doom(value))
         return;
     t_destroy_depth++;
     DestroyNow(value);

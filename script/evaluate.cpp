@@ -56,7 +56,7 @@ bool EvalRaw(ZVExecContext &ctxt, ZVExpression *expression, bool numeric_hint, Z
 {
     r_value = ZVExecValue{};
     r_value.type = kZVExecValueTagNone;
-    if (!ZVExpressionCheckDepth(ctxt))
+    if (!ZVExpressionCheckDepth(ctxt, expression))
         return Settle(ctxt, r_value);
     uint8_t saved = ctxt.numeric_hint;
     if (numeric_hint)

@@ -111,7 +111,7 @@ bool ZVExpressionFailTooDeep(ZVExecContext &ctxt)
 
 bool ZVExpressionEvalAs(ZVExpression *expression, ZVExecContext &ctxt, ZVExecValueTag tag, void *r_payload)
 {
-    if (!ZVExpressionCheckDepth(ctxt))
+    if (!ZVExpressionCheckDepth(ctxt, expression))
         return false;
     ZVExecValue value = {};
     value.type = kZVExecValueTagNone;

@@ -376,10 +376,15 @@ public:
 // Whether an operand may be evaluated at this depth of the stack. Operators nest without end
 // ("1+1+...", "not not ..."), each level a frame of the evaluation: past the operands' limit the
 // operand fails with the recursion-limit error, as a handler call does past its own.
+// A plain operand (a literal, a variable) evaluates nothing below it and is not asked.
 bool ZVExpressionFailTooDeep(ZVExecContext &ctxt);
 inline bool ZVExpressionCheckDepth(ZVExecContext &ctxt)
 {
     return ZVEngineCheckOperandDepth() || ZVExpressionFailTooDeep(ctxt);
+}
+inline bool ZVExpressionCheckDepth(ZVExecContext &ctxt, const ZVExpression *operand)
+{
+    return operand->plain_operand != 0 || ZVExpressionCheckDepth(ctxt);
 }
 
 // Equality as "=" and "is" see it: numbers (and texts that read as numbers) as numbers, arrays
@@ -397,7 +402,7 @@ bool ZVExpressionSettleNumericOperand(ZVExecContext &ctxt, int32_t code, ZVExecV
 inline bool ZVExpressionEvalNumericOperandValue(ZVExecContext &ctxt, ZVExpression *operand, int32_t code,
                                                 ZVExecValue &r_value)
 {
-    if (!ZVExpressionCheckDepth(ctxt))
+    if (!ZVExpressionCheckDepth(ctxt, operand))
         return false;
     ZVExecValue raw = {};
     uint8_t saved_hint = ctxt.numeric_hint;

@@ -37,7 +37,10 @@ void ZVEngineRecordStackBase();
 // operand can ask.
 inline uint32_t ZVEngineStackDepth()
 {
-    uintptr_t here = uintptr_t(__builtin_frame_address(0));
+    // A local's address, not the frame's: asking for the frame address gives every caller a frame
+    // pointer, which costs the hot evaluation paths.
+    char probe;
+    uintptr_t here = uintptr_t(&probe);
     if (ZVEngineStackBase == 0 || here >= ZVEngineStackBase)
         return 0;
     uintptr_t depth = ZVEngineStackBase - here;

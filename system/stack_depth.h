@@ -37,10 +37,15 @@ void ZVEngineRecordStackBase();
 // operand can ask.
 inline uint32_t ZVEngineStackDepth()
 {
-    // A local's address, not the frame's: asking for the frame address gives every caller a frame
-    // pointer, which costs the hot evaluation paths.
-    char probe;
-    uintptr_t here = uintptr_t(&probe);
+    // The stack pointer itself: asking for the frame address gives every caller a frame pointer,
+    // which costs the hot evaluation paths, and a local's address may lie on the sanitizer's fake
+    // stack.
+#if defined(__x86_64__)
+    uintptr_t here;
+    asm("mov %%rsp, %0" : "=r"(here));
+#else
+    uintptr_t here = uintptr_t(__builtin_frame_address(0));
+#endif
     if (ZVEngineStackBase == 0 || here >= ZVEngineStackBase)
         return 0;
     uintptr_t depth = ZVEngineStackBase - here;

@@ -376,7 +376,8 @@ public:
 // Whether an operand may be evaluated at this depth of the stack. Operators nest without end
 // ("1+1+...", "not not ..."), each level a frame of the evaluation: past the operands' limit the
 // operand fails with the recursion-limit error, as a handler call does past its own.
-// A plain operand (a literal, a variable) evaluates nothing below it and is not asked.
+// A plain operand (a literal, a variable) evaluates nothing below it and is not asked. The
+// failure answers true, and throws nothing, while the debugger's handlers run with the guard down.
 bool ZVExpressionFailTooDeep(ZVExecContext &ctxt);
 inline bool ZVExpressionCheckDepth(ZVExecContext &ctxt)
 {

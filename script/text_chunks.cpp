@@ -565,7 +565,7 @@ public:
 private:
     bool Grow()
     {
-        size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
+        size_t capacity = capacity_ < 16 ? 16 : size_t(capacity_) * 2;
         Field *items = nullptr;
         if (capacity > UINT32_MAX || !ZVMemoryReallocate(items_, capacity * sizeof(Field), items))
             return false;

@@ -267,8 +267,8 @@ ZVIOStatus WriteVersionString(ZVStringRef string, ZVStreamHandle *stream)
 } // namespace
 
 ZVBlock::ZVBlock(const ZVBlock &source)
-    : flags(source.flags), start(source.start), length(source.length),
-      bidi_level(source.bidi_level), place(reinterpret_cast<uintptr_t>(source.paragraph()))
+    : flags(source.flags & ~uint32_t(kZVBlockFlagOpened)), start(source.start), length(source.length),
+      place(reinterpret_cast<uintptr_t>(source.paragraph()))
 {
     ZVBlockAttrs *from = source.attrs;
     if (from != nullptr && from->image_source == nullptr && from->image == nullptr)
@@ -282,7 +282,7 @@ ZVBlock::ZVBlock(const ZVBlock &source)
 
 // A styled text of a million runs holds a million blocks: each fills one size class of the
 // small-block allocator.
-static_assert(sizeof(ZVBlock) <= 64);
+static_assert(sizeof(ZVBlock) <= 48);
 
 ZVParagraph *ZVBlock::paragraph() const
 {
@@ -305,11 +305,8 @@ void ZVBlock::set_segment(ZVSegment *segment)
 
 ZVBlock::~ZVBlock()
 {
-    if (opened > 0)
-    {
-        opened = 1;
+    if (opened())
         ZVBlockClose(this);
-    }
     if (attrs != nullptr)
         ZVBlockFreeAttrs(this);
     prev->next = next;
@@ -327,16 +324,11 @@ void ZVBlock::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(point
 ZVBlock *ZVBlockCreate() { return new (std::nothrow) ZVBlock(); }
 ZVBlock *ZVBlockCopy(const ZVBlock *source) { return new (std::nothrow) ZVBlock(*source); }
 
-void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font)
+void ZVBlockOpen(ZVBlock *block)
 {
-    if (block->opened == UINT8_MAX)
-    {
-        fprintf(stderr, "text block opened too often\n");
+    if (block->opened())
         return;
-    }
-    if (block->opened++ > 0)
-        return;
-    ZVBlockFindFont(block, owner_font);
+    block->flags |= kZVBlockFlagOpened;
     if (block->attrs != nullptr)
     {
         if (block->attrs->fore_color != nullptr)
@@ -349,46 +341,192 @@ void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font)
 
 void ZVBlockClose(ZVBlock *block)
 {
-    if (block->opened == 0 || --block->opened > 0)
+    if (!block->opened())
         return;
+    block->flags &= ~kZVBlockFlagOpened;
     if (block->attrs != nullptr && block->attrs->image != nullptr)
         block->attrs->image = nullptr;
-    ZVFontRelease(block->font);
-    block->font = nullptr;
 }
 
-void ZVBlockFindFont(ZVBlock *block, ZVFont *owner_font)
+// ---- Fonts ---------------------------------------------------------------------------------------
+
+// A paragraph's fonts for the font attributes of its blocks, keyed by those attributes alone
+// (the rest comes from the paragraph's owner, the same for all): open addressing with linear
+// probing, at most half full. Entries no block wants any longer are swept out when the table
+// has doubled since the last sweep, so that a size changed again and again holds few fonts.
+struct ZVBlockFontTable
 {
-    ZVFont *font = nullptr;
-    if ((block->flags & kZVBlockFlagFontAttrs) != 0)
+    struct Entry
     {
-        ZVNameRef name = nullptr;
-        uint16_t size = 0, style = 0;
-        ZVBlockGetFontAttrs(block, nullptr, name, size, style);
-        uint32_t flags = ZVFontStyleToPlatformFlags(style) | (ZVFontIsPrinterFont(owner_font) ? uint32_t(kZVFontFlagPrinter) : 0u);
-        if (!ZVFontFind(name, flags, size, font))
-            font = nullptr;
-        ZVValueRelease(name);
-    }
-    else if (owner_font != nullptr)
-        font = ZVFontRetain(owner_font);
-    ZVFontRelease(block->font);
-    block->font = font;
+        ZVFont *font; // held
+        ZVNameRef name; // held
+        uint32_t mask;  // which of the three the block sets; 0 marks a free slot
+        uint16_t size;
+        ZVTextStyle style;
+        bool wanted;
+    };
+    Entry *entries = nullptr;
+    uint32_t size = 0, count = 0, swept = 0;
+};
+
+namespace
+{
+
+using FontEntry = ZVBlockFontTable::Entry;
+
+FontEntry FontKey(ZVBlock *block)
+{
+    FontEntry key = {};
+    key.mask = block->flags & kZVBlockFlagFontAttrs;
+    if ((key.mask & kZVBlockFlagFontName) != 0)
+        key.name = block->attrs->font_name;
+    if ((key.mask & kZVBlockFlagTextSize) != 0)
+        key.size = uint16_t(block->attrs->text_size);
+    if ((key.mask & kZVBlockFlagTextStyle) != 0)
+        key.style = block->attrs->text_style;
+    return key;
 }
 
-bool ZVBlockSetFont(ZVBlock *block, ZVFont *owner_font)
+bool SameFontKey(const FontEntry &a, const FontEntry &b)
 {
-    ZVFont *old = block->font;
-    if ((block->flags & kZVBlockFlagFontAttrs) == 0 && old == owner_font)
+    return a.mask == b.mask && a.name == b.name && a.size == b.size && a.style == b.style;
+}
+
+uint32_t FontSlot(const ZVBlockFontTable &table, const FontEntry &key)
+{
+    uint64_t hash = Mix(Mix(key.mask, uintptr_t(key.name)), uint64_t(key.size) | uint64_t(key.style) << 16);
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    uint32_t slot = uint32_t(hash) & (table.size - 1);
+    while (table.entries[slot].mask != 0 && !SameFontKey(table.entries[slot], key))
+        slot = (slot + 1) & (table.size - 1);
+    return slot;
+}
+
+void ReleaseFontEntry(FontEntry &entry)
+{
+    ZVFontRelease(entry.font);
+    ZVValueRelease(entry.name);
+    entry = FontEntry();
+}
+
+// Moves the entries (those wanted, when only wanted ones are kept) into a table of the size.
+bool RebuildFonts(ZVBlockFontTable &table, uint32_t size, bool wanted_only)
+{
+    FontEntry *entries = nullptr;
+    if (!ZVMemoryNewArray(size, entries))
         return false;
-    if (old != nullptr)
-        ZVFontRetain(old);
-    ZVBlockFindFont(block, owner_font);
-    bool changed = block->font != old;
-    ZVFontRelease(old);
-    if (changed)
-        block->width = 0;
-    return changed;
+    FontEntry *old = table.entries;
+    uint32_t old_size = table.size;
+    table.entries = entries;
+    table.size = size;
+    table.count = 0;
+    for (uint32_t i = 0; i < old_size; i++)
+    {
+        if (old[i].mask == 0)
+            continue;
+        if (wanted_only && !old[i].wanted)
+        {
+            ReleaseFontEntry(old[i]);
+            continue;
+        }
+        old[i].wanted = false;
+        table.entries[FontSlot(table, old[i])] = old[i];
+        table.count++;
+    }
+    ZVMemoryDeleteArray(old);
+    return true;
+}
+
+void SweepFonts(ZVParagraph *paragraph, ZVBlockFontTable &table)
+{
+    ZVBlock *block = paragraph->blocks;
+    if (block != nullptr)
+        do
+        {
+            if ((block->flags & kZVBlockFlagFontAttrs) != 0 && block->attrs != nullptr)
+            {
+                FontEntry &entry = table.entries[FontSlot(table, FontKey(block))];
+                if (entry.mask != 0)
+                    entry.wanted = true;
+            }
+            block = block->next_block();
+        } while (block != paragraph->blocks);
+    uint32_t wanted = 0;
+    for (uint32_t i = 0; i < table.size; i++)
+        wanted += table.entries[i].wanted ? 1 : 0;
+    uint32_t size = 16;
+    while (size < 4 * wanted + 4)
+        size *= 2;
+    if (!RebuildFonts(table, size, true))
+        for (uint32_t i = 0; i < table.size; i++)
+            table.entries[i].wanted = false;
+    table.swept = table.count;
+}
+
+ZVFont *FindBlockFont(ZVParagraph *paragraph, ZVBlock *block)
+{
+    if (paragraph->block_fonts == nullptr &&
+        (!ZVMemoryNew(paragraph->block_fonts) || !RebuildFonts(*paragraph->block_fonts, 16, false)))
+    {
+        ZVBlockFontTableDestroy(paragraph->block_fonts);
+        return nullptr;
+    }
+    ZVBlockFontTable &table = *paragraph->block_fonts;
+    FontEntry key = FontKey(block);
+    uint32_t slot = FontSlot(table, key);
+    if (table.entries[slot].mask != 0)
+        return table.entries[slot].font;
+    if (table.count >= 64 && table.count >= 2 * table.swept)
+    {
+        SweepFonts(paragraph, table);
+        slot = FontSlot(table, key);
+    }
+    if (2 * (table.count + 1) > table.size)
+    {
+        if (!RebuildFonts(table, table.size * 2, false))
+            return nullptr;
+        slot = FontSlot(table, key);
+    }
+    ZVNameRef name = nullptr;
+    uint16_t size = 0, style = 0;
+    ZVBlockGetFontAttrs(block, nullptr, name, size, style);
+    uint32_t flags = ZVFontStyleToPlatformFlags(style) | (ZVFontIsPrinterFont(paragraph->font) ? uint32_t(kZVFontFlagPrinter) : 0u);
+    ZVFont *font = nullptr;
+    if (!ZVFontFind(name, flags, size, font))
+        font = nullptr;
+    ZVValueRelease(name);
+    key.font = font;
+    if (key.name != nullptr)
+        ZVValueRetain(key.name);
+    table.entries[slot] = key;
+    table.count++;
+    return font;
+}
+
+} // namespace
+
+void ZVBlockFontTableDestroy(ZVBlockFontTable *&x_table)
+{
+    if (x_table == nullptr)
+        return;
+    for (uint32_t i = 0; i < x_table->size; i++)
+        if (x_table->entries[i].mask != 0)
+            ReleaseFontEntry(x_table->entries[i]);
+    ZVMemoryDeleteArray(x_table->entries);
+    ZVMemoryDelete(x_table);
+    x_table = nullptr;
+}
+
+ZVFont *ZVBlockGetFont(ZVBlock *block)
+{
+    ZVParagraph *paragraph = block->paragraph();
+    if (!block->opened() || paragraph == nullptr || paragraph->opened == 0)
+        return nullptr;
+    if ((block->flags & kZVBlockFlagFontAttrs) == 0 || block->attrs == nullptr)
+        return paragraph->font;
+    return FindBlockFont(paragraph, block);
 }
 
 static void DropEmptyImage(ZVBlock *block)
@@ -416,7 +554,7 @@ void ZVBlockMoveRange(ZVBlock *block, int32_t start_delta, int32_t length_delta)
     }
 }
 
-ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font)
+ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index)
 {
     ZVBlock *copy = ZVBlockCopy(block);
     if (copy == nullptr)
@@ -428,8 +566,8 @@ ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font)
     block->width = copy->width = 0;
     DropEmptyImage(copy);
     ZVDLListAppend(block, copy);
-    if (block->opened > 0)
-        ZVBlockOpen(copy, owner_font);
+    if (block->opened())
+        ZVBlockOpen(copy);
     return copy;
 }
 
@@ -795,7 +933,7 @@ bool ZVBlockEqualAttrs(ZVBlock *block, ZVBlock *other, bool ignore_link_state)
             ((f & kZVBlockFlagShift) != 0 && a.text_shift != b.text_shift))
             return false;
     }
-    return block->bidi_level == other->bidi_level;
+    return block->bidi_level() == other->bidi_level();
 }
 
 // ---- The stored record ---------------------------------------------------------------------------
@@ -821,7 +959,7 @@ static uint32_t StoredFlags(ZVBlock *block)
     uint32_t flags = block->flags;
     if (!WritesTag27(block))
         flags &= ~kZVBlockFlagMetadata;
-    flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited);
+    flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockMemoryFlags);
     ZVParagraph *paragraph = block->paragraph();
     bool native = paragraph != nullptr && paragraph->text != nullptr && ZVStringIsNative(paragraph->text);
     if (ZVStackFileVersion < 7000 && native)
@@ -938,7 +1076,7 @@ uint32_t ZVBlockLoad(ZVBlock *block, ZVStreamHandle *stream, uint32_t version, b
     flags &= ~kZVBlockFlagFlagged;
     if (block->attrs != nullptr)
         ZVBlockFreeAttrs(block);
-    block->flags = flags;
+    block->flags = (flags & ~uint32_t(kZVBlockMemoryFlags)) | (block->flags & kZVBlockMemoryFlags);
     if (!NewRecord(block->attrs))
         return kZVIOStatusError;
     ZVBlockAttrs &attrs = *block->attrs;

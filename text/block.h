@@ -39,6 +39,11 @@ enum : uint32_t
     kZVBlockFlagUnicode = 0x20000000,
     kZVBlockFlagFontAttrs = kZVBlockFlagFontName | kZVBlockFlagTextSize | kZVBlockFlagTextStyle,
     kZVBlockAttrFlags = 0x763C000,
+    // In memory only: whether its paragraph opened it, and its bidi level (bits 4-10).
+    kZVBlockFlagOpened = 0x1,
+    kZVBlockBidiLevelShift = 4,
+    kZVBlockBidiLevelMask = 0x7F0,
+    kZVBlockMemoryFlags = kZVBlockFlagOpened | kZVBlockBidiLevelMask,
 };
 
 // A record may be shared by the blocks that hold the same attributes (a styled text of a million
@@ -88,8 +93,10 @@ struct ZVCharacterStyle
     int16_t text_shift = 0;
 };
 
-// A styled text holds one block per run, so the fields are ordered to pack and blocks are small
-// blocks of the library's allocator, which keeps no header beside each. Blocks link into their
+// A styled text holds one block per run, so a block holds only its links, its record, its
+// place, its range and its measured width: 48 bytes, a small block of the library's allocator,
+// which keeps no header beside each. Its font is its paragraph's, or the one its paragraph keeps
+// for its record's font attributes; its x is found from its segment. Blocks link into their
 // paragraph's ring themselves, with no table of virtual functions, and one word holds the
 // paragraph or, while the block is laid out, its segment (whose line knows the paragraph).
 class ZVBlock
@@ -98,18 +105,13 @@ public:
     ZVBlock *next = this;
     ZVBlock *prev = this;
     ZVBlockAttrs *attrs = nullptr;
-    ZVFont *font = nullptr; // held while open
     uint32_t flags = kZVBlockFlagUnicode;
     int32_t start = 0;
     int32_t length = 0;
     float width = 0;
-    float x = 0;
-    uint16_t visual_index = 0;
-    uint8_t opened = 0; // its paragraph opens it once
-    uint8_t bidi_level = 0;
 
     ZVBlock() = default;
-    // A copy starts as a ring of one.
+    // A copy starts as a ring of one, not opened.
     ZVBlock(const ZVBlock &source);
     ZVBlock &operator=(const ZVBlock &) = delete;
     // Unlinks the block from its ring.
@@ -132,6 +134,15 @@ public:
     // A segment of a line of the block's paragraph, or none.
     void set_segment(ZVSegment *segment);
 
+    bool opened() const { return (flags & kZVBlockFlagOpened) != 0; }
+    uint8_t bidi_level() const { return uint8_t((flags & kZVBlockBidiLevelMask) >> kZVBlockBidiLevelShift); }
+    // Levels run to 126 (the deepest embedding and one).
+    void set_bidi_level(uint8_t level)
+    {
+        flags = (flags & ~uint32_t(kZVBlockBidiLevelMask)) | (uint32_t(level & 0x7F) << kZVBlockBidiLevelShift);
+    }
+    bool right_to_left() const { return (flags & (1u << kZVBlockBidiLevelShift)) != 0; }
+
 private:
     uintptr_t place = 0; // the paragraph, or the segment with the low bit set
 };
@@ -147,15 +158,19 @@ inline ZVBlock *ZVDLListRemove(ZVBlock *node, ZVBlock *&x_head) { return ZVRingR
 ZVBlock *ZVBlockCreate();
 ZVBlock *ZVBlockCopy(const ZVBlock *source);
 
-void ZVBlockOpen(ZVBlock *block, ZVFont *owner_font);
+// Opening packs the block's colours and has its width measured again; closing lets its image go.
+void ZVBlockOpen(ZVBlock *block);
 void ZVBlockClose(ZVBlock *block);
-void ZVBlockFindFont(ZVBlock *block, ZVFont *owner_font);
-bool ZVBlockSetFont(ZVBlock *block, ZVFont *owner_font);
+// The font the block is drawn in: none unless it and its paragraph are open.
+ZVFont *ZVBlockGetFont(ZVBlock *block);
+// The fonts an open paragraph keeps for the font attributes of its blocks.
+struct ZVBlockFontTable;
+void ZVBlockFontTableDestroy(ZVBlockFontTable *&x_table);
 
 void ZVBlockSetRange(ZVBlock *block, int32_t start, int32_t length);
 void ZVBlockMoveRange(ZVBlock *block, int32_t start_delta, int32_t length_delta);
 // Splits at the paragraph index: the block keeps [start, index), a copy after it the rest.
-ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index, ZVFont *owner_font);
+ZVBlock *ZVBlockSplit(ZVBlock *block, int32_t index);
 codepoint_t ZVBlockGetCodepointAt(ZVBlock *block, int32_t offset);
 
 // The font name (a new reference, or none), size and style: the source's or the paragraph

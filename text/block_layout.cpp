@@ -70,11 +70,19 @@ const ZVFieldSettings &Settings(ZVBlock *block)
 
 float MeasureUnits(ZVBlock *block, int32_t start, int32_t count)
 {
-    if (count <= 0 || block->font == nullptr)
+    ZVFont *font = count > 0 ? ZVBlockGetFont(block) : nullptr;
+    if (font == nullptr)
         return 0;
     ZVTextLayoutSteps += uint64_t(count);
-    return float(ZVFontMeasureTextRange(block->font, Text(block), uint32_t(start), uint32_t(count),
+    return float(ZVFontMeasureTextRange(font, Text(block), uint32_t(start), uint32_t(count),
                                         Settings(block).device_transform));
+}
+
+// The x of the block from its segment's content left, or 0 out of one.
+float BlockX(ZVBlock *block)
+{
+    ZVSegment *segment = block->segment();
+    return segment != nullptr ? ZVSegmentGetBlockX(segment, block) : 0;
 }
 
 } // namespace
@@ -95,14 +103,17 @@ uint16_t ZVBlockGetAscent(ZVBlock *block)
     if (ZVObject *image = ZVBlockGetImage(block))
         ascent = int32_t(image->rect.height) - shift + 2;
     else
-        ascent = int32_t(uint16_t(4 * ZVFontGetAscent(block->font) / 3)) - shift - ZVFontGetDescent(block->font);
+    {
+        ZVFont *font = ZVBlockGetFont(block);
+        ascent = int32_t(uint16_t(4 * ZVFontGetAscent(font) / 3)) - shift - ZVFontGetDescent(font);
+    }
     return ascent > 0 ? uint16_t(ascent) : 0;
 }
 
 uint16_t ZVBlockGetDescent(ZVBlock *block)
 {
     int32_t shift = block->attrs != nullptr && (block->flags & kZVBlockFlagShift) != 0 ? block->attrs->text_shift : 0;
-    int32_t descent = ZVBlockGetImage(block) != nullptr ? shift : ZVFontGetDescent(block->font) + shift;
+    int32_t descent = ZVBlockGetImage(block) != nullptr ? shift : ZVFontGetDescent(ZVBlockGetFont(block)) + shift;
     return descent > 0 ? uint16_t(descent) : 0;
 }
 
@@ -263,7 +274,9 @@ bool ZVBlockFindLineBreak(ZVBlock *block, int32_t limit, int32_t &r_index)
 
 // ---- Hit testing ---------------------------------------------------------------------------------
 
-float ZVBlockGetXOfIndex(ZVBlock *block, int32_t index)
+float ZVBlockGetXOfIndex(ZVBlock *block, int32_t index) { return ZVBlockGetXOfIndex(block, BlockX(block), index); }
+
+float ZVBlockGetXOfIndex(ZVBlock *block, float block_x, int32_t index)
 {
     int32_t n = index - block->start;
     if (n > block->length)
@@ -274,19 +287,20 @@ float ZVBlockGetXOfIndex(ZVBlock *block, int32_t index)
         IsLastOfSegment(block))
         return float(block->segment()->right - block->segment()->left);
     float before = ZVBlockMeasureRange(block, nullptr, block->start, n);
-    if ((block->bidi_level & 1) == 0)
-        return block->x + before;
-    return block->x + ZVBlockGetWidth(block) - before;
+    if (!block->right_to_left())
+        return block_x + before;
+    return block_x + ZVBlockGetWidth(block) - before;
 }
 
 int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool line_end, bool forward)
 {
-    float d = x - block->x;
+    float block_x = BlockX(block);
+    float d = x - block_x;
     int32_t start = block->start, end = block->start + block->length;
     if (ZVObject *image = ZVBlockGetImage(block))
         return character_mode || d < float(image->rect.width) / 2 ? start : start + 1;
-    bool rtl = (block->bidi_level & 1) != 0;
-    auto edge = [&](int32_t index) { return ZVBlockGetXOfIndex(block, index) - block->x; };
+    bool rtl = block->right_to_left();
+    auto edge = [&](int32_t index) { return ZVBlockGetXOfIndex(block, block_x, index) - block_x; };
     // One character iterator over the paragraph for the whole walk.
     ZVBreakIteratorRef graphemes = nullptr;
     ZVParagraph *paragraph = block->paragraph();
@@ -366,17 +380,13 @@ ZVBlock *ZVBlockNextVisual(ZVBlock *block)
     ZVSegment *segment = block->segment();
     if (segment == nullptr)
         return nullptr;
-    for (ZVBlock *b = segment->first_block;; b = b->next_block())
-    {
-        if (b->visual_index == block->visual_index + 1 && b->length != 0)
-            return b;
-        if (b == segment->last_block)
-            break;
-    }
+    ZVBlock *next = ZVSegmentGetVisualNeighbour(segment, block, true);
+    if (next != nullptr && next->length != 0)
+        return next;
     ZVParagraph *paragraph = block->paragraph();
     if (paragraph == nullptr || segment->next_segment() == paragraph->segments)
         return nullptr;
-    ZVBlock *first = segment->next_segment()->visual_first;
+    ZVBlock *first = ZVSegmentGetVisualFirst(segment->next_segment());
     return first != nullptr && first->length != 0 ? first : nullptr;
 }
 
@@ -385,15 +395,11 @@ ZVBlock *ZVBlockPrevVisual(ZVBlock *block)
     ZVSegment *segment = block->segment();
     if (segment == nullptr)
         return nullptr;
-    for (ZVBlock *b = segment->first_block;; b = b->next_block())
-    {
-        if (b->visual_index + 1 == block->visual_index)
-            return b;
-        if (b == segment->last_block)
-            break;
-    }
+    ZVBlock *prev = ZVSegmentGetVisualNeighbour(segment, block, false);
+    if (prev != nullptr)
+        return prev;
     ZVParagraph *paragraph = block->paragraph();
     if (paragraph == nullptr || segment == paragraph->segments)
         return nullptr;
-    return segment->prev_segment()->visual_last;
+    return ZVSegmentGetVisualLast(segment->prev_segment());
 }

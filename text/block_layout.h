@@ -1,7 +1,8 @@
 // What the layout asks of a text block: its metrics, widths, where a line may break inside it and
 // how much of it fits a width, the x of an index and the index at an x, the walks to
 // neighbouring characters and visual neighbours, and drawing the block with its colours,
-// selection, decorations and link annotation. Blocks must be open (font and image resolved).
+// selection, decorations and link annotation. Blocks must be open (image resolved), in an open
+// paragraph (which has their fonts).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ void ZVBlockClearWidth(ZVBlock *block);
 bool ZVBlockFitWidth(ZVBlock *block, float x, float available, int32_t &r_break, bool &r_fitted);
 
 float ZVBlockGetXOfIndex(ZVBlock *block, int32_t index);
+// The same for a block whose x in its segment is known.
+float ZVBlockGetXOfIndex(ZVBlock *block, float block_x, int32_t index);
 int32_t ZVBlockGetIndexOfX(ZVBlock *block, float x, bool character_mode, bool line_end, bool forward);
 // The walks move the index one character back or forward and answer the block that holds it;
 // none at the start (end) of the paragraph.
@@ -45,10 +48,11 @@ ZVBlock *ZVBlockPrevVisual(ZVBlock *block);
 // The image a block shows in place of its text, or none.
 ZVObject *ZVBlockGetImage(ZVBlock *block);
 
-void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t segment_left, int16_t segment_right,
-                 int32_t y, int32_t selection_start, int32_t selection_end, ZVStringRef text,
+// x is where the block is drawn, block_x its x in its segment.
+void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, float block_x, int16_t segment_left,
+                 int16_t segment_right, int32_t y, int32_t selection_start, int32_t selection_end, ZVStringRef text,
                  ZVTextStyle default_style, uint32_t box_joins);
-void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_t segment_left,
+void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, float block_x, int16_t segment_left,
                       int16_t segment_right, int32_t y, int32_t start, int32_t count, bool back_color,
                       ZVTextStyle style);
 

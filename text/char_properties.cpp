@@ -125,19 +125,18 @@ void EndSet(RangeUpdate &update)
 
 // Splits and sets the blocks of [start, stop) of one paragraph; r_split tells whether a block
 // was split. False when the operation failed or memory ran out.
-bool SetBlocksOfParagraph(ZVParagraph *paragraph, ZVExecContext &ctxt, int32_t start, int32_t stop, ZVFont *field_font,
+bool SetBlocksOfParagraph(ZVParagraph *paragraph, ZVExecContext &ctxt, int32_t start, int32_t stop,
                           ZVBlockPropSetter operation, const void *value, bool &r_split)
 {
     ZVParagraphMergeBlocks(paragraph);
     ZVBlock *block = ZVParagraphGetBlockAt(paragraph, start, false, false);
     bool open = paragraph->opened > 0;
-    ZVFont *font = open ? field_font : nullptr;
     int32_t length = Length(paragraph);
     while (block != nullptr)
     {
         if (block->start < start)
         {
-            ZVBlock *rest = ZVBlockSplit(block, start, font);
+            ZVBlock *rest = ZVBlockSplit(block, start);
             if (rest == nullptr)
                 return false;
             r_split = true;
@@ -151,12 +150,12 @@ bool SetBlocksOfParagraph(ZVParagraph *paragraph, ZVExecContext &ctxt, int32_t s
         bool ok = true;
         if (stop < block->start + block->length)
         {
-            ok = ZVBlockSplit(block, stop, font) != nullptr;
+            ok = ZVBlockSplit(block, stop) != nullptr;
             r_split = r_split || ok;
         }
         ok = ok && operation(block, ctxt, value);
         if (open)
-            ZVBlockOpen(block, field_font);
+            ZVBlockOpen(block);
         ZVBlock *next = block->next_block();
         if (!ok)
             return false;
@@ -221,7 +220,7 @@ bool ZVFieldSetBlockRange(ZVField *field, ZVExecContext &ctxt, uint32_t card_id,
             p->owner = field;
             int32_t stop = end < length ? end : length;
             bool split = false;
-            ok = SetBlocksOfParagraph(p, ctxt, start, stop, field->font, operation, value, split);
+            ok = SetBlocksOfParagraph(p, ctxt, start, stop, operation, value, split);
             if (split)
                 p->state |= kZVParagraphStateFullLayout;
             p->dirty = 1;
@@ -330,9 +329,8 @@ bool ZVParagraphSetBlockRange(ZVParagraph *paragraph, ZVExecContext &ctxt, int32
     int32_t stop = to < length ? to : length;
     if (stop < from)
         stop = from;
-    ZVFont *font = paragraph->owner != nullptr ? paragraph->owner->font : nullptr;
     bool split = false;
-    bool ok = SetBlocksOfParagraph(paragraph, ctxt, from, stop, font, operation, value, split);
+    bool ok = SetBlocksOfParagraph(paragraph, ctxt, from, stop, operation, value, split);
     if (split)
     {
         paragraph->state |= kZVParagraphStateFullLayout;

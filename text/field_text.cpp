@@ -60,12 +60,11 @@ void OpenNewBlocks(ZVParagraph *paragraph)
 {
     if (paragraph->opened == 0 || paragraph->blocks == nullptr)
         return;
-    ZVFont *font = paragraph->owner != nullptr ? paragraph->owner->font : nullptr;
     ZVBlock *block = paragraph->blocks;
     do
     {
-        if (block->opened == 0)
-            ZVBlockOpen(block, font);
+        if (!block->opened())
+            ZVBlockOpen(block);
         block = block->next_block();
     } while (block != paragraph->blocks);
 }
@@ -73,8 +72,7 @@ void OpenNewBlocks(ZVParagraph *paragraph)
 void DeleteBlock(ZVBlock *block, ZVBlock *&x_ring)
 {
     ZVDLListRemove(block, x_ring);
-    while (block->opened > 0)
-        ZVBlockClose(block);
+    ZVBlockClose(block);
     delete block;
 }
 
@@ -176,7 +174,7 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
     // The block that holds the index is cut there; the blocks after it move to the new paragraph.
     ZVBlock *cut = ZVParagraphGetBlockAt(paragraph, index, false, false);
     if (cut != nullptr && index > cut->start && index < cut->start + cut->length)
-        ZVBlockSplit(cut, index, nullptr);
+        ZVBlockSplit(cut, index);
     ZVBlock *block = paragraph->blocks;
     ZVBlock *moved = nullptr;
     while (block != nullptr)
@@ -219,8 +217,6 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
             copy->start = 0;
             copy->length = 0;
             copy->set_paragraph(made);
-            copy->opened = 0;
-            copy->font = nullptr;
             ZVDLListAppendTo(copy, moved);
         }
     }
@@ -232,6 +228,8 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
     units.resize(size_t(index));
     SetUnits(paragraph, units);
     made->opened = paragraph->opened;
+    if (made->opened > 0 && paragraph->font != nullptr)
+        made->font = ZVFontRetain(paragraph->font);
     OpenNewBlocks(paragraph);
     OpenNewBlocks(made);
     ZVDLListAppend(paragraph, made);
@@ -260,8 +258,7 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
         ZVBlock *block = ZVDLListRemove(next->blocks, next->blocks);
         if (block->length == 0 && other > 0)
         {
-            while (block->opened > 0)
-                ZVBlockClose(block);
+            ZVBlockClose(block);
             delete block;
             continue;
         }

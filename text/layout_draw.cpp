@@ -84,7 +84,7 @@ int32_t TextEnd(ZVBlock *block) { return block->start + block->length; }
 
 // ---- Blocks --------------------------------------------------------------------------------------
 
-void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_t segment_left,
+void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, float block_x, int16_t segment_left,
                       int16_t segment_right, int32_t y, int32_t start, int32_t count, bool back_color,
                       ZVTextStyle style)
 {
@@ -98,20 +98,21 @@ void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_
     }
     if (count > 0 && ZVStringGetCharAtIndex(text, uint32_t(start + count - 1)) == '\t')
         count--;
-    if (count <= 0 || block->font == nullptr)
+    ZVFont *font = count > 0 ? ZVBlockGetFont(block) : nullptr;
+    if (font == nullptr)
         return;
-    int32_t ascent = ZVFontGetAscent(block->font), descent = ZVFontGetDescent(block->font);
+    int32_t ascent = ZVFontGetAscent(font), descent = ZVFontGetDescent(font);
     int32_t w = int32_t(ZVBlockMeasureRange(block, context, start, count));
     bool cell = ZVParagraphIsCellMode(paragraph);
     if (cell)
     {
         int32_t padding = block->segment() != nullptr ? block->segment()->cell_padding : 0;
-        int32_t width = int32_t(segment_right - segment_left) - 2 * padding - int32_t(block->x);
+        int32_t width = int32_t(segment_right - segment_left) - 2 * padding - int32_t(block_x);
         context->Save();
         context->ClipToRect(Rect(int32_t(floorf(x)), y - 4 * (ascent + descent), width, 8 * (ascent + descent)));
     }
-    context->DrawTextRange(x, y, text, uint32_t(start), uint32_t(count), block->font, back_color, true,
-                           (block->bidi_level & 1) != 0);
+    context->DrawTextRange(x, y, text, uint32_t(start), uint32_t(count), font, back_color, true,
+                           block->right_to_left());
     int32_t ix = int32_t(floorf(x));
     if ((style & kZVTextStyleUnderline) != 0)
         context->DrawLine(Clamp16(ix), Clamp16(y + 1), Clamp16(ix + w), Clamp16(y + 1));
@@ -130,8 +131,8 @@ void ZVBlockDrawRange(ZVBlock *block, ZVDrawingContext *context, float x, int16_
     }
 }
 
-void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t segment_left, int16_t segment_right,
-                 int32_t y, int32_t selection_start, int32_t selection_end, ZVStringRef text,
+void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, float block_x, int16_t segment_left,
+                 int16_t segment_right, int32_t y, int32_t selection_start, int32_t selection_end, ZVStringRef text,
                  ZVTextStyle default_style, uint32_t box_joins)
 {
     (void)text;
@@ -183,12 +184,14 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t seg
 
     int32_t start = block->start, end = TextEnd(block);
     float width = ZVBlockGetWidth(block, context);
-    int32_t ascent = ZVFontGetAscent(block->font), descent = ZVFontGetDescent(block->font);
+    ZVFont *font = ZVBlockGetFont(block);
+    int32_t ascent = ZVFontGetAscent(font), descent = ZVFontGetDescent(font);
     int32_t tall = 4 * (ascent + descent) + 8;
-    bool rtl = (block->bidi_level & 1) != 0;
+    bool rtl = block->right_to_left();
     if (selection_start == selection_end || selection_start >= end || selection_end <= start ||
         selection_start == kZVParagraphNoIndex)
-        ZVBlockDrawRange(block, context, x, segment_left, segment_right, y, start, block->length, back, decorations);
+        ZVBlockDrawRange(block, context, x, block_x, segment_left, segment_right, y, start, block->length, back,
+                         decorations);
     else
     {
         int32_t from = selection_start > start ? selection_start : start;
@@ -215,7 +218,7 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, int16_t seg
                 SetFieldColor(paragraph, context, kZVFieldColorBackground);
             else
                 set_text_color();
-            ZVBlockDrawRange(block, context, x, segment_left, segment_right, y, start, block->length, back,
+            ZVBlockDrawRange(block, context, x, block_x, segment_left, segment_right, y, start, block->length, back,
                              decorations);
             context->Restore();
         }
@@ -263,8 +266,10 @@ void ZVSegmentDraw(ZVSegment *segment, ZVDrawingContext *context, int32_t x_orig
     else if (segment->alignment == 2)
         origin = float(x_origin + left + (right - 2 * padding - left)) - w;
     int16_t cell_left = Clamp16(x_origin + left), cell_right = Clamp16(x_origin + right);
+    ZVSegmentXWalk walk(segment);
     for (ZVBlock *block = segment->first_block;; block = block->next_block())
     {
+        float block_x = walk.next(block);
         uint32_t kind = BoxKind(BlockStyle(block, default_style));
         uint32_t joins = 0;
         if (kind != 0)
@@ -274,21 +279,27 @@ void ZVSegmentDraw(ZVSegment *segment, ZVDrawingContext *context, int32_t x_orig
             if (block == segment->last_block || BoxKind(BlockStyle(block->next_block(), default_style)) != kind)
                 joins |= kZVBlockBoxEndsRun;
         }
-        ZVBlockDraw(block, context, block->x + origin, cell_left, cell_right, y, selection_start, selection_end, text,
-                    default_style, joins);
+        ZVBlockDraw(block, context, block_x + origin, block_x, cell_left, cell_right, y, selection_start, selection_end,
+                    text, default_style, joins);
         if (block == segment->last_block)
             break;
     }
     // One red dashed mark under each run of flagged blocks.
+    ZVSegmentXWalk marks(segment);
     for (ZVBlock *block = segment->first_block;; block = block->next_block())
     {
+        float block_x = marks.next(block);
         if ((block->flags & kZVBlockFlagFlagged) != 0)
         {
             ZVBlock *last = block;
+            float last_x = block_x;
             while (last != segment->last_block && (last->next_block()->flags & kZVBlockFlagFlagged) != 0)
+            {
                 last = last->next_block();
-            int32_t from = int32_t(floorf(origin + block->x));
-            int32_t to = int32_t(ceilf(origin + last->x + ZVBlockGetWidth(last, context)));
+                last_x = marks.next(last);
+            }
+            int32_t from = int32_t(floorf(origin + block_x));
+            int32_t to = int32_t(ceilf(origin + last_x + ZVBlockGetWidth(last, context)));
             static const uint8_t kDashes[] = {3, 2};
             context->SetForeground(ZVColor{0, 0xFF00, 0, 0, 0});
             context->SetAntialiased(true);
@@ -356,8 +367,10 @@ void ZVParagraphDrawSelection(ZVParagraph *paragraph, ZVDrawingContext *context,
         FillEdges(context, left_bound, top - (ZVParagraphGetSpaceAbove(paragraph) - padding), right_bound, top);
 
     ZVSegment *segment = line->first_segment;
+    ZVSegmentXWalk walk(segment);
     for (ZVBlock *block = line->first_block;; block = block->next_block())
     {
+        float block_x = walk.next(block);
         int32_t h = block->start, e = TextEnd(block);
         bool last_segment = segment->next_segment() == paragraph->segments;
         bool opens = block == segment->first_block && h < to && from < h;
@@ -372,8 +385,8 @@ void ZVParagraphDrawSelection(ZVParagraph *paragraph, ZVDrawingContext *context,
         }
         else if (e >= s_start && s_end >= h)
         {
-            float a = ZVBlockGetXOfIndex(block, h > s_start ? h : s_start) - segment->cell_padding;
-            float b = ZVBlockGetXOfIndex(block, s_end < e ? s_end : e) - segment->cell_padding;
+            float a = ZVBlockGetXOfIndex(block, block_x, h > s_start ? h : s_start) - segment->cell_padding;
+            float b = ZVBlockGetXOfIndex(block, block_x, s_end < e ? s_end : e) - segment->cell_padding;
             if (a > b)
             {
                 float swap = a;
@@ -388,12 +401,15 @@ void ZVParagraphDrawSelection(ZVParagraph *paragraph, ZVDrawingContext *context,
         if (block == line->last_block)
             break;
         if (block == segment->last_block)
+        {
             segment = segment->next_segment();
+            walk = ZVSegmentXWalk(segment);
+        }
     }
     if (before_line)
     {
         ZVSegment *first = line->first_segment;
-        float text_left = ZVSegmentGetLeft(first) + (first->visual_first != nullptr ? first->visual_first->x : 0);
+        float text_left = ZVSegmentGetLeft(first);
         FillEdges(context, left_bound, top, x + int32_t(floorf(text_left)), bottom);
     }
     if (after_line)

@@ -146,6 +146,7 @@ void *ZVLine::operator new(size_t size, const std::nothrow_t &) noexcept { retur
 void ZVLine::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(pointer); }
 void *ZVSegment::operator new(size_t size, const std::nothrow_t &) noexcept { return AllocateRecord(size); }
 void ZVSegment::operator delete(void *pointer) noexcept { ZVMemoryDeallocate(pointer); }
+ZVSegment::~ZVSegment() { ZVMemoryDeallocate(order); }
 
 ZVLine *ZVLineCreate(ZVParagraph *paragraph)
 {
@@ -198,8 +199,6 @@ void ZVLineInitFromSegments(ZVLine *line, ZVSegment *first, ZVSegment *last)
 
 bool ZVLineSplitAtTabs(ZVLine *line)
 {
-    ZVParagraph *paragraph = line->paragraph;
-    ZVFont *font = ZVParagraphGetFieldSettings(paragraph).font;
     ZVBlock *run = line->first_block;
     ZVBlock *block = line->first_block;
     bool ended_with_tab = false;
@@ -212,7 +211,7 @@ bool ZVLineSplitAtTabs(ZVLine *line)
         {
             if (tab + 1 < End(block))
             {
-                ZVBlock *rest = ZVBlockSplit(block, tab + 1, paragraph->opened > 0 ? font : nullptr);
+                ZVBlock *rest = ZVBlockSplit(block, tab + 1);
                 if (rest == nullptr)
                     return false;
                 if (last)
@@ -333,7 +332,7 @@ static float XOfIndex(ZVLine *line, int32_t index, bool stay_at_end)
     {
         bool take = block == line->last_block || index < End(block) ||
                     (index == End(block) && stay_at_end && block->segment() != nullptr &&
-                     block != block->segment()->visual_last);
+                     block != ZVSegmentGetVisualLast(block->segment()));
         if (take)
             return ZVBlockGetXOfIndex(block, index) + (block->segment() != nullptr ? ZVSegmentGetLeft(block->segment()) : 0);
     }
@@ -353,9 +352,10 @@ int32_t ZVLineGetIndexOfX(ZVLine *line, float x, bool character_mode, bool forwa
         if (segment->right > rightmost->right)
             rightmost = segment;
         float content = ZVSegmentGetLeft(segment);
+        ZVSegmentXWalk walk(segment);
         for (ZVBlock *block = segment->first_block; chosen == nullptr; block = block->next_block())
         {
-            float left = content + block->x;
+            float left = content + walk.next(block);
             if (x >= left && x < left + ZVBlockGetWidth(block))
                 chosen = block;
             if (block == segment->last_block)
@@ -369,15 +369,15 @@ int32_t ZVLineGetIndexOfX(ZVLine *line, float x, bool character_mode, bool forwa
             // Between the content and the cell's edges: the nearer content wins.
             if (x < content)
             {
-                chosen = segment->visual_first;
+                chosen = ZVSegmentGetVisualFirst(segment);
                 if (!first && x - ZVSegmentGetRight(segment->prev_segment()) < content - x)
-                    chosen = segment->prev_segment()->visual_last;
+                    chosen = ZVSegmentGetVisualLast(segment->prev_segment());
             }
             else
             {
-                chosen = segment->visual_last;
+                chosen = ZVSegmentGetVisualLast(segment);
                 if (!last && ZVSegmentGetLeft(segment->next_segment()) - x < x - ZVSegmentGetRight(segment))
-                    chosen = segment->next_segment()->visual_first;
+                    chosen = ZVSegmentGetVisualFirst(segment->next_segment());
             }
             break;
         }
@@ -385,7 +385,7 @@ int32_t ZVLineGetIndexOfX(ZVLine *line, float x, bool character_mode, bool forwa
             break;
     }
     if (chosen == nullptr)
-        chosen = x < float(leftmost->left) ? leftmost->visual_first : rightmost->visual_last;
+        chosen = x < float(leftmost->left) ? ZVSegmentGetVisualFirst(leftmost) : ZVSegmentGetVisualLast(rightmost);
     if (chosen == nullptr)
         chosen = line->last_block;
     float content = chosen->segment() != nullptr ? ZVSegmentGetLeft(chosen->segment()) : 0;
@@ -589,8 +589,7 @@ ZVLine *ZVSegmentBreak(ZVSegment *&x_segment, float width)
     if ((break_index > break_block->start && break_index < End(break_block)) ||
         (forced && break_index == End(break_block)))
     {
-        ZVFont *font = paragraph->opened > 0 ? ZVParagraphGetFieldSettings(paragraph).font : nullptr;
-        ZVBlock *made = ZVBlockSplit(break_block, break_index, font);
+        ZVBlock *made = ZVBlockSplit(break_block, break_index);
         if (made != nullptr)
         {
             split = true;
@@ -652,83 +651,145 @@ ZVLine *ZVSegmentBreak(ZVSegment *&x_segment, float width)
     return next_line;
 }
 
+// The segment's block at a text-order place, or none past its last.
+static ZVBlock *BlockAtPlace(ZVSegment *segment, uint32_t place)
+{
+    ZVBlock *block = segment->first_block;
+    for (; place > 0 && block != segment->last_block; place--)
+        block = block->next_block();
+    return place == 0 ? block : nullptr;
+}
+
+static uint32_t PlaceOf(ZVSegment *segment, ZVBlock *block)
+{
+    uint32_t place = 0;
+    for (ZVBlock *b = segment->first_block; b != block && b != segment->last_block; b = b->next_block())
+        place++;
+    return place;
+}
+
 void ZVSegmentReorder(ZVSegment *segment)
 {
-    ZVBlock *stack_blocks[32];
+    ZVMemoryDeallocate(segment->order);
+    segment->order = nullptr;
     uint32_t count = 0;
+    uint8_t lowest = 0xFF, highest = 0;
     for (ZVBlock *block = segment->first_block;; block = block->next_block())
     {
         count++;
+        if (segment->line != nullptr)
+            ZVLineAddBlockMetrics(segment->line, block);
+        uint8_t level = block->bidi_level();
+        lowest = level < lowest ? level : lowest;
+        highest = level > highest ? level : highest;
         if (block == segment->last_block)
             break;
     }
-    ZVBlock **blocks = stack_blocks;
-    if (count > 32 && !ZVMemoryNewArray(count, blocks))
-        blocks = nullptr;
-    uint8_t lowest = 0xFF, highest = 0;
-    uint32_t n = 0;
-    for (ZVBlock *block = segment->first_block;; block = block->next_block())
-    {
-        if (blocks != nullptr)
-            blocks[n] = block;
-        n++;
-        if (block->bidi_level < lowest)
-            lowest = block->bidi_level;
-        if (block->bidi_level > highest)
-            highest = block->bidi_level;
-        if (block == segment->last_block)
-            break;
-    }
-    if (blocks == nullptr)
-    {
-        // Out of memory: the blocks stay in text order.
-        float x = 0;
-        uint16_t index = 0;
-        for (ZVBlock *block = segment->first_block;; block = block->next_block())
-        {
-            block->x = x;
-            block->visual_index = index++;
-            x += ZVBlockGetWidth(block);
-            if (segment->line != nullptr)
-                ZVLineAddBlockMetrics(segment->line, block);
-            if (block == segment->last_block)
-                break;
-        }
-        segment->visual_first = segment->first_block;
-        segment->visual_last = segment->last_block;
+    // Blocks all of one even level (or out of memory for the order) lie in text order.
+    if (lowest == highest && (lowest & 1) == 0)
         return;
+    size_t bytes = sizeof(ZVSegmentOrder) + size_t(count) * (sizeof(uint32_t) + sizeof(float) + sizeof(uint8_t));
+    ZVSegmentOrder *order = nullptr;
+    if (!ZVMemoryAllocate(bytes, order))
+        return;
+    order->count = count;
+    order->visual = reinterpret_cast<uint32_t *>(order + 1);
+    order->x = reinterpret_cast<float *>(order->visual + count);
+    uint8_t *levels = reinterpret_cast<uint8_t *>(order->x + count);
+    uint32_t n = 0;
+    for (ZVBlock *block = segment->first_block;; block = block->next_block(), n++)
+    {
+        order->visual[n] = n;
+        levels[n] = block->bidi_level();
+        order->x[n] = ZVBlockGetWidth(block);
+        if (block == segment->last_block)
+            break;
     }
+    // From the highest level down to the lowest odd one, each run at that level or above is
+    // reversed.
     uint8_t lowest_odd = (lowest & 1) != 0 ? lowest : uint8_t(lowest + 1);
     for (int32_t level = highest; level >= lowest_odd; level--)
         for (uint32_t i = 0; i < count;)
         {
-            if (blocks[i]->bidi_level < level)
+            if (levels[order->visual[i]] < level)
             {
                 i++;
                 continue;
             }
             uint32_t j = i;
-            while (j < count && blocks[j]->bidi_level >= level)
+            while (j < count && levels[order->visual[j]] >= level)
                 j++;
             for (uint32_t a = i, b = j - 1; a < b; a++, b--)
             {
-                ZVBlock *swap = blocks[a];
-                blocks[a] = blocks[b];
-                blocks[b] = swap;
+                uint32_t swap = order->visual[a];
+                order->visual[a] = order->visual[b];
+                order->visual[b] = swap;
             }
             i = j;
         }
+    // The widths wait in x by text-order place; they become the x of each place.
     float x = 0;
-    for (uint32_t i = 0; i < count; i++)
+    for (uint32_t k = 0; k < count; k++)
     {
-        if (segment->line != nullptr)
-            ZVLineAddBlockMetrics(segment->line, blocks[i]);
-        blocks[i]->x = x;
-        blocks[i]->visual_index = uint16_t(i);
-        x += ZVBlockGetWidth(blocks[i]);
+        uint32_t place = order->visual[k];
+        float width = order->x[place];
+        order->x[place] = x;
+        x += width;
     }
-    segment->visual_first = blocks[0];
-    segment->visual_last = blocks[count - 1];
-    if (blocks != stack_blocks)
-        ZVMemoryDeleteArray(blocks);
+    segment->order = order;
+}
+
+ZVBlock *ZVSegmentGetVisualFirst(ZVSegment *segment)
+{
+    ZVBlock *block = segment->order != nullptr ? BlockAtPlace(segment, segment->order->visual[0]) : nullptr;
+    return block != nullptr ? block : segment->first_block;
+}
+
+ZVBlock *ZVSegmentGetVisualLast(ZVSegment *segment)
+{
+    const ZVSegmentOrder *order = segment->order;
+    ZVBlock *block = order != nullptr ? BlockAtPlace(segment, order->visual[order->count - 1]) : nullptr;
+    return block != nullptr ? block : segment->last_block;
+}
+
+ZVBlock *ZVSegmentGetVisualNeighbour(ZVSegment *segment, ZVBlock *block, bool after)
+{
+    const ZVSegmentOrder *order = segment->order;
+    if (order == nullptr)
+    {
+        if (after)
+            return block != segment->last_block ? block->next_block() : nullptr;
+        return block != segment->first_block ? block->prev_block() : nullptr;
+    }
+    uint32_t place = PlaceOf(segment, block);
+    for (uint32_t k = 0; k < order->count; k++)
+        if (order->visual[k] == place)
+        {
+            if (after ? k + 1 >= order->count : k == 0)
+                return nullptr;
+            return BlockAtPlace(segment, order->visual[after ? k + 1 : k - 1]);
+        }
+    return nullptr;
+}
+
+float ZVSegmentGetBlockX(ZVSegment *segment, ZVBlock *block)
+{
+    ZVSegmentXWalk walk(segment);
+    for (ZVBlock *b = segment->first_block;; b = b->next_block())
+    {
+        float x = walk.next(b);
+        if (b == block || b == segment->last_block)
+            return x;
+    }
+}
+
+float ZVSegmentXWalk::next(ZVBlock *block)
+{
+    const ZVSegmentOrder *order = segment->order;
+    uint32_t at = place++;
+    if (order != nullptr)
+        return at < order->count ? order->x[at] : 0;
+    float here = x;
+    x += ZVBlockGetWidth(block);
+    return here;
 }

@@ -37,11 +37,21 @@ struct ZVLine : public ZVDLList
     ZVLine *prev_line() { return static_cast<ZVLine *>(prev); }
 };
 
+// The visual order of a segment whose blocks do not lie in text order, made when it is
+// reordered: the text-order place of each block in visual order, and each block's x from the
+// content's left by text-order place. Places past the segment's blocks are ignored.
+struct ZVSegmentOrder
+{
+    uint32_t count;
+    uint32_t *visual;
+    float *x;
+};
+
 struct ZVSegment : public ZVDLList
 {
     ZVLine *line = nullptr;
     ZVBlock *first_block = nullptr, *last_block = nullptr;
-    ZVBlock *visual_first = nullptr, *visual_last = nullptr;
+    ZVSegmentOrder *order = nullptr; // owned; none when visual order is text order
     int16_t left = 0, right = 0;
     uint16_t words[2] = {0, 0};
     float content_width = 0;
@@ -49,6 +59,7 @@ struct ZVSegment : public ZVDLList
     uint8_t alignment = 0; // 0 left, 1 centre, 2 right
     uint8_t spare = 0;
 
+    ~ZVSegment() override;
     static void *operator new(size_t size, const std::nothrow_t &) noexcept;
     static void operator delete(void *pointer) noexcept;
 
@@ -108,5 +119,26 @@ float ZVSegmentGetRight(ZVSegment *segment);
 // the line may come back as another segment.
 ZVLine *ZVSegmentBreak(ZVSegment *&x_segment, float width);
 void ZVSegmentReorder(ZVSegment *segment);
+// The blocks at the visual ends of the segment.
+ZVBlock *ZVSegmentGetVisualFirst(ZVSegment *segment);
+ZVBlock *ZVSegmentGetVisualLast(ZVSegment *segment);
+// The block visually before or after one of the segment's; none at its ends.
+ZVBlock *ZVSegmentGetVisualNeighbour(ZVSegment *segment, ZVBlock *block, bool after);
+// The x of one of the segment's blocks from the content's left.
+float ZVSegmentGetBlockX(ZVSegment *segment, ZVBlock *block);
+
+// The x of each block of a segment in turn, in text order from its first block.
+class ZVSegmentXWalk
+{
+public:
+    explicit ZVSegmentXWalk(ZVSegment *segment) : segment(segment) {}
+    // The x of the segment's next block in text order, which is the one given.
+    float next(ZVBlock *block);
+
+private:
+    ZVSegment *segment;
+    uint32_t place = 0;
+    float x = 0;
+};
 void ZVSegmentDraw(ZVSegment *segment, ZVDrawingContext *context, int32_t x_origin, int32_t y,
                    int32_t selection_start, int32_t selection_end, ZVStringRef text, ZVTextStyle default_style);

@@ -79,10 +79,11 @@ void ZVParagraphOpen(ZVParagraph *paragraph, ZVFont *field_font)
     if (paragraph->opened++ > 0)
         return;
     paragraph->state = 0;
+    paragraph->font = field_font != nullptr ? ZVFontRetain(field_font) : nullptr;
     if (paragraph->blocks == nullptr)
         ZVParagraphResetBlocks(paragraph);
     FOR_EACH_BLOCK(paragraph, block)
-        ZVBlockOpen(block, field_font);
+        ZVBlockOpen(block);
 }
 
 void ZVParagraphClose(ZVParagraph *paragraph)
@@ -94,6 +95,9 @@ void ZVParagraphClose(ZVParagraph *paragraph)
     paragraph->selection_start = paragraph->selection_end = paragraph->anchor = kZVParagraphNoIndex;
     FOR_EACH_BLOCK(paragraph, block)
         ZVBlockClose(block);
+    ZVBlockFontTableDestroy(paragraph->block_fonts);
+    ZVFontRelease(paragraph->font);
+    paragraph->font = nullptr;
 }
 
 bool ZVParagraphVisit(ZVParagraph *paragraph, uint32_t order, ZVObjectVisitor *visitor)
@@ -228,7 +232,7 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
             ZVDLListInsertTo(made, paragraph->blocks);
         }
         if (paragraph->opened > 0)
-            ZVBlockOpen(made, block->font);
+            ZVBlockOpen(made);
         return made;
     }
     return last;
@@ -253,12 +257,15 @@ ZVBlock *ZVParagraphGetBlockAtFrom(ZVParagraph *paragraph, ZVBlock *from, int32_
 
 bool ZVParagraphSetFont(ZVParagraph *paragraph, ZVFont *field_font)
 {
-    bool changed = false;
+    if (paragraph->opened == 0 || paragraph->font == field_font)
+        return false;
+    ZVBlockFontTableDestroy(paragraph->block_fonts);
+    ZVFontRelease(paragraph->font);
+    paragraph->font = field_font != nullptr ? ZVFontRetain(field_font) : nullptr;
     FOR_EACH_BLOCK(paragraph, block)
-        changed = ZVBlockSetFont(block, field_font) || changed;
-    if (changed)
-        paragraph->dirty = 1;
-    return changed;
+        block->width = 0;
+    paragraph->dirty = 1;
+    return true;
 }
 
 static void Unlink(ZVParagraph *paragraph, ZVBlock *block)
@@ -677,33 +684,31 @@ int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index)
     return Boundary(paragraph, kZVBreakIteratorTypeWord, index, false);
 }
 
-bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font)
+bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level)
 {
-    return ZVParagraphSetLevelRangeFrom(paragraph, paragraph->blocks, start, end, level, field_font);
+    return ZVParagraphSetLevelRangeFrom(paragraph, paragraph->blocks, start, end, level);
 }
 
-bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level,
-                                  ZVFont *field_font)
+bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level)
 {
     ZVBlock *block = paragraph->blocks != nullptr ? ZVParagraphGetBlockAtFrom(paragraph, from, start) : nullptr;
     if (block == nullptr)
         return false;
-    ZVFont *font = paragraph->opened > 0 ? field_font : nullptr;
     if (block->start < start && start < block->start + block->length)
     {
-        block = ZVBlockSplit(block, start, font);
+        block = ZVBlockSplit(block, start);
         if (block == nullptr)
             return false;
     }
     for (;;)
     {
-        if (block->start + block->length > end && block->start < end && ZVBlockSplit(block, end, font) == nullptr)
+        if (block->start + block->length > end && block->start < end && ZVBlockSplit(block, end) == nullptr)
             return false;
-        block->bidi_level = level;
+        block->set_bidi_level(level);
         if (paragraph->opened > 0)
         {
             ZVBlockClose(block);
-            ZVBlockOpen(block, field_font);
+            ZVBlockOpen(block);
         }
         ZVBlock *next = block->next_block();
         if (next == paragraph->blocks || next->start >= end)

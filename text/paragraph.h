@@ -134,6 +134,8 @@ public:
     uint8_t dirty = 1;
     ZVParagraphAttrs *attrs = nullptr;
     int32_t direction = -1;
+    ZVFont *font = nullptr;                    // the field font, held while open
+    ZVBlockFontTable *block_fonts = nullptr;   // made while open, for blocks with font attributes
 
     ZVParagraph();
     ~ZVParagraph() override;
@@ -167,6 +169,7 @@ ZVBlock *ZVParagraphGetBlockAt(ZVParagraph *paragraph, int32_t index, bool inser
 // As ZVParagraphGetBlockAt without inserting or affinity, looked for from a block that starts at
 // or before the index, so that a walk along the paragraph need not start again from its head.
 ZVBlock *ZVParagraphGetBlockAtFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t index);
+// Gives an open paragraph another field font; true when it differs (its blocks are measured again).
 bool ZVParagraphSetFont(ZVParagraph *paragraph, ZVFont *field_font);
 bool ZVParagraphRemoveEmptyBlocks(ZVParagraph *paragraph);
 void ZVParagraphMergeBlocks(ZVParagraph *paragraph);
@@ -179,10 +182,9 @@ int32_t ZVParagraphPrevGrapheme(ZVParagraph *paragraph, int32_t index);
 int32_t ZVParagraphNextWordBoundary(ZVParagraph *paragraph, int32_t index);
 int32_t ZVParagraphPrevWordBoundary(ZVParagraph *paragraph, int32_t index);
 // Gives the blocks of [start, end) the bidi level, splitting those that reach out of it.
-bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level, ZVFont *field_font);
+bool ZVParagraphSetLevelRange(ZVParagraph *paragraph, int32_t start, int32_t end, uint8_t level);
 // The same, with the range's block looked for from a block that starts at or before it.
-bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level,
-                                  ZVFont *field_font);
+bool ZVParagraphSetLevelRangeFrom(ZVParagraph *paragraph, ZVBlock *from, int32_t start, int32_t end, uint8_t level);
 // The first and last blocks of the link the block is part of, with the link's start and end.
 ZVBlock *ZVParagraphGetLinkStart(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_start);
 ZVBlock *ZVParagraphGetLinkEnd(ZVParagraph *paragraph, ZVBlock *block, int32_t &r_end);

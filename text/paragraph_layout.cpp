@@ -223,7 +223,6 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
 {
     int32_t direction = ZVParagraphGetDirection(paragraph);
     uint8_t base = direction == 0 ? 0 : direction == 1 ? 1 : ZVStringGetFirstStrongDirection(paragraph->text, 0);
-    ZVFont *font = Field(paragraph).font;
     uint8_t *levels = nullptr;
     uint32_t count = 0;
     // Left-to-right text without right-to-left units lies at level 0 throughout.
@@ -234,7 +233,7 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
     {
         for (ZVBlock *block = paragraph->blocks;;)
         {
-            block->bidi_level = base;
+            block->set_bidi_level(base);
             block = block->next_block();
             if (block == paragraph->blocks)
                 break;
@@ -252,7 +251,7 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
         bool same = block != nullptr;
         for (ZVBlock *b = block; same;)
         {
-            if (b->bidi_level != levels[i] && b->length > 0)
+            if (b->bidi_level() != levels[i] && b->length > 0)
                 same = false;
             else if (b->start + b->length >= int32_t(j) || b->next_block() == paragraph->blocks)
                 break;
@@ -268,7 +267,7 @@ bool ZVParagraphBidiPass(ZVParagraph *paragraph)
             aligned = last->start + last->length == int32_t(j);
         }
         if (!aligned)
-            ok = ZVParagraphSetLevelRangeFrom(paragraph, block, int32_t(i), int32_t(j), levels[i], font);
+            ok = ZVParagraphSetLevelRangeFrom(paragraph, block, int32_t(i), int32_t(j), levels[i]);
         if (block != nullptr)
             from = block;
         i = j;

@@ -229,17 +229,15 @@ std::string DoubledText(const std::string &piece)
 }
 
 // A field given one paragraph of 32 MB, as plain text or as HTML with a tag every 64 bytes, holds
-// the text and what laying it out needs per character in about twice the input; styled text holds
-// its text once and a record for each of its runs, two of them in every 64 bytes here, while the
-// runs of one style share one record of their attributes. The text grown piece by piece leaves no
-// freed steps behind, and the field's text read back shares the paragraph's.
+// the text and what laying it out needs in no more than about twice the input; styled text holds
+// its text once and a block of 48 bytes for each of its runs, two of them in every 64 bytes here,
+// while the runs of one style share one record of their attributes. The text grown piece by piece
+// leaves no freed steps behind, and the field's text read back shares the paragraph's.
 TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
 {
     constexpr long kInputKB = 32 * 1024;
-    // A run's record (64 bytes, with no header of the allocator's) and a little for margin, so
-    // that a record of 80 no longer fits; under the sanitizer it takes 96 with its header and
-    // red zone.
-    constexpr long kRunBytes = kShadowDivisor != 0 ? 96 : 66;
+    // Under the sanitizer a run's block takes 80 bytes with its header and red zone.
+    constexpr long kSanitizedRunBytes = 80;
     struct Case
     {
         const char *what;
@@ -266,8 +264,8 @@ TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
                                   "  put the formattedHeight of field \"F\" > 0\n");
         EXPECT_EQ(outcome.status, 0) << c.what << outcome.err;
         EXPECT_EQ(outcome.out, std::to_string(c.text_length) + "\ntrue\n") << c.what;
-        long held_kb = (c.runs == 0 ? 2 : 1) * kInputKB + c.runs * kRunBytes / 1024;
-        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 8 * 1024)
+        long held_kb = kShadowDivisor != 0 && c.runs > 0 ? kInputKB + c.runs * kSanitizedRunBytes / 1024 : 2 * kInputKB;
+        EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 4 * 1024)
             << c.what << ": " << outcome.max_resident_kb - base.max_resident_kb << " KB more";
     }
 }

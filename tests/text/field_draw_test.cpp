@@ -195,7 +195,7 @@ TEST_F(FieldDrawTest, DoubleClickSelectsAWordAndLinksAreClicked)
     EXPECT_EQ(Text(text), "field");
     ZVValueRelease(text);
     // "field" becomes a link of a locked field.
-    ZVBlock *link = ZVBlockSplit(first->blocks, 6, field->font);
+    ZVBlock *link = ZVBlockSplit(first->blocks, 6);
     ASSERT_NE(link, nullptr);
     ZVStringRef target = Str("http://x/");
     ASSERT_TRUE(ZVBlockSetLink(link, target));

@@ -305,9 +305,9 @@ protected:
     // Word 2 of A ("two") becomes a link to "two-link".
     void MakeLink()
     {
-        ZVBlock *link = ZVBlockSplit(a->paragraphs->blocks, 4, a->font);
+        ZVBlock *link = ZVBlockSplit(a->paragraphs->blocks, 4);
         ASSERT_NE(link, nullptr);
-        ASSERT_NE(ZVBlockSplit(link, 7, a->font), nullptr);
+        ASSERT_NE(ZVBlockSplit(link, 7), nullptr);
         ZVStringRef target = nullptr;
         ASSERT_TRUE(ZVStringCreateWithCString("two-link", target));
         ASSERT_TRUE(ZVBlockSetLink(link, target));

@@ -491,7 +491,7 @@ TEST_F(FieldTest, SplitAndJoinKeepTheBlocks)
     ZVStringRef text = Str("ab\vcdef");
     ASSERT_TRUE(ZVParagraphSetText(ring, text));
     ZVValueRelease(text);
-    ZVBlock *bold = ZVBlockSplit(ring->blocks, 4, nullptr);
+    ZVBlock *bold = ZVBlockSplit(ring->blocks, 4);
     ASSERT_NE(bold, nullptr);
     ASSERT_TRUE(ZVBlockSetTextStyle(bold, true, 0x100));
     auto coverage = [](ZVParagraph *p) {

@@ -8,12 +8,14 @@
 #include "support/picture_judge.h"
 #include "support/python_judge.h"
 #include "text/block_layout.h"
+#include "text/field.h"
 #include "text/field_settings.h"
 #include "text/line.h"
 #include "text/paragraph_layout.h"
 #include "objects/object.h"
 #include "text_fixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -158,7 +160,7 @@ TEST_F(LayoutTest, BreaksAcrossBlocksAndAfterTabs)
     int32_t a = mono->fixed_advance;
     s_settings.text_width = uint16_t(2 * a + 2);
     ZVParagraph *spaces = Make("aa   bb");
-    ZVBlock *rest = ZVBlockSplit(spaces->blocks, 2, mono);
+    ZVBlock *rest = ZVBlockSplit(spaces->blocks, 2);
     ASSERT_NE(rest, nullptr);
     ASSERT_TRUE(ZVBlockSetForeColor(rest, &red));
     ZVParagraphFlow(spaces, true, false);
@@ -182,7 +184,7 @@ TEST_F(LayoutTest, ImageBlocksMeasureAsTheirImage)
 {
     ZVParagraph *paragraph = Make("xy");
     ZVBlock *image_block = paragraph->blocks;
-    ASSERT_NE(ZVBlockSplit(image_block, 1, mono), nullptr);
+    ASSERT_NE(ZVBlockSplit(image_block, 1), nullptr);
     ZVStringRef source = Str("picture");
     ASSERT_TRUE(ZVBlockSetImageSource(image_block, source));
     ZVValueRelease(source);
@@ -399,20 +401,87 @@ TEST_F(LayoutTest, BlocksShowInVisualOrder)
     {
         ZVParagraph *paragraph = Make(std::string(c.levels.size(), 'x'));
         for (uint32_t i = 0; i < c.levels.size(); i++)
-            ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, int32_t(i), int32_t(i + 1), c.levels[i], mono));
+            ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, int32_t(i), int32_t(i + 1), c.levels[i]));
         ZVLine *line = ZVLineCreate(paragraph);
         ASSERT_TRUE(ZVLineInit(line, paragraph->blocks, false));
         paragraph->lines = line;
+        ZVSegment *segment = line->first_segment;
+        // Each block's place in the walk from the visual first, and its x there.
+        std::vector<ZVBlock *> order;
+        for (ZVBlock *block = ZVSegmentGetVisualFirst(segment); block != nullptr;
+             block = ZVSegmentGetVisualNeighbour(segment, block, true))
+        {
+            EXPECT_FLOAT_EQ(ZVSegmentGetBlockX(segment, block), float(order.size() * mono->fixed_advance));
+            order.push_back(block);
+        }
+        EXPECT_EQ(order.back(), ZVSegmentGetVisualLast(segment));
         std::vector<uint16_t> visual;
         ZVBlock *block = paragraph->blocks;
         do
         {
-            visual.push_back(block->visual_index);
-            EXPECT_FLOAT_EQ(block->x, float(block->visual_index * mono->fixed_advance));
+            visual.push_back(uint16_t(std::find(order.begin(), order.end(), block) - order.begin()));
             block = block->next_block();
         } while (block != paragraph->blocks);
         EXPECT_EQ(visual, c.visual);
+        for (uint32_t k = 1; k < order.size(); k++)
+            EXPECT_EQ(ZVSegmentGetVisualNeighbour(segment, order[k], false), order[k - 1]);
     }
+}
+
+// A block draws in its open paragraph's font, or in the font its own attributes name, which
+// follows them as they change; a paragraph split off an open one has the same font, and a closed
+// paragraph's blocks have none.
+TEST_F(LayoutTest, BlocksTakeTheirFontsFromTheirParagraph)
+{
+    ZVParagraph *paragraph = Make("plain and sized");
+    ZVBlock *sized = ZVBlockSplit(paragraph->blocks, 10);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(ZVBlockGetFont(paragraph->blocks), mono);
+    ASSERT_TRUE(ZVBlockSetFontName(sized, mono->name));
+    for (uint16_t size = 8; size < 300; size += 2)
+    {
+        ASSERT_TRUE(ZVBlockSetTextSize(sized, size));
+        ZVFont *font = ZVBlockGetFont(sized);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->size, size);
+        EXPECT_EQ(font->name, mono->name);
+    }
+    ASSERT_TRUE(ZVBlockSetTextStyle(sized, true, kZVTextStylePlain | kZVTextStyleItalic));
+    ZVFont *italic = ZVBlockGetFont(sized);
+    ASSERT_NE(italic, nullptr);
+    EXPECT_NE(italic->flags & kZVFontFlagItalic, 0u);
+    ZVBlockSetTextSize(sized, 0);
+    ZVBlockSetTextStyle(sized, false, 0);
+    ZVBlockSetFontName(sized, nullptr);
+    EXPECT_EQ(ZVBlockGetFont(sized), mono) << "no attributes of its own";
+
+    ZVParagraph *rest = ZVParagraphSplitAt(paragraph, 6);
+    ASSERT_NE(rest, nullptr);
+    made.push_back(rest);
+    EXPECT_EQ(ZVBlockGetFont(rest->blocks), mono);
+    EXPECT_GT(ZVBlockGetWidth(rest->blocks), 0);
+    ZVParagraphClose(rest);
+    EXPECT_EQ(ZVBlockGetFont(rest->blocks), nullptr);
+    ZVParagraphOpen(rest, mono);
+}
+
+// A line of more blocks than 16 bits count still knows each one's visual neighbours: the block
+// after the 65,536th is the next one, not one 65,536 before it.
+TEST_F(LayoutTest, ALineOfManyBlocksKeepsItsVisualOrder)
+{
+    constexpr int32_t kBlocks = 70000;
+    ZVParagraph *paragraph = Make(std::string(kBlocks, 'x'));
+    ZVBlock *block = paragraph->blocks;
+    for (int32_t i = 1; i < kBlocks; i++)
+        ASSERT_NE(block = ZVBlockSplit(block, i), nullptr);
+    ZVLine *line = ZVLineCreate(paragraph);
+    ASSERT_TRUE(ZVLineInit(line, paragraph->blocks, false));
+    paragraph->lines = line;
+    ZVBlock *far = ZVParagraphGetBlockAt(paragraph, 66000, false, false);
+    ASSERT_EQ(far->start, 66000);
+    EXPECT_EQ(ZVBlockNextVisual(far), far->next_block());
+    EXPECT_EQ(ZVBlockPrevVisual(far), far->prev_block());
+    EXPECT_FLOAT_EQ(ZVLineGetXOfIndex(line, 66000, 0), float(66000 * mono->fixed_advance));
 }
 
 // A right-to-left paragraph mirrors its segments on the line: [0, 100) and [100, 100 + w)
@@ -476,9 +545,9 @@ TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
 TEST_F(LayoutTest, CharacterWalksAndVisualNeighbours)
 {
     ZVParagraph *paragraph = Make("a\xf0\x9f\x98\x80" "bc");
-    ZVBlock *second = ZVBlockSplit(paragraph->blocks, 3, mono);
+    ZVBlock *second = ZVBlockSplit(paragraph->blocks, 3);
     ASSERT_NE(second, nullptr);
-    ASSERT_NE(ZVBlockSplit(second, 3, mono), nullptr) << "an empty block at 3";
+    ASSERT_NE(ZVBlockSplit(second, 3), nullptr) << "an empty block at 3";
     struct Case { int32_t from; bool forward; int32_t to; int32_t block_start; };
     const Case cases[] = {
         {3, false, 1, 0}, {1, true, 3, 0}, {3, true, 4, 3}, {4, false, 3, 3}, {0, false, 0, -1}, {5, true, 5, -1},
@@ -596,7 +665,7 @@ protected:
         {
             ZVBlock *block = ZVParagraphGetBlockAt(paragraph, at, false, false);
             if (block->start < at && at < block->start + block->length)
-                ASSERT_NE(ZVBlockSplit(block, at, mono), nullptr);
+                ASSERT_NE(ZVBlockSplit(block, at), nullptr);
         }
         ZVBlock *block = paragraph->blocks;
         do
@@ -612,7 +681,7 @@ protected:
         ASSERT_TRUE(ZVBlockSetFontName(block, ZVNameLookupCString("DejaVu Sans Mono")));
         ASSERT_TRUE(ZVBlockSetTextSize(block, 12));
         ASSERT_TRUE(ZVBlockSetTextStyle(block, true, style));
-        ZVBlockSetFont(block, mono);
+        ZVBlockClearWidth(block);
     }
     // Draws the ring from y = 4 at x = 5, paragraph after paragraph.
     void DrawRing(ZVParagraph *ring)
@@ -839,7 +908,7 @@ TEST_F(LayoutDrawTest, SelectionFromThePreviousParagraphAndTheFoundBox)
     // blocks changed (the lines are laid out again first).
     std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
     const ZVColor red = {0, 0xFFFF, 0, 0, 0};
-    ZVBlock *tail = ZVBlockSplit(first->blocks, 3, mono);
+    ZVBlock *tail = ZVBlockSplit(first->blocks, 3);
     ASSERT_NE(tail, nullptr);
     ASSERT_TRUE(ZVBlockSetForeColor(tail, &red));
     ZVParagraphFlow(first, true, false);

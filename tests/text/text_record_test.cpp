@@ -85,7 +85,7 @@ TEST_F(TextRecordTest, ParagraphsRoundTripInEachVersion)
     for (uint16_t version : {2700, 5500, 7000})
     {
         ZVParagraph *paragraph = Make("Hello, world \xE2\x82\xAC!");
-        ZVBlock *second = ZVBlockSplit(paragraph->blocks, 7, nullptr);
+        ZVBlock *second = ZVBlockSplit(paragraph->blocks, 7);
         ASSERT_NE(second, nullptr);
         ZVColor red = {0, 0xFFFF, 0, 0, 0};
         ZVStringRef link = Str("http://example.org/"), meta = Str("m1");
@@ -156,7 +156,7 @@ TEST_F(TextRecordTest, UnpairedSurrogatesKeepTheBlocksAfterThem)
     ZVParagraph *paragraph = ZVParagraphCreate();
     ASSERT_TRUE(ZVParagraphSetText(paragraph, text));
     ZVValueRelease(text);
-    ZVBlockSetTextSize(ZVBlockSplit(paragraph->blocks, 2, nullptr), 20);
+    ZVBlockSetTextSize(ZVBlockSplit(paragraph->blocks, 2), 20);
     ZVParagraph *loaded = nullptr;
     ASSERT_EQ(Load(Saved(paragraph, 7000), 7000, loaded), 0u);
     EXPECT_EQ(Utf8(loaded->text), "a\xEF\xBF\xBD" "b\xF0\x9F\x98\x80" "c");
@@ -284,7 +284,7 @@ TEST_F(TextRecordTest, AttributeBlocksAsStored)
 TEST_F(TextRecordTest, CutOrHostileRecordsFailToLoad)
 {
     ZVParagraph *paragraph = Make("abc def");
-    ZVBlockSplit(paragraph->blocks, 3, nullptr);
+    ZVBlockSplit(paragraph->blocks, 3);
     ZVColor blue = {0, 0, 0, 0xFFFF, 0};
     ZVBlockSetBackColor(paragraph->blocks->next_block(), &blue);
     ZVStringRef meta = Str("meta");
@@ -490,7 +490,7 @@ TEST_F(TextRecordTest, BlocksAtIndexesAndAppendedText)
 {
     ZVParagraph *paragraph = Make("abcd");
     ZVBlock *first = paragraph->blocks;
-    ZVBlock *image = ZVBlockSplit(first, 2, nullptr);
+    ZVBlock *image = ZVBlockSplit(first, 2);
     ZVStringRef source = Str("1001");
     ZVBlockSetImageSource(image, source);
     ZVValueRelease(source);
@@ -531,13 +531,13 @@ TEST_F(TextRecordTest, BoundariesLevelsAndLinks)
     EXPECT_EQ(ZVParagraphPrevWordBoundary(paragraph, 7), 5);
 
     // Levels split the blocks at the range's ends.
-    ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, 5, 8, 1, nullptr));
+    ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, 5, 8, 1));
     ZVBlock *a = paragraph->blocks, *b = a->next_block(), *c = b->next_block();
     EXPECT_EQ(a->length, 5);
     EXPECT_EQ(b->start, 5);
     EXPECT_EQ(b->length, 3);
-    EXPECT_EQ(b->bidi_level, 1);
-    EXPECT_EQ(c->bidi_level, 0);
+    EXPECT_EQ(b->bidi_level(), 1);
+    EXPECT_EQ(c->bidi_level(), 0);
     EXPECT_EQ(c->start + c->length, 14);
 
     // A link runs over neighbouring link blocks with the same link.
@@ -560,7 +560,7 @@ TEST_F(TextRecordTest, CollectingAddsTheFontsOfTextBlocks)
 {
     ZVStyledText *text = ZVStyledTextCreate();
     ZVParagraph *paragraph = Make("ab");
-    ZVBlockSplit(paragraph->blocks, 1, nullptr);
+    ZVBlockSplit(paragraph->blocks, 1);
     ZVBlockSetTextSize(paragraph->blocks->next_block(), 24);
     paragraph->owner = text;
     ZVStyledTextSetParagraphs(text, paragraph);
@@ -592,9 +592,9 @@ TEST_F(TextRecordTest, CollectedBlockEntriesMixOwnAndInheritedAttributes)
     ZVStyledText *text = ZVStyledTextCreate();
     ZVParagraph *paragraph = Make("abcd");
     ZVBlock *named = paragraph->blocks;
-    ZVBlock *styled = ZVBlockSplit(named, 1, nullptr);
-    ZVBlock *sized = ZVBlockSplit(styled, 2, nullptr);
-    ZVBlock *plain = ZVBlockSplit(sized, 3, nullptr);
+    ZVBlock *styled = ZVBlockSplit(named, 1);
+    ZVBlock *sized = ZVBlockSplit(styled, 2);
+    ZVBlock *plain = ZVBlockSplit(sized, 3);
     ZVNameRef courier = nullptr;
     ZVStringRef courier_string = Str("Courier");
     ASSERT_TRUE(ZVNameCreate(courier_string, courier));

@@ -145,14 +145,15 @@ bool SetBlocksOfParagraph(ZVParagraph *paragraph, ZVExecContext &ctxt, int32_t s
         }
         if (length > 0 && block->start >= stop)
             return true;
-        if (open)
-            ZVBlockClose(block);
+        // Split while open, so that the rest is opened too.
         bool ok = true;
         if (stop < block->start + block->length)
         {
             ok = ZVBlockSplit(block, stop) != nullptr;
             r_split = r_split || ok;
         }
+        if (open)
+            ZVBlockClose(block);
         ok = ok && operation(block, ctxt, value);
         if (open)
             ZVBlockOpen(block);

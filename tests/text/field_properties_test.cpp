@@ -404,6 +404,36 @@ TEST_F(FieldPropertiesTest, FormattedSizeAboveSixteenBits)
     ZVGfxLayerFinalize();
 }
 
+// A style set on a piece inside a run of an open field leaves the rest of the run measured and
+// drawn as it was: the block split off at the piece's end is open too.
+TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVFontList *list = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    field->open();
+    Run("put \"flagged one two three four five\" into field \"F\"");
+    const std::string width = "put the formattedWidth of char 12 to 16 of field \"F\" into msg";
+    std::string before = Run(width);
+    EXPECT_EQ(before, std::to_string(5 * mono->fixed_advance));
+    for (const char *style : {"underline", "box", "bold", "plain"})
+        EXPECT_EQ(Run(std::string("set the textStyle of char 3 to 5 of field \"F\" to \"") + style + "\"\n" + width),
+                  before)
+            << style;
+    ZVFont *own = field->font;
+    field->close();
+    if (field->font == nullptr)
+        ZVFontRelease(own);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
+    ZVGfxLayerFinalize();
+}
+
 TEST(PairArray, AppendsAndKeepsTheArrayWhenMemoryRunsOut)
 {
     ZVPairArrayElement *pairs = nullptr;

@@ -350,19 +350,16 @@ void ZVBlockClose(ZVBlock *block)
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 
-// A paragraph's fonts for the font attributes of its blocks, keyed by those attributes alone
-// (the rest comes from the paragraph's owner, the same for all): open addressing with linear
-// probing, at most half full. Entries no block wants any longer are swept out when the table
-// has doubled since the last sweep, so that a size changed again and again holds few fonts.
+// The fonts of a paragraph's blocks that set font attributes beyond the first one, keyed by those
+// attributes alone (the rest comes from the paragraph's owner, the same for all): open addressing
+// with linear probing, at most half full. Entries no block wants any longer are swept out when
+// the table has doubled since the last sweep, so that a size changed again and again holds few
+// fonts.
 struct ZVBlockFontTable
 {
     struct Entry
     {
-        ZVFont *font; // held
-        ZVNameRef name; // held
-        uint32_t mask;  // which of the three the block sets; 0 marks a free slot
-        uint16_t size;
-        ZVTextStyle style;
+        ZVBlockFont font; // none in a free slot (mask 0)
         bool wanted;
     };
     Entry *entries = nullptr;
@@ -374,9 +371,9 @@ namespace
 
 using FontEntry = ZVBlockFontTable::Entry;
 
-FontEntry FontKey(ZVBlock *block)
+ZVBlockFont FontKey(ZVBlock *block)
 {
-    FontEntry key = {};
+    ZVBlockFont key = {};
     key.mask = block->flags & kZVBlockFlagFontAttrs;
     if ((key.mask & kZVBlockFlagFontName) != 0)
         key.name = block->attrs->font_name;
@@ -387,28 +384,28 @@ FontEntry FontKey(ZVBlock *block)
     return key;
 }
 
-bool SameFontKey(const FontEntry &a, const FontEntry &b)
+bool SameFontKey(const ZVBlockFont &a, const ZVBlockFont &b)
 {
     return a.mask == b.mask && a.name == b.name && a.size == b.size && a.style == b.style;
 }
 
-uint32_t FontSlot(const ZVBlockFontTable &table, const FontEntry &key)
+uint32_t FontSlot(const ZVBlockFontTable &table, const ZVBlockFont &key)
 {
     uint64_t hash = Mix(Mix(key.mask, uintptr_t(key.name)), uint64_t(key.size) | uint64_t(key.style) << 16);
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
     uint32_t slot = uint32_t(hash) & (table.size - 1);
-    while (table.entries[slot].mask != 0 && !SameFontKey(table.entries[slot], key))
+    while (table.entries[slot].font.mask != 0 && !SameFontKey(table.entries[slot].font, key))
         slot = (slot + 1) & (table.size - 1);
     return slot;
 }
 
-void ReleaseFontEntry(FontEntry &entry)
+void ReleaseFont(ZVBlockFont &font)
 {
-    ZVFontRelease(entry.font);
-    ZVValueRelease(entry.name);
-    entry = FontEntry();
+    ZVFontRelease(font.font);
+    ZVValueRelease(font.name);
+    font = ZVBlockFont();
 }
 
 // Moves the entries (those wanted, when only wanted ones are kept) into a table of the size.
@@ -424,15 +421,15 @@ bool RebuildFonts(ZVBlockFontTable &table, uint32_t size, bool wanted_only)
     table.count = 0;
     for (uint32_t i = 0; i < old_size; i++)
     {
-        if (old[i].mask == 0)
+        if (old[i].font.mask == 0)
             continue;
         if (wanted_only && !old[i].wanted)
         {
-            ReleaseFontEntry(old[i]);
+            ReleaseFont(old[i].font);
             continue;
         }
         old[i].wanted = false;
-        table.entries[FontSlot(table, old[i])] = old[i];
+        table.entries[FontSlot(table, old[i].font)] = old[i];
         table.count++;
     }
     ZVMemoryDeleteArray(old);
@@ -448,7 +445,7 @@ void SweepFonts(ZVParagraph *paragraph, ZVBlockFontTable &table)
             if ((block->flags & kZVBlockFlagFontAttrs) != 0 && block->attrs != nullptr)
             {
                 FontEntry &entry = table.entries[FontSlot(table, FontKey(block))];
-                if (entry.mask != 0)
+                if (entry.font.mask != 0)
                     entry.wanted = true;
             }
             block = block->next_block();
@@ -465,19 +462,44 @@ void SweepFonts(ZVParagraph *paragraph, ZVBlockFontTable &table)
     table.swept = table.count;
 }
 
+// Finds the font for the block's attributes in the paragraph's owner and keeps it in the place.
+ZVFont *FindFont(ZVParagraph *paragraph, ZVBlock *block, const ZVBlockFont &key, ZVBlockFont &r_place)
+{
+    ZVNameRef name = nullptr;
+    uint16_t size = 0, style = 0;
+    ZVBlockGetFontAttrs(block, nullptr, name, size, style);
+    uint32_t flags = ZVFontStyleToPlatformFlags(style) | (ZVFontIsPrinterFont(paragraph->font) ? uint32_t(kZVFontFlagPrinter) : 0u);
+    ZVFont *font = nullptr;
+    if (!ZVFontFind(name, flags, size, font))
+        font = nullptr;
+    ZVValueRelease(name);
+    r_place = key;
+    r_place.font = font;
+    if (key.name != nullptr)
+        ZVValueRetain(key.name);
+    return font;
+}
+
+// Most paragraphs' blocks set one set of font attributes at most: its font is kept in the
+// paragraph itself, and a table is made for the others.
 ZVFont *FindBlockFont(ZVParagraph *paragraph, ZVBlock *block)
 {
-    if (paragraph->block_fonts == nullptr &&
-        (!ZVMemoryNew(paragraph->block_fonts) || !RebuildFonts(*paragraph->block_fonts, 16, false)))
+    ZVBlockFonts &fonts = paragraph->block_fonts;
+    ZVBlockFont key = FontKey(block);
+    if (fonts.first.mask == 0)
+        return FindFont(paragraph, block, key, fonts.first);
+    if (SameFontKey(fonts.first, key))
+        return fonts.first.font;
+    if (fonts.more == nullptr && (!ZVMemoryNew(fonts.more) || !RebuildFonts(*fonts.more, 4, false)))
     {
-        ZVBlockFontTableDestroy(paragraph->block_fonts);
+        ZVMemoryDelete(fonts.more);
+        fonts.more = nullptr;
         return nullptr;
     }
-    ZVBlockFontTable &table = *paragraph->block_fonts;
-    FontEntry key = FontKey(block);
+    ZVBlockFontTable &table = *fonts.more;
     uint32_t slot = FontSlot(table, key);
-    if (table.entries[slot].mask != 0)
-        return table.entries[slot].font;
+    if (table.entries[slot].font.mask != 0)
+        return table.entries[slot].font.font;
     if (table.count >= 64 && table.count >= 2 * table.swept)
     {
         SweepFonts(paragraph, table);
@@ -489,34 +511,25 @@ ZVFont *FindBlockFont(ZVParagraph *paragraph, ZVBlock *block)
             return nullptr;
         slot = FontSlot(table, key);
     }
-    ZVNameRef name = nullptr;
-    uint16_t size = 0, style = 0;
-    ZVBlockGetFontAttrs(block, nullptr, name, size, style);
-    uint32_t flags = ZVFontStyleToPlatformFlags(style) | (ZVFontIsPrinterFont(paragraph->font) ? uint32_t(kZVFontFlagPrinter) : 0u);
-    ZVFont *font = nullptr;
-    if (!ZVFontFind(name, flags, size, font))
-        font = nullptr;
-    ZVValueRelease(name);
-    key.font = font;
-    if (key.name != nullptr)
-        ZVValueRetain(key.name);
-    table.entries[slot] = key;
     table.count++;
-    return font;
+    return FindFont(paragraph, block, key, table.entries[slot].font);
 }
 
 } // namespace
 
-void ZVBlockFontTableDestroy(ZVBlockFontTable *&x_table)
+void ZVBlockFontsClear(ZVBlockFonts &x_fonts)
 {
-    if (x_table == nullptr)
-        return;
-    for (uint32_t i = 0; i < x_table->size; i++)
-        if (x_table->entries[i].mask != 0)
-            ReleaseFontEntry(x_table->entries[i]);
-    ZVMemoryDeleteArray(x_table->entries);
-    ZVMemoryDelete(x_table);
-    x_table = nullptr;
+    if (x_fonts.first.mask != 0)
+        ReleaseFont(x_fonts.first);
+    if (ZVBlockFontTable *table = x_fonts.more)
+    {
+        for (uint32_t i = 0; i < table->size; i++)
+            if (table->entries[i].font.mask != 0)
+                ReleaseFont(table->entries[i].font);
+        ZVMemoryDeleteArray(table->entries);
+        ZVMemoryDelete(table);
+        x_fonts.more = nullptr;
+    }
 }
 
 ZVFont *ZVBlockGetFont(ZVBlock *block)

@@ -163,9 +163,25 @@ void ZVBlockOpen(ZVBlock *block);
 void ZVBlockClose(ZVBlock *block);
 // The font the block is drawn in: none unless it and its paragraph are open.
 ZVFont *ZVBlockGetFont(ZVBlock *block);
-// The fonts an open paragraph keeps for the font attributes of its blocks.
+// A font found for a block's font attributes (which it sets, its name, size and style), held,
+// with those attributes.
+struct ZVBlockFont
+{
+    ZVFont *font;
+    ZVNameRef name; // held
+    uint32_t mask;  // 0: none
+    uint16_t size;
+    ZVTextStyle style;
+};
+// The fonts an open paragraph keeps for the font attributes of its blocks: the first one found,
+// and a table of the others.
 struct ZVBlockFontTable;
-void ZVBlockFontTableDestroy(ZVBlockFontTable *&x_table);
+struct ZVBlockFonts
+{
+    ZVBlockFont first;
+    ZVBlockFontTable *more;
+};
+void ZVBlockFontsClear(ZVBlockFonts &x_fonts);
 
 void ZVBlockSetRange(ZVBlock *block, int32_t start, int32_t length);
 void ZVBlockMoveRange(ZVBlock *block, int32_t start_delta, int32_t length_delta);

@@ -95,7 +95,7 @@ void ZVParagraphClose(ZVParagraph *paragraph)
     paragraph->selection_start = paragraph->selection_end = paragraph->anchor = kZVParagraphNoIndex;
     FOR_EACH_BLOCK(paragraph, block)
         ZVBlockClose(block);
-    ZVBlockFontTableDestroy(paragraph->block_fonts);
+    ZVBlockFontsClear(paragraph->block_fonts);
     ZVFontRelease(paragraph->font);
     paragraph->font = nullptr;
 }
@@ -259,7 +259,7 @@ bool ZVParagraphSetFont(ZVParagraph *paragraph, ZVFont *field_font)
 {
     if (paragraph->opened == 0 || paragraph->font == field_font)
         return false;
-    ZVBlockFontTableDestroy(paragraph->block_fonts);
+    ZVBlockFontsClear(paragraph->block_fonts);
     ZVFontRelease(paragraph->font);
     paragraph->font = field_font != nullptr ? ZVFontRetain(field_font) : nullptr;
     FOR_EACH_BLOCK(paragraph, block)

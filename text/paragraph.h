@@ -132,10 +132,10 @@ public:
     uint16_t opened = 0;
     uint8_t state = 0;
     uint8_t dirty = 1;
+    int8_t direction = -1; // 0 left to right, 1 right to left, -1 the field's
     ZVParagraphAttrs *attrs = nullptr;
-    int32_t direction = -1;
     ZVFont *font = nullptr;                    // the field font, held while open
-    ZVBlockFontTable *block_fonts = nullptr;   // made while open, for blocks with font attributes
+    ZVBlockFonts block_fonts = {};              // found while open, for blocks with font attributes
 
     ZVParagraph();
     ~ZVParagraph() override;

@@ -270,6 +270,29 @@ TEST_F(HostileInputTest, HugeParagraphsLayOutInLittleMoreThanTheirText)
     }
 }
 
+// A field of 131,072 short paragraphs, each with one bold word, holds each paragraph's record,
+// text, blocks and layout in a few hundred bytes: what a paragraph keeps for its styled runs'
+// fonts stays small when it has one such run.
+TEST_F(HostileInputTest, ShortStyledParagraphsHoldAFewHundredBytesEach)
+{
+    constexpr long kParagraphs = 131072;
+    // Under the sanitizer each of the paragraph's allocations has a header and red zone.
+    constexpr long kParagraphBytes = kShadowDivisor != 0 ? 1024 : 600;
+    std::string build = "  create field \"F\"\n  set the rect of field \"F\" to 0,0,300,200\n"
+                        "  put \"<p><b>time</b> an entry of the log</p>\" into tText\n"
+                        "  repeat 17 times\n    put tText after tText\n  end repeat\n";
+    Outcome base = RunBody(build + "  put the length of tText\n");
+    ASSERT_EQ(base.status, 0) << base.err;
+    Outcome outcome = RunBody(build + "  set the htmlText of field \"F\" to tText\n"
+                                      "  put the number of lines of field \"F\"\n"
+                                      "  put the formattedHeight of field \"F\" > 0\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, std::to_string(kParagraphs) + "\ntrue\n");
+    long held_kb = kParagraphs * kParagraphBytes / 1024;
+    EXPECT_LT(outcome.max_resident_kb, base.max_resident_kb + held_kb + ShadowOf(held_kb) + 4 * 1024)
+        << outcome.max_resident_kb - base.max_resident_kb << " KB more";
+}
+
 // A store into a far item makes the items up to it, and the places of all of them may want more
 // memory than there is: then the store fails with the chunk's execution error and the handler
 // goes on, where the process used to abort. A nearer store under the same limit still works. The

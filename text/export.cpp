@@ -370,10 +370,11 @@ bool ExportPlain(ZVFieldText *field, ZVParagraph *paragraphs, ZVFieldExportFlags
 {
     PlainWriter writer{nullptr, (flags & kZVFieldExportNumbering) != 0, (flags & kZVFieldExportLineBreaks) != 0};
     // The whole text of one paragraph, with no labels or line breaks added, is its own text: shared
-    // until either side changes it, rather than copied.
+    // until the paragraph changes it, rather than copied. What is handed out is a value that
+    // nothing may change (a reading of it as a number would otherwise make it native in place).
     if (!writer.labels && !writer.line_feeds && paragraphs != nullptr && paragraphs->next_paragraph() == paragraphs &&
         start <= 0 && end >= int32_t(ZVParagraphGetLength(paragraphs)) && paragraphs->blocks != nullptr)
-        return ZVStringMutableCopy(paragraphs->text, r_text);
+        return ZVStringCopy(paragraphs->text, r_text);
     if (!ZVStringCreateMutable(0, writer.out))
         return false;
     if (!ZVFieldExportParagraphs(field, flags, paragraphs, start, end, OnPlainEvent, &writer))
@@ -381,8 +382,7 @@ bool ExportPlain(ZVFieldText *field, ZVParagraph *paragraphs, ZVFieldExportFlags
         ZVValueRelease(writer.out);
         return false;
     }
-    r_text = writer.out;
-    return true;
+    return ZVStringCopyAndRelease(writer.out, r_text);
 }
 
 ZVParagraph *CardParagraphs(ZVFieldText *field, uint32_t card_id)

@@ -498,6 +498,21 @@ TEST_F(CharPropertiesTest, CharIndexCountsSurrogatePairsOnce)
               "3");
 }
 
+// A field's text that is not native compares equal to the same text on either side of "=", "is"
+// and "<>", for one paragraph and for several: reading it as a number first (which fails) leaves
+// it as it was.
+TEST_F(CharPropertiesTest, UnicodeTextComparesTheSameOnEitherSide)
+{
+    for (const char *text : {"numToCodepoint(1488) & numToCodepoint(1489)", "\"x\" & numToCodepoint(128512)",
+                             "\"a\" & return & numToCodepoint(1488)"})
+        EXPECT_EQ(RunStackTest(stack, std::string("on test\nput ") + text +
+                                          " into t\nput t into field \"F\"\n"
+                                          "put (field \"F\" = t) && (t = field \"F\") && (the text of field \"F\" is t) && "
+                                          "(field \"F\" <> t) && (field \"F\" < t) && (field \"F\" > t) into msg\nend test\n"),
+                  "true true true false false false")
+            << text;
+}
+
 // Splitting a line of two runs at its start moves both runs whole to the new paragraph.
 TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
 {

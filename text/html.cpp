@@ -347,7 +347,8 @@ void HTMLWriter::Run(ZVFieldExportData &data)
             Open(slot, wanted[slot]);
     if ((c.has_1 & ZVCharacterStyle::kImageSource) != 0 && c.image_source != nullptr)
     {
-        Attribute("<img src", c.image_source);
+        Put("<img");
+        Attribute("src", c.image_source);
         Put(" char=\"");
         Escaped(data.text, uint32_t(data.start), uint32_t(data.length), true);
         Put("\">");

@@ -513,6 +513,19 @@ TEST_F(CharPropertiesTest, UnicodeTextComparesTheSameOnEitherSide)
             << text;
 }
 
+// A character shown as an image goes through htmlText as its img tag alone: the text and the
+// image stay where they were, round trip after round trip.
+TEST_F(CharPropertiesTest, AnImageCharacterSurvivesHTMLRoundTrips)
+{
+    EXPECT_EQ(RunStackTest(stack, "on test\nput \"abc\" into field \"F\"\n"
+                                  "set the imageSource of char 2 of field \"F\" to \"foo.png\"\n"
+                                  "put the htmlText of field \"F\" into h\n"
+                                  "repeat 3 times\nset the htmlText of field \"F\" to the htmlText of field \"F\"\nend repeat\n"
+                                  "put h & \"|\" & field \"F\" & \"|\" & the imageSource of char 2 of field \"F\" & \"|\" & "
+                                  "(the htmlText of field \"F\" = h) into msg\nend test\n"),
+              "<p>a<img src=\"foo.png\" char=\"b\">c</p>|abc|foo.png|true");
+}
+
 // Splitting a line of two runs at its start moves both runs whole to the new paragraph.
 TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
 {

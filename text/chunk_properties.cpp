@@ -851,8 +851,8 @@ bool ZVFieldInstallRing(ZVField *field, uint32_t card_id, int32_t start, int32_t
         if (ZVParagraphGetLength(first) == 0)
             ok = ZVParagraphCopyAttrs(first, ring);
         ZVDLListAppend(first, ring);
-        ok = ok && ZVParagraphJoinNext(last_new, copy);
-        ok = ok && (first == last_new || ZVParagraphJoinNext(first, copy));
+        ok = ok && ZVParagraphJoinNext(last_new, copy, true);
+        ok = ok && (first == last_new || ZVParagraphJoinNext(first, copy, true));
     }
     if (!ok)
     {

@@ -280,8 +280,9 @@ bool ZVParagraphDeleteText(ZVParagraph *paragraph, int32_t start, int32_t end);
 // A new paragraph after this one holding the text from the index on, with its blocks.
 ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index);
 // Appends the next paragraph's text and blocks and deletes it; false (nothing changed) when
-// the joined text would be too long.
-bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring);
+// the joined text would be too long. Unless it keeps its own, an empty paragraph takes the next
+// one's paragraph attributes.
+bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring, bool keep_own_attrs);
 
 // ---- Keys, caret and pointer (field_keys.cpp) -----------------------------------------------
 

@@ -238,7 +238,7 @@ ZVParagraph *ZVParagraphSplitAt(ZVParagraph *paragraph, int32_t index)
     return made;
 }
 
-bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
+bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring, bool keep_own_attrs)
 {
     ZVParagraph *next = paragraph->next_paragraph();
     if (next == paragraph || next == x_ring)
@@ -250,6 +250,12 @@ bool ZVParagraphJoinNext(ZVParagraph *paragraph, ZVParagraph *&x_ring)
     std::u16string units = Units(paragraph->text) + Units(next->text);
     if (!SetUnits(paragraph, units))
         return false;
+    if (length == 0 && !keep_own_attrs)
+    {
+        ZVParagraphFreeAttrs(paragraph);
+        paragraph->attrs = next->attrs;
+        next->attrs = nullptr;
+    }
     if (length == 0)
         while (paragraph->blocks != nullptr)
             DeleteBlock(paragraph->blocks, paragraph->blocks);
@@ -425,7 +431,7 @@ bool ZVFieldReplaceRange(ZVField *field, uint32_t card_id, int32_t start, int32_
         }
         if (field->focuspara == last || field->toppara == last)
             field->focuspara = field->toppara = nullptr;
-        if (!ZVParagraphJoinNext(first, ring))
+        if (!ZVParagraphJoinNext(first, ring, false))
             return false;
     }
     // The new text: its first line goes in place, each line feed starts a new paragraph.

@@ -526,6 +526,23 @@ TEST_F(CharPropertiesTest, AnImageCharacterSurvivesHTMLRoundTrips)
               "<p>a<img src=\"foo.png\" char=\"b\">c</p>|abc|foo.png|true");
 }
 
+// Deleting a line takes its paragraph attributes with it: the line that moves up keeps its own,
+// also when the deleted line was empty.
+TEST_F(CharPropertiesTest, DeletingALineLeavesTheNextOneItsAttributes)
+{
+    EXPECT_EQ(RunStackTest(stack, "on test\nput \"one\" & return & \"two\" & return & \"three\" into field \"F\"\n"
+                                  "set the textAlign of line 2 of field \"F\" to \"center\"\n"
+                                  "set the textAlign of line 3 of field \"F\" to \"right\"\n"
+                                  "delete line 2 of field \"F\"\n"
+                                  "put line 2 of field \"F\" && the textAlign of line 2 of field \"F\" into r\n"
+                                  "put return & \"def\" into field \"F\"\n"
+                                  "set the textAlign of line 2 of field \"F\" to \"right\"\n"
+                                  "delete line 1 of field \"F\"\n"
+                                  "put \"|\" & field \"F\" && the textAlign of line 1 of field \"F\" after r\n"
+                                  "put r into msg\nend test\n"),
+              "three right|def right");
+}
+
 // Splitting a line of two runs at its start moves both runs whole to the new paragraph.
 TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
 {

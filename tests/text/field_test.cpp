@@ -524,7 +524,7 @@ TEST_F(FieldTest, SplitAndJoinKeepTheBlocks)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(coverage(copy), c.first);
         EXPECT_EQ(coverage(made), c.second);
-        ASSERT_TRUE(ZVParagraphJoinNext(copy, head));
+        ASSERT_TRUE(ZVParagraphJoinNext(copy, head, true));
         EXPECT_EQ(copy->next, copy);
         ZVStringRef joined = nullptr;
         ASSERT_TRUE(ZVParagraphGetText(copy, joined));

@@ -71,9 +71,12 @@ class ZVFieldTextAccess : public ZVFieldText
 {
 public:
     ZVField *field = nullptr;
+    ZVNameRef font_name = nullptr; // held for the walk that asked for the default character style
+    ~ZVFieldTextAccess() override;
     ZVObject *GetOwner() override;
     ZVParagraph *GetParagraphs(uint32_t card_id) override;
     void GetDefaultParagraphStyle(ZVParagraphStyle &r_style) override;
+    void GetDefaultCharacterStyle(ZVCharacterStyle &r_style) override;
     bool ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring) override;
 };
 

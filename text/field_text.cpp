@@ -7,6 +7,8 @@
 #include <string>
 
 #include "foundation/foundation.h"
+#include "objects/logical_font_table.h"
+#include "objects/object_appearance.h"
 #include "text/paragraph_layout.h"
 
 namespace
@@ -689,10 +691,29 @@ void ZVFieldTextAccess::GetDefaultParagraphStyle(ZVParagraphStyle &r_style)
 {
     r_style = ZVParagraphStyle();
     r_style.packed = (field->flags & kZVFieldFlagTextAlignMask) >> kZVFieldFlagTextAlignShift;
+    r_style.switches = uint8_t(((field->flags & kZVFieldFlagVGrid) != 0 ? kZVParagraphSwitchVGrid : 0) |
+                               ((field->flags & kZVFieldFlagHGrid) != 0 ? kZVParagraphSwitchHGrid : 0) |
+                               ((field->flags & kZVFieldFlagDontWrap) != 0 ? kZVParagraphSwitchDontWrap : 0));
     r_style.first_indent = field->indent;
     r_style.tab_count = field->ntabs;
     r_style.tabs = field->tabs;
+    r_style.border_color = ZVObjectGetEffectivePixel(field, kZVFieldColorBorder) & 0xFFFFFF;
 }
+
+void ZVFieldTextAccess::GetDefaultCharacterStyle(ZVCharacterStyle &r_style)
+{
+    r_style = ZVCharacterStyle();
+    r_style.fore_color = ZVObjectGetEffectivePixel(field, kZVFieldColorForeground) & 0xFFFFFF;
+    uint16_t size = 0, style = 0;
+    ZVValueRelease(font_name);
+    font_name = nullptr;
+    ZVObjectGetInheritedFontAttrs(field, font_name, size, style);
+    r_style.font_name = font_name;
+    r_style.text_size = size;
+    r_style.text_style = style;
+}
+
+ZVFieldTextAccess::~ZVFieldTextAccess() { ZVValueRelease(font_name); }
 
 bool ZVFieldTextAccess::ReplaceParagraphs(uint32_t card_id, ZVParagraph *ring)
 {

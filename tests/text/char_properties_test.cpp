@@ -543,6 +543,25 @@ TEST_F(CharPropertiesTest, DeletingALineLeavesTheNextOneItsAttributes)
               "three right|def right");
 }
 
+// The effective exports give a run without attributes of its own the field's font, size and
+// style, and an RTF round trip keeps a font set on one word on that word alone.
+TEST_F(CharPropertiesTest, EffectiveExportsCarryTheFieldsFont)
+{
+    EXPECT_EQ(RunStackTest(stack, "on test\nput \"plain courier plain\" into field \"F\"\n"
+                                  "set the textFont of field \"F\" to \"Arial\"\n"
+                                  "set the textSize of field \"F\" to 14\n"
+                                  "put the effective styledText of field \"F\" into s\n"
+                                  "put s[1][\"runs\"][1][\"style\"] into t\n"
+                                  "put t[\"textFont\"] && t[\"textSize\"] into r\n"
+                                  "put \"|\" & (\"face=\" & quote & \"Arial\" & quote is in the effective htmlText of field \"F\") after r\n"
+                                  "set the textFont of word 2 of field \"F\" to \"Courier\"\n"
+                                  "set the rtfText of field \"F\" to the rtfText of field \"F\"\n"
+                                  "put \"|\" & the textFont of word 1 of field \"F\" && the textFont of word 2 of field \"F\" && "
+                                  "the textFont of word 3 of field \"F\" && the textSize of word 3 of field \"F\" after r\n"
+                                  "put r into msg\nend test\n"),
+              "Arial 14|true|Arial Courier Arial 14");
+}
+
 // Splitting a line of two runs at its start moves both runs whole to the new paragraph.
 TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
 {

@@ -258,12 +258,15 @@ void Found(ZVExecContext &ctxt, RangeForm form, ZVStringRef &r_text)
         DescribeRange(ctxt, field, start, end, form, r_text);
 }
 
+// A list's selection is its hilited lines, focused or not.
+bool IsList(ZVField *field) { return (field->flags & kZVFieldFlagListBehavior) != 0; }
+
 // The selection of a field (the focused one when none is given); empty when it has none.
 void Selected(ZVExecContext &ctxt, ZVField *field, RangeForm form, ZVStringRef &r_text)
 {
     int32_t start, end;
     field = OpenField(field);
-    if (field == nullptr || field != ZVFocusedField || !ZVFieldGetSelectedRange(field, start, end))
+    if (field == nullptr || (field != ZVFocusedField && !IsList(field)) || !ZVFieldGetSelectedRange(field, start, end))
         Empty(r_text);
     else
         DescribeRange(ctxt, field, start, end, form, r_text);
@@ -649,7 +652,7 @@ bool ZVInterfaceTextRangeOfFunction(ZVObject *object, uint32_t function, int32_t
     case kZVChunkFunctionSelectedChunk:
     case kZVChunkFunctionSelectedText:
     case kZVChunkFunctionSelectedLine:
-        found = field == ZVFocusedField && ZVFieldGetSelectedRange(field, start, end);
+        found = (field == ZVFocusedField || IsList(field)) && ZVFieldGetSelectedRange(field, start, end);
         line = function == kZVChunkFunctionSelectedLine;
         break;
     default:

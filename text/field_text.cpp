@@ -490,8 +490,13 @@ bool ZVFieldReplaceRange(ZVField *field, uint32_t card_id, int32_t start, int32_
 
 void ZVFieldClearSelection(ZVField *field, bool drop_focus)
 {
+    // Outside a list the marks of a selection across paragraph ends go too; a list's are its
+    // hilited lines.
+    bool list = (field->flags & kZVFieldFlagListBehavior) != 0;
     EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
         p->selection_start = p->selection_end = kZVParagraphNoIndex;
+        if (!list)
+            ZVParagraphSetHilited(p, false);
         return true;
     });
     field->firstpara = field->lastpara = nullptr;
@@ -510,19 +515,35 @@ bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_fo
     int32_t length = ZVFieldGetTextLength(field, nullptr) - 1;
     start = start < 0 ? 0 : start > length ? length : start;
     end = end < start ? start : end > length ? length : end;
+    // Another field that has the selection lets it go.
+    if (ZVFocusedField != nullptr && ZVFocusedField != field)
+        ZVFieldClearSelection(ZVFocusedField, true);
     ZVFieldClearSelection(field, false);
+    bool list = (field->flags & kZVFieldFlagListBehavior) != 0;
+    if (list)
+        ZVFieldUnhiliteAll(field);
+    // Each paragraph the range reaches gets its part, also an empty one after a selected paragraph
+    // end, and is marked selected across its start after the first and across its end when the
+    // range goes on past it (in a list, across both: hilited).
     int32_t offset = 0;
     ZVParagraph *first = nullptr, *last = nullptr;
     EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
         int32_t plen = int32_t(ZVParagraphGetLength(p));
-        if (start <= offset + plen && end >= offset && (first == nullptr || end > offset))
+        if (start <= offset + plen && end >= offset && (first == nullptr || end >= offset))
         {
             int32_t s = start > offset ? start - offset : 0;
             int32_t e = end - offset < plen ? end - offset : plen;
+            bool on = end > offset + plen;
             if (first == nullptr)
                 first = p;
+            else
+                p->state |= 0x1;
+            if (on)
+                p->state |= 0x2;
+            if (list)
+                ZVParagraphSetHilited(p, true);
             last = p;
-            if (e > s)
+            if (e > s || first != p || on)
             {
                 p->selection_start = s;
                 p->selection_end = e;
@@ -555,11 +576,32 @@ bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_fo
 
 bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end)
 {
-    if (field->opened == 0 || field->paragraphs == nullptr || field->focuspara == nullptr)
+    if (field->opened == 0 || field->paragraphs == nullptr)
         return false;
     int32_t offset = 0;
     bool found = false;
     r_start = r_end = 0;
+    // A list's: from its first hilited line to the end of the run of hilited lines after it.
+    if ((field->flags & kZVFieldFlagListBehavior) != 0)
+    {
+        EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+            int32_t plen = int32_t(ZVParagraphGetLength(p));
+            if (ZVParagraphIsHilited(p))
+            {
+                if (!found)
+                    r_start = offset;
+                r_end = offset + plen;
+                found = true;
+            }
+            else if (found)
+                return false;
+            offset += plen + 1;
+            return true;
+        });
+        return found;
+    }
+    if (field->focuspara == nullptr)
+        return false;
     EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
         if (p->selection_start != kZVParagraphNoIndex && p->selection_end != kZVParagraphNoIndex)
         {
@@ -581,6 +623,21 @@ bool ZVFieldGetSelectedRange(ZVField *field, int32_t &r_start, int32_t &r_end)
 
 bool ZVFieldGetSelectedText(ZVField *field, ZVStringRef &r_text)
 {
+    // A list's hilited lines, joined by line feeds.
+    if ((field->flags & kZVFieldFlagListBehavior) != 0 && field->opened > 0)
+    {
+        ZVStringRef text = nullptr;
+        bool ok = ZVStringCreateMutable(0, text), any = false;
+        EachParagraph(field->paragraphs, [&](ZVParagraph *p) {
+            if (ok && ZVParagraphIsHilited(p))
+            {
+                ok = (!any || ZVStringAppendChar(text, '\n')) && ZVStringAppend(text, p->text);
+                any = true;
+            }
+            return ok;
+        });
+        return ok ? ZVStringCopyAndRelease(text, r_text) : (ZVValueRelease(text), false);
+    }
     int32_t start = 0, end = 0;
     if (!ZVFieldGetSelectedRange(field, start, end) || start == end)
         return ZVStringCreateWithCString("", r_text);

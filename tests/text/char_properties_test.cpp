@@ -562,6 +562,37 @@ TEST_F(CharPropertiesTest, EffectiveExportsCarryTheFieldsFont)
               "Arial 14|true|Arial Courier Arial 14");
 }
 
+// A selection that starts at a line end keeps it, and selecting in another field takes the
+// selection from the first; a list's selection is its hilited lines.
+TEST_F(CharPropertiesTest, SelectionsKeepLineEndsAndMoveBetweenFields)
+{
+    ZVField *other = new ZVField();
+    other->id = ZVStackNextId(stack);
+    ZVObjectSetNameFromCString(other, "G");
+    other->rect = {10, 210, 300, 200};
+    ZVStackAppendControl(stack, other);
+    EXPECT_TRUE(ZVCardAppendRefId(ZVStackGetCardByNumber(stack, 1), other->id));
+    field->open();
+    other->open();
+    EXPECT_EQ(Run("put \"short\" & return & \"second line\" into field \"F\"\n"
+                  "select char 6 to 9 of field \"F\"\n"
+                  "put the selectedChunk & \"|\" & (the selectedText = return & \"sec\") into r\n"
+                  "put \"alpha bravo\" into field \"G\"\n"
+                  "select char 7 to 11 of field \"G\"\n"
+                  "put \"|\" & the selectedText & \"|\" & the selectedText of field \"F\" after r\n"
+                  "put r into msg"),
+              "char 6 to 9 of field 1|true|bravo|");
+    for (ZVParagraph *p = field->paragraphs, *first = p; p != nullptr; p = p->next_paragraph() != first ? p->next_paragraph() : nullptr)
+        EXPECT_EQ(p->selection_end, kZVParagraphNoIndex) << "field F's selection went with the focus";
+    EXPECT_EQ(Run("set the listBehavior of field \"G\" to true\n"
+                  "put \"one\" & return & \"two\" & return & \"three\" into field \"G\"\n"
+                  "set the hilitedLines of field \"G\" to 2\n"
+                  "put the selectedText of field \"G\" & \"|\" & the selectedLine of field \"G\" into msg"),
+              "two|line 2 of field 2");
+    other->close();
+    field->close();
+}
+
 // Splitting a line of two runs at its start moves both runs whole to the new paragraph.
 TEST_F(CharPropertiesTest, SplitAtTheStartKeepsEveryRun)
 {

@@ -485,6 +485,23 @@ void ShowCaret(ZVField *field, ZVParagraph *p, int32_t index, bool scroll, bool 
             delta = cy + caret.height - (content.y + content.height - 1);
         if (delta != 0 && field->vscroll(delta, true))
             cy -= delta;
+        // Across: a caret past either side brings its side into view; else text that ends short of
+        // the right edge after a scroll comes back by the gap.
+        if ((field->flags & kZVFieldFlagListBehavior) == 0)
+        {
+            int32_t left = content.x + field->leftmargin - 2, right = content.x + content.width;
+            int32_t text_end = field->rect.x + field->borderwidth + field->leftmargin - field->textx + field->formattedwidth;
+            int32_t across = 0;
+            if (cx < left)
+                across = cx - left;
+            else if (cx + 1 > right)
+                across = cx + 1 - right;
+            else if (field->textx > 0 && text_end < right)
+                across = -(right - text_end < field->textx ? right - text_end : field->textx);
+            int32_t before = field->textx;
+            if (across != 0 && field->hscroll(across, true))
+                cx -= field->textx - before;
+        }
     }
     if (remember_x)
         s_caret_x = int16_t(caret.x);

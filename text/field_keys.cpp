@@ -857,10 +857,12 @@ void ZVField::focusin()
         ZVControlSendMessage(this, "focusIn");
         return;
     }
+    // The caret is placed where it was, without scrolling: a click that brings the focus finds its
+    // place in the text as the field shows it.
     if ((flags & kZVFieldFlagAutoTab) != 0)
         ZVFieldSelectRange(this, 0, ZVFieldGetTextLength(this, nullptr) - 1, true);
     else
-        ZVFieldPlaceCaret(this, true, true);
+        ZVFieldPlaceCaret(this, false, true);
     state &= ~kZVFieldStateChanged;
     ZVObjectRedrawBorderIfOpenControl(this, getfocusborderwidth());
     // A rate of 0 (no engine settings) keeps the caret still.

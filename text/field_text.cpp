@@ -566,10 +566,14 @@ bool ZVFieldSelectRange(ZVField *field, int32_t start, int32_t end, bool take_fo
     }
     if (take_focus)
         ZVFocusedField = field;
+    // The end of the range is scrolled into view; only an empty range shows the caret.
     if (start == end && ZVFocusedField == field)
         ZVFieldPlaceCaret(field, true, true);
     else
+    {
+        ZVFieldShowCaretAt(field, end, true);
         ZVFieldHideCaret(field);
+    }
     ZVFieldRedrawAll(field);
     return true;
 }

@@ -434,6 +434,45 @@ TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
     ZVGfxLayerFinalize();
 }
 
+// A selection far down a scrolling field scrolls its end into view, a caret at the end of a long
+// line in a field that does not wrap scrolls across to it, and the focus coming to a field leaves
+// its scroll as it is (a click that brings the focus lands where the field showed).
+TEST_F(FieldPropertiesTest, SelectionsAndTheCaretScrollIntoViewAndTheFocusDoesNot)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVFontList *list = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    field->open();
+    const std::string lines = "repeat with i = 1 to 30\nput \"row\" && i & return after s\nend repeat\nput s into field \"F\"\n";
+    EXPECT_EQ(Run(lines + "select line 25 of field \"F\"\nput the vScroll of field \"F\" > 0 into msg"), "true");
+    EXPECT_EQ(Run(lines + "set the vScroll of field \"F\" to 0\nselect char 1 to 3 of field \"F\"\n"
+                          "put the vScroll of field \"F\" into msg"),
+              "0");
+    // The caret left at the end of the text, out of view once the field scrolls back.
+    Run(lines + "select after text of field \"F\"");
+    field->focusout();
+    Run("set the vScroll of field \"F\" to 0");
+    field->focusin();
+    EXPECT_EQ(field->texty, 0);
+    field->focusout();
+    field->flags |= kZVFieldFlagDontWrap;
+    EXPECT_EQ(Run("put \"short start\" into field \"F\"\nrepeat 8\nput \" and more\" after field \"F\"\nend repeat\n"
+                  "select after text of field \"F\"\nput the hScroll of field \"F\" > 0 into msg"),
+              "true");
+    ZVFont *own = field->font;
+    field->close();
+    if (field->font == nullptr)
+        ZVFontRelease(own);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
+    ZVGfxLayerFinalize();
+}
+
 TEST(PairArray, AppendsAndKeepsTheArrayWhenMemoryRunsOut)
 {
     ZVPairArrayElement *pairs = nullptr;

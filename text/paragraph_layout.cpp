@@ -678,6 +678,49 @@ void ZVParagraphGetSplitCaretRect(ZVParagraph *paragraph, ZVRectangle &r_rect, i
     CaretRect(paragraph, r_rect, index, fixed_height, with_spacing, upper ? 1 : 2);
 }
 
+// The extent of the glyphs of [from, to) on a line. Where the direction changes inside the range
+// its ends need not be its visual edges, so each block gives the edges of its own part; a range
+// that covers no glyph is the caret's place at its start.
+static void RangeXExtentOnLine(ZVLine *line, int32_t from, int32_t to, float &r_left, float &r_right)
+{
+    bool have = false;
+    r_left = r_right = 0;
+    ZVSegment *segment = line->first_segment;
+    ZVSegmentXWalk walk(segment);
+    for (ZVBlock *block = line->first_block;; block = block->next_block())
+    {
+        float block_x = walk.next(block);
+        int32_t h = block->start > from ? block->start : from;
+        int32_t e = block->start + block->length < to ? block->start + block->length : to;
+        if (h < e)
+        {
+            float content = ZVSegmentGetLeft(segment);
+            float a = content + ZVBlockGetXOfIndex(block, block_x, h);
+            float b = content + ZVBlockGetXOfIndex(block, block_x, e);
+            if (a > b)
+            {
+                float swap = a;
+                a = b;
+                b = swap;
+            }
+            if (!have || a < r_left)
+                r_left = a;
+            if (!have || b > r_right)
+                r_right = b;
+            have = true;
+        }
+        if (block == line->last_block)
+            break;
+        if (block == segment->last_block)
+        {
+            segment = segment->next_segment();
+            walk = ZVSegmentXWalk(segment);
+        }
+    }
+    if (!have)
+        r_left = r_right = ZVLineGetXOfIndex(line, from, 1);
+}
+
 void ZVParagraphGetRangeXExtent(ZVParagraph *paragraph, int32_t &x_start, int32_t &x_end, int32_t &r_left,
                                 int32_t &r_right)
 {
@@ -697,17 +740,10 @@ void ZVParagraphGetRangeXExtent(ZVParagraph *paragraph, int32_t &x_start, int32_
         while (visible > start && ZVUnicodeIsWhitespace(ZVStringGetCharAtIndex(paragraph->text, uint32_t(visible - 1))))
             visible--;
         int32_t from = x_start > start ? x_start : start, to = x_end < visible ? x_end : visible;
-        if (to < from)
-            to = from;
+        float left, right;
+        RangeXExtentOnLine(line, from, to, left, right);
         int32_t offset = CaretOffset(paragraph, line);
-        int32_t a = int32_t(ZVLineGetXOfIndex(line, from, 1)) + offset;
-        int32_t b = int32_t(ZVLineGetXOfIndex(line, to, 1)) + offset;
-        if (a > b)
-        {
-            int32_t swap = a;
-            a = b;
-            b = swap;
-        }
+        int32_t a = int32_t(left) + offset, b = int32_t(right) + offset;
         if (line == paragraph->lines && IsList(paragraph))
             a -= ZVParagraphGetLabelIndent(paragraph);
         if (!have || a < r_left)

@@ -473,6 +473,55 @@ TEST_F(FieldPropertiesTest, SelectionsAndTheCaretScrollIntoViewAndTheFocusDoesNo
     ZVGfxLayerFinalize();
 }
 
+// The formatted geometry of characters where the text direction changes inside a line follows
+// the glyphs as drawn, in advances of a monospaced font from where ten Latin letters start under
+// the same alignment: in "ab" & Arabic & "cd" the Arabic run stands reversed, and a centred
+// right-to-left line of ten characters starts with its Latin word.
+TEST_F(FieldPropertiesTest, FormattedGeometryAcrossDirectionChanges)
+{
+    ASSERT_TRUE(ZVGfxLayerInitialize());
+    ZVFontList *list = nullptr;
+    ASSERT_TRUE(ZVFontListCreate(true, list));
+    ZVFontCacheSetFontList(list);
+    ZVFont *mono = nullptr;
+    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+    field->font = ZVFontRetain(mono);
+    field->open();
+    const std::string arabic = "numToCodepoint(1576) & numToCodepoint(1610) & numToCodepoint(1578)";
+    const std::string mixed = "\"ab \" & " + arabic + " & \" cd\"", right_to_left = arabic + " & \" center\"";
+    struct Case { const char *align; const std::string &text; const char *chunk; int32_t left, width; };
+    const Case cases[] = {
+        {"left", mixed, "char 4", 5, 1},       // the first Arabic letter is drawn rightmost of its run
+        {"left", mixed, "char 6", 3, 1},
+        {"left", mixed, "char 7", 6, 1},       // the space after the run
+        {"left", mixed, "char 3 to 4", 2, 4},
+        {"left", mixed, "char 4 to 6", 3, 3},
+        {"center", right_to_left, "char 1 to 10", 0, 10},
+        {"center", right_to_left, "char 1", 9, 1},
+        {"center", right_to_left, "char 5 to 10", 0, 6},
+    };
+    int32_t a = mono->fixed_advance;
+    for (const Case &c : cases)
+    {
+        std::string align = std::string("set the textAlign of field \"F\" to \"") + c.align + "\"\n";
+        int32_t origin = std::stoi(Run(align + "put \"abcdefghij\" into field \"F\"\n"
+                                               "put the formattedLeft of char 1 of field \"F\" into msg"));
+        std::string of = " of " + std::string(c.chunk) + " of field \"F\"";
+        EXPECT_EQ(Run(align + "put " + c.text + " into field \"F\"\nput the formattedLeft" + of + " - " +
+                      std::to_string(origin) + " & \",\" & the formattedWidth" + of + " into msg"),
+                  std::to_string(c.left * a) + "," + std::to_string(c.width * a))
+            << c.align << " " << c.chunk;
+    }
+    ZVFont *own = field->font;
+    field->close();
+    if (field->font == nullptr)
+        ZVFontRelease(own);
+    ZVFontRelease(mono);
+    ZVFontCacheSetFontList(nullptr);
+    ZVFontListDestroy(list);
+    ZVGfxLayerFinalize();
+}
+
 TEST(PairArray, AppendsAndKeepsTheArrayWhenMemoryRunsOut)
 {
     ZVPairArrayElement *pairs = nullptr;

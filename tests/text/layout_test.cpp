@@ -540,6 +540,41 @@ TEST_F(LayoutTest, HitPositionsForLeftToRightRightToLeftAndMixedText)
     }
 }
 
+// The extent of a range covers its glyphs where the direction changes inside it or at its ends,
+// in advances of the mono font. In "ab بيت cd" the Arabic run stands reversed in [3, 6); in the
+// right-to-left "بيت abc" the Latin run is at [0, 3) and the Arabic with its space at [3, 7).
+TEST_F(LayoutTest, RangeExtentsCoverTheGlyphsAcrossDirectionChanges)
+{
+    struct Case { const char *text; int32_t direction; int32_t from, to; int32_t left, right; };
+    const Case cases[] = {
+        {"ab بيت cd", 0, 3, 4, 5, 6},    // the first Arabic letter is the run's rightmost
+        {"ab بيت cd", 0, 4, 5, 4, 5},
+        {"ab بيت cd", 0, 5, 6, 3, 4},
+        {"ab بيت cd", 0, 6, 7, 6, 7},    // the space after the run
+        {"ab بيت cd", 0, 3, 6, 3, 6},    // the whole run
+        {"ab بيت cd", 0, 2, 4, 2, 6},
+        {"ab بيت cd", 0, 5, 8, 3, 8},
+        {"ab بيت cd", 0, 0, 9, 0, 9},
+        {"ab بيت cd", 0, 4, 4, 5, 5},    // an empty range is the caret's place
+        {"بيت abc", 1, 0, 1, 6, 7},
+        {"بيت abc", 1, 3, 5, 0, 4},    // the space and the first Latin letter
+        {"بيت abc", 1, 4, 7, 0, 3},
+        {"بيت abc", 1, 2, 6, 0, 5},
+        {"بيت abc", 1, 0, 7, 0, 7},
+    };
+    int32_t a = mono->fixed_advance;
+    for (const Case &c : cases)
+    {
+        ZVParagraph *paragraph = Make(c.text);
+        paragraph->direction = c.direction;
+        ZVParagraphFlow(paragraph, true, false);
+        int32_t from = c.from, to = c.to, left = 0, right = 0;
+        ZVParagraphGetRangeXExtent(paragraph, from, to, left, right);
+        EXPECT_EQ(std::make_pair(left, right), std::make_pair(c.left * a, c.right * a))
+            << c.text << " [" << c.from << ", " << c.to << ")";
+    }
+}
+
 // Character walks step over surrogate pairs and empty blocks; visual neighbours follow the
 // display order of a mixed line.
 TEST_F(LayoutTest, CharacterWalksAndVisualNeighbours)

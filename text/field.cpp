@@ -674,6 +674,7 @@ void ZVFieldUpdateSettings(ZVField *field)
     s.right_margin = field->rightmargin;
     s.border_width = field->borderwidth;
     s.text_direction = field->text_direction;
+    s.visual_caret = ZVFieldIsCursorMovementVisual(field);
     int32_t width = ZVFieldGetLayoutWidth(field);
     s.text_width = uint16_t(width > 0x7FFF ? 0x7FFF : width);
     bool vgrid = false;

@@ -19,6 +19,7 @@
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "text/line.h"
+#include "text/paragraph_caret.h"
 #include "text/paragraph_layout.h"
 
 namespace
@@ -94,25 +95,6 @@ bool IsBlank(ZVParagraph *p, int32_t index)
     return c == ' ' || c == '\t' || c == 0xA0;
 }
 
-// Back over the previous character and the white space before it, to the start of the word.
-int32_t WordLeft(ZVParagraph *p, int32_t i)
-{
-    i = ZVParagraphPrevGrapheme(p, i);
-    while (i > 0 && IsBlank(p, i))
-        i = ZVParagraphPrevGrapheme(p, i);
-    return IsBlank(p, i) ? i : ZVParagraphPrevWordBoundary(p, i + 1);
-}
-
-// Over the next character and the white space after it, to the end of the word.
-int32_t WordRight(ZVParagraph *p, int32_t i)
-{
-    int32_t length = int32_t(ZVParagraphGetLength(p));
-    i = ZVParagraphNextGrapheme(p, i);
-    while (i < length && IsBlank(p, i))
-        i = ZVParagraphNextGrapheme(p, i);
-    return i < length ? ZVParagraphNextWordBoundary(p, i) : i;
-}
-
 // Sentence boundaries from the locale's sentence break iterator; the start skips the white
 // space a sentence begins with, the end the white space it ends with.
 int32_t SentenceBoundary(ZVParagraph *p, int32_t i, bool forward)
@@ -169,16 +151,19 @@ int32_t MoveIndex(ZVField *field, uint32_t code, int32_t caret, int32_t last)
     {
     case 23:
     case 24:
-        return local > 0 ? start + ZVParagraphPrevGrapheme(p, local) : caret - 1;
-    case 28:
-    case 29:
-        return local < length ? start + ZVParagraphNextGrapheme(p, local) : caret + 1;
     case 25:
     case 26:
-        return local > 0 ? start + WordLeft(p, local) : caret - 1;
+    case 28:
+    case 29:
     case 30:
     case 31:
-        return local < length ? start + WordRight(p, local) : caret + 1;
+    {
+        // A move that leaves the paragraph goes on at the end of the one before or the start
+        // of the one after.
+        p->caret = local;
+        uint32_t answer = ZVParagraphMoveCaret(p, code, false);
+        return answer == 0 ? start + p->caret : answer == 24 ? caret - 1 : caret + 1;
+    }
     case 27:
         return start;
     case 32:
@@ -725,7 +710,8 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
     {
         if (start == end)
         {
-            int32_t moved = MoveIndex(field, code == 1 ? 23 : code == 3 ? 25 : code == 4 ? 28 : 30, caret, last);
+            // Deleting goes by the text's order, also where the caret moves visually.
+            int32_t moved = MoveIndex(field, code == 1 ? 24 : code == 3 ? 26 : code == 4 ? 29 : 31, caret, last);
             moved = moved < 0 ? 0 : moved > last ? last : moved;
             start = moved < caret ? moved : caret;
             end = moved < caret ? caret : moved;

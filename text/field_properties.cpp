@@ -494,7 +494,11 @@ void SetHilitedLines(ZVExecContext &, void *target, uint32_t count, int32_t *ele
 }
 
 void GetCursorMovement(ZVExecContext &, void *target, int32_t &r_value) { r_value = FieldOf(target)->cursor_movement; }
-void SetCursorMovement(ZVExecContext &, void *target, int32_t value) { FieldOf(target)->cursor_movement = value; }
+void SetCursorMovement(ZVExecContext &, void *target, int32_t value)
+{
+    FieldOf(target)->cursor_movement = value;
+    ZVFieldUpdateSettings(FieldOf(target));
+}
 void GetTextDirection(ZVExecContext &, void *target, int32_t &r_value) { r_value = FieldOf(target)->text_direction; }
 void SetTextDirection(ZVExecContext &, void *target, int32_t value)
 {

@@ -61,6 +61,7 @@ struct ZVFieldSettings
     ZVFont *font;
     ZVTextStyle text_style;
     uint16_t caret_width;
+    bool visual_caret; // the arrow keys move the caret in display order
     ZVParagraph *paragraphs; // the ring shown, for the first and last paragraph
     // The colours of a paragraph no field owns; a field's come from its colour slots.
     ZVColor colors[kZVFieldColorCount];

@@ -447,6 +447,56 @@ TEST_F(FieldTest, CaretMovesByCode)
     field->close();
 }
 
+// With visual movement the arrow keys walk a line with a right-to-left run across the screen,
+// one place at a time: Right from "ab " enters the Hebrew run at its visual left edge. Without
+// it they go in text order, and deleting goes in text order either way.
+TEST_F(FieldTest, ArrowKeysFollowTheCursorMovement)
+{
+    bool saved_arrows = ZVTextArrows;
+    ZVTextArrows = true;
+    const std::string text =
+        "\"ab \" & numToCodepoint(1488) & numToCodepoint(1489) & numToCodepoint(1490) & \" cd\"";
+    struct Case
+    {
+        const char *movement;
+        uint32_t key;
+        std::vector<int32_t> carets;
+    } cases[] = {
+        {"visual", kZVKeyRight, {1, 2, 3, 5, 4, 3, 7, 8, 9, 9}},
+        {"visual", kZVKeyLeft, {8, 7, 6, 4, 5, 6, 2, 1, 0, 0}},
+        {"logical", kZVKeyRight, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+        {"logical", kZVKeyLeft, {8, 7, 6, 5, 4, 3, 2, 1, 0, 0}},
+    };
+    field->open();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.movement) + (c.key == kZVKeyRight ? " right" : " left"));
+        Run("set the cursorMovement of field \"F\" to \"" + std::string(c.movement) + "\"\nput " + text +
+            " into field \"F\"");
+        field->focusin();
+        int32_t from = c.key == kZVKeyRight ? 0 : 9;
+        ZVFieldSelectRange(field, from, from, true);
+        std::vector<int32_t> carets;
+        for (size_t i = 0; i < c.carets.size(); i++)
+        {
+            field->keydown(nullptr, c.key);
+            int32_t start = -1, end = -1;
+            ASSERT_TRUE(ZVFieldGetSelectedRange(field, start, end));
+            carets.push_back(end);
+        }
+        EXPECT_EQ(carets, c.carets);
+    }
+    // BackSpace at 5 takes the character before it in the text.
+    Run("set the cursorMovement of field \"F\" to \"visual\"\nput " + text + " into field \"F\"");
+    ZVFieldSelectRange(field, 5, 5, true);
+    field->keydown(nullptr, kZVKeyBackSpace);
+    EXPECT_EQ(Run("put codepointToNum(char 5 of field \"F\") into msg"), "1490");
+    EXPECT_EQ(Run("put the number of chars of field \"F\" into msg"), "8");
+    ZVUndolistClear();
+    field->close();
+    ZVTextArrows = saved_arrows;
+}
+
 // Typing is one undo record while it goes on at its end; undo puts the old text back and
 // selects it, and undoing again types the text once more.
 TEST_F(FieldTest, UndoOfTypingAndDeletion)

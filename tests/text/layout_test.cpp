@@ -11,6 +11,7 @@
 #include "text/field.h"
 #include "text/field_settings.h"
 #include "text/line.h"
+#include "text/paragraph_caret.h"
 #include "text/paragraph_layout.h"
 #include "objects/object.h"
 #include "text_fixture.h"
@@ -607,6 +608,68 @@ TEST_F(LayoutTest, CharacterWalksAndVisualNeighbours)
     EXPECT_EQ(ZVBlockNextVisual(rest), nullptr);
     EXPECT_EQ(ZVBlockPrevVisual(rest), arabic);
     EXPECT_EQ(ZVBlockPrevVisual(latin), nullptr);
+}
+
+// The arrow keys move the caret in text order, or with visual movement the way they point on
+// the line: inside a right-to-left run backwards in the text, and at a run's edge one character
+// into the run shown next to it. Levels are given per character; a move that leaves the
+// paragraph answers the code the field goes on with.
+TEST_F(LayoutTest, CaretMovesLogicallyOrVisually)
+{
+    struct Case
+    {
+        const char *text, *levels;
+        bool visual;
+        int32_t from;
+        uint8_t affinity;
+        uint32_t code;
+        int32_t to;
+        uint32_t answer;
+    };
+    const Case cases[] = {
+        {"ab xyz cd", "000111000", false, 3, 1, 28, 4, 0},
+        {"ab xyz cd", "000111000", false, 5, 1, 23, 4, 0},
+        {"ab xyz cd", "000111000", false, 9, 1, 28, 9, 29},
+        {"ab xyz cd", "000111000", true, 2, 1, 28, 3, 0},
+        {"ab xyz cd", "000111000", true, 3, 1, 28, 5, 0},
+        {"ab xyz cd", "000111000", true, 5, 1, 28, 4, 0},
+        {"ab xyz cd", "000111000", true, 3, 0, 28, 7, 0},
+        {"ab xyz cd", "000111000", true, 6, 0, 23, 4, 0},
+        {"ab xyz cd", "000111000", true, 4, 0, 23, 5, 0},
+        {"ab xyz cd", "000111000", true, 6, 1, 23, 2, 0},
+        {"ab xyz cd", "000111000", true, 4, 0, 25, 6, 0},
+        {"ab xyz cd", "000111000", true, 5, 1, 30, 3, 0},
+        {"ab xyz cd", "000111000", true, 0, 0, 23, 0, 24},
+        {"ab xyz cd", "000111000", true, 9, 1, 28, 9, 29},
+        {"ab xyz cd", "000111000", true, 3, 1, 29, 4, 0},
+        {"abc", "111", true, 0, 0, 23, 1, 0},
+        {"abc", "111", true, 3, 1, 28, 2, 0},
+        {"abc", "111", true, 3, 1, 23, 3, 29},
+        {"abc", "111", true, 0, 0, 28, 0, 24},
+        {"abc de", "111122", true, 4, 1, 23, 5, 0},
+        {"abc de", "111122", true, 6, 1, 28, 3, 0},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " " + c.levels + (c.visual ? " visual from " : " from ") +
+                     std::to_string(c.from) + " code " + std::to_string(c.code));
+        ZVParagraph *paragraph = Make(c.text);
+        for (int32_t i = 0, run = 0; c.levels[i] != 0; i = run)
+        {
+            for (run = i; c.levels[run] == c.levels[i]; run++)
+                ;
+            ASSERT_TRUE(ZVParagraphSetLevelRange(paragraph, i, run, uint8_t(c.levels[i] - '0')));
+        }
+        ZVLine *line = ZVLineCreate(paragraph);
+        ASSERT_TRUE(ZVLineInit(line, paragraph->blocks, false));
+        paragraph->lines = line;
+        s_settings.visual_caret = c.visual;
+        paragraph->caret = c.from;
+        paragraph->affinity = c.affinity;
+        EXPECT_EQ(ZVParagraphMoveCaret(paragraph, c.code, false), c.answer);
+        EXPECT_EQ(paragraph->caret, c.to);
+    }
+    s_settings.visual_caret = false;
 }
 
 TEST_F(LayoutTest, IndentsSpacingAndHeights)

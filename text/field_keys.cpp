@@ -87,13 +87,7 @@ ZVParagraph *Locate(ZVField *field, int32_t index, int32_t &r_local, int32_t &r_
     return p;
 }
 
-bool IsBlank(ZVParagraph *p, int32_t index)
-{
-    if (p->text == nullptr || index < 0 || uint32_t(index) >= ZVStringGetLength(p->text))
-        return false;
-    unichar_t c = ZVStringGetCharAtIndex(p->text, uint32_t(index));
-    return c == ' ' || c == '\t' || c == 0xA0;
-}
+bool IsBlank(ZVParagraph *p, int32_t index) { return ZVParagraphIsBlankAt(p, index); }
 
 // Sentence boundaries from the locale's sentence break iterator; the start skips the white
 // space a sentence begins with, the end the white space it ends with.

@@ -11,16 +11,18 @@
 #include "text/field_settings.h"
 #include "text/paragraph_layout.h"
 
-namespace
-{
-
-bool IsBlank(ZVParagraph *p, int32_t index)
+bool ZVParagraphIsBlankAt(ZVParagraph *p, int32_t index)
 {
     if (p->text == nullptr || index < 0 || uint32_t(index) >= ZVStringGetLength(p->text))
         return false;
     unichar_t c = ZVStringGetCharAtIndex(p->text, uint32_t(index));
     return c == ' ' || c == '\t' || c == 0xA0;
 }
+
+namespace
+{
+
+bool IsBlank(ZVParagraph *p, int32_t index) { return ZVParagraphIsBlankAt(p, index); }
 
 // Back over the previous character and the white space before it, to the start of the word.
 int32_t WordLeft(ZVParagraph *p, int32_t i)

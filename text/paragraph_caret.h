@@ -13,3 +13,5 @@ class ZVParagraph;
 // logical. Sentence moves (40, 44) are the field's.
 uint32_t ZVParagraphMoveCaret(ZVParagraph *paragraph, uint32_t code, bool force_logical);
 uint32_t ZVParagraphMoveCaretVisual(ZVParagraph *paragraph, uint32_t code);
+// A space, tab or no-break space at the index.
+bool ZVParagraphIsBlankAt(ZVParagraph *paragraph, int32_t index);

@@ -61,6 +61,33 @@ protected:
         StackFixture::TearDown();
     }
 
+    ZVFontList *list = nullptr;
+    ZVFont *mono = nullptr;
+
+    // Opens the field in DejaVu Sans Mono 12, with the graphics layer and a font list of its own.
+    void OpenInMono()
+    {
+        ASSERT_TRUE(ZVGfxLayerInitialize());
+        ASSERT_TRUE(ZVFontListCreate(true, list));
+        ZVFontCacheSetFontList(list);
+        ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
+        field->font = ZVFontRetain(mono);
+        field->open();
+    }
+    void CloseInMono()
+    {
+        ZVFont *own = field->font;
+        field->close();
+        if (field->font == nullptr)
+            ZVFontRelease(own);
+        ZVFontRelease(mono);
+        mono = nullptr;
+        ZVFontCacheSetFontList(nullptr);
+        ZVFontListDestroy(list);
+        list = nullptr;
+        ZVGfxLayerFinalize();
+    }
+
     // A new field of the same id and name in place of the old one.
     void Renew()
     {
@@ -376,15 +403,10 @@ TEST_F(FieldPropertiesTest, PagesCutTheTextAtTheContentHeight)
 // A line wider than 32,767 pixels is answered as it is, not wrapped to a negative number.
 TEST_F(FieldPropertiesTest, FormattedSizeAboveSixteenBits)
 {
-    ASSERT_TRUE(ZVGfxLayerInitialize());
-    ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
-    ZVFontCacheSetFontList(list);
-    ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-    field->font = ZVFontRetain(mono);
     field->flags |= kZVFieldFlagDontWrap;
-    field->open();
+    OpenInMono();
+    if (HasFatalFailure())
+        return;
     Run("repeat 2600 times\nput \"WW\" after s\nend repeat\nput s into field \"F\"");
     EXPECT_GT(field->formattedwidth, 32767);
     // The frame: 200 wide, of which 200 + 4 - 2 * 2 is inside.
@@ -394,28 +416,16 @@ TEST_F(FieldPropertiesTest, FormattedSizeAboveSixteenBits)
     EXPECT_GT(field->formattedheight, 32767);
     EXPECT_EQ(Run("put the formattedHeight of field \"F\" into msg"),
               std::to_string(field->topmargin + field->bottommargin + field->formattedheight + 4 - 6));
-    ZVFont *own = field->font;
-    field->close();
-    if (field->font == nullptr)
-        ZVFontRelease(own);
-    ZVFontRelease(mono);
-    ZVFontCacheSetFontList(nullptr);
-    ZVFontListDestroy(list);
-    ZVGfxLayerFinalize();
+    CloseInMono();
 }
 
 // A style set on a piece inside a run of an open field leaves the rest of the run measured and
 // drawn as it was: the block split off at the piece's end is open too.
 TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
 {
-    ASSERT_TRUE(ZVGfxLayerInitialize());
-    ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
-    ZVFontCacheSetFontList(list);
-    ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-    field->font = ZVFontRetain(mono);
-    field->open();
+    OpenInMono();
+    if (HasFatalFailure())
+        return;
     Run("put \"flagged one two three four five\" into field \"F\"");
     const std::string width = "put the formattedWidth of char 12 to 16 of field \"F\" into msg";
     std::string before = Run(width);
@@ -424,14 +434,7 @@ TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
         EXPECT_EQ(Run(std::string("set the textStyle of char 3 to 5 of field \"F\" to \"") + style + "\"\n" + width),
                   before)
             << style;
-    ZVFont *own = field->font;
-    field->close();
-    if (field->font == nullptr)
-        ZVFontRelease(own);
-    ZVFontRelease(mono);
-    ZVFontCacheSetFontList(nullptr);
-    ZVFontListDestroy(list);
-    ZVGfxLayerFinalize();
+    CloseInMono();
 }
 
 // A selection far down a scrolling field scrolls its end into view, a caret at the end of a long
@@ -439,14 +442,9 @@ TEST_F(FieldPropertiesTest, TextAfterAStyledPieceKeepsItsWidth)
 // its scroll as it is (a click that brings the focus lands where the field showed).
 TEST_F(FieldPropertiesTest, SelectionsAndTheCaretScrollIntoViewAndTheFocusDoesNot)
 {
-    ASSERT_TRUE(ZVGfxLayerInitialize());
-    ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
-    ZVFontCacheSetFontList(list);
-    ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-    field->font = ZVFontRetain(mono);
-    field->open();
+    OpenInMono();
+    if (HasFatalFailure())
+        return;
     const std::string lines = "repeat with i = 1 to 30\nput \"row\" && i & return after s\nend repeat\nput s into field \"F\"\n";
     EXPECT_EQ(Run(lines + "select line 25 of field \"F\"\nput the vScroll of field \"F\" > 0 into msg"), "true");
     EXPECT_EQ(Run(lines + "set the vScroll of field \"F\" to 0\nselect char 1 to 3 of field \"F\"\n"
@@ -463,14 +461,7 @@ TEST_F(FieldPropertiesTest, SelectionsAndTheCaretScrollIntoViewAndTheFocusDoesNo
     EXPECT_EQ(Run("put \"short start\" into field \"F\"\nrepeat 8\nput \" and more\" after field \"F\"\nend repeat\n"
                   "select after text of field \"F\"\nput the hScroll of field \"F\" > 0 into msg"),
               "true");
-    ZVFont *own = field->font;
-    field->close();
-    if (field->font == nullptr)
-        ZVFontRelease(own);
-    ZVFontRelease(mono);
-    ZVFontCacheSetFontList(nullptr);
-    ZVFontListDestroy(list);
-    ZVGfxLayerFinalize();
+    CloseInMono();
 }
 
 // The formatted geometry of characters where the text direction changes inside a line follows
@@ -479,14 +470,9 @@ TEST_F(FieldPropertiesTest, SelectionsAndTheCaretScrollIntoViewAndTheFocusDoesNo
 // right-to-left line of ten characters starts with its Latin word.
 TEST_F(FieldPropertiesTest, FormattedGeometryAcrossDirectionChanges)
 {
-    ASSERT_TRUE(ZVGfxLayerInitialize());
-    ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
-    ZVFontCacheSetFontList(list);
-    ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-    field->font = ZVFontRetain(mono);
-    field->open();
+    OpenInMono();
+    if (HasFatalFailure())
+        return;
     const std::string arabic = "numToCodepoint(1576) & numToCodepoint(1610) & numToCodepoint(1578)";
     const std::string mixed = "\"ab \" & " + arabic + " & \" cd\"", right_to_left = arabic + " & \" center\"";
     struct Case { const char *align; const std::string &text; const char *chunk; int32_t left, width; };
@@ -512,14 +498,7 @@ TEST_F(FieldPropertiesTest, FormattedGeometryAcrossDirectionChanges)
                   std::to_string(c.left * a) + "," + std::to_string(c.width * a))
             << c.align << " " << c.chunk;
     }
-    ZVFont *own = field->font;
-    field->close();
-    if (field->font == nullptr)
-        ZVFontRelease(own);
-    ZVFontRelease(mono);
-    ZVFontCacheSetFontList(nullptr);
-    ZVFontListDestroy(list);
-    ZVGfxLayerFinalize();
+    CloseInMono();
 }
 
 TEST(PairArray, AppendsAndKeepsTheArrayWhenMemoryRunsOut)
@@ -736,14 +715,9 @@ TEST_F(FieldPropertiesTest, APageLowerThanALineHoldsAParagraphEach)
 // Wider margins and a first indent change where lines break: the text wraps again at once.
 TEST_F(FieldPropertiesTest, MarginsAndIndentWrapTheTextAgain)
 {
-    ASSERT_TRUE(ZVGfxLayerInitialize());
-    ZVFontList *list = nullptr;
-    ASSERT_TRUE(ZVFontListCreate(true, list));
-    ZVFontCacheSetFontList(list);
-    ZVFont *mono = nullptr;
-    ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("DejaVu Sans Mono"), 0, 12, mono));
-    field->font = ZVFontRetain(mono);
-    field->open();
+    OpenInMono();
+    if (HasFatalFailure())
+        return;
     // Eight words of five letters and a space, about 43 pixels each: four a line in 184, three in
     // the 172 that wide margins leave.
     Run("repeat 8 times\nput \"abcde \" after s\nend repeat\nput s into field \"F\"");
@@ -754,14 +728,7 @@ TEST_F(FieldPropertiesTest, MarginsAndIndentWrapTheTextAgain)
     Run("set the firstIndent of field \"F\" to 60");
     EXPECT_GE(field->formattedheight, wide);
     EXPECT_EQ(Run("put the formattedHeight of field \"F\" > 0 into msg"), "true");
-    ZVFont *own = field->font;
-    field->close();
-    if (field->font == nullptr)
-        ZVFontRelease(own);
-    ZVFontRelease(mono);
-    ZVFontCacheSetFontList(nullptr);
-    ZVFontListDestroy(list);
-    ZVGfxLayerFinalize();
+    CloseInMono();
 }
 
 } // namespace

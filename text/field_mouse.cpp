@@ -158,6 +158,21 @@ void ClickText(ZVField *field)
         ZVFieldSelectRange(field, index < anchor ? index : anchor, index < anchor ? anchor : index, true);
         ScrollToIndex(field, index);
     }
+    else if (ZVDisplayCurrent != nullptr && ZVDisplayCurrent->IsDoubleClick())
+    {
+        // A press that follows a double press selects the paragraph under it with its line end
+        // (the last paragraph has none).
+        ZVFieldTakeFocus(field);
+        field->state |= kZVFieldStateSelecting;
+        int32_t from = index, to = index;
+        ZVParagraph *p = ZVFieldFindParagraph(field->paragraphs, from, to, nullptr);
+        int32_t paragraph_start = index - from;
+        int32_t paragraph_end = paragraph_start + (p != nullptr ? int32_t(ZVParagraphGetLength(p)) : 0);
+        if (p != nullptr && p->next_paragraph() != field->paragraphs)
+            paragraph_end++;
+        ZVFieldSelectRange(field, paragraph_start, paragraph_end, true);
+        field->anchor_index = paragraph_start;
+    }
     else
     {
         ZVFieldTakeFocus(field);

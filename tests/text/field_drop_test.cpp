@@ -36,6 +36,8 @@ public:
     ZVStack *stack = nullptr;
     ZVPoint target = {0, 0};
     uint16_t modifiers = 0;
+    bool double_click = false; // what the display says of the press
+    bool IsDoubleClick() override { return double_click; }
     uint32_t PerformDragDrop(ZVWindowRef, void *pasteboard, uint32_t, void *, ZVPoint *) override
     {
         ZVDispatchDragEnterStack(stack, static_cast<ZVPasteboard *>(pasteboard));
@@ -221,6 +223,27 @@ TEST_F(FieldDropTest, DroppedTextMovesOrCopiesAsTheScriptsLetIt)
         EXPECT_EQ(Run("put the selectedText into msg"), c.selected);
         EXPECT_EQ(Run("put gLog into msg"), c.log);
         EXPECT_EQ(Run("put the dropChunk & \"|\" & the dragSource into msg"), "|");
+    }
+}
+
+// A press that the display counts as a further click after a double press selects the paragraph
+// under it with its line end; a plain press leaves a caret there.
+TEST_F(FieldDropTest, APressAfterADoublePressSelectsTheParagraph)
+{
+    Run("put \"first\" & return & \"alpha bravo\" & return & \"x\" into field \"A\"");
+    Open();
+    for (bool multiple : {true, false})
+    {
+        ZVCardFocusControl(stack->curcard, a);
+        ZVFieldSelectRange(a, 0, 0, true);
+        ZVPoint press = PointAt(a, 9); // in the second line, which the middle of the field shows
+        stack->mousemove(press.x, press.y);
+        display->double_click = multiple;
+        stack->mousedown(1);
+        stack->mouseup(1, false);
+        display->double_click = false;
+        EXPECT_EQ(Run("put the selectedChunk into msg"), multiple ? "char 7 to 18 of field 1" : "char 10 to 9 of field 1")
+            << multiple;
     }
 }
 

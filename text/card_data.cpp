@@ -175,6 +175,8 @@ uint32_t ZVCardDataLoad(ZVCardData *data, ZVStreamHandle *stream, ZVObject *owne
     data->id = id;
     if (owner != nullptr && owner->gettype() == kZVObjectTypeButton)
     {
+        // A button's record holds a hilite, never raw text, whatever the stored bit says.
+        data->id &= ~kZVCardDataRawText;
         uint8_t hilite = 0;
         if ((status = ZVIOReadUInt8(hilite, stream)) == kZVIOStatusNormal)
             ZVCardDataSetHilite(data, hilite != 0);

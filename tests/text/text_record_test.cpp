@@ -428,6 +428,19 @@ TEST_F(TextRecordTest, CardContentsAndStyledText)
     ZVCardDataSetHilite(hilite, true);
     EXPECT_EQ(Written([&](ZVStreamHandle *s) { return ZVCardDataSave(hilite, s, 9, 0); }), (Bytes{9, 0, 0, 0, 7, 1}));
     delete hilite;
+    // A stored raw-text bit on a button's record is dropped: the hilite is no text to copy or free.
+    struct Button : ZVObject
+    {
+        ZVObjectType gettype() override { return kZVObjectTypeButton; }
+    } button;
+    ZVCardData *marked = ZVCardDataCreate(0);
+    ASSERT_EQ(ReadFrom(Bytes{0x80, 0, 0, 7, 1}, [&](ZVStreamHandle *s) { return ZVCardDataLoad(marked, s, &button, 7000); }), 0u);
+    EXPECT_TRUE(ZVCardDataGetHilite(marked));
+    EXPECT_EQ(ZVCardDataGetId(marked), 7u);
+    ZVCardData *marked_copy = ZVCardDataCopy(marked);
+    EXPECT_EQ(Written([&](ZVStreamHandle *s) { return ZVCardDataSave(marked_copy, s, 9, 0); }), (Bytes{9, 0, 0, 0, 7, 1}));
+    delete marked_copy;
+    delete marked;
 
     // Raw text from an old file: three lines, one empty, become two paragraphs.
     Bytes raw = {0x80, 0, 0, 5, 9, 'o', 'n', 'e', '\n', '\n', 't', 'w', 'o', 0};

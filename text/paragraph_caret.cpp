@@ -80,18 +80,6 @@ uint32_t ZVParagraphMoveCaret(ZVParagraph *paragraph, uint32_t code, bool force_
         paragraph->affinity = 1;
         paragraph->caret = code == 29 ? ZVParagraphNextGrapheme(paragraph, caret) : WordRight(paragraph, caret);
         return 0;
-    case 27:
-    case 41:
-        if (caret <= 0)
-            return code == 27 ? 27 : 0;
-        paragraph->caret = 0;
-        return 0;
-    case 32:
-    case 45:
-        if (caret >= length)
-            return code == 32 ? 32 : 0;
-        paragraph->caret = length;
-        return 0;
     default:
         return 0;
     }

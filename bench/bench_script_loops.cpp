@@ -42,6 +42,7 @@
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "script/conversions.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
@@ -566,7 +567,7 @@ bool SetUpEngine()
     if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
         return false;
     // The syntax factories, as the engine installs them first.
-    ZVEngineInstallBaseServices();
+    ZVEngineWire();
     ZVVariable *variable;
     if (!ZVVariableEnsureGlobal(ZVNameLookupCString("ZVresult"), variable))
         return false;

@@ -8,6 +8,7 @@
 #include "controls/controls_install.h"
 #include "controls/player/player.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "display/font_list.h"
@@ -351,7 +352,7 @@ void ZVEngineInstallBaseServices()
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
-    ZVEngineInstallBaseServices();
+    ZVEngineWire();
     ZVEngineRecordStackBase();
     ZVEngineSetDefaults();
     if (!ZVNameConstantsInitialize())

@@ -76,7 +76,9 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
     // Toward the user, away from the user.
     xvfb::Tool("xdotool click 5 click 4");
     EXPECT_TRUE(WaitForLog("wheel 65308\nwheel 65309\n")) << Log();
-    xvfb::Tool("xdotool click --repeat 2 --delay 60 1");
+    // The pair starts farther from the single click than the double-click distance, so that
+    // its first press is a press of its own however soon it follows.
+    xvfb::Tool("xdotool mousemove --window " + id + " 60 60 click --repeat 2 --delay 60 1");
     EXPECT_TRUE(WaitForLog("mouseDoubleUp 1")) << Log();
     xvfb::Tool("xdotool windowmove " + id + " 150 120");
     EXPECT_TRUE(WaitForLog("moveStack 150 120")) << Log();
@@ -102,10 +104,14 @@ TEST_F(WindowMessagesTest, WhatHappensToTheWindowReachesTheScript)
 
     std::string log = Log();
     EXPECT_EQ(log.find("openStack 300 200\n"), 0u) << log;
-    const char *expected_order[] = {"mouseDown 1\nmouseUp 1\n", "mouseDown 1\nmouseUp 1\nmouseDoubleDown 1\nmouseDoubleUp 1\n",
-                                    "closeStackRequest\ncloseStack\n"};
-    for (const char *part : expected_order)
-        EXPECT_NE(log.find(part), std::string::npos) << part << "\nin\n" << log;
+    // The single click, then the pair: a click and a double click, in that order.
+    std::string clicks;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        if (log.compare(at, 5, "mouse") == 0 && log.compare(at, 10, "mouseEnter") != 0 &&
+            log.compare(at, 10, "mouseLeave") != 0)
+            clicks += log.substr(at, end + 1 - at);
+    EXPECT_EQ(clicks, "mouseDown 1\nmouseUp 1\nmouseDown 1\nmouseUp 1\nmouseDoubleDown 1\nmouseDoubleUp 1\n") << log;
+    EXPECT_NE(log.find("closeStackRequest\ncloseStack\n"), std::string::npos) << log;
 }
 
 } // namespace

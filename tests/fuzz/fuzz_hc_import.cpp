@@ -4,6 +4,7 @@
 
 #include "controls/controls_install.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "foundation/foundation.h"
 #include "images/image_control.h"
 #include "images/image_services.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
-        ZVEngineInstallBaseServices();
+        ZVEngineWire();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVPropSetsInstallHooks();

@@ -8,6 +8,7 @@
 #include "controls/controls_install.h"
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "system/mode_hooks.h"
 #include "system/stream.h"
 #include "objects/object.h"
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
-        ZVEngineInstallBaseServices();
+        ZVEngineWire();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVModeServices mode = ZVModeServicesGet();

@@ -4,6 +4,7 @@
 
 #include "foundation/foundation.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "system/mode_hooks.h"
 #include "objects/object.h"
 #include "objects/object_pickle.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
-        ZVEngineInstallBaseServices();
+        ZVEngineWire();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();

@@ -5,6 +5,7 @@
 #include "system/system_fixture.h"
 
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "system/system_externals.h"
 #include "script/error_list.h"
 
@@ -21,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        ZVEngineInstallBaseServices();
+        ZVEngineWire();
         ZVErrorListsFinalize();
         SystemTest::TearDown();
     }
@@ -58,7 +59,7 @@ TEST_F(SystemExternalsTest, DefaultsAnswerCleanlyUntilTheFloorsAboveFillThem)
     ZVWindowsSystemDoAlternateLanguage(script, language);
     EXPECT_EQ(Result(), "before") << "no result variable is reached";
 
-    ZVEngineInstallBaseServices();
+    ZVEngineWire();
     ASSERT_TRUE(ZVSystemUrlEncode(name, encoded));
     EXPECT_EQ(Utf8AndRelease(encoded), "a+b.txt");
     EXPECT_FALSE(ZVSystemDefaultStackGetFileName(file)) << "there is no default stack";

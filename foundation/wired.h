@@ -1,8 +1,13 @@
 // The one implementation of an interface that a lower floor declares and a higher floor
-// provides. Each interface keeps one of these beside its accessors; engine/wiring.cpp wires
-// every one at start-up and tests wire their own doubles. Asked before it is wired, it stops
-// the engine with a line that names the interface, so a missing implementation never answers
-// with a silent default.
+// provides. The lower floor declares the abstract class and, beside it, the one ZVWired that
+// holds its implementation:
+//
+//     class ZVWindowClient { public: virtual void MouseDown(...) = 0; ... };
+//     extern ZVWired<ZVWindowClient> ZVTheWindowClient;     // callers: ZVTheWindowClient.Get()
+//
+// engine/wiring.cpp wires every one at start-up and tests wire their own doubles. Asked before
+// it is wired, it stops the engine with a line that names the interface, so a missing
+// implementation never answers with a silent default.
 #pragma once
 
 // Writes "zovalin: <name> is not wired" to standard error and aborts.

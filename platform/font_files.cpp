@@ -67,14 +67,23 @@ void WaitForFontMapThread(PangoFontMap *map)
     s_waited = fontset;
 }
 
-// Pango's font map keeps what it read of the configuration until it is told.
-void FontMapChanged()
+// The font map's thread reads the configuration's font sets while it sorts, so it must have
+// ended its sorts before the application set changes (a change while it sorted crashed it now
+// and then on a loaded machine). Answers the map to tell of the change, none without one.
+PangoFcFontMap *QuietFontMap()
 {
     PangoFontMap *map = pango_cairo_font_map_get_default();
     if (map == nullptr || !PANGO_IS_FC_FONT_MAP(map))
-        return;
+        return nullptr;
     WaitForFontMapThread(map);
-    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    return PANGO_FC_FONT_MAP(map);
+}
+
+// Pango's font map keeps what it read of the configuration until it is told.
+void FontMapChanged(PangoFcFontMap *map)
+{
+    if (map != nullptr)
+        pango_fc_font_map_config_changed(map);
 }
 
 // The application set made again from the files still in use.
@@ -91,6 +100,7 @@ bool ZVPlatformFontFileAdd(const char *path)
     if (path == nullptr || *path == 0 || !FcInit())
         return false;
     FcConfig *config = FcConfigGetCurrent();
+    PangoFcFontMap *map = QuietFontMap();
     AddedFile *file = static_cast<AddedFile *>(malloc(sizeof(AddedFile)));
     char *copy = strdup(path);
     int before = ApplicationFontCount(config);
@@ -111,7 +121,7 @@ bool ZVPlatformFontFileAdd(const char *path)
     while (*link != nullptr)
         link = &(*link)->next;
     *link = file;
-    FontMapChanged();
+    FontMapChanged(map);
     return true;
 }
 
@@ -127,8 +137,9 @@ bool ZVPlatformFontFileRemove(const char *path)
         *link = file->next;
         free(file->path);
         free(file);
+        PangoFcFontMap *map = QuietFontMap();
         Rebuild(FcConfigGetCurrent());
-        FontMapChanged();
+        FontMapChanged(map);
         return true;
     }
     return false;

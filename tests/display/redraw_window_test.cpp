@@ -66,6 +66,12 @@ public:
                 const XDamageNotifyEvent &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
                 paints++;
                 areas.push_back(notify.area);
+                // The server stamps each report: the rectangles of one paint come within a few
+                // milliseconds, and paints a frame (16 ms) or more apart, however late this
+                // process reads them.
+                if (frames == 0 || notify.timestamp - last_stamp_ > 4)
+                    frames++;
+                last_stamp_ = notify.timestamp;
                 if (!raw_)
                     XDamageSubtract(display_, damage_, None, None);
             }
@@ -79,12 +85,15 @@ public:
     void Reset()
     {
         paints = 0;
+        frames = 0;
         areas.clear();
     }
 
     Display *display() { return display_; }
 
     int paints = 0;
+    // In raw mode: the paints told apart by the server's time stamps.
+    int frames = 0;
     std::vector<XRectangle> areas;
 
 private:
@@ -92,6 +101,7 @@ private:
     Damage damage_ = 0;
     int event_base_ = 0;
     bool raw_ = false;
+    Time last_stamp_ = 0;
 };
 
 const char kShow[] = "on preOpenStack\n"
@@ -193,8 +203,10 @@ TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
                              kLog;
         Launch(script);
         ASSERT_FALSE(HasFatalFailure());
+        // Raw reports, told apart by their time stamps: a report per paint would merge the
+        // paints that come while this test is slow to take them.
         WindowDamage damage;
-        ASSERT_TRUE(damage.Watch(id_, false));
+        ASSERT_TRUE(damage.Watch(id_, true));
         damage.Collect(10);
         damage.Reset();
         xvfb::Tool("xdotool key r");
@@ -209,7 +221,7 @@ TEST_F(RedrawWindowTest, AProgressBarSteppedInALoopReachesTheScreen)
         // two in three of them at least on a busy machine.
         int frames = milliseconds * 60 / 1000;
         int expected = std::max(3, std::min(steps, frames) * 2 / 3);
-        EXPECT_GE(damage.paints, expected) << steps << " steps in " << milliseconds << " ms";
+        EXPECT_GE(damage.frames, expected) << steps << " steps in " << milliseconds << " ms";
     }
 }
 

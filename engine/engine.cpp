@@ -42,7 +42,7 @@
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/datetime.h"
 #include "modules/drag_drop.h"
 #include "modules/global_properties.h"

@@ -22,7 +22,7 @@
 #include "images/image_density.h"
 #include "images/image_pattern.h"
 #include "images/image_rep.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/paint_editing.h"

@@ -10,7 +10,7 @@
 #include "controls/button/button.h"
 #include "stacks/control.h"
 #include "stacks/control_services.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "foundation/foundation.h"

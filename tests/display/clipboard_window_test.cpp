@@ -31,7 +31,7 @@
 #include "text/field_settings.h"
 #include "text/font.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "system/settings.h"
 
 namespace

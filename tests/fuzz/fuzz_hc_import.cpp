@@ -7,7 +7,7 @@
 #include "engine/wiring.h"
 #include "foundation/foundation.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/global_properties.h"
 #include "modules/hc_import.h"
 #include "objects/object.h"

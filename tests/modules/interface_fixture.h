@@ -9,7 +9,7 @@
 #include "stacks/control_services.h"
 #include "engine/engine.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"

@@ -7,7 +7,7 @@
 #include "stacks/control.h"
 #include "stacks/control_services.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/interface_functions.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"

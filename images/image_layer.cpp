@@ -1,6 +1,6 @@
 // The image layer's entries as the engine core calls them, with defaults for a build that has no
 // image layer yet.
-#include "images/image_services.h"
+#include "images/image_layer.h"
 
 #include "foundation/foundation.h"
 

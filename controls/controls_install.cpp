@@ -14,7 +14,7 @@
 #include "controls/tooltip/tooltip.h"
 #include "stacks/card.h"
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_tracking.h"
 
 namespace

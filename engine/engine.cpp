@@ -22,7 +22,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/print_context.h"

@@ -9,7 +9,7 @@
 
 #include "controls/button/button.h"
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "images/image_layer.h"
 #include "stacks/group.h"
 #include "text/field.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/message_path.h"

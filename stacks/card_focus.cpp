@@ -6,7 +6,7 @@
 // on an empty part of the card draws a rubber band that selects the objects it covers.
 #include <algorithm>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"

@@ -9,7 +9,7 @@
 
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_tracking.h"
 #include "stacks/card.h"
 #include "foundation/foundation.h"

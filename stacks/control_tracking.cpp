@@ -5,7 +5,7 @@
 // resize until the release sends "moveControl", "resizeControl" or the new message.
 #include "stacks/control_tracking.h"
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"

@@ -14,7 +14,7 @@
 #include "system/settings.h"
 #include "script/support.h"
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_names.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/foundation.h"
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "objects/object_names.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "graphics/drawing_context.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "display/theme.h"

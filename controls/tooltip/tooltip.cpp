@@ -13,7 +13,7 @@
 #include "objects/object_appearance.h"
 #include "platform/text.h"
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"

@@ -12,7 +12,7 @@
 #include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display_gtk.h"

@@ -22,7 +22,7 @@
 #include "system/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_properties.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"

@@ -16,7 +16,7 @@
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "stacks/audio_clip.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_file.h"

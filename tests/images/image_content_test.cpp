@@ -11,7 +11,7 @@
 
 #include "controls/button/button.h"
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "images/image_content.h"

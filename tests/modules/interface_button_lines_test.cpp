@@ -4,7 +4,7 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "objects/property_sets.h"

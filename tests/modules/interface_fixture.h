@@ -6,7 +6,7 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "engine/engine.h"
 #include "images/image_control.h"
 #include "images/image_layer.h"

@@ -5,7 +5,7 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "images/image_control.h"
 #include "images/image_layer.h"
 #include "modules/interface_functions.h"

@@ -14,7 +14,7 @@
 #include "syntax/visual_effect.h"
 #include "stacks/card_ring.h"
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "objects/selection.h"
 #include "stacks/group.h"
 

@@ -1,6 +1,6 @@
 // The control classes' entries as the engine core calls them, with defaults for a build that has
 // no controls yet.
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 
 ZVTextFont ZVDefaultTextFont = {nullptr, 0};
 ZVObject **ZVPlayerList = nullptr;

@@ -518,12 +518,11 @@ void ProjectOpenStack(ZVStack *stack)
         stack->open();
 }
 
-// The display's cursors, then the brush, eraser and spray cursors made from the paint images.
+// The display's cursors.
 void ProjectResetCursors()
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->ResetCursors();
-    ZVPaintCursorsPrepare();
 }
 
 } // namespace
@@ -620,8 +619,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
-    // Files that are neither stacks nor scripts are offered to the HyperCard importer.
-    ZVHcImportInstall();
     ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
@@ -737,7 +734,7 @@ int ZVEngineClose()
         ZVControlDelete(ZVTooltip);
         ZVTooltip = nullptr;
     }
-    // The template image is a control too, deleted the same way after the paint cursors made from it.
+    // The template image is a control too, deleted the same way.
     ZVObject **templates[] = {&ZVTemplateButton, &ZVTemplateGraphic, &ZVTemplateEPS, &ZVTemplateScrollbar,
                               &ZVTemplatePlayer, &ZVTemplateField, &ZVTemplateGroup};
     for (ZVObject **object : templates)
@@ -746,7 +743,6 @@ int ZVEngineClose()
         *object = nullptr;
     }
     ZVInterfaceFreeCardStackAndClipTemplates();
-    ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();

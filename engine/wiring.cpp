@@ -4,9 +4,25 @@
 // it is wired stops the engine with its name (foundation/wired.h).
 #include "engine/wiring.h"
 
+#include "controls/player/player.h"
 #include "engine/engine.h"
+#include "externals/external.h"
+#include "modules/hc_import.h"
+#include "stacks/stack_file.h"
 
 void ZVEngineWire()
 {
     ZVEngineInstallBaseServices();
+
+    // Controls: the players keep their movie windows in their stack's window.
+    static ZVPlayerMovieWindows s_movie_windows;
+    ZVTheStackWindowObserver.Wire(&s_movie_windows);
+
+    // Modules: the stack-file reader hands files of other programs' stacks to the importer.
+    static ZVCardStackImporter s_foreign_stack_importer;
+    ZVTheForeignStackImporter.Wire(&s_foreign_stack_importer);
+
+    // Externals: a stack's externals are loaded into handler lists that answer its messages.
+    static ZVExternalStackHandlers s_stack_externals;
+    ZVTheStackExternals.Wire(&s_stack_externals);
 }

@@ -180,7 +180,7 @@ void ZVImageDrawCentered(ZVImage *image, ZVDrawingContext *context, int16_t x, i
 // resize, resizeAspect (fits inside, keeping the aspect ratio), resizeAspectFill (covers).
 void ZVImageDrawWithGravity(ZVImage *image, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t gravity);
 
-// Registers the class with the stack-file reader and the engine's image services.
+// Registers the class with the stack-file reader, its magnifier, property rows and patterns.
 void ZVImagesInitialize();
 // Links the image's property rows to the control table.
 void ZVImagePropertiesInitialize();

@@ -71,7 +71,6 @@ protected:
     void TearDown() override
     {
         ZVStackRegisterChildConstructor(14, nullptr);
-        ZVImageServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

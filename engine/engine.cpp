@@ -6,7 +6,9 @@
 #include "modules/printing.h"
 #include "stacks/print_cards.h"
 #include "controls/controls_install.h"
+#include "controls/eps/eps.h"
 #include "controls/player/player.h"
+#include "controls/tooltip/tooltip.h"
 #include "engine/engine.h"
 #include "engine/wiring.h"
 #include "stacks/group.h"
@@ -568,16 +570,17 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVControlsInitialize();
     ZVControlInstallRedrawServices();
     ZVImagesInitialize();
-    ZVTemplateButton = ZVButtonConstruct();
-    ZVTemplateGraphic = ZVGraphicConstruct();
-    ZVTemplateScrollbar = ZVScrollbarConstruct();
-    ZVTemplatePlayer = ZVPlayerConstruct();
+    ZVControlFactory &controls = ZVTheControlFactory.Get();
+    ZVTemplateButton = controls.NewButton();
+    ZVTemplateGraphic = controls.NewGraphic();
+    ZVTemplateScrollbar = controls.NewScrollbar();
+    ZVTemplatePlayer = controls.NewPlayer();
     ZVTemplateImage = ZVImageConstruct();
     ZVTemplateField = new ZVField();
     ZVTemplateGroup = new ZVGroup();
     if (!ZVInterfaceMakeCardStackAndClipTemplates())
         return false;
-    ZVTooltip = ZVTooltipConstruct();
+    ZVTooltip = ZVTooltipNew();
     if (ZVTooltip != nullptr)
         ZVDispatchAddOwnedObject(ZVTooltip);
 
@@ -592,7 +595,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVDispatchDefaultFontSize = 12;
     ZVDispatchDefaultFontStyle = 0x55;
 
-    ZVTemplateEPS = ZVEPSConstruct();
+    ZVTemplateEPS = ZVEPSNew();
 
     if (!ZVDateNamesInitialise())
         return false;

@@ -4,6 +4,8 @@
 // it is wired stops the engine with its name (foundation/wired.h).
 #include "engine/wiring.h"
 
+#include "controls/button/button.h"
+#include "controls/controls_install.h"
 #include "controls/player/player.h"
 #include "engine/engine.h"
 #include "externals/external.h"
@@ -14,7 +16,13 @@ void ZVEngineWire()
 {
     ZVEngineInstallBaseServices();
 
-    // Controls: the players keep their movie windows in their stack's window.
+    // Controls: the stack and text floors make their controls through the control classes, the
+    // key tables of the open stacks activate buttons, and the players keep their movie windows
+    // in their stack's window.
+    static ZVControlClassFactory s_control_factory;
+    ZVTheControlFactory.Wire(&s_control_factory);
+    static ZVButtonKeyActivation s_button_activation;
+    ZVTheButtonActivator.Wire(&s_button_activation);
     static ZVPlayerMovieWindows s_movie_windows;
     ZVTheStackWindowObserver.Wire(&s_movie_windows);
 

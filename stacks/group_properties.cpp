@@ -340,7 +340,7 @@ template <uint32_t Flag> void SetScrollbar(ZVExecContext &, void *target, bool v
     ZVControl *&bar = Flag == kZVGroupFlagHScrollbar ? group->hscrollbar : group->vscrollbar;
     if (value && bar == nullptr)
     {
-        ZVObject *made = ZVScrollbarConstruct();
+        ZVObject *made = ZVTheControlFactory.Get().NewScrollbar();
         if (made != nullptr && ZVObjectIsControl(made))
         {
             bar = static_cast<ZVControl *>(made);

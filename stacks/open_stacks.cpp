@@ -28,8 +28,6 @@ ZVStacklist ZVStacksToDelete;
 
 namespace
 {
-ZVStacklistButtonServices s_buttons = {};
-
 ZVObject *AsObject(ZVButton *button) { return reinterpret_cast<ZVObject *>(button); }
 
 ZVStack *ParentStack(ZVStack *stack)
@@ -94,15 +92,12 @@ void RecomputeTopStack(const ZVStacklist &list)
 }
 } // namespace
 
-void ZVStacklistButtonServicesInstall(const ZVStacklistButtonServices *services)
-{
-    s_buttons = services != nullptr ? *services : ZVStacklistButtonServices{};
-}
+ZVWired<ZVButtonActivator> ZVTheButtonActivator("the button activator");
 
 void ZVStacklistActivateButton(ZVButton *button, uint32_t key)
 {
-    if (button != nullptr && s_buttons.activate != nullptr)
-        s_buttons.activate(button, key);
+    if (button != nullptr)
+        ZVTheButtonActivator.Get().Activate(button, key);
 }
 
 // ---- Entries -------------------------------------------------------------------------------------
@@ -401,8 +396,7 @@ bool Matches(const ZVStacklistAccelerator &entry, uint32_t key, uint8_t modifier
 
 bool Activate(ZVButton *button, uint32_t key)
 {
-    if (s_buttons.activate != nullptr)
-        s_buttons.activate(button, key);
+    ZVTheButtonActivator.Get().Activate(button, key);
     return true;
 }
 } // namespace

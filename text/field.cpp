@@ -629,7 +629,7 @@ uint32_t ZVField::load(ZVStreamHandle *stream, uint32_t version)
         bool wants_h = (flags & kZVFieldFlagHScrollbar) != 0 && hscrollbar == nullptr;
         if (tag == kZVScrollbarTag && (wants_v || wants_h))
         {
-            ZVObject *made = ZVScrollbarConstruct();
+            ZVObject *made = ZVTheControlFactory.Get().NewScrollbar();
             ZVControl *scrollbar = ZVObjectAsControl(made);
             if (scrollbar == nullptr)
             {

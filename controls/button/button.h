@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "stacks/control.h"
+#include "stacks/open_stacks.h"
 #include "objects/object_events.h"
 #include "foundation/types.h"
 
@@ -169,6 +170,8 @@ public:
     void copycarddata(uint32_t from_card, uint32_t to_card, bool move) override;
     void reducecarddata() override;
     void getwidgetinfo(ZVWidgetInfo &r_info) override;
+    bool menupicktext(ZVStringRef &r_text) override;
+    void menuaccelerator(uint32_t &r_key, uint8_t &r_modifiers, ZVStack *&r_submenu) override;
 };
 
 // The object as a button of this class; none for any other object.
@@ -322,8 +325,13 @@ uint32_t ZVButtonTextWidth(ZVButton *button, ZVStringRef text);
 
 // ---- Start-up --------------------------------------------------------------------------------
 
-// The property table, the record tag, the copier, the constructor table and the activation the
-// open-stacks list calls.
+// The property table, the record tag and the copier.
 void ZVButtonsInitialize();
-// A new button, as the control constructors' table makes it.
+// A new button, as the template is made.
 ZVObject *ZVButtonNew();
+// A button's activation by its key, for the key tables of the open stacks.
+class ZVButtonKeyActivation final : public ZVButtonActivator
+{
+public:
+    void Activate(ZVButton *button, uint32_t key) override;
+};

@@ -22,6 +22,7 @@
 #include "system/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
+#include "controls/button/button.h"
 #include "stacks/control_factory.h"
 #include "stacks/control_properties.h"
 #include "objects/property_sets.h"
@@ -280,7 +281,7 @@ TEST_F(ClipboardWindowTest, MetafilesArrivePlayedAsPNGFiles)
 // Engine objects cross under the engine's own target, so that another engine pastes them.
 TEST_F(ClipboardWindowTest, ObjectsCrossUnderTheEnginesTarget)
 {
-    ZVObject *button = ZVButtonConstruct();
+    ZVObject *button = ZVButtonNew();
     button->id = ZVStackNextId(stack);
     ZVObjectSetNameFromCString(button, "B");
     ZVStackAppendControl(stack, button);

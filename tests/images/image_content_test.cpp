@@ -39,7 +39,7 @@ protected:
         saved_quality = ZVJpegQuality;
         // New images and buttons are copies of their templates.
         ZVTemplateImage = ZVImageConstruct();
-        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateButton = ZVButtonNew();
         stack->rect = card->rect = {0, 0, 200, 100};
     }
     void TearDown() override

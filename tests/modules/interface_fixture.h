@@ -6,6 +6,9 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
+#include "controls/button/button.h"
+#include "controls/scrollbar/scrollbar.h"
+#include "controls/graphic/graphic.h"
 #include "stacks/control_factory.h"
 #include "engine/engine.h"
 #include "images/image_control.h"
@@ -35,10 +38,10 @@ protected:
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVImagesInitialize();
-        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateButton = ZVButtonNew();
         ZVTemplateField = new ZVField();
-        ZVTemplateScrollbar = ZVScrollbarConstruct();
-        ZVTemplateGraphic = ZVGraphicConstruct();
+        ZVTemplateScrollbar = ZVScrollbarNew();
+        ZVTemplateGraphic = ZVGraphicNew();
         ZVTemplateImage = ZVImageConstruct();
         ZVTemplatePlayer = nullptr;
         ZVTemplateGroup = new ZVGroup();

@@ -5,7 +5,7 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_factory.h"
+#include "controls/button/button.h"
 #include "images/image_control.h"
 #include "images/image_layer.h"
 #include "modules/interface_functions.h"
@@ -45,7 +45,7 @@ protected:
         ZVCard *card = ZVStackGetCardByNumber(stack, 1);
         field = Place<ZVField>(card, "F", {10, 10, 200, 100});
         notes = Place<ZVField>(card, "Notes", {10, 150, 200, 100});
-        button = static_cast<ZVControl *>(ZVButtonConstruct());
+        button = static_cast<ZVControl *>(ZVButtonNew());
         button->id = ZVStackNextId(stack);
         ZVObjectSetNameFromCString(button, "B");
         button->rect = {250, 10, 100, 30};

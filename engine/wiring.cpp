@@ -10,11 +10,21 @@
 #include "engine/engine.h"
 #include "externals/external.h"
 #include "modules/hc_import.h"
+#include "modules/interface_effects.h"
+#include "stacks/control_draw.h"
+#include "stacks/redraw.h"
 #include "stacks/stack_file.h"
 
 void ZVEngineWire()
 {
     ZVEngineInstallBaseServices();
+
+    // Stacks: the redraw draws the controls through their class and marks the stacks' update
+    // regions.
+    static ZVControlRedrawing s_control_redrawing;
+    ZVTheRedrawControls.Wire(&s_control_redrawing);
+    static ZVUpdateRegionMarks s_update_region_marks;
+    ZVTheStackRedrawMarks.Wire(&s_update_region_marks);
 
     // Controls: the stack and text floors make their controls through the control classes, the
     // key tables of the open stacks activate buttons, and the players keep their movie windows
@@ -26,7 +36,10 @@ void ZVEngineWire()
     static ZVPlayerMovieWindows s_movie_windows;
     ZVTheStackWindowObserver.Wire(&s_movie_windows);
 
-    // Modules: the stack-file reader hands files of other programs' stacks to the importer.
+    // Modules: a card change plays the queued visual effects, and the stack-file reader hands
+    // files of other programs' stacks to the importer.
+    static ZVInterfaceEffectQueue s_effect_queue;
+    ZVTheCardChangeEffects.Wire(&s_effect_queue);
     static ZVCardStackImporter s_foreign_stack_importer;
     ZVTheForeignStackImporter.Wire(&s_foreign_stack_importer);
 

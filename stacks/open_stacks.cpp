@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "graphics/screen_lock.h"
 #include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/property_table.h"
@@ -415,8 +416,7 @@ bool ZVStacklistHandleAccelerator(ZVStacklist &list, uint32_t key)
         auto owned = [&](const ZVStacklistAccelerator &entry) {
             return Matches(entry, folded, modifiers, mask) && AsObject(entry.button)->owner == group;
         };
-        const ZVCardChangeServices &screen = ZVCardChangeServicesGet();
-        screen.lock_screen();
+        ZVRedrawLockScreen();
         // The menu bar hears of the key first, as a click on it would tell it; its handler may
         // change the table.
         for (const ZVStacklistAccelerator &entry : list.accelerators)
@@ -429,10 +429,10 @@ bool ZVStacklistHandleAccelerator(ZVStacklist &list, uint32_t key)
             if (owned(entry))
             {
                 ZVButton *button = entry.button;
-                screen.unlock_screen();
+                ZVRedrawUnlockScreen();
                 return Activate(button, folded);
             }
-        screen.unlock_screen();
+        ZVRedrawUnlockScreen();
     }
     for (const ZVStacklistAccelerator &entry : list.accelerators)
         if (Matches(entry, folded, modifiers, mask) && IndexOf(list, entry.stack) >= 0)

@@ -195,9 +195,10 @@ ZVRectangle ZVStackGetWindowRect(ZVStack *stack)
 
 ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect)
 {
+    // Only the window display's windows have a geometry to set.
     ZVGtkDisplay *display = WindowDisplay();
-    ZVPlatformWindow *window = ZVDisplayPlatformWindow(stack->window);
-    if (display == nullptr || window == nullptr)
+    ZVPlatformWindow *window = display != nullptr ? ZVDisplayPlatformWindow(stack->window) : nullptr;
+    if (window == nullptr)
         return rect;
     ZVRectangle now = ZVStackGetWindowRect(stack);
     if (now.x != rect.x || now.y != rect.y || now.width != rect.width || now.height != rect.height)

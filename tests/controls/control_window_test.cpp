@@ -114,10 +114,8 @@ protected:
         }
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         ZVObjectRedrawHooksInstall(nullptr);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
@@ -277,13 +275,6 @@ TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLea
 {
     // The windows are drawn by the redraw, controls through their drawing.
     ZVRedrawInstallServices();
-    ZVRedrawControlServices drawing = {};
-    drawing.layer_id = [](ZVObject *object) { return &static_cast<ZVControl *>(object)->layerid; };
-    drawing.effective_rect = [](ZVObject *object) { return static_cast<ZVControl *>(object)->geteffectiverect(); };
-    drawing.draw = [](ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty) {
-        ZVControlDrawClipped(static_cast<ZVControl *>(object), context, dirty);
-    };
-    ZVRedrawControlServicesInstall(&drawing);
     ZVTool = kZVToolBrowse;
     tooltip = new ZVTooltipWindow();
     ZVActiveStack = stack;

@@ -14,6 +14,8 @@
 #include "stacks/control_draw.h"
 #include "stacks/redraw.h"
 #include "stacks/stack_file.h"
+#include "text/field.h"
+#include "text/font_commands.h"
 
 void ZVEngineWire()
 {
@@ -25,6 +27,13 @@ void ZVEngineWire()
     ZVTheRedrawControls.Wire(&s_control_redrawing);
     static ZVUpdateRegionMarks s_update_region_marks;
     ZVTheStackRedrawMarks.Wire(&s_update_region_marks);
+
+    // Text: paragraphs are laid out with their field's settings; the display loads the font
+    // files scripts use.
+    static ZVFieldOwnSettings s_field_settings;
+    ZVTheFieldSettingsLookup.Wire(&s_field_settings);
+    static ZVDisplayFontFiles s_font_files;
+    ZVTheFontFileLoader.Wire(&s_font_files);
 
     // Controls: the stack and text floors make their controls through the control classes, the
     // key tables of the open stacks activate buttons, and the players keep their movie windows

@@ -1571,7 +1571,6 @@ void ZVImagesInitialize()
 {
     ZVStackRegisterChildConstructor(kTagImage, NewImage);
     ZVStackRegisterChildCopier(kZVObjectTypeImage, CopyImage);
-    ZVImageMagnifierInstall();
     ZVImagePropertiesInitialize();
     ZVImagePatternsInitialize();
 }

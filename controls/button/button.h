@@ -125,7 +125,7 @@ public:
     bool reportname = false; // a built menu's item reports its tag
     bool hovering = false;
 
-    ZVButton();                          // ZVButtonConstruct
+    ZVButton();                          // ZVButtonNew
     ZVButton(const ZVButton &source);    // the copy constructor
     ~ZVButton() override;
 
@@ -313,8 +313,10 @@ void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number);
 extern ZVButton *ZVMenuButton;
 extern uint32_t ZVMenuOpenTime;
 extern ZVPoint ZVMenuOpenPosition;
-// The time in milliseconds the menu rules measure (the clock's, or what a test gives).
-extern uint32_t (*ZVButtonMenuClock)();
+// The time in milliseconds the menu rules measure: the clock's, or while a test holds it, the
+// time it keeps at the place given (none lets the clock run again).
+uint32_t ZVButtonMenuClock();
+void ZVButtonMenuClockHold(const uint32_t *milliseconds);
 
 // ---- Drawing (button_draw.cpp) ---------------------------------------------------------------
 

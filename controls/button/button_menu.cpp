@@ -34,9 +34,15 @@ uint16_t ZVButtonListLine = 0;
 
 namespace
 {
-uint32_t ClockMilliseconds() { return uint32_t(ZVPlatformClockGetMilliseconds()); }
+const uint32_t *s_held_clock = nullptr;
 } // namespace
-uint32_t (*ZVButtonMenuClock)() = ClockMilliseconds;
+
+uint32_t ZVButtonMenuClock()
+{
+    return s_held_clock != nullptr ? *s_held_clock : uint32_t(ZVPlatformClockGetMilliseconds());
+}
+
+void ZVButtonMenuClockHold(const uint32_t *milliseconds) { s_held_clock = milliseconds; }
 
 namespace
 {

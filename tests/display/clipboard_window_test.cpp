@@ -67,7 +67,6 @@ protected:
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)

@@ -71,7 +71,6 @@ protected:
         ZVObjectNameStackHooksInstall(nullptr);
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
 

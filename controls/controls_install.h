@@ -1,5 +1,5 @@
-// The control classes' start: the control base's property table and the selection's operations
-// on controls first, then each class's own tables. Engine open calls it once. And the factory
+// The control classes' start (the control base's property table and the selection's operations
+// on controls first, then each class's own tables; engine open calls it once), and the factory
 // through which the floors below make controls.
 #pragma once
 

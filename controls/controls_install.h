@@ -1,6 +1,18 @@
-// The control classes' start: the control base's property table and the selection's operations
-// on controls first, then the constructors and the tooltip that the engine core reaches through
-// stacks/control_services.h, then each class's own tables. Engine open calls it once.
+// The control classes' start (the control base's property table and the selection's operations
+// on controls first, then each class's own tables; engine open calls it once), and the factory
+// through which the floors below make controls.
 #pragma once
 
+#include "stacks/control_factory.h"
+
 void ZVControlsInitialize();
+
+// Makes the control classes' buttons, scrollbars, graphics and players.
+class ZVControlClassFactory final : public ZVControlFactory
+{
+public:
+    ZVObject *NewButton() override;
+    ZVObject *NewScrollbar() override;
+    ZVObject *NewGraphic() override;
+    ZVObject *NewPlayer() override;
+};

@@ -6,7 +6,9 @@
 #include "modules/printing.h"
 #include "stacks/print_cards.h"
 #include "controls/controls_install.h"
+#include "controls/eps/eps.h"
 #include "controls/player/player.h"
+#include "controls/tooltip/tooltip.h"
 #include "engine/engine.h"
 #include "engine/wiring.h"
 #include "stacks/group.h"
@@ -22,7 +24,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/print_context.h"
@@ -42,7 +44,7 @@
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/datetime.h"
 #include "modules/drag_drop.h"
 #include "modules/global_properties.h"
@@ -518,12 +520,11 @@ void ProjectOpenStack(ZVStack *stack)
         stack->open();
 }
 
-// The display's cursors, then the brush, eraser and spray cursors made from the paint images.
+// The display's cursors.
 void ProjectResetCursors()
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->ResetCursors();
-    ZVPaintCursorsPrepare();
 }
 
 } // namespace
@@ -569,16 +570,17 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVControlsInitialize();
     ZVControlInstallRedrawServices();
     ZVImagesInitialize();
-    ZVTemplateButton = ZVButtonConstruct();
-    ZVTemplateGraphic = ZVGraphicConstruct();
-    ZVTemplateScrollbar = ZVScrollbarConstruct();
-    ZVTemplatePlayer = ZVPlayerConstruct();
+    ZVControlFactory &controls = ZVTheControlFactory.Get();
+    ZVTemplateButton = controls.NewButton();
+    ZVTemplateGraphic = controls.NewGraphic();
+    ZVTemplateScrollbar = controls.NewScrollbar();
+    ZVTemplatePlayer = controls.NewPlayer();
     ZVTemplateImage = ZVImageConstruct();
     ZVTemplateField = new ZVField();
     ZVTemplateGroup = new ZVGroup();
     if (!ZVInterfaceMakeCardStackAndClipTemplates())
         return false;
-    ZVTooltip = ZVTooltipConstruct();
+    ZVTooltip = ZVTooltipNew();
     if (ZVTooltip != nullptr)
         ZVDispatchAddOwnedObject(ZVTooltip);
 
@@ -593,7 +595,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVDispatchDefaultFontSize = 12;
     ZVDispatchDefaultFontStyle = 0x55;
 
-    ZVTemplateEPS = ZVEPSConstruct();
+    ZVTemplateEPS = ZVEPSNew();
 
     if (!ZVDateNamesInitialise())
         return false;
@@ -620,8 +622,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
-    // Files that are neither stacks nor scripts are offered to the HyperCard importer.
-    ZVHcImportInstall();
     ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
@@ -737,7 +737,7 @@ int ZVEngineClose()
         ZVControlDelete(ZVTooltip);
         ZVTooltip = nullptr;
     }
-    // The template image is a control too, deleted the same way after the paint cursors made from it.
+    // The template image is a control too, deleted the same way.
     ZVObject **templates[] = {&ZVTemplateButton, &ZVTemplateGraphic, &ZVTemplateEPS, &ZVTemplateScrollbar,
                               &ZVTemplatePlayer, &ZVTemplateField, &ZVTemplateGroup};
     for (ZVObject **object : templates)
@@ -746,7 +746,6 @@ int ZVEngineClose()
         *object = nullptr;
     }
     ZVInterfaceFreeCardStackAndClipTemplates();
-    ZVPaintCursorsFree();
     ZVControlDelete(ZVTemplateImage);
     ZVTemplateImage = nullptr;
     ZVDispatchDelete();

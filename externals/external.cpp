@@ -428,10 +428,19 @@ bool ZVDispatchLoadExternal(ZVStringRef path)
     return loaded;
 }
 
-void ZVExternalsInstall()
+ZVExternalHandlerList *ZVExternalStackHandlers::Load(ZVStack *stack) { return LoadStackExternals(stack); }
+
+void ZVExternalStackHandlers::Destroy(ZVExternalHandlerList *list) { DestroyStackExternals(list); }
+
+ZVExecStatus ZVExternalStackHandlers::Handle(ZVExternalHandlerList *list, ZVObject *object, uint32_t kind,
+                                             ZVNameRef message, ZVParameter *parameters)
 {
-    static const ZVStackExternalServices kStackServices = {
-        LoadStackExternals, DestroyStackExternals, ZVExternalHandlerListHandle, ListStackExternals};
-    ZVStackExternalServicesInstall(&kStackServices);
-    ZVDispatchExternalsHandle = ZVExternalHandlerListHandle;
+    return ZVExternalHandlerListHandle(list, object, kind, message, parameters);
 }
+
+bool ZVExternalStackHandlers::List(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names)
+{
+    return ListStackExternals(list, which, r_names);
+}
+
+void ZVExternalsInstall() { ZVDispatchExternalsHandle = ZVExternalHandlerListHandle; }

@@ -10,6 +10,7 @@
 #include "foundation/types.h"
 #include "system/system_interface.h"
 #include "script/error_list.h"
+#include "stacks/stack.h"
 
 class ZVObject;
 class ZVStack;
@@ -108,5 +109,16 @@ void ZVExternalCacheClear();
 // holds no handler.
 bool ZVDispatchLoadExternal(ZVStringRef path);
 
-// Fills the stack and dispatcher hooks.
+// The handler lists of the stacks' externals.
+class ZVExternalStackHandlers final : public ZVStackExternals
+{
+public:
+    ZVExternalHandlerList *Load(ZVStack *stack) override;
+    void Destroy(ZVExternalHandlerList *list) override;
+    ZVExecStatus Handle(ZVExternalHandlerList *list, ZVObject *object, uint32_t kind, ZVNameRef message,
+                        ZVParameter *parameters) override;
+    bool List(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names) override;
+};
+
+// Fills the dispatcher's hook.
 void ZVExternalsInstall();

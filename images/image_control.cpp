@@ -22,7 +22,7 @@
 #include "images/image_density.h"
 #include "images/image_pattern.h"
 #include "images/image_rep.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "images/image_content.h"
 #include "images/image_transform.h"
 #include "images/paint_editing.h"
@@ -1560,8 +1560,6 @@ bool ZVImage::setinvisible(ZVExecContext &ctxt, ZVValueRef value)
 namespace
 {
 ZVObject *NewImage() { return new ZVImage(); }
-void FinishEditingObject(ZVObject *object) { ZVImageFinishEditing(ZVObjectAsImage(object)); }
-void EndPaintDragObject(ZVObject *object) { ZVImageEndPaintDrag(ZVObjectAsImage(object)); }
 ZVObject *CopyImage(ZVObject *source)
 {
     ZVImage *image = ZVObjectAsImage(source);
@@ -1573,13 +1571,6 @@ void ZVImagesInitialize()
 {
     ZVStackRegisterChildConstructor(kTagImage, NewImage);
     ZVStackRegisterChildCopier(kZVObjectTypeImage, CopyImage);
-    ZVImageServices services = {};
-    services.construct = NewImage;
-    services.rep_cache_reset = ZVImageRepCacheStart;
-    services.end_paint_operation = EndPaintDragObject;
-    services.finish_editing = FinishEditingObject;
-    ZVImageServicesInstall(&services);
-    ZVImageMagnifierInstall();
     ZVImagePropertiesInitialize();
     ZVImagePatternsInitialize();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "controls/magnifier/magnifier.h"
 #include "stacks/control.h"
 #include "graphics/gfx/gfx.h"
 #include "images/image_data.h"
@@ -51,7 +52,8 @@ struct ZVImageCentreRect
 };
 constexpr ZVImageCentreRect kZVImageCentreRectNone = {-32768, -32768, 65535, 65535};
 
-class ZVImage : public ZVControl
+// While it is magnified with the paint tools, it is the magnifier's view (paint_magnifier.cpp).
+class ZVImage : public ZVControl, public ZVMagnifiedView
 {
 public:
     ZVImageRep *rep = nullptr;       // one reference
@@ -114,6 +116,15 @@ public:
     bool setvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setinvisible(ZVExecContext &ctxt, ZVValueRef value) override;
     const ZVPropertyInfo *getpropertytable(uint32_t &r_count) override;
+
+    void DrawMagnified(ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top) override;
+    bool MagnifiedMouseMove(int16_t x, int16_t y) override;
+    bool MagnifiedMouseDown(uint16_t button) override;
+    bool MagnifiedMouseUp(uint16_t button, bool released) override;
+    bool MagnifiedDoubleDown(uint16_t button) override;
+    bool MagnifiedDoubleUp(uint16_t button) override;
+    void EndMagnified() override;
+    ZVStack *MagnifiedStack() override;
 };
 
 inline ZVImage *ZVObjectAsImage(ZVObject *object)
@@ -180,7 +191,7 @@ void ZVImageDrawCentered(ZVImage *image, ZVDrawingContext *context, int16_t x, i
 // resize, resizeAspect (fits inside, keeping the aspect ratio), resizeAspectFill (covers).
 void ZVImageDrawWithGravity(ZVImage *image, ZVDrawingContext *context, const ZVRectangle &rect, uint32_t gravity);
 
-// Registers the class with the stack-file reader and the engine's image services.
+// Registers the class with the stack-file reader, its magnifier, property rows and patterns.
 void ZVImagesInitialize();
 // Links the image's property rows to the control table.
 void ZVImagePropertiesInitialize();

@@ -187,7 +187,7 @@ void ZVImageRepLock();
 void ZVImageRepUnlock();
 
 // The global cache: usage and limit in bytes of drawable frames. The start sets the limit
-// (256 MiB) and forgets the usage; the image services table hands it to the engine.
+// (256 MiB) and forgets the usage.
 void ZVImageRepCacheStart();
 void ZVImageRepCacheTrim();
 uint32_t ZVImageRepCacheGetUsage();

@@ -35,11 +35,6 @@ constexpr uint32_t kStateButtonDown = 0x20;
 // The frame's bands reach this far outside the area.
 constexpr int16_t kFrameReach = 9;
 
-ZVImage *ImageOf(ZVObject *object)
-{
-    return object != nullptr && object->gettype() == kZVObjectTypeImage ? static_cast<ZVImage *>(object) : nullptr;
-}
-
 uint32_t ToolOf(ZVImage *image)
 {
     ZVStack *stack = ZVObjectGetStack(image);
@@ -75,42 +70,6 @@ ZVRectangle KeptInside(ZVImage *image, ZVRectangle area)
     return {int16_t(x), int16_t(y), area.width, area.height};
 }
 
-// The magnifier's services, for the image being magnified.
-void DrawService(ZVObject *image, ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top)
-{
-    if (ZVImage *magnified = ImageOf(image))
-        ZVImageDrawMagnified(magnified, context, dirty, left, top);
-}
-bool MoveService(ZVObject *image, int16_t x, int16_t y)
-{
-    ZVImage *magnified = ImageOf(image);
-    return magnified != nullptr && ZVImageMagnifierMouseMove(magnified, x, y);
-}
-bool DownService(ZVObject *image, uint16_t button)
-{
-    ZVImage *magnified = ImageOf(image);
-    return magnified != nullptr && ZVImageMagnifierMouseDown(magnified, button);
-}
-bool UpService(ZVObject *image, uint16_t button, bool)
-{
-    ZVImage *magnified = ImageOf(image);
-    return magnified != nullptr && ZVImageMagnifierMouseUp(magnified, button);
-}
-bool DoubleDownService(ZVObject *image, uint16_t button)
-{
-    ZVImage *magnified = ImageOf(image);
-    return magnified != nullptr && ZVImageMagnifierPolygonActive(magnified, button);
-}
-bool DoubleUpService(ZVObject *image, uint16_t button)
-{
-    ZVImage *magnified = ImageOf(image);
-    return magnified != nullptr && ZVImageMagnifierDoubleClick(magnified, button);
-}
-void EndService(ZVObject *image)
-{
-    if (ZVImage *magnified = ImageOf(image))
-        ZVImageCloseMagnifier(magnified, false);
-}
 } // namespace
 
 bool ZVImageIsMagnified(ZVImage *image) { return image != nullptr && ZVImageMagnifier.image == image; }
@@ -358,15 +317,17 @@ bool ZVImageMagnifierDoubleClick(ZVImage *image, uint16_t button)
     return ZVImageIsMagnified(image) && surface != nullptr && ZVImagePaintDoubleClick(surface, button);
 }
 
-void ZVImageMagnifierInstall()
+// ---- The image as the magnifier's view ---------------------------------------------------------------
+
+void ZVImage::DrawMagnified(ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top)
 {
-    ZVMagnifierServices services = {};
-    services.draw = DrawService;
-    services.mouse_move = MoveService;
-    services.mouse_down = DownService;
-    services.mouse_up = UpService;
-    services.double_down = DoubleDownService;
-    services.double_up = DoubleUpService;
-    services.end = EndService;
-    ZVMagnifierServicesInstall(&services);
+    ZVImageDrawMagnified(this, context, dirty, left, top);
 }
+
+bool ZVImage::MagnifiedMouseMove(int16_t x, int16_t y) { return ZVImageMagnifierMouseMove(this, x, y); }
+bool ZVImage::MagnifiedMouseDown(uint16_t button) { return ZVImageMagnifierMouseDown(this, button); }
+bool ZVImage::MagnifiedMouseUp(uint16_t button, bool) { return ZVImageMagnifierMouseUp(this, button); }
+bool ZVImage::MagnifiedDoubleDown(uint16_t button) { return ZVImageMagnifierPolygonActive(this, button); }
+bool ZVImage::MagnifiedDoubleUp(uint16_t button) { return ZVImageMagnifierDoubleClick(this, button); }
+void ZVImage::EndMagnified() { ZVImageCloseMagnifier(this, false); }
+ZVStack *ZVImage::MagnifiedStack() { return getstack(); }

@@ -45,6 +45,3 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button);
 bool ZVImageMagnifierMouseUp(ZVImage *image, uint16_t button);
 bool ZVImageMagnifierPolygonActive(ZVImage *image, uint16_t button);
 bool ZVImageMagnifierDoubleClick(ZVImage *image, uint16_t button);
-
-// Gives the magnifier control its services.
-void ZVImageMagnifierInstall();

@@ -775,10 +775,9 @@ void ZVHcShowImportStatus(ZVStack *stack)
     ZVStackOpenRect(status, ZVDefaultStack->rect, kZVStackModeModeless, nullptr, 0, 0);
 }
 
-void ZVHcImportInstall()
+bool ZVCardStackImporter::Import(ZVStringRef file_name, const uint8_t *bytes, uint32_t length, ZVStack *stack)
 {
-    ZVStackFileForeignImporter = [](ZVStringRef path, const uint8_t *bytes, uint32_t length, ZVStack *stack) {
-        return ZVHcImportStack(path, bytes, length, stack);
-    };
-    ZVStackFileForeignOpened = ZVHcShowImportStatus;
+    return ZVHcImportStack(file_name, bytes, length, stack);
 }
+
+void ZVCardStackImporter::Opened(ZVStack *stack) { ZVHcShowImportStatus(stack); }

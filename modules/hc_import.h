@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "stacks/stack_file.h"
 
 class ZVStack;
 
@@ -146,5 +147,10 @@ bool ZVHcImportStack(ZVStringRef path, const uint8_t *bytes, uint32_t length, ZV
 // After a converted stack joined the open stacks: shows the import log in the "HyperCard Import
 // Status" stack when the log grew and error dialogs are not locked.
 void ZVHcShowImportStatus(ZVStack *stack);
-// Makes the stack-file reader offer files it does not know to the importer.
-void ZVHcImportInstall();
+// The stack-file reader offers the files it does not know to the importer.
+class ZVCardStackImporter final : public ZVForeignStackImporter
+{
+public:
+    bool Import(ZVStringRef file_name, const uint8_t *bytes, uint32_t length, ZVStack *stack) override;
+    void Opened(ZVStack *stack) override;
+};

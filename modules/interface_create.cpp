@@ -8,9 +8,13 @@
 #include "modules/interface_create.h"
 
 #include "controls/button/button.h"
+#include "controls/eps/eps.h"
+#include "controls/graphic/graphic.h"
+#include "controls/player/player.h"
+#include "controls/scrollbar/scrollbar.h"
 #include "stacks/control.h"
-#include "stacks/control_services.h"
-#include "images/image_services.h"
+#include "stacks/control_factory.h"
+#include "images/image_layer.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "foundation/foundation.h"
@@ -323,10 +327,10 @@ struct TemplateRow
     ZVObject *(*make)();
 };
 const TemplateRow kTemplateRows[] = {
-    {5, &ZVTemplateButton, ZVButtonConstruct},   {7, &ZVTemplateEPS, ZVEPSConstruct},
-    {8, &ZVTemplateField, NewField},             {9, &ZVTemplateGraphic, ZVGraphicConstruct},
-    {10, &ZVTemplateGroup, NewGroup},            {11, &ZVTemplateImage, ZVImageConstruct},
-    {12, &ZVTemplatePlayer, ZVPlayerConstruct},  {13, &ZVTemplateScrollbar, ZVScrollbarConstruct},
+    {5, &ZVTemplateButton, ZVButtonNew},   {7, &ZVTemplateEPS, ZVEPSNew},
+    {8, &ZVTemplateField, NewField},       {9, &ZVTemplateGraphic, ZVGraphicNew},
+    {10, &ZVTemplateGroup, NewGroup},      {11, &ZVTemplateImage, ZVImageConstruct},
+    {12, &ZVTemplatePlayer, ZVPlayerNew},  {13, &ZVTemplateScrollbar, ZVScrollbarNew},
 };
 
 } // namespace

@@ -27,10 +27,14 @@ std::vector<ZVVisualEffectRecord> s_queue;
 // for the whole card.
 ZVRectangle s_effect_area = {0, 0, 0, 0};
 
-bool EffectsQueued() { return !s_queue.empty(); }
+} // namespace
+
+bool ZVInterfaceEffectQueue::Queued() { return !s_queue.empty(); }
+
+void ZVInterfaceEffectQueue::Clear() { ZVVisualEffectQueueClear(); }
 
 // Plays the queue over the area recorded, else over the whole card.
-bool PlayEffects(ZVStack *stack)
+bool ZVInterfaceEffectQueue::Run(ZVStack *stack)
 {
     ZVRectangle area = s_effect_area;
     s_effect_area = {0, 0, 0, 0};
@@ -39,20 +43,7 @@ bool PlayEffects(ZVStack *stack)
     return ZVStackEffectRun(stack, area);
 }
 
-// Makes the card change ask this queue (again, after its services were reinstalled).
-void InstallIntoCardChange()
-{
-    ZVCardChangeServices services = ZVCardChangeServicesGet();
-    if (services.effects_queued == EffectsQueued)
-        return;
-    services.effects_queued = EffectsQueued;
-    services.clear_effects = ZVVisualEffectQueueClear;
-    services.run_effects = PlayEffects;
-    services.snapshot_for_effect = ZVStackEffectSnapshot;
-    ZVCardChangeServicesInstall(&services);
-}
-
-} // namespace
+void ZVInterfaceEffectQueue::Snapshot(ZVStack *stack) { ZVStackEffectSnapshot(stack); }
 
 void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVStringRef sound,
                                  const ZVVisualEffectPair *pairs, uint32_t count, uint32_t kind, uint32_t direction,
@@ -72,7 +63,6 @@ void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVString
         ZVValueRelease(record.sound);
         record.sound = nullptr;
     }
-    InstallIntoCardChange();
     s_queue.push_back(record);
 }
 
@@ -222,7 +212,6 @@ void ZVInterfaceExecLockScreenForEffect(ZVExecContext &, ZVRectangle *rectangle)
                                              : ZVRectangle{0, 0, 0, 0};
         if (ZVDefaultStack != nullptr)
             ZVStackEffectSnapshot(ZVDefaultStack);
-        InstallIntoCardChange();
     }
     ZVRedrawLockScreen();
 }

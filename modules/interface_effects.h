@@ -9,6 +9,7 @@
 
 #include "foundation/types.h"
 #include "script/exec_value.h"
+#include "stacks/card_change.h"
 
 class ZVObject;
 class ZVStatement;
@@ -65,6 +66,15 @@ void ZVInterfaceExecVisualEffect(ZVExecContext &ctxt, ZVStringRef name, ZVString
 uint32_t ZVVisualEffectQueueCount();
 const ZVVisualEffectRecord *ZVVisualEffectQueueAt(uint32_t index);
 void ZVVisualEffectQueueClear();
+// The queue as the card change and the unlock of the screen play it.
+class ZVInterfaceEffectQueue final : public ZVCardChangeEffects
+{
+public:
+    bool Queued() override;
+    void Clear() override;
+    bool Run(ZVStack *stack) override;
+    void Snapshot(ZVStack *stack) override;
+};
 
 void ZVInterfaceExecHideObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVStatement *effect);
 void ZVInterfaceExecShowObjectWithEffect(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVPoint *at,

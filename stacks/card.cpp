@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "stacks/control_services.h"
+#include "stacks/card_tooltip.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "objects/message_path.h"
@@ -102,7 +102,8 @@ void ZVCard::destroy()
 {
     if (destroyed)
         return;
-    ZVTooltipCardClosing(this);
+    if (ZVCardTooltipCurrent != nullptr)
+        ZVCardTooltipCurrent->CardClosing(this);
     // The rings hold plain pointers: no entry may outlive its card.
     ZVCardRingRemoveCard(ZVRecentCards, this);
     ZVCardRingRemoveCard(ZVPushedCards, this);
@@ -871,7 +872,8 @@ void ZVCard::close()
 {
     if (opened == 0)
         return;
-    ZVTooltipCardClosing(this);
+    if (ZVCardTooltipCurrent != nullptr)
+        ZVCardTooltipCurrent->CardClosing(this);
     ZVStack *stack = StackOfCard(this);
     if (stack != nullptr && stack->mode <= kZVStackModeSheet && (state & kZVCardStateFocusReleased) == 0)
         focusout();

@@ -10,44 +10,15 @@
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
+#include "graphics/screen_lock.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
+#include "stacks/stack_window.h"
 
 bool ZVControlMessagesSuppressed = false;
 
-// ---- The drawing side's table --------------------------------------------------------------
-
-namespace
-{
-uint32_t s_screen_locks = 0;
-
-void LockScreen() { s_screen_locks++; }
-void UnlockScreen()
-{
-    if (s_screen_locks > 0)
-        s_screen_locks--;
-}
-bool ScreenLocked() { return s_screen_locks > 0; }
-bool NoEffects() { return false; }
-void Nothing() {}
-bool NotAborted(ZVStack *) { return false; }
-void NothingFor(ZVStack *) {}
-void NoRect(ZVStack *, const ZVRectangle &) {}
-
-const ZVCardChangeServices kDefaults = {LockScreen, UnlockScreen, ScreenLocked, NoEffects,  Nothing,   NotAborted,
-                                        NothingFor, Nothing,      NothingFor,   NoRect,     NothingFor};
-ZVCardChangeServices s_services = kDefaults;
-} // namespace
-
-void ZVCardChangeServicesInstall(const ZVCardChangeServices *services)
-{
-    s_services = kDefaults;
-    if (services != nullptr)
-        ZVServicesTakeFreeEntries(s_services, kDefaults, *services);
-}
-
-const ZVCardChangeServices &ZVCardChangeServicesGet() { return s_services; }
+ZVWired<ZVCardChangeEffects> ZVTheCardChangeEffects("the card change effects");
 
 // ---- The change --------------------------------------------------------------------------------
 
@@ -76,7 +47,7 @@ struct Change
         if (old != nullptr)
             old->state &= ~kZVCardStateFocusReleased;
         ZVControlMessagesSuppressed = suppressed;
-        s_services.unlock_screen();
+        ZVRedrawUnlockScreen();
         return !Shows(expected);
     }
 };
@@ -86,7 +57,6 @@ bool Leave(Change &change, bool dynamic)
 {
     ZVStack *stack = change.stack;
     ZVCard *old = change.old;
-    s_services.clear_found();
     if (ZVMouseStack == stack)
         old->mouseleave();
     if ((stack->state & kZVStackStateFocused) != 0)
@@ -106,7 +76,7 @@ bool Leave(Change &change, bool dynamic)
     old->close();
     if (stack->vscroll != 0)
     {
-        s_services.apply_window_geometry(stack);
+        ZVStackApplyWindowGeometry(stack);
         ZVStackUpdateMenubar(stack);
     }
     ZVStackDirtyOutsideCard(stack);
@@ -156,9 +126,10 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record, bool dynamic)
         stack->curcard = card;
         return true;
     }
-    if (!s_services.screen_locked() && s_services.effects_queued())
-        s_services.snapshot_for_effect(stack);
-    s_services.lock_screen();
+    ZVCardChangeEffects &effects = ZVTheCardChangeEffects.Get();
+    if (!ZVRedrawIsScreenLocked() && effects.Queued())
+        effects.Snapshot(stack);
+    ZVRedrawLockScreen();
     Change change = {stack, stack->curcard, card, ZVControlMessagesSuppressed};
 
     if (card != change.old)
@@ -188,19 +159,19 @@ bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record, bool dynamic)
         }
         ZVStackDirtyAll(stack);
     }
-    s_services.unlock_screen();
+    ZVRedrawUnlockScreen();
 
-    if (s_services.screen_locked())
+    if (ZVRedrawIsScreenLocked())
     {
         // A script holds the lock: the effects are dropped unplayed.
-        s_services.clear_effects();
+        effects.Clear();
         if (card == change.old)
             return true;
         ZVControlMessagesSuppressed = change.suppressed;
     }
     else
     {
-        bool aborted = s_services.run_effects(stack);
+        bool aborted = effects.Run(stack);
         ZVControlMessagesSuppressed = change.suppressed;
         if (change.old == nullptr || stack->curcard == change.old)
             return true;

@@ -4,17 +4,17 @@
 // the queued visual effects between the two images and records the visit in the recent cards.
 // Handlers may go elsewhere, close the stack or fail on the way: every step checks again.
 //
-// The drawing side of a change (the screen lock, the effect queue, the snapshot the effect starts
-// from, the found-text mark, the window geometry) belongs to the layers above; they fill the
-// table below. Until then the screen lock is a plain count and no effect is ever queued, so a
-// change without a window still sends every message in order.
+// The change holds the screen lock (graphics/screen_lock.h) while it switches, marks the stack
+// for redraw and re-applies the window's geometry. The visual effects it plays between the two
+// images are the Interface module's queue, which it asks through the interface below.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/wired.h"
+
 class ZVStack;
 class ZVCard;
-struct ZVRectangle;
 
 // While set, "preOpenControl", "openControl", "closeControl" and "idle" are not sent to
 // controls: a card change sets it while its visual effects play.
@@ -27,29 +27,21 @@ extern bool ZVControlMessagesSuppressed;
 // went elsewhere or closed the stack (the nested change did its own work).
 bool ZVStackGoCard(ZVStack *stack, ZVCard *card, bool record, bool dynamic = false);
 
-struct ZVCardChangeServices
+// The queue of visual effects that a card change (and an unlock of the screen) plays.
+class ZVCardChangeEffects
 {
-    // The screen lock count: raised and lowered around the change; locked while above zero.
-    void (*lock_screen)();
-    void (*unlock_screen)();
-    bool (*screen_locked)();
-    // The visual-effect queue: whether it holds effects, dropping them unplayed, and playing
-    // them from the snapshot to the stack's new card (it empties the queue; true when the user
-    // aborted the effect).
-    bool (*effects_queued)();
-    void (*clear_effects)();
-    bool (*run_effects)(ZVStack *stack);
+public:
+    // Whether the queue holds effects.
+    virtual bool Queued() = 0;
+    // Drops the queued effects unplayed.
+    virtual void Clear() = 0;
+    // Plays them from the snapshot to the stack's new card and empties the queue; true when the
+    // user aborted the effect.
+    virtual bool Run(ZVStack *stack) = 0;
     // Takes the image of the stack's current card for the effect to start from.
-    void (*snapshot_for_effect)(ZVStack *stack);
-    // Drops the mark of the field that shows found text, when one does.
-    void (*clear_found)();
-    // Re-applies the stack window's geometry (after a card change with a vertical scroll).
-    void (*apply_window_geometry)(ZVStack *stack);
-    // Marks a card rectangle of a drawn stack for redraw; marks the whole window anew.
-    void (*dirty_rect)(ZVStack *stack, const ZVRectangle &rect);
-    void (*dirty_all)(ZVStack *stack);
-};
+    virtual void Snapshot(ZVStack *stack) = 0;
 
-// Fills the entries given (none for an entry keeps the default); none restores every default.
-void ZVCardChangeServicesInstall(const ZVCardChangeServices *services);
-const ZVCardChangeServices &ZVCardChangeServicesGet();
+protected:
+    ~ZVCardChangeEffects() = default;
+};
+extern ZVWired<ZVCardChangeEffects> ZVTheCardChangeEffects;

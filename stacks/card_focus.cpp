@@ -6,7 +6,7 @@
 // on an empty part of the card draws a rubber band that selects the objects it covers.
 #include <algorithm>
 
-#include "stacks/control_services.h"
+#include "stacks/card_tooltip.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -17,6 +17,7 @@
 #include "script/utilities.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
+#include "stacks/control_tracking.h"
 #include "graphics/drawing_context.h"
 #include "stacks/redraw.h"
 #include "stacks/stack.h"
@@ -300,7 +301,8 @@ bool ZVCard::mousemove(int16_t x, int16_t y)
     else
         state &= ~kZVCardStateMouseInside;
     // The tooltip follows the pointer over the card.
-    ZVTooltipFollowPointer(this, x, y);
+    if (ZVCardTooltipCurrent != nullptr)
+        ZVCardTooltipCurrent->FollowPointer(this, x, y);
     const char *move = ZVDragDestination != nullptr ? "dragMove" : "mouseMove";
     if (objptrs == nullptr)
     {
@@ -486,7 +488,7 @@ bool ZVCard::mousedown(uint16_t button)
     }
     default:
         // A creation tool makes its control here; the drag that follows sizes it.
-        return ZVControlCreateWithTool(this, tool, ZVMouseX, ZVMouseY);
+        return ZVControlCreateForTool(this, tool, ZVMouseX, ZVMouseY);
     }
 }
 

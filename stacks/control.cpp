@@ -482,6 +482,24 @@ void ZVControl::resetscrollbars(bool) {}
 void ZVControl::fliph() {}
 void ZVControl::flipv() {}
 
+bool ZVControl::menupicktext(ZVStringRef &r_text)
+{
+    r_text = ZVValueRetain(ZVEmptyString);
+    return false;
+}
+
+void ZVControl::menuaccelerator(uint32_t &r_key, uint8_t &r_modifiers, ZVStack *&r_submenu)
+{
+    r_key = 0;
+    r_modifiers = 0;
+    r_submenu = nullptr;
+}
+
+void ZVControl::configurescrollbar(double, double, double, double) {}
+void ZVControl::setthumbpos(double) {}
+double ZVControl::getthumbpos() { return 0; }
+void ZVControl::setscrollbarborder(uint8_t) {}
+
 void ZVControl::getwidgetinfo(ZVWidgetInfo &r_info)
 {
     uint32_t type = r_info.type;

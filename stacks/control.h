@@ -194,6 +194,21 @@ public:
     // the message) or left it: a field takes the drop or gives it up. The base does nothing.
     virtual void dropenter(bool handled);
     virtual void dropleave();
+    // As an item of a menu stack (stacks/menu_stack.h): the text a pick of the item reports (a
+    // new reference), false for an item that picks nothing itself (a cascading item), which
+    // still gives its text; and its accelerator key and modifiers and its submenu (none). The
+    // base is no menu item: its text is empty and picks nothing, and it has no accelerator.
+    virtual bool menupicktext(ZVStringRef &r_text);
+    virtual void menuaccelerator(uint32_t &r_key, uint8_t &r_modifiers, ZVStack *&r_submenu);
+    // As the embedded scrollbar of a field or group: the range from 0 to the end with the
+    // thumb's position and size (also the page) and the line increment, without a message or a
+    // redraw; the thumb moved alone (redrawn when it moved); the thumb's position; the border
+    // width, the bar growing or shrinking across by the change on each side. The base is no
+    // scrollbar: it is left alone and its thumb is at 0.
+    virtual void configurescrollbar(double position, double size, double line, double end);
+    virtual void setthumbpos(double position);
+    virtual double getthumbpos();
+    virtual void setscrollbarborder(uint8_t width);
 };
 
 // Whether the object is a control (a group or any card control: type 47 or above).

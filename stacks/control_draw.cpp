@@ -264,23 +264,26 @@ void ZVControlDrawArrow(ZVControl *control, ZVDrawingContext *context, int16_t x
         ZVObjectDrawBorder(control, context, box, 1);
 }
 
-namespace
-{
-uint32_t *RedrawLayerId(ZVObject *object)
+uint32_t *ZVControlRedrawing::LayerId(ZVObject *object)
 {
     ZVControl *control = ZVObjectAsControl(object);
     return control != nullptr ? &control->layerid : nullptr;
 }
-ZVRectangle RedrawEffectiveRect(ZVObject *object)
+
+ZVRectangle ZVControlRedrawing::EffectiveRect(ZVObject *object)
 {
     ZVControl *control = ZVObjectAsControl(object);
     return control != nullptr ? control->geteffectiverect() : object->rect;
 }
-void RedrawDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
+
+void ZVControlRedrawing::Draw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
 {
     if (ZVControl *control = ZVObjectAsControl(object))
         ZVControlDrawClipped(control, context, dirty);
 }
+
+namespace
+{
 
 // An object drawn alone for a snapshot or a mask: a control in the blend the snapshot set up, a
 // card when it is the one its stack shows.
@@ -304,8 +307,6 @@ ZVRectangle SnapshotEffectsExtent(ZVObject *object, const ZVRectangle &rect)
 
 void ZVControlInstallRedrawServices()
 {
-    static const ZVRedrawControlServices kServices = {RedrawLayerId, RedrawEffectiveRect, RedrawDraw};
-    ZVRedrawControlServicesInstall(&kServices);
     static const ZVObjectDrawServices kDraw = {SnapshotDraw, SnapshotEffectsExtent};
     ZVObjectDrawServicesInstall(&kDraw);
 }

@@ -9,6 +9,7 @@
 #include "stacks/control.h"
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
+#include "stacks/redraw.h"
 
 // Opens the frame of a control's draw; false when nothing is to be drawn (the context refused
 // the effects group). The content follows within the dirty rectangle, then ZVControlDrawEnd.
@@ -19,9 +20,17 @@ void ZVControlDrawEnd(ZVControl *control, ZVDrawingContext *context, bool isolat
 // off, or outside the dirty rectangle.
 void ZVControlDrawClipped(ZVControl *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 void ZVControlDrawSelectionFrame(ZVControl *control, ZVDrawingContext *context);
-// Gives the redraw the controls' layer ids, effective rectangles and clipped drawing, and the
-// snapshots and masks of objects their drawing.
+// Gives the snapshots and masks of objects their drawing.
 void ZVControlInstallRedrawServices();
+// The controls as the redraw draws them: their layer ids, effective rectangles and clipped
+// drawing; an object that is no control keeps no layer id and draws nothing.
+class ZVControlRedrawing final : public ZVRedrawControls
+{
+public:
+    uint32_t *LayerId(ZVObject *object) override;
+    ZVRectangle EffectiveRect(ZVObject *object) override;
+    void Draw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty) override;
+};
 void ZVControlDrawFocusFrame(ZVControl *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 
 enum : uint32_t

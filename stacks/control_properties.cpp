@@ -9,7 +9,7 @@
 
 #include "stacks/control.h"
 #include "stacks/control_effects.h"
-#include "stacks/control_services.h"
+#include "stacks/card_tooltip.h"
 #include "stacks/control_tracking.h"
 #include "stacks/card.h"
 #include "foundation/foundation.h"
@@ -189,8 +189,8 @@ void ZVControlSetToolTip(ZVExecContext &, void *target, ZVStringRef value)
         return;
     ZVValueRelease(control->tooltip);
     control->tooltip = ZVValueRetain(text);
-    if (ZVMouseControl == control)
-        ZVControlTooltipSetText(text);
+    if (ZVMouseControl == control && ZVCardTooltipCurrent != nullptr)
+        ZVCardTooltipCurrent->TakeText(text);
 }
 
 void ZVControlGetUnicodeToolTip(ZVExecContext &ctxt, void *target, ZVDataRef &r_value)

@@ -5,7 +5,8 @@
 // resize until the release sends "moveControl", "resizeControl" or the new message.
 #include "stacks/control_tracking.h"
 
-#include "stacks/control_services.h"
+#include "stacks/card_tooltip.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
@@ -161,8 +162,8 @@ void ZVControlEnterHover(ZVControl *control)
         ZVControlSendMessage(control, "mouseEnter");
     if ((control->handledbits & kZVHandledMouseWithin) != 0)
         ZVDisplayDelayMessage(control, ZVNameLookupCString("idle"), ZVIdleRate);
-    if (ToolOf(control) == kZVToolBrowse)
-        ZVControlTooltipSetText(control->tooltip != nullptr ? control->tooltip : ZVEmptyString);
+    if (ToolOf(control) == kZVToolBrowse && ZVCardTooltipCurrent != nullptr)
+        ZVCardTooltipCurrent->TakeText(control->tooltip != nullptr ? control->tooltip : ZVEmptyString);
     ZVMouseControl = control;
 }
 
@@ -180,7 +181,8 @@ void ZVControlLeaveHover(ZVControl *control)
     if (ZVMouseControl == control)
     {
         ZVMouseControl = nullptr;
-        ZVControlTooltipSetText(nullptr);
+        if (ZVCardTooltipCurrent != nullptr)
+            ZVCardTooltipCurrent->TakeText(nullptr);
     }
 }
 
@@ -474,10 +476,10 @@ bool ZVControlCreateForTool(ZVObject *object, uint32_t tool, int16_t x, int16_t 
     ZVObject *made = nullptr;
     switch (tool)
     {
-    case kZVToolButton: made = ZVButtonConstruct(); break;
-    case kZVToolScrollbar: made = ZVScrollbarConstruct(); break;
-    case kZVToolGraphic: made = ZVGraphicConstruct(); break;
-    case kZVToolPlayer: made = ZVPlayerConstruct(); break;
+    case kZVToolButton: made = ZVTheControlFactory.Get().NewButton(); break;
+    case kZVToolScrollbar: made = ZVTheControlFactory.Get().NewScrollbar(); break;
+    case kZVToolGraphic: made = ZVTheControlFactory.Get().NewGraphic(); break;
+    case kZVToolPlayer: made = ZVTheControlFactory.Get().NewPlayer(); break;
     default: return false;
     }
     ZVControl *control = ZVObjectAsControl(made);

@@ -14,7 +14,6 @@
 #include "system/settings.h"
 #include "script/support.h"
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
 #include "objects/object_names.h"
@@ -1044,9 +1043,9 @@ void ZVGroup::resetscrollbars(bool thumb_only)
         if (bar == nullptr)
             return;
         if (thumb_only)
-            ZVEmbeddedScrollbarSetThumb(bar, scroll);
+            bar->setthumbpos(scroll);
         else
-            ZVEmbeddedScrollbarConfigure(bar, scroll, size, line, scroll + std::max(size, beyond));
+            bar->configurescrollbar(scroll, size, line, scroll + std::max(size, beyond));
     };
     reset(hscrollbar, scrollx, vw, int32_t(minrect.x) + int32_t(minrect.width) - vx);
     reset(vscrollbar, scrolly, vh, int32_t(minrect.y) + int32_t(minrect.height) - vy);

@@ -6,7 +6,7 @@
 
 #include "foundation/foundation.h"
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "objects/object_names.h"
 #include "objects/property_table.h"
 #include "script/conversions.h"
@@ -340,7 +340,7 @@ template <uint32_t Flag> void SetScrollbar(ZVExecContext &, void *target, bool v
     ZVControl *&bar = Flag == kZVGroupFlagHScrollbar ? group->hscrollbar : group->vscrollbar;
     if (value && bar == nullptr)
     {
-        ZVObject *made = ZVScrollbarConstruct();
+        ZVObject *made = ZVTheControlFactory.Get().NewScrollbar();
         if (made != nullptr && ZVObjectIsControl(made))
         {
             bar = static_cast<ZVControl *>(made);

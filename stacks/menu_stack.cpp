@@ -14,25 +14,20 @@
 #include "script/object_services.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
+#include "stacks/control.h"
 #include "stacks/stack.h"
 #include "objects/stack_object_services.h"
 
 namespace
 {
-bool NoPickText(ZVObject *, ZVStringRef &r_text)
+// The items are the controls of the menu's card; each answers for itself.
+bool ItemPickText(ZVObject *item, ZVStringRef &r_text) { return static_cast<ZVControl *>(item)->menupicktext(r_text); }
+
+void ItemAccelerator(ZVObject *item, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu)
 {
-    r_text = nullptr;
-    return false;
+    static_cast<ZVControl *>(item)->menuaccelerator(r_key, r_modifiers, r_submenu);
+    r_disabled = (item->flags & kZVObjectFlagDisabled) != 0;
 }
-void NoAccelerator(ZVObject *, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu)
-{
-    r_key = 0;
-    r_modifiers = 0;
-    r_disabled = false;
-    r_submenu = nullptr;
-}
-const ZVMenuStackItemServices kDefaults = {NoPickText, NoAccelerator};
-ZVMenuStackItemServices s_items = kDefaults;
 
 // Deepest submenu chain the lookup follows; menus are built at most 30 levels deep.
 constexpr uint32_t kMaxDepth = 32;
@@ -127,11 +122,11 @@ bool Find(ZVStack *stack, uint32_t key, uint8_t modifiers, uint32_t depth, std::
         uint8_t item_modifiers = 0;
         bool disabled = false;
         ZVStack *submenu = nullptr;
-        s_items.accelerator(item, item_key, item_modifiers, disabled, submenu);
+        ItemAccelerator(item, item_key, item_modifiers, disabled, submenu);
         ZVStringRef text = nullptr;
         if (item_key != 0 && item_key == key && item_modifiers == modifiers)
         {
-            s_items.pick_text(item, text);
+            ItemPickText(item, text);
             r_path = ZVMenuTextOf(text);
             r_disabled = disabled;
             found = true;
@@ -141,7 +136,7 @@ bool Find(ZVStack *stack, uint32_t key, uint8_t modifiers, uint32_t depth, std::
             std::u16string inner;
             if (Find(submenu, key, modifiers, depth + 1, inner, r_disabled))
             {
-                s_items.pick_text(item, text);
+                ItemPickText(item, text);
                 r_path = ZVMenuTextOf(text) + u"|" + inner;
                 found = true;
             }
@@ -168,11 +163,6 @@ ZVStringRef ZVMenuStringOf(const std::u16string &text)
     if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(text.data()), uint32_t(text.size()), made))
         made = ZVValueRetain(ZVEmptyString);
     return made;
-}
-
-void ZVMenuStackItemServicesInstall(const ZVMenuStackItemServices *services)
-{
-    s_items = services != nullptr ? *services : kDefaults;
 }
 
 void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *items)
@@ -220,7 +210,7 @@ void ZVStackMenuMouseUp(ZVStack *stack, uint16_t button, ZVStringRef &r_text, ui
     ZVObject *item = Focused(stack);
     if (item == nullptr)
         return;
-    if (s_items.pick_text(item, r_text))
+    if (ItemPickText(item, r_text))
         r_number = NumberOf(stack, item);
     else
     {
@@ -242,7 +232,7 @@ void ZVStackMenuKeyDown(ZVStack *stack, uint32_t key, uint8_t modifiers, ZVStrin
         return;
     }
     if (ZVObject *item = Focused(stack))
-        if (s_items.pick_text(item, r_text))
+        if (ItemPickText(item, r_text))
             r_number = NumberOf(stack, item);
     if (stack->curcard != nullptr)
     {
@@ -287,7 +277,7 @@ void ZVStackMenuMoveHighlight(ZVStack *stack, bool forward)
         bool disabled = false;
         ZVStack *submenu = nullptr;
         if (item != nullptr)
-            s_items.accelerator(item, key, modifiers, disabled, submenu);
+            ItemAccelerator(item, key, modifiers, disabled, submenu);
         if (item != nullptr && !disabled)
         {
             ZVCardFocusControl(stack->curcard, item);

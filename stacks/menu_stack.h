@@ -1,7 +1,7 @@
 // Menu stacks: the small one-card stacks a button's menu is shown in. The button makes the
 // items (controls) and hands them over; the stack answers which item a release, a key or an
-// accelerator picked. What the stack needs to know of its items (their texts, numbers,
-// accelerators and submenus) comes from the control classes through a table of services.
+// accelerator picked. What the stack needs to know of its items (their texts, accelerators and
+// submenus) each item tells itself (ZVControl::menupicktext and menuaccelerator).
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,6 @@
 
 class ZVStack;
 class ZVObject;
-
-struct ZVMenuStackItemServices
-{
-    // The text a pick of the item reports (its tag or its label, a new reference); false for an
-    // item that picks nothing itself (a cascading item), which still gives its text.
-    bool (*pick_text)(ZVObject *item, ZVStringRef &r_text);
-    // The item's accelerator key and modifiers, whether it is disabled, and its submenu (none).
-    void (*accelerator)(ZVObject *item, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu);
-};
-void ZVMenuStackItemServicesInstall(const ZVMenuStackItemServices *services);
 
 // Makes the stack a menu stack of the given size holding the ring of items on its one card, with
 // the looks of the current theme (the owner, when set first, tells whose stack sets colours).

@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "foundation/foundation.h"
+#include "graphics/screen_lock.h"
 #include "system/settings.h"
 #include "objects/dispatcher.h"
 #include "objects/property_table.h"
@@ -28,8 +29,6 @@ ZVStacklist ZVStacksToDelete;
 
 namespace
 {
-ZVStacklistButtonServices s_buttons = {};
-
 ZVObject *AsObject(ZVButton *button) { return reinterpret_cast<ZVObject *>(button); }
 
 ZVStack *ParentStack(ZVStack *stack)
@@ -94,15 +93,12 @@ void RecomputeTopStack(const ZVStacklist &list)
 }
 } // namespace
 
-void ZVStacklistButtonServicesInstall(const ZVStacklistButtonServices *services)
-{
-    s_buttons = services != nullptr ? *services : ZVStacklistButtonServices{};
-}
+ZVWired<ZVButtonActivator> ZVTheButtonActivator("the button activator");
 
 void ZVStacklistActivateButton(ZVButton *button, uint32_t key)
 {
-    if (button != nullptr && s_buttons.activate != nullptr)
-        s_buttons.activate(button, key);
+    if (button != nullptr)
+        ZVTheButtonActivator.Get().Activate(button, key);
 }
 
 // ---- Entries -------------------------------------------------------------------------------------
@@ -401,8 +397,7 @@ bool Matches(const ZVStacklistAccelerator &entry, uint32_t key, uint8_t modifier
 
 bool Activate(ZVButton *button, uint32_t key)
 {
-    if (s_buttons.activate != nullptr)
-        s_buttons.activate(button, key);
+    ZVTheButtonActivator.Get().Activate(button, key);
     return true;
 }
 } // namespace
@@ -421,8 +416,7 @@ bool ZVStacklistHandleAccelerator(ZVStacklist &list, uint32_t key)
         auto owned = [&](const ZVStacklistAccelerator &entry) {
             return Matches(entry, folded, modifiers, mask) && AsObject(entry.button)->owner == group;
         };
-        const ZVCardChangeServices &screen = ZVCardChangeServicesGet();
-        screen.lock_screen();
+        ZVRedrawLockScreen();
         // The menu bar hears of the key first, as a click on it would tell it; its handler may
         // change the table.
         for (const ZVStacklistAccelerator &entry : list.accelerators)
@@ -435,10 +429,10 @@ bool ZVStacklistHandleAccelerator(ZVStacklist &list, uint32_t key)
             if (owned(entry))
             {
                 ZVButton *button = entry.button;
-                screen.unlock_screen();
+                ZVRedrawUnlockScreen();
                 return Activate(button, folded);
             }
-        screen.unlock_screen();
+        ZVRedrawUnlockScreen();
     }
     for (const ZVStacklistAccelerator &entry : list.accelerators)
         if (Matches(entry, folded, modifiers, mask) && IndexOf(list, entry.stack) >= 0)

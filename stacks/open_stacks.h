@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/mode_hooks.h"
 
 class ZVStack;
@@ -87,12 +88,15 @@ void ZVStacklistSetAccelerator(ZVStacklist &list, ZVButton *button, ZVStack *sta
 // false when none does.
 bool ZVStacklistHandleAccelerator(ZVStacklist &list, uint32_t key);
 
-// What the list needs of the button class (filled by the controls): a button's activation by
-// its key. Until filled, activation does nothing.
-struct ZVStacklistButtonServices
+// What the key tables ask of the button class above: a button's activation by its key.
+class ZVButtonActivator
 {
-    void (*activate)(ZVButton *button, uint32_t key);
+public:
+    virtual void Activate(ZVButton *button, uint32_t key) = 0;
+
+protected:
+    ~ZVButtonActivator() = default;
 };
-void ZVStacklistButtonServicesInstall(const ZVStacklistButtonServices *services);
+extern ZVWired<ZVButtonActivator> ZVTheButtonActivator;
 // Activates the button as its key does (Return for a card's default button).
 void ZVStacklistActivateButton(ZVButton *button, uint32_t key);

@@ -38,6 +38,9 @@
 #include "stacks/stack_view.h"
 #include "stacks/stack_window.h"
 
+ZVWired<ZVRedrawControls> ZVTheRedrawControls("the redraw's controls");
+ZVWired<ZVStackRedrawMarks> ZVTheStackRedrawMarks("the stack redraw marks");
+
 namespace
 {
 // ---- Per stack -------------------------------------------------------------------------------------
@@ -139,13 +142,6 @@ ZVRectangle VisibleCardRect(ZVStack *stack)
 
 // ---- Controls ------------------------------------------------------------------------------------
 
-uint32_t *NoLayerId(ZVObject *) { return nullptr; }
-ZVRectangle OwnRect(ZVObject *control) { return control->rect; }
-void NoDraw(ZVObject *, ZVDrawingContext *, const ZVRectangle &) {}
-
-const ZVRedrawControlServices kDefaultControlServices = {NoLayerId, OwnRect, NoDraw};
-ZVRedrawControlServices s_controls = kDefaultControlServices;
-
 bool IsOpenOnStack(ZVObject *control, ZVStack *&r_stack)
 {
     if (control == nullptr || control->opened == 0)
@@ -168,7 +164,7 @@ bool ChainVisible(ZVObject *control)
 
 uint32_t *LayerIdOf(StackRedraw *state, ZVObject *control)
 {
-    uint32_t *id = s_controls.layer_id(control);
+    uint32_t *id = ZVTheRedrawControls.Get().LayerId(control);
     return id != nullptr ? id : &state->layer_ids[control];
 }
 
@@ -177,7 +173,7 @@ bool IsEmptyRect(const ZVRectangle &rect) { return rect.width == 0 || rect.heigh
 // The control, when the control classes keep its layer state; any other object is scenery.
 ZVControl *LayeredControl(ZVObject *object)
 {
-    return object != nullptr && s_controls.layer_id(object) != nullptr ? static_cast<ZVControl *>(object) : nullptr;
+    return object != nullptr && ZVTheRedrawControls.Get().LayerId(object) != nullptr ? static_cast<ZVControl *>(object) : nullptr;
 }
 
 bool IsScrollingKind(ZVControl *control)
@@ -202,7 +198,7 @@ ZVRectangle ScrollingContentRect(ZVControl *control)
 // The card rectangle a sprite's coordinates start from.
 ZVRectangle SpriteRect(ZVControl *control)
 {
-    return IsScrollingKind(control) ? ScrollingContentRect(control) : s_controls.effective_rect(control);
+    return IsScrollingKind(control) ? ScrollingContentRect(control) : ZVTheRedrawControls.Get().EffectiveRect(control);
 }
 
 // A card rectangle as sprite pixels relative to the origin (the device transform's scale only).
@@ -243,7 +239,7 @@ void ZVControlLayerRedrawContent(ZVControl *control, const ZVRectangle &rect, bo
         ZVTileCacheInvalidateSprite(state->cache, control->layerid, ToSprite(stack, rect, {content.x, content.y}));
     }
     if (mark)
-        ZVStackDirtyRect(stack, ZVRectangleIntersect(rect, s_controls.effective_rect(control)));
+        ZVStackDirtyRect(stack, ZVRectangleIntersect(rect, ZVTheRedrawControls.Get().EffectiveRect(control)));
 }
 
 // The card rectangle of the control drawn again: a scrolling group it is in takes it into its
@@ -301,7 +297,7 @@ void ZVControlLayerExtentChanged(ZVObject *control, const ZVRectangle &old_exten
     if (!IsOpenOnStack(control, stack))
         return;
     ZVControl *layered = LayeredControl(control);
-    ZVRectangle now = ChainVisible(control) ? s_controls.effective_rect(control) : ZVRectangle{0, 0, 0, 0};
+    ZVRectangle now = ChainVisible(control) ? ZVTheRedrawControls.Get().EffectiveRect(control) : ZVRectangle{0, 0, 0, 0};
     if (SameRect(now, old_extent))
     {
         if (!force)
@@ -340,7 +336,7 @@ void ZVControlLayerExtentChanged(ZVObject *control, const ZVRectangle &old_exten
 // content whatever the group's size).
 void HookSetRect(ZVObject *control, const ZVRectangle &rect)
 {
-    ZVRectangle old_extent = s_controls.effective_rect(control);
+    ZVRectangle old_extent = ZVTheRedrawControls.Get().EffectiveRect(control);
     ZVControl *layered = LayeredControl(control);
     bool force = !IsScrollingKind(layered) && (rect.width != control->rect.width || rect.height != control->rect.height);
     control->applyrect(rect);
@@ -472,7 +468,7 @@ bool RenderLayer(void *context, ZVGfxContext *gfx, const ZVGfxIntegerRectangle &
         ZVGraphicsContext drawing(gfx);
         drawing.SetInk(ZVInk(3));
         drawing.SetOpacity(255);
-        s_controls.draw(job->object, &drawing, dirty);
+        ZVTheRedrawControls.Get().Draw(job->object, &drawing, dirty);
     }
     ZVGfxContextRestore(gfx);
     return true;
@@ -545,7 +541,7 @@ void RenderCardLayers(ZVStack *stack, StackRedraw *state, std::vector<LayerJob> 
             opaque = ZVControlIsOpaqueRect(layered) &&
                      (control->ink == kInkSourceCopy || control->ink == kInkBlendSourceOver);
         }
-        ZVRectangle effective = s_controls.effective_rect(control);
+        ZVRectangle effective = ZVTheRedrawControls.Get().EffectiveRect(control);
         ZVRectangle region = effective, clip = effective;
         if (own)
             region = job.content = SpriteRect(layered);
@@ -676,13 +672,13 @@ void ResetLockScreen() { ZVRedrawSetLockCount(0); }
 
 bool RunQueuedEffects()
 {
-    const ZVCardChangeServices &change = ZVCardChangeServicesGet();
-    if (!change.effects_queued())
+    ZVCardChangeEffects &effects = ZVTheCardChangeEffects.Get();
+    if (!effects.Queued())
         return false;
     if (ZVDefaultStack != nullptr)
-        return change.run_effects(ZVDefaultStack);
+        return effects.Run(ZVDefaultStack);
     // With no stack to play them on the effects are dropped, not kept for a later change.
-    change.clear_effects();
+    effects.Clear();
     return false;
 }
 } // namespace
@@ -714,15 +710,6 @@ void ZVRedrawInstallServices()
     graphics.reset_lock_screen = ResetLockScreen;
     ZVGraphicsServicesInstall(&graphics);
 
-    ZVCardChangeServices change = ZVCardChangeServicesGet();
-    change.lock_screen = ZVRedrawLockScreen;
-    change.unlock_screen = ZVRedrawUnlockScreen;
-    change.screen_locked = ZVRedrawIsScreenLocked;
-    change.dirty_rect = ZVRedrawStackDirtyRect;
-    change.dirty_all = ZVRedrawStackDirtyAll;
-    change.apply_window_geometry = ZVStackApplyWindowGeometry;
-    ZVCardChangeServicesInstall(&change);
-
     ZVObjectRedrawHooks hooks = {};
     hooks.redraw_all = ZVControlLayerRedrawAll;
     hooks.border_changed = ZVControlLayerBorderChanged;
@@ -733,19 +720,6 @@ void ZVRedrawInstallServices()
 }
 
 // ---- Control redraws ------------------------------------------------------------------------------
-
-void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services)
-{
-    s_controls = kDefaultControlServices;
-    if (services == nullptr)
-        return;
-    if (services->layer_id != nullptr)
-        s_controls.layer_id = services->layer_id;
-    if (services->effective_rect != nullptr)
-        s_controls.effective_rect = services->effective_rect;
-    if (services->draw != nullptr)
-        s_controls.draw = services->draw;
-}
 
 void ZVControlLayerRedrawAll(ZVObject *control)
 {
@@ -758,7 +732,7 @@ void ZVControlLayerRedrawAll(ZVObject *control)
     if (IsScrollingKind(layered))
         ZVControlLayerRedrawContent(layered, ScrollingContentRect(layered), true);
     else
-        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
+        ZVControlLayerRedrawOnCard(control, ZVTheRedrawControls.Get().EffectiveRect(control), true);
 }
 
 void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
@@ -779,7 +753,7 @@ void ZVControlLayerRedrawRect(ZVObject *control, const ZVRectangle &rect)
 
 void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border)
 {
-    ZVRectangle rect = s_controls.effective_rect(control);
+    ZVRectangle rect = ZVTheRedrawControls.Get().EffectiveRect(control);
     int32_t n = border;
     ZVRectangle grown = {int16_t(std::max(-32768, rect.x - n)), int16_t(std::max(-32768, rect.y - n)),
                          uint16_t(std::min(65535, rect.width + 2 * n)), uint16_t(std::min(65535, rect.height + 2 * n))};
@@ -818,10 +792,10 @@ void ZVControlLayerRedrawEffective(ZVObject *control)
     if (IsScrollingKind(layered))
     {
         if (ChainVisible(control))
-            ZVStackDirtyRect(stack, s_controls.effective_rect(control));
+            ZVStackDirtyRect(stack, ZVTheRedrawControls.Get().EffectiveRect(control));
     }
     else
-        ZVControlLayerRedrawOnCard(control, s_controls.effective_rect(control), true);
+        ZVControlLayerRedrawOnCard(control, ZVTheRedrawControls.Get().EffectiveRect(control), true);
 }
 
 void ZVControlLayerInserted(ZVObject *control)
@@ -830,7 +804,7 @@ void ZVControlLayerInserted(ZVObject *control)
     if (!IsOpenOnStack(control, stack))
         return;
     if (ChainVisible(control))
-        ZVStackDirtyRect(stack, s_controls.effective_rect(control));
+        ZVStackDirtyRect(stack, ZVTheRedrawControls.Get().EffectiveRect(control));
     ZVControl *layered = LayeredControl(control);
     if (layered != nullptr && CacheStateOf(control, stack) != nullptr)
     {
@@ -844,7 +818,7 @@ void ZVControlLayerRemoved(ZVObject *control)
     ZVStack *stack;
     if (!IsOpenOnStack(control, stack))
         return;
-    ZVRectangle effective = s_controls.effective_rect(control);
+    ZVRectangle effective = ZVTheRedrawControls.Get().EffectiveRect(control);
     if (ChainVisible(control))
         ZVStackDirtyRect(stack, effective);
     StackRedraw *state = CacheStateOf(control, stack);
@@ -944,6 +918,10 @@ void ZVRedrawStackDirtyAll(ZVStack *stack)
     ZVRedrawSetDirty();
 }
 
+void ZVUpdateRegionMarks::MarkRect(ZVStack *stack, const ZVRectangle &rect) { ZVRedrawStackDirtyRect(stack, rect); }
+
+void ZVUpdateRegionMarks::MarkAll(ZVStack *stack) { ZVRedrawStackDirtyAll(stack); }
+
 ZVTileCache *ZVStackGetTileCache(ZVStack *stack)
 {
     ZVStackViewState *view = stack != nullptr ? ZVStackGetView(stack) : nullptr;
@@ -1038,7 +1016,7 @@ void ZVCardRenderInto(ZVStack *stack, ZVDrawingContext *context, const ZVRectang
             continue;
         context->SetInk(ZVInk(3));
         context->SetOpacity(255);
-        s_controls.draw(*it, context, area);
+        ZVTheRedrawControls.Get().Draw(*it, context, area);
     }
     context->Restore();
 }

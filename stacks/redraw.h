@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/wired.h"
 #include "graphics/screen_lock.h"
 #include "script/exec_value.h"
 
@@ -21,7 +22,8 @@ struct ZVTileCache;
 void ZVRedrawUnlockScreenWithEffect();
 // Every open stack's whole window becomes dirty and its tile cache is flushed.
 void ZVRedrawDirtyAllStacks();
-// Makes the redraw the screen-update, lock-save and card-change lock services of the engine.
+// Makes the redraw the screen-update and lock-save services of the engine and the property
+// setters' redraw hooks.
 void ZVRedrawInstallServices();
 
 // ---- Control redraws --------------------------------------------------------------------------
@@ -44,16 +46,20 @@ void ZVControlLayerRedrawEffective(ZVObject *control);
 // These also serve the property setters' redraw hooks (objects/property_redraw.h), which the
 // redraw installs.
 
-// What the control classes tell the redraw: where a control keeps its layer id (none keeps no
-// id: its tiles are drawn anew each frame), its effective rectangle and its drawing. Until they
-// fill the table, controls draw nothing and their rectangle is their effective one.
-struct ZVRedrawControlServices
+// What the redraw asks of the controls it draws (control_draw.cpp answers; a test whose card
+// objects are its own wires a double): where a control keeps its layer id (none keeps no id: its
+// tiles are drawn anew each frame), its effective rectangle and its drawing.
+class ZVRedrawControls
 {
-    uint32_t *(*layer_id)(ZVObject *control);
-    ZVRectangle (*effective_rect)(ZVObject *control);
-    void (*draw)(ZVObject *control, ZVDrawingContext *context, const ZVRectangle &dirty);
+public:
+    virtual uint32_t *LayerId(ZVObject *control) = 0;
+    virtual ZVRectangle EffectiveRect(ZVObject *control) = 0;
+    virtual void Draw(ZVObject *control, ZVDrawingContext *context, const ZVRectangle &dirty) = 0;
+
+protected:
+    ~ZVRedrawControls() = default;
 };
-void ZVRedrawControlServicesInstall(const ZVRedrawControlServices *services);
+extern ZVWired<ZVRedrawControls> ZVTheRedrawControls;
 
 // A control joins the card's layers, or leaves them (before it closes): its rectangle is drawn
 // again; leaving, its sprite goes from the tile cache or its scenery tiles are drawn again, and
@@ -74,6 +80,26 @@ void ZVCardRedrawResized(ZVCard *card, uint16_t width, uint16_t height);
 void ZVRedrawStackDirtyRect(ZVStack *stack, const ZVRectangle &rect);
 // Flushes the stack's tiles and marks its whole window.
 void ZVRedrawStackDirtyAll(ZVStack *stack);
+// How a drawn stack marks what its window must show again (ZVStackDirtyRect and
+// ZVStackDirtyAll): a card rectangle, or the whole window. The redraw's update region takes the
+// marks; a test wires a double to watch them.
+class ZVStackRedrawMarks
+{
+public:
+    virtual void MarkRect(ZVStack *stack, const ZVRectangle &rect) = 0;
+    virtual void MarkAll(ZVStack *stack) = 0;
+
+protected:
+    ~ZVStackRedrawMarks() = default;
+};
+extern ZVWired<ZVStackRedrawMarks> ZVTheStackRedrawMarks;
+// The marks go to the stack's update region (the two functions above).
+class ZVUpdateRegionMarks final : public ZVStackRedrawMarks
+{
+public:
+    void MarkRect(ZVStack *stack, const ZVRectangle &rect) override;
+    void MarkAll(ZVStack *stack) override;
+};
 // Renders the current card into the tile cache (when the stack needs an update) and composites
 // the update region onto the window.
 void ZVStackUpdateWindow(ZVStack *stack);

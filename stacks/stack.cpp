@@ -672,36 +672,27 @@ ZVStack *ZVStackGetSubstackByName(ZVStack *stack, ZVNameRef p_name)
 
 // ---- Externals --------------------------------------------------------------------------------------
 
-namespace
-{
-ZVStackExternalServices s_external_services = {};
-} // namespace
-
-void ZVStackExternalServicesInstall(const ZVStackExternalServices *services)
-{
-    s_external_services = services != nullptr ? *services : ZVStackExternalServices{};
-}
+ZVWired<ZVStackExternals> ZVTheStackExternals("the stack externals");
 
 void ZVStackLoadExternals(ZVStack *stack)
 {
-    if (stack->externalhandlers == nullptr && s_external_services.load != nullptr && stack->externals != nullptr &&
-        ZVStringGetLength(stack->externals) > 0)
-        stack->externalhandlers = s_external_services.load(stack);
+    if (stack->externalhandlers == nullptr && stack->externals != nullptr && ZVStringGetLength(stack->externals) > 0)
+        stack->externalhandlers = ZVTheStackExternals.Get().Load(stack);
 }
 
 void ZVStackUnloadExternals(ZVStack *stack)
 {
     ZVExternalHandlerList *list = stack->externalhandlers;
     stack->externalhandlers = nullptr;
-    if (list != nullptr && s_external_services.destroy != nullptr)
-        s_external_services.destroy(list);
+    if (list != nullptr)
+        ZVTheStackExternals.Get().Destroy(list);
 }
 
 bool ZVStackListExternals(ZVStack *stack, uint32_t which, ZVStringRef &r_names)
 {
-    if (stack->externalhandlers == nullptr || s_external_services.list == nullptr)
+    if (stack->externalhandlers == nullptr)
         return false;
-    return s_external_services.list(stack->externalhandlers, which, r_names);
+    return ZVTheStackExternals.Get().List(stack->externalhandlers, which, r_names);
 }
 
 // ---- Open and close ---------------------------------------------------------------------------------
@@ -1073,10 +1064,9 @@ ZVExecStatus ZVStack::handle(uint32_t kind, ZVNameRef message, ZVParameter *para
     ZVExecStatus status = ZVObjectRunHandlers(this, kind, message, parameters);
     // After the stack's own script come its externals; a pass by the script stays a pass when
     // none of them has the handler.
-    if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) && externalhandlers != nullptr &&
-        s_external_services.handle != nullptr)
+    if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) && externalhandlers != nullptr)
     {
-        ZVExecStatus answer = s_external_services.handle(externalhandlers, this, kind, message, parameters);
+        ZVExecStatus answer = ZVTheStackExternals.Get().Handle(externalhandlers, this, kind, message, parameters);
         if (!(status == kZVExecStatusPass && answer == kZVExecStatusNotHandled))
             status = answer;
     }

@@ -12,6 +12,7 @@
 
 #include "display/window_modes.h"
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "objects/object.h"
 #include "objects/object_handle.h"
 #include "objects/stack_object_services.h"
@@ -261,25 +262,28 @@ bool ZVStackResolveRelativePathIfExists(ZVStack *stack, ZVStringRef path, ZVStri
 void ZVStackRelayout(ZVStack *stack);
 // ZVStackRectToGlobal is the stack services' call (script/object_services.h).
 
-// What the externals layer does for stacks; it installs the table at engine start. Without it a
-// stack loads no externals and its lists of external handlers are empty.
-struct ZVStackExternalServices
+// What a stack asks of the externals floor, which owns the handler lists of loaded externals.
+class ZVStackExternals
 {
+public:
     // Loads the modules of the stack's "externals" property into a handler list (none when no
     // handler came in).
-    ZVExternalHandlerList *(*load)(ZVStack *stack);
-    void (*destroy)(ZVExternalHandlerList *list);
+    virtual ZVExternalHandlerList *Load(ZVStack *stack) = 0;
+    virtual void Destroy(ZVExternalHandlerList *list) = 0;
     // 10 when no external of the list handles the name.
-    ZVExecStatus (*handle)(ZVExternalHandlerList *list, ZVObject *object, uint32_t kind, ZVNameRef message,
-                           ZVParameter *parameters);
+    virtual ZVExecStatus Handle(ZVExternalHandlerList *list, ZVObject *object, uint32_t kind, ZVNameRef message,
+                                ZVParameter *parameters) = 0;
     // Which 0 the packages, 1 the commands, 2 the functions, one per line.
-    bool (*list)(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names);
+    virtual bool List(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names) = 0;
+
+protected:
+    ~ZVStackExternals() = default;
 };
-void ZVStackExternalServicesInstall(const ZVStackExternalServices *services);
+extern ZVWired<ZVStackExternals> ZVTheStackExternals;
 // Loads the stack's externals when it has none loaded; drops them.
 void ZVStackLoadExternals(ZVStack *stack);
 void ZVStackUnloadExternals(ZVStack *stack);
-// The names the stack's externals offer, as ZVStackExternalServices::list.
+// The names the stack's externals offer, as ZVStackExternals::List.
 bool ZVStackListExternals(ZVStack *stack, uint32_t which, ZVStringRef &r_names);
 
 // The main stack of a stack (itself for a main stack).

@@ -457,8 +457,7 @@ static bool RunPlainScript(ZVStringRef text, ZVStack *&r_stack)
     return ZVObjectParseScript(stack, true, false);
 }
 
-bool (*ZVStackFileForeignImporter)(ZVStringRef, const uint8_t *, uint32_t, ZVStack *) = nullptr;
-void (*ZVStackFileForeignOpened)(ZVStack *) = nullptr;
+ZVWired<ZVForeignStackImporter> ZVTheForeignStackImporter("the foreign stack importer");
 // The stack the importer made in the last read, until it joins the open stacks.
 static ZVStack *s_foreign_stack = nullptr;
 
@@ -529,11 +528,11 @@ ZVIOStatus ZVStackFileRead(ZVStreamHandle *stream, ZVStringRef file_name, ZVStac
         return ran ? kZVIOStatusNormal : kZVIOStatusError;
     }
     ZVValueRelease(text);
-    if (ZVStackFileForeignImporter != nullptr)
     {
         ZVStack *stack = nullptr;
         bool imported = NewStack(file_name, stack) &&
-                        ZVStackFileForeignImporter(file_name, ZVDataGetBytePointer(data), ZVDataGetByteCount(data), stack);
+                        ZVTheForeignStackImporter.Get().Import(file_name, ZVDataGetBytePointer(data),
+                                                                ZVDataGetByteCount(data), stack);
         if (imported)
         {
             ZVValueRelease(data);
@@ -642,8 +641,8 @@ ZVIOStatus ZVDispatchReadStackFile(ZVStringRef file_name, ZVStringRef requested_
     if (status != kZVIOStatusNormal || stack == nullptr)
         return status;
     r_stack = AdoptStack(stack, file_name);
-    if (foreign && r_stack == stack && ZVStackFileForeignOpened != nullptr)
-        ZVStackFileForeignOpened(stack);
+    if (foreign && r_stack == stack)
+        ZVTheForeignStackImporter.Get().Opened(stack);
     return kZVIOStatusNormal;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/stream.h"
 #include "objects/stack_file_stream.h"
 
@@ -62,11 +63,20 @@ ZVIOStatus ZVDispatchReadStackFile(ZVStringRef file_name, ZVStringRef requested_
 // The same without the dispatcher: the new stack (owner none) and nothing registered. Used by
 // the reader above, the tests and the fuzzer.
 ZVIOStatus ZVStackFileRead(ZVStreamHandle *stream, ZVStringRef file_name, ZVStack *&r_stack);
-// The importer of files that are neither stacks nor scripts, installed by a higher floor: the
-// file's bytes fill the new stack; false when the file is not of its kind. After such a stack
-// joined the open stacks, the opened hook (when installed) is told.
-extern bool (*ZVStackFileForeignImporter)(ZVStringRef file_name, const uint8_t *bytes, uint32_t length, ZVStack *stack);
-extern void (*ZVStackFileForeignOpened)(ZVStack *stack);
+// What the reader asks of the importer of files that are neither stacks nor scripts (a higher
+// floor's): a file that is of the importer's kind fills a new stack, which is told when it has
+// joined the open stacks.
+class ZVForeignStackImporter
+{
+public:
+    // The file's bytes fill the new stack; false when the file is not of the importer's kind.
+    virtual bool Import(ZVStringRef file_name, const uint8_t *bytes, uint32_t length, ZVStack *stack) = 0;
+    virtual void Opened(ZVStack *stack) = 0;
+
+protected:
+    ~ZVForeignStackImporter() = default;
+};
+extern ZVWired<ZVForeignStackImporter> ZVTheForeignStackImporter;
 // Writes the whole binary file of the stack (header to the end byte) for ZVStackFileVersion.
 ZVIOStatus ZVStackFileWrite(ZVStack *stack, ZVStreamHandle *stream);
 

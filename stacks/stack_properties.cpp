@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "graphics/screen_lock.h"
 #include "display/display.h"
+#include "stacks/card_change.h"
 #include "stacks/redraw.h"
 #include "system/settings.h"
 #include "script/custom_types.h"
@@ -192,20 +194,20 @@ void SetScaleFactor(ZVExecContext &ctxt, void *target, double value)
 
 // The screen lock of the card changes: true locks once more, false unlocks once and plays the
 // queued visual effects when that unlocked the screen.
-void GetLockScreen(ZVExecContext &, void *, bool &r_value) { r_value = ZVCardChangeServicesGet().screen_locked(); }
+void GetLockScreen(ZVExecContext &, void *, bool &r_value) { r_value = ZVRedrawIsScreenLocked(); }
 void SetLockScreen(ZVExecContext &, void *target, bool value)
 {
-    const ZVCardChangeServices &services = ZVCardChangeServicesGet();
     if (value)
     {
-        services.lock_screen();
+        ZVRedrawLockScreen();
         return;
     }
-    if (!services.screen_locked())
+    if (!ZVRedrawIsScreenLocked())
         return;
-    services.unlock_screen();
-    if (!services.screen_locked() && services.effects_queued())
-        services.run_effects(StackOf(target));
+    ZVRedrawUnlockScreen();
+    ZVCardChangeEffects &effects = ZVTheCardChangeEffects.Get();
+    if (!ZVRedrawIsScreenLocked() && effects.Queued())
+        effects.Run(StackOf(target));
 }
 
 // Deferring takes effect only while rendering is accelerated.

@@ -135,7 +135,7 @@ ZVStack *ZVStackGetWindowOwner(ZVStack *stack)
     return owner != stack ? owner : nullptr;
 }
 
-ZVStackWindowHook ZVStackWindowChangeHook = nullptr;
+ZVWired<ZVStackWindowObserver> ZVTheStackWindowObserver("the stack window observer");
 
 bool ZVStackCreateWindow(ZVStack *stack)
 {
@@ -165,8 +165,7 @@ bool ZVStackCreateWindow(ZVStack *stack)
     ZVStackApplySizeLimits(stack);
     if (stack->windowshapeid == 0 && stack->blendlevel != 100)
         ZVStackSetOpacity(stack, uint8_t(stack->blendlevel * 255 / 100));
-    if (ZVStackWindowChangeHook != nullptr)
-        ZVStackWindowChangeHook(stack, true);
+    ZVTheStackWindowObserver.Get().StackWindowChanged(stack, true);
     return true;
 }
 
@@ -174,8 +173,7 @@ void ZVStackDestroyWindow(ZVStack *stack)
 {
     if (stack == nullptr || stack->window == nullptr)
         return;
-    if (ZVStackWindowChangeHook != nullptr)
-        ZVStackWindowChangeHook(stack, false);
+    ZVTheStackWindowObserver.Get().StackWindowChanged(stack, false);
     ZVRedrawStackForget(stack);
     ZVDisplayDestroyWindow(stack->window);
     stack->window = nullptr;
@@ -197,9 +195,10 @@ ZVRectangle ZVStackGetWindowRect(ZVStack *stack)
 
 ZVRectangle ZVStackSetWindowGeometry(ZVStack *stack, const ZVRectangle &rect)
 {
+    // Only the window display's windows have a geometry to set.
     ZVGtkDisplay *display = WindowDisplay();
-    ZVPlatformWindow *window = ZVDisplayPlatformWindow(stack->window);
-    if (display == nullptr || window == nullptr)
+    ZVPlatformWindow *window = display != nullptr ? ZVDisplayPlatformWindow(stack->window) : nullptr;
+    if (window == nullptr)
         return rect;
     ZVRectangle now = ZVStackGetWindowRect(stack);
     if (now.x != rect.x || now.y != rect.y || now.width != rect.width || now.height != rect.height)
@@ -280,8 +279,8 @@ bool ZVStackReplaceStackWindow(ZVStack *stack, ZVStack *other)
     if ((stack->state & kZVStackStateForeign) == 0)
         ZVStackDestroyWindow(stack);
     stack->window = nullptr;
-    if (window != nullptr && ZVStackWindowChangeHook != nullptr)
-        ZVStackWindowChangeHook(other, false);
+    if (window != nullptr)
+        ZVTheStackWindowObserver.Get().StackWindowChanged(other, false);
     ZVRedrawStackForget(other);
     other->window = nullptr;
     stack->window = window;
@@ -320,8 +319,8 @@ bool ZVStackReplaceStackWindow(ZVStack *stack, ZVStack *other)
     }, stack);
     if (ZVMouseStack == other)
         ZVMouseStack = stack;
-    if (window != nullptr && ZVStackWindowChangeHook != nullptr)
-        ZVStackWindowChangeHook(stack, true);
+    if (window != nullptr)
+        ZVTheStackWindowObserver.Get().StackWindowChanged(stack, true);
     ZVStackInvalidateTitle(stack);
     return true;
 }

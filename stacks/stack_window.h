@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "platform/window.h"
 #include "script/exec_value.h"
 #include "script/object_services.h"
@@ -31,10 +32,17 @@ void ZVStackGetWindowStyle(ZVStack *stack, ZVPlatformWindowStyle &r_style);
 ZVStack *ZVStackGetWindowOwner(ZVStack *stack);
 // Makes the stack's window (hidden) when the current display is a window display.
 bool ZVStackCreateWindow(ZVStack *stack);
-// Called after a stack's window is made (made true) and before it is destroyed (false), so that
-// the layers above keep their own child windows in it (the players' movie windows).
-typedef void (*ZVStackWindowHook)(ZVStack *stack, bool made);
-extern ZVStackWindowHook ZVStackWindowChangeHook;
+// What a stack's window tells the layers above that keep child windows of their own in it (the
+// players' movie windows): it was made (made true), or is about to be destroyed.
+class ZVStackWindowObserver
+{
+public:
+    virtual void StackWindowChanged(ZVStack *stack, bool made) = 0;
+
+protected:
+    ~ZVStackWindowObserver() = default;
+};
+extern ZVWired<ZVStackWindowObserver> ZVTheStackWindowObserver;
 void ZVStackDestroyWindow(ZVStack *stack);
 void ZVStackOpenWindow(ZVStack *stack, bool without_activation);
 // The window's rectangle in logical coordinates, or the stack's rectangle without a window.

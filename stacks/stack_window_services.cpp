@@ -114,7 +114,7 @@ void ZVStackDirtyRect(ZVStack *stack, const ZVRectangle &rect)
     if (Drawn(stack) && rect.width != 0 && rect.height != 0)
     {
         MarkView(stack);
-        ZVCardChangeServicesGet().dirty_rect(stack, rect);
+        ZVTheStackRedrawMarks.Get().MarkRect(stack, rect);
     }
 }
 
@@ -123,7 +123,7 @@ void ZVStackDirtyAll(ZVStack *stack)
     if (!Drawn(stack))
         return;
     MarkView(stack);
-    ZVCardChangeServicesGet().dirty_all(stack);
+    ZVTheStackRedrawMarks.Get().MarkAll(stack);
 }
 
 void ZVStackDirtyOutsideCard(ZVStack *stack)
@@ -395,18 +395,12 @@ ZVRectangle ZVStackGetCardArea(ZVStack *stack)
 
 uint32_t ZVStackGeometryApplying = 0;
 
-namespace
-{
-void ApplyGeometry(ZVStack *stack) { ZVCardChangeServicesGet().apply_window_geometry(stack); }
-} // namespace
-
 void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height)
 {
     if (stack == nullptr || stack->curcard == nullptr)
         return;
-    const ZVCardChangeServices &screen = ZVCardChangeServicesGet();
     bool resized = stack->rect.width != old_width || stack->rect.height != old_height;
-    screen.lock_screen();
+    ZVRedrawLockScreen();
     if (resized)
     {
         // The card is drawn again only where the window grew: what the handler changes marks
@@ -418,7 +412,7 @@ void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height)
                                    double(old_width), double(old_height)};
         ZVStackSendMessageWithNumbers(stack->curcard, "resizeStack", numbers, 4);
     }
-    screen.unlock_screen();
+    ZVRedrawUnlockScreen();
     // Unchanged, or fitted to the screen (where a new size scales everything), all is drawn.
     if (!resized || ZVStackIsFullscreen(stack))
         ZVStackDirtyAll(stack);
@@ -426,14 +420,14 @@ void ZVStackResized(ZVStack *stack, uint16_t old_width, uint16_t old_height)
 
 void ZVStackSyncRectFromWindow(ZVStack *stack, bool send)
 {
-    if (stack == nullptr || ZVCardChangeServicesGet().screen_locked() || ZVStackGeometryApplying != 0)
+    if (stack == nullptr || ZVRedrawIsScreenLocked() || ZVStackGeometryApplying != 0)
         return;
     if (stack->opened == 0 || stack->window == nullptr)
         return;
     // The view reads the window back and tells the card.
     ZVStackViewUpdateWindow(stack, send);
     ZVStackForEachAttached(stack, [](ZVStack *attached, void *) {
-        ApplyGeometry(attached);
+        ZVStackApplyWindowGeometry(attached);
         return true;
     }, nullptr);
 }
@@ -460,13 +454,13 @@ void ZVStackChangeRect(ZVStack *stack, const ZVRectangle &rect)
         stack->rect = next;
         stack->oldrect = next;
         // Under a script's screen lock the window follows at the update after the unlock.
-        if (ZVCardChangeServicesGet().screen_locked())
+        if (ZVRedrawIsScreenLocked())
         {
             stack->state |= kZVStackStateNeedsGeometry;
             ZVRedrawSetDirty();
         }
         else
-            ApplyGeometry(stack);
+            ZVStackApplyWindowGeometry(stack);
     }
     else
     {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "objects/property_sets.h"
@@ -629,7 +629,7 @@ uint32_t ZVField::load(ZVStreamHandle *stream, uint32_t version)
         bool wants_h = (flags & kZVFieldFlagHScrollbar) != 0 && hscrollbar == nullptr;
         if (tag == kZVScrollbarTag && (wants_v || wants_h))
         {
-            ZVObject *made = ZVScrollbarConstruct();
+            ZVObject *made = ZVTheControlFactory.Get().NewScrollbar();
             ZVControl *scrollbar = ZVObjectAsControl(made);
             if (scrollbar == nullptr)
             {
@@ -689,12 +689,6 @@ void ZVFieldUpdateSettings(ZVField *field)
 namespace
 {
 
-const ZVFieldSettings *LookupSettings(ZVObject *owner)
-{
-    ZVField *field = ZVObjectAsField(owner);
-    return field != nullptr ? &field->settings : nullptr;
-}
-
 ZVObject *NewField() { return new (std::nothrow) ZVField(); }
 
 ZVChunkObjectServices s_previous_chunks = {};
@@ -744,6 +738,12 @@ bool ServiceSetPlainText(ZVObject *object, ZVObject *card, ZVStringRef text, uin
 
 } // namespace
 
+const ZVFieldSettings *ZVFieldOwnSettings::Find(ZVObject *owner)
+{
+    ZVField *field = ZVObjectAsField(owner);
+    return field != nullptr ? &field->settings : nullptr;
+}
+
 void ZVFieldScriptInstall();
 
 void ZVFieldsInitialize()
@@ -752,7 +752,6 @@ void ZVFieldsInitialize()
     ZVFieldTransferInstall();
     ZVFieldRegisterPropertyTable();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
-    ZVFieldSettingsInstallLookup(LookupSettings);
     ZVFieldServices services = {};
     services.set_text_range = ServiceSetTextRange;
     services.set_plain_text = ServiceSetPlainText;

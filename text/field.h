@@ -205,9 +205,14 @@ extern ZVField *ZVFocusedField;
 extern ZVField *ZVMouseField;
 extern ZVField *ZVFoundField;
 
-// Registers the field with stack files, the chunk text hooks, the layout's settings lookup
-// and the text services scripts use.
+// Registers the field with stack files, the chunk text hooks and the text services scripts use.
 void ZVFieldsInitialize();
+// A field's paragraphs are laid out with the field's own settings.
+class ZVFieldOwnSettings final : public ZVFieldSettingsLookup
+{
+public:
+    const ZVFieldSettings *Find(ZVObject *owner) override;
+};
 
 // ---- Records and cards (field.cpp) --------------------------------------------------------
 

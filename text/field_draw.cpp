@@ -7,7 +7,6 @@
 #include <string>
 
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "graphics/drawing_context.h"
@@ -327,7 +326,7 @@ bool ZVField::hscroll(int32_t delta, bool redraw)
         return false;
     textx = value;
     if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
-        ZVEmbeddedScrollbarSetThumb(hscrollbar, value);
+        hscrollbar->setthumbpos(value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -348,7 +347,7 @@ bool ZVField::vscroll(int32_t delta, bool redraw)
     focusy -= change;
     firsty -= change;
     if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
-        ZVEmbeddedScrollbarSetThumb(vscrollbar, value);
+        vscrollbar->setthumbpos(value);
     if (s_caret_field == this)
         ZVFieldPlaceCaret(this, false, false);
     if (redraw)
@@ -372,18 +371,18 @@ void ZVField::resetscrollbars(bool redraw)
         int32_t end = std::max(leftmargin + rightmargin + int32_t(formattedwidth) - 8, 0);
         int32_t view = ZVFieldGetContentWidth(this);
         if (view > end)
-            ZVEmbeddedScrollbarConfigure(hscrollbar, 0, end, 0, end);
+            hscrollbar->configurescrollbar(0, end, 0, end);
         else
-            ZVEmbeddedScrollbarConfigure(hscrollbar, textx, view, line, end);
+            hscrollbar->configurescrollbar(textx, view, line, end);
     }
     if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
     {
         int32_t end = std::max(topmargin + bottommargin + formattedheight - 12, 0);
         int32_t view = ZVFieldGetContentHeight(this);
         if (view >= end)
-            ZVEmbeddedScrollbarConfigure(vscrollbar, 0, end, 0, end);
+            vscrollbar->configurescrollbar(0, end, 0, end);
         else
-            ZVEmbeddedScrollbarConfigure(vscrollbar, texty, view, line, end);
+            vscrollbar->configurescrollbar(texty, view, line, end);
     }
 }
 
@@ -398,7 +397,7 @@ void ZVField::setsbrects()
         bool horizontal = bar == hscrollbar;
         if (bar == nullptr || (flags & (horizontal ? kZVFieldFlagHScrollbar : kZVFieldFlagVScrollbar)) == 0)
             continue;
-        ZVEmbeddedScrollbarSetBorderWidth(bar, bar_border);
+        bar->setscrollbarborder(bar_border);
         int32_t thickness = horizontal ? bar->rect.height : bar->rect.width;
         if ((scrollbarwidth == 20 || scrollbarwidth == 16) && (thickness == 20 || thickness == 16))
             scrollbarwidth = uint16_t(thickness);
@@ -425,13 +424,13 @@ void ZVField::readscrollbars()
 {
     if (hscrollbar != nullptr && (flags & kZVFieldFlagHScrollbar) != 0)
     {
-        int32_t x = int32_t(ZVEmbeddedScrollbarGetThumb(hscrollbar));
+        int32_t x = int32_t(hscrollbar->getthumbpos());
         if (x != textx)
             hscroll(x - textx, true);
     }
     if (vscrollbar != nullptr && (flags & kZVFieldFlagVScrollbar) != 0)
     {
-        int32_t y = int32_t(ZVEmbeddedScrollbarGetThumb(vscrollbar));
+        int32_t y = int32_t(vscrollbar->getthumbpos());
         if (y != texty)
             vscroll(y - texty, true);
     }

@@ -4,10 +4,10 @@
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 
+ZVWired<ZVFieldSettingsLookup> ZVTheFieldSettingsLookup("the field settings lookup");
+
 namespace
 {
-
-ZVFieldSettingsLookup s_lookup = nullptr;
 
 ZVColor Gray(uint16_t level) { return ZVColor{0, level, level, level, 0}; }
 
@@ -34,13 +34,11 @@ const ZVFieldSettings s_defaults = MakeDefaults();
 
 } // namespace
 
-void ZVFieldSettingsInstallLookup(ZVFieldSettingsLookup lookup) { s_lookup = lookup; }
-
 const ZVFieldSettings &ZVFieldSettingsDefault() { return s_defaults; }
 
 const ZVFieldSettings &ZVFieldSettingsGet(ZVObject *owner)
 {
-    const ZVFieldSettings *settings = s_lookup != nullptr ? s_lookup(owner) : nullptr;
+    const ZVFieldSettings *settings = ZVTheFieldSettingsLookup.Get().Find(owner);
     return settings != nullptr ? *settings : s_defaults;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/wired.h"
 #include "graphics/gfx/gfx.h"
 #include "script/exec_value.h"
 #include "text/font.h"
@@ -67,14 +68,20 @@ struct ZVFieldSettings
     ZVColor colors[kZVFieldColorCount];
     ZVLinkStyle link_style;
     ZVGfxAffineTransform device_transform;
-    // Draws an image block's image with its left edge at x and its bottom on y; none draws
-    // nothing.
-    void (*draw_image)(ZVObject *image, ZVDrawingContext *context, float x, int32_t y);
 };
 
-// The field's record for a paragraph owner; none for an owner the lookup does not know.
-typedef const ZVFieldSettings *(*ZVFieldSettingsLookup)(ZVObject *owner);
-void ZVFieldSettingsInstallLookup(ZVFieldSettingsLookup lookup);
+// Where the layout finds the record of a paragraph owner: the field class answers for its
+// fields; a test answers for the owners of its own paragraphs.
+class ZVFieldSettingsLookup
+{
+public:
+    // The field's record for a paragraph owner; none for an owner the lookup does not know.
+    virtual const ZVFieldSettings *Find(ZVObject *owner) = 0;
+
+protected:
+    ~ZVFieldSettingsLookup() = default;
+};
+extern ZVWired<ZVFieldSettingsLookup> ZVTheFieldSettingsLookup;
 // The owner's settings, or the defaults: no flags, indents or tab stops, left to right, a text
 // width of 0x7FFF, black text on white, a caret 1 pixel wide.
 const ZVFieldSettings &ZVFieldSettingsGet(ZVObject *owner);

@@ -25,8 +25,6 @@ struct FontFile
     void *handle;
 };
 FontFile *s_files = nullptr;
-ZVFontFileLoader s_load = nullptr;
-ZVFontFileUnloader s_unload = nullptr;
 
 const char *const kWeightNames[] = {"undefined", "ultralight", "extralight", "light",     "semilight",
                                     "medium",    "demibold",   "bold",       "extrabold", "ultrabold"};
@@ -380,13 +378,7 @@ void ZVFontDrawText(ZVGfxContext *context, int32_t x, int32_t y, ZVStringRef tex
 
 // ---- Font files ----------------------------------------------------------------------------------
 
-void ZVFontSetFileLoader(ZVFontFileLoader load, ZVFontFileUnloader unload)
-{
-    s_load = load;
-    s_unload = unload;
-}
-
-bool ZVFontHasFileLoader() { return s_load != nullptr; }
+ZVWired<ZVFontFileLoader> ZVTheFontFileLoader("the font file loader");
 
 // The fonts the system has changed: every entry finds its platform font again and every open
 // stack lays its text out anew.
@@ -424,9 +416,9 @@ bool ZVFontStartUsingFile(ZVStringRef path, bool globally)
     }
     void *handle = nullptr;
     FontFile *file = nullptr;
-    if (s_load == nullptr || !ZVMemoryNew(file))
+    if (!ZVMemoryNew(file))
         return false;
-    if (!s_load(path, globally, handle))
+    if (!ZVTheFontFileLoader.Get().Load(path, globally, handle))
     {
         ZVMemoryDelete(file);
         return false;
@@ -443,7 +435,7 @@ bool ZVFontStopUsingFile(ZVStringRef path)
     if (link == nullptr)
         return true;
     FontFile *file = *link;
-    if (s_unload == nullptr || !s_unload(file->path, file->globally, file->handle))
+    if (!ZVTheFontFileLoader.Get().Unload(file->path, file->globally, file->handle))
         return false;
     *link = file->next;
     ZVValueRelease(file->path);

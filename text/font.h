@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/wired.h"
 #include "foundation/types.h"
 #include "graphics/gfx/gfx.h"
 
@@ -107,11 +108,17 @@ bool ZVFontCutRuns(ZVStringRef text, uint32_t start, uint32_t length, bool right
 bool ZVFontStartUsingFile(ZVStringRef path, bool globally);
 bool ZVFontStopUsingFile(ZVStringRef path);
 bool ZVFontGetFilesInUse(uint32_t &r_count, ZVStringRef *&r_paths);
-// What loads and unloads a font file for the list above (the display's); none refuses.
-typedef bool (*ZVFontFileLoader)(ZVStringRef path, bool globally, void *&r_handle);
-typedef bool (*ZVFontFileUnloader)(ZVStringRef path, bool globally, void *handle);
-void ZVFontSetFileLoader(ZVFontFileLoader load, ZVFontFileUnloader unload);
-bool ZVFontHasFileLoader();
+// What loads and unloads a font file for the list above: the display's (font_commands.h).
+class ZVFontFileLoader
+{
+public:
+    virtual bool Load(ZVStringRef path, bool globally, void *&r_handle) = 0;
+    virtual bool Unload(ZVStringRef path, bool globally, void *handle) = 0;
+
+protected:
+    ~ZVFontFileLoader() = default;
+};
+extern ZVWired<ZVFontFileLoader> ZVTheFontFileLoader;
 
 // ---- The text-style word ---------------------------------------------------------------------
 

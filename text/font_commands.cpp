@@ -9,25 +9,19 @@
 #include "script/exec_context.h"
 #include "text/font.h"
 
-namespace
-{
-
-bool DisplayLoad(ZVStringRef path, bool globally, void *&r_handle)
+bool ZVDisplayFontFiles::Load(ZVStringRef path, bool globally, void *&r_handle)
 {
     r_handle = nullptr;
     return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->LoadFont(path, globally, &r_handle);
 }
 
-bool DisplayUnload(ZVStringRef path, bool globally, void *handle)
+bool ZVDisplayFontFiles::Unload(ZVStringRef path, bool globally, void *handle)
 {
     return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->UnloadFont(path, globally, handle);
 }
 
-void UseDisplayUnlessSet()
+namespace
 {
-    if (!ZVFontHasFileLoader())
-        ZVFontSetFileLoader(DisplayLoad, DisplayUnload);
-}
 
 // The path as the list keeps it: resolved when the system interface is there.
 ZVStringRef Resolved(ZVStringRef path)
@@ -42,7 +36,6 @@ ZVStringRef Resolved(ZVStringRef path)
 
 void ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef path, bool globally)
 {
-    UseDisplayUnlessSet();
     ZVExecContextClearResult(ctxt);
     ZVStringRef resolved = Resolved(path);
     if (!ZVFontStartUsingFile(resolved, globally))
@@ -52,7 +45,6 @@ void ZVTextExecStartUsingFont(ZVExecContext &ctxt, ZVStringRef path, bool global
 
 void ZVTextExecStopUsingFont(ZVExecContext &ctxt, ZVStringRef path)
 {
-    UseDisplayUnlessSet();
     ZVExecContextClearResult(ctxt);
     ZVStringRef resolved = Resolved(path);
     if (!ZVFontStopUsingFile(resolved))

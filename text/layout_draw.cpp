@@ -141,12 +141,11 @@ void ZVBlockDraw(ZVBlock *block, ZVDrawingContext *context, float x, float block
     ZVBlockAttrs *attrs = block->attrs;
     if (attrs != nullptr && (block->flags & kZVBlockFlagShift) != 0)
         y += attrs->text_shift;
-    if (ZVObject *image = ZVBlockGetImage(block))
+    // An image block keeps where it was laid; the block draws no picture itself.
+    if (ZVBlockGetImage(block) != nullptr)
     {
         attrs->image_x = Clamp16(int32_t(x));
         attrs->image_y = Clamp16(y);
-        if (settings.draw_image != nullptr)
-            settings.draw_image(image, context, x, y);
         return;
     }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "stacks/control_properties.h"
-#include "stacks/control_services.h"
 #include "stacks/control_tracking.h"
 #include "display/display.h"
 #include "display/theme.h"
@@ -1517,15 +1516,10 @@ void ZVButtonRegisterRecord();
 
 ZVObject *ZVButtonNew() { return new ZVButton(); }
 
-namespace
-{
-void ActivateButton(ZVButton *button, uint32_t key) { ZVButtonActivate(button, key); }
-} // namespace
-
 void ZVButtonsInitialize()
 {
     ZVButtonRegisterPropertyTable();
     ZVButtonRegisterRecord();
-    static const ZVStacklistButtonServices kActivation = {ActivateButton};
-    ZVStacklistButtonServicesInstall(&kActivation);
 }
+
+void ZVButtonKeyActivation::Activate(ZVButton *button, uint32_t key) { ZVButtonActivate(button, key); }

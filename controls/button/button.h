@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "stacks/control.h"
+#include "stacks/open_stacks.h"
 #include "objects/object_events.h"
 #include "foundation/types.h"
 
@@ -124,7 +125,7 @@ public:
     bool reportname = false; // a built menu's item reports its tag
     bool hovering = false;
 
-    ZVButton();                          // ZVButtonConstruct
+    ZVButton();                          // ZVButtonNew
     ZVButton(const ZVButton &source);    // the copy constructor
     ~ZVButton() override;
 
@@ -169,6 +170,8 @@ public:
     void copycarddata(uint32_t from_card, uint32_t to_card, bool move) override;
     void reducecarddata() override;
     void getwidgetinfo(ZVWidgetInfo &r_info) override;
+    bool menupicktext(ZVStringRef &r_text) override;
+    void menuaccelerator(uint32_t &r_key, uint8_t &r_modifiers, ZVStack *&r_submenu) override;
 };
 
 // The object as a button of this class; none for any other object.
@@ -310,8 +313,10 @@ void ZVButtonMenuPicked(ZVButton *button, ZVStringRef item, uint16_t number);
 extern ZVButton *ZVMenuButton;
 extern uint32_t ZVMenuOpenTime;
 extern ZVPoint ZVMenuOpenPosition;
-// The time in milliseconds the menu rules measure (the clock's, or what a test gives).
-extern uint32_t (*ZVButtonMenuClock)();
+// The time in milliseconds the menu rules measure: the clock's, or while a test holds it, the
+// time it keeps at the place given (none lets the clock run again).
+uint32_t ZVButtonMenuClock();
+void ZVButtonMenuClockHold(const uint32_t *milliseconds);
 
 // ---- Drawing (button_draw.cpp) ---------------------------------------------------------------
 
@@ -322,8 +327,13 @@ uint32_t ZVButtonTextWidth(ZVButton *button, ZVStringRef text);
 
 // ---- Start-up --------------------------------------------------------------------------------
 
-// The property table, the record tag, the copier, the constructor table and the activation the
-// open-stacks list calls.
+// The property table, the record tag and the copier.
 void ZVButtonsInitialize();
-// A new button, as the control constructors' table makes it.
+// A new button, as the template is made.
 ZVObject *ZVButtonNew();
+// A button's activation by its key, for the key tables of the open stacks.
+class ZVButtonKeyActivation final : public ZVButtonActivator
+{
+public:
+    void Activate(ZVButton *button, uint32_t key) override;
+};

@@ -34,9 +34,15 @@ uint16_t ZVButtonListLine = 0;
 
 namespace
 {
-uint32_t ClockMilliseconds() { return uint32_t(ZVPlatformClockGetMilliseconds()); }
+const uint32_t *s_held_clock = nullptr;
 } // namespace
-uint32_t (*ZVButtonMenuClock)() = ClockMilliseconds;
+
+uint32_t ZVButtonMenuClock()
+{
+    return s_held_clock != nullptr ? *s_held_clock : uint32_t(ZVPlatformClockGetMilliseconds());
+}
+
+void ZVButtonMenuClockHold(const uint32_t *milliseconds) { s_held_clock = milliseconds; }
 
 namespace
 {
@@ -512,22 +518,22 @@ std::u16string PickText(ZVButton *item)
     return text;
 }
 
-bool ItemPickText(ZVObject *object, ZVStringRef &r_text)
+} // namespace
+
+// As a menu stack's item: its tag or its label; a cascading item opens its submenu and picks
+// nothing itself.
+bool ZVButton::menupicktext(ZVStringRef &r_text)
 {
-    ZVButton *item = ZVObjectAsButton(object);
-    r_text = Make(item != nullptr ? PickText(item) : std::u16string());
-    return item != nullptr && item->menumode != kZVButtonMenuCascade;
+    r_text = Make(PickText(this));
+    return menumode != kZVButtonMenuCascade;
 }
 
-void ItemAccelerator(ZVObject *object, uint32_t &r_key, uint8_t &r_modifiers, bool &r_disabled, ZVStack *&r_submenu)
+void ZVButton::menuaccelerator(uint32_t &r_key, uint8_t &r_modifiers, ZVStack *&r_submenu)
 {
-    ZVButton *item = ZVObjectAsButton(object);
-    r_key = item != nullptr ? item->accelkey : 0;
-    r_modifiers = item != nullptr ? item->accelmods : 0;
-    r_disabled = (object->flags & kZVObjectFlagDisabled) != 0;
-    r_submenu = item != nullptr && item->menumode == kZVButtonMenuCascade ? item->menu : nullptr;
+    r_key = accelkey;
+    r_modifiers = accelmods;
+    r_submenu = menumode == kZVButtonMenuCascade ? menu : nullptr;
 }
-} // namespace
 
 namespace
 {
@@ -1194,10 +1200,4 @@ void ZVButtonPickTab(ZVButton *button, int32_t tab)
     ZVStringRef old_text = old >= 1 && old <= button->ntabs ? ZVValueRetain(button->tabs[old - 1u]) : ZVValueRetain(ZVEmptyString);
     SendPick(button, button->tabs[tab], old_text);
     ZVValueRelease(old_text);
-}
-
-void ZVButtonRegisterMenuItems()
-{
-    static const ZVMenuStackItemServices kItems = {ItemPickText, ItemAccelerator};
-    ZVMenuStackItemServicesInstall(&kItems);
 }

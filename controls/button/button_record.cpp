@@ -336,11 +336,8 @@ uint32_t ZVButton::load(ZVStreamHandle *stream, uint32_t version)
     }
 }
 
-void ZVButtonRegisterMenuItems();
-
 void ZVButtonRegisterRecord()
 {
     ZVStackRegisterChildConstructor(kTagButton, NewButton);
     ZVStackRegisterChildCopier(kZVObjectTypeButton, CopyButton);
-    ZVButtonRegisterMenuItems();
 }

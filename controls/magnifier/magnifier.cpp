@@ -1,6 +1,6 @@
 // The magnifier's copies and stack-file record (the tag 16 and the control record, with no
 // custom property sets after it), and its window onto the image being magnified: the image
-// draws into it and takes its mouse through the services the image layer installs.
+// draws into it and takes its mouse as the magnified view it is.
 #include "controls/magnifier/magnifier.h"
 
 #include "foundation/foundation.h"
@@ -15,8 +15,6 @@
 namespace
 {
 constexpr uint8_t kTagMagnifier = 16;
-
-ZVMagnifierServices s_services = {};
 
 ZVObject *NewMagnifier() { return new ZVMagnifier(); }
 ZVObject *CopyMagnifier(ZVObject *source)
@@ -83,12 +81,7 @@ uint32_t ZVMagnifier::loadextended(ZVStreamHandle *stream, uint32_t version, uin
 }
 
 ZVMagnifier *ZVMagnifierCurrent = nullptr;
-ZVObject *ZVMagnifiedImage = nullptr;
-
-void ZVMagnifierServicesInstall(const ZVMagnifierServices *services)
-{
-    s_services = services != nullptr ? *services : ZVMagnifierServices{};
-}
+ZVMagnifiedView *ZVMagnifiedImage = nullptr;
 
 void ZVMagnifier::open()
 {
@@ -100,8 +93,8 @@ void ZVMagnifier::open()
 void ZVMagnifier::close()
 {
     ZVControl::close();
-    if (ZVMagnifiedImage != nullptr && s_services.end != nullptr)
-        s_services.end(ZVMagnifiedImage);
+    if (ZVMagnifiedImage != nullptr)
+        ZVMagnifiedImage->EndMagnified();
     ZVMagnifiedImage = nullptr;
     if (ZVMagnifierCurrent == this)
         ZVMagnifierCurrent = nullptr;
@@ -113,56 +106,52 @@ bool ZVMagnifier::focusprevious(bool) { return false; }
 // The image draws its view from the magnifier's top left, clipped to the magnifier.
 void ZVMagnifier::draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool, bool)
 {
-    if (ZVMagnifiedImage == nullptr || s_services.draw == nullptr)
+    if (ZVMagnifiedImage == nullptr)
         return;
     ZVRectangle area = ZVRectangleIntersect(dirty, rect);
     if (area.width == 0 || area.height == 0)
         return;
     context->Save();
     context->ClipToRect(area);
-    s_services.draw(ZVMagnifiedImage, context, ZVRectangleOffset(area, int16_t(-rect.x), int16_t(-rect.y)), rect.x,
-                    rect.y);
+    ZVMagnifiedImage->DrawMagnified(context, ZVRectangleOffset(area, int16_t(-rect.x), int16_t(-rect.y)), rect.x,
+                                    rect.y);
     context->Restore();
 }
 
 bool ZVMagnifier::mousemove(int16_t x, int16_t y)
 {
-    if (ZVMagnifiedImage == nullptr || s_services.mouse_move == nullptr)
+    if (ZVMagnifiedImage == nullptr)
         return false;
     if (cursorset == 0)
     {
-        ZVStack *stack = getstack(), *image_stack = ZVMagnifiedImage->getstack();
+        ZVStack *stack = getstack(), *image_stack = ZVMagnifiedImage->MagnifiedStack();
         if (stack != nullptr && image_stack != nullptr)
             ZVStackSetCursor(stack, ZVStackGetToolCursor(image_stack), false);
         cursorset = 1;
     }
-    return s_services.mouse_move(ZVMagnifiedImage, int16_t(x - rect.x), int16_t(y - rect.y));
+    return ZVMagnifiedImage->MagnifiedMouseMove(int16_t(x - rect.x), int16_t(y - rect.y));
 }
 
 void ZVMagnifier::mouseleave() { cursorset = 0; }
 
 bool ZVMagnifier::mousedown(uint16_t button)
 {
-    return ZVMagnifiedImage != nullptr && s_services.mouse_down != nullptr &&
-           s_services.mouse_down(ZVMagnifiedImage, button);
+    return ZVMagnifiedImage != nullptr && ZVMagnifiedImage->MagnifiedMouseDown(button);
 }
 
 bool ZVMagnifier::mouseup(uint16_t button, bool released)
 {
-    return ZVMagnifiedImage != nullptr && s_services.mouse_up != nullptr &&
-           s_services.mouse_up(ZVMagnifiedImage, button, released);
+    return ZVMagnifiedImage != nullptr && ZVMagnifiedImage->MagnifiedMouseUp(button, released);
 }
 
 bool ZVMagnifier::doubledown(uint16_t button)
 {
-    return ZVMagnifiedImage != nullptr && s_services.double_down != nullptr &&
-           s_services.double_down(ZVMagnifiedImage, button);
+    return ZVMagnifiedImage != nullptr && ZVMagnifiedImage->MagnifiedDoubleDown(button);
 }
 
 bool ZVMagnifier::doubleup(uint16_t button)
 {
-    return ZVMagnifiedImage != nullptr && s_services.double_up != nullptr &&
-           s_services.double_up(ZVMagnifiedImage, button);
+    return ZVMagnifiedImage != nullptr && ZVMagnifiedImage->MagnifiedDoubleUp(button);
 }
 
 void ZVMagnifiersInitialize()

@@ -1,6 +1,6 @@
 // The magnifier: a window onto the image being edited magnified with the paint tools. It draws
-// that image's magnified view and passes its mouse to it, through services the image layer
-// installs. Its record is tag 16 and the common record alone; no custom property sets follow.
+// that image's magnified view and passes its mouse to it, as the magnified view the image is.
+// Its record is tag 16 and the common record alone; no custom property sets follow.
 #pragma once
 
 #include <cstdint>
@@ -48,21 +48,27 @@ inline ZVMagnifier *ZVObjectAsMagnifier(ZVObject *object)
 // The class's start: its record tag and its copies.
 void ZVMagnifiersInitialize();
 
-// What the image being magnified does for the magnifier. Positions and the dirty rectangle are
-// in the magnifier's own coordinates (from its top left, which the draw is given on the card).
-struct ZVMagnifierServices
+// What the magnifier asks of the image it magnifies (the image class above derives from it).
+// Positions and the dirty rectangle are in the magnifier's own coordinates (from its top left,
+// which the draw is given on the card).
+class ZVMagnifiedView
 {
-    void (*draw)(ZVObject *image, ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top);
-    bool (*mouse_move)(ZVObject *image, int16_t x, int16_t y);
-    bool (*mouse_down)(ZVObject *image, uint16_t button);
-    bool (*mouse_up)(ZVObject *image, uint16_t button, bool released);
-    bool (*double_down)(ZVObject *image, uint16_t button);
-    bool (*double_up)(ZVObject *image, uint16_t button);
+public:
+    virtual void DrawMagnified(ZVDrawingContext *context, const ZVRectangle &dirty, int16_t left, int16_t top) = 0;
+    virtual bool MagnifiedMouseMove(int16_t x, int16_t y) = 0;
+    virtual bool MagnifiedMouseDown(uint16_t button) = 0;
+    virtual bool MagnifiedMouseUp(uint16_t button, bool released) = 0;
+    virtual bool MagnifiedDoubleDown(uint16_t button) = 0;
+    virtual bool MagnifiedDoubleUp(uint16_t button) = 0;
     // The image leaves its magnified state, is redrawn and stops being the one magnified.
-    void (*end)(ZVObject *image);
+    virtual void EndMagnified() = 0;
+    // The stack the image is on, whose tool's cursor the magnifier shows.
+    virtual ZVStack *MagnifiedStack() = 0;
+
+protected:
+    ~ZVMagnifiedView() = default;
 };
-void ZVMagnifierServicesInstall(const ZVMagnifierServices *services);
 
 // The open magnifier (the last one opened), and the image being magnified (set by the image).
 extern ZVMagnifier *ZVMagnifierCurrent;
-extern ZVObject *ZVMagnifiedImage;
+extern ZVMagnifiedView *ZVMagnifiedImage;

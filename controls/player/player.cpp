@@ -409,11 +409,8 @@ uint32_t ZVPlayer::loadextended(ZVStreamHandle *stream, uint32_t version, uint32
 
 ZVObject *ZVPlayerNew() { return new ZVPlayer(); }
 
-void ZVPlayersInstallMedia();
-
 void ZVPlayersInitialize()
 {
-    ZVPlayersInstallMedia();
     ZVPropertyTableRegister(&kTable);
     ZVStackRegisterChildConstructor(kTagPlayer, NewPlayer);
     ZVStackRegisterChildCopier(kZVObjectTypePlayer, CopyPlayer);

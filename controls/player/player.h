@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "stacks/control.h"
+#include "stacks/stack_window.h"
 
 struct ZVPlatformMovie;
 struct ZVPlatformMovieWindow;
@@ -131,9 +132,14 @@ inline ZVPlayer *ZVObjectAsPlayer(ZVObject *object)
 // The prepared players, newest first, linked through next (the engine's player list).
 ZVPlayer *ZVPlayerGetList();
 
-// The class's start: its property table, its record tag, its copies and the stack-window hook
-// that keeps movie windows in their stack's window.
+// The class's start: its property table, its record tag and its copies.
 void ZVPlayersInitialize();
+// Keeps the movie windows of the players in their stack's window as it comes and goes.
+class ZVPlayerMovieWindows final : public ZVStackWindowObserver
+{
+public:
+    void StackWindowChanged(ZVStack *stack, bool made) override;
+};
 // A new player with the defaults (the template's constructor).
 ZVObject *ZVPlayerNew();
 // Engine shut-down: closes every movie and deletes every temporary movie file still there.

@@ -210,22 +210,6 @@ void MovieEnded(void *context)
 // Any thread.
 void OnMovieEnd(void *context) { ZVNotifyPush(reinterpret_cast<void *>(MovieEnded), context, false, false, false); }
 
-// The stack's window went or came: the movie windows of its players follow it. While there is
-// none a movie window waits outside every window (the sink still draws into it); once the new
-// stack window draws the player, the movie window moves into it (made before the new window
-// shows, the stack window's own content would lie above it).
-void StackWindowChanged(ZVStack *stack, bool made)
-{
-    for (ZVPlayer *player = ZVPlayerList; player != nullptr; player = player->next)
-    {
-        if (player->moviewindow == nullptr || player->getstack() != stack)
-            continue;
-        if (made)
-            player->windowmoved = true;
-        else
-            ZVPlatformMovieWindowReparent(player->moviewindow, nullptr, MovieRect(player));
-    }
-}
 
 // The picture goes to a new movie window in the stack's window; the waiting one goes.
 void FollowStackWindow(ZVPlayer *player)
@@ -713,7 +697,22 @@ void ZVPlayerKeepTemporaryFile(ZVStringRef path)
         s_temporary_files.push_back(ZVValueRetain(path));
 }
 
-void ZVPlayersInstallMedia() { ZVStackWindowChangeHook = StackWindowChanged; }
+// The stack's window went or came: the movie windows of its players follow it. While there is
+// none a movie window waits outside every window (the sink still draws into it); once the new
+// stack window draws the player, the movie window moves into it (made before the new window
+// shows, the stack window's own content would lie above it).
+void ZVPlayerMovieWindows::StackWindowChanged(ZVStack *stack, bool made)
+{
+    for (ZVPlayer *player = ZVPlayerList; player != nullptr; player = player->next)
+    {
+        if (player->moviewindow == nullptr || player->getstack() != stack)
+            continue;
+        if (made)
+            player->windowmoved = true;
+        else
+            ZVPlatformMovieWindowReparent(player->moviewindow, nullptr, MovieRect(player));
+    }
+}
 
 void ZVPlayersFinalize()
 {
@@ -731,6 +730,4 @@ void ZVPlayersFinalize()
         ZVValueRelease(path);
     }
     s_temporary_files.clear();
-    if (ZVStackWindowChangeHook == StackWindowChanged)
-        ZVStackWindowChangeHook = nullptr;
 }

@@ -281,6 +281,15 @@ void ZVScrollbarSetThumbPos(ZVScrollbar *s, double position)
     ZVScrollbarRedraw(s);
 }
 
+// As the embedded scrollbar of a field or group.
+void ZVScrollbar::configurescrollbar(double position, double size, double line, double end)
+{
+    ZVScrollbarConfigure(this, position, size, line, end);
+}
+void ZVScrollbar::setthumbpos(double position) { ZVScrollbarSetThumbPos(this, position); }
+double ZVScrollbar::getthumbpos() { return ZVScrollbarGetThumbPos(this); }
+void ZVScrollbar::setscrollbarborder(uint8_t width) { ZVScrollbarSetBorderWidth(this, width); }
+
 void ZVScrollbarSetBorderWidth(ZVScrollbar *s, uint8_t width)
 {
     int32_t change = int32_t(width) - int32_t(s->borderwidth);

@@ -81,6 +81,10 @@ public:
     void draw(ZVDrawingContext *context, const ZVRectangle &dirty, bool isolated, bool own_layer) override;
     ZVControl *clone(bool attach, int16_t placement, bool invisible) override;
     void getwidgetinfo(ZVWidgetInfo &r_info) override;
+    void configurescrollbar(double position, double size, double line, double end) override;
+    void setthumbpos(double position) override;
+    double getthumbpos() override;
+    void setscrollbarborder(uint8_t width) override;
 };
 
 ZVObject *ZVScrollbarNew();

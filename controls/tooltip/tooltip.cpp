@@ -13,7 +13,6 @@
 #include "objects/object_appearance.h"
 #include "platform/text.h"
 
-#include "stacks/control_services.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -115,6 +114,7 @@ ZVTooltipWindow::ZVTooltipWindow()
         }
     }
     ZVTooltipObject = this;
+    ZVCardTooltipCurrent = this;
 }
 
 ZVTooltipWindow::~ZVTooltipWindow()
@@ -134,6 +134,8 @@ void ZVTooltipWindow::destroy()
     ReleaseFont(this);
     if (ZVTooltipObject == this)
         ZVTooltipObject = nullptr;
+    if (ZVCardTooltipCurrent == this)
+        ZVCardTooltipCurrent = nullptr;
     // The engine keeps the tip among the dispatcher's internal stacks; it must not stay in that
     // ring once freed, whoever deletes it.
     ZVDispatchRemoveInternalStack(this);
@@ -144,6 +146,24 @@ void ZVTooltipWindow::destroy()
 }
 
 void ZVTooltipWindow::close() { ZVStack::close(); }
+
+void ZVTooltipWindow::FollowPointer(ZVCard *card, int16_t x, int16_t y) { ZVTooltipSetTarget(this, x, y, card); }
+
+void ZVTooltipWindow::CardClosing(ZVCard *card)
+{
+    if (ZVTooltipForgetTarget(this, card) == card)
+        ZVTooltipClose(this);
+}
+
+void ZVTooltipWindow::TakeText(ZVStringRef text)
+{
+    if (text != nullptr)
+        ZVTooltipSetText(this, text);
+    else
+        ZVTooltipClearText(this);
+}
+
+ZVObject *ZVTooltipNew() { return new (std::nothrow) ZVTooltipWindow(); }
 
 void ZVTooltipWindow::timer(ZVNameRef message, ZVParameter *)
 {

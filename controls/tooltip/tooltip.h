@@ -9,15 +9,16 @@
 
 #include "foundation/types.h"
 #include "system/settings.h"
+#include "stacks/card_tooltip.h"
 #include "stacks/stack.h"
 
 class ZVDrawingContext;
 struct ZVPlatformTextFont;
 
-// (The engine's pointer to it is ZVTooltip of engine/engine.h, made through the control services.)
-// Its card holds one internal control of its own that draws the tip, so that the window is
-// drawn by the redraw like any card.
-class ZVTooltipWindow : public ZVStack
+// (The engine's pointer to it is ZVTooltip of system/settings.h, made by engine open.) Its card
+// holds one internal control of its own that draws the tip, so that the window is drawn by the
+// redraw like any card. While it exists it is the cards' tooltip (stacks/card_tooltip.h).
+class ZVTooltipWindow : public ZVStack, public ZVCardTooltip
 {
 public:
     ZVObject *face = nullptr; // the control on the card that draws the tip; owned by the stack
@@ -35,7 +36,14 @@ public:
     void destroy() override;
     // Draws the tip into the context over (0, 0, width, height).
     void drawtip(ZVDrawingContext *context);
+
+    void FollowPointer(ZVCard *card, int16_t x, int16_t y) override;
+    void CardClosing(ZVCard *card) override;
+    void TakeText(ZVStringRef text) override;
 };
+
+// A new tooltip window, the engine's one; none when memory runs out.
+ZVObject *ZVTooltipNew();
 
 // The state bit of a tip that was shown for its text.
 enum : uint32_t

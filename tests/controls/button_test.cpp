@@ -630,24 +630,21 @@ TEST_F(ButtonTest, OneCardsPartKeepsOneHilite)
 // ---- List menus, tracking and cascade picks --------------------------------------------------
 
 uint32_t s_test_clock = 0;
-uint32_t TestClock() { return s_test_clock; }
 
 class ButtonTrackingTest : public ButtonTest
 {
 protected:
-    uint32_t (*saved_clock)() = nullptr;
     uint16_t saved_look = 0;
     void SetUp() override
     {
         ButtonTest::SetUp();
-        saved_clock = ZVButtonMenuClock;
         saved_look = ZVLookAndFeel;
-        ZVButtonMenuClock = TestClock;
+        ZVButtonMenuClockHold(&s_test_clock);
         s_test_clock = 1000;
     }
     void TearDown() override
     {
-        ZVButtonMenuClock = saved_clock;
+        ZVButtonMenuClockHold(nullptr);
         ZVLookAndFeel = saved_look;
         ButtonTest::TearDown();
     }

@@ -70,7 +70,6 @@ protected:
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVButtonMouseIsDown = false;
         StackFixture::TearDown();
     }

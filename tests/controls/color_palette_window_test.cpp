@@ -105,7 +105,6 @@ protected:
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVLookAndFeel = saved_look;
         StackFixture::TearDown();
     }

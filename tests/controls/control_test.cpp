@@ -513,6 +513,8 @@ TEST_F(ControlTest, ATipForgetsTheCardThatGoes)
     EXPECT_EQ(tip->state & kZVTooltipStateShown, 0u);
     ZVObjectDelete(tip);
     EXPECT_EQ(ZVTooltipObject, nullptr);
+    // The cards no longer tell a tip that went.
+    EXPECT_EQ(ZVCardTooltipCurrent, nullptr);
 }
 } // namespace
 

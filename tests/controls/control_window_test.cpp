@@ -12,7 +12,7 @@
 #include "controls/controls_install.h"
 #include "stacks/control.h"
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_tracking.h"
 #include "controls/tooltip/tooltip.h"
 #include "display/display_gtk.h"
@@ -27,6 +27,7 @@
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_open.h"
 #include "support/python_judge.h"
+#include "support/wired_scope.h"
 #include "stacks/redraw.h"
 
 #include <unistd.h>
@@ -60,11 +61,22 @@ public:
     }
 };
 
-ZVObject *NewWindowControl() { return new WindowControl(); }
+// The button tool makes window controls; the other creation tools make nothing.
+class WindowControlFactory final : public ZVControlFactory
+{
+public:
+    ZVObject *NewButton() override { return new WindowControl(); }
+    ZVObject *NewScrollbar() override { return nullptr; }
+    ZVObject *NewGraphic() override { return nullptr; }
+    ZVObject *NewPlayer() override { return nullptr; }
+};
 
 class ControlWindowTest : public StackFixture
 {
 protected:
+    WindowControlFactory window_controls;
+    ZVWiredScope<ZVControlFactory> factory{ZVTheControlFactory, &window_controls};
+
     void SetUp() override
     {
         StackFixture::SetUp();
@@ -74,23 +86,6 @@ protected:
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
         ZVControlsInitialize();
-        ZVControlServices services = {};
-        services.button_construct = NewWindowControl;
-        services.tooltip_set_target = [](ZVObject *card, int16_t x, int16_t y) {
-            if (ZVTooltipObject != nullptr)
-                ZVTooltipSetTarget(ZVTooltipObject, x, y, static_cast<ZVCard *>(card));
-        };
-        services.tooltip_set_text = [](ZVStringRef text) {
-            if (ZVTooltipObject == nullptr)
-                return;
-            if (text != nullptr)
-                ZVTooltipSetText(ZVTooltipObject, text);
-            else
-                ZVTooltipClearText(ZVTooltipObject);
-        };
-        services.create_with_tool = ZVControlCreateForTool;
-        services.object_delete = [](ZVObject *object) { ZVObjectDelete(object); };
-        ZVControlServicesInstall(&services);
         saved_tool = ZVTool;
         saved_delay = ZVTooltipDelay;
         stack = MakeStack<ListeningStack>("Controls", 1);
@@ -119,11 +114,8 @@ protected:
         }
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
-        ZVControlServicesInstall(nullptr);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         ZVObjectRedrawHooksInstall(nullptr);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
@@ -283,13 +275,6 @@ TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLea
 {
     // The windows are drawn by the redraw, controls through their drawing.
     ZVRedrawInstallServices();
-    ZVRedrawControlServices drawing = {};
-    drawing.layer_id = [](ZVObject *object) { return &static_cast<ZVControl *>(object)->layerid; };
-    drawing.effective_rect = [](ZVObject *object) { return static_cast<ZVControl *>(object)->geteffectiverect(); };
-    drawing.draw = [](ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty) {
-        ZVControlDrawClipped(static_cast<ZVControl *>(object), context, dirty);
-    };
-    ZVRedrawControlServicesInstall(&drawing);
     ZVTool = kZVToolBrowse;
     tooltip = new ZVTooltipWindow();
     ZVActiveStack = stack;

@@ -100,7 +100,6 @@ protected:
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVLookAndFeel = saved_look;
         StackFixture::TearDown();
     }

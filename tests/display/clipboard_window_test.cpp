@@ -22,7 +22,8 @@
 #include "system/system.h"
 #include "modules/pasteboard.h"
 #include "stacks/stack_fixture.h"
-#include "stacks/control_services.h"
+#include "controls/button/button.h"
+#include "stacks/control_factory.h"
 #include "stacks/control_properties.h"
 #include "objects/property_sets.h"
 #include "script/chunk_eval.h"
@@ -31,7 +32,7 @@
 #include "text/field_settings.h"
 #include "text/font.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "system/settings.h"
 
 namespace
@@ -66,7 +67,6 @@ protected:
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)
@@ -280,7 +280,7 @@ TEST_F(ClipboardWindowTest, MetafilesArrivePlayedAsPNGFiles)
 // Engine objects cross under the engine's own target, so that another engine pastes them.
 TEST_F(ClipboardWindowTest, ObjectsCrossUnderTheEnginesTarget)
 {
-    ZVObject *button = ZVButtonConstruct();
+    ZVObject *button = ZVButtonNew();
     button->id = ZVStackNextId(stack);
     ZVObjectSetNameFromCString(button, "B");
     ZVStackAppendControl(stack, button);

@@ -77,7 +77,6 @@ protected:
         ZVDispatchDelete();
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);
-        ZVRedrawControlServicesInstall(nullptr);
         ZVButtonMouseIsDown = false;
         xvfb::Tool("rm -rf '" + folder + "' '" + folder + ".drive.sh'");
         StackFixture::TearDown();

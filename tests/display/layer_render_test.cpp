@@ -99,13 +99,11 @@ protected:
             ZVStacklistRemove(ZVOpenStacks, stack);
         }
         ZVDefaultStack = nullptr;
-        ZVRedrawControlServicesInstall(nullptr);
         ZVObjectRedrawHooksInstall(nullptr);
         ZVRedrawResetLockScreen();
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         // The server takes the windows away now, not when some later test of the process talks to it.

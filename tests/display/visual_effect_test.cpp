@@ -30,6 +30,8 @@
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_services.h"
 #include "support/python_judge.h"
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 #include "syntax/visual_effect.h"
 
 namespace
@@ -167,6 +169,8 @@ ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
 class VisualEffectWindowTest : public StackFixture
 {
 protected:
+    TestRedrawControls swatch_drawing{DrawSwatch};
+    ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &swatch_drawing};
     ZVStack *stack = nullptr;
     ZVCard *first = nullptr, *second = nullptr;
     std::string dir;
@@ -181,9 +185,6 @@ protected:
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
         ZVRedrawInstallServices();
-        ZVRedrawControlServices controls = {};
-        controls.draw = DrawSwatch;
-        ZVRedrawControlServicesInstall(&controls);
         dir = ::testing::TempDir() + "zv_effects_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         rate = ZVEffectRate;
@@ -224,12 +225,10 @@ protected:
         }
         ZVDefaultStack = nullptr;
         s_swatches.clear();
-        ZVRedrawControlServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();

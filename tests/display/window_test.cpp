@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include "stacks/stack_fixture.h"
 #include "support/python_judge.h"
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 
 #include <algorithm>
 #include <fstream>
@@ -291,15 +293,14 @@ ZVColor Rgb(uint8_t r, uint8_t g, uint8_t b)
 class StackDrawingTest : public WindowTest
 {
 protected:
+    TestRedrawControls swatch_drawing{DrawSwatch};
+    ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &swatch_drawing};
     ZVStack *stack = nullptr;
     std::string dir;
     void SetUp() override
     {
         WindowTest::SetUp();
         ZVRedrawInstallServices();
-        ZVRedrawControlServices controls = {};
-        controls.draw = DrawSwatch;
-        ZVRedrawControlServicesInstall(&controls);
         dir = ::testing::TempDir() + "zv_window_draw_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
     }
@@ -314,13 +315,11 @@ protected:
         for (Swatch *swatch : s_swatches)
             delete swatch;
         s_swatches.clear();
-        ZVRedrawControlServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         // The captures stay for a look when something failed.
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         WindowTest::TearDown();
     }
 

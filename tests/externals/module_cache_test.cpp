@@ -31,7 +31,6 @@ protected:
         for (ZVStack *stack : made)
             stack->close();
         ZVExternalCacheClear();
-        ZVStackExternalServicesInstall(nullptr);
         ZVDispatchExternalsHandle = nullptr;
         StackFixture::TearDown();
     }

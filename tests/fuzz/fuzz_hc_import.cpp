@@ -7,7 +7,7 @@
 #include "engine/wiring.h"
 #include "foundation/foundation.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/global_properties.h"
 #include "modules/hc_import.h"
 #include "objects/object.h"
@@ -16,7 +16,8 @@
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "stacks/audio_clip.h"
-#include "stacks/control_services.h"
+#include "controls/button/button.h"
+#include "controls/scrollbar/scrollbar.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
 #include "stacks/stack_file.h"
@@ -45,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVGroupsInitialize();
         ZVAudioClipsInitialize();
         ZVFieldsInitialize();
-        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateButton = ZVButtonNew();
         ZVTemplateField = new ZVField();
-        ZVTemplateScrollbar = ZVScrollbarConstruct();
+        ZVTemplateScrollbar = ZVScrollbarNew();
         ZVTemplateImage = ZVImageConstruct();
         ZVTemplateGroup = new ZVGroup();
         ZVStackFileVersion = 7000;

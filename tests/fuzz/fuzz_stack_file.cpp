@@ -33,6 +33,14 @@
 namespace
 {
 
+// Files of other programs' stacks have a fuzz target of their own: here none is imported.
+class NoForeignStacks final : public ZVForeignStackImporter
+{
+public:
+    bool Import(ZVStringRef, const uint8_t *, uint32_t, ZVStack *) override { return false; }
+    void Opened(ZVStack *) override {}
+};
+
 bool NewStack(ZVStack *&r_stack)
 {
     r_stack = new ZVStack();
@@ -106,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize())
             abort();
         ZVEngineWire();
+        static NoForeignStacks s_no_foreign_stacks;
+        ZVTheForeignStackImporter.Wire(&s_no_foreign_stacks);
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVModeServices mode = ZVModeServicesGet();

@@ -11,6 +11,7 @@
 #include "script/utilities.h"
 #include "stacks/card_change.h"
 #include "stacks/stack_fixture.h"
+#include "support/wired_scope.h"
 
 namespace
 {
@@ -33,7 +34,6 @@ protected:
         ZVRedrawResetLockScreen();
         ZVRedrawUpdateScreen();
         ZVGraphicsServicesInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)
@@ -106,24 +106,33 @@ TEST_F(RedrawTest, UpdatesAreDueOnlyWhileUnlockedAndDirty)
     ZVRedrawRestoreLockScreen(saved);
     EXPECT_EQ(ZVRedrawGetLockCount(), 2);
     // The card change locks the same count.
-    ZVCardChangeServicesGet().unlock_screen();
+    ZVRedrawUnlockScreen();
     EXPECT_EQ(ZVRedrawGetLockCount(), 1);
-    EXPECT_TRUE(ZVCardChangeServicesGet().screen_locked());
+    EXPECT_TRUE(ZVRedrawIsScreenLocked());
 }
 
 uint32_t s_played = 0;
 bool s_queued = false;
 
-TEST_F(RedrawTest, UnlockingWithAnEffectPlaysTheQueueWhenTheCountReachesZero)
+// A queue of one effect that counts its plays.
+class CountedEffects final : public ZVCardChangeEffects
 {
-    ZVCardChangeServices change = ZVCardChangeServicesGet();
-    change.effects_queued = []() { return s_queued; };
-    change.run_effects = [](ZVStack *) {
+public:
+    bool Queued() override { return s_queued; }
+    void Clear() override { s_queued = false; }
+    bool Run(ZVStack *) override
+    {
         s_played++;
         s_queued = false;
         return false;
-    };
-    ZVCardChangeServicesInstall(&change);
+    }
+    void Snapshot(ZVStack *) override {}
+};
+
+TEST_F(RedrawTest, UnlockingWithAnEffectPlaysTheQueueWhenTheCountReachesZero)
+{
+    CountedEffects effects;
+    ZVWiredScope<ZVCardChangeEffects> wired(ZVTheCardChangeEffects, &effects);
     ZVStack *saved_default = ZVDefaultStack;
     ZVDefaultStack = stack;
     s_played = 0;

@@ -11,7 +11,7 @@
 
 #include "controls/button/button.h"
 #include "stacks/control_draw.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "system/secure_mode.h"
 #include "system/stream.h"
 #include "images/image_content.h"
@@ -39,7 +39,7 @@ protected:
         saved_quality = ZVJpegQuality;
         // New images and buttons are copies of their templates.
         ZVTemplateImage = ZVImageConstruct();
-        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateButton = ZVButtonNew();
         stack->rect = card->rect = {0, 0, 200, 100};
     }
     void TearDown() override

@@ -15,7 +15,7 @@
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "images/image_fixture.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"

@@ -15,7 +15,7 @@
 #include "images/image_control.h"
 #include "images/image_record.h"
 #include "images/image_rep.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "images/image_test_support.h"
 #include "stacks/stack_file.h"
 #include "stacks/stack_fixture.h"
@@ -71,7 +71,6 @@ protected:
     void TearDown() override
     {
         ZVStackRegisterChildConstructor(14, nullptr);
-        ZVImageServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -84,7 +84,6 @@ protected:
             ZVStackRemoveSubstack(stack, magnify);
             magnify->owner = magnify;
         }
-        ZVRedrawControlServicesInstall(nullptr);
         PaintTest::TearDown();
     }
 

@@ -4,7 +4,7 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "controls/button/button.h"
 #include "modules/interface_button_lines.h"
 #include "modules/interface_functions.h"
 #include "objects/property_sets.h"
@@ -32,7 +32,7 @@ protected:
         ZVInterfaceChunksInstall();
         ZVInterfaceButtonLinesInstall();
         stack = MakeStack("S", 1);
-        ZVControl *button = static_cast<ZVControl *>(ZVButtonConstruct());
+        ZVControl *button = static_cast<ZVControl *>(ZVButtonNew());
         button->id = ZVStackNextId(stack);
         ZVObjectSetNameFromCString(button, "B");
         button->rect = {10, 10, 100, 30};
@@ -45,7 +45,6 @@ protected:
     {
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
 

@@ -6,10 +6,13 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "controls/button/button.h"
+#include "controls/scrollbar/scrollbar.h"
+#include "controls/graphic/graphic.h"
+#include "stacks/control_factory.h"
 #include "engine/engine.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "objects/dispatcher.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
@@ -35,10 +38,10 @@ protected:
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVImagesInitialize();
-        ZVTemplateButton = ZVButtonConstruct();
+        ZVTemplateButton = ZVButtonNew();
         ZVTemplateField = new ZVField();
-        ZVTemplateScrollbar = ZVScrollbarConstruct();
-        ZVTemplateGraphic = ZVGraphicConstruct();
+        ZVTemplateScrollbar = ZVScrollbarNew();
+        ZVTemplateGraphic = ZVGraphicNew();
         ZVTemplateImage = ZVImageConstruct();
         ZVTemplatePlayer = nullptr;
         ZVTemplateGroup = new ZVGroup();

@@ -5,9 +5,9 @@
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "controls/button/button.h"
 #include "images/image_control.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/interface_functions.h"
 #include "objects/object_names.h"
 #include "objects/property_sets.h"
@@ -45,7 +45,7 @@ protected:
         ZVCard *card = ZVStackGetCardByNumber(stack, 1);
         field = Place<ZVField>(card, "F", {10, 10, 200, 100});
         notes = Place<ZVField>(card, "Notes", {10, 150, 200, 100});
-        button = static_cast<ZVControl *>(ZVButtonConstruct());
+        button = static_cast<ZVControl *>(ZVButtonNew());
         button->id = ZVStackNextId(stack);
         ZVObjectSetNameFromCString(button, "B");
         button->rect = {250, 10, 100, 30};
@@ -71,7 +71,6 @@ protected:
         ZVObjectNameStackHooksInstall(nullptr);
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
 

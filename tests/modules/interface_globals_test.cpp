@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "images/image_control.h"
 #include "images/image_pattern.h"
-#include "images/image_services.h"
+#include "images/image_layer.h"
 #include "modules/interface_effects.h"
 #include "modules/interface_globals.h"
 #include "script/utilities.h"

@@ -34,7 +34,6 @@ protected:
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         InterfaceTest::TearDown();
     }
     std::string Run(const std::string &body) { return RunAll(stack, {body})[0]; }

@@ -13,6 +13,7 @@
 #include "stacks/redraw.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
+#include "support/wired_scope.h"
 
 using namespace stacktest;
 
@@ -21,8 +22,13 @@ namespace
 std::vector<ZVRectangle> s_marks;
 uint32_t s_marked_all = 0;
 
-void RecordRect(ZVStack *, const ZVRectangle &rect) { s_marks.push_back(rect); }
-void RecordAll(ZVStack *) { s_marked_all++; }
+// Records the stack's marks instead of drawing them.
+class RecordedMarks final : public ZVStackRedrawMarks
+{
+public:
+    void MarkRect(ZVStack *, const ZVRectangle &rect) override { s_marks.push_back(rect); }
+    void MarkAll(ZVStack *) override { s_marked_all++; }
+};
 
 bool Holds(const ZVRectangle &r, int32_t x, int32_t y)
 {
@@ -53,6 +59,8 @@ class ResizeRedrawTest : public InterfaceTest
 {
 protected:
     ZVCard *card = nullptr;
+    RecordedMarks recorded_marks;
+    ZVWiredScope<ZVStackRedrawMarks> marks{ZVTheStackRedrawMarks, &recorded_marks};
 
     void SetUp() override
     {
@@ -60,10 +68,6 @@ protected:
         ZVFieldsInitialize();
         ZVRedrawInstallServices();
         ZVControlInstallRedrawServices();
-        ZVCardChangeServices change = ZVCardChangeServicesGet();
-        change.dirty_rect = RecordRect;
-        change.dirty_all = RecordAll;
-        ZVCardChangeServicesInstall(&change);
         stack->flags |= kZVObjectFlagVisible;
         stack->open();
         card = stack->curcard;
@@ -76,9 +80,7 @@ protected:
     {
         if (stack->opened > 0)
             stack->close();
-        ZVRedrawControlServicesInstall(nullptr);
         ZVObjectRedrawHooksInstall(nullptr);
-        ZVCardChangeServicesInstall(nullptr);
         ZVGraphicsServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         InterfaceTest::TearDown();

@@ -13,6 +13,8 @@
 #include "objects/property_sets.h"
 #include "objects/property_table.h"
 #include "objects/startup_tables.h"
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 #include "script/chunk_eval.h"
 #include "stacks/object_references.h"
 
@@ -76,6 +78,9 @@ public:
 class ObjectPropertyScriptTest : public StackFixture
 {
 protected:
+    // The card's objects are no controls of the engine's classes.
+    TestRedrawControls test_controls;
+    ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &test_controls};
     ZVStack *stack = nullptr;
     ZVCard *cards[2] = {};
     TestControl *ok = nullptr, *notes = nullptr, *bar = nullptr, *inner = nullptr, *next = nullptr;

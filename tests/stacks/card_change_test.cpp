@@ -8,6 +8,8 @@
 #include "script/handler_call.h"
 #include "stacks/card_change.h"
 #include "stacks/card_ring.h"
+#include "graphics/screen_lock.h"
+#include "support/wired_scope.h"
 #include "stacks/object_references.h"
 
 using namespace stacktest;
@@ -90,7 +92,6 @@ protected:
 
     void TearDown() override
     {
-        ZVCardChangeServicesInstall(nullptr);
         ZVChunkObjectServicesInstall(nullptr);
         ZVCardRingClear(ZVRecentCards);
         StackFixture::TearDown();
@@ -284,61 +285,58 @@ TEST_F(CardChangeTest, StacksNotOpenOrClosingAndWhatIsRecorded)
     stack->close();
 }
 
-// A stand-in for the effect queue and the screen lock a script holds.
-struct EffectLog
+// A stand-in for the effect queue that notes what the change asks of it.
+class EffectLog final : public ZVCardChangeEffects
 {
-    static inline std::vector<std::string> calls;
-    static inline bool script_lock = false;
-    static inline bool queued = false;
-    static inline uint32_t locks = 0;
+public:
+    std::vector<std::string> calls;
+    bool queued = false;
+
+    bool Queued() override { return queued; }
+    void Clear() override
+    {
+        calls.push_back("clear");
+        queued = false;
+    }
+    bool Run(ZVStack *s) override
+    {
+        calls.push_back("run " + Text(ZVNameGetString(s->curcard->name)) + (ZVControlMessagesSuppressed ? " quiet" : ""));
+        queued = false;
+        return false;
+    }
+    void Snapshot(ZVStack *s) override { calls.push_back("snapshot " + Text(ZVNameGetString(s->curcard->name))); }
 };
 
 TEST_F(CardChangeTest, EffectsPlayBetweenTheImagesOrAreDroppedUnderALock)
 {
-    ZVCardChangeServices services = {};
-    services.lock_screen = [] { EffectLog::locks++; };
-    services.unlock_screen = [] { EffectLog::locks--; };
-    services.screen_locked = [] { return EffectLog::script_lock || EffectLog::locks > 0; };
-    services.effects_queued = [] { return EffectLog::queued; };
-    services.snapshot_for_effect = [](ZVStack *s) {
-        EffectLog::calls.push_back("snapshot " + Text(ZVNameGetString(s->curcard->name)));
-    };
-    services.run_effects = [](ZVStack *s) {
-        EffectLog::calls.push_back("run " + Text(ZVNameGetString(s->curcard->name)) +
-                                   (ZVControlMessagesSuppressed ? " quiet" : ""));
-        EffectLog::queued = false;
-        return false;
-    };
-    services.clear_effects = [] {
-        EffectLog::calls.push_back("clear");
-        EffectLog::queued = false;
-    };
-    ZVCardChangeServicesInstall(&services);
+    EffectLog effects;
+    ZVWiredScope<ZVCardChangeEffects> wired(ZVTheCardChangeEffects, &effects);
+    ZVRedrawSetLockCount(0);
     stack->open();
     bool result = false;
     // Played from the old card's image to the new card, with control messages held back.
-    EffectLog::queued = true;
+    effects.queued = true;
     std::string log = Go(b, result);
     EXPECT_TRUE(result);
-    EXPECT_EQ(EffectLog::calls, (std::vector<std::string>{"snapshot A", "run B quiet"}));
+    EXPECT_EQ(effects.calls, (std::vector<std::string>{"snapshot A", "run B quiet"}));
     EXPECT_FALSE(ZVControlMessagesSuppressed);
     EXPECT_NE(log.find("openCard B"), std::string::npos);
     // To the current card: no messages, the effect still plays.
-    EffectLog::calls.clear();
-    EffectLog::queued = true;
+    effects.calls.clear();
+    effects.queued = true;
     EXPECT_EQ(Go(b, result), "");
     EXPECT_TRUE(result);
-    EXPECT_EQ(EffectLog::calls, (std::vector<std::string>{"snapshot B", "run B"}));
+    EXPECT_EQ(effects.calls, (std::vector<std::string>{"snapshot B", "run B"}));
     // Under a script's lock: no snapshot, the queue is emptied unplayed, the open messages follow.
-    EffectLog::calls.clear();
-    EffectLog::queued = true;
-    EffectLog::script_lock = true;
+    effects.calls.clear();
+    effects.queued = true;
+    ZVRedrawLockScreen();
     log = Go(c, result);
-    EffectLog::script_lock = false;
+    ZVRedrawUnlockScreen();
     EXPECT_TRUE(result);
-    EXPECT_EQ(EffectLog::calls, std::vector<std::string>{"clear"});
+    EXPECT_EQ(effects.calls, std::vector<std::string>{"clear"});
     EXPECT_NE(log.find("openCard C"), std::string::npos);
-    EXPECT_EQ(EffectLog::locks, 0u);
+    EXPECT_FALSE(ZVRedrawIsScreenLocked());
     stack->close();
 }
 

@@ -4,6 +4,7 @@
 // its view and of the screen lock.
 #include "stack_fixture.h"
 
+#include "graphics/screen_lock.h"
 #include "objects/property_sets.h"
 #include "stacks/stack_file.h"
 #include "script/chunk_eval.h"
@@ -131,8 +132,8 @@ TEST_F(CardPropertiesTest, StackViewAndScreenRows)
         ZVStackViewDestroy(stack);
         stack->extflags = 0;
         stack->deferupdates = 0;
-        while (ZVCardChangeServicesGet().screen_locked())
-            ZVCardChangeServicesGet().unlock_screen();
+        while (ZVRedrawIsScreenLocked())
+            ZVRedrawUnlockScreen();
     }
 }
 

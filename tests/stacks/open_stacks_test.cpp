@@ -5,6 +5,7 @@
 
 #include "objects/object_names.h"
 #include "stacks/open_stacks.h"
+#include "support/wired_scope.h"
 
 using namespace stacktest;
 
@@ -18,6 +19,18 @@ protected:
     static inline uint16_t modifiers = 0;
     static inline std::vector<std::string> activated;
 
+    // Notes each button's activation as "name:key".
+    class ActivationLog final : public ZVButtonActivator
+    {
+    public:
+        void Activate(ZVButton *button, uint32_t key) override
+        {
+            activated.push_back(Text(reinterpret_cast<ZVObject *>(button)->name) + ":" + std::to_string(key));
+        }
+    };
+    ActivationLog activation_log;
+    ZVWiredScope<ZVButtonActivator> activation{ZVTheButtonActivator, &activation_log};
+
     void SetUp() override
     {
         StackFixture::SetUp();
@@ -25,11 +38,6 @@ protected:
         ZVRaisePalettes = true;
         activated.clear();
         modifiers = 0;
-        ZVStacklistButtonServices buttons = {};
-        buttons.activate = [](ZVButton *button, uint32_t key) {
-            activated.push_back(Text(reinterpret_cast<ZVObject *>(button)->name) + ":" + std::to_string(key));
-        };
-        ZVStacklistButtonServicesInstall(&buttons);
     }
     void TearDown() override
     {
@@ -37,7 +45,6 @@ protected:
         ZVOpenStacks.accelerators.clear();
         ZVOpenStacks.mnemonics.clear();
         ZVRaisePalettes = saved_raise;
-        ZVStacklistButtonServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -10,6 +10,8 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack_view.h"
 #include "stacks/stack_window.h"
+#include "support/redraw_doubles.h"
+#include "support/wired_scope.h"
 
 using namespace stacktest;
 
@@ -46,6 +48,11 @@ class StackServicesTest : public StackFixture
 {
 protected:
     RecordingDisplay display;
+    // The stacks' windows are the recording display's: nothing is drawn into them.
+    NoRedrawMarks no_marks;
+    ZVWiredScope<ZVStackRedrawMarks> marks{ZVTheStackRedrawMarks, &no_marks};
+    NoCardChangeEffects no_effects;
+    ZVWiredScope<ZVCardChangeEffects> effects{ZVTheCardChangeEffects, &no_effects};
     ZVDisplay *saved = nullptr;
     ZVStack *stack = nullptr;
     ListeningStack *heard = nullptr;

@@ -14,7 +14,7 @@
 #include "syntax/visual_effect.h"
 #include "stacks/card_ring.h"
 #include "stacks/control.h"
-#include "stacks/control_services.h"
+#include "stacks/control_factory.h"
 #include "objects/selection.h"
 #include "stacks/group.h"
 
@@ -238,8 +238,8 @@ TEST_F(GoStatementTest, StateCommandsActOnEveryObjectOrNone)
     ZVControlsInitialize();
     ZVSelectionInstall();
     ZVCard *a = ZVStackGetCardByNumber(main_stack, 1), *b = ZVStackGetCardByNumber(main_stack, 2);
-    PlaceReal(main_stack, a, ZVButtonConstruct(), "one");
-    PlaceReal(main_stack, a, ZVButtonConstruct(), "two");
+    PlaceReal(main_stack, a, ZVTheControlFactory.Get().NewButton(), "one");
+    PlaceReal(main_stack, a, ZVTheControlFactory.Get().NewButton(), "two");
     ZVObject *g = PlaceReal(main_stack, a, new ZVGroup(), "g");
     const std::pair<const char *, const char *> cases[] = {
         {"disable button \"one\" and button \"two\"", "one- two- g|Main/A"},

@@ -50,7 +50,6 @@ protected:
     {
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
 

@@ -87,7 +87,6 @@ protected:
         if (field->font == nullptr)
             ZVFontRelease(own);
         ZVFontRelease(mono);
-        ZVFieldSettingsInstallLookup(nullptr);
         ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);

@@ -105,7 +105,6 @@ protected:
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

@@ -57,7 +57,6 @@ protected:
             field->close();
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
     }
 

@@ -88,7 +88,6 @@ protected:
         ZVBlinkRate = saved_blink;
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         ZVDisplayDragHooksInstall(nullptr);
         StackFixture::TearDown();
     }

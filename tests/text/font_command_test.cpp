@@ -1,6 +1,7 @@
 // The font-file commands from scripts: what the result says when the display loads, refuses
 // or unloads a file.
 #include "support/script_runner.h"
+#include "support/wired_scope.h"
 #include "text/font.h"
 
 namespace
@@ -9,20 +10,29 @@ namespace
 bool s_accept = false;
 int s_loads = 0;
 
+// A display that loads and unloads a file when the test accepts it.
+class TestFontFiles final : public ZVFontFileLoader
+{
+public:
+    bool Load(ZVStringRef, bool, void *&r_handle) override
+    {
+        r_handle = nullptr;
+        s_loads++;
+        return s_accept;
+    }
+    bool Unload(ZVStringRef, bool, void *) override { return s_accept; }
+};
+
 class FontCommandTest : public ScriptTest
 {
 protected:
+    TestFontFiles font_files;
+    ZVWiredScope<ZVFontFileLoader> loader{ZVTheFontFileLoader, &font_files};
+
     void SetUp() override
     {
         ScriptTest::SetUp();
         s_loads = 0;
-        ZVFontSetFileLoader(
-            [](ZVStringRef, bool, void *&r_handle) {
-                r_handle = nullptr;
-                s_loads++;
-                return s_accept;
-            },
-            [](ZVStringRef, bool, void *) { return s_accept; });
     }
     void TearDown() override
     {
@@ -31,7 +41,6 @@ protected:
         ZVStringCreateWithCString("f.ttf", path);
         ZVFontStopUsingFile(path);
         ZVValueRelease(path);
-        ZVFontSetFileLoader(nullptr, nullptr);
         ZVFontCacheSetFontList(nullptr);
         ScriptTest::TearDown();
     }

@@ -98,7 +98,6 @@ protected:
         if (field->font == nullptr)
             ZVFontRelease(own);
         ZVFontRelease(font);
-        ZVFieldSettingsInstallLookup(nullptr);
         ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);

@@ -2,6 +2,7 @@
 // entries of the font cache.
 #include "display/font_list.h"
 #include "support/leak_suppressions.h"
+#include "support/wired_scope.h"
 #include "text/font.h"
 #include "text_fixture.h"
 
@@ -185,15 +186,21 @@ TEST_F(FontTest, FixedPitchFontsKnowTheirAdvance)
 
 TEST_F(FontTest, FontFilesStartOnceAndStopWhenNeverStarted)
 {
-    static int loads = 0;
-    loads = 0;
-    ZVFontSetFileLoader(
-        [](ZVStringRef, bool, void *&r_handle) {
+    // A loader that takes every file and counts the loads.
+    class CountingLoader final : public ZVFontFileLoader
+    {
+    public:
+        int loads = 0;
+        bool Load(ZVStringRef, bool, void *&r_handle) override
+        {
             loads++;
             r_handle = nullptr;
             return true;
-        },
-        [](ZVStringRef, bool, void *) { return true; });
+        }
+        bool Unload(ZVStringRef, bool, void *) override { return true; }
+    } counting;
+    ZVWiredScope<ZVFontFileLoader> loader(ZVTheFontFileLoader, &counting);
+    int &loads = counting.loads;
     ZVStringRef path = Str("/fonts/A.ttf"), other = Str("/fonts/a.TTF"), never = Str("/fonts/none.ttf");
     EXPECT_TRUE(ZVFontStartUsingFile(path, false));
     EXPECT_TRUE(ZVFontStartUsingFile(other, false)) << "the same path without regard to case";
@@ -212,7 +219,6 @@ TEST_F(FontTest, FontFilesStartOnceAndStopWhenNeverStarted)
     ZVValueRelease(path);
     ZVValueRelease(other);
     ZVValueRelease(never);
-    ZVFontSetFileLoader(nullptr, nullptr);
     ZVFontCacheSetFontList(nullptr);
 }
 

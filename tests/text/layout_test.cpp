@@ -7,6 +7,7 @@
 #include "graphics/screen_context.h"
 #include "support/picture_judge.h"
 #include "support/python_judge.h"
+#include "support/wired_scope.h"
 #include "text/block_layout.h"
 #include "text/field.h"
 #include "text/field_settings.h"
@@ -24,9 +25,18 @@ namespace
 
 ZVFieldSettings s_settings;
 
+// Every paragraph of these tests is laid out with the settings of the test.
+class TestSettings final : public ZVFieldSettingsLookup
+{
+public:
+    const ZVFieldSettings *Find(ZVObject *) override { return &s_settings; }
+};
+
 class LayoutTest : public TextTest
 {
 protected:
+    TestSettings test_settings;
+    ZVWiredScope<ZVFieldSettingsLookup> settings{ZVTheFieldSettingsLookup, &test_settings};
     void SetUp() override
     {
         TextTest::SetUp();
@@ -36,7 +46,6 @@ protected:
         ASSERT_GT(mono->fixed_advance, 0);
         s_settings = ZVFieldSettingsDefault();
         s_settings.font = mono;
-        ZVFieldSettingsInstallLookup([](ZVObject *) -> const ZVFieldSettings * { return &s_settings; });
     }
     void TearDown() override
     {
@@ -45,7 +54,6 @@ protected:
             ZVParagraphClose(paragraph);
             delete paragraph;
         }
-        ZVFieldSettingsInstallLookup(nullptr);
         ZVFontRelease(mono);
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

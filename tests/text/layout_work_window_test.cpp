@@ -64,7 +64,6 @@ protected:
             ZVFontRelease(own);
         ZVFontRelease(font);
         ZVFieldServicesInstall(nullptr);
-        ZVFieldSettingsInstallLookup(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

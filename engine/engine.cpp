@@ -26,7 +26,6 @@
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/print_context.h"
-#include "stacks/control_effects.h"
 #include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
@@ -341,9 +340,6 @@ void ZVEngineInstallBaseServices()
     mode.get_first_stack = ZVProjectGetMainStack;
     ZVModeServicesInstall(&mode);
 
-    // Printed pages size effect groups by the control layer's effects.
-    ZVPrintEffectServices effects = {ZVBitmapEffectsNeededArea, ZVBitmapEffectsComputeClip};
-    ZVPrintEffectServicesInstall(&effects);
     // Print jobs lay out the stacks' cards; printed text takes the text layer's fonts.
     ZVStackPrintServicesInstall();
     ZVCustomPrinterFontServices fonts = {ZVFontGetPlatformFont};

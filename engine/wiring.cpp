@@ -5,8 +5,13 @@
 #include "engine/wiring.h"
 
 #include "engine/engine.h"
+#include "stacks/control_effects.h"
 
 void ZVEngineWire()
 {
+    // Graphics: printed pages size effect groups by the controls' bitmap effects.
+    static ZVControlPrintEffects s_print_effects;
+    ZVThePrintEffects.Wire(&s_print_effects);
+
     ZVEngineInstallBaseServices();
 }

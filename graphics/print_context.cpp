@@ -26,27 +26,12 @@ const size_t kAlignment = 8;
 
 size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
 
-ZVRectangle DefaultNeededArea(const ZVObjectBitmapEffects *, const ZVRectangle &rect, const ZVRectangle &clip)
-{
-    return ZVRectangleIntersect(rect, clip);
-}
-
-ZVRectangle DefaultComputeClip(const ZVObjectBitmapEffects *, const ZVRectangle &rect) { return rect; }
-
-ZVPrintEffectServices s_effects = {DefaultNeededArea, DefaultComputeClip};
-
 bool IsEmpty(const ZVRectangle &rect) { return rect.width == 0 || rect.height == 0; }
 
 bool SameRgb(const ZVColor &a, const ZVColor &b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 } // namespace
 
-void ZVPrintEffectServicesInstall(const ZVPrintEffectServices *services)
-{
-    s_effects.needed_area = services != nullptr && services->needed_area != nullptr ? services->needed_area
-                                                                                    : DefaultNeededArea;
-    s_effects.compute_clip = services != nullptr && services->compute_clip != nullptr ? services->compute_clip
-                                                                                      : DefaultComputeClip;
-}
+ZVWired<ZVPrintEffects> ZVThePrintEffects("the print effects");
 
 // ---- Page storage and states --------------------------------------------------------------------
 
@@ -263,7 +248,7 @@ void ZVPrintContext::BeginLayer(bool isolated)
 
 bool ZVPrintContext::BeginLayerWithEffects(const ZVObjectBitmapEffects &effects, const ZVRectangle &rect)
 {
-    ZVRectangle area = s_effects.needed_area(&effects, rect, m_clip);
+    ZVRectangle area = ZVThePrintEffects.Get().NeededArea(&effects, rect, m_clip);
     if (IsEmpty(area))
         return false;
     ZVPrintGroupMark *group = BeginGroup();
@@ -1001,7 +986,7 @@ void ZVPrintContext::RenderPage()
         {
             ZVPrintGroupMark *group = reinterpret_cast<ZVPrintGroupMark *>(mark);
             if (group->effects != nullptr)
-                area = s_effects.compute_clip(group->effects, group->effects_rect);
+                area = ZVThePrintEffects.Get().ComputeClip(group->effects, group->effects_rect);
         }
         if (IsEmpty(area))
             continue;

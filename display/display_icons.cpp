@@ -37,12 +37,11 @@ void PaintBackdrop(ZVGtkDisplay *display)
         ZVGfxAffineTransform transform;
         ZVGfxFilterQuality filter;
         ZVImagePattern *pattern = display->backdroppattern;
-        const ZVDrawingServices &patterns = ZVDrawingGetServices();
         if (pattern != nullptr &&
-            patterns.pattern_lock(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform, filter))
+            ZVTheDrawingPatterns.Get().Lock(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform, filter))
         {
             ZVGfxContextSetFillPattern(gfx, image, transform, filter);
-            patterns.pattern_unlock(pattern, image);
+            ZVTheDrawingPatterns.Get().Unlock(pattern, image);
         }
         else
         {
@@ -150,10 +149,10 @@ void ZVGtkDisplay::ConfigureBackdrop(const ZVColor &color, ZVImagePattern *patte
         return;
     backdropcolor = color;
     ZVColorPack(backdropcolor);
-    const ZVDrawingServices &patterns = ZVDrawingGetServices();
-    ZVImagePattern *held = pattern != nullptr ? patterns.pattern_retain(pattern) : nullptr;
+    ZVDrawingPatterns &patterns = ZVTheDrawingPatterns.Get();
+    ZVImagePattern *held = pattern != nullptr ? patterns.Retain(pattern) : nullptr;
     if (backdroppattern != nullptr)
-        patterns.pattern_release(backdroppattern);
+        patterns.Release(backdroppattern);
     backdroppattern = held;
     PaintBackdrop(this);
 }
@@ -226,6 +225,6 @@ void ZVDisplayBackdropFinalize(ZVGtkDisplay *display)
     DestroyBackdropWindow(display);
     display->backdropreasons[0] = display->backdropreasons[1] = false;
     if (display->backdroppattern != nullptr)
-        ZVDrawingGetServices().pattern_release(display->backdroppattern);
+        ZVTheDrawingPatterns.Get().Release(display->backdroppattern);
     display->backdroppattern = nullptr;
 }

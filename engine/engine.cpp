@@ -340,10 +340,8 @@ void ZVEngineInstallBaseServices()
     mode.get_first_stack = ZVProjectGetMainStack;
     ZVModeServicesInstall(&mode);
 
-    // Print jobs lay out the stacks' cards; printed text takes the text layer's fonts.
+    // Print jobs lay out the stacks' cards.
     ZVStackPrintServicesInstall();
-    ZVCustomPrinterFontServices fonts = {ZVFontGetPlatformFont};
-    ZVCustomPrinterFontServicesInstall(&fonts);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)

@@ -4,14 +4,31 @@
 // it is wired stops the engine with its name (foundation/wired.h).
 #include "engine/wiring.h"
 
+#include "display/theme.h"
 #include "engine/engine.h"
+#include "images/image_pattern.h"
 #include "stacks/control_effects.h"
+#include "text/font_drawing.h"
 
 void ZVEngineWire()
 {
-    // Graphics: printed pages size effect groups by the controls' bitmap effects.
+    // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
+    // and the text layer's fonts; the object model holds patterns in the image layer's cache;
+    // printed pages size effect groups by the controls' bitmap effects.
+    static ZVImageDrawingPatterns s_drawing_patterns;
+    ZVTheDrawingPatterns.Wire(&s_drawing_patterns);
+    static ZVDisplayThemePainter s_theme_painter;
+    ZVTheThemePainter.Wire(&s_theme_painter);
+    static ZVTextDrawingFonts s_drawing_fonts;
+    ZVTheDrawingFonts.Wire(&s_drawing_fonts);
+    static ZVImagePatternCache s_pattern_cache;
+    ZVThePatternCache.Wire(&s_pattern_cache);
     static ZVControlPrintEffects s_print_effects;
     ZVThePrintEffects.Wire(&s_print_effects);
+
+    // Display: the custom printer's text takes the text layer's platform fonts.
+    static ZVTextPrinterFonts s_printer_fonts;
+    ZVTheCustomPrinterFonts.Wire(&s_printer_fonts);
 
     ZVEngineInstallBaseServices();
 }

@@ -188,7 +188,7 @@ ZVPrintContext::~ZVPrintContext()
     for (ZVPrintFillState *chain : {m_fill, m_background})
         for (ZVPrintFillState *state = chain; state != nullptr; state = state->previous)
             if (state->pattern != nullptr)
-                ZVDrawingGetServices().pattern_release(state->pattern);
+                ZVTheDrawingPatterns.Get().Release(state->pattern);
     for (ZVPrintImageMark *image = m_images; image != nullptr; image = image->next_image)
         ZVGfxImageRelease(image->descriptor.image);
     ZVMemoryDeallocate(m_clips);
@@ -387,9 +387,9 @@ void ZVPrintContext::SetFillStyle(int16_t style, ZVPatternRef pattern, int16_t x
     if (state == nullptr)
         return;
     if (pattern != nullptr)
-        pattern = ZVDrawingGetServices().pattern_retain(pattern);
+        pattern = ZVTheDrawingPatterns.Get().Retain(pattern);
     if (state->pattern != nullptr)
-        ZVDrawingGetServices().pattern_release(state->pattern);
+        ZVTheDrawingPatterns.Get().Release(state->pattern);
     state->style = style;
     state->pattern = pattern;
     state->pattern_x = x;
@@ -752,7 +752,7 @@ void ZVPrintContext::Reserved3(uintptr_t, uintptr_t, uintptr_t) {}
 
 bool ZVPrintContext::DrawTheme(uint32_t kind, const ZVThemePartInfo &part)
 {
-    size_t part_size = ZVDrawingGetServices().theme_part_size;
+    size_t part_size = ZVTheThemePainter.Get().PartSize();
     if (part_size < sizeof(ZVThemePartInfo))
         part_size = sizeof(ZVThemePartInfo);
     BeginLayer(true);

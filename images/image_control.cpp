@@ -1581,5 +1581,4 @@ void ZVImagesInitialize()
     ZVImageServicesInstall(&services);
     ZVImageMagnifierInstall();
     ZVImagePropertiesInitialize();
-    ZVImagePatternsInitialize();
 }

@@ -12,6 +12,7 @@
 #include "script/variable.h"
 #include "support/cupsd.h"
 #include "support/object_fonts.h"
+#include "support/wired_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +113,22 @@ void DrawCard(ZVCard *, ZVDrawingContext *context, const ZVRectangle &source)
 const char *StackTitle() { return "Printed Cards"; }
 ZVCard *kCard = reinterpret_cast<ZVCard *>(1);
 
-// The test's theme drawer fills the part's destination in green.
-bool DrawThemePart(ZVGfxContext *context, uint32_t, const ZVThemePartInfo &part)
+// The test's theme painter fills the part's destination in green.
+class GreenThemePainter final : public ZVThemePainter
 {
-    ZVGfxContextSetFillRGBAColor(context, 0, 0.8f, 0, 1);
-    ZVGfxContextBeginPath(context);
-    ZVGfxContextAddRectangle(context, ZVGfxRectangle{float(part.destination.x), float(part.destination.y),
-                                                     float(part.destination.width), float(part.destination.height)});
-    ZVGfxContextFill(context);
-    return true;
-}
+public:
+    bool DrawPart(ZVGfxContext *context, uint32_t, const ZVThemePartInfo &part) override
+    {
+        ZVGfxContextSetFillRGBAColor(context, 0, 0.8f, 0, 1);
+        ZVGfxContextBeginPath(context);
+        ZVGfxContextAddRectangle(context, ZVGfxRectangle{float(part.destination.x), float(part.destination.y),
+                                                         float(part.destination.width),
+                                                         float(part.destination.height)});
+        ZVGfxContextFill(context);
+        return true;
+    }
+    uint32_t PartSize() override { return sizeof(ZVThemePartInfo); }
+};
 
 class SystemPrintJobTest : public ::testing::Test
 {
@@ -135,10 +142,6 @@ protected:
         ASSERT_TRUE(objectfonts::Install("Arial", 18, fonts, font));
         ZVPrinterCardServices cards = {StackTitle, nullptr, nullptr, nullptr, DrawCard, nullptr};
         ZVPrinterCardServicesInstall(&cards);
-        ZVDrawingServices themes = {};
-        themes.theme_draw_part = DrawThemePart;
-        themes.theme_part_size = sizeof(ZVThemePartInfo);
-        ZVDrawingServicesInstall(&themes);
         ZVPrinterInitialize(&printer);
         ASSERT_STREQ(printer.GetName(), "zv-paper");
         remove(server->Output("zv-paper").c_str());
@@ -147,7 +150,6 @@ protected:
     {
         s_draw = nullptr;
         ZVPrinterFinalize(&printer);
-        ZVDrawingServicesInstall(nullptr);
         ZVPrinterCardServicesInstall(nullptr);
         objectfonts::Remove(fonts, font);
         ZVErrorListsFinalize();
@@ -197,6 +199,8 @@ protected:
     cupsd::Server *server = nullptr;
     ZVFontList *fonts = nullptr;
     ZVFont *font = nullptr;
+    GreenThemePainter painter;
+    ZVWiredScope<ZVThemePainter> wired_painter{ZVTheThemePainter, &painter};
     ZVSystemPrinter printer;
 };
 

@@ -149,6 +149,9 @@ void *ZVDisplay::Snapshot(ZVRectangle, ZVWindowRef, ZVPoint *) { return nullptr;
 void ZVDisplay::SetApplicationIcon(const ZVImageBitmap *) {}
 void ZVDisplay::ConfigureBackdrop(const ZVColor &, ZVImagePattern *) {}
 void ZVDisplay::WindowRaised(ZVWindowRef) {}
+ZVColorTransformRef ZVDisplay::CreateColorTransform(const ZVColorSpaceInfo &) { return nullptr; }
+void ZVDisplay::DestroyColorTransform(ZVColorTransformRef) {}
+bool ZVDisplay::TransformImageColors(ZVColorTransformRef, ZVImageBitmap *) { return false; }
 void ZVDisplay::EnableBackdrop(bool) {}
 void ZVDisplay::DisableBackdrop(bool) {}
 void ZVDisplay::HideTaskbar() {}

@@ -27,6 +27,8 @@ struct ZVImageBitmap;
 struct ZVImagePattern;
 class ZVScriptEnvironment;
 class ZVPasteboard;
+struct ZVColorSpaceInfo;
+typedef struct ZVColorTransform *ZVColorTransformRef;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -206,6 +208,12 @@ public:
     virtual void ConfigureBackdrop(const ZVColor &color, ZVImagePattern *pattern);
     // A stack window was raised or opened: the other windows keep their places around it.
     virtual void WindowRaised(ZVWindowRef window);
+    // A transform from a picture's colour space to the display's, none where the display does
+    // not manage the space (decoders then correct gamma themselves); it converts decoded pixels
+    // in place, false when that fails (display/image_display.h).
+    virtual ZVColorTransformRef CreateColorTransform(const ZVColorSpaceInfo &info);
+    virtual void DestroyColorTransform(ZVColorTransformRef transform);
+    virtual bool TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap);
 };
 
 // The one display; none before engine open and after close.

@@ -102,7 +102,6 @@ bool ZVGtkDisplay::Open()
     if (ZVDisplayGetScreens(screens, false) > 0)
         mainscreen = screens[0].workarea;
     ZVDisplayWindowProcedureInstall();
-    ZVDisplayInstallColorTransforms(true);
     ResetCursors();
     ZVDoubleClickInterval = uint16_t(ZVPlatformDoubleClickTime());
     ZVDragDelta = uint16_t(ZVPlatformDragThreshold());
@@ -115,7 +114,6 @@ bool ZVGtkDisplay::Close(bool)
     ShowTaskbar();
     ZVDisplayFreeSavedInput();
     ZVDisplayStatusIconFinalize();
-    ZVDisplayInstallColorTransforms(false);
     ZVDisplayFreeCursors(this);
     ZVDisplayBackdropFinalize(this);
     opencount = 0;

@@ -104,6 +104,10 @@ public:
     uint32_t GetMaxCursorSize() override;
     void FreeCursor(void *cursor) override;
     bool ListPrinters(ZVStringRef &r_list) override;
+    // Colours are managed while the display is open.
+    ZVColorTransformRef CreateColorTransform(const ZVColorSpaceInfo &info) override;
+    void DestroyColorTransform(ZVColorTransformRef transform) override;
+    bool TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap) override;
     void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip) override;
     void ClearIME(ZVWindowRef window) override;
     // The application icon, the backdrop and the order of windows (display/display_icons.cpp).

@@ -166,10 +166,10 @@ bool ZVGtkDisplay::ListPrinters(ZVStringRef &r_list)
 
 // ---- Colour transforms ---------------------------------------------------------------------------
 
-namespace
+ZVColorTransformRef ZVGtkDisplay::CreateColorTransform(const ZVColorSpaceInfo &info)
 {
-ZVColorTransformRef CreateTransform(const ZVColorSpaceInfo &info)
-{
+    if (opencount == 0)
+        return nullptr;
     ZVPlatformColorTransform *transform = nullptr;
     switch (info.kind)
     {
@@ -188,23 +188,17 @@ ZVColorTransformRef CreateTransform(const ZVColorSpaceInfo &info)
     return reinterpret_cast<ZVColorTransformRef>(transform);
 }
 
-void DestroyTransform(ZVColorTransformRef transform)
+void ZVGtkDisplay::DestroyColorTransform(ZVColorTransformRef transform)
 {
-    ZVPlatformColorTransformDestroy(reinterpret_cast<ZVPlatformColorTransform *>(transform));
+    if (opencount != 0)
+        ZVPlatformColorTransformDestroy(reinterpret_cast<ZVPlatformColorTransform *>(transform));
 }
 
-bool ApplyTransform(ZVColorTransformRef transform, ZVImageBitmap *bitmap)
+bool ZVGtkDisplay::TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap)
 {
-    return bitmap != nullptr &&
+    return opencount != 0 && bitmap != nullptr &&
            ZVPlatformColorTransformApply(reinterpret_cast<ZVPlatformColorTransform *>(transform), bitmap->pixels,
                                          bitmap->width, bitmap->height, bitmap->stride);
-}
-} // namespace
-
-void ZVDisplayInstallColorTransforms(bool install)
-{
-    static const ZVImageDisplayServices kServices = {CreateTransform, DestroyTransform, ApplyTransform, nullptr};
-    ZVImageDisplayServicesInstall(install ? &kServices : nullptr);
 }
 
 // ---- The status icon -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "images/image_pattern.h"
 #include "stacks/control_effects.h"
+#include "text/field_transfer.h"
 #include "text/font_drawing.h"
 
 void ZVEngineWire()
@@ -26,9 +27,12 @@ void ZVEngineWire()
     static ZVControlPrintEffects s_print_effects;
     ZVThePrintEffects.Wire(&s_print_effects);
 
-    // Display: the custom printer's text takes the text layer's platform fonts.
+    // Display: the custom printer's text takes the text layer's platform fonts; rich text on
+    // the clipboard converts through the text layer's styled text.
     static ZVTextPrinterFonts s_printer_fonts;
     ZVTheCustomPrinterFonts.Wire(&s_printer_fonts);
+    static ZVFieldTransferStyles s_transfer_styles;
+    ZVTheTransferStyles.Wire(&s_transfer_styles);
 
     ZVEngineInstallBaseServices();
 }

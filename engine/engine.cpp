@@ -4,7 +4,6 @@
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "display/custom_printer.h"
 #include "modules/printing.h"
-#include "stacks/print_cards.h"
 #include "controls/controls_install.h"
 #include "controls/player/player.h"
 #include "engine/engine.h"
@@ -339,9 +338,6 @@ void ZVEngineInstallBaseServices()
     ZVModeServices mode = ZVModeServicesGet();
     mode.get_first_stack = ZVProjectGetMainStack;
     ZVModeServicesInstall(&mode);
-
-    // Print jobs lay out the stacks' cards.
-    ZVStackPrintServicesInstall();
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)

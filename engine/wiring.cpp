@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "images/image_pattern.h"
 #include "stacks/control_effects.h"
+#include "stacks/print_cards.h"
 #include "text/field_transfer.h"
 #include "text/font_drawing.h"
 
@@ -33,6 +34,9 @@ void ZVEngineWire()
     ZVTheCustomPrinterFonts.Wire(&s_printer_fonts);
     static ZVFieldTransferStyles s_transfer_styles;
     ZVTheTransferStyles.Wire(&s_transfer_styles);
+    // Print jobs lay out the stacks' cards.
+    static ZVStackPrinterCards s_printer_cards;
+    ZVThePrinterCards.Wire(&s_printer_cards);
 
     ZVEngineInstallBaseServices();
 }

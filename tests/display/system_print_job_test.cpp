@@ -12,6 +12,7 @@
 #include "script/variable.h"
 #include "support/cupsd.h"
 #include "support/object_fonts.h"
+#include "support/printer_cards.h"
 #include "support/wired_scope.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +103,19 @@ bool Near(uint32_t a, uint32_t b, int slack = 24)
 
 // What each card draws, set by the test.
 std::function<void(ZVDrawingContext *)> s_draw;
-// A card paints its background first, as every card does.
-void DrawCard(ZVCard *, ZVDrawingContext *context, const ZVRectangle &source)
+class DrawnCards final : public TestPrinterCards
 {
-    context->SetForeground(context->GetWhite());
-    context->FillRect(source, false);
-    if (s_draw)
-        s_draw(context);
-}
-const char *StackTitle() { return "Printed Cards"; }
+public:
+    const char *DefaultStackTitle() override { return "Printed Cards"; }
+    // A card paints its background first, as every card does.
+    void DrawCard(ZVCard *, ZVDrawingContext *context, const ZVRectangle &source) override
+    {
+        context->SetForeground(context->GetWhite());
+        context->FillRect(source, false);
+        if (s_draw)
+            s_draw(context);
+    }
+};
 ZVCard *kCard = reinterpret_cast<ZVCard *>(1);
 
 // The test's theme painter fills the part's destination in green.
@@ -140,8 +145,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ASSERT_TRUE(objectfonts::Install("Arial", 18, fonts, font));
-        ZVPrinterCardServices cards = {StackTitle, nullptr, nullptr, nullptr, DrawCard, nullptr};
-        ZVPrinterCardServicesInstall(&cards);
         ZVPrinterInitialize(&printer);
         ASSERT_STREQ(printer.GetName(), "zv-paper");
         remove(server->Output("zv-paper").c_str());
@@ -150,7 +153,6 @@ protected:
     {
         s_draw = nullptr;
         ZVPrinterFinalize(&printer);
-        ZVPrinterCardServicesInstall(nullptr);
         objectfonts::Remove(fonts, font);
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -201,6 +203,8 @@ protected:
     ZVFont *font = nullptr;
     GreenThemePainter painter;
     ZVWiredScope<ZVThemePainter> wired_painter{ZVTheThemePainter, &painter};
+    DrawnCards cards;
+    ZVWiredScope<ZVPrinterCards> wired_cards{ZVThePrinterCards, &cards};
     ZVSystemPrinter printer;
 };
 

@@ -15,6 +15,7 @@
 
 #include "display/display_colors.h"
 #include "display/display_hooks.h"
+#include "display/net_client.h"
 #include "display/printer.h"
 #include "display/transfer_data.h"
 
@@ -287,7 +288,7 @@ static ZVScriptEnvironment *HostScriptEnvironment(ZVStringRef language)
     char *name = nullptr;
     if (!ZVStringConvertToUTF8String(language, name))
         return nullptr;
-    ZVScriptEnvironment *environment = ZVDisplayScriptHostCreate(name);
+    ZVScriptEnvironment *environment = ZVTheScriptLanguages.Get().CreateEnvironment(name);
     ZVMemoryDeallocate(name);
     return environment;
 }

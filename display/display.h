@@ -312,15 +312,20 @@ bool ZVDisplayGetMaxPixelScale(double &r_scale);
 // The whole wait without a user interface: idle callbacks, one due message per pass, signals,
 // socket polling up to the next fire time; true when the engine is quitting.
 bool ZVDisplayNoneWait(ZVDisplay *display, double seconds, bool dispatch, bool any_event);
-// The same passes with a window system's part: a replay of one saved event a pass (true when
-// one ran), and flags its events set: an event was handled (ends a wait for any event), the
-// user asked to stop (ends the wait as aborted).
-struct ZVDisplayWaitHooks
+// The same passes with a window system's part, given by the window display's wait.
+class ZVDisplayWaitInput
 {
-    bool (*replay)();
-    const bool *handled;
-    const bool *aborted;
+public:
+    // Replays one saved event; whether one ran.
+    virtual bool ReplayOne() = 0;
+    // An event was handled (ends a wait for any event); the user asked to stop (ends the wait
+    // as aborted).
+    virtual bool Handled() = 0;
+    virtual bool Aborted() = 0;
+
+protected:
+    ~ZVDisplayWaitInput() = default;
 };
-bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks);
+bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, ZVDisplayWaitInput *input);
 // Runs the screen update when one is due (the lock count is 0 and something is dirty).
 void ZVDisplayUpdateScreenIfNeeded();

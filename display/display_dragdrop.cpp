@@ -226,15 +226,6 @@ void ZVDisplayRegisterDropTarget(ZVWindowRef window)
 
 namespace
 {
-// Input saved before the drag started, held until it is clear which loop runs the drag.
-std::vector<ZVPlatformEvent> *s_early = nullptr;
-
-void KeepEarly(const ZVPlatformEvent &event)
-{
-    if (s_early != nullptr)
-        s_early->push_back(event);
-}
-
 // Whether the saved input already ends the drag (a release of the button or Escape).
 bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
 {
@@ -286,11 +277,10 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         loop.x = x;
         loop.y = y;
     }
-    // Input that came while a script ran waits in the display's queue: it is the drag's now.
+    // Input that came while a script ran waits in the display's queue: it is the drag's now,
+    // held until it is clear which loop runs the drag.
     std::vector<ZVPlatformEvent> early;
-    s_early = &early;
-    ZVDisplayTakeSavedInput(KeepEarly);
-    s_early = nullptr;
+    ZVDisplayTakeSavedInput(early);
     // The window system's drag takes the pointer and goes over every program's windows, the
     // engine's own as drop targets too; a drag the saved input already ended, or that finds
     // the button let go, ends in the engine.

@@ -10,6 +10,7 @@
 #include "display/display.h"
 
 struct ZVPlatformWindow;
+struct ZVPlatformEvent;
 enum class ZVPlatformTransferSource;
 enum ZVTransferType : uint32_t;
 
@@ -146,7 +147,7 @@ void ZVDisplayFreeSavedInput();
 uint32_t ZVDisplaySavedInputCount();
 // Hands the saved input over, in order, emptying the queue (a drag takes what came after the
 // event that started it).
-void ZVDisplayTakeSavedInput(void (*handler)(const struct ZVPlatformEvent &event));
+void ZVDisplayTakeSavedInput(std::vector<ZVPlatformEvent> &r_events);
 // A press ended by a drag that took its release; when the release is still to come, it is
 // dropped on arrival.
 void ZVDisplayEndPress(uint32_t button, bool release_pending);

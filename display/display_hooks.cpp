@@ -47,9 +47,6 @@ const ZVDisplayDragHooks kDragDefaults = {NoPress,      IgnoreWindow, NoDragEnte
                                           IgnoreWindow, NoDrop,       NoComposition};
 ZVDisplayDragHooks s_drag = kDragDefaults;
 
-ZVDisplayScriptHostHook s_script_host = nullptr;
-ZVDisplaySocketSweepHook s_socket_sweep = nullptr;
-
 // Every entry the table leaves empty takes the default's. Tables are function pointers only.
 template <typename T> void Take(T &x_current, const T &defaults, const T *given)
 {
@@ -78,17 +75,3 @@ const ZVDisplayStackHooks &ZVDisplayStackHooksGet() { return s_stacks; }
 void ZVDisplayDragHooksInstall(const ZVDisplayDragHooks *hooks) { Take(s_drag, kDragDefaults, hooks); }
 
 const ZVDisplayDragHooks &ZVDisplayDragHooksGet() { return s_drag; }
-
-void ZVDisplayScriptHostInstall(ZVDisplayScriptHostHook hook) { s_script_host = hook; }
-
-ZVScriptEnvironment *ZVDisplayScriptHostCreate(const char *language)
-{
-    return s_script_host != nullptr ? s_script_host(language) : nullptr;
-}
-
-void ZVDisplaySocketSweepInstall(ZVDisplaySocketSweepHook hook) { s_socket_sweep = hook; }
-
-double ZVDisplaySweepSockets(double now, double next)
-{
-    return s_socket_sweep != nullptr ? s_socket_sweep(now, next) : next;
-}

@@ -102,16 +102,3 @@ struct ZVDisplayDragHooks
 
 void ZVDisplayDragHooksInstall(const ZVDisplayDragHooks *hooks);
 const ZVDisplayDragHooks &ZVDisplayDragHooksGet();
-
-// ---- The network layer (net/script_host.h, net/socket_table.h) -----------------------------------
-
-// A new environment for the language (its name as UTF-8), or none. None installed: no language.
-typedef ZVScriptEnvironment *(*ZVDisplayScriptHostHook)(const char *language);
-void ZVDisplayScriptHostInstall(ZVDisplayScriptHostHook hook);
-ZVScriptEnvironment *ZVDisplayScriptHostCreate(const char *language);
-
-// The wait's sweep of the sockets on each pass: answers the earlier of next and the sockets'
-// next deadline. None installed: next.
-typedef double (*ZVDisplaySocketSweepHook)(double now, double next);
-void ZVDisplaySocketSweepInstall(ZVDisplaySocketSweepHook hook);
-double ZVDisplaySweepSockets(double now, double next);

@@ -582,14 +582,30 @@ void ZVDisplayHoldInput(bool hold)
         s_context = s_held;
 }
 
+namespace
+{
+// The wait's part of the passes: the saved input, and what the events of this wait did.
+class WaitInput final : public ZVDisplayWaitInput
+{
+public:
+    explicit WaitInput(const WaitContext &wait) : context(wait) {}
+    bool ReplayOne() override { return ReplayOneSaved(); }
+    bool Handled() override { return context.eventhandled; }
+    bool Aborted() override { return context.aborted; }
+
+private:
+    const WaitContext &context;
+};
+} // namespace
+
 bool ZVGtkDisplay::Wait(double seconds, bool dispatch, bool any_event)
 {
     ZVDisplayWaitDepth++;
     WaitContext context = {dispatch, false, false, false, true};
     WaitContext *saved = s_context;
     s_context = &context;
-    const ZVDisplayWaitHooks hooks = {ReplayOneSaved, &context.eventhandled, &context.aborted};
-    bool aborted = ZVDisplayWaitPasses(seconds, dispatch, any_event, &hooks);
+    WaitInput input(context);
+    bool aborted = ZVDisplayWaitPasses(seconds, dispatch, any_event, &input);
     s_context = saved;
     ZVDisplayWaitDepth--;
     return aborted;
@@ -695,13 +711,12 @@ void ZVGtkDisplay::FlushEvents(uint32_t kind)
 
 bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
 
-void ZVDisplayTakeSavedInput(void (*handler)(const ZVPlatformEvent &event))
+void ZVDisplayTakeSavedInput(std::vector<ZVPlatformEvent> &r_events)
 {
     while (SavedEvent *node = s_saved_first)
     {
-        ZVPlatformEvent event = node->event;
+        r_events.push_back(node->event);
         Unlink(nullptr, node);
-        handler(event);
     }
 }
 

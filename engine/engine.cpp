@@ -327,8 +327,6 @@ void ZVEngineInstallBaseServices()
     externals.run_alternate_language = RunAlternateLanguage;
     externals.alternate_languages = AlternateLanguages;
     ZVSystemExternalsInstall(&externals);
-    // Scripts in other languages run in the scripting host's environments.
-    ZVScriptHostInstall();
     ZVSyntaxInstallFactories();
     ZVModuleServices modules = ZVModuleServicesGet();
     modules.message_box_show = ZVMessageBoxShow;

@@ -7,6 +7,8 @@
 #include "display/theme.h"
 #include "engine/engine.h"
 #include "images/image_pattern.h"
+#include "net/script_host.h"
+#include "net/socket_table.h"
 #include "stacks/control_effects.h"
 #include "stacks/print_cards.h"
 #include "text/field_transfer.h"
@@ -37,6 +39,12 @@ void ZVEngineWire()
     // Print jobs lay out the stacks' cards.
     static ZVStackPrinterCards s_printer_cards;
     ZVThePrinterCards.Wire(&s_printer_cards);
+    // Scripts in other languages run in the scripting host's environments; the wait sweeps
+    // the network layer's sockets.
+    static ZVNetScriptLanguages s_script_languages;
+    ZVTheScriptLanguages.Wire(&s_script_languages);
+    static ZVNetSocketSweep s_socket_sweep;
+    ZVTheSocketSweep.Wire(&s_socket_sweep);
 
     ZVEngineInstallBaseServices();
 }

@@ -35,7 +35,7 @@ struct ZVDisplayObjectHooks
 void ZVDisplayObjectHooksInstall(const ZVDisplayObjectHooks *hooks);
 const ZVDisplayObjectHooks &ZVDisplayObjectHooksGet();
 
-// ---- The stacks (stacks/window_relay.cpp) ----------------------------------------------------------
+// ---- The stacks (stacks/stack_window_client.cpp) ----------------------------------------------------------
 
 // A platform window's owner is its stack; its events go to the stack's window handlers.
 struct ZVDisplayStackHooks

@@ -1,5 +1,5 @@
 // The window procedure of the window display: the platform's window events become calls of the
-// dispatcher's window handlers (stacks/window_relay.h, through the display's stack hooks), which
+// dispatcher's window handlers (stacks/stack_window_client.h, through the display's stack hooks), which
 // reach the stack that owns the window. Input is delivered only while the running wait
 // dispatches; otherwise it is kept in the saved input queue, in arrival order, and the next
 // dispatching wait replays it, one event a pass. The queries a running script makes of the mouse

@@ -25,7 +25,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_view.h"
-#include "stacks/window_relay.h"
+#include "stacks/stack_window_client.h"
 #include "text/field.h"
 
 ZVField *ZVDispatchDropField = nullptr;

@@ -3,7 +3,7 @@
 // each change replacing the last, outside the undo list; an empty text ends the composition
 // and takes its text away (what the input method commits then arrives as typed text).
 #include "stacks/stack_window.h"
-#include "stacks/window_relay.h"
+#include "stacks/stack_window_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "stacks/stack.h"

@@ -25,7 +25,7 @@
 #include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
-#include "stacks/window_relay.h"
+#include "stacks/stack_window_client.h"
 
 // ---- The open stacks ----------------------------------------------------------------------------------
 

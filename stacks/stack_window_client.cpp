@@ -1,6 +1,6 @@
 // The dispatcher's window handlers over the stacks' event operations, and the rest of what the
 // window display asks of the stacks.
-#include "stacks/window_relay.h"
+#include "stacks/stack_window_client.h"
 
 #include "display/display.h"
 #include "display/display_hooks.h"

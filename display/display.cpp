@@ -15,6 +15,7 @@
 
 #include "display/display_colors.h"
 #include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/net_client.h"
 #include "display/printer.h"
 #include "display/transfer_data.h"
@@ -546,7 +547,7 @@ void ZVDisplayDeliverCountedSignals()
         while (ZVDisplaySignalCounts[i] > 0)
         {
             ZVDisplaySignalCounts[i]--;
-            ZVDisplayStackHooksGet().notify_default_card_with_value(
+            ZVTheWindowClient.Get().NotifyDefaultCardWithValue(
                 "signal", reinterpret_cast<ZVValueRef>(ZVStringConstant(kNumbers[i])));
         }
 }

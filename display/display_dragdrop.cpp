@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "platform/clipboard.h"
@@ -44,14 +44,12 @@ DragLoop *s_loop = nullptr;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
 
-ZVWindowRef WindowOf(ZVStack *stack) { return ZVDisplayStackHooksGet().stack_window(stack); }
-
-const ZVDisplayDragHooks &Drag() { return ZVDisplayDragHooksGet(); }
+ZVWindowRef WindowOf(ZVStack *stack) { return ZVTheWindowClient.Get().StackWindow(stack); }
 
 void Leave(DragLoop &loop)
 {
     if (loop.over != nullptr && WindowOf(loop.over) != nullptr)
-        Drag().drag_leave(WindowOf(loop.over));
+        ZVTheWindowInputClient.Get().DragLeave(WindowOf(loop.over));
     loop.over = nullptr;
 }
 
@@ -69,7 +67,7 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     {
         Leave(loop);
         if (stack != nullptr)
-            Drag().drag_enter(WindowOf(stack), loop.pasteboard);
+            ZVTheWindowInputClient.Get().DragEnter(WindowOf(stack), loop.pasteboard);
         loop.over = stack;
     }
     ZVPlatformRect rect;
@@ -79,12 +77,13 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     ZVGtkDisplay *display = Display();
     if (display != nullptr)
         inside = display->ScreenToLogicalPoint(inside);
-    Drag().drag_move(WindowOf(stack), inside, uint16_t(modifiers & 7));
+    ZVTheWindowInputClient.Get().DragMove(WindowOf(stack), inside, uint16_t(modifiers & 7));
 }
 
 void Drop(DragLoop &loop)
 {
-    loop.action = loop.over != nullptr && WindowOf(loop.over) != nullptr ? Drag().drop(WindowOf(loop.over)) : 0;
+    ZVWindowRef over = loop.over != nullptr ? WindowOf(loop.over) : nullptr;
+    loop.action = over != nullptr ? ZVTheWindowInputClient.Get().Drop(over) : 0;
     loop.over = nullptr;
     loop.done = true;
 }
@@ -185,34 +184,34 @@ void DropEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets
 {
     ZVWindowRef record = StackWindowOf(window);
     DropPasteboard *pasteboard = record != nullptr ? new (std::nothrow) DropPasteboard(targets) : nullptr;
-    if (pasteboard == nullptr || Drag().drag_enter == nullptr)
+    if (pasteboard == nullptr)
         return;
-    Drag().drag_enter(record, pasteboard);
+    ZVTheWindowInputClient.Get().DragEnter(record, pasteboard);
     pasteboard->Release();
 }
 
 uint32_t DropMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record == nullptr || Drag().drag_move == nullptr)
+    if (record == nullptr)
         return 0;
-    return Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+    return ZVTheWindowInputClient.Get().DragMove(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
 }
 
 void DropLeave(ZVPlatformWindow *window)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record != nullptr && Drag().drag_leave != nullptr)
-        Drag().drag_leave(record);
+    if (record != nullptr)
+        ZVTheWindowInputClient.Get().DragLeave(record);
 }
 
 uint32_t DropDrop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record == nullptr || Drag().drop == nullptr)
+    if (record == nullptr)
         return 0;
-    Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
-    return Drag().drop(record);
+    ZVTheWindowInputClient.Get().DragMove(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+    return ZVTheWindowInputClient.Get().Drop(record);
 }
 
 const ZVPlatformDropHandlers kDropHandlers = {DropEnter, DropMove, DropLeave, DropDrop};
@@ -291,7 +290,7 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         // left out and the drag goes on without it.
         std::string file;
         ZVDataRef data = nullptr;
-        if (image != nullptr && Drag().drag_image != nullptr && Drag().drag_image(image, data))
+        if (image != nullptr && ZVTheWindowInputClient.Get().DragImage(image, data))
             file.assign(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
         ZVValueRelease(data);
         ZVPoint hot_spot = offset != nullptr ? *offset : ZVPoint{0, 0};

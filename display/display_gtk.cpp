@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/display_services.h"
 #include "display/system_printer.h"
 #include "display/window_modes.h"
@@ -277,7 +277,7 @@ void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
 {
     ZVPlatformWindow *window = ZVDisplayPlatformWindow(x_window);
     ZVDisplayForgetPlatformWindow(window);
-    if (ZVDisplayClickStack != nullptr && ZVDisplayStackHooksGet().stack_window(ZVDisplayClickStack) == x_window)
+    if (ZVDisplayClickStack != nullptr && ZVTheWindowClient.Get().StackWindow(ZVDisplayClickStack) == x_window)
         ZVDisplayClickStack = nullptr;
     ZVPlatformWindowDestroy(window);
     ZVWindow *record = static_cast<ZVWindow *>(x_window);

@@ -7,7 +7,7 @@
 #include "display/display_gtk.h"
 
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "graphics/drawing_context.h"
 #include "graphics/gfx/gfx.h"
 #include "system/settings.h"
@@ -87,7 +87,7 @@ bool BackdropRect(ZVPlatformRect &r_rect, ZVGtkDisplay *display = nullptr)
 // The stack windows that show, front to back as the list of open stacks orders them.
 template <typename Visit> void EachShownStackWindow(Visit visit)
 {
-    ZVDisplayStackHooksGet().each_stack_window(
+    ZVTheWindowClient.Get().EachStackWindow(
         [](ZVWindowRef record, void *context) {
             ZVPlatformWindow *window = ZVDisplayPlatformWindow(record);
             if (window != nullptr && ZVPlatformWindowIsVisible(window))
@@ -190,7 +190,7 @@ bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
     if (event.kind != ZVPlatformEventKind::kButtonDown && event.kind != ZVPlatformEventKind::kButtonUp)
         return true;
     double button = event.button == 1 ? 1 : 2;
-    ZVDisplayStackHooksGet().notify_default_card(
+    ZVTheWindowClient.Get().NotifyDefaultCard(
         event.kind == ZVPlatformEventKind::kButtonDown ? "mouseDownInBackdrop" : "mouseUpInBackdrop", &button, 1);
     return true;
 }

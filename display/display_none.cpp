@@ -8,7 +8,6 @@
 
 #include "display/display.h"
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
 #include "display/net_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"

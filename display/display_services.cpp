@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/display_gtk.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/display_services.h"
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
@@ -51,7 +51,7 @@ void ZVGtkDisplay::ResetCursors()
         made[i] = cursor;
     }
     // The stacks let go of the old cursors before they are freed.
-    ZVDisplayStackHooksGet().cursors_made(made, kZVDisplayCursorCount);
+    ZVTheWindowClient.Get().CursorsMade(made, kZVDisplayCursorCount);
     for (uint32_t i = 0; i < kZVDisplayCursorCount; i++)
     {
         FreeCursorRecord(cursors[i]);
@@ -114,7 +114,7 @@ void ZVGtkDisplay::FreeCursor(void *cursor)
 
 void ZVDisplayFreeCursors(ZVGtkDisplay *display)
 {
-    ZVDisplayStackHooksGet().cursors_made(nullptr, 0);
+    ZVTheWindowClient.Get().CursorsMade(nullptr, 0);
     for (ZVCursor *&cursor : display->cursors)
     {
         FreeCursorRecord(cursor);
@@ -228,7 +228,7 @@ void FreeMenu()
 void SendWithNumber(const char *message, uint32_t number)
 {
     const double numbers[1] = {double(number)};
-    ZVDisplayStackHooksGet().notify_default_card(message, numbers, 1);
+    ZVTheWindowClient.Get().NotifyDefaultCard(message, numbers, 1);
 }
 
 void OnStatusEvent(ZVPlatformStatusEventKind kind, uint32_t value)
@@ -411,14 +411,15 @@ void ZVDisplayStatusIconCallback(uint32_t kind, uint32_t value)
         s_double_sent = true;
         break;
     case kZVStatusIconMenuOpening:
-        ZVDisplayStackHooksGet().notify_default_card("statusIconMenuOpening", nullptr, 0);
+        ZVTheWindowClient.Get().NotifyDefaultCard("statusIconMenuOpening", nullptr, 0);
         break;
     case kZVStatusIconMenuPick:
     {
         ZVStringRef path = nullptr;
         if (!ZVDisplayStatusMenuPath(value, path))
             break;
-        ZVDisplayStackHooksGet().notify_default_card_with_value("statusIconMenuPick", reinterpret_cast<ZVValueRef>(path));
+        ZVTheWindowClient.Get().NotifyDefaultCardWithValue("statusIconMenuPick",
+                                                           reinterpret_cast<ZVValueRef>(path));
         ZVValueRelease(path);
         break;
     }

@@ -603,8 +603,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVTransferDataInitialize())
         return false;
     ZVPasteboardInstall();
-    // The engine's drag and the input method's text over the display's windows.
-    ZVDragDropInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();

@@ -7,10 +7,12 @@
 #include "display/theme.h"
 #include "engine/engine.h"
 #include "images/image_pattern.h"
+#include "modules/window_input.h"
 #include "net/script_host.h"
 #include "net/socket_table.h"
 #include "stacks/control_effects.h"
 #include "stacks/print_cards.h"
+#include "stacks/stack_window_client.h"
 #include "text/field_transfer.h"
 #include "text/font_drawing.h"
 
@@ -30,7 +32,13 @@ void ZVEngineWire()
     static ZVControlPrintEffects s_print_effects;
     ZVThePrintEffects.Wire(&s_print_effects);
 
-    // Display: the custom printer's text takes the text layer's platform fonts; rich text on
+    // Display: the events of a stack's window reach the stack; the engine's drag and the input
+    // method's composition reach the modules.
+    static ZVStackWindowClient s_window_client;
+    ZVTheWindowClient.Wire(&s_window_client);
+    static ZVModuleWindowInput s_window_input;
+    ZVTheWindowInputClient.Wire(&s_window_input);
+    // The custom printer's text takes the text layer's platform fonts; rich text on
     // the clipboard converts through the text layer's styled text.
     static ZVTextPrinterFonts s_printer_fonts;
     ZVTheCustomPrinterFonts.Wire(&s_printer_fonts);

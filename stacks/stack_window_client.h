@@ -1,37 +1,36 @@
-// The dispatcher's window handlers: the window procedure hands each event for a window to the
-// stack that owns it (a window without a stack drops it). Points arrive in window coordinates
-// and reach the stack in card coordinates, through the stack's view. The handlers reach the
-// window procedure through the display's stack hooks (display/display_hooks.h).
+// The stacks' window client (display/window_client.h): the window procedure hands each event
+// for a window to the stack that owns it (a window without a stack drops it), and asks the
+// stacks the rest of what the display needs of them. Points arrive in window coordinates and
+// reach the stack in card coordinates, through the stack's view.
 #pragma once
 
-#include <cstdint>
+#include "display/window_client.h"
 
-#include "foundation/types.h"
-#include "script/exec_value.h"
-#include "script/object_services.h"
-
-void ZVDispatchWindowCloseRequest(ZVWindowRef window);
-void ZVDispatchWindowFocusIn(ZVWindowRef window);
-void ZVDispatchWindowFocusOut(ZVWindowRef window);
-// Whether the key was used.
-bool ZVDispatchWindowKeyDown(ZVWindowRef window, ZVStringRef text, uint32_t key);
-void ZVDispatchWindowKeyUp(ZVWindowRef window, ZVStringRef text, uint32_t key);
-void ZVDispatchWindowMouseMove(ZVWindowRef window, ZVPoint point);
-void ZVDispatchWindowMouseLeave(ZVWindowRef window);
-void ZVDispatchWindowMouseEnter(ZVWindowRef window);
-void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button);
-void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button);
-void ZVDispatchWindowDoubleDown(ZVWindowRef window, uint16_t button);
-void ZVDispatchWindowDoubleUp(ZVWindowRef window, uint16_t button);
-// The input method's composed text for the window changed (empty: the composition ended): the
-// focused field of the window's stack shows it in place (modules/input_method.cpp).
-void ZVDispatchWindowComposition(ZVWindowRef window, ZVStringRef text, int32_t cursor);
-// The engine starts a drag from the object under the mouse (modules/drag_drop.h).
-void ZVDispatchWindowDragStart(ZVWindowRef window);
-// The window moved or changed size: the stack follows its window.
-void ZVDispatchWindowConfigure(ZVWindowRef window);
-// The window was minimised (true) or restored.
-void ZVDispatchWindowIconify(ZVWindowRef window, bool iconified);
-
-// Fills the display's stack hooks: these handlers, and what the display asks of stacks.
-void ZVWindowRelayInstall();
+class ZVStackWindowClient final : public ZVWindowClient
+{
+public:
+    ZVWindowRef StackWindow(ZVStack *stack) override;
+    void CloseRequest(ZVWindowRef window) override;
+    void FocusIn(ZVWindowRef window) override;
+    void FocusOut(ZVWindowRef window) override;
+    bool KeyDown(ZVWindowRef window, ZVStringRef text, uint32_t key) override;
+    void KeyUp(ZVWindowRef window, ZVStringRef text, uint32_t key) override;
+    void MouseMove(ZVWindowRef window, ZVPoint point) override;
+    void MouseLeave(ZVWindowRef window) override;
+    void MouseEnter(ZVWindowRef window) override;
+    void MouseDown(ZVWindowRef window, uint16_t button) override;
+    void MouseUp(ZVWindowRef window, uint16_t button) override;
+    void DoubleDown(ZVWindowRef window, uint16_t button) override;
+    void DoubleUp(ZVWindowRef window, uint16_t button) override;
+    // The stack follows its window.
+    void Configure(ZVWindowRef window) override;
+    void Iconify(ZVWindowRef window, bool iconified) override;
+    void StackMouseLeave(ZVStack *stack) override;
+    void Scroll(ZVStack *stack, uint32_t key) override;
+    void Expose(ZVStack *stack, const ZVRectangle &area) override;
+    bool CantAbort(ZVStack *stack) override;
+    void EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context) override;
+    void NotifyDefaultCard(const char *message, const double *numbers, uint32_t count) override;
+    void NotifyDefaultCardWithValue(const char *message, ZVValueRef value) override;
+    void CursorsMade(ZVCursor *const *cursors, uint32_t count) override;
+};

@@ -52,8 +52,6 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVFieldsInitialize();
-        // As the engine's start: the window display's drags and compositions reach the modules.
-        ZVDragDropInstall();
         saved_arrows = ZVTextArrows;
         ZVTextArrows = true;
         // The caret blinks as in the engine while keys are typed.
@@ -89,7 +87,6 @@ protected:
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
         ZVFieldSettingsInstallLookup(nullptr);
-        ZVDisplayDragHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 

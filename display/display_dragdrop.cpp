@@ -1,6 +1,6 @@
 // The window display's drag of the engine's own data. The drag leaves through the window
 // system's drag: it takes the pointer, goes over every program's windows (the engine's own as
-// drop targets, whose drop handlers below reach the dispatcher), serves the data when a target
+// drop targets, whose drop client below reaches the dispatcher), serves the data when a target
 // asks, and shows the drag image; the display waits in its loop until it ends, keeping windows
 // drawn and timed messages running while input goes to the drag alone.
 //
@@ -9,7 +9,7 @@
 // windows, telling the dispatcher as it enters, moves over and leaves each one, and the release
 // drops on the window under it; Escape ends the drag with no action.
 //
-// A drag from another program over a stack window comes through the platform's drop handlers
+// A drag from another program over a stack window comes through the platform's drop client
 // to the dispatcher, with a pasteboard that names the kinds the drag offers and reads them only
 // when the drop asks, while the drop is handled.
 #include "display/display_gtk.h"
@@ -38,9 +38,18 @@ struct DragLoop
     uint32_t action;
     int32_t x, y; // where the drag was last seen, with the modifiers
     uint32_t modifiers;
-    ZVPlatformEventHandler window_procedure;
 };
 DragLoop *s_loop = nullptr;
+
+// Which of the drag's two loops has the input: the window system's drag (the engine's windows
+// take none of their own) or the engine's own, which follows the pointer.
+enum class DragPhase
+{
+    kNone,
+    kQuiet,
+    kFollow,
+};
+DragPhase s_phase = DragPhase::kNone;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
 
@@ -88,24 +97,25 @@ void Drop(DragLoop &loop)
     loop.done = true;
 }
 
-// Input goes to the drag; what keeps the windows up to date goes on to the window procedure.
-void DragEvent(const ZVPlatformEvent &event)
+// Input goes to the drag; what keeps the windows up to date goes on to the window procedure
+// (false). Once the drag is done, nothing more goes anywhere.
+bool DragEvent(const ZVPlatformEvent &event)
 {
     DragLoop *loop = s_loop;
     if (loop == nullptr || loop->done)
-        return;
+        return true;
     switch (event.kind)
     {
     case ZVPlatformEventKind::kMotion:
         Follow(*loop, event.root_x, event.root_y, event.modifiers);
-        return;
+        return true;
     case ZVPlatformEventKind::kButtonUp:
         if (event.button != 1)
-            return;
+            return true;
         Follow(*loop, event.root_x, event.root_y, event.modifiers);
         loop->released = true;
         Drop(*loop);
-        return;
+        return true;
     case ZVPlatformEventKind::kKeyDown:
         if (event.keyval == kEscape)
         {
@@ -113,18 +123,16 @@ void DragEvent(const ZVPlatformEvent &event)
             loop->action = 0;
             loop->done = true;
         }
-        return;
+        return true;
     case ZVPlatformEventKind::kButtonDown:
     case ZVPlatformEventKind::kButtonDoubleDown:
     case ZVPlatformEventKind::kKeyUp:
     case ZVPlatformEventKind::kEnter:
     case ZVPlatformEventKind::kLeave:
     case ZVPlatformEventKind::kScroll:
-        return;
+        return true;
     default:
-        if (loop->window_procedure != nullptr)
-            loop->window_procedure(event);
-        return;
+        return false;
     }
 }
 // ---- Drops from other programs ----------------------------------------------------------------
@@ -179,8 +187,9 @@ ZVPoint LogicalPoint(int32_t x, int32_t y)
     ZVGtkDisplay *display = Display();
     return display != nullptr ? display->ScreenToLogicalPoint(point) : point;
 }
+} // namespace
 
-void DropEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets)
+void ZVGtkDisplayDrops::DragEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets)
 {
     ZVWindowRef record = StackWindowOf(window);
     DropPasteboard *pasteboard = record != nullptr ? new (std::nothrow) DropPasteboard(targets) : nullptr;
@@ -190,7 +199,7 @@ void DropEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets
     pasteboard->Release();
 }
 
-uint32_t DropMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+uint32_t ZVGtkDisplayDrops::DragMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
     if (record == nullptr)
@@ -198,14 +207,14 @@ uint32_t DropMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modif
     return ZVTheWindowInputClient.Get().DragMove(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
 }
 
-void DropLeave(ZVPlatformWindow *window)
+void ZVGtkDisplayDrops::DragLeave(ZVPlatformWindow *window)
 {
     ZVWindowRef record = StackWindowOf(window);
     if (record != nullptr)
         ZVTheWindowInputClient.Get().DragLeave(record);
 }
 
-uint32_t DropDrop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+uint32_t ZVGtkDisplayDrops::Drop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
     if (record == nullptr)
@@ -214,14 +223,7 @@ uint32_t DropDrop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modif
     return ZVTheWindowInputClient.Get().Drop(record);
 }
 
-const ZVPlatformDropHandlers kDropHandlers = {DropEnter, DropMove, DropLeave, DropDrop};
-} // namespace
-
-void ZVDisplayRegisterDropTarget(ZVWindowRef window)
-{
-    ZVPlatformDropSetHandlers(&kDropHandlers);
-    ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window));
-}
+void ZVDisplayRegisterDropTarget(ZVWindowRef window) { ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window)); }
 
 namespace
 {
@@ -236,9 +238,8 @@ bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
 }
 
 // While the window system's drag runs, the engine's windows take no input of their own.
-void QuietEvent(const ZVPlatformEvent &event)
+bool QuietEvent(const ZVPlatformEvent &event)
 {
-    DragLoop *loop = s_loop;
     switch (event.kind)
     {
     case ZVPlatformEventKind::kMotion:
@@ -250,14 +251,26 @@ void QuietEvent(const ZVPlatformEvent &event)
     case ZVPlatformEventKind::kEnter:
     case ZVPlatformEventKind::kLeave:
     case ZVPlatformEventKind::kScroll:
-        return;
+        return true;
     default:
-        if (loop != nullptr && loop->window_procedure != nullptr)
-            loop->window_procedure(event);
-        return;
+        return false;
     }
 }
 } // namespace
+
+bool ZVDisplayDragTakesEvent(const ZVPlatformEvent &event)
+{
+    switch (s_phase)
+    {
+    case DragPhase::kQuiet:
+        return QuietEvent(event);
+    case DragPhase::kFollow:
+        return DragEvent(event);
+    case DragPhase::kNone:
+        break;
+    }
+    return false;
+}
 
 uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
                                        ZVPoint *offset)
@@ -267,7 +280,6 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         return 0;
     DragLoop loop = {};
     loop.pasteboard = static_cast<ZVPasteboard *>(pasteboard);
-    loop.window_procedure = ZVPlatformWindowGetEventHandler();
     s_loop = &loop;
     int32_t x = 0, y = 0;
     uint32_t held_keys = 0, buttons = 0;
@@ -285,7 +297,7 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
     // the button let go, ends in the engine.
     if (!EndsDrag(early) && (buttons & 1) != 0)
     {
-        ZVPlatformWindowSetEventHandler(QuietEvent);
+        s_phase = DragPhase::kQuiet;
         // The image, if it reads, shows under the pointer at the offset; one that does not is
         // left out and the drag goes on without it.
         std::string file;
@@ -306,9 +318,10 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
             loop.released = !ZVPlatformPointerQuery(x, y, held_keys, buttons) || (buttons & 1) == 0;
         }
     }
-    ZVPlatformWindowSetEventHandler(DragEvent);
+    s_phase = DragPhase::kFollow;
     for (const ZVPlatformEvent &event : early)
-        DragEvent(event);
+        if (!DragEvent(event))
+            ZVDisplayWindowProcedure(event);
     while (!loop.done)
     {
         Wait(0.01, true, true);
@@ -320,7 +333,7 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
             Drop(loop);
         }
     }
-    ZVPlatformWindowSetEventHandler(loop.window_procedure);
+    s_phase = DragPhase::kNone;
     s_loop = nullptr;
     // The release belongs to the drag: the press is over, and a release still to come is dropped.
     ZVDisplayEndPress(1, !loop.released);

@@ -80,7 +80,7 @@ ZVGtkDisplay::~ZVGtkDisplay()
 {
     if (opencount != 0)
         Close(true);
-    ZVPlatformWindowSetEventHandler(nullptr);
+    ZVPlatformWindowDeliverEvents(false);
 }
 
 // 0 windows, 1 the system file and folder dialogs, 2 the system colour dialog, 3 the system
@@ -101,7 +101,8 @@ bool ZVGtkDisplay::Open()
     const ZVDisplayInfo *screens = nullptr;
     if (ZVDisplayGetScreens(screens, false) > 0)
         mainscreen = screens[0].workarea;
-    ZVDisplayWindowProcedureInstall();
+    // The window system's events go to the window procedure from now on.
+    ZVPlatformWindowDeliverEvents(true);
     ResetCursors();
     ZVDoubleClickInterval = uint16_t(ZVPlatformDoubleClickTime());
     ZVDragDelta = uint16_t(ZVPlatformDragThreshold());

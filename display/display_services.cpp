@@ -230,25 +230,6 @@ void SendWithNumber(const char *message, uint32_t number)
     const double numbers[1] = {double(number)};
     ZVTheWindowClient.Get().NotifyDefaultCard(message, numbers, 1);
 }
-
-void OnStatusEvent(ZVPlatformStatusEventKind kind, uint32_t value)
-{
-    switch (kind)
-    {
-    case ZVPlatformStatusEventKind::kRelease:
-        ZVDisplayStatusIconCallback(kZVStatusIconRelease, value);
-        break;
-    case ZVPlatformStatusEventKind::kDoublePress:
-        ZVDisplayStatusIconCallback(kZVStatusIconDoubleClick, value);
-        break;
-    case ZVPlatformStatusEventKind::kMenuOpening:
-        ZVDisplayStatusIconCallback(kZVStatusIconMenuOpening, 0);
-        break;
-    case ZVPlatformStatusEventKind::kMenuPick:
-        ZVDisplayStatusIconCallback(kZVStatusIconMenuPick, value);
-        break;
-    }
-}
 } // namespace
 
 bool ZVDisplayParseStatusMenu(ZVStringRef text, ZVDisplayMenuItem *&r_items, uint32_t &r_count)
@@ -315,7 +296,6 @@ void ZVDisplayFreeStatusMenu(ZVDisplayMenuItem *items, uint32_t count)
 
 void ZVGtkDisplay::ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip)
 {
-    ZVPlatformStatusIconSetHandler(OnStatusEvent);
     FreeMenu();
     ZVPlatformStatusIconSetMenu(nullptr, 0);
     if (icon == nullptr)
@@ -395,6 +375,25 @@ bool ZVDisplayStatusMenuPath(uint32_t id, ZVStringRef &r_path)
     return true;
 }
 
+void ZVGtkDisplayEvents::StatusIconEvent(ZVPlatformStatusEventKind kind, uint32_t value)
+{
+    switch (kind)
+    {
+    case ZVPlatformStatusEventKind::kRelease:
+        ZVDisplayStatusIconCallback(kZVStatusIconRelease, value);
+        break;
+    case ZVPlatformStatusEventKind::kDoublePress:
+        ZVDisplayStatusIconCallback(kZVStatusIconDoubleClick, value);
+        break;
+    case ZVPlatformStatusEventKind::kMenuOpening:
+        ZVDisplayStatusIconCallback(kZVStatusIconMenuOpening, 0);
+        break;
+    case ZVPlatformStatusEventKind::kMenuPick:
+        ZVDisplayStatusIconCallback(kZVStatusIconMenuPick, value);
+        break;
+    }
+}
+
 void ZVDisplayStatusIconCallback(uint32_t kind, uint32_t value)
 {
     switch (kind)
@@ -432,6 +431,5 @@ void ZVDisplayStatusIconFinalize()
 {
     FreeMenu();
     ZVPlatformStatusIconRemove();
-    ZVPlatformStatusIconSetHandler(nullptr);
     s_double_sent = false;
 }

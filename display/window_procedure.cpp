@@ -501,8 +501,6 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
     }
 }
 
-void OnPlatformEvent(const ZVPlatformEvent &event) { Deliver(event); }
-
 // Takes what the server has sent into the saved queue (a step that does not dispatch).
 void TakeInWaitingEvents()
 {
@@ -534,7 +532,13 @@ bool IsPress(const ZVPlatformEvent &event, uint16_t button)
 }
 } // namespace
 
-void ZVDisplayWindowProcedureInstall() { ZVPlatformWindowSetEventHandler(OnPlatformEvent); }
+void ZVDisplayWindowProcedure(const ZVPlatformEvent &event) { Deliver(event); }
+
+void ZVGtkDisplayEvents::WindowEvent(const ZVPlatformEvent &event)
+{
+    if (!ZVDisplayDragTakesEvent(event))
+        Deliver(event);
+}
 
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window)
 {

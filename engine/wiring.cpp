@@ -4,6 +4,7 @@
 // it is wired stops the engine with its name (foundation/wired.h).
 #include "engine/wiring.h"
 
+#include "display/display_gtk.h"
 #include "display/theme.h"
 #include "engine/engine.h"
 #include "images/image_pattern.h"
@@ -18,6 +19,13 @@
 
 void ZVEngineWire()
 {
+    // Platform: the window system's events and the drops on the engine's windows reach the
+    // window display.
+    static ZVGtkDisplayEvents s_platform_events;
+    ZVThePlatformEventClient.Wire(&s_platform_events);
+    static ZVGtkDisplayDrops s_platform_drops;
+    ZVThePlatformDropClient.Wire(&s_platform_drops);
+
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;
     // printed pages size effect groups by the controls' bitmap effects.

@@ -57,10 +57,10 @@ gint RunModal(GtkWidget *dialog, ZVPlatformWindow *owner)
         gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(parent));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     FitToWorkArea(dialog, parent);
-    ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
-    ZVPlatformWindowSetEventHandler(nullptr);
+    bool delivered = ZVPlatformWindowDeliversEvents();
+    ZVPlatformWindowDeliverEvents(false);
     gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    ZVPlatformWindowSetEventHandler(handler);
+    ZVPlatformWindowDeliverEvents(delivered);
     return response;
 }
 

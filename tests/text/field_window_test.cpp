@@ -302,8 +302,8 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
     ASSERT_EQ(ZVFocusedField, field);
     // Composition events as the window's input method sends them: each text replaces the last,
     // an empty one takes it away; none of it is on the undo list.
-    ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
-    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(ZVPlatformWindowDeliversEvents());
+    ZVPlatformEventClient &handler = ZVThePlatformEventClient.Get();
     struct Step
     {
         const char *composed;
@@ -318,7 +318,7 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
         event.window = ZVDisplayPlatformWindow(stack->window);
         snprintf(event.composition, sizeof event.composition, "%s", step.composed);
         event.composition_cursor = step.cursor;
-        handler(event);
+        handler.WindowEvent(event);
         EXPECT_EQ(WaitForText(step.text), step.text);
     }
     EXPECT_EQ(ZVUndolistCount(), 0u);
@@ -328,7 +328,7 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
     event.kind = ZVPlatformEventKind::kComposition;
     event.window = ZVDisplayPlatformWindow(stack->window);
     snprintf(event.composition, sizeof event.composition, "x");
-    handler(event);
+    handler.WindowEvent(event);
     Drain();
     EXPECT_EQ(Run("put field \"F\""), "Go");
     ZVAllowInlineInput = true;

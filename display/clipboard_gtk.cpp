@@ -283,7 +283,8 @@ void AddFormats(ZVPasteboard *pasteboard, ZVTransferType type, std::vector<Forma
         ZVDataRef styles = reinterpret_cast<ZVDataRef>(value);
         ZVTransferStyles &conversions = ZVTheTransferStyles.Get();
         ZVValueRef made = nullptr;
-        if (conversions.FromStyles(styles, kZVTransferTypeRTF, made) && ZVValueGetTypeCode(made) == kZVValueTypeCodeData)
+        if (conversions.FromStyles(styles, kZVTransferTypeRTF, made) &&
+            ZVValueGetTypeCode(made) == kZVValueTypeCodeData)
             x_formats.push_back({kRTFTargets[0], BytesOf(reinterpret_cast<ZVDataRef>(made))});
         ZVValueRelease(made);
         made = nullptr;

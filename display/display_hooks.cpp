@@ -1,4 +1,4 @@
-// The display's hooks into the layers above and their defaults.
+// The display's hooks into the objects and their defaults.
 #include "display/display_hooks.h"
 
 #include <cstddef>

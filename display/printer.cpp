@@ -399,7 +399,8 @@ void ZVPrinterOpen(ZVPrinter *printer, bool cancelled)
         }
         else if (printer->status == kZVPrinterStatusOk)
         {
-            const char *title = printer->title != nullptr ? printer->title : ZVThePrinterCards.Get().DefaultStackTitle();
+            const char *title =
+                printer->title != nullptr ? printer->title : ZVThePrinterCards.Get().DefaultStackTitle();
             ZVPrinterDevice *device = nullptr;
             ZVPrinterDeviceResult result = printer->CreateDevice(title != nullptr ? title : "", device);
             if (result == kZVPrinterDeviceOk)

@@ -1,9 +1,9 @@
 // The window procedure of the window display: the platform's window events become calls of the
 // window client (display/window_client.h), which reach the stack that owns the window. Input is
 // delivered only while the running wait dispatches; otherwise it is kept in the saved input
-// queue, in arrival order, and the next dispatching wait replays it, one event a pass. The queries a running script makes of the mouse
-// and keyboard (the abort key, a click, flushing events) take in what the server has sent and
-// look at that queue.
+// queue, in arrival order, and the next dispatching wait replays it, one event a pass. The
+// queries a running script makes of the mouse and keyboard (the abort key, a click, flushing
+// events) take in what the server has sent and look at that queue.
 //
 // The input state lives here: modifiers and buttons, the window that has the pointer since a
 // press, the double-click state, the last key and character and the dead-key flag.

@@ -146,4 +146,7 @@ bool SoftwareBackEnd::CompositeColor(int32_t x, int32_t y, uint32_t fill)
 }
 } // namespace
 
-ZVTileCacheBackEnd *ZVSoftwareTileBackEndCreate(ZVTileCache *cache) { return new (std::nothrow) SoftwareBackEnd(cache); }
+ZVTileCacheBackEnd *ZVSoftwareTileBackEndCreate(ZVTileCache *cache)
+{
+    return new (std::nothrow) SoftwareBackEnd(cache);
+}

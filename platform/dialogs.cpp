@@ -1,5 +1,5 @@
 // The file, colour, print and page-setup choosers over GTK's own dialogs. Each runs in GTK's nested loop above its
-// owner; the windows' event handler is taken away meanwhile, so that input to the engine's
+// owner; the windows' events are not delivered meanwhile, so that input to the engine's
 // windows goes to GTK, whose modal grab drops it, instead of reaching scripts.
 
 #include "platform/dialogs.h"

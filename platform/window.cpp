@@ -1189,7 +1189,6 @@ void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, i
         g_object_unref(pixbuf);
 }
 
-
 // The status icon of GTK 3 is the one the notification areas of X11 still take.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 bool ZVPlatformStatusIconShow(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,

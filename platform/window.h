@@ -8,9 +8,9 @@
 //
 // Events: while events are delivered, the event client (ZVPlatformEventClient) receives the
 // windows' input and changes as platform events (see ZVPlatformEvent) as GDK hands them over,
-// from the event loop or from ZVPlatformWindowPumpEvents. Keys come with GDK's key value (X11 key-symbol numbering) and the
-// text the window's input method committed; a second press of a button within the double-click
-// time and distance is reported as a double press.
+// from the event loop or from ZVPlatformWindowPumpEvents. Keys come with GDK's key value (X11
+// key-symbol numbering) and the text the window's input method committed; a second press of a
+// button within the double-click time and distance is reported as a double press.
 #pragma once
 
 #include <cstdint>

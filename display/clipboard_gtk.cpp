@@ -151,14 +151,14 @@ bool AddStyles(ZVLocalPasteboard *pasteboard, ZVPlatformTransferSource selection
         {
             ZVDataRef data = nullptr;
             made = MakeData(bytes, data) &&
-                   ZVTransferStylesMake(kZVTransferTypeRTF, reinterpret_cast<ZVValueRef>(data), styles);
+                   ZVTheTransferStyles.Get().ToStyles(kZVTransferTypeRTF, reinterpret_cast<ZVValueRef>(data), styles);
             ZVValueRelease(data);
         }
     if (!made && has("text/html") && ZVPlatformClipboardRead(selection, "text/html", bytes))
     {
         ZVStringRef html = nullptr;
         made = TextOfBytes(bytes, html) &&
-               ZVTransferStylesMake(kZVTransferTypeHTML, reinterpret_cast<ZVValueRef>(html), styles);
+               ZVTheTransferStyles.Get().ToStyles(kZVTransferTypeHTML, reinterpret_cast<ZVValueRef>(html), styles);
         ZVValueRelease(html);
     }
     bool added = made && pasteboard->Add(kZVTransferTypeStyles, reinterpret_cast<ZVValueRef>(styles));
@@ -281,17 +281,19 @@ void AddFormats(ZVPasteboard *pasteboard, ZVTransferType type, std::vector<Forma
         if (ZVValueGetTypeCode(value) != kZVValueTypeCodeData)
             break;
         ZVDataRef styles = reinterpret_cast<ZVDataRef>(value);
+        ZVTransferStyles &conversions = ZVTheTransferStyles.Get();
         ZVValueRef made = nullptr;
-        if (ZVTransferStylesConvert(styles, kZVTransferTypeRTF, made) && ZVValueGetTypeCode(made) == kZVValueTypeCodeData)
+        if (conversions.FromStyles(styles, kZVTransferTypeRTF, made) &&
+            ZVValueGetTypeCode(made) == kZVValueTypeCodeData)
             x_formats.push_back({kRTFTargets[0], BytesOf(reinterpret_cast<ZVDataRef>(made))});
         ZVValueRelease(made);
         made = nullptr;
-        if (ZVTransferStylesConvert(styles, kZVTransferTypeHTML, made) &&
+        if (conversions.FromStyles(styles, kZVTransferTypeHTML, made) &&
             DataToUTF8(made, kZVStringEncodingNative, bytes))
             x_formats.push_back({"text/html", bytes});
         ZVValueRelease(made);
         made = nullptr;
-        if (!x_text && ZVTransferStylesConvert(styles, kZVTransferTypeUnicode, made) &&
+        if (!x_text && conversions.FromStyles(styles, kZVTransferTypeUnicode, made) &&
             DataToUTF8(made, kZVStringEncodingUTF16, bytes))
         {
             x_formats.push_back({nullptr, bytes});

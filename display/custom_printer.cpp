@@ -35,9 +35,6 @@ ZVCustomPrinterCreateFunction s_create = nullptr;
 ZVPlatformModule *s_module = nullptr; // kept loaded for the process
 uint32_t s_attempts = 0;
 
-ZVPlatformFont *NoPlatformFont(ZVFont *) { return nullptr; }
-ZVCustomPrinterFontServices s_fonts = {NoPlatformFont};
-
 // The library's folder: the one set, else the running executable's.
 bool LibraryPath(char *&r_path)
 {
@@ -400,11 +397,7 @@ bool ZVCustomPrinterSetLibraryFolder(const char *folder)
 
 uint32_t ZVCustomPrinterLoadAttempts() { return s_attempts; }
 
-void ZVCustomPrinterFontServicesInstall(const ZVCustomPrinterFontServices *services)
-{
-    s_fonts.platform_font = services != nullptr && services->platform_font != nullptr ? services->platform_font
-                                                                                       : NoPlatformFont;
-}
+ZVWired<ZVCustomPrinterFonts> ZVTheCustomPrinterFonts("the custom printer's fonts");
 
 // ---- Converting marks -------------------------------------------------------------------------
 
@@ -682,13 +675,12 @@ bool MakePaint(const Converter &c, const ZVPrintFillState *fill, PaintHolder &ho
     }
     if (fill->style == kZVFillStylePattern && fill->pattern != nullptr)
     {
-        const ZVDrawingServices &services = ZVDrawingGetServices();
+        ZVDrawingPatterns &patterns = ZVTheDrawingPatterns.Get();
         ZVGfxImage *image = nullptr;
         ZVGfxAffineTransform own;
         ZVGfxFilterQuality filter;
         ZVGfxAffineTransform identity = {1, 0, 0, 1, 0, 0};
-        if (services.pattern_lock == nullptr ||
-            !services.pattern_lock(fill->pattern, identity, image, own, filter))
+        if (!patterns.Lock(fill->pattern, identity, image, own, filter))
             return false;
         ZVGfxRaster raster;
         bool ok = ZVGfxImageLockRaster(image, raster) && raster.format != kZVGfxRasterFormatA8;
@@ -712,7 +704,7 @@ bool MakePaint(const Converter &c, const ZVPrintFillState *fill, PaintHolder &ho
             paint.transform = {a * c.sx, cc * c.sx, b * c.sy, d * c.sy, x0 * c.sx + c.tx, y0 * c.sy + c.ty};
             r_paint = paint;
         }
-        services.pattern_unlock(fill->pattern, image);
+        patterns.Unlock(fill->pattern, image);
         return ok;
     }
     return true;
@@ -919,7 +911,8 @@ void ZVCustomPrinterContext::RenderMark(ZVPrintMark *mark)
     else if (mark->kind == kZVPrintMarkText)
     {
         ZVPrintTextMark *text = reinterpret_cast<ZVPrintTextMark *>(mark);
-        ZVPlatformFont *font = text->font != nullptr ? s_fonts.platform_font(text->font) : nullptr;
+        ZVPlatformFont *font =
+            text->font != nullptr ? ZVTheCustomPrinterFonts.Get().PlatformFont(text->font) : nullptr;
         std::vector<uint16_t> chars(text->length);
         if (text->is_unicode)
             memcpy(chars.data(), text->text, size_t(text->length) * 2);

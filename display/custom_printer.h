@@ -9,6 +9,7 @@
 
 #include "display/printer.h"
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "graphics/print_context.h"
 #include "platform/custom_printer.h"
 
@@ -56,13 +57,17 @@ bool ZVCustomPrinterSetLibraryFolder(const char *folder);
 // How many times the library was looked for since the process began.
 uint32_t ZVCustomPrinterLoadAttempts();
 
-// What text marks need of the text layer: the platform font a font draws with. Until installed
-// text marks fail the page.
-struct ZVCustomPrinterFontServices
+// What text marks need of the text layer's fonts (text/font_drawing.h).
+class ZVCustomPrinterFonts
 {
-    ZVPlatformFont *(*platform_font)(ZVFont *font);
+public:
+    // The platform font the font draws with; none fails the page.
+    virtual ZVPlatformFont *PlatformFont(ZVFont *font) = 0;
+
+protected:
+    ~ZVCustomPrinterFonts() = default;
 };
-void ZVCustomPrinterFontServicesInstall(const ZVCustomPrinterFontServices *services);
+extern ZVWired<ZVCustomPrinterFonts> ZVTheCustomPrinterFonts;
 
 // The drawing context of a custom printer's page: the recorded marks replayed as the library's
 // operations through the page mapping from the card's rectangle to its place on the page.

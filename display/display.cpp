@@ -15,6 +15,8 @@
 
 #include "display/display_colors.h"
 #include "display/display_hooks.h"
+#include "display/window_client.h"
+#include "display/net_client.h"
 #include "display/printer.h"
 #include "display/transfer_data.h"
 
@@ -149,6 +151,9 @@ void *ZVDisplay::Snapshot(ZVRectangle, ZVWindowRef, ZVPoint *) { return nullptr;
 void ZVDisplay::SetApplicationIcon(const ZVImageBitmap *) {}
 void ZVDisplay::ConfigureBackdrop(const ZVColor &, ZVImagePattern *) {}
 void ZVDisplay::WindowRaised(ZVWindowRef) {}
+ZVColorTransformRef ZVDisplay::CreateColorTransform(const ZVColorSpaceInfo &) { return nullptr; }
+void ZVDisplay::DestroyColorTransform(ZVColorTransformRef) {}
+bool ZVDisplay::TransformImageColors(ZVColorTransformRef, ZVImageBitmap *) { return false; }
 void ZVDisplay::EnableBackdrop(bool) {}
 void ZVDisplay::DisableBackdrop(bool) {}
 void ZVDisplay::HideTaskbar() {}
@@ -284,7 +289,7 @@ static ZVScriptEnvironment *HostScriptEnvironment(ZVStringRef language)
     char *name = nullptr;
     if (!ZVStringConvertToUTF8String(language, name))
         return nullptr;
-    ZVScriptEnvironment *environment = ZVDisplayScriptHostCreate(name);
+    ZVScriptEnvironment *environment = ZVTheScriptLanguages.Get().CreateEnvironment(name);
     ZVMemoryDeallocate(name);
     return environment;
 }
@@ -542,7 +547,7 @@ void ZVDisplayDeliverCountedSignals()
         while (ZVDisplaySignalCounts[i] > 0)
         {
             ZVDisplaySignalCounts[i]--;
-            ZVDisplayStackHooksGet().notify_default_card_with_value(
+            ZVTheWindowClient.Get().NotifyDefaultCardWithValue(
                 "signal", reinterpret_cast<ZVValueRef>(ZVStringConstant(kNumbers[i])));
         }
 }

@@ -27,6 +27,8 @@ struct ZVImageBitmap;
 struct ZVImagePattern;
 class ZVScriptEnvironment;
 class ZVPasteboard;
+struct ZVColorSpaceInfo;
+typedef struct ZVColorTransform *ZVColorTransformRef;
 
 // A window or an off-screen bitmap (kind 0 a window).
 struct ZVWindow
@@ -206,6 +208,12 @@ public:
     virtual void ConfigureBackdrop(const ZVColor &color, ZVImagePattern *pattern);
     // A stack window was raised or opened: the other windows keep their places around it.
     virtual void WindowRaised(ZVWindowRef window);
+    // A transform from a picture's colour space to the display's, none where the display does
+    // not manage the space (decoders then correct gamma themselves); it converts decoded pixels
+    // in place, false when that fails (display/image_display.h).
+    virtual ZVColorTransformRef CreateColorTransform(const ZVColorSpaceInfo &info);
+    virtual void DestroyColorTransform(ZVColorTransformRef transform);
+    virtual bool TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap);
 };
 
 // The one display; none before engine open and after close.
@@ -304,15 +312,20 @@ bool ZVDisplayGetMaxPixelScale(double &r_scale);
 // The whole wait without a user interface: idle callbacks, one due message per pass, signals,
 // socket polling up to the next fire time; true when the engine is quitting.
 bool ZVDisplayNoneWait(ZVDisplay *display, double seconds, bool dispatch, bool any_event);
-// The same passes with a window system's part: a replay of one saved event a pass (true when
-// one ran), and flags its events set: an event was handled (ends a wait for any event), the
-// user asked to stop (ends the wait as aborted).
-struct ZVDisplayWaitHooks
+// The same passes with a window system's part, given by the window display's wait.
+class ZVDisplayWaitInput
 {
-    bool (*replay)();
-    const bool *handled;
-    const bool *aborted;
+public:
+    // Replays one saved event; whether one ran.
+    virtual bool ReplayOne() = 0;
+    // An event was handled (ends a wait for any event); the user asked to stop (ends the wait
+    // as aborted).
+    virtual bool Handled() = 0;
+    virtual bool Aborted() = 0;
+
+protected:
+    ~ZVDisplayWaitInput() = default;
 };
-bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks);
+bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, ZVDisplayWaitInput *input);
 // Runs the screen update when one is due (the lock count is 0 and something is dirty).
 void ZVDisplayUpdateScreenIfNeeded();

@@ -1,6 +1,6 @@
 // The window display's drag of the engine's own data. The drag leaves through the window
 // system's drag: it takes the pointer, goes over every program's windows (the engine's own as
-// drop targets, whose drop handlers below reach the dispatcher), serves the data when a target
+// drop targets, whose drop client below reaches the dispatcher), serves the data when a target
 // asks, and shows the drag image; the display waits in its loop until it ends, keeping windows
 // drawn and timed messages running while input goes to the drag alone.
 //
@@ -9,7 +9,7 @@
 // windows, telling the dispatcher as it enters, moves over and leaves each one, and the release
 // drops on the window under it; Escape ends the drag with no action.
 //
-// A drag from another program over a stack window comes through the platform's drop handlers
+// A drag from another program over a stack window comes through the platform's drop client
 // to the dispatcher, with a pasteboard that names the kinds the drag offers and reads them only
 // when the drop asks, while the drop is handled.
 #include "display/display_gtk.h"
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "platform/clipboard.h"
@@ -38,20 +38,27 @@ struct DragLoop
     uint32_t action;
     int32_t x, y; // where the drag was last seen, with the modifiers
     uint32_t modifiers;
-    ZVPlatformEventHandler window_procedure;
 };
 DragLoop *s_loop = nullptr;
 
+// Which of the drag's two loops has the input: the window system's drag (the engine's windows
+// take none of their own) or the engine's own, which follows the pointer.
+enum class DragPhase
+{
+    kNone,
+    kQuiet,
+    kFollow,
+};
+DragPhase s_phase = DragPhase::kNone;
+
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
 
-ZVWindowRef WindowOf(ZVStack *stack) { return ZVDisplayStackHooksGet().stack_window(stack); }
-
-const ZVDisplayDragHooks &Drag() { return ZVDisplayDragHooksGet(); }
+ZVWindowRef WindowOf(ZVStack *stack) { return ZVTheWindowClient.Get().StackWindow(stack); }
 
 void Leave(DragLoop &loop)
 {
     if (loop.over != nullptr && WindowOf(loop.over) != nullptr)
-        Drag().drag_leave(WindowOf(loop.over));
+        ZVTheWindowInputClient.Get().DragLeave(WindowOf(loop.over));
     loop.over = nullptr;
 }
 
@@ -69,7 +76,7 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     {
         Leave(loop);
         if (stack != nullptr)
-            Drag().drag_enter(WindowOf(stack), loop.pasteboard);
+            ZVTheWindowInputClient.Get().DragEnter(WindowOf(stack), loop.pasteboard);
         loop.over = stack;
     }
     ZVPlatformRect rect;
@@ -79,34 +86,36 @@ void Follow(DragLoop &loop, int32_t x, int32_t y, uint32_t modifiers)
     ZVGtkDisplay *display = Display();
     if (display != nullptr)
         inside = display->ScreenToLogicalPoint(inside);
-    Drag().drag_move(WindowOf(stack), inside, uint16_t(modifiers & 7));
+    ZVTheWindowInputClient.Get().DragMove(WindowOf(stack), inside, uint16_t(modifiers & 7));
 }
 
 void Drop(DragLoop &loop)
 {
-    loop.action = loop.over != nullptr && WindowOf(loop.over) != nullptr ? Drag().drop(WindowOf(loop.over)) : 0;
+    ZVWindowRef over = loop.over != nullptr ? WindowOf(loop.over) : nullptr;
+    loop.action = over != nullptr ? ZVTheWindowInputClient.Get().Drop(over) : 0;
     loop.over = nullptr;
     loop.done = true;
 }
 
-// Input goes to the drag; what keeps the windows up to date goes on to the window procedure.
-void DragEvent(const ZVPlatformEvent &event)
+// Input goes to the drag; what keeps the windows up to date goes on to the window procedure
+// (false). Once the drag is done, nothing more goes anywhere.
+bool DragEvent(const ZVPlatformEvent &event)
 {
     DragLoop *loop = s_loop;
     if (loop == nullptr || loop->done)
-        return;
+        return true;
     switch (event.kind)
     {
     case ZVPlatformEventKind::kMotion:
         Follow(*loop, event.root_x, event.root_y, event.modifiers);
-        return;
+        return true;
     case ZVPlatformEventKind::kButtonUp:
         if (event.button != 1)
-            return;
+            return true;
         Follow(*loop, event.root_x, event.root_y, event.modifiers);
         loop->released = true;
         Drop(*loop);
-        return;
+        return true;
     case ZVPlatformEventKind::kKeyDown:
         if (event.keyval == kEscape)
         {
@@ -114,18 +123,16 @@ void DragEvent(const ZVPlatformEvent &event)
             loop->action = 0;
             loop->done = true;
         }
-        return;
+        return true;
     case ZVPlatformEventKind::kButtonDown:
     case ZVPlatformEventKind::kButtonDoubleDown:
     case ZVPlatformEventKind::kKeyUp:
     case ZVPlatformEventKind::kEnter:
     case ZVPlatformEventKind::kLeave:
     case ZVPlatformEventKind::kScroll:
-        return;
+        return true;
     default:
-        if (loop->window_procedure != nullptr)
-            loop->window_procedure(event);
-        return;
+        return false;
     }
 }
 // ---- Drops from other programs ----------------------------------------------------------------
@@ -180,61 +187,46 @@ ZVPoint LogicalPoint(int32_t x, int32_t y)
     ZVGtkDisplay *display = Display();
     return display != nullptr ? display->ScreenToLogicalPoint(point) : point;
 }
+} // namespace
 
-void DropEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets)
+void ZVGtkDisplayDrops::DragEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets)
 {
     ZVWindowRef record = StackWindowOf(window);
     DropPasteboard *pasteboard = record != nullptr ? new (std::nothrow) DropPasteboard(targets) : nullptr;
-    if (pasteboard == nullptr || Drag().drag_enter == nullptr)
+    if (pasteboard == nullptr)
         return;
-    Drag().drag_enter(record, pasteboard);
+    ZVTheWindowInputClient.Get().DragEnter(record, pasteboard);
     pasteboard->Release();
 }
 
-uint32_t DropMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+uint32_t ZVGtkDisplayDrops::DragMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record == nullptr || Drag().drag_move == nullptr)
+    if (record == nullptr)
         return 0;
-    return Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+    return ZVTheWindowInputClient.Get().DragMove(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
 }
 
-void DropLeave(ZVPlatformWindow *window)
+void ZVGtkDisplayDrops::DragLeave(ZVPlatformWindow *window)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record != nullptr && Drag().drag_leave != nullptr)
-        Drag().drag_leave(record);
+    if (record != nullptr)
+        ZVTheWindowInputClient.Get().DragLeave(record);
 }
 
-uint32_t DropDrop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
+uint32_t ZVGtkDisplayDrops::Drop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers)
 {
     ZVWindowRef record = StackWindowOf(window);
-    if (record == nullptr || Drag().drop == nullptr)
+    if (record == nullptr)
         return 0;
-    Drag().drag_move(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
-    return Drag().drop(record);
+    ZVTheWindowInputClient.Get().DragMove(record, LogicalPoint(x, y), uint16_t(modifiers & 7));
+    return ZVTheWindowInputClient.Get().Drop(record);
 }
 
-const ZVPlatformDropHandlers kDropHandlers = {DropEnter, DropMove, DropLeave, DropDrop};
-} // namespace
-
-void ZVDisplayRegisterDropTarget(ZVWindowRef window)
-{
-    ZVPlatformDropSetHandlers(&kDropHandlers);
-    ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window));
-}
+void ZVDisplayRegisterDropTarget(ZVWindowRef window) { ZVPlatformWindowAcceptDrops(ZVDisplayPlatformWindow(window)); }
 
 namespace
 {
-// Input saved before the drag started, held until it is clear which loop runs the drag.
-std::vector<ZVPlatformEvent> *s_early = nullptr;
-
-void KeepEarly(const ZVPlatformEvent &event)
-{
-    if (s_early != nullptr)
-        s_early->push_back(event);
-}
-
 // Whether the saved input already ends the drag (a release of the button or Escape).
 bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
 {
@@ -246,9 +238,8 @@ bool EndsDrag(const std::vector<ZVPlatformEvent> &events)
 }
 
 // While the window system's drag runs, the engine's windows take no input of their own.
-void QuietEvent(const ZVPlatformEvent &event)
+bool QuietEvent(const ZVPlatformEvent &event)
 {
-    DragLoop *loop = s_loop;
     switch (event.kind)
     {
     case ZVPlatformEventKind::kMotion:
@@ -260,14 +251,26 @@ void QuietEvent(const ZVPlatformEvent &event)
     case ZVPlatformEventKind::kEnter:
     case ZVPlatformEventKind::kLeave:
     case ZVPlatformEventKind::kScroll:
-        return;
+        return true;
     default:
-        if (loop != nullptr && loop->window_procedure != nullptr)
-            loop->window_procedure(event);
-        return;
+        return false;
     }
 }
 } // namespace
+
+bool ZVDisplayDragTakesEvent(const ZVPlatformEvent &event)
+{
+    switch (s_phase)
+    {
+    case DragPhase::kQuiet:
+        return QuietEvent(event);
+    case DragPhase::kFollow:
+        return DragEvent(event);
+    case DragPhase::kNone:
+        break;
+    }
+    return false;
+}
 
 uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uint32_t allowed, void *image,
                                        ZVPoint *offset)
@@ -277,7 +280,6 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         return 0;
     DragLoop loop = {};
     loop.pasteboard = static_cast<ZVPasteboard *>(pasteboard);
-    loop.window_procedure = ZVPlatformWindowGetEventHandler();
     s_loop = &loop;
     int32_t x = 0, y = 0;
     uint32_t held_keys = 0, buttons = 0;
@@ -286,22 +288,21 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
         loop.x = x;
         loop.y = y;
     }
-    // Input that came while a script ran waits in the display's queue: it is the drag's now.
+    // Input that came while a script ran waits in the display's queue: it is the drag's now,
+    // held until it is clear which loop runs the drag.
     std::vector<ZVPlatformEvent> early;
-    s_early = &early;
-    ZVDisplayTakeSavedInput(KeepEarly);
-    s_early = nullptr;
+    ZVDisplayTakeSavedInput(early);
     // The window system's drag takes the pointer and goes over every program's windows, the
     // engine's own as drop targets too; a drag the saved input already ended, or that finds
     // the button let go, ends in the engine.
     if (!EndsDrag(early) && (buttons & 1) != 0)
     {
-        ZVPlatformWindowSetEventHandler(QuietEvent);
+        s_phase = DragPhase::kQuiet;
         // The image, if it reads, shows under the pointer at the offset; one that does not is
         // left out and the drag goes on without it.
         std::string file;
         ZVDataRef data = nullptr;
-        if (image != nullptr && Drag().drag_image != nullptr && Drag().drag_image(image, data))
+        if (image != nullptr && ZVTheWindowInputClient.Get().DragImage(image, data))
             file.assign(reinterpret_cast<const char *>(ZVDataGetBytePointer(data)), ZVDataGetByteCount(data));
         ZVValueRelease(data);
         ZVPoint hot_spot = offset != nullptr ? *offset : ZVPoint{0, 0};
@@ -317,9 +318,10 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
             loop.released = !ZVPlatformPointerQuery(x, y, held_keys, buttons) || (buttons & 1) == 0;
         }
     }
-    ZVPlatformWindowSetEventHandler(DragEvent);
+    s_phase = DragPhase::kFollow;
     for (const ZVPlatformEvent &event : early)
-        DragEvent(event);
+        if (!DragEvent(event))
+            ZVDisplayWindowProcedure(event);
     while (!loop.done)
     {
         Wait(0.01, true, true);
@@ -331,7 +333,7 @@ uint32_t ZVGtkDisplay::PerformDragDrop(ZVWindowRef window, void *pasteboard, uin
             Drop(loop);
         }
     }
-    ZVPlatformWindowSetEventHandler(loop.window_procedure);
+    s_phase = DragPhase::kNone;
     s_loop = nullptr;
     // The release belongs to the drag: the press is over, and a release still to come is dropped.
     ZVDisplayEndPress(1, !loop.released);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/display_services.h"
 #include "display/system_printer.h"
 #include "display/window_modes.h"
@@ -80,7 +80,7 @@ ZVGtkDisplay::~ZVGtkDisplay()
 {
     if (opencount != 0)
         Close(true);
-    ZVPlatformWindowSetEventHandler(nullptr);
+    ZVPlatformWindowDeliverEvents(false);
 }
 
 // 0 windows, 1 the system file and folder dialogs, 2 the system colour dialog, 3 the system
@@ -101,8 +101,8 @@ bool ZVGtkDisplay::Open()
     const ZVDisplayInfo *screens = nullptr;
     if (ZVDisplayGetScreens(screens, false) > 0)
         mainscreen = screens[0].workarea;
-    ZVDisplayWindowProcedureInstall();
-    ZVDisplayInstallColorTransforms(true);
+    // The window system's events go to the window procedure from now on.
+    ZVPlatformWindowDeliverEvents(true);
     ResetCursors();
     ZVDoubleClickInterval = uint16_t(ZVPlatformDoubleClickTime());
     ZVDragDelta = uint16_t(ZVPlatformDragThreshold());
@@ -115,7 +115,6 @@ bool ZVGtkDisplay::Close(bool)
     ShowTaskbar();
     ZVDisplayFreeSavedInput();
     ZVDisplayStatusIconFinalize();
-    ZVDisplayInstallColorTransforms(false);
     ZVDisplayFreeCursors(this);
     ZVDisplayBackdropFinalize(this);
     opencount = 0;
@@ -279,7 +278,7 @@ void ZVGtkDisplay::DestroyWindow(ZVWindowRef &x_window)
 {
     ZVPlatformWindow *window = ZVDisplayPlatformWindow(x_window);
     ZVDisplayForgetPlatformWindow(window);
-    if (ZVDisplayClickStack != nullptr && ZVDisplayStackHooksGet().stack_window(ZVDisplayClickStack) == x_window)
+    if (ZVDisplayClickStack != nullptr && ZVTheWindowClient.Get().StackWindow(ZVDisplayClickStack) == x_window)
         ZVDisplayClickStack = nullptr;
     ZVPlatformWindowDestroy(window);
     ZVWindow *record = static_cast<ZVWindow *>(x_window);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/clipboard.h"
+#include "platform/window.h"
 
-struct ZVPlatformWindow;
 enum class ZVPlatformTransferSource;
 enum ZVTransferType : uint32_t;
 
@@ -104,6 +105,10 @@ public:
     uint32_t GetMaxCursorSize() override;
     void FreeCursor(void *cursor) override;
     bool ListPrinters(ZVStringRef &r_list) override;
+    // Colours are managed while the display is open.
+    ZVColorTransformRef CreateColorTransform(const ZVColorSpaceInfo &info) override;
+    void DestroyColorTransform(ZVColorTransformRef transform) override;
+    bool TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap) override;
     void ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip) override;
     void ClearIME(ZVWindowRef window) override;
     // The application icon, the backdrop and the order of windows (display/display_icons.cpp).
@@ -134,15 +139,20 @@ extern uint16_t ZVDisplayWaitDepth;
 // The last click: its stack and its point in window coordinates.
 extern ZVStack *ZVDisplayClickStack;
 extern int16_t ZVDisplayClickX, ZVDisplayClickY;
-// Makes the window procedure the receiver of the platform's window events.
-void ZVDisplayWindowProcedureInstall();
+// The window procedure: a platform event of a window (or of the screens) delivered, or saved
+// while no wait dispatches (display/window_procedure.cpp).
+void ZVDisplayWindowProcedure(const ZVPlatformEvent &event);
+// While the engine's drag runs, its input goes to the drag and the window procedure sees only
+// what keeps the windows up to date: true when the drag took the event
+// (display/display_dragdrop.cpp).
+bool ZVDisplayDragTakesEvent(const ZVPlatformEvent &event);
 // Drops the saved input of a window that goes, and the saved input of all.
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window);
 void ZVDisplayFreeSavedInput();
 uint32_t ZVDisplaySavedInputCount();
 // Hands the saved input over, in order, emptying the queue (a drag takes what came after the
 // event that started it).
-void ZVDisplayTakeSavedInput(void (*handler)(const struct ZVPlatformEvent &event));
+void ZVDisplayTakeSavedInput(std::vector<ZVPlatformEvent> &r_events);
 // A press ended by a drag that took its release; when the release is still to come, it is
 // dropped on arrival.
 void ZVDisplayEndPress(uint32_t button, bool release_pending);
@@ -170,6 +180,28 @@ bool ZVGtkDragBegin(ZVPlatformWindow *window, ZVPasteboard *pasteboard, uint32_t
                     ZVPoint hot_spot);
 // Makes a stack's window a target for drops from other programs (display/display_dragdrop.cpp).
 void ZVDisplayRegisterDropTarget(ZVWindowRef window);
+
+// The window display's side of the window system's events (platform/window.h): the windows'
+// events go to the window procedure unless the engine's drag takes them; the status icon's go
+// to the default stack's current card as messages (display/display_services.cpp).
+class ZVGtkDisplayEvents final : public ZVPlatformEventClient
+{
+public:
+    void WindowEvent(const ZVPlatformEvent &event) override;
+    void StatusIconEvent(ZVPlatformStatusEventKind kind, uint32_t value) override;
+};
+
+// The drop targets of stack windows (platform/clipboard.h): another program's drag over a
+// stack's window reaches the window input client as a drag over the window's record
+// (display/display_dragdrop.cpp).
+class ZVGtkDisplayDrops final : public ZVPlatformDropClient
+{
+public:
+    void DragEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets) override;
+    uint32_t DragMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers) override;
+    void DragLeave(ZVPlatformWindow *window) override;
+    uint32_t Drop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers) override;
+};
 
 // Opens the window system and installs a window display as the current one (in place of the
 // display without a user interface); false, with nothing changed, when no display can be opened.

@@ -1,4 +1,4 @@
-// The display's hooks into the layers above and their defaults.
+// The display's hooks into the objects and their defaults.
 #include "display/display_hooks.h"
 
 #include <cstddef>
@@ -12,43 +12,6 @@ void NoApplyRect(ZVObject *, const ZVRectangle &) {}
 
 const ZVDisplayObjectHooks kObjectDefaults = {NoTimer, NoRect, NoApplyRect};
 ZVDisplayObjectHooks s_objects = kObjectDefaults;
-
-ZVWindowRef NoStackWindow(ZVStack *) { return nullptr; }
-void IgnoreWindow(ZVWindowRef) {}
-bool IgnoreKeyDown(ZVWindowRef, ZVStringRef, uint32_t) { return false; }
-void IgnoreKeyUp(ZVWindowRef, ZVStringRef, uint32_t) {}
-void IgnoreMove(ZVWindowRef, ZVPoint) {}
-void IgnoreButton(ZVWindowRef, uint16_t) {}
-void IgnoreIconify(ZVWindowRef, bool) {}
-void IgnoreStack(ZVStack *) {}
-void IgnoreScroll(ZVStack *, uint32_t) {}
-void IgnoreExpose(ZVStack *, const ZVRectangle &) {}
-bool CanAbort(ZVStack *) { return false; }
-void NoStackWindows(void (*)(ZVWindowRef, void *), void *) {}
-void IgnoreNotify(const char *, const double *, uint32_t) {}
-void IgnoreNotifyWithValue(const char *, ZVValueRef) {}
-void IgnoreCursors(ZVCursor *const *, uint32_t) {}
-
-const ZVDisplayStackHooks kStackDefaults = {
-    NoStackWindow, IgnoreWindow,   IgnoreWindow,   IgnoreWindow,   IgnoreKeyDown,  IgnoreKeyUp,
-    IgnoreMove,    IgnoreWindow,   IgnoreWindow,   IgnoreButton,   IgnoreButton,   IgnoreButton,
-    IgnoreButton,  IgnoreWindow,   IgnoreIconify,  IgnoreStack,    IgnoreScroll,   IgnoreExpose,
-    CanAbort,      NoStackWindows, IgnoreNotify,   IgnoreNotifyWithValue, IgnoreCursors,
-};
-ZVDisplayStackHooks s_stacks = kStackDefaults;
-
-void NoPress() {}
-void NoDragEnter(ZVWindowRef, ZVPasteboard *) {}
-uint32_t NoDragMove(ZVWindowRef, ZVPoint, uint16_t) { return 0; }
-uint32_t NoDrop(ZVWindowRef) { return 0; }
-void NoComposition(ZVWindowRef, ZVStringRef, int32_t) {}
-
-const ZVDisplayDragHooks kDragDefaults = {NoPress,      IgnoreWindow, NoDragEnter, NoDragMove,
-                                          IgnoreWindow, NoDrop,       NoComposition};
-ZVDisplayDragHooks s_drag = kDragDefaults;
-
-ZVDisplayScriptHostHook s_script_host = nullptr;
-ZVDisplaySocketSweepHook s_socket_sweep = nullptr;
 
 // Every entry the table leaves empty takes the default's. Tables are function pointers only.
 template <typename T> void Take(T &x_current, const T &defaults, const T *given)
@@ -70,25 +33,3 @@ template <typename T> void Take(T &x_current, const T &defaults, const T *given)
 void ZVDisplayObjectHooksInstall(const ZVDisplayObjectHooks *hooks) { Take(s_objects, kObjectDefaults, hooks); }
 
 const ZVDisplayObjectHooks &ZVDisplayObjectHooksGet() { return s_objects; }
-
-void ZVDisplayStackHooksInstall(const ZVDisplayStackHooks *hooks) { Take(s_stacks, kStackDefaults, hooks); }
-
-const ZVDisplayStackHooks &ZVDisplayStackHooksGet() { return s_stacks; }
-
-void ZVDisplayDragHooksInstall(const ZVDisplayDragHooks *hooks) { Take(s_drag, kDragDefaults, hooks); }
-
-const ZVDisplayDragHooks &ZVDisplayDragHooksGet() { return s_drag; }
-
-void ZVDisplayScriptHostInstall(ZVDisplayScriptHostHook hook) { s_script_host = hook; }
-
-ZVScriptEnvironment *ZVDisplayScriptHostCreate(const char *language)
-{
-    return s_script_host != nullptr ? s_script_host(language) : nullptr;
-}
-
-void ZVDisplaySocketSweepInstall(ZVDisplaySocketSweepHook hook) { s_socket_sweep = hook; }
-
-double ZVDisplaySweepSockets(double now, double next)
-{
-    return s_socket_sweep != nullptr ? s_socket_sweep(now, next) : next;
-}

@@ -7,7 +7,7 @@
 #include "display/display_gtk.h"
 
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "graphics/drawing_context.h"
 #include "graphics/gfx/gfx.h"
 #include "system/settings.h"
@@ -37,12 +37,11 @@ void PaintBackdrop(ZVGtkDisplay *display)
         ZVGfxAffineTransform transform;
         ZVGfxFilterQuality filter;
         ZVImagePattern *pattern = display->backdroppattern;
-        const ZVDrawingServices &patterns = ZVDrawingGetServices();
         if (pattern != nullptr &&
-            patterns.pattern_lock(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform, filter))
+            ZVTheDrawingPatterns.Get().Lock(pattern, ZVGfxAffineTransform{1, 0, 0, 1, 0, 0}, image, transform, filter))
         {
             ZVGfxContextSetFillPattern(gfx, image, transform, filter);
-            patterns.pattern_unlock(pattern, image);
+            ZVTheDrawingPatterns.Get().Unlock(pattern, image);
         }
         else
         {
@@ -88,7 +87,7 @@ bool BackdropRect(ZVPlatformRect &r_rect, ZVGtkDisplay *display = nullptr)
 // The stack windows that show, front to back as the list of open stacks orders them.
 template <typename Visit> void EachShownStackWindow(Visit visit)
 {
-    ZVDisplayStackHooksGet().each_stack_window(
+    ZVTheWindowClient.Get().EachStackWindow(
         [](ZVWindowRef record, void *context) {
             ZVPlatformWindow *window = ZVDisplayPlatformWindow(record);
             if (window != nullptr && ZVPlatformWindowIsVisible(window))
@@ -150,10 +149,10 @@ void ZVGtkDisplay::ConfigureBackdrop(const ZVColor &color, ZVImagePattern *patte
         return;
     backdropcolor = color;
     ZVColorPack(backdropcolor);
-    const ZVDrawingServices &patterns = ZVDrawingGetServices();
-    ZVImagePattern *held = pattern != nullptr ? patterns.pattern_retain(pattern) : nullptr;
+    ZVDrawingPatterns &patterns = ZVTheDrawingPatterns.Get();
+    ZVImagePattern *held = pattern != nullptr ? patterns.Retain(pattern) : nullptr;
     if (backdroppattern != nullptr)
-        patterns.pattern_release(backdroppattern);
+        patterns.Release(backdroppattern);
     backdroppattern = held;
     PaintBackdrop(this);
 }
@@ -191,7 +190,7 @@ bool ZVDisplayBackdropEvent(const ZVPlatformEvent &event)
     if (event.kind != ZVPlatformEventKind::kButtonDown && event.kind != ZVPlatformEventKind::kButtonUp)
         return true;
     double button = event.button == 1 ? 1 : 2;
-    ZVDisplayStackHooksGet().notify_default_card(
+    ZVTheWindowClient.Get().NotifyDefaultCard(
         event.kind == ZVPlatformEventKind::kButtonDown ? "mouseDownInBackdrop" : "mouseUpInBackdrop", &button, 1);
     return true;
 }
@@ -226,6 +225,6 @@ void ZVDisplayBackdropFinalize(ZVGtkDisplay *display)
     DestroyBackdropWindow(display);
     display->backdropreasons[0] = display->backdropreasons[1] = false;
     if (display->backdroppattern != nullptr)
-        ZVDrawingGetServices().pattern_release(display->backdroppattern);
+        ZVTheDrawingPatterns.Get().Release(display->backdroppattern);
     display->backdroppattern = nullptr;
 }

@@ -8,7 +8,7 @@
 
 #include "display/display.h"
 #include "display/display_colors.h"
-#include "display/display_hooks.h"
+#include "display/net_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
@@ -47,7 +47,7 @@ void ZVDisplayUpdateScreenIfNeeded()
         ZVRedrawUpdateScreen();
 }
 
-bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZVDisplayWaitHooks *hooks)
+bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, ZVDisplayWaitInput *input)
 {
     if (!(seconds > 0))
         seconds = 0;
@@ -59,14 +59,14 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         bool notified = ZVNotifyDispatch(dispatch);
         double next = deadline;
         bool ran = ZVDisplayRunDueMessages(now, next, dispatch);
-        double sockets = ZVDisplaySweepSockets(now, next);
+        double sockets = ZVTheSocketSweep.Get().Sweep(now, next);
         if (sockets < next)
             next = sockets;
         ZVDisplayDeliverCountedSignals();
         if (ZVEngineQuitFlag != 0)
             return true;
         // A saved event replays, one a pass; the pass then only looks and does not sleep.
-        bool replayed = hooks != nullptr && dispatch && hooks->replay != nullptr && hooks->replay();
+        bool replayed = input != nullptr && dispatch && input->ReplayOne();
         bool activity = false;
         // What the pass changed is drawn before the wait.
         ZVDisplayUpdateScreenIfNeeded();
@@ -77,12 +77,12 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, const ZV
         // The clock is read each pass: a fire time reached exactly at `now` would otherwise keep
         // the loop from ever sleeping or seeing time move on.
         now = ZVSystemGetCurrentTime();
-        if (hooks != nullptr && hooks->aborted != nullptr && *hooks->aborted)
+        if (input != nullptr && input->Aborted())
             return true;
-        bool input = hooks != nullptr && hooks->handled != nullptr && *hooks->handled;
+        bool handled = input != nullptr && input->Handled();
         if (ZVEngineQuitFlag != 0)
             return true;
-        if (now >= deadline || (any_event && (ran || notified || activity || replayed || input)))
+        if (now >= deadline || (any_event && (ran || notified || activity || replayed || handled)))
             break;
     }
     ZVDisplayUpdateScreenIfNeeded();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/display_gtk.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "display/display_services.h"
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
@@ -51,7 +51,7 @@ void ZVGtkDisplay::ResetCursors()
         made[i] = cursor;
     }
     // The stacks let go of the old cursors before they are freed.
-    ZVDisplayStackHooksGet().cursors_made(made, kZVDisplayCursorCount);
+    ZVTheWindowClient.Get().CursorsMade(made, kZVDisplayCursorCount);
     for (uint32_t i = 0; i < kZVDisplayCursorCount; i++)
     {
         FreeCursorRecord(cursors[i]);
@@ -114,7 +114,7 @@ void ZVGtkDisplay::FreeCursor(void *cursor)
 
 void ZVDisplayFreeCursors(ZVGtkDisplay *display)
 {
-    ZVDisplayStackHooksGet().cursors_made(nullptr, 0);
+    ZVTheWindowClient.Get().CursorsMade(nullptr, 0);
     for (ZVCursor *&cursor : display->cursors)
     {
         FreeCursorRecord(cursor);
@@ -166,10 +166,10 @@ bool ZVGtkDisplay::ListPrinters(ZVStringRef &r_list)
 
 // ---- Colour transforms ---------------------------------------------------------------------------
 
-namespace
+ZVColorTransformRef ZVGtkDisplay::CreateColorTransform(const ZVColorSpaceInfo &info)
 {
-ZVColorTransformRef CreateTransform(const ZVColorSpaceInfo &info)
-{
+    if (opencount == 0)
+        return nullptr;
     ZVPlatformColorTransform *transform = nullptr;
     switch (info.kind)
     {
@@ -188,23 +188,17 @@ ZVColorTransformRef CreateTransform(const ZVColorSpaceInfo &info)
     return reinterpret_cast<ZVColorTransformRef>(transform);
 }
 
-void DestroyTransform(ZVColorTransformRef transform)
+void ZVGtkDisplay::DestroyColorTransform(ZVColorTransformRef transform)
 {
-    ZVPlatformColorTransformDestroy(reinterpret_cast<ZVPlatformColorTransform *>(transform));
+    if (opencount != 0)
+        ZVPlatformColorTransformDestroy(reinterpret_cast<ZVPlatformColorTransform *>(transform));
 }
 
-bool ApplyTransform(ZVColorTransformRef transform, ZVImageBitmap *bitmap)
+bool ZVGtkDisplay::TransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap)
 {
-    return bitmap != nullptr &&
+    return opencount != 0 && bitmap != nullptr &&
            ZVPlatformColorTransformApply(reinterpret_cast<ZVPlatformColorTransform *>(transform), bitmap->pixels,
                                          bitmap->width, bitmap->height, bitmap->stride);
-}
-} // namespace
-
-void ZVDisplayInstallColorTransforms(bool install)
-{
-    static const ZVImageDisplayServices kServices = {CreateTransform, DestroyTransform, ApplyTransform, nullptr};
-    ZVImageDisplayServicesInstall(install ? &kServices : nullptr);
 }
 
 // ---- The status icon -------------------------------------------------------------------------------
@@ -234,26 +228,7 @@ void FreeMenu()
 void SendWithNumber(const char *message, uint32_t number)
 {
     const double numbers[1] = {double(number)};
-    ZVDisplayStackHooksGet().notify_default_card(message, numbers, 1);
-}
-
-void OnStatusEvent(ZVPlatformStatusEventKind kind, uint32_t value)
-{
-    switch (kind)
-    {
-    case ZVPlatformStatusEventKind::kRelease:
-        ZVDisplayStatusIconCallback(kZVStatusIconRelease, value);
-        break;
-    case ZVPlatformStatusEventKind::kDoublePress:
-        ZVDisplayStatusIconCallback(kZVStatusIconDoubleClick, value);
-        break;
-    case ZVPlatformStatusEventKind::kMenuOpening:
-        ZVDisplayStatusIconCallback(kZVStatusIconMenuOpening, 0);
-        break;
-    case ZVPlatformStatusEventKind::kMenuPick:
-        ZVDisplayStatusIconCallback(kZVStatusIconMenuPick, value);
-        break;
-    }
+    ZVTheWindowClient.Get().NotifyDefaultCard(message, numbers, 1);
 }
 } // namespace
 
@@ -321,7 +296,6 @@ void ZVDisplayFreeStatusMenu(ZVDisplayMenuItem *items, uint32_t count)
 
 void ZVGtkDisplay::ConfigureStatusIcon(const ZVImageBitmap *icon, ZVStringRef menu, ZVStringRef tooltip)
 {
-    ZVPlatformStatusIconSetHandler(OnStatusEvent);
     FreeMenu();
     ZVPlatformStatusIconSetMenu(nullptr, 0);
     if (icon == nullptr)
@@ -401,6 +375,25 @@ bool ZVDisplayStatusMenuPath(uint32_t id, ZVStringRef &r_path)
     return true;
 }
 
+void ZVGtkDisplayEvents::StatusIconEvent(ZVPlatformStatusEventKind kind, uint32_t value)
+{
+    switch (kind)
+    {
+    case ZVPlatformStatusEventKind::kRelease:
+        ZVDisplayStatusIconCallback(kZVStatusIconRelease, value);
+        break;
+    case ZVPlatformStatusEventKind::kDoublePress:
+        ZVDisplayStatusIconCallback(kZVStatusIconDoubleClick, value);
+        break;
+    case ZVPlatformStatusEventKind::kMenuOpening:
+        ZVDisplayStatusIconCallback(kZVStatusIconMenuOpening, 0);
+        break;
+    case ZVPlatformStatusEventKind::kMenuPick:
+        ZVDisplayStatusIconCallback(kZVStatusIconMenuPick, value);
+        break;
+    }
+}
+
 void ZVDisplayStatusIconCallback(uint32_t kind, uint32_t value)
 {
     switch (kind)
@@ -417,14 +410,15 @@ void ZVDisplayStatusIconCallback(uint32_t kind, uint32_t value)
         s_double_sent = true;
         break;
     case kZVStatusIconMenuOpening:
-        ZVDisplayStackHooksGet().notify_default_card("statusIconMenuOpening", nullptr, 0);
+        ZVTheWindowClient.Get().NotifyDefaultCard("statusIconMenuOpening", nullptr, 0);
         break;
     case kZVStatusIconMenuPick:
     {
         ZVStringRef path = nullptr;
         if (!ZVDisplayStatusMenuPath(value, path))
             break;
-        ZVDisplayStackHooksGet().notify_default_card_with_value("statusIconMenuPick", reinterpret_cast<ZVValueRef>(path));
+        ZVTheWindowClient.Get().NotifyDefaultCardWithValue("statusIconMenuPick",
+                                                           reinterpret_cast<ZVValueRef>(path));
         ZVValueRelease(path);
         break;
     }
@@ -437,6 +431,5 @@ void ZVDisplayStatusIconFinalize()
 {
     FreeMenu();
     ZVPlatformStatusIconRemove();
-    ZVPlatformStatusIconSetHandler(nullptr);
     s_double_sent = false;
 }

@@ -1,5 +1,5 @@
 // The window display's smaller services others call by name: the engine's cursors, the region
-// of a mask, colour transforms for the image layer and the status icon's menu and messages.
+// of a mask and the status icon's menu and messages.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,6 @@ void ZVDisplayFreeCursors(ZVGtkDisplay *display);
 // The pixels whose alpha is not 0, as a region of one-pixel-high rows of runs. False for no
 // mask or no memory (nothing made).
 bool ZVDisplayMaskToRegion(const ZVImageBitmap *mask, ZVGfxRegion *&r_region);
-
-// Installs (or removes) the colour transforms of the window display as the image layer's.
-void ZVDisplayInstallColorTransforms(bool install);
 
 // An item of a status-icon menu text: one line each; leading tabs are its depth; the text up to
 // "|" the label, the rest the tag; a label starting "(" (but not "((") is disabled.

@@ -1,15 +1,13 @@
-// The display's image services and their defaults.
+// What the image layer asks of the display: the current display's colour transforms, and the
+// fixed palette.
 #include "display/image_display.h"
 
+#include "display/display.h"
 #include "graphics/image_bitmap.h"
 
 namespace
 {
-ZVColorTransformRef DefaultCreate(const ZVColorSpaceInfo &) { return nullptr; }
-void DefaultDestroy(ZVColorTransformRef) {}
-bool DefaultTransform(ZVColorTransformRef, ZVImageBitmap *) { return false; }
-
-ZVColor DefaultPaletteColor(uint32_t index)
+ZVColor PaletteColor(uint32_t index)
 {
     ZVColor color = {};
     uint32_t pixel;
@@ -27,43 +25,28 @@ ZVColor DefaultPaletteColor(uint32_t index)
     ZVColorFromPixel(pixel, color);
     return color;
 }
-
-const ZVImageDisplayServices kDefaults = {DefaultCreate, DefaultDestroy, DefaultTransform, DefaultPaletteColor};
-ZVImageDisplayServices s_services = kDefaults;
 } // namespace
-
-void ZVImageDisplayServicesInstall(const ZVImageDisplayServices *services)
-{
-    s_services = kDefaults;
-    if (services == nullptr)
-        return;
-#define ZV_TAKE(field) if (services->field != nullptr) s_services.field = services->field
-    ZV_TAKE(create_color_transform);
-    ZV_TAKE(destroy_color_transform);
-    ZV_TAKE(transform_image_colors);
-    ZV_TAKE(get_palette_color);
-#undef ZV_TAKE
-}
 
 ZVColorTransformRef ZVDisplayCreateColorTransform(const ZVColorSpaceInfo &info)
 {
-    return s_services.create_color_transform(info);
+    return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->CreateColorTransform(info) : nullptr;
 }
 
 void ZVDisplayDestroyColorTransform(ZVColorTransformRef transform)
 {
-    if (transform != nullptr)
-        s_services.destroy_color_transform(transform);
+    if (transform != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->DestroyColorTransform(transform);
 }
 
 bool ZVDisplayTransformImageColors(ZVColorTransformRef transform, ZVImageBitmap *bitmap)
 {
-    return transform != nullptr && s_services.transform_image_colors(transform, bitmap);
+    return transform != nullptr && ZVDisplayCurrent != nullptr &&
+           ZVDisplayCurrent->TransformImageColors(transform, bitmap);
 }
 
 ZVColor ZVDisplayGetPaletteColor(uint32_t index)
 {
     if (index > 255)
         return ZVColor{};
-    return s_services.get_palette_color(index);
+    return PaletteColor(index);
 }

@@ -14,16 +14,6 @@
 
 namespace
 {
-const char *NoTitle() { return nullptr; }
-ZVRectangle NoRectangle(ZVCard *) { return ZVRectangle{0, 0, 0, 0}; }
-ZVCard *NoGo(ZVCard *) { return nullptr; }
-ZVCard *NoNext(ZVCard *, bool) { return nullptr; }
-void NoDraw(ZVCard *, ZVDrawingContext *, const ZVRectangle &) {}
-bool NoPrinting(bool) { return false; }
-
-const ZVPrinterCardServices kNoCards = {NoTitle, NoRectangle, NoGo, NoNext, NoDraw, NoPrinting};
-ZVPrinterCardServices s_cards = kNoCards;
-
 void FreeText(char *&x_text)
 {
     ZVMemoryDeallocate(x_text);
@@ -147,24 +137,7 @@ public:
 
 ZVPrinter *ZVPrinterCreateNull() { return new (std::nothrow) NullPrinter(); }
 
-void ZVPrinterCardServicesInstall(const ZVPrinterCardServices *services)
-{
-    s_cards = kNoCards;
-    if (services == nullptr)
-        return;
-    if (services->default_stack_title != nullptr)
-        s_cards.default_stack_title = services->default_stack_title;
-    if (services->card_rectangle != nullptr)
-        s_cards.card_rectangle = services->card_rectangle;
-    if (services->go_to_card != nullptr)
-        s_cards.go_to_card = services->go_to_card;
-    if (services->next_card != nullptr)
-        s_cards.next_card = services->next_card;
-    if (services->draw_card != nullptr)
-        s_cards.draw_card = services->draw_card;
-    if (services->set_printing != nullptr)
-        s_cards.set_printing = services->set_printing;
-}
+ZVWired<ZVPrinterCards> ZVThePrinterCards("the printer's cards");
 
 // ---- Life cycle and settings --------------------------------------------------------------------
 
@@ -426,7 +399,8 @@ void ZVPrinterOpen(ZVPrinter *printer, bool cancelled)
         }
         else if (printer->status == kZVPrinterStatusOk)
         {
-            const char *title = printer->title != nullptr ? printer->title : s_cards.default_stack_title();
+            const char *title =
+                printer->title != nullptr ? printer->title : ZVThePrinterCards.Get().DefaultStackTitle();
             ZVPrinterDevice *device = nullptr;
             ZVPrinterDeviceResult result = printer->CreateDevice(title != nullptr ? title : "", device);
             if (result == kZVPrinterDeviceOk)
@@ -507,13 +481,14 @@ void PrintRect(ZVPrinter *printer, ZVCard *card, const ZVRectangle &source, cons
 {
     if (!CanDraw(printer))
         return;
-    ZVCard *previous = s_cards.go_to_card(card);
+    ZVPrinterCards &cards = ZVThePrinterCards.Get();
+    ZVCard *previous = cards.GoToCard(card);
     ZVDrawingContext *context = nullptr;
     ZVPrinterDeviceResult result = printer->device->Begin(Edges(source), Edges(destination), context);
     Fold(printer, result);
     if (result == kZVPrinterDeviceOk && context != nullptr)
     {
-        s_cards.draw_card(card, context, source);
+        cards.DrawCard(card, context, source);
         if (printer->card_borders)
         {
             context->SetInk(kZVInkSrcCopy);
@@ -526,7 +501,7 @@ void PrintRect(ZVPrinter *printer, ZVCard *card, const ZVRectangle &source, cons
             Fold(printer, printer->device->End(context));
     }
     if (previous != nullptr)
-        s_cards.go_to_card(previous);
+        cards.GoToCard(previous);
 }
 } // namespace
 
@@ -592,27 +567,28 @@ void ZVPrinterPrintCardsFrom(ZVPrinter *printer, ZVCard *first, int32_t count, c
                              bool marked_only)
 {
     OpenLevel(printer);
-    bool was_printing = s_cards.set_printing(true);
+    ZVPrinterCards &cards = ZVThePrinterCards.Get();
+    bool was_printing = cards.SetPrinting(true);
     ZVCard *shown = nullptr;
     bool moved = false;
     ZVCard *card = first;
     for (int32_t i = 0; i < count && card != nullptr && printer->status == kZVPrinterStatusOk; i++)
     {
-        ZVCard *previous = s_cards.go_to_card(card);
+        ZVCard *previous = cards.GoToCard(card);
         if (!moved && previous != nullptr)
         {
             shown = previous;
             moved = true;
         }
-        ZVRectangle source = rect != nullptr ? *rect : s_cards.card_rectangle(card);
+        ZVRectangle source = rect != nullptr ? *rect : cards.CardRectangle(card);
         ZVRectangle place;
         if (ZVPrinterChooseNextPlace(printer, source.width, source.height, place))
             NewPage(printer);
         PrintRect(printer, card, source, place);
-        card = s_cards.next_card(card, marked_only);
+        card = cards.NextCard(card, marked_only);
     }
     if (moved)
-        s_cards.go_to_card(shown);
-    s_cards.set_printing(was_printing);
+        cards.GoToCard(shown);
+    cards.SetPrinting(was_printing);
     CloseLevel(printer);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "graphics/drawing_context.h"
 
 class ZVCard;
@@ -125,24 +126,26 @@ public:
     ZVPrinterDevice *device = nullptr;
 };
 
-// What a job needs of cards and stacks. Until installed, there is no default stack, cards have
-// no rectangle, and a card draws nothing.
-struct ZVPrinterCardServices
+// What a job needs of cards and stacks (stacks/print_cards.h).
+class ZVPrinterCards
 {
+public:
     // The default stack's title, or its name; none without a stack.
-    const char *(*default_stack_title)();
-    ZVRectangle (*card_rectangle)(ZVCard *card);
+    virtual const char *DefaultStackTitle() = 0;
+    virtual ZVRectangle CardRectangle(ZVCard *card) = 0;
     // Goes to the card, answering the card shown before (none when it was the card already).
-    ZVCard *(*go_to_card)(ZVCard *card);
+    virtual ZVCard *GoToCard(ZVCard *card) = 0;
     // The card after it (or the next marked one), none at the end of its stack.
-    ZVCard *(*next_card)(ZVCard *card, bool marked_only);
+    virtual ZVCard *NextCard(ZVCard *card, bool marked_only) = 0;
     // The card draws itself, its players told of the context.
-    void (*draw_card)(ZVCard *card, ZVDrawingContext *context, const ZVRectangle &source);
+    virtual void DrawCard(ZVCard *card, ZVDrawingContext *context, const ZVRectangle &source) = 0;
     // The global printing flag; answers the old one.
-    bool (*set_printing)(bool printing);
-};
+    virtual bool SetPrinting(bool printing) = 0;
 
-void ZVPrinterCardServicesInstall(const ZVPrinterCardServices *services);
+protected:
+    ~ZVPrinterCards() = default;
+};
+extern ZVWired<ZVPrinterCards> ZVThePrinterCards;
 
 // The printer of a display without a user interface: it keeps its settings, but no job can
 // open and the dialogs cannot open.

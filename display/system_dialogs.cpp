@@ -12,7 +12,7 @@
 
 #include "display/display.h"
 #include "display/display_gtk.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "foundation/foundation.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -77,8 +77,9 @@ bool IsFolder(const char *path)
 // The owner of the dialogs: the default stack's window, when it has one.
 ZVPlatformWindow *OwnerWindow()
 {
-    return ZVDefaultStack != nullptr ? ZVDisplayPlatformWindow(ZVDisplayStackHooksGet().stack_window(ZVDefaultStack))
-                                     : nullptr;
+    if (ZVDefaultStack == nullptr)
+        return nullptr;
+    return ZVDisplayPlatformWindow(ZVTheWindowClient.Get().StackWindow(ZVDefaultStack));
 }
 
 // The mouse buttons released during the dialog and the modifiers as they are now.

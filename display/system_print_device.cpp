@@ -117,7 +117,7 @@ bool CairoPrintContext::CanRenderMark(ZVPrintMark *mark)
     case kZVPrintMarkMetafile:
         return true;
     case kZVPrintMarkText:
-        return ZVDrawingGetFontServices().get_gfx_font(reinterpret_cast<ZVPrintTextMark *>(mark)->font).handle !=
+        return ZVTheDrawingFonts.Get().GetGfxFont(reinterpret_cast<ZVPrintTextMark *>(mark)->font).handle !=
                nullptr;
     case kZVPrintMarkImage:
     {
@@ -241,7 +241,7 @@ bool CairoPrintContext::AddPath(const ZVPrintPathMark &path)
 
 void CairoPrintContext::RenderText(const ZVPrintTextMark &text)
 {
-    ZVGfxFont font = ZVDrawingGetFontServices().get_gfx_font(text.font);
+    ZVGfxFont font = ZVTheDrawingFonts.Get().GetGfxFont(text.font);
     if (font.handle == nullptr || text.length == 0 || text.text == nullptr)
         return;
     unichar_t *units = nullptr;

@@ -122,14 +122,17 @@ int32_t ZVThemeGeometryHitTest(const ZVThemeGeometry &g, int16_t x, int16_t y)
 
 // ---- The current theme ------------------------------------------------------------------------------
 
-// The screen context paints theme elements through the theme's painter.
-static void InstallPainter()
+// Whether a theme of the window system has loaded: the painter paints from then on.
+static bool s_painting = false;
+
+static void StartPainting() { s_painting = true; }
+
+bool ZVDisplayThemePainter::DrawPart(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &part)
 {
-    ZVDrawingServices services = ZVDrawingGetServices();
-    services.theme_draw_part = ZVThemeDrawElementToContext;
-    services.theme_part_size = sizeof(ZVThemePartInfo);
-    ZVDrawingServicesInstall(&services);
+    return s_painting && ZVThemeDrawElementToContext(context, kind, part);
 }
+
+uint32_t ZVDisplayThemePainter::PartSize() { return s_painting ? uint32_t(sizeof(ZVThemePartInfo)) : 0; }
 
 static void DropTheme()
 {
@@ -153,7 +156,7 @@ void ZVThemeInitialize()
     DropTheme();
     ZVCurrentTheme = theme;
     ZVLookAndFeel = theme->GetLookAndFeel();
-    InstallPainter();
+    StartPainting();
 }
 
 void ZVThemeSetLookAndFeel(uint16_t look)
@@ -175,7 +178,7 @@ void ZVThemeSetLookAndFeel(uint16_t look)
     DropTheme();
     ZVCurrentTheme = theme;
     ZVLookAndFeel = theme->GetLookAndFeel();
-    InstallPainter();
+    StartPainting();
 }
 
 void ZVThemeFinalize() { DropTheme(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "graphics/drawing_context.h"
 #include "script/exec_value.h"
 
 class ZVDrawingContext;
@@ -255,3 +256,13 @@ int32_t ZVThemeGeometryHitTest(const ZVThemeGeometry &geometry, int16_t x, int16
 void ZVThemeInitialize();
 void ZVThemeSetLookAndFeel(uint16_t look);
 void ZVThemeFinalize();
+
+// The drawing contexts' theme painter (graphics/drawing_context.h): once a theme of the window
+// system has loaded, theme elements paint with its style contexts (display/theme_gtk.cpp), also
+// after the theme is dropped again; before that a part draws nothing.
+class ZVDisplayThemePainter final : public ZVThemePainter
+{
+public:
+    bool DrawPart(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &part) override;
+    uint32_t PartSize() override;
+};

@@ -21,7 +21,6 @@ bool ZVDragOverEngineWindow = false;
 namespace
 {
 
-ZVTransferStyleServices s_styles = {};
 
 bool IsTextLike(ZVTransferType type) { return type >= kZVTransferTypeText && type <= kZVTransferTypeHTML; }
 
@@ -89,7 +88,7 @@ bool Normalise(ZVTransferType &x_type, ZVValueRef value, ZVValueRef &r_value)
     case kZVTransferTypeHTML:
     {
         ZVDataRef styles;
-        if (!ZVTransferStylesMake(x_type, value, styles))
+        if (!ZVTheTransferStyles.Get().ToStyles(x_type, value, styles))
             return false;
         x_type = kZVTransferTypeStyles;
         r_value = reinterpret_cast<ZVValueRef>(styles);
@@ -137,9 +136,9 @@ bool Convert(ZVTransferType from, ZVValueRef value, ZVTransferType to, ZVValueRe
             return false;
         styles = ZVValueRetain(reinterpret_cast<ZVDataRef>(value));
     }
-    else if (!ZVTransferStylesMake(from, value, styles))
+    else if (!ZVTheTransferStyles.Get().ToStyles(from, value, styles))
         return false;
-    bool made = ZVTransferStylesConvert(styles, to, r_value);
+    bool made = ZVTheTransferStyles.Get().FromStyles(styles, to, r_value);
     ZVValueRelease(styles);
     return made;
 }
@@ -171,20 +170,7 @@ const char *ZVTransferTypeToString(ZVTransferType type)
     return "";
 }
 
-void ZVTransferStyleServicesInstall(const ZVTransferStyleServices *services)
-{
-    s_styles = services != nullptr ? *services : ZVTransferStyleServices{};
-}
-
-bool ZVTransferStylesConvert(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value)
-{
-    return s_styles.from_styles != nullptr && s_styles.from_styles(styles, type, r_value);
-}
-
-bool ZVTransferStylesMake(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles)
-{
-    return s_styles.to_styles != nullptr && s_styles.to_styles(type, value, r_styles);
-}
+ZVWired<ZVTransferStyles> ZVTheTransferStyles("the transfer styles");
 
 // ---- Pasteboards -------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 
 enum ZVTransferType : uint32_t
 {
@@ -71,17 +72,19 @@ private:
     ZVValueRef *values = nullptr;
 };
 
-// Conversions to and from pickled styled text, which need the text layer; without them rich
-// text neither stores nor converts. The value in is the source type's value; styles are data.
-struct ZVTransferStyleServices
+// Conversions to and from pickled styled text, which the text layer makes (text/field_transfer.h).
+// The value in is the source type's value; styles are data.
+class ZVTransferStyles
 {
-    bool (*to_styles)(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles);
-    bool (*from_styles)(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value);
+public:
+    virtual bool ToStyles(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles) = 0;
+    // Styles to styledText gives the array.
+    virtual bool FromStyles(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value) = 0;
+
+protected:
+    ~ZVTransferStyles() = default;
 };
-void ZVTransferStyleServicesInstall(const ZVTransferStyleServices *services);
-// Through the installed conversions; false without them. Styles to styledText gives the array.
-bool ZVTransferStylesConvert(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value);
-bool ZVTransferStylesMake(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles);
+extern ZVWired<ZVTransferStyles> ZVTheTransferStyles;
 
 class ZVTransferData
 {

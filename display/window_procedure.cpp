@@ -1,10 +1,9 @@
 // The window procedure of the window display: the platform's window events become calls of the
-// dispatcher's window handlers (stacks/window_relay.h, through the display's stack hooks), which
-// reach the stack that owns the window. Input is delivered only while the running wait
-// dispatches; otherwise it is kept in the saved input queue, in arrival order, and the next
-// dispatching wait replays it, one event a pass. The queries a running script makes of the mouse
-// and keyboard (the abort key, a click, flushing events) take in what the server has sent and
-// look at that queue.
+// window client (display/window_client.h), which reach the stack that owns the window. Input is
+// delivered only while the running wait dispatches; otherwise it is kept in the saved input
+// queue, in arrival order, and the next dispatching wait replays it, one event a pass. The
+// queries a running script makes of the mouse and keyboard (the abort key, a click, flushing
+// events) take in what the server has sent and look at that queue.
 //
 // The input state lives here: modifiers and buttons, the window that has the pointer since a
 // press, the double-click state, the last key and character and the dead-key flag.
@@ -13,7 +12,7 @@
 #include <glib.h>
 
 #include "display/display_gtk.h"
-#include "display/display_hooks.h"
+#include "display/window_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/services.h"
@@ -75,8 +74,6 @@ uint32_t s_event_modifiers = 0;
 int16_t s_mouse_x = 0, s_mouse_y = 0;
 
 ZVGtkDisplay *Display() { return static_cast<ZVGtkDisplay *>(ZVDisplayCurrent); }
-
-const ZVDisplayStackHooks &Stacks() { return ZVDisplayStackHooksGet(); }
 
 ZVStack *StackOf(ZVPlatformWindow *window)
 {
@@ -175,7 +172,8 @@ bool IsAbortKey(const ZVPlatformEvent &event)
 // The abort key stops the running script when interrupts are allowed; else it is only noted.
 bool AbortAllowed()
 {
-    return ZVAllowInterrupts && (ZVDefaultStack == nullptr || !Stacks().cant_abort(ZVDefaultStack));
+    return ZVAllowInterrupts &&
+           (ZVDefaultStack == nullptr || !ZVTheWindowClient.Get().CantAbort(ZVDefaultStack));
 }
 
 void KeyDown(const ZVPlatformEvent &event, ZVWindowRef window)
@@ -210,19 +208,19 @@ void KeyDown(const ZVPlatformEvent &event, ZVWindowRef window)
         ZVStringRef text = TextOf(event.text);
         if (text == nullptr)
             return;
-        Stacks().key_down(window, text, code);
+        ZVTheWindowClient.Get().KeyDown(window, text, code);
         if (dead)
-            Stacks().key_up(window, text, code);
+            ZVTheWindowClient.Get().KeyUp(window, text, code);
         ZVValueRelease(text);
         return;
     }
     s_last_key = key;
     s_last_char = 0;
     ZVStringRef empty = ZVValueRetain(ZVEmptyString);
-    Stacks().key_down(window, empty, key);
+    ZVTheWindowClient.Get().KeyDown(window, empty, key);
     // A held key repeats as presses; each repetition is a full press and release.
     if (event.repeat || dead)
-        Stacks().key_up(window, empty, key);
+        ZVTheWindowClient.Get().KeyUp(window, empty, key);
     ZVValueRelease(empty);
 }
 
@@ -241,7 +239,7 @@ void KeyUp(const ZVPlatformEvent &event, ZVWindowRef window)
     }
     if (text == nullptr)
         return;
-    Stacks().key_up(window, text, key);
+    ZVTheWindowClient.Get().KeyUp(window, text, key);
     ZVValueRelease(text);
 }
 
@@ -260,7 +258,7 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
         s_pending_double = true;
     if (s_pending_double)
     {
-        Stacks().double_down(window, uint16_t(event.button));
+        ZVTheWindowClient.Get().DoubleDown(window, uint16_t(event.button));
         return;
     }
     ZVPoint point = Logical(event.x, event.y);
@@ -272,12 +270,12 @@ void ButtonDown(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack
     ZVDisplayClickX = point.x;
     ZVDisplayClickY = point.y;
     s_dragging = false;
-    Stacks().mouse_move(window, point);
+    ZVTheWindowClient.Get().MouseMove(window, point);
     // A press on a stack's window outside an engine drag starts the drag state afresh.
     ZVStack *owner = StackOf(ZVDisplayPlatformWindow(window));
-    if (owner != nullptr && Stacks().stack_window(owner) == window)
-        ZVDisplayDragHooksGet().press();
-    Stacks().mouse_down(window, uint16_t(event.button));
+    if (owner != nullptr && ZVTheWindowClient.Get().StackWindow(owner) == window)
+        ZVTheWindowInputClient.Get().Press();
+    ZVTheWindowClient.Get().MouseDown(window, uint16_t(event.button));
 }
 
 void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
@@ -297,10 +295,10 @@ void ButtonUp(const ZVPlatformEvent &event, ZVWindowRef window)
         s_double_ended = true;
         s_double_end_time = event.time;
         s_pending_double = false;
-        Stacks().double_up(window, uint16_t(event.button));
+        ZVTheWindowClient.Get().DoubleUp(window, uint16_t(event.button));
         return;
     }
-    Stacks().mouse_up(window, uint16_t(event.button));
+    ZVTheWindowClient.Get().MouseUp(window, uint16_t(event.button));
 }
 
 void Motion(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
@@ -313,15 +311,15 @@ void Motion(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
     s_mouse_y = point.y;
     ZVStack *previous = ZVMouseStack;
     if (previous != nullptr && previous != stack && s_capture == nullptr)
-        Stacks().stack_mouse_leave(previous);
+        ZVTheWindowClient.Get().StackMouseLeave(previous);
     if (s_capture == nullptr || s_capture == event.window)
         ZVMouseStack = stack;
-    Stacks().mouse_move(window, point);
+    ZVTheWindowClient.Get().MouseMove(window, point);
     if (s_buttons != 0 && s_capture != nullptr && !s_dragging &&
         (abs(point.x - ZVDisplayClickX) >= ZVDragDelta || abs(point.y - ZVDisplayClickY) >= ZVDragDelta))
     {
         s_dragging = true;
-        ZVDisplayDragHooksGet().drag_start(window);
+        ZVTheWindowInputClient.Get().DragStart(window);
     }
 }
 
@@ -332,7 +330,7 @@ void Scroll(const ZVPlatformEvent &event)
     if (stack == nullptr)
         return;
     uint32_t code = event.scroll_y != 0 ? (event.scroll_y > 0 ? 0xFF1C : 0xFF1D) : (event.scroll_x < 0 ? 0xFF1E : 0xFF1F);
-    Stacks().scroll(stack, code);
+    ZVTheWindowClient.Get().Scroll(stack, code);
 }
 
 // The application is active while one of its windows has the focus: "resume" when it becomes
@@ -349,7 +347,7 @@ void SendActivation(bool active)
         ZVDisplayClearScreens();
     if (display != nullptr)
         ZVDisplayBackdropActivation(display, active);
-    Stacks().notify_default_card(active ? "resume" : "suspend", nullptr, 0);
+    ZVTheWindowClient.Get().NotifyDefaultCard(active ? "resume" : "suspend", nullptr, 0);
 }
 
 // The screens are read again; when they changed, the backdrop follows the first one and the
@@ -362,7 +360,7 @@ void ScreensChanged()
         return;
     if (ZVGtkDisplay *display = Display())
         ZVDisplayBackdropFollowScreens(display);
-    Stacks().notify_default_card("desktopChanged", nullptr, 0);
+    ZVTheWindowClient.Get().NotifyDefaultCard("desktopChanged", nullptr, 0);
 }
 
 gboolean CheckActivity(gpointer)
@@ -395,7 +393,7 @@ void Deliver(const ZVPlatformEvent &event)
             Save(event);
         return;
     }
-    ZVWindowRef window = stack != nullptr ? Stacks().stack_window(stack) : nullptr;
+    ZVWindowRef window = stack != nullptr ? ZVTheWindowClient.Get().StackWindow(stack) : nullptr;
     if (window == nullptr)
         return;
     if (!s_context->dispatch && IsSaved(event.kind))
@@ -442,7 +440,7 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         s_context->inputhandled = true;
         if (ZVStringRef text = TextOf(event.composition))
         {
-            ZVDisplayDragHooksGet().composition(window, text, event.composition_cursor);
+            ZVTheWindowInputClient.Get().Composition(window, text, event.composition_cursor);
             ZVValueRelease(text);
         }
         break;
@@ -450,16 +448,16 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         if (ZVMouseStack != stack)
         {
             if (ZVMouseStack != nullptr)
-                Stacks().stack_mouse_leave(ZVMouseStack);
+                ZVTheWindowClient.Get().StackMouseLeave(ZVMouseStack);
             ZVMouseStack = stack;
-            Stacks().mouse_enter(window);
+            ZVTheWindowClient.Get().MouseEnter(window);
         }
         break;
     case ZVPlatformEventKind::kLeave:
         if (ZVMouseStack == stack && s_capture == nullptr)
         {
             s_mouse_known = false;
-            Stacks().mouse_leave(window);
+            ZVTheWindowClient.Get().MouseLeave(window);
             ZVMouseStack = nullptr;
         }
         break;
@@ -468,10 +466,10 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         break;
     case ZVPlatformEventKind::kFocusIn:
         SendActivation(true);
-        Stacks().focus_in(window);
+        ZVTheWindowClient.Get().FocusIn(window);
         break;
     case ZVPlatformEventKind::kFocusOut:
-        Stacks().focus_out(window);
+        ZVTheWindowClient.Get().FocusOut(window);
         if (!s_activity_check_pending)
         {
             s_activity_check_pending = true;
@@ -479,31 +477,29 @@ void DeliverTo(const ZVPlatformEvent &event, ZVWindowRef window, ZVStack *stack)
         }
         break;
     case ZVPlatformEventKind::kCloseRequest:
-        Stacks().close_request(window);
+        ZVTheWindowClient.Get().CloseRequest(window);
         break;
     case ZVPlatformEventKind::kConfigure:
-        Stacks().configure(window);
+        ZVTheWindowClient.Get().Configure(window);
         break;
     case ZVPlatformEventKind::kIconified:
-        Stacks().iconify(window, true);
+        ZVTheWindowClient.Get().Iconify(window, true);
         break;
     case ZVPlatformEventKind::kDeiconified:
-        Stacks().iconify(window, false);
+        ZVTheWindowClient.Get().Iconify(window, false);
         break;
     case ZVPlatformEventKind::kExpose:
     {
         // What the server shows again (all of it when the window first maps) is drawn again.
         ZVRectangle area = {int16_t(event.rect.x), int16_t(event.rect.y), uint16_t(event.rect.width),
                             uint16_t(event.rect.height)};
-        Stacks().expose(stack, area);
+        ZVTheWindowClient.Get().Expose(stack, area);
         break;
     }
     case ZVPlatformEventKind::kScreensChanged:
         break;
     }
 }
-
-void OnPlatformEvent(const ZVPlatformEvent &event) { Deliver(event); }
 
 // Takes what the server has sent into the saved queue (a step that does not dispatch).
 void TakeInWaitingEvents()
@@ -536,7 +532,13 @@ bool IsPress(const ZVPlatformEvent &event, uint16_t button)
 }
 } // namespace
 
-void ZVDisplayWindowProcedureInstall() { ZVPlatformWindowSetEventHandler(OnPlatformEvent); }
+void ZVDisplayWindowProcedure(const ZVPlatformEvent &event) { Deliver(event); }
+
+void ZVGtkDisplayEvents::WindowEvent(const ZVPlatformEvent &event)
+{
+    if (!ZVDisplayDragTakesEvent(event))
+        Deliver(event);
+}
 
 void ZVDisplayForgetPlatformWindow(ZVPlatformWindow *window)
 {
@@ -582,14 +584,30 @@ void ZVDisplayHoldInput(bool hold)
         s_context = s_held;
 }
 
+namespace
+{
+// The wait's part of the passes: the saved input, and what the events of this wait did.
+class WaitInput final : public ZVDisplayWaitInput
+{
+public:
+    explicit WaitInput(const WaitContext &wait) : context(wait) {}
+    bool ReplayOne() override { return ReplayOneSaved(); }
+    bool Handled() override { return context.eventhandled; }
+    bool Aborted() override { return context.aborted; }
+
+private:
+    const WaitContext &context;
+};
+} // namespace
+
 bool ZVGtkDisplay::Wait(double seconds, bool dispatch, bool any_event)
 {
     ZVDisplayWaitDepth++;
     WaitContext context = {dispatch, false, false, false, true};
     WaitContext *saved = s_context;
     s_context = &context;
-    const ZVDisplayWaitHooks hooks = {ReplayOneSaved, &context.eventhandled, &context.aborted};
-    bool aborted = ZVDisplayWaitPasses(seconds, dispatch, any_event, &hooks);
+    WaitInput input(context);
+    bool aborted = ZVDisplayWaitPasses(seconds, dispatch, any_event, &input);
     s_context = saved;
     ZVDisplayWaitDepth--;
     return aborted;
@@ -695,13 +713,12 @@ void ZVGtkDisplay::FlushEvents(uint32_t kind)
 
 bool ZVGtkDisplay::IsDoubleClick() { return s_is_double_click; }
 
-void ZVDisplayTakeSavedInput(void (*handler)(const ZVPlatformEvent &event))
+void ZVDisplayTakeSavedInput(std::vector<ZVPlatformEvent> &r_events)
 {
     while (SavedEvent *node = s_saved_first)
     {
-        ZVPlatformEvent event = node->event;
+        r_events.push_back(node->event);
         Unlink(nullptr, node);
-        handler(event);
     }
 }
 

@@ -4,7 +4,6 @@
 // engine keeps lives in globals or on the heap, so it survives the change of fiber.
 #include "display/custom_printer.h"
 #include "modules/printing.h"
-#include "stacks/print_cards.h"
 #include "controls/controls_install.h"
 #include "controls/eps/eps.h"
 #include "controls/player/player.h"
@@ -28,7 +27,6 @@
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/print_context.h"
-#include "stacks/control_effects.h"
 #include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
@@ -331,8 +329,6 @@ void ZVEngineInstallBaseServices()
     externals.run_alternate_language = RunAlternateLanguage;
     externals.alternate_languages = AlternateLanguages;
     ZVSystemExternalsInstall(&externals);
-    // Scripts in other languages run in the scripting host's environments.
-    ZVScriptHostInstall();
     ZVSyntaxInstallFactories();
     ZVModuleServices modules = ZVModuleServicesGet();
     modules.message_box_show = ZVMessageBoxShow;
@@ -342,14 +338,6 @@ void ZVEngineInstallBaseServices()
     ZVModeServices mode = ZVModeServicesGet();
     mode.get_first_stack = ZVProjectGetMainStack;
     ZVModeServicesInstall(&mode);
-
-    // Printed pages size effect groups by the control layer's effects.
-    ZVPrintEffectServices effects = {ZVBitmapEffectsNeededArea, ZVBitmapEffectsComputeClip};
-    ZVPrintEffectServicesInstall(&effects);
-    // Print jobs lay out the stacks' cards; printed text takes the text layer's fonts.
-    ZVStackPrintServicesInstall();
-    ZVCustomPrinterFontServices fonts = {ZVFontGetPlatformFont};
-    ZVCustomPrinterFontServicesInstall(&fonts);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
@@ -617,8 +605,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     if (!ZVTransferDataInitialize())
         return false;
     ZVPasteboardInstall();
-    // The engine's drag and the input method's text over the display's windows.
-    ZVDragDropInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();

@@ -2,14 +2,15 @@
 // stacks, field text, images, theme parts), with the argument records its operations take. The
 // screen and snapshot contexts (graphics/screen_context.h) draw into graphics-layer contexts; a
 // print context records marks. Geometry is in the drawing object's card pixels, 16-bit like
-// the objects'. What the contexts need of the image and display layers (patterns, the theme's
-// part drawer, the display's colours) comes through the services table at the end, which those
-// layers fill.
+// the objects'. What the contexts need of the layers above (the image layer's patterns, the
+// theme's part painter, the text layer's fonts) comes through the interfaces at the end, which
+// those layers implement; the display sets the colours.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/pattern_cache.h"
 #include "script/exec_value.h"
@@ -333,50 +334,62 @@ public:
 
 // ---- What the contexts use of the layers above --------------------------------------------------
 
-// The display's four colours, which it sets when it opens and when the system colours change.
 struct ZVDrawingColors
 {
     ZVColor black, white, gray, background;
 };
 
-// Image patterns and the theme's part drawer. Until the image layer installs, no pattern is
-// counted or drawn; until a theme drawer installs, theme parts draw nothing and answer false.
-struct ZVDrawingServices
+// The image layer's fill patterns as the contexts hold and draw them (images/image_pattern.h).
+class ZVDrawingPatterns
 {
-    ZVPatternRef (*pattern_retain)(ZVPatternRef pattern);
-    void (*pattern_release)(ZVPatternRef pattern);
+public:
+    // A context holds a pattern by the pattern's own count while it is the fill.
+    virtual ZVPatternRef Retain(ZVPatternRef pattern) = 0;
+    virtual void Release(ZVPatternRef pattern) = 0;
     // The pattern's image for drawing at the device transform, the image's own transform and a
     // filter; every successful lock is followed by one unlock.
-    bool (*pattern_lock)(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
-                         ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter);
-    void (*pattern_unlock)(ZVPatternRef pattern, ZVGfxImage *image);
-    bool (*theme_draw_part)(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &part);
-    // The size of the part record the print context copies (0 without a theme drawer).
-    uint32_t theme_part_size;
+    virtual bool Lock(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
+                      ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter) = 0;
+    virtual void Unlock(ZVPatternRef pattern, ZVGfxImage *image) = 0;
+
+protected:
+    ~ZVDrawingPatterns() = default;
 };
+extern ZVWired<ZVDrawingPatterns> ZVTheDrawingPatterns;
 
-// Null entries fall back to the defaults above; none restores them all.
-void ZVDrawingServicesInstall(const ZVDrawingServices *services);
-const ZVDrawingServices &ZVDrawingGetServices();
-
-// The text layer's fonts, which the contexts measure and draw text with. Until the font cache
-// installs them (with its first font, as no context is handed a font before), text measures
-// nothing and draws nothing.
-struct ZVDrawingFontServices
+// The display's theme, which paints the parts the contexts are asked to draw (display/theme.h).
+class ZVThemePainter
 {
-    int32_t (*measure_range)(ZVFont *font, ZVStringRef text, uint32_t start, uint32_t length,
-                             const ZVGfxAffineTransform &transform);
-    int32_t (*get_ascent)(ZVFont *font);
-    int32_t (*get_descent)(ZVFont *font);
-    void (*draw_range)(ZVGfxContext *context, float x, int32_t y, ZVStringRef text, uint32_t start,
-                       uint32_t length, ZVFont *font, bool right_to_left, bool in_runs);
-    // The font as the graphics layer draws it, for back ends that draw text themselves.
-    ZVGfxFont (*get_gfx_font)(ZVFont *font);
-};
+public:
+    // False when the part was not drawn.
+    virtual bool DrawPart(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &part) = 0;
+    // The size of the part record the print context copies (0 while the theme paints nothing).
+    virtual uint32_t PartSize() = 0;
 
-// Null entries fall back to the defaults; none restores them all.
-void ZVDrawingFontServicesInstall(const ZVDrawingFontServices *services);
-const ZVDrawingFontServices &ZVDrawingGetFontServices();
+protected:
+    ~ZVThemePainter() = default;
+};
+extern ZVWired<ZVThemePainter> ZVTheThemePainter;
+
+// The text layer's fonts, which the contexts measure and draw text with (text/font.h).
+class ZVDrawingFonts
+{
+public:
+    virtual int32_t MeasureRange(ZVFont *font, ZVStringRef text, uint32_t start, uint32_t length,
+                                 const ZVGfxAffineTransform &transform) = 0;
+    virtual int32_t GetAscent(ZVFont *font) = 0;
+    virtual int32_t GetDescent(ZVFont *font) = 0;
+    virtual void DrawRange(ZVGfxContext *context, float x, int32_t y, ZVStringRef text, uint32_t start,
+                           uint32_t length, ZVFont *font, bool right_to_left, bool in_runs) = 0;
+    // The font as the graphics layer draws it, for back ends that draw text themselves.
+    virtual ZVGfxFont GetGfxFont(ZVFont *font) = 0;
+
+protected:
+    ~ZVDrawingFonts() = default;
+};
+extern ZVWired<ZVDrawingFonts> ZVTheDrawingFonts;
+
+// The display's four colours, which it sets when it opens and when the system colours change.
 void ZVDrawingSetColors(const ZVDrawingColors &colors);
 // Black 0, white 0xFFFF, gray 0x8080 and background 0xC0C0 in each channel until set.
 const ZVDrawingColors &ZVDrawingGetColors();

@@ -26,27 +26,12 @@ const size_t kAlignment = 8;
 
 size_t RoundUp(size_t size, size_t unit) { return (size + unit - 1) / unit * unit; }
 
-ZVRectangle DefaultNeededArea(const ZVObjectBitmapEffects *, const ZVRectangle &rect, const ZVRectangle &clip)
-{
-    return ZVRectangleIntersect(rect, clip);
-}
-
-ZVRectangle DefaultComputeClip(const ZVObjectBitmapEffects *, const ZVRectangle &rect) { return rect; }
-
-ZVPrintEffectServices s_effects = {DefaultNeededArea, DefaultComputeClip};
-
 bool IsEmpty(const ZVRectangle &rect) { return rect.width == 0 || rect.height == 0; }
 
 bool SameRgb(const ZVColor &a, const ZVColor &b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 } // namespace
 
-void ZVPrintEffectServicesInstall(const ZVPrintEffectServices *services)
-{
-    s_effects.needed_area = services != nullptr && services->needed_area != nullptr ? services->needed_area
-                                                                                    : DefaultNeededArea;
-    s_effects.compute_clip = services != nullptr && services->compute_clip != nullptr ? services->compute_clip
-                                                                                      : DefaultComputeClip;
-}
+ZVWired<ZVPrintEffects> ZVThePrintEffects("the print effects");
 
 // ---- Page storage and states --------------------------------------------------------------------
 
@@ -203,7 +188,7 @@ ZVPrintContext::~ZVPrintContext()
     for (ZVPrintFillState *chain : {m_fill, m_background})
         for (ZVPrintFillState *state = chain; state != nullptr; state = state->previous)
             if (state->pattern != nullptr)
-                ZVDrawingGetServices().pattern_release(state->pattern);
+                ZVTheDrawingPatterns.Get().Release(state->pattern);
     for (ZVPrintImageMark *image = m_images; image != nullptr; image = image->next_image)
         ZVGfxImageRelease(image->descriptor.image);
     ZVMemoryDeallocate(m_clips);
@@ -263,7 +248,7 @@ void ZVPrintContext::BeginLayer(bool isolated)
 
 bool ZVPrintContext::BeginLayerWithEffects(const ZVObjectBitmapEffects &effects, const ZVRectangle &rect)
 {
-    ZVRectangle area = s_effects.needed_area(&effects, rect, m_clip);
+    ZVRectangle area = ZVThePrintEffects.Get().NeededArea(&effects, rect, m_clip);
     if (IsEmpty(area))
         return false;
     ZVPrintGroupMark *group = BeginGroup();
@@ -402,9 +387,9 @@ void ZVPrintContext::SetFillStyle(int16_t style, ZVPatternRef pattern, int16_t x
     if (state == nullptr)
         return;
     if (pattern != nullptr)
-        pattern = ZVDrawingGetServices().pattern_retain(pattern);
+        pattern = ZVTheDrawingPatterns.Get().Retain(pattern);
     if (state->pattern != nullptr)
-        ZVDrawingGetServices().pattern_release(state->pattern);
+        ZVTheDrawingPatterns.Get().Release(state->pattern);
     state->style = style;
     state->pattern = pattern;
     state->pattern_x = x;
@@ -767,7 +752,7 @@ void ZVPrintContext::Reserved3(uintptr_t, uintptr_t, uintptr_t) {}
 
 bool ZVPrintContext::DrawTheme(uint32_t kind, const ZVThemePartInfo &part)
 {
-    size_t part_size = ZVDrawingGetServices().theme_part_size;
+    size_t part_size = ZVTheThemePainter.Get().PartSize();
     if (part_size < sizeof(ZVThemePartInfo))
         part_size = sizeof(ZVThemePartInfo);
     BeginLayer(true);
@@ -1001,7 +986,7 @@ void ZVPrintContext::RenderPage()
         {
             ZVPrintGroupMark *group = reinterpret_cast<ZVPrintGroupMark *>(mark);
             if (group->effects != nullptr)
-                area = s_effects.compute_clip(group->effects, group->effects_rect);
+                area = ZVThePrintEffects.Get().ComputeClip(group->effects, group->effects_rect);
         }
         if (IsEmpty(area))
             continue;

@@ -5,6 +5,7 @@
 // page's own blocks, freed together with the page.
 #pragma once
 
+#include "foundation/wired.h"
 #include "graphics/drawing_context.h"
 
 struct ZVPrintStrokeState
@@ -299,14 +300,16 @@ private:
     bool m_failed = false;
 };
 
-// What the print context needs of the control layer's bitmap effects: the part of a rectangle's
-// content they need within a clip, and the area they can touch around it. Until installed, the
-// needed area is the rectangle within the clip and the touched area the rectangle.
-struct ZVPrintEffectServices
+// What the print context asks of the controls' bitmap effects: the part of a rectangle's content
+// they need within a clip, and the area they can touch around it.
+class ZVPrintEffects
 {
-    ZVRectangle (*needed_area)(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect,
-                               const ZVRectangle &clip);
-    ZVRectangle (*compute_clip)(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect);
-};
+public:
+    virtual ZVRectangle NeededArea(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect,
+                                   const ZVRectangle &clip) = 0;
+    virtual ZVRectangle ComputeClip(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect) = 0;
 
-void ZVPrintEffectServicesInstall(const ZVPrintEffectServices *services);
+protected:
+    ~ZVPrintEffects() = default;
+};
+extern ZVWired<ZVPrintEffects> ZVThePrintEffects;

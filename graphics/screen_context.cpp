@@ -146,7 +146,8 @@ ZVGraphicsContext::ZVGraphicsContext(ZVGfxContext *context) : m_context(ZVGfxCon
 
 ZVGraphicsContext::~ZVGraphicsContext()
 {
-    ZVDrawingGetServices().pattern_release(m_pattern);
+    if (m_pattern != nullptr)
+        ZVTheDrawingPatterns.Get().Release(m_pattern);
     ZVGfxContextRelease(m_context);
     ZVMemoryDeleteArray(m_dash_lengths);
 }
@@ -287,12 +288,13 @@ void ZVGraphicsContext::SetDashes(uint16_t phase, const uint8_t *lengths, uint16
 
 void ZVGraphicsContext::SetFillStyle(int16_t style, ZVPatternRef pattern, int16_t x, int16_t y)
 {
-    const ZVDrawingServices &services = ZVDrawingGetServices();
-    services.pattern_release(m_pattern);
+    if (m_pattern != nullptr)
+        ZVTheDrawingPatterns.Get().Release(m_pattern);
     m_pattern = nullptr;
     m_fill_style = style;
     if (style == kZVFillStylePattern && pattern != nullptr)
     {
+        ZVDrawingPatterns &patterns = ZVTheDrawingPatterns.Get();
         ZVGfxImage *image = nullptr;
         ZVGfxAffineTransform transform;
         ZVGfxFilterQuality filter = 0;
@@ -301,14 +303,14 @@ void ZVGraphicsContext::SetFillStyle(int16_t style, ZVPatternRef pattern, int16_
         // A pattern is never stippled, whatever style came before it.
         ZVGfxContextSetFillPaintStyle(m_context, 0);
         ZVGfxContextSetStrokePaintStyle(m_context, 0);
-        if (services.pattern_lock(pattern, device, image, transform, filter))
+        if (patterns.Lock(pattern, device, image, transform, filter))
         {
             ZVGfxAffineTransform placed = ZVGfxTransformConcat(ZVGfxTransformMakeTranslation(x, y), transform);
             ZVGfxContextSetFillPattern(m_context, image, placed, filter);
             ZVGfxContextSetStrokePattern(m_context, image, placed, filter);
-            services.pattern_unlock(pattern, image);
+            patterns.Unlock(pattern, image);
         }
-        m_pattern = services.pattern_retain(pattern);
+        m_pattern = patterns.Retain(pattern);
         m_pattern_x = x;
         m_pattern_y = y;
         return;
@@ -696,11 +698,11 @@ void ZVGraphicsContext::DrawTextRange(float x, int32_t y, ZVStringRef text, uint
 {
     if (m_context == nullptr || text == nullptr || font == nullptr)
         return;
-    const ZVDrawingFontServices &fonts = ZVDrawingGetFontServices();
+    ZVDrawingFonts &fonts = ZVTheDrawingFonts.Get();
     if (opaque)
     {
-        int32_t width = fonts.measure_range(font, text, start, length, ZVGfxContextGetDeviceTransform(m_context));
-        int32_t ascent = fonts.get_ascent(font), descent = fonts.get_descent(font);
+        int32_t width = fonts.MeasureRange(font, text, start, length, ZVGfxContextGetDeviceTransform(m_context));
+        int32_t ascent = fonts.GetAscent(font), descent = fonts.GetDescent(font);
         ZVGfxContextSave(m_context);
         SetForeground(m_background);
         FillRect(ZVRectangle{int16_t(std::trunc(x)), int16_t(y - ascent), uint16_t(width < 0 ? 0 : width),
@@ -708,7 +710,7 @@ void ZVGraphicsContext::DrawTextRange(float x, int32_t y, ZVStringRef text, uint
                  false);
         ZVGfxContextRestore(m_context);
     }
-    fonts.draw_range(m_context, x, y, text, start, length, font, right_to_left, chunked);
+    fonts.DrawRange(m_context, x, y, text, start, length, font, right_to_left, chunked);
 }
 
 // ---- Images -------------------------------------------------------------------------------------
@@ -790,7 +792,7 @@ bool ZVGraphicsContext::DrawTheme(uint32_t kind, const ZVThemePartInfo &part)
 {
     if (m_context == nullptr)
         return false;
-    return ZVDrawingGetServices().theme_draw_part(m_context, kind, part);
+    return ZVTheThemePainter.Get().DrawPart(m_context, kind, part);
 }
 
 bool ZVGraphicsContext::LockGraphics(ZVGfxContext *&r_context)

@@ -4,25 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "graphics/pixel/span_combiners.h"
 #include "graphics/tile_cache.h"
 
 namespace
 {
-struct SoftwareBackEnd
-{
-    ZVTileCache *cache;
-    uint32_t tile_size;
-    ZVGfxIntegerRectangle target;
-    ZVGfxRaster raster;
-    ZVGfxIntegerRectangle clip;
-    ZVSurfaceCombiner combiner;
-    uint32_t opacity;
-    uint32_t *color_row;
-    uint32_t color;
-};
-
 constexpr uint32_t kInkSourceCopy = 3;
 
 ZVSurfaceCombiner CombinerFor(uint32_t ink) { return ZVSurfaceCombinerOpaqueTable[ink < 50 ? ink : kInkSourceCopy]; }
@@ -37,16 +25,43 @@ ZVGfxIntegerRectangle Intersect(const ZVGfxIntegerRectangle &a, const ZVGfxInteg
     return {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
 }
 
-SoftwareBackEnd *Of(void *context) { return static_cast<SoftwareBackEnd *>(context); }
-
-void Destroy(void *context)
+class SoftwareBackEnd final : public ZVTileCacheBackEnd
 {
-    SoftwareBackEnd *self = Of(context);
-    free(self->color_row);
-    free(self);
-}
+public:
+    explicit SoftwareBackEnd(ZVTileCache *owner) : cache(owner) {}
+    ~SoftwareBackEnd() override { free(color_row); }
 
-bool CreateTile(void *, uint32_t size, const void *pixels, uint32_t stride, uintptr_t &r_handle)
+    // Tiles are kept as they are made and frames need nothing of their own.
+    void Flush() override {}
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+    bool CreateTile(uint32_t size, const void *pixels, uint32_t stride, uintptr_t &r_handle) override;
+    void DestroyTile(uintptr_t handle) override { free(reinterpret_cast<void *>(handle)); }
+    bool BeginComposite(ZVWindowSurface *surface, ZVGfxRegion *region) override;
+    bool EndComposite(ZVWindowSurface *surface) override;
+    bool BeginLayer(const ZVGfxIntegerRectangle &layer_clip, uint32_t layer_opacity, uint32_t ink) override;
+    bool EndLayer() override;
+    bool CompositeTile(int32_t x, int32_t y, uintptr_t handle) override;
+    bool CompositeColor(int32_t x, int32_t y, uint32_t fill) override;
+
+private:
+    uint8_t *DestinationAt(int32_t x, int32_t y)
+    {
+        return static_cast<uint8_t *>(raster.pixels) + size_t(y - target.y) * raster.stride + size_t(x - target.x) * 4;
+    }
+
+    ZVTileCache *cache;
+    uint32_t tile_size = 0;
+    ZVGfxIntegerRectangle target = {0, 0, 0, 0};
+    ZVGfxRaster raster = {};
+    ZVGfxIntegerRectangle clip = {0, 0, 0, 0};
+    ZVSurfaceCombiner combiner = nullptr;
+    uint32_t opacity = 0;
+    uint32_t *color_row = nullptr;
+    uint32_t color = 0;
+};
+
+bool SoftwareBackEnd::CreateTile(uint32_t size, const void *pixels, uint32_t stride, uintptr_t &r_handle)
 {
     uint8_t *block = static_cast<uint8_t *>(malloc(size_t(size) * size * 4));
     if (block == nullptr)
@@ -57,110 +72,81 @@ bool CreateTile(void *, uint32_t size, const void *pixels, uint32_t stride, uint
     return true;
 }
 
-void DestroyTile(void *, uintptr_t handle) { free(reinterpret_cast<void *>(handle)); }
-
-bool BeginComposite(void *context, ZVWindowSurface *surface, ZVGfxRegion *region)
+bool SoftwareBackEnd::BeginComposite(ZVWindowSurface *surface, ZVGfxRegion *region)
 {
-    SoftwareBackEnd *self = Of(context);
     if (surface == nullptr || region == nullptr)
         return false;
     ZVGfxIntegerRectangle bounds = ZVGfxRegionGetBounds(region);
-    if (!surface->LockPixels(bounds, self->raster, self->target))
+    if (!surface->LockPixels(bounds, raster, target))
         return false;
-    free(self->color_row);
-    self->color_row = nullptr;
-    self->tile_size = ZVTileCacheGetTileSize(self->cache);
-    self->clip = self->target;
-    self->combiner = CombinerFor(kInkSourceCopy);
-    self->opacity = 255;
+    free(color_row);
+    color_row = nullptr;
+    tile_size = ZVTileCacheGetTileSize(cache);
+    clip = target;
+    combiner = CombinerFor(kInkSourceCopy);
+    opacity = 255;
     return true;
 }
 
-bool EndComposite(void *context, ZVWindowSurface *surface)
+bool SoftwareBackEnd::EndComposite(ZVWindowSurface *surface)
 {
-    SoftwareBackEnd *self = Of(context);
-    surface->UnlockPixels(self->target, self->raster);
+    surface->UnlockPixels(target, raster);
     return true;
 }
 
-bool BeginLayer(void *context, const ZVGfxIntegerRectangle &clip, uint32_t opacity, uint32_t ink)
+bool SoftwareBackEnd::BeginLayer(const ZVGfxIntegerRectangle &layer_clip, uint32_t layer_opacity, uint32_t ink)
 {
-    SoftwareBackEnd *self = Of(context);
-    self->clip = Intersect(self->target, clip);
-    self->opacity = opacity;
-    self->combiner = CombinerFor(ink);
+    clip = Intersect(target, layer_clip);
+    opacity = layer_opacity;
+    combiner = CombinerFor(ink);
     return true;
 }
 
-bool EndLayer(void *context)
+bool SoftwareBackEnd::EndLayer()
 {
-    SoftwareBackEnd *self = Of(context);
-    self->clip = self->target;
-    self->opacity = 255;
-    self->combiner = CombinerFor(kInkSourceCopy);
+    clip = target;
+    opacity = 255;
+    combiner = CombinerFor(kInkSourceCopy);
     return true;
 }
 
-uint8_t *DestinationAt(SoftwareBackEnd *self, int32_t x, int32_t y)
+bool SoftwareBackEnd::CompositeTile(int32_t x, int32_t y, uintptr_t handle)
 {
-    return static_cast<uint8_t *>(self->raster.pixels) + size_t(y - self->target.y) * self->raster.stride +
-           size_t(x - self->target.x) * 4;
-}
-
-bool CompositeTile(void *context, int32_t x, int32_t y, uintptr_t handle)
-{
-    SoftwareBackEnd *self = Of(context);
-    int32_t size = int32_t(self->tile_size);
-    ZVGfxIntegerRectangle area = Intersect({x, y, size, size}, self->clip);
+    int32_t size = int32_t(tile_size);
+    ZVGfxIntegerRectangle area = Intersect({x, y, size, size}, clip);
     if (area.width == 0)
         return true;
     const uint8_t *source =
         reinterpret_cast<const uint8_t *>(handle) + size_t(area.y - y) * size * 4 + size_t(area.x - x) * 4;
-    self->combiner(DestinationAt(self, area.x, area.y), int32_t(self->raster.stride), source, size * 4,
-                   uint32_t(area.width), uint32_t(area.height), uint8_t(self->opacity));
+    combiner(DestinationAt(area.x, area.y), int32_t(raster.stride), source, size * 4, uint32_t(area.width),
+             uint32_t(area.height), uint8_t(opacity));
     return true;
 }
 
-bool CompositeColor(void *context, int32_t x, int32_t y, uint32_t color)
+bool SoftwareBackEnd::CompositeColor(int32_t x, int32_t y, uint32_t fill)
 {
-    SoftwareBackEnd *self = Of(context);
-    int32_t size = int32_t(self->tile_size);
-    if (self->color_row == nullptr)
+    int32_t size = int32_t(tile_size);
+    if (color_row == nullptr)
     {
-        self->color_row = static_cast<uint32_t *>(malloc(size_t(size) * 4));
-        if (self->color_row == nullptr)
+        color_row = static_cast<uint32_t *>(malloc(size_t(size) * 4));
+        if (color_row == nullptr)
             return false;
-        self->color = ~color;
+        color = ~fill;
     }
-    if (self->color != color)
+    if (color != fill)
     {
-        std::fill(self->color_row, self->color_row + size, color);
-        self->color = color;
+        std::fill(color_row, color_row + size, fill);
+        color = fill;
     }
-    ZVGfxIntegerRectangle area = Intersect({x, y, size, size}, self->clip);
+    ZVGfxIntegerRectangle area = Intersect({x, y, size, size}, clip);
     for (int32_t row = 0; row < area.height; row++)
-        self->combiner(DestinationAt(self, area.x, area.y + row), int32_t(self->raster.stride), self->color_row,
-                       size * 4, uint32_t(area.width), 1, uint8_t(self->opacity));
+        combiner(DestinationAt(area.x, area.y + row), int32_t(raster.stride), color_row, size * 4,
+                 uint32_t(area.width), 1, uint8_t(opacity));
     return true;
 }
 } // namespace
 
-bool ZVSoftwareTileBackEndInstall(ZVTileCache *cache, ZVTileCacheBackEnd &r_backend)
+ZVTileCacheBackEnd *ZVSoftwareTileBackEndCreate(ZVTileCache *cache)
 {
-    SoftwareBackEnd *self = static_cast<SoftwareBackEnd *>(calloc(1, sizeof(SoftwareBackEnd)));
-    if (self == nullptr)
-        return false;
-    self->cache = cache;
-    r_backend = ZVTileCacheBackEnd{};
-    r_backend.context = self;
-    r_backend.destroy = Destroy;
-    r_backend.create_tile = CreateTile;
-    r_backend.destroy_tile = DestroyTile;
-    r_backend.begin_composite = BeginComposite;
-    r_backend.end_composite = EndComposite;
-    r_backend.begin_layer = BeginLayer;
-    r_backend.end_layer = EndLayer;
-    r_backend.composite_tile = CompositeTile;
-    r_backend.composite_color = CompositeColor;
-    return true;
+    return new (std::nothrow) SoftwareBackEnd(cache);
 }

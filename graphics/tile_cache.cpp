@@ -89,7 +89,7 @@ struct ZVTileCache
     uint32_t bytes_used = 0;
     uint32_t byte_limit = 0;
     uint32_t type = kZVCompositorTypeNone;
-    ZVTileCacheBackEnd backend = {};
+    ZVTileCacheBackEnd *backend = nullptr; // owned; none for type none
     ZVGfxIntegerRectangle viewport = {0, 0, 0, 0};
     uint32_t columns = 0, rows = 0;
     std::vector<std::vector<uint16_t>> cells;
@@ -215,8 +215,8 @@ void ReleaseTile(ZVTileCache *cache, uint16_t index)
     }
     if (tile.stored)
     {
-        if (cache->backend.destroy_tile != nullptr)
-            cache->backend.destroy_tile(cache->backend.context, tile.handle);
+        if (cache->backend != nullptr)
+            cache->backend->DestroyTile(tile.handle);
         cache->bytes_used -= TileBytes(cache);
     }
     if (tile.state == kTileListed)
@@ -470,8 +470,7 @@ bool Upload(ZVTileCache *cache, uint16_t index, const uint8_t *pixels, uint32_t 
         return false;
     Tile &kept = cache->tiles[index];
     kept.alpha = (all_and >> 24) == 255 ? 255 : 127;
-    if (cache->backend.create_tile == nullptr ||
-        !cache->backend.create_tile(cache->backend.context, size, pixels, stride, kept.handle))
+    if (cache->backend == nullptr || !cache->backend->CreateTile(size, pixels, stride, kept.handle))
     {
         cache->valid = false;
         return false;
@@ -631,14 +630,16 @@ bool RenderSceneryTiles(ZVTileCache *cache)
 
 void DestroyBackEnd(ZVTileCache *cache)
 {
-    if (cache->backend.destroy != nullptr)
-        cache->backend.destroy(cache->backend.context);
-    cache->backend = ZVTileCacheBackEnd{};
+    delete cache->backend;
+    cache->backend = nullptr;
 }
 
 void InstallBackEnd(ZVTileCache *cache)
 {
-    if (cache->type == kZVCompositorTypeSoftware && !ZVSoftwareTileBackEndInstall(cache, cache->backend))
+    if (cache->type != kZVCompositorTypeSoftware)
+        return;
+    cache->backend = ZVSoftwareTileBackEndCreate(cache);
+    if (cache->backend == nullptr)
         cache->valid = false;
 }
 
@@ -757,10 +758,10 @@ void ZVTileCacheFlush(ZVTileCache *cache)
     if (cache == nullptr)
         return;
     for (Tile &tile : cache->tiles)
-        if (tile.stored && cache->backend.destroy_tile != nullptr)
-            cache->backend.destroy_tile(cache->backend.context, tile.handle);
-    if (cache->backend.flush != nullptr)
-        cache->backend.flush(cache->backend.context);
+        if (tile.stored && cache->backend != nullptr)
+            cache->backend->DestroyTile(tile.handle);
+    if (cache->backend != nullptr)
+        cache->backend->Flush();
     for (std::vector<uint16_t> &cell : cache->cells)
         cell.clear();
     cache->sprites.clear();
@@ -785,8 +786,8 @@ void ZVTileCachePurgeIdle(ZVTileCache *cache)
             cache->idle = 0;
         ReleaseTile(cache, tail);
     }
-    if (cache->backend.flush != nullptr)
-        cache->backend.flush(cache->backend.context);
+    if (cache->backend != nullptr)
+        cache->backend->Flush();
 }
 
 // ---- Frames -----------------------------------------------------------------------------------------
@@ -975,9 +976,10 @@ void ZVTileCacheEndFrame(ZVTileCache *cache)
     cache->cell_states.clear();
     if (cache->valid)
     {
-        bool ok = cache->backend.begin_frame == nullptr || cache->backend.begin_frame(cache->backend.context);
+        ZVTileCacheBackEnd *backend = cache->backend;
+        bool ok = backend == nullptr || backend->BeginFrame();
         ok = ok && RenderSpriteTiles(cache) && RenderSceneryTiles(cache);
-        ok = ok && (cache->backend.end_frame == nullptr || cache->backend.end_frame(cache->backend.context));
+        ok = ok && (backend == nullptr || backend->EndFrame());
         if (!ok)
             cache->valid = false;
     }
@@ -991,8 +993,8 @@ bool ZVTileCacheComposite(ZVTileCache *cache, ZVWindowSurface *surface, ZVGfxReg
 {
     if (cache == nullptr || !cache->valid)
         return false;
-    ZVTileCacheBackEnd &b = cache->backend;
-    if (b.begin_composite != nullptr && !b.begin_composite(b.context, surface, region))
+    ZVTileCacheBackEnd *b = cache->backend;
+    if (b != nullptr && !b->BeginComposite(surface, region))
         return false;
     const std::vector<uint16_t> &list = cache->display;
     int32_t size = int32_t(cache->tile_size);
@@ -1007,11 +1009,11 @@ bool ZVTileCacheComposite(ZVTileCache *cache, ZVWindowSurface *surface, ZVGfxReg
             int32_t x = origin_x + size * tile.column, y = origin_y + size * tile.row;
             if (tile.solid)
             {
-                if (tile.alpha != 0 && b.composite_color != nullptr)
-                    ok = b.composite_color(b.context, x, y, uint32_t(tile.handle));
+                if (tile.alpha != 0 && b != nullptr)
+                    ok = b->CompositeColor(x, y, uint32_t(tile.handle));
             }
-            else if (tile.stored && b.composite_tile != nullptr)
-                ok = b.composite_tile(b.context, x, y, tile.handle);
+            else if (tile.stored && b != nullptr)
+                ok = b->CompositeTile(x, y, tile.handle);
         }
         else if (!in_layer)
         {
@@ -1023,28 +1025,28 @@ bool ZVTileCacheComposite(ZVTileCache *cache, ZVWindowSurface *surface, ZVGfxReg
             origin_y = cache->viewport.y + ReadWord(list, header + 9);
             origin_x = cache->viewport.x + ReadWord(list, header + 11);
             uint16_t style = list[header];
-            if (b.begin_layer != nullptr)
-                ok = b.begin_layer(b.context, {clip_x, clip_y, clip_w, clip_h}, style >> 8, style & 0xFF);
+            if (b != nullptr)
+                ok = b->BeginLayer({clip_x, clip_y, clip_w, clip_h}, style >> 8, style & 0xFF);
             in_layer = true;
             at = header + 1;
         }
         else
         {
-            if (b.end_layer != nullptr)
-                ok = b.end_layer(b.context);
+            if (b != nullptr)
+                ok = b->EndLayer();
             in_layer = false;
             origin_x = cache->viewport.x;
             origin_y = cache->viewport.y;
         }
     }
-    if (b.end_composite != nullptr && !b.end_composite(b.context, surface))
+    if (b != nullptr && !b->EndComposite(surface))
         ok = false;
     return ok;
 }
 
 bool ZVTileCacheSnapshot(ZVTileCache *cache, uint32_t width, uint32_t height, ZVGfxImage *&r_image)
 {
-    // Only back ends with snapshot operations take snapshots; the software one has none.
+    // No back end here takes snapshots.
     (void)width;
     (void)height;
     (void)r_image;

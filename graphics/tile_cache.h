@@ -42,24 +42,26 @@ struct ZVTileCacheLayer
     void *context;
 };
 
-// The compositing back end; every operation may be left empty.
-struct ZVTileCacheBackEnd
+// The compositing back end the cache's type chooses: it keeps the rendered tiles in its own form
+// and composites them onto a window surface, a layer at a time. The cache owns it.
+class ZVTileCacheBackEnd
 {
-    void *context;
-    void (*destroy)(void *context);
-    void (*flush)(void *context);
-    bool (*begin_frame)(void *context);
-    bool (*end_frame)(void *context);
-    bool (*create_tile)(void *context, uint32_t size, const void *pixels, uint32_t stride, uintptr_t &r_handle);
-    void (*destroy_tile)(void *context, uintptr_t handle);
-    bool (*begin_composite)(void *context, ZVWindowSurface *surface, ZVGfxRegion *region);
-    bool (*end_composite)(void *context, ZVWindowSurface *surface);
-    bool (*begin_layer)(void *context, const ZVGfxIntegerRectangle &clip, uint32_t opacity, uint32_t ink);
-    bool (*end_layer)(void *context);
-    bool (*composite_tile)(void *context, int32_t x, int32_t y, uintptr_t handle);
-    bool (*composite_color)(void *context, int32_t x, int32_t y, uint32_t color);
-    bool (*begin_snapshot)(void *context, uint32_t width, uint32_t height, void *pixels);
-    bool (*end_snapshot)(void *context);
+public:
+    virtual ~ZVTileCacheBackEnd() = default;
+    // The cache let go of its tiles (or of its idle ones).
+    virtual void Flush() = 0;
+    // Around the rendering of a frame's tiles; false makes the cache invalid.
+    virtual bool BeginFrame() = 0;
+    virtual bool EndFrame() = 0;
+    // Keeps a copy of size x size premultiplied pixels (rows of stride bytes) as a tile.
+    virtual bool CreateTile(uint32_t size, const void *pixels, uint32_t stride, uintptr_t &r_handle) = 0;
+    virtual void DestroyTile(uintptr_t handle) = 0;
+    virtual bool BeginComposite(ZVWindowSurface *surface, ZVGfxRegion *region) = 0;
+    virtual bool EndComposite(ZVWindowSurface *surface) = 0;
+    virtual bool BeginLayer(const ZVGfxIntegerRectangle &clip, uint32_t opacity, uint32_t ink) = 0;
+    virtual bool EndLayer() = 0;
+    virtual bool CompositeTile(int32_t x, int32_t y, uintptr_t handle) = 0;
+    virtual bool CompositeColor(int32_t x, int32_t y, uint32_t color) = 0;
 };
 
 enum : uint32_t
@@ -105,5 +107,6 @@ void ZVTileCacheInvalidateSprite(ZVTileCache *cache, uint32_t sprite, const ZVGf
 void ZVTileCacheScrollSprite(ZVTileCache *cache, uint32_t sprite, int32_t dx, int32_t dy);
 void ZVTileCacheRemoveSprite(ZVTileCache *cache, uint32_t sprite);
 
-// The software back end over the span combiners; installed by ZVTileCacheSetType with type 1.
-bool ZVSoftwareTileBackEndInstall(ZVTileCache *cache, ZVTileCacheBackEnd &r_backend);
+// The software back end over the span combiners, which ZVTileCacheSetType makes for type 1; none
+// when out of memory.
+ZVTileCacheBackEnd *ZVSoftwareTileBackEndCreate(ZVTileCache *cache);

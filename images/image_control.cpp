@@ -1572,5 +1572,4 @@ void ZVImagesInitialize()
     ZVStackRegisterChildConstructor(kTagImage, NewImage);
     ZVStackRegisterChildCopier(kZVObjectTypeImage, CopyImage);
     ZVImagePropertiesInitialize();
-    ZVImagePatternsInitialize();
 }

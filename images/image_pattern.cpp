@@ -195,8 +195,9 @@ struct Entry
     uint32_t uses;
 };
 Entry *s_entries = nullptr;
+} // namespace
 
-ZVPatternRef Acquire(uint32_t id, ZVObject *object)
+ZVPatternRef ZVImagePatternCache::Acquire(uint32_t id, ZVObject *object)
 {
     ZVImage *image = ZVObjectAsImage(ZVObjectResolveImageById(object, id));
     if (image == nullptr)
@@ -230,7 +231,7 @@ ZVPatternRef Acquire(uint32_t id, ZVObject *object)
     return entry->pattern;
 }
 
-void Release(ZVPatternRef pattern)
+void ZVImagePatternCache::Drop(ZVPatternRef pattern)
 {
     Entry **link = &s_entries;
     while (*link != nullptr && (*link)->pattern != pattern)
@@ -243,7 +244,7 @@ void Release(ZVPatternRef pattern)
     delete entry;
 }
 
-bool Holds(ZVPatternRef pattern)
+bool ZVImagePatternCache::Holds(ZVPatternRef pattern)
 {
     for (Entry *entry = s_entries; entry != nullptr; entry = entry->next)
         if (entry->pattern == pattern)
@@ -251,18 +252,17 @@ bool Holds(ZVPatternRef pattern)
     return false;
 }
 
-ZVPatternRef DrawRetain(ZVPatternRef pattern) { return ZVImagePatternRetain(pattern); }
-void DrawRelease(ZVPatternRef pattern) { ZVImagePatternRelease(pattern); }
-bool DrawLock(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
-              ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter)
+ZVPatternRef ZVImageDrawingPatterns::Retain(ZVPatternRef pattern) { return ZVImagePatternRetain(pattern); }
+void ZVImageDrawingPatterns::Release(ZVPatternRef pattern) { ZVImagePatternRelease(pattern); }
+bool ZVImageDrawingPatterns::Lock(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
+                                  ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter)
 {
     if (pattern == nullptr || !ZVImagePatternLockForDrawing(pattern, device, r_image, r_transform))
         return false;
     r_filter = pattern->filter;
     return true;
 }
-void DrawUnlock(ZVPatternRef pattern, ZVGfxImage *image) { ZVImagePatternUnlock(pattern, image); }
-} // namespace
+void ZVImageDrawingPatterns::Unlock(ZVPatternRef pattern, ZVGfxImage *image) { ZVImagePatternUnlock(pattern, image); }
 
 uint32_t ZVPatternCacheGetEntryCount()
 {
@@ -281,16 +281,4 @@ void ZVPatternCacheEmpty()
         ZVImagePatternRelease(entry->pattern);
         delete entry;
     }
-}
-
-void ZVImagePatternsInitialize()
-{
-    ZVDrawingServices services = ZVDrawingGetServices();
-    services.pattern_retain = DrawRetain;
-    services.pattern_release = DrawRelease;
-    services.pattern_lock = DrawLock;
-    services.pattern_unlock = DrawUnlock;
-    ZVDrawingServicesInstall(&services);
-    static const ZVPatternCacheServices kCache = {Acquire, Release, Holds};
-    ZVPatternCacheServicesInstall(&kCache);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "graphics/drawing_context.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/pattern_cache.h"
 
@@ -52,5 +53,23 @@ bool ZVImageMakePattern(ZVImage *image, ZVImagePattern *&r_pattern);
 uint32_t ZVPatternCacheGetEntryCount();
 // Empties the cache (engine close).
 void ZVPatternCacheEmpty();
-// Installs the pattern services of the drawing contexts and the object model.
-void ZVImagePatternsInitialize();
+
+// The patterns as the drawing contexts hold and draw them (graphics/drawing_context.h).
+class ZVImageDrawingPatterns final : public ZVDrawingPatterns
+{
+public:
+    ZVPatternRef Retain(ZVPatternRef pattern) override;
+    void Release(ZVPatternRef pattern) override;
+    bool Lock(ZVPatternRef pattern, const ZVGfxAffineTransform &device, ZVGfxImage *&r_image,
+              ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter) override;
+    void Unlock(ZVPatternRef pattern, ZVGfxImage *image) override;
+};
+
+// The engine-wide cache as the object model uses it (graphics/pattern_cache.h).
+class ZVImagePatternCache final : public ZVPatternCache
+{
+public:
+    ZVPatternRef Acquire(uint32_t pattern_id, ZVObject *object) override;
+    void Drop(ZVPatternRef pattern) override;
+    bool Holds(ZVPatternRef pattern) override;
+};

@@ -181,7 +181,7 @@ void SetPaint(ZVImagePaintSurface *surface, Drawing &drawing, int slot, const ZV
     }
     if (pattern != 0)
     {
-        ZVPatternRef found = ZVPatternCacheAcquire(pattern, surface->image);
+        ZVPatternRef found = ZVThePatternCache.Get().Acquire(pattern, surface->image);
         ZVGfxImage *image = nullptr;
         ZVGfxAffineTransform transform;
         if (found != nullptr &&

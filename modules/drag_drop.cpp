@@ -8,13 +8,13 @@
 #include "modules/drag_drop.h"
 
 #include "display/display.h"
-#include "display/display_hooks.h"
 #include "stacks/stack_window.h"
 #include "display/transfer_data.h"
 #include "foundation/foundation.h"
 #include "images/image_content.h"
 #include "images/image_control.h"
 #include "modules/interface_functions.h"
+#include "modules/window_input.h"
 #include "modules/pasteboard.h"
 #include "platform/clipboard.h"
 #include "objects/dispatcher.h"
@@ -25,7 +25,6 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_view.h"
-#include "stacks/window_relay.h"
 #include "text/field.h"
 
 ZVField *ZVDispatchDropField = nullptr;
@@ -225,12 +224,6 @@ void EndDrag(bool as_source)
     ZVDispatchDropField = nullptr;
 }
 // The drag image's own file, as the image holds it.
-bool DragImageData(void *image, ZVDataRef &r_data)
-{
-    ZVObject *object = static_cast<ZVObject *>(image);
-    return object != nullptr && object->gettype() == kZVObjectTypeImage &&
-           ZVImageGetCompressedData(static_cast<ZVImage *>(object), r_data) && r_data != nullptr;
-}
 } // namespace
 
 bool ZVDispatchIsDragging() { return Dragging() != 0; }
@@ -281,7 +274,6 @@ void ZVDispatchDragStartStack(ZVStack *stack)
     Dragging() = 0;
 }
 
-void ZVDispatchWindowDragStart(ZVWindowRef window) { ZVDispatchDragStartStack(StackOf(window)); }
 
 void ZVDispatchDragEnterStack(ZVStack *stack, ZVPasteboard *pasteboard)
 {
@@ -337,16 +329,6 @@ uint32_t ZVDispatchDropStack(ZVStack *stack)
     return action;
 }
 
-void ZVDispatchDragEnter(ZVWindowRef window, ZVPasteboard *pasteboard)
-{
-    ZVDispatchDragEnterStack(StackOf(window), pasteboard);
-}
-uint32_t ZVDispatchDragMove(ZVWindowRef window, ZVPoint point, uint16_t modifiers)
-{
-    return ZVDispatchDragMoveStack(StackOf(window), point, modifiers);
-}
-void ZVDispatchDragLeave(ZVWindowRef window) { ZVDispatchDragLeaveStack(StackOf(window)); }
-uint32_t ZVDispatchDrop(ZVWindowRef window) { return ZVDispatchDropStack(StackOf(window)); }
 
 void ZVPasteboardEvalDropChunk(ZVExecContext &ctxt, ZVStringRef &r_result)
 {
@@ -358,20 +340,34 @@ void ZVPasteboardEvalDropChunk(ZVExecContext &ctxt, ZVStringRef &r_result)
     ZVInterfaceDescribeFieldChunk(ctxt, ZVDispatchDropField, ZVDispatchDropIndex, ZVDispatchDropIndex, r_result);
 }
 
-void ZVDragDropInstall()
+// ---- The window input client -------------------------------------------------------------------------
+
+// A press outside an engine drag starts the drag state afresh.
+void ZVModuleWindowInput::Press()
 {
-    ZVDisplayDragHooks hooks = {};
-    hooks.press = [] {
-        // A press outside an engine drag starts the drag state afresh.
-        if (!ZVDispatchIsDragging())
-            ZVPasteboardResetDragState();
-    };
-    hooks.drag_start = ZVDispatchWindowDragStart;
-    hooks.drag_enter = ZVDispatchDragEnter;
-    hooks.drag_move = ZVDispatchDragMove;
-    hooks.drag_leave = ZVDispatchDragLeave;
-    hooks.drop = ZVDispatchDrop;
-    hooks.drag_image = DragImageData;
-    hooks.composition = ZVDispatchWindowComposition;
-    ZVDisplayDragHooksInstall(&hooks);
+    if (!ZVDispatchIsDragging())
+        ZVPasteboardResetDragState();
+}
+
+void ZVModuleWindowInput::DragStart(ZVWindowRef window) { ZVDispatchDragStartStack(StackOf(window)); }
+
+void ZVModuleWindowInput::DragEnter(ZVWindowRef window, ZVPasteboard *pasteboard)
+{
+    ZVDispatchDragEnterStack(StackOf(window), pasteboard);
+}
+
+uint32_t ZVModuleWindowInput::DragMove(ZVWindowRef window, ZVPoint point, uint16_t modifiers)
+{
+    return ZVDispatchDragMoveStack(StackOf(window), point, modifiers);
+}
+
+void ZVModuleWindowInput::DragLeave(ZVWindowRef window) { ZVDispatchDragLeaveStack(StackOf(window)); }
+
+uint32_t ZVModuleWindowInput::Drop(ZVWindowRef window) { return ZVDispatchDropStack(StackOf(window)); }
+
+bool ZVModuleWindowInput::DragImage(void *image, ZVDataRef &r_data)
+{
+    ZVObject *object = static_cast<ZVObject *>(image);
+    return object != nullptr && object->gettype() == kZVObjectTypeImage &&
+           ZVImageGetCompressedData(static_cast<ZVImage *>(object), r_data) && r_data != nullptr;
 }

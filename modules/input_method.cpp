@@ -2,14 +2,14 @@
 // method composes for a stack's window is shown in place in the focused field of that stack,
 // each change replacing the last, outside the undo list; an empty text ends the composition
 // and takes its text away (what the input method commits then arrives as typed text).
+#include "modules/window_input.h"
 #include "stacks/stack_window.h"
-#include "stacks/window_relay.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "stacks/stack.h"
 #include "text/field.h"
 
-void ZVDispatchWindowComposition(ZVWindowRef window, ZVStringRef text, int32_t cursor)
+void ZVModuleWindowInput::Composition(ZVWindowRef window, ZVStringRef text, int32_t cursor)
 {
     ZVStack *stack = window != nullptr ? ZVStackFindByWindow(window) : nullptr;
     ZVField *field = ZVFocusedField;

@@ -197,7 +197,7 @@ void PatternSet(ZVExecContext &ctxt, uint16_t &stored, ZVPatternRef &held, uint3
     if (id != kPatternOffset && id <= 65535)
     {
         ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
-        made = from != nullptr ? ZVPatternCacheAcquire(id, from) : nullptr;
+        made = from != nullptr ? ZVThePatternCache.Get().Acquire(id, from) : nullptr;
     }
     bool builtin = id > kPatternOffset && id <= kBuiltinPatternLast;
     if (id > 65535 || (made == nullptr && id != kPatternOffset && !builtin))
@@ -567,7 +567,7 @@ void ZVInterfaceSetBackdrop(ZVExecContext &ctxt, void *, void *value)
     if (s_backdrop.kind == kZVBackdropKindPattern)
     {
         ZVObject *from = ctxt.object != nullptr ? ctxt.object : reinterpret_cast<ZVObject *>(ZVDefaultStack);
-        s_backdrop_pattern = from != nullptr ? ZVPatternCacheAcquire(s_backdrop.pattern, from) : nullptr;
+        s_backdrop_pattern = from != nullptr ? ZVThePatternCache.Get().Acquire(s_backdrop.pattern, from) : nullptr;
     }
     ZVColor color = s_backdrop.kind == kZVBackdropKindColor ? s_backdrop.color.color : ZVColor{0, 0, 0, 0, 0};
     ZVDisplayCurrent->ConfigureBackdrop(color, s_backdrop_pattern);

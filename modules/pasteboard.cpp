@@ -295,7 +295,8 @@ void ZVPasteboardGetClipboardOrDragData(ZVExecContext &ctxt, ZVNameRef key, uint
             ZVValueRef styles = nullptr;
             done = data->Fetch(kZVTransferTypeStyles, styles) &&
                    ZVValueGetTypeCode(styles) == kZVValueTypeCodeData &&
-                   ZVTransferStylesConvert(reinterpret_cast<ZVDataRef>(styles), kZVTransferTypeStyledText, r_value);
+                   ZVTheTransferStyles.Get().FromStyles(reinterpret_cast<ZVDataRef>(styles),
+                                                        kZVTransferTypeStyledText, r_value);
             ZVValueRelease(styles);
         }
         else

@@ -17,7 +17,6 @@
 
 #include <duktape.h>
 
-#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
@@ -361,4 +360,7 @@ ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language)
     return environment;
 }
 
-void ZVScriptHostInstall() { ZVDisplayScriptHostInstall(ZVScriptEnvironmentCreate); }
+ZVScriptEnvironment *ZVNetScriptLanguages::CreateEnvironment(const char *language)
+{
+    return ZVScriptEnvironmentCreate(language);
+}

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/net_client.h"
+
 // A function the engine offers scripts: the arguments as UTF-8 texts in the order the script
 // wrote them; answers a UTF-8 text allocated with ZVMemoryAllocate (the host frees it), or null
 // for none.
@@ -39,5 +41,9 @@ protected:
 ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language);
 // The languages present, one a line.
 extern const char kZVScriptLanguages[];
-// Makes these the environments the display gives scripts (at engine open).
-void ZVScriptHostInstall();
+// The environments the display gives scripts (display/net_client.h): these.
+class ZVNetScriptLanguages final : public ZVScriptLanguages
+{
+public:
+    ZVScriptEnvironment *CreateEnvironment(const char *language) override;
+};

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "display/display_hooks.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
@@ -169,6 +168,6 @@ void ZVSocketsInstall()
     ZVObjectLifecycleHooks hooks = {};
     hooks.sockets_close_owned = ZVSocketsCloseForObject;
     ZVObjectLifecycleHooksInstall(&hooks);
-    ZVDisplaySocketSweepInstall(
-        [](double now, double next) { return ZVSocketCount > 0 ? ZVCleanupSockets(now) : next; });
 }
+
+double ZVNetSocketSweep::Sweep(double now, double next) { return ZVSocketCount > 0 ? ZVCleanupSockets(now) : next; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "display/net_client.h"
 #include "foundation/types.h"
 #include "net/net_services.h"
 
@@ -24,6 +25,13 @@ void ZVSocketsCloseForObject(ZVObject *object);
 bool ZVSocketTableContains(const ZVSocket *socket);
 // The names of the sockets that are not closing, one a line, after the sweep.
 bool ZVSocketTableListOpen(ZVStringRef &r_list);
-// At engine open: the settings to their defaults, the object model's hook that closes an
-// object's sockets when it goes, and the display's sweep of the table in its wait.
+// At engine open: the settings to their defaults and the object model's hook that closes an
+// object's sockets when it goes.
 void ZVSocketsInstall();
+// The display's sweep of the table in its wait (display/net_client.h): a sweep while there are
+// sockets.
+class ZVNetSocketSweep final : public ZVSocketSweep
+{
+public:
+    double Sweep(double now, double next) override;
+};

@@ -338,7 +338,7 @@ void ZVObjectBaseOpen(ZVObject *object)
         ZVColorPack(object->colors[i]);
     for (uint32_t i = 0; i < object->patterncount; i++)
         if (object->patterns[i].pattern == nullptr)
-            object->patterns[i].pattern = ZVPatternCacheAcquire(object->patterns[i].id, object);
+            object->patterns[i].pattern = ZVThePatternCache.Get().Acquire(object->patterns[i].id, object);
 }
 
 void ZVObjectBaseClose(ZVObject *object)
@@ -715,7 +715,7 @@ bool ZVObjectSetPatternSlot(ZVObject *object, uint32_t slot, uint32_t pattern_id
     ZVPatternCacheRelease(entry->pattern);
     entry->id = pattern_id;
     if (object->opened > 0)
-        entry->pattern = ZVPatternCacheAcquire(pattern_id, object);
+        entry->pattern = ZVThePatternCache.Get().Acquire(pattern_id, object);
     return true;
 }
 

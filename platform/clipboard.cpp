@@ -118,7 +118,6 @@ struct Drop
     Request *reading = nullptr;
 };
 Drop s_drop;
-ZVPlatformDropHandlers s_drop_handlers = {};
 
 // The engine's drag out of one of its windows, while it runs.
 struct Drag
@@ -219,8 +218,8 @@ void LeaveNow()
 {
     ZVPlatformWindow *window = s_drop.window;
     EndDrop();
-    if (window != nullptr && s_drop_handlers.leave != nullptr)
-        s_drop_handlers.leave(window);
+    if (window != nullptr)
+        ZVThePlatformDropClient.Get().DragLeave(window);
 }
 
 gboolean LeaveLater(gpointer)
@@ -249,11 +248,10 @@ gboolean DragMotion(GtkWidget *widget, GdkDragContext *context, gint x, gint y, 
                 targets.emplace_back(name);
             g_free(name);
         }
-        if (s_drop_handlers.enter != nullptr)
-            s_drop_handlers.enter(window, targets);
+        ZVThePlatformDropClient.Get().DragEnter(window, targets);
     }
     s_drop.modifiers = EngineModifiers(widget);
-    uint32_t action = s_drop_handlers.move != nullptr ? s_drop_handlers.move(window, x, y, s_drop.modifiers) : 0;
+    uint32_t action = ZVThePlatformDropClient.Get().DragMove(window, x, y, s_drop.modifiers);
     uint32_t allowed = EngineActions(gdk_drag_context_get_actions(context));
     GdkDragAction shown = GdkDragAction(0);
     if (action == 1)
@@ -286,7 +284,7 @@ gboolean DragDrop(GtkWidget *widget, GdkDragContext *context, gint x, gint y, gu
     s_drop.dropping = true;
     // The drop comes after the release, when the keys may be let go already: it takes those
     // of the motion it follows, where the source last showed its action.
-    uint32_t action = s_drop_handlers.drop != nullptr ? s_drop_handlers.drop(window, x, y, s_drop.modifiers) : 0;
+    uint32_t action = ZVThePlatformDropClient.Get().Drop(window, x, y, s_drop.modifiers);
     EndDrop();
     gtk_drag_finish(context, action != 0, action == 1, time);
     return TRUE;
@@ -592,10 +590,7 @@ void ZVPlatformWindowAcceptDrops(ZVPlatformWindow *window)
                      window);
 }
 
-void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers)
-{
-    s_drop_handlers = handlers != nullptr ? *handlers : ZVPlatformDropHandlers{};
-}
+ZVWired<ZVPlatformDropClient> ZVThePlatformDropClient("the platform's drop client");
 
 uint32_t ZVPlatformDropSourceActions()
 {

@@ -6,7 +6,7 @@
 // which lasts until another program takes the clipboard. A format may be rendered from its
 // bytes only when another program first asks for it. Reading asks the owner for its targets and
 // for the bytes of one target, and gives up on an owner that does not answer in a few seconds.
-// Windows that accept drops tell the drop handlers as a drag enters, moves over, leaves and
+// Windows that accept drops tell the drop client as a drag enters, moves over, leaves and
 // drops on them; the data of the drop is read while the drop is handled.
 // The engine's own drags leave through the window system's drag with formats as an offer has.
 #pragma once
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "foundation/wired.h"
 
 struct ZVPlatformWindow;
 
@@ -61,14 +63,19 @@ void ZVPlatformWindowAcceptDrops(ZVPlatformWindow *window);
 // window's content; modifiers bit 0 Shift, 1 Control, 2 Alt. A move answers the action the
 // window would take (shown to the source as allowed by it, else as a copy); a drop answers the
 // action taken. A drag that leaves and comes back is entered again.
-struct ZVPlatformDropHandlers
+class ZVPlatformDropClient
 {
-    void (*enter)(ZVPlatformWindow *window, const std::vector<std::string> &targets);
-    uint32_t (*move)(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers);
-    void (*leave)(ZVPlatformWindow *window);
-    uint32_t (*drop)(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers);
+public:
+    virtual void DragEnter(ZVPlatformWindow *window, const std::vector<std::string> &targets) = 0;
+    virtual uint32_t DragMove(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers) = 0;
+    virtual void DragLeave(ZVPlatformWindow *window) = 0;
+    virtual uint32_t Drop(ZVPlatformWindow *window, int32_t x, int32_t y, uint32_t modifiers) = 0;
+
+protected:
+    ~ZVPlatformDropClient() = default;
 };
-void ZVPlatformDropSetHandlers(const ZVPlatformDropHandlers *handlers);
+// The display's drop targets (display/display_gtk.h).
+extern ZVWired<ZVPlatformDropClient> ZVThePlatformDropClient;
 // The actions the source of the drag over a window allows; 0 without one.
 uint32_t ZVPlatformDropSourceActions();
 // How long a read waits for the owner's answer.

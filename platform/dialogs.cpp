@@ -1,5 +1,5 @@
 // The file, colour, print and page-setup choosers over GTK's own dialogs. Each runs in GTK's nested loop above its
-// owner; the windows' event handler is taken away meanwhile, so that input to the engine's
+// owner; the windows' events are not delivered meanwhile, so that input to the engine's
 // windows goes to GTK, whose modal grab drops it, instead of reaching scripts.
 
 #include "platform/dialogs.h"
@@ -57,10 +57,10 @@ gint RunModal(GtkWidget *dialog, ZVPlatformWindow *owner)
         gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(parent));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     FitToWorkArea(dialog, parent);
-    ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
-    ZVPlatformWindowSetEventHandler(nullptr);
+    bool delivered = ZVPlatformWindowDeliversEvents();
+    ZVPlatformWindowDeliverEvents(false);
     gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    ZVPlatformWindowSetEventHandler(handler);
+    ZVPlatformWindowDeliverEvents(delivered);
     return response;
 }
 

@@ -1,6 +1,6 @@
 // The window system's own choosers over GTK: the file chooser (open, save, folder), the
 // colour chooser, and the print and page-setup dialogs. Each runs modally above its owner
-// window; while it runs the windows' event handler is set aside, so the engine's windows see no
+// window; while it runs the windows' events are not delivered, so the engine's windows see no
 // input until it closes. Texts are UTF-8.
 #pragma once
 

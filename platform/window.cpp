@@ -114,7 +114,8 @@ void ApplySize(ZVPlatformWindow *window, int32_t width, int32_t height)
 
 // ---- Events -----------------------------------------------------------------------------------------
 
-ZVPlatformEventHandler s_handler = nullptr;
+// The events go to the event client.
+bool s_delivering = false;
 
 // What the input method committed during the filtering of one key press.
 char s_commit[16];
@@ -151,7 +152,7 @@ void CommitText(GtkIMContext *, const char *text, gpointer)
 // The input method's composed text, as the window's event; an empty text ends it.
 void PreeditChanged(GtkIMContext *im, gpointer data)
 {
-    if (s_handler == nullptr)
+    if (!s_delivering)
         return;
     ZVPlatformEvent out = {};
     out.kind = ZVPlatformEventKind::kComposition;
@@ -174,7 +175,7 @@ void PreeditChanged(GtkIMContext *im, gpointer data)
         units += g_utf8_get_char(at) > 0xFFFF ? 2 : 1;
     out.composition_cursor = units;
     g_free(text);
-    s_handler(out);
+    ZVThePlatformEventClient.Get().WindowEvent(out);
 }
 
 ZVPlatformWindow *WindowOfEvent(GdkEvent *event)
@@ -430,7 +431,7 @@ bool Translate(GdkEvent *event, ZVPlatformWindow *window)
     default:
         return true;
     }
-    s_handler(out);
+    ZVThePlatformEventClient.Get().WindowEvent(out);
     return pass_on;
 }
 
@@ -452,7 +453,7 @@ void OffsetInToplevel(GdkWindow *gdk, int32_t &r_x, int32_t &r_y)
 GdkFilterReturn ServerExpose(GdkXEvent *native, GdkEvent *, gpointer)
 {
     const XEvent *x = static_cast<const XEvent *>(native);
-    if (x->type != Expose || s_handler == nullptr)
+    if (x->type != Expose || !s_delivering)
         return GDK_FILTER_CONTINUE;
     GdkWindow *gdk = gdk_x11_window_lookup_for_display(gdk_display_get_default(), x->xexpose.window);
     gpointer widget = nullptr;
@@ -471,31 +472,33 @@ GdkFilterReturn ServerExpose(GdkXEvent *native, GdkEvent *, gpointer)
     out.kind = ZVPlatformEventKind::kExpose;
     out.rect = {x->xexpose.x + exposed_x - content_x, x->xexpose.y + exposed_y - content_y, x->xexpose.width,
                 x->xexpose.height};
-    s_handler(out);
+    ZVThePlatformEventClient.Get().WindowEvent(out);
     return GDK_FILTER_CONTINUE;
 }
 
 // The screen's size or its monitors changed: an event of no window.
 void ScreensChanged(GdkScreen *, gpointer)
 {
-    if (s_handler == nullptr)
+    if (!s_delivering)
         return;
     ZVPlatformEvent out = {};
     out.kind = ZVPlatformEventKind::kScreensChanged;
-    s_handler(out);
+    ZVThePlatformEventClient.Get().WindowEvent(out);
 }
 
 void HandleEvent(GdkEvent *event, gpointer)
 {
-    ZVPlatformWindow *window = s_handler != nullptr ? WindowOfEvent(event) : nullptr;
+    ZVPlatformWindow *window = s_delivering ? WindowOfEvent(event) : nullptr;
     if (window == nullptr || Translate(event, window))
         gtk_main_do_event(event);
 }
 } // namespace
 
-void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler)
+ZVWired<ZVPlatformEventClient> ZVThePlatformEventClient("the platform's event client");
+
+void ZVPlatformWindowDeliverEvents(bool deliver)
 {
-    s_handler = handler;
+    s_delivering = deliver;
     if (!s_open)
         return;
     gdk_event_handler_set(HandleEvent, nullptr, nullptr);
@@ -908,7 +911,7 @@ void ZVPlatformWindowSetShape(ZVPlatformWindow *window, const ZVPlatformRect *re
 
 void *ZVPlatformWindowGetToplevel(ZVPlatformWindow *window) { return window != nullptr ? window->widget : nullptr; }
 
-ZVPlatformEventHandler ZVPlatformWindowGetEventHandler() { return s_handler; }
+bool ZVPlatformWindowDeliversEvents() { return s_delivering; }
 
 uint64_t ZVPlatformWindowGetId(ZVPlatformWindow *window)
 {
@@ -1051,7 +1054,6 @@ GdkPixbuf *PixbufFromPixels(const uint32_t *pixels, int32_t width, int32_t heigh
     return pixbuf;
 }
 
-ZVPlatformStatusIconHandler s_status_handler = nullptr;
 GtkStatusIcon *s_status_icon = nullptr;
 GtkWidget *s_status_menu = nullptr;
 char *s_status_tooltip = nullptr;
@@ -1059,21 +1061,19 @@ char *s_status_tooltip = nullptr;
 void StatusPicked(GtkMenuItem *item, gpointer)
 {
     uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "zv-id"));
-    if (s_status_handler != nullptr)
-        s_status_handler(ZVPlatformStatusEventKind::kMenuPick, id);
+    ZVThePlatformEventClient.Get().StatusIconEvent(ZVPlatformStatusEventKind::kMenuPick, id);
 }
 
 uint32_t StatusButton(guint button) { return button == 1 ? 1 : button == 3 ? 2 : 3; }
 
 gboolean StatusPress(GtkStatusIcon *, GdkEventButton *event, gpointer)
 {
-    if (s_status_handler == nullptr)
-        return FALSE;
+    ZVPlatformEventClient &client = ZVThePlatformEventClient.Get();
     if (event->type == GDK_2BUTTON_PRESS)
-        s_status_handler(ZVPlatformStatusEventKind::kDoublePress, StatusButton(event->button));
+        client.StatusIconEvent(ZVPlatformStatusEventKind::kDoublePress, StatusButton(event->button));
     else if (event->type == GDK_BUTTON_PRESS && event->button == 3 && s_status_menu != nullptr)
     {
-        s_status_handler(ZVPlatformStatusEventKind::kMenuOpening, 0);
+        client.StatusIconEvent(ZVPlatformStatusEventKind::kMenuOpening, 0);
         gtk_menu_popup_at_pointer(GTK_MENU(s_status_menu), reinterpret_cast<GdkEvent *>(event));
     }
     return FALSE;
@@ -1081,8 +1081,7 @@ gboolean StatusPress(GtkStatusIcon *, GdkEventButton *event, gpointer)
 
 gboolean StatusRelease(GtkStatusIcon *, GdkEventButton *event, gpointer)
 {
-    if (s_status_handler != nullptr)
-        s_status_handler(ZVPlatformStatusEventKind::kRelease, StatusButton(event->button));
+    ZVThePlatformEventClient.Get().StatusIconEvent(ZVPlatformStatusEventKind::kRelease, StatusButton(event->button));
     return FALSE;
 }
 } // namespace
@@ -1189,8 +1188,6 @@ void ZVPlatformWindowSetIcon(ZVPlatformWindow *window, const uint32_t *pixels, i
     if (pixbuf != nullptr)
         g_object_unref(pixbuf);
 }
-
-void ZVPlatformStatusIconSetHandler(ZVPlatformStatusIconHandler handler) { s_status_handler = handler; }
 
 // The status icon of GTK 3 is the one the notification areas of X11 still take.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

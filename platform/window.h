@@ -6,14 +6,16 @@
 //
 // Coordinates are device pixels of the screen; a window's rectangle is its content area.
 //
-// Events: a handler set once receives the windows' input and changes as platform events (see
-// ZVPlatformEvent) as GDK hands them over, from the event loop or from
-// ZVPlatformWindowPumpEvents. Keys come with GDK's key value (X11 key-symbol numbering) and the
-// text the window's input method committed; a second press of a button within the double-click
-// time and distance is reported as a double press.
+// Events: while events are delivered, the event client (ZVPlatformEventClient) receives the
+// windows' input and changes as platform events (see ZVPlatformEvent) as GDK hands them over,
+// from the event loop or from ZVPlatformWindowPumpEvents. Keys come with GDK's key value (X11
+// key-symbol numbering) and the text the window's input method committed; a second press of a
+// button within the double-click time and distance is reported as a double press.
 #pragma once
 
 #include <cstdint>
+
+#include "foundation/wired.h"
 
 struct ZVPlatformWindow;
 
@@ -109,10 +111,10 @@ struct ZVPlatformEvent
     int32_t composition_cursor;
 };
 
-typedef void (*ZVPlatformEventHandler)(const ZVPlatformEvent &event);
-// None gives the windows' events back to GTK alone.
-void ZVPlatformWindowSetEventHandler(ZVPlatformEventHandler handler);
-ZVPlatformEventHandler ZVPlatformWindowGetEventHandler();
+// Whether the windows' events go to the event client (below) or back to GTK alone, as they do
+// at first.
+void ZVPlatformWindowDeliverEvents(bool deliver);
+bool ZVPlatformWindowDeliversEvents();
 // Takes in what the server has sent and hands each event over at once, running no other source
 // of the event loop.
 void ZVPlatformWindowPumpEvents();
@@ -234,8 +236,6 @@ enum class ZVPlatformStatusEventKind : uint8_t
     kMenuOpening,
     kMenuPick,
 };
-typedef void (*ZVPlatformStatusIconHandler)(ZVPlatformStatusEventKind kind, uint32_t value);
-void ZVPlatformStatusIconSetHandler(ZVPlatformStatusIconHandler handler);
 // Shows (or changes) the status icon; false when it cannot be made.
 bool ZVPlatformStatusIconShow(const uint32_t *pixels, int32_t width, int32_t height, int32_t stride,
                               const char *tooltip);
@@ -245,6 +245,22 @@ bool ZVPlatformStatusIconIsShown();
 const char *ZVPlatformStatusIconGetTooltip();
 // The popup menu (none or 0 items: no menu).
 void ZVPlatformStatusIconSetMenu(const ZVPlatformMenuItem *items, uint32_t count);
+
+// ---- The client of the events ---------------------------------------------------------------------
+
+// What the window system's events reach: the display (display/display_gtk.h).
+class ZVPlatformEventClient
+{
+public:
+    // An event of one of the windows (or of the screens), while events are delivered.
+    virtual void WindowEvent(const ZVPlatformEvent &event) = 0;
+    // What the status icon tells while it is shown.
+    virtual void StatusIconEvent(ZVPlatformStatusEventKind kind, uint32_t value) = 0;
+
+protected:
+    ~ZVPlatformEventClient() = default;
+};
+extern ZVWired<ZVPlatformEventClient> ZVThePlatformEventClient;
 
 // The keys held down now, as key values (shifted when Shift is down or Caps Lock on); at most
 // max of them. The count found.

@@ -537,6 +537,17 @@ ZVRectangle ZVBitmapEffectsNeededArea(const ZVObjectBitmapEffects *effects, cons
     return ZVRectangleIntersect(rect, area);
 }
 
+ZVRectangle ZVControlPrintEffects::NeededArea(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect,
+                                              const ZVRectangle &clip)
+{
+    return ZVBitmapEffectsNeededArea(effects, rect, clip);
+}
+
+ZVRectangle ZVControlPrintEffects::ComputeClip(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect)
+{
+    return ZVBitmapEffectsComputeClip(effects, rect);
+}
+
 // ---- Properties -----------------------------------------------------------------------------------
 
 bool ZVBitmapEffectsGetProperty(ZVExecContext &ctxt, ZVObjectBitmapEffects *effects, ZVBitmapEffectKind kind,

@@ -10,6 +10,7 @@
 
 #include "foundation/types.h"
 #include "graphics/drawing_context.h"
+#include "graphics/print_context.h"
 #include "system/stream.h"
 #include "objects/stack_file_stream.h"
 #include "script/exec_context.h"
@@ -60,6 +61,15 @@ ZVRectangle ZVBitmapEffectsComputeClip(const ZVObjectBitmapEffects *effects, con
 // The part of the content needed to draw what the effects show within the clip.
 ZVRectangle ZVBitmapEffectsNeededArea(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect,
                                       const ZVRectangle &clip);
+
+// The print context's bitmap effects (graphics/print_context.h): the two areas above.
+class ZVControlPrintEffects final : public ZVPrintEffects
+{
+public:
+    ZVRectangle NeededArea(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect,
+                           const ZVRectangle &clip) override;
+    ZVRectangle ComputeClip(const ZVObjectBitmapEffects *effects, const ZVRectangle &rect) override;
+};
 
 // The property bodies: get by kind with a key (none or the empty name: the whole effect as an
 // array); set answers in r_changed whether something changed. Errors 686 and 687 for keys.

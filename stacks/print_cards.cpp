@@ -1,10 +1,9 @@
-// The printer's card services over the stacks: a card is drawn with its stack gone to it, into
+// The printer's cards over the stacks: a card is drawn with its stack gone to it, into
 // the page's context in card coordinates, so that the page keeps the card's own shapes and text.
 #include "stacks/print_cards.h"
 
 #include <cstring>
 
-#include "display/printer.h"
 #include "foundation/foundation.h"
 #include "foundation/memory.h"
 #include "stacks/card.h"
@@ -18,8 +17,9 @@ bool s_printing = false;
 char *s_title = nullptr;
 
 ZVStack *StackOf(ZVCard *card) { return card != nullptr ? static_cast<ZVStack *>(card->owner) : nullptr; }
+} // namespace
 
-const char *DefaultStackTitle()
+const char *ZVStackPrinterCards::DefaultStackTitle()
 {
     ZVMemoryDeallocate(s_title);
     s_title = nullptr;
@@ -29,7 +29,7 @@ const char *DefaultStackTitle()
     return s_title;
 }
 
-ZVRectangle CardRectangle(ZVCard *card)
+ZVRectangle ZVStackPrinterCards::CardRectangle(ZVCard *card)
 {
     ZVStack *stack = StackOf(card);
     if (stack == nullptr)
@@ -37,7 +37,7 @@ ZVRectangle CardRectangle(ZVCard *card)
     return ZVRectangle{0, 0, stack->rect.width, stack->rect.height};
 }
 
-ZVCard *GoToCard(ZVCard *card)
+ZVCard *ZVStackPrinterCards::GoToCard(ZVCard *card)
 {
     ZVStack *stack = StackOf(card);
     if (stack == nullptr || stack->curcard == card)
@@ -47,7 +47,7 @@ ZVCard *GoToCard(ZVCard *card)
     return shown;
 }
 
-ZVCard *NextCard(ZVCard *card, bool marked_only)
+ZVCard *ZVStackPrinterCards::NextCard(ZVCard *card, bool marked_only)
 {
     ZVStack *stack = StackOf(card);
     if (stack == nullptr || stack->cards == nullptr)
@@ -58,22 +58,14 @@ ZVCard *NextCard(ZVCard *card, bool marked_only)
     return nullptr;
 }
 
-void DrawCard(ZVCard *card, ZVDrawingContext *context, const ZVRectangle &source)
+void ZVStackPrinterCards::DrawCard(ZVCard *card, ZVDrawingContext *context, const ZVRectangle &source)
 {
     ZVCardRenderInto(StackOf(card), context, source);
 }
 
-bool SetPrinting(bool printing)
+bool ZVStackPrinterCards::SetPrinting(bool printing)
 {
     bool old = s_printing;
     s_printing = printing;
     return old;
-}
-} // namespace
-
-void ZVStackPrintServicesInstall()
-{
-    static const ZVPrinterCardServices kServices = {DefaultStackTitle, CardRectangle, GoToCard,
-                                                    NextCard,          DrawCard,      SetPrinting};
-    ZVPrinterCardServicesInstall(&kServices);
 }

@@ -25,7 +25,6 @@
 #include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
-#include "stacks/window_relay.h"
 
 // ---- The open stacks ----------------------------------------------------------------------------------
 
@@ -374,9 +373,6 @@ void ZVStacksInstallServices()
     ZVModeServicesInstall(nullptr);
     ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
     ZVModeServicesInstall(&current_mode);
-
-    // The window display hands the events of stack windows to the stacks.
-    ZVWindowRelayInstall();
 }
 
 // ---- Substacks, cards and names -------------------------------------------------------------------------

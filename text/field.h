@@ -320,7 +320,7 @@ bool ZVFieldCopyRange(ZVField *field, uint32_t card_id, int32_t start, int32_t e
 // Pastes what the clipboard holds into the field: its styled text when it holds some, else
 // its text.
 bool ZVFieldPasteFromClipboard(ZVField *field);
-// The transfer data's styled-text conversions and the styled-text record's constructor.
+// Registers the styled-text record's constructor.
 void ZVFieldTransferInstall();
 // The field's side of input-method composition: typing while composing replaces the composed
 // text, which is kept out of the undo list and covers what was typed last.

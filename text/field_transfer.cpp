@@ -17,6 +17,7 @@
 #include "text/export.h"
 #include "text/html.h"
 #include "text/rtf.h"
+#include "text/field_transfer.h"
 #include "text/styled_text.h"
 
 namespace
@@ -94,13 +95,15 @@ ZVParagraph *ParagraphsOf(ZVTransferType type, ZVValueRef value, ZVObject *owner
     }
 }
 
-bool ToStyles(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles)
+} // namespace
+
+bool ZVFieldTransferStyles::ToStyles(ZVTransferType type, ZVValueRef value, ZVDataRef &r_styles)
 {
     ZVParagraph *ring = ParagraphsOf(type, value, Template());
     return ring != nullptr && ZVStyledTextPickle(ring, r_styles);
 }
 
-bool FromStyles(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value)
+bool ZVFieldTransferStyles::FromStyles(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value)
 {
     if (type == kZVTransferTypeStyles)
     {
@@ -162,9 +165,6 @@ bool FromStyles(ZVDataRef styles, ZVTransferType type, ZVValueRef &r_value)
     return made;
 }
 
-const ZVTransferStyleServices kStyleServices = {ToStyles, FromStyles};
-
-} // namespace
 
 bool ZVStyledTextPickle(ZVParagraph *ring, ZVDataRef &r_styles)
 {
@@ -272,5 +272,4 @@ bool ZVFieldPasteFromClipboard(ZVField *field)
 void ZVFieldTransferInstall()
 {
     ZVStackRegisterChildConstructor(kStyledTextTag, NewStyledText);
-    ZVTransferStyleServicesInstall(&kStyleServices);
 }

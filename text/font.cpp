@@ -9,6 +9,7 @@
 #include "script/exec_context.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
+#include "text/font_drawing.h"
 
 namespace
 {
@@ -158,13 +159,6 @@ void ZVFontCacheInitialize()
 
 bool ZVFontFind(ZVNameRef name, uint32_t flags, uint32_t size, ZVFont *&r_font)
 {
-    // The drawing contexts draw the cache's fonts, so they learn how before they get the first.
-    if (ZVDrawingGetFontServices().draw_range != ZVFontDrawTextRange)
-    {
-        const ZVDrawingFontServices fonts = {ZVFontMeasureTextRange, ZVFontGetAscent, ZVFontGetDescent,
-                                             ZVFontDrawTextRange, ZVFontGetGfxFont};
-        ZVDrawingFontServicesInstall(&fonts);
-    }
     for (ZVFont *font = s_fonts; font != nullptr; font = font->next)
         if (font->name == name && font->flags == flags && font->size == size)
         {
@@ -231,6 +225,24 @@ bool ZVFontIsPrinterFont(ZVFont *font)
 }
 ZVPlatformFont *ZVFontGetPlatformFont(ZVFont *font) { return font != nullptr ? font->platform : nullptr; }
 ZVGfxFont ZVFontGetGfxFont(ZVFont *font) { return GfxFont(font, font != nullptr ? uint16_t(font->fixed_advance) : 0); }
+
+// ---- The fonts of the floors below ------------------------------------------------------------------
+
+int32_t ZVTextDrawingFonts::MeasureRange(ZVFont *font, ZVStringRef text, uint32_t start, uint32_t length,
+                                         const ZVGfxAffineTransform &transform)
+{
+    return ZVFontMeasureTextRange(font, text, start, length, transform);
+}
+int32_t ZVTextDrawingFonts::GetAscent(ZVFont *font) { return ZVFontGetAscent(font); }
+int32_t ZVTextDrawingFonts::GetDescent(ZVFont *font) { return ZVFontGetDescent(font); }
+void ZVTextDrawingFonts::DrawRange(ZVGfxContext *context, float x, int32_t y, ZVStringRef text, uint32_t start,
+                                   uint32_t length, ZVFont *font, bool right_to_left, bool in_runs)
+{
+    ZVFontDrawTextRange(context, x, y, text, start, length, font, right_to_left, in_runs);
+}
+ZVGfxFont ZVTextDrawingFonts::GetGfxFont(ZVFont *font) { return ZVFontGetGfxFont(font); }
+
+ZVPlatformFont *ZVTextPrinterFonts::PlatformFont(ZVFont *font) { return ZVFontGetPlatformFont(font); }
 
 uint32_t ZVFontStyleToPlatformFlags(ZVTextStyle style)
 {

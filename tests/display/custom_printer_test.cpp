@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/script_runner.h"
+#include "support/wired_scope.h"
 
 #include <string>
 #include <vector>
@@ -280,14 +281,21 @@ TEST_F(CustomPrinterTest, GradientsAreGradientsOrRasters)
 
 // Text in two scripts arrives as one glyph run each, with its UTF-8 text and a font face.
 ZVPlatformFont s_font = {};
-ZVPlatformFont *TheFont(ZVFont *) { return &s_font; }
+
+// The text layer's fonts as the test gives them: its one font, or none.
+class OneFont final : public ZVCustomPrinterFonts
+{
+public:
+    ZVPlatformFont *PlatformFont(ZVFont *) override { return font; }
+    ZVPlatformFont *font = &s_font;
+};
 
 TEST_F(CustomPrinterTest, TextInTwoScriptsIsTwoGlyphRuns)
 {
     ASSERT_TRUE(ZVPlatformTextFontCreate("DejaVu Sans", 12, 0, kZVPlatformTextSlantNone, s_font.handle));
     s_font.size = 12;
-    ZVCustomPrinterFontServices fonts = {TheFont};
-    ZVCustomPrinterFontServicesInstall(&fonts);
+    OneFont fonts;
+    ZVWiredScope<ZVCustomPrinterFonts> wired(ZVTheCustomPrinterFonts, &fonts);
     std::vector<std::string> calls = Replay([](ZVDrawingContext &c) {
         // "Hello " then four Hebrew letters.
         static const unichar_t kText[] = {'H', 'e', 'l', 'l', 'o', ' ', 0x05E9, 0x05DC, 0x05D5, 0x05DD};
@@ -299,7 +307,7 @@ TEST_F(CustomPrinterTest, TextInTwoScriptsIsTwoGlyphRuns)
     EXPECT_EQ(calls, (std::vector<std::string>{"glyphs Hello  6 font",
                                                "glyphs \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 4 font"}));
     // Without the text layer's fonts the page fails rather than dropping its text.
-    ZVCustomPrinterFontServicesInstall(nullptr);
+    fonts.font = nullptr;
     ZVCustomPrinterContext context(&recorder.object, ZVRectangle{0, 0, 200, 100});
     ZVStringRef word;
     ASSERT_TRUE(ZVStringCreateWithCString("word", word));

@@ -8,6 +8,8 @@
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/variable.h"
+#include "support/printer_cards.h"
+#include "support/wired_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -107,20 +109,27 @@ public:
 // Cards are numbered from 1; each is 300 × 200 unless the size says otherwise.
 int32_t s_card_width = 300, s_card_height = 200, s_card_count = 4;
 ZVCard *CardAt(intptr_t n) { return reinterpret_cast<ZVCard *>(n); }
-ZVRectangle CardRectangle(ZVCard *) { return ZVRectangle{0, 0, uint16_t(s_card_width), uint16_t(s_card_height)}; }
-ZVCard *NextCard(ZVCard *card, bool)
-{
-    intptr_t n = reinterpret_cast<intptr_t>(card);
-    return n < s_card_count ? CardAt(n + 1) : nullptr;
-}
-const char *StackTitle() { return "Cards"; }
 bool s_printing = false;
-bool SetPrinting(bool printing)
+class NumberedCards final : public TestPrinterCards
 {
-    bool old = s_printing;
-    s_printing = printing;
-    return old;
-}
+public:
+    const char *DefaultStackTitle() override { return "Cards"; }
+    ZVRectangle CardRectangle(ZVCard *) override
+    {
+        return ZVRectangle{0, 0, uint16_t(s_card_width), uint16_t(s_card_height)};
+    }
+    ZVCard *NextCard(ZVCard *card, bool) override
+    {
+        intptr_t n = reinterpret_cast<intptr_t>(card);
+        return n < s_card_count ? CardAt(n + 1) : nullptr;
+    }
+    bool SetPrinting(bool printing) override
+    {
+        bool old = s_printing;
+        s_printing = printing;
+        return old;
+    }
+};
 
 class PrinterTest : public ::testing::Test
 {
@@ -129,8 +138,6 @@ protected:
     {
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
-        ZVPrinterCardServices cards = {StackTitle, CardRectangle, nullptr, NextCard, nullptr, SetPrinting};
-        ZVPrinterCardServicesInstall(&cards);
         ZVPrinterInitialize(&printer);
         s_card_width = 300;
         s_card_height = 200;
@@ -139,7 +146,6 @@ protected:
     void TearDown() override
     {
         ZVPrinterFinalize(&printer);
-        ZVPrinterCardServicesInstall(nullptr);
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
     }
@@ -161,6 +167,8 @@ protected:
                 begins.push_back(call);
         return begins;
     }
+    NumberedCards cards;
+    ZVWiredScope<ZVPrinterCards> wired_cards{ZVThePrinterCards, &cards};
     TestPrinter printer;
 };
 } // namespace

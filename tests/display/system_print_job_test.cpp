@@ -12,6 +12,8 @@
 #include "script/variable.h"
 #include "support/cupsd.h"
 #include "support/object_fonts.h"
+#include "support/printer_cards.h"
+#include "support/wired_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -101,27 +103,37 @@ bool Near(uint32_t a, uint32_t b, int slack = 24)
 
 // What each card draws, set by the test.
 std::function<void(ZVDrawingContext *)> s_draw;
-// A card paints its background first, as every card does.
-void DrawCard(ZVCard *, ZVDrawingContext *context, const ZVRectangle &source)
+class DrawnCards final : public TestPrinterCards
 {
-    context->SetForeground(context->GetWhite());
-    context->FillRect(source, false);
-    if (s_draw)
-        s_draw(context);
-}
-const char *StackTitle() { return "Printed Cards"; }
+public:
+    const char *DefaultStackTitle() override { return "Printed Cards"; }
+    // A card paints its background first, as every card does.
+    void DrawCard(ZVCard *, ZVDrawingContext *context, const ZVRectangle &source) override
+    {
+        context->SetForeground(context->GetWhite());
+        context->FillRect(source, false);
+        if (s_draw)
+            s_draw(context);
+    }
+};
 ZVCard *kCard = reinterpret_cast<ZVCard *>(1);
 
-// The test's theme drawer fills the part's destination in green.
-bool DrawThemePart(ZVGfxContext *context, uint32_t, const ZVThemePartInfo &part)
+// The test's theme painter fills the part's destination in green.
+class GreenThemePainter final : public ZVThemePainter
 {
-    ZVGfxContextSetFillRGBAColor(context, 0, 0.8f, 0, 1);
-    ZVGfxContextBeginPath(context);
-    ZVGfxContextAddRectangle(context, ZVGfxRectangle{float(part.destination.x), float(part.destination.y),
-                                                     float(part.destination.width), float(part.destination.height)});
-    ZVGfxContextFill(context);
-    return true;
-}
+public:
+    bool DrawPart(ZVGfxContext *context, uint32_t, const ZVThemePartInfo &part) override
+    {
+        ZVGfxContextSetFillRGBAColor(context, 0, 0.8f, 0, 1);
+        ZVGfxContextBeginPath(context);
+        ZVGfxContextAddRectangle(context, ZVGfxRectangle{float(part.destination.x), float(part.destination.y),
+                                                         float(part.destination.width),
+                                                         float(part.destination.height)});
+        ZVGfxContextFill(context);
+        return true;
+    }
+    uint32_t PartSize() override { return sizeof(ZVThemePartInfo); }
+};
 
 class SystemPrintJobTest : public ::testing::Test
 {
@@ -133,12 +145,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ASSERT_TRUE(objectfonts::Install("Arial", 18, fonts, font));
-        ZVPrinterCardServices cards = {StackTitle, nullptr, nullptr, nullptr, DrawCard, nullptr};
-        ZVPrinterCardServicesInstall(&cards);
-        ZVDrawingServices themes = {};
-        themes.theme_draw_part = DrawThemePart;
-        themes.theme_part_size = sizeof(ZVThemePartInfo);
-        ZVDrawingServicesInstall(&themes);
         ZVPrinterInitialize(&printer);
         ASSERT_STREQ(printer.GetName(), "zv-paper");
         remove(server->Output("zv-paper").c_str());
@@ -147,8 +153,6 @@ protected:
     {
         s_draw = nullptr;
         ZVPrinterFinalize(&printer);
-        ZVDrawingServicesInstall(nullptr);
-        ZVPrinterCardServicesInstall(nullptr);
         objectfonts::Remove(fonts, font);
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -197,6 +201,10 @@ protected:
     cupsd::Server *server = nullptr;
     ZVFontList *fonts = nullptr;
     ZVFont *font = nullptr;
+    GreenThemePainter painter;
+    ZVWiredScope<ZVThemePainter> wired_painter{ZVTheThemePainter, &painter};
+    DrawnCards cards;
+    ZVWiredScope<ZVPrinterCards> wired_cards{ZVThePrinterCards, &cards};
     ZVSystemPrinter printer;
 };
 

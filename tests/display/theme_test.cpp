@@ -155,7 +155,6 @@ protected:
     void TearDown() override
     {
         ZVThemeFinalize();
-        ZVDrawingServicesInstall(nullptr);
         ZVLookAndFeel = saved_look;
         ZVDisplayRelease();
         ZVDisplayServicesInstall(nullptr);

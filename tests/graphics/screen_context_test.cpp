@@ -4,6 +4,7 @@
 // kept in the repository.
 #include "gfx_support.h"
 #include "support/picture_judge.h"
+#include "support/wired_scope.h"
 
 #include "foundation/foundation.h"
 #include "foundation/string.h"
@@ -404,26 +405,30 @@ struct TestPattern
 
 TestPattern *AsTestPattern(ZVPatternRef pattern) { return reinterpret_cast<TestPattern *>(pattern); }
 
-const ZVDrawingServices kPatternServices = {
-    [](ZVPatternRef pattern) {
+// Draws the test's patterns, counting the references and locks the contexts take.
+class TestPatterns final : public ZVDrawingPatterns
+{
+public:
+    ZVPatternRef Retain(ZVPatternRef pattern) override
+    {
         AsTestPattern(pattern)->references++;
         return pattern;
-    },
-    [](ZVPatternRef pattern) {
+    }
+    void Release(ZVPatternRef pattern) override
+    {
         if (pattern != nullptr)
             AsTestPattern(pattern)->references--;
-    },
-    [](ZVPatternRef pattern, const ZVGfxAffineTransform &, ZVGfxImage *&r_image, ZVGfxAffineTransform &r_transform,
-       ZVGfxFilterQuality &r_filter) {
+    }
+    bool Lock(ZVPatternRef pattern, const ZVGfxAffineTransform &, ZVGfxImage *&r_image,
+              ZVGfxAffineTransform &r_transform, ZVGfxFilterQuality &r_filter) override
+    {
         AsTestPattern(pattern)->locks++;
         r_image = AsTestPattern(pattern)->image;
         r_transform = ZVGfxTransformMakeIdentity();
         r_filter = 0;
         return true;
-    },
-    [](ZVPatternRef pattern, ZVGfxImage *) { AsTestPattern(pattern)->locks--; },
-    nullptr,
-    0,
+    }
+    void Unlock(ZVPatternRef pattern, ZVGfxImage *) override { AsTestPattern(pattern)->locks--; }
 };
 } // namespace
 
@@ -432,7 +437,8 @@ TEST_F(GfxTest, PatternFillsAreAnchoredAndRetained)
     uint32_t pixels[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
     TestPattern pattern;
     ASSERT_TRUE(ZVGfxImageCreateWithRaster({kZVGfxRasterFormatPremultipliedARGB, 2, 2, 8, pixels}, pattern.image));
-    ZVDrawingServicesInstall(&kPatternServices);
+    TestPatterns patterns;
+    ZVWiredScope<ZVDrawingPatterns> wired(ZVTheDrawingPatterns, &patterns);
     ZVPatternRef ref = reinterpret_cast<ZVPatternRef>(&pattern);
     {
         // A pattern after a stippled fill is not stippled.
@@ -457,7 +463,6 @@ TEST_F(GfxTest, PatternFillsAreAnchoredAndRetained)
         EXPECT_EQ(s.Count(kWhite), 0u);
     }
     EXPECT_EQ(pattern.references, 1);
-    ZVDrawingServicesInstall(nullptr);
     ZVGfxImageRelease(pattern.image);
 }
 
@@ -640,27 +645,36 @@ struct ThemeCall
 } s_theme;
 } // namespace
 
-TEST_F(GfxTest, ThemePartsGoToTheInstalledDrawer)
+// A painter that notes the part it was asked for.
+class NotingPainter final : public ZVThemePainter
+{
+public:
+    bool DrawPart(ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &info) override
+    {
+        s_theme = ThemeCall{s_theme.calls + 1, context, kind, info.part};
+        return true;
+    }
+    uint32_t PartSize() override { return sizeof(ZVThemePartInfo); }
+};
+
+TEST_F(GfxTest, ThemePartsGoToTheWiredPainter)
 {
     Screen s(4, 4);
     ZVThemePartInfo part = {nullptr, 7, 2, {0, 0, 4, 4}, {0, 0, 4, 4}, 0, {0, 0, 0, 0}};
+    // No theme of the window system has loaded here: the engine's painter paints nothing.
     EXPECT_FALSE(s.context.DrawTheme(3, part));
-    ZVDrawingServices services = {};
-    services.theme_draw_part = [](ZVGfxContext *context, uint32_t kind, const ZVThemePartInfo &info) {
-        s_theme = ThemeCall{s_theme.calls + 1, context, kind, info.part};
-        return true;
-    };
-    services.theme_part_size = sizeof(ZVThemePartInfo);
-    ZVDrawingServicesInstall(&services);
-    EXPECT_TRUE(s.context.DrawTheme(3, part));
-    EXPECT_EQ(s_theme.calls, 1);
-    EXPECT_EQ(s_theme.context, s.raster.context);
-    EXPECT_EQ(s_theme.kind, 3u);
-    EXPECT_EQ(s_theme.part, 7);
-    EXPECT_EQ(ZVDrawingGetServices().theme_part_size, sizeof(ZVThemePartInfo));
-    ZVDrawingServicesInstall(nullptr);
+    {
+        NotingPainter painter;
+        ZVWiredScope<ZVThemePainter> wired(ZVTheThemePainter, &painter);
+        EXPECT_TRUE(s.context.DrawTheme(3, part));
+        EXPECT_EQ(s_theme.calls, 1);
+        EXPECT_EQ(s_theme.context, s.raster.context);
+        EXPECT_EQ(s_theme.kind, 3u);
+        EXPECT_EQ(s_theme.part, 7);
+        EXPECT_EQ(ZVTheThemePainter.Get().PartSize(), sizeof(ZVThemePartInfo));
+    }
     EXPECT_FALSE(s.context.DrawTheme(3, part));
-    EXPECT_EQ(ZVDrawingGetServices().theme_part_size, 0u);
+    EXPECT_EQ(ZVTheThemePainter.Get().PartSize(), 0u);
 }
 
 TEST_F(GfxTest, EffectLayersAndTheirBlendCodes)

@@ -28,12 +28,12 @@ TEST_F(ImagePatternTest, TheCacheSharesOnePatternPerImage)
     ZVImage *image = PlaceImage("tile", {0, 0, 2, 2});
     Hold(image, 2, 2, {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF});
     ZVImage *other = PlaceImage("other", {0, 0, 3, 3});
-    ZVPatternRef first = ZVPatternCacheAcquire(image->id, card);
-    ZVPatternRef second = ZVPatternCacheAcquire(image->id, other);
+    ZVPatternRef first = ZVThePatternCache.Get().Acquire(image->id, card);
+    ZVPatternRef second = ZVThePatternCache.Get().Acquire(image->id, other);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(ZVPatternCacheGetEntryCount(), 1u);
-    EXPECT_EQ(ZVPatternCacheAcquire(999999, card), nullptr);
+    EXPECT_EQ(ZVThePatternCache.Get().Acquire(999999, card), nullptr);
     // A pattern no entry holds is left alone.
     ZVImagePattern *loose = nullptr;
     ASSERT_TRUE(ZVImagePatternCreateWithRep(image->rep, ZVGfxTransformMakeIdentity(), 0, loose));

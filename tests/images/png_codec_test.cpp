@@ -18,6 +18,7 @@
 #include "system/stream.h"
 #include "graphics/image_bitmap.h"
 #include "images/image_decoder.h"
+#include "display/display.h"
 #include "display/image_display.h"
 #include "images/image_test_support.h"
 #include "images/image_transform.h"
@@ -130,19 +131,34 @@ struct ColourLog
 };
 ColourLog s_colours;
 
-ZVColorTransformRef LogCreate(const ZVColorSpaceInfo &info)
+class ColourLogDisplay final : public ZVDisplay
 {
-    s_colours.asked.push_back(info);
-    return info.kind == kZVColorSpaceSRGB ? reinterpret_cast<ZVColorTransformRef>(&s_colours) : nullptr;
-}
-void LogDestroy(ZVColorTransformRef) { s_colours.destroyed++; }
-bool LogApply(ZVColorTransformRef, ZVImageBitmap *) { return s_colours.applied++, true; }
+public:
+    ZVColorTransformRef CreateColorTransform(const ZVColorSpaceInfo &info) override
+    {
+        s_colours.asked.push_back(info);
+        return info.kind == kZVColorSpaceSRGB ? reinterpret_cast<ZVColorTransformRef>(&s_colours) : nullptr;
+    }
+    void DestroyColorTransform(ZVColorTransformRef) override { s_colours.destroyed++; }
+    bool TransformImageColors(ZVColorTransformRef, ZVImageBitmap *) override { return s_colours.applied++, true; }
+};
+
+// The display current for a scope; the one before comes back at its end.
+class CurrentDisplay
+{
+public:
+    explicit CurrentDisplay(ZVDisplay *display) : saved(ZVDisplayCurrent) { ZVDisplayCurrent = display; }
+    ~CurrentDisplay() { ZVDisplayCurrent = saved; }
+
+private:
+    ZVDisplay *saved;
+};
 
 TEST_F(PNGCodecTest, ColourSpacesGoToTheDisplayFirstProfileThenSRGBThenChromaticities)
 {
     ASSERT_EQ(Reference("make"), 0);
-    const ZVImageDisplayServices services = {LogCreate, LogDestroy, LogApply, nullptr};
-    ZVImageDisplayServicesInstall(&services);
+    ColourLogDisplay display;
+    CurrentDisplay current(&display);
     struct Case { const char *name; std::vector<uint32_t> kinds; int applied; };
     const Case kCases[] = {
         {"gamma_srgb", {kZVColorSpaceSRGB}, 1},
@@ -173,7 +189,6 @@ TEST_F(PNGCodecTest, ColourSpacesGoToTheDisplayFirstProfileThenSRGBThenChromatic
         }
         ZVImageBitmapFree(bitmap);
     }
-    ZVImageDisplayServicesInstall(nullptr);
 }
 
 // Bitmaps the writers choose different forms for: IHDR colour type and whether tRNS is there.

@@ -21,8 +21,6 @@ protected:
         ScriptTest::SetUp();
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
-        // What the engine's start does: the display makes the environments through the host.
-        ZVScriptHostInstall();
     }
     void TearDown() override
     {

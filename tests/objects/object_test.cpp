@@ -6,6 +6,7 @@
 #include "system/stream.h"
 #include "graphics/pattern_cache.h"
 #include "script/utilities.h"
+#include "support/wired_scope.h"
 
 using namespace objtest;
 
@@ -79,19 +80,24 @@ TEST_F(ObjectTest, CopyBelongsToTheDefaultStackIsNotSelectedAndHasNoId)
     ZVDefaultStack = nullptr;
 }
 
-int g_patterns_held = 0;
+// A cache that counts the uses it gives out; it holds every pattern.
+class CountingPatternCache final : public ZVPatternCache
+{
+public:
+    ZVPatternRef Acquire(uint32_t, ZVObject *) override
+    {
+        held++;
+        return reinterpret_cast<ZVPatternRef>(&held);
+    }
+    void Drop(ZVPatternRef) override { held--; }
+    bool Holds(ZVPatternRef) override { return true; }
+    int held = 0;
+};
 
 TEST_F(ObjectTest, NestedOpenKeepsResourcesUntilTheLastClose)
 {
-    ZVPatternCacheServices cache = {
-        [](uint32_t, ZVObject *) {
-            g_patterns_held++;
-            return reinterpret_cast<ZVPatternRef>(&g_patterns_held);
-        },
-        [](ZVPatternRef) { g_patterns_held--; },
-    };
-    ZVPatternCacheServicesInstall(&cache);
-    g_patterns_held = 0;
+    CountingPatternCache cache;
+    ZVWiredScope<ZVPatternCache> wired(ZVThePatternCache, &cache);
     TestObject *object = MakeObject(nullptr, "o");
     ASSERT_TRUE(ZVObjectSetPatternSlot(object, kZVColorSlotBack, 500));
     ZVColor color = {0, 0x1200, 0x3400, 0x5600, 0};
@@ -99,19 +105,18 @@ TEST_F(ObjectTest, NestedOpenKeepsResourcesUntilTheLastClose)
     object->open();
     object->open();
     EXPECT_EQ(ZVObjectGetColorSlot(object, kZVColorSlotFore)->pixel, 0xFF123456u) << "the display packs 255 into the top byte";
-    EXPECT_EQ(g_patterns_held, 1);
+    EXPECT_EQ(cache.held, 1);
     object->close();
     EXPECT_EQ(object->opened, 1u);
-    EXPECT_EQ(g_patterns_held, 1);
+    EXPECT_EQ(cache.held, 1);
     EXPECT_TRUE(Log().empty());
     object->close();
     EXPECT_EQ(object->opened, 0u);
-    EXPECT_EQ(g_patterns_held, 0);
+    EXPECT_EQ(cache.held, 0);
     ASSERT_EQ(Log().size(), 1u);
     // Closing a closed object does nothing.
     object->close();
     EXPECT_EQ(object->opened, 0u);
-    ZVPatternCacheServicesInstall(nullptr);
 }
 
 // The destroy step runs the class's own close before the base's teardown: a virtual call from

@@ -52,8 +52,6 @@ protected:
         InstallScriptServices();
         ZVControlsInitialize();
         ZVFieldsInitialize();
-        // As the engine's start: the window display's drags and compositions reach the modules.
-        ZVDragDropInstall();
         saved_arrows = ZVTextArrows;
         ZVTextArrows = true;
         // The caret blinks as in the engine while keys are typed.
@@ -88,7 +86,6 @@ protected:
         ZVBlinkRate = saved_blink;
         ZVChunkObjectServicesInstall(nullptr);
         ZVFieldServicesInstall(nullptr);
-        ZVDisplayDragHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -304,8 +301,8 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
     ASSERT_EQ(ZVFocusedField, field);
     // Composition events as the window's input method sends them: each text replaces the last,
     // an empty one takes it away; none of it is on the undo list.
-    ZVPlatformEventHandler handler = ZVPlatformWindowGetEventHandler();
-    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(ZVPlatformWindowDeliversEvents());
+    ZVPlatformEventClient &handler = ZVThePlatformEventClient.Get();
     struct Step
     {
         const char *composed;
@@ -320,7 +317,7 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
         event.window = ZVDisplayPlatformWindow(stack->window);
         snprintf(event.composition, sizeof event.composition, "%s", step.composed);
         event.composition_cursor = step.cursor;
-        handler(event);
+        handler.WindowEvent(event);
         EXPECT_EQ(WaitForText(step.text), step.text);
     }
     EXPECT_EQ(ZVUndolistCount(), 0u);
@@ -330,7 +327,7 @@ TEST_F(FieldWindowTest, TheInputMethodComposesInPlace)
     event.kind = ZVPlatformEventKind::kComposition;
     event.window = ZVDisplayPlatformWindow(stack->window);
     snprintf(event.composition, sizeof event.composition, "x");
-    handler(event);
+    handler.WindowEvent(event);
     Drain();
     EXPECT_EQ(Run("put field \"F\""), "Go");
     ZVAllowInlineInput = true;

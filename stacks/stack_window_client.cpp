@@ -1,9 +1,8 @@
-// The dispatcher's window handlers over the stacks' event operations, and the rest of what the
-// window display asks of the stacks.
-#include "stacks/window_relay.h"
+// The stacks' window client: the window handlers over the stacks' event operations, and the rest
+// of what the window display asks of the stacks.
+#include "stacks/stack_window_client.h"
 
 #include "display/display.h"
-#include "display/display_hooks.h"
 #include "stacks/stack_window.h"
 #include "foundation/foundation.h"
 #include "objects/dispatcher.h"
@@ -25,7 +24,7 @@ ZVStack *StackOf(ZVWindowRef window)
 }
 } // namespace
 
-void ZVDispatchWindowCloseRequest(ZVWindowRef window)
+void ZVStackWindowClient::CloseRequest(ZVWindowRef window)
 {
     ZVStack *stack = StackOf(window);
     if (stack == nullptr || stack->curcard == nullptr)
@@ -51,31 +50,31 @@ void ZVDispatchWindowCloseRequest(ZVWindowRef window)
     }
 }
 
-void ZVDispatchWindowFocusIn(ZVWindowRef window)
+void ZVStackWindowClient::FocusIn(ZVWindowRef window)
 {
     if (ZVStack *stack = StackOf(window))
         stack->focusin();
 }
 
-void ZVDispatchWindowFocusOut(ZVWindowRef window)
+void ZVStackWindowClient::FocusOut(ZVWindowRef window)
 {
     if (ZVStack *stack = StackOf(window))
         stack->focusout();
 }
 
-bool ZVDispatchWindowKeyDown(ZVWindowRef window, ZVStringRef text, uint32_t key)
+bool ZVStackWindowClient::KeyDown(ZVWindowRef window, ZVStringRef text, uint32_t key)
 {
     ZVStack *stack = StackOf(window);
     return stack != nullptr && stack->keydown(text, key);
 }
 
-void ZVDispatchWindowKeyUp(ZVWindowRef window, ZVStringRef text, uint32_t key)
+void ZVStackWindowClient::KeyUp(ZVWindowRef window, ZVStringRef text, uint32_t key)
 {
     if (ZVStack *stack = StackOf(window))
         stack->keyup(text, key);
 }
 
-void ZVDispatchWindowMouseMove(ZVWindowRef window, ZVPoint point)
+void ZVStackWindowClient::MouseMove(ZVWindowRef window, ZVPoint point)
 {
     ZVStack *stack = StackOf(window);
     if (stack == nullptr)
@@ -84,51 +83,51 @@ void ZVDispatchWindowMouseMove(ZVWindowRef window, ZVPoint point)
     stack->mousemove(card.x, card.y);
 }
 
-void ZVDispatchWindowMouseLeave(ZVWindowRef window)
+void ZVStackWindowClient::MouseLeave(ZVWindowRef window)
 {
     if (ZVStack *stack = StackOf(window))
         stack->mouseleave();
 }
 
-void ZVDispatchWindowMouseEnter(ZVWindowRef window)
+void ZVStackWindowClient::MouseEnter(ZVWindowRef window)
 {
     ZVStack *stack = StackOf(window);
     if (stack != nullptr && stack->opened > 0)
         ZVStackSendMouseEnter(stack);
 }
 
-void ZVDispatchWindowMouseDown(ZVWindowRef window, uint16_t button)
+void ZVStackWindowClient::MouseDown(ZVWindowRef window, uint16_t button)
 {
     if (ZVStack *stack = StackOf(window))
         stack->mousedown(button);
 }
 
-void ZVDispatchWindowMouseUp(ZVWindowRef window, uint16_t button)
+void ZVStackWindowClient::MouseUp(ZVWindowRef window, uint16_t button)
 {
     if (ZVStack *stack = StackOf(window))
         stack->mouseup(button, false);
 }
 
-void ZVDispatchWindowDoubleDown(ZVWindowRef window, uint16_t button)
+void ZVStackWindowClient::DoubleDown(ZVWindowRef window, uint16_t button)
 {
     if (ZVStack *stack = StackOf(window))
         stack->doubledown(button);
 }
 
-void ZVDispatchWindowDoubleUp(ZVWindowRef window, uint16_t button)
+void ZVStackWindowClient::DoubleUp(ZVWindowRef window, uint16_t button)
 {
     if (ZVStack *stack = StackOf(window))
         stack->doubleup(button);
 }
 
-void ZVDispatchWindowConfigure(ZVWindowRef window)
+void ZVStackWindowClient::Configure(ZVWindowRef window)
 {
     ZVStack *stack = StackOf(window);
     if (stack != nullptr && stack->opened > 0)
         ZVStackViewUpdateWindow(stack, true);
 }
 
-void ZVDispatchWindowIconify(ZVWindowRef window, bool iconified)
+void ZVStackWindowClient::Iconify(ZVWindowRef window, bool iconified)
 {
     ZVStack *stack = StackOf(window);
     if (stack == nullptr || stack->opened == 0)
@@ -150,16 +149,14 @@ void ZVDispatchWindowIconify(ZVWindowRef window, bool iconified)
     ZVStackSendMessage(stack->curcard, "uniconifyStack");
 }
 
-// ---- The display's stack hooks ----------------------------------------------------------------------
+// ---- The rest of what the display asks of stacks ----------------------------------------------------
 
-namespace
-{
-ZVWindowRef StackWindow(ZVStack *stack) { return stack->window; }
+ZVWindowRef ZVStackWindowClient::StackWindow(ZVStack *stack) { return stack->window; }
 
-void StackMouseLeave(ZVStack *stack) { stack->mouseleave(); }
+void ZVStackWindowClient::StackMouseLeave(ZVStack *stack) { stack->mouseleave(); }
 
 // The wheel goes to the control under the mouse as its key, else to the card.
-void Scroll(ZVStack *stack, uint32_t key)
+void ZVStackWindowClient::Scroll(ZVStack *stack, uint32_t key)
 {
     if (stack->curcard == nullptr)
         return;
@@ -172,59 +169,37 @@ void Scroll(ZVStack *stack, uint32_t key)
 }
 
 // What the server shows again is drawn again.
-void Expose(ZVStack *stack, const ZVRectangle &area)
+void ZVStackWindowClient::Expose(ZVStack *stack, const ZVRectangle &area)
 {
     ZVStackDirtyRect(stack, ZVRectangleMapThroughTransform(area, ZVAffineTransformInvert(ZVStackGetDeviceTransform(stack))));
 }
 
-bool CantAbort(ZVStack *stack) { return (stack->flags & kZVStackFlagCantAbort) != 0; }
+bool ZVStackWindowClient::CantAbort(ZVStack *stack) { return (stack->flags & kZVStackFlagCantAbort) != 0; }
 
-void EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context)
+void ZVStackWindowClient::EachStackWindow(void (*visit)(ZVWindowRef window, void *context), void *context)
 {
     for (ZVStack *stack : ZVOpenStacks.entries)
         if (stack != nullptr)
             visit(stack->window, context);
 }
 
+namespace
+{
 ZVObject *DefaultCard() { return ZVDefaultStack != nullptr ? static_cast<ZVObject *>(ZVDefaultStack->curcard) : nullptr; }
+} // namespace
 
-void NotifyDefaultCard(const char *message, const double *numbers, uint32_t count)
+void ZVStackWindowClient::NotifyDefaultCard(const char *message, const double *numbers, uint32_t count)
 {
     ZVStackSendMessageWithNumbers(DefaultCard(), message, numbers, count);
 }
 
-void NotifyDefaultCardWithValue(const char *message, ZVValueRef value)
+void ZVStackWindowClient::NotifyDefaultCardWithValue(const char *message, ZVValueRef value)
 {
     if (ZVObject *card = DefaultCard())
         ZVObjectMessageWithValue(card, ZVNameLookupCString(message), value);
 }
-} // namespace
 
-void ZVWindowRelayInstall()
+void ZVStackWindowClient::CursorsMade(ZVCursor *const *cursors, uint32_t count)
 {
-    ZVDisplayStackHooks hooks = {};
-    hooks.stack_window = StackWindow;
-    hooks.close_request = ZVDispatchWindowCloseRequest;
-    hooks.focus_in = ZVDispatchWindowFocusIn;
-    hooks.focus_out = ZVDispatchWindowFocusOut;
-    hooks.key_down = ZVDispatchWindowKeyDown;
-    hooks.key_up = ZVDispatchWindowKeyUp;
-    hooks.mouse_move = ZVDispatchWindowMouseMove;
-    hooks.mouse_leave = ZVDispatchWindowMouseLeave;
-    hooks.mouse_enter = ZVDispatchWindowMouseEnter;
-    hooks.mouse_down = ZVDispatchWindowMouseDown;
-    hooks.mouse_up = ZVDispatchWindowMouseUp;
-    hooks.double_down = ZVDispatchWindowDoubleDown;
-    hooks.double_up = ZVDispatchWindowDoubleUp;
-    hooks.configure = ZVDispatchWindowConfigure;
-    hooks.iconify = ZVDispatchWindowIconify;
-    hooks.stack_mouse_leave = StackMouseLeave;
-    hooks.scroll = Scroll;
-    hooks.expose = Expose;
-    hooks.cant_abort = CantAbort;
-    hooks.each_stack_window = EachStackWindow;
-    hooks.notify_default_card = NotifyDefaultCard;
-    hooks.notify_default_card_with_value = NotifyDefaultCardWithValue;
-    hooks.cursors_made = ZVStackTakeBuiltinCursors;
-    ZVDisplayStackHooksInstall(&hooks);
+    ZVStackTakeBuiltinCursors(cursors, count);
 }

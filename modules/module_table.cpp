@@ -29,7 +29,7 @@
 #include "modules/strings_module.h"
 #include "modules/system_lists.h"
 
-#define ZV_ROW(name, arity, routine) {{name, arity}, reinterpret_cast<ZVModuleRoutine>(routine)}
+#define ZV_ROW(name, arity, routine) {{name, arity}, &ZVModuleRoutineFor<routine>}
 
 namespace
 {

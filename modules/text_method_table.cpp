@@ -7,7 +7,7 @@
 #include "modules/matching.h"
 #include "modules/sort.h"
 
-#define ZV_ROW(name, arity, routine) {{name, arity}, reinterpret_cast<ZVModuleRoutine>(routine)}
+#define ZV_ROW(name, arity, routine) {{name, arity}, &ZVModuleRoutineFor<routine>}
 
 namespace
 {

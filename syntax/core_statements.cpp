@@ -29,6 +29,7 @@
 #include "script/expression.h"
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
+#include "stacks/stack.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
 
@@ -831,7 +832,7 @@ void ZVSortStatement::exec(ZVExecContext &ctxt)
             unit = kZVChunkTypeLine;
     }
     else
-        target = reinterpret_cast<ZVObject *>(ZVDefaultStack);
+        target = static_cast<ZVObject *>(ZVDefaultStack);
 
     if (unit == kZVChunkTypeCard || unit == kZVChunkTypeMarked)
     {
@@ -840,7 +841,7 @@ void ZVSortStatement::exec(ZVExecContext &ctxt)
             ZVExecContextLegacyThrow(ctxt, kSortExecTarget);
             return;
         }
-        ZVInterfaceExecSortCardsOfStack(ctxt, reinterpret_cast<ZVStack *>(target), ascending, type, key,
+        ZVInterfaceExecSortCardsOfStack(ctxt, static_cast<ZVStack *>(target), ascending, type, key,
                                         unit == kZVChunkTypeMarked);
         return;
     }

@@ -23,6 +23,8 @@
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
 #include "stacks/object_references.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
@@ -265,7 +267,7 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
     }
     ZVObjectType type = ZVObjectGetType(object);
     if (type == kZVObjectTypeStack)
-        return reinterpret_cast<ZVStack *>(object);
+        return static_cast<ZVStack *>(object);
     if (type == kZVObjectTypeCard)
     {
         r_card = object;
@@ -523,7 +525,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
                 ZVExecContextLegacyThrow(ctxt, stack->next != nullptr ? kGoExecSubstack : kGoExecStack);
                 return;
             }
-            target = reinterpret_cast<ZVStack *>(object);
+            target = static_cast<ZVStack *>(object);
             break;
         }
         default:
@@ -578,7 +580,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
                 ZVObject *inner = nullptr;
                 ZVStack *other = card->form == kGoByName ? ZVGoStatementFindStack(ctxt, text, kTypeCard, inner)
                                                          : nullptr;
-                found = other != nullptr ? reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(other)) : nullptr;
+                found = other != nullptr ? static_cast<ZVObject *>(ZVStackGetCurrentCard(other)) : nullptr;
                 if (other == nullptr)
                 {
                     ZVResultSetCStringIfEmpty(ctxt, "No such a card");
@@ -598,7 +600,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
         delete first;
     }
     if (found == nullptr && card == nullptr && background == nullptr && target != nullptr)
-        found = reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(target));
+        found = static_cast<ZVObject *>(ZVStackGetCurrentCard(target));
 
     ZVStringRef window_name = nullptr;
     if (!this_stack && window != nullptr && !ZVExecContextEvalExpr(ctxt, window, kGoExecWindow, window_name))

@@ -21,6 +21,7 @@
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "stacks/stack.h"
 #include "syntax/core_statements.h"
 #include "syntax/module_routines.h"
 #include "syntax/statement_frame.h"
@@ -320,7 +321,7 @@ void ZVPlayStatement::exec(ZVExecContext &ctxt)
             return;
         if (ZVObjectGetType(object) != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kPlayExecOperand);
-        target_stack = reinterpret_cast<ZVStack *>(object);
+        target_stack = static_cast<ZVStack *>(object);
     }
     ZVStringRef clip;
     if (!ZVExecContextEvalExpr(ctxt, name, kPlayExecOperand, clip))
@@ -459,7 +460,7 @@ void ZVStartStatement::exec(ZVExecContext &ctxt)
             return;
         if (ZVObjectGetType(stack) != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kStartExecObject);
-        ZVEngineExecStartUsingStack(ctxt, reinterpret_cast<ZVStack *>(stack));
+        ZVEngineExecStartUsingStack(ctxt, static_cast<ZVStack *>(stack));
         return;
     }
     if (kind == kZVStartKindSession)
@@ -574,7 +575,7 @@ void ZVStopStatement::exec(ZVExecContext &ctxt)
     case kZVStartKindUsing:
         if (ZVObjectGetType(target) != kZVObjectTypeStack)
             return ZVExecContextLegacyThrow(ctxt, kStopExecObject);
-        ZVEngineExecStopUsingStack(ctxt, reinterpret_cast<ZVStack *>(target));
+        ZVEngineExecStopUsingStack(ctxt, static_cast<ZVStack *>(target));
         return;
     default: // "drag" has nothing to stop
         return;

@@ -1,7 +1,6 @@
-// How the statements of the value commands and of return call their module routines: a
-// routine named by its descriptor is looked up once in the module table and called through its
-// row. The routines and their descriptors are declared by the modules that define them
-// (modules/engine_exec.h, modules/message_box.h ...).
+// How the syntax classes call the module routines their descriptors name: a routine is looked
+// up once in the module table and called through its row, under the signature the class calls
+// it with.
 #pragma once
 
 #include "foundation/types.h"
@@ -15,11 +14,18 @@ bool ZVModuleRoutineResolve(ZVExecContext &ctxt, const ZVExecMethodInfo &method,
 
 // Runs a module routine with the status made normal first, so that its failure is seen: false
 // when the routine failed (it has added its own code, or none), else the saved status is back.
+// A row whose routine has another signature than F has no routine to run: error 573.
 template <typename F, typename... A> inline bool ZVModuleRoutineCall(ZVExecContext &ctxt, const ZVModuleMethod &row, A &&...args)
 {
+    F routine = ZVModuleMethodRoutine<F>(row);
+    if (routine == nullptr)
+    {
+        ZVExecRoutineNotAvailable(ctxt, row.info);
+        return false;
+    }
     ZVExecStatus saved = ctxt.status;
     ctxt.status = kZVExecStatusNormal;
-    ZVModuleMethodRoutine<F>(row)(ctxt, static_cast<A &&>(args)...);
+    routine(ctxt, static_cast<A &&>(args)...);
     if (ZVExecContextHasError(ctxt))
         return false;
     ctxt.status = saved;

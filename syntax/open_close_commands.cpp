@@ -20,6 +20,7 @@
 #include "script/evaluate.h"
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
+#include "stacks/stack.h"
 #include "syntax/command_table.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
@@ -136,7 +137,7 @@ void ZVCloseStatement::exec(ZVExecContext &ctxt)
             ZVExecContextLegacyThrow(ctxt, kCloseExecStack);
             return;
         }
-        ZVInterfaceExecCloseStack(ctxt, reinterpret_cast<ZVStack *>(stack));
+        ZVInterfaceExecCloseStack(ctxt, static_cast<ZVStack *>(stack));
         return;
     }
     if (target == kZVOpenTargetPrinting)

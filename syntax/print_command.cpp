@@ -17,6 +17,8 @@
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "stacks/card.h"
+#include "stacks/stack.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
@@ -369,14 +371,14 @@ void ZVPrintStatement::exec(ZVExecContext &ctxt)
         }
     }
     else if (!all && ZVDefaultStack != nullptr)
-        target = reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(ZVDefaultStack));
+        target = static_cast<ZVObject *>(ZVStackGetCurrentCard(ZVDefaultStack));
     if (points && (!ZVExecContextEvalExprKind14(ctxt, first, kPrintExecPoints, from) ||
                    !ZVExecContextEvalExprKind14(ctxt, second, kPrintExecPoints, to)))
         return;
 
     if (all || (target != nullptr && ZVObjectGetType(target) == kZVObjectTypeStack))
     {
-        ZVStack *stack = reinterpret_cast<ZVStack *>(target);
+        ZVStack *stack = static_cast<ZVStack *>(target);
         bool marked = form == kZVPrintMarkedCards;
         if (points)
             ZVPrintingExecPrintRectOfAllCards(ctxt, stack, marked, from, to);

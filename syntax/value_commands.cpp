@@ -23,7 +23,6 @@
 #include "script/property_expression.h"
 #include "script/variable.h"
 #include "script/variable_slot.h"
-#include "syntax/module_routines.h"
 #include "syntax/operators.h"
 #include "syntax/statement_frame.h"
 
@@ -100,19 +99,6 @@ ZVPutMode StoreMode(ZVPutKind kind)
     return kind == kZVPutKindAfter ? kZVPutModeAfter : kind == kZVPutKindBefore ? kZVPutModeBefore : kZVPutModeInto;
 }
 
-// The Engine module's routines the value commands run, each found once through its descriptor
-// (engine thread only). A descriptor the module table lacks records error 573 with its name.
-typedef void (*PutExecValueIntoVariableRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVExecValue &);
-typedef void (*PutIntoVariableChunkRoutine)(ZVExecContext &, ZVVariableReference *, uint32_t, ZVValueRef, uint32_t,
-                                            uint32_t);
-typedef void (*ValueRoutine)(ZVExecContext &, ZVValueRef);
-typedef void (*TextRoutine)(ZVExecContext &, ZVStringRef);
-typedef void (*SetRoutine)(ZVExecContext &, ZVExpression *, ZVExecValue &);
-typedef void (*DoRoutine)(ZVExecContext &, ZVStringRef, uint16_t, uint16_t);
-
-const ZVModuleMethod *gPutExecValueIntoVariableRow, *gPutIntoVariableChunkRow, *gGetRow, *gSetRow, *gPutOutputRow, *gDoRow,
-    *gDoInCallerRow;
-
 // A put into a whole variable, or into a chunk of one: the chunk is marked in the variable's
 // value (delimiters the marking had to add go into the variable first), then the Engine routine
 // replaces the marked range or inserts before or after it.
@@ -124,11 +110,7 @@ void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, 
     // A whole variable takes the value as evaluated, so a number stays a number.
     if (whole || !ZVChunkHasAnyTextPart(destination))
     {
-        if (ZVModuleRoutineResolve(ctxt, kZVEnginePutExecValueIntoVariableMethod, gPutExecValueIntoVariableRow))
-            ZVModuleMethodRoutine<PutExecValueIntoVariableRoutine>(*gPutExecValueIntoVariableRow)(
-                ctxt, destination->variable, uint32_t(kind), x_value);
-        else
-            ZVExecValueFree(x_value);
+        ZVEngineExecPutExecValueIntoVariable(ctxt, destination->variable, uint32_t(kind), x_value);
         return;
     }
     ZVValueRef value = nullptr;
@@ -143,10 +125,9 @@ void PutIntoVariable(ZVExecContext &ctxt, ZVChunk *destination, ZVPutKind kind, 
                   ZVVariableReferenceStoreWithMode(destination->variable, ctxt, marked.mark.value, kZVVariableStoreInto);
         if (!ok)
             ZVExecContextLegacyThrow(ctxt, kPutExecConversion);
-        else if (ZVModuleRoutineResolve(ctxt, kZVEnginePutIntoVariableChunkMethod, gPutIntoVariableChunkRow))
-            ZVModuleMethodRoutine<PutIntoVariableChunkRoutine>(*gPutIntoVariableChunkRow)(
-                ctxt, destination->variable, uint32_t(kind), value, uint32_t(marked.mark.start),
-                uint32_t(marked.mark.finish));
+        else
+            ZVEnginePutIntoVariableChunk(ctxt, destination->variable, uint32_t(kind), value, uint32_t(marked.mark.start),
+                                         uint32_t(marked.mark.finish));
         ZVValueChunkDestroy(marked);
     }
     ZVValueRelease(value);
@@ -361,8 +342,8 @@ void ZVPutStatement::exec(ZVExecContext &ctxt)
     case kZVPutKindOutput:
         if (unicode)
             ZVEngineExecPutUnicodeOutput(ctxt, text.dataref_value);
-        else if (ZVModuleRoutineResolve(ctxt, kZVEnginePutOutputMethod, gPutOutputRow))
-            ZVModuleMethodRoutine<TextRoutine>(*gPutOutputRow)(ctxt, text.stringref_value);
+        else
+            ZVEngineExecPutOutput(ctxt, text.stringref_value);
         break;
     case kZVPutKindAfter:
     case kZVPutKindBefore:
@@ -424,8 +405,7 @@ void ZVGetStatement::exec(ZVExecContext &ctxt)
     ZVValueRef result;
     if (!ZVExecContextEvalExprKind1(ctxt, value, kGetExecValue, result))
         return;
-    if (ZVModuleRoutineResolve(ctxt, kZVEngineGetMethod, gGetRow))
-        ZVModuleMethodRoutine<ValueRoutine>(*gGetRow)(ctxt, result);
+    ZVEngineExecGet(ctxt, result);
     ZVValueRelease(result);
 }
 
@@ -457,8 +437,7 @@ void ZVSetStatement::exec(ZVExecContext &ctxt)
     if (!ZVExecContextEvalExprAsIs(ctxt, value, kSetExecValue, result))
         return;
     ZVExecContextClearResult(ctxt);
-    if (ZVModuleRoutineResolve(ctxt, kZVEngineSetMethod, gSetRow))
-        ZVModuleMethodRoutine<SetRoutine>(*gSetRow)(ctxt, property, result);
+    ZVEngineExecSet(ctxt, property, result);
     ZVExecValueFree(result);
 }
 
@@ -512,12 +491,9 @@ void ZVDoStatement::exec(ZVExecContext &ctxt)
     else if ((flags & kZVDoDebug) != 0)
         ZVDebuggingExecDebugDo(ctxt, text, line, column);
     else if ((flags & kZVDoInCaller) != 0)
-    {
-        if (ZVModuleRoutineResolve(ctxt, kZVEngineDoInCallerMethod, gDoInCallerRow))
-            ZVModuleMethodRoutine<DoRoutine>(*gDoInCallerRow)(ctxt, text, line, column);
-    }
-    else if (ZVModuleRoutineResolve(ctxt, kZVEngineDoMethod, gDoRow))
-        ZVModuleMethodRoutine<DoRoutine>(*gDoRow)(ctxt, text, line, column);
+        ZVEngineExecDoInCaller(ctxt, text, line, column);
+    else
+        ZVEngineExecDo(ctxt, text, line, column);
     ZVValueRelease(text);
 }
 

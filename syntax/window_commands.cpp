@@ -24,6 +24,7 @@
 #include "script/evaluate.h"
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
+#include "stacks/stack.h"
 #include "syntax/command_table.h"
 #include "syntax/core_statements.h"
 #include "syntax/module_routines.h"
@@ -659,13 +660,13 @@ void ZVSaveStatement::exec(ZVExecContext &ctxt)
     }
     if (file == nullptr)
     {
-        ZVInterfaceExecSaveStack(ctxt, reinterpret_cast<ZVStack *>(target));
+        ZVInterfaceExecSaveStack(ctxt, static_cast<ZVStack *>(target));
         return;
     }
     ZVStringRef path;
     if (!ZVExecContextEvalExpr(ctxt, file, kSaveExecFile, path))
         return;
-    ZVInterfaceExecSaveStackAs(ctxt, reinterpret_cast<ZVStack *>(target), path);
+    ZVInterfaceExecSaveStackAs(ctxt, static_cast<ZVStack *>(target), path);
     ZVValueRelease(path);
 }
 
@@ -690,7 +691,7 @@ void ZVCompactStatement::exec(ZVExecContext &ctxt)
         ZVExecContextLegacyThrow(ctxt, kCompactExecNotStack);
         return;
     }
-    ZVLegacyExecCompactStack(ctxt, reinterpret_cast<ZVStack *>(target));
+    ZVLegacyExecCompactStack(ctxt, static_cast<ZVStack *>(target));
 }
 
 // ---- window modes -------------------------------------------------------------------------------
@@ -785,7 +786,7 @@ void ZVStackModeStatement::exec(ZVExecContext &ctxt)
     ZVStack *stack = nullptr;
     ZVNameRef name = nullptr;
     if (found && type == kZVObjectTypeStack)
-        stack = reinterpret_cast<ZVStack *>(object);
+        stack = static_cast<ZVStack *>(object);
     else if (!found || type != kZVObjectTypeButton)
     {
         if (!ZVExecContextEvalExprKind4(ctxt, target, kStackModeExecBad, name))

@@ -38,7 +38,6 @@
 #include "system/services.h"
 #include "system/stream.h"
 #include "system/system.h"
-#include "system/system_externals.h"
 #include "system/system_interface.h"
 #include "system/worker.h"
 #include "images/image_control.h"
@@ -84,7 +83,6 @@
 #include "script/module_services.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
-#include "script/system_hooks.h"
 #include "script/utilities.h"
 #include "script/variable.h"
 #include "syntax/factories.h"
@@ -301,34 +299,8 @@ bool ZVEngineAddArgument(ZVStringRef argument)
     return true;
 }
 
-namespace
-{
-// Other languages run in the display's script environment (the scripting host's own before the
-// display opens). A script that does not compile or does not run to its end answers empty.
-bool RunAlternateLanguage(ZVStringRef language, const char *script, size_t length, bool &r_found, char *&r_answer)
-{
-    ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
-    r_found = environment != nullptr;
-    if (environment == nullptr)
-        return false;
-    bool ran = environment->Run(script, length, r_answer);
-    environment->Release();
-    if (!ran)
-        ran = ZVMemoryAllocateCopy("", 1, r_answer);
-    return ran;
-}
-
-const char *AlternateLanguages() { return kZVScriptLanguages; }
-} // namespace
-
 void ZVEngineInstallBaseServices()
 {
-    ZVScriptInstallSystemExternals();
-    ZVSystemExternals externals = ZVSystemExternalsGet();
-    externals.url_encode = ZVFiltersUrlEncodeData;
-    externals.run_alternate_language = RunAlternateLanguage;
-    externals.alternate_languages = AlternateLanguages;
-    ZVSystemExternalsInstall(&externals);
     ZVSyntaxInstallFactories();
     ZVModuleServices modules = ZVModuleServicesGet();
     modules.message_box_show = ZVMessageBoxShow;

@@ -12,17 +12,21 @@
 #include "engine/engine.h"
 #include "externals/external.h"
 #include "images/image_pattern.h"
+#include "modules/filters.h"
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
 #include "modules/window_input.h"
+#include "net/alternate_languages.h"
 #include "net/script_host.h"
 #include "net/socket_table.h"
+#include "script/system_hooks.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
 #include "stacks/print_cards.h"
 #include "stacks/redraw.h"
 #include "stacks/stack_file.h"
 #include "stacks/stack_window_client.h"
+#include "system/system_externals.h"
 #include "text/field.h"
 #include "text/field_transfer.h"
 #include "text/font_commands.h"
@@ -36,6 +40,15 @@ void ZVEngineWire()
     ZVThePlatformEventClient.Wire(&s_platform_events);
     static ZVGtkDisplayDrops s_platform_drops;
     ZVThePlatformDropClient.Wire(&s_platform_drops);
+
+    // System: the script core keeps the result and the errors, the Filters module encodes file
+    // names, and the scripting host runs the other languages.
+    static ZVScriptSystemHost s_script_system_host;
+    ZVTheSystemScriptHost.Wire(&s_script_system_host);
+    static ZVFiltersUrlEncoder s_url_encoder;
+    ZVTheSystemUrlEncoder.Wire(&s_url_encoder);
+    static ZVScriptHostLanguages s_languages;
+    ZVTheSystemLanguages.Wire(&s_languages);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

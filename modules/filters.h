@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "system/system_externals.h"
 #include "script/exec_context.h"
 
 // Execution errors of the module.
@@ -37,6 +38,13 @@ bool ZVGzipHeaderIsValid(const uint8_t *bytes, uint32_t count);
 bool ZVGzipDecompress(const uint8_t *bytes, uint32_t count, ZVDataRef &r_data);
 bool ZVUrlEncode(ZVStringRef text, ZVStringRef &r_text);
 bool ZVUrlDecode(ZVStringRef text, ZVStringRef &r_text);
+
+// The system floor's URL encoding of file names, which is the form encoding above.
+class ZVFiltersUrlEncoder final : public ZVSystemUrlEncoder
+{
+public:
+    bool UrlEncode(ZVStringRef text, ZVStringRef &r_encoded) override { return ZVUrlEncode(text, r_encoded); }
+};
 
 void ZVFiltersEvalBase64Encode(ZVExecContext &ctxt, ZVDataRef data, ZVStringRef &r_result);
 void ZVFiltersEvalBase64Decode(ZVExecContext &ctxt, ZVStringRef text, ZVDataRef &r_result);

@@ -16,10 +16,6 @@
 namespace
 {
 
-void DefaultOpenStack(ZVStack *, ZVRectangle, uint32_t) {}
-
-ZVMessageBoxServices s_services = {DefaultOpenStack};
-
 // The message-box stack, found once and remembered. A handle keeps the memory safe when the
 // stack goes; without handles the stack itself is kept.
 bool s_looked_up = false;
@@ -68,12 +64,6 @@ ZVStack *FindFromTarget(ZVExecContext &ctxt)
 
 } // namespace
 
-void ZVMessageBoxServicesInstall(const ZVMessageBoxServices *services)
-{
-    s_services.open_stack =
-        services != nullptr && services->open_stack != nullptr ? services->open_stack : DefaultOpenStack;
-}
-
 void ZVMessageBoxForget()
 {
     ZVObjectHandleRelease(s_handle);
@@ -113,10 +103,10 @@ void ZVMessageBoxShow(ZVValueRef value)
     {
         uint16_t style = ZVStackGetDefaultStyle(stack);
         uint32_t mode = style != 0 ? uint32_t(style) + 2 : kZVMessageBoxWindowMode;
+        // Only a message box already open in its mode comes to the front: this build opens no
+        // window for it.
         if (ZVStackGetMode(stack) == mode)
             ZVStackRaiseWindow(stack);
-        else
-            s_services.open_stack(stack, ZVObjectGetRect(reinterpret_cast<ZVObject *>(stack)), mode);
         ZVCard *card = ZVStackGetCurrentCard(stack);
         ZVObject *field = card != nullptr ? ZVCardFindFirstField(card) : nullptr;
         if (field != nullptr)
@@ -149,12 +139,5 @@ void ZVIdeExecHideMessageBox(ZVExecContext &ctxt)
         ZVObjectClose(reinterpret_cast<ZVObject *>(stack));
 }
 
-void ZVIdeExecShowMessageBox(ZVExecContext &ctxt)
-{
-    ZVStack *stack = FindFromTarget(ctxt);
-    if (stack == nullptr)
-        return;
-    ZVStack *own = ZVObjectGetStack(ctxt.object);
-    ZVRectangle rect = ZVObjectGetRect(reinterpret_cast<ZVObject *>(own != nullptr ? own : stack));
-    s_services.open_stack(stack, rect, kZVMessageBoxShowWindowMode);
-}
+// This build opens no window for the message box, so there is nothing to show.
+void ZVIdeExecShowMessageBox(ZVExecContext &ctxt) {}

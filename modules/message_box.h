@@ -14,24 +14,12 @@ struct ZVExecContext;
 class ZVObject;
 class ZVStack;
 
-// Window modes the message box opens in.
-enum : uint32_t
-{
-    kZVMessageBoxWindowMode = 3,     // shown by a value put into "msg" (default style + 2 when set)
-    kZVMessageBoxShowWindowMode = 4, // the "show message box" routine
-};
+// The window mode a value put into "msg" raises the message box in (its default style + 2 when
+// set).
+constexpr uint32_t kZVMessageBoxWindowMode = 3;
 
 // The execution error of a put into the message box that the mode refuses.
 constexpr uint16_t kZVExecErrorPutIntoMessage = 467;
-
-// What the message box asks of the stacks layer. An entry left empty keeps its default.
-struct ZVMessageBoxServices
-{
-    // Opens the stack's window in the mode at the rectangle. Default: does nothing.
-    void (*open_stack)(ZVStack *stack, ZVRectangle rect, uint32_t mode);
-};
-
-void ZVMessageBoxServicesInstall(const ZVMessageBoxServices *services);
 
 // Shows a value in the message box.
 void ZVMessageBoxShow(ZVValueRef value);
@@ -52,7 +40,8 @@ extern const ZVExecMethodInfo kZVIdePutIntoMessageMethod; // "Ide.PutIntoMessage
 // "Ide.PutIntoMessage": preposition code 7 is kind 1, 4 kind 3, any other kind 2; a refusal of
 // the mode's output raises execution error 467.
 void ZVIdeExecPutIntoMessage(ZVExecContext &ctxt, ZVValueRef value, ZVPutPreposition preposition);
-// "Ide.HideMessageBox" and "Ide.ShowMessageBox": the stack "Message Box" among the substacks of
-// the target's stack, then among the open stacks; nothing happens without one.
+// "Ide.HideMessageBox": closes the stack "Message Box" among the substacks of the target's stack,
+// then among the open stacks; nothing happens without one.
 void ZVIdeExecHideMessageBox(ZVExecContext &ctxt);
+// "Ide.ShowMessageBox": does nothing, as this build opens no window for the message box.
 void ZVIdeExecShowMessageBox(ZVExecContext &ctxt);

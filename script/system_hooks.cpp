@@ -1,24 +1,20 @@
 // The system floor's way to the result variable, the execution errors and the default stack.
 #include "script/system_hooks.h"
 
-#include "system/system_externals.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 
-static void SetResultText(const char *text) { ZVResultSetCString(text); }
+void ZVScriptSystemHost::SetResultText(const char *text) { ZVResultSetCString(text); }
 
-static void AddExecutionError(uint16_t code, uint16_t line, uint16_t column, ZVValueRef hint)
+bool ZVScriptSystemHost::SetResultValue(ZVValueRef value) { return ZVResultSetValue(value); }
+
+void ZVScriptSystemHost::AddExecutionError(uint16_t code, uint16_t line, uint16_t column, ZVValueRef hint)
 {
     ZVErrorListAdd(ZVExecutionErrorList, code, line, column, hint);
 }
 
-void ZVScriptInstallSystemExternals()
+bool ZVScriptSystemHost::GetDefaultStackFileName(ZVStringRef &r_file_name)
 {
-    ZVSystemExternals externals = ZVSystemExternalsGet();
-    externals.set_result_text = SetResultText;
-    externals.set_result_value = ZVResultSetValue;
-    externals.add_execution_error = AddExecutionError;
-    externals.get_default_stack_file_name = ZVDefaultStackGetFileName;
-    ZVSystemExternalsInstall(&externals);
+    return ZVDefaultStackGetFileName(r_file_name);
 }

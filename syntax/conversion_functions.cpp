@@ -130,9 +130,6 @@ void ZVConversionEvalCodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, Z
     ZVStringsEvalCodepointToNum(ctxt, operand.stringref_value, r_result.uint_value);
 }
 
-// The folder listings of the system interface write file names URL-encoded.
-bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded) { return ZVUrlEncode(text, r_encoded); }
-
 namespace
 {
 

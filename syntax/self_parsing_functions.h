@@ -47,8 +47,6 @@ void ZVConversionEvalByteToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExec
 void ZVConversionEvalNumToCodepoint(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 void ZVConversionEvalCodepointToNum(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
 void ZVConversionEvalRandomBytes(ZVExecContext &ctxt, ZVExecValue &operand, ZVExecValue &r_result);
-// URL encoding of native text, as the long folder listings of the system floor show names.
-bool ZVFiltersUrlEncodeData(ZVStringRef text, ZVStringRef &r_encoded);
 
 // Evaluations of parameterless rows (syntax/parameterless_functions.cpp) through the Engine
 // module's identity and names routines.

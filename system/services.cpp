@@ -428,8 +428,7 @@ void ZVWindowsSystemDoAlternateLanguage(ZVStringRef script, ZVStringRef language
     bool found = true;
     ZVStringRef text = nullptr;
     bool ok = ZVStringEncode(script, kZVStringEncodingUTF8, false, bytes, count) &&
-              ZVSystemExternalsGet().run_alternate_language(language, reinterpret_cast<const char *>(bytes), count,
-                                                            found, answer) &&
+              ZVTheSystemLanguages.Get().Run(language, reinterpret_cast<const char *>(bytes), count, found, answer) &&
               ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(answer), uint32_t(strlen(answer)),
                                       kZVStringEncodingUTF8, false, text);
     ZVMemoryDeallocate(bytes);
@@ -450,7 +449,7 @@ void ZVWindowsSystemDoAlternateLanguage(ZVStringRef script, ZVStringRef language
 
 bool ZVWindowsSystemListAlternateLanguages(ZVStringRef &r_languages)
 {
-    return ZVStringCreateWithCString(ZVSystemExternalsGet().alternate_languages(), r_languages);
+    return ZVStringCreateWithCString(ZVTheSystemLanguages.Get().List(), r_languages);
 }
 
 // ---- name servers ----

@@ -1,16 +1,41 @@
-// The system floor's way up: with nothing installed every entry answers cleanly (nothing is
-// stored or recorded, nothing can be encoded, no other language is present); once the engine's
-// base install has run, the same calls reach the result variable, the error list, the Filters
-// module's URL encoding and the scripting host.
+// The system floor's way up: over doubles that answer nothing, every call answers cleanly
+// (nothing is stored or recorded, nothing can be encoded, no other language is present); wired as
+// the engine is, the same calls reach the result variable, the error list, the Filters module's
+// URL encoding and the scripting host.
 #include "system/system_fixture.h"
 
-#include "engine/engine.h"
-#include "engine/wiring.h"
 #include "system/system_externals.h"
 #include "script/error_list.h"
+#include "support/wired_scope.h"
 
 namespace
 {
+
+class NoScriptHost final : public ZVSystemScriptHost
+{
+public:
+    void SetResultText(const char *) override {}
+    bool SetResultValue(ZVValueRef) override { return false; }
+    void AddExecutionError(uint16_t, uint16_t, uint16_t, ZVValueRef) override {}
+    bool GetDefaultStackFileName(ZVStringRef &) override { return false; }
+};
+
+class NoUrlEncoder final : public ZVSystemUrlEncoder
+{
+public:
+    bool UrlEncode(ZVStringRef, ZVStringRef &) override { return false; }
+};
+
+class NoLanguages final : public ZVSystemLanguages
+{
+public:
+    bool Run(ZVStringRef, const char *, size_t, bool &r_found, char *&) override
+    {
+        r_found = false;
+        return false;
+    }
+    const char *List() override { return ""; }
+};
 
 class SystemExternalsTest : public SystemTest
 {
@@ -22,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        ZVEngineWire();
         ZVErrorListsFinalize();
         SystemTest::TearDown();
     }
@@ -43,23 +67,29 @@ protected:
     }
 };
 
-TEST_F(SystemExternalsTest, DefaultsAnswerCleanlyUntilTheFloorsAboveFillThem)
+TEST_F(SystemExternalsTest, NothingAboveAnswersCleanlyAndTheEnginesFloorsAnswerInFull)
 {
     Text name("a b.txt"), script("result = 6*7"), language("JavaScript");
     SetResult("before");
-    ZVSystemExternalsInstall(nullptr);
     ZVStringRef encoded = nullptr, file = nullptr;
-    EXPECT_FALSE(ZVSystemUrlEncode(name, encoded));
-    EXPECT_FALSE(ZVSystemDefaultStackGetFileName(file));
-    ZVSystemResultSetCString("stored");
-    ZVSystemAddExecutionError(539, 0, 0, nullptr);
-    EXPECT_EQ(Result(), "before");
-    EXPECT_EQ(Errors(), "");
-    EXPECT_EQ(Languages(), "");
-    ZVWindowsSystemDoAlternateLanguage(script, language);
-    EXPECT_EQ(Result(), "before") << "no result variable is reached";
+    {
+        NoScriptHost no_script;
+        NoUrlEncoder no_encoder;
+        NoLanguages no_languages;
+        ZVWiredScope<ZVSystemScriptHost> script_scope(ZVTheSystemScriptHost, &no_script);
+        ZVWiredScope<ZVSystemUrlEncoder> encoder_scope(ZVTheSystemUrlEncoder, &no_encoder);
+        ZVWiredScope<ZVSystemLanguages> languages_scope(ZVTheSystemLanguages, &no_languages);
+        EXPECT_FALSE(ZVSystemUrlEncode(name, encoded));
+        EXPECT_FALSE(ZVSystemDefaultStackGetFileName(file));
+        ZVSystemResultSetCString("stored");
+        ZVSystemAddExecutionError(539, 0, 0, nullptr);
+        EXPECT_EQ(Result(), "before");
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(Languages(), "");
+        ZVWindowsSystemDoAlternateLanguage(script, language);
+        EXPECT_EQ(Result(), "before") << "no result variable is reached";
+    }
 
-    ZVEngineWire();
     ASSERT_TRUE(ZVSystemUrlEncode(name, encoded));
     EXPECT_EQ(Utf8AndRelease(encoded), "a+b.txt");
     EXPECT_FALSE(ZVSystemDefaultStackGetFileName(file)) << "there is no default stack";

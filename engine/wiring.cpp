@@ -26,6 +26,7 @@
 #include "stacks/redraw.h"
 #include "stacks/stack_file.h"
 #include "stacks/stack_window_client.h"
+#include "system/process.h"
 #include "system/system_externals.h"
 #include "text/field.h"
 #include "text/field_transfer.h"
@@ -49,6 +50,9 @@ void ZVEngineWire()
     ZVTheSystemUrlEncoder.Wire(&s_url_encoder);
     static ZVScriptHostLanguages s_languages;
     ZVTheSystemLanguages.Wire(&s_languages);
+    // The shell's command is waited for plainly.
+    static ZVShellPlainWait s_shell_wait;
+    ZVTheShellWait.Wire(&s_shell_wait);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

@@ -27,7 +27,16 @@
 ZVProcessEntry *ZVProcessTable = nullptr;
 uint16_t ZVProcessCount = 0;
 ZVStringRef ZVShellCommand = nullptr;
-ZVProcessWaitFunction ZVProcessWait = nullptr;
+ZVWired<ZVShellWait> ZVTheShellWait("the shell's wait");
+
+bool ZVShellPlainWait::Wait(double seconds, ZVPlatformSyncEvent *output_finished)
+{
+    if (output_finished != nullptr)
+        ZVPlatformEventWait(output_finished, int64_t(seconds * 1000));
+    else
+        ZVPlatformSleep(5);
+    return false;
+}
 
 // The last system error of a failed start, for GetSystemError.
 uint32_t ZVProcessLastError = 0;
@@ -582,12 +591,7 @@ bool ZVWindowsSystemShell(ZVStringRef command, ZVDataRef &r_output, int32_t &r_e
             if (ZVPlatformProcessWait(process, 0, code))
                 break;
         }
-        if (ZVProcessWait != nullptr)
-            aborted = ZVProcessWait(0.25);
-        else if (!reader_done)
-            ZVPlatformEventWait(reader->finished, 250);
-        else
-            ZVPlatformSleep(5);
+        aborted = ZVTheShellWait.Get().Wait(0.25, reader_done ? nullptr : reader->finished);
     }
 
     // The entry may have moved while the wait ran other scripts.

@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/stream.h"
 
 struct ZVPlatformProcess;
+struct ZVPlatformSyncEvent;
 struct ZVProcessReader;
 
 struct ZVProcessEntry
@@ -34,10 +36,26 @@ extern uint16_t ZVProcessCount;
 // The program that runs shell commands ("shellcommand"); /bin/sh here. Owned.
 extern ZVStringRef ZVShellCommand;
 
-// The wait the shell call uses while its command runs: the display's wait when there is one.
-// It waits at most seconds and answers true when the user aborted. Null: a plain sleep.
-typedef bool (*ZVProcessWaitFunction)(double seconds);
-extern ZVProcessWaitFunction ZVProcessWait;
+// The wait the shell call makes, again and again, while its command runs.
+class ZVShellWait
+{
+public:
+    // Waits at most seconds, and no longer than until output_finished is set when it is given
+    // (the command's output has not ended yet). True when the user aborted the command.
+    virtual bool Wait(double seconds, ZVPlatformSyncEvent *output_finished) = 0;
+
+protected:
+    ~ZVShellWait() = default;
+};
+extern ZVWired<ZVShellWait> ZVTheShellWait;
+
+// The engine's wait: until the output ends or the time is up, then short pauses until the command
+// has ended; nothing aborts it.
+class ZVShellPlainWait final : public ZVShellWait
+{
+public:
+    bool Wait(double seconds, ZVPlatformSyncEvent *output_finished) override;
+};
 
 // Removes entries whose process has ended and whose streams are closed.
 void ZVProcessTableReap();

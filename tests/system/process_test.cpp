@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "script/error_list.h"
+#include "support/wired_scope.h"
 
 namespace
 {
@@ -297,48 +298,57 @@ TEST_F(ProcessTest, ElevatedStartRunsTheWholeProtocol)
 
 namespace
 {
-bool AbortAtOnce(double)
+class AbortAtOnce final : public ZVShellWait
 {
-    return true;
-}
+public:
+    bool Wait(double, ZVPlatformSyncEvent *) override { return true; }
+};
 
 // A display's wait that runs scripts: they reap and kill while the command runs.
-int s_waits = 0;
-bool ScriptsRunMeanwhile(double seconds)
+class ScriptsRunMeanwhile final : public ZVShellWait
 {
-    s_waits++;
-    ZVWindowsSystemCheckProcesses();
-    ZVProcessTableReap();
-    if (s_waits == 2)
-        ZVWindowsSystemKillAll();
-    ZVPlatformSleep(uint64_t(seconds * 100));
-    return false;
-}
+public:
+    int waits = 0;
+    bool Wait(double seconds, ZVPlatformSyncEvent *) override
+    {
+        waits++;
+        ZVWindowsSystemCheckProcesses();
+        ZVProcessTableReap();
+        if (waits == 2)
+            ZVWindowsSystemKillAll();
+        ZVPlatformSleep(uint64_t(seconds * 100));
+        return false;
+    }
+};
 } // namespace
 
 TEST_F(ProcessTest, ShellUnderTheDisplaysWait)
 {
     ZVErrorListClear(ZVExecutionErrorList);
-    ZVProcessWait = AbortAtOnce;
     ZVStringRef command;
-    ASSERT_TRUE(ZVStringCreateWithCString("sleep 20", command));
     ZVDataRef output = nullptr;
     int32_t code = -1;
-    uint64_t start = ZVPlatformClockGetMilliseconds();
-    EXPECT_FALSE(ZVWindowsSystemShell(command, output, code));
-    EXPECT_LT(ZVPlatformClockGetMilliseconds() - start, 5000u);
+    {
+        AbortAtOnce abort;
+        ZVWiredScope<ZVShellWait> aborting(ZVTheShellWait, &abort);
+        ASSERT_TRUE(ZVStringCreateWithCString("sleep 20", command));
+        uint64_t start = ZVPlatformClockGetMilliseconds();
+        EXPECT_FALSE(ZVWindowsSystemShell(command, output, code));
+        EXPECT_LT(ZVPlatformClockGetMilliseconds() - start, 5000u);
+    }
     ZVStringRef text;
     ASSERT_TRUE(ZVErrorListCopyText(ZVExecutionErrorList, text));
     EXPECT_EQ(std::string(ZVStringGetNativeCString(text)).rfind("538,", 0), 0u) << ZVStringGetNativeCString(text);
     ZVValueRelease(text);
     ZVValueRelease(command);
 
-    s_waits = 0;
-    ZVProcessWait = ScriptsRunMeanwhile;
-    ASSERT_TRUE(ZVStringCreateWithCString("echo before; sleep 20; echo after", command));
-    EXPECT_TRUE(ZVWindowsSystemShell(command, output, code));
+    ScriptsRunMeanwhile meanwhile;
+    {
+        ZVWiredScope<ZVShellWait> running(ZVTheShellWait, &meanwhile);
+        ASSERT_TRUE(ZVStringCreateWithCString("echo before; sleep 20; echo after", command));
+        EXPECT_TRUE(ZVWindowsSystemShell(command, output, code));
+    }
     ZVValueRelease(command);
-    ZVProcessWait = nullptr;
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(ZVDataGetBytePointer(output)), ZVDataGetByteCount(output)),
               "before\n");

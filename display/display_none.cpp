@@ -3,11 +3,13 @@
 // message per pass, the moves and the counted signals, and sleeps in the event loop (sockets,
 // child pipes and the wake-up handle) until the next fire time or the deadline. No GTK call is
 // made: the loop is GLib's main context alone. This file also fills the display services
-// of the script core (the engine's main loop waits through them) and the display's mode services.
+// of the script core (the engine's main loop waits through them) and gives the mode hooks the
+// current display's window operations.
 #include <cmath>
 
 #include "display/display.h"
 #include "display/display_colors.h"
+#include "display/display_mode_windows.h"
 #include "display/net_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -135,37 +137,6 @@ void ServiceFreeze(bool frozen) { ZVDisplaySetMovesLocked(frozen); }
 bool ServiceFrozen() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0; }
 void ServiceDeliverSignals() { ZVDisplayDeliverCountedSignals(); }
 
-// The mode hooks' display entries.
-bool ModeGetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect) { return ZVDisplayGetWindowGeometry(window, r_rect); }
-void ModeSetInputFocus(ZVWindowRef window)
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->SetInputFocus(window);
-}
-void ModeSetCursor(ZVWindowRef window, void *cursor)
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->SetCursor(window, static_cast<ZVCursor *>(cursor));
-}
-void *ModeGetNativeWindow(ZVWindowRef window)
-{
-    return ZVDisplayCurrent != nullptr && window != nullptr
-               ? reinterpret_cast<void *>(ZVDisplayCurrent->GetWindowHandle(window))
-               : nullptr;
-}
-void ModeSetInputMethodPosition(ZVWindowRef) {}
-void ModeClearComposition(ZVWindowRef window)
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->ClearIME(window);
-}
-void ModeResetCursors()
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->ResetCursors();
-}
-void ModeInputMethodHook(ZVWindowRef, bool) {}
-
 const ZVDisplayServices kDisplayServices = {
     ServiceWait,          ServicePing,   ServiceCheckAbortKey, ServiceHasFeature,   ServiceUpdateMenubar,
     ServicePendingCount,  ServiceCancel, ServiceDelay,         ServiceFreeze,       ServiceFrozen,
@@ -185,19 +156,6 @@ bool ZVDisplayNoneCreate()
     ZVServicesTakeFreeEntries(current_display, ZVDisplayServicesGet(), kDisplayServices);
     ZVDisplayServicesInstall(&current_display);
 
-    ZVModeServices mode = {};
-    mode.display_get_window_geometry = ModeGetWindowGeometry;
-    mode.display_set_input_focus = ModeSetInputFocus;
-    mode.display_set_cursor = ModeSetCursor;
-    mode.display_get_native_window = ModeGetNativeWindow;
-    mode.display_set_input_method_position = ModeSetInputMethodPosition;
-    mode.display_clear_composition = ModeClearComposition;
-    mode.display_reset_cursors = ModeResetCursors;
-    mode.display_input_method_hook = ModeInputMethodHook;
-    ZVModeServices current_mode = ZVModeServicesGet();
-    ZVModeServicesInstall(nullptr);
-    ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
-    ZVModeServicesInstall(&current_mode);
     return true;
 }
 
@@ -207,3 +165,45 @@ void ZVDisplayRelease()
     delete ZVDisplayCurrent;
     ZVDisplayCurrent = nullptr;
 }
+
+// ---- The mode hooks' windows ---------------------------------------------------------------------
+
+bool ZVDisplayModeWindows::GetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect)
+{
+    return ZVDisplayGetWindowGeometry(window, r_rect);
+}
+
+void ZVDisplayModeWindows::SetInputFocus(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetInputFocus(window);
+}
+
+void ZVDisplayModeWindows::SetCursor(ZVWindowRef window, void *cursor)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->SetCursor(window, static_cast<ZVCursor *>(cursor));
+}
+
+void *ZVDisplayModeWindows::GetNativeWindow(ZVWindowRef window)
+{
+    return ZVDisplayCurrent != nullptr && window != nullptr
+               ? reinterpret_cast<void *>(ZVDisplayCurrent->GetWindowHandle(window))
+               : nullptr;
+}
+
+void ZVDisplayModeWindows::SetInputMethodPosition(ZVWindowRef) {}
+
+void ZVDisplayModeWindows::ClearComposition(ZVWindowRef window)
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ClearIME(window);
+}
+
+void ZVDisplayModeWindows::ResetCursors()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ResetCursors();
+}
+
+void ZVDisplayModeWindows::InputMethodHook(ZVWindowRef, bool) {}

@@ -305,11 +305,6 @@ void ZVEngineInstallBaseServices()
     ZVModuleServices modules = ZVModuleServicesGet();
     modules.message_box_show = ZVMessageBoxShow;
     ZVModuleServicesInstall(&modules);
-
-    // Until the dispatcher answers, the first stack is the one the project loader read first.
-    ZVModeServices mode = ZVModeServicesGet();
-    mode.get_first_stack = ZVProjectGetMainStack;
-    ZVModeServicesInstall(&mode);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
@@ -472,23 +467,6 @@ const char *StackFileTypeFor(ZVStringRef path)
 }
 } // namespace
 
-namespace
-{
-void ProjectOpenStack(ZVStack *stack)
-{
-    if (stack != nullptr)
-        stack->open();
-}
-
-// The display's cursors.
-void ProjectResetCursors()
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->ResetCursors();
-}
-
-} // namespace
-
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
     if (!ZVErrorListsInitialize())
@@ -616,17 +594,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVExternalsInstall();
     // Sockets: an object that goes closes its sockets.
     ZVSocketsInstall();
-    // The project loader opens the main stack it loaded (the stack's own open operation) after
-    // the display's cursors are reset.
-    ZVProjectServices project = ZVProjectServicesGet();
-    project.open_stack = ProjectOpenStack;
-    project.reset_cursors = ProjectResetCursors;
-    ZVProjectServicesInstall(&project);
-
-    // The installer's `_internal` commands are part of the language in this build.
-    ZVModeServices services = ZVModeServicesGet();
-    services.create_internal_statement = ZVInternalCommandCreate;
-    ZVModeServicesInstall(&services);
+    // The installer's `_internal` commands.
     if (!ZVInstallerCommandsRegister())
         return false;
 

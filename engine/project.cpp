@@ -13,7 +13,6 @@
 
 #include "foundation/foundation.h"
 #include "system/capsule.h"
-#include "system/service_tables.h"
 #include "engine/engine.h"
 #include "engine/relaunch.h"
 #include "platform/filesystem.h"
@@ -34,33 +33,7 @@ const char kZVProjectErrorUnrecognized[] = "unrecognized section encountered";
 // the file beside the executable. The installer packer points the section header elsewhere.
 __attribute__((used, section(".project"))) static const uint32_t kZVProjectSideFileMarker = 0xFFFFFFFFu;
 
-// ---- the services of the layers above ----
-
-static int32_t DefaultReadStack(ZVStreamHandle *stream, ZVStack *&r_stack) { return 2; }
-static int32_t DefaultLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack) { return 2; }
-static void DefaultRunScript(ZVStack *stack, ZVStringRef statements) {}
-static void DefaultSetHomeAndDefaultStack(ZVStack *stack) {}
-static void DefaultSetFolders(const char *start_folder, const char *engine_folder) {}
-static void DefaultNothing() {}
-static void DefaultRealizeColors(ZVStack *stack) {}
-// The quit flag is the engine's own; a layer above may answer for it instead.
-static bool DefaultGetQuitFlag() { return ZVEngineQuitFlag != 0; }
-static void DefaultOpenStack(ZVStack *stack) {}
-
-static const ZVProjectServices kDefaultProjectServices = {
-    DefaultReadStack,     DefaultLoadStack, DefaultRunScript, DefaultSetHomeAndDefaultStack,
-    DefaultSetFolders,    DefaultNothing,   DefaultRealizeColors, DefaultNothing,
-    DefaultNothing,       DefaultGetQuitFlag, DefaultOpenStack,
-};
-
-static ZVProjectServices s_project_services = kDefaultProjectServices;
-
-void ZVProjectServicesInstall(const ZVProjectServices *services)
-{
-    ZVServicesInstallOrDefault(s_project_services, services, kDefaultProjectServices);
-}
-
-const ZVProjectServices &ZVProjectServicesGet() { return s_project_services; }
+ZVWired<ZVProjectHost> ZVTheProjectHost("the project loader's host");
 
 // ---- the executable's sections ----
 
@@ -355,7 +328,7 @@ static bool LoaderRunScripts(ProjectLoader &loader)
             return LoaderFail(loader, kZVProjectErrorStartupScript);
         free(script.text);
         script.text = nullptr;
-        ZVProjectServicesGet().run_script(loader.main_stack, statements);
+        ZVTheProjectHost.Get().RunScript(loader.main_stack, statements);
         ZVValueRelease(statements);
     }
     free(loader.scripts);
@@ -377,7 +350,7 @@ static bool ProjectSectionCallback(void *context, const uint8_t digest[16], uint
                                    ZVStreamHandle *stream)
 {
     ProjectLoader &loader = *static_cast<ProjectLoader *>(context);
-    const ZVProjectServices &services = ZVProjectServicesGet();
+    ZVProjectHost &host = ZVTheProjectHost.Get();
     if (loader.end_seen)
         return LoaderFail(loader, kZVProjectErrorUnexpectedData);
     switch (type)
@@ -408,17 +381,17 @@ static bool ProjectSectionCallback(void *context, const uint8_t digest[16], uint
     case kZVCapsuleSectionMainStack:
     {
         ZVStack *stack = nullptr;
-        if (length > kZVProjectMaximumSection || services.read_stack(stream, stack) != 0 || stack == nullptr)
+        if (length > kZVProjectMaximumSection || host.ReadStack(stream, stack) != 0 || stack == nullptr)
             return LoaderFail(loader, kZVProjectErrorStack);
         loader.main_stack = stack;
-        services.set_home_and_default_stack(stack);
+        host.SetHomeAndDefaultStack(stack);
         return true;
     }
 
     case kZVCapsuleSectionAuxiliaryStack:
     {
         ZVStack *stack = nullptr;
-        if (length > kZVProjectMaximumSection || services.load_stack(stream, stack) != 0)
+        if (length > kZVProjectMaximumSection || host.LoadStack(stream, stack) != 0)
             return LoaderFail(loader, kZVProjectErrorAuxiliaryStack);
         return true;
     }
@@ -516,7 +489,7 @@ bool ZVProjectLoadFromSection(const uint8_t *section, uint64_t size, const char 
     if (!processed || error != nullptr)
         return ProjectFail(error, r_error);
 
-    ZVProjectServicesGet().set_home_and_default_stack(loader.main_stack);
+    ZVTheProjectHost.Get().SetHomeAndDefaultStack(loader.main_stack);
     s_main_stack = loader.main_stack;
     r_main_stack = loader.main_stack;
     return true;
@@ -542,7 +515,7 @@ bool ZVProjectLoadFromExecutable(const char *executable_path, ZVStack *&r_main_s
 
 int ZVDispatchStartup()
 {
-    const ZVProjectServices &services = ZVProjectServicesGet();
+    ZVProjectHost &host = ZVTheProjectHost.Get();
 
     char *executable = nullptr;
     if (!ZVPlatformExecutableGetPath(executable))
@@ -562,12 +535,12 @@ int ZVDispatchStartup()
             engine_folder[length] = '\0';
         }
     }
-    services.set_folders(current != nullptr && current[0] != '\0' ? current : nullptr,
+    host.SetFolders(current != nullptr && current[0] != '\0' ? current : nullptr,
                          engine_folder != nullptr ? engine_folder : "");
     free(current);
     free(engine_folder);
 
-    services.reset_image_cache();
+    host.ResetImageCache();
 
     const uint8_t *section;
     uint64_t size;
@@ -582,13 +555,13 @@ int ZVDispatchStartup()
     if (!loaded)
         return 2;
 
-    services.realize_colors(main_stack);
-    services.reset_cursors();
+    host.RealizeColors(main_stack);
+    host.ResetCursors();
     // A running copy of the same installer may take this start over; then this one is done.
     if (ZVRelaunchTryHandOver())
         exit(0);
-    services.send_startup();
-    if (!services.get_quit_flag())
-        services.open_stack(main_stack);
+    host.SendStartup();
+    if (!host.GetQuitFlag())
+        host.OpenStack(main_stack);
     return 0;
 }

@@ -5,58 +5,83 @@
 // checks the MD5 digest, runs the startup script on the main stack, and then opens the main
 // stack. Every failure leaves a short reason in the result, which the start-up error box shows.
 //
-// The stacks and the script go up to the object model through ZVProjectServices, which the
-// object model fills when it starts; until then every entry answers cleanly (a stack cannot be
-// read, nothing runs, nothing opens).
+// The stacks, the scripts and the start-up go to the floors below through ZVProjectHost, so that
+// the loader can be tested over stand-ins; engine/wiring.cpp wires the object model's.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
+#include "system/mode_hooks.h"
 #include "system/stream.h"
 
 class ZVStack;
 
-// What the loader asks of the layers above it. An entry left empty keeps its default.
-struct ZVProjectServices
+// What the loader asks of the object model, the display and the engine.
+class ZVProjectHost
 {
+public:
     // Reads a stack file from the stream into a new stack of the dispatcher; 0 on success.
-    // Default: fails.
-    int32_t (*read_stack)(ZVStreamHandle *stream, ZVStack *&r_stack);
+    virtual int32_t ReadStack(ZVStreamHandle *stream, ZVStack *&r_stack) = 0;
     // Loads a further stack from the stream into the dispatcher, with no file name and no
-    // path; 0 on success. Default: fails.
-    int32_t (*load_stack)(ZVStreamHandle *stream, ZVStack *&r_stack);
+    // path; 0 on success.
+    virtual int32_t LoadStack(ZVStreamHandle *stream, ZVStack *&r_stack) = 0;
     // Runs native script text on the stack as the body of a temporary message handler; the
-    // outcome does not matter. Default: does nothing.
-    void (*run_script)(ZVStack *stack, ZVStringRef statements);
-    // Makes the stack the home stack and the default stack. Default: does nothing.
-    void (*set_home_and_default_stack)(ZVStack *stack);
+    // outcome does not matter.
+    virtual void RunScript(ZVStack *stack, ZVStringRef statements) = 0;
+    // Makes the stack the home stack and the default stack.
+    virtual void SetHomeAndDefaultStack(ZVStack *stack) = 0;
     // The dispatcher's start folder (a native path, none when the current folder is empty)
-    // and engine folder (the executable's folder). Default: does nothing.
-    void (*set_folders)(const char *start_folder, const char *engine_folder);
-    // Defaults of the four below: do nothing.
-    void (*reset_image_cache)();
+    // and engine folder (the executable's folder).
+    virtual void SetFolders(const char *start_folder, const char *engine_folder) = 0;
+    virtual void ResetImageCache() = 0;
     // Realises the colours of the stack and its substacks.
-    void (*realize_colors)(ZVStack *stack);
-    // Resets the display's cursors and prepares the brush, eraser and spray cursors.
-    void (*reset_cursors)();
-    // The start-up message with the relaunch check: a running instance may take the start
-    // over (then the process exits with 0); otherwise "startUp" goes to the default stack's
-    // current card.
-    void (*send_startup)();
-    // Whether the quit flag is set. Default: the engine's quit flag.
-    bool (*get_quit_flag)();
-    // Opens the stack's window. Default: does nothing.
-    void (*open_stack)(ZVStack *stack);
+    virtual void RealizeColors(ZVStack *stack) = 0;
+    // Resets the display's cursors.
+    virtual void ResetCursors() = 0;
+    // The start-up message: "startUp" goes to the default stack's current card (the loader has
+    // offered the start to a running copy already).
+    virtual void SendStartup() = 0;
+    // Whether the quit flag is set.
+    virtual bool GetQuitFlag() = 0;
+    // Opens the stack's window.
+    virtual void OpenStack(ZVStack *stack) = 0;
+
+protected:
+    ~ZVProjectHost() = default;
+};
+extern ZVWired<ZVProjectHost> ZVTheProjectHost;
+
+// The engine's answers: the stack files read the stacks, the dispatcher takes the folders, the
+// home stack, the scripts and the start-up message, and the stack opens its own window.
+// Resetting the image cache and realising the colours do nothing in this build.
+class ZVProjectObjectModel final : public ZVProjectHost
+{
+public:
+    int32_t ReadStack(ZVStreamHandle *stream, ZVStack *&r_stack) override;
+    int32_t LoadStack(ZVStreamHandle *stream, ZVStack *&r_stack) override;
+    void RunScript(ZVStack *stack, ZVStringRef statements) override;
+    void SetHomeAndDefaultStack(ZVStack *stack) override;
+    void SetFolders(const char *start_folder, const char *engine_folder) override;
+    void ResetImageCache() override;
+    void RealizeColors(ZVStack *stack) override;
+    void ResetCursors() override;
+    void SendStartup() override;
+    // The engine's own quit flag.
+    bool GetQuitFlag() override;
+    void OpenStack(ZVStack *stack) override;
 };
 
-// Installs a layer's table: every entry it leaves empty keeps the default. None restores all
-// defaults.
-void ZVProjectServicesInstall(const ZVProjectServices *services);
-const ZVProjectServices &ZVProjectServicesGet();
-// Fills the entries the object model answers (the stack readers, the dispatcher's folders, home
-// stack, scripts and start-up message) and the dispatcher's single-instance hand-over. Engine
-// open calls it once the dispatcher exists.
+// The installer's main stack, as the mode hooks ask for it.
+class ZVProjectMainStack final : public ZVModeProject
+{
+public:
+    ZVStack *GetMainStack() override;
+};
+
+// Fills the dispatcher's single-instance hand-over. Engine open calls it once the dispatcher
+// exists.
 void ZVProjectInstallObjectModel();
 
 // Finds a section of the running executable by name: the first in table order whose name

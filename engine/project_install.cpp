@@ -1,8 +1,11 @@
-// The project loader's entries over the object model: the stack files read its stacks, the
-// dispatcher takes its folders, home stack, scripts and start-up message, and the start-up
-// message offers the start to a running copy first (single-instance relaunch).
+// The project loader's host over the object model: the stack files read its stacks, the
+// dispatcher takes its folders, home stack, scripts and start-up message, and the stack opens its
+// own window; also the installer's main stack as the mode hooks ask for it, and the single-
+// instance hand-over the dispatcher's start-up message offers first.
 #include "engine/project.h"
 
+#include "display/display.h"
+#include "engine/engine.h"
 #include "engine/relaunch.h"
 #include "objects/dispatcher.h"
 #include "objects/object_script.h"
@@ -10,37 +13,59 @@
 #include "script/object_services.h"
 #include "stacks/stack.h"
 
-namespace
+int32_t ZVProjectObjectModel::ReadStack(ZVStreamHandle *stream, ZVStack *&r_stack)
 {
+    return ZVStackFileProjectReadStack(stream, r_stack);
+}
 
-void ProjectSetFolders(const char *start_folder, const char *engine_folder)
+int32_t ZVProjectObjectModel::LoadStack(ZVStreamHandle *stream, ZVStack *&r_stack)
 {
-    ZVDispatchSetFolders(start_folder, engine_folder);
+    return ZVStackFileProjectLoadStack(stream, r_stack);
 }
-void ProjectSetHomeAndDefault(ZVStack *stack)
-{
-    ZVHomeStack = stack;
-    ZVDefaultStack = stack;
-}
-void ProjectRunScript(ZVStack *stack, ZVStringRef statements)
+
+void ZVProjectObjectModel::RunScript(ZVStack *stack, ZVStringRef statements)
 {
     if (stack != nullptr)
         ZVObjectRunMessage(stack, statements);
 }
-// The loader made the single-instance hand-over already.
-void ProjectSendStartup() { ZVDispatchSendStartUp(false); }
 
-} // namespace
-
-void ZVProjectInstallObjectModel()
+void ZVProjectObjectModel::SetHomeAndDefaultStack(ZVStack *stack)
 {
-    ZVProjectServices project = ZVProjectServicesGet();
-    project.read_stack = ZVStackFileProjectReadStack;
-    project.load_stack = ZVStackFileProjectLoadStack;
-    project.set_folders = ProjectSetFolders;
-    project.set_home_and_default_stack = ProjectSetHomeAndDefault;
-    project.run_script = ProjectRunScript;
-    project.send_startup = ProjectSendStartup;
-    ZVProjectServicesInstall(&project);
-    ZVDispatchHandOver = ZVRelaunchTryHandOver;
+    ZVHomeStack = stack;
+    ZVDefaultStack = stack;
 }
+
+void ZVProjectObjectModel::SetFolders(const char *start_folder, const char *engine_folder)
+{
+    ZVDispatchSetFolders(start_folder, engine_folder);
+}
+
+void ZVProjectObjectModel::ResetImageCache() {}
+
+void ZVProjectObjectModel::RealizeColors(ZVStack *stack) {}
+
+void ZVProjectObjectModel::ResetCursors()
+{
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->ResetCursors();
+}
+
+// The loader made the single-instance hand-over already.
+void ZVProjectObjectModel::SendStartup() { ZVDispatchSendStartUp(false); }
+
+bool ZVProjectObjectModel::GetQuitFlag() { return ZVEngineQuitFlag != 0; }
+
+void ZVProjectObjectModel::OpenStack(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->open();
+}
+
+// Until the loader's main stack joins the dispatcher's ring, the one it read answers.
+ZVStack *ZVProjectMainStack::GetMainStack()
+{
+    ZVStack *first = ZVDispatchGetStacks();
+    return first != nullptr ? first : ZVProjectGetMainStack();
+}
+
+void ZVProjectInstallObjectModel() { ZVDispatchHandOver = ZVRelaunchTryHandOver; }

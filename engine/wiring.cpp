@@ -8,24 +8,30 @@
 #include "controls/controls_install.h"
 #include "controls/player/player.h"
 #include "display/display_gtk.h"
+#include "display/display_mode_windows.h"
 #include "display/theme.h"
 #include "engine/engine.h"
+#include "engine/project.h"
 #include "externals/external.h"
 #include "images/image_pattern.h"
 #include "modules/filters.h"
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
+#include "modules/message_box.h"
 #include "modules/window_input.h"
 #include "net/alternate_languages.h"
 #include "net/script_host.h"
 #include "net/socket_table.h"
+#include "objects/dispatcher_mode.h"
 #include "script/system_hooks.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
 #include "stacks/print_cards.h"
 #include "stacks/redraw.h"
 #include "stacks/stack_file.h"
+#include "stacks/stack_mode.h"
 #include "stacks/stack_window_client.h"
+#include "system/mode_hooks.h"
 #include "system/process.h"
 #include "system/system_externals.h"
 #include "text/field.h"
@@ -53,6 +59,23 @@ void ZVEngineWire()
     // The shell's command is waited for plainly.
     static ZVShellPlainWait s_shell_wait;
     ZVTheShellWait.Wire(&s_shell_wait);
+
+    // The mode hooks: the script core makes the `_internal` statement, the stacks make stacks
+    // and know their windows, the dispatcher knows the default and top stacks, the project loader
+    // the installer's main stack, the current display the windows, and the message box refuses
+    // the output.
+    static ZVScriptModeLanguage s_mode_language;
+    ZVTheModeLanguage.Wire(&s_mode_language);
+    static ZVStackModeStacks s_mode_stacks;
+    ZVTheModeStacks.Wire(&s_mode_stacks);
+    static ZVDispatchModeDispatcher s_mode_dispatcher;
+    ZVTheModeDispatcher.Wire(&s_mode_dispatcher);
+    static ZVProjectMainStack s_mode_project;
+    ZVTheModeProject.Wire(&s_mode_project);
+    static ZVDisplayModeWindows s_mode_windows;
+    ZVTheModeWindows.Wire(&s_mode_windows);
+    static ZVMessageBoxVariable s_mode_message_box;
+    ZVTheModeMessageBox.Wire(&s_mode_message_box);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;
@@ -126,4 +149,8 @@ void ZVEngineWire()
     // Externals: a stack's externals are loaded into handler lists that answer its messages.
     static ZVExternalStackHandlers s_stack_externals;
     ZVTheStackExternals.Wire(&s_stack_externals);
+
+    // Engine: the project loader reads and starts the project over the object model.
+    static ZVProjectObjectModel s_project_host;
+    ZVTheProjectHost.Wire(&s_project_host);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "system/mode_hooks.h"
 #include "script/object_services.h"
 #include "script/syntax_services.h"
 
@@ -20,6 +21,15 @@ constexpr uint32_t kZVMessageBoxWindowMode = 3;
 
 // The execution error of a put into the message box that the mode refuses.
 constexpr uint16_t kZVExecErrorPutIntoMessage = 467;
+
+// The message box's answer to the mode's output (system/mode_hooks.h): the installer keeps no
+// "msg" of its own for the output to fill, so nothing is stored and the put into the message box
+// is refused (ZVIdeExecPutIntoMessage raises error 467).
+class ZVMessageBoxVariable final : public ZVModeMessageBox
+{
+public:
+    bool StoreMessageVariable(ZVValueRef value, uint32_t mode) override { return false; }
+};
 
 // Shows a value in the message box.
 void ZVMessageBoxShow(ZVValueRef value);

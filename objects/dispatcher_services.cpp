@@ -1,7 +1,7 @@
 // The dispatcher's services to the rest of the engine: the start-up and engine folders and the
 // search for stack files named by scripts, the module path table, the start-up message, the
-// image listener list, and the tables the dispatcher fills for the script core (object services)
-// and the mode hooks (mode services).
+// image listener list, the table the dispatcher fills for the script core (object services), and
+// the dispatcher's answers to the mode hooks.
 #include "objects/dispatcher.h"
 
 #include <cstdarg>
@@ -14,6 +14,7 @@
 #include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/stream.h"
+#include "objects/dispatcher_mode.h"
 #include "objects/message_path.h"
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
@@ -367,30 +368,6 @@ bool MapLibraryName(ZVStringRef name, ZVStringRef &r_path) { return ZVDispatchLo
 void DestroyStack(ZVStack *stack, bool unlink) { ZVDispatchDestroyStackNow(stack, unlink); }
 void SendStartup(bool check) { ZVDispatchSendStartUp(check); }
 
-ZVStack *ModeDefaultStack() { return ZVDefaultStack; }
-ZVStack *ModeTopStack() { return ZVTopStack; }
-// Until the loader's main stack joins the ring, the entry installed before the dispatcher's (the
-// project's main stack) answers.
-ZVStack *(*s_earlier_first_stack)() = nullptr;
-ZVStack *ModeFirstStack()
-{
-    ZVStack *first = ZVDispatchGetStacks();
-    if (first == nullptr && s_earlier_first_stack != nullptr)
-        first = s_earlier_first_stack();
-    return first;
-}
-bool ModeStackHasMessageHandler(ZVStack *stack, const char *name)
-{
-    return HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), name);
-}
-bool ModeStackGetName(ZVStack *stack, ZVStringRef &r_name)
-{
-    ZVObject *object = reinterpret_cast<ZVObject *>(stack);
-    if (object == nullptr || object->name == nullptr)
-        return false;
-    return ZVStringCopy(ZVNameGetString(object->name), r_name);
-}
-
 } // namespace
 
 void ZVDispatchInstallServices()
@@ -403,15 +380,24 @@ void ZVDispatchInstallServices()
     objects.dispatch_send_startup = SendStartup;
     ZVObjectServicesInstall(&objects);
 
-    ZVModeServices mode = ZVModeServicesGet();
-    if (mode.get_first_stack != ModeFirstStack)
-        s_earlier_first_stack = mode.get_first_stack;
-    mode.get_default_stack = ModeDefaultStack;
-    mode.get_top_stack = ModeTopStack;
-    mode.get_first_stack = ModeFirstStack;
-    mode.stack_has_message_handler = ModeStackHasMessageHandler;
-    mode.stack_get_name = ModeStackGetName;
-    ZVModeServicesInstall(&mode);
-
     ZVMessagePathInstall();
+}
+
+// ---- The mode hooks' dispatcher -----------------------------------------------------------------
+
+ZVStack *ZVDispatchModeDispatcher::GetDefaultStack() { return ZVDefaultStack; }
+
+ZVStack *ZVDispatchModeDispatcher::GetTopStack() { return ZVTopStack; }
+
+bool ZVDispatchModeDispatcher::StackHasMessageHandler(ZVStack *stack, const char *name)
+{
+    return HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), name);
+}
+
+bool ZVDispatchModeDispatcher::CopyStackName(ZVStack *stack, ZVStringRef &r_name)
+{
+    ZVObject *object = reinterpret_cast<ZVObject *>(stack);
+    if (object == nullptr || object->name == nullptr)
+        return false;
+    return ZVStringCopy(ZVNameGetString(object->name), r_name);
 }

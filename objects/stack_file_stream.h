@@ -204,7 +204,7 @@ constexpr uint32_t kZVObjectStreamBufferSize = 16384;
 // New streams (nullptr when out of memory); delete them with delete.
 bool ZVObjectInputStreamConstruct(ZVStreamHandle *stream, uint32_t length, ZVObjectInputStream *&r_input);
 bool ZVObjectOutputStreamConstruct(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output);
-// The mode services' factories: an input stream over the rest of the stream.
+// The mode hooks' object streams: an input stream over the rest of the stream.
 bool ZVObjectModeCreateInputStream(ZVStreamHandle *stream, ZVObjectInputStream *&r_input);
 bool ZVObjectModeCreateOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output);
 

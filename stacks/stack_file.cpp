@@ -26,6 +26,7 @@
 #include "script/variable.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "stacks/stack_mode.h"
 
 const char kZVStackFileErrorNewer[] = "stack was produced by a newer version";
 const char kZVStackFileErrorCorrupted[] = "stack is corrupted, check for ~ backup file";
@@ -1131,6 +1132,16 @@ static int32_t LoadFile(ZVStringRef file_name, ZVStringRef path, ZVStreamHandle 
     return ZVDispatchReadStackFile(file_name, path, stream, r_stack) == kZVIOStatusNormal ? 0 : int32_t(kZVIOStatusError);
 }
 
+bool ZVStackModeStacks::CreateObjectInputStream(ZVStreamHandle *stream, ZVObjectInputStream *&r_input)
+{
+    return ZVObjectModeCreateInputStream(stream, r_input);
+}
+
+bool ZVStackModeStacks::CreateObjectOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output)
+{
+    return ZVObjectModeCreateOutputStream(stream, r_output);
+}
+
 void ZVStackFileInstallServices()
 {
     ZVObjectServices objects = ZVObjectServicesGet();
@@ -1139,9 +1150,5 @@ void ZVStackFileInstallServices()
     objects.dispatch_find_stack_file = FindStackFile;
     ZVObjectServicesInstall(&objects);
 
-    ZVModeServices mode = ZVModeServicesGet();
-    mode.create_object_input_stream = ZVObjectModeCreateInputStream;
-    mode.create_object_output_stream = ZVObjectModeCreateOutputStream;
-    ZVModeServicesInstall(&mode);
     ZVPropSetsInstallHooks();
 }

@@ -1,5 +1,5 @@
 // The stack layer's side of the tables the lower layers call through (the object base's stack
-// services, the script core's stack services, the mode hooks' stack entries), the short list of
+// services, the script core's stack services), the mode hooks' stacks, the short list of
 // open stacks, the bridge to the dispatcher for main stacks, and the classes of stack children
 // by record tag.
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_mode.h"
 #include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
@@ -282,12 +283,6 @@ void GroupCountChildren(ZVGroup *group, uint32_t chunk_type, ZVObject *stop, uin
     r_count = count;
 }
 
-// The mode hooks' calls.
-bool CreateStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
 bool CopyStack(ZVStack *source, ZVStack *&r_copy)
 {
     if (source == nullptr)
@@ -295,20 +290,19 @@ bool CopyStack(ZVStack *source, ZVStack *&r_copy)
     r_copy = new ZVStack(*source);
     return true;
 }
-ZVWindowRef StackGetWindow(ZVStack *stack) { return stack != nullptr ? stack->window : nullptr; }
-bool StackGetName(ZVStack *stack, ZVStringRef &r_name)
-{
-    if (stack == nullptr)
-        return false;
-    return ZVStringCopy(ZVNameGetString(stack->name), r_name);
-}
-bool StackHasMessageHandler(ZVStack *stack, const char *name)
-{
-    if (stack == nullptr || name == nullptr)
-        return false;
-    return ZVObjectLookupHandler(stack, kZVHandlerKindMessage, ZVNameLookupCString(name)) != nullptr;
-}
 } // namespace
+
+// ---- The mode hooks' stacks ----------------------------------------------------------------------
+
+bool ZVStackModeStacks::CreateStack(ZVStack *&r_stack)
+{
+    r_stack = new ZVStack();
+    return true;
+}
+
+bool ZVStackModeStacks::CopyStack(ZVStack *source, ZVStack *&r_copy) { return ::CopyStack(source, r_copy); }
+
+ZVWindowRef ZVStackModeStacks::GetStackWindow(ZVStack *stack) { return stack != nullptr ? stack->window : nullptr; }
 
 void ZVStacksInstallServices()
 {
@@ -362,17 +356,6 @@ void ZVStacksInstallServices()
     ZVStackServicesInstall(nullptr);
     ZVServicesTakeFreeEntries(current_stacks, ZVStackServicesGet(), stacks);
     ZVStackServicesInstall(&current_stacks);
-
-    ZVModeServices mode = {};
-    mode.create_stack = CreateStack;
-    mode.copy_stack = CopyStack;
-    mode.stack_get_window = StackGetWindow;
-    mode.stack_get_name = StackGetName;
-    mode.stack_has_message_handler = StackHasMessageHandler;
-    ZVModeServices current_mode = ZVModeServicesGet();
-    ZVModeServicesInstall(nullptr);
-    ZVServicesTakeFreeEntries(current_mode, ZVModeServicesGet(), mode);
-    ZVModeServicesInstall(&current_mode);
 }
 
 // ---- Substacks, cards and names -------------------------------------------------------------------------

@@ -1,63 +1,18 @@
 // Mode hooks: the installer build's answers at the points where builds of the engine differ,
 // and the shared answers of every build without the server features. Answers that need a
-// layer above the host go through ZVModeServices, whose defaults make nothing and show nothing.
+// floor above the host go through the interfaces the header declares.
 #include "system/mode_hooks.h"
 
 #include "foundation/foundation.h"
-#include "system/service_tables.h"
 #include "system/system.h"
 #include "system/system_externals.h"
 
-// ---- the services of the layers above ----
-
-static ZVStatement *DefaultCreateInternalStatement() { return nullptr; }
-static bool DefaultCreateStack(ZVStack *&r_stack) { return false; }
-static bool DefaultCopyStack(ZVStack *source, ZVStack *&r_copy) { return false; }
-static bool DefaultCreateInput(ZVStreamHandle *stream, ZVObjectInputStream *&r_input) { return false; }
-static bool DefaultCreateOutput(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output) { return false; }
-static ZVStack *DefaultNoStack() { return nullptr; }
-static bool DefaultHasHandler(ZVStack *stack, const char *name) { return false; }
-static bool DefaultStackName(ZVStack *stack, ZVStringRef &r_name) { return false; }
-static ZVWindowRef DefaultStackWindow(ZVStack *stack) { return nullptr; }
-static bool DefaultWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect) { return false; }
-static void DefaultWindowNothing(ZVWindowRef window) {}
-static void DefaultSetCursor(ZVWindowRef window, void *cursor) {}
-static void *DefaultNativeWindow(ZVWindowRef window) { return nullptr; }
-static void DefaultNothing() {}
-static void DefaultInputMethod(ZVWindowRef window, bool activate) {}
-static bool DefaultStoreMessage(ZVValueRef value, uint32_t mode) { return false; }
-
-static const ZVModeServices kDefaultModeServices = {
-    DefaultCreateInternalStatement,
-    DefaultCreateStack,
-    DefaultCopyStack,
-    DefaultCreateInput,
-    DefaultCreateOutput,
-    DefaultNoStack,
-    DefaultNoStack,
-    DefaultNoStack,
-    DefaultHasHandler,
-    DefaultStackName,
-    DefaultStackWindow,
-    DefaultWindowGeometry,
-    DefaultWindowNothing,
-    DefaultSetCursor,
-    DefaultNativeWindow,
-    DefaultWindowNothing,
-    DefaultWindowNothing,
-    DefaultNothing,
-    DefaultInputMethod,
-    DefaultStoreMessage,
-};
-
-static ZVModeServices s_mode_services = kDefaultModeServices;
-
-void ZVModeServicesInstall(const ZVModeServices *services)
-{
-    ZVServicesInstallOrDefault(s_mode_services, services, kDefaultModeServices);
-}
-
-const ZVModeServices &ZVModeServicesGet() { return s_mode_services; }
+ZVWired<ZVModeLanguage> ZVTheModeLanguage("the mode's language");
+ZVWired<ZVModeStacks> ZVTheModeStacks("the mode's stacks");
+ZVWired<ZVModeDispatcher> ZVTheModeDispatcher("the mode's dispatcher");
+ZVWired<ZVModeProject> ZVTheModeProject("the mode's project");
+ZVWired<ZVModeWindows> ZVTheModeWindows("the mode's windows");
+ZVWired<ZVModeMessageBox> ZVTheModeMessageBox("the mode's message box");
 
 // ---- start-up, shut-down and the language ----
 
@@ -97,11 +52,11 @@ bool ZVModeGetStartupError(ZVValueRef result, ZVStringRef &r_title, ZVStringRef 
 
 bool ZVModeHasRelaunchHandler(ZVStringRef &r_name)
 {
-    const ZVModeServices &services = ZVModeServicesGet();
-    ZVStack *stack = services.get_default_stack();
-    if (stack == nullptr || !services.stack_has_message_handler(stack, "relaunch"))
+    ZVModeDispatcher &dispatcher = ZVTheModeDispatcher.Get();
+    ZVStack *stack = dispatcher.GetDefaultStack();
+    if (stack == nullptr || !dispatcher.StackHasMessageHandler(stack, "relaunch"))
         return false;
-    return services.stack_get_name(stack, r_name);
+    return dispatcher.CopyStackName(stack, r_name);
 }
 
 bool ZVModeFreeCursors() { return true; }
@@ -110,7 +65,7 @@ ZVStatement *ZVModeCreateStatement(uint32_t token)
 {
     if (token != kZVModeInternalCommandToken)
         return nullptr;
-    return ZVModeServicesGet().create_internal_statement();
+    return ZVTheModeLanguage.Get().CreateInternalStatement();
 }
 
 ZVExpression *ZVModeCreateFunction(uint32_t token) { return nullptr; }
@@ -139,18 +94,18 @@ bool ZVModeMessageBoxHook(ZVStringRef text) { return false; }
 
 // ---- stacks and the stack file ----
 
-bool ZVModeCreateStack(ZVStack *&r_stack) { return ZVModeServicesGet().create_stack(r_stack); }
+bool ZVModeCreateStack(ZVStack *&r_stack) { return ZVTheModeStacks.Get().CreateStack(r_stack); }
 
-bool ZVModeCopyStack(ZVStack *source, ZVStack *&r_copy) { return ZVModeServicesGet().copy_stack(source, r_copy); }
+bool ZVModeCopyStack(ZVStack *source, ZVStack *&r_copy) { return ZVTheModeStacks.Get().CopyStack(source, r_copy); }
 
 bool ZVModeCreateObjectInputStream(ZVStreamHandle *stream, ZVObjectInputStream *&r_input)
 {
-    return ZVModeServicesGet().create_object_input_stream(stream, r_input);
+    return ZVTheModeStacks.Get().CreateObjectInputStream(stream, r_input);
 }
 
 bool ZVModeCreateObjectOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output)
 {
-    return ZVModeServicesGet().create_object_output_stream(stream, r_output);
+    return ZVTheModeStacks.Get().CreateObjectOutputStream(stream, r_output);
 }
 
 ZVStreamStatus ZVModeWriteBytes(const void *bytes, uint32_t count, ZVStreamHandle *stream)
@@ -165,8 +120,8 @@ ZVStreamStatus ZVModeReadBytes(void *bytes, uint32_t count, ZVStreamHandle *stre
 
 uint32_t ZVModeCanSaveStack(ZVStack *stack)
 {
-    ZVStack *first = ZVModeServicesGet().get_first_stack();
-    if (stack != nullptr && stack == first)
+    ZVStack *main_stack = ZVTheModeProject.Get().GetMainStack();
+    if (stack != nullptr && stack == main_stack)
     {
         ZVSystemResultSetCString("can't save into installer");
         return 2;
@@ -188,50 +143,47 @@ void ZVModeFlatArrayReadDone() {}
 
 static ZVWindowRef StackWindow(ZVStack *stack)
 {
-    return stack != nullptr ? ZVModeServicesGet().stack_get_window(stack) : nullptr;
+    return stack != nullptr ? ZVTheModeStacks.Get().GetStackWindow(stack) : nullptr;
 }
 
 bool ZVModeGetWindowGeometry(ZVStack *stack, ZVRectangle &r_rect)
 {
     ZVWindowRef window = StackWindow(stack);
-    return window != nullptr && ZVModeServicesGet().display_get_window_geometry(window, r_rect);
+    return window != nullptr && ZVTheModeWindows.Get().GetWindowGeometry(window, r_rect);
 }
 
-void ZVModeSetInputFocus(ZVStack *stack) { ZVModeServicesGet().display_set_input_focus(StackWindow(stack)); }
+void ZVModeSetInputFocus(ZVStack *stack) { ZVTheModeWindows.Get().SetInputFocus(StackWindow(stack)); }
 
-void ZVModeSetCursor(ZVStack *stack, void *cursor)
-{
-    ZVModeServicesGet().display_set_cursor(StackWindow(stack), cursor);
-}
+void ZVModeSetCursor(ZVStack *stack, void *cursor) { ZVTheModeWindows.Get().SetCursor(StackWindow(stack), cursor); }
 
 void *ZVModeGetNativeWindow(ZVStack *stack)
 {
     ZVWindowRef window = StackWindow(stack);
-    return window != nullptr ? ZVModeServicesGet().display_get_native_window(window) : nullptr;
+    return window != nullptr ? ZVTheModeWindows.Get().GetNativeWindow(window) : nullptr;
 }
 
 void ZVModeActivateInputMethod(ZVStack *stack, bool activate)
 {
     if (activate)
-        ZVModeServicesGet().display_set_input_method_position(StackWindow(stack));
+        ZVTheModeWindows.Get().SetInputMethodPosition(StackWindow(stack));
     else
-        ZVModeServicesGet().display_clear_composition(StackWindow(stack));
+        ZVTheModeWindows.Get().ClearComposition(StackWindow(stack));
 }
 
-void ZVModeResetCursors() { ZVModeServicesGet().display_reset_cursors(); }
+void ZVModeResetCursors() { ZVTheModeWindows.Get().ResetCursors(); }
 
 ZVWindowRef ZVModeGetDialogOwner()
 {
-    const ZVModeServices &services = ZVModeServicesGet();
-    ZVStack *stack = services.get_default_stack();
+    ZVModeDispatcher &dispatcher = ZVTheModeDispatcher.Get();
+    ZVStack *stack = dispatcher.GetDefaultStack();
     if (stack == nullptr)
-        stack = services.get_top_stack();
+        stack = dispatcher.GetTopStack();
     return StackWindow(stack);
 }
 
 void ZVModeInputMethodHook(ZVStack *stack, bool activate)
 {
-    ZVModeServicesGet().display_input_method_hook(StackWindow(stack), activate);
+    ZVTheModeWindows.Get().InputMethodHook(StackWindow(stack), activate);
 }
 
 bool ZVModeOpenStackHook(ZVStack *stack) { return true; }
@@ -271,9 +223,9 @@ bool ZVModeOutput(uint32_t kind, ZVValueRef value)
     case 1:
     case 3:
     case 4:
-        return ZVModeServicesGet().store_message_variable(value, 0);
+        return ZVTheModeMessageBox.Get().StoreMessageVariable(value, 0);
     case 2:
-        return ZVModeServicesGet().store_message_variable(value, 1);
+        return ZVTheModeMessageBox.Get().StoreMessageVariable(value, 1);
     default:
         return false;
     }

@@ -2,14 +2,15 @@
 // builds. Each is a plain function that the rest of the engine asks; this file gives the
 // installer's answers, and the shared answers of every build without the server features.
 //
-// Hooks whose answer needs a layer above the host (the stack class, the `_internal` statement,
-// the display) reach it through ZVModeServices, which those layers fill when they start; an
-// entry left empty answers cleanly (nothing made, no window, nothing stored).
+// Hooks whose answer needs a floor above the host reach it through the interfaces below, one per
+// floor that answers (the statement classes, the stacks, the dispatcher, the project loader, the
+// display, the message box), which engine/wiring.cpp wires.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/stream.h"
 
 class ZVStack;
@@ -22,44 +23,97 @@ struct ZVRectangle;
 // A platform window, as the display knows it; none is nullptr.
 typedef void *ZVWindowRef;
 
-// What the hooks ask of the layers above. An entry left empty keeps its default.
-struct ZVModeServices
+// What the hooks ask of the script language.
+class ZVModeLanguage
 {
-    // A new `_internal` statement (the statement classes). Default: none.
-    ZVStatement *(*create_internal_statement)();
-    // A new stack from the stack's default constructor; a copy of a stack. Default: false.
-    bool (*create_stack)(ZVStack *&r_stack);
-    bool (*copy_stack)(ZVStack *source, ZVStack *&r_copy);
-    // Object streams over a byte stream (the object model). Default: false.
-    bool (*create_object_input_stream)(ZVStreamHandle *stream, ZVObjectInputStream *&r_input);
-    bool (*create_object_output_stream)(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output);
-    // The dispatcher's stacks (the first is the project's main stack, which the engine fills in
-    // until the dispatcher does). Defaults: none.
-    ZVStack *(*get_default_stack)();
-    ZVStack *(*get_top_stack)();
-    ZVStack *(*get_first_stack)();
-    // Whether the stack's own script has a command (message) handler of that name. Default: false.
-    bool (*stack_has_message_handler)(ZVStack *stack, const char *name);
-    // A copy of the stack's name. Default: false.
-    bool (*stack_get_name)(ZVStack *stack, ZVStringRef &r_name);
-    // The stack's platform window. Default: none.
-    ZVWindowRef (*stack_get_window)(ZVStack *stack);
-    // The display's operations on a window. Defaults: false, none or nothing.
-    bool (*display_get_window_geometry)(ZVWindowRef window, ZVRectangle &r_rect);
-    void (*display_set_input_focus)(ZVWindowRef window);
-    void (*display_set_cursor)(ZVWindowRef window, void *cursor);
-    void *(*display_get_native_window)(ZVWindowRef window);
-    void (*display_set_input_method_position)(ZVWindowRef window);
-    void (*display_clear_composition)(ZVWindowRef window);
-    void (*display_reset_cursors)();
-    void (*display_input_method_hook)(ZVWindowRef window, bool activate);
-    // Stores a value into the message-box variable "msg" with a store mode (0 into, 1 after).
-    // Default: false.
-    bool (*store_message_variable)(ZVValueRef value, uint32_t mode);
-};
+public:
+    // A new `_internal` statement.
+    virtual ZVStatement *CreateInternalStatement() = 0;
 
-void ZVModeServicesInstall(const ZVModeServices *services);
-const ZVModeServices &ZVModeServicesGet();
+protected:
+    ~ZVModeLanguage() = default;
+};
+extern ZVWired<ZVModeLanguage> ZVTheModeLanguage;
+
+// What the hooks ask of the stacks.
+class ZVModeStacks
+{
+public:
+    // A new stack from the stack's default constructor; a copy of a stack.
+    virtual bool CreateStack(ZVStack *&r_stack) = 0;
+    virtual bool CopyStack(ZVStack *source, ZVStack *&r_copy) = 0;
+    // The stack's platform window; none without one.
+    virtual ZVWindowRef GetStackWindow(ZVStack *stack) = 0;
+    // Object streams over a byte stream.
+    virtual bool CreateObjectInputStream(ZVStreamHandle *stream, ZVObjectInputStream *&r_input) = 0;
+    virtual bool CreateObjectOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream *&r_output) = 0;
+
+protected:
+    ~ZVModeStacks() = default;
+};
+extern ZVWired<ZVModeStacks> ZVTheModeStacks;
+
+// What the hooks ask of the dispatcher.
+class ZVModeDispatcher
+{
+public:
+    // The default stack and the top stack; none without one.
+    virtual ZVStack *GetDefaultStack() = 0;
+    virtual ZVStack *GetTopStack() = 0;
+    // Whether the stack's own script has a command (message) handler of that name.
+    virtual bool StackHasMessageHandler(ZVStack *stack, const char *name) = 0;
+    // A copy of the stack's name; false when it has none.
+    virtual bool CopyStackName(ZVStack *stack, ZVStringRef &r_name) = 0;
+
+protected:
+    ~ZVModeDispatcher() = default;
+};
+extern ZVWired<ZVModeDispatcher> ZVTheModeDispatcher;
+
+// What the hooks ask of the installer's project.
+class ZVModeProject
+{
+public:
+    // The installer's main stack: the first of the dispatcher's stacks, else the one the project
+    // loader read; none before either.
+    virtual ZVStack *GetMainStack() = 0;
+
+protected:
+    ~ZVModeProject() = default;
+};
+extern ZVWired<ZVModeProject> ZVTheModeProject;
+
+// What the hooks ask of the display: its operations on a window (none answers false or none,
+// and does nothing).
+class ZVModeWindows
+{
+public:
+    virtual bool GetWindowGeometry(ZVWindowRef window, ZVRectangle &r_rect) = 0;
+    virtual void SetInputFocus(ZVWindowRef window) = 0;
+    virtual void SetCursor(ZVWindowRef window, void *cursor) = 0;
+    virtual void *GetNativeWindow(ZVWindowRef window) = 0;
+    virtual void SetInputMethodPosition(ZVWindowRef window) = 0;
+    virtual void ClearComposition(ZVWindowRef window) = 0;
+    virtual void ResetCursors() = 0;
+    virtual void InputMethodHook(ZVWindowRef window, bool activate) = 0;
+
+protected:
+    ~ZVModeWindows() = default;
+};
+extern ZVWired<ZVModeWindows> ZVTheModeWindows;
+
+// What the hooks ask of the message box.
+class ZVModeMessageBox
+{
+public:
+    // Stores a value into the message-box variable "msg" with a store mode (0 into, 1 after);
+    // false when it is not stored.
+    virtual bool StoreMessageVariable(ZVValueRef value, uint32_t mode) = 0;
+
+protected:
+    ~ZVModeMessageBox() = default;
+};
+extern ZVWired<ZVModeMessageBox> ZVTheModeMessageBox;
 
 // ---- start-up, shut-down and the language ----
 
@@ -114,8 +168,8 @@ bool ZVModeCreateObjectOutputStream(ZVStreamHandle *stream, ZVObjectOutputStream
 // Writes all count bytes; reads exactly count bytes.
 ZVStreamStatus ZVModeWriteBytes(const void *bytes, uint32_t count, ZVStreamHandle *stream);
 ZVStreamStatus ZVModeReadBytes(void *bytes, uint32_t count, ZVStreamHandle *stream);
-// 2 with "can't save into installer" in the result for the dispatcher's first stack (the
-// installer's main stack); 0 for every other stack.
+// 2 with "can't save into installer" in the result for the installer's main stack; 0 for every
+// other stack.
 uint32_t ZVModeCanSaveStack(ZVStack *stack);
 bool ZVModeStackFileHook(ZVStack *stack, ZVStreamHandle *stream);
 bool ZVModeFlatArrayWriteHook(ZVStreamHandle *stream, ZVValueRef array);

@@ -74,7 +74,6 @@ public:
 class DisplayTest : public ::testing::Test
 {
 protected:
-    ZVModeServices saved_mode;
     std::vector<std::string> log;
     Receiver *receiver = nullptr;
 
@@ -85,7 +84,6 @@ protected:
         // The system interface is made once for the process and kept (it has the clock).
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
-        saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ASSERT_TRUE(ZVNotifyInitialize());
@@ -99,7 +97,6 @@ protected:
         ZVDisplayRelease();
         ZVNotifyFinalize();
         ZVDisplayServicesInstall(nullptr);
-        ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
@@ -168,7 +165,7 @@ TEST_F(DisplayTest, QueriesAnswerTheDefaultsOfNoScreen)
     EXPECT_EQ(Text(printers), "");
     ZVValueRelease(printers);
     // The mode hooks reach the display too.
-    EXPECT_TRUE(ZVModeServicesGet().display_get_window_geometry(nullptr, rect));
+    EXPECT_TRUE(ZVTheModeWindows.Get().GetWindowGeometry(nullptr, rect));
     EXPECT_EQ(rect.width, 32);
 }
 

@@ -262,9 +262,6 @@ protected:
         ASSERT_TRUE(ZVVariableEnsureGlobal(name, result));
         ZVValueRelease(name);
         ASSERT_TRUE(ZVInstallerCommandsRegister());
-        ZVModeServices mode = {};
-        mode.create_internal_statement = ZVInternalCommandCreate;
-        ZVModeServicesInstall(&mode);
         ZVObjectServices services = {};
         services.find_handler = FindHandler;
         services.execute_handler = ExecuteHandler;
@@ -287,7 +284,6 @@ protected:
         ZVInstallerPayloadClose();
         ZVInternalCommandsClear();
         ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
         ZVExecContextDestroy(ctxt);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "system/capsule.h"
 #include "engine/engine.h"
 #include "engine/project.h"
+#include "support/wired_scope.h"
 
 namespace
 {
@@ -46,40 +48,63 @@ std::string ReadWhole(ZVStreamHandle *stream)
     return content;
 }
 
-// A stack file here is any text; one that begins "bad" cannot be read.
-int32_t FakeReadStack(ZVStreamHandle *stream, ZVStack *&r_stack)
+// No object model: no stack can be read, nothing runs, nothing opens; the quit flag is the
+// engine's.
+class NoObjectModel : public ZVProjectHost
 {
-    g_log.main_streamed = stream->GetNativeHandle() == nullptr;
-    std::string content = ReadWhole(stream);
-    g_log.main_size = content.size();
-    if (content.compare(0, 3, "bad") == 0)
-        return 2;
-    g_log.events.push_back("main:" + (content.size() > 40 ? std::to_string(content.size()) : content));
-    r_stack = kMainStack;
-    return 0;
-}
+public:
+    int32_t ReadStack(ZVStreamHandle *, ZVStack *&) override { return 2; }
+    int32_t LoadStack(ZVStreamHandle *, ZVStack *&) override { return 2; }
+    void RunScript(ZVStack *, ZVStringRef) override {}
+    void SetHomeAndDefaultStack(ZVStack *) override {}
+    void SetFolders(const char *, const char *) override {}
+    void ResetImageCache() override {}
+    void RealizeColors(ZVStack *) override {}
+    void ResetCursors() override {}
+    void SendStartup() override {}
+    bool GetQuitFlag() override { return ZVEngineQuitFlag != 0; }
+    void OpenStack(ZVStack *) override {}
+};
 
-int32_t FakeLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack)
+// An object model whose stack files are any text; one that begins "bad" cannot be read.
+class FakeObjectModel final : public NoObjectModel
 {
-    std::string content = ReadWhole(stream);
-    if (content.compare(0, 3, "bad") == 0)
-        return 2;
-    g_log.events.push_back("aux:" + content);
-    r_stack = kAuxiliaryStack;
-    return 0;
-}
+public:
+    int32_t ReadStack(ZVStreamHandle *stream, ZVStack *&r_stack) override
+    {
+        g_log.main_streamed = stream->GetNativeHandle() == nullptr;
+        std::string content = ReadWhole(stream);
+        g_log.main_size = content.size();
+        if (content.compare(0, 3, "bad") == 0)
+            return 2;
+        g_log.events.push_back("main:" + (content.size() > 40 ? std::to_string(content.size()) : content));
+        r_stack = kMainStack;
+        return 0;
+    }
 
-void FakeRunScript(ZVStack *stack, ZVStringRef statements)
-{
-    char *text = nullptr;
-    ASSERT_TRUE(ZVStringConvertToCString(statements, text));
-    g_log.events.push_back(std::string("script:") + text + (stack == kMainStack ? "" : " on another stack"));
-    ZVMemoryDeallocate(text);
-}
+    int32_t LoadStack(ZVStreamHandle *stream, ZVStack *&r_stack) override
+    {
+        std::string content = ReadWhole(stream);
+        if (content.compare(0, 3, "bad") == 0)
+            return 2;
+        g_log.events.push_back("aux:" + content);
+        r_stack = kAuxiliaryStack;
+        return 0;
+    }
 
-void FakeSetHome(ZVStack *stack) { g_log.events.push_back(stack == kMainStack ? "home" : "home of another"); }
+    void RunScript(ZVStack *stack, ZVStringRef statements) override
+    {
+        char *text = nullptr;
+        ASSERT_TRUE(ZVStringConvertToCString(statements, text));
+        g_log.events.push_back(std::string("script:") + text + (stack == kMainStack ? "" : " on another stack"));
+        ZVMemoryDeallocate(text);
+    }
 
-const ZVProjectServices kFakeServices = {FakeReadStack, FakeLoadStack, FakeRunScript, FakeSetHome};
+    void SetHomeAndDefaultStack(ZVStack *stack) override
+    {
+        g_log.events.push_back(stack == kMainStack ? "home" : "home of another");
+    }
+};
 
 // The ".project" section over a capsule: the length word counts itself.
 Bytes ProjectSection(const Bytes &capsule)
@@ -106,7 +131,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
-        ZVProjectServicesInstall(&kFakeServices);
+        fake_scope.emplace(ZVTheProjectHost, &fake);
         g_log = ServiceLog();
         folder_ = MakeTemporaryFolder();
         ASSERT_FALSE(folder_.empty());
@@ -114,7 +139,7 @@ protected:
 
     void TearDown() override
     {
-        ZVProjectServicesInstall(nullptr);
+        fake_scope.reset();
         RemoveFolder(folder_);
         ZVFoundationFinalize();
     }
@@ -130,6 +155,8 @@ protected:
     }
 
     std::string folder_;
+    FakeObjectModel fake;
+    std::optional<ZVWiredScope<ZVProjectHost>> fake_scope;
 };
 
 // The project of an installer, in the order it is stored: the stacks are handed over as they
@@ -496,23 +523,24 @@ open(sys.argv[1], 'wb').write(struct.pack('<I', len(stream) + 4) + stream)
     EXPECT_EQ(g_log.main_size, 600u * 1024);
 }
 
-// With the object model not there yet, the defaults fail cleanly with the loader's text.
+// Without an object model that reads stacks, the loader fails cleanly with its text.
 TEST_F(ProjectTest, DefaultServicesCannotReadAStack)
 {
-    ZVProjectServicesInstall(nullptr);
+    NoObjectModel none;
+    ZVWiredScope<ZVProjectHost> none_scope(ZVTheProjectHost, &none);
     EXPECT_EQ(Load(ProjectSection(InstallerProject().Deflated())), "failed to read project stack");
 }
 
-// The loader opens the main stack only while the quit flag is clear; by default the flag it
-// reads is the engine's own, so a quit during "startUp" keeps the stack closed.
+// The loader opens the main stack only while the quit flag is clear; the flag the engine's
+// object model answers is the engine's own, so a quit during "startUp" keeps the stack closed.
 TEST_F(ProjectTest, DefaultQuitFlagIsTheEngines)
 {
-    ZVProjectServicesInstall(nullptr);
+    fake_scope.reset();
     int saved = ZVEngineQuitFlag;
     ZVEngineQuitFlag = 0;
-    EXPECT_FALSE(ZVProjectServicesGet().get_quit_flag());
+    EXPECT_FALSE(ZVTheProjectHost.Get().GetQuitFlag());
     ZVEngineQuitFlag = 1;
-    EXPECT_TRUE(ZVProjectServicesGet().get_quit_flag());
+    EXPECT_TRUE(ZVTheProjectHost.Get().GetQuitFlag());
     ZVEngineQuitFlag = saved;
 }
 

@@ -41,12 +41,6 @@ public:
     void Opened(ZVStack *) override {}
 };
 
-bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
-
 struct Source
 {
     const uint8_t *bytes;
@@ -118,9 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVTheForeignStackImporter.Wire(&s_no_foreign_stacks);
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
-        ZVModeServices mode = ZVModeServicesGet();
-        mode.create_stack = NewStack;
-        ZVModeServicesInstall(&mode);
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();
         ZVGroupsInitialize();

@@ -23,12 +23,6 @@
 namespace
 {
 
-bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
-
 void DeleteRing(ZVObject *ring)
 {
     while (ring != nullptr)
@@ -48,9 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
-        ZVModeServices mode = ZVModeServicesGet();
-        mode.create_stack = NewStack;
-        ZVModeServicesInstall(&mode);
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         started = true;

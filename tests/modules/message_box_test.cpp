@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wired_scope.h"
+
 #include <string>
 
 namespace
@@ -30,11 +32,15 @@ ZVExecStatus SendEditScript(ZVObject *, ZVValueRef)
     return kZVExecStatusNormal;
 }
 
-bool StoreMessage(ZVValueRef value, uint32_t mode)
+class RecordingMessageBox final : public ZVModeMessageBox
 {
-    s_stored += std::to_string(mode) + ":" + ZVStringGetNativeCString(reinterpret_cast<ZVStringRef>(value)) + ";";
-    return true;
-}
+public:
+    bool StoreMessageVariable(ZVValueRef value, uint32_t mode) override
+    {
+        s_stored += std::to_string(mode) + ":" + ZVStringGetNativeCString(reinterpret_cast<ZVStringRef>(value)) + ";";
+        return true;
+    }
+};
 
 class MessageBoxTest : public ::testing::Test
 {
@@ -52,7 +58,6 @@ protected:
     {
         ZVMessageBoxForget();
         ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVExecContextDestroy(ctxt);
         ZVNoUserInterface = false;
         ZVLockMessages = false;
@@ -107,7 +112,7 @@ TEST_F(MessageBoxTest, PutIntoMessageMapsPrepositionsAndARefusalIsError467)
 {
     ZVStringRef value;
     ASSERT_TRUE(ZVStringCreateWithCString("v", value));
-    // Without a message variable the mode refuses.
+    // The engine's message box refuses: it keeps no message variable for the output.
     ZVIdeExecPutIntoMessage(ctxt, reinterpret_cast<ZVValueRef>(value), 7);
     EXPECT_EQ(ctxt.status, kZVExecStatusError);
     ZVStringRef errors;
@@ -115,9 +120,8 @@ TEST_F(MessageBoxTest, PutIntoMessageMapsPrepositionsAndARefusalIsError467)
     EXPECT_EQ(std::string(ZVStringGetNativeCString(errors)).substr(0, 4), "467,");
     ZVValueRelease(errors);
 
-    ZVModeServices mode = {};
-    mode.store_message_variable = StoreMessage;
-    ZVModeServicesInstall(&mode);
+    RecordingMessageBox recording;
+    ZVWiredScope<ZVModeMessageBox> recording_scope(ZVTheModeMessageBox, &recording);
     ctxt.status = kZVExecStatusNormal;
     // 7 is kind 1 (into), 4 kind 3, anything else kind 2 (after).
     for (ZVPutPreposition preposition : {7u, 4u, 0u})

@@ -92,8 +92,6 @@ protected:
         ZVDefaultStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVProjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
@@ -408,13 +406,13 @@ TEST_F(DispatcherTest, StartUpGoesToTheDefaultStacksCurrentCard)
     EXPECT_EQ(Text(ZVVariableGetValue(started)), "yes");
 
     // The mode hooks see the dispatcher's stacks.
-    const ZVModeServices &mode = ZVModeServicesGet();
-    EXPECT_EQ(mode.get_first_stack(), stack);
-    EXPECT_EQ(mode.get_default_stack(), stack);
-    EXPECT_TRUE(mode.stack_has_message_handler(stack, "relaunch"));
-    EXPECT_FALSE(mode.stack_has_message_handler(stack, "startUp"));
+    ZVModeDispatcher &mode = ZVTheModeDispatcher.Get();
+    EXPECT_EQ(ZVTheModeProject.Get().GetMainStack(), stack);
+    EXPECT_EQ(mode.GetDefaultStack(), stack);
+    EXPECT_TRUE(mode.StackHasMessageHandler(stack, "relaunch"));
+    EXPECT_FALSE(mode.StackHasMessageHandler(stack, "startUp"));
     ZVStringRef name = nullptr;
-    ASSERT_TRUE(mode.stack_get_name(stack, name));
+    ASSERT_TRUE(mode.CopyStackName(stack, name));
     EXPECT_EQ(Text(reinterpret_cast<ZVValueRef>(name)), "Main");
     ZVValueRelease(name);
 }
@@ -496,22 +494,22 @@ namespace
 // What the project loader asks of the dispatcher.
 TEST_F(DispatcherTest, ProjectServicesSetFoldersStacksAndRunScripts)
 {
-    const ZVProjectServices &project = ZVProjectServicesGet();
-    project.set_folders(nullptr, "/opt/engine");
+    ZVProjectHost &project = ZVTheProjectHost.Get();
+    project.SetFolders(nullptr, "/opt/engine");
     EXPECT_EQ(ZVDispatcher->startdir, nullptr);
     EXPECT_STREQ(ZVDispatcher->enginedir, "/opt/engine");
-    project.set_folders("/home/user", "");
+    project.SetFolders("/home/user", "");
     EXPECT_STREQ(ZVDispatcher->startdir, "/home/user");
     EXPECT_STREQ(ZVDispatcher->enginedir, "");
 
     ZVStack *stack = MakeStack("Main");
     ZVDispatchAddStack(stack);
-    project.set_home_and_default_stack(stack);
+    project.SetHomeAndDefaultStack(stack);
     EXPECT_EQ(ZVHomeStack, stack);
     EXPECT_EQ(ZVDefaultStack, stack);
     ZVStringRef statements = nullptr;
     ASSERT_TRUE(ZVStringCreateWithCString("global gRan\nput \"ran\" into gRan", statements));
-    project.run_script(stack, statements);
+    project.RunScript(stack, statements);
     ZVValueRelease(statements);
     ZVVariable *ran = ZVVariableLookupGlobalWithCString("gRan");
     ASSERT_NE(ran, nullptr);

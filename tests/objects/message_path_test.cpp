@@ -94,8 +94,6 @@ protected:
         ZVMessageMessages = false;
         ZVNoUserInterface = false;
         ZVDispatchDelete();
-        ZVProjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ObjectFixture::TearDown();
     }
     // A handler that puts its tag into gLog and then passes, or not.

@@ -23,12 +23,6 @@
 
 namespace
 {
-bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new (std::nothrow) ZVStack();
-    return r_stack != nullptr;
-}
-
 void SetNameAndScript(ZVObject *object, const char *name, const char *script)
 {
     ZVObjectSetNameFromCString(object, name);
@@ -71,10 +65,6 @@ protected:
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
-        saved_mode = ZVModeServicesGet();
-        ZVModeServices mode = saved_mode;
-        mode.create_stack = NewStack;
-        ZVModeServicesInstall(&mode);
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         stack = new ZVStack();
@@ -92,7 +82,6 @@ protected:
     void TearDown() override
     {
         ZVObjectDelete(stack);
-        ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVStackServicesInstall(nullptr);
@@ -106,7 +95,6 @@ protected:
         return std::vector<uint8_t>(p, p + ZVDataGetByteCount(data));
     }
 
-    ZVModeServices saved_mode;
     ZVStack *stack = nullptr;
     ZVCard *card = nullptr;
 };

@@ -108,8 +108,6 @@ protected:
         ZVTopStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVProjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
@@ -130,11 +128,11 @@ protected:
 
 TEST_F(StackFileDispatchTest, TheProjectLoaderReadsScriptOnlyStacksIntoTheDispatcher)
 {
-    const ZVProjectServices &project = ZVProjectServicesGet();
+    ZVProjectHost &project = ZVTheProjectHost.Get();
     Source main_source{"\xEF\xBB\xBFscript \"Installer\"\non startUp\n  put 1 into x\nend startUp\n"};
     ZVStreamHandle *stream = ZVCallbackStreamCreate(&kCallbacks, &main_source);
     ZVStack *main = nullptr;
-    ASSERT_EQ(project.read_stack(stream, main), 0);
+    ASSERT_EQ(project.ReadStack(stream, main), 0);
     ZVStreamRelease(stream);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(NameOf(main), "Installer");
@@ -145,7 +143,7 @@ TEST_F(StackFileDispatchTest, TheProjectLoaderReadsScriptOnlyStacksIntoTheDispat
     Source library_source{"script \"Library\"\non helper\nend helper"};
     stream = ZVCallbackStreamCreate(&kCallbacks, &library_source);
     ZVStack *library = nullptr;
-    ASSERT_EQ(project.load_stack(stream, library), 0);
+    ASSERT_EQ(project.LoadStack(stream, library), 0);
     ZVStreamRelease(stream);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(NameOf(library), "Library");
@@ -156,7 +154,7 @@ TEST_F(StackFileDispatchTest, TheProjectLoaderReadsScriptOnlyStacksIntoTheDispat
     Source junk{"\x01\x02garbage"};
     stream = ZVCallbackStreamCreate(&kCallbacks, &junk);
     ZVStack *none = nullptr;
-    EXPECT_NE(project.load_stack(stream, none), 0);
+    EXPECT_NE(project.LoadStack(stream, none), 0);
     ZVStreamRelease(stream);
     EXPECT_EQ(CountOpenStacks(), 2u);
 }

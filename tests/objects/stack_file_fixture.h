@@ -47,13 +47,6 @@ inline ZVStringRef Str(const std::string &text)
     return string;
 }
 
-// The mode's stack factory: a bare stack.
-inline bool NewStack(ZVStack *&r_stack)
-{
-    r_stack = new ZVStack();
-    return true;
-}
-
 // A new folder under /tmp whose name begins with the prefix; "" when none could be made.
 inline std::string MakeTempFolder(const std::string &prefix)
 {

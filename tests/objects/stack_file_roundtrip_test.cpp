@@ -189,10 +189,6 @@ protected:
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
-        saved_mode = ZVModeServicesGet();
-        ZVModeServices mode = saved_mode;
-        mode.create_stack = NewStack;
-        ZVModeServicesInstall(&mode);
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
@@ -206,7 +202,6 @@ protected:
         made.clear();
         ZVStackFileVersion = 7000;
         ASSERT_TRUE(RemoveFolder(folder));
-        ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVStackServicesInstall(nullptr);
@@ -285,7 +280,6 @@ protected:
     }
     static bool Exists(const std::string &file) { return access(file.c_str(), F_OK) == 0; }
 
-    ZVModeServices saved_mode;
     std::string folder;
     std::vector<ZVStack *> made;
 };

@@ -94,10 +94,6 @@ protected:
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
-        saved_mode = ZVModeServicesGet();
-        ZVModeServices mode = saved_mode;
-        mode.create_stack = NewStack;
-        ZVModeServicesInstall(&mode);
         ZVStackFileVersion = 7000;
         ZVIOByteSwap = true;
         ZVIOMacCharset = false;
@@ -111,7 +107,6 @@ protected:
             ZVObjectDelete(object);
         made.clear();
         ASSERT_TRUE(RemoveFolder(folder));
-        ZVModeServicesInstall(&saved_mode);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
@@ -136,7 +131,6 @@ protected:
         return stack;
     }
 
-    ZVModeServices saved_mode;
     std::string folder;
     std::vector<ZVObject *> made;
 };

@@ -393,11 +393,7 @@ TEST_F(StatementTest, InternalCommandTurnsEveryOtherStatusIntoAnError)
 
 TEST_F(StatementTest, FactoryMakesTheInternalStatementThroughTheModeHook)
 {
-    ZVModeServices services = {};
-    services.create_internal_statement = ZVInternalCommandCreate;
-    ZVModeServicesInstall(&services);
     ZVStatement *statement = ZVNewStatement(kZVModeInternalCommandToken);
-    ZVModeServicesInstall(nullptr);
     ASSERT_NE(statement, nullptr);
     ASSERT_TRUE(ZVInternalCommandsRegister(kRows));
     Open("_internal payload close");

@@ -11,16 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wired_scope.h"
+
 namespace
 {
 
 ZVStatement *const kInternal = reinterpret_cast<ZVStatement *>(uintptr_t(0x1000));
 
+class KnownInternal final : public ZVModeLanguage
+{
+public:
+    ZVStatement *CreateInternalStatement() override { return kInternal; }
+};
+
 TEST(SyntaxServicesTest, TokensWithoutTheSyntaxLayerAnswerAsTokensWithoutAClass)
 {
-    ZVModeServices mode = ZVModeServicesGet();
-    mode.create_internal_statement = [] { return kInternal; };
-    ZVModeServicesInstall(&mode);
+    KnownInternal internal;
+    ZVWiredScope<ZVModeLanguage> internal_scope(ZVTheModeLanguage, &internal);
 
     ZVSyntaxServicesInstall(nullptr);
     ZVExpression *plus = ZVNewOperator(kZVOperatorPlus);
@@ -40,9 +47,6 @@ TEST(SyntaxServicesTest, TokensWithoutTheSyntaxLayerAnswerAsTokensWithoutAClass)
     EXPECT_NE(function, nullptr);
     delete function;
     EXPECT_EQ(ZVNewStatement(kZVModeInternalCommandToken), kInternal) << "the layer asks the mode hook too";
-
-    mode.create_internal_statement = nullptr;
-    ZVModeServicesInstall(&mode);
 }
 
 } // namespace

@@ -17,15 +17,6 @@ using namespace stacktest;
 namespace
 {
 
-bool StoreMessage(ZVValueRef value, uint32_t mode)
-{
-    ZVVariable *msg = ZVVariableLookupGlobalWithCString("msg");
-    if (msg == nullptr || ZVCurrentExecContext == nullptr)
-        return false;
-    return ZVVariableStoreValueWithMode(msg, *ZVCurrentExecContext, value,
-                                        mode == 1 ? kZVVariableStoreAfter : kZVVariableStoreInto);
-}
-
 // Every message of a card change, logged as "message target [group id]," into msg.
 const char *const kLogged[] = {"closeCard", "closeBackground", "preOpenCard", "preOpenBackground", "openCard",
                                "openBackground", "focusIn",
@@ -46,9 +37,7 @@ protected:
     {
         StackFixture::SetUp();
         ZVObjectReferencesInstall();
-        ZVModeServices mode = ZVModeServicesGet();
-        mode.store_message_variable = StoreMessage;
-        ZVModeServicesInstall(&mode);
+        message_box_scope.emplace(ZVTheModeMessageBox, &message_box);
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
         stack = MakeStack("S", 3);

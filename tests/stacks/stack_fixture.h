@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "objects/stack_object_services.h"
 #include "stacks/object_references.h"
 #include "support/message_box.h"
+#include "support/wired_scope.h"
 
 namespace stacktest
 {
@@ -128,14 +130,14 @@ public:
 class StackFixture : public ::testing::Test
 {
 protected:
-    ZVModeServices saved_mode;
     std::vector<ZVStack *> made;
+    TestMessageBox message_box;
+    std::optional<ZVWiredScope<ZVModeMessageBox>> message_box_scope;
 
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
-        saved_mode = ZVModeServicesGet();
         ZVObjectModelInstallServices();
         ZVGlobalPropertiesInstall();
         ZVMessagePathInstall();
@@ -158,7 +160,7 @@ protected:
         ZVStaticDefaultStack = nullptr;
         ZVLockMessages = false;
         ZVErrorObject = nullptr;
-        ZVModeServicesInstall(&saved_mode);
+        message_box_scope.reset();
         ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
@@ -173,9 +175,7 @@ protected:
     void InstallScriptServices()
     {
         ZVObjectReferencesInstall();
-        ZVModeServices mode = ZVModeServicesGet();
-        mode.store_message_variable = StoreMessageVariable;
-        ZVModeServicesInstall(&mode);
+        message_box_scope.emplace(ZVTheModeMessageBox, &message_box);
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), variable));
     }

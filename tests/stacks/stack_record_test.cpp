@@ -60,8 +60,7 @@ protected:
         ZVPropSetsInstallHooks();
         ZVStackRegisterChildConstructor(kTagButton, NewRecordControl);
         ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-        ZVModeServices mode = ZVModeServicesGet();
-        ASSERT_NE(mode.create_stack, nullptr);
+        ASSERT_NE(ZVTheModeStacks.Current(), nullptr);
     }
     void TearDown() override
     {

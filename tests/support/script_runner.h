@@ -20,6 +20,7 @@
 
 #include "support/error_text.h"
 #include "support/message_box.h"
+#include "support/wired_scope.h"
 
 #include <string>
 
@@ -128,16 +129,12 @@ protected:
         services.handle_message = HandleMessage;
         FillServices(services);
         ZVObjectServicesInstall(&services);
-        ZVModeServices mode = {};
-        mode.store_message_variable = StoreMessageVariable;
-        ZVModeServicesInstall(&mode);
         ZVExecContextInit(ctxt, TheObject(), &list, nullptr);
     }
     void TearDown() override
     {
         ZVExecAbort = false;
         ZVObjectServicesInstall(nullptr);
-        ZVModeServicesInstall(nullptr);
         ZVHandlerlistDestruct(&list);
         s_list = nullptr;
         ZVExecContextDestroy(ctxt);
@@ -290,4 +287,7 @@ protected:
 
     ZVHandlerlist list;
     ZVExecContext ctxt;
+    // What the scripts put goes into "msg".
+    TestMessageBox message_box;
+    ZVWiredScope<ZVModeMessageBox> message_box_scope{ZVTheModeMessageBox, &message_box};
 };

@@ -501,10 +501,8 @@ TEST_F(MessageCommandsTest, UnhandledMessageRunsWithQuotedParameters)
 {
     ZVVariable *msg;
     ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("msg"), msg));
-    ZVModeServices saved = ZVModeServicesGet();
-    ZVModeServices mode = saved;
-    mode.store_message_variable = StoreMessageVariable;
-    ZVModeServicesInstall(&mode);
+    TestMessageBox message_box;
+    ZVWiredScope<ZVModeMessageBox> message_box_scope(ZVTheModeMessageBox, &message_box);
 
     // "1 into gLog" is no expression, so it is passed as its text: the put shows it and does
     // not store into gLog.
@@ -516,7 +514,6 @@ TEST_F(MessageCommandsTest, UnhandledMessageRunsWithQuotedParameters)
     EXPECT_EQ(RunOn(button, Caught("send \"noSuchMessage 1\" to me")), kZVExecStatusNormal);
     EXPECT_NE(Log().find("573"), std::string::npos) << Log();
     EXPECT_NE(Log().find("noSuchMessage"), std::string::npos) << Log();
-    ZVModeServicesInstall(&saved);
 }
 
 TEST_F(MessageCommandsTest, FocusOnACardIsAnError)

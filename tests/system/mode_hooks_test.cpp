@@ -1,6 +1,6 @@
 // Tests of the installer mode's hooks: the fixed answers, the start-up error box, the hooks
-// that go up to the stacks, statements and display through the services table, the output
-// hook's store modes and the server properties.
+// that go up to the statements, stacks, dispatcher, project and display through their
+// interfaces, the output hook's store modes and the server properties.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "system/system_interface.h"
 #include "script/error_list.h"
 #include "script/exec_context.h"
+#include "support/wired_scope.h"
 
 namespace
 {
@@ -35,11 +36,7 @@ class ModeHooksTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(ZVFoundationInitialize()); }
-    void TearDown() override
-    {
-        ZVModeServicesInstall(nullptr);
-        ZVFoundationFinalize();
-    }
+    void TearDown() override { ZVFoundationFinalize(); }
 };
 
 TEST_F(ModeHooksTest, FixedAnswers)
@@ -143,42 +140,106 @@ TEST_F(ModeHooksTest, StartupErrorShowsTheResultOrUnknownReason)
     ZVValueRelease(name);
 }
 
-// The hooks that need the layers above answer "nothing" until those layers fill the table.
+// The floors above, answering nothing: no statement, no stack, no window, nothing stored.
+class NothingAbove : public ZVModeLanguage,
+                     public ZVModeStacks,
+                     public ZVModeDispatcher,
+                     public ZVModeProject,
+                     public ZVModeWindows,
+                     public ZVModeMessageBox
+{
+public:
+    ZVStatement *CreateInternalStatement() override { return nullptr; }
+    bool CreateStack(ZVStack *&) override { return false; }
+    bool CopyStack(ZVStack *, ZVStack *&) override { return false; }
+    ZVWindowRef GetStackWindow(ZVStack *) override { return nullptr; }
+    bool CreateObjectInputStream(ZVStreamHandle *, ZVObjectInputStream *&) override { return false; }
+    bool CreateObjectOutputStream(ZVStreamHandle *, ZVObjectOutputStream *&) override { return false; }
+    ZVStack *GetDefaultStack() override { return nullptr; }
+    ZVStack *GetTopStack() override { return nullptr; }
+    bool StackHasMessageHandler(ZVStack *, const char *) override { return false; }
+    bool CopyStackName(ZVStack *, ZVStringRef &) override { return false; }
+    ZVStack *GetMainStack() override { return nullptr; }
+    bool GetWindowGeometry(ZVWindowRef, ZVRectangle &) override { return false; }
+    void SetInputFocus(ZVWindowRef) override {}
+    void SetCursor(ZVWindowRef, void *) override {}
+    void *GetNativeWindow(ZVWindowRef) override { return nullptr; }
+    void SetInputMethodPosition(ZVWindowRef) override {}
+    void ClearComposition(ZVWindowRef) override {}
+    void ResetCursors() override {}
+    void InputMethodHook(ZVWindowRef, bool) override {}
+    bool StoreMessageVariable(ZVValueRef, uint32_t) override { return false; }
+};
+
+// Stand-ins for the floors above: the default stack is the installer's main stack and has a
+// window and a "relaunch" handler; the top stack has neither. Each call to the display and the
+// message box is logged.
+class FakesAbove final : public NothingAbove
+{
+public:
+    std::vector<std::string> calls;
+
+    ZVStatement *CreateInternalStatement() override { return kInternalStatement; }
+    ZVStack *GetDefaultStack() override { return kDefaultStack; }
+    ZVStack *GetTopStack() override { return kTopStack; }
+    ZVStack *GetMainStack() override { return kDefaultStack; }
+    bool StackHasMessageHandler(ZVStack *s, const char *handler) override
+    {
+        return s == kDefaultStack && std::string(handler) == "relaunch";
+    }
+    bool CopyStackName(ZVStack *, ZVStringRef &r_name) override { return ZVStringCreateWithCString("Setup", r_name); }
+    ZVWindowRef GetStackWindow(ZVStack *s) override { return s == kDefaultStack ? &g_objects[0] : nullptr; }
+    void *GetNativeWindow(ZVWindowRef) override { return &g_objects[3]; }
+    void SetInputMethodPosition(ZVWindowRef) override { calls.push_back("position"); }
+    void ClearComposition(ZVWindowRef) override { calls.push_back("clear"); }
+    void ResetCursors() override { calls.push_back("reset"); }
+    bool StoreMessageVariable(ZVValueRef, uint32_t mode) override
+    {
+        calls.push_back("msg " + std::to_string(mode));
+        return true;
+    }
+};
+
+// One object wired as every floor above for a scope.
+class WiredAbove
+{
+public:
+    explicit WiredAbove(NothingAbove &above)
+        : language_(ZVTheModeLanguage, &above), stacks_(ZVTheModeStacks, &above),
+          dispatcher_(ZVTheModeDispatcher, &above), project_(ZVTheModeProject, &above),
+          windows_(ZVTheModeWindows, &above), message_box_(ZVTheModeMessageBox, &above)
+    {
+    }
+
+private:
+    ZVWiredScope<ZVModeLanguage> language_;
+    ZVWiredScope<ZVModeStacks> stacks_;
+    ZVWiredScope<ZVModeDispatcher> dispatcher_;
+    ZVWiredScope<ZVModeProject> project_;
+    ZVWiredScope<ZVModeWindows> windows_;
+    ZVWiredScope<ZVModeMessageBox> message_box_;
+};
+
+// The hooks that need the floors above answer "nothing" while those answer nothing, and reach
+// them through their interfaces.
 TEST_F(ModeHooksTest, HooksGoUpThroughTheServices)
 {
     ZVStack *stack = kTopStack;
     ZVStringRef name = nullptr;
-    EXPECT_EQ(ZVModeCreateStatement(kZVModeInternalCommandToken), nullptr);
-    EXPECT_FALSE(ZVModeCreateStack(stack));
-    EXPECT_FALSE(ZVModeCopyStack(kTopStack, stack));
-    EXPECT_FALSE(ZVModeHasRelaunchHandler(name));
-    EXPECT_EQ(ZVModeGetDialogOwner(), nullptr);
-    EXPECT_EQ(ZVModeGetNativeWindow(kTopStack), nullptr);
-    EXPECT_EQ(ZVModeCanSaveStack(kTopStack), 0u) << "no project is loaded, so no stack is the installer's";
+    {
+        NothingAbove nothing;
+        WiredAbove wired(nothing);
+        EXPECT_EQ(ZVModeCreateStatement(kZVModeInternalCommandToken), nullptr);
+        EXPECT_FALSE(ZVModeCreateStack(stack));
+        EXPECT_FALSE(ZVModeCopyStack(kTopStack, stack));
+        EXPECT_FALSE(ZVModeHasRelaunchHandler(name));
+        EXPECT_EQ(ZVModeGetDialogOwner(), nullptr);
+        EXPECT_EQ(ZVModeGetNativeWindow(kTopStack), nullptr);
+        EXPECT_EQ(ZVModeCanSaveStack(kTopStack), 0u) << "no project is loaded, so no stack is the installer's";
+    }
 
-    static std::vector<std::string> calls;
-    calls.clear();
-    ZVModeServices services = {};
-    services.create_internal_statement = [] { return kInternalStatement; };
-    services.get_default_stack = [] { return kDefaultStack; };
-    services.get_top_stack = [] { return kTopStack; };
-    services.get_first_stack = [] { return kDefaultStack; };
-    services.stack_has_message_handler = [](ZVStack *s, const char *handler) {
-        return s == kDefaultStack && std::string(handler) == "relaunch";
-    };
-    services.stack_get_name = [](ZVStack *s, ZVStringRef &r_name) {
-        return ZVStringCreateWithCString("Setup", r_name);
-    };
-    services.stack_get_window = [](ZVStack *s) -> ZVWindowRef { return s == kDefaultStack ? &g_objects[0] : nullptr; };
-    services.display_get_native_window = [](ZVWindowRef window) -> void * { return &g_objects[3]; };
-    services.display_set_input_method_position = [](ZVWindowRef) { calls.push_back("position"); };
-    services.display_clear_composition = [](ZVWindowRef) { calls.push_back("clear"); };
-    services.display_reset_cursors = [] { calls.push_back("reset"); };
-    services.store_message_variable = [](ZVValueRef, uint32_t mode) {
-        calls.push_back("msg " + std::to_string(mode));
-        return true;
-    };
-    ZVModeServicesInstall(&services);
+    FakesAbove fakes;
+    WiredAbove wired(fakes);
 
     EXPECT_EQ(ZVModeCreateStatement(kZVModeInternalCommandToken), kInternalStatement);
     EXPECT_EQ(ZVModeCreateStatement(54), nullptr) << "other tokens get a bare statement from the factory";
@@ -199,7 +260,7 @@ TEST_F(ModeHooksTest, HooksGoUpThroughTheServices)
     for (size_t i = 0; i < 6; i++)
         EXPECT_EQ(ZVModeOutput(kinds[i], reinterpret_cast<ZVValueRef>(ZVEmptyString)), stored[i]) << kinds[i];
     std::string joined;
-    for (const std::string &call : calls)
+    for (const std::string &call : fakes.calls)
         joined += call + ";";
     EXPECT_EQ(joined, "position;clear;reset;msg 0;msg 1;msg 0;msg 0;");
 }

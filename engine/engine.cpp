@@ -9,7 +9,6 @@
 #include "controls/player/player.h"
 #include "controls/tooltip/tooltip.h"
 #include "engine/engine.h"
-#include "engine/wiring.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "display/font_list.h"
@@ -105,8 +104,11 @@ void QueueOnDisplay(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVVal
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->AddMessage(target, message, first, second);
 }
+} // namespace
 
-bool PlatformCreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
+ZVWired<ZVEngineSteps> ZVTheEngineSteps("the engine's steps");
+
+bool ZVEngineOwnSteps::CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
 {
     ZVPlatformFiber *fiber;
     if (!ZVPlatformFiberCreate(stack_size, entry, context, fiber))
@@ -114,9 +116,17 @@ bool PlatformCreateFiber(uint64_t stack_size, void (*entry)(void *), void *conte
     r_fiber = fiber;
     return true;
 }
-} // namespace
 
-ZVEngineFiberCreator ZVEngineCreateFiber = PlatformCreateFiber;
+bool ZVEngineOwnSteps::KeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
+
+void ZVEngineOwnSteps::Wait(double interval)
+{
+    ZVDisplayWait(interval, true, true);
+    ZVNotifyTakeWake();
+    ZVNotifyDispatch(true);
+}
+
+int ZVEngineOwnSteps::DispatchStartup() { return ZVDispatchStartup(); }
 
 namespace
 {
@@ -166,12 +176,13 @@ bool ZVEngineRunMainLoop()
             ZVEngineRequestedStackReserve = request;
         }
         void *fiber = nullptr;
-        bool made = ZVEngineCreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
+        ZVEngineSteps &steps = ZVTheEngineSteps.Get();
+        bool made = steps.CreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
         while (!made && request >= kReserveStep)
         {
             request -= kReserveStep;
             ZVEngineRequestedStackReserve = request;
-            made = ZVEngineCreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
+            made = steps.CreateFiber(ZVEngineFiberStackSize(request), FiberMain, nullptr, fiber);
         }
         if (!made)
             return false;
@@ -201,7 +212,8 @@ int ZVEngineRunOnFibers(int argc, ZVStringRef *argv, ZVStringRef *envp, bool &r_
     StartupBlock block = {argc, argv, envp, false};
     void *startup = nullptr;
     int exit_code = -1;
-    if (ZVEngineCreateFiber(ZVEngineFiberStackSize(ZVEngineCurrentStackReserve), FiberStartEngine, &block, startup))
+    if (ZVTheEngineSteps.Get().CreateFiber(ZVEngineFiberStackSize(ZVEngineCurrentStackReserve), FiberStartEngine,
+                                           &block, startup))
     {
         ZVPlatformFiber *startup_fiber = static_cast<ZVPlatformFiber *>(startup);
         bool switched = ZVPlatformFiberSwitch(startup_fiber);
@@ -221,24 +233,6 @@ int ZVEngineRunOnFibers(int argc, ZVStringRef *argv, ZVStringRef *envp, bool &r_
     }
     return exit_code;
 }
-
-namespace
-{
-// A stack still open, or a message still waiting for its time, keeps the engine running.
-bool DefaultKeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
-// The display's wait, which dispatches what arrives and returns on any event; then whatever other
-// threads handed over meanwhile.
-void DefaultWait(double interval)
-{
-    ZVDisplayWait(interval, true, true);
-    ZVNotifyTakeWake();
-    ZVNotifyDispatch(true);
-}
-} // namespace
-
-ZVEngineKeepRunningHook ZVEngineKeepRunning = DefaultKeepRunning;
-ZVEngineWaitHook ZVEngineWait = DefaultWait;
-ZVEngineStartupStep ZVEngineDispatchStartup = ZVDispatchStartup;
 
 uint16_t ZVEngineArgumentCounter = 0;
 ZVStringRef *ZVEngineOpenRequests = nullptr;
@@ -309,7 +303,7 @@ void ZVEngineInstallBaseServices()
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
-    ZVEngineWire();
+    ZVEngineInstallBaseServices();
     ZVEngineRecordStackBase();
     ZVEngineSetDefaults();
     if (!ZVNameConstantsInitialize())
@@ -599,7 +593,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
 
     ZVResultSetCString("");
-    return ZVEngineDispatchStartup() == 0;
+    return ZVTheEngineSteps.Get().DispatchStartup() == 0;
 }
 
 // ---- The main loop ---------------------------------------------------------------------------
@@ -607,7 +601,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 void ZVEngineRunOnce()
 {
     ZVEngineRecordStackBase();
-    if (ZVIconifiedStackCount == 0 && !ZVEngineKeepRunning() && ZVSocketCount == 0)
+    ZVEngineSteps &steps = ZVTheEngineSteps.Get();
+    if (ZVIconifiedStackCount == 0 && !steps.KeepRunning() && ZVSocketCount == 0)
     {
         ZVStack *stack = ZVDefaultStack;
         if (stack != nullptr)
@@ -624,7 +619,7 @@ void ZVEngineRunOnce()
         ZVEngineQuitFlag = 1;
         return;
     }
-    ZVEngineWait(ZVEngineWaitInterval);
+    steps.Wait(ZVEngineWaitInterval);
     ZVInterpreterResetState(true);
     // The redraw layer updates only what was marked since the last pass.
     ZVRedrawUpdateScreen();

@@ -8,12 +8,42 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/settings.h"
 #include "system/stack_depth.h"
 
-// The fiber creator of the main loop; tests replace it to make creation fail for some sizes.
-typedef bool (*ZVEngineFiberCreator)(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber);
-extern ZVEngineFiberCreator ZVEngineCreateFiber;
+// The steps of the engine's life that reach out of the engine floor: making its fibers, the
+// question and the wait of each main-loop pass, and the dispatcher's start-up step that ends engine
+// open. Tests wire their own to run the engine's life without stacks, display or project.
+class ZVEngineSteps
+{
+public:
+    // A fiber of the stack size that runs entry with the context; false when it cannot be made.
+    virtual bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) = 0;
+    // Whether the engine has anything left that keeps it running (open or iconified stacks,
+    // pending messages, sockets).
+    virtual bool KeepRunning() = 0;
+    // Waits for and dispatches events for at most the given seconds.
+    virtual void Wait(double seconds) = 0;
+    // 0 on success, otherwise the reason is in the result.
+    virtual int DispatchStartup() = 0;
+
+protected:
+    ~ZVEngineSteps() = default;
+};
+extern ZVWired<ZVEngineSteps> ZVTheEngineSteps;
+
+// The engine's own: platform fibers; an open stack or a message still waiting for its time keeps
+// the engine running; the display's wait, which dispatches what arrives and returns on any event,
+// then whatever other threads handed over meanwhile; the project loader's start-up step.
+class ZVEngineOwnSteps final : public ZVEngineSteps
+{
+public:
+    bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) override;
+    bool KeepRunning() override;
+    void Wait(double seconds) override;
+    int DispatchStartup() override;
+};
 
 // Runs engine initialisation on a start-up fiber, then the main loop on engine fibers until the
 // quit flag is set, then the close on the calling thread. Answers the exit code: the close's, or
@@ -27,9 +57,9 @@ bool ZVEngineRunMainLoop();
 
 // ---- Engine life -----------------------------------------------------------------------------
 
-// Fills the hooks of the lower floors that need no open engine: the system floor's externals, the
-// syntax factories, the message box and the mode's first stack. Initialisation calls it first;
-// test programs call it at their start.
+// Fills the tables of the lower floors that need no open engine: the scripting host of the
+// display, the syntax factories, the message box and the printing of cards. The wiring calls it;
+// initialisation calls it again, for an engine opened again in the same process.
 void ZVEngineInstallBaseServices();
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineSetDefaults();
@@ -37,20 +67,6 @@ bool ZVEngineAddArgument(ZVStringRef argument);
 bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineRunOnce();
 int ZVEngineClose();
-
-// The hook of one main-loop pass: whether the engine has anything left that keeps it running
-// (open or iconified stacks, pending messages, sockets). The object model and the display fill it
-// in; by default nothing keeps the engine, so the first pass quits.
-typedef bool (*ZVEngineKeepRunningHook)();
-extern ZVEngineKeepRunningHook ZVEngineKeepRunning;
-// Waits for and dispatches events for at most the given seconds (the display's wait). Default:
-// returns at once.
-typedef void (*ZVEngineWaitHook)(double seconds);
-extern ZVEngineWaitHook ZVEngineWait;
-// The dispatcher's start-up step that ends engine open: 0 on success, otherwise the reason is in
-// the result. The project loader's; tests replace it.
-typedef int (*ZVEngineStartupStep)();
-extern ZVEngineStartupStep ZVEngineDispatchStartup;
 
 // ---- Engine globals set at initialisation -----------------------------------------------------
 

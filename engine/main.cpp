@@ -1,8 +1,8 @@
 // The entry function of the engine executable. A process started as "-elevated-slave" and eight
 // hexadecimal digits is the elevated helper of its parent and nothing else; otherwise the entry
-// prepares the foundation library, the argument and environment strings and the engine's
-// fibers, runs the engine and returns the exit code of its close (-1 for every start-up
-// failure).
+// prepares the foundation library, wires the floors, makes the argument and environment strings
+// and the engine's fibers, runs the engine and returns the exit code of its close (-1 for every
+// start-up failure).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "system/elevated.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "system/mode_hooks.h"
 #include "platform/environment.h"
 #include "platform/filesystem.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     ZVModePreMain();
     if (!ZVFoundationInitialize())
         return -1;
+    ZVEngineWire();
 
     ZVStringRef *arguments = nullptr;
     ZVStringRef *environment = nullptr;

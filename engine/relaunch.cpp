@@ -26,7 +26,7 @@
 #include "script/parameter.h"
 #include "script/variable.h"
 
-ZVRelaunchReceiver ZVRelaunchReceive = ZVRelaunchReceiveDefault;
+ZVWired<ZVRelaunchReceiver> ZVTheRelaunchReceiver("the relaunch receiver");
 
 namespace
 {
@@ -135,7 +135,7 @@ struct Request
 void RunRequest(void *context, uint8_t cancelled)
 {
     Request *request = static_cast<Request *>(context);
-    request->answer = cancelled ? 0 : ZVRelaunchReceive(request->text);
+    request->answer = cancelled ? 0 : ZVTheRelaunchReceiver.Get().Receive(request->text);
 }
 
 // Reads one request, has the engine thread run it, and answers.
@@ -529,7 +529,7 @@ bool ZVRelaunchSplitWords(ZVStringRef text, ZVStringRef *&r_words, uint32_t &r_c
     return true;
 }
 
-uint32_t ZVRelaunchReceiveDefault(ZVStringRef command_tail)
+uint32_t ZVRelaunchStackReceiver::Receive(ZVStringRef command_tail)
 {
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr || ZVNameRelaunch == nullptr)

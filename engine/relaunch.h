@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "platform/file.h"
 
 // The record of a pid file: 48 bytes of 32-bit words in the machine's order.
@@ -58,10 +59,21 @@ bool ZVRelaunchSend(const char *folder, const ZVRelaunchPidRecord &record, ZVStr
 // through the main-thread notification queue, where the receiver runs; its answer goes back to
 // the sender: 0 when "relaunch" was not handled, 1 when the handler returned "background" or the
 // default stack has no window, else the default stack's window.
-typedef uint32_t (*ZVRelaunchReceiver)(ZVStringRef command_tail);
-extern ZVRelaunchReceiver ZVRelaunchReceive;
-// The default receiver: sends "relaunch" with the words of the text to the default stack.
-uint32_t ZVRelaunchReceiveDefault(ZVStringRef command_tail);
+class ZVRelaunchReceiver
+{
+public:
+    virtual uint32_t Receive(ZVStringRef command_tail) = 0;
+
+protected:
+    ~ZVRelaunchReceiver() = default;
+};
+extern ZVWired<ZVRelaunchReceiver> ZVTheRelaunchReceiver;
+// The engine's receiver: sends "relaunch" with the words of the text to the default stack.
+class ZVRelaunchStackReceiver final : public ZVRelaunchReceiver
+{
+public:
+    uint32_t Receive(ZVStringRef command_tail) override;
+};
 // The words of a command text: split at blanks, double-quoted words keep their blanks without
 // the quotes. A backslash is a character of a file name here and stays as it is. The words are
 // owned by the caller.

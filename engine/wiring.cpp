@@ -12,6 +12,7 @@
 #include "display/theme.h"
 #include "engine/engine.h"
 #include "engine/project.h"
+#include "engine/relaunch.h"
 #include "externals/external.h"
 #include "images/image_pattern.h"
 #include "modules/filters.h"
@@ -153,4 +154,10 @@ void ZVEngineWire()
     // Engine: the project loader reads and starts the project over the object model.
     static ZVProjectObjectModel s_project_host;
     ZVTheProjectHost.Wire(&s_project_host);
+    // The engine's life runs on platform fibers, waits in the display and starts the project;
+    // a running copy hands a second start's command line to the default stack.
+    static ZVEngineOwnSteps s_engine_steps;
+    ZVTheEngineSteps.Wire(&s_engine_steps);
+    static ZVRelaunchStackReceiver s_relaunch_receiver;
+    ZVTheRelaunchReceiver.Wire(&s_relaunch_receiver);
 }

@@ -25,6 +25,7 @@
 #include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "support/wired_scope.h"
 
 namespace
 {
@@ -88,14 +89,34 @@ struct StringArray
     ZVStringRef *data() { return strings.data(); }
 };
 
-// The hooks as the engine has them, before a test replaces them.
-const ZVEngineKeepRunningHook kDefaultKeepRunning = ZVEngineKeepRunning;
-const ZVEngineWaitHook kDefaultWait = ZVEngineWait;
-
-// What the engine's hooks do in a test; each test sets the ones it needs.
+// What the engine's steps do in a test; each test sets the ones it needs. An empty fiber maker,
+// and the engine's own pass when asked for, are the engine's.
 std::function<int()> g_startup;
 std::function<bool()> g_keep_running;
 std::function<void()> g_wait;
+std::function<bool(uint64_t, void (*)(void *), void *, void *&)> g_create_fiber;
+bool g_engine_pass = false;
+
+class TestSteps final : public ZVEngineSteps
+{
+public:
+    ZVEngineSteps *engine = ZVTheEngineSteps.Current();
+
+    bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) override
+    {
+        return g_create_fiber ? g_create_fiber(stack_size, entry, context, r_fiber)
+                              : engine->CreateFiber(stack_size, entry, context, r_fiber);
+    }
+    bool KeepRunning() override { return g_engine_pass ? engine->KeepRunning() : g_keep_running(); }
+    void Wait(double seconds) override
+    {
+        if (g_engine_pass)
+            engine->Wait(seconds);
+        else
+            g_wait();
+    }
+    int DispatchStartup() override { return g_startup(); }
+};
 
 class EngineTest : public ::testing::Test
 {
@@ -106,17 +127,15 @@ protected:
         g_startup = [] { return 0; };
         g_keep_running = [] { return false; };
         g_wait = [] {};
-        ZVEngineDispatchStartup = [] { return g_startup(); };
-        ZVEngineKeepRunning = [] { return g_keep_running(); };
-        ZVEngineWait = [](double) { g_wait(); };
+        g_create_fiber = nullptr;
+        g_engine_pass = false;
         ZVEngineRequestedStackReserve = 1048576;
         ZVEngineCurrentStackReserve = 1048576;
-        saved_creator_ = ZVEngineCreateFiber;
     }
 
     void TearDown() override
     {
-        ZVEngineCreateFiber = saved_creator_;
+        g_create_fiber = nullptr;
         ZVFoundationFinalize();
     }
 
@@ -128,7 +147,8 @@ protected:
         return ZVEngineRunOnFibers(argv.count(), argv.data(), envp.data(), r_failed);
     }
 
-    ZVEngineFiberCreator saved_creator_ = nullptr;
+    TestSteps steps_;
+    ZVWiredScope<ZVEngineSteps> steps_scope_{ZVTheEngineSteps, &steps_};
 };
 
 // ---- The defaults table ----------------------------------------------------------------------
@@ -611,14 +631,13 @@ TEST_F(EngineTest, FailedFiberIsRetriedSmaller)
     static std::vector<uint64_t> s_asked;
     s_asked.clear();
     s_largest = 1536 * 1024;
-    ZVEngineFiberCreator real = ZVEngineCreateFiber;
-    static ZVEngineFiberCreator s_real;
-    s_real = real;
+    static ZVEngineSteps *s_real;
+    s_real = steps_.engine;
     g_startup = [] {
         ZVEngineSetStackLimit(2560 * 1024);
-        ZVEngineCreateFiber = [](uint64_t size, void (*entry)(void *), void *context, void *&r_fiber) {
+        g_create_fiber = [](uint64_t size, void (*entry)(void *), void *context, void *&r_fiber) {
             s_asked.push_back(size);
-            return size <= s_largest && s_real(size, entry, context, r_fiber);
+            return size <= s_largest && s_real->CreateFiber(size, entry, context, r_fiber);
         };
         return 0;
     };
@@ -638,7 +657,7 @@ TEST_F(EngineTest, FailedFiberIsRetriedSmaller)
     // When nothing can be made, the engine ends with -1: 2.5 MB, 1.5 MB, then 0.5 MB (on the floor).
     s_asked.clear();
     s_largest = 0;
-    ZVEngineCreateFiber = real;
+    g_create_fiber = nullptr;
     EXPECT_EQ(Run({"zovalin"}, {}, failed), -1);
     EXPECT_FALSE(failed);
     EXPECT_EQ(s_asked, (std::vector<uint64_t>{2560 * 1024, 1536 * 1024, kZVEngineStackFloor}));
@@ -841,8 +860,7 @@ std::vector<std::string> s_waits;
 
 TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
 {
-    ZVEngineKeepRunning = kDefaultKeepRunning;
-    ZVEngineWait = kDefaultWait;
+    g_engine_pass = true;
     // The fakes go in at the start-up step, after engine open has installed the real layers.
     g_startup = [] {
         ZVStackServices stacks = ZVStackServicesGet();

@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "support/wired_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,22 @@ namespace
 
 int s_report = -1; // the running copy writes what it received here
 
-uint32_t RecordingReceiver(ZVStringRef command_tail)
+class RecordingReceiver final : public ZVRelaunchReceiver
 {
-    char *text = nullptr;
-    if (ZVStringConvertToUTF8String(command_tail, text))
+public:
+    uint32_t Receive(ZVStringRef command_tail) override
     {
-        std::string line = std::string(text) + "\n";
-        ssize_t ignored = write(s_report, line.data(), line.size());
-        (void)ignored;
-        ZVMemoryDeallocate(text);
+        char *text = nullptr;
+        if (ZVStringConvertToUTF8String(command_tail, text))
+        {
+            std::string line = std::string(text) + "\n";
+            ssize_t ignored = write(s_report, line.data(), line.size());
+            (void)ignored;
+            ZVMemoryDeallocate(text);
+        }
+        return 1;
     }
-    return 1;
-}
+};
 
 ZVStringRef String(const char *text)
 {
@@ -81,7 +86,8 @@ protected:
         if (child != 0)
             return child;
         s_report = report;
-        ZVRelaunchReceive = RecordingReceiver;
+        RecordingReceiver receiver;
+        ZVWiredScope<ZVRelaunchReceiver> recording(ZVTheRelaunchReceiver, &receiver);
         if (!ZVNotifyInitialize())
             _exit(10);
         SetTail("first start");

@@ -108,7 +108,7 @@ void QueueOnDisplay(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVVal
 
 ZVWired<ZVEngineSteps> ZVTheEngineSteps("the engine's steps");
 
-bool ZVEngineOwnSteps::CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber)
+bool ZVEngineOwnSteps::CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context, void *&r_fiber)
 {
     ZVPlatformFiber *fiber;
     if (!ZVPlatformFiberCreate(stack_size, entry, context, fiber))

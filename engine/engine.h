@@ -9,6 +9,7 @@
 
 #include "foundation/types.h"
 #include "foundation/wired.h"
+#include "platform/fiber.h"
 #include "system/settings.h"
 #include "system/stack_depth.h"
 
@@ -19,7 +20,7 @@ class ZVEngineSteps
 {
 public:
     // A fiber of the stack size that runs entry with the context; false when it cannot be made.
-    virtual bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) = 0;
+    virtual bool CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context, void *&r_fiber) = 0;
     // Whether the engine has anything left that keeps it running (open or iconified stacks,
     // pending messages, sockets).
     virtual bool KeepRunning() = 0;
@@ -39,7 +40,7 @@ extern ZVWired<ZVEngineSteps> ZVTheEngineSteps;
 class ZVEngineOwnSteps final : public ZVEngineSteps
 {
 public:
-    bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) override;
+    bool CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context, void *&r_fiber) override;
     bool KeepRunning() override;
     void Wait(double seconds) override;
     int DispatchStartup() override;

@@ -102,7 +102,7 @@ class TestSteps final : public ZVEngineSteps
 public:
     ZVEngineSteps *engine = ZVTheEngineSteps.Current();
 
-    bool CreateFiber(uint64_t stack_size, void (*entry)(void *), void *context, void *&r_fiber) override
+    bool CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context, void *&r_fiber) override
     {
         return g_create_fiber ? g_create_fiber(stack_size, entry, context, r_fiber)
                               : engine->CreateFiber(stack_size, entry, context, r_fiber);

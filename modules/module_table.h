@@ -11,10 +11,11 @@
 
 struct ZVExecContext;
 
-// A routine's signature, told apart without RTTI by the address of its one tag.
+// A routine's signature, told apart without RTTI by the address of its one tag (writable, so that
+// no two tags are ever merged into one).
 template <typename F> struct ZVModuleSignature
 {
-    static constexpr char tag = 0;
+    static inline char tag = 0;
 };
 
 // What every row's routine has: the tag of its signature.

@@ -3,7 +3,7 @@
 // installer's answers, and the shared answers of every build without the server features.
 //
 // Hooks whose answer needs a floor above the host reach it through the interfaces below, one per
-// floor that answers (the statement classes, the stacks, the dispatcher, the project loader, the
+// floor that answers (the script core, the stacks, the dispatcher, the project loader, the
 // display, the message box), which engine/wiring.cpp wires.
 #pragma once
 

@@ -86,6 +86,7 @@
 #include "script/variable.h"
 #include "syntax/factories.h"
 #include "syntax/self_parsing_functions.h"
+#include "stacks/card.h"
 
 namespace
 {
@@ -612,7 +613,7 @@ void ZVEngineRunOnce()
             {
                 ZVCard *card = ZVStackGetCurrentCard(stack);
                 if (card != nullptr)
-                    ZVObjectMessage(reinterpret_cast<ZVObject *>(card), shut_down, nullptr, false, false, false);
+                    ZVObjectMessage(static_cast<ZVObject *>(card), shut_down, nullptr, false, false, false);
                 ZVValueRelease(shut_down);
             }
         }

@@ -25,6 +25,7 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/variable.h"
+#include "stacks/stack.h"
 
 ZVWired<ZVRelaunchReceiver> ZVTheRelaunchReceiver("the relaunch receiver");
 
@@ -557,7 +558,7 @@ uint32_t ZVRelaunchStackReceiver::Receive(ZVStringRef command_tail)
     uint32_t answer = 0;
     if (made)
     {
-        ZVObject *object = reinterpret_cast<ZVObject *>(stack);
+        ZVObject *object = static_cast<ZVObject *>(stack);
         ZVExecStatus status = ZVObjectMessage(object, ZVNameRelaunch, first, false, false, false);
         if (status == kZVExecStatusNormal)
         {

@@ -12,6 +12,7 @@
 #include "script/exec_context.h"
 #include "script/module_services.h"
 #include "script/name_constants.h"
+#include "stacks/stack.h"
 
 namespace
 {
@@ -30,10 +31,10 @@ ZVStack *MessageBoxStack()
             return nullptr;
         s_looked_up = true;
         s_stack = ZVStackFindStackByName(ZVDefaultStack, ZVNameMessageBox);
-        s_handle = s_stack != nullptr ? ZVObjectGetHandle(reinterpret_cast<ZVObject *>(s_stack)) : nullptr;
+        s_handle = s_stack != nullptr ? ZVObjectGetHandle(static_cast<ZVObject *>(s_stack)) : nullptr;
     }
     if (s_handle != nullptr)
-        return reinterpret_cast<ZVStack *>(ZVObjectHandleGetObject(s_handle));
+        return static_cast<ZVStack *>(ZVObjectHandleGetObject(s_handle));
     return s_stack;
 }
 
@@ -136,7 +137,7 @@ void ZVIdeExecHideMessageBox(ZVExecContext &ctxt)
 {
     ZVStack *stack = FindFromTarget(ctxt);
     if (stack != nullptr)
-        ZVObjectClose(reinterpret_cast<ZVObject *>(stack));
+        ZVObjectClose(static_cast<ZVObject *>(stack));
 }
 
 // This build opens no window for the message box, so there is nothing to show.

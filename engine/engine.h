@@ -21,8 +21,8 @@ class ZVEngineSteps
 public:
     // A fiber of the stack size that runs entry with the context; false when it cannot be made.
     virtual bool CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry entry, void *context, void *&r_fiber) = 0;
-    // Whether the engine has anything left that keeps it running (open or iconified stacks,
-    // pending messages, sockets).
+    // Whether the stacks or the display keep the engine running (iconified stacks and sockets
+    // the main loop counts itself).
     virtual bool KeepRunning() = 0;
     // Waits for and dispatches events for at most the given seconds.
     virtual void Wait(double seconds) = 0;

@@ -58,9 +58,9 @@ bool ZVEngineRunMainLoop();
 
 // ---- Engine life -----------------------------------------------------------------------------
 
-// Fills the tables of the lower floors that need no open engine: the scripting host of the
-// display, the syntax factories, the message box and the printing of cards. The wiring calls it;
-// initialisation calls it again, for an engine opened again in the same process.
+// Fills the tables of the lower floors that need no open engine: the syntax factories and the
+// message box. The wiring calls it; initialisation calls it again, for an engine opened again in
+// the same process.
 void ZVEngineInstallBaseServices();
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineSetDefaults();

@@ -55,7 +55,7 @@ void ZVEngineWire()
     ZVTheSystemScriptHost.Wire(&s_script_system_host);
     static ZVFiltersUrlEncoder s_url_encoder;
     ZVTheSystemUrlEncoder.Wire(&s_url_encoder);
-    static ZVScriptHostLanguages s_languages;
+    static ZVNetAlternateLanguages s_languages;
     ZVTheSystemLanguages.Wire(&s_languages);
     // The shell's command is waited for plainly.
     static ZVShellPlainWait s_shell_wait;

@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "net/script_host.h"
 
-bool ZVScriptHostLanguages::Run(ZVStringRef language, const char *script, size_t length, bool &r_found,
+bool ZVNetAlternateLanguages::Run(ZVStringRef language, const char *script, size_t length, bool &r_found,
                                 char *&r_answer)
 {
     ZVScriptEnvironment *environment = ZVDisplayCreateScriptEnvironment(language);
@@ -20,4 +20,4 @@ bool ZVScriptHostLanguages::Run(ZVStringRef language, const char *script, size_t
     return ran;
 }
 
-const char *ZVScriptHostLanguages::List() { return kZVScriptLanguages; }
+const char *ZVNetAlternateLanguages::List() { return kZVScriptLanguages; }

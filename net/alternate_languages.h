@@ -5,7 +5,7 @@
 
 #include "system/system_externals.h"
 
-class ZVScriptHostLanguages final : public ZVSystemLanguages
+class ZVNetAlternateLanguages final : public ZVSystemLanguages
 {
 public:
     bool Run(ZVStringRef language, const char *script, size_t length, bool &r_found, char *&r_answer) override;

@@ -220,8 +220,7 @@ public:
 extern ZVDisplay *ZVDisplayCurrent;
 
 // Makes the display without a user interface, installs it as the current display and fills the
-// display services (the engine's main loop waits through them) and the display's mode services.
-// False when memory runs out.
+// display services (the engine's main loop waits through them). False when memory runs out.
 bool ZVDisplayNoneCreate();
 // Deletes the current display (its pending messages with it) and gives the defaults back.
 void ZVDisplayRelease();

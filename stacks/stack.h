@@ -357,6 +357,5 @@ ZVObject *ZVStackCreateChild(uint8_t tag);
 
 // ---- Layer start-up -----------------------------------------------------------------------------
 
-// Fills the stack-object, stack and mode services of the stack layer, and the display's stack
-// hooks.
+// Fills the stack-object and stack services of the stack layer.
 void ZVStacksInstallServices();

@@ -106,6 +106,5 @@ uint32_t ZVStackFilePermissions(uint32_t umask);
 // dispatcher; 0 on success.
 int32_t ZVStackFileProjectReadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
 int32_t ZVStackFileProjectLoadStack(ZVStreamHandle *stream, ZVStack *&r_stack);
-// Installs the script core's stack-file calls, the mode services' object streams and the
-// property-set hooks.
+// Installs the script core's stack-file calls and the property-set hooks.
 void ZVStackFileInstallServices();

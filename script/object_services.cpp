@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "foundation/foundation.h"
-#include "platform/clock.h"
 #include "script/exec_context.h"
 #include "script/parameter.h"
 
@@ -130,170 +129,7 @@ const ZVObjectServices kDefaultObjectServices = {
     DefaultFrontScriptsHandle,
 };
 
-// ---- Defaults of the stacks -------------------------------------------------------------------
-
-ZVStack *DefaultFindStackByName(ZVStack *, ZVNameRef) { return nullptr; }
-ZVCard *DefaultGetCurrentCard(ZVStack *) { return nullptr; }
-ZVObject *DefaultCardFindFirstField(ZVCard *) { return nullptr; }
-uint32_t DefaultGetMode(ZVStack *) { return 0; }
-uint16_t DefaultGetDefaultStyle(ZVStack *) { return 0; }
-void DefaultStackNothing(ZVStack *) {}
-ZVRectangle DefaultRectToGlobal(ZVStack *, ZVRectangle rect) { return rect; }
-uint32_t DefaultGetCurrentTool(ZVStack *) { return 0; }
-void DefaultUpdateCursor(ZVStack *, bool) {}
-void DefaultCountChildren(ZVStack *, uint32_t, uint32_t, ZVObject *, uint32_t &r_count) { r_count = 0; }
-bool DefaultCardCountObjects(ZVCard *, uint32_t, uint32_t, ZVObject *, uint32_t &r_count, bool)
-{
-    r_count = 0;
-    return true;
-}
-void DefaultGroupCountChildren(ZVGroup *, uint32_t, ZVObject *, uint32_t &r_count) { r_count = 0; }
-bool DefaultStacklistIsEmpty() { return true; }
-bool DefaultGetFileName(ZVStack *, ZVStringRef &) { return false; }
-
-const ZVStackServices kDefaultStackServices = {
-    DefaultFindStackByName,
-    DefaultGetCurrentCard,
-    DefaultCardFindFirstField,
-    DefaultGetMode,
-    DefaultGetDefaultStyle,
-    DefaultStackNothing,
-    DefaultRectToGlobal,
-    DefaultStackNothing,
-    DefaultGetCurrentTool,
-    DefaultUpdateCursor,
-    DefaultCountChildren,
-    DefaultCardCountObjects,
-    DefaultGroupCountChildren,
-    DefaultStackNothing,
-    DefaultStackNothing,
-    DefaultStacklistIsEmpty,
-    DefaultNothing,
-    DefaultNothing,
-    DefaultGetFileName,
-};
-
-// ---- Defaults of the display ------------------------------------------------------------------
-
-// With no windows there is nothing to dispatch: the wait only lets the time pass.
-bool DefaultWait(double seconds, bool, bool)
-{
-    if (seconds > 0)
-        ZVPlatformSleep(seconds >= 86400.0 ? uint64_t(86400000) : uint64_t(seconds * 1000.0));
-    return false;
-}
-bool DefaultCheckAbortKey() { return false; }
-bool DefaultHasFeature(uint32_t) { return false; }
-uint32_t DefaultGetPendingMessageCount() { return 0; }
-void DefaultObjectMessage(ZVObject *, ZVNameRef) {}
-void DefaultDelayMessage(ZVObject *, ZVNameRef, uint32_t) {}
-bool DefaultSendInTime(ZVObject *, ZVNameRef, double, ZVParameter *parameters)
-{
-    ZVParameterDeleteChain(parameters);
-    return false;
-}
-void DefaultCancelMessageId(uint32_t) {}
-bool DefaultEmptyList(ZVStringRef &r_list)
-{
-    r_list = ZVValueRetain(ZVEmptyString);
-    return true;
-}
-bool DefaultFalse() { return false; }
-
-// Reads one decimal channel 0-255 at the position, after optional blanks.
-bool ReadChannel(ZVStringRef text, uint32_t &x_index, uint16_t &r_channel)
-{
-    uint32_t length = ZVStringGetLength(text);
-    while (x_index < length && (ZVStringGetCharAtIndex(text, x_index) == ' ' ||
-                                ZVStringGetCharAtIndex(text, x_index) == '\t'))
-        x_index++;
-    uint32_t value = 0, digits = 0;
-    while (x_index < length)
-    {
-        unichar_t unit = ZVStringGetCharAtIndex(text, x_index);
-        if (unit < '0' || unit > '9')
-            break;
-        value = value * 10 + (unit - '0');
-        if (value > 255)
-            return false;
-        digits++;
-        x_index++;
-    }
-    while (x_index < length && (ZVStringGetCharAtIndex(text, x_index) == ' ' ||
-                                ZVStringGetCharAtIndex(text, x_index) == '\t'))
-        x_index++;
-    if (digits == 0)
-        return false;
-    r_channel = uint16_t(value * 257);
-    return true;
-}
-
-// The three-integer form; the colour table and the colour names are the display's own.
-bool DefaultParseColor(ZVStringRef text, ZVColor &r_color)
-{
-    uint32_t index = 0, length = ZVStringGetLength(text);
-    uint16_t channels[3];
-    for (int i = 0; i < 3; i++)
-    {
-        if (i > 0)
-        {
-            if (index >= length || ZVStringGetCharAtIndex(text, index) != ',')
-                return false;
-            index++;
-        }
-        if (!ReadChannel(text, index, channels[i]))
-            return false;
-    }
-    if (index != length)
-        return false;
-    r_color.red = channels[0];
-    r_color.green = channels[1];
-    r_color.blue = channels[2];
-    return true;
-}
-bool DefaultParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
-{
-    if (!DefaultParseColor(text, r_color))
-        return false;
-    r_name = nullptr;
-    return true;
-}
-
-const ZVDisplayServices kDefaultDisplayServices = {
-    DefaultWait,
-    DefaultNothing,
-    DefaultCheckAbortKey,
-    DefaultHasFeature,
-    DefaultFlag,
-    DefaultGetPendingMessageCount,
-    DefaultObjectMessage,
-    DefaultDelayMessage,
-    DefaultFlag,
-    DefaultFalse,
-    DefaultNothing,
-    DefaultParseColor,
-    DefaultParseColorWithName,
-    DefaultSendInTime,
-    DefaultCancelMessageId,
-    DefaultEmptyList,
-    DefaultEmptyList,
-    DefaultEmptyList,
-};
-
-// ---- Defaults of the graphics layer -----------------------------------------------------------
-
-bool DefaultTrue() { return true; }
-void DefaultSaveLockScreen(uint32_t &r_record) { r_record = 0; }
-void DefaultRestoreLockScreen(uint32_t) {}
-
-const ZVGraphicsServices kDefaultGraphicsServices = {
-    DefaultTrue, DefaultNothing, DefaultNothing, DefaultSaveLockScreen, DefaultRestoreLockScreen, DefaultNothing,
-};
-
 ZVObjectServices s_object_services = kDefaultObjectServices;
-ZVStackServices s_stack_services = kDefaultStackServices;
-ZVDisplayServices s_display_services = kDefaultDisplayServices;
-ZVGraphicsServices s_graphics_services = kDefaultGraphicsServices;
 
 // Copies a layer's table over the defaults, entry by entry, keeping the default of every entry
 // the layer leaves empty. Each table is a record of function pointers only.
@@ -322,23 +158,11 @@ void ZVObjectServicesInstall(const ZVObjectServices *services)
 }
 const ZVObjectServices &ZVObjectServicesGet() { return s_object_services; }
 
-void ZVStackServicesInstall(const ZVStackServices *services)
-{
-    InstallTable(s_stack_services, kDefaultStackServices, services);
-}
-const ZVStackServices &ZVStackServicesGet() { return s_stack_services; }
 
-void ZVDisplayServicesInstall(const ZVDisplayServices *services)
-{
-    InstallTable(s_display_services, kDefaultDisplayServices, services);
-}
-const ZVDisplayServices &ZVDisplayServicesGet() { return s_display_services; }
 
-void ZVGraphicsServicesInstall(const ZVGraphicsServices *services)
-{
-    InstallTable(s_graphics_services, kDefaultGraphicsServices, services);
-}
-const ZVGraphicsServices &ZVGraphicsServicesGet() { return s_graphics_services; }
+
+
+
 
 // ---- Object model -------------------------------------------------------------------------------
 
@@ -490,83 +314,3 @@ ZVStack *ZVMouseStack = nullptr;
 int16_t ZVMouseX = 0;
 int16_t ZVMouseY = 0;
 
-ZVStack *ZVStackFindStackByName(ZVStack *stack, ZVNameRef name)
-{
-    return s_stack_services.find_stack_by_name(stack, name);
-}
-ZVCard *ZVStackGetCurrentCard(ZVStack *stack) { return s_stack_services.get_current_card(stack); }
-ZVObject *ZVCardFindFirstField(ZVCard *card) { return s_stack_services.card_find_first_field(card); }
-uint32_t ZVStackGetMode(ZVStack *stack) { return s_stack_services.get_mode(stack); }
-uint16_t ZVStackGetDefaultStyle(ZVStack *stack) { return s_stack_services.get_default_style(stack); }
-void ZVStackRaiseWindow(ZVStack *stack) { s_stack_services.raise_window(stack); }
-ZVRectangle ZVStackRectToGlobal(ZVStack *stack, ZVRectangle rect) { return s_stack_services.rect_to_global(stack, rect); }
-void ZVStackApplyMenubar(ZVStack *stack) { s_stack_services.apply_menubar(stack); }
-uint32_t ZVStackGetCurrentTool(ZVStack *stack) { return s_stack_services.get_current_tool(stack); }
-void ZVStackUpdateCursor(ZVStack *stack, bool force) { s_stack_services.update_cursor(stack, force); }
-void ZVStackCountChildren(ZVStack *stack, uint32_t chunk_type, uint32_t qualifier, ZVObject *stop,
-                          uint32_t &r_count)
-{
-    s_stack_services.count_children(stack, chunk_type, qualifier, stop, r_count);
-}
-bool ZVCardCountObjects(ZVCard *card, uint32_t chunk_type, uint32_t qualifier, ZVObject *stop, uint32_t &r_count,
-                        bool flag)
-{
-    return s_stack_services.card_count_objects(card, chunk_type, qualifier, stop, r_count, flag);
-}
-void ZVGroupCountChildren(ZVGroup *group, uint32_t chunk_type, ZVObject *stop, uint32_t &r_count)
-{
-    s_stack_services.group_count_children(group, chunk_type, stop, r_count);
-}
-void ZVStackSetMarkedFilter(ZVStack *stack) { s_stack_services.set_marked_filter(stack); }
-void ZVStackClearMarkedFilter(ZVStack *stack) { s_stack_services.clear_marked_filter(stack); }
-bool ZVStacklistIsEmpty() { return s_stack_services.stacklist_is_empty(); }
-void ZVStacklistCloseAll() { s_stack_services.stacklist_close_all(); }
-void ZVAudioClipStopCurrent() { s_stack_services.audio_clip_stop_current(); }
-bool ZVDefaultStackGetFileName(ZVStringRef &r_file_name)
-{
-    if (ZVDefaultStack == nullptr)
-        return false;
-    return s_stack_services.get_file_name(ZVDefaultStack, r_file_name);
-}
-
-// ---- Display ------------------------------------------------------------------------------------
-
-bool ZVDisplayWait(double seconds, bool dispatch, bool any_event)
-{
-    return s_display_services.wait(seconds, dispatch, any_event);
-}
-void ZVDisplayPing() { s_display_services.ping(); }
-bool ZVDisplayCheckAbortKey() { return s_display_services.check_abort_key(); }
-bool ZVDisplayHasFeature(uint32_t feature) { return s_display_services.has_feature(feature); }
-void ZVDisplayUpdateMenubar(bool force) { s_display_services.update_menubar(force); }
-uint32_t ZVDisplayGetPendingMessageCount() { return s_display_services.get_pending_message_count(); }
-void ZVDisplayCancelMessage(ZVObject *object, ZVNameRef message) { s_display_services.cancel_message(object, message); }
-void ZVDisplayDelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
-{
-    s_display_services.delay_message(object, message, milliseconds);
-}
-void ZVDisplayFreezeMessages(bool frozen) { s_display_services.freeze_messages(frozen); }
-bool ZVDisplayMessagesFrozen() { return s_display_services.messages_frozen(); }
-void ZVDisplayDeliverSignals() { s_display_services.deliver_signals(); }
-bool ZVDisplaySendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
-{
-    return s_display_services.send_in_time(object, message, seconds, parameters);
-}
-void ZVDisplayCancelMessageId(uint32_t id) { s_display_services.cancel_message_id(id); }
-bool ZVDisplayListPendingMessages(ZVStringRef &r_list) { return s_display_services.list_pending_messages(r_list); }
-bool ZVDisplayListMovingObjects(ZVStringRef &r_list) { return s_display_services.list_moving_objects(r_list); }
-bool ZVDisplayListColorNames(ZVStringRef &r_list) { return s_display_services.list_color_names(r_list); }
-bool ZVDisplayParseColor(ZVStringRef text, ZVColor &r_color) { return s_display_services.parse_color(text, r_color); }
-bool ZVDisplayParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
-{
-    return s_display_services.parse_color_with_name(text, r_color, r_name);
-}
-
-// ---- Graphics -----------------------------------------------------------------------------------
-
-bool ZVGfxInitialize() { return s_graphics_services.initialize(); }
-void ZVGfxFinalize() { s_graphics_services.finalize(); }
-void ZVRedrawUpdateScreen() { s_graphics_services.update_screen(); }
-void ZVRedrawSaveLockScreen(uint32_t &r_record) { s_graphics_services.save_lock_screen(r_record); }
-void ZVRedrawRestoreLockScreen(uint32_t counter) { s_graphics_services.restore_lock_screen(counter); }
-void ZVRedrawResetLockScreen() { s_graphics_services.reset_lock_screen(); }

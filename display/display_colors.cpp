@@ -2,6 +2,8 @@
 // and "1" an index into the palette of colour text; everything else is a name form.
 #include "display/display_colors.h"
 
+#include "display/display_color_host.h"
+
 #include <cstring>
 
 #include "foundation/foundation.h"
@@ -221,3 +223,13 @@ bool ZVDisplayColorNamesList(ZVStringRef &r_list)
         }
     return ZVStringCopyAndRelease(list, r_list);
 }
+
+bool ZVDisplayColorHost::ParseColor(ZVStringRef text, ZVColor &r_color)
+{
+    return ZVDisplayParseColorText(text, r_color);
+}
+bool ZVDisplayColorHost::ParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
+{
+    return ZVDisplayParseColorTextWithName(text, r_color, r_name);
+}
+bool ZVDisplayColorHost::ListColorNames(ZVStringRef &r_list) { return ZVDisplayColorNamesList(r_list); }

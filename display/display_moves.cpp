@@ -10,6 +10,7 @@
 #include "foundation/foundation.h"
 #include "system/settings.h"
 #include "system/system.h"
+#include "script/screen_host.h"
 
 struct ZVMovingObject
 {
@@ -239,7 +240,7 @@ void ZVDisplayMoveStep(double now, double &x_next)
         move = display->moving;
     }
     if (moved)
-        ZVRedrawUpdateScreen();
+        ZVTheScreenHost.Get().UpdateScreen();
 }
 
 void ZVDisplaySetMovesLocked(bool locked)

@@ -2,14 +2,15 @@
 // wait runs the idle callbacks, the notifications other threads handed over, one due pending
 // message per pass, the moves and the counted signals, and sleeps in the event loop (sockets,
 // child pipes and the wake-up handle) until the next fire time or the deadline. No GTK call is
-// made: the loop is GLib's main context alone. This file also fills the display services
-// of the script core (the engine's main loop waits through them) and gives the mode hooks the
-// current display's window operations.
+// made: the loop is GLib's main context alone. This file also holds the display as the script
+// core asks it (the engine's main loop waits through it) and gives the mode hooks the current
+// display's window operations.
 #include <cmath>
 
 #include "display/display.h"
 #include "display/display_colors.h"
 #include "display/display_mode_windows.h"
+#include "display/display_script_host.h"
 #include "display/net_client.h"
 #include "foundation/foundation.h"
 #include "system/settings.h"
@@ -22,7 +23,9 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "script/handler_call.h"
+#include "script/parameter.h"
 #include "script/object_services.h"
+#include "script/screen_host.h"
 
 namespace
 {
@@ -46,7 +49,7 @@ bool ZVDisplayNoneWait(ZVDisplay *, double seconds, bool dispatch, bool any_even
 void ZVDisplayUpdateScreenIfNeeded()
 {
     if (ZVScreenUpdatePending)
-        ZVRedrawUpdateScreen();
+        ZVTheScreenHost.Get().UpdateScreen();
 }
 
 bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, ZVDisplayWaitInput *input)
@@ -91,71 +94,60 @@ bool ZVDisplayWaitPasses(double seconds, bool dispatch, bool any_event, ZVDispla
     return false;
 }
 
-// ---- The services -----------------------------------------------------------------------------------
+// ---- The display as the script core asks it ----------------------------------------------------------
 
-namespace
-{
-bool ServiceWait(double seconds, bool dispatch, bool any_event)
+bool ZVDisplayScriptHost::Wait(double seconds, bool dispatch, bool any_event)
 {
     return ZVDisplayCurrent != nullptr ? ZVDisplayCurrent->Wait(seconds, dispatch, any_event)
                                        : ZVDisplayNoneWait(nullptr, seconds, dispatch, any_event);
 }
-void ServicePing()
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->Ping();
-}
-bool ServiceCheckAbortKey() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->CheckAbortKey(); }
-bool ServiceHasFeature(uint32_t feature) { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->HasFeature(feature); }
-void ServiceUpdateMenubar(bool)
+bool ZVDisplayScriptHost::CheckAbortKey() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->CheckAbortKey(); }
+void ZVDisplayScriptHost::UpdateMenubar(bool)
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayCurrent->UpdateMenubar();
 }
-uint32_t ServicePendingCount() { return ZVDisplayPendingMessageCount(); }
+uint32_t ZVDisplayScriptHost::GetPendingMessageCount() { return ZVDisplayPendingMessageCount(); }
 // Cancelling every message of an object is what its deletion does: its move ends with it.
-void ServiceCancel(ZVObject *object, ZVNameRef message)
+void ZVDisplayScriptHost::CancelMessage(ZVObject *object, ZVNameRef message)
 {
     ZVDisplayCancelMessageObject(object, message);
     if (message == nullptr)
         ZVDisplayStopMovingObject(object, false);
 }
-void ServiceDelay(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
+// Without a display no message is held, so the clock is not read either: the object model and
+// the stacks schedule messages before the engine (and its system interface) is open.
+void ZVDisplayScriptHost::DelayMessage(ZVObject *object, ZVNameRef message, uint32_t milliseconds)
 {
-    ZVDisplayDelayMessageObject(object, message, milliseconds);
+    if (ZVDisplayCurrent != nullptr)
+        ZVDisplayDelayMessageObject(object, message, milliseconds);
 }
-bool ServiceSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters)
+bool ZVDisplayScriptHost::SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds,
+                                            ZVParameter *parameters)
 {
+    if (ZVDisplayCurrent == nullptr)
+    {
+        ZVParameterDeleteChain(parameters);
+        return false;
+    }
     return ZVDisplaySendInTime(object, message, ZVSystemGetCurrentTime() + seconds, parameters);
 }
-void ServiceCancelId(uint32_t id)
+void ZVDisplayScriptHost::CancelMessageId(uint32_t id)
 {
     if (id <= uint32_t(INT32_MAX))
         ZVDisplayCancelMessageById(int32_t(id));
 }
-void ServiceFreeze(bool frozen) { ZVDisplaySetMovesLocked(frozen); }
-bool ServiceFrozen() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0; }
-void ServiceDeliverSignals() { ZVDisplayDeliverCountedSignals(); }
-
-const ZVDisplayServices kDisplayServices = {
-    ServiceWait,          ServicePing,   ServiceCheckAbortKey, ServiceHasFeature,   ServiceUpdateMenubar,
-    ServicePendingCount,  ServiceCancel, ServiceDelay,         ServiceFreeze,       ServiceFrozen,
-    ServiceDeliverSignals, ZVDisplayParseColorText, ZVDisplayParseColorTextWithName, ServiceSendInTime, ServiceCancelId,
-    ZVDisplayPendingMessagesList, ZVDisplayMovingObjectsList, ZVDisplayColorNamesList,
-};
-} // namespace
+bool ZVDisplayScriptHost::ListPendingMessages(ZVStringRef &r_list) { return ZVDisplayPendingMessagesList(r_list); }
+bool ZVDisplayScriptHost::ListMovingObjects(ZVStringRef &r_list) { return ZVDisplayMovingObjectsList(r_list); }
+void ZVDisplayScriptHost::FreezeMessages(bool frozen) { ZVDisplaySetMovesLocked(frozen); }
+bool ZVDisplayScriptHost::MessagesFrozen() { return ZVDisplayCurrent != nullptr && ZVDisplayCurrent->lockmoves != 0; }
+void ZVDisplayScriptHost::DeliverSignals() { ZVDisplayDeliverCountedSignals(); }
 
 bool ZVDisplayNoneCreate()
 {
     if (ZVDisplayCurrent != nullptr)
         ZVDisplayRelease();
     ZVDisplayCurrent = new ZVDisplay();
-
-    ZVDisplayServices current_display = ZVDisplayServicesGet();
-    ZVDisplayServicesInstall(nullptr);
-    ZVServicesTakeFreeEntries(current_display, ZVDisplayServicesGet(), kDisplayServices);
-    ZVDisplayServicesInstall(&current_display);
-
     return true;
 }
 

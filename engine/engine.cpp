@@ -26,6 +26,7 @@
 #include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "graphics/print_context.h"
+#include "stacks/audio_clip.h"
 #include "stacks/redraw.h"
 #include "engine/command_line.h"
 #include "system/dates.h"
@@ -69,6 +70,7 @@
 #include "graphics/drawing_context.h"
 #include "objects/object_appearance.h"
 #include "stacks/object_references.h"
+#include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "platform/fiber.h"
 #include "platform/process.h"
@@ -84,6 +86,8 @@
 #include "script/object_services.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "syntax/factories.h"
 #include "syntax/self_parsing_functions.h"
 #include "stacks/card.h"
@@ -118,11 +122,14 @@ bool ZVEngineOwnSteps::CreateFiber(uint64_t stack_size, ZVPlatformFiberEntry ent
     return true;
 }
 
-bool ZVEngineOwnSteps::KeepRunning() { return !ZVStacklistIsEmpty() || ZVDisplayGetPendingMessageCount() != 0; }
+bool ZVEngineOwnSteps::KeepRunning()
+{
+    return !ZVTheStackHost.Get().StacklistIsEmpty() || ZVTheDisplayHost.Get().GetPendingMessageCount() != 0;
+}
 
 void ZVEngineOwnSteps::Wait(double interval)
 {
-    ZVDisplayWait(interval, true, true);
+    ZVTheDisplayHost.Get().Wait(interval, true, true);
     ZVNotifyTakeWake();
     ZVNotifyDispatch(true);
 }
@@ -491,9 +498,8 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
             return false;
 
     // The graphics layer: its blend-mode table lives until the close.
-    ZVGfxInstallServices();
     ZVRedrawInstallServices();
-    if (!ZVGfxInitialize())
+    if (!ZVGfxLayerInitialize())
         return false;
 
     // The dispatcher is the root of the object tree, made before the display and the objects.
@@ -611,7 +617,7 @@ void ZVEngineRunOnce()
             ZVNameRef shut_down;
             if (ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("shutDown"), 8, shut_down))
             {
-                ZVCard *card = ZVStackGetCurrentCard(stack);
+                ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
                 if (card != nullptr)
                     ZVObjectMessage(static_cast<ZVObject *>(card), shut_down, nullptr, false, false, false);
                 ZVValueRelease(shut_down);
@@ -628,7 +634,7 @@ void ZVEngineRunOnce()
     ZVDebugSendDeferredTraceDone();
     ZVObjectFreeScheduled();
     ZVScriptListsPurge();
-    ZVDisplayDeliverSignals();
+    ZVTheDisplayHost.Get().DeliverSignals();
     ZVDefaultStack = ZVHomeStack;
     ZVSystemAlarm(0.0);
 }
@@ -638,9 +644,9 @@ void ZVEngineRunOnce()
 int ZVEngineClose()
 {
     // The stacks close while messages can still reach their scripts; from here on none can.
-    ZVStacklistCloseAll();
+    ZVStacklistCloseAll(ZVOpenStacks);
     ZVSellistClear(false);
-    ZVAudioClipStopCurrent();
+    ZVAudioClipStopPlaying();
     ZVPlayersFinalize();
     ZVLockMessages = true;
     if (ZVSystemObject != nullptr)
@@ -687,7 +693,7 @@ int ZVEngineClose()
         ZVFontListDestroy(s_window_fonts);
         s_window_fonts = nullptr;
     }
-    ZVGfxFinalize();
+    ZVGfxLayerFinalize();
 
     ZVVariable **results[] = {&ZVresult, &ZVurlresult, &ZVdialogdata};
     for (ZVVariable **result : results)

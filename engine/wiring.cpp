@@ -7,8 +7,10 @@
 #include "controls/button/button.h"
 #include "controls/controls_install.h"
 #include "controls/player/player.h"
+#include "display/display_color_host.h"
 #include "display/display_gtk.h"
 #include "display/display_mode_windows.h"
+#include "display/display_script_host.h"
 #include "display/theme.h"
 #include "engine/engine.h"
 #include "engine/project.h"
@@ -24,13 +26,19 @@
 #include "net/script_host.h"
 #include "net/socket_table.h"
 #include "objects/dispatcher_mode.h"
+#include "script/color_host.h"
+#include "script/display_host.h"
+#include "script/screen_host.h"
+#include "script/stack_host.h"
 #include "script/system_hooks.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
 #include "stacks/print_cards.h"
 #include "stacks/redraw.h"
+#include "stacks/redraw_screen.h"
 #include "stacks/stack_file.h"
 #include "stacks/stack_mode.h"
+#include "stacks/stack_script_host.h"
 #include "stacks/stack_window_client.h"
 #include "system/mode_hooks.h"
 #include "system/process.h"
@@ -77,6 +85,18 @@ void ZVEngineWire()
     ZVTheModeWindows.Wire(&s_mode_windows);
     static ZVMessageBoxVariable s_mode_message_box;
     ZVTheModeMessageBox.Wire(&s_mode_message_box);
+
+    // Script core: the display's event loop, pending messages, moves and colour names (without
+    // an open display they answer as the display without windows); the stacks and cards the
+    // script core and the object model ask about, and the screen's redraw and lock.
+    static ZVDisplayScriptHost s_display;
+    ZVTheDisplayHost.Wire(&s_display);
+    static ZVDisplayColorHost s_colors;
+    ZVTheColorHost.Wire(&s_colors);
+    static ZVStackScriptHost s_stacks;
+    ZVTheStackHost.Wire(&s_stacks);
+    static ZVRedrawScreen s_screen;
+    ZVTheScreenHost.Wire(&s_screen);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

@@ -38,6 +38,8 @@
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/stack.h"
 #include "stacks/redraw.h"
 #include "stacks/stack_internal.h"
@@ -699,7 +701,7 @@ void ZVImageRepClose(ZVImage *image)
     if (image->rep_open_count == 0)
         return;
     if (image->opened != 0)
-        ZVDisplayCancelMessage(image, ZVNameLookupCString("internal"));
+        ZVTheDisplayHost.Get().CancelMessage(image, ZVNameLookupCString("internal"));
     if (image->opened != 0 && ZVImageIsEditing(image))
     {
         ZVImageEndPainting(image);
@@ -1080,7 +1082,7 @@ void ZVImage::timer(ZVNameRef message, ZVParameter *parameters)
     ZVImageDrawableFrame frame = {};
     if (rep->LockDrawableFrame(uint32_t(current_frame), 1.0f, frame))
     {
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), frame.duration);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("internal"), frame.duration);
         rep->UnlockDrawableFrame(uint32_t(current_frame), frame);
     }
 }
@@ -1195,7 +1197,7 @@ void ZVImageDrawPart(ZVImage *image, ZVDrawingContext *context, const ZVRectangl
         if (!image->animation_armed && frame.duration != 0)
         {
             image->animation_armed = true;
-            ZVDisplayDelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
+            ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
         }
         image->animation_due = false;
     }
@@ -1351,7 +1353,7 @@ constexpr uint32_t kStatePressed = 0x40000000;
 uint32_t CurrentTool(ZVImage *image)
 {
     ZVStack *stack = image->owner != nullptr ? ZVObjectGetStack(image) : nullptr;
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 bool IsEditTool(uint32_t tool) { return tool == kZVToolImage || tool == kZVToolPointer; }
@@ -1530,7 +1532,7 @@ void VisibilityChanged(ZVImage *image, bool was_visible)
         ZVImageDrawableFrame frame = {};
         if (image->rep->LockDrawableFrame(uint32_t(image->current_frame), 1.0f, frame))
         {
-            ZVDisplayDelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
+            ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
             image->rep->UnlockDrawableFrame(uint32_t(image->current_frame), frame);
         }
     }

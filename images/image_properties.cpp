@@ -16,6 +16,7 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/property_types.h"
+#include "script/display_host.h"
 
 namespace
 {
@@ -358,8 +359,8 @@ void SetRepeatCount(ZVExecContext &, void *target, int32_t value)
     ZVImageDrawableFrame frame = {};
     if (image->rep->LockDrawableFrame(uint32_t(image->current_frame), 1.0f, frame))
     {
-        ZVDisplayCancelMessage(image, ZVNameLookupCString("internal"));
-        ZVDisplayDelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
+        ZVTheDisplayHost.Get().CancelMessage(image, ZVNameLookupCString("internal"));
+        ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal"), frame.duration);
         image->animation_armed = true;
         image->rep->UnlockDrawableFrame(uint32_t(image->current_frame), frame);
     }

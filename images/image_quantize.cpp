@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "graphics/image_bitmap.h"
 #include "script/object_services.h"
+#include "script/color_host.h"
 
 namespace
 {
@@ -208,7 +209,7 @@ bool ZVImageParsePaletteColors(ZVStringRef text, ZVColor *&r_colors, uint32_t &r
     {
         ZVStringRef line = nullptr, name = nullptr;
         ok = ZVStringCopySubstring(text, lines[i].offset, lines[i].length, line) &&
-             ZVDisplayParseColorWithName(line, colors[i], name);
+             ZVTheColorHost.Get().ParseColorWithName(line, colors[i], name);
         if (ok)
             ZVColorFromPixel(ZVPixelCompose(0xFF, uint8_t(colors[i].red >> 8), uint8_t(colors[i].green >> 8),
                                             uint8_t(colors[i].blue >> 8)),

@@ -21,6 +21,8 @@
 #include "objects/stack_object_services.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/control.h"
 #include "stacks/redraw.h"
@@ -38,7 +40,7 @@ constexpr int16_t kFrameReach = 9;
 uint32_t ToolOf(ZVImage *image)
 {
     ZVStack *stack = ZVObjectGetStack(image);
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 // The area on the card.
@@ -77,7 +79,8 @@ bool ZVImageIsMagnified(ZVImage *image) { return image != nullptr && ZVImageMagn
 void ZVImageOpenMagnifier(ZVImage *image, int16_t a, int16_t b)
 {
     ZVStack *own = ZVObjectGetStack(image);
-    ZVStack *stack = own != nullptr ? ZVStackFindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
+    ZVStack *stack =
+        own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
     if (stack == nullptr || stack == own)
         return;
     if (ZVImage *other = ZVImageMagnifier.image; other != nullptr && other != image)
@@ -100,7 +103,7 @@ void ZVImageOpenMagnifier(ZVImage *image, int16_t a, int16_t b)
     if (ZVMagnifierCurrent != nullptr)
         ZVControlLayerRedrawAll(ZVMagnifierCurrent);
     RedrawFrame(image);
-    ZVDisplayDelayMessage(image, ZVNameLookupCString("internal2"), ZVMoveSpeed);
+    ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal2"), ZVMoveSpeed);
 }
 
 void ZVImageCloseMagnifier(ZVImage *image, bool close_window)
@@ -114,7 +117,8 @@ void ZVImageCloseMagnifier(ZVImage *image, bool close_window)
     if (!close_window)
         return;
     ZVStack *own = ZVObjectGetStack(image);
-    ZVStack *stack = own != nullptr ? ZVStackFindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
+    ZVStack *stack =
+        own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, ZVNameLookupCString("Magnify")) : nullptr;
     if (stack != nullptr && stack != own && stack->opened != 0)
         stack->close();
 }
@@ -224,7 +228,7 @@ void ZVImageMagnifierTimer(ZVImage *image)
     if (!ZVImagePaintHasSelection(ZVImageGetPaintSurface(image)))
         ZVPaintState.marquee_phase = uint8_t((ZVPaintState.marquee_phase + 1) % 8);
     RedrawFrame(image);
-    ZVDisplayDelayMessage(image, ZVNameLookupCString("internal2"), ZVMoveSpeed);
+    ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal2"), ZVMoveSpeed);
 }
 
 bool ZVImageMagnifierMouseMove(ZVImage *image, int16_t x, int16_t y)
@@ -257,7 +261,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
                 ZVValueRelease(ZVPenColor.name);
             ZVPenColor = {colour.red, colour.green, colour.blue, nullptr};
             ZVStack *own = ZVObjectGetStack(image);
-            if (ZVCard *card = own != nullptr ? ZVStackGetCurrentCard(own) : nullptr)
+            if (ZVCard *card = own != nullptr ? ZVTheStackHost.Get().GetCurrentCard(own) : nullptr)
                 ZVControlSendWithNumbers(card, "colorChanged", INT32_MIN, INT32_MIN);
         }
         return true;

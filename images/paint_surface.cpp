@@ -20,6 +20,8 @@
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/control.h"
 #include "images/paint_magnifier.h"
 #include "stacks/redraw.h"
@@ -65,7 +67,7 @@ ZVStack *StackOf(ZVImage *image) { return image != nullptr && image->owner != nu
 uint32_t CurrentTool(ZVImage *image)
 {
     ZVStack *stack = StackOf(image);
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : ZVTool;
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : ZVTool;
 }
 
 // Select all and paste work with the select tool; the tool in use comes back afterwards.
@@ -76,7 +78,7 @@ void ForceSelectTool(ZVImage *image)
     ZVPaintState.saved_tool = ZVTool;
     ZVTool = kZVToolSelect;
     if (ZVStack *stack = StackOf(image))
-        ZVStackUpdateCursor(stack, true);
+        ZVTheStackHost.Get().UpdateCursor(stack, true);
 }
 
 void RedrawOrigin(ZVImagePaintSurface *surface)
@@ -191,7 +193,7 @@ void ZVImagePaintRedrawSurfaceRect(ZVImagePaintSurface *surface, const ZVRectang
 
 void ZVImagePaintScheduleAnts(ZVImage *image, uint16_t milliseconds)
 {
-    ZVDisplayDelayMessage(image, ZVNameLookupCString("internal"), milliseconds);
+    ZVTheDisplayHost.Get().DelayMessage(image, ZVNameLookupCString("internal"), milliseconds);
 }
 
 void ZVImagePaintRenewUndo(ZVImagePaintSurface *surface)

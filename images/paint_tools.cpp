@@ -22,6 +22,7 @@
 #include "script/property_types.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 #include "stacks/control.h"
 #include "stacks/redraw.h"
 #include "system/settings.h"
@@ -33,7 +34,7 @@ uint32_t ToolOf(ZVImagePaintSurface *surface)
 {
     ZVImage *image = surface->image;
     ZVStack *stack = image != nullptr && image->owner != nullptr ? ZVObjectGetStack(image) : nullptr;
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : ZVTool;
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : ZVTool;
 }
 
 bool Shift() { return (ZVDisplayQueryModifiers() & 1) != 0; }

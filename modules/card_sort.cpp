@@ -7,6 +7,7 @@
 #include "modules/sort.h"
 #include "script/evaluate.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
@@ -158,7 +159,7 @@ bool ZVStackShowCards(ZVStack *stack, uint32_t count)
         passed_over = 0;
         ZVStackGoCard(stack, card, true);
         count--;
-        if (ZVDisplayCheckAbortKey())
+        if (ZVTheDisplayHost.Get().CheckAbortKey())
         {
             ok = false;
             break;

@@ -22,6 +22,7 @@
 #include "script/exec_value.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
 #include "modules/module_table.h"
 
 namespace
@@ -92,7 +93,7 @@ Opened OpenDialogStack(ZVExecContext &ctxt, const char *name, bool as_sheet)
     ZVStack *own = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
     if (own == nullptr)
         own = ZVDefaultStack;
-    ZVStack *stack = own != nullptr ? ZVStackFindStackByName(own, stack_name) : nullptr;
+    ZVStack *stack = own != nullptr ? ZVTheStackHost.Get().FindStackByName(own, stack_name) : nullptr;
     if (stack == nullptr)
         stack = ZVDispatchFindStackByName(stack_name);
     if (stack == nullptr)

@@ -31,6 +31,8 @@
 #include "script/support.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 
 bool ZVEngineLockErrorsFlag = false;
 ZVObject *ZVEngineLockErrorsObject = nullptr;
@@ -487,7 +489,7 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
         return;
     }
     double seconds = ZVEngineDelayToSeconds(delay, unit);
-    if (ZVDisplayGetPendingMessageCount() > 65535 || !(seconds < 4294967.0))
+    if (ZVTheDisplayHost.Get().GetPendingMessageCount() > 65535 || !(seconds < 4294967.0))
         ThrowWithText(ctxt, kZVExecErrorSendInTime, message);
     else
     {
@@ -495,8 +497,8 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
         // message's id in the result.
         ZVParameter *taken = parameters;
         parameters = nullptr;
-        if (!ZVDisplaySendMessageInTime(target != nullptr ? target : ctxt.object, name, seconds > 0 ? seconds : 0,
-                                        taken))
+        if (!ZVTheDisplayHost.Get().SendMessageInTime(target != nullptr ? target : ctxt.object, name,
+                                                      seconds > 0 ? seconds : 0, taken))
             ThrowWithText(ctxt, kZVExecErrorSendInTime, message);
     }
     ZVParameterDeleteChain(parameters);
@@ -506,13 +508,13 @@ void ZVEngineExecSendInTime(ZVExecContext &ctxt, ZVStringRef message, ZVObject *
 void ZVEngineExecCancelMessage(ZVExecContext &ctxt, uint32_t id)
 {
     // Ids the display does not know are ignored.
-    ZVDisplayCancelMessageId(id);
+    ZVTheDisplayHost.Get().CancelMessageId(id);
 }
 
 void ZVEngineExecDispatch(ZVExecContext &ctxt, uint32_t kind, ZVNameRef message, ZVObject *target,
                           ZVParameter *parameters)
 {
-    if (ZVDisplayCheckAbortKey())
+    if (ZVTheDisplayHost.Get().CheckAbortKey())
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorDispatchAbort);
     if (target == nullptr)
         target = ctxt.object;
@@ -557,14 +559,14 @@ void ZVEngineExecWaitFor(ZVExecContext &ctxt, double amount, uint32_t unit, bool
     // Unit 0 waits for messages: at most the engine's longest wait, back after one event.
     if (unit == kZVTimeWordNone)
     {
-        if (ZVDisplayWait(60, with_messages, with_messages))
+        if (ZVTheDisplayHost.Get().Wait(60, with_messages, with_messages))
             ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
         return;
     }
     double seconds = ZVEngineDelayToSeconds(amount, unit);
     if (!(seconds >= 0))
         seconds = 0;
-    if (ZVDisplayWait(seconds, with_messages, false))
+    if (ZVTheDisplayHost.Get().Wait(seconds, with_messages, false))
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
 }
 
@@ -577,7 +579,7 @@ static void WaitOnCondition(ZVExecContext &ctxt, ZVExpression *condition, bool w
             return;
         if (value == until)
             return;
-        if (ZVDisplayWait(0.25, with_messages, true))
+        if (ZVTheDisplayHost.Get().Wait(0.25, with_messages, true))
             return ZVExecContextLegacyThrow(ctxt, kZVExecErrorWaitAborted);
     }
 }
@@ -596,8 +598,9 @@ void ZVEngineExecWaitWhile(ZVExecContext &ctxt, ZVExpression *condition, bool wi
 
 void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
 {
-    ZVObject *card = ZVDefaultStack != nullptr ? reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(ZVDefaultStack))
-                                               : nullptr;
+    ZVObject *card = ZVDefaultStack != nullptr
+                         ? reinterpret_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(ZVDefaultStack))
+                         : nullptr;
     if (card != nullptr)
     {
         ZVExecStatus status = ZVObjectMessage(card, ZVNameLookupCString("shutDownRequest"), nullptr, true, false, false);
@@ -643,7 +646,7 @@ void ZVEngineExecStartUsingStackByName(ZVExecContext &ctxt, ZVStringRef name)
     ZVNameRef key = nullptr;
     ZVStack *stack = nullptr;
     if (ZVNameCreate(name, key))
-        stack = ZVStackFindStackByName(ZVDefaultStack, key);
+        stack = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, key);
     ZVValueRelease(key);
     if (stack == nullptr)
         return ThrowWithText(ctxt, kZVExecErrorNoSuchStack, name);
@@ -666,7 +669,7 @@ void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name)
     ZVNameRef key = nullptr;
     ZVStack *stack = nullptr;
     if (ZVNameCreate(name, key))
-        stack = ZVStackFindStackByName(ZVDefaultStack, key);
+        stack = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, key);
     ZVValueRelease(key);
     if (stack == nullptr)
         return ThrowWithText(ctxt, kZVExecErrorNoSuchStack, name);

@@ -16,6 +16,7 @@
 #include "script/conversions.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "script/display_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,7 +180,7 @@ struct Source
                 status = kReadTimedOut;
                 return false;
             }
-            if (ZVDisplayWait(0.25, false, false))
+            if (ZVTheDisplayHost.Get().Wait(0.25, false, false))
             {
                 ZVExecContextLegacyThrow(ctxt, kReadWaitAborted);
                 status = kReadFailed;
@@ -914,7 +915,7 @@ void ZVFilesExecKillProcess(ZVExecContext &ctxt, ZVStringRef process, ZVStringRe
         return;
     for (int32_t wait = 0; wait < 19 && ZVProcessTable[index].process_id != 0; wait++)
     {
-        if (ZVDisplayWait(0.05, false, false))
+        if (ZVTheDisplayHost.Get().Wait(0.05, false, false))
         {
             ZVExecContextLegacyThrow(ctxt, kKillWaitAborted);
             return;

@@ -47,6 +47,7 @@
 #include "script/conversions.h"
 #include "script/number_format.h"
 #include "script/property_expression.h"
+#include "script/stack_host.h"
 #include "objects/startup_tables.h"
 
 // ---- Accessors over module routines ---------------------------------------------------------
@@ -400,7 +401,7 @@ ZVStack *StackNamed(ZVStringRef text)
     ZVNameRef name = nullptr;
     if (text == nullptr || !ZVNameCreate(text, name))
         return nullptr;
-    ZVStack *stack = ZVDefaultStack != nullptr ? ZVStackFindStackByName(ZVDefaultStack, name) : nullptr;
+    ZVStack *stack = ZVDefaultStack != nullptr ? ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, name) : nullptr;
     if (stack == nullptr)
         stack = ZVDispatchFindStackByName(name);
     ZVValueRelease(name);

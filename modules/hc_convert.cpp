@@ -17,6 +17,7 @@
 #include "objects/object_script.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "stacks/audio_clip.h"
 #include "stacks/card.h"
 #include "stacks/control_scrollbars.h"
@@ -769,7 +770,7 @@ void ZVHcShowImportStatus(ZVStack *stack)
     uint32_t ignored = 0;
     if (ZVLockErrorDialogs || !ZVStringFirstIndexOfChar(log, 0x0A, 0, kZVStringOptionCompareExact, ignored) || ZVDefaultStack == nullptr)
         return;
-    ZVStack *status = ZVStackFindStackByName(ZVDefaultStack, ZVNameHyperCardImportStatus);
+    ZVStack *status = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, ZVNameHyperCardImportStatus);
     if (status == nullptr)
         return;
     ZVStackOpenRect(status, ZVDefaultStack->rect, kZVStackModeModeless, nullptr, 0, 0);

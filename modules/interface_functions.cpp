@@ -24,6 +24,7 @@
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "script/chunk.h"
+#include "script/stack_host.h"
 #include "text/field.h"
 #include "text/paragraph.h"
 #include "text/paragraph_layout.h"
@@ -306,7 +307,7 @@ ZVPoint CardToScreen(ZVStack *stack, ZVPoint point, int32_t sign)
 {
     if (stack == nullptr)
         return point;
-    ZVRectangle origin = ZVStackRectToGlobal(stack, ZVRectangle{0, 0, 1, 1});
+    ZVRectangle origin = ZVTheStackHost.Get().RectToGlobal(stack, ZVRectangle{0, 0, 1, 1});
     return ZVPoint{int16_t(point.x + sign * origin.x), int16_t(point.y + sign * origin.y)};
 }
 

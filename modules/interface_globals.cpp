@@ -27,6 +27,8 @@
 #include "script/error_list.h"
 #include "script/handler_call.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "text/field.h"
 
 #include <cstdio>
@@ -138,7 +140,7 @@ void ZVInterfaceSetDefaultMenubar(ZVExecContext &ctxt, void *, ZVNameRef value)
         return;
     }
     ZVDefaultMenubarGroup = static_cast<ZVGroup *>(group);
-    ZVDisplayUpdateMenubar(false);
+    ZVTheDisplayHost.Get().UpdateMenubar(false);
 }
 
 // ---- Settings kept within their limits ----------------------------------------------------------
@@ -225,7 +227,7 @@ void ToolSet(ZVExecContext &ctxt, uint16_t &stored, uint32_t value)
         return;
     }
     stored = uint16_t(id);
-    ZVStackUpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
+    ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
 }
 
 void ColorGet(const ZVEngineColor &stored, void *r_value)
@@ -377,13 +379,14 @@ void ZVInterfaceSetLockCursor(ZVExecContext &ctxt, void *, bool value)
 {
     ZVLockCursor = value;
     if (!value)
-        ZVStackUpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack, true);
+        ZVTheStackHost.Get().UpdateCursor(ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack,
+                                          true);
 }
 void ZVInterfaceGetLockMenus(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockMenus; }
 void ZVInterfaceSetLockMenus(ZVExecContext &, void *, bool value)
 {
     ZVLockMenus = value;
-    ZVDisplayUpdateMenubar(false);
+    ZVTheDisplayHost.Get().UpdateMenubar(false);
 }
 void ZVInterfaceGetLockErrorDialogs(ZVExecContext &, void *, bool &r_value) { r_value = ZVLockErrorDialogs; }
 void ZVInterfaceSetLockErrorDialogs(ZVExecContext &ctxt, void *, bool value)
@@ -428,7 +431,7 @@ void ZVInterfaceSetCursor(ZVExecContext &ctxt, void *, uint32_t value)
     }
     ZVScriptCursor = value;
     ZVScriptImageCursor = image_cursor;
-    ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+    ZVTheStackHost.Get().UpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
     ReplaceImageCursor(0, image_cursor);
 }
 
@@ -440,7 +443,7 @@ void ZVInterfaceSetDefaultCursor(ZVExecContext &ctxt, void *, uint32_t value)
     ZVCursor *image_cursor = MakeImageCursor(ctxt, value);
     s_default_cursor = value;
     ZVScriptDefaultCursor = value <= kBuiltinCursorLast ? ZVBuiltinCursors[value] : image_cursor;
-    ZVStackUpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
+    ZVTheStackHost.Get().UpdateCursor(ZVMouseStack != nullptr ? ZVMouseStack : ZVDefaultStack, true);
     ReplaceImageCursor(1, image_cursor);
 }
 

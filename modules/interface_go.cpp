@@ -16,6 +16,7 @@
 #include "script/number_format.h"
 #include "script/variable.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
 #include "stacks/card_change.h"
@@ -71,7 +72,7 @@ ZVStack *FindWindowStack(ZVExecContext &ctxt, ZVStringRef window)
     if (!ZVNameCreate(window, name))
         return nullptr;
     ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : ZVDefaultStack;
-    ZVStack *found = from != nullptr ? ZVStackFindStackByName(from, name) : nullptr;
+    ZVStack *found = from != nullptr ? ZVTheStackHost.Get().FindStackByName(from, name) : nullptr;
     if (found == nullptr)
         found = ZVDispatchFindStackByName(name);
     ZVValueRelease(name);
@@ -147,7 +148,7 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
         }
         rect = ZVObjectGetRect(ctxt.object);
         if (own != nullptr)
-            rect = ZVStackRectToGlobal(own, rect);
+            rect = ZVTheStackHost.Get().RectToGlobal(own, rect);
         window_stack = nullptr;
     }
     else
@@ -209,7 +210,7 @@ void GoCard(ZVExecContext &ctxt, ZVObject *card, ZVStack *window_stack, uint32_t
     if (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked)
         ZVDefaultStack = stack;
     if (ZVMouseStack != nullptr)
-        ZVStackUpdateCursor(ZVMouseStack, false);
+        ZVTheStackHost.Get().UpdateCursor(ZVMouseStack, false);
     // A menu that did not open leaves its button free again.
     if (menu && !ok && (ctxt.object->state & kZVObjectStateMenuOpen) != 0)
         ctxt.object->closemenu(false, true);
@@ -309,7 +310,7 @@ void ZVInterfaceExecGoHome(ZVExecContext &ctxt, ZVObject *card)
     if (stack->mode == kZVStackModeToplevel || stack->mode == kZVStackModeToplevelLocked)
         ZVDefaultStack = stack;
     if (ZVMouseStack != nullptr)
-        ZVStackUpdateCursor(ZVMouseStack, false);
+        ZVTheStackHost.Get().UpdateCursor(ZVMouseStack, false);
     if (!ok || ZVExecAbort)
         ctxt.status = kZVExecStatusError;
 }

@@ -24,6 +24,8 @@
 #include "script/exec_value.h"
 #include "objects/object.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 
@@ -304,7 +306,7 @@ void MoveObject(ZVExecContext &ctxt, ZVObject *object, const ZVPoint *points, ui
     ZVDisplayMoveObject(object, points, count, seconds, waiting);
     if (!waiting)
         return;
-    if (ZVDisplayWait(seconds, messages, false))
+    if (ZVTheDisplayHost.Get().Wait(seconds, messages, false))
     {
         ZVExecContextLegacyThrow(ctxt, kErrorMoveAborted);
         return;
@@ -356,13 +358,13 @@ void ZVInterfaceExecUnlockCursor(ZVExecContext &)
 {
     ZVLockCursor = false;
     if (ZVDefaultStack != nullptr)
-        ZVStackUpdateCursor(ZVDefaultStack, true);
+        ZVTheStackHost.Get().UpdateCursor(ZVDefaultStack, true);
 }
 void ZVInterfaceExecLockMenus(ZVExecContext &) { ZVLockMenus = true; }
 void ZVInterfaceExecUnlockMenus(ZVExecContext &)
 {
     ZVLockMenus = false;
-    ZVDisplayUpdateMenubar(true);
+    ZVTheDisplayHost.Get().UpdateMenubar(true);
 }
 void ZVInterfaceExecLockMoves(ZVExecContext &) { ZVDisplaySetMovesLocked(true); }
 void ZVInterfaceExecUnlockMoves(ZVExecContext &) { ZVDisplaySetMovesLocked(false); }
@@ -455,14 +457,14 @@ void ZVInterfaceExecClickCmd(ZVExecContext &ctxt, uint32_t button, ZVPoint point
     ZVMouseStack = stack;
     MovePointer(display, stack, point.x, point.y);
     stack->mousedown(uint16_t(button));
-    ZVStackUpdateCursor(stack, false);
-    bool aborted = ZVDisplayWait(0.2, false, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
+    bool aborted = ZVTheDisplayHost.Get().Wait(0.2, false, false);
     display->typingbuttons &= uint16_t(~bit);
     if (stack->opened > 0 && stack->curcard != nullptr)
         stack->mouseup(uint16_t(button), false);
     // A polygon being drawn ends with the click.
     ZVControl *control = ZVMouseControl;
-    if (control != nullptr && stack->opened > 0 && ZVStackGetCurrentTool(stack) == kZVToolPolygon &&
+    if (control != nullptr && stack->opened > 0 && ZVTheStackHost.Get().GetCurrentTool(stack) == kZVToolPolygon &&
         ((control->gettype() == kZVObjectTypeGraphic && (control->state & kGraphicStateCreating) != 0) ||
          (control->gettype() == kZVObjectTypeImage && (control->state & kImageStatePolygon) != 0)))
         control->doubleup(1);
@@ -502,7 +504,7 @@ void ZVInterfaceExecDrag(ZVExecContext &ctxt, uint32_t button, ZVPoint from, ZVP
         double start = ZVSystemGetCurrentTime();
         for (double elapsed = 0; elapsed < total && !aborted;)
         {
-            if (ZVDisplayWait(step, false, false))
+            if (ZVTheDisplayHost.Get().Wait(step, false, false))
             {
                 aborted = true;
                 break;
@@ -563,7 +565,7 @@ void ZVInterfaceExecType(ZVExecContext &ctxt, ZVStringRef text, uint16_t modifie
         sent++;
         double due = start + sent * (ZVTypingRate / 1000.0);
         double now = ZVSystemGetCurrentTime();
-        if (due > now && ZVDisplayWait(due - now, false, false))
+        if (due > now && ZVTheDisplayHost.Get().Wait(due - now, false, false))
             ZVExecContextLegacyThrow(ctxt, kErrorTypeAborted);
     }
     EndInput(display, saved, false);

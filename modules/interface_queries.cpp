@@ -12,6 +12,8 @@
 #include "objects/object_names.h"
 #include "script/conversions.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
+#include "script/color_host.h"
 #include "stacks/open_stacks.h"
 
 namespace
@@ -195,9 +197,10 @@ void ZVInterfaceEvalMainStacks(ZVExecContext &ctxt, ZVStringRef &r_list)
 
 namespace
 {
-void DisplayList(ZVExecContext &ctxt, bool (*lister)(ZVStringRef &), ZVStringRef &r_list)
+// The display made the list, or ran out of memory.
+void DisplayList(ZVExecContext &ctxt, bool made, ZVStringRef &r_list)
 {
-    if (!lister(r_list))
+    if (!made)
     {
         r_list = nullptr;
         NoMemory(ctxt);
@@ -207,15 +210,18 @@ void DisplayList(ZVExecContext &ctxt, bool (*lister)(ZVStringRef &), ZVStringRef
 
 void ZVEngineEvalPendingMessages(ZVExecContext &ctxt, ZVStringRef &r_list)
 {
-    DisplayList(ctxt, ZVDisplayListPendingMessages, r_list);
+    DisplayList(ctxt, ZVTheDisplayHost.Get().ListPendingMessages(r_list), r_list);
 }
 
 void ZVInterfaceEvalMovingControls(ZVExecContext &ctxt, ZVStringRef &r_list)
 {
-    DisplayList(ctxt, ZVDisplayListMovingObjects, r_list);
+    DisplayList(ctxt, ZVTheDisplayHost.Get().ListMovingObjects(r_list), r_list);
 }
 
-void ZVInterfaceEvalColorNames(ZVExecContext &ctxt, ZVStringRef &r_list) { DisplayList(ctxt, ZVDisplayListColorNames, r_list); }
+void ZVInterfaceEvalColorNames(ZVExecContext &ctxt, ZVStringRef &r_list)
+{
+    DisplayList(ctxt, ZVTheColorHost.Get().ListColorNames(r_list), r_list);
+}
 
 void ZVLegacyEvalScreenVendor(ZVExecContext &ctxt, ZVNameRef &r_name)
 {
@@ -229,7 +235,7 @@ void ZVInterfaceExecBeep(ZVExecContext &ctxt, uint32_t count)
 {
     for (uint32_t i = 0; i < count && ZVDisplayCurrent != nullptr; i++)
     {
-        if (i > 0 && ZVDisplayWait(0.5, false, false))
+        if (i > 0 && ZVTheDisplayHost.Get().Wait(0.5, false, false))
         {
             ZVExecContextLegacyThrow(ctxt, 624);
             return;

@@ -13,6 +13,7 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
+#include "stacks/redraw.h"
 #include "stacks/stack.h"
 
 namespace

@@ -6,6 +6,7 @@
 #include "modules/interface_stacks.h"
 
 #include "foundation/foundation.h"
+#include "stacks/redraw.h"
 #include "stacks/stack_file.h"
 #include "script/object_services.h"
 #include "stacks/card.h"
@@ -20,6 +21,7 @@
 #include "script/handler_call.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
 
 // A main stack left closed with "destroyStack" set waits to be deleted.
 void ZVInterfaceExecCloseStack(ZVExecContext &ctxt, ZVStack *stack)
@@ -114,9 +116,9 @@ void Open(ZVExecContext &ctxt, ZVStack *stack, ZVStack *parent, const ZVRectangl
         ZVContextPush push(ctxt);
         ZVStackOpenRect(stack, rect, mode, parent, position, alignment);
         // The open messages may have changed the cursor.
-        ZVStackUpdateCursor(stack, false);
+        ZVTheStackHost.Get().UpdateCursor(stack, false);
         if (ZVMouseStack != nullptr && ZVMouseStack != stack)
-            ZVStackUpdateCursor(ZVMouseStack, false);
+            ZVTheStackHost.Get().UpdateCursor(ZVMouseStack, false);
     }
     ZVDebugTraceFlag = tracing;
     if (mode > kZVStackModeToplevel)
@@ -128,7 +130,7 @@ void Open(ZVExecContext &ctxt, ZVStack *stack, ZVStack *parent, const ZVRectangl
 ZVStack *StackNamed(ZVExecContext &ctxt, ZVNameRef name)
 {
     ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
-    ZVStack *stack = ZVStackFindStackByName(from != nullptr ? from : ZVDefaultStack, name);
+    ZVStack *stack = ZVTheStackHost.Get().FindStackByName(from != nullptr ? from : ZVDefaultStack, name);
     if (stack == nullptr)
     {
         if (ResultIsEmpty())
@@ -148,7 +150,7 @@ void OpenWithParent(ZVExecContext &ctxt, ZVStack *stack, ZVNameRef parent_name, 
     if (parent_name != nullptr && !ZVNameIsEmpty(parent_name))
     {
         ZVStack *from = ctxt.object != nullptr ? ZVObjectGetStack(ctxt.object) : nullptr;
-        parent = ZVStackFindStackByName(from != nullptr ? from : ZVDefaultStack, parent_name);
+        parent = ZVTheStackHost.Get().FindStackByName(from != nullptr ? from : ZVDefaultStack, parent_name);
         if (parent == nullptr)
         {
             ZVExecContextLegacyThrow(ctxt, kErrorNoParent);
@@ -196,7 +198,7 @@ void PopupStack(ZVExecContext &ctxt, ZVStack *stack, ZVPoint *at, int32_t mode)
     ZVRectangle rect = ZVObjectGetRect(target);
     ZVStack *owner = ZVObjectGetStack(target);
     if (owner != nullptr)
-        rect = ZVStackRectToGlobal(owner, rect);
+        rect = ZVTheStackHost.Get().RectToGlobal(owner, rect);
     Open(ctxt, stack, nullptr, rect, mode, 0, 0);
     if (ZVExecAbort)
         ctxt.status = kZVExecStatusError;

@@ -20,7 +20,7 @@ void ZVMultimediaEvalSound(ZVExecContext &, ZVStringRef &r_sound)
         r_sound = ZVValueRetain(ZVEmptyString);
 }
 
-void ZVMultimediaExecStopPlaying(ZVExecContext &) { ZVAudioClipStopCurrent(); }
+void ZVMultimediaExecStopPlaying(ZVExecContext &) { ZVAudioClipStopPlaying(); }
 
 void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object)
 {
@@ -30,5 +30,5 @@ void ZVMultimediaExecStopPlayingObject(ZVExecContext &ctxt, ZVObject *object)
             player->playstop();
         return;
     }
-    ZVAudioClipStopCurrent();
+    ZVAudioClipStopPlaying();
 }

@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "foundation/foundation.h"
+#include "stacks/stack_services.h"
 #include "system/settings.h"
 #include "system/mode_hooks.h"
 #include "system/services.h"
 #include "script/exec_context.h"
 #include "script/module_services.h"
 #include "script/name_constants.h"
+#include "script/stack_host.h"
 #include "stacks/stack.h"
 
 namespace
@@ -30,7 +32,7 @@ ZVStack *MessageBoxStack()
         if (ZVNameMessageBox == nullptr)
             return nullptr;
         s_looked_up = true;
-        s_stack = ZVStackFindStackByName(ZVDefaultStack, ZVNameMessageBox);
+        s_stack = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, ZVNameMessageBox);
         s_handle = s_stack != nullptr ? ZVObjectGetHandle(static_cast<ZVObject *>(s_stack)) : nullptr;
     }
     if (s_handle != nullptr)
@@ -60,7 +62,7 @@ ZVStack *FindFromTarget(ZVExecContext &ctxt)
     if (ZVNameMessageBox == nullptr || ctxt.object == nullptr)
         return nullptr;
     ZVStack *stack = ZVObjectGetStack(ctxt.object);
-    return stack != nullptr ? ZVStackFindStackByName(stack, ZVNameMessageBox) : nullptr;
+    return stack != nullptr ? ZVTheStackHost.Get().FindStackByName(stack, ZVNameMessageBox) : nullptr;
 }
 
 } // namespace
@@ -108,7 +110,7 @@ void ZVMessageBoxShow(ZVValueRef value)
         // window for it.
         if (ZVStackGetMode(stack) == mode)
             ZVStackRaiseWindow(stack);
-        ZVCard *card = ZVStackGetCurrentCard(stack);
+        ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
         ZVObject *field = card != nullptr ? ZVCardFindFirstField(card) : nullptr;
         if (field != nullptr)
             ZVFieldSetPlainText(field, nullptr, text, 0);

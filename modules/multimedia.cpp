@@ -287,7 +287,7 @@ void ZVMultimediaExecPrepareVideoClip(ZVExecContext &ctxt, ZVStack *stack, uint3
 void ZVMultimediaExecPlayAudioClip(ZVExecContext &ctxt, ZVStack *stack, uint32_t name_form, ZVStringRef name,
                                    bool looping)
 {
-    ZVAudioClipStopCurrent();
+    ZVAudioClipStopPlaying();
     if (!ZVPlatformSoundAvailable())
         return;
     if (stack == nullptr)

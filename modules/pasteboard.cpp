@@ -28,6 +28,7 @@
 #include "script/conversions.h"
 #include "script/module_services.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "text/field.h"
@@ -472,7 +473,7 @@ bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste)
     }
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr || !ZVStackIsOpen(stack) || stack->mode != 1 || stack->curcard == nullptr ||
-        (!explicit_paste && ZVStackGetCurrentTool(stack) != kZVToolPointer))
+        (!explicit_paste && ZVTheStackHost.Get().GetCurrentTool(stack) != kZVToolPointer))
     {
         data->Unlock();
         return false;

@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
@@ -441,9 +442,9 @@ double Now()
 // Waits the seconds through the display; true when the user or the engine stopped the wait.
 bool WaitAborted(double seconds)
 {
-    if (seconds > 0 && ZVDisplayWait(seconds, false, false))
+    if (seconds > 0 && ZVTheDisplayHost.Get().Wait(seconds, false, false))
         return true;
-    return ZVDisplayCheckAbortKey();
+    return ZVTheDisplayHost.Get().CheckAbortKey();
 }
 
 // Plays one effect from elapsed 0 to exactly its duration; frames after an abort jump to the end.
@@ -516,7 +517,7 @@ void StartSound(ZVStack *stack, ZVStringRef sound)
     }
     if (clip == nullptr)
         return;
-    ZVAudioClipStopCurrent();
+    ZVAudioClipStopPlaying();
     ZVAudioClipSetLooping(false);
     ZVAudioClipSetCurrent(clip);
     ZVAudioClipPollCurrent();

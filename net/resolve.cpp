@@ -18,6 +18,7 @@
 #include "platform/thread.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 
 namespace
 {
@@ -102,7 +103,7 @@ bool WaitFor(Lookup *lookup, bool &r_aborted)
     double deadline = double(ZVPlatformClockGetMilliseconds()) / 1000.0 + ZVSocketTimeoutInterval;
     while (__atomic_load_n(&lookup->finished, __ATOMIC_ACQUIRE) == 0)
     {
-        if (ZVDisplayWait(0.05, false, true) || ZVDisplayCheckAbortKey())
+        if (ZVTheDisplayHost.Get().Wait(0.05, false, true) || ZVTheDisplayHost.Get().CheckAbortKey())
         {
             r_aborted = true;
             return false;

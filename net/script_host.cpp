@@ -20,6 +20,7 @@
 #include "foundation/foundation.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 
 const char kZVScriptLanguages[] = "JavaScript\nJScript";
 
@@ -337,10 +338,7 @@ private:
 } // namespace
 
 // The interpreter's periodic check: true stops the running script with an error.
-extern "C" int ZVScriptHostInterrupted(void *)
-{
-    return ZVExecAbort || ZVDisplayCheckAbortKey();
-}
+extern "C" int ZVScriptHostInterrupted(void *) { return ZVExecAbort || ZVTheDisplayHost.Get().CheckAbortKey(); }
 
 ZVScriptEnvironment *ZVScriptEnvironmentCreate(const char *language)
 {

@@ -17,6 +17,7 @@
 #include "platform/event_loop.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 
 bool ZVSocketConnect(ZVSocket *socket);
 bool ZVSocketMakePeerName(const ZVPlatformSocketAddress &address, uint32_t number, ZVNameRef &r_name);
@@ -484,7 +485,7 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
         return;
     }
     socket->busy = true;
-    bool aborted = ZVDisplayWait(0, false, true);
+    bool aborted = ZVTheDisplayHost.Get().Wait(0, false, true);
     const char *outcome = aborted ? "interrupted" : nullptr;
     while (outcome == nullptr)
     {
@@ -502,7 +503,7 @@ void ZVSocketReadUntil(ZVSocket *socket, ZVExecContext &ctxt, uint32_t count, ui
             outcome = "eof";
         else if (request->deadline < ZVSystemGetCurrentTime())
             outcome = "timeout";
-        else if (ZVDisplayWait(kWaitStep, false, true) || ZVDisplayCheckAbortKey())
+        else if (ZVTheDisplayHost.Get().Wait(kWaitStep, false, true) || ZVTheDisplayHost.Get().CheckAbortKey())
             outcome = "interrupted";
     }
     if (outcome != nullptr)
@@ -589,7 +590,7 @@ void ZVSocketWriteAndRelease(ZVSocket *socket, uint8_t *bytes, uint32_t length, 
         else
         {
             ZVSocketUpdateEvents(socket);
-            if (ZVDisplayWait(kWaitStep, false, true) || ZVDisplayCheckAbortKey())
+            if (ZVTheDisplayHost.Get().Wait(kWaitStep, false, true) || ZVTheDisplayHost.Get().CheckAbortKey())
                 outcome = "interrupted";
         }
         if (outcome != nullptr)

@@ -24,6 +24,7 @@
 #include "platform/filesystem.h"
 #include "script/handler.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "objects/stack_object_services.h"
 
 namespace
@@ -244,7 +245,7 @@ void ZVDispatchSendStartUp(bool check)
         return;
     if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVDispatchHandOver())
         exit(0);
-    ZVCard *card = ZVStackGetCurrentCard(stack);
+    ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
     if (card == nullptr)
         return;
     ZVObjectSend(reinterpret_cast<ZVObject *>(card), ZVNameLookupCString("startUp"), nullptr, true, false, false);

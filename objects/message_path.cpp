@@ -25,6 +25,8 @@
 #include "script/parameter.h"
 #include "script/support.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "objects/stack_object_services.h"
 
 const char kZVScriptErrorLineFormat[] = "%s: Script execution error at line %d, column %d\n";
@@ -203,7 +205,7 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     if (ZVLockMessages || ZVExecAbort || (object->state & kZVObjectStateInternal) != 0 || object->owner == nullptr)
         return kZVExecStatusNotHandled;
     if ((object->flags & kZVObjectFlagDisabled) != 0 && !sent_by_script && !force && stack != nullptr &&
-        ZVStackGetCurrentTool(stack) == kZVToolBrowse)
+        ZVTheStackHost.Get().GetCurrentTool(stack) == kZVToolBrowse)
         return kZVExecStatusNotHandled;
 
     ZVStack *saved_default = ZVDefaultStack;
@@ -222,7 +224,7 @@ ZVExecStatus ZVObjectSend(ZVObject *object, ZVNameRef message, ZVParameter *para
     ZVDynamicPathFlag = false;
 
     ZVExecStatus status;
-    if (ZVDisplayCheckAbortKey())
+    if (ZVTheDisplayHost.Get().CheckAbortKey())
     {
         ZVErrorObject = object;
         status = kZVExecStatusError;
@@ -327,7 +329,7 @@ ZVExecStatus ZVObjectHelp(ZVObject *object)
     {
         ZVStack *stack = object->getstack();
         if (stack != nullptr)
-            ZVStackUpdateCursor(stack, true);
+            ZVTheStackHost.Get().UpdateCursor(stack, true);
     }
     return status;
 }

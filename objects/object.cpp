@@ -19,6 +19,8 @@
 #include "script/debugger.h"
 #include "script/handler_list.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "objects/stack_object_services.h"
 
 bool ZVObjectScriptFreeing = true;
@@ -215,7 +217,7 @@ void ZVObjectDestruct(ZVObject *object)
         object->state &= ~kZVObjectStateSelected;
     }
     s_hooks.sockets_close_owned(object);
-    ZVDisplayCancelMessage(object, nullptr);
+    ZVTheDisplayHost.Get().CancelMessage(object, nullptr);
     ZVScriptRingMarkDead(ZVFrontScripts, object);
     ZVScriptRingMarkDead(ZVBackScripts, object);
     s_hooks.undo_remove(object);
@@ -491,7 +493,7 @@ bool ZVObject::resolveparentscript()
     ZVParentScript *entry = parentscript->entry;
     if (entry->object != nullptr || entry->blocked)
         return true;
-    ZVStack *stack = ZVStackFindStackByName(getstack(), entry->stack_name);
+    ZVStack *stack = ZVTheStackHost.Get().FindStackByName(getstack(), entry->stack_name);
     ZVObject *found = nullptr;
     if (stack != nullptr)
         found = entry->object_id == 0 ? reinterpret_cast<ZVObject *>(stack)
@@ -636,7 +638,7 @@ ZVCard *ZVObjectFindCard(ZVObject *object, uint32_t part_id)
         return nullptr;
     if (part_id != 0)
         return ZVStackFindCardById(stack, part_id);
-    return ZVStackGetCurrentCard(stack);
+    return ZVTheStackHost.Get().GetCurrentCard(stack);
 }
 
 ZVParentScript *ZVObjectGetParentScript(ZVObject *object)

@@ -14,6 +14,7 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/support.h"
+#include "script/stack_host.h"
 #include "objects/stack_object_services.h"
 
 ZVObject *ZVPoppedUpMenu = nullptr;
@@ -410,7 +411,7 @@ void ZVObjectBaseTimer(ZVObject *object, ZVNameRef message, ZVParameter *paramet
     {
         ZVStack *stack = object->getstack();
         if (object->opened == 0 || (object->handledbits & kZVHandledIdle) == 0 || stack == nullptr ||
-            ZVStackGetCurrentTool(stack) != kZVToolBrowse)
+            ZVTheStackHost.Get().GetCurrentTool(stack) != kZVToolBrowse)
             return;
         if (ZVObjectMessage(object, idle, nullptr, true, false, false) == kZVExecStatusError)
             return;

@@ -14,6 +14,7 @@
 #include "objects/message_path.h"
 #include "objects/object.h"
 #include "objects/stack_object_services.h"
+#include "script/stack_host.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ bool DefaultIsMainStack(ZVObject *object) { return ZVDispatchIsStack(reinterpret
 bool DefaultFileName(ZVObject *object, ZVStringRef &r_file_name)
 {
     ZVStringRef file = nullptr;
-    if (!DefaultIsMainStack(object) || !ZVStackServicesGet().get_file_name(reinterpret_cast<ZVStack *>(object), file))
+    if (!DefaultIsMainStack(object) || !ZVTheStackHost.Get().GetFileName(reinterpret_cast<ZVStack *>(object), file))
         return false;
     if (file == nullptr || ZVStringIsEmpty(file))
     {
@@ -180,7 +181,8 @@ ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position
     if (object == nullptr)
         return kZVExecStatusNotHandled;
     ZVStack *stack = object->getstack();
-    ZVObject *card = stack != nullptr ? reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(stack)) : nullptr;
+    ZVObject *card =
+        stack != nullptr ? reinterpret_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(stack)) : nullptr;
     ZVStringRef long_id;
     if (card == nullptr || !ZVObjectBuildNameOfKind(object, kZVObjectNameKindLongId, long_id))
         return kZVExecStatusNotHandled;

@@ -13,6 +13,7 @@
 #include "objects/logical_font_table.h"
 #include "objects/stack_file_stream.h"
 #include "objects/stack_object_services.h"
+#include "script/stack_host.h"
 
 struct ZVPickleContext
 {
@@ -137,7 +138,8 @@ uint32_t CurrentCardIdOf(ZVObject *target)
     ZVObject *stack = target != nullptr ? reinterpret_cast<ZVObject *>(target->getstack()) : nullptr;
     if (stack == nullptr || stack->gettype() != kZVObjectTypeStack)
         return 0;
-    ZVObject *card = reinterpret_cast<ZVObject *>(ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(stack)));
+    ZVObject *card =
+        reinterpret_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(reinterpret_cast<ZVStack *>(stack)));
     return card != nullptr ? card->id : 0;
 }
 

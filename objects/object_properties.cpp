@@ -29,6 +29,8 @@
 #include "script/custom_types.h"
 #include "script/keyword_tables.h"
 #include "script/number_format.h"
+#include "script/screen_host.h"
+#include "script/stack_host.h"
 
 namespace
 {
@@ -429,7 +431,7 @@ void GetLayer(ZVExecContext &ctxt, void *target, void *r_buffer)
         return;
     ZVCard *card = CardOf(ctxt, target);
     uint32_t count = 0;
-    if (card != nullptr && ZVCardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
+    if (card != nullptr && ZVTheStackHost.Get().CardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
         layer = int32_t(count);
 }
 
@@ -454,7 +456,7 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
         return;
     if (object->gettype() == kZVObjectTypeCard)
     {
-        ZVStackCountChildren(object->getstack(), kZVObjectTypeCard, 0, object, r_value);
+        ZVTheStackHost.Get().CountChildren(object->getstack(), kZVObjectTypeCard, 0, object, r_value);
         return;
     }
     ZVCard *card = CardOf(ctxt, target);
@@ -462,7 +464,7 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
     uint32_t part =
         stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVCardPartOfControl(object) : 0;
     uint32_t count = 0;
-    if (card != nullptr && ZVCardCountObjects(card, object->gettype(), part, object, count, true))
+    if (card != nullptr && ZVTheStackHost.Get().CardCountObjects(card, object->gettype(), part, object, count, true))
         r_value = count;
 }
 
@@ -1420,7 +1422,7 @@ void SetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef value)
     if (value == nullptr)
         return;
     uint32_t lock = 0;
-    ZVRedrawSaveLockScreen(lock);
+    ZVTheScreenHost.Get().SaveLockScreen(lock);
     ZVErrorSuppressionCount++;
     for (const OrderedKey &ordered : kSetFirst)
     {
@@ -1452,7 +1454,7 @@ void SetProperties(ZVExecContext &ctxt, void *target, ZVArrayRef value)
             SetFromElement(object, ctxt, part_id, property, element);
     }
     ZVErrorSuppressionCount--;
-    ZVRedrawRestoreLockScreen(lock);
+    ZVTheScreenHost.Get().RestoreLockScreen(lock);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------

@@ -16,8 +16,7 @@
 #include "objects/startup_tables.h"
 #include "script/conversions.h"
 #include "script/custom_types.h"
-
-
+#include "script/stack_host.h"
 
 // ---- Bodies that work on the record ----------------------------------------------------------
 
@@ -122,13 +121,13 @@ static bool Contains(const ZVRectangle &rect, int16_t x, int16_t y)
 // The control under the mouse on the mouse stack's current card, or none.
 static ZVObject *MouseControl(ZVStack *stack)
 {
-    return stack != nullptr ? ZVCardGetMouseControl(ZVStackGetCurrentCard(stack)) : nullptr;
+    return stack != nullptr ? ZVCardGetMouseControl(ZVTheStackHost.Get().GetCurrentCard(stack)) : nullptr;
 }
 
 // The mouse stack's card hears a move at the mouse position, so that enter and leave follow.
 static void ReplayMouse(ZVStack *stack)
 {
-    ZVObject *card = stack != nullptr ? AsObject(ZVStackGetCurrentCard(stack)) : nullptr;
+    ZVObject *card = stack != nullptr ? AsObject(ZVTheStackHost.Get().GetCurrentCard(stack)) : nullptr;
     if (card != nullptr)
         card->mousemove(ZVMouseX, ZVMouseY);
 }

@@ -16,6 +16,7 @@
 #include "script/handler_list.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 
 ZVObject *ZVTarget = nullptr;
 bool ZVMessageMessages = false;
@@ -172,7 +173,7 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
         return true;
 
     ZVNameRef idle = ZVNameLookupCString("idle");
-    ZVDisplayCancelMessage(object, idle);
+    ZVTheDisplayHost.Get().CancelMessage(object, idle);
     object->handledbits = 0;
     if (object->handlerlist == nullptr)
     {
@@ -207,7 +208,7 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
     }
     object->handledbits = ComputeHandledBits(object->handlerlist);
     if ((object->handledbits & kZVHandledIdle) != 0 && object->opened > 0)
-        ZVDisplayDelayMessage(object, idle, ZVIdleRate);
+        ZVTheDisplayHost.Get().DelayMessage(object, idle, ZVIdleRate);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/screen_context.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ void OpenForDrawing(ZVObject *object, Opened &r_opened)
     r_opened.object = object;
     if (object->opened != 0)
         return;
-    ZVCard *current = ZVDefaultStack != nullptr ? ZVStackGetCurrentCard(ZVDefaultStack) : nullptr;
+    ZVCard *current = ZVDefaultStack != nullptr ? ZVTheStackHost.Get().GetCurrentCard(ZVDefaultStack) : nullptr;
     if (object->owner == nullptr && current != nullptr)
     {
         object->owner = reinterpret_cast<ZVObject *>(current);
@@ -81,14 +82,14 @@ ZVGfxRectangle Intersect(const ZVGfxRectangle &a, const ZVGfxRectangle &b) { ret
 ZVGfxRectangle GlobalBounds(ZVObject *object, const ZVObjectShape &shape)
 {
     ZVRectangle bounds = ZVObjectShapeBounds(shape);
-    return ZVRectangleToFloat(ZVStackRectToGlobal(object->getstack(), bounds));
+    return ZVRectangleToFloat(ZVTheStackHost.Get().RectToGlobal(object->getstack(), bounds));
 }
 
 // The offset that takes the object's card coordinates to global ones.
 void GlobalOffset(ZVObject *object, int32_t &r_dx, int32_t &r_dy)
 {
     ZVRectangle local = {0, 0, 1, 1};
-    ZVRectangle global = ZVStackRectToGlobal(object->getstack(), local);
+    ZVRectangle global = ZVTheStackHost.Get().RectToGlobal(object->getstack(), local);
     r_dx = global.x;
     r_dy = global.y;
 }
@@ -232,8 +233,8 @@ bool ZVObjectIntersects(ZVObject *object, ZVObject *other, uint32_t threshold)
 {
     if (threshold > 255 || object == nullptr || other == nullptr)
         return false;
-    ZVRectangle first = ZVStackRectToGlobal(object->getstack(), object->getrect(false));
-    ZVRectangle second = ZVStackRectToGlobal(other->getstack(), other->getrect(false));
+    ZVRectangle first = ZVTheStackHost.Get().RectToGlobal(object->getstack(), object->getrect(false));
+    ZVRectangle second = ZVTheStackHost.Get().RectToGlobal(other->getstack(), other->getrect(false));
     if (IsEmpty(ZVRectangleIntersect(first, second)))
         return false;
     if (threshold == 0)

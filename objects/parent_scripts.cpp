@@ -10,6 +10,7 @@
 #include "foundation/foundation.h"
 #include "objects/object.h"
 #include "script/handler_list.h"
+#include "script/stack_host.h"
 #include "objects/stack_object_services.h"
 
 namespace
@@ -159,7 +160,7 @@ ZVObject *PeekObject(ZVParentScript *entry, ZVObject *referrer)
 {
     if (entry->object != nullptr || entry->blocked)
         return entry->object;
-    ZVStack *stack = ZVStackFindStackByName(referrer->getstack(), entry->stack_name);
+    ZVStack *stack = ZVTheStackHost.Get().FindStackByName(referrer->getstack(), entry->stack_name);
     if (stack == nullptr)
         return nullptr;
     if (entry->object_id == 0)

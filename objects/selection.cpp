@@ -11,6 +11,7 @@
 #include "objects/stack_object_services.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 
 #include <algorithm>
 
@@ -99,7 +100,7 @@ ZVCard *CurrentCardOf(ZVObject *object)
     ZVStack *stack = object->getstack();
     if (stack == nullptr || reinterpret_cast<ZVObject *>(stack)->gettype() != kZVObjectTypeStack)
         return nullptr;
-    return ZVStackGetCurrentCard(stack);
+    return ZVTheStackHost.Get().GetCurrentCard(stack);
 }
 
 // The layer of a control on the current card of its stack (1 the bottom), 0 when it has none.
@@ -107,7 +108,7 @@ uint32_t LayerOf(ZVObject *object)
 {
     ZVCard *card = CurrentCardOf(object);
     uint32_t count = 0;
-    if (card == nullptr || !ZVCardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
+    if (card == nullptr || !ZVTheStackHost.Get().CardCountObjects(card, kZVObjectTypeControl, 0, object, count, false))
         return 0;
     return count;
 }

@@ -21,6 +21,7 @@
 #include "script/url.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
 
 // ---- The object model's lookups ---------------------------------------------------------------
 
@@ -284,7 +285,7 @@ void ZVChunkEvalObjectChunk(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkObject &
     else if ((chunk->groups != nullptr || chunk->controls != nullptr) &&
              ZVObjectGetType(object) == kZVObjectTypeStack)
     {
-        ZVCard *card = ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(object));
+        ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(reinterpret_cast<ZVStack *>(object));
         if (card == nullptr)
         {
             ZVExecContextLegacyThrow(ctxt, 63);
@@ -1242,7 +1243,7 @@ bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t
             if (type != kZVChunkTypeMarked && type != kZVChunkTypeCard && type != kZVChunkTypeBackground &&
                 type != kZVChunkTypeStack && type != kZVChunkTypeAudioClip && type != kZVChunkTypeVideoClip)
             {
-                ZVCard *card = ZVStackGetCurrentCard(reinterpret_cast<ZVStack *>(object));
+                ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(reinterpret_cast<ZVStack *>(object));
                 if (card != nullptr)
                     object = reinterpret_cast<ZVObject *>(card);
             }
@@ -1253,23 +1254,23 @@ bool ZVChunkCount(ZVChunk *chunk, ZVExecContext &ctxt, ZVChunkType type, int32_t
         {
             ZVStack *stack = ZVObjectGetStack(object);
             if (object_type == kZVObjectTypeGroup)
-                ZVGroupCountChildren(reinterpret_cast<ZVGroup *>(object), kZVChunkTypeCard, nullptr, r_count);
+                ZVTheStackHost.Get().GroupCountChildren(object, kZVChunkTypeCard, nullptr, r_count);
             else if (stack != nullptr)
             {
-                ZVStackSetMarkedFilter(stack);
-                ZVStackCountChildren(stack, kZVChunkTypeCard, 0, nullptr, r_count);
-                ZVStackClearMarkedFilter(stack);
+                ZVTheStackHost.Get().SetMarkedFilter(stack);
+                ZVTheStackHost.Get().CountChildren(stack, kZVChunkTypeCard, 0, nullptr, r_count);
+                ZVTheStackHost.Get().ClearMarkedFilter(stack);
             }
         }
         else if (object_type == kZVObjectTypeStack)
-            ZVStackCountChildren(reinterpret_cast<ZVStack *>(object), uint32_t(type), uint32_t(qualifier), nullptr,
-                                 r_count);
+            ZVTheStackHost.Get().CountChildren(reinterpret_cast<ZVStack *>(object), uint32_t(type), uint32_t(qualifier),
+                                               nullptr, r_count);
         else if (object_type == kZVObjectTypeCard)
-            ZVCardCountObjects(reinterpret_cast<ZVCard *>(object), uint32_t(type), uint32_t(qualifier), nullptr,
-                               r_count, true);
+            ZVTheStackHost.Get().CardCountObjects(reinterpret_cast<ZVCard *>(object), uint32_t(type),
+                                                  uint32_t(qualifier), nullptr, r_count, true);
         else if (object_type == kZVObjectTypeGroup)
         {
-            ZVGroupCountChildren(reinterpret_cast<ZVGroup *>(object), uint32_t(type), nullptr, r_count);
+            ZVTheStackHost.Get().GroupCountChildren(object, uint32_t(type), nullptr, r_count);
             // A group does not count itself among its groups or controls.
             if ((type == kZVChunkTypeGroup || type == kZVChunkTypeControl) && r_count > 0)
                 r_count--;

@@ -9,6 +9,7 @@
 #include "system/system.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
+#include "script/color_host.h"
 
 // ---- Text -----------------------------------------------------------------------------------
 
@@ -424,7 +425,7 @@ bool ZVExecContextConvertToColor(ZVExecContext &ctxt, ZVValueRef value, ZVColor 
         return false;
     // The parser may leave the colour undefined when it fails, so it fills a copy.
     ZVColor color = r_color;
-    bool done = ZVDisplayParseColor(text, color);
+    bool done = ZVTheColorHost.Get().ParseColor(text, color);
     ZVValueRelease(text);
     if (done)
         r_color = color;

@@ -7,6 +7,7 @@
 #include "script/conversions.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
+#include "script/color_host.h"
 
 #include <cstdio>
 
@@ -21,7 +22,7 @@ void ZVColorPropertyParse(ZVExecContext &ctxt, ZVStringRef text, ZVNamedColor &r
     }
     ZVColor color = r_color.color;
     ZVStringRef name = nullptr;
-    if (!ZVDisplayParseColorWithName(text, color, name))
+    if (!ZVTheColorHost.Get().ParseColorWithName(text, color, name))
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorBadColor);
         return;

@@ -12,6 +12,7 @@
 #include "script/parameter.h"
 #include "script/utilities.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 
 ZVStack *ZVDebugTraceStack = nullptr;
 uint32_t ZVDebugTraceUntil = kZVDebugTraceUntilAny;
@@ -347,7 +348,7 @@ ZVExecStatus ZVDebugRunHandler(ZVExecContext &ctxt, ZVNameRef message, ZVParamet
         {
             stopped = true;
             ZVInterpreterResetState(true);
-            ZVDisplayWait(kZVDebugWaitSeconds, true, true);
+            ZVTheDisplayHost.Get().Wait(kZVDebugWaitSeconds, true, true);
         }
         if (s_trace_done_object == nullptr && s_trace_done_handle == nullptr && ctxt.object != nullptr)
         {

@@ -15,6 +15,8 @@
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
+#include "script/screen_host.h"
+#include "script/display_host.h"
 
 #include <algorithm>
 #include <cstring>
@@ -896,7 +898,7 @@ ZVExecStatus ZVHandlerExec(ZVHandler *handler, ZVExecContext &ctxt, ZVParameter 
         ctxt.status = kZVExecStatusNormal;
         statement->exec(ctxt);
         if (ZVScreenUpdatePending) [[unlikely]]
-            ZVRedrawUpdateScreen();
+            ZVTheScreenHost.Get().UpdateScreen();
         ZVExecStatus status = ctxt.status;
         // The usual outcomes first: the body goes on, or a return ends it (and the call is normal).
         if (status == kZVExecStatusNormal && !ZVExecAbort) [[likely]]
@@ -1104,7 +1106,7 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
         ctxt.status = kZVExecStatusError;
         return;
     }
-    if (status == kZVExecStatusNormal && ZVDisplayCheckAbortKey())
+    if (status == kZVExecStatusNormal && ZVTheDisplayHost.Get().CheckAbortKey())
     {
         ZVErrorListAddCode(ZVExecutionErrorList, kZVExecErrorDoAbort, line, column);
         ctxt.status = kZVExecStatusError;

@@ -17,6 +17,8 @@
 #include "script/text_chunks.h"
 #include "script/variable.h"
 #include "script/variable_slot.h"
+#include "script/screen_host.h"
+#include "script/display_host.h"
 
 bool ZVExecAbort = false;
 bool ZVDebugTraceFlag = false;
@@ -39,7 +41,7 @@ static ZVExecStatus RunOne(ZVExecContext &ctxt, ZVStatement *statement)
     ZVExecStatus status = ctxt.status;
     ctxt.status = kZVExecStatusNormal;
     if (ZVScreenUpdatePending)
-        ZVRedrawUpdateScreen();
+        ZVTheScreenHost.Get().UpdateScreen();
     return status;
 }
 
@@ -66,7 +68,7 @@ static bool DebuggerMayRetry() { return ZVDebugIsActive() && ZVExecTryDepth == 0
 static bool AfterStatement(ZVExecContext &ctxt, ZVStatement *statement, uint16_t list_code, ZVExecStatus &x_status)
 {
     if (ZVScreenUpdatePending)
-        ZVRedrawUpdateScreen();
+        ZVTheScreenHost.Get().UpdateScreen();
     if (x_status == kZVExecStatusError)
     {
         if (DebuggerMayRetry())
@@ -289,7 +291,7 @@ static inline __attribute__((always_inline)) void CallHandler(ZVExecContext &ctx
                                                               bool to_nowhere, bool is_function,
                                                               ZVPrivateLookupMemo *memo)
 {
-    if (ZVDisplayCheckAbortKey()) [[unlikely]]
+    if (ZVTheDisplayHost.Get().CheckAbortKey()) [[unlikely]]
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorHandlerAbort);
         return;
@@ -461,7 +463,7 @@ static bool BetweenIterations(ZVExecContext &ctxt, uint16_t line, uint16_t colum
         ctxt.status = kZVExecStatusNormal;
         return false;
     }
-    if (ZVDisplayCheckAbortKey())
+    if (ZVTheDisplayHost.Get().CheckAbortKey())
     {
         AtRepeat(ctxt, line, column);
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorRepeatAbort);

@@ -230,8 +230,3 @@ extern ZVStack *ZVMouseStack;
 // The last pointer position over the mouse stack, in card coordinates.
 extern int16_t ZVMouseX;
 extern int16_t ZVMouseY;
-
-// The stacks, the display and the screen are reached through their own headers.
-#include "script/display_host.h"
-#include "script/screen_host.h"
-#include "script/stack_host.h"

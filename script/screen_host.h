@@ -1,27 +1,25 @@
-// What the script core asks of the graphics layer and the redraw, both built above it: a table
-// of function pointers that the graphics layer and the stacks' redraw fill. Until then, and for
-// every entry left empty, a default answers: the layer starts, the screen has nothing to redraw
-// and is never locked.
+// What the script core and the display ask of the screen's redraw, which the stacks own and
+// which is built above them: the screen brought up to date, and the lock count saved, restored
+// and cleared around the handlers that lock it.
 #pragma once
 
 #include <cstdint>
 
-struct ZVGraphicsServices
+#include "foundation/wired.h"
+
+class ZVScreenHost
 {
-    bool (*initialize)();
-    void (*finalize)();
-    void (*update_screen)();
-    void (*save_lock_screen)(uint32_t &r_record);
-    void (*restore_lock_screen)(uint32_t counter);
-    void (*reset_lock_screen)();
+public:
+    // Draws what was marked since the last update, when an update is due and nothing locks it.
+    virtual void UpdateScreen() = 0;
+    // The lock count, as a record for RestoreLockScreen.
+    virtual void SaveLockScreen(uint32_t &r_record) = 0;
+    virtual void RestoreLockScreen(uint32_t record) = 0;
+    // Unlocks the screen whatever the count.
+    virtual void ResetLockScreen() = 0;
+
+protected:
+    ~ZVScreenHost() = default;
 };
 
-void ZVGraphicsServicesInstall(const ZVGraphicsServices *services);
-const ZVGraphicsServices &ZVGraphicsServicesGet();
-
-bool ZVGfxInitialize();
-void ZVGfxFinalize();
-void ZVRedrawUpdateScreen();
-void ZVRedrawSaveLockScreen(uint32_t &r_record);
-void ZVRedrawRestoreLockScreen(uint32_t counter);
-void ZVRedrawResetLockScreen();
+extern ZVWired<ZVScreenHost> ZVTheScreenHost;

@@ -13,6 +13,7 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 
 // ---- C strings --------------------------------------------------------------------------------
 
@@ -866,7 +867,7 @@ void ZVChooseTool(ZVExecContext &ctxt, ZVStringRef name, ZVPaintTool tool)
     {
         ZVStack *stack = ZVObjectGetStack(ctxt.object);
         if (stack != nullptr)
-            ZVStackUpdateCursor(stack, true);
+            ZVTheStackHost.Get().UpdateCursor(stack, true);
     }
     ZVStringRef tool_name;
     if (ctxt.object != nullptr && ZVStringCreateWithCString(kToolNames[tool], tool_name))

@@ -6,6 +6,7 @@
 #include "script/exec_context.h"
 #include "script/internal_command.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 
 void ZVScriptSystemHost::SetResultText(const char *text) { ZVResultSetCString(text); }
 

@@ -18,6 +18,9 @@
 #include "script/name_constants.h"
 #include "script/object_services.h"
 #include "script/support.h"
+#include "script/screen_host.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 
 // ---- Interpreter state ------------------------------------------------------------------------
 
@@ -32,7 +35,7 @@ static void UpdateCursorOf(ZVStack *stack, bool force)
     if (stack == nullptr)
         stack = ZVTopStack != nullptr ? ZVTopStack : ZVDefaultStack;
     if (stack != nullptr)
-        ZVStackUpdateCursor(stack, force);
+        ZVTheStackHost.Get().UpdateCursor(stack, force);
 }
 
 void ZVCursorSetBusy(ZVStack *stack, bool force)
@@ -62,10 +65,10 @@ void ZVInterpreterResetState(bool full)
             ZVBusyCursor = false;
             UpdateCursorOf(nullptr, true);
         }
-        ZVRedrawResetLockScreen();
+        ZVTheScreenHost.Get().ResetLockScreen();
         if (ZVLockMenus)
         {
-            ZVDisplayUpdateMenubar(true);
+            ZVTheDisplayHost.Get().UpdateMenubar(true);
             ZVLockMenus = false;
         }
         if (ZVSelectionRedraw)
@@ -78,7 +81,7 @@ void ZVInterpreterResetState(bool full)
     ZVLockRecent = false;
     ZVLockMessages = false;
     ZVLockErrorDialogs = false;
-    ZVDisplayFreezeMessages(false);
+    ZVTheDisplayHost.Get().FreezeMessages(false);
     ZVErrorLockObject = nullptr;
     ZVInterrupt = false;
     ZVDragSpeed = 0;
@@ -91,12 +94,12 @@ void ZVInterpreterSaveState(ZVInterpreterState &r_state)
 {
     r_state.busy_cursor = ZVBusyCursor;
     ZVBusyCursor = false;
-    ZVRedrawSaveLockScreen(r_state.lock_screen);
+    ZVTheScreenHost.Get().SaveLockScreen(r_state.lock_screen);
     r_state.error_suppression = ZVErrorSuppressionCount;
     r_state.error_lock_object = ZVErrorLockObject;
     r_state.lock_error_dialogs = ZVLockErrorDialogs;
     r_state.lock_messages = ZVLockMessages;
-    r_state.messages_frozen = ZVDisplayMessagesFrozen();
+    r_state.messages_frozen = ZVTheDisplayHost.Get().MessagesFrozen();
     r_state.lock_recent = ZVLockRecent;
     r_state.interrupt = ZVInterrupt;
     r_state.drag_speed = ZVDragSpeed;
@@ -108,12 +111,12 @@ void ZVInterpreterSaveState(ZVInterpreterState &r_state)
 void ZVInterpreterRestoreState(const ZVInterpreterState &state)
 {
     ZVBusyCursor = state.busy_cursor;
-    ZVRedrawRestoreLockScreen(state.lock_screen);
+    ZVTheScreenHost.Get().RestoreLockScreen(state.lock_screen);
     ZVErrorSuppressionCount = state.error_suppression;
     ZVErrorLockObject = state.error_lock_object;
     ZVLockErrorDialogs = state.lock_error_dialogs;
     ZVLockMessages = state.lock_messages;
-    ZVDisplayFreezeMessages(state.messages_frozen);
+    ZVTheDisplayHost.Get().FreezeMessages(state.messages_frozen);
     ZVLockRecent = state.lock_recent;
     ZVInterrupt = state.interrupt;
     ZVDragSpeed = state.drag_speed;
@@ -845,10 +848,7 @@ ZVRectangle ZVRectangleOffset(ZVRectangle r, int32_t dx, int32_t dy)
     return Pack(int64_t(r.x) + dx, int64_t(r.y) + dy, r.width, r.height);
 }
 
-ZVRectangle ZVRectangleToGlobal(ZVStack *stack, ZVRectangle r)
-{
-    return ZVStackRectToGlobal(stack, r);
-}
+ZVRectangle ZVRectangleToGlobal(ZVStack *stack, ZVRectangle r) { return ZVTheStackHost.Get().RectToGlobal(stack, r); }
 
 void ZVGridSnap(int16_t &x_coordinate)
 {

@@ -130,7 +130,6 @@ void ZVCardSetSize(ZVCard *card, uint16_t width, uint16_t height);
 ZVObject *ZVCardFindControlByLayer(ZVCard *card, uint32_t layer);
 ZVObject *ZVCardMatchName(ZVCard *card, ZVObjectType type, ZVNameRef name);
 ZVObject *ZVCardMatchId(ZVCard *card, ZVObjectType type, uint32_t id, bool alt);
-// ZVCardCountObjects (the stack services' call) counts objects by type and part.
 // The object named by a chunk expression: an ordinal kind (11-20 first to tenth, 21 last, 24
 // middle, 25 any), by id (27) or by name or number (28), of a type and part (0, 44, 45).
 ZVObject *ZVCardFindObject(ZVCard *card, uint32_t ordinal, ZVStringRef expression, ZVObjectType type,
@@ -161,7 +160,7 @@ uint32_t ZVCardSaveControls(ZVCard *card, ZVStreamHandle *stream, uint32_t part_
 uint32_t ZVCardLoadControls(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
 ZVCard *ZVCardCreateCopy(ZVCard *card, bool renew, bool with_objects);
 void ZVCardFreeSavedData(ZVCard *card);
-// The count behind ZVCardCountObjects: objects of the type (48 any control) in the part (0, 44
+// The count of a chunk's objects: objects of the type (48 any control) in the part (0, 44
 // background, 45 card) in layer order up to and including stop; true when stop was reached.
 // The part a control lies in: background (44) inside a group with background behaviour or with
 // the background flag, else card (45).

@@ -7,6 +7,7 @@
 #include "foundation/foundation.h"
 #include "script/handler_call.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
@@ -70,7 +71,7 @@ bool Leave(Change &change, bool dynamic)
         return false;
     if (dynamic && (stack->flags & kZVStackFlagDynamicPaths) != 0)
         ZVDynamicPathCard = change.card;
-    ZVDisplayCancelMessage(old, ZVNameLookupCString("idle"));
+    ZVTheDisplayHost.Get().CancelMessage(old, ZVNameLookupCString("idle"));
     stack->curcard = change.card;
     change.card->open();
     old->close();

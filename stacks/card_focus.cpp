@@ -15,6 +15,8 @@
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/control_tracking.h"
@@ -53,7 +55,7 @@ ZVStack *StackOf(ZVCard *card)
 uint32_t ToolOf(ZVCard *card)
 {
     ZVStack *stack = StackOf(card);
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 bool MenuPopped(ZVCard *card) { return (card->state & kZVCardStateMenuPopped) != 0; }
@@ -453,14 +455,14 @@ bool ZVCard::mousedown(uint16_t button)
     if (object != nullptr)
     {
         if ((object->handledbits & kZVHandledMouseStillDown) != 0)
-            ZVDisplayDelayMessage(object, ZVNameLookupCString("idle"), ZVIdleRate);
+            ZVTheDisplayHost.Get().DelayMessage(object, ZVNameLookupCString("idle"), ZVIdleRate);
         if (!object->mousedown(button) && tool == kZVToolBrowse)
             SendButton(this, "mouseDown", button);
         ReplayRelease(this, object, button);
         return true;
     }
     if ((handledbits & kZVHandledMouseStillDown) != 0)
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("idle"), ZVIdleRate);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("idle"), ZVIdleRate);
     if (button != 1)
     {
         SendButton(this, "mouseDown", button);
@@ -609,9 +611,9 @@ void ZVCard::timer(ZVNameRef message, ZVParameter *parameters)
     if ((handledbits & kZVHandledIdle) != 0 && tool == kZVToolBrowse)
     {
         if (ZVStackSendMessage(this, "idle") != kZVExecStatusError)
-            ZVDisplayDelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
+            ZVTheDisplayHost.Get().DelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
         return;
     }
     if (still_down)
-        ZVDisplayDelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
+        ZVTheDisplayHost.Get().DelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
 }

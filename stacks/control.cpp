@@ -22,6 +22,8 @@
 #include "objects/stack_file_stream.h"
 #include "script/error_list.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 
@@ -38,7 +40,7 @@ bool IsCard(ZVObject *object) { return object != nullptr && object->gettype() ==
 uint32_t CurrentTool(ZVObject *object)
 {
     ZVStack *stack = object->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 // The tools under which a control is edited.
@@ -387,7 +389,7 @@ void ZVControl::undo(ZVUndoRecord *record)
         ZVLockMessages = true;
         ZVSellistSelect(this, false);
         ZVLockMessages = locked;
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("selectedObjectChanged"), 0);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("selectedObjectChanged"), 0);
         data->kind = kZVControlUndoRestored;
         return;
     }

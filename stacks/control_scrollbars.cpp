@@ -10,6 +10,7 @@
 #include "system/settings.h"
 #include "objects/property_redraw.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 #include "stacks/stack.h"
 
 namespace
@@ -38,7 +39,7 @@ ZVControl *Marked(ZVControl *control, ZVControl *h, ZVControl *v, uint32_t &r_ma
 uint32_t ToolOf(ZVControl *control)
 {
     ZVStack *stack = control->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 } // namespace
 

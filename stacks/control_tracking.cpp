@@ -18,6 +18,8 @@
 #include "objects/selection.h"
 #include "script/handler_call.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/object_references.h"
 #include "stacks/stack.h"
@@ -27,7 +29,7 @@ namespace
 uint32_t ToolOf(ZVControl *control)
 {
     ZVStack *stack = control->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 bool IsCreationTool(uint32_t tool)
@@ -161,7 +163,7 @@ void ZVControlEnterHover(ZVControl *control)
     else
         ZVControlSendMessage(control, "mouseEnter");
     if ((control->handledbits & kZVHandledMouseWithin) != 0)
-        ZVDisplayDelayMessage(control, ZVNameLookupCString("idle"), ZVIdleRate);
+        ZVTheDisplayHost.Get().DelayMessage(control, ZVNameLookupCString("idle"), ZVIdleRate);
     if (ToolOf(control) == kZVToolBrowse && ZVCardTooltipCurrent != nullptr)
         ZVCardTooltipCurrent->TakeText(control->tooltip != nullptr ? control->tooltip : ZVEmptyString);
     ZVMouseControl = control;
@@ -230,7 +232,7 @@ void ZVControl::timer(ZVNameRef message, ZVParameter *parameters)
     if ((handledbits & kZVHandledIdle) != 0)
         step(ZVObjectMessageIfHandled(this, kZVHandledIdle, ZVNameLookupCString("idle")));
     if (ran && any_ok)
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("idle"), ZVIdleRate);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("idle"), ZVIdleRate);
 }
 
 // ---- Edit mode --------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
 #include "stacks/card_ring.h"
@@ -408,7 +409,7 @@ bool StackByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVN
         return true;
     }
     ZVStack *current = StackOf(x_object);
-    ZVStack *found = current != nullptr ? ZVStackFindStackByName(current, name) : nullptr;
+    ZVStack *found = current != nullptr ? ZVTheStackHost.Get().FindStackByName(current, name) : nullptr;
     if (found == nullptr)
         found = ZVDispatchFindStackByName(name);
     // The stack files the current main stack names come before a search for the file.

@@ -19,6 +19,7 @@
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
@@ -307,9 +308,9 @@ void ZVStacklistRescheduleIdle(ZVStacklist &list)
         {
             if (object == nullptr)
                 continue;
-            ZVDisplayCancelMessage(object, idle);
+            ZVTheDisplayHost.Get().CancelMessage(object, idle);
             if ((object->handledbits & kZVHandledIdle) != 0 && (stack->state & kZVStackStateFocused) != 0)
-                ZVDisplayDelayMessage(object, idle, rate);
+                ZVTheDisplayHost.Get().DelayMessage(object, idle, rate);
         }
 }
 

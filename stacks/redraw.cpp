@@ -33,6 +33,7 @@
 #include "stacks/group.h"
 #include "stacks/menu_stack.h"
 #include "stacks/open_stacks.h"
+#include "stacks/redraw_screen.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
@@ -649,27 +650,6 @@ void RenderWindowDirect(ZVStack *stack, ZVGfxRegion *region)
     surface.UnlockPixels(locked, raster);
 }
 
-// ---- Services ------------------------------------------------------------------------------------
-
-void UpdateScreen()
-{
-    if (!ZVRedrawIsUpdateDue())
-        return;
-    std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
-    for (ZVStack *stack : stacks)
-    {
-        if ((stack->state & kZVStackStateNeedsGeometry) != 0)
-            ZVStackApplyWindowGeometry(stack);
-        ZVStackPrepareRedraw(stack);
-        ZVStackUpdateWindow(stack);
-    }
-    ZVRedrawClearDirty();
-}
-
-void SaveLockScreen(uint32_t &r_record) { r_record = uint32_t(uint16_t(ZVRedrawGetLockCount())); }
-void RestoreLockScreen(uint32_t counter) { ZVRedrawSetLockCount(int16_t(uint16_t(counter))); }
-void ResetLockScreen() { ZVRedrawSetLockCount(0); }
-
 bool RunQueuedEffects()
 {
     ZVCardChangeEffects &effects = ZVTheCardChangeEffects.Get();
@@ -684,6 +664,30 @@ bool RunQueuedEffects()
 } // namespace
 
 // ---- Lock and update ----------------------------------------------------------------------------
+
+void ZVRedrawUpdateScreen()
+{
+    if (!ZVRedrawIsUpdateDue())
+        return;
+    std::vector<ZVStack *> stacks = ZVOpenStacks.entries;
+    for (ZVStack *stack : stacks)
+    {
+        if ((stack->state & kZVStackStateNeedsGeometry) != 0)
+            ZVStackApplyWindowGeometry(stack);
+        ZVStackPrepareRedraw(stack);
+        ZVStackUpdateWindow(stack);
+    }
+    ZVRedrawClearDirty();
+}
+
+void ZVRedrawSaveLockScreen(uint32_t &r_record) { r_record = uint32_t(uint16_t(ZVRedrawGetLockCount())); }
+void ZVRedrawRestoreLockScreen(uint32_t record) { ZVRedrawSetLockCount(int16_t(uint16_t(record))); }
+void ZVRedrawResetLockScreen() { ZVRedrawSetLockCount(0); }
+
+void ZVRedrawScreen::UpdateScreen() { ZVRedrawUpdateScreen(); }
+void ZVRedrawScreen::SaveLockScreen(uint32_t &r_record) { ZVRedrawSaveLockScreen(r_record); }
+void ZVRedrawScreen::RestoreLockScreen(uint32_t record) { ZVRedrawRestoreLockScreen(record); }
+void ZVRedrawScreen::ResetLockScreen() { ZVRedrawResetLockScreen(); }
 
 void ZVRedrawUnlockScreenWithEffect()
 {
@@ -703,13 +707,6 @@ void ZVRedrawDirtyAllStacks()
 
 void ZVRedrawInstallServices()
 {
-    ZVGraphicsServices graphics = ZVGraphicsServicesGet();
-    graphics.update_screen = UpdateScreen;
-    graphics.save_lock_screen = SaveLockScreen;
-    graphics.restore_lock_screen = RestoreLockScreen;
-    graphics.reset_lock_screen = ResetLockScreen;
-    ZVGraphicsServicesInstall(&graphics);
-
     ZVObjectRedrawHooks hooks = {};
     hooks.redraw_all = ZVControlLayerRedrawAll;
     hooks.border_changed = ZVControlLayerBorderChanged;

@@ -22,8 +22,14 @@ struct ZVTileCache;
 void ZVRedrawUnlockScreenWithEffect();
 // Every open stack's whole window becomes dirty and its tile cache is flushed.
 void ZVRedrawDirtyAllStacks();
-// Makes the redraw the screen-update and lock-save services of the engine and the property
-// setters' redraw hooks.
+// Draws what was marked since the last update, when an update is due and the screen is not
+// locked: each open stack applies a pending geometry, prepares and updates its window.
+void ZVRedrawUpdateScreen();
+// The lock count as a record, put back, or cleared.
+void ZVRedrawSaveLockScreen(uint32_t &r_record);
+void ZVRedrawRestoreLockScreen(uint32_t record);
+void ZVRedrawResetLockScreen();
+// Makes the redraw the property setters' redraw hooks.
 void ZVRedrawInstallServices();
 
 // ---- Control redraws --------------------------------------------------------------------------

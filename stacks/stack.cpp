@@ -26,6 +26,8 @@
 #include "script/handler_call.h"
 #include "script/parameter.h"
 #include "script/support.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/card_ring.h"
@@ -795,15 +797,15 @@ void ZVStack::focusin()
     if ((state & kZVStackStateFocused) != 0)
         return;
     state |= kZVStackStateFocused;
-    if (curcard != nullptr && ZVStackGetCurrentTool(this) == kZVToolBrowse)
+    if (curcard != nullptr && ZVTheStackHost.Get().GetCurrentTool(this) == kZVToolBrowse)
         curcard->focusin();
-    ZVDisplayUpdateMenubar(false);
+    ZVTheDisplayHost.Get().UpdateMenubar(false);
     // The idle messages of the stack and its card run again while it has the focus.
     uint32_t rate = ZVIdleRate != 0 ? ZVIdleRate : 200;
     if ((handledbits & kZVHandledIdle) != 0)
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("idle"), rate);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("idle"), rate);
     if (curcard != nullptr && (curcard->handledbits & kZVHandledIdle) != 0)
-        ZVDisplayDelayMessage(curcard, ZVNameLookupCString("idle"), rate);
+        ZVTheDisplayHost.Get().DelayMessage(curcard, ZVNameLookupCString("idle"), rate);
 }
 
 void ZVStack::focusout()
@@ -1036,7 +1038,7 @@ void ZVStack::timer(ZVNameRef message, ZVParameter *parameters)
             if (idlefunc != nullptr)
                 idlefunc();
             if (ZVStackSendMessage(this, "idle") != kZVExecStatusError)
-                ZVDisplayDelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
+                ZVTheDisplayHost.Get().DelayMessage(this, message, ZVIdleRate != 0 ? ZVIdleRate : 200);
         }
         return;
     }

@@ -260,7 +260,6 @@ bool ZVStackResolveRelativePath(ZVStack *stack, ZVStringRef path, ZVStringRef &r
 // The same, but the resolved path only when that file exists, else a copy of the path.
 bool ZVStackResolveRelativePathIfExists(ZVStack *stack, ZVStringRef path, ZVStringRef &r_resolved);
 void ZVStackRelayout(ZVStack *stack);
-// ZVStackRectToGlobal is the stack services' call (script/object_services.h).
 
 // What a stack asks of the externals floor, which owns the handler lists of loaded externals.
 class ZVStackExternals

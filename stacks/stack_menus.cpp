@@ -8,6 +8,7 @@
 #include "stacks/card.h"
 #include "objects/object_handle.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
 
@@ -171,7 +172,7 @@ int32_t StepHeight(ZVStack *stack)
 void Schedule(ZVStack *stack)
 {
     uint32_t delay = stack->scrollmode >= kZVMenuScrollUpFast ? kMenuScrollFast : kMenuScrollSlow;
-    ZVDisplayDelayMessage(stack, ZVNameLookupCString("internal"), delay);
+    ZVTheDisplayHost.Get().DelayMessage(stack, ZVNameLookupCString("internal"), delay);
 }
 } // namespace
 

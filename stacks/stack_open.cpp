@@ -2,6 +2,7 @@
 // alone, so the tests can judge them without a screen; the open itself follows the order the
 // scripts see: the pre-open messages before the window shows, the open messages after, and a
 // modal dialog or sheet does not return until it closes.
+#include "stacks/redraw.h"
 #include "stacks/stack_open.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The stack layer's side of the tables the lower layers call through (the object base's stack
-// services, the script core's stack services), the mode hooks' stacks, the short list of
+// The stack layer's side of what the lower layers ask of it (the object base's stack services,
+// the stacks as the script core asks them), the mode hooks' stacks, the short list of
 // open stacks, the bridge to the dispatcher for main stacks, and the classes of stack children
 // by record tag.
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "script/handler_list.h"
 #include "script/number_format.h"
 #include "script/support.h"
+#include "script/display_host.h"
 #include "stacks/audio_clip.h"
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
@@ -24,6 +25,7 @@
 #include "stacks/stack_internal.h"
 #include "stacks/stack_mode.h"
 #include "objects/stack_object_services.h"
+#include "stacks/stack_script_host.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
 
@@ -162,127 +164,6 @@ void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
     } while (card != nullptr && card != stack->cards);
 }
 
-// The script core's calls.
-ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
-{
-    if (stack == nullptr || name == nullptr)
-        return nullptr;
-    if (ZVNameIsEqualToCaseless(stack->name, name))
-        return stack;
-    ZVStack *substack = ZVStackGetSubstackByName(ZVStackGetMainStack(stack), name);
-    if (substack != nullptr)
-        return substack;
-    ZVStack *main = ZVStackGetMainStack(stack);
-    if (main != stack && ZVNameIsEqualToCaseless(main->name, name))
-        return main;
-    return ZVDispatcher != nullptr ? ZVDispatchFindStackByName(name) : nullptr;
-}
-
-// Counts along a ring up to and including the stop object.
-template <typename T> void CountRing(T *head, ZVObject *stop, bool (*counts)(T *), uint32_t &r_count)
-{
-    if (head == nullptr)
-        return;
-    T *node = head;
-    do
-    {
-        if (counts == nullptr || counts(node))
-            r_count++;
-        if (node == stop)
-            return;
-        node = ZVDLListNext(node);
-    } while (node != head);
-}
-bool IsGroupNode(ZVObject *object) { return object->gettype() == kZVObjectTypeGroup; }
-
-void CountChildren(ZVStack *stack, uint32_t type, uint32_t qualifier, ZVObject *stop, uint32_t &r_count)
-{
-    r_count = 0;
-    if (stack == nullptr)
-        return;
-    switch (type)
-    {
-    case kZVObjectTypeStack:
-        CountRing<ZVStack>(ZVStackGetMainStack(stack)->substacks, stop, nullptr, r_count);
-        break;
-    case kZVObjectTypeAudioClip:
-        CountRing<ZVObject>(stack->aclips, stop, nullptr, r_count);
-        break;
-    case kZVObjectTypeVideoClip:
-        CountRing<ZVObject>(stack->vclips, stop, nullptr, r_count);
-        break;
-    case kZVObjectTypeCard:
-        // Navigation limited to marked cards counts only those.
-        if ((stack->state & kZVStackStateMarked) != 0)
-            CountRing<ZVCard>(stack->cards, stop, [](ZVCard *card) { return (card->flags & kZVCardFlagMarked) != 0; },
-                              r_count);
-        else
-            CountRing<ZVCard>(stack->cards, stop, nullptr, r_count);
-        break;
-    case kZVObjectTypeBackground:
-        CountRing<ZVObject>(stack->controls, stop, IsGroupNode, r_count);
-        break;
-    default:
-        ZVCardCountObjectsOfType(stack->curcard, type, qualifier, stop, r_count, true);
-        break;
-    }
-}
-ZVCard *GetCurrentCard(ZVStack *stack) { return stack != nullptr ? stack->curcard : nullptr; }
-ZVObject *CardFindFirstField(ZVCard *card) { return ZVCardFindObjectByNumber(card, kZVObjectTypeField, 1, 0); }
-uint32_t GetMode(ZVStack *stack) { return uint32_t(ZVStackGetWindowMode(stack)); }
-uint16_t GetDefaultStyle(ZVStack *stack) { return stack != nullptr ? uint16_t(stack->flags & kZVStackFlagStyleMask) : 0; }
-void RaiseWindow(ZVStack *stack)
-{
-    if (stack != nullptr && stack->window != nullptr && ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->RaiseWindow(stack->window);
-}
-ZVRectangle RectToGlobal(ZVStack *stack, ZVRectangle rect)
-{
-    if (stack == nullptr)
-        return rect;
-    ZVRectangle window_rect = stack->getrect(true);
-    rect.x = int16_t(rect.x + window_rect.x);
-    rect.y = int16_t(rect.y + window_rect.y - stack->vscroll);
-    return rect;
-}
-bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t part, ZVObject *stop, uint32_t &r_count, bool flag)
-{
-    return ZVCardCountObjectsOfType(card, type, part, stop, r_count, flag);
-}
-void SetMarkedFilter(ZVStack *stack)
-{
-    if (stack != nullptr)
-        stack->state |= kZVStackStateMarked;
-}
-void ClearMarkedFilter(ZVStack *stack)
-{
-    if (stack != nullptr)
-        stack->state &= ~kZVStackStateMarked;
-}
-bool StacklistIsEmpty() { return ZVStacklistIsEmpty(ZVOpenStacks); }
-void StacklistCloseAll() { ZVStacklistCloseAll(ZVOpenStacks); }
-bool GetFileName(ZVStack *stack, ZVStringRef &r_file_name)
-{
-    if (stack == nullptr)
-        return false;
-    ZVStack *main = ZVStackGetMainStack(stack);
-    ZVStringRef file = !ZVStringIsEmpty(stack->filename) ? stack->filename : main->filename;
-    if (ZVStringIsEmpty(file))
-        return false;
-    r_file_name = ZVValueRetain(file);
-    return true;
-}
-
-// The descendants of a group of the chunk's type (the group itself among groups and controls),
-// up to and including stop; the cards that hold the group for the card type.
-void GroupCountChildren(ZVGroup *group, uint32_t chunk_type, ZVObject *stop, uint32_t &r_count)
-{
-    uint16_t count = 0;
-    if (ZVGroup *real = ZVObjectAsGroup(reinterpret_cast<ZVObject *>(group)))
-        real->count(ZVObjectType(chunk_type), stop, count);
-    r_count = count;
-}
-
 bool CopyStack(ZVStack *source, ZVStack *&r_copy)
 {
     if (source == nullptr)
@@ -333,29 +214,135 @@ void ZVStacksInstallServices()
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();
     ZVVideoClipsInitialize();
+}
 
-    ZVStackServices stacks = {};
-    stacks.find_stack_by_name = FindStackByName;
-    stacks.get_current_card = GetCurrentCard;
-    stacks.card_find_first_field = CardFindFirstField;
-    stacks.get_mode = GetMode;
-    stacks.get_default_style = GetDefaultStyle;
-    stacks.raise_window = RaiseWindow;
-    stacks.rect_to_global = RectToGlobal;
-    stacks.card_count_objects = CardCountObjects;
-    stacks.count_children = CountChildren;
-    stacks.group_count_children = GroupCountChildren;
-    ZVStackFillWindowServices(stacks);
-    stacks.set_marked_filter = SetMarkedFilter;
-    stacks.clear_marked_filter = ClearMarkedFilter;
-    stacks.stacklist_is_empty = StacklistIsEmpty;
-    stacks.stacklist_close_all = StacklistCloseAll;
-    stacks.get_file_name = GetFileName;
-    stacks.audio_clip_stop_current = ZVAudioClipStopPlaying;
-    ZVStackServices current_stacks = ZVStackServicesGet();
-    ZVStackServicesInstall(nullptr);
-    ZVServicesTakeFreeEntries(current_stacks, ZVStackServicesGet(), stacks);
-    ZVStackServicesInstall(&current_stacks);
+// ---- What the script core and the object model ask of stacks --------------------------------------
+
+namespace
+{
+// Counts along a ring up to and including the stop object.
+template <typename T> void CountRing(T *head, ZVObject *stop, bool (*counts)(T *), uint32_t &r_count)
+{
+    if (head == nullptr)
+        return;
+    T *node = head;
+    do
+    {
+        if (counts == nullptr || counts(node))
+            r_count++;
+        if (node == stop)
+            return;
+        node = ZVDLListNext(node);
+    } while (node != head);
+}
+bool IsGroupNode(ZVObject *object) { return object->gettype() == kZVObjectTypeGroup; }
+} // namespace
+
+ZVStack *ZVStackScriptHost::FindStackByName(ZVStack *stack, ZVNameRef name)
+{
+    if (stack == nullptr || name == nullptr)
+        return nullptr;
+    if (ZVNameIsEqualToCaseless(stack->name, name))
+        return stack;
+    ZVStack *substack = ZVStackGetSubstackByName(ZVStackGetMainStack(stack), name);
+    if (substack != nullptr)
+        return substack;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    if (main != stack && ZVNameIsEqualToCaseless(main->name, name))
+        return main;
+    return ZVDispatcher != nullptr ? ZVDispatchFindStackByName(name) : nullptr;
+}
+
+void ZVStackScriptHost::CountChildren(ZVStack *stack, uint32_t type, uint32_t qualifier, ZVObject *stop,
+                                      uint32_t &r_count)
+{
+    r_count = 0;
+    if (stack == nullptr)
+        return;
+    switch (type)
+    {
+    case kZVObjectTypeStack:
+        CountRing<ZVStack>(ZVStackGetMainStack(stack)->substacks, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeAudioClip:
+        CountRing<ZVObject>(stack->aclips, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeVideoClip:
+        CountRing<ZVObject>(stack->vclips, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeCard:
+        // Navigation limited to marked cards counts only those.
+        if ((stack->state & kZVStackStateMarked) != 0)
+            CountRing<ZVCard>(stack->cards, stop, [](ZVCard *card) { return (card->flags & kZVCardFlagMarked) != 0; },
+                              r_count);
+        else
+            CountRing<ZVCard>(stack->cards, stop, nullptr, r_count);
+        break;
+    case kZVObjectTypeBackground:
+        CountRing<ZVObject>(stack->controls, stop, IsGroupNode, r_count);
+        break;
+    default:
+        ZVCardCountObjectsOfType(stack->curcard, type, qualifier, stop, r_count, true);
+        break;
+    }
+}
+ZVCard *ZVStackScriptHost::GetCurrentCard(ZVStack *stack) { return stack != nullptr ? stack->curcard : nullptr; }
+ZVObject *ZVCardFindFirstField(ZVCard *card) { return ZVCardFindObjectByNumber(card, kZVObjectTypeField, 1, 0); }
+uint32_t ZVStackGetMode(ZVStack *stack) { return uint32_t(ZVStackGetWindowMode(stack)); }
+uint16_t ZVStackGetDefaultStyle(ZVStack *stack)
+{
+    return stack != nullptr ? uint16_t(stack->flags & kZVStackFlagStyleMask) : 0;
+}
+void ZVStackRaiseWindow(ZVStack *stack)
+{
+    if (stack != nullptr && stack->window != nullptr && ZVDisplayCurrent != nullptr)
+        ZVDisplayCurrent->RaiseWindow(stack->window);
+}
+ZVRectangle ZVStackScriptHost::RectToGlobal(ZVStack *stack, ZVRectangle rect)
+{
+    if (stack == nullptr)
+        return rect;
+    ZVRectangle window_rect = stack->getrect(true);
+    rect.x = int16_t(rect.x + window_rect.x);
+    rect.y = int16_t(rect.y + window_rect.y - stack->vscroll);
+    return rect;
+}
+
+bool ZVStackScriptHost::StacklistIsEmpty() { return ZVStacklistIsEmpty(ZVOpenStacks); }
+bool ZVStackScriptHost::CardCountObjects(ZVCard *card, uint32_t chunk_type, uint32_t qualifier, ZVObject *stop,
+                                         uint32_t &r_count, bool flag)
+{
+    return ZVCardCountObjectsOfType(card, chunk_type, qualifier, stop, r_count, flag);
+}
+// The descendants of a group of the chunk's type (the group itself among groups and controls),
+// up to and including stop; the cards that hold the group for the card type.
+void ZVStackScriptHost::GroupCountChildren(ZVObject *group, uint32_t chunk_type, ZVObject *stop, uint32_t &r_count)
+{
+    uint16_t count = 0;
+    if (ZVGroup *real = ZVObjectAsGroup(group))
+        real->count(ZVObjectType(chunk_type), stop, count);
+    r_count = count;
+}
+void ZVStackScriptHost::SetMarkedFilter(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->state |= kZVStackStateMarked;
+}
+void ZVStackScriptHost::ClearMarkedFilter(ZVStack *stack)
+{
+    if (stack != nullptr)
+        stack->state &= ~kZVStackStateMarked;
+}
+bool ZVStackScriptHost::GetFileName(ZVStack *stack, ZVStringRef &r_file_name)
+{
+    if (stack == nullptr)
+        return false;
+    ZVStack *main = ZVStackGetMainStack(stack);
+    ZVStringRef file = !ZVStringIsEmpty(stack->filename) ? stack->filename : main->filename;
+    if (ZVStringIsEmpty(file))
+        return false;
+    r_file_name = ZVValueRetain(file);
+    return true;
 }
 
 // ---- Substacks, cards and names -------------------------------------------------------------------------
@@ -504,7 +491,7 @@ void ZVStackSetIdleCallback(ZVStack *stack, ZVStackIdleCallback callback)
         return;
     stack->idlefunc = callback;
     stack->handledbits |= kZVHandledIdle;
-    ZVDisplayDelayMessage(stack, ZVNameLookupCString("idle"), ZVIdleRate != 0 ? ZVIdleRate : 200);
+    ZVTheDisplayHost.Get().DelayMessage(stack, ZVNameLookupCString("idle"), ZVIdleRate != 0 ? ZVIdleRate : 200);
 }
 
 // ---- Copies and windows ---------------------------------------------------------------------------------

@@ -50,11 +50,9 @@ extern ZVCursor *ZVScriptImageCursor;
 // Raised while the pointer is over text that takes the text cursor.
 extern uint16_t ZVTextCursorHold;
 
-// ZVStackGetCurrentTool and ZVStackUpdateCursor (script/object_services.h) reach the versions
-// here once the layer installs them: help everywhere; in a toplevel window the global tool
-// (pointer only when the stack can be selected); browse in every other mode.
-struct ZVStackServices;
-void ZVStackFillWindowServices(ZVStackServices &services);
+// The stack's tool (ZVTheStackHost's GetCurrentTool, stacks/stack_script_host.h): help
+// everywhere; in a toplevel window the global tool (pointer only when the stack can be
+// selected); browse in every other mode.
 // The built-in cursor number of the stack's tool.
 uint32_t ZVStackGetToolCursorNumber(ZVStack *stack);
 ZVCursor *ZVStackGetToolCursor(ZVStack *stack);
@@ -145,6 +143,14 @@ typedef bool (*ZVStackAttachedFunction)(ZVStack *attached, void *data);
 void ZVStackForEachAttached(ZVStack *stack, ZVStackAttachedFunction function, void *data);
 
 // ---- Substacks, cards and names ------------------------------------------------------------------
+
+// The first field of the card, none without one.
+ZVObject *ZVCardFindFirstField(ZVCard *card);
+// ZVStackGetWindowMode as a mode number.
+uint32_t ZVStackGetMode(ZVStack *stack);
+// The stack's window style bits; 0 for none.
+uint16_t ZVStackGetDefaultStyle(ZVStack *stack);
+void ZVStackRaiseWindow(ZVStack *stack);
 
 // This stack by name; else (through the main stack) the n-th substack for a number n, or the
 // first substack with the name.

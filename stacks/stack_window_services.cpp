@@ -12,6 +12,8 @@
 #include "script/object_services.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card_change.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
@@ -19,6 +21,7 @@
 #include "stacks/redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
+#include "stacks/stack_script_host.h"
 #include "stacks/stack_services.h"
 #include "stacks/stack_view.h"
 
@@ -33,7 +36,7 @@ namespace
 uint32_t CurrentCardNumber(ZVStack *stack)
 {
     uint32_t number = 0;
-    ZVStackCountChildren(stack, kZVObjectTypeCard, 0, stack->curcard, number);
+    ZVTheStackHost.Get().CountChildren(stack, kZVObjectTypeCard, 0, stack->curcard, number);
     return number;
 }
 
@@ -160,12 +163,12 @@ void ZVStackUpdateMenubar(ZVStack *stack)
         return;
     bool editing_menus = (stack->state & kZVStackStateEditMenus) != 0 && stack->mode < kZVStackModePulldown &&
                          stack->mode != kZVStackModePalette;
-    bool tool_hides = ZVStackGetCurrentTool(stack) != kZVToolBrowse && ZVDefaultMenubarGroup != nullptr;
+    bool tool_hides = ZVTheStackHost.Get().GetCurrentTool(stack) != kZVToolBrowse && ZVDefaultMenubarGroup != nullptr;
     if (ZVNameIsEmpty(stack->menubar) || editing_menus || tool_hides)
         ZVMenubarGroup = nullptr;
     else
         ZVMenubarGroup = FindGroupByName(stack, stack->menubar);
-    ZVDisplayUpdateMenubar(false);
+    ZVTheDisplayHost.Get().UpdateMenubar(false);
 }
 
 // ---- Tool and cursor ------------------------------------------------------------------------------
@@ -206,15 +209,10 @@ uint32_t CurrentTool(ZVStack *stack)
     return ZVTool != 0 ? ZVTool : uint32_t(kZVToolBrowse);
 }
 
-void UpdateCursor(ZVStack *stack, bool force) { ZVStackSetCursor(stack, nullptr, force); }
 } // namespace
 
-void ZVStackFillWindowServices(ZVStackServices &services)
-{
-    services.get_current_tool = CurrentTool;
-    services.update_cursor = UpdateCursor;
-    services.apply_menubar = ZVStackUpdateMenubar;
-}
+uint32_t ZVStackScriptHost::GetCurrentTool(ZVStack *stack) { return CurrentTool(stack); }
+void ZVStackScriptHost::UpdateCursor(ZVStack *stack, bool force) { ZVStackSetCursor(stack, nullptr, force); }
 
 uint32_t ZVStackGetToolCursorNumber(ZVStack *stack)
 {
@@ -257,7 +255,7 @@ void ZVStackIncrementCursorHold(ZVStack *stack)
         return;
     if (ZVTextCursorHold < UINT16_MAX)
         ZVTextCursorHold++;
-    UpdateCursor(stack, false);
+    ZVStackSetCursor(stack, nullptr, false);
 }
 
 void ZVStackDecrementCursorHold(ZVStack *stack)
@@ -266,7 +264,7 @@ void ZVStackDecrementCursorHold(ZVStack *stack)
         return;
     if (ZVTextCursorHold > 0)
         ZVTextCursorHold--;
-    UpdateCursor(stack, false);
+    ZVStackSetCursor(stack, nullptr, false);
 }
 
 void ZVStackHideCursor(ZVStack *stack)

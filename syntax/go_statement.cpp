@@ -25,6 +25,7 @@
 #include "script/scanner.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "script/stack_host.h"
 #include "stacks/object_references.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
@@ -237,7 +238,7 @@ ZVStack *ZVGoStatementFindStack(ZVExecContext &ctxt, ZVStringRef text, uint32_t 
     ZVNameRef name = nullptr;
     if (ZVExecContextConvertToName(ctxt, reinterpret_cast<ZVValueRef>(text), name))
     {
-        ZVStack *stack = ZVStackFindStackByName(ZVDefaultStack, name);
+        ZVStack *stack = ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, name);
         ZVValueRelease(name);
         if (stack != nullptr)
             return stack;
@@ -500,7 +501,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
         case kGoHelp:
         {
             ZVNameRef help = ZVNameLookupCString("help");
-            target = help != nullptr ? ZVStackFindStackByName(ZVDefaultStack, help) : nullptr;
+            target = help != nullptr ? ZVTheStackHost.Get().FindStackByName(ZVDefaultStack, help) : nullptr;
             break;
         }
         case kGoThis:
@@ -580,7 +581,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
                 ZVObject *inner = nullptr;
                 ZVStack *other = card->form == kGoByName ? ZVGoStatementFindStack(ctxt, text, kTypeCard, inner)
                                                          : nullptr;
-                found = other != nullptr ? static_cast<ZVObject *>(ZVStackGetCurrentCard(other)) : nullptr;
+                found = other != nullptr ? static_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(other)) : nullptr;
                 if (other == nullptr)
                 {
                     ZVResultSetCStringIfEmpty(ctxt, "No such a card");
@@ -600,7 +601,7 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
         delete first;
     }
     if (found == nullptr && card == nullptr && background == nullptr && target != nullptr)
-        found = static_cast<ZVObject *>(ZVStackGetCurrentCard(target));
+        found = static_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(target));
 
     ZVStringRef window_name = nullptr;
     if (!this_stack && window != nullptr && !ZVExecContextEvalExpr(ctxt, window, kGoExecWindow, window_name))

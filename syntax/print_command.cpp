@@ -19,6 +19,7 @@
 #include "script/scanner.h"
 #include "stacks/card.h"
 #include "stacks/stack.h"
+#include "script/stack_host.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
@@ -371,7 +372,7 @@ void ZVPrintStatement::exec(ZVExecContext &ctxt)
         }
     }
     else if (!all && ZVDefaultStack != nullptr)
-        target = static_cast<ZVObject *>(ZVStackGetCurrentCard(ZVDefaultStack));
+        target = static_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(ZVDefaultStack));
     if (points && (!ZVExecContextEvalExprKind14(ctxt, first, kPrintExecPoints, from) ||
                    !ZVExecContextEvalExprKind14(ctxt, second, kPrintExecPoints, to)))
         return;

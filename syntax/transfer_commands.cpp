@@ -24,6 +24,7 @@
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
 #include "script/scanner.h"
+#include "script/color_host.h"
 #include "syntax/core_statements.h"
 #include "syntax/statement_frame.h"
 
@@ -283,7 +284,7 @@ bool ParseColorList(ZVStringRef text, ZVColor *&r_colors, uint32_t &r_count)
             end++;
         ZVStringRef line = nullptr;
         ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(start), uint32_t(end - start), line) &&
-             ZVDisplayParseColor(line, colors[count]);
+             ZVTheColorHost.Get().ParseColor(line, colors[count]);
         ZVValueRelease(line);
         if (ok)
             count++;

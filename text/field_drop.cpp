@@ -15,6 +15,7 @@
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/stack.h"
+#include "script/display_host.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void ZVField::dropenter(bool handled)
     state = (state | kZVFieldStateDropCaret) & ~uint32_t(kZVControlStatePressed);
     ZVDragAction = kDragCopy;
     ZVFieldTrackDrop(this);
-    ZVDisplayDelayMessage(this, SyncMessage(), ZVSyncRate);
+    ZVTheDisplayHost.Get().DelayMessage(this, SyncMessage(), ZVSyncRate);
 }
 
 void ZVField::dropleave()
@@ -125,14 +126,14 @@ void ZVFieldTrackTimer(ZVField *field)
                    field->my >= content.y + content.height;
     if (outside)
         ZVFieldTrackDrop(field);
-    ZVDisplayDelayMessage(field, SyncMessage(), ZVSyncRate);
+    ZVTheDisplayHost.Get().DelayMessage(field, SyncMessage(), ZVSyncRate);
 }
 
 void ZVFieldEndDropTracking(ZVField *field)
 {
     bool tracking = (field->state & kZVFieldStateDropCaret) != 0;
     field->state &= ~uint32_t(kZVFieldStateDropCaret);
-    ZVDisplayCancelMessage(field, SyncMessage());
+    ZVTheDisplayHost.Get().CancelMessage(field, SyncMessage());
     if (!tracking)
         return;
     ZVFieldHideCaret(field);

@@ -14,6 +14,7 @@
 #include "objects/property_redraw.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/stack.h"
@@ -847,7 +848,7 @@ void ZVField::focusin()
     ZVObjectRedrawBorderIfOpenControl(this, getfocusborderwidth());
     // A rate of 0 (no engine settings) keeps the caret still.
     if (ZVBlinkRate > 0)
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
     ZVControlSendMessage(this, "openField");
 }
 
@@ -867,7 +868,7 @@ void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
         return;
     if ((state & kZVFieldStateDropCaret) != 0)
     {
-        ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
+        ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
         return;
     }
     ZVRectangle shown;
@@ -875,7 +876,7 @@ void ZVField::timer(ZVNameRef message, ZVParameter *parameters)
         ZVFieldHideCaret(this);
     else
         ZVFieldPlaceCaret(this, false, false);
-    ZVDisplayDelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
+    ZVTheDisplayHost.Get().DelayMessage(this, ZVNameLookupCString("internal"), ZVBlinkRate);
 }
 
 void ZVField::focusout()
@@ -884,7 +885,7 @@ void ZVField::focusout()
     ZVFieldEndComposition(this, false);
     state &= ~kZVControlStateFocused;
     if ((flags & kZVFieldFlagListBehavior) == 0)
-        ZVDisplayCancelMessage(this, ZVNameLookupCString("internal"));
+        ZVTheDisplayHost.Get().CancelMessage(this, ZVNameLookupCString("internal"));
     ZVFieldHideCaret(this);
     if (ZVFocusedField == this)
         ZVFocusedField = nullptr;

@@ -13,6 +13,8 @@
 #include "objects/object_events.h"
 #include "objects/selection.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/stack.h"
@@ -39,7 +41,7 @@ PressedLink s_link;
 uint32_t ToolOf(ZVField *field)
 {
     ZVStack *stack = field->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 // Without engine settings the rate is 0; the selection steps at the default rate then.
@@ -180,7 +182,7 @@ void ClickText(ZVField *field)
         ZVFieldSelectRange(field, index, index, true);
         field->anchor_index = index;
     }
-    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
+    ZVTheDisplayHost.Get().DelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
 }
 
 // A drag step: the selection runs from the anchor to the point, which scrolls into view.
@@ -452,7 +454,7 @@ void ZVFieldSelectTimer(ZVField *field)
         return;
     if (!Inside(ZVFieldGetContentRect(field), field->mx, field->my))
         DragSelectTo(field, field->mx, field->my);
-    ZVDisplayDelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
+    ZVTheDisplayHost.Get().DelayMessage(field, ZVNameLookupCString("internal2"), SyncRate());
 }
 
 bool ZVField::doubledown(uint16_t button)

@@ -13,6 +13,7 @@
 #include "display/theme.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
 #include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
@@ -41,7 +42,7 @@ bool s_pressed_inside = false;
 uint32_t Tool(ZVObject *object)
 {
     ZVStack *stack = object->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 bool Inside(ZVButton *button, int16_t x, int16_t y)

@@ -12,6 +12,7 @@
 #include "stacks/control_properties.h"
 #include "foundation/foundation.h"
 #include "script/variable.h"
+#include "script/stack_host.h"
 #include "system/settings.h"
 #include "objects/message_path.h"
 #include "objects/object_appearance.h"
@@ -767,7 +768,7 @@ bool ZVButtonResolveMenu(ZVButton *button)
     if (button->menuname != nullptr)
     {
         if (button->menu == nullptr && button->getstack() != nullptr)
-            button->menu = ZVStackFindStackByName(button->getstack(), button->menuname);
+            button->menu = ZVTheStackHost.Get().FindStackByName(button->getstack(), button->menuname);
         return button->menu != nullptr;
     }
     if (ZVStringIsEmpty(button->text) || ZVButtonGetStyle(button) != kZVButtonStyleMenu)

@@ -10,6 +10,7 @@
 #include "objects/object_appearance.h"
 #include "script/object_services.h"
 #include "script/support.h"
+#include "script/stack_host.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_tracking.h"
 #include "stacks/redraw.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kStateEditing = 0x80 | 0xF00;
 uint32_t ToolOf(ZVControl *control)
 {
     ZVStack *stack = control->owner != nullptr ? ZVObjectGetStack(control) : nullptr;
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : ZVTool;
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : ZVTool;
 }
 
 void Grid(uint32_t &r_columns, uint32_t &r_rows)

@@ -18,6 +18,7 @@
 #include "objects/message_path.h"
 #include "objects/stack_file_stream.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_services.h"
@@ -184,7 +185,7 @@ namespace
 uint32_t Tool(ZVEPS *eps)
 {
     ZVStack *stack = eps->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 } // namespace
 

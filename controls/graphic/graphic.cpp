@@ -16,6 +16,7 @@
 #include "objects/property_redraw.h"
 #include "stacks/stack.h"
 #include "stacks/stack_services.h"
+#include "script/stack_host.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ template <typename T> T *Copy(const T *from, size_t count)
 uint32_t Tool(ZVGraphic *g)
 {
     ZVStack *stack = g->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 // Proportional: a coordinate whose reference extent is 0 stays.

@@ -26,6 +26,7 @@
 #include "platform/media_player.h"
 #include "platform/window.h"
 #include "script/exec_context.h"
+#include "script/stack_host.h"
 #include "stacks/card.h"
 #include "stacks/card_focus.h"
 #include "stacks/control_draw.h"
@@ -558,7 +559,7 @@ namespace
 uint32_t Tool(ZVPlayer *player)
 {
     ZVStack *stack = player->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "objects/object_appearance.h"
 #include "objects/property_redraw.h"
 #include "script/number_format.h"
+#include "script/stack_host.h"
 #include "stacks/card_focus.h"
 #include "stacks/group.h"
 #include "stacks/stack.h"
@@ -49,7 +50,7 @@ uint32_t Tool(ZVScrollbar *s)
     if (s->embedded)
         return kZVToolBrowse;
     ZVStack *stack = s->getstack();
-    return stack != nullptr ? ZVStackGetCurrentTool(stack) : uint32_t(kZVToolBrowse);
+    return stack != nullptr ? ZVTheStackHost.Get().GetCurrentTool(stack) : uint32_t(kZVToolBrowse);
 }
 
 // Along the bar: the rectangle's start and length; across it: the thickness.

@@ -19,6 +19,8 @@
 #include "objects/dispatcher.h"
 #include "stacks/card.h"
 #include "stacks/stack_services.h"
+#include "script/color_host.h"
+#include "script/display_host.h"
 
 ZVTooltipWindow *ZVTooltipObject = nullptr;
 
@@ -127,7 +129,7 @@ void ZVTooltipWindow::destroy()
 {
     if (destroyed)
         return;
-    ZVDisplayCancelMessage(this, nullptr);
+    ZVTheDisplayHost.Get().CancelMessage(this, nullptr);
     ZVValueRelease(text);
     text = nullptr;
     target = nullptr;
@@ -175,16 +177,16 @@ void ZVTooltipWindow::timer(ZVNameRef message, ZVParameter *)
 
 void ZVTooltipSetTarget(ZVTooltipWindow *tooltip, int16_t x, int16_t y, ZVCard *card)
 {
-    ZVDisplayCancelMessage(tooltip, nullptr);
+    ZVTheDisplayHost.Get().CancelMessage(tooltip, nullptr);
     tooltip->pointerx = x;
     tooltip->pointery = y;
     tooltip->target = card;
     if (IsEmpty(tooltip->text))
         return;
     if (IsOpen(tooltip))
-        ZVDisplayDelayMessage(tooltip, HideMessage(), kZVTooltipStayTime);
+        ZVTheDisplayHost.Get().DelayMessage(tooltip, HideMessage(), kZVTooltipStayTime);
     else if ((tooltip->state & kZVTooltipStateShown) == 0 && ZVTooltipDelay != 0)
-        ZVDisplayDelayMessage(tooltip, ShowMessage(), ZVTooltipDelay);
+        ZVTheDisplayHost.Get().DelayMessage(tooltip, ShowMessage(), ZVTooltipDelay);
 }
 
 ZVCard *ZVTooltipForgetTarget(ZVTooltipWindow *tooltip, ZVObject *object)
@@ -213,7 +215,7 @@ void ZVTooltipSetText(ZVTooltipWindow *tooltip, ZVStringRef text)
     if (!IsOpen(tooltip) || (tooltip->state & kZVTooltipStateWaitForDelay) != 0)
     {
         if (ZVTooltipDelay != 0)
-            ZVDisplayDelayMessage(tooltip, ShowMessage(), ZVTooltipDelay);
+            ZVTheDisplayHost.Get().DelayMessage(tooltip, ShowMessage(), ZVTooltipDelay);
         return;
     }
     ZVTooltipClose(tooltip);
@@ -227,7 +229,7 @@ void ZVTooltipClearText(ZVTooltipWindow *tooltip)
         tooltip->state &= ~kZVTooltipStateShown;
         if (IsOpen(tooltip) && (tooltip->state & kZVTooltipStateWaitForDelay) == 0)
             ZVTooltipClose(tooltip);
-        ZVDisplayCancelMessage(tooltip, nullptr);
+        ZVTheDisplayHost.Get().CancelMessage(tooltip, nullptr);
     }
     ZVValueRelease(tooltip->text);
     tooltip->text = ZVValueRetain(ZVEmptyString);
@@ -236,7 +238,7 @@ void ZVTooltipClearText(ZVTooltipWindow *tooltip)
 void ZVTooltipClose(ZVTooltipWindow *tooltip)
 {
     ReleaseFont(tooltip);
-    ZVDisplayCancelMessage(tooltip, nullptr);
+    ZVTheDisplayHost.Get().CancelMessage(tooltip, nullptr);
     if (IsOpen(tooltip))
         tooltip->close();
 }
@@ -273,7 +275,7 @@ void ZVTooltipShow(ZVTooltipWindow *tooltip)
     tooltip->minheight = 1;
     ZVColor back;
     ZVStringRef colour = nullptr;
-    if (ZVStringCreateWithCString(kZVTooltipBackground, colour) && ZVDisplayParseColor(colour, back))
+    if (ZVStringCreateWithCString(kZVTooltipBackground, colour) && ZVTheColorHost.Get().ParseColor(colour, back))
         ZVObjectSetColorSlot(tooltip, kZVColorSlotBack, &back, nullptr);
     ZVValueRelease(colour);
     ReleaseFont(tooltip);

@@ -6,7 +6,6 @@
 
 #include "foundation/memory.h"
 #include "graphics/pixel/pixel.h"
-#include "script/object_services.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -619,12 +618,4 @@ void ZVGfxLayerFinalize()
 {
     ZVGfxTextFinalize();
     BlendModeTableFinalize();
-}
-
-void ZVGfxInstallServices()
-{
-    ZVGraphicsServices services = ZVGraphicsServicesGet();
-    services.initialize = ZVGfxLayerInitialize;
-    services.finalize = ZVGfxLayerFinalize;
-    ZVGraphicsServicesInstall(&services);
 }

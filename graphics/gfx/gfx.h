@@ -248,9 +248,7 @@ struct ZVGfxXfermode;
 ZVGfxXfermode *ZVGfxBlendModeGetXfermode(ZVGfxBlendMode mode);
 void ZVGfxXfermodeRelease(ZVGfxXfermode *xfermode);
 
-// Called once by engine start-up and once by shut-down, through the graphics services table
-// that ZVGfxInstallServices fills.
-void ZVGfxInstallServices();
+// Called once by engine open and once by its close.
 bool ZVGfxLayerInitialize();
 void ZVGfxLayerFinalize();
 

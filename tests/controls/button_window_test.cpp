@@ -69,7 +69,6 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         ZVButtonMouseIsDown = false;
         StackFixture::TearDown();
     }

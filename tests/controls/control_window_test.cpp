@@ -29,6 +29,7 @@
 #include "support/python_judge.h"
 #include "support/wired_scope.h"
 #include "stacks/redraw.h"
+#include "script/stack_host.h"
 
 #include <unistd.h>
 
@@ -115,10 +116,8 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVRedrawResetLockScreen();
-        ZVGraphicsServicesInstall(nullptr);
         ZVObjectRedrawHooksInstall(nullptr);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -209,7 +208,7 @@ TEST_F(ControlWindowTest, AControlThatHandlesMouseWithinHearsItEveryIdleRate)
 TEST_F(ControlWindowTest, ThePointerToolSelectsDragsAndResizes)
 {
     ZVTool = kZVToolPointer;
-    ASSERT_EQ(ZVStackGetCurrentTool(stack), kZVToolPointer);
+    ASSERT_EQ(ZVTheStackHost.Get().GetCurrentTool(stack), kZVToolPointer);
     // A drag from inside the control moves it by the pointer's offset.
     Move(60, 50);
     Drain();
@@ -250,7 +249,7 @@ TEST_F(ControlWindowTest, ThePointerToolSelectsDragsAndResizes)
 TEST_F(ControlWindowTest, ACreationToolMakesAControlSizedByTheDrag)
 {
     ZVTool = kZVToolButton;
-    ASSERT_EQ(ZVStackGetCurrentTool(stack), kZVToolButton);
+    ASSERT_EQ(ZVTheStackHost.Get().GetCurrentTool(stack), kZVToolButton);
     uint32_t before = ZVCardCountRefs(card);
     Move(150, 100);
     Drain();

@@ -76,7 +76,6 @@ protected:
         ZVdialogdata = nullptr;
         ZVDispatchDelete();
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         ZVButtonMouseIsDown = false;
         xvfb::Tool("rm -rf '" + folder + "' '" + folder + ".drive.sh'");
         StackFixture::TearDown();

@@ -39,7 +39,6 @@ protected:
         for (ZVStack *stack : made)
             ZVStackDestroyWindow(stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -23,6 +23,7 @@
 #include "script/error_list.h"
 #include "script/parameter.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 
 namespace
 {
@@ -96,7 +97,6 @@ protected:
         ZVObjectDelete(receiver);
         ZVDisplayRelease();
         ZVNotifyFinalize();
-        ZVDisplayServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
@@ -194,12 +194,12 @@ TEST_F(DisplayTest, MessagesKeepTimeOrderAndScheduleOrderOnTies)
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("tieA"), now - 2, 0, nullptr);
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("tieB"), now - 2, 0, nullptr);
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("future"), now + 3600, 0, nullptr);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 5u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 5u);
     // One message per pass; the wait runs every due one and leaves the future one.
-    EXPECT_FALSE(ZVDisplayWait(0.05, true, false));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0.05, true, false));
     std::vector<std::string> expected = {"early", "tieA", "tieB", "late"};
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 1u);
 }
 
 TEST_F(DisplayTest, AddMessageGivesIdsFromOneAndCarriesItsValues)
@@ -213,9 +213,9 @@ TEST_F(DisplayTest, AddMessageGivesIdsFromOneAndCarriesItsValues)
     EXPECT_EQ(display->messages[1].id, 2);
     ZVDisplayCancelMessageById(2);
     ZVDisplayCancelMessageById(77); // unknown ids are ignored
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 1u);
     // The wait with any-event returns after the first message ran.
-    EXPECT_FALSE(ZVDisplayWait(5, true, true));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(5, true, true));
     std::vector<std::string> expected = {"first(v)"};
     EXPECT_EQ(log, expected);
 
@@ -239,16 +239,16 @@ TEST_F(DisplayTest, ScriptSendsInTimeKeepEveryMessageWithItsParametersUntilCance
         ZVStringRef value = Str(text);
         ZVParameterSetValue(parameter, reinterpret_cast<ZVValueRef>(value));
         ZVValueRelease(value);
-        EXPECT_TRUE(ZVDisplaySendMessageInTime(receiver, ping, 0, parameter));
+        EXPECT_TRUE(ZVTheDisplayHost.Get().SendMessageInTime(receiver, ping, 0, parameter));
     }
     ZVStringRef listed = nullptr;
     ASSERT_TRUE(ZVDisplayPendingMessagesList(listed));
     std::string lines = Text(listed);
     ZVValueRelease(listed);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u) << lines;
-    ZVDisplayCancelMessageId(uint32_t(std::stoul(lines)));
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
-    EXPECT_FALSE(ZVDisplayWait(0.05, true, false));
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 2u) << lines;
+    ZVTheDisplayHost.Get().CancelMessageId(uint32_t(std::stoul(lines)));
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 1u);
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0.05, true, false));
     std::vector<std::string> expected = {"ping(b)"};
     EXPECT_EQ(log, expected);
 }
@@ -259,10 +259,10 @@ TEST_F(DisplayTest, WithoutDispatchOnlyEngineMessagesRunAndIdleMovesOn)
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("scripted"), now - 1, 5, nullptr);
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("idle"), now - 1, 0, nullptr);
     ZVDisplayInsertMessage(receiver, ZVNameLookupCString("timer"), now - 1, 0, nullptr);
-    EXPECT_FALSE(ZVDisplayWait(0.02, false, false));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0.02, false, false));
     std::vector<std::string> expected = {"timer"};
     EXPECT_EQ(log, expected);
-    ASSERT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
+    ASSERT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 2u);
     // The idle message moved on by the idle rate; the scripted one waits for a dispatching wait.
     ZVDisplay *display = ZVDisplayCurrent;
     bool idle_moved = false;
@@ -271,25 +271,25 @@ TEST_F(DisplayTest, WithoutDispatchOnlyEngineMessagesRunAndIdleMovesOn)
             idle_moved = display->messages[i].time > now;
     EXPECT_TRUE(idle_moved);
     log.clear();
-    EXPECT_FALSE(ZVDisplayWait(0.02, true, false));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0.02, true, false));
     EXPECT_EQ(log.front(), "scripted");
 }
 
 TEST_F(DisplayTest, DelayKeepsOneMessageOfANamePerObjectAndCancelRemovesThem)
 {
     ZVNameRef tick = ZVNameLookupCString("tick");
-    ZVDisplayDelayMessage(receiver, tick, 10000);
-    ZVDisplayDelayMessage(receiver, tick, 20000);
-    ZVDisplayDelayMessage(receiver, ZVNameLookupCString("tock"), 20000);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
-    ZVDisplayCancelMessage(receiver, ZVNameLookupCString("TICK"));
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    ZVTheDisplayHost.Get().DelayMessage(receiver, tick, 10000);
+    ZVTheDisplayHost.Get().DelayMessage(receiver, tick, 20000);
+    ZVTheDisplayHost.Get().DelayMessage(receiver, ZVNameLookupCString("tock"), 20000);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 2u);
+    ZVTheDisplayHost.Get().CancelMessage(receiver, ZVNameLookupCString("TICK"));
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 1u);
     // A deleted object takes its messages with it.
     Receiver *other = new Receiver(&log);
-    ZVDisplayDelayMessage(other, tick, 1);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 2u);
+    ZVTheDisplayHost.Get().DelayMessage(other, tick, 1);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 2u);
     ZVObjectDelete(other);
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 1u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 1u);
 }
 
 TEST_F(DisplayTest, IdleCallbacksRunNewestFirstAndMayRemoveThemselves)
@@ -323,11 +323,11 @@ TEST_F(DisplayTest, IdleCallbacksRunNewestFirstAndMayRemoveThemselves)
 TEST_F(DisplayTest, WaitEndsAtItsDeadlineAndAbortsWhenQuitting)
 {
     double start = Now();
-    EXPECT_FALSE(ZVDisplayWait(0.1, true, false));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0.1, true, false));
     EXPECT_GE(Now() - start, 0.09);
-    EXPECT_FALSE(ZVDisplayWait(-5, true, false)); // a negative time is no time
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(-5, true, false)); // a negative time is no time
     ZVEngineQuitFlag = 1;
-    EXPECT_TRUE(ZVDisplayWait(10, true, false));
+    EXPECT_TRUE(ZVTheDisplayHost.Get().Wait(10, true, false));
     ZVEngineQuitFlag = 0;
 }
 
@@ -339,13 +339,13 @@ TEST_F(DisplayTest, ReleasingTheDisplayFreesItsPendingMessages)
         ZVDisplayCurrent->AddMessage(receiver, ZVNameLookupCString("m"), reinterpret_cast<ZVValueRef>(value), nullptr);
         ZVValueRelease(value);
     }
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 20u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 20u);
     ZVDisplayRelease();
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), 0u);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), 0u);
     EXPECT_EQ(ZVDisplayCurrent, nullptr);
     // Without a display the calls stay harmless.
-    ZVDisplayDelayMessage(receiver, ZVNameLookupCString("m"), 1);
-    EXPECT_FALSE(ZVDisplayWait(0, true, false));
+    ZVTheDisplayHost.Get().DelayMessage(receiver, ZVNameLookupCString("m"), 1);
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0, true, false));
 }
 
 // The array is indexed with 32 bits: with 65535 messages waiting, a send in time is still taken
@@ -380,7 +380,7 @@ TEST_F(DisplayTest, AnotherThreadsMessageWakesTheWaitAndRunsOnTheEngineThread)
         count_seen_by_worker = display->nmessages;
     });
     double start = Now();
-    EXPECT_FALSE(ZVDisplayWait(10, true, true));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(10, true, true));
     double waited = Now() - start;
     worker.join();
     EXPECT_LT(waited, 5.0);
@@ -484,12 +484,12 @@ TEST_F(MoveTest, UnlockingMovesResumesWhereTheyStood)
     ZVDisplay *display = ZVDisplayCurrent;
     double start = Now();
     double next = 1e300;
-    ZVDisplayFreezeMessages(true);
-    EXPECT_TRUE(ZVDisplayMessagesFrozen());
+    ZVTheDisplayHost.Get().FreezeMessages(true);
+    EXPECT_TRUE(ZVTheDisplayHost.Get().MessagesFrozen());
     ZVDisplayMoveStep(start + 0.9, next);
     EXPECT_EQ(Centre().x, 0) << "nothing moves while moves are locked";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ZVDisplayFreezeMessages(false);
+    ZVTheDisplayHost.Get().FreezeMessages(false);
     // The segment's clock lost the locked time: 0.3 s after the start it stands near 0.
     double resumed = Now();
     ZVDisplayMoveStep(resumed, next);

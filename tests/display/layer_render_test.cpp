@@ -103,13 +103,11 @@ protected:
         ZVRedrawResetLockScreen();
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
-        ZVGraphicsServicesInstall(nullptr);
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         // The server takes the windows away now, not when some later test of the process talks to it.
         ZVPlatformWindowSystemSync();
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVDispatchDelete();
     }

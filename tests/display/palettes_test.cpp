@@ -41,7 +41,6 @@ protected:
             ZVStackDestroyWindow(stack);
         }
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     std::string MapState(ZVStack *stack)

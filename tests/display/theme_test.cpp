@@ -157,7 +157,6 @@ protected:
         ZVThemeFinalize();
         ZVLookAndFeel = saved_look;
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     uint16_t saved_look = 0;

@@ -24,12 +24,14 @@
 #include "modules/visual_effects.h"
 #include "platform/window.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "stacks/card.h"
 #include "stacks/card_change.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_fixture.h"
 #include "stacks/stack_services.h"
 #include "support/python_judge.h"
+#include "support/display_host_double.h"
 #include "support/redraw_doubles.h"
 #include "support/wired_scope.h"
 #include "syntax/visual_effect.h"
@@ -228,11 +230,9 @@ protected:
         ZVRedrawResetLockScreen();
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
-        ZVGraphicsServicesInstall(nullptr);
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVDispatchDelete();
     }
@@ -367,13 +367,16 @@ TEST_F(VisualEffectWindowTest, TwoQueuedEffectsChainAndAnUnlockPlaysFromWhatTheW
 
 namespace
 {
-bool AbortKeyDown() { return true; }
+// The abort key is down.
+struct AbortKeyDown final : DisplayHostDouble
+{
+    bool CheckAbortKey() override { return true; }
+};
 
 TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
 {
-    ZVDisplayServices services = ZVDisplayServicesGet();
-    services.check_abort_key = AbortKeyDown;
-    ZVDisplayServicesInstall(&services);
+    AbortKeyDown display;
+    ZVWiredScope<ZVDisplayHost> pressed(ZVTheDisplayHost, &display);
     // A very slow effect stops at once and shows its end picture.
     ZVEffectRate = 20000;
     Queue("dissolve", 17, 0, 30, 38);
@@ -393,9 +396,8 @@ TEST_F(VisualEffectWindowTest, TheAbortKeyEndsAnEffectAtItsLastFrame)
 // that effect and the rest: the window keeps the start picture until the card is redrawn.
 TEST_F(VisualEffectWindowTest, AnAbortWhileTheSoundStartsDropsTheRestOfTheQueue)
 {
-    ZVDisplayServices services = ZVDisplayServicesGet();
-    services.check_abort_key = AbortKeyDown;
-    ZVDisplayServicesInstall(&services);
+    AbortKeyDown display;
+    ZVWiredScope<ZVDisplayHost> pressed(ZVTheDisplayHost, &display);
     ZVEffectRate = 20000;
     Queue("wipe", 27, 9, 30, 38, "no such sound");
     Queue("dissolve", 17, 0, 30, 37);
@@ -436,7 +438,7 @@ TEST_F(VisualEffectWindowTest, ScriptsPlayEffectsOnGoAndOnHide)
 // The mouseColor is the screen's pixel under the pointer: the card's colour, then the swatch's.
 TEST_F(VisualEffectWindowTest, TheMouseColorIsThePixelUnderThePointer)
 {
-    ZVRectangle origin = ZVStackRectToGlobal(stack, ZVRectangle{0, 0, 1, 1});
+    ZVRectangle origin = ZVTheStackHost.Get().RectToGlobal(stack, ZVRectangle{0, 0, 1, 1});
     ZVPlatformPointerWarp(origin.x + 5, origin.y + 5);
     ZVPlatformWindowSystemSync();
     EXPECT_EQ(RunStackTest(stack, "on test\nput the mouseColor into msg\nend test\n"), "230,220,90");

@@ -120,7 +120,6 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -48,7 +48,6 @@ protected:
         for (ZVStack *stack : made)
             ZVStackDestroyWindow(stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 
@@ -319,7 +318,6 @@ protected:
         // The captures stay for a look when something failed.
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
-        ZVGraphicsServicesInstall(nullptr);
         WindowTest::TearDown();
     }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "script/handler_list.h"
 #include "script/object_services.h"
 #include "script/variable.h"
+#include "support/display_host_double.h"
+#include "support/stack_host_double.h"
 #include "support/wired_scope.h"
 
 namespace
@@ -858,25 +861,39 @@ bool s_stacks_open = false;
 uint32_t s_pending_messages = 0;
 std::vector<std::string> s_waits;
 
+struct OpenStacks final : StackHostDouble
+{
+    bool StacklistIsEmpty() override { return !s_stacks_open; }
+};
+struct WaitingDisplay final : DisplayHostDouble
+{
+    bool Wait(double seconds, bool dispatch, bool any_event) override
+    {
+        s_waits.push_back(std::to_string(int(seconds)) + (dispatch ? " dispatch" : "") + (any_event ? " any" : ""));
+        if (s_waits.size() == 2)
+            s_stacks_open = false;
+        if (s_waits.size() == 1)
+            s_pending_messages = 0;
+        return false;
+    }
+    uint32_t GetPendingMessageCount() override { return s_pending_messages; }
+};
+
 TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
 {
     g_engine_pass = true;
-    // The fakes go in at the start-up step, after engine open has installed the real layers.
-    g_startup = [] {
-        ZVStackServices stacks = ZVStackServicesGet();
-        stacks.stacklist_is_empty = [] { return !s_stacks_open; };
-        ZVStackServicesInstall(&stacks);
-        ZVDisplayServices display = ZVDisplayServicesGet();
-        display.wait = [](double seconds, bool dispatch, bool any_event) {
-            s_waits.push_back(std::to_string(int(seconds)) + (dispatch ? " dispatch" : "") + (any_event ? " any" : ""));
-            if (s_waits.size() == 2)
-                s_stacks_open = false;
-            if (s_waits.size() == 1)
-                s_pending_messages = 0;
-            return false;
-        };
-        display.get_pending_message_count = [] { return s_pending_messages; };
-        ZVDisplayServicesInstall(&display);
+    // The fakes go in at the start-up step, after engine open has wired the real layers.
+    std::optional<OpenStacks> stacks;
+    std::optional<WaitingDisplay> display;
+    std::optional<ZVWiredScope<ZVStackHost>> stacks_scope;
+    std::optional<ZVWiredScope<ZVDisplayHost>> display_scope;
+    g_startup = [&] {
+        stacks_scope.reset();
+        display_scope.reset();
+        stacks.emplace();
+        display.emplace();
+        stacks_scope.emplace(ZVTheStackHost, &*stacks);
+        display_scope.emplace(ZVTheDisplayHost, &*display);
         return 0;
     };
 
@@ -891,9 +908,8 @@ TEST_F(EngineTest, DefaultHooksAskTheStacksAndTheDisplay)
     s_waits.clear();
     EXPECT_EQ(Run({"zovalin"}, {}, failed), 0);
     EXPECT_TRUE(s_waits.empty());
-
-    ZVStackServicesInstall(nullptr);
-    ZVDisplayServicesInstall(nullptr);
+    display_scope.reset();
+    stacks_scope.reset();
 }
 
 // Engine open gives the display the scripting host: an environment made through the display runs
@@ -932,9 +948,20 @@ TEST_F(EngineTest, TheDisplayMakesScriptEnvironmentsThroughTheScriptingHost)
 char s_fake_stack, s_fake_card;
 std::vector<std::string> s_messages;
 
+// The fake default stack's current card is the fake card.
+struct FakeCards final : StackHostDouble
+{
+    ZVCard *GetCurrentCard(ZVStack *stack) override
+    {
+        return stack == reinterpret_cast<ZVStack *>(&s_fake_stack) ? reinterpret_cast<ZVCard *>(&s_fake_card) : nullptr;
+    }
+};
+
 TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
 {
-    g_startup = [] {
+    FakeCards stacks;
+    std::optional<ZVWiredScope<ZVStackHost>> stacks_scope;
+    g_startup = [&] {
         ZVObjectServices objects = ZVObjectServicesGet();
         objects.message = [](ZVObject *object, ZVNameRef message, ZVParameter *, bool, bool, bool) -> ZVExecStatus {
             s_messages.push_back((object == reinterpret_cast<ZVObject *>(&s_fake_card) ? "card " : "other ") +
@@ -942,12 +969,7 @@ TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
             return kZVExecStatusNormal;
         };
         ZVObjectServicesInstall(&objects);
-        ZVStackServices stacks = ZVStackServicesGet();
-        stacks.get_current_card = [](ZVStack *stack) {
-            return stack == reinterpret_cast<ZVStack *>(&s_fake_stack) ? reinterpret_cast<ZVCard *>(&s_fake_card)
-                                                                        : nullptr;
-        };
-        ZVStackServicesInstall(&stacks);
+        stacks_scope.emplace(ZVTheStackHost, &stacks);
         // Each pass sets the default stack back to the home stack.
         ZVHomeStack = ZVDefaultStack = reinterpret_cast<ZVStack *>(&s_fake_stack);
         return 0;
@@ -959,7 +981,7 @@ TEST_F(EngineTest, LastPassSendsShutDownToTheDefaultStacksCard)
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(s_messages, std::vector<std::string>{"card shutDown"});
     ZVHomeStack = ZVDefaultStack = nullptr;
-    ZVStackServicesInstall(nullptr);
+    stacks_scope.reset();
     ZVObjectServicesInstall(nullptr);
 }
 } // namespace

@@ -197,17 +197,14 @@ TEST_F(GfxTest, BlendModeTable)
         EXPECT_EQ(ZVGfxLegacyBlendModeGetProcedureIndex(c.mode), c.procedure) << c.mode;
 }
 
-TEST(GfxLayer, StartsAndEndsThroughTheServicesTable)
+TEST(GfxLayer, StartsAndEndsItsBlendModeTable)
 {
-    ZVGraphicsServicesInstall(nullptr);
-    ZVGfxInstallServices();
-    ASSERT_TRUE(ZVGfxInitialize());
+    ASSERT_TRUE(ZVGfxLayerInitialize());
     ZVGfxXfermode *xfermode = ZVGfxBlendModeGetXfermode(kZVGfxBlendModeXor);
     ASSERT_NE(xfermode, nullptr);
     EXPECT_EQ(xfermode->op, CAIRO_OPERATOR_XOR);
-    ZVGfxFinalize();
+    ZVGfxLayerFinalize();
     // A reference taken before the end outlives the table.
     EXPECT_EQ(ZVGfxBlendModeGetXfermode(kZVGfxBlendModeXor), nullptr);
     ZVGfxXfermodeRelease(xfermode);
-    ZVGraphicsServicesInstall(nullptr);
 }

@@ -33,7 +33,6 @@ protected:
     {
         ZVRedrawResetLockScreen();
         ZVRedrawUpdateScreen();
-        ZVGraphicsServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)

@@ -79,7 +79,6 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         ZVLookAndFeel = saved_look;
         StackFixture::TearDown();
     }

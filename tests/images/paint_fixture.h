@@ -110,7 +110,6 @@ protected:
         if (ZVDisplayCurrent != nullptr)
         {
             ZVDisplayRelease();
-            ZVDisplayServicesInstall(nullptr);
         }
         InterfaceTest::TearDown();
     }

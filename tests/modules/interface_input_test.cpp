@@ -41,7 +41,6 @@ protected:
         if (ZVDisplayCurrent != nullptr)
         {
             ZVDisplayRelease();
-            ZVDisplayServicesInstall(nullptr);
         }
         InterfaceTest::TearDown();
     }

@@ -81,7 +81,6 @@ protected:
         if (stack->opened > 0)
             stack->close();
         ZVObjectRedrawHooksInstall(nullptr);
-        ZVGraphicsServicesInstall(nullptr);
         ZVRedrawResetLockScreen();
         InterfaceTest::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "net/script_host.h"
 #include "script/object_services.h"
 #include "support/script_runner.h"
+#include "support/display_host_double.h"
 
 namespace
 {
@@ -114,19 +115,23 @@ TEST_F(ScriptHostTest, ScriptsReachNothingOfTheMachine)
 }
 
 // A script that runs on stops when the user presses the abort key, as a handler does.
-bool AbortKeyPressed() { return true; }
+struct AbortKeyPressed final : DisplayHostDouble
+{
+    bool CheckAbortKey() override { return true; }
+};
 
 TEST(ScriptEnvironment, TheAbortKeyStopsARunningScript)
 {
     ZVScriptEnvironment *environment = ZVScriptEnvironmentCreate("JScript");
     ASSERT_NE(environment, nullptr);
-    ZVDisplayServices saved = ZVDisplayServicesGet(), pressed = saved;
-    pressed.check_abort_key = AbortKeyPressed;
-    ZVDisplayServicesInstall(&pressed);
-    const char script[] = "var n = 0; while (true) n += 1;";
+    bool ran;
     char *answer = nullptr;
-    bool ran = environment->Run(script, strlen(script), answer);
-    ZVDisplayServicesInstall(&saved);
+    {
+        AbortKeyPressed display;
+        ZVWiredScope<ZVDisplayHost> pressed(ZVTheDisplayHost, &display);
+        const char script[] = "var n = 0; while (true) n += 1;";
+        ran = environment->Run(script, strlen(script), answer);
+    }
     EXPECT_FALSE(ran);
     // The environment is still usable.
     const char next[] = "result = 'next'";

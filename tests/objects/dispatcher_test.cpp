@@ -92,7 +92,6 @@ protected:
         ZVDefaultStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVObjectLifecycleHooksInstall(nullptr);

@@ -45,8 +45,6 @@ public:
     }
 };
 
-uint32_t BrowseTool(ZVStack *) { return kZVToolBrowse; }
-
 // The test's stacks are not stack objects: names come from here, not from the stack's fields.
 bool TestNameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
 {
@@ -326,9 +324,11 @@ TEST_F(MessagePathTest, GuardsStopTheMessage)
 
     // A disabled button in the browse tool: nothing from the engine, but a script's send gets
     // there.
-    ZVStackServices services = ZVStackServicesGet();
-    services.get_current_tool = BrowseTool;
-    ZVStackServicesInstall(&services);
+    struct BrowseStackHost final : TestStackHost
+    {
+        uint32_t GetCurrentTool(ZVStack *) override { return kZVToolBrowse; }
+    } browse;
+    ZVWiredScope<ZVStackHost> browsing(ZVTheStackHost, &browse);
     button->flags |= kZVObjectFlagDisabled;
     ClearLog();
     EXPECT_EQ(Send(button, "mouseUp"), kZVExecStatusNotHandled);

@@ -17,6 +17,7 @@
 #include "script/exec_context.h"
 #include "script/handler_list.h"
 #include "script/variable.h"
+#include "support/stack_host_double.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +150,19 @@ inline ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
 inline bool HasMark(ZVStack *stack) { return AsTestStack(stack)->parent_mark; }
 inline void SetMark(ZVStack *stack, bool mark) { AsTestStack(stack)->parent_mark = mark; }
 
+// The test's stacks as the object model asks them: found by name among the open test stacks.
+class TestStackHost : public StackHostDouble
+{
+public:
+    ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name) override { return objtest::FindStackByName(stack, name); }
+};
+
 class ObjectFixture : public ::testing::Test
 {
 protected:
+    TestStackHost stack_host;
+    ZVWiredScope<ZVStackHost> stack_host_scope{ZVTheStackHost, &stack_host};
+
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
@@ -164,9 +175,6 @@ protected:
         stacks.has_parent_script_mark = HasMark;
         stacks.set_parent_script_mark = SetMark;
         ZVStackObjectServicesInstall(&stacks);
-        ZVStackServices lookups = ZVStackServicesGet();
-        lookups.find_stack_by_name = FindStackByName;
-        ZVStackServicesInstall(&lookups);
         Log().clear();
         OpenStacks().clear();
     }
@@ -179,7 +187,6 @@ protected:
         OpenStacks().clear();
         ZVParentScriptTableFree();
         ZVStackObjectServicesInstall(nullptr);
-        ZVStackServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();

@@ -84,7 +84,6 @@ protected:
         ZVObjectDelete(stack);
         ZVObjectServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
-        ZVStackServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

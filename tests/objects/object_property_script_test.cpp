@@ -125,7 +125,6 @@ protected:
     {
         cards[0]->close();
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         ZVObjectDelete(inner);
         ZVObjectRedrawHooksInstall(nullptr);
         ZVMouseStack = nullptr;

@@ -6,6 +6,7 @@
 
 #include "script/handler_list.h"
 #include "script/utilities.h"
+#include "support/display_host_double.h"
 
 using namespace objtest;
 
@@ -189,9 +190,11 @@ std::vector<std::string> &Delayed()
 
 TEST_F(ObjectScriptTest, OpenObjectWithAnIdleHandlerGetsIdleScheduled)
 {
-    ZVDisplayServices display = ZVDisplayServicesGet();
-    display.delay_message = [](ZVObject *, ZVNameRef message, uint32_t) { Delayed().push_back(Text(message)); };
-    ZVDisplayServicesInstall(&display);
+    struct DelayRecorder final : DisplayHostDouble
+    {
+        void DelayMessage(ZVObject *, ZVNameRef message, uint32_t) override { Delayed().push_back(Text(message)); }
+    } display;
+    ZVWiredScope<ZVDisplayHost> recording(ZVTheDisplayHost, &display);
     Delayed().clear();
     SetScript(object, "on idle\nend idle\n");
     object->open();
@@ -199,7 +202,6 @@ TEST_F(ObjectScriptTest, OpenObjectWithAnIdleHandlerGetsIdleScheduled)
     ASSERT_EQ(Delayed().size(), 1u);
     EXPECT_EQ(Delayed()[0], "idle");
     object->close();
-    ZVDisplayServicesInstall(nullptr);
 }
 
 struct Queued

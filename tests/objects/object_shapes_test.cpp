@@ -45,15 +45,22 @@ void Draw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &)
     context->FillRect(object->rect, false);
 }
 
+// Card rectangles on the screen as the test's stacks place them.
+class ShapesStackHost final : public TestStackHost
+{
+public:
+    ZVRectangle RectToGlobal(ZVStack *stack, ZVRectangle rect) override { return ToGlobal(stack, rect); }
+};
+
 class ShapesTest : public ObjectFixture
 {
 protected:
+    ShapesStackHost shapes_stack_host;
+    ZVWiredScope<ZVStackHost> shapes_stack_host_scope{ZVTheStackHost, &shapes_stack_host};
+
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        ZVStackServices services = ZVStackServicesGet();
-        services.rect_to_global = ToGlobal;
-        ZVStackServicesInstall(&services);
         ZVObjectDrawServices draw = {Draw, nullptr};
         ZVObjectDrawServicesInstall(&draw);
         ASSERT_TRUE(ZVGfxLayerInitialize());

@@ -108,7 +108,6 @@ protected:
         ZVTopStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();

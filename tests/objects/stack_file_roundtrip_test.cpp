@@ -204,7 +204,6 @@ protected:
         ASSERT_TRUE(RemoveFolder(folder));
         ZVObjectServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
-        ZVStackServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -14,6 +14,7 @@
 #include "script/object_services.h"
 #include "script/parameter.h"
 #include "script/variable.h"
+#include "support/display_host_double.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,16 @@ bool NameOfKind(ZVObject *object, uint32_t, ZVStringRef &r_name)
     return ZVStringCreateWithCString(object == kButton1 ? "button id 1" : "button \"a,b\"", r_name);
 }
 
-bool Wait(double, bool, bool)
+// The debugger's wait: the debugger lets go at once.
+struct WaitingDisplay final : DisplayHostDouble
 {
-    s_waits++;
-    ZVDebugTraceReturn = true;
-    return false;
-}
+    bool Wait(double, bool, bool) override
+    {
+        s_waits++;
+        ZVDebugTraceReturn = true;
+        return false;
+    }
+};
 
 bool Resolve(ZVExecContext &, ZVStringRef text, ZVObject *&r_object)
 {
@@ -104,6 +109,9 @@ bool Resolve(ZVExecContext &, ZVStringRef text, ZVObject *&r_object)
 class DebuggerTest : public ::testing::Test
 {
 protected:
+    WaitingDisplay display;
+    ZVWiredScope<ZVDisplayHost> display_scope{ZVTheDisplayHost, &display};
+
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());
@@ -113,9 +121,6 @@ protected:
         objects.message = Message;
         objects.get_name_of_kind = NameOfKind;
         ZVObjectServicesInstall(&objects);
-        ZVDisplayServices display = {};
-        display.wait = Wait;
-        ZVDisplayServicesInstall(&display);
         ZVDebuggerServices debugger = {Resolve};
         ZVDebuggerServicesInstall(&debugger);
         s_messages.clear();
@@ -138,7 +143,6 @@ protected:
         ZVDebugSendDeferredTraceDone();
         ZVExecContextDestroy(ctxt);
         ZVObjectServicesInstall(nullptr);
-        ZVDisplayServicesInstall(nullptr);
         ZVDebuggerServicesInstall(nullptr);
         ZVDebugTraceFlag = false;
         ZVExecAbort = false;

@@ -7,11 +7,15 @@
 
 #include "foundation/foundation.h"
 #include "system/secure_mode.h"
+#include "system/system.h"
 #include "script/conversions.h"
 #include "script/exec_value.h"
 #include "script/name_constants.h"
 #include "script/object_services.h"
+#include "script/stack_host.h"
 #include "script/variable.h"
+#include "script/color_host.h"
+#include "script/display_host.h"
 
 #include <gtest/gtest.h>
 
@@ -535,15 +539,19 @@ ZVObjectType TypeIsStack(ZVObject *) { return kZVObjectTypeStack; }
 
 TEST_F(ExecContextTest, ServicesAnswerCleanlyUntilALayerInstallsItsOwn)
 {
+    // The display without windows keeps the time through the system interface, made once for
+    // the process and kept.
+    if (ZVSystemObject == nullptr)
+        ASSERT_TRUE(ZVSystemInitialize());
     ZVObject *object = reinterpret_cast<ZVObject *>(&ctxt); // never dereferenced by the defaults
     EXPECT_EQ(ZVObjectGetType(object), kZVObjectTypeNone);
     EXPECT_EQ(ZVObjectMessage(object, ZVEmptyName, nullptr, false, false, false), kZVExecStatusNotHandled);
     EXPECT_EQ(ZVObjectFindHandler(object, kZVHandlerLookupMessage, ZVEmptyName), nullptr);
     EXPECT_FALSE(ZVObjectHasHandler(object, kZVHandlerLookupFunction, ZVEmptyName));
     EXPECT_EQ(ZVObjectHandleGetObject(nullptr), nullptr);
-    EXPECT_FALSE(ZVDisplayCheckAbortKey());
-    EXPECT_FALSE(ZVDisplayWait(0, true, true));
-    EXPECT_TRUE(ZVStacklistIsEmpty());
+    EXPECT_FALSE(ZVTheDisplayHost.Get().CheckAbortKey());
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(0, true, true));
+    EXPECT_TRUE(ZVTheStackHost.Get().StacklistIsEmpty());
     ZVStringRef file_name;
     EXPECT_FALSE(ZVDefaultStackGetFileName(file_name));
 
@@ -576,7 +584,8 @@ TEST_F(ExecContextTest, DefaultDisplayReadsThreeChannels)
         {"256,0,0", false, 0, 0, 0},
         {"1,2", false, 0, 0, 0},
         {"1,2,3,4", false, 0, 0, 0},
-        {"red", false, 0, 0, 0},
+        // The display's colour names are colour text too.
+        {"red", true, 65535, 0, 0},
         {"", false, 0, 0, 0},
         {"-1,0,0", false, 0, 0, 0},
     };
@@ -584,7 +593,7 @@ TEST_F(ExecContextTest, DefaultDisplayReadsThreeChannels)
     {
         ZVStringRef text = MakeString(c.text);
         ZVColor color{};
-        EXPECT_EQ(ZVDisplayParseColor(text, color), c.parses) << c.text;
+        EXPECT_EQ(ZVTheColorHost.Get().ParseColor(text, color), c.parses) << c.text;
         if (c.parses)
         {
             EXPECT_EQ(color.red, c.red) << c.text;

@@ -20,6 +20,7 @@
 
 #include "support/error_text.h"
 #include "support/script_runner.h"
+#include "support/display_host_double.h"
 
 #include <functional>
 #include <string>
@@ -46,7 +47,20 @@ int s_debugger_retries = 0;
 bool s_abort_key = false;
 uint16_t s_max_depth = 0;
 
-bool CheckAbortKey() { return s_abort_key; }
+bool AbortKeyPressed() { return s_abort_key; }
+
+// The display of these tests: the abort key and, where a test sets one, the wait are the test's.
+struct TestDisplay final : DisplayHostDouble
+{
+    bool (*abort_key)() = AbortKeyPressed;
+    bool (*wait)(double seconds, bool dispatch, bool any_event) = nullptr;
+    bool CheckAbortKey() override { return abort_key(); }
+    bool Wait(double seconds, bool dispatch, bool any_event) override
+    {
+        return wait != nullptr ? wait(seconds, dispatch, any_event)
+                               : DisplayHostDouble::Wait(seconds, dispatch, any_event);
+    }
+};
 std::string s_recorded;
 int s_messages = 0;
 // Run by the command "change".
@@ -125,14 +139,14 @@ namespace
 class HandlerCallTest : public ScriptTest
 {
 protected:
+    TestDisplay display;
+    ZVWiredScope<ZVDisplayHost> display_scope{ZVTheDisplayHost, &display};
+
     void SetUp() override
     {
         ScriptTest::SetUp();
         s_recorded.clear();
         s_messages = 0;
-        ZVDisplayServices display = {};
-        display.check_abort_key = CheckAbortKey;
-        ZVDisplayServicesInstall(&display);
         s_abort_key = false;
         s_max_depth = 0;
     }
@@ -142,7 +156,6 @@ protected:
         ZVDebugTraceFlag = false;
         s_change = nullptr;
         s_flaky_failures = s_debugger_offers = s_debugger_retries = 0;
-        ZVDisplayServicesInstall(nullptr);
         ScriptTest::TearDown();
     }
 
@@ -320,9 +333,8 @@ TEST_F(HandlerCallTest, InterruptsReachTightLoops)
     for (const char *loop : kLoops)
     {
         SCOPED_TRACE(loop);
-        ZVDisplayServices display = {};
-        display.check_abort_key = CountedAbortKey;
-        ZVDisplayServicesInstall(&display);
+        display.abort_key = CountedAbortKey;
+        display.wait = nullptr;
         s_abort_after = 1000;
         ResetOutput();
         EXPECT_EQ(RunBody(std::string("put 0 into x\n") + loop + "\ncollect x"),
@@ -330,9 +342,8 @@ TEST_F(HandlerCallTest, InterruptsReachTightLoops)
         EXPECT_EQ(s_recorded, "");
         EXPECT_EQ(Codes(ZVExecutionErrorList).substr(0, 3), "488");
 
-        display.check_abort_key = CheckAbortKey;
+        display.abort_key = AbortKeyPressed;
         display.wait = WaitThenAbort;
-        ZVDisplayServicesInstall(&display);
         ResetOutput();
         ZVHandlerlistDestruct(&list);
         std::string waiting = std::string("put 0 into x\n") + loop;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
+#include "support/stack_host_double.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -103,34 +104,36 @@ bool SendSetProp(ZVObject *object, ZVExecContext &ctxt, ZVNameRef set, ZVNameRef
 ZVNameRef CurrentPropSet(ZVObject *) { return ZVEmptyName; }
 void NoteChanged(ZVObject *, uint32_t) { g_changes++; }
 
-ZVCard *CurrentCard(ZVStack *stack)
-{
-    Fake *s = reinterpret_cast<Fake *>(stack);
-    return s->children.empty() ? nullptr : reinterpret_cast<ZVCard *>(s->children[0]);
-}
-
 bool Matches(Fake *child, ZVChunkType type)
 {
     return child->type == ZVObjectType(type) ||
            (type == kZVChunkTypeControl && child->type >= kZVObjectTypeGroup && child->type != kZVObjectTypeCard);
 }
 
-bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t qualifier, ZVObject *, uint32_t &r_count, bool)
+// The fakes as stacks and cards: a stack's first child is its current card.
+struct FakeStacks final : StackHostDouble
 {
-    r_count = 0;
-    for (Fake *child : reinterpret_cast<Fake *>(card)->children)
-        if (Matches(child, ZVChunkType(type)))
-            r_count++;
-    return true;
-}
-
-void StackCountChildren(ZVStack *stack, uint32_t type, uint32_t, ZVObject *, uint32_t &r_count)
-{
-    r_count = 0;
-    for (Fake *child : reinterpret_cast<Fake *>(stack)->children)
-        if (Matches(child, ZVChunkType(type)))
-            r_count++;
-}
+    ZVCard *GetCurrentCard(ZVStack *stack) override
+    {
+        Fake *s = reinterpret_cast<Fake *>(stack);
+        return s->children.empty() ? nullptr : reinterpret_cast<ZVCard *>(s->children[0]);
+    }
+    bool CardCountObjects(ZVCard *card, uint32_t type, uint32_t, ZVObject *, uint32_t &r_count, bool) override
+    {
+        r_count = 0;
+        for (Fake *child : reinterpret_cast<Fake *>(card)->children)
+            if (Matches(child, ZVChunkType(type)))
+                r_count++;
+        return true;
+    }
+    void CountChildren(ZVStack *stack, uint32_t type, uint32_t, ZVObject *, uint32_t &r_count) override
+    {
+        r_count = 0;
+        for (Fake *child : reinterpret_cast<Fake *>(stack)->children)
+            if (Matches(child, ZVChunkType(type)))
+                r_count++;
+    }
+};
 
 // The children of the current object that can hold the type: a stack's cards, a card's controls.
 bool FindChild(Fake *&x_current, ZVChunkType type, int32_t index, const std::string *name)
@@ -222,6 +225,8 @@ uint32_t PropertyId(const char *word)
 class PropertyExpressionTest : public ::testing::Test
 {
 protected:
+    FakeStacks stacks;
+    ZVWiredScope<ZVStackHost> stacks_scope{ZVTheStackHost, &stacks};
     ZVExecContext ctxt;
     std::vector<Fake *> all;
     Fake *field = nullptr, *graphic = nullptr, *button = nullptr;
@@ -264,11 +269,6 @@ protected:
         objects.get_current_prop_set_name = CurrentPropSet;
         objects.note_property_changed = NoteChanged;
         ZVObjectServicesInstall(&objects);
-        ZVStackServices stacks = {};
-        stacks.get_current_card = CurrentCard;
-        stacks.card_count_objects = CardCountObjects;
-        stacks.count_children = StackCountChildren;
-        ZVStackServicesInstall(&stacks);
         ZVChunkObjectServices lookups = {};
         lookups.object_by_name = ByName;
         lookups.object_by_ordinal = ByOrdinal;
@@ -288,7 +288,6 @@ protected:
     {
         ZVGlobalPropertyTableInstall(nullptr, 0);
         ZVChunkObjectServicesInstall(nullptr);
-        ZVStackServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVDefaultStack = nullptr;
         for (Fake *f : all)

@@ -10,6 +10,8 @@
 #include "script/exec_context.h"
 #include "script/number_format.h"
 #include "script/object_services.h"
+#include "script/color_host.h"
+#include "support/display_host_double.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +172,6 @@ protected:
     void TearDown() override
     {
         g_probe = nullptr;
-        ZVDisplayServicesInstall(nullptr);
         ZVExecContextDestroy(ctxt);
         ZVErrorListsFinalize();
         ZVFoundationFinalize();
@@ -549,23 +550,26 @@ TEST_F(PropertyTypesTest, CodesWithoutAFormReportInsteadOfStopping)
 
 // ---- Custom types ---------------------------------------------------------------------------
 
-bool ParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name)
+// Only "red" is a colour name.
+struct RedIsNamed final : ColorHostDouble
 {
-    if (ZVStringIsEqualToCString(text, "red", kZVStringOptionCompareFolded))
+    bool ParseColorWithName(ZVStringRef text, ZVColor &r_color, ZVStringRef &r_name) override
     {
-        r_color = ZVColor{0, 0xFFFF, 0, 0, 0};
-        r_name = ZVValueRetain(text);
-        return true;
+        if (ZVStringIsEqualToCString(text, "red", kZVStringOptionCompareFolded))
+        {
+            r_color = ZVColor{0, 0xFFFF, 0, 0, 0};
+            r_name = ZVValueRetain(text);
+            return true;
+        }
+        r_name = nullptr;
+        return ParseColor(text, r_color);
     }
-    r_name = nullptr;
-    return ZVDisplayParseColor(text, r_color);
-}
+};
 
 TEST_F(PropertyTypesTest, NamedColors)
 {
-    ZVDisplayServices display = {};
-    display.parse_color_with_name = ParseColorWithName;
-    ZVDisplayServicesInstall(&display);
+    RedIsNamed colors;
+    ZVWiredScope<ZVColorHost> naming(ZVTheColorHost, &colors);
 
     struct Case
     {

@@ -5,6 +5,8 @@
 
 #include "system/system.h"
 #include "script/handler_call.h"
+#include "script/stack_host.h"
+#include "script/display_host.h"
 #include "system/system_interface.h"
 
 using namespace stacktest;
@@ -88,11 +90,11 @@ TEST_F(CardTest, CountAndFindByTypePartAndOrdinal)
     for (const Count &c : counts)
     {
         uint32_t count = 99;
-        EXPECT_FALSE(ZVCardCountObjects(card, c.type, c.part, nullptr, count, true));
+        EXPECT_FALSE(ZVTheStackHost.Get().CardCountObjects(card, c.type, c.part, nullptr, count, true));
         EXPECT_EQ(count, c.expected) << c.type << "/" << c.part;
     }
     uint32_t upto = 0;
-    EXPECT_TRUE(ZVCardCountObjects(card, kZVObjectTypeButton, 0, b2, upto, true));
+    EXPECT_TRUE(ZVTheStackHost.Get().CardCountObjects(card, kZVObjectTypeButton, 0, b2, upto, true));
     EXPECT_EQ(upto, 2u);
 
     struct Find
@@ -133,10 +135,10 @@ TEST_F(CardTest, HyperCardAddressingCountsFieldsInTheBackgroundAndButtonsOnTheCa
     EXPECT_EQ(ZVCardFindObject(card, 11, nullptr, kZVObjectTypeField, 0), f2);
     EXPECT_EQ(ZVCardFindObject(card, 11, nullptr, kZVObjectTypeButton, 0), b1);
     uint32_t count = 0;
-    ZVCardCountObjects(card, kZVObjectTypeField, 0, nullptr, count, true);
+    ZVTheStackHost.Get().CardCountObjects(card, kZVObjectTypeField, 0, nullptr, count, true);
     EXPECT_EQ(count, 1u);
     // Without honouring addressing every field counts.
-    ZVCardCountObjects(card, kZVObjectTypeField, 0, nullptr, count, false);
+    ZVTheStackHost.Get().CardCountObjects(card, kZVObjectTypeField, 0, nullptr, count, false);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(ZVCardFindObject(card, 11, nullptr, kZVObjectTypeGroup, 0), bg);
 }
@@ -319,10 +321,9 @@ TEST_F(CardTest, MessagesSentInTimeReachTheCardThroughTheWait)
         ASSERT_TRUE(ZVSystemInitialize());
     ASSERT_TRUE(ZVDisplayNoneCreate());
     ZVDisplayInsertMessage(card, ZVNameLookupCString("later"), 0, 1, nullptr);
-    EXPECT_FALSE(ZVDisplayWait(1, true, true));
+    EXPECT_FALSE(ZVTheDisplayHost.Get().Wait(1, true, true));
     EXPECT_EQ(Heard(), std::vector<std::string>{"s:later"});
     ZVDisplayRelease();
-    ZVDisplayServicesInstall(nullptr);
 }
 
 } // namespace

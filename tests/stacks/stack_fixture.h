@@ -161,7 +161,6 @@ protected:
         ZVLockMessages = false;
         ZVErrorObject = nullptr;
         message_box_scope.reset();
-        ZVStackServicesInstall(nullptr);
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         // Installing the object model's services put in the global property table too.

@@ -6,10 +6,12 @@
 #include "objects/object_script.h"
 #include "script/support.h"
 #include "script/utilities.h"
+#include "script/stack_host.h"
 #include "stacks/stack_services.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack_view.h"
 #include "stacks/stack_window.h"
+#include "support/display_host_double.h"
 #include "support/redraw_doubles.h"
 #include "support/wired_scope.h"
 
@@ -44,9 +46,17 @@ struct RecordingDisplay : ZVDisplay
     }
 };
 
+// The messages the stacks schedule are not held: these tests have no clock.
+struct NoQueue final : DisplayHostDouble
+{
+    void DelayMessage(ZVObject *, ZVNameRef, uint32_t) override {}
+};
+
 class StackServicesTest : public StackFixture
 {
 protected:
+    NoQueue queue;
+    ZVWiredScope<ZVDisplayHost> queue_scope{ZVTheDisplayHost, &queue};
     RecordingDisplay display;
     // The stacks' windows are the recording display's: nothing is drawn into them.
     NoRedrawMarks no_marks;
@@ -146,20 +156,20 @@ TEST_F(StackServicesTest, TheToolAndItsCursor)
         ZVTool = c.tool;
         stack->mode = c.mode;
         stack->moreflags = c.cantselect ? kZVObjectMoreFlagCantSelect : 0;
-        EXPECT_EQ(ZVStackGetCurrentTool(stack), c.tool_in_effect) << c.tool << "/" << c.mode;
+        EXPECT_EQ(ZVTheStackHost.Get().GetCurrentTool(stack), c.tool_in_effect) << c.tool << "/" << c.mode;
         EXPECT_EQ(ZVStackGetToolCursorNumber(stack), c.cursor) << c.tool << "/" << c.mode;
     }
     ZVTool = kZVToolBrowse;
     stack->mode = kZVStackModeToplevel;
     stack->moreflags = 0;
     // Without a window nothing is set; with one the cursor is set when it changes.
-    ZVStackUpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
     EXPECT_TRUE(display.cursors.empty());
     stack->open();
     stack->window = reinterpret_cast<ZVWindowRef>(0x1);
-    ZVStackUpdateCursor(stack, false);
-    ZVStackUpdateCursor(stack, false);
-    ZVStackUpdateCursor(stack, true);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, true);
     // Over text the browse tool shows the text cursor, back to the arrow when the hold ends.
     ZVStackIncrementCursorHold(stack);
     ZVStackDecrementCursorHold(stack);
@@ -167,10 +177,10 @@ TEST_F(StackServicesTest, TheToolAndItsCursor)
     EXPECT_EQ(ZVTextCursorHold, 0);
     // Busy, then a locked script cursor, win over the tool's.
     ZVBusyCursor = true;
-    ZVStackUpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
     ZVLockCursor = true;
     ZVScriptCursor = 4;
-    ZVStackUpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
     EXPECT_EQ(display.cursors, (std::vector<ZVCursor *>{&builtin[8], &builtin[8], &builtin[9], &builtin[8],
                                                         &builtin[6], &builtin[4]}));
     ZVLockCursor = false;
@@ -181,10 +191,10 @@ TEST_F(StackServicesTest, TheToolAndItsCursor)
     EXPECT_EQ(ZVStackGetToolCursor(stack), &own);
     // Forgetting a built-in cursor makes the next update set it again.
     ZVScriptDefaultCursor = nullptr;
-    ZVStackUpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
     size_t count = display.cursors.size();
     ZVStackForgetCursor(stack);
-    ZVStackUpdateCursor(stack, false);
+    ZVTheStackHost.Get().UpdateCursor(stack, false);
     EXPECT_EQ(display.cursors.size(), count + 1);
     stack->close();
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "stacks/card_ring.h"
+#include "script/stack_host.h"
 
 using namespace stacktest;
 
@@ -130,7 +131,7 @@ TEST_F(StackTest, CardsSubstacksAndLookups)
     ZVStackAppendSubstack(stack, sub);
     EXPECT_EQ(sub->owner, stack);
     EXPECT_EQ(ZVStackGetSubstackByName(stack, ZVNameLookupCString("sub")), sub);
-    EXPECT_EQ(ZVStackFindStackByName(stack, ZVNameLookupCString("SUB")), sub);
+    EXPECT_EQ(ZVTheStackHost.Get().FindStackByName(stack, ZVNameLookupCString("SUB")), sub);
     EXPECT_EQ(ZVStackGetMainStack(sub), stack);
 
     // Each stack hands out its own ids.
@@ -138,15 +139,15 @@ TEST_F(StackTest, CardsSubstacksAndLookups)
     ASSERT_TRUE(ZVStackCreateCard(sub, sub_card));
     EXPECT_EQ(sub_card->id, 1002u);
     uint32_t count = 0;
-    ZVStackCountChildren(stack, kZVObjectTypeStack, 0, nullptr, count);
+    ZVTheStackHost.Get().CountChildren(stack, kZVObjectTypeStack, 0, nullptr, count);
     EXPECT_EQ(count, 1u);
-    ZVStackCountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
+    ZVTheStackHost.Get().CountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
     EXPECT_EQ(count, 3u);
     ZVCardSetMarked(ZVStackGetCardByNumber(stack, 3), true);
-    ZVStackSetMarkedFilter(stack);
-    ZVStackCountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
+    ZVTheStackHost.Get().SetMarkedFilter(stack);
+    ZVTheStackHost.Get().CountChildren(stack, kZVObjectTypeCard, 0, nullptr, count);
     EXPECT_EQ(count, 1u);
-    ZVStackClearMarkedFilter(stack);
+    ZVTheStackHost.Get().ClearMarkedFilter(stack);
 
     ASSERT_EQ(ZVStackCountCards(stack), 3u);
     ZVCard *second = ZVStackGetCardByNumber(stack, 2);
@@ -158,7 +159,7 @@ TEST_F(StackTest, CardsSubstacksAndLookups)
     EXPECT_EQ(ZVStackFindCard(stack, second->id), second);
     EXPECT_EQ(ZVStackFindCard(stack, 0), stack->curcard);
     EXPECT_EQ(ZVObjectGetCard(stack, second->id), second);
-    EXPECT_EQ(ZVStackGetCurrentCard(stack), stack->cards);
+    EXPECT_EQ(ZVTheStackHost.Get().GetCurrentCard(stack), stack->cards);
 
     // A card that leaves the stack leaves the id cache with it.
     ZVStackRemoveCard(stack, second);

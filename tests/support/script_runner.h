@@ -20,6 +20,7 @@
 
 #include "support/error_text.h"
 #include "support/message_box.h"
+#include "support/display_host_double.h"
 #include "support/wired_scope.h"
 
 #include <string>
@@ -115,6 +116,10 @@ struct ScriptCase
 class ScriptTest : public ::testing::Test
 {
 protected:
+    // The stand-in world has no system interface: its waits only let the time pass.
+    ClocklessDisplayHostDouble clockless_display;
+    ZVWiredScope<ZVDisplayHost> clockless_display_scope{ZVTheDisplayHost, &clockless_display};
+
     void SetUp() override
     {
         ASSERT_TRUE(ZVFoundationInitialize());

@@ -29,6 +29,8 @@
 
 #include "support/error_text.h"
 #include "support/script_runner.h"
+#include "support/display_host_double.h"
+#include "support/stack_host_double.h"
 
 #include <cstdlib>
 #include <string>
@@ -64,9 +66,20 @@ bool RecordWait(double seconds, bool dispatch, bool any_event)
     return false;
 }
 
+struct RecordingDisplay final : DisplayHostDouble
+{
+    bool Wait(double seconds, bool dispatch, bool any_event) override
+    {
+        return RecordWait(seconds, dispatch, any_event);
+    }
+};
+
 class CoreStatementsTest : public ScriptTest
 {
 protected:
+    RecordingDisplay display;
+    ZVWiredScope<ZVDisplayHost> display_scope{ZVTheDisplayHost, &display};
+
     void SetUp() override
     {
         ScriptTest::SetUp();
@@ -75,9 +88,6 @@ protected:
         ASSERT_TRUE(ZVDateNamesInitialise());
         ZVVariable *variable;
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("each"), variable));
-        ZVDisplayServices display = {};
-        display.wait = RecordWait;
-        ZVDisplayServicesInstall(&display);
         s_waits.clear();
     }
     void FillServices(ZVObjectServices &services) override { services.message = SendMessage; }
@@ -85,7 +95,6 @@ protected:
     {
         ZVEngineQuitFlag = 0;
         ZVEngineExitCode = 0;
-        ZVDisplayServicesInstall(nullptr);
         ZVDateNamesRelease();
         ScriptTest::TearDown();
     }
@@ -699,7 +708,10 @@ ZVObjectType FakeType(ZVObject *object)
                                       : kZVObjectTypeNone;
 }
 
-ZVCard *FakeCurrentCard(ZVStack *stack) { return reinterpret_cast<ZVCard *>(&s_card); }
+struct FakeStacks final : StackHostDouble
+{
+    ZVCard *GetCurrentCard(ZVStack *) override { return reinterpret_cast<ZVCard *>(&s_card); }
+};
 
 bool FakeByName(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, ZVChunkType type, int32_t qualifier,
                 ZVNameRef name, bool marked)
@@ -728,6 +740,9 @@ bool FakeByOrdinal(ZVExecContext &ctxt, ZVObject *&x_object, uint32_t &x_part, Z
 class ObjectListTest : public CoreStatementsTest
 {
 protected:
+    FakeStacks stacks;
+    ZVWiredScope<ZVStackHost> stacks_scope{ZVTheStackHost, &stacks};
+
     void SetUp() override
     {
         CoreStatementsTest::SetUp();
@@ -738,9 +753,6 @@ protected:
         services.message = SendMessage;
         services.get_type = FakeType;
         ZVObjectServicesInstall(&services);
-        ZVStackServices stacks = {};
-        stacks.get_current_card = FakeCurrentCard;
-        ZVStackServicesInstall(&stacks);
         ZVChunkObjectServices chunks = {};
         chunks.object_by_name = FakeByName;
         chunks.object_by_ordinal = FakeByOrdinal;
@@ -751,7 +763,6 @@ protected:
     {
         ZVDefaultStack = nullptr;
         ZVChunkObjectServicesInstall(nullptr);
-        ZVStackServicesInstall(nullptr);
         CoreStatementsTest::TearDown();
     }
     // Runs the body and answers the routine the first error names ("" for another error).

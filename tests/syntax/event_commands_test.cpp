@@ -16,6 +16,7 @@
 #include "script/parameter.h"
 #include "script/property_expression.h"
 #include "script/variable.h"
+#include "script/display_host.h"
 #include "syntax/command_table.h"
 #include "syntax/event_commands.h"
 
@@ -24,6 +25,7 @@
 #include "objects/object_fixture.h"
 #include "support/error_text.h"
 #include "support/script_runner.h"
+#include "support/display_host_double.h"
 
 #include <string>
 #include <vector>
@@ -315,7 +317,7 @@ protected:
         button->owner = card;
         other = MakeObject(stack, "other");
         other->owner = card;
-        pending_before = ZVDisplayGetPendingMessageCount();
+        pending_before = ZVTheDisplayHost.Get().GetPendingMessageCount();
     }
     void TearDown() override
     {
@@ -399,18 +401,21 @@ bool RecordSendInTime(ZVObject *object, ZVNameRef message, double seconds, ZVPar
     ZVResultSetCString(std::to_string(s_delayed.size()).c_str());
     return true;
 }
-uint32_t DelayedCount() { return uint32_t(s_delayed.size()); }
 std::vector<uint32_t> s_cancelled;
-void RecordCancel(uint32_t id) { s_cancelled.push_back(id); }
+struct RecordingQueue final : DisplayHostDouble
+{
+    bool SendMessageInTime(ZVObject *object, ZVNameRef message, double seconds, ZVParameter *parameters) override
+    {
+        return RecordSendInTime(object, message, seconds, parameters);
+    }
+    void CancelMessageId(uint32_t id) override { s_cancelled.push_back(id); }
+    uint32_t GetPendingMessageCount() override { return uint32_t(s_delayed.size()); }
+};
 
 TEST_F(MessageCommandsTest, SendInTimeQueuesAPendingMessage)
 {
-    ZVDisplayServices saved = ZVDisplayServicesGet();
-    ZVDisplayServices display = saved;
-    display.send_in_time = RecordSendInTime;
-    display.cancel_message_id = RecordCancel;
-    display.get_pending_message_count = DelayedCount;
-    ZVDisplayServicesInstall(&display);
+    RecordingQueue display;
+    ZVWiredScope<ZVDisplayHost> recording(ZVTheDisplayHost, &display);
     s_delayed.clear();
     s_cancelled.clear();
     pending_before = 0;
@@ -418,7 +423,7 @@ TEST_F(MessageCommandsTest, SendInTimeQueuesAPendingMessage)
               kZVExecStatusNormal)
         << Errors();
     // Nothing ran yet: the message waits in the display's queue, and the result is its id.
-    EXPECT_EQ(ZVDisplayGetPendingMessageCount(), pending_before + 1);
+    EXPECT_EQ(ZVTheDisplayHost.Get().GetPendingMessageCount(), pending_before + 1);
     EXPECT_EQ(Log(), "1");
     // Ticks without a unit word; milliseconds as given. Two sends of one message both wait,
     // each with its own parameters.
@@ -434,7 +439,6 @@ TEST_F(MessageCommandsTest, SendInTimeQueuesAPendingMessage)
     EXPECT_EQ(s_delayed[3], "ping@250,3");
     ASSERT_EQ(s_cancelled.size(), 1u);
     EXPECT_EQ(s_cancelled[0], 2u);
-    ZVDisplayServicesInstall(&saved);
 }
 
 TEST_F(MessageCommandsTest, DispatchBindsVariablesByReference)

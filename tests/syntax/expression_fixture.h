@@ -10,6 +10,7 @@
 #include "script/exec_context.h"
 #include "script/expression.h"
 #include "script/variable.h"
+#include "support/display_host_double.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ class SyntaxExpressionTest : public ::testing::Test
 {
 protected:
     ZVExecContext ctxt;
+    // No system interface here: the display's waits only let the time pass.
+    ClocklessDisplayHostDouble clockless_display;
+    ZVWiredScope<ZVDisplayHost> clockless_display_scope{ZVTheDisplayHost, &clockless_display};
 
     void SetUp() override
     {

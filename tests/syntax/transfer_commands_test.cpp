@@ -22,6 +22,7 @@
 
 #include "support/error_text.h"
 #include "support/script_runner.h"
+#include "support/display_host_double.h"
 
 #include <string>
 
@@ -432,31 +433,21 @@ const Case kCases[] = {
 };
 
 // The colour names the palette cases use, in place of the display's table.
-bool ParseColor(ZVStringRef text, ZVColor &r_color)
+struct PaletteColors final : ColorHostDouble
 {
-    std::string name = Text(text);
-    r_color = ZVColor{};
-    return name == "red" || name == "blue";
-}
+    bool ParseColor(ZVStringRef text, ZVColor &r_color) override
+    {
+        std::string name = Text(text);
+        r_color = ZVColor{};
+        return name == "red" || name == "blue";
+    }
+};
 
 class TransferCommandsTest : public ScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        saved_display = ZVDisplayServicesGet();
-        ZVDisplayServices display = saved_display;
-        display.parse_color = ParseColor;
-        ZVDisplayServicesInstall(&display);
-    }
-    void TearDown() override
-    {
-        ZVDisplayServicesInstall(&saved_display);
-        ScriptTest::TearDown();
-    }
-
-    ZVDisplayServices saved_display;
+    PaletteColors colors;
+    ZVWiredScope<ZVColorHost> colors_scope{ZVTheColorHost, &colors};
 
     void Check(const Case &c)
     {

@@ -8,8 +8,10 @@
 #include "system/secure_mode.h"
 #include "system/system_files.h"
 #include "script/object_services.h"
+#include "support/stack_host_double.h"
 
 #include <cmath>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -446,10 +448,13 @@ namespace
 
 const char *s_stack_file_name = nullptr;
 
-bool StackFileName(ZVStack *stack, ZVStringRef &r_file_name)
+struct StackFileNames final : StackHostDouble
 {
-    return s_stack_file_name != nullptr && ZVStringCreateWithCString(s_stack_file_name, r_file_name);
-}
+    bool GetFileName(ZVStack *, ZVStringRef &r_file_name) override
+    {
+        return s_stack_file_name != nullptr && ZVStringCreateWithCString(s_stack_file_name, r_file_name);
+    }
+};
 
 } // namespace
 
@@ -460,11 +465,10 @@ TEST_F(SystemTest, ResourcesFolderAndTheAbsentExtras)
     EXPECT_EQ(Utf8AndRelease(folder), "");
 
     // Otherwise the default stack's folder, or nothing without one.
-    ZVStackServices services = {};
-    services.get_file_name = StackFileName;
-    ZVStackServicesInstall(&services);
+    StackFileNames stacks;
+    std::optional<ZVWiredScope<ZVStackHost>> named(std::in_place, ZVTheStackHost, &stacks);
     ZVStack *saved = ZVDefaultStack;
-    ZVDefaultStack = reinterpret_cast<ZVStack *>(&services);
+    ZVDefaultStack = reinterpret_cast<ZVStack *>(&stacks);
     struct Case
     {
         const char *file_name;
@@ -481,7 +485,7 @@ TEST_F(SystemTest, ResourcesFolderAndTheAbsentExtras)
     ASSERT_TRUE(ZVSystemGetResourcesFolder(false, folder));
     EXPECT_EQ(Utf8AndRelease(folder), "");
     ZVDefaultStack = saved;
-    ZVStackServicesInstall(nullptr);
+    named.reset();
 
     uint32_t type = 0;
     EXPECT_TRUE(ZVSystemGetProcessType(type));

@@ -81,7 +81,6 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         ZVTextArrows = saved_arrows;
         ZVBlinkRate = saved_blink;
         ZVChunkObjectServicesInstall(nullptr);

@@ -104,7 +104,6 @@ protected:
         ZVFontListDestroy(list);
         ZVGfxLayerFinalize();
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
         std::remove(path.c_str());
         rmdir(folder.c_str());
     }

@@ -69,7 +69,6 @@ protected:
         ZVFontListDestroy(list);
         ZVGfxLayerFinalize();
         ZVDisplayRelease();
-        ZVDisplayServicesInstall(nullptr);
     }
 
     std::string Run(const std::string &body) { return RunStackTest(stack, "on test\n" + body + "\nend test\n"); }

@@ -304,9 +304,6 @@ bool ZVEngineAddArgument(ZVStringRef argument)
 void ZVEngineInstallBaseServices()
 {
     ZVSyntaxInstallFactories();
-    ZVModuleServices modules = ZVModuleServicesGet();
-    modules.message_box_show = ZVMessageBoxShow;
-    ZVModuleServicesInstall(&modules);
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)

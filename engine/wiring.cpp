@@ -21,6 +21,8 @@
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
 #include "modules/message_box.h"
+#include "modules/message_box_script_host.h"
+#include "modules/pasteboard_script_host.h"
 #include "modules/window_input.h"
 #include "net/alternate_languages.h"
 #include "net/script_host.h"
@@ -28,6 +30,8 @@
 #include "objects/dispatcher_mode.h"
 #include "script/color_host.h"
 #include "script/display_host.h"
+#include "script/field_host.h"
+#include "script/module_host.h"
 #include "script/screen_host.h"
 #include "script/stack_host.h"
 #include "script/system_hooks.h"
@@ -44,6 +48,7 @@
 #include "system/process.h"
 #include "system/system_externals.h"
 #include "text/field.h"
+#include "text/field_script_host.h"
 #include "text/field_transfer.h"
 #include "text/font_commands.h"
 #include "text/font_drawing.h"
@@ -97,6 +102,12 @@ void ZVEngineWire()
     ZVTheStackHost.Wire(&s_stacks);
     static ZVRedrawScreen s_screen;
     ZVTheScreenHost.Wire(&s_screen);
+    static ZVFieldScriptHost s_fields;
+    ZVTheFieldHost.Wire(&s_fields);
+    static ZVPasteboardScriptHost s_transfer_keys;
+    ZVTheTransferKeysHost.Wire(&s_transfer_keys);
+    static ZVMessageBoxScriptHost s_message_box;
+    ZVTheMessageBoxHost.Wire(&s_message_box);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

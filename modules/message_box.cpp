@@ -15,6 +15,8 @@
 #include "script/name_constants.h"
 #include "script/stack_host.h"
 #include "stacks/stack.h"
+#include "modules/message_box_script_host.h"
+#include "script/field_host.h"
 
 namespace
 {
@@ -75,6 +77,8 @@ void ZVMessageBoxForget()
     s_looked_up = false;
 }
 
+void ZVMessageBoxScriptHost::Show(ZVValueRef value) { ZVMessageBoxShow(value); }
+
 void ZVMessageBoxShow(ZVValueRef value)
 {
     ZVStringRef text;
@@ -113,7 +117,7 @@ void ZVMessageBoxShow(ZVValueRef value)
         ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
         ZVObject *field = card != nullptr ? ZVCardFindFirstField(card) : nullptr;
         if (field != nullptr)
-            ZVFieldSetPlainText(field, nullptr, text, 0);
+            ZVTheFieldHost.Get().SetPlainText(field, nullptr, text);
     }
     ZVValueRelease(text);
 }

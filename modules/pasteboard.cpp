@@ -32,6 +32,7 @@
 #include "stacks/card.h"
 #include "stacks/stack.h"
 #include "text/field.h"
+#include "modules/pasteboard_script_host.h"
 
 const ZVExecMethodInfo kZVPasteboardCopyMethod = {"Pasteboard.Copy", 0};
 const ZVExecMethodInfo kZVPasteboardCutMethod = {"Pasteboard.Cut", 0};
@@ -260,12 +261,12 @@ void ZVPasteboardEvalClipboard(ZVExecContext &ctxt, ZVNameRef &r_result)
 void ZVPasteboardEvalClipboardKeys(ZVExecContext &ctxt, ZVStringRef &r_keys) { Keys(ctxt, ZVClipboardData, r_keys); }
 void ZVPasteboardEvalDragDropKeys(ZVExecContext &ctxt, ZVStringRef &r_keys) { Keys(ctxt, ZVDragData, r_keys); }
 
-void ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ZVExecContext &, ZVNameRef key, bool &r_result)
+void ZVPasteboardScriptHost::EvalIsAmongTheKeysOfTheClipboardData(ZVExecContext &, ZVNameRef key, bool &r_result)
 {
     r_result = IsAmong(ZVClipboardData, key);
 }
 
-void ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ZVExecContext &, ZVNameRef key, bool &r_result)
+void ZVPasteboardScriptHost::EvalIsAmongTheKeysOfTheDragData(ZVExecContext &, ZVNameRef key, bool &r_result)
 {
     r_result = IsAmong(ZVDragData, key);
 }
@@ -538,9 +539,4 @@ void ZVPasteboardInstall()
     services.image_data = ImageData;
     services.paste = ZVDispatchPaste;
     ZVSelectionServicesInstall(&services);
-
-    ZVModuleServices module = ZVModuleServicesGet();
-    module.eval_is_among_the_keys_of_the_clipboard_data = ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData;
-    module.eval_is_among_the_keys_of_the_drag_data = ZVPasteboardEvalIsAmongTheKeysOfTheDragData;
-    ZVModuleServicesInstall(&module);
 }

@@ -34,8 +34,6 @@ bool ZVPasteboardListKeys(ZVTransferData *data, char delimiter, ZVStringRef &r_k
 void ZVPasteboardEvalClipboard(ZVExecContext &ctxt, ZVNameRef &r_result);
 void ZVPasteboardEvalClipboardKeys(ZVExecContext &ctxt, ZVStringRef &r_keys);
 void ZVPasteboardEvalDragDropKeys(ZVExecContext &ctxt, ZVStringRef &r_keys);
-void ZVPasteboardEvalIsAmongTheKeysOfTheClipboardData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
-void ZVPasteboardEvalIsAmongTheKeysOfTheDragData(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
 void ZVPasteboardEvalDragSource(ZVExecContext &ctxt, ZVStringRef &r_result);
 void ZVPasteboardEvalDragDestination(ZVExecContext &ctxt, ZVStringRef &r_result);
 

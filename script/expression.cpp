@@ -35,6 +35,7 @@
 #include "script/syntax_trace.h"
 #include "script/text_chunks.h"
 #include "script/variable.h"
+#include "script/module_host.h"
 
 
 // ---- The base --------------------------------------------------------------------------------------
@@ -1179,9 +1180,9 @@ void ZVIsOperator::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
         if (!ZVExecContextEvalExprKind4(ctxt, right, 269, key))
             return;
         if (form == kZVIsFormAmongDragData || form == kZVIsFormNotAmongDragData)
-            ZVModuleServicesGet().eval_is_among_the_keys_of_the_drag_data(ctxt, key, result);
+            ZVTheTransferKeysHost.Get().EvalIsAmongTheKeysOfTheDragData(ctxt, key, result);
         else
-            ZVModuleServicesGet().eval_is_among_the_keys_of_the_clipboard_data(ctxt, key, result);
+            ZVTheTransferKeysHost.Get().EvalIsAmongTheKeysOfTheClipboardData(ctxt, key, result);
         ZVValueRelease(key);
         break;
     }

@@ -1,12 +1,8 @@
-// What the script core needs of the script modules and of the text layer, both built above it:
-// the records that describe script-visible enumerations, word sets and custom types (the
-// property conversions read them), the engine-wide
-// flags the parsers consult ("explicitvariables", "preservevariables"), the few field
-// operations the property path calls, and the module routines the core itself runs (the
-// clipboard's and drag data's keys, the message box). The modules declare their own records
-// with these shapes; the text layer and the modules fill their tables when they start. Until
-// then a field operation answers "not available" (false) and changes nothing, no key is among
-// the transfer data's, and the message box shows nothing.
+// What the script core shares with the script modules: the records that describe script-visible
+// enumerations, word sets and custom types (the property conversions read them) and the
+// engine-wide flags the parsers consult ("explicitvariables", "preservevariables"). The modules
+// declare their own records with these shapes. The field operations the property path calls
+// are script/field_host.h's; the module routines the core itself runs, script/module_host.h's.
 #pragma once
 
 #include "system/settings.h"
@@ -80,44 +76,3 @@ void ZVEngineGetExplicitVariables(ZVExecContext &ctxt, bool &r_value);
 void ZVEngineSetExplicitVariables(ZVExecContext &ctxt, bool value);
 void ZVEngineGetPreserveVariables(ZVExecContext &ctxt, bool &r_value);
 void ZVEngineSetPreserveVariables(ZVExecContext &ctxt, bool value);
-
-// ---- Fields ---------------------------------------------------------------------------------
-
-// The last character position of any field text: start and end both this value address the
-// end of the text.
-constexpr uint32_t kZVFieldTextEnd = 2147483647;
-
-struct ZVFieldServices
-{
-    // Replaces the characters from start to end of the field's text on the card (none: its
-    // current card) with the text and lays the field out again.
-    bool (*set_text_range)(ZVObject *field, ZVObject *card, uint32_t start, uint32_t end, ZVStringRef text,
-                           uint8_t flag);
-    // Replaces the whole text, splitting it into paragraphs at LF.
-    bool (*set_plain_text)(ZVObject *field, ZVObject *card, ZVStringRef text, uint8_t formatted);
-};
-
-// Installs the text layer's table: every entry it leaves empty keeps the default. None
-// restores all defaults.
-void ZVFieldServicesInstall(const ZVFieldServices *services);
-
-bool ZVFieldSetTextRange(ZVObject *field, ZVObject *card, uint32_t start, uint32_t end, ZVStringRef text,
-                         uint8_t flag);
-bool ZVFieldSetPlainText(ZVObject *field, ZVObject *card, ZVStringRef text, uint8_t formatted);
-
-// ---- Module routines ------------------------------------------------------------------------
-
-struct ZVModuleServices
-{
-    // Whether the key names a type the clipboard data or the drag data holds (the Pasteboard
-    // module's). Default: false.
-    void (*eval_is_among_the_keys_of_the_clipboard_data)(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
-    void (*eval_is_among_the_keys_of_the_drag_data)(ZVExecContext &ctxt, ZVNameRef key, bool &r_result);
-    // Shows a value put into the message-box variable "msg". Default: nothing.
-    void (*message_box_show)(ZVValueRef value);
-};
-
-// Installs a module's entries: every entry left empty keeps its default. None restores all
-// defaults.
-void ZVModuleServicesInstall(const ZVModuleServices *services);
-const ZVModuleServices &ZVModuleServicesGet();

@@ -11,6 +11,7 @@
 #include "script/number_format.h"
 #include "script/object_services.h"
 #include "script/utilities.h"
+#include "script/field_host.h"
 
 #include <cerrno>
 #include <climits>
@@ -1136,7 +1137,7 @@ void ZVFieldChunkPrepareRange(ZVExecContext &ctxt, ZVObject *field, ZVObject *ca
         ctxt.status = kZVExecStatusError;
         return;
     }
-    ZVFieldSetTextRange(field, card, kZVFieldTextEnd, kZVFieldTextEnd, tail, 0);
+    ZVTheFieldHost.Get().SetTextRange(field, card, kZVFieldTextEnd, kZVFieldTextEnd, tail);
     ZVValueRelease(tail);
     ZVValueRelease(string);
 }

@@ -30,6 +30,7 @@
 #include "script/object_services.h"
 #include "script/record_pool.h"
 #include "script/variable_slot.h"
+#include "script/module_host.h"
 
 ZVVariable *ZVGlobalVariables = nullptr;
 ZVWatchedVariable *ZVWatchedVariableTable = nullptr;
@@ -954,7 +955,7 @@ static __attribute__((noinline)) void NotifyMirrorsAndWatches(ZVVariable *variab
         ZVStringRef text;
         if (ValueAsText(variable, ctxt, text))
         {
-            ZVModuleServicesGet().message_box_show(reinterpret_cast<ZVValueRef>(text));
+            ZVTheMessageBoxHost.Get().Show(reinterpret_cast<ZVValueRef>(text));
             ZVValueRelease(text);
         }
     }

@@ -17,6 +17,7 @@
 #include "stacks/stack.h"
 #include "objects/stack_object_services.h"
 #include "stacks/stack_services.h"
+#include "text/field_script_host.h"
 #include "text/paragraph_layout.h"
 
 ZVField *ZVFocusedField = nullptr;
@@ -721,7 +722,9 @@ bool ChunkPutText(ZVExecContext &ctxt, ZVObject *object, uint32_t part, ZVString
 
 uint32_t CardIdOf(ZVObject *card) { return card != nullptr ? card->id : 0; }
 
-bool ServiceSetTextRange(ZVObject *object, ZVObject *card, uint32_t start, uint32_t end, ZVStringRef text, uint8_t)
+} // namespace
+
+bool ZVFieldScriptHost::SetTextRange(ZVObject *object, ZVObject *card, uint32_t start, uint32_t end, ZVStringRef text)
 {
     ZVField *field = ZVObjectAsField(object);
     if (field == nullptr)
@@ -730,13 +733,11 @@ bool ServiceSetTextRange(ZVObject *object, ZVObject *card, uint32_t start, uint3
                                int32_t(end > 0x7FFFFFFF ? 0x7FFFFFFF : end), text);
 }
 
-bool ServiceSetPlainText(ZVObject *object, ZVObject *card, ZVStringRef text, uint8_t)
+bool ZVFieldScriptHost::SetPlainText(ZVObject *object, ZVObject *card, ZVStringRef text)
 {
     ZVField *field = ZVObjectAsField(object);
     return field != nullptr && ZVFieldSetPlainTextOfCard(field, CardIdOf(card), text);
 }
-
-} // namespace
 
 const ZVFieldSettings *ZVFieldOwnSettings::Find(ZVObject *owner)
 {
@@ -752,10 +753,6 @@ void ZVFieldsInitialize()
     ZVFieldTransferInstall();
     ZVFieldRegisterPropertyTable();
     ZVStackRegisterChildConstructor(kZVFieldTag, NewField);
-    ZVFieldServices services = {};
-    services.set_text_range = ServiceSetTextRange;
-    services.set_plain_text = ServiceSetPlainText;
-    ZVFieldServicesInstall(&services);
     ZVChunkObjectServices chunks = ZVChunkObjectServicesGet();
     if (chunks.get_text != ChunkGetText)
     {

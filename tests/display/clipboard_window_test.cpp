@@ -66,7 +66,6 @@ protected:
         ZVTransferDataFinalize();
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
     std::string Run(const std::string &body)

@@ -44,7 +44,6 @@ protected:
     void TearDown() override
     {
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -70,7 +70,6 @@ protected:
         ZVMouseStack = nullptr;
         ZVObjectNameStackHooksInstall(nullptr);
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -33,7 +33,6 @@ protected:
         ZVTransferDataFinalize();
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         InterfaceTest::TearDown();
     }
     std::string Run(const std::string &body) { return RunAll(stack, {body})[0]; }

@@ -11,6 +11,7 @@
 #include "script/number_format.h"
 #include "script/object_services.h"
 #include "script/color_host.h"
+#include "script/field_host.h"
 #include "support/display_host_double.h"
 
 #include <gtest/gtest.h>
@@ -747,32 +748,37 @@ TEST_F(PropertyTypesTest, ColoursAndRectanglesInTheirTypedForms)
 // The last characters of a text value go to the end of the field before a property is
 // applied to a range past its end.
 std::string g_field_text;
-bool SetTextRange(ZVObject *, ZVObject *, uint32_t start, uint32_t end, ZVStringRef text, uint8_t)
+struct FieldEnd final : ZVFieldHost
 {
-    if (start != kZVFieldTextEnd || end != kZVFieldTextEnd)
-        return false;
-    g_field_text += Text(text);
-    return true;
-}
+    bool SetTextRange(ZVObject *, ZVObject *, uint32_t start, uint32_t end, ZVStringRef text) override
+    {
+        if (start != kZVFieldTextEnd || end != kZVFieldTextEnd)
+            return false;
+        g_field_text += Text(text);
+        return true;
+    }
+    bool SetPlainText(ZVObject *, ZVObject *, ZVStringRef) override { return false; }
+};
 
 TEST_F(PropertyTypesTest, FieldRangesPastTheEndGetTheMissingText)
 {
-    ZVFieldServices fields = {};
-    fields.set_text_range = SetTextRange;
-    ZVFieldServicesInstall(&fields);
-    g_field_text = "abc";
-    ZVStringRef text;
-    ASSERT_TRUE(ZVStringCreateWithCString("abcdef", text));
-    uint32_t start = 0, end = 0;
-    ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 0, start, end);
-    EXPECT_EQ(g_field_text, "abc");
-    ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 3, start, end);
-    EXPECT_EQ(g_field_text, "abcdef");
-    EXPECT_EQ(start, 3u);
-    EXPECT_EQ(end, 6u);
-    ZVValueRelease(text);
-    ZVFieldServicesInstall(nullptr);
-    EXPECT_FALSE(ZVFieldSetTextRange(nullptr, nullptr, 0, 0, ZVEmptyString, 0));
+    {
+        FieldEnd fields;
+        ZVWiredScope<ZVFieldHost> appending(ZVTheFieldHost, &fields);
+        g_field_text = "abc";
+        ZVStringRef text;
+        ASSERT_TRUE(ZVStringCreateWithCString("abcdef", text));
+        uint32_t start = 0, end = 0;
+        ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 0, start, end);
+        EXPECT_EQ(g_field_text, "abc");
+        ZVFieldChunkPrepareRange(ctxt, nullptr, nullptr, reinterpret_cast<ZVValueRef>(text), 3, 6, 3, start, end);
+        EXPECT_EQ(g_field_text, "abcdef");
+        EXPECT_EQ(start, 3u);
+        EXPECT_EQ(end, 6u);
+        ZVValueRelease(text);
+    }
+    // The text layer's own: no field, no text.
+    EXPECT_FALSE(ZVTheFieldHost.Get().SetTextRange(nullptr, nullptr, 0, 0, ZVEmptyString));
 }
 
 } // namespace

@@ -49,7 +49,6 @@ protected:
     void TearDown() override
     {
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -87,7 +87,6 @@ protected:
         if (field->font == nullptr)
             ZVFontRelease(own);
         ZVFontRelease(mono);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

@@ -104,7 +104,6 @@ protected:
         ZVTransferDataFinalize();
         ZVDisplayRelease();
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

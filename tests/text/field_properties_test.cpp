@@ -56,7 +56,6 @@ protected:
         if (field->opened > 0)
             field->close();
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

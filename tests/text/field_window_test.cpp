@@ -84,7 +84,6 @@ protected:
         ZVTextArrows = saved_arrows;
         ZVBlinkRate = saved_blink;
         ZVChunkObjectServicesInstall(nullptr);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -98,7 +98,6 @@ protected:
         if (field->font == nullptr)
             ZVFontRelease(own);
         ZVFontRelease(font);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

@@ -63,7 +63,6 @@ protected:
         if (field->font == nullptr)
             ZVFontRelease(own);
         ZVFontRelease(font);
-        ZVFieldServicesInstall(nullptr);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);

@@ -88,7 +88,6 @@
 #include "script/variable.h"
 #include "script/stack_host.h"
 #include "script/display_host.h"
-#include "syntax/factories.h"
 #include "syntax/self_parsing_functions.h"
 #include "stacks/card.h"
 
@@ -303,7 +302,6 @@ bool ZVEngineAddArgument(ZVStringRef argument)
 
 void ZVEngineInstallBaseServices()
 {
-    ZVSyntaxInstallFactories();
 }
 
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)

@@ -29,11 +29,13 @@
 #include "net/socket_table.h"
 #include "objects/dispatcher_mode.h"
 #include "script/color_host.h"
+#include "script/debugger_evaluation_retry.h"
 #include "script/display_host.h"
 #include "script/field_host.h"
 #include "script/module_host.h"
 #include "script/screen_host.h"
 #include "script/stack_host.h"
+#include "script/syntax_services.h"
 #include "script/system_hooks.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
@@ -44,6 +46,7 @@
 #include "stacks/stack_mode.h"
 #include "stacks/stack_script_host.h"
 #include "stacks/stack_window_client.h"
+#include "syntax/factories.h"
 #include "system/mode_hooks.h"
 #include "system/process.h"
 #include "system/system_externals.h"
@@ -108,6 +111,10 @@ void ZVEngineWire()
     ZVTheTransferKeysHost.Wire(&s_transfer_keys);
     static ZVMessageBoxScriptHost s_message_box;
     ZVTheMessageBoxHost.Wire(&s_message_box);
+    static ZVDebuggerEvaluationRetry s_retry;
+    ZVTheEvaluationRetryHost.Wire(&s_retry);
+    static ZVSyntaxFactories s_syntax;
+    ZVTheSyntaxFactory.Wire(&s_syntax);
 
     // Graphics: the drawing contexts draw the image layer's patterns, the display's theme parts
     // and the text layer's fonts; the object model holds patterns in the image layer's cache;

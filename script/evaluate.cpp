@@ -18,14 +18,6 @@
 namespace
 {
 
-// The debugger is offered the error only while it is active and no try statement is running.
-bool DebuggerCanOffer(ZVExecContext &) { return ZVDebugIsActive() && ZVExecTryDepth == 0; }
-bool DebuggerOffer(ZVExecContext &ctxt, uint16_t line, uint16_t column, int32_t code)
-{
-    return ZVDebugTraceError(ctxt, line, column, uint16_t(code));
-}
-bool Aborting() { return ZVExecAbort; }
-
 bool IsNumericRequest(ZVExecValueTag tag)
 {
     return tag == kZVExecValueTagUInt || tag == kZVExecValueTagInt || tag == kZVExecValueTagDouble;
@@ -195,11 +187,12 @@ template <typename Step> bool Retry(ZVExecContext &ctxt, uint16_t line, uint16_t
     {
         if (step() && !ZVExecContextHasError(ctxt))
             return true;
-        if (ZVEvaluationRetry.can_offer(ctxt) && !ZVEvaluationRetry.is_aborting())
+        ZVEvaluationRetryHost &retry = ZVTheEvaluationRetryHost.Get();
+        if (retry.CanOffer(ctxt) && !retry.IsAborting())
         {
-            bool again = ZVEvaluationRetry.offer(ctxt, line, column, code);
+            bool again = retry.Offer(ctxt, line, column, code);
             ctxt.status = kZVExecStatusNormal;
-            if (again && !ZVEvaluationRetry.is_aborting())
+            if (again && !retry.IsAborting())
                 continue;
         }
         return Fail(ctxt, code);
@@ -208,7 +201,7 @@ template <typename Step> bool Retry(ZVExecContext &ctxt, uint16_t line, uint16_t
 
 } // namespace
 
-ZVEvaluationRetryHooks ZVEvaluationRetry = {DebuggerCanOffer, DebuggerOffer, Aborting};
+ZVWired<ZVEvaluationRetryHost> ZVTheEvaluationRetryHost("the evaluation retry host");
 
 // ---- Required --------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "script/exec_context.h"
 #include "script/exec_value.h"
 
@@ -105,17 +106,21 @@ bool ZVExecContextTryToEvalParameter(ZVExecContext &ctxt, ZVParameter *parameter
 bool ZVExecContextTryToStore(ZVExecContext &ctxt, ZVVariableReference *reference, uint16_t line, uint16_t column,
                              int32_t code, ZVExecValue &x_value);
 
-// What the retry asks of the debugger and the statement loop. The defaults read the interpreter
-// state of the statement loop and offer the error through ZVDebugTraceError; tests replace them.
-struct ZVEvaluationRetryHooks
+// What the retry asks of the debugger and the statement loop; the debugger answers
+// (script/debugger_evaluation_retry.h), and tests stand in for it.
+class ZVEvaluationRetryHost
 {
+public:
     // The debugger is active (tracing or breakpoints), no try statement is running and no
     // statement list runs through an object's do-message operation.
-    bool (*can_offer)(ZVExecContext &ctxt);
+    virtual bool CanOffer(ZVExecContext &ctxt) = 0;
     // Offers the error; true when a debugger handler asked for the step to be retried.
-    bool (*offer)(ZVExecContext &ctxt, uint16_t line, uint16_t column, int32_t code);
+    virtual bool Offer(ZVExecContext &ctxt, uint16_t line, uint16_t column, int32_t code) = 0;
     // The running script is being aborted.
-    bool (*is_aborting)();
+    virtual bool IsAborting() = 0;
+
+protected:
+    ~ZVEvaluationRetryHost() = default;
 };
 
-extern ZVEvaluationRetryHooks ZVEvaluationRetry;
+extern ZVWired<ZVEvaluationRetryHost> ZVTheEvaluationRetryHost;

@@ -1559,7 +1559,7 @@ struct ExpressionParser
         {
             bool with_the = the;
             the = false;
-            ZVExpression *function = ZVNewFunction(row->token_id);
+            ZVExpression *function = ZVTheSyntaxFactory.Get().NewFunction(row->token_id);
             if (function == nullptr)
                 return Fail(110);
             ZVScriptPoint after = sp;
@@ -1641,7 +1641,7 @@ struct ExpressionParser
                          (current->left != nullptr && current->right == nullptr);
             if (unary)
             {
-                ZVExpression *sign = ZVNewOperator(row->token_id);
+                ZVExpression *sign = ZVTheSyntaxFactory.Get().NewOperator(row->token_id);
                 if (sign == nullptr)
                     return kZVParseStatusError;
                 if (sign->parse(sp, the) == kZVParseStatusError)
@@ -1661,7 +1661,7 @@ struct ExpressionParser
         {
             if (expecting)
                 return Fail(112);
-            ZVExpression *op = ZVNewOperator(row->token_id);
+            ZVExpression *op = ZVTheSyntaxFactory.Get().NewOperator(row->token_id);
             if (op == nullptr)
                 return kZVParseStatusError;
             ZVParseStatus status = op->parse(sp, the);
@@ -1694,7 +1694,7 @@ struct ExpressionParser
             // A prefix operator cannot follow a complete operand.
             if (!expecting)
                 return Fail(113);
-            ZVExpression *op = ZVNewOperator(row->token_id);
+            ZVExpression *op = ZVTheSyntaxFactory.Get().NewOperator(row->token_id);
             if (op == nullptr)
                 return kZVParseStatusError;
             ZVParseStatus status = op->parse(sp, the);

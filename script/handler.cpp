@@ -364,7 +364,7 @@ ZVParseStatus MakeStatement(ZVScriptPoint &sp, ZVCharClass type, uint16_t &r_err
     {
         // Literal text of a server page is output as it stands; its statement reads the
         // current token.
-        r_statement = ZVNewStatement(kEchoStatementToken);
+        r_statement = ZVTheSyntaxFactory.Get().NewStatement(kEchoStatementToken);
         return r_statement != nullptr ? kZVParseStatusNormal : kZVParseStatusError;
     }
     if (type != kZVCharClassIdentifier)
@@ -380,7 +380,7 @@ ZVParseStatus MakeStatement(ZVScriptPoint &sp, ZVCharClass type, uint16_t &r_err
             r_error = kZVParseErrorHandlerStructureWord;
             return kZVParseStatusError;
         }
-        r_statement = ZVNewStatement(row->token_id);
+        r_statement = ZVTheSyntaxFactory.Get().NewStatement(row->token_id);
     }
     else
         r_statement = new ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));
@@ -1053,7 +1053,7 @@ void ZVHandlerDoScript(ZVHandler *handler, ZVExecContext &ctxt, ZVStringRef text
                 parsed = false;
                 break;
             }
-            statement = ZVNewStatement(row->token_id);
+            statement = ZVTheSyntaxFactory.Get().NewStatement(row->token_id);
         }
         else
             statement = new ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));

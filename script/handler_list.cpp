@@ -266,7 +266,7 @@ bool ZVHandlerlistParse(ZVHandlerlist *list, ZVObject *object, ZVStringRef scrip
         {
             // A script-level declaration: with no handler at the script point, the statement
             // declares script locals, globals or constants of this list.
-            ZVStatement *statement = ZVNewStatement(row->token_id);
+            ZVStatement *statement = ZVTheSyntaxFactory.Get().NewStatement(row->token_id);
             bool parsed = statement != nullptr && statement->parse(sp) == kZVParseStatusNormal;
             delete statement;
             if (!parsed)

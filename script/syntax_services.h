@@ -1,13 +1,12 @@
 // What the script core asks of the syntax classes: the three factories that make statements,
 // built-in functions and operators from the token ids of the keyword tables, and the descriptor
 // through which a syntax class names the module routine it runs. The factories live with the
-// syntax classes (syntax/), which are built above the script core: they are a table that the
-// syntax layer installs at start-up. Until then, and for every entry left empty, a token
-// answers as one without a class of its own: a command asks the mode hook, then makes a bare
-// statement; a function asks the mode hook; an operator makes a bare node.
+// syntax classes, which are built above the script core: syntax/factories.h implements them.
 #pragma once
 
 #include <cstdint>
+
+#include "foundation/wired.h"
 
 class ZVExpression;
 class ZVStatement;
@@ -20,27 +19,24 @@ struct ZVExecMethodInfo
     int32_t arity;
 };
 
-struct ZVSyntaxServices
+class ZVSyntaxFactory
 {
-    ZVStatement *(*new_statement)(int32_t token);
-    ZVExpression *(*new_function)(int32_t token);
-    ZVExpression *(*new_operator)(int32_t token);
+public:
+    // A new, unparsed statement for a command token of the command table; none only when memory
+    // runs out. Tokens without a class ask the mode hook, then make a bare statement.
+    virtual ZVStatement *NewStatement(int32_t token) = 0;
+    // A new, unparsed function node for a function token of the factor table, or none for a token
+    // without a class (the expression parser then reports 110).
+    virtual ZVExpression *NewFunction(int32_t token) = 0;
+    // A new operator node with its precedence set; any id outside 1-29 gives a bare node of
+    // precedence 14.
+    virtual ZVExpression *NewOperator(int32_t token) = 0;
+
+protected:
+    ~ZVSyntaxFactory() = default;
 };
 
-// Installs the syntax layer's table: every entry it leaves empty keeps its default. None
-// restores all defaults.
-void ZVSyntaxServicesInstall(const ZVSyntaxServices *services);
-const ZVSyntaxServices &ZVSyntaxServicesGet();
-
-// A new, unparsed statement for a command token of the command table; none only when memory
-// runs out. Tokens without a class ask the mode hook, then make a bare statement.
-ZVStatement *ZVNewStatement(int32_t token);
-// A new, unparsed function node for a function token of the factor table, or none for a token
-// without a class (the expression parser then reports 110).
-ZVExpression *ZVNewFunction(int32_t token);
-// A new operator node with its precedence set; any id outside 1-29 gives a bare node of
-// precedence 14.
-ZVExpression *ZVNewOperator(int32_t token);
+extern ZVWired<ZVSyntaxFactory> ZVTheSyntaxFactory;
 
 // The mode codes the open statements pass for files and processes.
 typedef uint32_t ZVOpenMode;

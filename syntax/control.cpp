@@ -127,7 +127,7 @@ ChainToken ClassifyChainToken(ZVScriptPoint &sp, ZVCharClass type, const ZVKeywo
     {
         if (r_row->token_class != kZVTokenClassCommand)
             return kChainStructure;
-        r_statement = ZVNewStatement(r_row->token_id);
+        r_statement = ZVTheSyntaxFactory.Get().NewStatement(r_row->token_id);
     }
     else
         r_statement = new (std::nothrow) ZVHandlerCallStatement(ZVScriptPointGetTokenName(sp));

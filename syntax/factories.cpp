@@ -2,8 +2,8 @@
 // generated from syntax/tables/commands.tsv), functions and operators from the tokens of the
 // factor table. Tokens without a class of their own ask the
 // mode hooks; a function token without a class gives none, an operator token outside 1-29 a
-// bare node, a command token a bare statement. The script core reaches them through the table
-// that ZVSyntaxInstallFactories fills.
+// bare node, a command token a bare statement. The script core reaches them through its
+// interface (script/syntax_services.h).
 
 #include <new>
 
@@ -17,7 +17,7 @@
 #include "syntax/operators.h"
 #include "syntax/self_parsing_functions.h"
 
-static ZVStatement *NewStatement(int32_t token)
+ZVStatement *ZVSyntaxFactories::NewStatement(int32_t token)
 {
     // The generated table knows every command token; it leaves the mode hook's token alone.
     ZVStatement *statement = ZVCommandTableCreate(token);
@@ -29,7 +29,7 @@ static ZVStatement *NewStatement(int32_t token)
     return new (std::nothrow) ZVStatement();
 }
 
-static ZVExpression *NewFunction(int32_t token)
+ZVExpression *ZVSyntaxFactories::NewFunction(int32_t token)
 {
     // Each family answers only for its own tokens; the rest (the template words, tokens
     // without a word) go to the mode hook.
@@ -45,7 +45,7 @@ static ZVExpression *NewFunction(int32_t token)
     return ZVModeCreateFunction(uint32_t(token));
 }
 
-static ZVExpression *NewOperator(int32_t token)
+ZVExpression *ZVSyntaxFactories::NewOperator(int32_t token)
 {
     switch (token)
     {
@@ -101,10 +101,4 @@ static ZVExpression *NewOperator(int32_t token)
     default:
         return new (std::nothrow) ZVExpression();
     }
-}
-
-void ZVSyntaxInstallFactories()
-{
-    ZVSyntaxServices services = {NewStatement, NewFunction, NewOperator};
-    ZVSyntaxServicesInstall(&services);
 }

@@ -20,6 +20,7 @@
 #include "script/evaluate.h"
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
+#include "script/syntax_services.h"
 #include "stacks/stack.h"
 #include "syntax/command_table.h"
 #include "syntax/core_statements.h"
@@ -198,7 +199,7 @@ ZVParseStatus ZVOpenStatement::parse(ZVScriptPoint &sp)
     if (!ZVCommandNextWord(sp, kZVKeywordTableOpen, row))
     {
         // "open stack ..." is a go; its own errors would only repeat this one.
-        go = ZVNewStatement(kGoCommandToken);
+        go = ZVTheSyntaxFactory.Get().NewStatement(kGoCommandToken);
         ZVErrorSuppressionCount++;
         bool parsed = go != nullptr && go->parse(sp) == kZVParseStatusNormal;
         ZVErrorSuppressionCount--;

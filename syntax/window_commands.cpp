@@ -24,6 +24,7 @@
 #include "script/evaluate.h"
 #include "script/keyword_tables.h"
 #include "script/object_services.h"
+#include "script/syntax_services.h"
 #include "stacks/stack.h"
 #include "syntax/command_table.h"
 #include "syntax/core_statements.h"
@@ -115,7 +116,7 @@ bool ParseEffect(ZVScriptPoint &sp, ZVStatement *&r_effect)
     if (!ZVCommandNextWord(sp, kZVKeywordTableRepeat, row))
         return true;
     ZVCommandSkipWord(sp, "visual");
-    r_effect = ZVNewStatement(kVisualCommandToken);
+    r_effect = ZVTheSyntaxFactory.Get().NewStatement(kVisualCommandToken);
     return r_effect != nullptr && r_effect->parse(sp) == kZVParseStatusNormal;
 }
 

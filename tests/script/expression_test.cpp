@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
+#include "support/wired_scope.h"
 
 #include <string>
 #include <vector>
@@ -431,25 +432,28 @@ struct FakeDebugger
 };
 FakeDebugger *g_debugger = nullptr;
 
-bool FakeCanOffer(ZVExecContext &) { return true; }
-bool FakeOffer(ZVExecContext &, uint16_t, uint16_t, int32_t)
+struct FakeRetry final : ZVEvaluationRetryHost
 {
-    g_debugger->offers++;
-    if (g_debugger->abort_on_offer)
-        g_debugger->aborting = true;
-    if (g_debugger->retries_allowed > 0)
+    bool CanOffer(ZVExecContext &) override { return true; }
+    bool Offer(ZVExecContext &, uint16_t, uint16_t, int32_t) override
     {
-        g_debugger->retries_allowed--;
-        return true;
+        g_debugger->offers++;
+        if (g_debugger->abort_on_offer)
+            g_debugger->aborting = true;
+        if (g_debugger->retries_allowed > 0)
+        {
+            g_debugger->retries_allowed--;
+            return true;
+        }
+        return false;
     }
-    return false;
-}
-bool FakeAborting() { return g_debugger->aborting; }
+    bool IsAborting() override { return g_debugger->aborting; }
+};
 
 TEST_F(ExpressionTest, DebuggerRetryRunsAgainOnlyWhenAskedAndNeverAfterAnAbort)
 {
-    ZVEvaluationRetryHooks saved = ZVEvaluationRetry;
-    ZVEvaluationRetry = {FakeCanOffer, FakeOffer, FakeAborting};
+    FakeRetry retry;
+    ZVWiredScope<ZVEvaluationRetryHost> offering(ZVTheEvaluationRetryHost, &retry);
     FakeDebugger debugger;
     g_debugger = &debugger;
 
@@ -494,7 +498,6 @@ TEST_F(ExpressionTest, DebuggerRetryRunsAgainOnlyWhenAskedAndNeverAfterAnAbort)
     EXPECT_EQ(debugger.offers, 0);
     delete good;
 
-    ZVEvaluationRetry = saved;
     g_debugger = nullptr;
 }
 

@@ -393,7 +393,7 @@ TEST_F(StatementTest, InternalCommandTurnsEveryOtherStatusIntoAnError)
 
 TEST_F(StatementTest, FactoryMakesTheInternalStatementThroughTheModeHook)
 {
-    ZVStatement *statement = ZVNewStatement(kZVModeInternalCommandToken);
+    ZVStatement *statement = ZVTheSyntaxFactory.Get().NewStatement(kZVModeInternalCommandToken);
     ASSERT_NE(statement, nullptr);
     ASSERT_TRUE(ZVInternalCommandsRegister(kRows));
     Open("_internal payload close");

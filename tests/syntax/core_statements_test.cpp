@@ -513,19 +513,23 @@ TEST_F(CoreStatementsTest, SortReadsItsUnitDirectionAndKind)
 
 TEST_F(CoreStatementsTest, SharedTokensMakeTheirOwnForms)
 {
-    ZVStatement *mark = ZVNewStatement(63), *unmark = ZVNewStatement(130);
+    ZVStatement *mark = ZVTheSyntaxFactory.Get().NewStatement(63), *unmark = ZVTheSyntaxFactory.Get().NewStatement(130);
     EXPECT_EQ(static_cast<ZVMarkStatement *>(mark)->mark, 1);
     EXPECT_EQ(static_cast<ZVMarkStatement *>(unmark)->mark, 0);
-    ZVStatement *combine = ZVNewStatement(15), *split = ZVNewStatement(113);
+    ZVStatement *combine = ZVTheSyntaxFactory.Get().NewStatement(15),
+                *split = ZVTheSyntaxFactory.Get().NewStatement(113);
     EXPECT_EQ(static_cast<ZVCombineStatement *>(combine)->combine, 1);
     EXPECT_EQ(static_cast<ZVCombineStatement *>(split)->combine, 0);
-    ZVStatement *intersect = ZVNewStatement(56), *unite = ZVNewStatement(127);
+    ZVStatement *intersect = ZVTheSyntaxFactory.Get().NewStatement(56),
+                *unite = ZVTheSyntaxFactory.Get().NewStatement(127);
     EXPECT_EQ(static_cast<ZVUnionStatement *>(intersect)->flags, kZVUnionIntersect);
     EXPECT_EQ(static_cast<ZVUnionStatement *>(unite)->flags, 0);
-    ZVStatement *define = ZVNewStatement(25), *undefine = ZVNewStatement(123);
+    ZVStatement *define = ZVTheSyntaxFactory.Get().NewStatement(25),
+                *undefine = ZVTheSyntaxFactory.Get().NewStatement(123);
     EXPECT_EQ(static_cast<ZVDefineStatement *>(define)->define, 1);
     EXPECT_EQ(static_cast<ZVDefineStatement *>(undefine)->define, 0);
-    ZVStatement *include = ZVNewStatement(53), *require = ZVNewStatement(96);
+    ZVStatement *include = ZVTheSyntaxFactory.Get().NewStatement(53),
+                *require = ZVTheSyntaxFactory.Get().NewStatement(96);
     EXPECT_EQ(static_cast<ZVIncludeStatement *>(include)->require, 0);
     EXPECT_EQ(static_cast<ZVIncludeStatement *>(require)->require, 1);
     for (ZVStatement *s : {mark, unmark, combine, split, intersect, unite, define, undefine, include, require})

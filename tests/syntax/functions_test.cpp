@@ -272,7 +272,7 @@ TEST_F(ArrayExpressionTest, MatrixProduct)
 // process.
 TEST_F(SyntaxExpressionTest, NodeWithoutEvaluationReportsAnError)
 {
-    ZVExpression *bare = ZVNewOperator(99);
+    ZVExpression *bare = ZVTheSyntaxFactory.Get().NewOperator(99);
     ASSERT_NE(bare, nullptr);
     ZVExecValue value = {};
     bare->eval(ctxt, value);
@@ -288,7 +288,7 @@ TEST_F(SyntaxExpressionTest, FactoryCoversTheFunctionTokens)
     int made = 0;
     for (int32_t token = -1; token <= 300; token++)
     {
-        ZVExpression *function = ZVNewFunction(token);
+        ZVExpression *function = ZVTheSyntaxFactory.Get().NewFunction(token);
         if (function != nullptr)
         {
             made++;
@@ -299,9 +299,9 @@ TEST_F(SyntaxExpressionTest, FactoryCoversTheFunctionTokens)
     // 65 one-parameter, 114 parameterless, 12 list-parameter and 6 mathematics classes.
     EXPECT_GE(made, 65 + 114 + 12 + 6);
     for (int32_t token = 217; token <= 228; token++)
-        EXPECT_EQ(ZVNewFunction(token), nullptr) << token;
-    EXPECT_EQ(ZVNewFunction(177), nullptr);
-    EXPECT_EQ(ZVNewFunction(251), nullptr);
+        EXPECT_EQ(ZVTheSyntaxFactory.Get().NewFunction(token), nullptr) << token;
+    EXPECT_EQ(ZVTheSyntaxFactory.Get().NewFunction(177), nullptr);
+    EXPECT_EQ(ZVTheSyntaxFactory.Get().NewFunction(251), nullptr);
 }
 
 TEST_F(SyntaxExpressionTest, OperatorPrecedencesFromTheFactory)
@@ -310,7 +310,7 @@ TEST_F(SyntaxExpressionTest, OperatorPrecedencesFromTheFactory)
                                  8, 8, 8, 8, 7, 7, 7, 6, 5, 4, 3, 2, 11, 8, 8};
     for (int32_t token = 1; token <= 29; token++)
     {
-        ZVExpression *op = ZVNewOperator(token);
+        ZVExpression *op = ZVTheSyntaxFactory.Get().NewOperator(token);
         ASSERT_NE(op, nullptr);
         EXPECT_EQ(op->precedence, kPrecedence[token]) << token;
         delete op;

@@ -279,7 +279,7 @@ TEST_F(StatementsTest, EveryCommandTokenMakesAStatement)
 {
     for (uint32_t i = 0; i < kZVCommandClassRowCount; i++)
     {
-        ZVStatement *statement = ZVNewStatement(kZVCommandClassRows[i].token);
+        ZVStatement *statement = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandClassRows[i].token);
         ASSERT_NE(statement, nullptr) << kZVCommandClassRows[i].class_name;
         EXPECT_EQ(statement->line, 0);
         EXPECT_EQ(statement->column, 0);
@@ -287,29 +287,29 @@ TEST_F(StatementsTest, EveryCommandTokenMakesAStatement)
         delete statement;
     }
     // A token without a class and without the mode hook's answer is a bare statement.
-    ZVStatement *bare = ZVNewStatement(89);
+    ZVStatement *bare = ZVTheSyntaxFactory.Get().NewStatement(89);
     ASSERT_NE(bare, nullptr);
     delete bare;
 }
 
 TEST_F(StatementsTest, SharedTokensMakeTheSameClassWithTheirDefaults)
 {
-    ZVStatement *local = ZVNewStatement(kZVCommandTokenLocal);
-    ZVStatement *constant = ZVNewStatement(kZVCommandTokenConstant);
+    ZVStatement *local = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenLocal);
+    ZVStatement *constant = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenConstant);
     EXPECT_EQ(static_cast<ZVLocalStatement *>(local)->constant, 0);
     EXPECT_EQ(static_cast<ZVLocalStatement *>(constant)->constant, 1);
     delete local;
     delete constant;
-    ZVStatement *doing = ZVNewStatement(kZVCommandTokenDo);
-    ZVStatement *debugging = ZVNewStatement(kZVCommandTokenDebugDo);
+    ZVStatement *doing = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenDo);
+    ZVStatement *debugging = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenDebugDo);
     EXPECT_EQ(static_cast<ZVDoStatement *>(doing)->flags, 0);
     EXPECT_EQ(static_cast<ZVDoStatement *>(debugging)->flags, kZVDoDebug);
     delete doing;
     delete debugging;
-    ZVStatement *repeat = ZVNewStatement(kZVCommandTokenRepeat);
+    ZVStatement *repeat = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenRepeat);
     EXPECT_EQ(static_cast<ZVRepeatStatement *>(repeat)->form, kZVRepeatFormForever);
     delete repeat;
-    ZVStatement *switching = ZVNewStatement(kZVCommandTokenSwitch);
+    ZVStatement *switching = ZVTheSyntaxFactory.Get().NewStatement(kZVCommandTokenSwitch);
     EXPECT_EQ(static_cast<ZVSwitchStatement *>(switching)->default_index, -1);
     delete switching;
 }

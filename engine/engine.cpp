@@ -545,8 +545,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
-    // The global property table of the modules, over their routines.
-    ZVGlobalPropertiesInstall();
     // The clipboard, selection and drag data, and the selection's copies through them.
     if (!ZVTransferDataInitialize())
         return false;

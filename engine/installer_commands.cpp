@@ -565,21 +565,21 @@ public:
     void exec(ZVExecContext &ctxt) override {}
 };
 
-template <class T> ZVStatement *Make() { return new (std::nothrow) T(); }
+template <class T> const ZVInternalCommandMakerOf<T> kMake{};
 
 const ZVInternalCommandRow kRows[] = {
-    {"payload", "open", Make<PayloadOpen>},
-    {"payload", "close", Make<PayloadClose>},
-    {"payload", "list", Make<PayloadList>},
-    {"payload", "describe", Make<PayloadDescribe>},
-    {"payload", "extract", Make<PayloadExtract>},
-    {"payload", "patch", Make<PayloadPatch>},
-    {"listTasksWithModule", nullptr, Make<ListTasksWithModule>},
-    {"canDeleteKey", nullptr, Make<CanDelete<ZVRegistryCanDeleteKey, kExecErrorCanDeleteKeyBadPath>>},
-    {"canDeleteFile", nullptr, Make<CanDelete<ZVFileCanDelete, kExecErrorCanDeleteFileBadPath>>},
-    {"bounce", nullptr, Make<Bounce>},
-    {"bounceCancel", nullptr, Make<Bounce>},
-    {"showBalloon", nullptr, Make<ShowBalloon>},
+    {"payload", "open", &kMake<PayloadOpen>},
+    {"payload", "close", &kMake<PayloadClose>},
+    {"payload", "list", &kMake<PayloadList>},
+    {"payload", "describe", &kMake<PayloadDescribe>},
+    {"payload", "extract", &kMake<PayloadExtract>},
+    {"payload", "patch", &kMake<PayloadPatch>},
+    {"listTasksWithModule", nullptr, &kMake<ListTasksWithModule>},
+    {"canDeleteKey", nullptr, &kMake<CanDelete<ZVRegistryCanDeleteKey, kExecErrorCanDeleteKeyBadPath>>},
+    {"canDeleteFile", nullptr, &kMake<CanDelete<ZVFileCanDelete, kExecErrorCanDeleteFileBadPath>>},
+    {"bounce", nullptr, &kMake<Bounce>},
+    {"bounceCancel", nullptr, &kMake<Bounce>},
+    {"showBalloon", nullptr, &kMake<ShowBalloon>},
     {nullptr, nullptr, nullptr},
 };
 

@@ -17,6 +17,7 @@
 #include "engine/relaunch.h"
 #include "externals/external.h"
 #include "images/image_pattern.h"
+#include "modules/global_properties.h"
 #include "modules/filters.h"
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
@@ -33,6 +34,7 @@
 #include "script/display_host.h"
 #include "script/field_host.h"
 #include "script/module_host.h"
+#include "script/property_expression.h"
 #include "script/screen_host.h"
 #include "script/stack_host.h"
 #include "script/syntax_services.h"
@@ -111,6 +113,8 @@ void ZVEngineWire()
     ZVTheTransferKeysHost.Wire(&s_transfer_keys);
     static ZVMessageBoxScriptHost s_message_box;
     ZVTheMessageBoxHost.Wire(&s_message_box);
+    static ZVModuleGlobalProperties s_global_properties;
+    ZVTheGlobalPropertyHost.Wire(&s_global_properties);
     static ZVDebuggerEvaluationRetry s_retry;
     ZVTheEvaluationRetryHost.Wire(&s_retry);
     static ZVSyntaxFactories s_syntax;

@@ -708,7 +708,7 @@ void SettingSet(ZVExecContext &ctxt, const char *name, uint32_t, const void *inf
 static ZVExecSetTypeElementInfo s_security_categories[32];
 ZVExecSetTypeInfo ZVSecurityCategoriesTypeInfo = {"Engine.SecurityCategories", 0, s_security_categories};
 
-void ZVGlobalPropertiesInstall()
+ZVModuleGlobalProperties::ZVModuleGlobalProperties()
 {
     uint32_t count = 0;
     const char *const *names = ZVEngineSecurityCategoryNames(count);
@@ -717,6 +717,16 @@ void ZVGlobalPropertiesInstall()
     for (uint32_t i = 0; i < count; i++)
         s_security_categories[i] = ZVExecSetTypeElementInfo{names[i], i};
     ZVSecurityCategoriesTypeInfo.element_count = count;
-    ZVGlobalPropertyTableInstall(ZVGlobalPropertyRows, ZVGlobalPropertyRowCount);
-    ZVPropertyFunctionsInstall();
+}
+
+const ZVPropertyInfo *ZVModuleGlobalProperties::GetRows(uint32_t &r_count)
+{
+    r_count = ZVGlobalPropertyRowCount;
+    return ZVGlobalPropertyRows;
+}
+
+bool ZVModuleGlobalProperties::EvalFunction(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
+                                            ZVExecValue &r_value)
+{
+    return ZVPropertyFunctionEval(ctxt, function, modifier, effective, r_value);
 }

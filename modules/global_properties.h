@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "script/module_services.h"
+#include "script/property_expression.h"
 #include "script/property_types.h"
 
 // The global property table (no header, no parent) and, for the tests that check the tables
@@ -15,10 +16,18 @@ extern const ZVPropertyInfo ZVGlobalPropertyRows[];
 extern const uint32_t ZVGlobalPropertyRowCount;
 extern const char *const ZVGlobalPropertyRowWords[];
 
-// Hands the global table to the script core's property expression. Engine open calls it once
-// the object model's services are in; calling it again does no harm.
-void ZVGlobalPropertiesInstall();
+// The global table and the modifier forms of the date functions as the script core's property
+// expression asks them (script/property_expression.h); engine/wiring.cpp wires it. Made, it
+// fills the words of "Engine.SecurityCategories".
+class ZVModuleGlobalProperties final : public ZVGlobalPropertyHost
+{
+public:
+    ZVModuleGlobalProperties();
+    const ZVPropertyInfo *GetRows(uint32_t &r_count) override;
+    bool EvalFunction(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
+                      ZVExecValue &r_value) override;
+};
 
 // "Engine.SecurityCategories": its words are filled from the Engine module's category names when
-// the table is installed.
+// the global properties are made.
 extern ZVExecSetTypeInfo ZVSecurityCategoriesTypeInfo;

@@ -99,4 +99,3 @@ bool ZVPropertyFunctionEval(ZVExecContext &ctxt, uint32_t function, uint32_t mod
     return true;
 }
 
-void ZVPropertyFunctionsInstall() { ZVPropertyFunctionHandlerInstall(ZVPropertyFunctionEval); }

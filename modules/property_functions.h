@@ -1,6 +1,6 @@
 // The modifier forms of the date, time and listing functions ("the long date", "the english
 // time", "the detailed files", "the long seconds"): the routine the property expression calls
-// for them, installed at start with the global property table.
+// for them through the global property host (modules/global_properties.h).
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,3 @@
 // 4 internet, plus 1000 for english or working, 2000 for system); false when it failed.
 bool ZVPropertyFunctionEval(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
                             ZVExecValue &r_value);
-// Installs ZVPropertyFunctionEval as the property expression's handler.
-void ZVPropertyFunctionsInstall();

@@ -15,7 +15,7 @@ bool ZVInternalCommandsRegister(const ZVInternalCommandRow *rows)
 {
     for (const ZVInternalCommandRow *row = rows; row != nullptr && row->first != nullptr; row++)
     {
-        if (row->create == nullptr)
+        if (row->maker == nullptr)
             return false;
         if (s_row_count == s_row_capacity)
         {
@@ -95,7 +95,7 @@ ZVParseStatus ZVInternalCommand::parse(ZVScriptPoint &sp)
         return kZVParseStatusError;
     }
 
-    statement = match->create();
+    statement = match->maker->Make();
     if (statement == nullptr || statement->parse(sp) != kZVParseStatusNormal)
         return kZVParseStatusError;
 

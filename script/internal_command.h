@@ -4,9 +4,27 @@
 // filled by the installer's commands through ZVInternalCommandsRegister.
 #pragma once
 
+#include <new>
+
 #include "script/statement.h"
 
-typedef ZVStatement *(*ZVInternalCommandCreator)();
+// What makes a row's extension statement: one small object per statement class.
+class ZVInternalCommandMaker
+{
+public:
+    // A new, unparsed statement; none when memory runs out.
+    virtual ZVStatement *Make() const = 0;
+
+protected:
+    ~ZVInternalCommandMaker() = default;
+};
+
+// The maker of the statements of class T.
+template <class T> class ZVInternalCommandMakerOf final : public ZVInternalCommandMaker
+{
+public:
+    ZVStatement *Make() const override { return new (std::nothrow) T(); }
+};
 
 // One row: the first word, a second word or none, and the maker of the statement. Words are
 // compared exactly (case included) with the script's identifiers.
@@ -14,7 +32,7 @@ struct ZVInternalCommandRow
 {
     const char *first;
     const char *second;
-    ZVInternalCommandCreator create;
+    const ZVInternalCommandMaker *maker;
 };
 
 // Appends the rows (ended by a row whose first word is none) to the table; rows are tried in the

@@ -210,23 +210,17 @@ bool ParseIndex(ZVScriptPoint &sp, ZVExpression *&r_index, uint16_t expression_c
     return true;
 }
 
-const ZVPropertyInfo *s_global_rows = nullptr;
-uint32_t s_global_count = 0;
-ZVPropertyFunctionHandler s_function_handler = nullptr;
-
 } // namespace
 
-void ZVGlobalPropertyTableInstall(const ZVPropertyInfo *rows, uint32_t count)
-{
-    s_global_rows = rows;
-    s_global_count = rows != nullptr ? count : 0;
-}
+ZVWired<ZVGlobalPropertyHost> ZVTheGlobalPropertyHost("the global property host");
 
 bool ZVGlobalPropertyFind(bool element, uint32_t property, bool effective, const ZVPropertyInfo *&r_row)
 {
-    for (uint32_t i = 0; i < s_global_count; i++)
+    uint32_t count = 0;
+    const ZVPropertyInfo *rows = ZVTheGlobalPropertyHost.Get().GetRows(count);
+    for (uint32_t i = 0; i < count; i++)
     {
-        const ZVPropertyInfo &row = s_global_rows[i];
+        const ZVPropertyInfo &row = rows[i];
         if (row.property == property && (!row.has_effective || row.effective == effective) &&
             row.is_array_prop == element)
         {
@@ -236,8 +230,6 @@ bool ZVGlobalPropertyFind(bool element, uint32_t property, bool effective, const
     }
     return false;
 }
-
-void ZVPropertyFunctionHandlerInstall(ZVPropertyFunctionHandler handler) { s_function_handler = handler; }
 
 // ---- Parsing ----------------------------------------------------------------------------------
 
@@ -639,12 +631,8 @@ void ZVProperty::eval(ZVExecContext &ctxt, ZVExecValue &r_value)
     }
     if (function != 0)
     {
-        if (s_function_handler == nullptr || !s_function_handler(ctxt, function, property, effective == 1, r_value))
-        {
-            if (s_function_handler == nullptr)
-                fprintf(stderr, "ZVProperty: ERROR bad function in eval\n");
+        if (!ZVTheGlobalPropertyHost.Get().EvalFunction(ctxt, function, property, effective == 1, r_value))
             ZVExecContextSetStatus(ctxt, kZVExecStatusError);
-        }
         return;
     }
     if (chunk == nullptr)

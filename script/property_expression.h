@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "script/expression.h"
 #include "script/property_types.h"
 
@@ -66,15 +67,27 @@ public:
 bool ZVPropertySet(ZVExpression *property, ZVExecContext &ctxt, ZVExecValue &x_value);
 
 // ---- The global property table ----------------------------------------------------------------
-// The rows belong to the script modules, which install them at start. A global row's accessor
-// receives a ZVPropertyTarget with no object and the index name (or none) of an element row.
+// The rows belong to the script modules (modules/global_properties.h implements the host). A
+// global row's accessor receives a ZVPropertyTarget with no object and the index name (or none)
+// of an element row.
 
-void ZVGlobalPropertyTableInstall(const ZVPropertyInfo *rows, uint32_t count);
+class ZVGlobalPropertyHost
+{
+public:
+    // The global property table's rows.
+    virtual const ZVPropertyInfo *GetRows(uint32_t &r_count) = 0;
+    // What the date and time forms call ("the long date", "the seconds"). The modifier is the
+    // property id (short 1, abbreviated 2, long 3, internet 4, +1000 english or working, +2000
+    // system); false when it failed.
+    virtual bool EvalFunction(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
+                              ZVExecValue &r_value) = 0;
+
+protected:
+    ~ZVGlobalPropertyHost() = default;
+};
+
+extern ZVWired<ZVGlobalPropertyHost> ZVTheGlobalPropertyHost;
+
+// The first row of the property (an element row when asked for one) whose effective form, when
+// it has one, is the one asked for.
 bool ZVGlobalPropertyFind(bool element, uint32_t property, bool effective, const ZVPropertyInfo *&r_row);
-
-// What the date and time forms call ("the long date", "the seconds"); filled by the modules.
-// The modifier is the property id (short 1, abbreviated 2, long 3, internet 4, +1000 english or
-// working, +2000 system).
-typedef bool (*ZVPropertyFunctionHandler)(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
-                                          ZVExecValue &r_value);
-void ZVPropertyFunctionHandlerInstall(ZVPropertyFunctionHandler handler);

@@ -86,7 +86,6 @@ protected:
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ASSERT_TRUE(ZVNotifyInitialize());
         ASSERT_TRUE(ZVDisplayNoneCreate());
         receiver = new Receiver(&log);

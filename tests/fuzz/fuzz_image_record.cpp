@@ -3,6 +3,7 @@
 // decoders over the same bytes and checks that coding what they made decodes back to it.
 // Nothing may crash, hang, leak or take memory out of proportion to the input.
 
+#include "engine/wiring.h"
 #include "foundation/foundation.h"
 #include "engine/engine.h"
 #include "system/mode_hooks.h"
@@ -91,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize() || !ZVErrorListsInitialize() || !ZVSystemInitialize())
             abort();
+        ZVEngineWire();
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVPropSetsInstallHooks();
         ZVImagesInitialize();
         ZVStackFileVersion = 7000;

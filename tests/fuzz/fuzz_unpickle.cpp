@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         ZVEngineWire();
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;

@@ -22,7 +22,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVGlobalPropertiesInstall();
         stack = MakeStack("S", 3);
         ZVDefaultStack = stack;
     }

@@ -26,7 +26,6 @@ protected:
     void FillServices(ZVObjectServices &services) override
     {
         ZVPropertyServicesFill(services);
-        ZVGlobalPropertiesInstall();
     }
     void TearDown() override
     {

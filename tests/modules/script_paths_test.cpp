@@ -34,7 +34,6 @@ protected:
     void FillServices(ZVObjectServices &services) override
     {
         ZVPropertyServicesFill(services);
-        ZVGlobalPropertiesInstall();
     }
 
     // Runs the body as handler "test": "" when it ran, else the first code of the errors.

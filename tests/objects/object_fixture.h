@@ -168,7 +168,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStackObjectServices stacks = {};
         stacks.new_id = NewId;
         stacks.find_object_by_id = FindById;

@@ -63,7 +63,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;

@@ -209,7 +209,6 @@ const ZVPropertyInfo *GlobalRow(uint32_t property, bool element = false, bool ef
 
 TEST(PropertyTables, GlobalRowsAndTheirRecords)
 {
-    ZVGlobalPropertiesInstall();
     // The two stacklimit rows: the effective one is read-only.
     const ZVPropertyInfo *stacklimit = GlobalRow(617), *effective = GlobalRow(617, false, true);
     ASSERT_NE(stacklimit, nullptr);
@@ -997,7 +996,6 @@ std::string SetGlobal(ZVExecContext &ctxt, uint32_t property, const char *text)
 
 TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
 {
-    ZVGlobalPropertiesInstall();
     EXPECT_EQ(GetGlobal(ctxt, 13), ",");         // itemdelimiter
     EXPECT_EQ(SetGlobal(ctxt, 13, ";"), "");
     EXPECT_EQ(GetGlobal(ctxt, 13), ";");
@@ -1047,7 +1045,6 @@ TEST_F(PropertyTableTest, GlobalRowsReachTheirRoutinesAndSettings)
 
 TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)
 {
-    ZVGlobalPropertiesInstall();
     uint32_t saved = ZVEngineRecursionLimit;
     ZVEngineRecursionLimit = 400000;
     EXPECT_EQ(GetGlobal(ctxt, 50), "400000");
@@ -1058,7 +1055,6 @@ TEST_F(PropertyTableTest, RecursionLimitIsAThirtyTwoBitProperty)
 
 TEST_F(PropertyTableTest, SettingTheRandomSeedStartsTheSequenceOver)
 {
-    ZVGlobalPropertiesInstall();
     uint32_t saved = ZVRandomSeed;
     ASSERT_EQ(SetGlobal(ctxt, 160, "12345"), "");
     EXPECT_EQ(GetGlobal(ctxt, 160), "12345");
@@ -1073,7 +1069,6 @@ TEST_F(PropertyTableTest, SettingTheRandomSeedStartsTheSequenceOver)
 // Through the script language: the property expression reaches both tables.
 TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
 {
-    ZVGlobalPropertiesInstall();
     struct Case
     {
         const char *expression;
@@ -1107,7 +1102,6 @@ TEST_F(PropertyTableTest, ScriptsReachObjectAndGlobalProperties)
 // word of the global table must read as a global property, or the row could never be reached.
 TEST_F(PropertyTableTest, EveryGlobalWordReadsAsAGlobalProperty)
 {
-    ZVGlobalPropertiesInstall();
     for (uint32_t i = 0; i < ZVGlobalPropertyRowCount; i++)
     {
         if (ZVGlobalPropertyRows[i].is_array_prop)

@@ -78,7 +78,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
         ZVStackFileInstallServices();

@@ -187,7 +187,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStacksInstallServices();
         ZVPropSetsInstallHooks();
         ZVStackFileVersion = 7000;

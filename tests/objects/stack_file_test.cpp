@@ -93,7 +93,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVStackFileVersion = 7000;
         ZVIOByteSwap = true;
         ZVIOMacCharset = false;

@@ -13,15 +13,10 @@ namespace
 
 constexpr ScriptOutcome kRuns = ScriptOutcome::kRuns;
 
-// The global property table, so that cases can set the numberFormat and the case option.
+// Cases set the numberFormat and the case option through the global property table, wired as
+// the engine wires it.
 class ArrayKeysTest : public ScriptTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        ZVGlobalPropertiesInstall();
-    }
 };
 
 const ScriptCase kNumberKeyCases[] = {

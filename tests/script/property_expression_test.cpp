@@ -215,6 +215,24 @@ bool GetTextProperty(ZVExecContext &, ZVObjectChunk &chunk, uint32_t property, Z
 // A global string row's getter.
 void GetItemDelimiter(ZVExecContext &ctxt, void *, ZVStringRef &r_value) { r_value = ZVValueRetain(ctxt.item_delimiter); }
 
+// The fixture's global rows in place of the modules' table; the date forms stay the modules'.
+struct FixtureGlobals final : ZVGlobalPropertyHost
+{
+    const ZVPropertyInfo *rows = nullptr;
+    uint32_t count = 0;
+    ZVGlobalPropertyHost &modules = ZVTheGlobalPropertyHost.Get();
+    const ZVPropertyInfo *GetRows(uint32_t &r_count) override
+    {
+        r_count = count;
+        return rows;
+    }
+    bool EvalFunction(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
+                      ZVExecValue &r_value) override
+    {
+        return modules.EvalFunction(ctxt, function, modifier, effective, r_value);
+    }
+};
+
 uint32_t PropertyId(const char *word)
 {
     const ZVKeywordEntry *row;
@@ -231,6 +249,8 @@ protected:
     std::vector<Fake *> all;
     Fake *field = nullptr, *graphic = nullptr, *button = nullptr;
     ZVPropertyInfo global_rows[1] = {};
+    FixtureGlobals globals;
+    ZVWiredScope<ZVGlobalPropertyHost> globals_scope{ZVTheGlobalPropertyHost, &globals};
 
     Fake *Make(ZVObjectType type, const std::string &name, Fake *owner, const std::string &text = "")
     {
@@ -282,11 +302,11 @@ protected:
         global_rows[0].property = PropertyId("itemdelimiter");
         global_rows[0].type = kZVPropertyTypeString;
         global_rows[0].getter = ZVPropertyAccessorCast(GetItemDelimiter);
-        ZVGlobalPropertyTableInstall(global_rows, 1);
+        globals.rows = global_rows;
+        globals.count = 1;
     }
     void TearDown() override
     {
-        ZVGlobalPropertyTableInstall(nullptr, 0);
         ZVChunkObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVDefaultStack = nullptr;

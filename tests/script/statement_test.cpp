@@ -55,26 +55,24 @@ public:
     int row;
 };
 
-ZVStatement *MakeOpen()
+// Makes the extension statement of its row and notes which row made one.
+class MakeRow final : public ZVInternalCommandMaker
 {
-    s_made = 1;
-    return new ExtensionStatement(1);
-}
-ZVStatement *MakeClose()
-{
-    s_made = 2;
-    return new ExtensionStatement(2);
-}
-ZVStatement *MakeBounce()
-{
-    s_made = 3;
-    return new ExtensionStatement(3);
-}
+public:
+    explicit constexpr MakeRow(int p_row) : row(p_row) {}
+    ZVStatement *Make() const override
+    {
+        s_made = row;
+        return new ExtensionStatement(row);
+    }
+    int row;
+};
+const MakeRow kMakeOpen(1), kMakeClose(2), kMakeBounce(3);
 
 const ZVInternalCommandRow kRows[] = {
-    {"payload", "open", MakeOpen},
-    {"payload", "close", MakeClose},
-    {"bounce", nullptr, MakeBounce},
+    {"payload", "open", &kMakeOpen},
+    {"payload", "close", &kMakeClose},
+    {"bounce", nullptr, &kMakeBounce},
     {nullptr, nullptr, nullptr},
 };
 

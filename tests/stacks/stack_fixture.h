@@ -139,7 +139,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVGlobalPropertiesInstall();
         ZVMessagePathInstall();
         ZVStacksInstallServices();
         ZVStackFileVersion = 7000;
@@ -163,8 +162,6 @@ protected:
         message_box_scope.reset();
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
-        // Installing the object model's services put in the global property table too.
-        ZVGlobalPropertyTableInstall(nullptr, 0);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -331,9 +331,6 @@ protected:
         ZVLockMessages = false;
         ZVExecAbort = false;
         ZVDispatchDelete();
-        // The object model installs the global property rows; the script runner's tests run
-        // without them.
-        ZVGlobalPropertyTableInstall(nullptr, 0);
         ObjectFixture::TearDown();
     }
 

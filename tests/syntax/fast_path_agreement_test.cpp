@@ -22,16 +22,11 @@ using Case = ScriptCase;
 constexpr ScriptOutcome kRuns = ScriptOutcome::kRuns;
 constexpr ScriptOutcome kExecError = ScriptOutcome::kExecError;
 
-// The global property table, so that cases can set the numberFormat and the delimiters.
+// Cases set the numberFormat and the delimiters through the global property table, wired as
+// the engine wires it.
 class FastPathAgreementTest : public ScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        ZVGlobalPropertiesInstall();
-    }
-
     // What a body puts, or the code of its innermost error.
     std::string Outcome(const char *body)
     {

@@ -20,15 +20,10 @@ namespace
 using Case = ScriptCase;
 constexpr ScriptOutcome kRuns = ScriptOutcome::kRuns;
 
-// The global property table, so that cases can set the delimiters and the case option.
+// Cases set the delimiters and the case option through the global property table, wired as the
+// engine wires it.
 class FastPathsTest : public ScriptTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        ZVGlobalPropertiesInstall();
-    }
 };
 
 const Case kChunkPositionCases[] = {

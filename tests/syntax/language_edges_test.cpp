@@ -27,14 +27,6 @@ protected:
         ScriptTest::SetUp();
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
-        // The global properties and the modifier forms of the date functions.
-        ZVGlobalPropertiesInstall();
-    }
-    void TearDown() override
-    {
-        ZVPropertyFunctionHandlerInstall(nullptr);
-        ZVGlobalPropertyTableInstall(nullptr, 0);
-        ScriptTest::TearDown();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "script/handler_call.h"
 #include "script/handler_list.h"
 #include "script/object_services.h"
+#include "script/property_expression.h"
 #include "script/statement.h"
 #include "script/syntax_services.h"
 #include "script/variable.h"
@@ -32,8 +33,27 @@
 namespace
 {
 
+// A world without the modules' global property rows (the date forms stay the modules').
+struct WithoutGlobalRows final : ZVGlobalPropertyHost
+{
+    ZVGlobalPropertyHost &modules = ZVTheGlobalPropertyHost.Get();
+    const ZVPropertyInfo *GetRows(uint32_t &r_count) override
+    {
+        r_count = 0;
+        return nullptr;
+    }
+    bool EvalFunction(ZVExecContext &ctxt, uint32_t function, uint32_t modifier, bool effective,
+                      ZVExecValue &r_value) override
+    {
+        return modules.EvalFunction(ctxt, function, modifier, effective, r_value);
+    }
+};
+
 class StatementsTest : public ScriptTest
 {
+protected:
+    WithoutGlobalRows globals;
+    ZVWiredScope<ZVGlobalPropertyHost> globals_scope{ZVTheGlobalPropertyHost, &globals};
 };
 
 using Outcome = ScriptOutcome;

@@ -219,8 +219,9 @@ public:
 // The one display; none before engine open and after close.
 extern ZVDisplay *ZVDisplayCurrent;
 
-// Makes the display without a user interface, installs it as the current display and fills the
-// display services (the engine's main loop waits through them). False when memory runs out.
+// Makes the display without a user interface and installs it as the current display (the script
+// core's display host, display/display_script_host.h, asks it from then on). False when memory
+// runs out.
 bool ZVDisplayNoneCreate();
 // Deletes the current display (its pending messages with it) and gives the defaults back.
 void ZVDisplayRelease();

@@ -300,13 +300,8 @@ bool ZVEngineAddArgument(ZVStringRef argument)
     return true;
 }
 
-void ZVEngineInstallBaseServices()
-{
-}
-
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp)
 {
-    ZVEngineInstallBaseServices();
     ZVEngineRecordStackBase();
     ZVEngineSetDefaults();
     if (!ZVNameConstantsInitialize())

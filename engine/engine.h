@@ -58,10 +58,6 @@ bool ZVEngineRunMainLoop();
 
 // ---- Engine life -----------------------------------------------------------------------------
 
-// Fills the tables of the lower floors that need no open engine: the syntax factories and the
-// message box. The wiring calls it; initialisation calls it again, for an engine opened again in
-// the same process.
-void ZVEngineInstallBaseServices();
 bool ZVEngineInitialize(int argc, ZVStringRef *argv, ZVStringRef *envp);
 void ZVEngineSetDefaults();
 bool ZVEngineAddArgument(ZVStringRef argument);

@@ -96,9 +96,14 @@ void ZVEngineWire()
     static ZVMessageBoxVariable s_mode_message_box;
     ZVTheModeMessageBox.Wire(&s_mode_message_box);
 
-    // Script core: the display's event loop, pending messages, moves and colour names (without
-    // an open display they answer as the display without windows); the stacks and cards the
-    // script core and the object model ask about, and the screen's redraw and lock.
+    // Script core: the debugger the evaluation retry offers a failing step to; the display's
+    // event loop, pending messages, moves and colour names (without an open display they answer
+    // as the display without windows); the stacks and cards the script core and the object
+    // model ask about, and the screen's redraw and lock; the fields' text; the transfer data's
+    // keys, the message box, and the global property table with the date forms of the modules;
+    // the syntax classes' factories the parsers make statements and expressions with.
+    static ZVDebuggerEvaluationRetry s_retry;
+    ZVTheEvaluationRetryHost.Wire(&s_retry);
     static ZVDisplayScriptHost s_display;
     ZVTheDisplayHost.Wire(&s_display);
     static ZVDisplayColorHost s_colors;
@@ -115,8 +120,6 @@ void ZVEngineWire()
     ZVTheMessageBoxHost.Wire(&s_message_box);
     static ZVModuleGlobalProperties s_global_properties;
     ZVTheGlobalPropertyHost.Wire(&s_global_properties);
-    static ZVDebuggerEvaluationRetry s_retry;
-    ZVTheEvaluationRetryHost.Wire(&s_retry);
     static ZVSyntaxFactories s_syntax;
     ZVTheSyntaxFactory.Wire(&s_syntax);
 
@@ -155,8 +158,6 @@ void ZVEngineWire()
     ZVTheScriptLanguages.Wire(&s_script_languages);
     static ZVNetSocketSweep s_socket_sweep;
     ZVTheSocketSweep.Wire(&s_socket_sweep);
-
-    ZVEngineInstallBaseServices();
 
     // Stacks: the redraw draws the controls through their class and marks the stacks' update
     // regions.

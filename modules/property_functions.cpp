@@ -98,4 +98,3 @@ bool ZVPropertyFunctionEval(ZVExecContext &ctxt, uint32_t function, uint32_t mod
     r_value = value;
     return true;
 }
-

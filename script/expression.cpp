@@ -37,7 +37,6 @@
 #include "script/variable.h"
 #include "script/module_host.h"
 
-
 // ---- The base --------------------------------------------------------------------------------------
 
 namespace

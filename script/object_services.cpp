@@ -158,12 +158,6 @@ void ZVObjectServicesInstall(const ZVObjectServices *services)
 }
 const ZVObjectServices &ZVObjectServicesGet() { return s_object_services; }
 
-
-
-
-
-
-
 // ---- Object model -------------------------------------------------------------------------------
 
 ZVObjectType ZVObjectGetType(ZVObject *object) { return s_object_services.get_type(object); }
@@ -313,4 +307,3 @@ uint32_t ZVIconifiedStackCount = 0;
 ZVStack *ZVMouseStack = nullptr;
 int16_t ZVMouseX = 0;
 int16_t ZVMouseY = 0;
-

@@ -581,7 +581,8 @@ void ZVGoStatement::exec(ZVExecContext &ctxt)
                 ZVObject *inner = nullptr;
                 ZVStack *other = card->form == kGoByName ? ZVGoStatementFindStack(ctxt, text, kTypeCard, inner)
                                                          : nullptr;
-                found = other != nullptr ? static_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(other)) : nullptr;
+                found =
+                    other != nullptr ? static_cast<ZVObject *>(ZVTheStackHost.Get().GetCurrentCard(other)) : nullptr;
                 if (other == nullptr)
                 {
                     ZVResultSetCStringIfEmpty(ctxt, "No such a card");

@@ -3,6 +3,7 @@
 // import that succeeds must leave a clip whose samples lie within its data and an object whose
 // page offsets lie within its text; every failure must come back as false.
 
+#include "engine/wiring.h"
 #include "controls/eps/eps.h"
 #include "foundation/foundation.h"
 #include "stacks/audio_clip.h"
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         if (!ZVFoundationInitialize())
             abort();
+        ZVEngineWire();
         started = true;
     }
     if (size > (1u << 20))

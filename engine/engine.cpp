@@ -535,8 +535,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
     ZVFieldsInitialize();
     ZVInterfaceChunksInstall();
     ZVInterfaceButtonLinesInstall();
-    // Objects resolve their fonts from the text layer's cache when they open.
-    ZVFontInstallObjectServices();
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();

@@ -57,6 +57,7 @@
 #include "text/field_transfer.h"
 #include "text/font_commands.h"
 #include "text/font_drawing.h"
+#include "text/object_fonts.h"
 
 void ZVEngineWire()
 {
@@ -158,6 +159,13 @@ void ZVEngineWire()
     ZVTheScriptLanguages.Wire(&s_script_languages);
     static ZVNetSocketSweep s_socket_sweep;
     ZVTheSocketSweep.Wire(&s_socket_sweep);
+
+    // Objects: an object's font comes from the text layer's cache, and an object that goes closes
+    // its network sockets.
+    static ZVTextObjectFontHost s_object_fonts;
+    ZVTheObjectFontHost.Wire(&s_object_fonts);
+    static ZVNetObjectSocketHost s_object_sockets;
+    ZVTheObjectSocketHost.Wire(&s_object_sockets);
 
     // Stacks: the redraw draws the controls through their class and marks the stacks' update
     // regions.

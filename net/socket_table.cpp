@@ -160,14 +160,19 @@ bool ZVSocketTableListOpen(ZVStringRef &r_list)
     return ZVStringCopyAndRelease(list, r_list);
 }
 
+void ZVNetObjectSocketHost::CloseOwnedBy(ZVObject *object)
+{
+    // With no socket there is nothing to sweep or close, and no clock to read before the system
+    // starts.
+    if (ZVSocketCount != 0)
+        ZVSocketsCloseForObject(object);
+}
+
 void ZVSocketsInstall()
 {
     ZVValueRelease(ZVDefaultNetworkInterface);
     ZVDefaultNetworkInterface = nullptr;
     ZVAllowDatagramBroadcasts = false;
-    ZVObjectLifecycleHooks hooks = {};
-    hooks.sockets_close_owned = ZVSocketsCloseForObject;
-    ZVObjectLifecycleHooksInstall(&hooks);
 }
 
 double ZVNetSocketSweep::Sweep(double now, double next) { return ZVSocketCount > 0 ? ZVCleanupSockets(now) : next; }

@@ -8,6 +8,7 @@
 #include "display/net_client.h"
 #include "foundation/types.h"
 #include "net/net_services.h"
+#include "objects/object.h"
 
 class ZVObject;
 struct ZVSocket;
@@ -25,8 +26,7 @@ void ZVSocketsCloseForObject(ZVObject *object);
 bool ZVSocketTableContains(const ZVSocket *socket);
 // The names of the sockets that are not closing, one a line, after the sweep.
 bool ZVSocketTableListOpen(ZVStringRef &r_list);
-// At engine open: the settings to their defaults and the object model's hook that closes an
-// object's sockets when it goes.
+// At engine open: the settings to their defaults.
 void ZVSocketsInstall();
 // The display's sweep of the table in its wait (display/net_client.h): a sweep while there are
 // sockets.
@@ -34,4 +34,11 @@ class ZVNetSocketSweep final : public ZVSocketSweep
 {
 public:
     double Sweep(double now, double next) override;
+};
+
+// An object that goes closes its sockets (objects/object.h).
+class ZVNetObjectSocketHost final : public ZVObjectSocketHost
+{
+public:
+    void CloseOwnedBy(ZVObject *object) override;
 };

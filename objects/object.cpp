@@ -16,6 +16,8 @@
 #include "objects/object_handle.h"
 #include "objects/object_script.h"
 #include "objects/parent_scripts.h"
+#include "objects/property_sets.h"
+#include "objects/selection.h"
 #include "script/debugger.h"
 #include "script/handler_list.h"
 #include "script/utilities.h"
@@ -33,18 +35,10 @@ ZVScriptRingEntry *ZVBackScripts = nullptr;
 const ZVPropertyInfo *ZVObjectPropertyTable = nullptr;
 uint32_t ZVObjectPropertyTableCount = 0;
 
+ZVWired<ZVObjectSocketHost> ZVTheObjectSocketHost("the object socket host");
+
 namespace
 {
-void NoSelectionRemove(ZVObject *, bool) {}
-void NoObjectHook(ZVObject *) {}
-ZVFont *NoFontResolve(ZVObject *) { return nullptr; }
-void NoFontRelease(ZVFont *) {}
-void NoPropsetsCopy(ZVObject *, ZVObject *) {}
-
-const ZVObjectLifecycleHooks kNoHooks = {NoSelectionRemove, NoObjectHook, NoObjectHook, NoFontResolve,
-                                         NoFontRelease,     NoPropsetsCopy, NoObjectHook};
-ZVObjectLifecycleHooks s_hooks = kNoHooks;
-
 // The objects waiting for the main loop to free them.
 ZVObject *s_deletion_ring = nullptr;
 
@@ -65,30 +59,6 @@ void PrintProgrammingFault(const char *format, ZVObject *object)
     ZVMemoryDeallocate(text);
 }
 } // namespace
-
-// Each layer installs its own hooks and keeps the others'; none resets them all.
-void ZVObjectLifecycleHooksInstall(const ZVObjectLifecycleHooks *hooks)
-{
-    if (hooks == nullptr)
-    {
-        s_hooks = kNoHooks;
-        return;
-    }
-    if (hooks->selection_remove != nullptr)
-        s_hooks.selection_remove = hooks->selection_remove;
-    if (hooks->sockets_close_owned != nullptr)
-        s_hooks.sockets_close_owned = hooks->sockets_close_owned;
-    if (hooks->undo_remove != nullptr)
-        s_hooks.undo_remove = hooks->undo_remove;
-    if (hooks->font_resolve != nullptr)
-        s_hooks.font_resolve = hooks->font_resolve;
-    if (hooks->font_release != nullptr)
-        s_hooks.font_release = hooks->font_release;
-    if (hooks->propsets_copy != nullptr)
-        s_hooks.propsets_copy = hooks->propsets_copy;
-    if (hooks->propsets_free != nullptr)
-        s_hooks.propsets_free = hooks->propsets_free;
-}
 
 // ---- Construction ---------------------------------------------------------------------------------
 
@@ -146,7 +116,10 @@ ZVObject::ZVObject(const ZVObject &source)
     else if (source.patterncount > 0)
         slotbits &= 0x00ff;
 
-    s_hooks.propsets_copy(const_cast<ZVObject *>(&source), this);
+    propsets = nullptr;
+    ZVObjectPropertySet *first = nullptr;
+    if (ZVObjectCopyPropSets(const_cast<ZVObject *>(&source), first))
+        propsets = first;
     if (source.parentscript != nullptr)
         parentscript = ZVParentScriptUseClone(source.parentscript, this);
 
@@ -213,14 +186,14 @@ void ZVObjectDestruct(ZVObject *object)
 
     if ((object->state & kZVObjectStateSelected) != 0)
     {
-        s_hooks.selection_remove(object, true);
+        ZVSellistRemove(object, true);
         object->state &= ~kZVObjectStateSelected;
     }
-    s_hooks.sockets_close_owned(object);
+    ZVTheObjectSocketHost.Get().CloseOwnedBy(object);
     ZVTheDisplayHost.Get().CancelMessage(object, nullptr);
     ZVScriptRingMarkDead(ZVFrontScripts, object);
     ZVScriptRingMarkDead(ZVBackScripts, object);
-    s_hooks.undo_remove(object);
+    ZVUndolistRemoveObject(object);
 
     if (object->handlerlist != nullptr)
     {
@@ -242,7 +215,7 @@ void ZVObjectDestruct(ZVObject *object)
     object->colorcount = 0;
     object->patterncount = 0;
     object->slotbits = 0;
-    s_hooks.propsets_free(object);
+    ZVObjectDeletePropSets(object);
     object->propsets = nullptr;
     ZVValueRelease(object->tooltip);
     object->tooltip = nullptr;
@@ -335,7 +308,7 @@ void ZVObjectBaseOpen(ZVObject *object)
     if (object->id == 0 && object->owner != nullptr)
         object->id = ZVStackNewId(object->getstack());
     if (object->font == nullptr)
-        object->font = s_hooks.font_resolve(object);
+        ZVObjectResolveFont(object);
     for (uint32_t i = 0; i < object->colorcount; i++)
         ZVColorPack(object->colors[i]);
     for (uint32_t i = 0; i < object->patterncount; i++)
@@ -351,14 +324,10 @@ void ZVObjectBaseClose(ZVObject *object)
         object->closemenu(false, true);
     for (uint32_t i = 0; i < object->patterncount; i++)
         ZVPatternCacheRelease(object->patterns[i].pattern);
-    if (object->font != nullptr)
-    {
-        s_hooks.font_release(object->font);
-        object->font = nullptr;
-    }
+    ZVObjectReleaseFont(object);
     if ((object->state & kZVObjectStateSelected) != 0)
     {
-        s_hooks.selection_remove(object, true);
+        ZVSellistRemove(object, true);
         object->state &= ~kZVObjectStateSelected;
     }
     if (ZVDragSource == object)

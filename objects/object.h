@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/stream.h"
 #include "foundation/dllist.h"
 #include "script/error_list.h"
@@ -421,16 +422,15 @@ void ZVScriptRingMarkDead(ZVScriptRingEntry *head, ZVObject *object);
 // Frees the dead entries of both rings (once per main-loop pass, when no script runs).
 void ZVScriptRingsPurge();
 
-// The hooks of neighbours that the destroy step calls: the selection, the open sockets, the
-// undo list, the font. Until their layers install them they do nothing.
-struct ZVObjectLifecycleHooks
+// What deleting an object asks of the network layer: the sockets the object opened close with
+// it. The selection, the undo list, the font and the property sets are this floor's own and are
+// called directly.
+class ZVObjectSocketHost
 {
-    void (*selection_remove)(ZVObject *object, bool send_message);
-    void (*sockets_close_owned)(ZVObject *object);
-    void (*undo_remove)(ZVObject *object);
-    ZVFont *(*font_resolve)(ZVObject *object);
-    void (*font_release)(ZVFont *font);
-    void (*propsets_copy)(ZVObject *source, ZVObject *copy);
-    void (*propsets_free)(ZVObject *object);
+public:
+    virtual void CloseOwnedBy(ZVObject *object) = 0;
+
+protected:
+    ~ZVObjectSocketHost() = default;
 };
-void ZVObjectLifecycleHooksInstall(const ZVObjectLifecycleHooks *hooks);
+extern ZVWired<ZVObjectSocketHost> ZVTheObjectSocketHost;

@@ -30,22 +30,6 @@ ZVObject *NextOwner(ZVObject *object)
 
 uint32_t CountBitsBelow(uint32_t bits, uint32_t index) { return uint32_t(__builtin_popcount(bits & ((1u << index) - 1))); }
 
-ZVFont *NoFind(ZVNameRef, uint16_t, uint16_t, uint32_t) { return nullptr; }
-ZVFont *NoRetain(ZVFont *font) { return font; }
-void NoRelease(ZVFont *) {}
-uint32_t NoFlags(ZVFont *) { return 0; }
-uint32_t NoMeasure(ZVFont *, ZVStringRef) { return 0; }
-void NoMetrics(ZVFont *, int32_t &r_ascent, int32_t &r_descent)
-{
-    r_ascent = 0;
-    r_descent = 0;
-}
-bool NoRightToLeft(ZVStringRef) { return false; }
-bool NoStackFlag(ZVObject *) { return false; }
-const ZVObjectFontServices kNoFontServices = {NoFind,    NoRetain,      NoRelease,  NoFlags,
-                                              NoMeasure, NoMetrics, NoRightToLeft, NoStackFlag};
-ZVObjectFontServices s_fonts = kNoFontServices;
-
 ZVColor MakeColor(uint8_t red, uint8_t green, uint8_t blue)
 {
     ZVColor color = {0, uint16_t(red * 257), uint16_t(green * 257), uint16_t(blue * 257), kZVColorFlagsAll};
@@ -53,6 +37,8 @@ ZVColor MakeColor(uint8_t red, uint8_t green, uint8_t blue)
     return color;
 }
 } // namespace
+
+ZVWired<ZVObjectFontHost> ZVTheObjectFontHost("the object font host");
 
 // ---- Slot arrays ----------------------------------------------------------------------------
 
@@ -527,51 +513,6 @@ void ZVObjectDrawBorder(ZVObject *object, ZVDrawingContext *context, const ZVRec
 
 // ---- Fonts ------------------------------------------------------------------------------------
 
-void ZVObjectFontServicesInstall(const ZVObjectFontServices *services)
-{
-    s_fonts = kNoFontServices;
-    if (services == nullptr)
-        return;
-    if (services->find != nullptr)
-        s_fonts.find = services->find;
-    if (services->retain != nullptr)
-        s_fonts.retain = services->retain;
-    if (services->release != nullptr)
-        s_fonts.release = services->release;
-    if (services->getflags != nullptr)
-        s_fonts.getflags = services->getflags;
-    if (services->measure != nullptr)
-        s_fonts.measure = services->measure;
-    if (services->metrics != nullptr)
-        s_fonts.metrics = services->metrics;
-    if (services->isrighttoleft != nullptr)
-        s_fonts.isrighttoleft = services->isrighttoleft;
-    if (services->stackwantsflag != nullptr)
-        s_fonts.stackwantsflag = services->stackwantsflag;
-}
-
-namespace
-{
-ZVFont *ResolveHook(ZVObject *object)
-{
-    ZVObjectResolveFont(object);
-    ZVFont *font = object->font;
-    // The caller stores the answer in the object itself.
-    object->font = nullptr;
-    return font;
-}
-void ReleaseHook(ZVFont *font) { s_fonts.release(font); }
-
-} // namespace
-
-void ZVObjectAppearanceInstallHooks()
-{
-    ZVObjectLifecycleHooks hooks = {};
-    hooks.font_resolve = ResolveHook;
-    hooks.font_release = ReleaseHook;
-    ZVObjectLifecycleHooksInstall(&hooks);
-}
-
 ZVNameRef ZVObjectGetTextFont(ZVObject *object)
 {
     ZVNameRef name;
@@ -608,14 +549,14 @@ uint16_t ZVObjectGetLineHeight(ZVObject *object)
 void ZVObjectReleaseFont(ZVObject *object)
 {
     if (object->font != nullptr)
-        s_fonts.release(object->font);
+        ZVTheObjectFontHost.Get().Release(object->font);
     object->font = nullptr;
 }
 
-// A stack whose own rule asks for the stack font flag (the stack layer answers).
+// A stack whose own rule asks for the stack font flag (the text layer answers).
 static bool StackWantsFlag(ZVObject *object)
 {
-    return object->gettype() == kZVObjectTypeStack && s_fonts.stackwantsflag(object);
+    return object->gettype() == kZVObjectTypeStack && ZVTheObjectFontHost.Get().StackWantsFlag(object);
 }
 
 static void ResolveFont(ZVObject *object, uint32_t depth)
@@ -632,6 +573,7 @@ static void ResolveFont(ZVObject *object, uint32_t depth)
         ResolveFont(owner, depth + 1);
         owner_resolved = owner->font != nullptr;
     }
+    ZVObjectFontHost &fonts = ZVTheObjectFontHost.Get();
     ZVFont *previous = object->font;
     // An object with no owner to inherit from (a stack) takes the engine's default font.
     if ((object->fontattrflags & 0x7) != 0 || StackWantsFlag(object) || owner == nullptr)
@@ -640,17 +582,17 @@ static void ResolveFont(ZVObject *object, uint32_t depth)
         uint16_t size, style;
         ZVObjectGetInheritedFontAttrs(object, name, size, style);
         uint32_t extra = 0;
-        if ((owner != nullptr && owner->font != nullptr && (s_fonts.getflags(owner->font) & kZVFontFlagFromStack) != 0) ||
+        if ((owner != nullptr && owner->font != nullptr && (fonts.GetFlags(owner->font) & kZVFontFlagFromStack) != 0) ||
             StackWantsFlag(object))
             extra = kZVFontFlagFromStack;
-        object->font = s_fonts.find(name, style, size, extra);
+        object->font = fonts.Find(name, style, size, extra);
         // The cache keeps its own reference (a default name may have had no other).
         ZVValueRelease(name);
     }
     else
-        object->font = owner != nullptr && owner->font != nullptr ? s_fonts.retain(owner->font) : nullptr;
+        object->font = owner != nullptr && owner->font != nullptr ? fonts.Retain(owner->font) : nullptr;
     if (previous != nullptr)
-        s_fonts.release(previous);
+        fonts.Release(previous);
     if (owner_resolved)
         ZVObjectReleaseFont(owner);
 }
@@ -663,18 +605,18 @@ bool ZVObjectBaseSetInheritedFont(ZVObject *object, ZVFont *font)
     {
         ZVFont *before = object->font;
         if (before != nullptr)
-            s_fonts.retain(before);
+            ZVTheObjectFontHost.Get().Retain(before);
         ZVObjectReleaseFont(object);
         ZVObjectResolveFont(object);
         bool changed = object->font != before;
         if (before != nullptr)
-            s_fonts.release(before);
+            ZVTheObjectFontHost.Get().Release(before);
         return changed;
     }
     if (font == object->font)
         return false;
     ZVObjectReleaseFont(object);
-    object->font = font != nullptr ? s_fonts.retain(font) : nullptr;
+    object->font = font != nullptr ? ZVTheObjectFontHost.Get().Retain(font) : nullptr;
     return true;
 }
 
@@ -737,8 +679,8 @@ ZVRectangle ZVObjectMeasureText(ZVObject *object, ZVStringRef text)
     uint32_t width = 0;
     if (object->font != nullptr)
     {
-        s_fonts.metrics(object->font, ascent, descent);
-        width = ZVStringIsEmpty(text) ? 0 : s_fonts.measure(object->font, text);
+        ZVTheObjectFontHost.Get().GetMetrics(object->font, ascent, descent);
+        width = ZVStringIsEmpty(text) ? 0 : ZVTheObjectFontHost.Get().Measure(object->font, text);
     }
     if (borrowed)
         ZVObjectReleaseFont(object);
@@ -750,7 +692,7 @@ void ZVObjectDrawText(ZVObject *object, ZVDrawingContext *context, int16_t x, in
 {
     (void)object;
     if (font != nullptr)
-        context->DrawText(float(x), y, text, font, false, false, s_fonts.isrighttoleft(text));
+        context->DrawText(float(x), y, text, font, false, false, ZVTheObjectFontHost.Get().IsRightToLeft(text));
 }
 
 // ---- Images by id or name ---------------------------------------------------------------------

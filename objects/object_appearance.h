@@ -1,7 +1,7 @@
 // How an object looks: its colour and pattern slots, the colours and fills it inherits from its
 // owners, its font attributes and resolved font, and the three borders every control draws the
 // same way (drop shadow, bevel, plain border). Drawing goes through the drawing context
-// (graphics/drawing_context.h), fonts through the font services the text layer installs.
+// (graphics/drawing_context.h), fonts through the text layer's font cache (ZVObjectFontHost).
 #pragma once
 
 #include <cstdint>
@@ -82,23 +82,27 @@ void ZVObjectDrawBorder(ZVObject *object, ZVDrawingContext *context, const ZVRec
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
-// What the text layer gives: fonts from its cache by name, style, size and the 0x20 flag, counted
-// references, widths and metrics. Until it installs, no font is resolved and widths are 0.
-struct ZVObjectFontServices
+// What objects ask of the text layer's font cache: fonts by name, style, size and the 0x20
+// flag, counted references, widths and metrics.
+class ZVObjectFontHost
 {
-    ZVFont *(*find)(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags);
-    ZVFont *(*retain)(ZVFont *font);
-    void (*release)(ZVFont *font);
-    uint32_t (*getflags)(ZVFont *font);
-    uint32_t (*measure)(ZVFont *font, ZVStringRef text);
-    void (*metrics)(ZVFont *font, int32_t &r_ascent, int32_t &r_descent);
-    bool (*isrighttoleft)(ZVStringRef text);
+public:
+    // A counted font of the cache.
+    virtual ZVFont *Find(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags) = 0;
+    // The font again (one more reference), and one reference less.
+    virtual ZVFont *Retain(ZVFont *font) = 0;
+    virtual void Release(ZVFont *font) = 0;
+    virtual uint32_t GetFlags(ZVFont *font) = 0;
+    virtual uint32_t Measure(ZVFont *font, ZVStringRef text) = 0;
+    virtual void GetMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent) = 0;
+    virtual bool IsRightToLeft(ZVStringRef text) = 0;
     // Whether a stack's own rule asks for the 0x20 font flag.
-    bool (*stackwantsflag)(ZVObject *stack);
+    virtual bool StackWantsFlag(ZVObject *stack) = 0;
+
+protected:
+    ~ZVObjectFontHost() = default;
 };
-void ZVObjectFontServicesInstall(const ZVObjectFontServices *services);
-// Installs the font and selection hooks of the object's life (resolve on open, release on close).
-void ZVObjectAppearanceInstallHooks();
+extern ZVWired<ZVObjectFontHost> ZVTheObjectFontHost;
 
 // The font flag a stack's own rule or an owner's font may carry down to the platform font.
 constexpr uint32_t kZVFontFlagFromStack = 0x20;

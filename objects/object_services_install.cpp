@@ -110,7 +110,6 @@ void ZVObjectModelInstallServices()
     ZVObjectServices table = ZVObjectServicesGet();
     ZVObjectModelFillServices(table);
     ZVObjectServicesInstall(&table);
-    ZVObjectAppearanceInstallHooks();
     ZVSelectionInstall();
     // The debugger's breakpoint and watch texts name their objects by reference.
     ZVDebuggerServices debugger = {ZVObjectResolveReferenceText};

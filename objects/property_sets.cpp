@@ -245,22 +245,8 @@ void ZVObjectDeletePropSets(ZVObject *object)
     }
 }
 
-static void CopyHook(ZVObject *source, ZVObject *copy)
-{
-    copy->propsets = nullptr;
-    ZVObjectPropertySet *first = nullptr;
-    if (ZVObjectCopyPropSets(source, first))
-        copy->propsets = first;
-}
-
-static void FreeHook(ZVObject *object) { ZVObjectDeletePropSets(object); }
-
 void ZVPropSetsInstallHooks()
 {
-    ZVObjectLifecycleHooks hooks = {};
-    hooks.propsets_copy = CopyHook;
-    hooks.propsets_free = FreeHook;
-    ZVObjectLifecycleHooksInstall(&hooks);
     ZVObjectServices services = ZVObjectServicesGet();
     services.get_current_prop_set_name = CurrentPropSetName;
     ZVObjectServicesInstall(&services);

@@ -73,5 +73,5 @@ bool ZVPropSetStore(ZVObjectPropertySet *set, ZVExecContext &ctxt, ZVNameRef key
 // Reads a value tree and makes it the set's array (a value that is no array fails).
 ZVIOStatus ZVPropSetReadValue(ZVObjectPropertySet *set, ZVStreamHandle *stream);
 
-// Installs the object lifecycle's copy and free of property sets and the current set's name.
+// Fills the script core's entry for the current set's name.
 void ZVPropSetsInstallHooks();

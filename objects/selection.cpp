@@ -192,8 +192,6 @@ void SellistRedraw()
     } while (node != s_sellist.objects);
 }
 
-void RemoveHook(ZVObject *object, bool notify) { ZVSellistRemove(object, notify); }
-
 // Every selected object in ring order.
 uint32_t Snapshot(ZVObject **r_objects, uint32_t capacity) { return ZVSellistList(r_objects, capacity); }
 
@@ -718,10 +716,6 @@ void ZVSelectionInstall()
     services.sellist_redraw = SellistRedraw;
     services.undolist_clear = UndolistClear;
     ZVObjectServicesInstall(&services);
-    ZVObjectLifecycleHooks hooks = {};
-    hooks.selection_remove = RemoveHook;
-    hooks.undo_remove = ZVUndolistRemoveObject;
-    ZVObjectLifecycleHooksInstall(&hooks);
 }
 
 void ZVSelectionFinalize()

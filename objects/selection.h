@@ -119,7 +119,7 @@ bool ZVSelectionPaste(ZVObject *&r_pasted, bool explicit_paste);
 // The services in force, for an installer that changes only some of them.
 ZVSelectionServices ZVSelectionServicesGet();
 
-// Fills the script core's selection and undo calls and the objects' life hooks.
+// Fills the script core's selection and undo calls.
 void ZVSelectionInstall();
 // Empties both lists (engine close).
 void ZVSelectionFinalize();

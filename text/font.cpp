@@ -1,5 +1,6 @@
 // The font cache, text in runs, the text-style word and the font files in use.
 #include "text/font.h"
+#include "text/object_fonts.h"
 
 #include "display/font_list.h"
 #include "foundation/bidi.h"
@@ -609,34 +610,29 @@ void ZVStringSkipWhitespace(ZVStringRef text, uint32_t &x_index)
 
 // ---- The fonts objects resolve -----------------------------------------------------------------
 
-namespace
-{
-ZVFont *ObjectFind(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags)
+ZVFont *ZVTextObjectFontHost::Find(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags)
 {
     ZVFont *font = nullptr;
     return ZVFontFind(name, ZVFontStyleToPlatformFlags(style) | extra_flags, size, font) ? font : nullptr;
 }
-uint32_t ObjectFlags(ZVFont *font) { return font != nullptr ? font->flags : 0; }
-uint32_t ObjectMeasure(ZVFont *font, ZVStringRef text)
+ZVFont *ZVTextObjectFontHost::Retain(ZVFont *font) { return ZVFontRetain(font); }
+void ZVTextObjectFontHost::Release(ZVFont *font) { ZVFontRelease(font); }
+uint32_t ZVTextObjectFontHost::GetFlags(ZVFont *font) { return font != nullptr ? font->flags : 0; }
+uint32_t ZVTextObjectFontHost::Measure(ZVFont *font, ZVStringRef text)
 {
     int32_t width = ZVFontMeasureText(font, text, ZVGfxTransformMakeIdentity());
     return width > 0 ? uint32_t(width) : 0;
 }
-void ObjectMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent)
+void ZVTextObjectFontHost::GetMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent)
 {
     r_ascent = ZVFontGetAscent(font);
     r_descent = ZVFontGetDescent(font);
 }
-bool ObjectRightToLeft(ZVStringRef text) { return text != nullptr && ZVStringGetFirstStrongDirection(text, 0) == 1; }
-bool StackFormatsForPrinting(ZVObject *stack)
+bool ZVTextObjectFontHost::IsRightToLeft(ZVStringRef text)
+{
+    return text != nullptr && ZVStringGetFirstStrongDirection(text, 0) == 1;
+}
+bool ZVTextObjectFontHost::StackWantsFlag(ZVObject *stack)
 {
     return (static_cast<ZVStack *>(stack)->flags & kZVStackFlagFormatForPrinting) != 0;
-}
-} // namespace
-
-void ZVFontInstallObjectServices()
-{
-    static const ZVObjectFontServices kServices = {ObjectFind,    ZVFontRetain,  ZVFontRelease,        ObjectFlags,
-                                                   ObjectMeasure, ObjectMetrics, ObjectRightToLeft, StackFormatsForPrinting};
-    ZVObjectFontServicesInstall(&kServices);
 }

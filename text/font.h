@@ -75,9 +75,6 @@ ZVFontList *ZVFontCacheGetFontList();
 void ZVFontCacheInitialize();
 
 bool ZVFontFind(ZVNameRef name, uint32_t flags, uint32_t size, ZVFont *&r_font);
-// Gives the object model its fonts from this cache (by name, text style, size and the printer
-// flag a stack formatted for printing asks for), their widths and metrics.
-void ZVFontInstallObjectServices();
 ZVFont *ZVFontRetain(ZVFont *font);
 void ZVFontRelease(ZVFont *font);
 int32_t ZVFontGetAscent(ZVFont *font);

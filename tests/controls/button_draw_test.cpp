@@ -3,6 +3,7 @@
 // buttons with their marks, a round rectangle and a tab strip, compared against a capture kept
 // in the repository and judged by what must be seen where each button's rectangle puts it.
 #include "graphics/gfx_support.h"
+#include "support/object_fonts.h"
 #include "support/picture_judge.h"
 
 #include "controls/button/button.h"
@@ -23,27 +24,6 @@ namespace
 {
 const uint32_t kWhite = 0xFFFFFFFFu;
 
-// The text layer's fonts as the object model measures them.
-ZVFont *FindFont(ZVNameRef name, uint16_t style, uint16_t size, uint32_t)
-{
-    ZVFont *font = nullptr;
-    return ZVFontFind(name, style, size, font) ? font : nullptr;
-}
-uint32_t NoFlags(ZVFont *) { return 0; }
-uint32_t Measure(ZVFont *font, ZVStringRef text)
-{
-    return uint32_t(ZVFontMeasureText(font, text, ZVGfxTransformMakeIdentity()));
-}
-void Metrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent)
-{
-    r_ascent = ZVFontGetAscent(font);
-    r_descent = ZVFontGetDescent(font);
-}
-bool LeftToRight(ZVStringRef) { return false; }
-bool NoStackFlag(ZVObject *) { return false; }
-const ZVObjectFontServices kFonts = {FindFont, ZVFontRetain, ZVFontRelease, NoFlags, Measure, Metrics, LeftToRight,
-                                     NoStackFlag};
-
 class ButtonDrawTest : public GfxTest
 {
 protected:
@@ -56,10 +36,7 @@ protected:
     {
         GfxTest::SetUp();
         ASSERT_TRUE(ZVFoundationInitialize());
-        ASSERT_TRUE(ZVFontListCreate(true, list));
-        ZVFontCacheSetFontList(list);
-        ZVObjectFontServicesInstall(&kFonts);
-        ASSERT_TRUE(ZVFontFind(ZVNameLookupCString("Arial"), 0, 12, font));
+        ASSERT_TRUE(objectfonts::Install("Arial", 12, list, font));
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
     }
@@ -70,10 +47,7 @@ protected:
             button->font = nullptr;
             ZVObjectDelete(button);
         }
-        ZVFontRelease(font);
-        ZVObjectFontServicesInstall(nullptr);
-        ZVFontCacheSetFontList(nullptr);
-        ZVFontListDestroy(list);
+        objectfonts::Remove(list, font);
         ZVLookAndFeel = saved_look;
         ZVFoundationFinalize();
         GfxTest::TearDown();

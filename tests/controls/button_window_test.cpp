@@ -386,8 +386,6 @@ public:
         if (!ZVFontListCreate(true, list))
             return;
         ZVFontCacheSetFontList(list);
-        ZVFontInstallObjectServices();
-        ZVObjectAppearanceInstallHooks();
         saved_font = ZVDispatchDefaultFont;
         saved_size = ZVDispatchDefaultFontSize;
         if (!ZVStringCreateWithCString("Liberation Sans", ZVDispatchDefaultFont))
@@ -399,7 +397,6 @@ public:
         ZVValueRelease(ZVDispatchDefaultFont);
         ZVDispatchDefaultFont = saved_font;
         ZVDispatchDefaultFontSize = saved_size;
-        ZVObjectFontServicesInstall(nullptr);
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);
     }

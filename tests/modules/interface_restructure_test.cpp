@@ -5,6 +5,7 @@
 
 #include "objects/dispatcher.h"
 #include "objects/object_appearance.h"
+#include "support/wired_scope.h"
 
 using namespace stacktest;
 
@@ -153,17 +154,37 @@ TEST_F(InterfaceRestructureTest, UngroupKeepsTheChildrenOrderAndIds)
     }
 }
 
-// An object resolves its font each time it is opened from closed: counting resolutions counts the
-// objects an operation closed and opened again.
+// An object resolves its font each time it is opened from closed, taking it from the cache or
+// its owner's: counting what the text layer's font host is asked for counts the objects an
+// operation closed and opened again.
 uint32_t s_font_resolutions = 0;
-ZVFont *CountingFontResolve(ZVObject *object)
+class CountingFonts final : public ZVObjectFontHost
 {
-    s_font_resolutions++;
-    ZVObjectResolveFont(object);
-    ZVFont *font = object->font;
-    object->font = nullptr;
-    return font;
-}
+public:
+    explicit CountingFonts(ZVObjectFontHost &real) : real_(real) {}
+    ZVFont *Find(ZVNameRef name, uint16_t style, uint16_t size, uint32_t extra_flags) override
+    {
+        s_font_resolutions++;
+        return real_.Find(name, style, size, extra_flags);
+    }
+    ZVFont *Retain(ZVFont *font) override
+    {
+        s_font_resolutions++;
+        return real_.Retain(font);
+    }
+    void Release(ZVFont *font) override { real_.Release(font); }
+    uint32_t GetFlags(ZVFont *font) override { return real_.GetFlags(font); }
+    uint32_t Measure(ZVFont *font, ZVStringRef text) override { return real_.Measure(font, text); }
+    void GetMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent) override
+    {
+        real_.GetMetrics(font, r_ascent, r_descent);
+    }
+    bool IsRightToLeft(ZVStringRef text) override { return real_.IsRightToLeft(text); }
+    bool StackWantsFlag(ZVObject *stack) override { return real_.StackWantsFlag(stack); }
+
+private:
+    ZVObjectFontHost &real_;
+};
 
 // Grouping the top group again and again on an open card opens each new group and leaves the
 // groups already nested open, so that nesting n deep costs n rather than n squared. A group of
@@ -182,9 +203,8 @@ TEST_F(InterfaceRestructureTest, GroupingLeavesTheGroupedControlsOpen)
         {nullptr, kLevels, kLevels, "Helvetica"},
         {"Courier", kLevels * (kLevels + 5) / 2, kLevels * (kLevels + 1) / 2, "Courier"},
     };
-    ZVObjectLifecycleHooks hooks = {};
-    hooks.font_resolve = CountingFontResolve;
-    ZVObjectLifecycleHooksInstall(&hooks);
+    CountingFonts fonts(ZVTheObjectFontHost.Get());
+    ZVWiredScope<ZVObjectFontHost> wired(ZVTheObjectFontHost, &fonts);
     stack->open();
     ASSERT_EQ(RunAll(stack, {"delete button \"A\"\ndelete button \"B\"\ndelete button \"C\""}),
               (std::vector<std::string>{""}));
@@ -205,7 +225,6 @@ TEST_F(InterfaceRestructureTest, GroupingLeavesTheGroupedControlsOpen)
         EXPECT_EQ(RunAll(stack, {"delete control 2"}), (std::vector<std::string>{""}));
     }
     stack->close();
-    ZVObjectAppearanceInstallHooks();
 }
 
 TEST_F(InterfaceRestructureTest, PlaceAndRemoveBackgrounds)

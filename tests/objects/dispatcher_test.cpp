@@ -93,7 +93,6 @@ protected:
         ZVParentScriptTableFree();
         ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
-        ZVObjectLifecycleHooksInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

@@ -6,6 +6,9 @@
 #include "system/stream.h"
 #include "graphics/pattern_cache.h"
 #include "script/utilities.h"
+#include "objects/object_appearance.h"
+#include "objects/property_sets.h"
+#include "objects/selection.h"
 #include "support/wired_scope.h"
 
 using namespace objtest;
@@ -157,62 +160,73 @@ TEST_F(ObjectTest, DestroyingAnObjectClearsTheGlobalsThatPointAtIt)
     }
 }
 
-// Each layer installs the life hooks it owns; a later installer keeps the earlier ones' hooks and
-// replaces only those it gives itself, and none at all clears them. After every install an object
-// is opened (the font is resolved) and deleted (its sockets, undo entries and property sets go).
-std::vector<std::string> &HookCalls()
+// Opening an object resolves its font through the text layer's host; deleting it closes its
+// sockets through the network layer's host and takes it out of the selection and the undo list,
+// and frees its property sets, whichever of them held it.
+TEST_F(ObjectTest, OpenAndDeleteReachTheFontTheSocketsTheSelectionAndTheUndoList)
 {
     static std::vector<std::string> calls;
-    return calls;
-}
-
-std::string HookCallsText()
-{
-    std::string text;
-    for (const std::string &call : HookCalls())
-        text += (text.empty() ? "" : " ") + call;
-    return text;
-}
-
-TEST_F(ObjectTest, EachInstallerOfTheLifeHooksKeepsTheOthers)
-{
-    ZVObjectLifecycleHooks sockets = {};
-    sockets.sockets_close_owned = [](ZVObject *) { HookCalls().push_back("a:sockets"); };
-    ZVObjectLifecycleHooks undo_and_sets = {};
-    undo_and_sets.undo_remove = [](ZVObject *) { HookCalls().push_back("b:undo"); };
-    undo_and_sets.propsets_free = [](ZVObject *) { HookCalls().push_back("b:sets"); };
-    ZVObjectLifecycleHooks font = {};
-    font.font_resolve = [](ZVObject *) -> ZVFont * {
-        HookCalls().push_back("c:font");
-        return nullptr;
-    };
-    ZVObjectLifecycleHooks other_sockets = {};
-    other_sockets.sockets_close_owned = [](ZVObject *) { HookCalls().push_back("d:sockets"); };
-    struct Step
+    class Fonts final : public ZVObjectFontHost
     {
-        const ZVObjectLifecycleHooks *hooks;
-        const char *calls;
+    public:
+        ZVFont *Find(ZVNameRef, uint16_t, uint16_t, uint32_t) override
+        {
+            calls.push_back("font");
+            return nullptr;
+        }
+        ZVFont *Retain(ZVFont *font) override { return font; }
+        void Release(ZVFont *) override {}
+        uint32_t GetFlags(ZVFont *) override { return 0; }
+        uint32_t Measure(ZVFont *, ZVStringRef) override { return 0; }
+        void GetMetrics(ZVFont *, int32_t &r_ascent, int32_t &r_descent) override { r_ascent = r_descent = 0; }
+        bool IsRightToLeft(ZVStringRef) override { return false; }
+        bool StackWantsFlag(ZVObject *) override { return false; }
     };
-    const Step kSteps[] = {
-        {&sockets, "a:sockets"},
-        {&undo_and_sets, "a:sockets b:undo b:sets"},
-        {&font, "c:font a:sockets b:undo b:sets"},
-        {&other_sockets, "c:font d:sockets b:undo b:sets"},
-        {nullptr, ""},
-    };
-    ZVObjectLifecycleHooksInstall(nullptr);
-    for (const Step &step : kSteps)
+    class Sockets final : public ZVObjectSocketHost
     {
-        ZVObjectLifecycleHooksInstall(step.hooks);
-        HookCalls().clear();
+    public:
+        void CloseOwnedBy(ZVObject *) override { calls.push_back("sockets"); }
+    };
+    Fonts fonts;
+    Sockets sockets;
+    ZVWiredScope<ZVObjectFontHost> font_scope(ZVTheObjectFontHost, &fonts);
+    ZVWiredScope<ZVObjectSocketHost> socket_scope(ZVTheObjectSocketHost, &sockets);
+    struct Case
+    {
+        bool selected, undo, sets;
+    };
+    const Case kCases[] = {
+        {false, false, false},
+        {true, false, false},
+        {false, true, false},
+        {false, false, true},
+        {true, true, true},
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.selected) + std::to_string(c.undo) + std::to_string(c.sets));
+        calls.clear();
         TestObject *object = MakeObject(nullptr, "h");
         Forget(object);
         object->open();
+        if (c.selected)
+            ZVSellistSelect(object, false);
+        ZVUndoData *data = nullptr;
+        if (c.undo && ZVMemoryNew(data))
+        {
+            data->kind = kZVUndoMove;
+            ASSERT_TRUE(ZVUndolistPush(object, data));
+        }
+        ZVObjectPropertySet *set = nullptr;
+        if (c.sets)
+            ASSERT_TRUE(ZVObjectFindOrCreatePropSet(object, Name("mySet"), false, set));
+        EXPECT_EQ(ZVSellistCount(), c.selected ? 1u : 0u);
+        EXPECT_EQ(ZVUndolistCount(), c.undo ? 1u : 0u);
         ZVObjectDelete(object);
-        EXPECT_EQ(HookCallsText(), step.calls) << step.calls;
+        EXPECT_EQ(calls, (std::vector<std::string>{"font", "sockets"}));
+        EXPECT_EQ(ZVSellistCount(), 0u);
+        EXPECT_EQ(ZVUndolistCount(), 0u);
     }
-    // The fixture's own hooks for the rest of this program.
-    ZVObjectModelInstallServices();
 }
 
 TEST_F(ObjectTest, WeakHandleOutlivesItsObjectThroughDeferredDeletion)

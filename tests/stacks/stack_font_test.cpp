@@ -26,7 +26,6 @@ protected:
         StackFixture::SetUp();
         ASSERT_TRUE(ZVFontListCreate(true, list));
         ZVFontCacheSetFontList(list);
-        ZVFontInstallObjectServices();
         saved_font = ZVDispatchDefaultFont;
         saved_size = ZVDispatchDefaultFontSize;
         saved_style = ZVDispatchDefaultFontStyle;
@@ -43,7 +42,6 @@ protected:
         ZVDispatchDefaultFontStyle = saved_style;
         for (ZVStack *stack : made)
             ZVObjectReleaseFont(stack);
-        ZVObjectFontServicesInstall(nullptr);
         ZVFontCacheSetFontList(nullptr);
         ZVFontListDestroy(list);
         StackFixture::TearDown();

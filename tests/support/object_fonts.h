@@ -1,47 +1,63 @@
-// The text layer's fonts as the object model measures them, for drawing tests that show labels
-// without a stack: install in SetUp, remove in TearDown.
+// The text layer's fonts as drawing tests without a stack measure them: the cache's fonts by the
+// style word as given, no flags, left-to-right text. Install in SetUp wires them over the
+// object model's font host; Remove in TearDown puts the real host back.
 #pragma once
 
+#include <optional>
+
 #include "display/font_list.h"
+#include "foundation/foundation.h"
 #include "graphics/gfx/gfx.h"
 #include "objects/object_appearance.h"
+#include "support/wired_scope.h"
 #include "text/font.h"
 
 namespace objectfonts
 {
-inline ZVFont *FindFont(ZVNameRef name, uint16_t style, uint16_t size, uint32_t)
+class Host final : public ZVObjectFontHost
 {
-    ZVFont *font = nullptr;
-    return ZVFontFind(name, style, size, font) ? font : nullptr;
-}
-inline uint32_t NoFlags(ZVFont *) { return 0; }
-inline uint32_t Measure(ZVFont *font, ZVStringRef text)
+public:
+    ZVFont *Find(ZVNameRef name, uint16_t style, uint16_t size, uint32_t) override
+    {
+        ZVFont *font = nullptr;
+        return ZVFontFind(name, style, size, font) ? font : nullptr;
+    }
+    ZVFont *Retain(ZVFont *font) override { return ZVFontRetain(font); }
+    void Release(ZVFont *font) override { ZVFontRelease(font); }
+    uint32_t GetFlags(ZVFont *) override { return 0; }
+    uint32_t Measure(ZVFont *font, ZVStringRef text) override
+    {
+        return uint32_t(ZVFontMeasureText(font, text, ZVGfxTransformMakeIdentity()));
+    }
+    void GetMetrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent) override
+    {
+        r_ascent = ZVFontGetAscent(font);
+        r_descent = ZVFontGetDescent(font);
+    }
+    bool IsRightToLeft(ZVStringRef) override { return false; }
+    bool StackWantsFlag(ZVObject *) override { return false; }
+};
+
+inline std::optional<ZVWiredScope<ZVObjectFontHost>> &Wiring()
 {
-    return uint32_t(ZVFontMeasureText(font, text, ZVGfxTransformMakeIdentity()));
+    static std::optional<ZVWiredScope<ZVObjectFontHost>> wiring;
+    return wiring;
 }
-inline void Metrics(ZVFont *font, int32_t &r_ascent, int32_t &r_descent)
-{
-    r_ascent = ZVFontGetAscent(font);
-    r_descent = ZVFontGetDescent(font);
-}
-inline bool LeftToRight(ZVStringRef) { return false; }
-inline bool NoStackFlag(ZVObject *) { return false; }
-inline const ZVObjectFontServices kServices = {FindFont, ZVFontRetain, ZVFontRelease, NoFlags, Measure, Metrics,
-                                               LeftToRight, NoStackFlag};
 
 // The font list and one font of the name and size; false when they cannot be made.
 inline bool Install(const char *name, uint16_t size, ZVFontList *&r_list, ZVFont *&r_font)
 {
+    static Host host;
     if (!ZVFontListCreate(true, r_list))
         return false;
     ZVFontCacheSetFontList(r_list);
-    ZVObjectFontServicesInstall(&kServices);
+    Wiring().emplace(ZVTheObjectFontHost, &host);
     return ZVFontFind(ZVNameLookupCString(name), 0, size, r_font);
 }
 inline void Remove(ZVFontList *list, ZVFont *font)
 {
     ZVFontRelease(font);
-    ZVObjectFontServicesInstall(nullptr);
+    Wiring().reset();
     ZVFontCacheSetFontList(nullptr);
     ZVFontListDestroy(list);
 }

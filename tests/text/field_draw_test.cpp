@@ -81,11 +81,8 @@ protected:
     }
     void TearDown() override
     {
-        // Without the object layer's font hooks the close leaves the field's font to the test.
-        ZVFont *own = field->font;
+        // The close gives the field's font back to the cache.
         field->close();
-        if (field->font == nullptr)
-            ZVFontRelease(own);
         ZVFontRelease(mono);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);

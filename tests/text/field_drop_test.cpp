@@ -91,14 +91,9 @@ protected:
 
     void TearDown() override
     {
-        // Without the object layer's font hooks the close leaves the fields' fonts to the test.
-        ZVFont *own_a = a->font, *own_b = b->font;
+        // The close gives the fields' fonts back to the cache.
         if (stack->curcard->opened > 0)
             stack->curcard->close();
-        if (a->font == nullptr)
-            ZVFontRelease(own_a);
-        if (b->font == nullptr)
-            ZVFontRelease(own_b);
         ZVFontRelease(mono);
         ZVUndolistClear();
         ZVTransferDataFinalize();

@@ -74,10 +74,8 @@ protected:
     }
     void CloseInMono()
     {
-        ZVFont *own = field->font;
+        // The close gives the field's font back to the cache.
         field->close();
-        if (field->font == nullptr)
-            ZVFontRelease(own);
         ZVFontRelease(mono);
         mono = nullptr;
         ZVFontCacheSetFontList(nullptr);

@@ -234,13 +234,8 @@ TEST_F(FieldWindowTest, DraggedTextMovesToAnotherFieldAndControlCopiesIt)
           " sleep 0.2 mouseup 1 keyup ctrl");
     EXPECT_EQ(WaitForText("farGo "), "farGo ");
     EXPECT_EQ(Run("put field \"G\""), "awayfar");
-    ZVFont *own_f = field->font, *own_g = other->font;
     stack->curcard->close();
     stack->opened--;
-    if (field->font == nullptr)
-        ZVFontRelease(own_f);
-    if (other->font == nullptr)
-        ZVFontRelease(own_g);
     ZVFontRelease(mono);
     ZVFontCacheSetFontList(nullptr);
     ZVFontListDestroy(list);
@@ -277,11 +272,8 @@ TEST_F(FieldWindowTest, ASelectionDraggedBelowTheFieldScrollsOn)
     std::string chunk = Run("put word 4 of the selectedChunk");
     EXPECT_GT(atoi(chunk.c_str()), 100) << chunk;
     EXPECT_EQ(Run("put word 2 of line 1 of the selectedText"), "1");
-    ZVFont *own = field->font;
     stack->curcard->close();
     stack->opened--;
-    if (field->font == nullptr)
-        ZVFontRelease(own);
     ZVFontRelease(mono);
     ZVFontCacheSetFontList(nullptr);
     ZVFontListDestroy(list);

@@ -93,10 +93,7 @@ protected:
     void TearDown() override
     {
         Run("stop using font file \"" + path + "\"");
-        ZVFont *own = field->font;
         field->close();
-        if (field->font == nullptr)
-            ZVFontRelease(own);
         ZVFontRelease(font);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);

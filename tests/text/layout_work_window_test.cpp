@@ -58,10 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        ZVFont *own = field->font;
         field->close();
-        if (field->font == nullptr)
-            ZVFontRelease(own);
         ZVFontRelease(font);
         StackFixture::TearDown();
         ZVFontCacheSetFontList(nullptr);

@@ -41,6 +41,7 @@
 #include "script/system_hooks.h"
 #include "stacks/control_draw.h"
 #include "stacks/control_effects.h"
+#include "stacks/object_hosts.h"
 #include "stacks/print_cards.h"
 #include "stacks/redraw.h"
 #include "stacks/redraw_screen.h"
@@ -160,8 +161,10 @@ void ZVEngineWire()
     static ZVNetSocketSweep s_socket_sweep;
     ZVTheSocketSweep.Wire(&s_socket_sweep);
 
-    // Objects: an object's font comes from the text layer's cache, and an object that goes closes
-    // its network sockets.
+    // Objects: objects reach stacks and cards through the stack layer; an object's font comes from
+    // the text layer's cache, and an object that goes closes its network sockets.
+    static ZVStackLayerObjectHost s_object_stacks;
+    ZVTheObjectStackHost.Wire(&s_object_stacks);
     static ZVTextObjectFontHost s_object_fonts;
     ZVTheObjectFontHost.Wire(&s_object_fonts);
     static ZVNetObjectSocketHost s_object_sockets;

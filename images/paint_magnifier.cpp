@@ -255,7 +255,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
         int16_t x = int16_t((image->mx - image->rect.x - ZVImageMagnifier.area.x) * m);
         int16_t y = int16_t((image->my - image->rect.y - ZVImageMagnifier.area.y) * m);
         ZVStack *stack = ZVMagnifierCurrent != nullptr ? ZVMagnifierCurrent->getstack() : nullptr;
-        if (stack != nullptr && ZVDisplayPickColorAtPoint(ZVStackGetWindow(stack), x, y, colour))
+        if (stack != nullptr && ZVDisplayPickColorAtPoint(stack->window, x, y, colour))
         {
             if (ZVPenColor.name != nullptr)
                 ZVValueRelease(ZVPenColor.name);
@@ -296,7 +296,7 @@ bool ZVImageMagnifierMouseDown(ZVImage *image, uint16_t button)
         return false;
     ZVStack *stack = ZVMagnifierCurrent != nullptr ? ZVMagnifierCurrent->getstack() : nullptr;
     if (tool == kZVToolPolygon && stack != nullptr && ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(stack));
+        ZVDisplayCurrent->GrabPointer(stack->window);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "script/stack_host.h"
 #include "stacks/control.h"
 #include "stacks/redraw.h"
+#include "stacks/stack.h"
 #include "system/settings.h"
 
 namespace
@@ -534,8 +535,9 @@ void SetPolygonState(ZVImagePaintSurface *surface, bool active)
         surface->image->state &= ~kImageStatePolygon;
     if (ZVDisplayCurrent == nullptr)
         return;
+    ZVStack *stack = ZVObjectGetStack(surface->image);
     if (active)
-        ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(ZVObjectGetStack(surface->image)));
+        ZVDisplayCurrent->GrabPointer(stack != nullptr ? stack->window : nullptr);
     else
         ZVDisplayCurrent->UngrabPointer();
 }

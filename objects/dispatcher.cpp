@@ -191,7 +191,7 @@ ZVStack *FindEverywhere(bool (*matches)(ZVStack *, const void *), const void *ke
             if (matches(stack, key))
                 found = stack;
             else
-                found = FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool { return matches(sub, key); });
+                found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack), [&](ZVStack *sub) -> bool { return matches(sub, key); });
             return found != nullptr;
         });
         if (found != nullptr)
@@ -492,7 +492,7 @@ ZVStack *ZVDispatchFindStackById(uint32_t window_id)
         return nullptr;
     return FindEverywhere(
         [](ZVStack *stack, const void *key) -> bool {
-            ZVWindowRef window = ZVStackGetWindow(stack);
+            ZVWindowRef window = ZVTheObjectStackHost.Get().GetWindow(stack);
             return window != nullptr && ZVDispatchGetWindowId(window) == *static_cast<const uint32_t *>(key);
         },
         &window_id);
@@ -502,7 +502,7 @@ ZVStack *ZVDispatchFindStackByWindow(ZVWindowRef window)
 {
     if (window == nullptr)
         return nullptr;
-    return FindEverywhere([](ZVStack *stack, const void *key) -> bool { return ZVStackGetWindow(stack) == key; },
+    return FindEverywhere([](ZVStack *stack, const void *key) -> bool { return ZVTheObjectStackHost.Get().GetWindow(stack) == key; },
                           window);
 }
 
@@ -515,7 +515,7 @@ ZVStack *ZVDispatchFindStackWithId(uint32_t id)
         if (AsObject(stack)->id == id)
             found = stack;
         else
-            found = FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool { return AsObject(sub)->id == id; });
+            found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack), [&](ZVStack *sub) -> bool { return AsObject(sub)->id == id; });
         return found != nullptr;
     });
     return found;
@@ -530,7 +530,7 @@ ZVStack *ZVDispatchFindStackByName(ZVNameRef name)
         if (ZVObjectHasName(AsObject(stack), name))
             found = stack;
         else
-            found = FindInRing(ZVStackGetSubstacks(stack),
+            found = FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack),
                                [&](ZVStack *sub) -> bool { return ZVObjectHasName(AsObject(sub), name); });
         return found != nullptr;
     });
@@ -545,7 +545,7 @@ ZVObject *ZVDispatchFindObjectById(ZVObjectType type, uint32_t id)
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
         if (type == kZVObjectTypeAudioClip || type == kZVObjectTypeVideoClip)
         {
-            ZVObject *clips = ZVStackGetClips(stack, type);
+            ZVObject *clips = ZVTheObjectStackHost.Get().GetClips(stack, type);
             if (clips != nullptr)
             {
                 ZVObject *clip = clips;
@@ -561,7 +561,7 @@ ZVObject *ZVDispatchFindObjectById(ZVObjectType type, uint32_t id)
             }
         }
         else
-            found = ZVStackFindObjectById(stack, type, id, false);
+            found = ZVTheObjectStackHost.Get().FindObjectById(stack, type, id);
         return found != nullptr;
     });
     return found;
@@ -573,7 +573,7 @@ bool ZVDispatchVisitSubstacks(ZVObjectVisitor *visitor)
         return true;
     bool stopped = false;
     FindInRing(ZVDispatcher->stacks, [&](ZVStack *stack) -> bool {
-        FindInRing(ZVStackGetSubstacks(stack), [&](ZVStack *sub) -> bool {
+        FindInRing(ZVTheObjectStackHost.Get().GetSubstacks(stack), [&](ZVStack *sub) -> bool {
             if (AsObject(sub)->owner == AsObject(stack) && !visitor->OnStack(AsObject(sub)))
                 stopped = true;
             return stopped;

@@ -224,7 +224,7 @@ void ZVObjectDestruct(ZVObject *object)
 
     if ((object->cacheflags & kZVObjectCacheFlagInIdCache) != 0)
     {
-        ZVStackDropFromIdCache(StackOf(object), object);
+        ZVTheObjectStackHost.Get().DropFromIdCache(StackOf(object), object);
         object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
     }
     if ((object->behaviorflags & kZVObjectBehaviorFlagIsParentScript) != 0)
@@ -268,7 +268,7 @@ void ZVObjectScheduleDelete(ZVObject *object)
     ZVObjectHandleDetach(object);
     if ((object->cacheflags & kZVObjectCacheFlagInIdCache) != 0)
     {
-        ZVStackDropFromIdCache(StackOf(object), object);
+        ZVTheObjectStackHost.Get().DropFromIdCache(StackOf(object), object);
         object->cacheflags &= uint8_t(~kZVObjectCacheFlagInIdCache);
     }
 }
@@ -306,7 +306,7 @@ void ZVObjectBaseOpen(ZVObject *object)
     if (object->opened++ != 0)
         return;
     if (object->id == 0 && object->owner != nullptr)
-        object->id = ZVStackNewId(object->getstack());
+        object->id = ZVTheObjectStackHost.Get().NewId(object->getstack());
     if (object->font == nullptr)
         ZVObjectResolveFont(object);
     for (uint32_t i = 0; i < object->colorcount; i++)
@@ -451,6 +451,11 @@ void ZVObject::relayerchild(ZVObject *, ZVObject *) {}
 void ZVObject::removechild(ZVObject *) {}
 void ZVObject::insertchild(ZVObject *, ZVObject *) {}
 bool ZVObject::imagechanged(ZVObject *, bool) { return false; }
+bool ZVObject::recomputerect(bool) { return false; }
+bool ZVObject::refersto(uint32_t, bool) { return false; }
+uint32_t ZVObject::savechildren(ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
+uint32_t ZVObject::loadchildren(ZVStreamHandle *, uint32_t) { return kZVIOStatusError; }
+bool ZVObject::bindtocard(uint32_t) { return true; }
 
 // Binds the parent script by its stack name and button id. A chain that leads back to the
 // object (A uses B, B uses A) is refused here with the cycle error, so that neither the
@@ -466,7 +471,7 @@ bool ZVObject::resolveparentscript()
     ZVObject *found = nullptr;
     if (stack != nullptr)
         found = entry->object_id == 0 ? reinterpret_cast<ZVObject *>(stack)
-                                      : ZVStackFindObjectById(stack, kZVObjectTypeButton, entry->object_id, false);
+                                      : ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeButton, entry->object_id);
     if (found == nullptr || found == this)
     {
         ZVParentScriptMarkBlocked(entry);
@@ -555,8 +560,7 @@ bool ZVObjectUpdateParentGroup(ZVObject *object)
 {
     if (object->owner == nullptr || object->owner->gettype() != kZVObjectTypeGroup)
         return false;
-    return ZVGroupComputeBounds(reinterpret_cast<ZVGroup *>(object->owner),
-                                (object->state & kZVObjectStateEditMoving) != 0);
+    return object->owner->recomputerect((object->state & kZVObjectStateEditMoving) != 0);
 }
 
 void ZVObjectAlignToRect(ZVObject *object, const ZVRectangle &r, uint32_t horizontal, uint32_t vertical)
@@ -606,7 +610,7 @@ ZVCard *ZVObjectFindCard(ZVObject *object, uint32_t part_id)
     if (stack == nullptr)
         return nullptr;
     if (part_id != 0)
-        return ZVStackFindCardById(stack, part_id);
+        return ZVTheObjectStackHost.Get().FindCardById(stack, part_id);
     return ZVTheStackHost.Get().GetCurrentCard(stack);
 }
 

@@ -325,6 +325,21 @@ public:
     virtual bool setrect(ZVExecContext &ctxt, ZVValueRef value);
     virtual bool seteffectiverect(ZVExecContext &ctxt, ZVValueRef value);
 
+    // ---- What the object model asks of a card or a group it holds as an object ----
+    // A group takes the rectangle of its children again after one of them changed; true when it
+    // changed. Others: false.
+    virtual bool recomputerect(bool dragging);
+    // A card: whether it refers to the object of the id (only while the card is marked, when
+    // asked). Others: false.
+    virtual bool refersto(uint32_t id, bool marked_only);
+    // A pickled card's objects, after its record: the record of each object placed on it, and
+    // reading them back onto the card's references. Others: an error.
+    virtual uint32_t savechildren(ZVStreamHandle *stream, uint32_t part_id);
+    virtual uint32_t loadchildren(ZVStreamHandle *stream, uint32_t version);
+    // A field or button that keeps per-card data binds it to the card of the id (0 for the one it
+    // was read with) after a paste; false when it cannot. Others: nothing to bind.
+    virtual bool bindtocard(uint32_t card_id);
+
     // ---- Destruction ----
     // The explicit destroy step that runs before deletion: each class overrides it to do its
     // own close work, then calls its base's destroy. It runs once (destroyed is set first).

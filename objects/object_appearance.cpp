@@ -737,7 +737,7 @@ ZVObject *FindInStack(ZVStack *stack, const ImageQuery &query)
         return nullptr;
     if (query.name == nullptr)
     {
-        ZVObject *image = ZVStackFindObjectById(stack, kZVObjectTypeImage, query.id, false);
+        ZVObject *image = ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeImage, query.id);
         if (image != nullptr && image->gettype() == kZVObjectTypeImage)
             return image;
     }

@@ -243,7 +243,7 @@ bool ZVObjectBaseKeyDown(ZVObject *object, ZVStringRef text, uint32_t key)
         if (Handled(status))
             return true;
     }
-    if ((key > 0xFF || control || option) && ZVStacklistHandleAccelerator(key))
+    if ((key > 0xFF || control || option) && ZVTheObjectStackHost.Get().HandleAccelerator(key))
         return true;
     if (control && !ZVEmacsKeyBindings)
     {
@@ -282,7 +282,7 @@ bool ZVObjectPopupMenu(ZVObject *object, ZVObject *menu)
         return false;
     ZVPoppedUpMenu = menu;
     if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->GrabPointer(ZVStackGetWindow(object->getstack()));
+        ZVDisplayCurrent->GrabPointer(ZVTheObjectStackHost.Get().GetWindow(object->getstack()));
     if (ZVDispatcher != nullptr)
         ZVDispatcher->menu = object;
     object->state |= kZVObjectStateMenuOpen;

@@ -75,7 +75,7 @@ ZVObject *ZVObjectRefResolve(ZVObjectRef *ref)
         return ref->resolved;
     if (ref->card == nullptr)
         return nullptr;
-    ref->resolved = ZVStackFindObjectById(ref->card->getstack(), kZVObjectTypeControl, ref->objectid, false);
+    ref->resolved = ZVTheObjectStackHost.Get().FindObjectById(ref->card->getstack(), kZVObjectTypeControl, ref->objectid);
     return ref->resolved;
 }
 

@@ -22,27 +22,6 @@ namespace
 // Deeper than any real object tree (stack, substack, card, groups within groups, control).
 constexpr uint32_t kMaxOwnerDepth = 256;
 
-bool DefaultIsMainStack(ZVObject *object) { return ZVDispatchIsStack(reinterpret_cast<ZVStack *>(object)); }
-
-// A substack keeps no file name of its own (it is saved in its main stack's file), so only a
-// main stack is named by its file; the stack layer's services know the file.
-bool DefaultFileName(ZVObject *object, ZVStringRef &r_file_name)
-{
-    ZVStringRef file = nullptr;
-    if (!DefaultIsMainStack(object) || !ZVTheStackHost.Get().GetFileName(reinterpret_cast<ZVStack *>(object), file))
-        return false;
-    if (file == nullptr || ZVStringIsEmpty(file))
-    {
-        ZVValueRelease(file);
-        return false;
-    }
-    r_file_name = file;
-    return true;
-}
-
-const ZVObjectNameStackHooks kDefaultHooks = {DefaultFileName, DefaultIsMainStack};
-ZVObjectNameStackHooks s_hooks = kDefaultHooks;
-
 bool IsEmptyName(ZVNameRef name) { return name == nullptr || ZVNameIsEmpty(name); }
 
 bool Describe(ZVObject *object, uint32_t kind, uint32_t depth, ZVStringRef &r_text);
@@ -119,7 +98,7 @@ bool Describe(ZVObject *object, uint32_t kind, uint32_t depth, ZVStringRef &r_te
         if (object->gettype() == kZVObjectTypeStack)
         {
             ZVStringRef file = nullptr;
-            if (s_hooks.file_name(object, file))
+            if (ZVTheObjectStackHost.Get().GetOwnFileName(object->getstack(), file))
             {
                 bool made = ZVStringFormat(r_text, "stack \"%@\"", file);
                 ZVValueRelease(file);
@@ -127,7 +106,7 @@ bool Describe(ZVObject *object, uint32_t kind, uint32_t depth, ZVStringRef &r_te
             }
             if (IsEmptyName(object->name))
                 return EmptyText(r_text);
-            if (object->owner == nullptr || s_hooks.is_main_stack(object))
+            if (object->owner == nullptr || ZVTheObjectStackHost.Get().IsMainStack(object->getstack()))
                 return ZVStringFormat(r_text, "stack \"%@\"", object->name);
         }
         return DescribeWithOwner(object, kind, depth, r_text);
@@ -137,15 +116,6 @@ bool Describe(ZVObject *object, uint32_t kind, uint32_t depth, ZVStringRef &r_te
 }
 
 } // namespace
-
-void ZVObjectNameStackHooksInstall(const ZVObjectNameStackHooks *hooks)
-{
-    s_hooks = kDefaultHooks;
-    if (hooks != nullptr && hooks->file_name != nullptr)
-        s_hooks.file_name = hooks->file_name;
-    if (hooks != nullptr && hooks->is_main_stack != nullptr)
-        s_hooks.is_main_stack = hooks->is_main_stack;
-}
 
 void ZVObjectGetTypeWord(ZVObject *object, char *r_word, uint32_t capacity)
 {

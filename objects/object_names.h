@@ -37,17 +37,6 @@ void ZVObjectGetTypeWord(ZVObject *object, char *r_word, uint32_t capacity);
 // The name in the native encoding, a new C string the caller frees (ZVMemoryDeallocate); false
 // when memory runs out.
 bool ZVObjectGetNameCString(ZVObject *object, char *&r_text);
-// What descriptions ask of a stack (type 41): its own file name (a substack has none; false
-// without one) and whether it is one of the dispatcher's main stacks. The defaults read the
-// stack record and the dispatcher's list; tests with stand-in stacks replace them.
-struct ZVObjectNameStackHooks
-{
-    bool (*file_name)(ZVObject *stack, ZVStringRef &r_file_name);
-    bool (*is_main_stack)(ZVObject *stack);
-};
-// None restores the defaults.
-void ZVObjectNameStackHooksInstall(const ZVObjectNameStackHooks *hooks);
-
 // Sends "editScript" to the current card of the object's stack with the object's long id and,
 // when given, the position.
 ZVExecStatus ZVObjectSendEditScriptMessage(ZVObject *object, ZVValueRef position);

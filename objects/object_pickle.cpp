@@ -40,8 +40,6 @@ const Magic kMagics[] = {
     {"TMBR2700", kZVStackFileVersion2700},
 };
 
-bool NoRebind(ZVObject *, uint32_t) { return true; }
-
 // Styled text has no type code of its own; its visit names it.
 class StyledTextProbe : public ZVObjectVisitor
 {
@@ -57,7 +55,6 @@ public:
 private:
     ZVObject *m_object;
 };
-bool (*s_rebind)(ZVObject *object, uint32_t card_id) = NoRebind;
 
 // The tag byte of an object's class record.
 uint8_t TagOf(ZVObject *object)
@@ -108,7 +105,7 @@ ZVIOStatus WriteRendition(ZVStreamHandle *stream, ZVObject *object, uint32_t par
     if (status == kZVIOStatusNormal)
         status = object->save(stream, part_id, false);
     if (status == kZVIOStatusNormal && object->gettype() == kZVObjectTypeCard)
-        status = ZVCardSaveObjects(reinterpret_cast<ZVCard *>(object), stream, part_id);
+        status = object->savechildren(stream, part_id);
     if (status == kZVIOStatusNormal)
         status = ZVIOWriteUInt8(0, stream);
     ZVStackFileVersion = saved;
@@ -126,7 +123,7 @@ public:
 private:
     bool Rebind(ZVObject *object)
     {
-        if (!s_rebind(object, m_card_id))
+        if (!object->bindtocard(m_card_id))
             failed = true;
         return !failed;
     }
@@ -176,18 +173,18 @@ ZVIOStatus ReadRendition(ZVStreamHandle *stream, uint32_t version, ZVObject *tar
             else
             {
                 object = reinterpret_cast<ZVObject *>(stack);
-                status = ZVStackLoadRecord(stack, stream, version);
+                status = ZVTheObjectStackHost.Get().LoadRecord(stack, stream, version);
             }
         }
         else
         {
-            object = ZVStackNewChild(tag);
+            object = ZVTheObjectStackHost.Get().NewChild(tag);
             if (object == nullptr)
                 status = kZVIOStatusError;
             else
                 status = object->load(stream, version);
             if (status == kZVIOStatusNormal && tag == kTagCard)
-                status = ZVCardLoadObjects(reinterpret_cast<ZVCard *>(object), stream, version);
+                status = object->loadchildren(stream, version);
         }
     }
     uint8_t end = 1;
@@ -255,11 +252,6 @@ bool ZVPickleIsStyledText(ZVObject *object)
     StyledTextProbe probe(object);
     object->visit(1, 0, &probe);
     return probe.found;
-}
-
-void ZVPickleRebindInstall(bool (*rebind)(ZVObject *object, uint32_t card_id))
-{
-    s_rebind = rebind != nullptr ? rebind : NoRebind;
 }
 
 ZVPickleContext *ZVPickleContextCreate(bool older_format)

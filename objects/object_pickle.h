@@ -26,6 +26,3 @@ ZVObject *ZVObjectUnpickleBytes(const uint8_t *bytes, uint32_t length, ZVObject 
 
 // Whether the object is a styled-text object (clipboard styles, record tag 25).
 bool ZVPickleIsStyledText(ZVObject *object);
-
-// Rebinding of per-card data after a paste: the fields' and buttons' classes install it.
-void ZVPickleRebindInstall(bool (*rebind)(ZVObject *object, uint32_t card_id));

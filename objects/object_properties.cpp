@@ -441,7 +441,7 @@ void SetLayer(ZVExecContext &ctxt, void *target, void *buffer)
     int32_t layer = *static_cast<int32_t *>(buffer);
     ZVCard *card = object->owner != nullptr ? ZVObjectFindCard(object, static_cast<ZVPropertyTarget *>(target)->part_id)
                                             : nullptr;
-    if (card == nullptr || layer < 1 || !ZVCardMoveToLayer(card, object, uint32_t(layer)))
+    if (card == nullptr || layer < 1 || !ZVTheObjectStackHost.Get().MoveToLayer(card, object, uint32_t(layer)))
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorLayerNotSet);
 }
 
@@ -462,7 +462,7 @@ void GetNumber(ZVExecContext &ctxt, void *target, uint32_t &r_value)
     ZVCard *card = CardOf(ctxt, target);
     ZVObject *stack = card != nullptr ? reinterpret_cast<ZVObject *>(object->getstack()) : nullptr;
     uint32_t part =
-        stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVCardPartOfControl(object) : 0;
+        stack != nullptr && (stack->flags & kZVStackFlagHCAddressing) != 0 ? ZVTheObjectStackHost.Get().GetCardPart(object) : 0;
     uint32_t count = 0;
     if (card != nullptr && ZVTheStackHost.Get().CardCountObjects(card, object->gettype(), part, object, count, true))
         r_value = count;

@@ -121,7 +121,8 @@ static bool Contains(const ZVRectangle &rect, int16_t x, int16_t y)
 // The control under the mouse on the mouse stack's current card, or none.
 static ZVObject *MouseControl(ZVStack *stack)
 {
-    return stack != nullptr ? ZVCardGetMouseControl(ZVTheStackHost.Get().GetCurrentCard(stack)) : nullptr;
+    return stack != nullptr ? ZVTheObjectStackHost.Get().GetMouseControl(ZVTheStackHost.Get().GetCurrentCard(stack))
+                            : nullptr;
 }
 
 // The mouse stack's card hears a move at the mouse position, so that enter and leave follow.
@@ -721,15 +722,15 @@ bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef value)
     ZVObject *counter = reinterpret_cast<ZVObject *>(stack);
     if (new_id == id || new_id == 0 || owner == nullptr || stack == nullptr || counter == this)
         return true;
-    if (ZVStackInBackgroundEditing(stack))
+    if (ZVTheObjectStackHost.Get().IsEditingBackground(stack))
     {
         ZVExecContextLegacyThrow(ctxt, kZVExecErrorIdWhileEditingBackground);
         return false;
     }
     if (new_id > counter->id)
         counter->id = new_id;
-    else if (ZVStackFindObjectById(stack, kZVObjectTypeControl, new_id, false) != nullptr ||
-             ZVStackFindCardById(stack, new_id) != nullptr)
+    else if (ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeControl, new_id) != nullptr ||
+             ZVTheObjectStackHost.Get().FindCardById(stack, new_id) != nullptr)
     {
         ZVExecContextThrowWithNumber(ctxt, kZVExecErrorIdInUse, new_id);
         return false;
@@ -738,9 +739,9 @@ bool ZVObject::setid(ZVExecContext &ctxt, ZVValueRef value)
     // Every card that refers to a control follows, not only the one it is open on: a closed
     // card's reference to the old id would otherwise lose the control.
     if (gettype() >= kZVObjectTypeGroup)
-        ZVStackReplaceIdOnCards(stack, old_id, new_id);
+        ZVTheObjectStackHost.Get().ReplaceIdOnCards(stack, old_id, new_id);
     if ((cacheflags & kZVObjectCacheFlagInIdCache) != 0)
-        ZVStackDropFromIdCache(stack, this);
+        ZVTheObjectStackHost.Get().DropFromIdCache(stack, this);
     id = new_id;
     ZVNameRef message = ZVNameLookupCString("idChanged");
     if (message != nullptr)

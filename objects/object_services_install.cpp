@@ -34,7 +34,7 @@ void FocusOut(ZVObject *object)
 }
 ZVWindowRef GetStackWindow(ZVObject *object)
 {
-    return object != nullptr ? ZVStackGetWindow(object->getstack()) : nullptr;
+    return object != nullptr ? ZVTheObjectStackHost.Get().GetWindow(object->getstack()) : nullptr;
 }
 ZVCard *GetCard(ZVObject *object, uint32_t card_id) { return object != nullptr ? ZVObjectFindCard(object, card_id) : nullptr; }
 uint8_t GetParentScriptFlags(ZVObject *object) { return object != nullptr ? object->behaviorflags : 0; }

@@ -165,7 +165,7 @@ ZVObject *PeekObject(ZVParentScript *entry, ZVObject *referrer)
         return nullptr;
     if (entry->object_id == 0)
         return reinterpret_cast<ZVObject *>(stack);
-    return ZVStackFindObjectById(stack, kZVObjectTypeButton, entry->object_id, false);
+    return ZVTheObjectStackHost.Get().FindObjectById(stack, kZVObjectTypeButton, entry->object_id);
 }
 } // namespace
 
@@ -239,12 +239,12 @@ void ZVParentScriptSetObject(ZVParentScript *entry, ZVObject *object)
         return;
     object->behaviorflags |= kZVObjectBehaviorFlagIsParentScript;
     ZVStack *stack = object->getstack();
-    if (stack != nullptr && !ZVStackHasParentScriptMark(stack))
+    if (stack != nullptr && !ZVTheObjectStackHost.Get().HasParentScriptMark(stack))
     {
-        ZVStackSetParentScriptMark(stack, true);
+        ZVTheObjectStackHost.Get().SetParentScriptMark(stack, true);
         ZVObject *main = reinterpret_cast<ZVObject *>(stack)->owner;
-        if (!ZVStackIsMainStack(stack) && main != nullptr && main->gettype() == kZVObjectTypeStack)
-            ZVStackSetParentScriptMark(reinterpret_cast<ZVStack *>(main), true);
+        if (!ZVTheObjectStackHost.Get().IsMainStack(stack) && main != nullptr && main->gettype() == kZVObjectTypeStack)
+            ZVTheObjectStackHost.Get().SetParentScriptMark(reinterpret_cast<ZVStack *>(main), true);
     }
 }
 

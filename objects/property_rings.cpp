@@ -4,7 +4,6 @@
 
 #include "foundation/foundation.h"
 #include "objects/object_names.h"
-#include "objects/stack_object_services.h"
 
 namespace
 {
@@ -14,8 +13,7 @@ constexpr uint32_t kMaxRingLength = 1u << 24;
 
 bool Listed(ZVObject *object, bool all, uint32_t object_id)
 {
-    return all || (object->gettype() == kZVObjectTypeCard &&
-                   ZVCardRefersToObject(reinterpret_cast<ZVCard *>(object), object_id, false));
+    return all || (object->gettype() == kZVObjectTypeCard && object->refersto(object_id, false));
 }
 
 // Calls add for every listed object of the ring until it answers false.

@@ -1,88 +1,69 @@
-// What the object base class needs of stacks, cards and groups before their classes exist: new
-// object ids, the id cache, lookups by id, the stack's parent-script mark and the group's
-// bounds, the children of a stack record, the card's layers and parts, the control under the
-// mouse and the open stacks' accelerators. The stack layer fills the table when it starts; until
-// then every entry answers cleanly (id 0 stays 0, nothing is cached, found or made, no mark is
-// kept, no key is taken).
+// What the object model asks of stacks and cards, which it knows only by their forward-declared
+// names: new object ids, the id cache, lookups by id, the stack's window, its parent-script mark,
+// whether it is a main stack and its file, its substacks and clips, the card's layers and the
+// control under the mouse, the open stacks' accelerators and the classes of a stack record's
+// children. The stack layer implements it (stacks/object_hosts.h). What objects ask of a card or
+// a group they hold as objects (the card's references and pickled objects, the group's bounds) are
+// virtual operations of the object itself (objects/object.h).
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "objects/stack_file_stream.h"
 #include "script/object_services.h"
 
-struct ZVStackObjectServices
+// Every operation on a stack or card takes none and then answers as if nothing were there (id 0,
+// nothing found, no mark, an error for a record).
+class ZVObjectStackHost
 {
+public:
     // The next object id of the stack (its id counter moves on).
-    uint32_t (*new_id)(ZVStack *stack);
+    virtual uint32_t NewId(ZVStack *stack) = 0;
     // Removes the object from the stack's id cache (under the cache's lock).
-    void (*drop_from_id_cache)(ZVStack *stack, ZVObject *object);
+    virtual void DropFromIdCache(ZVStack *stack, ZVObject *object) = 0;
     // An object of the type (48 any control, 49 button, ...) with the id in the stack.
-    ZVObject *(*find_object_by_id)(ZVStack *stack, ZVObjectType type, uint32_t id, bool flag);
+    virtual ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id) = 0;
     // The card with the id (id cache first, then the ring of cards).
-    ZVCard *(*find_card_by_id)(ZVStack *stack, uint32_t id);
+    virtual ZVCard *FindCardById(ZVStack *stack, uint32_t id) = 0;
     // The stack's platform window, or none.
-    ZVWindowRef (*get_window)(ZVStack *stack);
+    virtual ZVWindowRef GetWindow(ZVStack *stack) = 0;
     // The stack's parent-script mark (set while an object inside serves as a parent script).
-    bool (*has_parent_script_mark)(ZVStack *stack);
-    void (*set_parent_script_mark)(ZVStack *stack, bool mark);
+    virtual bool HasParentScriptMark(ZVStack *stack) = 0;
+    virtual void SetParentScriptMark(ZVStack *stack, bool mark) = 0;
     // Whether the stack is one of the dispatcher's main stacks.
-    bool (*is_main_stack)(ZVStack *stack);
-    // A group recomputes its rectangle from its children; true when it changed.
-    bool (*group_compute_bounds)(ZVGroup *group, bool dragging);
+    virtual bool IsMainStack(ZVStack *stack) = 0;
+    // The file a main stack is saved in (a substack has none of its own, being saved in its main
+    // stack's file), a new reference; false without one.
+    virtual bool GetOwnFileName(ZVStack *stack, ZVStringRef &r_file_name) = 0;
     // The ring of a main stack's substacks (its head), or none.
-    ZVStack *(*get_substacks)(ZVStack *stack);
+    virtual ZVStack *GetSubstacks(ZVStack *stack) = 0;
     // The ring of the stack's audio (42) or video (43) clips (its head), or none.
-    ZVObject *(*get_clips)(ZVStack *stack, ZVObjectType type);
-    // Whether the card refers to the object of the id (only to a marked one, when asked).
-    bool (*card_has_object)(ZVCard *card, uint32_t id, bool marked_only);
-    // The open stacks' accelerators get the key; true when a button fired.
-    bool (*handle_accelerator)(uint32_t key);
-    // A new child of a stack record by its tag (4 card, 5 group, 8 button, ...), or none.
-    ZVObject *(*create_child)(uint8_t tag);
-    // Reads the stack's record (the common record, the spare word, then the body).
-    ZVIOStatus (*load_stack)(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
-    // The part a control lies in on its card: background (44) or card (45).
-    ZVObjectType (*card_part_of_control)(ZVObject *control);
-    // Moves the control the card refers to to the layer (from 1); false when it cannot.
-    bool (*card_move_to_layer)(ZVCard *card, ZVObject *control, uint32_t layer);
-    // The control under the mouse on the card, or none.
-    ZVObject *(*card_get_mouse_control)(ZVCard *card);
+    virtual ZVObject *GetClips(ZVStack *stack, ZVObjectType type) = 0;
     // Whether a group of the stack is being edited as a background.
-    bool (*is_editing_background)(ZVStack *stack);
+    virtual bool IsEditingBackground(ZVStack *stack) = 0;
     // Every card of the stack refers to the control of the old id by the new id.
-    void (*replace_id_on_cards)(ZVStack *stack, uint32_t old_id, uint32_t new_id);
-    // A pickled card's objects, after its record: the record of each object placed on it, and
-    // reading them back onto the card's references.
-    ZVIOStatus (*card_save_objects)(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id);
-    ZVIOStatus (*card_load_objects)(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
+    virtual void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id) = 0;
+    // Reads the stack's record (the common record, the spare word, then the body).
+    virtual ZVIOStatus LoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version) = 0;
+
+    // The part a control lies in on its card: background (44) or card (45).
+    virtual ZVObjectType GetCardPart(ZVObject *control) = 0;
+    // Moves the control the card refers to to the layer (from 1); false when it cannot.
+    virtual bool MoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer) = 0;
+    // The control under the mouse on the card, or none.
+    virtual ZVObject *GetMouseControl(ZVCard *card) = 0;
+
+    // The open stacks' accelerators get the key; true when a button fired.
+    virtual bool HandleAccelerator(uint32_t key) = 0;
+    // A new child of a stack record by its tag (4 card, 5 group, 8 button, ...), or none.
+    virtual ZVObject *NewChild(uint8_t tag) = 0;
+
+protected:
+    ~ZVObjectStackHost() = default;
 };
-
-void ZVStackObjectServicesInstall(const ZVStackObjectServices *services);
-
-uint32_t ZVStackNewId(ZVStack *stack);
-void ZVStackDropFromIdCache(ZVStack *stack, ZVObject *object);
-ZVObject *ZVStackFindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool flag);
-ZVCard *ZVStackFindCardById(ZVStack *stack, uint32_t id);
-ZVWindowRef ZVStackGetWindow(ZVStack *stack);
-bool ZVStackHasParentScriptMark(ZVStack *stack);
-void ZVStackSetParentScriptMark(ZVStack *stack, bool mark);
-bool ZVStackIsMainStack(ZVStack *stack);
-bool ZVGroupComputeBounds(ZVGroup *group, bool dragging);
-ZVStack *ZVStackGetSubstacks(ZVStack *stack);
-ZVObject *ZVStackGetClips(ZVStack *stack, ZVObjectType type);
-bool ZVCardRefersToObject(ZVCard *card, uint32_t id, bool marked_only);
-bool ZVStacklistHandleAccelerator(uint32_t key);
-ZVObject *ZVStackNewChild(uint8_t tag);
-ZVIOStatus ZVStackLoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version);
-ZVObjectType ZVCardPartOfControl(ZVObject *control);
-bool ZVCardMoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer);
-ZVObject *ZVCardGetMouseControl(ZVCard *card);
-bool ZVStackInBackgroundEditing(ZVStack *stack);
-void ZVStackReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id);
-ZVIOStatus ZVCardSaveObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id);
-ZVIOStatus ZVCardLoadObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t version);
+extern ZVWired<ZVObjectStackHost> ZVTheObjectStackHost;
 
 // The stack's flag (in the object flags word) for addressing controls as card and background
 // parts, which names and numbers of controls follow.

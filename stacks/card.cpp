@@ -220,6 +220,20 @@ bool ZVCardHasObject(ZVCard *card, uint32_t p_id, bool marked_only)
     return p_id == 0 || ZVCardReferencesId(card, p_id);
 }
 
+bool ZVCard::refersto(uint32_t id, bool marked_only) { return ZVCardHasObject(this, id, marked_only); }
+
+uint32_t ZVCard::savechildren(ZVStreamHandle *stream, uint32_t part_id)
+{
+    return ZVCardSaveControls(this, stream, part_id, false);
+}
+
+uint32_t ZVCard::loadchildren(ZVStreamHandle *stream, uint32_t version)
+{
+    // Until it is pasted the card holds the objects read, not the ones of those ids in a stack.
+    state |= kZVCardStateDetached;
+    return ZVCardLoadControls(this, stream, version);
+}
+
 void ZVCardReplaceId(ZVCard *card, uint32_t old_id, uint32_t new_id)
 {
     EachRef(card, [=](ZVObjectRef *ref) {

@@ -95,6 +95,9 @@ public:
     void relayerchild(ZVObject *child, ZVObject *before) override;
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;
+    bool refersto(uint32_t id, bool marked_only) override;
+    uint32_t savechildren(ZVStreamHandle *stream, uint32_t part_id) override;
+    uint32_t loadchildren(ZVStreamHandle *stream, uint32_t version) override;
     ZV_DECLARE_REDRAWING_SETTERS
     void destroy() override; // ZVCardDestruct
 };

@@ -951,6 +951,8 @@ bool ZVGroupRecomputeForChild(ZVGroup *given, bool dragging)
     return ZVGroupComputeRect(group, dragging);
 }
 
+bool ZVGroup::recomputerect(bool dragging) { return ZVGroupRecomputeForChild(this, dragging); }
+
 // ---- Scrolling ------------------------------------------------------------------------------------------
 
 namespace

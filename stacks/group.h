@@ -116,6 +116,7 @@ public:
     void applyrect(const ZVRectangle &rect) override;
     bool deleteobject() override;
     void recompute() override;
+    bool recomputerect(bool dragging) override;
     void relayerchild(ZVObject *child, ZVObject *before) override;
     void removechild(ZVObject *child) override;
     void insertchild(ZVObject *child, ZVObject *before) override;

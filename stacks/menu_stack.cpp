@@ -184,7 +184,7 @@ void ZVStackInitNew(ZVStack *stack, uint16_t width, uint16_t height, ZVObject *i
     while (items != nullptr)
     {
         ZVObject *item = ZVDLListRemove(items, items);
-        item->id = ZVStackNewId(stack);
+        item->id = ZVStackNextId(stack);
         item->state &= ~uint32_t(kZVObjectStateInternal);
         item->owner = stack;
         ZVStackAppendControl(stack, item);

@@ -520,7 +520,7 @@ ZVStack *ZVStackGetMainStack(ZVStack *stack)
     if (stack == nullptr)
         return nullptr;
     if (stack->owner != nullptr && stack->owner->gettype() == kZVObjectTypeStack && stack->owner != stack &&
-        !ZVStackIsMainStack(stack))
+        !ZVDispatchIsStack(stack))
         return static_cast<ZVStack *>(stack->owner);
     return stack;
 }

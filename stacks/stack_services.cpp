@@ -20,11 +20,11 @@
 #include "stacks/background_editing.h"
 #include "stacks/card.h"
 #include "stacks/group.h"
+#include "stacks/object_hosts.h"
 #include "stacks/open_stacks.h"
 #include "stacks/stack.h"
 #include "stacks/stack_internal.h"
 #include "stacks/stack_mode.h"
-#include "objects/stack_object_services.h"
 #include "stacks/stack_script_host.h"
 #include "stacks/stack_services.h"
 #include "stacks/video_clip.h"
@@ -105,56 +105,66 @@ ZVObject *ZVStackCloneChild(ZVObject *source)
     return nullptr;
 }
 
-// ---- The services ----------------------------------------------------------------------------------------
+// ---- What the object model asks ------------------------------------------------------------------------
 
-namespace
+uint32_t ZVStackLayerObjectHost::NewId(ZVStack *stack) { return stack != nullptr ? ZVStackNextId(stack) : 0; }
+void ZVStackLayerObjectHost::DropFromIdCache(ZVStack *stack, ZVObject *object)
 {
-// The object base's calls.
-uint32_t NewId(ZVStack *stack) { return ZVStackNextId(stack); }
-void DropFromIdCache(ZVStack *stack, ZVObject *object) { ZVStackIdCacheRemove(stack, object); }
-ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
-{
-    return ZVStackFindControlById(stack, type, id);
+    if (stack != nullptr)
+        ZVStackIdCacheRemove(stack, object);
 }
-ZVCard *FindCardById(ZVStack *stack, uint32_t id) { return ZVStackFindCard(stack, id); }
-ZVWindowRef GetWindow(ZVStack *stack) { return stack->window; }
-ZVStack *GetSubstacks(ZVStack *stack) { return stack->substacks; }
-ZVObject *GetClips(ZVStack *stack, ZVObjectType type)
+ZVObject *ZVStackLayerObjectHost::FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id)
 {
-    return type == kZVObjectTypeAudioClip ? stack->aclips : type == kZVObjectTypeVideoClip ? stack->vclips : nullptr;
+    return stack != nullptr ? ZVStackFindControlById(stack, type, id) : nullptr;
 }
-bool HasParentScriptMark(ZVStack *stack) { return (stack->extflags & kZVStackExtParentScriptHolder) != 0; }
-void SetParentScriptMark(ZVStack *stack, bool mark)
+ZVCard *ZVStackLayerObjectHost::FindCardById(ZVStack *stack, uint32_t id)
 {
+    return stack != nullptr ? ZVStackFindCard(stack, id) : nullptr;
+}
+ZVWindowRef ZVStackLayerObjectHost::GetWindow(ZVStack *stack) { return stack != nullptr ? stack->window : nullptr; }
+bool ZVStackLayerObjectHost::HasParentScriptMark(ZVStack *stack)
+{
+    return stack != nullptr && (stack->extflags & kZVStackExtParentScriptHolder) != 0;
+}
+void ZVStackLayerObjectHost::SetParentScriptMark(ZVStack *stack, bool mark)
+{
+    if (stack == nullptr)
+        return;
     if (mark)
         stack->extflags |= kZVStackExtParentScriptHolder;
     else
         stack->extflags &= ~kZVStackExtParentScriptHolder;
 }
-bool IsMainStack(ZVStack *stack) { return ZVDispatchIsStack(stack); }
-bool HandleAccelerator(uint32_t key) { return ZVStacklistHandleAccelerator(ZVOpenStacks, key); }
-ZVIOStatus LoadStack(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+bool ZVStackLayerObjectHost::IsMainStack(ZVStack *stack) { return stack != nullptr && ZVDispatchIsStack(stack); }
+// A substack keeps no file name of its own (it is saved in its main stack's file), so only a
+// main stack answers, with the file the script core's stack host knows.
+bool ZVStackLayerObjectHost::GetOwnFileName(ZVStack *stack, ZVStringRef &r_file_name)
 {
-    return stack->loadstack(stream, version);
+    ZVStringRef file = nullptr;
+    if (!IsMainStack(stack) || !ZVTheStackHost.Get().GetFileName(stack, file))
+        return false;
+    if (file == nullptr || ZVStringIsEmpty(file))
+    {
+        ZVValueRelease(file);
+        return false;
+    }
+    r_file_name = file;
+    return true;
 }
-ZVObject *GetMouseControl(ZVCard *card)
+ZVStack *ZVStackLayerObjectHost::GetSubstacks(ZVStack *stack) { return stack != nullptr ? stack->substacks : nullptr; }
+ZVObject *ZVStackLayerObjectHost::GetClips(ZVStack *stack, ZVObjectType type)
 {
-    return card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
+    if (stack == nullptr)
+        return nullptr;
+    return type == kZVObjectTypeAudioClip ? stack->aclips : type == kZVObjectTypeVideoClip ? stack->vclips : nullptr;
 }
-ZVIOStatus SaveCardObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t part_id)
+bool ZVStackLayerObjectHost::IsEditingBackground(ZVStack *stack)
 {
-    return ZVIOStatus(ZVCardSaveControls(card, stream, part_id, false));
+    return stack != nullptr && ZVStackIsEditingBackground(stack);
 }
-ZVIOStatus LoadCardObjects(ZVCard *card, ZVStreamHandle *stream, uint32_t version)
+void ZVStackLayerObjectHost::ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
 {
-    // Until it is pasted the card holds the objects read, not the ones of those ids in a stack.
-    card->state |= kZVCardStateDetached;
-    return ZVIOStatus(ZVCardLoadControls(card, stream, version));
-}
-
-void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
-{
-    if (stack->cards == nullptr)
+    if (stack == nullptr || stack->cards == nullptr)
         return;
     ZVCard *card = stack->cards;
     do
@@ -163,7 +173,26 @@ void ReplaceIdOnCards(ZVStack *stack, uint32_t old_id, uint32_t new_id)
         card = static_cast<ZVCard *>(card->next);
     } while (card != nullptr && card != stack->cards);
 }
+ZVIOStatus ZVStackLayerObjectHost::LoadRecord(ZVStack *stack, ZVStreamHandle *stream, uint32_t version)
+{
+    return stack != nullptr ? stack->loadstack(stream, version) : kZVIOStatusError;
+}
+ZVObjectType ZVStackLayerObjectHost::GetCardPart(ZVObject *control) { return ZVCardPartOfObject(control); }
+bool ZVStackLayerObjectHost::MoveToLayer(ZVCard *card, ZVObject *control, uint32_t layer)
+{
+    return card != nullptr && ZVCardRelayerObject(card, control, layer);
+}
+ZVObject *ZVStackLayerObjectHost::GetMouseControl(ZVCard *card)
+{
+    return card != nullptr && card->mfocused != nullptr ? ZVObjectRefResolve(card->mfocused) : nullptr;
+}
+bool ZVStackLayerObjectHost::HandleAccelerator(uint32_t key) { return ZVStacklistHandleAccelerator(ZVOpenStacks, key); }
+ZVObject *ZVStackLayerObjectHost::NewChild(uint8_t tag) { return ZVStackCreateChild(tag); }
 
+// ---- The mode hooks' stacks ----------------------------------------------------------------------
+
+namespace
+{
 bool CopyStack(ZVStack *source, ZVStack *&r_copy)
 {
     if (source == nullptr)
@@ -172,8 +201,6 @@ bool CopyStack(ZVStack *source, ZVStack *&r_copy)
     return true;
 }
 } // namespace
-
-// ---- The mode hooks' stacks ----------------------------------------------------------------------
 
 bool ZVStackModeStacks::CreateStack(ZVStack *&r_stack)
 {
@@ -187,30 +214,6 @@ ZVWindowRef ZVStackModeStacks::GetStackWindow(ZVStack *stack) { return stack != 
 
 void ZVStacksInstallServices()
 {
-    ZVStackObjectServices objects = {};
-    objects.new_id = NewId;
-    objects.drop_from_id_cache = DropFromIdCache;
-    objects.find_object_by_id = FindObjectById;
-    objects.find_card_by_id = FindCardById;
-    objects.get_window = GetWindow;
-    objects.has_parent_script_mark = HasParentScriptMark;
-    objects.set_parent_script_mark = SetParentScriptMark;
-    objects.is_main_stack = IsMainStack;
-    objects.group_compute_bounds = ZVGroupRecomputeForChild;
-    objects.get_substacks = GetSubstacks;
-    objects.get_clips = GetClips;
-    objects.card_has_object = ZVCardHasObject;
-    objects.handle_accelerator = HandleAccelerator;
-    objects.create_child = ZVStackCreateChild;
-    objects.load_stack = LoadStack;
-    objects.card_part_of_control = ZVCardPartOfObject;
-    objects.card_move_to_layer = ZVCardRelayerObject;
-    objects.card_get_mouse_control = GetMouseControl;
-    objects.is_editing_background = ZVStackIsEditingBackground;
-    objects.replace_id_on_cards = ReplaceIdOnCards;
-    objects.card_save_objects = SaveCardObjects;
-    objects.card_load_objects = LoadCardObjects;
-    ZVStackObjectServicesInstall(&objects);
     ZVGroupsInitialize();
     ZVAudioClipsInitialize();
     ZVVideoClipsInitialize();

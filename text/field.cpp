@@ -347,7 +347,7 @@ void ZVField::compactcarddata()
         bool keep = id == 0 || (opened > 0 && data == carddata);
         if (!keep && (flags & kZVFieldFlagSharedText) == 0 && stack != nullptr)
         {
-            ZVCard *card = ZVStackFindCardById(stack, id);
+            ZVCard *card = ZVStackFindCard(stack, id);
             keep = card != nullptr && ZVCardHasObject(card, on_card->id, false);
         }
         if (!keep)

@@ -3,6 +3,8 @@
 // reference, the breakpoint command reaching a debugger's "traceBreak", and assert's forms
 // with the "assertError" message.
 #include "stacks/stack_fixture.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 
 #include "modules/debugging.h"
 #include "objects/object_names.h"
@@ -19,6 +21,9 @@ class DebuggingTest : public StackFixture
 {
 protected:
     ZVStack *stack = nullptr;
+    // The stack stands for a main stack of the dispatcher in long ids.
+    stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
+    ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
 
     void SetUp() override
     {
@@ -27,9 +32,6 @@ protected:
         ASSERT_TRUE(ZVNameConstantsInitialize());
         stack = MakeStack("S", 1);
         ZVDefaultStack = stack;
-        ZVObjectNameStackHooks hooks = {};
-        hooks.is_main_stack = [](ZVObject *) { return true; };
-        ZVObjectNameStackHooksInstall(&hooks);
     }
     void TearDown() override
     {
@@ -38,7 +40,6 @@ protected:
         ZVDebugTraceUntil = kZVDebugTraceUntilAny;
         ZVDebugTraceStack = nullptr;
         ZVDebugTraceDelay = 0;
-        ZVObjectNameStackHooksInstall(nullptr);
         ZVNameConstantsFinalize();
         StackFixture::TearDown();
     }

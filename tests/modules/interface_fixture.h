@@ -3,6 +3,8 @@
 #pragma once
 
 #include "controls/controls_install.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
@@ -30,6 +32,9 @@ class InterfaceTest : public StackFixture
 {
 protected:
     ZVStack *stack = nullptr;
+    // The stack stands for a main stack of the dispatcher in long ids.
+    stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
+    ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
 
     void SetUp() override
     {
@@ -60,10 +65,6 @@ protected:
         EXPECT_TRUE(ZVCardAppendRefId(second, group->id));
         group->owner = first;
         ZVDefaultStack = stack;
-        // The stack stands for a main stack of the dispatcher in long ids.
-        ZVObjectNameStackHooks hooks = {};
-        hooks.is_main_stack = [](ZVObject *) { return true; };
-        ZVObjectNameStackHooksInstall(&hooks);
     }
 
     void TearDown() override
@@ -76,7 +77,6 @@ protected:
             ZVControlDelete(*object);
             *object = nullptr;
         }
-        ZVObjectNameStackHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 };

@@ -2,6 +2,8 @@
 // references that start from them, and putting text into pieces of fields and buttons, from
 // scripts: the chunk descriptions they answer, empty when there is nothing, and their errors.
 #include "controls/controls_install.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 #include "stacks/stack_fixture.h"
 
 #include "stacks/control.h"
@@ -28,6 +30,9 @@ class InterfaceFunctionsTest : public StackFixture
 {
 protected:
     ZVStack *stack = nullptr;
+    // The stack stands for a main stack of the dispatcher in long names and ids.
+    stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
+    ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
     ZVField *field = nullptr;
     ZVField *notes = nullptr;
     ZVControl *button = nullptr;
@@ -52,10 +57,6 @@ protected:
         ZVStackAppendControl(stack, button);
         EXPECT_TRUE(ZVCardAppendRefId(card, button->id));
         ZVDefaultStack = stack;
-        // The stack stands for a main stack of the dispatcher in long names and ids.
-        ZVObjectNameStackHooks hooks = {};
-        hooks.is_main_stack = [](ZVObject *) { return true; };
-        ZVObjectNameStackHooksInstall(&hooks);
         Run("put \"red green\" & return & \"blue green\" & return & \"gold\" into field \"F\"");
     }
 
@@ -68,7 +69,6 @@ protected:
         ZVClickField = nullptr;
         ZVActiveStack = nullptr;
         ZVMouseStack = nullptr;
-        ZVObjectNameStackHooksInstall(nullptr);
         ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();
     }

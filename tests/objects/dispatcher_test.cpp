@@ -91,7 +91,6 @@ protected:
         ZVDefaultStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();

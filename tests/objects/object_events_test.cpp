@@ -168,19 +168,20 @@ TEST_F(EventsTest, UnhandledKeysReachTheAccelerators)
         {'c', "c", 0, false, "keyDown:c,", true, "keyDown:c,", true},
     };
     SetScript(field, Loggers({"keyDown", "copyKey", "cutKey"}));
+    // The stand-in stacks, with accelerators that take two of the keys.
+    class AcceleratorStacks final : public TestStacks
+    {
+    public:
+        bool HandleAccelerator(uint32_t key) override
+        {
+            offered.push_back(key);
+            return key == 'c' || key == kZVKeyF1 + 4;
+        }
+    };
     for (bool installed : {true, false})
     {
-        ZVStackObjectServices stacks = {};
-        stacks.new_id = NewId;
-        stacks.find_object_by_id = FindById;
-        stacks.has_parent_script_mark = HasMark;
-        stacks.set_parent_script_mark = SetMark;
-        if (installed)
-            stacks.handle_accelerator = [](uint32_t key) {
-                offered.push_back(key);
-                return key == 'c' || key == kZVKeyF1 + 4;
-            };
-        ZVStackObjectServicesInstall(&stacks);
+        AcceleratorStacks accelerators;
+        ZVWiredScope<ZVObjectStackHost> wired(ZVTheObjectStackHost, installed ? &accelerators : &test_stacks);
         for (const Case &c : kCases)
         {
             offered.clear();

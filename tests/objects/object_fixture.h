@@ -1,6 +1,7 @@
 // A small object world for the object tests: a test object class whose type and close work
 // the test chooses, a stack class that hands out ids and finds its objects by id and its
-// substacks by name, and the fixture that starts the foundation and the error lists.
+// substacks by name, and the fixture that starts the foundation and the error lists and wires
+// the stand-in stacks over the stack layer's.
 #pragma once
 
 #include "objects/object.h"
@@ -10,6 +11,8 @@
 #include "objects/object_services_install.h"
 #include "objects/parent_scripts.h"
 #include "objects/stack_object_services.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 
 #include "foundation/foundation.h"
 #include "script/error_list.h"
@@ -128,14 +131,29 @@ inline std::vector<TestStack *> &OpenStacks()
     return stacks;
 }
 
-inline uint32_t NewId(ZVStack *stack) { return AsTestStack(stack)->next_id++; }
-inline ZVObject *FindById(ZVStack *stack, ZVObjectType type, uint32_t id, bool)
+// The stand-in stacks as the object model asks them: ids from their counters, their objects by
+// id, their parent-script marks.
+class TestStacks : public stackhosts::Nothing
 {
-    for (ZVObject *object : AsTestStack(stack)->objects)
-        if (object->id == id && (type == kZVObjectTypeControl ? object->gettype() > 46 : object->gettype() == type))
-            return object;
-    return nullptr;
-}
+public:
+    uint32_t NewId(ZVStack *stack) override { return stack != nullptr ? AsTestStack(stack)->next_id++ : 0; }
+    ZVObject *FindObjectById(ZVStack *stack, ZVObjectType type, uint32_t id) override
+    {
+        if (stack != nullptr)
+            for (ZVObject *object : AsTestStack(stack)->objects)
+                if (object->id == id &&
+                    (type == kZVObjectTypeControl ? object->gettype() > 46 : object->gettype() == type))
+                    return object;
+        return nullptr;
+    }
+    bool HasParentScriptMark(ZVStack *stack) override { return stack != nullptr && AsTestStack(stack)->parent_mark; }
+    void SetParentScriptMark(ZVStack *stack, bool mark) override
+    {
+        if (stack != nullptr)
+            AsTestStack(stack)->parent_mark = mark;
+    }
+};
+
 inline ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
 {
     if (stack != nullptr)
@@ -147,8 +165,6 @@ inline ZVStack *FindStackByName(ZVStack *stack, ZVNameRef name)
             return reinterpret_cast<ZVStack *>(open);
     return nullptr;
 }
-inline bool HasMark(ZVStack *stack) { return AsTestStack(stack)->parent_mark; }
-inline void SetMark(ZVStack *stack, bool mark) { AsTestStack(stack)->parent_mark = mark; }
 
 // The test's stacks as the object model asks them: found by name among the open test stacks.
 class TestStackHost : public StackHostDouble
@@ -168,12 +184,6 @@ protected:
         ASSERT_TRUE(ZVFoundationInitialize());
         ASSERT_TRUE(ZVErrorListsInitialize());
         ZVObjectModelInstallServices();
-        ZVStackObjectServices stacks = {};
-        stacks.new_id = NewId;
-        stacks.find_object_by_id = FindById;
-        stacks.has_parent_script_mark = HasMark;
-        stacks.set_parent_script_mark = SetMark;
-        ZVStackObjectServicesInstall(&stacks);
         Log().clear();
         OpenStacks().clear();
     }
@@ -185,7 +195,6 @@ protected:
         made.clear();
         OpenStacks().clear();
         ZVParentScriptTableFree();
-        ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
@@ -234,6 +243,8 @@ protected:
     }
 
     std::vector<ZVObject *> made;
+    TestStacks test_stacks;
+    ZVWiredScope<ZVObjectStackHost> test_stacks_wired{ZVTheObjectStackHost, &test_stacks};
 };
 
 } // namespace objtest

@@ -44,35 +44,39 @@ std::map<ZVObject *, bool> &MainStacks()
     static std::map<ZVObject *, bool> mains;
     return mains;
 }
-bool FileName(ZVObject *stack, ZVStringRef &r_file)
+// The stand-in stacks, with the files and main stacks the test gives them.
+class DescribedStacks final : public TestStacks
 {
-    auto found = Files().find(stack);
-    if (found == Files().end())
-        return false;
-    r_file = Str(found->second.c_str());
-    return true;
-}
-bool IsMainStack(ZVObject *stack) { return MainStacks()[stack]; }
-const ZVObjectNameStackHooks kHooks = {FileName, IsMainStack};
+public:
+    bool GetOwnFileName(ZVStack *stack, ZVStringRef &r_file) override
+    {
+        auto found = Files().find(reinterpret_cast<ZVObject *>(stack));
+        if (found == Files().end())
+            return false;
+        r_file = Str(found->second.c_str());
+        return true;
+    }
+    bool IsMainStack(ZVStack *stack) override { return MainStacks()[reinterpret_cast<ZVObject *>(stack)]; }
+};
 
 class ObjectNamesTest : public ObjectFixture
 {
 protected:
     std::vector<Described *> objects;
+    DescribedStacks described_stacks;
+    ZVWiredScope<ZVObjectStackHost> described_stacks_wired{ZVTheObjectStackHost, &described_stacks};
 
     void SetUp() override
     {
         ObjectFixture::SetUp();
         Files().clear();
         MainStacks().clear();
-        ZVObjectNameStackHooksInstall(&kHooks);
     }
     void TearDown() override
     {
         for (Described *object : objects)
             delete object;
         objects.clear();
-        ZVObjectNameStackHooksInstall(nullptr);
         ObjectFixture::TearDown();
     }
     Described *Make(ZVObjectType type, const char *type_name, ZVObject *owner, uint32_t id, const char *name)

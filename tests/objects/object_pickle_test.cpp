@@ -82,7 +82,6 @@ protected:
     {
         ZVObjectDelete(stack);
         ZVObjectServicesInstall(nullptr);
-        ZVStackObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

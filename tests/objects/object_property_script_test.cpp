@@ -3,6 +3,8 @@
 // custom property sets and the properties array, set and read from the stack's script on a small
 // stack (a button, a field and a group on card one, a button on card two).
 #include "stacks/stack_fixture.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 
 #include "system/system.h"
 #include "objects/dispatcher.h"
@@ -82,6 +84,9 @@ protected:
     TestRedrawControls test_controls;
     ZVWiredScope<ZVRedrawControls> drawing{ZVTheRedrawControls, &test_controls};
     ZVStack *stack = nullptr;
+    // The stack stands for a main stack of the dispatcher in long ids.
+    stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
+    ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
     ZVCard *cards[2] = {};
     TestControl *ok = nullptr, *notes = nullptr, *bar = nullptr, *inner = nullptr, *next = nullptr;
 
@@ -107,9 +112,6 @@ protected:
         ZVObjectSetNameFromCString(inner, "Inner");
         inner->owner = bar;
         ZVDefaultStack = stack;
-        ZVObjectNameStackHooks hooks = {};
-        hooks.is_main_stack = [](ZVObject *) { return true; };
-        ZVObjectNameStackHooksInstall(&hooks);
         ZVObjectRedrawHooks redraw = {RecordRedrawAll, RecordBorder, RecordSetRect, RecordUpdate, nullptr};
         ZVObjectRedrawHooksInstall(&redraw);
         Redraws().clear();
@@ -129,7 +131,6 @@ protected:
         ZVObjectRedrawHooksInstall(nullptr);
         ZVMouseStack = nullptr;
         ZVChunkObjectServicesInstall(nullptr);
-        ZVObjectNameStackHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -107,7 +107,6 @@ protected:
         ZVTopStack = nullptr;
         ZVChosenDefaultStack = nullptr;
         ZVParentScriptTableFree();
-        ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();

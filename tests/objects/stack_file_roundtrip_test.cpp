@@ -202,7 +202,6 @@ protected:
         ZVStackFileVersion = 7000;
         ASSERT_TRUE(RemoveFolder(folder));
         ZVObjectServicesInstall(nullptr);
-        ZVStackObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();
         ZVFoundationFinalize();

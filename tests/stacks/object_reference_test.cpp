@@ -2,6 +2,8 @@
 // id, ordinal and "this", with the target and the open messages, all run from the stack's own
 // script on a small stack of three cards.
 #include "stack_fixture.h"
+#include "support/stack_hosts.h"
+#include "support/wired_scope.h"
 
 #include "system/system.h"
 #include "objects/object_names.h"
@@ -24,6 +26,9 @@ class ObjectReferenceTest : public StackFixture
 {
 protected:
     ZVStack *stack = nullptr;
+    // The stack stands for a main stack of the dispatcher in descriptions.
+    stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
+    ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
     ZVCard *cards[3] = {};
     TestControl *ok = nullptr, *notes = nullptr, *bar = nullptr, *next = nullptr;
 
@@ -44,16 +49,11 @@ protected:
         ASSERT_TRUE(ZVCardAppendRefId(cards[1], bar->id));
         next = Place(stack, cards[1], kZVObjectTypeButton, "Next");
         ZVDefaultStack = stack;
-        // The stack stands for a main stack of the dispatcher in descriptions.
-        ZVObjectNameStackHooks hooks = {};
-        hooks.is_main_stack = [](ZVObject *) { return true; };
-        ZVObjectNameStackHooksInstall(&hooks);
     }
 
     void TearDown() override
     {
         ZVChunkObjectServicesInstall(nullptr);
-        ZVObjectNameStackHooksInstall(nullptr);
         StackFixture::TearDown();
     }
 

@@ -160,7 +160,6 @@ protected:
         ZVLockMessages = false;
         ZVErrorObject = nullptr;
         message_box_scope.reset();
-        ZVStackObjectServicesInstall(nullptr);
         ZVObjectServicesInstall(nullptr);
         ZVVariableDeleteGlobals();
         ZVErrorListsFinalize();

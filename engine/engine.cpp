@@ -9,6 +9,7 @@
 #include "controls/player/player.h"
 #include "controls/tooltip/tooltip.h"
 #include "engine/engine.h"
+#include "engine/wiring.h"
 #include "stacks/group.h"
 #include "text/field.h"
 #include "display/font_list.h"
@@ -98,16 +99,6 @@ constexpr uint32_t kReserveStep = 1048576;
 ZVPlatformFiber *s_main_fiber = nullptr;
 // The system fonts text on windows is drawn with, while the window display is open.
 ZVFontList *s_window_fonts = nullptr;
-// The errors' report queue the engine found at its open, put back at its close.
-ZVObjectQueueMessageHook s_saved_error_queue = nullptr;
-
-// An uncaught error's "errorDialog" waits in the display's queue, so that it runs from the event
-// loop and not inside the handler that failed.
-void QueueOnDisplay(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second)
-{
-    if (ZVDisplayCurrent != nullptr)
-        ZVDisplayCurrent->AddMessage(target, message, first, second);
-}
 } // namespace
 
 ZVWired<ZVEngineSteps> ZVTheEngineSteps("the engine's steps");
@@ -488,7 +479,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
             return false;
 
     // The graphics layer: its blend-mode table lives until the close.
-    ZVRedrawInstallServices();
     if (!ZVGfxLayerInitialize())
         return false;
 
@@ -497,7 +487,6 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         return false;
     // The control classes: their property table and the tooltip.
     ZVControlsInitialize();
-    ZVControlInstallRedrawServices();
     ZVImagesInitialize();
     ZVControlFactory &controls = ZVTheControlFactory.Get();
     ZVTemplateButton = controls.NewButton();
@@ -538,18 +527,17 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
 
     // The object model answers the script core's calls up to objects.
     ZVObjectModelInstallServices();
-    // The clipboard, selection and drag data, and the selection's copies through them.
+    // The clipboard, selection and drag data.
     if (!ZVTransferDataInitialize())
         return false;
-    ZVPasteboardInstall();
     ZVMessagePathInstall();
     // Stack files and object streams: the project loader reads its stacks through them.
     ZVStackFileInstallServices();
-    ZVProjectInstallObjectModel();
     // The display without a user interface: the main loop waits through it. With a user
     // interface the window display takes its place when the window system can be opened.
     if (!ZVDisplayNoneCreate())
         return false;
+    bool windows = false;
     if (!ZVNoUserInterface)
     {
         // Text on windows is drawn with the system's fonts. Where no window system can be
@@ -558,10 +546,7 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
             ZVNoUserInterface = true;
         else
         {
-            // The stacks are found by the ids of their windows on the window system.
-            ZVDispatchGetWindowId = [](ZVWindowRef window) {
-                return ZVDisplayCurrent != nullptr ? uint32_t(ZVDisplayCurrent->GetWindowHandle(window)) : 0u;
-            };
+            windows = true;
             if (ZVFontListCreate(true, s_window_fonts))
                 ZVFontCacheSetFontList(s_window_fonts);
         }
@@ -570,15 +555,15 @@ bool ZVEngineOpen(int argc, ZVStringRef *argv, ZVStringRef *envp)
         ZVThemeInitialize();
         TakeThemeColors();
     }
-    s_saved_error_queue = ZVObjectQueueMessage;
-    ZVObjectQueueMessage = QueueOnDisplay;
+    // The stacks are found by the ids of their windows on the window system, and an uncaught
+    // error's dialog waits in the display's queue.
+    ZVEngineWireOpenDisplay(windows);
     // The system dialogs are chosen where the display has them.
     ZVSystemFileSelector = ZVDisplayCurrent->HasFeature(1);
     ZVSystemColorSelector = ZVDisplayCurrent->HasFeature(2);
     ZVSystemPrintSelector = ZVDisplayCurrent->HasFeature(3);
-    // Stacks and cards, and the externals their scripts may load.
+    // Stacks and cards.
     ZVStacksInstallServices();
-    ZVExternalsInstall();
     // Sockets: an object that goes closes its sockets.
     ZVSocketsInstall();
     // The installer's `_internal` commands.
@@ -668,11 +653,7 @@ int ZVEngineClose()
     ZVTransferDataFinalize();
     ZVInterfaceReleaseDisplayResources();
     ZVDisplayRelease();
-    if (s_saved_error_queue != nullptr)
-    {
-        ZVObjectQueueMessage = s_saved_error_queue;
-        s_saved_error_queue = nullptr;
-    }
+    ZVEngineWireCloseDisplay();
     if (s_window_fonts != nullptr)
     {
         ZVFontCacheSetFontList(nullptr);

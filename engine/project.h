@@ -80,10 +80,6 @@ public:
     ZVStack *GetMainStack() override;
 };
 
-// Fills the dispatcher's single-instance hand-over. Engine open calls it once the dispatcher
-// exists.
-void ZVProjectInstallObjectModel();
-
 // Finds a section of the running executable by name: the first in table order whose name
 // matches the first min(strlen(name), 8) bytes of name. The bytes stay mapped for the life of
 // the process. False when there is none or the executable cannot be read.

@@ -68,4 +68,3 @@ ZVStack *ZVProjectMainStack::GetMainStack()
     return first != nullptr ? first : ZVProjectGetMainStack();
 }
 
-void ZVProjectInstallObjectModel() { ZVDispatchHandOver = ZVRelaunchTryHandOver; }

@@ -13,16 +13,19 @@
 #include "display/display_script_host.h"
 #include "display/theme.h"
 #include "engine/engine.h"
+#include "engine/engine_hosts.h"
 #include "engine/project.h"
 #include "engine/relaunch.h"
 #include "externals/external.h"
 #include "images/image_pattern.h"
+#include "modules/engine_exec.h"
 #include "modules/global_properties.h"
 #include "modules/filters.h"
 #include "modules/hc_import.h"
 #include "modules/interface_effects.h"
 #include "modules/message_box.h"
 #include "modules/message_box_script_host.h"
+#include "modules/pasteboard.h"
 #include "modules/pasteboard_script_host.h"
 #include "modules/window_input.h"
 #include "net/alternate_languages.h"
@@ -59,6 +62,13 @@
 #include "text/font_commands.h"
 #include "text/font_drawing.h"
 #include "text/object_fonts.h"
+
+namespace
+{
+// What the engine's open chooses of the display reaches these two.
+ZVEngineDispatchHost s_dispatch;
+ZVEngineErrorDialogQueue s_error_dialogs;
+} // namespace
 
 void ZVEngineWire()
 {
@@ -161,14 +171,30 @@ void ZVEngineWire()
     static ZVNetSocketSweep s_socket_sweep;
     ZVTheSocketSweep.Wire(&s_socket_sweep);
 
-    // Objects: objects reach stacks and cards through the stack layer; an object's font comes from
-    // the text layer's cache, and an object that goes closes its network sockets.
+    // Objects: objects reach stacks and cards through the stack layer; the selection's controls are
+    // the stack layer's and its clipboard the pasteboard's; property changes redraw through the
+    // stack layer; an object's font comes from the text layer's cache, and an object that goes
+    // closes its network sockets; the dispatcher's library stacks are the Engine module's, its
+    // externals the externals layer's, and its window ids, hand-over and error dialogs the
+    // engine's.
     static ZVStackLayerObjectHost s_object_stacks;
     ZVTheObjectStackHost.Wire(&s_object_stacks);
+    static ZVStackLayerSelectionHost s_selection_controls;
+    ZVTheSelectionControlHost.Wire(&s_selection_controls);
+    static ZVPasteboardSelectionHost s_selection_clipboard;
+    ZVTheSelectionClipboardHost.Wire(&s_selection_clipboard);
+    static ZVStackLayerRedrawHost s_object_redraws;
+    ZVTheObjectRedrawHost.Wire(&s_object_redraws);
     static ZVTextObjectFontHost s_object_fonts;
     ZVTheObjectFontHost.Wire(&s_object_fonts);
     static ZVNetObjectSocketHost s_object_sockets;
     ZVTheObjectSocketHost.Wire(&s_object_sockets);
+    static ZVEngineModuleLibraryHost s_dispatch_libraries;
+    ZVTheDispatchLibraryHost.Wire(&s_dispatch_libraries);
+    static ZVExternalsDispatchHost s_dispatch_externals;
+    ZVTheDispatchExternalsHost.Wire(&s_dispatch_externals);
+    ZVTheDispatchHost.Wire(&s_dispatch);
+    ZVTheErrorDialogQueue.Wire(&s_error_dialogs);
 
     // Stacks: the redraw draws the controls through their class and marks the stacks' update
     // regions.
@@ -215,3 +241,12 @@ void ZVEngineWire()
     static ZVRelaunchStackReceiver s_relaunch_receiver;
     ZVTheRelaunchReceiver.Wire(&s_relaunch_receiver);
 }
+
+void ZVEngineWireOpenDisplay(bool windows)
+{
+    if (windows)
+        s_dispatch.windows = true;
+    s_error_dialogs.open = true;
+}
+
+void ZVEngineWireCloseDisplay() { s_error_dialogs.open = false; }

@@ -6,3 +6,9 @@
 // test programs call it at their start and wire their own doubles over it where they need one.
 // Calling it again wires the same implementations.
 void ZVEngineWire();
+
+// What the engine's open chose of the display: whether it has windows (the dispatcher's window
+// ids then come from it) and that uncaught errors' dialogs now wait in its queue. The close takes
+// the queue back; the window ids stay with the display.
+void ZVEngineWireOpenDisplay(bool windows);
+void ZVEngineWireCloseDisplay();

@@ -443,4 +443,8 @@ bool ZVExternalStackHandlers::List(ZVExternalHandlerList *list, uint32_t which, 
     return ListStackExternals(list, which, r_names);
 }
 
-void ZVExternalsInstall() { ZVDispatchExternalsHandle = ZVExternalHandlerListHandle; }
+ZVExecStatus ZVExternalsDispatchHost::Handle(ZVExternalHandlerList *list, ZVObject *owner, uint32_t kind,
+                                             ZVNameRef message, ZVParameter *parameters)
+{
+    return ZVExternalHandlerListHandle(list, owner, kind, message, parameters);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "objects/dispatcher.h"
 #include "system/system_interface.h"
 #include "script/error_list.h"
 #include "stacks/stack.h"
@@ -120,5 +121,10 @@ public:
     bool List(ZVExternalHandlerList *list, uint32_t which, ZVStringRef &r_names) override;
 };
 
-// Fills the dispatcher's hook.
-void ZVExternalsInstall();
+// The dispatcher's externals answer the end of the message path (objects/dispatcher.h).
+class ZVExternalsDispatchHost final : public ZVDispatchExternalsHost
+{
+public:
+    ZVExecStatus Handle(ZVExternalHandlerList *list, ZVObject *owner, uint32_t kind, ZVNameRef message,
+                        ZVParameter *parameters) override;
+};

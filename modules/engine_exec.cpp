@@ -620,11 +620,14 @@ void ZVEngineExecQuit(ZVExecContext &ctxt, int32_t exit_code)
 
 static_assert(kZVEngineStacksInUseLimit <= kZVDispatchStacksInUseLimit, "the message path takes every stack in use");
 
+uint32_t ZVEngineModuleLibraryHost::GetStacksInUse(ZVStack **&r_stacks) { return ZVEngineGetStacksInUse(r_stacks); }
+void ZVEngineModuleLibraryHost::StopUsingStack(ZVExecContext &ctxt, ZVStack *stack)
+{
+    ZVEngineExecStopUsingStack(ctxt, stack);
+}
+
 void ZVEngineExecStartUsingStack(ZVExecContext &ctxt, ZVStack *stack)
 {
-    // The end of the message path asks the stacks in use from here on.
-    static const ZVDispatchLibraryServices libraries = {ZVEngineGetStacksInUse, ZVEngineExecStopUsingStack};
-    ZVDispatchLibraryServicesInstall(&libraries);
     // A library whose script does not parse could answer no message.
     if (!ZVObjectScriptParses(reinterpret_cast<ZVObject *>(stack)))
         return ZVExecContextLegacyThrow(ctxt, kZVExecErrorLibraryScriptParse);

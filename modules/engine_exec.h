@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "objects/dispatcher.h"
 #include "script/exec_context.h"
 #include "script/module_services.h"
 #include "script/syntax_services.h"
@@ -143,6 +144,13 @@ void ZVEngineExecStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
 void ZVEngineExecStopUsingStackByName(ZVExecContext &ctxt, ZVStringRef name);
 // The stacks in use, first started first.
 uint32_t ZVEngineGetStacksInUse(ZVStack **&r_stacks);
+// The stacks in use as the end of the message path asks them (objects/dispatcher.h).
+class ZVEngineModuleLibraryHost final : public ZVDispatchLibraryHost
+{
+public:
+    uint32_t GetStacksInUse(ZVStack **&r_stacks) override;
+    void StopUsingStack(ZVExecContext &ctxt, ZVStack *stack) override;
+};
 void ZVEngineExecInsertScriptOfObjectInto(ZVExecContext &ctxt, ZVObject *object, bool front);
 void ZVEngineExecRemoveScriptOfObjectFrom(ZVExecContext &ctxt, ZVObject *object, bool front);
 void ZVEngineExecRemoveAllScriptsFrom(ZVExecContext &ctxt, bool front);

@@ -182,6 +182,15 @@ bool ImageData(ZVObject *image, ZVDataRef &r_data)
 
 } // namespace
 
+bool ZVPasteboardSelectionHost::BeginStore() { return ClipboardBegin(); }
+bool ZVPasteboardSelectionHost::Store(uint32_t type, ZVDataRef data) { return ClipboardStore(type, data); }
+bool ZVPasteboardSelectionHost::EndStore() { return ClipboardEnd(); }
+bool ZVPasteboardSelectionHost::GetImageData(ZVObject *image, ZVDataRef &r_data) { return ImageData(image, r_data); }
+bool ZVPasteboardSelectionHost::Paste(ZVObject *&r_pasted, bool explicit_paste)
+{
+    return ZVDispatchPaste(r_pasted, explicit_paste);
+}
+
 void ZVPasteboardResetDragState()
 {
     ZVAllowableDragActions = 2;
@@ -528,15 +537,4 @@ void ZVPasteboardExecPaste(ZVExecContext &ctxt)
         ZVExecContextSetIt(ctxt, id);
         ZVValueRelease(id);
     }
-}
-
-void ZVPasteboardInstall()
-{
-    ZVSelectionServices services = ZVSelectionServicesGet();
-    services.clipboard_begin = ClipboardBegin;
-    services.clipboard_store = ClipboardStore;
-    services.clipboard_end = ClipboardEnd;
-    services.image_data = ImageData;
-    services.paste = ZVDispatchPaste;
-    ZVSelectionServicesInstall(&services);
 }

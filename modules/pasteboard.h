@@ -8,6 +8,7 @@
 #include "display/transfer_data.h"
 #include "foundation/types.h"
 #include "objects/object.h"
+#include "objects/selection.h"
 #include "script/exec_context.h"
 #include "script/syntax_services.h"
 
@@ -63,5 +64,13 @@ void ZVPasteboardExecPaste(ZVExecContext &ctxt);
 // clipboard's objects or image did not read); the last object pasted comes back.
 bool ZVDispatchPaste(ZVObject *&r_pasted, bool explicit_paste);
 
-// Fills the selection's clipboard calls and the transfer data's rich-text conversions.
-void ZVPasteboardInstall();
+// The clipboard as the selection's copy and cut and the paste keys use it (objects/selection.h).
+class ZVPasteboardSelectionHost final : public ZVSelectionClipboardHost
+{
+public:
+    bool BeginStore() override;
+    bool Store(uint32_t type, ZVDataRef data) override;
+    bool EndStore() override;
+    bool GetImageData(ZVObject *image, ZVDataRef &r_data) override;
+    bool Paste(ZVObject *&r_pasted, bool explicit_paste) override;
+};

@@ -24,35 +24,9 @@
 ZVDispatch *ZVDispatcher = nullptr;
 bool ZVStacksChanged = false;
 ZVStack *ZVChosenDefaultStack = nullptr;
-ZVExternalsHandleHook ZVDispatchExternalsHandle = nullptr;
-
-namespace
-{
-uint32_t NoWindowId(ZVWindowRef) { return 0; }
-
-uint32_t NoStacksInUse(ZVStack **&r_stacks)
-{
-    r_stacks = nullptr;
-    return 0;
-}
-void NoStopUsing(ZVExecContext &, ZVStack *) {}
-const ZVDispatchLibraryServices kNoLibraries = {NoStacksInUse, NoStopUsing};
-ZVDispatchLibraryServices s_libraries = kNoLibraries;
-} // namespace
-ZVDispatchWindowIdHook ZVDispatchGetWindowId = NoWindowId;
-
-void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services)
-{
-    s_libraries = kNoLibraries;
-    if (services == nullptr)
-        return;
-    if (services->get_stacks_in_use != nullptr)
-        s_libraries.get_stacks_in_use = services->get_stacks_in_use;
-    if (services->stop_using_stack != nullptr)
-        s_libraries.stop_using_stack = services->stop_using_stack;
-}
-uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks) { return s_libraries.get_stacks_in_use(r_stacks); }
-void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack) { s_libraries.stop_using_stack(ctxt, stack); }
+ZVWired<ZVDispatchExternalsHost> ZVTheDispatchExternalsHost("the dispatch externals host");
+ZVWired<ZVDispatchLibraryHost> ZVTheDispatchLibraryHost("the dispatch library host");
+ZVWired<ZVDispatchHost> ZVTheDispatchHost("the dispatch host");
 
 // ---- The property table ---------------------------------------------------------------------------
 
@@ -305,14 +279,14 @@ ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVName
     // The stacks in use, last started first. A handler may start or stop using stacks: each one
     // is asked only while it is still in use.
     ZVStack **in_use = nullptr;
-    uint32_t count = ZVDispatchGetStacksInUse(in_use);
+    uint32_t count = ZVTheDispatchLibraryHost.Get().GetStacksInUse(in_use);
     ZVStack *snapshot[kZVDispatchStacksInUseLimit];
     for (uint32_t i = 0; i < count && i < kZVDispatchStacksInUseLimit; i++)
         snapshot[i] = in_use[i];
     for (uint32_t i = count; i-- > 0;)
     {
         ZVStack *stack = snapshot[i];
-        uint32_t now = ZVDispatchGetStacksInUse(in_use);
+        uint32_t now = ZVTheDispatchLibraryHost.Get().GetStacksInUse(in_use);
         bool still = false;
         for (uint32_t j = 0; j < now && !still; j++)
             still = in_use[j] == stack;
@@ -340,9 +314,10 @@ ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVName
     }
 
     if ((status == kZVExecStatusPass || status == kZVExecStatusNotHandled) && dispatch != nullptr &&
-        dispatch->externals != nullptr && ZVDispatchExternalsHandle != nullptr)
+        dispatch->externals != nullptr)
     {
-        ZVExecStatus answer = ZVDispatchExternalsHandle(dispatch->externals, dispatch, kind, message, parameters);
+        ZVExecStatus answer =
+            ZVTheDispatchExternalsHost.Get().Handle(dispatch->externals, dispatch, kind, message, parameters);
         if (answer != kZVExecStatusPass && answer != kZVExecStatusNotHandled)
             return answer;
         if (!(status == kZVExecStatusPass && answer == kZVExecStatusNotHandled))
@@ -468,16 +443,16 @@ void ZVDispatchDestroyStackNow(ZVStack *stack, bool unlink)
     // A stack in use (or a substack of it) leaves the stacks in use first: the end of the message
     // path must never reach a deleted stack. Messages are locked, so no "releaseStack" is sent.
     ZVStack **in_use = nullptr;
-    for (uint32_t i = ZVDispatchGetStacksInUse(in_use); i-- > 0;)
+    for (uint32_t i = ZVTheDispatchLibraryHost.Get().GetStacksInUse(in_use); i-- > 0;)
     {
         ZVStack *used = in_use[i];
         if (used == stack || (used != nullptr && AsObject(used)->owner == AsObject(stack)))
         {
             ZVExecContext ctxt;
             ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-            ZVDispatchStopUsingStack(ctxt, used);
+            ZVTheDispatchLibraryHost.Get().StopUsingStack(ctxt, used);
             ZVExecContextDestroy(ctxt);
-            ZVDispatchGetStacksInUse(in_use);
+            ZVTheDispatchLibraryHost.Get().GetStacksInUse(in_use);
         }
     }
     ZVObjectDelete(AsObject(stack));
@@ -493,7 +468,7 @@ ZVStack *ZVDispatchFindStackById(uint32_t window_id)
     return FindEverywhere(
         [](ZVStack *stack, const void *key) -> bool {
             ZVWindowRef window = ZVTheObjectStackHost.Get().GetWindow(stack);
-            return window != nullptr && ZVDispatchGetWindowId(window) == *static_cast<const uint32_t *>(key);
+            return window != nullptr && ZVTheDispatchHost.Get().GetWindowId(window) == *static_cast<const uint32_t *>(key);
         },
         &window_id);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "system/stream.h"
 #include "objects/object.h"
 
@@ -63,29 +64,36 @@ void ZVDispatchInstallServices();
 
 ZVExecStatus ZVDispatchHandleMessage(ZVDispatch *dispatch, uint32_t kind, ZVNameRef message, ZVParameter *parameters);
 
-// What the dispatcher's externals answer for a request: 10 when none has a handler of the name.
-// The externals layer sets it; without one nothing is offered.
-typedef ZVExecStatus (*ZVExternalsHandleHook)(ZVExternalHandlerList *list, ZVObject *owner, uint32_t kind,
-                                              ZVNameRef message, ZVParameter *parameters);
-extern ZVExternalsHandleHook ZVDispatchExternalsHandle;
+// What the end of the message path asks of the externals the dispatcher loaded (the externals
+// layer answers): 10 when none has a handler of the name.
+class ZVDispatchExternalsHost
+{
+public:
+    virtual ZVExecStatus Handle(ZVExternalHandlerList *list, ZVObject *owner, uint32_t kind, ZVNameRef message,
+                                ZVParameter *parameters) = 0;
+
+protected:
+    ~ZVDispatchExternalsHost() = default;
+};
+extern ZVWired<ZVDispatchExternalsHost> ZVTheDispatchExternalsHost;
 
 // ---- The stacks in use --------------------------------------------------------------------------
 
 // The Engine module's library stacks ("start using"), which the end of the message path asks, the
-// last started first. The module installs its list when it first starts using a stack; until then
-// no stack is in use.
+// last started first; the module answers.
 constexpr uint32_t kZVDispatchStacksInUseLimit = 50;
-struct ZVDispatchLibraryServices
+class ZVDispatchLibraryHost
 {
+public:
     // The stacks in use, the first started first; the list is the module's, borrowed.
-    uint32_t (*get_stacks_in_use)(ZVStack **&r_stacks);
+    virtual uint32_t GetStacksInUse(ZVStack **&r_stacks) = 0;
     // Takes the stack out of use, with "releaseStack" unless messages are locked.
-    void (*stop_using_stack)(ZVExecContext &ctxt, ZVStack *stack);
+    virtual void StopUsingStack(ZVExecContext &ctxt, ZVStack *stack) = 0;
+
+protected:
+    ~ZVDispatchLibraryHost() = default;
 };
-// Every entry left empty keeps its default; none restores all defaults.
-void ZVDispatchLibraryServicesInstall(const ZVDispatchLibraryServices *services);
-uint32_t ZVDispatchGetStacksInUse(ZVStack **&r_stacks);
-void ZVDispatchStopUsingStack(ZVExecContext &ctxt, ZVStack *stack);
+extern ZVWired<ZVDispatchLibraryHost> ZVTheDispatchLibraryHost;
 
 // ---- The stack registry -----------------------------------------------------------------------
 
@@ -119,9 +127,6 @@ bool ZVDispatchListMainStacks(ZVStringRef &r_list);
 // The main stack, or a substack of one, of the name.
 ZVStack *ZVDispatchFindStackByName(ZVNameRef name);
 
-// The display's id of a window (the display sets it; without one every window's id is 0).
-typedef uint32_t (*ZVDispatchWindowIdHook)(ZVWindowRef window);
-extern ZVDispatchWindowIdHook ZVDispatchGetWindowId;
 
 // ---- Files, folders and libraries -------------------------------------------------------------
 
@@ -149,10 +154,23 @@ bool ZVDispatchLookupLibraryPath(ZVStringRef name, ZVStringRef &r_path);
 // "startUp" to the default stack's current card, after the single-instance hand-over when
 // check is set and the default stack (or a parent script of it) handles "relaunch".
 void ZVDispatchSendStartUp(bool check);
-// The single-instance hand-over: true when a running copy took this start over (the process
-// then ends with exit code 0). The engine installs it; without it no copy takes a start over.
-typedef bool (*ZVDispatchHandOverHook)();
-extern ZVDispatchHandOverHook ZVDispatchHandOver;
+
+// ---- What the dispatcher asks of the engine ------------------------------------------------------
+
+class ZVDispatchHost
+{
+public:
+    // The window system's id of a window (the stack lookups by window id): 0 for every window of
+    // a display without windows.
+    virtual uint32_t GetWindowId(ZVWindowRef window) = 0;
+    // The single-instance hand-over: true when a running copy took this start over (the process
+    // then ends with exit code 0).
+    virtual bool HandOver() = 0;
+
+protected:
+    ~ZVDispatchHost() = default;
+};
+extern ZVWired<ZVDispatchHost> ZVTheDispatchHost;
 
 // ---- Listeners and small utilities --------------------------------------------------------------
 

@@ -235,15 +235,12 @@ bool ZVDispatchLookupLibraryPath(ZVStringRef name, ZVStringRef &r_path)
 
 // ---- The start-up message -------------------------------------------------------------------------
 
-static bool NoHandOver() { return false; }
-ZVDispatchHandOverHook ZVDispatchHandOver = NoHandOver;
-
 void ZVDispatchSendStartUp(bool check)
 {
     ZVStack *stack = ZVDefaultStack;
     if (stack == nullptr)
         return;
-    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVDispatchHandOver())
+    if (check && HasHandlerInChain(reinterpret_cast<ZVObject *>(stack), "relaunch") && ZVTheDispatchHost.Get().HandOver())
         exit(0);
     ZVCard *card = ZVTheStackHost.Get().GetCurrentCard(stack);
     if (card == nullptr)

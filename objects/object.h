@@ -36,6 +36,7 @@ struct ZVImagePattern;
 struct ZVFont;
 struct ZVUndoRecord;
 struct ZVObjectPropertySet;
+class ZVDrawingContext;
 
 // The flags word.
 enum : uint32_t
@@ -339,6 +340,35 @@ public:
     // A field or button that keeps per-card data binds it to the card of the id (0 for the one it
     // was read with) after a paste; false when it cannot. Others: nothing to bind.
     virtual bool bindtocard(uint32_t card_id);
+
+    // ---- Drawing alone, for a snapshot or a mask ----
+    // Draws the object into the context: a control in the blend the snapshot set up, a card when
+    // it is the one its stack shows. Others draw nothing.
+    virtual void drawalone(ZVDrawingContext *context, const ZVRectangle &dirty);
+    // The rectangle the object's drawing covers with its bitmap effects. The base: its rectangle.
+    virtual ZVRectangle geteffectiverect();
+
+    // ---- What a menu popped up by another object asks of it ----
+    // A menu stack and its buttons answer; any other object maps nothing, has an empty card and no
+    // cascade, submenu or mnemonic, and takes no key and no pick.
+    // A menu stack: a point of the other stack in the menu's coordinates.
+    virtual void mappointfrom(ZVObject *stack, int16_t &x_x, int16_t &x_y);
+    // A menu stack: the rectangle of its current card.
+    virtual ZVRectangle getmenucardrect();
+    // A menu stack: the first control of its current card when it is a button showing a submenu.
+    virtual ZVObject *getcascadebutton();
+    // A cascading button: the submenu it shows.
+    virtual ZVObject *getsubmenu();
+    // A menu stack: its current card takes the key down (reporting the chosen item).
+    virtual void menukeydown(ZVStringRef text, uint32_t key);
+    // A menu stack: the button of its mnemonic for the key, or none.
+    virtual ZVObject *findmnemonic(uint32_t key);
+    // The button a mnemonic chose acts on the key.
+    virtual void activatemnemonic(uint32_t key);
+    // A menu stack: its current card handles the release as a pick.
+    virtual void menupick(uint16_t button);
+    // The control whose popped-up menu closed redraws itself.
+    virtual void redrawaftermenu();
 
     // ---- Destruction ----
     // The explicit destroy step that runs before deletion: each class overrides it to do its

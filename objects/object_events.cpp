@@ -26,17 +26,6 @@ bool ZVMenuPicking = false;
 
 namespace
 {
-void NoMap(ZVObject *, ZVObject *, int16_t &, int16_t &) {}
-ZVRectangle NoRect(ZVObject *) { return ZVRectangle{0, 0, 0, 0}; }
-ZVObject *NoObject(ZVObject *) { return nullptr; }
-void NoKey(ZVObject *, ZVStringRef, uint32_t) {}
-ZVObject *NoMnemonic(ZVObject *, uint32_t) { return nullptr; }
-void NoActivate(ZVObject *, uint32_t) {}
-void NoPick(ZVObject *, uint16_t) {}
-void NoRedraw(ZVObject *) {}
-const ZVObjectMenuServices kNoMenus = {NoMap, NoRect, NoObject, NoObject, NoKey, NoMnemonic, NoActivate, NoPick, NoRedraw};
-ZVObjectMenuServices s_menus = kNoMenus;
-
 constexpr uint32_t kMaxCascade = 64;
 
 bool Handled(ZVExecStatus status) { return status == kZVExecStatusNormal; }
@@ -71,7 +60,7 @@ bool HasMenu(ZVObject *object) { return ZVPoppedUpMenu != nullptr && (object->st
 void MouseInMenu(ZVObject *object, int16_t &r_x, int16_t &r_y)
 {
     ZVDisplayQueryMousePosition(r_x, r_y);
-    s_menus.map_point(StackObjectOf(object), ZVPoppedUpMenu, r_x, r_y);
+    ZVPoppedUpMenu->mappointfrom(StackObjectOf(object), r_x, r_y);
 }
 
 bool Inside(const ZVRectangle &rect, int32_t x, int32_t y)
@@ -143,38 +132,18 @@ bool MenuKey(ZVObject *object, ZVStringRef text, uint32_t key)
     ZVObject *button = nullptr;
     if (key != ' ' && key != kZVKeyReturn && key != kZVKeyEnter)
     {
-        button = s_menus.find_mnemonic(menu, key);
+        button = menu->findmnemonic(key);
         if (button == nullptr)
             return false;
     }
     object->closemenu(false, true);
-    s_menus.key_to_menu(menu, text, key);
+    menu->menukeydown(text, key);
     if (button != nullptr)
-        s_menus.activate_button(button, key);
+        button->activatemnemonic(key);
     SendFormatted(object, "mouseUp", "%d", 1);
     return true;
 }
 } // namespace
-
-void ZVObjectMenuServicesInstall(const ZVObjectMenuServices *services)
-{
-    s_menus = kNoMenus;
-    if (services == nullptr)
-        return;
-#define ZV_TAKE(entry)                                                                                               \
-    if (services->entry != nullptr)                                                                                  \
-        s_menus.entry = services->entry;
-    ZV_TAKE(map_point)
-    ZV_TAKE(card_rect)
-    ZV_TAKE(cascade_button)
-    ZV_TAKE(submenu_of)
-    ZV_TAKE(key_to_menu)
-    ZV_TAKE(find_mnemonic)
-    ZV_TAKE(activate_button)
-    ZV_TAKE(pick)
-    ZV_TAKE(redraw_control)
-#undef ZV_TAKE
-}
 
 bool ZVObjectBaseKeyDown(ZVObject *object, ZVStringRef text, uint32_t key)
 {
@@ -276,6 +245,18 @@ bool ZVObjectBaseKeyUp(ZVObject *object, ZVStringRef text, uint32_t key)
     return Handled(SendText(object, "keyUp", text));
 }
 
+// A menu stack and its buttons are the stack and button layers'; the base class answers as an
+// object that is neither.
+void ZVObject::mappointfrom(ZVObject *, int16_t &, int16_t &) {}
+ZVRectangle ZVObject::getmenucardrect() { return ZVRectangle{0, 0, 0, 0}; }
+ZVObject *ZVObject::getcascadebutton() { return nullptr; }
+ZVObject *ZVObject::getsubmenu() { return nullptr; }
+void ZVObject::menukeydown(ZVStringRef, uint32_t) {}
+ZVObject *ZVObject::findmnemonic(uint32_t) { return nullptr; }
+void ZVObject::activatemnemonic(uint32_t) {}
+void ZVObject::menupick(uint16_t) {}
+void ZVObject::redrawaftermenu() {}
+
 bool ZVObjectPopupMenu(ZVObject *object, ZVObject *menu)
 {
     if (ZVPoppedUpMenu != nullptr || menu == nullptr)
@@ -296,7 +277,7 @@ bool ZVObjectBaseMouseMove(ZVObject *object, int16_t x, int16_t y)
 {
     if (!HasMenu(object))
         return false;
-    s_menus.map_point(StackObjectOf(object), ZVPoppedUpMenu, x, y);
+    ZVPoppedUpMenu->mappointfrom(StackObjectOf(object), x, y);
     ZVPoppedUpMenu->mousemove(x, y);
     return true;
 }
@@ -308,7 +289,7 @@ bool ZVObjectBaseMouseDown(ZVObject *object, uint16_t button)
     int16_t x, y;
     MouseInMenu(object, x, y);
     // The point is tested one pixel up and to the left.
-    if (Inside(s_menus.card_rect(ZVPoppedUpMenu), x - 1, y - 1))
+    if (Inside(ZVPoppedUpMenu->getmenucardrect(), x - 1, y - 1))
     {
         object->state |= kZVObjectStateMenuMouseDown;
         ZVPoppedUpMenu->mousedown(button);
@@ -317,14 +298,14 @@ bool ZVObjectBaseMouseDown(ZVObject *object, uint16_t button)
     ZVObject *menu = ZVPoppedUpMenu;
     for (uint32_t depth = 0; depth < kMaxCascade; depth++)
     {
-        ZVObject *cascade = s_menus.cascade_button(menu);
-        ZVObject *submenu = cascade != nullptr ? s_menus.submenu_of(cascade) : nullptr;
+        ZVObject *cascade = menu->getcascadebutton();
+        ZVObject *submenu = cascade != nullptr ? cascade->getsubmenu() : nullptr;
         if (submenu == nullptr)
             break;
         int16_t sx, sy;
         ZVDisplayQueryMousePosition(sx, sy);
-        s_menus.map_point(StackObjectOf(object), submenu, sx, sy);
-        if (Inside(s_menus.card_rect(submenu), sx - 1, sy - 1))
+        submenu->mappointfrom(StackObjectOf(object), sx, sy);
+        if (Inside(submenu->getmenucardrect(), sx - 1, sy - 1))
         {
             object->state |= kZVObjectStateMenuMouseDown;
             return true;
@@ -353,7 +334,7 @@ bool ZVObjectBaseMouseUp(ZVObject *object, uint16_t button, bool released)
         return true;
     object->state &= ~kZVObjectStateMenuMouseDown;
     ZVObject *menu = ZVPoppedUpMenu;
-    ZVObject *cascade = s_menus.cascade_button(menu);
+    ZVObject *cascade = menu->getcascadebutton();
     if (cascade != nullptr)
     {
         cascade->mouseup(button, released);
@@ -362,7 +343,7 @@ bool ZVObjectBaseMouseUp(ZVObject *object, uint16_t button, bool released)
     }
     object->closemenu(true, true);
     ZVMenuPicking = true;
-    s_menus.pick(menu, button);
+    menu->menupick(button);
     ZVMenuPicking = false;
     return true;
 }
@@ -377,7 +358,7 @@ void ZVObjectBaseCloseMenu(ZVObject *object, bool lose_focus, bool pass_on)
     if (ZVDispatcher != nullptr && ZVDispatcher->menu == object)
         ZVDispatcher->menu = nullptr;
     if (object->gettype() > kZVObjectTypeCard)
-        s_menus.redraw_control(object);
+        object->redrawaftermenu();
     ZVObject *menu = ZVPoppedUpMenu;
     if (menu != nullptr)
     {
@@ -386,7 +367,7 @@ void ZVObjectBaseCloseMenu(ZVObject *object, bool lose_focus, bool pass_on)
             menu->state |= kZVObjectStateFocused;
             menu->focusout();
         }
-        ZVObject *cascade = s_menus.cascade_button(menu);
+        ZVObject *cascade = menu->getcascadebutton();
         if (cascade != nullptr && cascade != object)
             cascade->closemenu(lose_focus, pass_on);
         menu->close();

@@ -1,7 +1,8 @@
 // The base class's answer to keyboard and mouse events and timed messages: a key press becomes
 // the language's messages in a fixed order (raw key, function key, editing and arrow keys, key
 // down with its modifiers, accelerators, the control-key shortcuts), a release "rawKeyUp" and
-// "keyUp", and a menu the object popped up takes the keys and the mouse while it is open.
+// "keyUp", and a menu the object popped up takes the keys and the mouse while it is open (through
+// the menu's own operations, objects/object.h).
 #pragma once
 
 #include <cstdint>
@@ -48,29 +49,6 @@ extern uint8_t ZVMenuDepth;
 extern ZVObject *ZVDragOrigin;
 // Raised while a menu stack handles a release as a pick.
 extern bool ZVMenuPicking;
-
-// What the menu stacks and buttons give (the stack and button layers fill it); until then a
-// popped-up menu takes no keys and no picks.
-struct ZVObjectMenuServices
-{
-    // A point of one stack in the other's coordinates.
-    void (*map_point)(ZVObject *from_stack, ZVObject *to_stack, int16_t &x_x, int16_t &x_y);
-    // The rectangle of the menu's current card.
-    ZVRectangle (*card_rect)(ZVObject *menu);
-    // The first control of the menu's current card when it is a button showing a submenu.
-    ZVObject *(*cascade_button)(ZVObject *menu);
-    // The submenu a cascading button shows.
-    ZVObject *(*submenu_of)(ZVObject *button);
-    // The menu's current card takes the key down (reporting the chosen item).
-    void (*key_to_menu)(ZVObject *menu, ZVStringRef text, uint32_t key);
-    // The button of the menu's mnemonic for the key, or none.
-    ZVObject *(*find_mnemonic)(ZVObject *menu, uint32_t key);
-    void (*activate_button)(ZVObject *button, uint32_t key);
-    // The menu's current card handles the release as a pick.
-    void (*pick)(ZVObject *menu, uint16_t button);
-    void (*redraw_control)(ZVObject *control);
-};
-void ZVObjectMenuServicesInstall(const ZVObjectMenuServices *services);
 
 // False when a menu is already popped up.
 bool ZVObjectPopupMenu(ZVObject *object, ZVObject *menu);

@@ -2,7 +2,7 @@
 // table's rows (objects/object_properties.cpp) call them with the value as the script gave it;
 // the bodies here change the object record (id, border, ink, opacity, shadow, name, colour, pixel
 // and pattern slots, own text font, size, style and height, the rectangle) and ask for the
-// redraw of an open control through the redraw hooks (objects/property_redraw.h).
+// redraw of an open control through the redraw host (objects/property_redraw.h).
 #include "objects/object.h"
 
 #include "foundation/foundation.h"
@@ -176,7 +176,7 @@ void ZVObjectSetVisible(ZVObject *object, uint32_t part_id, bool value, bool inv
     {
         ZVObjectNotePropertyChanged(object, 271);
         if (open_control)
-            ZVObjectUpdateRect(object, before);
+            ZVTheObjectRedrawHost.Get().UpdateRect(object, before);
     }
     if (replay)
         ReplayMouse(mouse_stack);
@@ -645,7 +645,7 @@ void ZVObjectChangeRect(ZVObject *object, ZVExecContext &, bool effective, const
     }
     if (object->gettype() >= kZVObjectTypeGroup)
     {
-        ZVObjectLayerSetRect(object, target);
+        ZVTheObjectRedrawHost.Get().SetRect(object, target);
         ZVObjectUpdateParentGroup(object);
     }
     else

@@ -21,22 +21,7 @@
 ZVObject *ZVTarget = nullptr;
 bool ZVMessageMessages = false;
 
-namespace
-{
-ZVExecStatus NoSend(ZVObject *object, ZVNameRef message, ZVValueRef value)
-{
-    return ZVObjectMessageWithValue(object, message, value);
-}
-void NoQueue(ZVObject *, ZVNameRef, ZVValueRef, ZVValueRef) {}
-ZVExecStatus SendTwo(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second)
-{
-    return ZVObjectMessageWithTwoValues(object, message, first, second);
-}
-} // namespace
-
-ZVObjectSendHook ZVObjectSendWithValueHook = NoSend;
-ZVObjectSendTwoHook ZVObjectSendWithTwoValuesHook = SendTwo;
-ZVObjectQueueMessageHook ZVObjectQueueMessage = NoQueue;
+ZVWired<ZVErrorDialogQueue> ZVTheErrorDialogQueue("the error dialog queue");
 
 namespace
 {
@@ -195,8 +180,8 @@ bool ZVObjectParseScript(ZVObject *object, bool report, bool force)
             ZVStringRef errors = nullptr;
             if (ZVErrorListCopyText(ZVParseErrorList, errors))
             {
-                ZVObjectSendWithValueHook(object, ZVNameLookupCString("scriptParsingError"),
-                                          reinterpret_cast<ZVValueRef>(errors));
+                ZVObjectSendWithValue(object, ZVNameLookupCString("scriptParsingError"),
+                                      reinterpret_cast<ZVValueRef>(errors));
                 ZVValueRelease(errors);
             }
             ZVValueRelease(long_id);
@@ -376,8 +361,8 @@ void ZVObjectReportScriptError(ZVObject *object)
     if (!ZVErrorListCopyText(ZVExecutionErrorList, exec_text))
         exec_text = nullptr;
     ZVObject *target = ZVErrorLockObject != nullptr ? ZVErrorLockObject : ZVErrorObject;
-    ZVObjectQueueMessage(target, ZVNameLookupCString("errorDialog"), reinterpret_cast<ZVValueRef>(exec_text),
-                         parse_text);
+    ZVTheErrorDialogQueue.Get().Queue(target, ZVNameLookupCString("errorDialog"),
+                                      reinterpret_cast<ZVValueRef>(exec_text), parse_text);
     ZVValueRelease(exec_text);
     ZVValueRelease(parse_text);
     ZVErrorListClear(ZVExecutionErrorList);
@@ -399,8 +384,8 @@ void ZVObjectNotifyMessageHandled(ZVObject *object, ZVHandlerKind kind, ZVNameRe
     ZVStringRef word = nullptr;
     if (ZVStringCreateWithCString(ZVHandlerKindGetWord(kind), word))
     {
-        ZVObjectSendWithTwoValuesHook(object, ZVNameLookupCString(handled ? "messageHandled" : "messageNotHandled"),
-                                      reinterpret_cast<ZVValueRef>(word), reinterpret_cast<ZVValueRef>(message));
+        ZVObjectMessageWithTwoValues(object, ZVNameLookupCString(handled ? "messageHandled" : "messageNotHandled"),
+                                     reinterpret_cast<ZVValueRef>(word), reinterpret_cast<ZVValueRef>(message));
         ZVValueRelease(word);
     }
     if (kept)

@@ -5,6 +5,7 @@
 // and the direct send of externals.
 #pragma once
 
+#include "foundation/wired.h"
 #include "objects/object.h"
 #include "script/handler.h"
 
@@ -42,14 +43,15 @@ ZVExecStatus ZVObjectRunHandler(ZVObject *object, ZVHandler *handler, ZVParamete
 // The kind words of notices, by kind 0 to 7.
 const char *ZVHandlerKindGetWord(uint32_t kind);
 
-// What the object asks of the message path when it must send a message of its own
-// ("scriptParsingError"); the message path installs it. Default: not handled.
-typedef ZVExecStatus (*ZVObjectSendHook)(ZVObject *object, ZVNameRef message, ZVValueRef value);
-extern ZVObjectSendHook ZVObjectSendWithValueHook;
-// The message watch's notices ("messageHandled", "messageNotHandled": the kind word and the name)
-// go through this one. Default: the message path's send with two values.
-typedef ZVExecStatus (*ZVObjectSendTwoHook)(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second);
-extern ZVObjectSendTwoHook ZVObjectSendWithTwoValuesHook;
-// The display's queue for "errorDialog" (a message with two values). Default: nothing queued.
-typedef void (*ZVObjectQueueMessageHook)(ZVObject *object, ZVNameRef message, ZVValueRef first, ZVValueRef second);
-extern ZVObjectQueueMessageHook ZVObjectQueueMessage;
+// Where an uncaught error's "errorDialog" (a message with two values) waits for the event loop,
+// so that it runs from there and not inside the handler that failed: the engine's display queue
+// while the engine is open.
+class ZVErrorDialogQueue
+{
+public:
+    virtual void Queue(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef second) = 0;
+
+protected:
+    ~ZVErrorDialogQueue() = default;
+};
+extern ZVWired<ZVErrorDialogQueue> ZVTheErrorDialogQueue;

@@ -13,12 +13,11 @@
 #include "script/utilities.h"
 #include "script/stack_host.h"
 
+void ZVObject::drawalone(ZVDrawingContext *, const ZVRectangle &) {}
+ZVRectangle ZVObject::geteffectiverect() { return rect; }
+
 namespace
 {
-void NoDraw(ZVObject *, ZVDrawingContext *, const ZVRectangle &) {}
-ZVRectangle NoEffects(ZVObject *, const ZVRectangle &rect) { return rect; }
-ZVObjectDrawServices s_draw = {NoDraw, NoEffects};
-
 bool IsEmpty(const ZVRectangle &rect) { return rect.width == 0 || rect.height == 0; }
 
 ZVRectangle Grow(const ZVRectangle &rect, int32_t by)
@@ -94,13 +93,6 @@ void GlobalOffset(ZVObject *object, int32_t &r_dx, int32_t &r_dy)
     r_dy = global.y;
 }
 } // namespace
-
-void ZVObjectDrawServicesInstall(const ZVObjectDrawServices *services)
-{
-    s_draw.draw = services != nullptr && services->draw != nullptr ? services->draw : NoDraw;
-    s_draw.effects_extent =
-        services != nullptr && services->effects_extent != nullptr ? services->effects_extent : NoEffects;
-}
 
 // ---- Rectangles ---------------------------------------------------------------------------------
 
@@ -191,7 +183,7 @@ bool ZVObjectShapeToMask(const ZVObjectShape &shape, ZVObject *object, const ZVR
             ZVSnapshotContext context(gfx);
             Opened opened;
             OpenForDrawing(object, opened);
-            s_draw.draw(object, &context, area);
+            object->drawalone(&context, area);
             Restore(opened);
         }
         ZVGfxContextRelease(gfx);
@@ -329,7 +321,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *object, const ZVRectangle *region, con
     {
         area = Grow(area, object->getfocusborderwidth());
         if (with_effects)
-            area = ZVRectangleUnion(area, s_draw.effects_extent(object, object->rect));
+            area = ZVRectangleUnion(area, object->geteffectiverect());
     }
     if (region != nullptr)
         area = ZVRectangleIntersect(area, *region);
@@ -364,7 +356,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *object, const ZVRectangle *region, con
             ZVGfxContextSetOpacity(gfx, float(object->blendlevel * 255 / 100) / 255.0f);
             ZVGfxContextSetBlendMode(gfx, kZVGfxBlendModeSourceOver);
         }
-        s_draw.draw(object, &context, area);
+        object->drawalone(&context, area);
         Restore(opened);
     }
     ZVGfxContextRelease(gfx);

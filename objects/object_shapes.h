@@ -1,7 +1,6 @@
 // Shapes of objects, the intersection test with an alpha threshold (the intersect function) and
 // snapshots of objects into image bitmaps. An object that has no pixel mask of its own is drawn
-// into one through its class's draw operation, which the controls layer installs; until then
-// such objects draw nothing and only their rectangles count.
+// into one through its own drawalone operation (objects/object.h).
 #pragma once
 
 #include <cstdint>
@@ -48,14 +47,3 @@ bool ZVObjectIntersects(ZVObject *object, ZVObject *other, uint32_t threshold);
 // region, at the size (the area's when none) and scale. None for a stack or an empty area.
 ZVImageBitmap *ZVObjectSnapshot(ZVObject *object, const ZVRectangle *region, const ZVPoint *size, float scale,
                                 bool with_effects);
-
-// ---- Drawing --------------------------------------------------------------------------------
-
-// The class's draw operation (the controls and cards install it) and the extent of its bitmap
-// effects. Unset: nothing is drawn, effects add nothing.
-struct ZVObjectDrawServices
-{
-    void (*draw)(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty);
-    ZVRectangle (*effects_extent)(ZVObject *object, const ZVRectangle &rect);
-};
-void ZVObjectDrawServicesInstall(const ZVObjectDrawServices *services);

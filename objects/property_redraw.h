@@ -1,31 +1,34 @@
 // Redraws that follow a property change. The property setters change the object record; the
-// drawing belongs to the layer of controls and stack windows, which installs these hooks when it
-// starts. Until then nothing is drawn, and a control takes a new rectangle through its applyrect
-// operation.
+// drawing belongs to the stack layer's redraw of controls and stack windows (stacks/redraw.h),
+// which implements the host below.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "foundation/wired.h"
 #include "script/exec_value.h"
 
 class ZVObject;
 
-struct ZVObjectRedrawHooks
+class ZVObjectRedrawHost
 {
+public:
     // The whole control (its own layer, or its effective rectangle on the card).
-    void (*redraw_all)(ZVObject *control);
+    virtual void RedrawAll(ZVObject *control) = 0;
     // The control grown by a border of the width.
-    void (*border_changed)(ZVObject *control, uint16_t width);
+    virtual void RedrawBorder(ZVObject *control, uint16_t width) = 0;
     // Gives the control the rectangle and redraws the old and the new effective rectangles.
-    void (*set_rect)(ZVObject *control, const ZVRectangle &rect);
+    virtual void SetRect(ZVObject *control, const ZVRectangle &rect) = 0;
     // After a visibility change: the control's drawing with the rectangle it had before.
-    void (*update_rect)(ZVObject *control, const ZVRectangle &rect);
+    virtual void UpdateRect(ZVObject *control, const ZVRectangle &rect) = 0;
     // Asks the object's stack window to redraw the rectangle.
-    void (*invalidate_stack_rect)(ZVObject *object, const ZVRectangle &rect);
+    virtual void InvalidateStackRect(ZVObject *object, const ZVRectangle &rect) = 0;
+
+protected:
+    ~ZVObjectRedrawHost() = default;
 };
-// Entries left empty keep their defaults; none restores every default.
-void ZVObjectRedrawHooksInstall(const ZVObjectRedrawHooks *hooks);
+extern ZVWired<ZVObjectRedrawHost> ZVTheObjectRedrawHost;
 
 // Open and a group or control (type code 47 or above): what property setters redraw. Cards and
 // stacks are redrawn by their own layers.
@@ -34,8 +37,3 @@ bool ZVObjectIsOpenControl(ZVObject *object);
 void ZVObjectRedrawIfOpenControl(ZVObject *object);
 // The object grown by a border of the width, when it is an open control.
 void ZVObjectRedrawBorderIfOpenControl(ZVObject *object, uint16_t width);
-// A group or control takes a new rectangle through its layer (old and new area redrawn).
-void ZVObjectLayerSetRect(ZVObject *control, const ZVRectangle &rect);
-// The drawing update after a visibility change, with the rectangle remembered before it.
-void ZVObjectUpdateRect(ZVObject *control, const ZVRectangle &rect);
-void ZVObjectInvalidateStackRect(ZVObject *object, const ZVRectangle &rect);

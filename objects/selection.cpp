@@ -8,12 +8,16 @@
 #include "system/settings.h"
 #include "objects/object_names.h"
 #include "objects/object_pickle.h"
+#include "objects/property_redraw.h"
 #include "objects/stack_object_services.h"
 #include "script/exec_context.h"
 #include "script/object_services.h"
 #include "script/stack_host.h"
 
 #include <algorithm>
+
+ZVWired<ZVSelectionControlHost> ZVTheSelectionControlHost("the selection control host");
+ZVWired<ZVSelectionClipboardHost> ZVTheSelectionClipboardHost("the selection clipboard host");
 
 namespace
 {
@@ -36,33 +40,6 @@ struct Sellist
 };
 Sellist s_sellist;
 ZVUndoRecord *s_undolist = nullptr;
-
-// ---- Services --------------------------------------------------------------------------------
-
-bool NoClipboard() { return false; }
-bool NoStore(uint32_t, ZVDataRef) { return false; }
-bool NoImageData(ZVObject *, ZVDataRef &r_data)
-{
-    r_data = nullptr;
-    return false;
-}
-ZVObject *NoCopy(ZVObject *) { return nullptr; }
-ZVObject *NoGroup(ZVObject *, ZVObject **, uint32_t) { return nullptr; }
-void NoMove(ZVObject *control, const ZVRectangle &rect) { control->rect = rect; }
-void NoRedraw(ZVObject *) {}
-void NoRedrawStack(ZVStack *) {}
-void NoSnap(int16_t &, int16_t &) {}
-void NoTextSelection() {}
-void NoCloseStack(ZVStack *) {}
-bool NoPaste(ZVObject *&r_pasted, bool)
-{
-    r_pasted = nullptr;
-    return false;
-}
-const ZVSelectionServices kDefaults = {NoClipboard, NoStore,       NoClipboard, NoImageData,     NoCopy,
-                                       NoGroup,     NoMove,        NoRedraw,    NoRedrawStack,   NoSnap,
-                                       NoTextSelection, NoCloseStack, NoPaste};
-ZVSelectionServices s_services = kDefaults;
 
 bool IsControl(ZVObject *object) { return object->gettype() > kZVObjectTypeCard; }
 
@@ -185,9 +162,9 @@ void SellistRedraw()
     do
     {
         if (IsControl(node->object))
-            s_services.redraw_control(node->object);
+            ZVObjectRedrawIfOpenControl(node->object);
         else
-            s_services.redraw_stack(node->object->getstack());
+            ZVTheSelectionControlHost.Get().RedrawStack(node->object->getstack());
         node = ZVDLListNext(node);
     } while (node != s_sellist.objects);
 }
@@ -206,19 +183,20 @@ bool StoreOnClipboard(ZVObject **objects, uint32_t count)
         if (!ZVPickleContextFinish(context, pickle))
             pickle = nullptr;
     }
-    bool stored = pickle != nullptr && s_services.clipboard_begin();
+    ZVSelectionClipboardHost &clipboard = ZVTheSelectionClipboardHost.Get();
+    bool stored = pickle != nullptr && clipboard.BeginStore();
     if (stored)
     {
-        stored = s_services.clipboard_store(kZVClipboardTypeObjects, pickle);
+        stored = clipboard.Store(kZVClipboardTypeObjects, pickle);
         if (stored && count == 1 && objects[0]->gettype() == kZVObjectTypeImage)
         {
             // A failure here is not reported: the objects type is on the clipboard.
             ZVDataRef image = nullptr;
-            if (s_services.image_data(objects[0], image) && image != nullptr)
-                s_services.clipboard_store(kZVClipboardTypeImage, image);
+            if (clipboard.GetImageData(objects[0], image) && image != nullptr)
+                clipboard.Store(kZVClipboardTypeImage, image);
             ZVValueRelease(image);
         }
-        if (!s_services.clipboard_end())
+        if (!clipboard.EndStore())
             stored = false;
     }
     ZVValueRelease(pickle);
@@ -345,7 +323,7 @@ void ZVSellistSelect(ZVObject *object, bool notify)
         if (first->getstack() != object->getstack() || !IsControl(first))
             SellistClear(false);
     }
-    s_services.drop_text_selection();
+    ZVTheSelectionControlHost.Get().DropTextSelection();
     SelectionNode *node = new (std::nothrow) SelectionNode();
     if (node == nullptr)
         return;
@@ -435,7 +413,7 @@ void ZVSellistMoveTo(int16_t x, int16_t y)
     int32_t origin_y = first->rect.y - (s_sellist.lasty - s_sellist.starty);
     int16_t new_x = int16_t(origin_x + (x - s_sellist.startx));
     int16_t new_y = int16_t(origin_y + (y - s_sellist.starty));
-    s_services.snap_to_grid(new_x, new_y);
+    ZVTheSelectionControlHost.Get().SnapToGrid(new_x, new_y);
     if (s_sellist.dragmode && (new_x != first->rect.x || new_y != first->rect.y))
     {
         // The first move of a copying drag duplicates the selection and moves the copies.
@@ -470,7 +448,7 @@ void ZVSellistMoveTo(int16_t x, int16_t y)
                 ZVObjectUpdateParentGroup(object);
             }
             else
-                s_services.move_control(object, rect);
+                ZVTheSelectionControlHost.Get().MoveControl(object, rect);
         }
         node = ZVDLListNext(node);
     } while (node != s_sellist.objects);
@@ -545,7 +523,7 @@ ZVObject *ZVSellistDuplicate(ZVObject *object)
         ZVObject *source = ZVObjectHandleGetObject(handles[i]);
         if (source == nullptr)
             continue;
-        ZVObject *copy = s_services.copy_control(source);
+        ZVObject *copy = ZVTheSelectionControlHost.Get().CopyControl(source);
         if (copy == nullptr)
             continue;
         copy->select();
@@ -597,7 +575,7 @@ bool ZVSellistGroup(uint16_t line, uint16_t column)
         return false;
     Snapshot(controls, count);
     ZVObject *owner = first->owner;
-    ZVObject *group = s_services.group_controls(owner, controls, count);
+    ZVObject *group = ZVTheSelectionControlHost.Get().GroupControls(owner, controls, count);
     ZVMemoryDeleteArray(controls);
     if (group == nullptr)
         return false;
@@ -641,7 +619,7 @@ bool ZVSellistCut()
             node->object = nullptr;
             object->deselect();
             if (object->gettype() == kZVObjectTypeStack)
-                s_services.close_stack(reinterpret_cast<ZVStack *>(object));
+                ZVTheSelectionControlHost.Get().CloseStack(object->getstack());
             ZVObjectScheduleDelete(object);
         }
         DestroyNode(node);
@@ -680,34 +658,6 @@ bool ZVSellistGetLongIds(ZVStringRef &r_text)
 }
 
 // ---- Installation ------------------------------------------------------------------------------
-
-void ZVSelectionServicesInstall(const ZVSelectionServices *services)
-{
-    s_services = kDefaults;
-    if (services == nullptr)
-        return;
-#define ZV_TAKE(entry)                                                                                               \
-    if (services->entry != nullptr)                                                                                  \
-        s_services.entry = services->entry;
-    ZV_TAKE(clipboard_begin)
-    ZV_TAKE(clipboard_store)
-    ZV_TAKE(clipboard_end)
-    ZV_TAKE(image_data)
-    ZV_TAKE(copy_control)
-    ZV_TAKE(group_controls)
-    ZV_TAKE(move_control)
-    ZV_TAKE(redraw_control)
-    ZV_TAKE(redraw_stack)
-    ZV_TAKE(snap_to_grid)
-    ZV_TAKE(drop_text_selection)
-    ZV_TAKE(close_stack)
-    ZV_TAKE(paste)
-#undef ZV_TAKE
-}
-
-ZVSelectionServices ZVSelectionServicesGet() { return s_services; }
-
-bool ZVSelectionPaste(ZVObject *&r_pasted, bool explicit_paste) { return s_services.paste(r_pasted, explicit_paste); }
 
 void ZVSelectionInstall()
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/dllist.h"
+#include "foundation/wired.h"
 #include "objects/object.h"
 
 // ---- Undo records -------------------------------------------------------------------------------
@@ -86,38 +87,50 @@ enum : uint32_t
     kZVClipboardTypeObjects = 10,
 };
 
-// The window system's clipboard, the control classes' copies and groups, redraws, the grid and
-// the field with the text focus. Each entry left empty answers as if the service were missing:
-// no clipboard (a store fails), no copy, no group, nothing redrawn, no grid.
-struct ZVSelectionServices
+// What the selection asks of the stack layer: copies and groups of controls made by their
+// classes, a control's move, a stack's redraw, the grid, the text selection of the field with the
+// text focus and taking a stack out of the open stacks.
+class ZVSelectionControlHost
 {
-    bool (*clipboard_begin)();
-    bool (*clipboard_store)(uint32_t type, ZVDataRef data);
-    bool (*clipboard_end)();
-    // The compressed data of an image, for the image type.
-    bool (*image_data)(ZVObject *image, ZVDataRef &r_data);
-    // A copy of the control made by its class in its owner (on the current card).
-    ZVObject *(*copy_control)(ZVObject *control);
-    // Takes the controls (in layer order) out of their owner and makes a group of them there.
-    ZVObject *(*group_controls)(ZVObject *owner, ZVObject **controls, uint32_t count);
+public:
+    // A copy of the control made by its class in its owner (on the current card), or none.
+    virtual ZVObject *CopyControl(ZVObject *control) = 0;
+    // Takes the controls (in layer order) out of their owner and makes a group of them there; the
+    // group, or none.
+    virtual ZVObject *GroupControls(ZVObject *owner, ZVObject **controls, uint32_t count) = 0;
     // Moves a control to a new rectangle and redraws it.
-    void (*move_control)(ZVObject *control, const ZVRectangle &rect);
-    void (*redraw_control)(ZVObject *control);
-    void (*redraw_stack)(ZVStack *stack);
+    virtual void MoveControl(ZVObject *control, const ZVRectangle &rect) = 0;
+    virtual void RedrawStack(ZVStack *stack) = 0;
     // The position snapped to the grid while the grid is on.
-    void (*snap_to_grid)(int16_t &x_x, int16_t &x_y);
+    virtual void SnapToGrid(int16_t &x_x, int16_t &x_y) = 0;
     // Drops the text selection of the field with the text focus.
-    void (*drop_text_selection)();
+    virtual void DropTextSelection() = 0;
     // Takes a stack out of the open stacks.
-    void (*close_stack)(ZVStack *stack);
+    virtual void CloseStack(ZVStack *stack) = 0;
+
+protected:
+    ~ZVSelectionControlHost() = default;
+};
+extern ZVWired<ZVSelectionControlHost> ZVTheSelectionControlHost;
+
+// What the selection asks of the clipboard: copy and cut store the objects (and an image's
+// compressed data) between a begin and an end; the paste keys and commands take them back.
+class ZVSelectionClipboardHost
+{
+public:
+    virtual bool BeginStore() = 0;
+    virtual bool Store(uint32_t type, ZVDataRef data) = 0;
+    virtual bool EndStore() = 0;
+    // The compressed data of an image, for the image type.
+    virtual bool GetImageData(ZVObject *image, ZVDataRef &r_data) = 0;
     // Pastes the clipboard's objects onto the default stack's current card (the paste keys pass
     // false); the pasted object, or none.
-    bool (*paste)(ZVObject *&r_pasted, bool explicit_paste);
+    virtual bool Paste(ZVObject *&r_pasted, bool explicit_paste) = 0;
+
+protected:
+    ~ZVSelectionClipboardHost() = default;
 };
-void ZVSelectionServicesInstall(const ZVSelectionServices *services);
-bool ZVSelectionPaste(ZVObject *&r_pasted, bool explicit_paste);
-// The services in force, for an installer that changes only some of them.
-ZVSelectionServices ZVSelectionServicesGet();
+extern ZVWired<ZVSelectionClipboardHost> ZVTheSelectionClipboardHost;
 
 // Fills the script core's selection and undo calls.
 void ZVSelectionInstall();

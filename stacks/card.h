@@ -98,6 +98,7 @@ public:
     bool refersto(uint32_t id, bool marked_only) override;
     uint32_t savechildren(ZVStreamHandle *stream, uint32_t part_id) override;
     uint32_t loadchildren(ZVStreamHandle *stream, uint32_t version) override;
+    void drawalone(ZVDrawingContext *context, const ZVRectangle &dirty) override;
     ZV_DECLARE_REDRAWING_SETTERS
     void destroy() override; // ZVCardDestruct
 };

@@ -679,7 +679,7 @@ void ZVControlLayerSetRect(ZVControl *control, const ZVRectangle &p_rect, bool f
 {
     if (force_new_layer)
         control->layerattrschanged = 1;
-    ZVObjectLayerSetRect(control, p_rect);
+    ZVTheObjectRedrawHost.Get().SetRect(control, p_rect);
 }
 
 void ZVControlRedraw(ZVControl *control) { ZVControlLayerRedrawAll(control); }

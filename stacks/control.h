@@ -150,6 +150,7 @@ public:
     bool setopaque(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setshadow(ZVExecContext &ctxt, ZVValueRef value) override;
     bool setink(ZVExecContext &ctxt, ZVValueRef value) override;
+    void drawalone(ZVDrawingContext *context, const ZVRectangle &dirty) override;
     void destroy() override;
 
     // ---- Control operations, in their order ----
@@ -184,7 +185,7 @@ public:
     virtual void getwidgetinfo(ZVWidgetInfo &r_info);
     virtual void unlink(ZVControl *scrollbar);
     virtual ZVControl *hittest(int16_t x, int16_t y);
-    virtual ZVRectangle geteffectiverect();
+    ZVRectangle geteffectiverect() override;
     virtual void setleftmargin(int16_t margin);
     virtual void setrightmargin(int16_t margin);
     virtual void settopmargin(int16_t margin);
@@ -265,6 +266,6 @@ ZVExecStatus ZVControlSendWithString(ZVObject *object, const char *message, cons
 ZVExecStatus ZVControlSendWithNumbers(ZVObject *object, const char *message, int32_t x, int32_t y);
 ZVExecStatus ZVControlSendMessage(ZVObject *object, const char *message);
 
-// The control base's start: its property table and the selection's operations on controls. The
-// control classes' start (controls/controls_install.h) calls it first.
+// The control base's start: its property table. The control classes' start
+// (controls/controls_install.h) calls it first.
 void ZVControlBaseInitialize();

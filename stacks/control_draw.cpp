@@ -282,31 +282,12 @@ void ZVControlRedrawing::Draw(ZVObject *object, ZVDrawingContext *context, const
         ZVControlDrawClipped(control, context, dirty);
 }
 
-namespace
+// A control drawn alone for a snapshot or a mask, in the blend the snapshot set up; a card when it
+// is the one its stack shows.
+void ZVControl::drawalone(ZVDrawingContext *context, const ZVRectangle &dirty) { draw(context, dirty, false, true); }
+void ZVCard::drawalone(ZVDrawingContext *context, const ZVRectangle &dirty)
 {
-
-// An object drawn alone for a snapshot or a mask: a control in the blend the snapshot set up, a
-// card when it is the one its stack shows.
-void SnapshotDraw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &dirty)
-{
-    if (ZVControl *control = ZVObjectAsControl(object))
-        control->draw(context, dirty, false, true);
-    else if (object->gettype() == kZVObjectTypeCard)
-    {
-        ZVStack *stack = ZVObjectGetStack(object);
-        if (stack != nullptr && stack->curcard == object)
-            ZVCardRenderDirect(stack, context, dirty);
-    }
-}
-ZVRectangle SnapshotEffectsExtent(ZVObject *object, const ZVRectangle &rect)
-{
-    ZVControl *control = ZVObjectAsControl(object);
-    return control != nullptr ? control->geteffectiverect() : rect;
-}
-} // namespace
-
-void ZVControlInstallRedrawServices()
-{
-    static const ZVObjectDrawServices kDraw = {SnapshotDraw, SnapshotEffectsExtent};
-    ZVObjectDrawServicesInstall(&kDraw);
+    ZVStack *stack = ZVObjectGetStack(this);
+    if (stack != nullptr && stack->curcard == this)
+        ZVCardRenderDirect(stack, context, dirty);
 }

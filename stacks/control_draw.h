@@ -20,8 +20,6 @@ void ZVControlDrawEnd(ZVControl *control, ZVDrawingContext *context, bool isolat
 // off, or outside the dirty rectangle.
 void ZVControlDrawClipped(ZVControl *control, ZVDrawingContext *context, const ZVRectangle &dirty);
 void ZVControlDrawSelectionFrame(ZVControl *control, ZVDrawingContext *context);
-// Gives the snapshots and masks of objects their drawing.
-void ZVControlInstallRedrawServices();
 // The controls as the redraw draws them: their layer ids, effective rectangles and clipped
 // drawing; an object that is no control keeps no layer id and draws nothing.
 class ZVControlRedrawing final : public ZVRedrawControls

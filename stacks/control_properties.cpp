@@ -11,6 +11,7 @@
 #include "stacks/control_effects.h"
 #include "stacks/card_tooltip.h"
 #include "stacks/control_tracking.h"
+#include "stacks/object_hosts.h"
 #include "stacks/card.h"
 #include "foundation/foundation.h"
 #include "objects/property_redraw.h"
@@ -344,30 +345,27 @@ uint32_t ZVControlLoad(ZVControl *control, ZVStreamHandle *stream, uint32_t vers
     return kZVIOStatusNormal;
 }
 
-namespace
-{
-ZVObject *CopyControl(ZVObject *object)
+ZVObject *ZVStackLayerSelectionHost::CopyControl(ZVObject *object)
 {
     ZVControl *control = ZVObjectAsControl(object);
     return control != nullptr ? control->clone(true, kZVPlacementNone, false) : nullptr;
 }
-void MoveControl(ZVObject *object, const ZVRectangle &rect)
+void ZVStackLayerSelectionHost::MoveControl(ZVObject *object, const ZVRectangle &rect)
 {
     if (ZVControl *control = ZVObjectAsControl(object))
         ZVControlLayerSetRect(control, rect, false);
     else
         object->rect = rect;
 }
-} // namespace
+void ZVStackLayerSelectionHost::SnapToGrid(int16_t &x_x, int16_t &x_y) { ZVControlSnapToGrid(x_x, x_y); }
+// Grouping the selection makes no group here, and selecting, redrawing the selection or deleting
+// a stack from it leaves the text selection, the stack's window and the open stacks as they are.
+ZVObject *ZVStackLayerSelectionHost::GroupControls(ZVObject *, ZVObject **, uint32_t) { return nullptr; }
+void ZVStackLayerSelectionHost::RedrawStack(ZVStack *) {}
+void ZVStackLayerSelectionHost::DropTextSelection() {}
+void ZVStackLayerSelectionHost::CloseStack(ZVStack *) {}
 
 void ZVControlBaseInitialize()
 {
     ZVPropertyTableRegister(&ZVControlPropertyTable);
-    // The selection copies, moves and redraws controls through their class.
-    ZVSelectionServices selection = {};
-    selection.copy_control = CopyControl;
-    selection.move_control = MoveControl;
-    selection.redraw_control = ZVObjectRedrawIfOpenControl;
-    selection.snap_to_grid = ZVControlSnapToGrid;
-    ZVSelectionServicesInstall(&selection);
 }

@@ -1,8 +1,13 @@
-// The stack layer's side of what the object model asks of it (objects/stack_object_services.h):
-// stacks and cards by their own members, the dispatcher's main stacks, the open stacks'
-// accelerators and the classes of a stack record's children. Defined in stacks/stack_services.cpp.
+// The stack layer's side of what the object model asks of it: stacks and cards by their own
+// members, the dispatcher's main stacks, the open stacks' accelerators and the classes of a stack
+// record's children (objects/stack_object_services.h; defined in stacks/stack_services.cpp), and
+// the controls the selection copies, moves and groups (objects/selection.h; defined in
+// stacks/control_properties.cpp), and the redraws that follow a property change
+// (objects/property_redraw.h; defined in stacks/redraw.cpp).
 #pragma once
 
+#include "objects/property_redraw.h"
+#include "objects/selection.h"
 #include "objects/stack_object_services.h"
 
 class ZVStackLayerObjectHost final : public ZVObjectStackHost
@@ -27,4 +32,26 @@ public:
     ZVObject *GetMouseControl(ZVCard *card) override;
     bool HandleAccelerator(uint32_t key) override;
     ZVObject *NewChild(uint8_t tag) override;
+};
+
+class ZVStackLayerSelectionHost final : public ZVSelectionControlHost
+{
+public:
+    ZVObject *CopyControl(ZVObject *control) override;
+    ZVObject *GroupControls(ZVObject *owner, ZVObject **controls, uint32_t count) override;
+    void MoveControl(ZVObject *control, const ZVRectangle &rect) override;
+    void RedrawStack(ZVStack *stack) override;
+    void SnapToGrid(int16_t &x_x, int16_t &x_y) override;
+    void DropTextSelection() override;
+    void CloseStack(ZVStack *stack) override;
+};
+
+class ZVStackLayerRedrawHost final : public ZVObjectRedrawHost
+{
+public:
+    void RedrawAll(ZVObject *control) override;
+    void RedrawBorder(ZVObject *control, uint16_t width) override;
+    void SetRect(ZVObject *control, const ZVRectangle &rect) override;
+    void UpdateRect(ZVObject *control, const ZVRectangle &rect) override;
+    void InvalidateStackRect(ZVObject *object, const ZVRectangle &rect) override;
 };

@@ -32,6 +32,7 @@
 #include "stacks/control_layer.h"
 #include "stacks/group.h"
 #include "stacks/menu_stack.h"
+#include "stacks/object_hosts.h"
 #include "stacks/open_stacks.h"
 #include "stacks/redraw_screen.h"
 #include "stacks/stack.h"
@@ -335,21 +336,6 @@ void ZVControlLayerExtentChanged(ZVObject *control, const ZVRectangle &old_exten
 
 // A move keeps a sprite's tiles; a new size draws them again (a scrolling sprite keeps its
 // content whatever the group's size).
-void HookSetRect(ZVObject *control, const ZVRectangle &rect)
-{
-    ZVRectangle old_extent = ZVTheRedrawControls.Get().EffectiveRect(control);
-    ZVControl *layered = LayeredControl(control);
-    bool force = !IsScrollingKind(layered) && (rect.width != control->rect.width || rect.height != control->rect.height);
-    control->applyrect(rect);
-    ZVControlLayerExtentChanged(control, old_extent, force || layered == nullptr || !ZVControlHasOwnLayer(layered), true);
-}
-
-void HookInvalidate(ZVObject *object, const ZVRectangle &rect)
-{
-    if (object != nullptr && object->getstack() != nullptr)
-        ZVStackDirtyRect(object->getstack(), rect);
-}
-
 // ---- Card rendering ------------------------------------------------------------------------------
 
 struct LayerJob
@@ -705,15 +691,31 @@ void ZVRedrawDirtyAllStacks()
         ZVRedrawStackDirtyAll(stack);
 }
 
-void ZVRedrawInstallServices()
+// ---- The redraws of property changes ---------------------------------------------------------------
+
+void ZVStackLayerRedrawHost::RedrawAll(ZVObject *control) { ZVControlLayerRedrawAll(control); }
+void ZVStackLayerRedrawHost::RedrawBorder(ZVObject *control, uint16_t width)
 {
-    ZVObjectRedrawHooks hooks = {};
-    hooks.redraw_all = ZVControlLayerRedrawAll;
-    hooks.border_changed = ZVControlLayerBorderChanged;
-    hooks.set_rect = HookSetRect;
-    hooks.update_rect = ZVControlLayerRedrawExtent;
-    hooks.invalidate_stack_rect = HookInvalidate;
-    ZVObjectRedrawHooksInstall(&hooks);
+    ZVControlLayerBorderChanged(control, width);
+}
+void ZVStackLayerRedrawHost::SetRect(ZVObject *control, const ZVRectangle &rect)
+{
+    ZVRectangle old_extent = ZVTheRedrawControls.Get().EffectiveRect(control);
+    ZVControl *layered = LayeredControl(control);
+    bool force =
+        !IsScrollingKind(layered) && (rect.width != control->rect.width || rect.height != control->rect.height);
+    control->applyrect(rect);
+    ZVControlLayerExtentChanged(control, old_extent, force || layered == nullptr || !ZVControlHasOwnLayer(layered),
+                                true);
+}
+void ZVStackLayerRedrawHost::UpdateRect(ZVObject *control, const ZVRectangle &rect)
+{
+    ZVControlLayerRedrawExtent(control, rect);
+}
+void ZVStackLayerRedrawHost::InvalidateStackRect(ZVObject *object, const ZVRectangle &rect)
+{
+    if (object != nullptr && object->getstack() != nullptr)
+        ZVStackDirtyRect(object->getstack(), rect);
 }
 
 // ---- Control redraws ------------------------------------------------------------------------------

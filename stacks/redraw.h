@@ -29,8 +29,6 @@ void ZVRedrawUpdateScreen();
 void ZVRedrawSaveLockScreen(uint32_t &r_record);
 void ZVRedrawRestoreLockScreen(uint32_t record);
 void ZVRedrawResetLockScreen();
-// Makes the redraw the property setters' redraw hooks.
-void ZVRedrawInstallServices();
 
 // ---- Control redraws --------------------------------------------------------------------------
 // A property setter ends with one of the two: redraw in place, or redraw with the extent the
@@ -49,8 +47,7 @@ void ZVControlLayerBorderChanged(ZVObject *control, uint16_t border);
 bool ZVControlLayerScrollContent(ZVObject *control, int32_t dx, int32_t dy);
 // The control's effective rectangle marked for redraw; a scrolling sprite keeps its tiles.
 void ZVControlLayerRedrawEffective(ZVObject *control);
-// These also serve the property setters' redraw hooks (objects/property_redraw.h), which the
-// redraw installs.
+// These also serve the redraws that follow property changes (objects/property_redraw.h).
 
 // What the redraw asks of the controls it draws (control_draw.cpp answers; a test whose card
 // objects are its own wires a double): where a control keeps its layer id (none keeps no id: its

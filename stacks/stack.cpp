@@ -316,7 +316,7 @@ void ZVStackForgetPointers(ZVStack *stack)
     ZVStacklistForget(stack);
     // It leaves the library stacks in use quietly: no message reaches a stack that goes.
     ZVStack **in_use = nullptr;
-    uint32_t count = ZVDispatchGetStacksInUse(in_use);
+    uint32_t count = ZVTheDispatchLibraryHost.Get().GetStacksInUse(in_use);
     for (uint32_t i = 0; i < count; i++)
         if (in_use[i] == stack)
         {
@@ -324,7 +324,7 @@ void ZVStackForgetPointers(ZVStack *stack)
             ZVLockMessages = true;
             ZVExecContext ctxt;
             ZVExecContextInit(ctxt, nullptr, nullptr, nullptr);
-            ZVDispatchStopUsingStack(ctxt, stack);
+            ZVTheDispatchLibraryHost.Get().StopUsingStack(ctxt, stack);
             ZVExecContextDestroy(ctxt);
             ZVLockMessages = saved_lock;
             break;
@@ -872,7 +872,7 @@ void PasteKey()
     if (ZVTopStack != nullptr)
         ZVDefaultStack = ZVTopStack;
     ZVObject *pasted = nullptr;
-    ZVSelectionPaste(pasted, false);
+    ZVTheSelectionClipboardHost.Get().Paste(pasted, false);
 }
 } // namespace
 

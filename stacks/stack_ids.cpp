@@ -387,10 +387,10 @@ bool ZVStackFindClipByNameOrNumber(ZVStack *stack, ZVObjectType type, ZVStringRe
 
 ZVStack *ZVStackFindByWindowId(ZVStack *stack, uint32_t window_id)
 {
-    if (stack == nullptr || window_id == 0 || ZVDispatchGetWindowId == nullptr)
+    if (stack == nullptr || window_id == 0)
         return nullptr;
     auto has = [&](ZVStack *candidate) {
-        return candidate->window != nullptr && ZVDispatchGetWindowId(candidate->window) == window_id;
+        return candidate->window != nullptr && ZVTheDispatchHost.Get().GetWindowId(candidate->window) == window_id;
     };
     if (has(stack))
         return stack;

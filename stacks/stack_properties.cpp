@@ -103,7 +103,7 @@ void GetSize(ZVExecContext &, void *, uint32_t &r_value) { r_value = 10000; }
 void GetWindowId(ZVExecContext &, void *target, uint32_t &r_value)
 {
     ZVStack *stack = StackOf(target);
-    r_value = stack->window != nullptr ? ZVDispatchGetWindowId(stack->window) : 0;
+    r_value = stack->window != nullptr ? ZVTheDispatchHost.Get().GetWindowId(stack->window) : 0;
 }
 // The recent cards of this stack, newest first.
 void GetStackRecentCards(ZVExecContext &ctxt, void *target, ZVStringRef &r_value)

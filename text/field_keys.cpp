@@ -775,7 +775,7 @@ bool ZVFieldKeyDown(ZVField *field, ZVStringRef text, uint32_t key)
         // The dispatcher's paste puts text into this field first; without one the field reads
         // the clipboard itself.
         ZVObject *pasted = nullptr;
-        if (!ZVSelectionPaste(pasted, false))
+        if (!ZVTheSelectionClipboardHost.Get().Paste(pasted, false))
             ZVFieldPasteFromClipboard(field);
         return true;
     }

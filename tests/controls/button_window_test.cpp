@@ -50,8 +50,6 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         stack = MakeStack<ListeningStack>("Main", 1);
         stack->mode = kZVStackModeToplevel;
         stack->rect = {100, 100, 300, 200};

@@ -71,8 +71,6 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         ZVTool = kZVToolBrowse;

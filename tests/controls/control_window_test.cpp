@@ -116,7 +116,6 @@ protected:
         for (ZVStack *made_stack : made)
             ZVStackDestroyWindow(made_stack);
         ZVRedrawResetLockScreen();
-        ZVObjectRedrawHooksInstall(nullptr);
         ZVDisplayRelease();
         StackFixture::TearDown();
     }
@@ -273,7 +272,6 @@ TEST_F(ControlWindowTest, ACreationToolMakesAControlSizedByTheDrag)
 TEST_F(ControlWindowTest, TheTooltipOpensAfterTheDelayAndClosesWhenThePointerLeaves)
 {
     // The windows are drawn by the redraw, controls through their drawing.
-    ZVRedrawInstallServices();
     ZVTool = kZVToolBrowse;
     tooltip = new ZVTooltipWindow();
     ZVActiveStack = stack;

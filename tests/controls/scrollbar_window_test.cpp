@@ -77,8 +77,6 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         stack = MakeStack<SnappingStack>("Main", 1);

@@ -53,7 +53,6 @@ protected:
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
         ASSERT_TRUE(ZVTransferDataInitialize());
-        ZVPasteboardInstall();
         InstallScriptServices();
         ZVPropSetsInstallHooks();
         ZVControlsInitialize();

@@ -47,8 +47,6 @@ protected:
         ASSERT_TRUE(ZVDisplayGtkCreate());
         InstallScriptServices();
         ZVControlsInitialize();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         ASSERT_TRUE(ZVDispatchCreate());
         ASSERT_TRUE(ZVVariableEnsureGlobal(ZVNameLookupCString("ZVdialogdata"), ZVdialogdata));
         ZVSystemFileSelector = ZVSystemColorSelector = true;

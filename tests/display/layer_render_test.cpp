@@ -75,8 +75,6 @@ protected:
         ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVDisplayGtkCreate());
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         dir = ::testing::TempDir() + "zv_layers_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         ASSERT_TRUE(ZVDispatchCreate());
@@ -99,7 +97,6 @@ protected:
             ZVStacklistRemove(ZVOpenStacks, stack);
         }
         ZVDefaultStack = nullptr;
-        ZVObjectRedrawHooksInstall(nullptr);
         ZVRedrawResetLockScreen();
         if (!HasFailure())
             xvfb::Tool("rm -rf '" + dir + "'");
@@ -294,7 +291,7 @@ TEST_F(LayerRenderTest, ASpriteMovesWithoutBeingDrawnAgain)
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(ZVControlHasOwnLayer(moving), c.mode == kZVLayerModeDynamic);
         ResetCounts();
-        ZVObjectLayerSetRect(moving, {150, 95, 60, 50});
+        ZVTheObjectRedrawHost.Get().SetRect(moving, {150, 95, 60, 50});
         Update();
         if (c.drawn_again)
             EXPECT_GT(moving->drawn, 0u);

@@ -299,7 +299,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ZVRedrawInstallServices();
         dir = ::testing::TempDir() + "zv_window_draw_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
     }
@@ -480,7 +479,7 @@ TEST_F(StackDrawingTest, TheWindowShowsTheCardFromItsTilesAndFollowsChangesWhenU
     // control redrawn in place; the tiles it shares with its old place are drawn again.
     old = red->object->rect;
     red->object->rect = {105, 24, 40, 30};
-    ZVObjectInvalidateStackRect(red->object, old);
+    ZVTheObjectRedrawHost.Get().InvalidateStackRect(red->object, old);
     ZVObjectRedrawIfOpenControl(red->object);
     Update();
     std::string returned = Capture("returned");

@@ -23,7 +23,6 @@ protected:
         // The system interface is made once for the process and kept.
         if (ZVSystemObject == nullptr)
             ASSERT_TRUE(ZVSystemInitialize());
-        ZVExternalsInstall();
     }
 
     void TearDown() override
@@ -31,7 +30,6 @@ protected:
         for (ZVStack *stack : made)
             stack->close();
         ZVExternalCacheClear();
-        ZVDispatchExternalsHandle = nullptr;
         StackFixture::TearDown();
     }
 

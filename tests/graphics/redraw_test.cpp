@@ -25,7 +25,6 @@ protected:
     {
         StackFixture::SetUp();
         InstallScriptServices();
-        ZVRedrawInstallServices();
         ZVRedrawResetLockScreen();
         stack = MakeStack("Main", 1);
     }

@@ -433,8 +433,6 @@ TEST_F(ImageContentTest, ExportMetadataGivesTheDensity)
 TEST_F(ImageContentTest, SnapshotsOfAnObjectShowItsPixels)
 {
     ZVPaintCompression = kZVPaintCompressionPNG;
-    ZVControlInstallRedrawServices();
-    struct Uninstall { ~Uninstall() { ZVObjectDrawServicesInstall(nullptr); } } uninstall;
     std::vector<std::string> made = RunPython(kImportFixtures, {folder});
     ASSERT_EQ(made.size(), 9u);
     ASSERT_EQ(Run("import paint from file \"" + folder + "/pic.png\"\nset the loc of image 1 to 50,40"), "");

@@ -58,8 +58,6 @@ protected:
         ZVControlsInitialize();
         ZVImagesInitialize();
         ZVImageRepCacheStart();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         saved_look = ZVLookAndFeel;
         ZVLookAndFeel = kZVLookAndFeelWindows95;
         stack = MakeStack("Main", 1);

@@ -21,7 +21,6 @@ protected:
     {
         PaintTest::SetUp();
         ASSERT_TRUE(ZVTransferDataInitialize());
-        ZVPasteboardInstall();
     }
     void TearDown() override
     {

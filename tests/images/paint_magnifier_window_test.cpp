@@ -57,8 +57,6 @@ protected:
         if (HasFatalFailure())
             return;
         // The windows draw their cards.
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         magnify = MakeStack("Magnify", 1);
         magnify->rect = {0, 0, 256, 256};
         magnify->flags |= kZVObjectFlagVisible;

@@ -25,7 +25,6 @@ protected:
         ZVInterfaceChunksInstall();
         ASSERT_TRUE(ZVDisplayNoneCreate());
         ASSERT_TRUE(ZVTransferDataInitialize());
-        ZVPasteboardInstall();
         ZVPasteboardResetDragState();
     }
     void TearDown() override

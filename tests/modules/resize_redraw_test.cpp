@@ -66,8 +66,6 @@ protected:
     {
         InterfaceTest::SetUp();
         ZVFieldsInitialize();
-        ZVRedrawInstallServices();
-        ZVControlInstallRedrawServices();
         stack->flags |= kZVObjectFlagVisible;
         stack->open();
         card = stack->curcard;
@@ -80,7 +78,6 @@ protected:
     {
         if (stack->opened > 0)
             stack->close();
-        ZVObjectRedrawHooksInstall(nullptr);
         ZVRedrawResetLockScreen();
         InterfaceTest::TearDown();
     }

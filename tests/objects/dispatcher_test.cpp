@@ -80,7 +80,6 @@ protected:
         ZVObjectModelInstallServices();
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
-        ZVProjectInstallObjectModel();
         char pattern[] = "/tmp/zvdispatchXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

@@ -459,10 +459,16 @@ std::vector<Queued> &QueuedMessages()
 
 TEST_F(MessagePathTest, UncaughtErrorWithUserInterfaceGoesToErrorDialog)
 {
-    ZVObjectQueueMessageHook saved = ZVObjectQueueMessage;
-    ZVObjectQueueMessage = [](ZVObject *target, ZVNameRef message, ZVValueRef, ZVValueRef) {
-        QueuedMessages().push_back({target, Text(message)});
+    class RecordingQueue final : public ZVErrorDialogQueue
+    {
+    public:
+        void Queue(ZVObject *target, ZVNameRef message, ZVValueRef, ZVValueRef) override
+        {
+            QueuedMessages().push_back({target, Text(message)});
+        }
     };
+    RecordingQueue queue;
+    ZVWiredScope<ZVErrorDialogQueue> wired(ZVTheErrorDialogQueue, &queue);
     QueuedMessages().clear();
     SetScript(button, "on fail\nnoSuchCommandAnywhere\nend fail\n");
     EXPECT_EQ(Send(button, "fail"), kZVExecStatusError);
@@ -475,7 +481,6 @@ TEST_F(MessagePathTest, UncaughtErrorWithUserInterfaceGoesToErrorDialog)
     EXPECT_EQ(Send(button, "fail", true), kZVExecStatusError);
     EXPECT_EQ(QueuedMessages().size(), 1u);
     EXPECT_FALSE(ZVErrorListIsEmpty(ZVExecutionErrorList));
-    ZVObjectQueueMessage = saved;
 }
 
 TEST_F(MessagePathTest, ScriptThatDoesNotParseReportsOnce)

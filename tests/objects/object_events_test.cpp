@@ -32,7 +32,12 @@ public:
     }
 };
 
-ZVRectangle MenuRect(ZVObject *) { return ZVRectangle{0, 0, 100, 100}; }
+// A menu stack whose current card is the square from 0,0 to 100,100.
+class MenuStack final : public TestObject
+{
+public:
+    ZVRectangle getmenucardrect() override { return ZVRectangle{0, 0, 100, 100}; }
+};
 
 class EventsTest : public ObjectFixture
 {
@@ -49,15 +54,11 @@ protected:
         card = MakeObject(stack, "card", kZVObjectTypeCard);
         field = MakeObject(stack, "field", kZVObjectTypeField);
         field->owner = card;
-        ZVObjectMenuServices menus = {};
-        menus.card_rect = MenuRect;
-        ZVObjectMenuServicesInstall(&menus);
     }
     void TearDown() override
     {
         if (ZVPoppedUpMenu != nullptr)
             field->closemenu(false, false);
-        ZVObjectMenuServicesInstall(nullptr);
         ZVDisplayCurrent = saved_display;
         ZVEmacsKeyBindings = false;
         ZVErrorListClear(ZVExecutionErrorList);
@@ -216,7 +217,7 @@ TEST_F(EventsTest, RawKeyDownComesFirstAndEndsThePressWhenHandled)
 
 TEST_F(EventsTest, APoppedUpMenuTakesEscapeAndIgnoresTheOpeningRelease)
 {
-    TestObject *menu = MakeObject(stack, "menu", kZVObjectTypeStack);
+    MenuStack *menu = MakeObject<MenuStack>(stack, "menu", kZVObjectTypeStack);
     display.mouse_x = 50;
     display.mouse_y = 50;
     ZVDoubleClickDelta = 4;

@@ -211,9 +211,9 @@ protected:
         return stack;
     }
     // An object of the stack (owned by it), with an id of its own.
-    TestObject *MakeObject(TestStack *stack, const char *tag, ZVObjectType type = 49)
+    template <class T = TestObject> T *MakeObject(TestStack *stack, const char *tag, ZVObjectType type = 49)
     {
-        TestObject *object = new TestObject();
+        T *object = new T();
         object->tag = tag;
         object->type = type;
         object->owner = stack;

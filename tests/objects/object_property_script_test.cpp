@@ -25,7 +25,7 @@ using namespace stacktest;
 namespace
 {
 
-// What the redraw hooks were asked, one entry per call: "all:<name>", "border:<name>:<width>",
+// What the redraw host was asked, one entry per call: "all:<name>", "border:<name>:<width>",
 // "rect:<name>", "update:<name>".
 std::vector<std::string> &Redraws()
 {
@@ -33,17 +33,26 @@ std::vector<std::string> &Redraws()
     return redraws;
 }
 
-void RecordRedrawAll(ZVObject *control) { Redraws().push_back("all:" + Text(control->name)); }
-void RecordBorder(ZVObject *control, uint16_t width)
+// The redraws the properties ask for, recorded; a new rectangle is still applied.
+class RecordingRedraws final : public ZVObjectRedrawHost
 {
-    Redraws().push_back("border:" + Text(control->name) + ":" + std::to_string(width));
-}
-void RecordSetRect(ZVObject *control, const ZVRectangle &rect)
-{
-    control->applyrect(rect);
-    Redraws().push_back("rect:" + Text(control->name));
-}
-void RecordUpdate(ZVObject *control, const ZVRectangle &) { Redraws().push_back("update:" + Text(control->name)); }
+public:
+    void RedrawAll(ZVObject *control) override { Redraws().push_back("all:" + Text(control->name)); }
+    void RedrawBorder(ZVObject *control, uint16_t width) override
+    {
+        Redraws().push_back("border:" + Text(control->name) + ":" + std::to_string(width));
+    }
+    void SetRect(ZVObject *control, const ZVRectangle &rect) override
+    {
+        control->applyrect(rect);
+        Redraws().push_back("rect:" + Text(control->name));
+    }
+    void UpdateRect(ZVObject *control, const ZVRectangle &) override
+    {
+        Redraws().push_back("update:" + Text(control->name));
+    }
+    void InvalidateStackRect(ZVObject *, const ZVRectangle &) override {}
+};
 
 // A control that claims the mouse inside its rectangle and says when it takes or loses it, and
 // that draws a focus border of its chosen width while it has the focus.
@@ -87,6 +96,8 @@ protected:
     // The stack stands for a main stack of the dispatcher in long ids.
     stackhosts::AllMainStacks main_stacks{ZVTheObjectStackHost.Get()};
     ZVWiredScope<ZVObjectStackHost> main_stacks_wired{ZVTheObjectStackHost, &main_stacks};
+    RecordingRedraws redraws;
+    ZVWiredScope<ZVObjectRedrawHost> redraws_wired{ZVTheObjectRedrawHost, &redraws};
     ZVCard *cards[2] = {};
     TestControl *ok = nullptr, *notes = nullptr, *bar = nullptr, *inner = nullptr, *next = nullptr;
 
@@ -112,8 +123,6 @@ protected:
         ZVObjectSetNameFromCString(inner, "Inner");
         inner->owner = bar;
         ZVDefaultStack = stack;
-        ZVObjectRedrawHooks redraw = {RecordRedrawAll, RecordBorder, RecordSetRect, RecordUpdate, nullptr};
-        ZVObjectRedrawHooksInstall(&redraw);
         Redraws().clear();
         // The display knows the colour names.
         if (ZVSystemObject == nullptr)
@@ -128,7 +137,6 @@ protected:
         cards[0]->close();
         ZVDisplayRelease();
         ZVObjectDelete(inner);
-        ZVObjectRedrawHooksInstall(nullptr);
         ZVMouseStack = nullptr;
         ZVChunkObjectServicesInstall(nullptr);
         StackFixture::TearDown();

@@ -5,6 +5,7 @@
 #include "object_fixture.h"
 
 #include "script/handler_list.h"
+#include "script/parameter.h"
 #include "script/utilities.h"
 #include "support/display_host_double.h"
 
@@ -13,17 +14,40 @@ using namespace objtest;
 namespace
 {
 
-std::vector<std::string> &Sent()
+// What the object was sent: each message, its parameters as text, and whether the message watch
+// was on while it arrived.
+struct SentMessage
 {
-    static std::vector<std::string> sent;
+    std::string message;
+    std::vector<std::string> parameters;
+    bool watch_on;
+};
+std::vector<SentMessage> &Sent()
+{
+    static std::vector<SentMessage> sent;
     return sent;
 }
 
-ZVExecStatus RecordSend(ZVObject *, ZVNameRef message, ZVValueRef)
+// An object that notes every message it is sent and handles it.
+class ListeningObject final : public TestObject
 {
-    Sent().push_back(Text(message));
-    return kZVExecStatusNormal;
-}
+public:
+    ZVExecStatus handle(uint32_t, ZVNameRef message, ZVParameter *parameters, ZVObject *) override
+    {
+        SentMessage sent = {Text(message), {}, ZVMessageMessages};
+        ZVExecContext ctxt;
+        ZVExecContextInit(ctxt, this, nullptr, nullptr);
+        for (ZVParameter *parameter = parameters; parameter != nullptr; parameter = parameter->next)
+        {
+            ZVValueRef value = nullptr;
+            sent.parameters.push_back(ZVParameterEval(parameter, ctxt, value) ? Text(value) : "<none>");
+            ZVValueRelease(value);
+        }
+        ZVExecContextDestroy(ctxt);
+        Sent().push_back(sent);
+        return kZVExecStatusNormal;
+    }
+};
 
 class ObjectScriptTest : public ObjectFixture
 {
@@ -32,16 +56,9 @@ protected:
     {
         ObjectFixture::SetUp();
         Sent().clear();
-        ZVObjectSendWithValueHook = RecordSend;
         stack = MakeStack("s");
         object = MakeObject(stack, "o");
-    }
-    void TearDown() override
-    {
-        ZVObjectSendWithValueHook = [](ZVObject *o, ZVNameRef m, ZVValueRef v) {
-            return ZVObjectMessageWithValue(o, m, v);
-        };
-        ObjectFixture::TearDown();
+        listener = MakeObject<ListeningObject>(stack, "l");
     }
     void SetScript(ZVObject *target, const char *text)
     {
@@ -71,6 +88,7 @@ protected:
 
     TestStack *stack = nullptr;
     TestObject *object = nullptr;
+    ListeningObject *listener = nullptr;
 };
 
 TEST_F(ObjectScriptTest, ParseOnDemandComputesTheHandledBits)
@@ -89,20 +107,20 @@ TEST_F(ObjectScriptTest, ParseOnDemandComputesTheHandledBits)
 
 TEST_F(ObjectScriptTest, FailedParseIsReportedOnceAndNotRepeated)
 {
-    SetScript(object, "on mouseUp\nend mouseDown\n");
-    EXPECT_FALSE(ZVObjectParseScript(object, true, false));
-    EXPECT_NE(object->handledbits & kZVHandledParseFailed, 0);
-    EXPECT_EQ(object->handlerlist, nullptr);
+    SetScript(listener, "on mouseUp\nend mouseDown\n");
+    EXPECT_FALSE(ZVObjectParseScript(listener, true, false));
+    EXPECT_NE(listener->handledbits & kZVHandledParseFailed, 0);
+    EXPECT_EQ(listener->handlerlist, nullptr);
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0], "scriptParsingError");
+    EXPECT_EQ(Sent()[0].message, "scriptParsingError");
     EXPECT_TRUE(ZVErrorListIsEmpty(ZVParseErrorList));
-    EXPECT_FALSE(ZVObjectParseScript(object, true, false));
-    EXPECT_EQ(ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+    EXPECT_FALSE(ZVObjectParseScript(listener, true, false));
+    EXPECT_EQ(ZVObjectFindHandler(listener, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
     EXPECT_EQ(Sent().size(), 1u);
     // A forced parse of a mended script succeeds.
-    SetScript(object, "on mouseUp\nend mouseUp\n");
-    EXPECT_TRUE(ZVObjectParseScript(object, true, true));
-    EXPECT_NE(ZVObjectFindHandler(object, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
+    SetScript(listener, "on mouseUp\nend mouseUp\n");
+    EXPECT_TRUE(ZVObjectParseScript(listener, true, true));
+    EXPECT_NE(ZVObjectFindHandler(listener, kZVHandlerKindMessage, Name("mouseUp")), nullptr);
 }
 
 TEST_F(ObjectScriptTest, TemplateIsNeverParsed)
@@ -218,10 +236,16 @@ std::vector<Queued> &QueuedMessages()
 
 TEST_F(ObjectScriptTest, ReportGoesToTheObjectTheLockErrorsCommandRemembers)
 {
-    ZVObjectQueueMessageHook saved = ZVObjectQueueMessage;
-    ZVObjectQueueMessage = [](ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef) {
-        QueuedMessages().push_back({target, Text(message), Text(first)});
+    class RecordingQueue final : public ZVErrorDialogQueue
+    {
+    public:
+        void Queue(ZVObject *target, ZVNameRef message, ZVValueRef first, ZVValueRef) override
+        {
+            QueuedMessages().push_back({target, Text(message), Text(first)});
+        }
     };
+    RecordingQueue queue;
+    ZVWiredScope<ZVErrorDialogQueue> wired(ZVTheErrorDialogQueue, &queue);
     QueuedMessages().clear();
     TestObject *locker = MakeObject(stack, "locker");
     ZVErrorListAddCode(ZVExecutionErrorList, 241, 3, 4);
@@ -240,27 +264,19 @@ TEST_F(ObjectScriptTest, ReportGoesToTheObjectTheLockErrorsCommandRemembers)
     ZVObjectReportScriptError(object);
     ASSERT_EQ(QueuedMessages().size(), 2u);
     EXPECT_EQ(QueuedMessages()[1].target, object);
-    ZVObjectQueueMessage = saved;
 }
 
 TEST_F(ObjectScriptTest, NoticeTurnsTheWatchOffWhileItRuns)
 {
-    static bool watch_during_send;
     // The notice carries two parameters: the kind word and the name.
-    ZVObjectSendTwoHook saved = ZVObjectSendWithTwoValuesHook;
-    ZVObjectSendWithTwoValuesHook = [](ZVObject *, ZVNameRef message, ZVValueRef kind, ZVValueRef name) -> ZVExecStatus {
-        watch_during_send = ZVMessageMessages;
-        Sent().push_back(Text(message) + ":" + Text(kind) + ":" + Text(name));
-        return kZVExecStatusNormal;
-    };
     ZVMessageMessages = true;
-    ZVObjectNotifyMessageHandled(object, kZVHandlerKindFunction, Name("doIt"), true);
+    ZVObjectNotifyMessageHandled(listener, kZVHandlerKindFunction, Name("doIt"), true);
     EXPECT_TRUE(ZVMessageMessages);
     ZVMessageMessages = false;
-    ZVObjectSendWithTwoValuesHook = saved;
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0], "messageHandled:function:doIt");
-    EXPECT_FALSE(watch_during_send);
+    EXPECT_EQ(Sent()[0].message, "messageHandled");
+    EXPECT_EQ(Sent()[0].parameters, (std::vector<std::string>{"function", "doIt"}));
+    EXPECT_FALSE(Sent()[0].watch_on);
 }
 
 } // namespace

@@ -34,16 +34,21 @@ ZVRectangle ToGlobal(ZVStack *stack, ZVRectangle rect)
     return rect;
 }
 
+// An object that draws itself red over its rectangle and notes whether it and its owner were open.
 std::vector<std::string> s_drawn;
-void Draw(ZVObject *object, ZVDrawingContext *context, const ZVRectangle &)
+class DrawnObject final : public TestObject
 {
-    s_drawn.push_back(static_cast<TestObject *>(object)->tag + (object->opened > 0 ? ":open" : ":closed") +
-                      (object->owner != nullptr && object->owner->opened > 0 ? "+owner" : ""));
-    ZVColor red = {0xFFFF0000u, 0xFFFF, 0, 0, 7};
-    context->SetForeground(red);
-    context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
-    context->FillRect(object->rect, false);
-}
+public:
+    void drawalone(ZVDrawingContext *context, const ZVRectangle &) override
+    {
+        s_drawn.push_back(tag + (opened > 0 ? ":open" : ":closed") +
+                          (owner != nullptr && owner->opened > 0 ? "+owner" : ""));
+        ZVColor red = {0xFFFF0000u, 0xFFFF, 0, 0, 7};
+        context->SetForeground(red);
+        context->SetFillStyle(kZVFillStyleSolid, nullptr, 0, 0);
+        context->FillRect(rect, false);
+    }
+};
 
 // Card rectangles on the screen as the test's stacks place them.
 class ShapesStackHost final : public TestStackHost
@@ -61,15 +66,12 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        ZVObjectDrawServices draw = {Draw, nullptr};
-        ZVObjectDrawServicesInstall(&draw);
         ASSERT_TRUE(ZVGfxLayerInitialize());
         s_drawn.clear();
         stack = MakeStack("s");
     }
     void TearDown() override
     {
-        ZVObjectDrawServicesInstall(nullptr);
         ZVGfxLayerFinalize();
         ObjectFixture::TearDown();
     }
@@ -172,7 +174,7 @@ TEST_F(ShapesTest, ObjectsOfStacksWhoseWindowsOverlapIntersect)
 TEST_F(ShapesTest, ASnapshotOpensWhatItDrawsAndClosesItAgain)
 {
     TestObject *card = MakeObject(stack, "card", kZVObjectTypeCard);
-    TestObject *button = MakeObject(stack, "button");
+    DrawnObject *button = MakeObject<DrawnObject>(stack, "button");
     button->owner = card;
     button->rect = {10, 10, 10, 10};
     ZVImageBitmap *bitmap = ZVObjectSnapshot(button, nullptr, nullptr, 2.0f, false);

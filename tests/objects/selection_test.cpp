@@ -49,18 +49,50 @@ struct Store
 };
 std::vector<Store> s_stored;
 bool s_clipboard_works = true;
-bool Begin() { return s_clipboard_works; }
-bool Put(uint32_t type, ZVDataRef data)
+
+// The clipboard the test provides: it stores what it is given while it works; no paste.
+class TestClipboard final : public ZVSelectionClipboardHost
 {
-    s_stored.push_back(Store{type, ZVDataGetByteCount(data)});
-    return true;
-}
-bool End() { return true; }
-bool ImageData(ZVObject *, ZVDataRef &r_data) { return ZVDataCreateWithBytes((const uint8_t *)"PNG", 3, r_data); }
+public:
+    bool BeginStore() override { return s_clipboard_works; }
+    bool Store(uint32_t type, ZVDataRef data) override
+    {
+        s_stored.push_back(::Store{type, ZVDataGetByteCount(data)});
+        return true;
+    }
+    bool EndStore() override { return true; }
+    bool GetImageData(ZVObject *, ZVDataRef &r_data) override
+    {
+        return ZVDataCreateWithBytes((const uint8_t *)"PNG", 3, r_data);
+    }
+    bool Paste(ZVObject *&r_pasted, bool) override
+    {
+        r_pasted = nullptr;
+        return false;
+    }
+};
+
+// Without control classes: no copies and no groups are made, a move only takes the rectangle,
+// and nothing is snapped, redrawn or closed.
+class NoControls final : public ZVSelectionControlHost
+{
+public:
+    ZVObject *CopyControl(ZVObject *) override { return nullptr; }
+    ZVObject *GroupControls(ZVObject *, ZVObject **, uint32_t) override { return nullptr; }
+    void MoveControl(ZVObject *control, const ZVRectangle &rect) override { control->rect = rect; }
+    void RedrawStack(ZVStack *) override {}
+    void SnapToGrid(int16_t &, int16_t &) override {}
+    void DropTextSelection() override {}
+    void CloseStack(ZVStack *) override {}
+};
 
 class SelectionTest : public ObjectFixture
 {
 protected:
+    TestClipboard clipboard;
+    NoControls controls;
+    ZVWiredScope<ZVSelectionClipboardHost> clipboard_wired{ZVTheSelectionClipboardHost, &clipboard};
+    ZVWiredScope<ZVSelectionControlHost> controls_wired{ZVTheSelectionControlHost, &controls};
     void SetUp() override
     {
         ObjectFixture::SetUp();
@@ -73,12 +105,6 @@ protected:
         card = MakeObject(stack, "card", kZVObjectTypeCard);
         for (const char *tag : {"b1", "b2", "b3"})
             buttons.push_back(Editable(stack, tag));
-        ZVSelectionServices services = {};
-        services.clipboard_begin = Begin;
-        services.clipboard_store = Put;
-        services.clipboard_end = End;
-        services.image_data = ImageData;
-        ZVSelectionServicesInstall(&services);
         s_stored.clear();
         s_clipboard_works = true;
         ZVResultSetCString("");
@@ -89,7 +115,6 @@ protected:
         for (ZVObject *object : made)
             ZVUndolistRemoveObject(object);
         ZVSelectionFinalize();
-        ZVSelectionServicesInstall(nullptr);
         ZVErrorListClear(ZVExecutionErrorList);
         ZVDefaultStack = nullptr;
         ZVDispatchDelete();

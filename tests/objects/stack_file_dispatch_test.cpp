@@ -81,7 +81,6 @@ protected:
         ZVStacksInstallServices();
         ASSERT_TRUE(ZVDispatchCreate());
         ZVStackFileInstallServices();
-        ZVProjectInstallObjectModel();
         ZVStackFileVersion = 7000;
         ZVResultSetCString("");
         folder = MakeTempFolder("zv_stack_dispatch_");

@@ -13,6 +13,7 @@
 #include "stacks/card_ring.h"
 #include "stacks/object_references.h"
 #include "stacks/stack_internal.h"
+#include "support/dispatch_hosts.h"
 
 using namespace stacktest;
 
@@ -440,12 +441,11 @@ TEST_F(ObjectReferenceTest, MainStackMovesAStackBetweenMainStacks)
 TEST_F(ObjectReferenceTest, WindowIdIsTheIdOfTheStacksWindow)
 {
     EXPECT_EQ(Run("put the windowId of this stack"), "0");
-    ZVDispatchWindowIdHook saved = ZVDispatchGetWindowId;
-    ZVDispatchGetWindowId = [](ZVWindowRef window) { return uint32_t(reinterpret_cast<uintptr_t>(window)); };
+    dispatchhosts::WindowIdsAsNumbers ids;
+    ZVWiredScope<ZVDispatchHost> wired(ZVTheDispatchHost, &ids);
     stack->window = reinterpret_cast<ZVWindowRef>(uintptr_t(0x2a00005));
     EXPECT_EQ(Run("put the windowId of this stack"), "44040197");
     stack->window = nullptr;
-    ZVDispatchGetWindowId = saved;
 }
 
 // The stacks in use list the last started first; a library or an inserted script must parse.

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "stacks/object_references.h"
+#include "support/dispatch_hosts.h"
+#include "support/wired_scope.h"
 
 using namespace stacktest;
 
@@ -257,13 +259,12 @@ TEST_F(StackIdsTest, ControlsClipsAndStacksByNameAndId)
     ZVStackAppendSubstack(stack, sub);
     EXPECT_EQ(ZVStackFindStackById(stack, 5), sub);
     EXPECT_EQ(ZVStackFindStackById(stack, 6), nullptr);
-    ZVDispatchWindowIdHook saved = ZVDispatchGetWindowId;
-    ZVDispatchGetWindowId = [](ZVWindowRef window) { return uint32_t(reinterpret_cast<uintptr_t>(window)); };
+    dispatchhosts::WindowIdsAsNumbers ids;
+    ZVWiredScope<ZVDispatchHost> wired(ZVTheDispatchHost, &ids);
     sub->window = reinterpret_cast<ZVWindowRef>(uintptr_t(42));
     EXPECT_EQ(ZVStackFindByWindowId(stack, 42), sub);
     EXPECT_EQ(ZVStackFindByWindowId(stack, 0), nullptr);
     sub->window = nullptr;
-    ZVDispatchGetWindowId = saved;
 }
 
 } // namespace
